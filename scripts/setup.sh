@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, only those that are missing.
+# Sourced by scripts/run and scripts/test.
+velmora_packages=(g++ cmake ninja-build pkg-config zlib1g-dev nettle-dev libsdl2-dev
+                  libgtest-dev libgmock-dev libbenchmark-dev)
+
+velmora_install_missing() {
+  local missing=()
+  for p in "${velmora_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  fi
+  # ccache speeds up rebuilds but is not required.
+  command -v ccache >/dev/null 2>&1 || {
+    local sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq ccache >/dev/null 2>&1 || true
+  }
+}
+
+velmora_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+velmora_jobs="$(nproc 2>/dev/null || echo 2)"

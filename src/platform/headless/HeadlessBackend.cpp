@@ -1,0 +1,218 @@
+#include "platform/headless/HeadlessBackend.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+HeadlessBackend::HeadlessBackend() : m_keys(256, 0) {}
+
+std::unique_ptr<HeadlessBackend> CreateHeadlessBackend()
+{
+    return std::make_unique<HeadlessBackend>();
+}
+
+bool HeadlessBackend::CreateMainWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight)
+{
+    m_hasWindow = true;
+    m_title = std::string(title);
+    m_clientWidth = clientWidth;
+    m_clientHeight = clientHeight;
+    PostMessage({MessageType::Create});
+    PostMessage({MessageType::Size, static_cast<uint32_t>(clientWidth), static_cast<uint32_t>(clientHeight)});
+    PostMessage({MessageType::Activate, 1});
+    return true;
+}
+
+void HeadlessBackend::DestroyMainWindow()
+{
+    if (!m_hasWindow)
+        return;
+    m_hasWindow = false;
+    PostMessage({MessageType::Destroy});
+}
+
+void HeadlessBackend::SetClientSize(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    m_windowX = x;
+    m_windowY = y;
+    if (width != m_clientWidth || height != m_clientHeight) {
+        m_clientWidth = width;
+        m_clientHeight = height;
+        PostMessage({MessageType::Size, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+    }
+}
+
+void HeadlessBackend::GetWindowPosition(int32_t& x, int32_t& y) const
+{
+    x = m_windowX;
+    y = m_windowY;
+}
+
+bool HeadlessBackend::PeekMessage(Message& out)
+{
+    std::lock_guard lock(m_queueMutex);
+    if (m_queue.empty())
+        return false;
+    out = m_queue.front();
+    m_queue.pop_front();
+    return true;
+}
+
+void HeadlessBackend::PostMessage(const Message& message)
+{
+    std::lock_guard lock(m_queueMutex);
+    m_queue.push_back(message);
+}
+
+bool HeadlessBackend::IsKeyDown(uint32_t virtualKey) const
+{
+    return virtualKey < m_keys.size() && m_keys[virtualKey] != 0;
+}
+
+void HeadlessBackend::SetKeyDown(uint32_t virtualKey, bool down)
+{
+    if (virtualKey < m_keys.size())
+        m_keys[virtualKey] = down ? 1 : 0;
+}
+
+void HeadlessBackend::GetCursorClientPosition(int32_t& x, int32_t& y) const
+{
+    x = m_cursorX.load();
+    y = m_cursorY.load();
+}
+
+void HeadlessBackend::SetCursorPosition(int32_t x, int32_t y)
+{
+    m_cursorX = x;
+    m_cursorY = y;
+}
+
+void HeadlessBackend::ShowMessageBox(std::string_view text, std::string_view caption, MessageBoxIcon icon)
+{
+    m_boxes.push_back({std::string(text), std::string(caption), icon});
+}
+
+void HeadlessBackend::RecordFrame(PresentedFrame frame)
+{
+    ++m_presentCount;
+    if (m_frameHistory == 0)
+        return;
+    m_frames.push_back(std::move(frame));
+    while (m_frames.size() > m_frameHistory)
+        m_frames.pop_front();
+}
+
+void HeadlessBackend::PresentToWindow(const uint16_t* pixels, int32_t width, int32_t height, PixelFormat format,
+                                      const CopyRect* rects, int32_t count)
+{
+    // The window image is as large as the client area, or the image when no size is known yet.
+    int32_t windowWidth = m_clientWidth > 0 ? m_clientWidth : width;
+    int32_t windowHeight = m_clientHeight > 0 ? m_clientHeight : height;
+    if (m_window.width != windowWidth || m_window.height != windowHeight) {
+        m_window.width = windowWidth;
+        m_window.height = windowHeight;
+        m_window.pixels.assign(static_cast<size_t>(windowWidth) * windowHeight, 0);
+    }
+    m_window.format = format;
+    m_window.fullScreen = false;
+    m_lastRects.assign(rects, rects + count);
+    for (int32_t i = 0; i < count; ++i) {
+        const CopyRect& r = rects[i];
+        for (int32_t row = 0; row < r.height; ++row) {
+            int32_t sy = r.srcY + row, dy = r.dstY + row;
+            if (sy < 0 || sy >= height || dy < 0 || dy >= windowHeight)
+                continue;
+            for (int32_t col = 0; col < r.width; ++col) {
+                int32_t sx = r.srcX + col, dx = r.dstX + col;
+                if (sx < 0 || sx >= width || dx < 0 || dx >= windowWidth)
+                    continue;
+                m_window.pixels[static_cast<size_t>(dy) * windowWidth + dx] = pixels[static_cast<size_t>(sy) * width + sx];
+            }
+        }
+    }
+    RecordFrame(m_window);
+}
+
+bool HeadlessBackend::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel)
+{
+    if (m_failModes || bitsPerPixel != 16 || width <= 0 || height <= 0)
+        return false;
+    m_modeWidth = width;
+    m_modeHeight = height;
+    return true;
+}
+
+bool HeadlessBackend::CreatePrimarySurface(bool pageFlip)
+{
+    if (m_failPrimary || m_modeWidth <= 0)
+        return false;
+    m_hasPrimary = true;
+    m_pageFlip = pageFlip;
+    m_surface.assign(static_cast<size_t>(m_modeWidth) * m_modeHeight, 0);
+    m_frontSurface.assign(m_surface.size(), 0);
+    return true;
+}
+
+SurfaceStatus HeadlessBackend::LockSurface(SurfaceLock& out)
+{
+    if (!m_hasPrimary || m_locked)
+        return SurfaceStatus::Failed;
+    if (m_surfaceLost)
+        return SurfaceStatus::Lost;
+    m_locked = true;
+    out.pixels = m_surface.data();
+    out.pitchBytes = m_modeWidth * 2;
+    out.width = m_modeWidth;
+    out.height = m_modeHeight;
+    return SurfaceStatus::Ok;
+}
+
+void HeadlessBackend::UnlockSurface()
+{
+    if (!m_locked)
+        return;
+    m_locked = false;
+    if (!m_pageFlip) {
+        PresentedFrame frame;
+        frame.width = m_modeWidth;
+        frame.height = m_modeHeight;
+        frame.format = m_surface565 ? PixelFormat::Rgb565 : PixelFormat::Rgb555;
+        frame.fullScreen = true;
+        frame.pixels = m_surface;
+        RecordFrame(std::move(frame));
+    }
+}
+
+void HeadlessBackend::Flip()
+{
+    if (!m_hasPrimary || !m_pageFlip)
+        return;
+    ++m_flipCount;
+    std::swap(m_surface, m_frontSurface);
+    PresentedFrame frame;
+    frame.width = m_modeWidth;
+    frame.height = m_modeHeight;
+    frame.format = m_surface565 ? PixelFormat::Rgb565 : PixelFormat::Rgb555;
+    frame.fullScreen = true;
+    frame.pixels = m_frontSurface;
+    RecordFrame(std::move(frame));
+}
+
+bool HeadlessBackend::RestoreSurface()
+{
+    m_surfaceLost = false;
+    return m_hasPrimary;
+}
+
+void HeadlessBackend::ReleaseFullScreen()
+{
+    m_hasPrimary = false;
+    m_pageFlip = false;
+    m_locked = false;
+    m_modeWidth = m_modeHeight = 0;
+    m_surface.clear();
+    m_frontSurface.clear();
+}
+
+} // namespace platform

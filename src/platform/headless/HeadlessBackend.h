@@ -1,0 +1,130 @@
+// The headless backend: no display, a scripted message queue, and a record of what the program
+// showed (presented frames, message boxes). It is a product backend (--headless) as much as a
+// test tool.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+namespace platform {
+
+struct RecordedMessageBox {
+    std::string text;
+    std::string caption;
+    MessageBoxIcon icon;
+};
+
+// What the window showed after one presentation: the window image as 16-bit pixels in the
+// format they were presented in.
+struct PresentedFrame {
+    int32_t width = 0;
+    int32_t height = 0;
+    PixelFormat format = PixelFormat::Rgb555;
+    bool fullScreen = false;
+    std::vector<uint16_t> pixels;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    HeadlessBackend();
+
+    bool CreateMainWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
+    void DestroyMainWindow() override;
+    bool HasMainWindow() const override { return m_hasWindow; }
+    void SetTitle(std::string_view utf8Title) override { m_title = std::string(utf8Title); }
+    void SetClientSize(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void GetWindowPosition(int32_t& x, int32_t& y) const override;
+    void SetPopupStyle(bool popup) override { m_popup = popup; }
+    bool HasKeyboardFocus() const override { return m_hasWindow; }
+
+    bool PeekMessage(Message& out) override;
+    void PostMessage(const Message& message) override;
+
+    bool IsKeyDown(uint32_t virtualKey) const override;
+    void GetCursorClientPosition(int32_t& x, int32_t& y) const override;
+    void SetMouseCapture(bool capture) override { m_captured = capture; }
+    void ShowSystemCursor(bool show) override { m_cursorShown = show; }
+
+    DesktopInfo GetDesktopInfo() const override { return m_desktop; }
+    void ShowMessageBox(std::string_view text, std::string_view caption, MessageBoxIcon icon) override;
+    std::optional<std::u16string> GetClipboardText() override { return m_clipboard; }
+
+    void PresentToWindow(const uint16_t* pixels, int32_t width, int32_t height, PixelFormat format,
+                         const CopyRect* rects, int32_t count) override;
+
+    bool SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
+    bool CreatePrimarySurface(bool pageFlip) override;
+    bool HasPrimarySurface() const override { return m_hasPrimary; }
+    uint32_t SurfaceRedMask() const override { return m_surface565 ? 0xF800u : 0x7C00u; }
+    SurfaceStatus LockSurface(SurfaceLock& out) override;
+    void UnlockSurface() override;
+    void Flip() override;
+    bool RestoreSurface() override;
+    void ReleaseFullScreen() override;
+
+    // --- Test hooks
+    void SetDesktop(DesktopInfo info) { m_desktop = info; }
+    void SetKeyDown(uint32_t virtualKey, bool down);
+    void SetCursorPosition(int32_t x, int32_t y);
+    void SetClipboardText(std::optional<std::u16string> text) { m_clipboard = std::move(text); }
+    void SetSurfaceFormat565(bool is565) { m_surface565 = is565; }
+    // The next lock reports a lost surface until RestoreSurface is called.
+    void LoseSurface() { m_surfaceLost = true; }
+    void FailDisplayModes(bool fail) { m_failModes = fail; }
+    void FailPrimarySurface(bool fail) { m_failPrimary = fail; }
+    // Keep at most this many frames (oldest dropped); 0 keeps none. Default 8.
+    void SetFrameHistory(size_t count) { m_frameHistory = count; }
+
+    const std::vector<RecordedMessageBox>& MessageBoxes() const { return m_boxes; }
+    const std::deque<PresentedFrame>& Frames() const { return m_frames; }
+    uint64_t PresentCount() const { return m_presentCount; }
+    uint64_t FlipCount() const { return m_flipCount; }
+    const std::vector<CopyRect>& LastCopyRects() const { return m_lastRects; }
+    const std::string& Title() const { return m_title; }
+    bool IsPopup() const { return m_popup; }
+    bool IsCursorShown() const { return m_cursorShown; }
+    bool IsMouseCaptured() const { return m_captured; }
+    int32_t ClientWidth() const { return m_clientWidth; }
+    int32_t ClientHeight() const { return m_clientHeight; }
+    int32_t DisplayWidth() const { return m_modeWidth; }
+    int32_t DisplayHeight() const { return m_modeHeight; }
+    bool IsPageFlipping() const { return m_pageFlip; }
+
+private:
+    void RecordFrame(PresentedFrame frame);
+
+    mutable std::mutex m_queueMutex;
+    std::deque<Message> m_queue;
+    bool m_hasWindow = false;
+    std::string m_title;
+    bool m_popup = false;
+    bool m_captured = false;
+    bool m_cursorShown = true;
+    int32_t m_windowX = 0, m_windowY = 0;
+    int32_t m_clientWidth = 0, m_clientHeight = 0;
+    std::vector<uint8_t> m_keys;
+    std::atomic_int32_t m_cursorX{0}, m_cursorY{0};
+    DesktopInfo m_desktop{1024, 768, 32};
+    std::optional<std::u16string> m_clipboard;
+    std::vector<RecordedMessageBox> m_boxes;
+
+    PresentedFrame m_window;        // the window image the copies land in
+    std::vector<CopyRect> m_lastRects;
+    std::deque<PresentedFrame> m_frames;
+    size_t m_frameHistory = 8;
+    uint64_t m_presentCount = 0;
+    uint64_t m_flipCount = 0;
+
+    // Full screen
+    bool m_failModes = false, m_failPrimary = false;
+    int32_t m_modeWidth = 0, m_modeHeight = 0;
+    bool m_hasPrimary = false, m_pageFlip = false, m_surface565 = false, m_surfaceLost = false;
+    bool m_locked = false;
+    std::vector<uint16_t> m_surface;       // draw surface
+    std::vector<uint16_t> m_frontSurface;  // shown surface when page flipping
+};
+
+} // namespace platform

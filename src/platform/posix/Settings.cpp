@@ -1,0 +1,126 @@
+#include "platform/Platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+using Store = std::map<std::string, std::map<std::string, std::string>>;
+
+std::mutex g_settingsMutex;
+Store g_overrides;
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string SettingsFile()
+{
+    if (const char* path = getenv("VELMORA_SETTINGS_FILE"); path != nullptr && path[0] != '\0')
+        return path;
+    if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
+        return std::string(xdg) + "/velmora/settings.ini";
+    if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/')
+        return std::string(home) + "/.config/velmora/settings.ini";
+    return {};
+}
+
+// The file holds "[key]" lines followed by "name=value" lines. Keys and names compare without
+// case, as registry paths do.
+Store Load(const std::string& path)
+{
+    Store store;
+    std::ifstream in(path);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            section = Lower(std::string_view(line).substr(1, line.size() - 2));
+            continue;
+        }
+        auto eq = line.find('=');
+        if (eq == std::string::npos || section.empty())
+            continue;
+        store[section][Lower(std::string_view(line).substr(0, eq))] = line.substr(eq + 1);
+    }
+    return store;
+}
+
+void MakeParents(const std::string& path)
+{
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
+        mkdir(path.substr(0, pos).c_str(), 0700);
+}
+
+} // namespace
+
+std::optional<std::string> ReadSettingValue(std::string_view key, std::string_view name)
+{
+    std::lock_guard lock(g_settingsMutex);
+    std::string k = Lower(key), n = Lower(name);
+    if (auto it = g_overrides.find(k); it != g_overrides.end())
+        if (auto v = it->second.find(n); v != it->second.end())
+            return v->second;
+    std::string path = SettingsFile();
+    if (path.empty())
+        return std::nullopt;
+    Store store = Load(path);
+    if (auto it = store.find(k); it != store.end())
+        if (auto v = it->second.find(n); v != it->second.end())
+            return v->second;
+    return std::nullopt;
+}
+
+bool WriteSettingValue(std::string_view key, std::string_view name, std::string_view value)
+{
+    if (value.find('\n') != std::string_view::npos || value.find('\r') != std::string_view::npos)
+        return false;
+    std::lock_guard lock(g_settingsMutex);
+    std::string path = SettingsFile();
+    if (path.empty())
+        return false;
+    Store store = Load(path);
+    store[Lower(key)][Lower(name)] = std::string(value);
+    MakeParents(path);
+    std::string temp = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        if (!out)
+            return false;
+        for (const auto& [section, values] : store) {
+            out << '[' << section << "]\n";
+            for (const auto& [n, v] : values)
+                out << n << '=' << v << '\n';
+        }
+        if (!out.flush())
+            return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+void SetSettingOverride(std::string_view key, std::string_view name, std::string_view value)
+{
+    std::lock_guard lock(g_settingsMutex);
+    g_overrides[Lower(key)][Lower(name)] = std::string(value);
+}
+
+void ClearSettingOverrides()
+{
+    std::lock_guard lock(g_settingsMutex);
+    g_overrides.clear();
+}
+
+} // namespace platform

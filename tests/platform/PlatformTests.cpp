@@ -1,0 +1,69 @@
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+TEST(NamedLock, SecondHolderOfTheSameNameIsRefused)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("velmora-lock-" + std::to_string(getpid()));
+    platform::SetRuntimeDirectoryForTesting(dir.string());
+    platform::NamedLock first, second;
+    EXPECT_EQ(first.Create("QvClientApp"), platform::NamedLockResult::Created);
+    EXPECT_TRUE(platform::NamedLock::IsHeldElsewhere("QvClientApp"));
+    EXPECT_EQ(second.Create("QvClientApp"), platform::NamedLockResult::AlreadyExists);
+    first.Close();
+    EXPECT_FALSE(platform::NamedLock::IsHeldElsewhere("QvClientApp"));
+    EXPECT_EQ(second.Create("QvClientApp"), platform::NamedLockResult::Created);
+    second.Close();
+    std::filesystem::remove_all(dir);
+    platform::SetRuntimeDirectoryForTesting({});
+}
+
+std::atomic<int> g_timerCalls{0};
+void CountCall(uint32_t, uintptr_t user) { g_timerCalls += static_cast<int>(user); }
+
+TEST(PeriodicTimer, RunsUntilStoppedAndNeverAfter)
+{
+    uint32_t id = platform::StartPeriodicTimer(2, CountCall, 1);
+    ASSERT_NE(id, 0u);
+    while (g_timerCalls < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    platform::StopPeriodicTimer(id);
+    int after = g_timerCalls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(g_timerCalls, after);
+}
+
+TEST(HeadlessBackend, WindowCopiesLandWhereTheRectanglesSay)
+{
+    platform::HeadlessBackend backend;
+    backend.CreateMainWindow("t", 2, 2);
+    const uint16_t image[4] = {1, 2, 3, 4};
+    platform::CopyRect swap[2] = {{1, 0, 1, 2, 0, 0}, {0, 0, 1, 2, 1, 0}};
+    backend.PresentToWindow(image, 2, 2, platform::PixelFormat::Rgb555, swap, 2);
+    ASSERT_EQ(backend.Frames().size(), 1u);
+    EXPECT_EQ(backend.Frames().back().pixels, (std::vector<uint16_t>{2, 1, 4, 3}));
+}
+
+TEST(Settings, OverridesWinOverTheFileAndNamesIgnoreCase)
+{
+    auto file = std::filesystem::temp_directory_path() / ("velmora-settings-" + std::to_string(getpid()) + ".ini");
+    setenv("VELMORA_SETTINGS_FILE", file.c_str(), 1);
+    EXPECT_TRUE(platform::WriteSettingValue("SOFTWARE\\A", "ExePath", "/x"));
+    EXPECT_EQ(platform::ReadSettingValue("software\\a", "exepath"), "/x");
+    platform::SetSettingOverride("SOFTWARE\\A", "ExePath", "/y");
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "ExePath"), "/y");
+    platform::ClearSettingOverrides();
+    EXPECT_FALSE(platform::ReadSettingValue("SOFTWARE\\A", "Missing"));
+    unsetenv("VELMORA_SETTINGS_FILE");
+    std::filesystem::remove(file);
+}
+
+} // namespace

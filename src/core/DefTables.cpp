@@ -65,6 +65,17 @@ bool HasArtImage(uint16_t artId)
     return GetMulEntry(kMulArtIdx, kMulArt, artId, &length, &extra) != nullptr;
 }
 
+// True for a body below 2048 that an enabled alternate animation set draws itself.
+bool ProvidedByAnimSet(uint16_t id)
+{
+    if (id >= kAnimatedBodyLimit || !g_hooks.isAnimSetEnabled || !g_hooks.bodyConversion)
+        return false;
+    for (int32_t set = 1; set <= 3; ++set)
+        if (g_hooks.isAnimSetEnabled(set) && g_hooks.bodyConversion(id, set) != -1)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool ParseDefLine(const char* line, uint16_t* id, std::vector<uint16_t>* ids, int32_t* value)
@@ -148,19 +159,15 @@ void DefTable::LoadDefStream(FILE* stream)
         DefEntry entry;
         if (!ParseDefLine(line, &id, &entry.ids, &entry.value))
             continue;
-        if (!IsRemapped(id))
+        // A body that an enabled animation set provides is dropped, as is a repeated id.
+        if (!ProvidedByAnimSet(id) && Find(id) == nullptr)
             Insert(id, std::move(entry));
     }
 }
 
 bool DefTable::IsRemapped(uint16_t id) const
 {
-    if (id < kAnimatedBodyLimit && g_hooks.isAnimSetEnabled && g_hooks.bodyConversion) {
-        for (int32_t set = 1; set <= 3; ++set)
-            if (g_hooks.isAnimSetEnabled(set) && g_hooks.bodyConversion(id, set) != -1)
-                return false;
-    }
-    return m_entries.find(id) != m_entries.end();
+    return !ProvidedByAnimSet(id) && m_entries.find(id) != m_entries.end();
 }
 
 void DefTable::Insert(uint16_t id, DefEntry entry) { StoreEntry(id, std::move(entry)); }

@@ -1,5 +1,8 @@
 // Writes the synthetic demo data set that scripts/run starts the client on.
+#include "fixtures/MulWriters.h"
+
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 
 int main(int argc, char** argv)
@@ -12,6 +15,12 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(argv[1], ec);
     if (ec) {
         std::fprintf(stderr, "mkdata: cannot create %s: %s\n", argv[1], ec.message().c_str());
+        return 1;
+    }
+    try {
+        fixtures::WriteDemoDataFiles(argv[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;
     }
     return 0;

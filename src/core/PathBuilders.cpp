@@ -1,0 +1,295 @@
+// Directory discovery, the search-path list, the two path builders and the case-blind path
+// resolution that lets Windows-spelt names find files on this system.
+#include "core/FileManager.h"
+#include "core/FileManagerLocal.h"
+#include "core/Report.h"
+
+#include "platform/Platform.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr size_t kBuilderCapacity = 1024;
+constexpr size_t kJoinedPathLimit = 4092;
+constexpr size_t kExeDirectoryLimit = 259;
+constexpr size_t kDiscDirectoryCapacity = 1024;
+
+const char kNotInstalled[] =
+    "Velmora Online does not appear to be installed correctly on your system. Please re-install "
+    "QV by running the setup.exe program located on your QV CD-ROM\n";
+const char kNotInstalledValue[] =
+    "Velmora Online does not appear to be installed correctly on your system. Please re-install "
+    "QV by running the setup.exe program located on your QV CD-ROM.\n";
+
+// Separators appended by this program; names from the data may use either kind.
+constexpr char kSeparator = '/';
+
+bool EndsInSeparator(std::string_view text)
+{
+    return !text.empty() && (text.back() == '/' || text.back() == '\\');
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && stat(ResolveFilePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The client directory: the "-r" folder, else the setting ExePath. ExePath names the program
+// on Windows installs (its folder is kept); a value that is itself a folder is taken whole.
+void ReadExeDirectory(FileManagerState& s)
+{
+    if (!s.commandLineDirectory.empty()) {
+        std::string dir = s.commandLineDirectory;
+        if (!EndsInSeparator(dir))
+            dir += kSeparator;
+        if (dir.size() > kExeDirectoryLimit)
+            dir.resize(kExeDirectoryLimit);
+        s.exeDirectory = dir;
+        s.hasExeDirectory = true;
+        AddSearchPath(dir);
+        return;
+    }
+    std::optional<std::string> value = platform::ReadSettingValue(kInstallSettingsKey, "ExePath");
+    if (!value) {
+        // Without a registry the missing key and the missing value are one case; the first
+        // text is the one for a machine where nothing was installed.
+        ReportFatal("%s", kNotInstalled);
+    }
+    if (value->find('\0') != std::string::npos)
+        ReportFatal("%s", kNotInstalledValue);
+    std::string dir = *value;
+    if (IsDirectory(dir)) {
+        if (!EndsInSeparator(dir))
+            dir += kSeparator;
+    } else {
+        size_t cut = dir.find_last_of("\\/");
+        dir = cut == std::string::npos ? std::string() : dir.substr(0, cut + 1);
+    }
+    s.exeDirectory = dir;
+    s.hasExeDirectory = true;
+}
+
+void ReadDiscDirectory(FileManagerState& s)
+{
+    s.discDirectory.clear();
+    std::optional<std::string> value = platform::ReadSettingValue(kInstallSettingsKey, "InstCDPath");
+    if (!value || value->empty())
+        return;
+    if (value->size() >= kDiscDirectoryCapacity)
+        ReportFatal("%s", "");
+    s.discDirectory = *value;
+    if (!EndsInSeparator(s.discDirectory))
+        s.discDirectory += kSeparator;
+    s.discDirectory += "client";
+    s.discDirectory += kSeparator;
+}
+
+bool EqualsNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+// Finds the entry of folder whose name equals component without case; empty when none.
+std::string MatchInFolder(const std::string& folder, const std::string& component)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return {};
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+        if (EqualsNoCase(entry->d_name, component.c_str())) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+} // namespace
+
+void SetExeDirectory(std::string_view directory)
+{
+    FileManagerData().commandLineDirectory = std::string(directory);
+}
+
+void InitFileManager()
+{
+    FileManagerState& s = FileManagerData();
+    if (s.initialised)
+        return;
+    s.openFiles.clear();
+    s.openFiles.reserve(64);
+    s.searchPaths.clear();
+    s.searchPaths.reserve(kMaxSearchPaths + 1);
+    s.exeDirectory.clear();
+    s.hasExeDirectory = false;
+    s.discDirectory.clear();
+    s.started = true;
+
+    ReadExeDirectory(s);
+    if (!s.hasExeDirectory)
+        ReportFatal("%s", "");
+    AddSearchPath(s.exeDirectory);
+
+    ReadDiscDirectory(s);
+    if (!s.discDirectory.empty())
+        AddSearchPath(s.discDirectory);
+
+    AddSearchPath(s.exeDirectory + "tutorial" + kSeparator);
+    AddSearchPath(s.discDirectory + "tutorial" + kSeparator);
+    s.initialised = true;
+}
+
+void ShutdownFileManager()
+{
+    FileManagerState& s = FileManagerData();
+    if (!s.initialised)
+        return;
+    s.exeDirectory.clear();
+    s.hasExeDirectory = false;
+    s.discDirectory.clear();
+    s.searchPaths.clear();
+    s.openFiles.clear();
+    s.pathBuffer.clear();
+    s.started = false;
+    s.initialised = false;
+}
+
+void AddSearchPath(std::string_view path)
+{
+    EnsureFileManager();
+    FileManagerState& s = FileManagerData();
+    if (path.size() >= kSearchPathCapacity || static_cast<int32_t>(s.searchPaths.size()) >= kMaxSearchPaths)
+        ReportFatal("%s", "");
+    s.searchPaths.push_back({std::string(path)});
+}
+
+const SearchPathEntry* GetSearchPath(int32_t index)
+{
+    EnsureFileManager();
+    FileManagerState& s = FileManagerData();
+    if (index < 0 || index >= static_cast<int32_t>(s.searchPaths.size()))
+        return nullptr;
+    return &s.searchPaths[static_cast<size_t>(index)];
+}
+
+int32_t GetSearchPathCount()
+{
+    EnsureFileManager();
+    return static_cast<int32_t>(FileManagerData().searchPaths.size());
+}
+
+const char* FindInSearchPath(const SearchPathEntry* entry, const char* name)
+{
+    if (entry == nullptr || name == nullptr)
+        ReportFatal("%s", "");
+    FileManagerState& s = FileManagerData();
+    if (entry->path.size() + std::strlen(name) >= kJoinedPathLimit)
+        ReportFatal("%s", "");
+    s.pathBuffer = entry->path + name;
+    return FileExistsNoCase(s.pathBuffer) ? s.pathBuffer.c_str() : nullptr;
+}
+
+const char* GetExeDirectory()
+{
+    EnsureFileManager();
+    FileManagerState& s = FileManagerData();
+    if (!s.hasExeDirectory)
+        ReportFatal("%s", "");
+    return s.exeDirectory.c_str();
+}
+
+const char* GetDiscDirectory()
+{
+    EnsureFileManager();
+    return FileManagerData().discDirectory.c_str();
+}
+
+const char* MakeExePath(const char* name)
+{
+    static char result[kBuilderCapacity];
+    std::string path = GetExeDirectory();
+    if (path.empty())
+        path = "./";
+    else if (!EndsInSeparator(path))
+        path += kSeparator;
+    path += name == nullptr ? "" : name;
+    if (path.size() >= kBuilderCapacity)
+        ReportFatal("%s", "");
+    std::memcpy(result, path.c_str(), path.size() + 1);
+    return result;
+}
+
+const char* MakeDiscPath(const char* name)
+{
+    static char result[kBuilderCapacity];
+    std::string path = GetDiscDirectory();
+    if (path.empty())
+        ReportFatal("No support for this hardware version of the client.\n");
+    if (!EndsInSeparator(path))
+        path += kSeparator;
+    path += name == nullptr ? "" : name;
+    if (path.size() >= kBuilderCapacity)
+        ReportFatal("%s", "");
+    std::memcpy(result, path.c_str(), path.size() + 1);
+    return result;
+}
+
+std::string ResolveFilePath(std::string_view path)
+{
+    std::string unixPath(path);
+    for (char& c : unixPath)
+        if (c == '\\')
+            c = '/';
+    struct stat st {};
+    if (unixPath.empty() || stat(unixPath.c_str(), &st) == 0)
+        return unixPath;
+
+    // Walk the components; keep each one that exists as spelt, else look for it without case.
+    std::string resolved = unixPath[0] == '/' ? "/" : "";
+    size_t pos = unixPath[0] == '/' ? 1 : 0;
+    bool matching = true;
+    while (pos <= unixPath.size()) {
+        size_t next = unixPath.find('/', pos);
+        if (next == std::string::npos)
+            next = unixPath.size();
+        std::string component = unixPath.substr(pos, next - pos);
+        bool last = next == unixPath.size();
+        pos = next + 1;
+        if (component.empty()) {
+            if (last && !resolved.empty() && resolved.back() != '/')
+                resolved += '/';
+            continue;
+        }
+        std::string candidate = resolved + component;
+        if (matching && component != "." && component != ".." && stat(candidate.c_str(), &st) != 0) {
+            std::string match = MatchInFolder(resolved, component);
+            if (match.empty())
+                matching = false;
+            else
+                candidate = resolved + match;
+        }
+        resolved = candidate;
+        if (!last)
+            resolved += '/';
+    }
+    return resolved;
+}
+
+FILE* OpenFileNoCase(std::string_view path, const char* mode)
+{
+    return std::fopen(ResolveFilePath(path).c_str(), mode);
+}
+
+bool FileExistsNoCase(std::string_view path, int64_t* size)
+{
+    struct stat st {};
+    if (stat(ResolveFilePath(path).c_str(), &st) != 0)
+        return false;
+    if (size != nullptr)
+        *size = static_cast<int64_t>(st.st_size);
+    return true;
+}

@@ -1,0 +1,284 @@
+// The command file, "verinfo", and the hand-off sequence.
+#include "core/PendingPatch.h"
+
+#include "core/FileManager.h"
+#include "core/Report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kMaxCommandFileSize = 1048576;
+constexpr size_t kMaxWordLength = 255;
+constexpr size_t kMaxStarterPathLength = 260;
+constexpr int kWaitTicks = 15;
+constexpr uint32_t kWaitTickMs = 1000;
+constexpr int kTerminateChecks = 99;
+constexpr uint32_t kTerminateCheckMs = 100;
+constexpr uint32_t kStarterMappingWaitMs = 5000;
+
+std::string BaseName(const std::string& path)
+{
+    size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::vector<std::string> SplitWords(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+bool ParseDecimal(const std::string& text, int32_t& out)
+{
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str())
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The target is replaced by one rename: there is never a moment without either file.
+void MoveAndReplaceFile(const std::string& folder, const std::string& target, const std::string& source)
+{
+    std::optional<std::string> targetPath = ResolvePatchPath(folder, target);
+    std::optional<std::string> sourcePath = ResolvePatchPath(folder, source);
+    if (!targetPath || !sourcePath)
+        return;
+    if (!IsRegularFile(*sourcePath) || !IsRegularFile(*targetPath))
+        return;
+    std::rename(sourcePath->c_str(), targetPath->c_str());
+}
+
+void ChangePatchNumber(const std::string& folder, const std::string& name, int32_t number)
+{
+    std::string path = ResolveFilePath(folder + "/verinfo");
+    std::optional<std::vector<VerInfoEntry>> entries = ReadVerInfoEntries(path);
+    if (!entries)
+        return;
+    bool changed = false;
+    for (VerInfoEntry& entry : *entries) {
+        if (entry.name == name) {
+            entry.number = number;
+            changed = true;
+        }
+    }
+    if (changed)
+        WriteVerInfoEntries(path, *entries);
+}
+
+void RunCommands(const std::string& folder, const std::string& text)
+{
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        std::vector<std::string> words = SplitWords(line);
+        if (words.size() < 3)
+            continue;
+        bool tooLong = false;
+        for (const std::string& word : words)
+            tooLong = tooLong || word.size() > kMaxWordLength;
+        if (tooLong)
+            continue;
+        if (strcasecmp(words[0].c_str(), "moveandreplacefile") == 0) {
+            MoveAndReplaceFile(folder, words[1], words[2]);
+        } else if (strcasecmp(words[0].c_str(), "changepatchnumber") == 0) {
+            int32_t number = 0;
+            if (ParseDecimal(words[2], number))
+                ChangePatchNumber(folder, words[1], number);
+        }
+    }
+}
+
+std::optional<int32_t> FindProcessByName(PatchEnvironment& environment, const std::string& exeName)
+{
+    std::optional<int32_t> found;
+    environment.ListProcesses([&](int32_t pid, const std::string& name) {
+        if (strcasecmp(BaseName(name).c_str(), exeName.c_str()) == 0) {
+            found = pid;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+} // namespace
+
+std::optional<std::string> ResolvePatchPath(const std::string& folder, const std::string& name)
+{
+    if (name.empty())
+        return std::nullopt;
+    std::string unixName = name;
+    for (char& c : unixName)
+        if (c == '\\')
+            c = '/';
+    fs::path relative(unixName);
+    for (const fs::path& part : relative)
+        if (part == "..")
+            return std::nullopt;
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec)
+        return std::nullopt;
+    fs::path full = relative.is_absolute() ? relative : base / relative;
+    fs::path resolved = fs::weakly_canonical(ResolveFilePath(full.string()), ec);
+    if (ec)
+        return std::nullopt;
+    // Inside the folder even after links are followed.
+    auto [baseEnd, unused] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+    if (baseEnd != base.end() || resolved == base)
+        return std::nullopt;
+    return resolved.string();
+}
+
+std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+    std::fclose(file);
+
+    std::vector<std::string> words = SplitWords(text);
+    std::vector<VerInfoEntry> entries;
+    size_t i = 0;
+    while (i < words.size()) {
+        VerInfoEntry entry;
+        if (words[i] == "0") {
+            // Two words and five numbers precede the name; they are not ours to change.
+            if (i + 8 > words.size())
+                break;
+            for (size_t k = 0; k < 8; ++k)
+                entry.skipped += words[i + k] + " ";
+            i += 8;
+        }
+        if (i + 2 > words.size() || !ParseDecimal(words[i + 1], entry.number))
+            break;
+        entry.name = words[i];
+        i += 2;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool WriteVerInfoEntries(const std::string& path, const std::vector<VerInfoEntry>& entries)
+{
+    std::string temp = path + ".new";
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = true;
+    for (const VerInfoEntry& entry : entries)
+        ok = ok && std::fprintf(file, "%s%s %d\r\n", entry.skipped.c_str(), entry.name.c_str(), entry.number) > 0;
+    ok = std::fflush(file) == 0 && ok;
+    ok = fsync(fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool HasPendingPatch()
+{
+    FILE* file = OpenFileNoCase("patpat.def", "rb");
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+bool WaitForStarterExit(PatchEnvironment& environment)
+{
+    std::optional<std::string> starter = environment.ReadStartExePath();
+    if (!starter || starter->size() > kMaxStarterPathLength)
+        return false;
+    std::string exeName = BaseName(*starter);
+
+    std::optional<int32_t> pid = FindProcessByName(environment, exeName);
+    if (!pid)
+        return true;
+    bool ended = false;
+    for (int tick = 0; tick < kWaitTicks && !ended; ++tick) {
+        environment.Sleep(kWaitTickMs);
+        ended = environment.HasProcessEnded(*pid);
+    }
+    if (!ended) {
+        environment.TerminateProcess(*pid);
+        for (int check = 0; check < kTerminateChecks && !environment.HasProcessEnded(*pid); ++check)
+            environment.Sleep(kTerminateCheckMs);
+    }
+    if (environment.StarterMappingExists())
+        environment.Sleep(kStarterMappingWaitMs);
+    return !FindProcessByName(environment, exeName);
+}
+
+bool ApplyPendingPatchIn(const std::string& folder, PatchEnvironment& environment)
+{
+    std::string commandPath = ResolveFilePath(folder + "/patpat.def");
+    FILE* file = std::fopen(commandPath.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    if (!WaitForStarterExit(environment))
+        ReportFatal("%s", "");
+
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    if (size <= 0 || size >= kMaxCommandFileSize) {
+        std::fclose(file);
+        std::remove(commandPath.c_str());
+        return false;
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    std::fseek(file, 0, SEEK_SET);
+    bool readAll = std::fread(text.data(), 1, text.size(), file) == text.size();
+    std::fclose(file);
+    if (!readAll) {
+        std::remove(commandPath.c_str());
+        return false;
+    }
+    RunCommands(folder, text);
+    // Removed once its commands ran, so a crash halfway leaves them to be run again; each
+    // command is harmless to repeat.
+    std::remove(commandPath.c_str());
+
+    std::optional<std::string> starter = environment.ReadStartExePath();
+    if (starter && !starter->empty() && starter->size() <= kMaxStarterPathLength) {
+        size_t cut = starter->find_last_of("\\/");
+        std::string starterFolder = cut == std::string::npos ? std::string(".") : starter->substr(0, cut);
+        if (starterFolder.empty())
+            starterFolder = "/";
+        environment.StartProgram(*starter, starterFolder);
+    }
+    return true;
+}
+
+bool ApplyPendingPatch() { return ApplyPendingPatchIn(".", DefaultPatchEnvironment()); }

@@ -1,0 +1,15 @@
+#include "core/ProgramState.h"
+
+#include <atomic>
+
+namespace {
+
+// Atomic because the music and timer threads may ask while the main thread runs the exit
+// handlers.
+std::atomic<bool> g_programEnding{false};
+
+} // namespace
+
+bool IsProgramEnding() { return g_programEnding.load(std::memory_order_relaxed); }
+
+void SetProgramEnding(bool ending) { g_programEnding.store(ending, std::memory_order_relaxed); }

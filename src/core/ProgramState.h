@@ -1,0 +1,7 @@
+// Process-wide state that several subsystems read but only the start-up and exit code changes.
+// The program-ending flag is set by the first exit handler to run; readers that would otherwise
+// touch data files being closed (record lookups) give up at once while it is set.
+#pragma once
+
+bool IsProgramEnding();
+void SetProgramEnding(bool ending);

@@ -1,0 +1,211 @@
+#include "core/FileManager.h"
+#include "core/Memory.h"
+#include "fixtures/ClientFolder.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+bool ExitedNonZero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
+
+std::string ReadStream(FILE* stream)
+{
+    std::string text;
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+        text.append(buffer, n);
+    return text;
+}
+
+std::string ReadPath(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(FileManagerResolve, WindowsNamesFindFilesWhateverTheirCase)
+{
+    fixtures::ClientFolder folder;
+    folder.WriteFile("music/digital/config.txt", "tracks");
+    folder.WriteFile("Data/Art.MUL", "art");
+    std::string root = folder.Path().string() + "/";
+    struct Case {
+        const char* given;
+        const char* expected; // relative to the folder
+    } cases[] = {
+        {"MUSIC\\DIGITAL\\CONFIG.TXT", "music/digital/config.txt"},
+        {"music/digital/config.txt", "music/digital/config.txt"},
+        {"data\\art.mul", "Data/Art.MUL"},
+        {"DATA/new.txt", "Data/new.txt"},          // a new file keeps its own spelling
+        {"missing\\Deeper\\x.txt", "missing/Deeper/x.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveFilePath(root + c.given), root + c.expected) << c.given;
+
+    FILE* stream = FileOpen("MUSIC\\DIGITAL\\CONFIG.TXT", "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ReadStream(stream), "tracks");
+    FileClose(stream);
+}
+
+TEST(FileManagerSearch, ListHoldsCommandLineFolderTwiceThenTutorialFolders)
+{
+    fixtures::ClientFolder folder;
+    std::string root = folder.Path().string() + "/";
+    ASSERT_EQ(GetSearchPathCount(), 4);
+    EXPECT_EQ(GetSearchPath(0)->path, root);
+    EXPECT_EQ(GetSearchPath(1)->path, root);
+    EXPECT_EQ(GetSearchPath(2)->path, root + "tutorial/");
+    EXPECT_EQ(GetSearchPath(3)->path, "tutorial/");
+    EXPECT_EQ(GetSearchPath(4), nullptr);
+    EXPECT_EQ(GetSearchPath(-1), nullptr);
+    EXPECT_STREQ(GetExeDirectory(), root.c_str());
+}
+
+TEST(FileManagerSearch, DiscDirectoryFromSettingsIsSearchedAfterTheClientDirectory)
+{
+    fixtures::ClientFolder folder;
+    fixtures::TempDir disc;
+    disc.WriteFile("client/only-on-disc.txt", "disc");
+    platform::SetSettingOverride(kInstallSettingsKey, "InstCDPath", disc.Path().string());
+    folder.Restart();
+    std::string discClient = disc.Path().string() + "/client/";
+    EXPECT_STREQ(GetDiscDirectory(), discClient.c_str());
+    EXPECT_EQ(GetSearchPath(2)->path, discClient);
+    EXPECT_EQ(GetSearchPath(4)->path, discClient + "tutorial/");
+    EXPECT_EQ(std::string(MakeDiscPath("x.mul")), discClient + "x.mul");
+    FILE* stream = FileOpen("ONLY-ON-DISC.TXT", "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ReadStream(stream), "disc");
+    FileClose(stream);
+}
+
+TEST(FileManagerSearch, ExePathSettingGivesTheProgramsFolderWithoutMinusR)
+{
+    fixtures::ClientFolder folder;
+    ShutdownFileManager();
+    SetExeDirectory("");
+    platform::SetSettingOverride(kInstallSettingsKey, "ExePath", folder.Path().string() + "/client.exe");
+    InitFileManager();
+    std::string root = folder.Path().string() + "/";
+    EXPECT_STREQ(GetExeDirectory(), root.c_str());
+    EXPECT_EQ(GetSearchPathCount(), 3); // the folder once, then the two tutorial folders
+}
+
+TEST(FileManagerOpen, CaseVariantOfAKnownNameReusesItsRowAndPlace)
+{
+    fixtures::ClientFolder folder;
+    folder.WriteFile("tutorial/Intro.txt", "tutorial copy");
+    FILE* first = FileOpen("intro.txt", "rb");
+    ASSERT_NE(first, nullptr);
+    FileClose(first);
+    int32_t rows = GetOpenFileRowCount();
+
+    // A copy that appears later in an earlier search path is not picked up: known names are
+    // never searched again.
+    folder.WriteFile("intro.txt", "client copy");
+    FILE* second = FileOpen("INTRO.TXT", "rb");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ReadStream(second), "tutorial copy");
+    EXPECT_EQ(GetOpenFileRowCount(), rows);
+    EXPECT_EQ(GetOpenFileOpenCount("Intro.txt"), 2);
+    FileClose(second);
+}
+
+TEST(FileManagerOpen, ReopeningAnOpenNameClosesTheEarlierStreamFirst)
+{
+    fixtures::ClientFolder folder;
+    folder.WriteFile("a.txt", "abc");
+    FILE* first = FileOpen("a.txt", "rb");
+    ASSERT_NE(first, nullptr);
+    FILE* second = FileOpen("a.txt", "rb");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetOpenFileSize(second), 3);
+    EXPECT_EQ(ReadStream(second), "abc");
+    FileClose(second);
+    FileClose(second); // already closed: nothing happens
+    FileClose(nullptr);
+}
+
+TEST(FileManagerOpen, MissingNameGivesNullAndNewFilesGoToTheClientDirectory)
+{
+    fixtures::ClientFolder folder;
+    EXPECT_EQ(FileOpen("nowhere.txt", "rb"), nullptr);
+    EXPECT_EQ(GetOpenFileRowCount(), 0);
+    FILE* out = FileOpen("Desktop.cfg", "wb");
+    ASSERT_NE(out, nullptr);
+    FileWrite("x", 1, 1, out);
+    FileClose(out);
+    EXPECT_EQ(ReadPath(folder / "Desktop.cfg"), "x");
+}
+
+TEST(FileManagerOpen, ConfiguredSearchPathWithoutSeparatorIsJoinedDirectly)
+{
+    fixtures::ClientFolder folder;
+    folder.WriteFile("prefix-name.txt", "joined");
+    AddSearchPath(folder.Path().string() + "/prefix-");
+    const char* found = FindInSearchPath(GetSearchPath(GetSearchPathCount() - 1), "name.txt");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::string(found), folder.Path().string() + "/prefix-name.txt");
+}
+
+TEST(FileManagerReadAll, ReadsWholeFilesAndLeavesTheBufferAloneForEmptyOrMissingOnes)
+{
+    fixtures::ClientFolder folder;
+    folder.WriteFile("full.bin", "0123456789");
+    folder.WriteFile("empty.bin", "");
+    void* buffer = nullptr;
+    ASSERT_EQ(FileReadAll("FULL.BIN", &buffer), 10);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(std::memcmp(buffer, "0123456789", 10), 0);
+    MemFree(buffer);
+
+    char own[4] = {};
+    void* ownPointer = own;
+    folder.WriteFile("four.bin", "wxyz");
+    EXPECT_EQ(FileReadAll("four.bin", &ownPointer), 4);
+    EXPECT_EQ(std::memcmp(own, "wxyz", 4), 0);
+
+    void* untouched = nullptr;
+    EXPECT_EQ(FileReadAll("empty.bin", &untouched), 0);
+    EXPECT_EQ(FileReadAll("missing.bin", &untouched), 0);
+    EXPECT_EQ(untouched, nullptr);
+}
+
+TEST(FileManagerPaths, ExePathInsertsOneSeparatorOnly)
+{
+    fixtures::ClientFolder folder;
+    std::string root = folder.Path().string() + "/";
+    EXPECT_EQ(std::string(MakeExePath("map0.mul")), root + "map0.mul");
+}
+
+TEST(FileManagerDeathTest, BrokenAssumptionsAreFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fixtures::ClientFolder folder;
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 10; ++i)
+                AddSearchPath("extra/");
+        },
+        ExitedNonZero, "");
+    EXPECT_EXIT(FileSeek(stdin, 0, SEEK_SET), ExitedNonZero, "");
+    EXPECT_EXIT(AddSearchPath(std::string(512, 'a')), ExitedNonZero, "");
+}
+
+TEST(FileManagerDeathTest, NoDiscDirectoryMakesDiscPathsFatalWithTheHardwareMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fixtures::ClientFolder folder;
+    EXPECT_EXIT(MakeDiscPath("x"), ExitedNonZero, "No support for this hardware version");
+}
+
+} // namespace

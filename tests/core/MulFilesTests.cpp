@@ -1,0 +1,271 @@
+#include "core/FileManager.h"
+#include "core/MappedFile.h"
+#include "core/MulFiles.h"
+#include "core/ProgramState.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/MulWriters.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <sys/wait.h>
+
+namespace {
+
+using fixtures::IndexEntry;
+using fixtures::MulRecordSpec;
+
+bool ExitedNonZero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
+
+// A client folder with every required file, opened as the start-up opens it.
+class MulFilesTest : public testing::Test {
+protected:
+    void SetUp() override { fixtures::WriteDemoDataFiles(m_folder.Path()); }
+    void TearDown() override
+    {
+        CloseDataFileTable();
+        SetProgramEnding(false);
+    }
+    void Open()
+    {
+        PrepareDataFileTable();
+        OpenMulFiles();
+    }
+    std::string Bytes(const uint8_t* p, int32_t length) { return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(length)); }
+    // The record's bytes, or "<none>".
+    std::string Record(int32_t indexRow, int32_t dataRow, int32_t n)
+    {
+        int32_t length = 0, extra = 0;
+        const uint8_t* p = GetMulEntry(indexRow, dataRow, n, &length, &extra);
+        return p == nullptr ? "<none>" : Bytes(p, length);
+    }
+
+    fixtures::ClientFolder m_folder;
+};
+
+TEST_F(MulFilesTest, FixedRecordsInsideTheFileOnly)
+{
+    fixtures::WriteFixedRecords(m_folder / "mapdif0.mul", kTerrainBlockSize, 3);
+    Open();
+    const uint8_t* view = GetMulRecord(kMulMapDif0, 0);
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        int32_t row, n;
+        bool found;
+    } cases[] = {
+        {kMulMapDif0, 0, true},     {kMulMapDif0, 2, true},   {kMulMapDif0, 3, false},
+        {kMulMapDif0, -1, false},   {kMulMapDif0, INT32_MAX, false},
+        {kMulMapDif1, 0, false}, // optional file absent
+        {-1, 0, false},             {kMulRowCount, 0, false},
+        {kMulArt, 0, false}, // variable-length rows have no fixed records
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetMulRecord(c.row, c.n) != nullptr, c.found) << c.row << "/" << c.n;
+    EXPECT_EQ(GetMulRecord(kMulMapDif0, 2), view + 2 * kTerrainBlockSize);
+    EXPECT_EQ(GetMulRecord(kMulMapDif0, 2)[0], 2);
+}
+
+TEST_F(MulFilesTest, IndexEntriesInAndOutOfRange)
+{
+    // Data file: pad byte + "hello" at 1..5 (10 bytes in all after the second record).
+    fixtures::WriteIndexedPair(m_folder / "gumpidx.mul", m_folder / "gumpart.mul",
+                               {{std::string("hello"), 7}, {std::nullopt, 9}, {std::string("tail"), 3}});
+    fixtures::WriteIndexFile(m_folder / "multi.idx", {{1, 4, 1},  {-1, 0, 2}, {8, 4, 3},    {1, -5, 4},
+                                                      {INT32_MAX, 1, 5}, {9, 0, 6}, {0, 10, 7}});
+    m_folder.WriteFile("multi.mul", std::string("0123456789"));
+    Open();
+
+    int32_t length = -99, extra = -99;
+    const uint8_t* p = GetMulEntry(kMulGumpIdx, kMulGumpArt, 0, &length, &extra);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Bytes(p, length), "hello");
+    EXPECT_EQ(extra, 7);
+    // The last entry, whose 12 bytes end exactly at the end of the index, is valid.
+    p = GetMulEntry(kMulGumpIdx, kMulGumpArt, 2, &length, &extra);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Bytes(p, length), "tail");
+
+    struct Case {
+        int32_t n;
+        bool found;
+        int32_t length; // expected length output (-99: untouched)
+        int32_t extra;  // expected extra output (-99: untouched)
+    } cases[] = {
+        {0, true, 4, 1},
+        {1, false, 0, 2},      // absent: length 0, extra still written
+        {2, false, 0, 3},      // offset + length past the end of the data file
+        {3, false, 0, 4},      // negative length
+        {4, false, 0, 5},      // offset far outside the data file
+        {5, true, 0, 6},       // an empty record at the very end
+        {6, true, 10, 7},      // the whole file
+        {7, false, -99, -99},  // the first entry past the index
+        {-1, false, -99, -99}, // negative entry number
+        {INT32_MAX, false, -99, -99},
+    };
+    for (const Case& c : cases) {
+        length = -99;
+        extra = -99;
+        EXPECT_EQ(GetMulEntry(kMulMultiIdx, kMulMulti, c.n, &length, &extra) != nullptr, c.found) << c.n;
+        EXPECT_EQ(length, c.length) << c.n;
+        EXPECT_EQ(extra, c.extra) << c.n;
+    }
+}
+
+TEST_F(MulFilesTest, LookupsGiveNothingWhileTheProgramEnds)
+{
+    fixtures::WriteIndexedPair(m_folder / "gumpidx.mul", m_folder / "gumpart.mul", {{std::string("x"), 1}});
+    Open();
+    SetProgramEnding(true);
+    int32_t length = 5, extra = 5;
+    EXPECT_EQ(GetMulEntry(kMulGumpIdx, kMulGumpArt, 0, &length, &extra), nullptr);
+    EXPECT_EQ(length, 0);
+}
+
+TEST_F(MulFilesTest, SelectedAnimationSetServesOnlyTheNextAnimationLookup)
+{
+    fixtures::WriteIndexedPair(m_folder / "anim.idx", m_folder / "anim.mul", {{std::string("base"), 0}});
+    fixtures::WriteIndexedPair(m_folder / "anim3.idx", m_folder / "anim3.mul", {{std::string("set2"), 0}});
+    fixtures::WriteIndexedPair(m_folder / "gumpidx.mul", m_folder / "gumpart.mul", {{std::string("gump"), 0}});
+    Open();
+    SetAnimSetSelection(2);
+    // A lookup of another row does not consume the selection.
+    EXPECT_EQ(Record(kMulGumpIdx, kMulGumpArt, 0), "gump");
+    EXPECT_EQ(Record(kMulAnimIdx, kMulAnim, 0), "set2");
+    EXPECT_EQ(Record(kMulAnimIdx, kMulAnim, 0), "base");
+
+    // Set 1's files are absent: the lookup stays on the base pair and the selection stays.
+    SetAnimSetSelection(1);
+    EXPECT_EQ(Record(kMulAnimIdx, kMulAnim, 0), "base");
+    EXPECT_EQ(GetAnimSetSelection(), 1);
+}
+
+TEST_F(MulFilesTest, MissingRequiredFileIsNamedAndOptionalOnesAreSimplyAbsent)
+{
+    std::filesystem::remove(m_folder / "texmaps.mul");
+    PrepareDataFileTable();
+    std::string missing;
+    EXPECT_FALSE(ProbeMulFiles(&missing));
+    EXPECT_EQ(missing, "texmaps.mul");
+    EXPECT_FALSE(IsMulFilePresent(kMulTexMaps));
+    EXPECT_FALSE(IsMulFilePresent(kMulMap2));
+    EXPECT_TRUE(IsMulFilePresent(kMulTexIdx));
+}
+
+TEST_F(MulFilesTest, RequiredFilesMatchWithoutCase)
+{
+    std::filesystem::rename(m_folder / "art.mul", m_folder / "ART.MUL");
+    PrepareDataFileTable();
+    EXPECT_TRUE(ProbeMulFiles(nullptr));
+}
+
+TEST_F(MulFilesTest, MissingRequiredFileEndsTheProgramWithTheInstallMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::filesystem::remove(m_folder / "skills.idx");
+    PrepareDataFileTable();
+    EXPECT_EXIT(OpenMulFiles(), ExitedNonZero, "Failed to open 'skills.idx' from HD using a maximum install");
+}
+
+TEST_F(MulFilesTest, RequiredFileThatCannotBeMappedShowsFileErrorAndReadsAsAbsent)
+{
+    m_folder.WriteFile("skills.mul", ""); // exists, but an empty file cannot be mapped
+    auto& backend = dynamic_cast<platform::HeadlessBackend&>(platform::GetBackend());
+    size_t boxes = backend.MessageBoxes().size();
+    Open();
+    ASSERT_EQ(backend.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(backend.MessageBoxes().back().caption, "File Error");
+    EXPECT_NE(backend.MessageBoxes().back().text.find("Failed to create mapping for file"), std::string::npos);
+    int32_t length = 0, extra = 0;
+    EXPECT_EQ(GetMulEntry(kMulSkillsIdx, kMulSkills, 0, &length, &extra), nullptr);
+}
+
+TEST_F(MulFilesTest, PatchedEntriesReadBackAndNeverPointOutsideTheFile)
+{
+    fixtures::WriteIndexedPair(m_folder / "artidx.mul", m_folder / "art.mul",
+                               {{std::string("abcdef"), 1}, {std::string("xy"), 2}, {std::nullopt, 3}, {std::string("q"), 4}});
+    Open();
+    int32_t length = 0, extra = 0;
+    // Shorter: rewritten in place.
+    ASSERT_TRUE(PatchMulEntry(kMulArtIdx, kMulArt, 0, 11, "ABC", 3));
+    const uint8_t* p = GetMulEntry(kMulArtIdx, kMulArt, 0, &length, &extra);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Bytes(p, length), "ABC");
+    EXPECT_EQ(extra, 11);
+    EXPECT_EQ(p - GetMulEntry(kMulArtIdx, kMulArt, 1, &length, &extra), -6); // still at offset 1
+    // Longer: appended at the end; the neighbour is untouched.
+    ASSERT_TRUE(PatchMulEntry(kMulArtIdx, kMulArt, 1, 12, "longer record", 13));
+    EXPECT_EQ(Record(kMulArtIdx, kMulArt, 1), "longer record");
+    EXPECT_EQ(Record(kMulArtIdx, kMulArt, 3), "q");
+    // An absent entry gets a record (appended, never written at offset -1).
+    ASSERT_TRUE(PatchMulEntry(kMulArtIdx, kMulArt, 2, 13, "new", 3));
+    EXPECT_EQ(Record(kMulArtIdx, kMulArt, 2), "new");
+    // Length 0 marks the entry absent.
+    ASSERT_TRUE(PatchMulEntry(kMulArtIdx, kMulArt, 3, 14, nullptr, 0));
+    EXPECT_EQ(GetMulEntry(kMulArtIdx, kMulArt, 3, &length, &extra), nullptr);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(extra, 14);
+    // Entries outside the index are refused and the pair stays readable.
+    EXPECT_FALSE(PatchMulEntry(kMulArtIdx, kMulArt, 4, 0, "x", 1));
+    EXPECT_FALSE(PatchMulEntry(kMulArtIdx, kMulArt, -1, 0, "x", 1));
+    EXPECT_EQ(Record(kMulArtIdx, kMulArt, 0), "ABC");
+}
+
+TEST_F(MulFilesTest, DifferenceListsReplaceBaseBlocksUpToTheServersLimit)
+{
+    fixtures::WriteFixedRecords(m_folder / "mapdif0.mul", kTerrainBlockSize, 3);
+    // Block 5 is listed twice (the later ordinal wins); ordinal 3 names no record of the file.
+    fixtures::WriteDiffList(m_folder / "mapdifl0.mul", {5, 9, 5, 77});
+    fixtures::WriteIndexedPair(m_folder / "stadifi0.mul", m_folder / "stadif0.mul", {{std::string("s"), 0}, {std::string("t"), 0}});
+    fixtures::WriteDiffList(m_folder / "stadifl0.mul", {40, 41, 42});
+    Open();
+
+    SetDiffListLimits(0, 100, 100);
+    LoadDiffLists();
+    EXPECT_EQ(FindMapDiff(5, 0), 2);
+    EXPECT_EQ(FindMapDiff(9, 0), 1);
+    EXPECT_EQ(FindMapDiff(6, 0), -1);
+    EXPECT_EQ(FindMapDiff(77, 0), -1); // past the end of "mapdif0.mul"
+    EXPECT_EQ(FindMapDiff(5, 1), -1);
+    const uint8_t* replacement = GetMulRecord(kMulMapDif0, FindMapDiff(5, 0));
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(replacement[0], 2);                 // record 2 of the difference file
+    EXPECT_EQ(GetMulRecord(kMulMap0, 5)[0], 0);   // where the base block holds zeros
+    EXPECT_EQ(FindStaticsDiff(41, 0), 1);
+    EXPECT_EQ(FindStaticsDiff(42, 0), -1); // the statics difference index has 2 entries
+
+    SetDiffListLimits(0, 2, 0);
+    LoadDiffLists();
+    EXPECT_EQ(FindMapDiff(9, 0), 1);
+    EXPECT_EQ(FindMapDiff(5, 0), 0); // the second listing of block 5 is past the limit
+    EXPECT_EQ(FindStaticsDiff(40, 0), -1);
+}
+
+TEST_F(MulFilesTest, ClosingTheTableDeletesTheCacheFile)
+{
+    m_folder.WriteFile("cache0.qv", "old");
+    Open();
+    CloseDataFileTable();
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "cache0.qv"));
+}
+
+TEST(MappedFile, MapsWholeFileAndCanBeReopenedAfterClose)
+{
+    fixtures::TempDir dir;
+    dir.WriteFile("f.bin", "abcd");
+    MappedFile file((dir / "F.BIN").c_str());
+    const uint8_t* view = file.OpenMappedFile(false);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(file.Size(), 4);
+    EXPECT_EQ(std::memcmp(view, "abcd", 4), 0);
+    file.Close();
+    EXPECT_EQ(file.View(), nullptr);
+    EXPECT_EQ(file.Size(), 0);
+    EXPECT_NE(file.OpenMappedFile(false), nullptr);
+    MappedFile missing((dir / "none.bin").c_str());
+    EXPECT_EQ(missing.OpenMappedFile(false), nullptr);
+}
+
+} // namespace

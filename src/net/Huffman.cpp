@@ -57,6 +57,38 @@ std::array<uint16_t, 1u << kHuffmanMaxCodeBits> BuildLookup()
 
 const std::array<uint16_t, 1u << kHuffmanMaxCodeBits> g_lookup = BuildLookup();
 
+// Entry for every kMultiBits-bit window, decoding up to three symbols at once: the bytes in
+// bits 0-7, 8-15 and 16-23, the bits consumed in bits 24-27, the number of bytes in bits 28-29,
+// and bit 30 set when the window begins with the end symbol. The end symbol is never packed
+// behind a byte, so a message always ends on an entry of its own.
+constexpr uint32_t kMultiBits = 14;
+constexpr uint32_t kMultiEnd = 1u << 30;
+
+const std::array<uint32_t, 1u << kMultiBits> g_multi = [] {
+    std::array<uint32_t, 1u << kMultiBits> multi{};
+    const uint32_t mask = (1u << kMultiBits) - 1;
+    for (uint32_t window = 0; window < (1u << kMultiBits); ++window) {
+        uint32_t first = g_lookup[window >> (kMultiBits - kHuffmanMaxCodeBits)];
+        if ((first & 0x1FF) == kHuffmanEndSymbol) {
+            multi[window] = kMultiEnd | ((first >> 9) << 24);
+            continue;
+        }
+        uint32_t bytes = 0, used = 0, count = 0;
+        while (count < 3) {
+            uint32_t rest = (window << used) & mask;
+            uint32_t entry = g_lookup[rest >> (kMultiBits - kHuffmanMaxCodeBits)];
+            uint32_t length = entry >> 9, symbol = entry & 0x1FF;
+            if (symbol == kHuffmanEndSymbol || used + length > kMultiBits)
+                break;
+            bytes |= symbol << (8 * count);
+            used += length;
+            ++count;
+        }
+        multi[window] = bytes | (used << 24) | (count << 28);
+    }
+    return multi;
+}();
+
 // A complete code of 257 symbols has 256 inner nodes.
 HuffmanNode g_nodes[2 * 257];
 int32_t g_nodeCount = 0;
@@ -119,8 +151,28 @@ HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, in
     for (;;) {
         const int64_t byteIndex = pos >> 3;
         if (byteIndex + 8 <= inputLength) {
-            // At least 57 valid bits after the shift: room for five codes of up to 11 bits.
+            // At least 57 valid bits after the shift: room for four 14-bit windows, or five
+            // single codes of up to 11 bits.
             uint64_t window = LoadBigEndian64(input + byteIndex) << (pos & 7);
+            if (outEnd - out >= 16) {
+                const uint32_t* multi = g_multi.data();
+                uint32_t used = 0;
+                for (int k = 0; k < 4; ++k) {
+                    uint32_t entry = multi[window >> (64 - kMultiBits)];
+                    uint32_t length = (entry >> 24) & 0xF;
+                    if (entry & kMultiEnd) {
+                        pos = RoundUpToByte(pos + used + length);
+                        status = HuffmanStatus::MessageEnded;
+                        goto done;
+                    }
+                    std::memcpy(out, &entry, 4); // little-endian: the bytes in order
+                    out += (entry >> 28) & 3;
+                    used += length;
+                    window <<= length;
+                }
+                pos += used;
+                continue;
+            }
             for (int k = 0; k < 5; ++k) {
                 uint32_t entry = lookup[window >> (64 - kHuffmanMaxCodeBits)];
                 uint32_t length = entry >> 9, symbol = entry & 0x1FF;

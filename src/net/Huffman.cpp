@@ -1,6 +1,7 @@
 #include "net/Huffman.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 const HuffmanCode HuffmanCodeTable[257] = {
@@ -40,6 +41,9 @@ const HuffmanCode HuffmanCodeTable[257] = {
 };
 
 namespace {
+
+// The multi-symbol entries are stored to the output as one little-endian word.
+static_assert(std::endian::native == std::endian::little);
 
 // Entry for every 11-bit window: symbol in bits 0-8, code length in bits 9-12.
 std::array<uint16_t, 1u << kHuffmanMaxCodeBits> BuildLookup()

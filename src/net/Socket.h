@@ -1,0 +1,195 @@
+// Connection classes over POSIX TCP sockets, polled by the main thread (no network thread).
+//
+// `SocketHandle` owns one socket descriptor; `SocketBase` adds traffic statistics per direction;
+// `ClientSocket` adds the send and receive buffers, the cipher state and the virtual operations
+// the network pump calls (error, writable, readable). A game connection derives from it and
+// supplies `OnConnectionLost` and `DispatchPacket`.
+//
+// Sockets are non-blocking once connected; sends never raise SIGPIPE. `ClientSocket::Connect`
+// waits at most the connect time-out. Closing a `ClientSocket` resets it completely: buffered
+// bytes, held packets, cipher state and flags are gone, and a later connect starts afresh.
+//
+// Modes: login mode after a connect (queued bytes go through the `LoginCipher`, received bytes
+// are framed as they are), game mode after `SetGameMode` (received bytes are unmasked and
+// Huffman-decoded into the decoded-packet buffer, the send buffer goes through the
+// `StreamCipher` when it is sent). With the edit-server mode on, connections run without seed
+// and ciphers.
+//
+// Faults of the peer end the connection (close, then `OnConnectionLost`): a read of 0 bytes (the
+// peer closed), a socket error other than would-block, a message longer than the decoded-packet
+// buffer (reported with ReportError). A send that would block keeps the bytes queued.
+//
+// Memory: a ClientSocket holds about 640 KB of buffers; allocate it on the heap.
+#pragma once
+
+#include "net/Ciphers.h"
+#include "net/TrafficStats.h"
+
+#include <cstdint>
+#include <vector>
+
+// Process-wide switches set by other modules.
+// The edit-server address is configured: connections send no seed and use no ciphers.
+void SetEditServerMode(bool on);
+bool IsEditServerMode();
+// The program is shutting down: a flush of a closed socket no longer reports the loss.
+void SetNetworkQuitting(bool on);
+bool IsNetworkQuitting();
+
+// Brings the socket library up and down; POSIX sockets need no set-up, so it only marks the span.
+class WinsockStartup {
+public:
+    WinsockStartup();
+    virtual ~WinsockStartup();
+};
+
+class SocketHandle {
+public:
+    SocketHandle() = default;
+    virtual ~SocketHandle();
+    SocketHandle(const SocketHandle&) = delete;
+    SocketHandle& operator=(const SocketHandle&) = delete;
+
+    // Forgets the handle without closing it (derived classes clear their state too).
+    virtual void Reset();
+    // Closes the handle when open, then Reset (also when it was not open).
+    virtual void Close();
+
+    bool IsOpen() const { return m_handle != -1; }
+    int Handle() const { return m_handle; }
+    bool SetNonBlocking();
+    bool SetBlocking();
+
+protected:
+    int m_handle = -1;
+};
+
+class SocketBase : public SocketHandle {
+public:
+    // Byte counts of the service socket, which does its own sending and receiving.
+    void CountSent(int32_t bytes);
+    void CountReceived(int32_t bytes);
+
+    DirectionStats& ReceiveStats() { return m_receive; }
+    DirectionStats& SendStats() { return m_send; }
+
+protected:
+    DirectionStats m_receive;
+    DirectionStats m_send;
+};
+
+class ClientSocket : public SocketBase {
+public:
+    static constexpr int32_t kDecodedBufferSize = 65536;
+    static constexpr int32_t kReceiveBufferSize = 524288;
+    static constexpr int32_t kSendBufferSize = 65536;
+
+    ClientSocket();
+    ~ClientSocket() override;
+
+    void Reset() override;
+
+    // --- Operations the network pump and the receive path call
+    virtual void OnConnectionLost(const char* text) {}
+    // Close, then OnConnectionLost; false.
+    virtual bool OnSocketError();
+    // Reads what the socket offers, then frames it; false only when the connection was lost
+    // (a read error, or the peer closed: what arrived before the close is framed first).
+    virtual bool Receive();
+    // One Flush; true when bytes remain queued.
+    virtual bool OnWritable();
+    virtual bool HasPendingSend() const { return m_sendLength > 0; }
+    virtual void DispatchPacket(uint8_t* packet) {}
+
+    // Connects to address:port (IPv4, host order) within the connect time-out, sends the seed and
+    // keys the ciphers (unless in edit-server mode). False, with the socket closed, on failure.
+    bool Connect(uint32_t address, uint16_t port);
+
+    enum class ReadResult {
+        Open,       // read until the socket would block or the receive buffer filled
+        PeerClosed, // the peer closed after the bytes read so far; the socket is still open
+        Lost,       // a read error: closed and reported
+    };
+    // Reads until the socket would block or the receive buffer is full, unmasking in game mode.
+    ReadResult ReadAvailable();
+
+    // Appends a built packet to the send buffer: counts it, turns its length field to big-endian
+    // in the caller's buffer, and enciphers it with the LoginCipher outside game mode. A packet
+    // that does not fit is dropped; false then.
+    bool QueuePacket(uint8_t* packet);
+    // Appends raw bytes the same way (no statistics, no length turn); false when they do not fit.
+    bool QueueBytes(const uint8_t* bytes, int32_t count);
+    // Sends once; true when bytes remain queued. Bytes the socket will not take now stay queued.
+    bool Flush();
+    // Flushes until nothing remains or the connection is gone (for a socket set blocking).
+    void FlushAll();
+
+    // Counts a received packet in the receive statistics (first step of dispatching).
+    void CountReceivedPacket(const uint8_t* packet);
+
+    // Decodes the receive buffer into the decoded-packet buffer; true when a message ended.
+    // A message longer than the buffer ends the connection (report, Close, OnConnectionLost).
+    bool DecodeHuffman();
+    // Removes the wholly decoded bytes from the front of the receive buffer.
+    void DropDecodedInput();
+
+    // Framing of the receive path (defined with it).
+    void SplitPackets();
+
+    // --- Flags
+    void SetFurtherShard(bool on) { m_furtherShard = on ? 1 : 0; }
+    bool IsFurtherShard() const { return m_furtherShard != 0; }
+    void SetLoggedIn(bool on) { m_loggedIn = on ? 1 : 0; }
+    bool IsLoggedIn() const { return m_loggedIn != 0; }
+    void SetGameServerKey(bool on) { m_gameServerKey = on ? 1 : 0; }
+    bool HasGameServerKey() const { return m_gameServerKey != 0; }
+    void SetGameMode(bool on) { m_gameMode = on ? 1 : 0; }
+    bool IsGameMode() const { return m_gameMode != 0; }
+    bool CiphersOn() const { return m_ciphersOn != 0; }
+
+    // --- Buffers, for the receive path and tests
+    uint8_t* ReceiveBuffer() { return m_receiveBuffer; }
+    int32_t ReceiveLength() const { return m_receiveLength; }
+    uint8_t* DecodedBuffer() { return m_decodedBuffer; }
+    int32_t DecodedLength() const { return m_decodedLength; }
+    int32_t MessageEnd() const { return m_messageEnd; }
+    int32_t BitPosition() const { return m_bitPosition; }
+    const uint8_t* SendBuffer() const { return m_sendBuffer; }
+    int32_t SendLength() const { return m_sendLength; }
+    int32_t EncipheredCount() const { return m_encipheredCount; }
+    const StreamCipher& GetStreamCipher() const { return m_streamCipher; }
+    const ReceiveXorKey& GetReceiveXorKey() const { return m_receiveXorKey; }
+    const LoginCipher& GetLoginCipher() const { return m_loginCipher; }
+
+    // Upper bound of a connect (default 10 s).
+    static void SetConnectTimeoutMs(int32_t ms);
+
+protected:
+    // Clears the buffers, lengths, pause state and cipher positions (not the flags).
+    void ClearTransferState();
+    // Close and report the loss; false, for use in return statements.
+    bool LoseConnection();
+    // Removes count bytes from the front of the send or receive buffer, zero-filling the tail.
+    static void RemoveFront(uint8_t* buffer, int32_t& length, int32_t count);
+
+    int32_t m_furtherShard = 0;
+    int32_t m_loggedIn = 0;
+    int32_t m_encipheredCount = 0;
+    uint32_t m_gameServerKey = 0;
+    int32_t m_gameMode = 0;
+    uint8_t m_decodedBuffer[kDecodedBufferSize];
+    int32_t m_decodedLength = 0;
+    int32_t m_messageEnd = 0;
+    int32_t m_bitPosition = 0;
+    uint8_t m_receiveBuffer[kReceiveBufferSize];
+    uint8_t m_sendBuffer[kSendBufferSize];
+    int32_t m_receiveLength = 0;
+    int32_t m_sendLength = 0;
+    LoginCipher m_loginCipher;
+    uint32_t m_ciphersOn = 0;
+    uint32_t m_dispatchPaused = 0;
+    int32_t m_heldBytes = 0;
+    std::vector<uint8_t*> m_heldPackets; // pointers into the active buffer, arrival order
+    StreamCipher m_streamCipher;
+    ReceiveXorKey m_receiveXorKey;
+};

@@ -1,0 +1,74 @@
+// Traffic statistics of one socket direction: bytes per second over the last minute, packets and
+// bytes per packet id, and running totals. Nothing in the client reads them back; they are kept
+// for diagnostics. Main thread only; every operation is O(log ids) or amortised O(1).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+
+// Bytes per one-second bucket for the last 60 buckets, fed with tick counts.
+class BandwidthMeter {
+public:
+    static constexpr uint32_t kBucketMs = 1000;
+    static constexpr uint32_t kBucketsKept = 60;
+
+    BandwidthMeter();
+    // Adds bytes to the bucket of the current tick count.
+    void Add(int32_t bytes);
+    // The same with an explicit tick count (tests, replays).
+    void AddAt(uint32_t tickMs, int32_t bytes);
+
+    int32_t OldestBucket() const { return m_oldest; }
+    int32_t NewestBucketPlusOne() const { return m_newestPlusOne; }
+    const std::deque<int32_t>& Buckets() const { return m_buckets; }
+
+private:
+    int32_t m_oldest;
+    int32_t m_newestPlusOne;
+    std::deque<int32_t> m_buckets;
+};
+
+// Packets and bytes per packet id, and the length of the first packet seen with each id.
+class PacketStats {
+public:
+    struct Counts {
+        uint32_t packets = 0;
+        uint32_t bytes = 0;
+    };
+
+    void CountPacket(uint8_t id, uint32_t length);
+
+    const std::map<uint8_t, Counts>& PerId() const { return m_perId; }
+    const std::map<uint8_t, uint32_t>& FirstLengths() const { return m_firstLength; }
+    bool Changed() const { return m_changed != 0; }
+    void ClearChanged() { m_changed = 0; }
+
+private:
+    std::map<uint8_t, Counts> m_perId;
+    uint8_t m_changed = 0;
+    std::map<uint8_t, uint32_t> m_firstLength;
+};
+
+// Running totals since the first addition.
+class TrafficCounter {
+public:
+    void Add(uint32_t bytes);
+    void AddAt(uint32_t tickMs, uint32_t bytes);
+
+    uint32_t FirstTick() const { return m_firstTick; }
+    uint32_t Additions() const { return m_additions; }
+    uint32_t TotalBytes() const { return m_totalBytes; }
+
+private:
+    uint32_t m_firstTick = 0;
+    uint32_t m_additions = 0;
+    uint32_t m_totalBytes = 0;
+};
+
+// The three records of one direction of a socket.
+struct DirectionStats {
+    BandwidthMeter meter;
+    PacketStats packets;
+    TrafficCounter traffic;
+};

@@ -103,7 +103,8 @@ void GetLocalizedString(WString& out, int32_t number, bool quiet)
         }
         return;
     }
-    std::vector<char16_t> wide(kMaxMessageUnits);
+    // A UTF-8 text never decodes to more units than it has bytes.
+    std::vector<char16_t> wide(std::min(text->size() + 1, kMaxMessageUnits));
     Utf8ToWide(wide.data(), text->c_str(), wide.size());
     out.AssignWide(wide.data());
 }

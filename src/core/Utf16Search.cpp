@@ -143,6 +143,8 @@ bool g_antiAlias = false;
 
 char16_t FoldWideChar(char16_t unit)
 {
+    if (unit < 0x80)
+        return (unit >= 0x41 && unit <= 0x5A) ? unit + 0x20 : unit;
     for (const FoldPair& pair : kFoldTable) {
         if (pair.from == unit) {
             unit = pair.to;

@@ -147,7 +147,6 @@ TEST_F(LocalizedText, ArgumentsFillTheirTokens)
 
 TEST_F(LocalizedText, MoreThan32ArgumentsKeepTheFirst32)
 {
-    std::string message;
     std::u16string arguments;
     for (int i = 1; i <= 40; ++i) {
         arguments += (i > 1 ? u"\t" : u"") + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));

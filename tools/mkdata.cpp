@@ -1,5 +1,6 @@
 // Writes the synthetic demo data set that scripts/run starts the client on.
 #include "fixtures/MulWriters.h"
+#include "fixtures/TextWriters.h"
 
 #include <cstdio>
 #include <exception>
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
+        // Specific writers first: the data-file writer only fills in the files still missing.
+        fixtures::WriteDemoTextData(argv[1]);
         fixtures::WriteDemoDataFiles(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());

@@ -23,6 +23,24 @@ constexpr char kMainFile[] = "qv.cfg";
 ConfigSettings g_settings;
 bool g_obscenityCheckDone = false;
 size_t g_resolveIndex = 0;
+HostResolver g_hostResolver;
+
+bool LookUpHost(const std::string& host, std::vector<uint32_t>& addresses)
+{
+    if (g_hostResolver)
+        return g_hostResolver(host, addresses);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* answer = nullptr;
+    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &answer) != 0 || answer == nullptr)
+        return false;
+    for (addrinfo* entry = answer; entry != nullptr; entry = entry->ai_next)
+        if (entry->ai_family == AF_INET)
+            addresses.push_back(ntohl(reinterpret_cast<sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr));
+    freeaddrinfo(answer);
+    return true;
+}
 
 // Keys that a per-character file may not set: the account's own secrets and counters, and the
 // translation client's set-up.
@@ -149,15 +167,7 @@ void ReadConfigFile(const char* name, bool mainFile)
     if (!bytes)
         return;
 
-    for (const ConfigLine& line : SplitConfigLines(*bytes)) {
-        ConfigKeyValue kv = SplitConfigLine(line.text, false);
-        int32_t code = FindConfigKey(kv.key);
-        if (code == ConfigKey::None || kv.value.empty())
-            continue;
-        if (perCharacter && IsRestrictedPerCharacter(code))
-            continue;
-        ApplyConfigKey(code, std::string(kv.value), mainFile);
-    }
+    ApplyConfigText(*bytes, mainFile, perCharacter);
 
     if (!g_obscenityCheckDone) {
         g_obscenityCheckDone = true;
@@ -166,6 +176,19 @@ void ReadConfigFile(const char* name, bool mainFile)
             BoolOptionRow("ObscenityFilter").value = 0;
             WriteConfigKey(ConfigKey::ObscenityFilter, "off");
         }
+    }
+}
+
+void ApplyConfigText(std::string_view bytes, bool mainFile, bool perCharacter, bool refuseLocalOnly)
+{
+    for (const ConfigLine& line : SplitConfigLines(bytes)) {
+        ConfigKeyValue kv = SplitConfigLine(line.text, false);
+        int32_t code = FindConfigKey(kv.key);
+        if (code == ConfigKey::None || kv.value.empty())
+            continue;
+        if ((perCharacter && IsRestrictedPerCharacter(code)) || (refuseLocalOnly && IsConfigKeyLocalOnly(code)))
+            continue;
+        ApplyConfigKey(code, std::string(kv.value), mainFile);
     }
 }
 
@@ -220,18 +243,8 @@ void ResolveHostPort(const std::string& text, int32_t& a, int32_t& b, int32_t& c
     if (comma != std::string::npos)
         std::sscanf(text.c_str() + comma + 1, "%d", &wantedPort);
 
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* answer = nullptr;
-    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &answer) != 0 || answer == nullptr)
-        return;
     std::vector<uint32_t> addresses;
-    for (addrinfo* entry = answer; entry != nullptr; entry = entry->ai_next)
-        if (entry->ai_family == AF_INET)
-            addresses.push_back(ntohl(reinterpret_cast<sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr));
-    freeaddrinfo(answer);
-    if (addresses.empty())
+    if (!LookUpHost(host, addresses) || addresses.empty())
         return;
     if (g_resolveIndex >= addresses.size())
         g_resolveIndex = 0;
@@ -242,3 +255,5 @@ void ResolveHostPort(const std::string& text, int32_t& a, int32_t& b, int32_t& c
     d = static_cast<int32_t>(address & 0xFF);
     port = wantedPort;
 }
+
+void SetHostResolverForTesting(HostResolver resolver) { g_hostResolver = std::move(resolver); }

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One login server: a host name to resolve when used, or an address and port.
@@ -96,6 +98,11 @@ void SetCharacterName(const std::string& name);
 // a shard and a character are chosen and it opens, else "qv.cfg" (the name is then unused).
 void ReadConfigFile(const char* name, bool mainFile);
 
+// Applies the recognised lines of a file's bytes, as ReadConfigFile does. perCharacter applies the
+// per-character restriction; refuseLocalOnly skips keys that name a host, a file, a search path
+// or a secret (for settings files that come from a server).
+void ApplyConfigText(std::string_view bytes, bool mainFile, bool perCharacter, bool refuseLocalOnly = false);
+
 // Applies one key's effect. With mainFile set the login-server keys are ignored.
 void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile);
 
@@ -115,6 +122,10 @@ bool IsDottedAddressWithPort(const std::string& text);
 // through the host's addresses). A failed look-up leaves the outputs as they were.
 void ResolveHostPort(const std::string& text, int32_t& a, int32_t& b, int32_t& c, int32_t& d,
                      int32_t& port);
+
+// Tests and fuzzing replace the host look-up (no network); an empty function restores it.
+using HostResolver = std::function<bool(const std::string& host, std::vector<uint32_t>& addresses)>;
+void SetHostResolverForTesting(HostResolver resolver);
 
 // Every row of the on/off, colour, integer and font option tables back to its default.
 void ResetOptionDefaults();

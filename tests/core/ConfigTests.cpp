@@ -268,6 +268,17 @@ TEST_F(ConfigTest, WriteConfigKeyTargetsThePerCharacterFileWhenOneIsChosen)
     EXPECT_EQ(sandbox.Read("qv.cfg"), "Sound=off\r\n");
 }
 
+TEST_F(ConfigTest, ServerSuppliedTextCannotSetLocalOnlyKeys)
+{
+    ApplyConfigText("Sound=off\r\nLoginServerFile=/etc/passwd\r\nCdRomDataPath=/\r\nPassword=nop\r\n"
+                    "FileManagerAddSearchPath=/tmp\r\n",
+                    true, true, true);
+    EXPECT_FALSE(GetBoolOption(u"Sound"));
+    EXPECT_EQ(GetLoginServerFile(), "login.cfg");
+    EXPECT_EQ(GetConfigSettings().dataPath, "");
+    EXPECT_EQ(GetConfigSettings().password, "");
+}
+
 TEST(ConfigAddress, DottedFormNeedsFourGroupsAndAFourOrFiveDigitPort)
 {
     struct Case {

@@ -1,6 +1,9 @@
-// The user options, read and set by name. A name matches the first row whose name it begins
-// (prefix match, table order); a name ending in "$" is looked up in the advanced table.
-// A name that matches no row reads as 0, false or the empty text and changes nothing.
+// The user options, read and set by name. Six static tables hold them, one per kind of value:
+// on/off, advanced on/off, colour, integer, font and text. A name matches the first row whose
+// name it begins (prefix match, exact case, table order); a name ending in "$" is looked up,
+// without the "$", in the advanced table. A name that matches no row reads as 0, false or the
+// empty text and changes nothing. Some setters act at once on other modules (screen mode,
+// sound, popup help...). Lookups walk at most 45 rows.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +11,18 @@
 #include <string_view>
 
 bool IsBoolOption(std::u16string_view name);
+// For an advanced row, its override value once it was overridden.
 bool GetBoolOption(std::u16string_view name);
 bool GetBoolOptionDefault(std::u16string_view name);
+// An advanced name ("...$") sets the row's override and marks the advanced options changed when
+// the value differs from what the option read before.
 void SetBoolOption(std::u16string_view name, bool value);
 
+// Rows, and the names "%SpeechHue", "%EmoteHue", "%PartyMessageColor", "%GuildChatColor" and
+// "%AllianceChatColor".
 bool IsColorOption(std::u16string_view name);
 int32_t GetColorOption(std::u16string_view name);
+// For "%SpeechHue" and "%EmoteHue" a random hue from 1 to 1000.
 int32_t GetColorOptionDefault(std::u16string_view name);
 void SetColorOption(std::u16string_view name, int32_t value);
 
@@ -28,4 +37,18 @@ void SetFontOption(std::u16string_view name, int32_t value);
 // The 8-bit value text of a text option.
 std::string GetStringOption(std::u16string_view name);
 std::string GetStringOptionDefault(std::u16string_view name);
+// The text is narrowed to its low bytes.
 void SetStringOption(std::u16string_view name, std::u16string_view value);
+
+// Set when an advanced option was changed to a new value; the options gump clears it before it
+// applies its changes and tells the player that a restart is needed when it is set afterwards.
+bool AdvancedOptionsChanged();
+void ClearAdvancedOptionsChanged();
+
+// Makes a character name usable as a folder name: with none of \ / : * ? " < > | . in it only a
+// final blank becomes "_"; otherwise the pieces between those characters (empty ones dropped)
+// are joined, each followed by "_", and a final blank becomes "_".
+void SanitizeFileName(std::string& name);
+
+// Every table, the advanced overrides and the text options back to their start values (tests).
+void ResetOptionTablesForTesting();

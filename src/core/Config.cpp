@@ -1,0 +1,259 @@
+#include "core/Config.h"
+
+#include "core/ConfigFiles.h"
+#include "core/ConfigHooks.h"
+#include "core/ConfigKeys.h"
+#include "core/OptionTables.h"
+#include "core/PasswordStore.h"
+#include "core/Report.h"
+
+#include <vector>
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <cstdio>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr char kMainFile[] = "qv.cfg";
+
+ConfigSettings g_settings;
+bool g_obscenityCheckDone = false;
+size_t g_resolveIndex = 0;
+HostResolver g_hostResolver;
+
+bool LookUpHost(const std::string& host, std::vector<uint32_t>& addresses)
+{
+    if (g_hostResolver)
+        return g_hostResolver(host, addresses);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* answer = nullptr;
+    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &answer) != 0 || answer == nullptr)
+        return false;
+    for (addrinfo* entry = answer; entry != nullptr; entry = entry->ai_next)
+        if (entry->ai_family == AF_INET)
+            addresses.push_back(ntohl(reinterpret_cast<sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr));
+    freeaddrinfo(answer);
+    return true;
+}
+
+// Keys that a per-character file may not set: the account's own secrets and counters, and the
+// translation client's set-up.
+bool IsRestrictedPerCharacter(int32_t code)
+{
+    switch (code) {
+    case ConfigKey::RememberAcctPW:
+    case ConfigKey::GlobalQueue:
+    case ConfigKey::AcctPassword:
+    case ConfigKey::NextLoginKey:
+    case ConfigKey::TranslationServer:
+    case ConfigKey::TranslationServerIPAddress:
+    case ConfigKey::TranslationServerTranslatorName:
+    case ConfigKey::TranslationServerSystranNFWMarker:
+    case ConfigKey::TranslationServerSystranTopicalGlossaries:
+    case ConfigKey::TranslationServerSystranDocumentType:
+    case ConfigKey::NumPassTries:
+    case ConfigKey::ClientLogin:
+        return true;
+    case ConfigKey::FullScreen:
+        return !ServerConfigFiles::IsEnabled();
+    default:
+        return false;
+    }
+}
+
+bool IsAccountPasswordKey(int32_t code)
+{
+    return code == ConfigKey::RememberAcctPW || code == ConfigKey::AcctPassword ||
+           code == ConfigKey::NumPassTries;
+}
+
+bool IsSecretKey(int32_t code)
+{
+    return code == ConfigKey::Password || code == ConfigKey::FilterPassword || code == ConfigKey::AcctPassword;
+}
+
+std::string WithLineEnd(std::string bytes)
+{
+    // Appending to a last line without its line end would merge the two settings.
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
+        bytes += "\r\n";
+    return bytes;
+}
+
+void WriteKey(int32_t code, std::string value, bool global)
+{
+    const char* keyName = ConfigKeyName(code);
+    if (keyName == nullptr)
+        return;
+    if (IsSecretKey(code) && !value.empty()) {
+        std::optional<std::string> protectedValue = ProtectSecret(value);
+        if (!protectedValue)
+            return; // never fall back to storing the clear text
+        value = std::move(*protectedValue);
+    }
+    // A line end inside the value would start a setting of its own.
+    std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
+
+    bool perCharacter = !global && HasCharacterFolder();
+    std::string target = perCharacter ? CharacterFilePath(kMainFile, true) : kMainFile;
+    std::optional<std::string> targetBytes = ReadWholeFile(target);
+    std::string scanned = targetBytes ? *targetBytes : ReadWholeFile(kMainFile).value_or(std::string());
+
+    bool dropLine = IsAccountPasswordKey(code) && (perCharacter || !IsAccountPasswordRemembered());
+    std::string line = std::string(keyName) + "=" + value + "\r\n";
+
+    for (const ConfigLine& existing : SplitConfigLines(scanned)) {
+        if (FindConfigKey(SplitConfigLine(existing.text, false).key) != code)
+            continue;
+        std::string rewritten = scanned.substr(0, existing.begin);
+        if (!dropLine)
+            rewritten += line;
+        rewritten += scanned.substr(existing.end);
+        if (!WriteFileAtomically(target, rewritten) && (target == kMainFile || !WriteFileAtomically(kMainFile, rewritten)))
+            ReportFatal("%s", "");
+        return;
+    }
+    if (dropLine)
+        return;
+    if (WriteFileAtomically(target, WithLineEnd(targetBytes.value_or(std::string())) + line) || target == kMainFile)
+        return;
+    WriteFileAtomically(kMainFile, WithLineEnd(ReadWholeFile(kMainFile).value_or(std::string())) + line);
+}
+
+} // namespace
+
+ConfigSettings& GetConfigSettings() { return g_settings; }
+
+void ResetConfigSettings()
+{
+    g_settings = ConfigSettings();
+    g_obscenityCheckDone = false;
+    ResetConfigReadMarks();
+}
+
+int32_t GetSpamLimit() { return g_settings.spamLimit; }
+bool IsRuntimeDebugMsg() { return g_settings.runtimeDebugMsg != 0; }
+bool IsClientFirstLaunch() { return g_settings.clientFirstLaunch != 0; }
+const std::string& GetLoginServerFile() { return g_settings.loginServerFile; }
+const std::string& GetAccountName() { return g_settings.accountName; }
+const std::string& GetShardName() { return g_settings.shardName; }
+const std::string& GetCharacterName() { return g_settings.characterName; }
+void SetAccountName(const std::string& name) { g_settings.accountName = name; }
+void SetShardName(const std::string& name) { g_settings.shardName = name; }
+void SetCharacterName(const std::string& name) { g_settings.characterName = name; }
+
+void ReadConfigFile(const char* name, bool mainFile)
+{
+    std::optional<std::string> bytes;
+    bool perCharacter = false;
+    if (mainFile) {
+        if (ServerConfigFiles::IsEnabled())
+            ResetOptionDefaults();
+        if (HasCharacterFolder()) {
+            bytes = ReadWholeFile(CharacterFilePath(kMainFile, true));
+            perCharacter = bytes.has_value();
+        }
+        if (!bytes)
+            bytes = ReadWholeFile(kMainFile);
+    } else if (name != nullptr) {
+        bytes = ReadWholeFile(name);
+    }
+    if (!bytes)
+        return;
+
+    ApplyConfigText(*bytes, mainFile, perCharacter);
+
+    if (!g_obscenityCheckDone) {
+        g_obscenityCheckDone = true;
+        // A new player starts with the obscenity filter off.
+        if (g_settings.clientLogin <= 1) {
+            BoolOptionRow("ObscenityFilter").value = 0;
+            WriteConfigKey(ConfigKey::ObscenityFilter, "off");
+        }
+    }
+}
+
+void ApplyConfigText(std::string_view bytes, bool mainFile, bool perCharacter, bool refuseLocalOnly)
+{
+    for (const ConfigLine& line : SplitConfigLines(bytes)) {
+        ConfigKeyValue kv = SplitConfigLine(line.text, false);
+        int32_t code = FindConfigKey(kv.key);
+        if (code == ConfigKey::None || kv.value.empty())
+            continue;
+        if ((perCharacter && IsRestrictedPerCharacter(code)) || (refuseLocalOnly && IsConfigKeyLocalOnly(code)))
+            continue;
+        ApplyConfigKey(code, std::string(kv.value), mainFile);
+    }
+}
+
+bool ReadConfigValue(int32_t code, std::string& destination)
+{
+    std::optional<std::string> bytes;
+    if (HasCharacterFolder())
+        bytes = ReadWholeFile(CharacterFilePath(kMainFile, false));
+    if (!bytes)
+        bytes = ReadWholeFile(kMainFile);
+    if (!bytes)
+        return false;
+    bool found = false;
+    for (const ConfigLine& line : SplitConfigLines(*bytes)) {
+        ConfigKeyValue kv = SplitConfigLine(line.text, true);
+        if (FindConfigKey(kv.key) != code || kv.value.empty())
+            continue;
+        destination.assign(kv.value);
+        found = true;
+    }
+    return found;
+}
+
+void WriteConfigKey(int32_t code, const std::string& value) { WriteKey(code, value, false); }
+void WriteGlobalConfigKey(int32_t code, const std::string& value) { WriteKey(code, value, true); }
+
+bool IsDottedAddressWithPort(const std::string& text)
+{
+    size_t pos = 0;
+    auto digits = [&](size_t least, size_t most) {
+        size_t start = pos;
+        while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])))
+            ++pos;
+        return pos - start >= least && pos - start <= most;
+    };
+    for (int group = 0; group < 4; ++group) {
+        if (!digits(1, 3))
+            return false;
+        char expected = group < 3 ? '.' : ',';
+        if (pos >= text.size() || text[pos] != expected)
+            return false;
+        ++pos;
+    }
+    return digits(4, 5) && pos == text.size();
+}
+
+void ResolveHostPort(const std::string& text, int32_t& a, int32_t& b, int32_t& c, int32_t& d, int32_t& port)
+{
+    size_t comma = text.find(',');
+    std::string host = text.substr(0, comma);
+    int32_t wantedPort = 0;
+    if (comma != std::string::npos)
+        std::sscanf(text.c_str() + comma + 1, "%d", &wantedPort);
+
+    std::vector<uint32_t> addresses;
+    if (!LookUpHost(host, addresses) || addresses.empty())
+        return;
+    if (g_resolveIndex >= addresses.size())
+        g_resolveIndex = 0;
+    uint32_t address = addresses[g_resolveIndex++];
+    a = static_cast<int32_t>(address >> 24);
+    b = static_cast<int32_t>((address >> 16) & 0xFF);
+    c = static_cast<int32_t>((address >> 8) & 0xFF);
+    d = static_cast<int32_t>(address & 0xFF);
+    port = wantedPort;
+}
+
+void SetHostResolverForTesting(HostResolver resolver) { g_hostResolver = std::move(resolver); }

@@ -1,0 +1,171 @@
+#include "core/ConfigFiles.h"
+
+#include "core/Config.h"
+#include "core/ConfigHooks.h"
+#include "core/Options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::function<void()> g_atomicWriteHook;
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+bool IsKeyDelimiter(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '=';
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteInPlace(const std::string& path, std::string_view bytes)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+} // namespace
+
+std::vector<ConfigLine> SplitConfigLines(std::string_view bytes)
+{
+    std::vector<ConfigLine> lines;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t start = pos;
+        while (pos < bytes.size() && !IsLineEnd(bytes[pos]))
+            ++pos;
+        ConfigLine line;
+        line.text.assign(bytes.substr(start, pos - start));
+        line.begin = start;
+        if (pos < bytes.size()) {
+            char first = bytes[pos++];
+            // A CR LF or LF CR pair is one line end; two equal ones hold an empty line.
+            if (pos < bytes.size() && IsLineEnd(bytes[pos]) && bytes[pos] != first)
+                ++pos;
+        }
+        line.end = pos;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+ConfigKeyValue SplitConfigLine(std::string_view line, bool stopAtBlank)
+{
+    size_t keyEnd = 0;
+    while (keyEnd < line.size() && !IsKeyDelimiter(line[keyEnd]))
+        ++keyEnd;
+    size_t valueStart = keyEnd;
+    while (valueStart < line.size() && IsKeyDelimiter(line[valueStart]))
+        ++valueStart;
+    size_t valueEnd = valueStart;
+    while (valueEnd < line.size()) {
+        char c = line[valueEnd];
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\f' || (stopAtBlank && c == ' '))
+            break;
+        ++valueEnd;
+    }
+    return {line.substr(0, keyEnd), line.substr(valueStart, valueEnd - valueStart)};
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    std::string temp = path + ".tmpXXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        // A folder that refuses new files may still hold a writable file of ours.
+        return FileExists(path) && WriteInPlace(path, bytes);
+    }
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && g_atomicWriteHook)
+        g_atomicWriteHook();
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void SetAtomicWriteHookForTesting(std::function<void()> hook) { g_atomicWriteHook = std::move(hook); }
+
+std::string SafePathComponent(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        auto u = static_cast<unsigned char>(c);
+        bool bad = c == '/' || c == '\\' || u < 0x20 || u == 0x7F;
+        out += bad ? '_' : c;
+    }
+    if (out.empty() || out == "." || out == "..")
+        out = "_";
+    return out;
+}
+
+std::string SafeCharacterFolderName(std::string_view name)
+{
+    std::string folder(name);
+    SanitizeFileName(folder);
+    return SafePathComponent(folder);
+}
+
+std::string CharacterFilePath(std::string_view fileName, bool serverVariant)
+{
+    const ConfigSettings& settings = GetConfigSettings();
+    if (serverVariant && ServerConfigFiles::IsEnabled())
+        return "Desktop/common/" + std::string(fileName);
+    return "Desktop/" + SafePathComponent(settings.accountName) + "/" +
+           SafePathComponent(settings.shardName) + "/" +
+           SafeCharacterFolderName(settings.characterName) + "/" + std::string(fileName);
+}
+
+bool HasCharacterFolder()
+{
+    const ConfigSettings& settings = GetConfigSettings();
+    return !settings.shardName.empty() && !settings.characterName.empty();
+}

@@ -1,0 +1,55 @@
+// Plain file services of the configuration: reading a text file as lines the way the client's
+// line reader splits them, replacing a file atomically, and turning outside names (account,
+// shard, character) into one harmless path component. Paths are relative to the working
+// directory, where the client keeps "qv.cfg" and the "Desktop" folders.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One line of a text file: its text and the byte range it covers, line end included.
+struct ConfigLine {
+    std::string text;
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// Splits at CR, LF, CR LF or LF CR; two equal line-end characters in a row hold an empty line
+// between them. Lines are kept whole, however long. No empty line follows a final line end.
+std::vector<ConfigLine> SplitConfigLines(std::string_view bytes);
+
+// The key and the value of a setting line. The key runs to the first blank, tab, line end,
+// form feed or "="; the value starts after a run of those. With stopAtBlank the value also ends
+// at a blank (the raw-value reader); otherwise blanks belong to it.
+struct ConfigKeyValue {
+    std::string_view key;
+    std::string_view value;
+};
+ConfigKeyValue SplitConfigLine(std::string_view line, bool stopAtBlank);
+
+std::optional<std::string> ReadWholeFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// Replaces the file with the bytes through a temporary file in the same folder and a rename, so
+// that a crash leaves either the old or the new file. When the folder refuses a temporary file
+// but the file itself is writable, the file is rewritten in place. False when nothing was written.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Tests simulate a crash: the hook runs after the temporary file is complete, before the rename.
+void SetAtomicWriteHookForTesting(std::function<void()> hook);
+
+// An outside name as one path component: separators, control characters and the names "." and
+// ".." cannot survive; an empty result becomes "_". The character name also goes through
+// SanitizeFileName first (the folder naming the client has always used for characters).
+std::string SafePathComponent(std::string_view name);
+std::string SafeCharacterFolderName(std::string_view name);
+
+// The path of a per-character file: "Desktop/common/<file>" while settings are stored on the
+// server (when serverVariant allows it), else "Desktop/<account>/<shard>/<character>/<file>".
+std::string CharacterFilePath(std::string_view fileName, bool serverVariant);
+// True when a shard and a character are chosen, so that per-character files apply.
+bool HasCharacterFolder();

@@ -1,0 +1,72 @@
+#include "core/ConfigHooks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+bool g_accountPasswordRemembered = false;
+bool g_playerWar = false;
+} // namespace
+
+bool ServerConfigFiles::IsEnabled() { return false; }
+
+bool IsAccountPasswordRemembered() { return g_accountPasswordRemembered; }
+void SetAccountPasswordRemembered(bool remembered) { g_accountPasswordRemembered = remembered; }
+
+void SyncScreenMode(bool) {}
+bool IsDisplayFullScreen() { return false; }
+void SetSoundEnabled(bool) {}
+void SetMusicEnabled(bool) {}
+void SetSoundVolume(int32_t) {}
+void SetMusicVolume(int32_t) {}
+void SetGameAreaSize(int32_t, int32_t) {}
+void RefreshGameAreaEdges() {}
+void UpdatePlayerView() {}
+void ResetPixelFormat555() {}
+
+int32_t ParseColorText(const char* text)
+{
+    if (text[0] == '#') {
+        unsigned r = 0, g = 0, b = 0;
+        if (std::sscanf(text + 1, "%2x%2x%2x", &r, &g, &b) != 3)
+            return 0;
+        return static_cast<int32_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+    }
+    return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+}
+
+void SetItemPropsMode(int32_t, int32_t) {}
+void SetColorOutOfRange(int32_t) {}
+void AddSearchPath(const char*) {}
+
+void TransparencyCircle::SetRadius(int32_t) {}
+void TransparencyCircle::SetCenter(int32_t, int32_t) {}
+void MultiCache::TrimToLimit() {}
+
+void SetPopupHelpShown(bool) {}
+void SetPopupHelpFirstUse(bool) {}
+void SetPopupHelpSticky(bool) {}
+void SetPopupHelpPersistent(bool) {}
+void SetPopupHelpDelay(int32_t) {}
+void SetPopupHelpFont(int32_t) {}
+void SetPopupHelpColor(int32_t) {}
+void SetToolTipFont(int32_t) {}
+
+void TranslationClientEnable() {}
+void TranslationClientSetAutomatic(bool) {}
+void TranslationClientSetText(int32_t, const std::string&) {}
+void TranslationClientSetAddress(uint32_t, uint16_t) {}
+
+bool IsPlayerDeadBody() { return false; }
+bool GetPlayerWarFlag() { return g_playerWar; }
+void ApplyPlayerWarFlag(bool war) { g_playerWar = war; }
+void ClearTrackedList() {}
+void ClearWorldViewHighlight() {}
+void RefreshPlayerWarDisplays(bool) {}
+
+void SetStandardCursor(int32_t) {}
+bool IsMultiPlacementPending() { return false; }
+bool MultiPreview::Cancel() { return false; }
+void MultiPreview::RemovePieces() {}
+void SetSpeechLabel(uint16_t, uint16_t) {}

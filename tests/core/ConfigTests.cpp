@@ -1,0 +1,305 @@
+#include "core/Config.h"
+#include "core/ConfigHooks.h"
+#include "core/ConfigKeys.h"
+#include "core/Options.h"
+#include "core/PasswordStore.h"
+#include "fixtures/ConfigWriters.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+
+namespace {
+
+using fixtures::ConfigText;
+
+class ConfigTest : public ::testing::Test {
+protected:
+    fixtures::ConfigSandbox sandbox;
+
+    // Reads a "qv.cfg" of the given lines; ClientLogin keeps the first-run switch quiet.
+    void ReadMain(std::initializer_list<std::string> lines)
+    {
+        sandbox.Dir().WriteFile("qv.cfg", ConfigText(lines) + "ClientLogin=5\r\n");
+        ReadConfigFile("qv.cfg", true);
+    }
+    void WriteMain(const std::string& bytes) { sandbox.Dir().WriteFile("qv.cfg", bytes); }
+};
+
+TEST(ConfigKeyTable, EveryCodeHasOneRowAndNamesMapBothWays)
+{
+    std::set<int32_t> seen;
+    for (const ConfigKeyRow* row = ConfigKeyTable; row->name != nullptr; ++row) {
+        EXPECT_TRUE(seen.insert(row->code).second) << row->name;
+        EXPECT_EQ(FindConfigKey(row->name), row->code) << row->name;
+        EXPECT_STREQ(ConfigKeyName(row->code), row->name);
+    }
+    EXPECT_EQ(seen.size(), 156u); // 0-156 but 22, which names no key
+    EXPECT_EQ(FindConfigKey("soUND"), ConfigKey::Sound);
+    EXPECT_EQ(FindConfigKey("Sound8"), ConfigKey::None);
+    // The four neighbouring pairs whose codes are crossed.
+    EXPECT_EQ(FindConfigKey("OrderCache"), 29);
+    EXPECT_EQ(FindConfigKey("OrderCacheOnStartup"), 28);
+    EXPECT_EQ(FindConfigKey("Mouse"), 41);
+    EXPECT_EQ(FindConfigKey("MouseThread"), 40);
+    EXPECT_EQ(FindConfigKey("ToolTipPreDelay"), 99);
+    EXPECT_EQ(FindConfigKey("ToolTipFont"), 98);
+    EXPECT_EQ(FindConfigKey("AllowWindowResize"), 120);
+    EXPECT_EQ(FindConfigKey("SpamLimit"), 119);
+}
+
+TEST(ConfigKeyTable, KeysNamingHostsFilesOrSecretsAreLocalOnly)
+{
+    for (int32_t code : {ConfigKey::CdRomDataPath, ConfigKey::LoginServerFile, ConfigKey::LoginServer,
+                         ConfigKey::BackupLoginServer, ConfigKey::EditServer, ConfigKey::UserCentral,
+                         ConfigKey::JournalSaveFile, ConfigKey::FileManagerAddSearchPath,
+                         ConfigKey::TranslationServerIPAddress, ConfigKey::UserLanguageCodeString,
+                         ConfigKey::AcctPassword, ConfigKey::Password})
+        EXPECT_TRUE(IsConfigKeyLocalOnly(code)) << ConfigKeyName(code);
+    for (int32_t code : {ConfigKey::Sound, ConfigKey::SpamLimit, ConfigKey::GamePlayWindowSize})
+        EXPECT_FALSE(IsConfigKeyLocalOnly(code)) << ConfigKeyName(code);
+}
+
+TEST_F(ConfigTest, KeyAndValueSplitAtBlanksTabsAndEqualsAndIgnoreCase)
+{
+    struct Case {
+        const char* line;
+        bool sound;
+    } cases[] = {{"sound = off", false}, {"Sound\toff", false}, {"SOUND=Yes", true}, {"Sound=ON", true},
+                 {"Sound=maybe", false}};
+    for (const Case& c : cases) {
+        SetBoolOption(u"Sound", !c.sound);
+        ReadMain({c.line});
+        EXPECT_EQ(GetBoolOption(u"Sound"), c.sound) << c.line;
+    }
+}
+
+TEST_F(ConfigTest, LimitsAndRangesApply)
+{
+    ReadMain({"ToolTipPreDelay=50", "ToolTipFont=7", "DefaultChar=3", "DefaultChar=5", "SkillReportDiff=250",
+              "LastServerID=-4", "PopupHelpPreDelay=20", "HouseCacheSize=12", "SpamLimit=abc"});
+    EXPECT_EQ(GetIntOption(u"ToolTipPreDelay"), 100);
+    EXPECT_EQ(GetFontOption(u"ToolTipFont"), 2);
+    EXPECT_EQ(GetConfigSettings().defaultChar, 3);
+    EXPECT_EQ(GetIntOption(u"SkillReportDiff"), 100);
+    EXPECT_EQ(GetConfigSettings().lastServerId, 0);
+    EXPECT_EQ(GetIntOption(u"PopupHelpPreDelay"), 100);
+    EXPECT_EQ(GetIntOption(u"HouseCacheSize"), 12);
+    EXPECT_EQ(GetSpamLimit(), 0); // malformed numbers read as 0
+}
+
+TEST_F(ConfigTest, SpecialValueFormsOfOnOffKeys)
+{
+    ReadMain({"OrderCache=login,startup", "IgnoreAllianceChat=on", "Mouse=slow", "HdUsage=MAX", "use565=on",
+              "AllowWindowResize=off", "RuntimeDebugMsg=on", "PopupHelpEnabled=on", "EnableMessenger=0"});
+    EXPECT_TRUE(GetBoolOption(u"OrderCacheOnStartup"));
+    EXPECT_TRUE(GetBoolOption(u"IgnoreAllianceChat"));
+    EXPECT_FALSE(GetBoolOption(u"IgnoreGuildChat"));
+    EXPECT_FALSE(GetBoolOption(u"MouseThread$"));
+    EXPECT_EQ(GetConfigSettings().hdUsageMax, 1);
+    EXPECT_TRUE(GetBoolOption(u"Use565$"));
+    EXPECT_EQ(GetConfigSettings().allowWindowResize, 0);
+    EXPECT_TRUE(IsRuntimeDebugMsg());
+    EXPECT_FALSE(GetBoolOption(u"PopupHelpEnabled")); // any value turns it off until first use
+    EXPECT_FALSE(GetBoolOption(u"EnableMessenger$"));
+
+    ReadMain({"OrderCache=login", "Mouse=fast"});
+    EXPECT_FALSE(GetBoolOption(u"OrderCacheOnStartup"));
+    EXPECT_TRUE(GetBoolOption(u"MouseThread$"));
+}
+
+TEST_F(ConfigTest, PageFlipGdiSetsGdiFullScreenOnlyWithoutAnEarlierGdiLine)
+{
+    ReadMain({"PageFlip=gdi"});
+    EXPECT_TRUE(GetBoolOption(u"GDIFullScreen$"));
+    EXPECT_FALSE(GetBoolOption(u"PageFlip$"));
+
+    fixtures::ConfigSandbox::ResetAll();
+    ReadMain({"GDIFullScreen=off", "PageFlip=gdi"});
+    EXPECT_FALSE(GetBoolOption(u"GDIFullScreen$"));
+}
+
+TEST_F(ConfigTest, ColourAndHighlightKeys)
+{
+    ReadMain({"ToolTipTextColor=#ff0000", "HighlightColorEnemy=40", "PartyMessageColor=77", "ProfileColor1=1234"});
+    EXPECT_EQ(GetColorOption(u"ToolTipTextColor"), 31 << 10);
+    EXPECT_EQ(GetColorOption(u"HighlightColorEnemy"), 40); // the hue number
+    EXPECT_EQ(GetConfigSettings().highlightColors[4], 41); // the colour with bit 0 set
+    EXPECT_EQ(GetColorOption(u"PartyMessageColor"), 77);
+    EXPECT_EQ(GetConfigSettings().profileColor1, 1234);
+}
+
+TEST_F(ConfigTest, TextValuesKeepBlanksAndLengthButRawValueStopsAtBlank)
+{
+    std::string longPath(400, 'p');
+    ReadMain({"JournalSaveFile=my journal.txt", "CdRomDataPath=" + longPath, "AcctID=", "PlayerName=Ann Lee"});
+    EXPECT_EQ(GetConfigSettings().journalSaveFile, "my journal.txt");
+    EXPECT_TRUE(GetBoolOption(u"SaveJournal"));
+    EXPECT_EQ(GetConfigSettings().dataPath, longPath);
+    EXPECT_EQ(GetConfigSettings().playerName, "Ann Lee");
+
+    std::string raw;
+    EXPECT_TRUE(ReadConfigValue(ConfigKey::JournalSaveFile, raw));
+    EXPECT_EQ(raw, "my");
+    EXPECT_FALSE(ReadConfigValue(ConfigKey::UserLanguageCodeString, raw));
+}
+
+TEST_F(ConfigTest, LoginServersComeOnlyFromTheLoginFileAndStopAtEight)
+{
+    ReadMain({"LoginServer=10.0.0.1,7775"});
+    EXPECT_TRUE(GetConfigSettings().loginServers.empty());
+
+    std::string lines;
+    lines += "LoginServer=10.0.0.1,7775\r\nLoginServer=login.example.net,2593\r\n";
+    for (int i = 0; i < 8; ++i)
+        lines += "LoginServer=10.0.0." + std::to_string(i + 2) + ",1000" + std::to_string(i) + "\r\n";
+    lines += "BackupLoginServer=10.1.2.3,80\r\n";
+    sandbox.Dir().WriteFile("login.cfg", lines);
+    ReadConfigFile("login.cfg", false);
+
+    const ConfigSettings& s = GetConfigSettings();
+    ASSERT_EQ(s.loginServers.size(), kMaxLoginServers);
+    EXPECT_EQ(s.currentLoginServer, 0);
+    EXPECT_EQ(s.loginServers[0].address, 0x0A000001u);
+    EXPECT_EQ(s.loginServers[0].port, 7775);
+    EXPECT_TRUE(s.loginServers[0].host.empty());
+    EXPECT_EQ(s.loginServers[1].host, "login.example.net,2593"); // resolved when used
+    EXPECT_EQ(s.loginServers[1].address, 0u);
+    ASSERT_EQ(s.backupLoginServers.size(), 1u);
+    EXPECT_EQ(s.backupLoginServers[0].host, "10.1.2.3,80"); // a two-digit port is not the dotted form
+}
+
+TEST_F(ConfigTest, PerCharacterFileReplacesMainAndCannotSetAccountKeys)
+{
+    WriteMain("Sound=off\r\nClientLogin=5\r\n");
+    sandbox.Dir().WriteFile("Desktop/acct/Shard/Ann/qv.cfg",
+                            ConfigText({"Music=off", "ClientLogin=7", "NextLoginKey=9", "FullScreen=on"}));
+    SetAccountName("acct");
+    SetShardName("Shard");
+    SetCharacterName("Ann");
+    SetAccountPasswordRemembered(true);
+    ReadConfigFile("ignored.cfg", true);
+
+    EXPECT_TRUE(GetBoolOption(u"Sound")); // the main file was not read
+    EXPECT_FALSE(GetBoolOption(u"Music"));
+    EXPECT_EQ(GetConfigSettings().clientLogin, 0);
+    EXPECT_EQ(GetConfigSettings().nextLoginKey, 0);
+    EXPECT_FALSE(GetBoolOption(u"FullScreen"));
+}
+
+TEST_F(ConfigTest, FirstReadOfANewPlayerTurnsTheObscenityFilterOffOnce)
+{
+    WriteMain("Sound=on\r\n");
+    ReadConfigFile("qv.cfg", true);
+    EXPECT_FALSE(GetBoolOption(u"ObscenityFilter"));
+    EXPECT_EQ(sandbox.Read("qv.cfg"), "Sound=on\r\nObscenityFilter=off\r\n");
+
+    SetBoolOption(u"ObscenityFilter", true);
+    ReadConfigFile("qv.cfg", true);
+    EXPECT_FALSE(GetBoolOption(u"ObscenityFilter")); // read from the file, not switched again
+    EXPECT_EQ(sandbox.Read("qv.cfg"), "Sound=on\r\nObscenityFilter=off\r\n");
+}
+
+TEST_F(ConfigTest, WriteConfigKeyReplacesOneLineInPlaceOrAppends)
+{
+    struct Case {
+        const char* before;
+        int32_t code;
+        const char* value;
+        const char* after;
+    } cases[] = {
+        {"; mine\r\nspamlimit=5\r\nSound=on\r\n", ConfigKey::SpamLimit, "9", "; mine\r\nSpamLimit=9\r\nSound=on\r\n"},
+        {"a=1\nSpamLimit=5\nb=2\n", ConfigKey::SpamLimit, "9", "a=1\nSpamLimit=9\r\nb=2\n"},
+        {"a=1\r\n", ConfigKey::SpamLimit, "7", "a=1\r\nSpamLimit=7\r\n"},
+        {"a=1", ConfigKey::SpamLimit, "7", "a=1\r\nSpamLimit=7\r\n"},
+        {"OrderCache=startup\r\n", ConfigKey::OrderCacheOnStartup, "on",
+         "OrderCache=startup\r\nOrderCacheOnStartup=on\r\n"},
+        {"x=1\r\n", ConfigKey::PlayerName, "a\r\nSound=off", "x=1\r\nPlayerName=aSound=off\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteMain(c.before);
+        WriteConfigKey(c.code, c.value);
+        EXPECT_EQ(sandbox.Read("qv.cfg"), c.after) << c.before;
+    }
+}
+
+TEST_F(ConfigTest, AccountPasswordLinesAreWrittenOnlyWhileRemembered)
+{
+    WriteMain("RememberAcctPW=on\r\nSound=on\r\n");
+    WriteConfigKey(ConfigKey::RememberAcctPW, "on");
+    WriteConfigKey(ConfigKey::AcctPassword, "hunter2");
+    EXPECT_EQ(sandbox.Read("qv.cfg"), "Sound=on\r\n");
+
+    SetAccountPasswordRemembered(true);
+    WriteConfigKey(ConfigKey::AcctPassword, "hunter2");
+    std::string file = sandbox.Read("qv.cfg");
+    EXPECT_EQ(file.find("hunter2"), std::string::npos); // never in clear
+    EXPECT_NE(file.find("AcctPassword=enc1:"), std::string::npos);
+
+    ReadConfigFile("qv.cfg", true);
+    EXPECT_EQ(GetConfigSettings().accountPassword, "hunter2");
+}
+
+TEST_F(ConfigTest, RotatedPasswordsOfOlderFilesStillLoad)
+{
+    SetAccountPasswordRemembered(true);
+    ReadMain({"AcctPassword=nop", "Password=nop"});
+    EXPECT_EQ(GetConfigSettings().accountPassword, "abc");
+    EXPECT_EQ(GetConfigSettings().password, "abc");
+}
+
+TEST_F(ConfigTest, AccountPasswordIsNotAppliedWhileNotRemembered)
+{
+    ReadMain({"AcctPassword=nop"});
+    EXPECT_EQ(GetConfigSettings().accountPassword, "");
+}
+
+TEST_F(ConfigTest, WriteConfigKeyTargetsThePerCharacterFileWhenOneIsChosen)
+{
+    WriteMain("Sound=on\r\n");
+    sandbox.Dir().WriteFile("Desktop/acct/Shard/Ann/qv.cfg", "Music=on\r\n");
+    SetAccountName("acct");
+    SetShardName("Shard");
+    SetCharacterName("Ann");
+    WriteConfigKey(ConfigKey::Music, "off");
+    WriteGlobalConfigKey(ConfigKey::Sound, "off");
+    EXPECT_EQ(sandbox.Read("Desktop/acct/Shard/Ann/qv.cfg"), "Music=off\r\n");
+    EXPECT_EQ(sandbox.Read("qv.cfg"), "Sound=off\r\n");
+}
+
+TEST_F(ConfigTest, ServerSuppliedTextCannotSetLocalOnlyKeys)
+{
+    ApplyConfigText("Sound=off\r\nLoginServerFile=/etc/passwd\r\nCdRomDataPath=/\r\nPassword=nop\r\n"
+                    "FileManagerAddSearchPath=/tmp\r\n",
+                    true, true, true);
+    EXPECT_FALSE(GetBoolOption(u"Sound"));
+    EXPECT_EQ(GetLoginServerFile(), "login.cfg");
+    EXPECT_EQ(GetConfigSettings().dataPath, "");
+    EXPECT_EQ(GetConfigSettings().password, "");
+}
+
+TEST(ConfigAddress, DottedFormNeedsFourGroupsAndAFourOrFiveDigitPort)
+{
+    struct Case {
+        const char* text;
+        bool dotted;
+    } cases[] = {{"10.0.0.1,7775", true},  {"127.0.0.1,2593", true},  {"1.2.3.4,65535", true},
+                 {"10.0.0.1,80", false},   {"10.0.0.1,123456", false}, {"10.0.0,7775", false},
+                 {"1000.0.0.1,7775", false}, {"10.0.0.1,7775x", false}, {"host,7775", false}, {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsDottedAddressWithPort(c.text), c.dotted) << c.text;
+}
+
+TEST(ConfigAddress, ResolveHostPortSplitsAtTheCommaAndLeavesOutputsOnFailure)
+{
+    int32_t a = 9, b = 9, c = 9, d = 9, port = 9;
+    ResolveHostPort("127.0.0.1,2593", a, b, c, d, port);
+    EXPECT_EQ((std::array<int32_t, 5>{a, b, c, d, port}), (std::array<int32_t, 5>{127, 0, 0, 1, 2593}));
+
+    a = b = c = d = port = 9;
+    ResolveHostPort("no-such-host.invalid,2593", a, b, c, d, port);
+    EXPECT_EQ((std::array<int32_t, 5>{a, b, c, d, port}), (std::array<int32_t, 5>{9, 9, 9, 9, 9}));
+}
+
+} // namespace

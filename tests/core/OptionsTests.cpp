@@ -1,0 +1,195 @@
+#include "core/CharacterData.h"
+#include "core/Config.h"
+#include "core/ConfigHooks.h"
+#include "core/OptionWriters.h"
+#include "core/Options.h"
+#include "fixtures/ConfigWriters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixtures::ConfigText;
+
+class OptionsTest : public ::testing::Test {
+protected:
+    fixtures::ConfigSandbox sandbox;
+};
+
+TEST_F(OptionsTest, LookupTakesTheFirstPrefixMatchAndDollarReachesTheAdvancedTable)
+{
+    SetBoolOption(u"Sound8Bit$", true);
+    SetBoolOption(u"Sound", false);
+    struct Case {
+        const char16_t* name;
+        bool isBool;
+        bool value;
+    } cases[] = {
+        {u"Sound", true, false},      // the Sound row, not Sound8Bit
+        {u"Sound8Bit$", true, true},  // the advanced row
+        {u"Sound8Bit", false, false}, // advanced rows need the "$"
+        {u"Popup", true, true},       // PopupHelpEnabled, the first row with that prefix
+        {u"PageFlip$", true, true},
+        {u"PageFlip", false, false},
+        {u"sound", false, false},     // prefixes compare with case
+        {u"Nothing", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsBoolOption(c.name), c.isBool) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+        EXPECT_EQ(GetBoolOption(c.name), c.value);
+    }
+    EXPECT_EQ(GetIntOption(u"Sound"), 255); // SoundVol: the first integer row it begins
+    EXPECT_EQ(GetIntOption(u"SoundV"), 255);
+    EXPECT_EQ(GetStringOption(u"Nothing"), "");
+    EXPECT_EQ(GetColorOption(u"HighlightColorE"), 144);
+    EXPECT_TRUE(IsColorOption(u"%SpeechHue"));
+    EXPECT_FALSE(IsColorOption(u"%Speech"));
+}
+
+TEST_F(OptionsTest, SettingAnAdvancedOptionMarksAChangeOnlyForANewValue)
+{
+    SetBoolOption(u"PageFlip$", true);
+    EXPECT_FALSE(AdvancedOptionsChanged());
+    SetBoolOption(u"PageFlip$", false);
+    EXPECT_TRUE(AdvancedOptionsChanged());
+    EXPECT_FALSE(GetBoolOption(u"PageFlip$"));
+    EXPECT_TRUE(GetBoolOptionDefault(u"PageFlip$"));
+    ClearAdvancedOptionsChanged();
+    SetBoolOption(u"PageFlip$", false); // compares with the override, not the variable
+    EXPECT_FALSE(AdvancedOptionsChanged());
+}
+
+TEST_F(OptionsTest, HueNamesReachTheCurrentCharacterSlot)
+{
+    GetConfigSettings().defaultChar = 2;
+    SetColorOption(u"%SpeechHue", 1200);
+    SetColorOption(u"%PartyMessageColor", 55);
+    EXPECT_EQ(GetColorOption(u"%SpeechHue"), 1200);
+    EXPECT_EQ(GetSpeechStyle().speechHues[2], 1200);
+    EXPECT_EQ(GetSpeechStyle().partySpeechHue, 55);
+    EXPECT_EQ(GetColorOption(u"PartyMessageColor"), 55);
+    for (int i = 0; i < 50; ++i) {
+        int32_t hue = GetColorOptionDefault(u"%EmoteHue");
+        EXPECT_GE(hue, 1);
+        EXPECT_LE(hue, 1000);
+    }
+}
+
+TEST_F(OptionsTest, LargerGameWindowRaisesTheFullScreenResolution)
+{
+    SetStringOption(u"GamePlayWindowSize", u"800x600");
+    EXPECT_EQ(GetStringOption(u"FullScreenRes"), "800x600");
+    SetStringOption(u"Language", u"Fran\u00e7ais\u0141"); // narrowed to low bytes
+    EXPECT_EQ(GetStringOption(u"Language"), "Fran\xe7" "ais\x41");
+}
+
+TEST(SanitizeFileName, SeparatorsSplitIntoPiecesEachFollowedByUnderscore)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"Aldric", "Aldric"}, {"Mr. Bones", "Mr_ Bones_"}, {"Ann ", "Ann_"}, {"../x", "x_"},
+                 {"a/b", "a_b_"},      {"..", ""},                  {"C:\\x", "C_x_"}};
+    for (const Case& c : cases) {
+        std::string name = c.in;
+        SanitizeFileName(name);
+        EXPECT_EQ(name, c.out) << c.in;
+    }
+}
+
+TEST_F(OptionsTest, SaveConfigKeepsForeignLinesAheadOfOneSeparatorAndIsStable)
+{
+    const std::string longLine = "Comment" + std::string(300, 'x');
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+        fixtures::WriteConfigFile(sandbox.Dir() / "qv.cfg",
+                                  {"AcctID=alice", "; a comment", "Sound=off", ";------------------------------",
+                                   "Sound8Bit=on", longLine, "SpamLimit=12", "", ""},
+                                  lineEnd);
+        SetBoolOption(u"Music", false);
+        SetColorOption(u"ToolTipTextColor", 0x7FFF - 1);
+        SetIntOption(u"SoundVol", 100);
+        SaveConfig();
+        std::string first = sandbox.Read("qv.cfg");
+        std::string expectedHead =
+            ConfigText({"AcctID=alice", "; a comment", longLine, "SpamLimit=12", ";------------------------------",
+                        "Sound=on", "Music=off"});
+        EXPECT_EQ(first.substr(0, expectedHead.size()), expectedHead) << "line end " << lineEnd[0];
+        EXPECT_EQ(first.find("Sound8Bit"), std::string::npos);
+        EXPECT_EQ(first.find("RememberAcctPW"), std::string::npos);
+        EXPECT_NE(first.find("\r\nSoundVol=100\r\n"), std::string::npos);
+        EXPECT_NE(first.find("\r\nPartyMessageColor=368\r\n"), std::string::npos);
+        SaveConfig();
+        EXPECT_EQ(sandbox.Read("qv.cfg"), first);
+        fixtures::ConfigSandbox::ResetAll();
+    }
+}
+
+TEST_F(OptionsTest, SavedOptionsReadBackToTheSameValues)
+{
+    sandbox.Dir().WriteFile("qv.cfg", "ClientLogin=3\r\n");
+    SetBoolOption(u"AlwaysRun", true);
+    SetBoolOption(u"UnicodeSpeech$", true);
+    SetColorOption(u"ChatColorInput", 0x1234);
+    SetColorOption(u"HighlightColorEnemy", 946);
+    SetFontOption(u"ChatFontNumber", 5);
+    SetStringOption(u"ItemPropsMode", u"Single Click");
+    SaveConfig();
+    std::string saved = sandbox.Read("qv.cfg");
+    EXPECT_NE(saved.find("\r\nHighlightColorEnemy=946\r\n"), std::string::npos);
+
+    ResetOptionTablesForTesting();
+    ReadConfigFile("qv.cfg", true);
+    EXPECT_TRUE(GetBoolOption(u"AlwaysRun"));
+    EXPECT_TRUE(GetBoolOption(u"UnicodeSpeech$"));
+    EXPECT_EQ(GetColorOption(u"ChatColorInput"), 0x1234);
+    EXPECT_EQ(GetColorOption(u"HighlightColorEnemy"), 946);
+    EXPECT_EQ(GetFontOption(u"ChatFontNumber"), 5);
+    EXPECT_EQ(GetStringOption(u"ItemPropsMode"), "Single Click");
+}
+
+TEST_F(OptionsTest, ColoursAreWrittenAsHashRgbOrDecimalHue)
+{
+    sandbox.Dir().WriteFile("qv.cfg", "");
+    SetColorOption(u"ChatColorInput", 0x7FFF);
+    SetColorOption(u"ChatColorMutedName", 0);
+    SaveConfig();
+    std::string saved = sandbox.Read("qv.cfg");
+    EXPECT_NE(saved.find("\r\nChatColorInput=#f8f8f8\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nChatColorMutedName=#000000\r\n"), std::string::npos);
+}
+
+TEST_F(OptionsTest, AccountPasswordLinesSurviveOnlyInTheMainFileWhileRemembered)
+{
+    std::string withAccount = ConfigText({"AcctPassword=enc1:xyz", "NumPassTries=2", "AcctID=bob"});
+    sandbox.Dir().WriteFile("qv.cfg", withAccount);
+    sandbox.Dir().WriteFile("Desktop/bob/Shard/Ann/qv.cfg", withAccount);
+    SetAccountName("bob");
+    SetShardName("Shard");
+    SetCharacterName("Ann");
+
+    SetAccountPasswordRemembered(true);
+    SetBoolOption(u"RememberAcctPW", true);
+    SaveCharacterConfig();
+    std::string mainFile = sandbox.Read("qv.cfg");
+    std::string perCharacter = sandbox.Read("Desktop/bob/Shard/Ann/qv.cfg");
+    EXPECT_EQ(mainFile.substr(0, withAccount.size()), withAccount);
+    EXPECT_NE(mainFile.find("RememberAcctPW=on"), std::string::npos);
+    EXPECT_EQ(perCharacter.substr(0, 12), "AcctID=bob\r\n");
+    EXPECT_EQ(perCharacter.find("RememberAcctPW"), std::string::npos);
+    EXPECT_EQ(perCharacter.find("NumPassTries"), std::string::npos);
+
+    SetAccountPasswordRemembered(false);
+    SaveConfig();
+    EXPECT_EQ(sandbox.Read("qv.cfg").substr(0, 12), "AcctID=bob\r\n");
+}
+
+TEST_F(OptionsTest, WritersCreateNoFileThatDoesNotExist)
+{
+    SetShardName("Shard");
+    SetCharacterName("Ann");
+    SaveCharacterConfig();
+    EXPECT_EQ(sandbox.Read("qv.cfg"), "<missing>");
+    EXPECT_EQ(sandbox.Read("Desktop/_/Shard/Ann/qv.cfg"), "<missing>");
+}
+
+} // namespace

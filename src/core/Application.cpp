@@ -114,6 +114,7 @@ int RunClient(int argc, char** argv)
 void ResetApplicationForTesting()
 {
     RunExitHandlers();
+    StopMouseTimer();
     DestroyMainWindowHandle();
     ReleaseSingleInstance();
     ResetReportingForTesting();

@@ -21,6 +21,7 @@
 #include "world/Walking.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -331,7 +332,11 @@ void DispatchCharInput(int32_t code)
     if (code >= -8 && code <= -1) {
         // Walking codes in keypad layout order to directions 0..7 (north first, clockwise).
         static constexpr int32_t kDirection[8] = {7, 0, 1, 6, 2, 5, 4, 3};
-        PlayerWalkCommand(kDirection[-code - 1], 0);
+        int32_t direction = kDirection[-code - 1];
+        char name[32];
+        std::snprintf(name, sizeof name, "PlayerWalkCommand(%d)", direction);
+        TraceStep(name);
+        PlayerWalkCommand(direction, 0);
         return;
     }
     if (focus != nullptr)

@@ -1,6 +1,12 @@
-// Program entry: chooses the window backend and hands over to the application core.
+// Program entry: chooses the window backend and hands over to the application core. The SDL
+// backend is used when its video starts; without a display, or with --headless, the headless
+// backend runs the same program.
+#include "core/Application.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
+#ifdef VELMORA_HAVE_SDL
+#include "platform/sdl/SdlBackend.h"
+#endif
 
 #include <cstring>
 
@@ -10,7 +16,15 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--headless") == 0)
             headless = true;
-    (void)headless;
-    platform::SetBackend(platform::CreateHeadlessBackend());
-    return 0;
+    std::unique_ptr<platform::Backend> backend;
+#ifdef VELMORA_HAVE_SDL
+    if (!headless)
+        backend = platform::CreateSdlBackend();
+#endif
+    if (!backend)
+        backend = platform::CreateHeadlessBackend();
+    platform::SetBackend(std::move(backend));
+    int code = RunClient(argc, argv);
+    platform::SetBackend(nullptr);
+    return code;
 }

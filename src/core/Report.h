@@ -1,8 +1,14 @@
 // Error reporting: four printf-style entry points sharing one 2048-byte text buffer. Only a
-// fatal report shows anything (a message box captioned "fatal: ") and it ends the process.
+// fatal report shows anything (a message box captioned "fatal: ") and it ends the process with
+// exit code 1 after running the exit handlers.
+//
+// Reporting starts at start-up (StartReporting) and marks the named lock "report": a second
+// running client sees an instance count of 1. Reports come from the main thread; the buffer is
+// not locked.
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 
 [[noreturn]] void ReportFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -11,3 +17,16 @@ void ReportPlain(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The text of the last report (at most 2047 characters).
 const char* LastReportText();
+
+// Start-up step 2; also run by the first report when start-up has not run it yet.
+void StartReporting();
+// Exit handler of StartReporting.
+void StopReporting();
+// 1 when another running client already held the "report" name when reporting started, else 0.
+int32_t GetReportInstanceCount();
+
+// The kind flags of the last report (63 fatal, 31 error, 21 message and plain).
+uint8_t LastReportKind();
+
+// Forgets the reporting state and releases the "report" name (tests only).
+void ResetReportingForTesting();

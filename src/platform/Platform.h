@@ -81,7 +81,8 @@ void StopPeriodicTimer(uint32_t id);
 
 enum class NamedLockResult { Created, AlreadyExists, Failed };
 
-// A lock that lives while this process holds it (a lock file under the user's runtime folder).
+// A lock that lives while this process holds it (a lock file under the user's runtime folder,
+// $XDG_RUNTIME_DIR/velmora, or $VELMORA_RUNTIME_DIR when set).
 // `Create` reports AlreadyExists when another live process holds the name.
 class NamedLock {
 public:

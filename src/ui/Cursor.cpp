@@ -1,7 +1,11 @@
-// Until the gump framework lands, the cursor module keeps only its state and the screen lock.
+// Until the gump framework lands, the cursor module keeps its state, its locks and the screen
+// lock. The mouse timer thread and the main thread share the point, the kind and the flags, so
+// they are guarded by the point lock or are atomic.
 #include "ui/Cursor.h"
 
 #include "platform/Platform.h"
+
+#include <atomic>
 
 namespace {
 
@@ -11,41 +15,70 @@ platform::CriticalSection& ScreenLock()
     return lock;
 }
 
-int32_t g_cursorKind = 17;
+platform::CriticalSection& PointLock()
+{
+    static platform::CriticalSection lock;
+    return lock;
+}
+
+std::atomic<int32_t> g_cursorKind{17};
 int32_t g_pointX = 0, g_pointY = 0;
-bool g_cursorChanged = false;
-int32_t g_softwareCursorEnabled = 0;
+std::atomic<bool> g_cursorChanged{false};
+std::atomic<bool> g_redrawPending{false};
+std::atomic<int32_t> g_softwareCursorEnabled{0};
 
 } // namespace
 
-void InitCursors() { g_cursorKind = 17; }
-void ShutdownCursors() {}
+void InitCursors()
+{
+    g_cursorKind = 17;
+    platform::CriticalSectionGuard guard(PointLock());
+    g_pointX = g_pointY = 0;
+}
+
+void ShutdownCursors() { g_redrawPending = false; }
 platform::CriticalSection& GetScreenLock() { return ScreenLock(); }
 void EnableSoftwareCursor(int32_t value) { g_softwareCursorEnabled = value; }
 void DrawSoftwareCursor() {}
 void EraseSoftwareCursor() {}
-void RedrawSoftwareCursor(int32_t) { g_cursorChanged = false; }
+
+void RedrawSoftwareCursor(int32_t takeLock)
+{
+    if (g_softwareCursorEnabled == 0)
+        return;
+    if (takeLock != 0) {
+        platform::CriticalSectionGuard guard(ScreenLock());
+        g_redrawPending = true;
+    } else {
+        g_redrawPending = true;
+    }
+    g_cursorChanged = false;
+}
+
+bool ServicePendingCursorRedraw() { return g_redrawPending.exchange(false); }
+
 void UpdateCursorShape() {}
 bool IsCursorChanged() { return g_cursorChanged; }
 
 void GetCursorPoint(int32_t& x, int32_t& y)
 {
+    platform::CriticalSectionGuard guard(PointLock());
     x = g_pointX;
     y = g_pointY;
 }
 
 void HandleMouseMove(int32_t x, int32_t y)
 {
+    platform::CriticalSectionGuard guard(PointLock());
     g_pointX = x;
     g_pointY = y;
 }
 
 void SetCursorKind(int32_t kind)
 {
-    if (kind != g_cursorKind) {
-        g_cursorKind = kind;
+    if (g_cursorKind.exchange(kind) != kind)
         g_cursorChanged = true;
-    }
 }
 
 int32_t GetCursorKind() { return g_cursorKind; }
+void LoadCursorImages() {}

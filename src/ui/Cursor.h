@@ -28,3 +28,11 @@ void GetCursorPoint(int32_t& x, int32_t& y);
 void HandleMouseMove(int32_t x, int32_t y);
 void SetCursorKind(int32_t kind);
 int32_t GetCursorKind();
+
+// Loads the cursor images from the art file.
+void LoadCursorImages();
+
+// The mouse timer never touches the display: a redraw it asks for (RedrawSoftwareCursor from the
+// timer thread) is only noted, and the main thread carries it out here once per loop pass.
+// True when a redraw was pending.
+bool ServicePendingCursorRedraw();

@@ -20,6 +20,9 @@ std::string RuntimeDirectory()
 {
     if (!RuntimeOverride().empty())
         return RuntimeOverride();
+    // A test run that must not meet a client the user is running names a folder of its own.
+    if (const char* own = getenv("VELMORA_RUNTIME_DIR"); own != nullptr && own[0] == '/')
+        return own;
     if (const char* xdg = getenv("XDG_RUNTIME_DIR"); xdg != nullptr && xdg[0] == '/')
         return std::string(xdg) + "/velmora";
     return "/tmp/velmora-" + std::to_string(getuid());

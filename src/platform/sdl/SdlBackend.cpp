@@ -2,11 +2,608 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <vector>
+
 namespace platform {
+namespace {
+
+constexpr uint32_t kKeyDataContextAlt = 1u << 29;
+constexpr uint32_t kKeyDataPreviousDown = 1u << 30;
+constexpr uint32_t kKeyDataTransitionUp = 1u << 31;
+
+void AppendUtf16(std::u16string& out, const char* utf8)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p != 0) {
+        uint32_t c = *p;
+        int extra = 0;
+        if (c >= 0xF0) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            extra = 1;
+        } else if (c >= 0x80) {
+            ++p; // a stray continuation byte
+            continue;
+        }
+        ++p;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                c = 0xFFFD;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+}
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend() : m_keys(256, 0) {}
+    ~SdlBackend() override
+    {
+        DestroyMainWindow();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool CreateMainWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override
+    {
+        if (m_window != nullptr)
+            return true;
+        std::string text(title);
+        m_window = SDL_CreateWindow(text.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                                    clientHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        if (m_window == nullptr)
+            return false;
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+        if (m_renderer == nullptr)
+            m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (m_renderer == nullptr) {
+            SDL_DestroyWindow(m_window);
+            m_window = nullptr;
+            return false;
+        }
+        SDL_SetWindowMinimumSize(m_window, std::min(clientWidth, 640), std::min(clientHeight, 480));
+        m_clientWidth = clientWidth;
+        m_clientHeight = clientHeight;
+        SDL_StartTextInput();
+        PostMessage({MessageType::Create});
+        PostMessage({MessageType::Size, static_cast<uint32_t>(clientWidth), static_cast<uint32_t>(clientHeight)});
+        PostMessage({MessageType::Activate, 1});
+        return true;
+    }
+
+    void DestroyMainWindow() override
+    {
+        if (m_window == nullptr)
+            return;
+        ReleaseFullScreen();
+        DestroyTexture(m_windowTexture);
+        SDL_StopTextInput();
+        SDL_DestroyRenderer(m_renderer);
+        SDL_DestroyWindow(m_window);
+        m_renderer = nullptr;
+        m_window = nullptr;
+        PostMessage({MessageType::Destroy});
+    }
+
+    bool HasMainWindow() const override { return m_window != nullptr; }
+
+    void SetTitle(std::string_view utf8Title) override
+    {
+        if (m_window != nullptr)
+            SDL_SetWindowTitle(m_window, std::string(utf8Title).c_str());
+    }
+
+    void SetClientSize(int32_t x, int32_t y, int32_t width, int32_t height) override
+    {
+        if (m_window == nullptr)
+            return;
+        SDL_SetWindowPosition(m_window, x, y);
+        SDL_SetWindowSize(m_window, width, height);
+    }
+
+    void GetWindowPosition(int32_t& x, int32_t& y) const override
+    {
+        x = y = 0;
+        if (m_window != nullptr)
+            SDL_GetWindowPosition(m_window, &x, &y);
+    }
+
+    void SetPopupStyle(bool popup) override
+    {
+        if (m_window != nullptr)
+            SDL_SetWindowBordered(m_window, popup ? SDL_FALSE : SDL_TRUE);
+    }
+
+    bool HasKeyboardFocus() const override { return m_window != nullptr && SDL_GetKeyboardFocus() == m_window; }
+
+    bool PeekMessage(Message& out) override
+    {
+        PumpEvents();
+        std::lock_guard lock(m_queueMutex);
+        if (m_queue.empty())
+            return false;
+        out = m_queue.front();
+        m_queue.pop_front();
+        return true;
+    }
+
+    void PostMessage(const Message& message) override
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_queue.push_back(message);
+    }
+
+    bool IsKeyDown(uint32_t virtualKey) const override { return virtualKey < m_keys.size() && m_keys[virtualKey] != 0; }
+
+    void GetCursorClientPosition(int32_t& x, int32_t& y) const override
+    {
+        x = m_cursorX.load();
+        y = m_cursorY.load();
+    }
+
+    void SetMouseCapture(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+    void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+    DesktopInfo GetDesktopInfo() const override
+    {
+        DesktopInfo info;
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            info.width = mode.w;
+            info.height = mode.h;
+            // A 24-bit colour mode keeps its pixels in 32 bits, as the desktop reports it elsewhere.
+            info.bitsPerPixel = SDL_BYTESPERPIXEL(mode.format) * 8;
+        }
+        return info;
+    }
+
+    void ShowMessageBox(std::string_view text, std::string_view caption, MessageBoxIcon icon) override
+    {
+        std::string body(text), title(caption);
+        std::fprintf(stderr, "%s%s\n", title.c_str(), body.c_str());
+        uint32_t flags = icon == MessageBoxIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        SDL_ShowSimpleMessageBox(flags, title.c_str(), body.c_str(), m_window);
+    }
+
+    std::optional<std::u16string> GetClipboardText() override
+    {
+        if (SDL_HasClipboardText() != SDL_TRUE)
+            return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        if (text == nullptr)
+            return std::nullopt;
+        std::u16string out;
+        AppendUtf16(out, text);
+        SDL_free(text);
+        return out;
+    }
+
+    void PresentToWindow(const uint16_t* pixels, int32_t width, int32_t height, PixelFormat format,
+                         const CopyRect* rects, int32_t count) override
+    {
+        if (m_renderer == nullptr || m_fullScreen)
+            return;
+        int32_t windowWidth = m_clientWidth > 0 ? m_clientWidth : width;
+        int32_t windowHeight = m_clientHeight > 0 ? m_clientHeight : height;
+        if (static_cast<int32_t>(m_windowImageWidth) != windowWidth || m_windowImageHeight != windowHeight) {
+            m_windowImageWidth = windowWidth;
+            m_windowImageHeight = windowHeight;
+            m_windowImage.assign(static_cast<size_t>(windowWidth) * windowHeight, 0);
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            const CopyRect& r = rects[i];
+            // Clip the copy against both images once, then copy whole rows.
+            int32_t sx = r.srcX, sy = r.srcY, dx = r.dstX, dy = r.dstY, w = r.width, h = r.height;
+            if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+            if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+            if (dx < 0) { sx -= dx; w += dx; dx = 0; }
+            if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+            w = std::min({w, width - sx, windowWidth - dx});
+            h = std::min({h, height - sy, windowHeight - dy});
+            if (w <= 0 || h <= 0)
+                continue;
+            for (int32_t row = 0; row < h; ++row)
+                std::copy_n(pixels + static_cast<size_t>(sy + row) * width + sx, w,
+                            m_windowImage.begin() + static_cast<ptrdiff_t>(dy + row) * windowWidth + dx);
+        }
+        uint32_t sdlFormat = format == PixelFormat::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+        if (!EnsureTexture(m_windowTexture, sdlFormat, windowWidth, windowHeight))
+            return;
+        SDL_UpdateTexture(m_windowTexture.texture, nullptr, m_windowImage.data(), windowWidth * 2);
+        SDL_RenderClear(m_renderer);
+        SDL_RenderCopy(m_renderer, m_windowTexture.texture, nullptr, nullptr);
+        SDL_RenderPresent(m_renderer);
+    }
+
+    bool SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override
+    {
+        if (m_window == nullptr || bitsPerPixel != 16 || width <= 0 || height <= 0)
+            return false;
+        // The requested mode is emulated by a full-screen window scaled from the mode's size:
+        // the desktop's own mode never changes, so nothing needs restoring after a crash.
+        if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            return false;
+        SDL_RenderSetLogicalSize(m_renderer, width, height);
+        m_modeWidth = width;
+        m_modeHeight = height;
+        m_fullScreen = true;
+        return true;
+    }
+
+    bool CreatePrimarySurface(bool pageFlip) override
+    {
+        if (!m_fullScreen || m_modeWidth <= 0)
+            return false;
+        if (!EnsureTexture(m_surfaceTexture, SDL_PIXELFORMAT_RGB555, m_modeWidth, m_modeHeight))
+            return false;
+        m_pageFlip = pageFlip;
+        m_surface.assign(static_cast<size_t>(m_modeWidth) * m_modeHeight, 0);
+        m_frontSurface.assign(m_surface.size(), 0);
+        m_hasPrimary = true;
+        m_surfaceLost = false;
+        return true;
+    }
+
+    bool HasPrimarySurface() const override { return m_hasPrimary; }
+    uint32_t SurfaceRedMask() const override { return 0x7C00u; }
+
+    SurfaceStatus LockSurface(SurfaceLock& out) override
+    {
+        PumpEvents();
+        if (!m_hasPrimary || m_locked)
+            return SurfaceStatus::Failed;
+        if (m_surfaceLost)
+            return SurfaceStatus::Lost;
+        m_locked = true;
+        out.pixels = m_surface.data();
+        out.pitchBytes = m_modeWidth * 2;
+        out.width = m_modeWidth;
+        out.height = m_modeHeight;
+        return SurfaceStatus::Ok;
+    }
+
+    void UnlockSurface() override
+    {
+        if (!m_locked)
+            return;
+        m_locked = false;
+        if (!m_pageFlip)
+            ShowSurface(m_surface);
+    }
+
+    void Flip() override
+    {
+        if (!m_hasPrimary || !m_pageFlip)
+            return;
+        std::swap(m_surface, m_frontSurface);
+        ShowSurface(m_frontSurface);
+    }
+
+    bool RestoreSurface() override
+    {
+        if (!m_hasPrimary)
+            return false;
+        DestroyTexture(m_surfaceTexture);
+        if (!EnsureTexture(m_surfaceTexture, SDL_PIXELFORMAT_RGB555, m_modeWidth, m_modeHeight))
+            return false;
+        m_surfaceLost = false;
+        return true;
+    }
+
+    void ReleaseFullScreen() override
+    {
+        m_hasPrimary = m_pageFlip = m_locked = m_surfaceLost = false;
+        m_surface.clear();
+        m_frontSurface.clear();
+        DestroyTexture(m_surfaceTexture);
+        if (m_fullScreen && m_window != nullptr) {
+            SDL_SetWindowFullscreen(m_window, 0);
+            SDL_RenderSetLogicalSize(m_renderer, 0, 0);
+        }
+        m_fullScreen = false;
+        m_modeWidth = m_modeHeight = 0;
+    }
+
+private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        uint32_t format = 0;
+        int32_t width = 0, height = 0;
+    };
+
+    bool EnsureTexture(Texture& t, uint32_t format, int32_t width, int32_t height)
+    {
+        if (t.texture != nullptr && t.format == format && t.width == width && t.height == height)
+            return true;
+        DestroyTexture(t);
+        t.texture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (t.texture == nullptr)
+            return false;
+        t.format = format;
+        t.width = width;
+        t.height = height;
+        return true;
+    }
+
+    static void DestroyTexture(Texture& t)
+    {
+        if (t.texture != nullptr)
+            SDL_DestroyTexture(t.texture);
+        t = {};
+    }
+
+    void ShowSurface(const std::vector<uint16_t>& surface)
+    {
+        if (m_surfaceTexture.texture == nullptr || surface.empty())
+            return;
+        SDL_UpdateTexture(m_surfaceTexture.texture, nullptr, surface.data(), m_modeWidth * 2);
+        SDL_RenderClear(m_renderer);
+        SDL_RenderCopy(m_renderer, m_surfaceTexture.texture, nullptr, nullptr);
+        SDL_RenderPresent(m_renderer);
+    }
+
+    void SetKey(uint32_t vk, bool down)
+    {
+        if (vk < m_keys.size())
+            m_keys[vk] = down ? 1 : 0;
+        // The generic modifier codes follow either side's key.
+        if (vk == 0xA0 || vk == 0xA1)
+            m_keys[0x10] = (m_keys[0xA0] | m_keys[0xA1]);
+        if (vk == 0xA2 || vk == 0xA3)
+            m_keys[0x11] = (m_keys[0xA2] | m_keys[0xA3]);
+        if (vk == 0xA4 || vk == 0xA5)
+            m_keys[0x12] = (m_keys[0xA4] | m_keys[0xA5]);
+    }
+
+    static uint32_t GenericModifier(uint32_t vk)
+    {
+        if (vk == 0xA0 || vk == 0xA1)
+            return 0x10;
+        if (vk == 0xA2 || vk == 0xA3)
+            return 0x11;
+        if (vk == 0xA4 || vk == 0xA5)
+            return 0x12;
+        return vk;
+    }
+
+    void TranslateKey(const SDL_KeyboardEvent& key, bool down)
+    {
+        uint32_t sided = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
+        if (sided == 0)
+            return;
+        uint32_t vk = GenericModifier(sided);
+        bool wasDown = IsKeyDown(sided);
+        SetKey(sided, down);
+        bool alt = IsKeyDown(0x12);
+        uint32_t data = 1u | ((static_cast<uint32_t>(key.keysym.scancode) & 0xFF) << 16);
+        if (alt)
+            data |= kKeyDataContextAlt;
+        if (!down) {
+            data |= kKeyDataPreviousDown | kKeyDataTransitionUp;
+            PostMessage({MessageType::KeyUp, vk, data});
+            return;
+        }
+        if (wasDown || key.repeat != 0)
+            data |= kKeyDataPreviousDown;
+        bool system = alt || vk == 0x79; // F10 is a system key, as Alt combinations are
+        PostMessage({system ? MessageType::SysKeyDown : MessageType::KeyDown, vk, data});
+        // The control characters that text input does not deliver.
+        if (!alt && (vk == 0x08 || vk == 0x09 || vk == 0x0D || vk == 0x1B))
+            PostMessage({MessageType::Char, vk});
+    }
+
+    void PumpEvents()
+    {
+        if (m_window == nullptr)
+            return;
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            switch (event.type) {
+            case SDL_QUIT:
+                PostMessage({MessageType::Close});
+                break;
+            case SDL_WINDOWEVENT:
+                HandleWindowEvent(event.window);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                TranslateKey(event.key, event.type == SDL_KEYDOWN);
+                break;
+            case SDL_TEXTINPUT: {
+                // Alt combinations are system characters: the window never types them.
+                if (IsKeyDown(0xA4))
+                    break;
+                std::u16string units;
+                AppendUtf16(units, event.text.text);
+                for (char16_t unit : units)
+                    PostMessage({MessageType::Char, unit});
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                m_cursorX = event.motion.x;
+                m_cursorY = event.motion.y;
+                PostMessage({MessageType::MouseMove, 0, 0, event.motion.x, event.motion.y});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                MessageType type;
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    type = down ? MessageType::LeftButtonDown : MessageType::LeftButtonUp;
+                else if (event.button.button == SDL_BUTTON_RIGHT)
+                    type = down ? MessageType::RightButtonDown : MessageType::RightButtonUp;
+                else
+                    break;
+                m_cursorX = event.button.x;
+                m_cursorY = event.button.y;
+                PostMessage({type, 0, 0, event.button.x, event.button.y});
+                break;
+            }
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                if (m_hasPrimary)
+                    m_surfaceLost = true;
+                DestroyTexture(m_windowTexture);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void HandleWindowEvent(const SDL_WindowEvent& window)
+    {
+        switch (window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (m_fullScreen)
+                break; // the scaled full-screen window keeps the mode's size
+            m_clientWidth = window.data1;
+            m_clientHeight = window.data2;
+            PostMessage({MessageType::Size, static_cast<uint32_t>(window.data1), static_cast<uint32_t>(window.data2)});
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            PostMessage({MessageType::Activate, 1});
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            std::fill(m_keys.begin(), m_keys.end(), 0);
+            PostMessage({MessageType::Activate, 0});
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            PostMessage({MessageType::Paint});
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            PostMessage({MessageType::Close});
+            break;
+        default:
+            break;
+        }
+    }
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    mutable std::mutex m_queueMutex;
+    std::deque<Message> m_queue;
+    std::vector<uint8_t> m_keys;
+    std::atomic_int32_t m_cursorX{0}, m_cursorY{0};
+    int32_t m_clientWidth = 0, m_clientHeight = 0;
+
+    Texture m_windowTexture;
+    std::vector<uint16_t> m_windowImage;
+    int32_t m_windowImageWidth = 0, m_windowImageHeight = 0;
+
+    bool m_fullScreen = false, m_hasPrimary = false, m_pageFlip = false, m_locked = false, m_surfaceLost = false;
+    int32_t m_modeWidth = 0, m_modeHeight = 0;
+    Texture m_surfaceTexture;
+    std::vector<uint16_t> m_surface, m_frontSurface;
+};
+
+} // namespace
+
+uint32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode)
+{
+    if (keycode >= SDLK_a && keycode <= SDLK_z)
+        return static_cast<uint32_t>('A' + (keycode - SDLK_a));
+    if (keycode >= SDLK_0 && keycode <= SDLK_9)
+        return static_cast<uint32_t>('0' + (keycode - SDLK_0));
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F12)
+        return static_cast<uint32_t>(0x70 + (keycode - SDLK_F1));
+    switch (scancode) {
+    case SDL_SCANCODE_KP_1: return 0x61;
+    case SDL_SCANCODE_KP_2: return 0x62;
+    case SDL_SCANCODE_KP_3: return 0x63;
+    case SDL_SCANCODE_KP_4: return 0x64;
+    case SDL_SCANCODE_KP_5: return 0x65;
+    case SDL_SCANCODE_KP_6: return 0x66;
+    case SDL_SCANCODE_KP_7: return 0x67;
+    case SDL_SCANCODE_KP_8: return 0x68;
+    case SDL_SCANCODE_KP_9: return 0x69;
+    case SDL_SCANCODE_KP_0: return 0x60;
+    case SDL_SCANCODE_KP_MULTIPLY: return 0x6A;
+    case SDL_SCANCODE_KP_PLUS: return 0x6B;
+    case SDL_SCANCODE_KP_MINUS: return 0x6D;
+    case SDL_SCANCODE_KP_PERIOD: return 0x6E;
+    case SDL_SCANCODE_KP_DIVIDE: return 0x6F;
+    case SDL_SCANCODE_KP_ENTER: return 0x0D;
+    default: break;
+    }
+    switch (keycode) {
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_RETURN: return 0x0D;
+    case SDLK_PAUSE: return 0x13;
+    case SDLK_CAPSLOCK: return 0x14;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_PRINTSCREEN: return 0x2C;
+    case SDLK_INSERT: return 0x2D;
+    case SDLK_DELETE: return 0x2E;
+    case SDLK_NUMLOCKCLEAR: return 0x90;
+    case SDLK_SCROLLLOCK: return 0x91;
+    case SDLK_LSHIFT: return 0xA0;
+    case SDLK_RSHIFT: return 0xA1;
+    case SDLK_LCTRL: return 0xA2;
+    case SDLK_RCTRL: return 0xA3;
+    case SDLK_LALT: return 0xA4;
+    case SDLK_RALT: return 0xA5;
+    case SDLK_SEMICOLON: return 0xBA;
+    case SDLK_EQUALS: return 0xBB;
+    case SDLK_COMMA: return 0xBC;
+    case SDLK_MINUS: return 0xBD;
+    case SDLK_PERIOD: return 0xBE;
+    case SDLK_SLASH: return 0xBF;
+    case SDLK_BACKQUOTE: return 0xC0;
+    case SDLK_LEFTBRACKET: return 0xDB;
+    case SDLK_BACKSLASH: return 0xDC;
+    case SDLK_RIGHTBRACKET: return 0xDD;
+    case SDLK_QUOTE: return 0xDE;
+    default: return 0;
+    }
+}
 
 std::unique_ptr<Backend> CreateSdlBackend()
 {
-    return nullptr;
+    // Without a display server (and no driver chosen explicitly) video cannot start; not trying
+    // spares the probing of every driver.
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] != '\0';
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+        return nullptr;
+    // The program installs its own handlers for the termination signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::make_unique<SdlBackend>();
 }
 
 } // namespace platform

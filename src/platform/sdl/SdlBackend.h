@@ -1,4 +1,13 @@
 // The SDL2 window backend. Only the program links it.
+//
+// One SDL window with a renderer. SDL events become Win32-meaning messages (virtual-key codes
+// and key data, Char messages from text input and from the control keys, client-coordinate
+// mouse buttons). Windowed frames go to a streaming texture of the client size; full screen is a
+// desktop-sized full-screen window scaled from the requested mode, with 16-bit surfaces in memory
+// that Unlock (single surface) or Flip (page flipping) presents.
+//
+// Threads: only GetCursorClientPosition and PostMessage may be called off the main thread; they
+// touch no SDL function.
 #pragma once
 
 #include "platform/Platform.h"
@@ -7,5 +16,9 @@ namespace platform {
 
 // Null when SDL cannot start its video subsystem (no display).
 std::unique_ptr<Backend> CreateSdlBackend();
+
+// The Windows virtual-key code of an SDL key (0 when the client has no use for it). Exposed for
+// the platform tests; takes SDL_Keycode and SDL_Scancode values as plain integers.
+uint32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode);
 
 } // namespace platform

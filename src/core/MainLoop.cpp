@@ -1,0 +1,127 @@
+#include "core/MainLoop.h"
+
+#include "core/Application.h"
+#include "core/GameTick.h"
+#include "core/Options.h"
+#include "core/PendingHooks.h"
+#include "core/ServerConfigFiles.h"
+#include "core/TranslationServer.h"
+#include "core/WindowProc.h"
+#include "media/Sound.h"
+#include "platform/Platform.h"
+#include "ui/Cursor.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+uint32_t g_pacingReference = 0;
+int32_t g_passCounter = 100;
+uint64_t g_drawnFrames = 0;
+volatile std::sig_atomic_t g_quitRequested = 0;
+
+std::function<void(bool)>& TickOverride()
+{
+    static std::function<void(bool)> tick;
+    return tick;
+}
+
+void Tick(bool noDraw)
+{
+    if (TickOverride())
+        TickOverride()(noDraw);
+    else
+        GameTick(noDraw);
+    if (!noDraw)
+        ++g_drawnFrames;
+}
+
+} // namespace
+
+uint32_t GetPacingReference() { return g_pacingReference; }
+void SetPacingReference(uint32_t reference) { g_pacingReference = reference; }
+uint64_t DrawnFrameCount() { return g_drawnFrames; }
+void RequestQuitFromSignal() { g_quitRequested = 1; }
+void SetGameTickForTesting(std::function<void(bool)> tick) { TickOverride() = std::move(tick); }
+
+void ResetMainLoopState()
+{
+    g_pacingReference = 0;
+    g_passCounter = 100;
+    g_drawnFrames = 0;
+    g_quitRequested = 0;
+}
+
+void PaceFrames()
+{
+    uint32_t now = platform::GetTickCount();
+    uint32_t elapsed = now - g_pacingReference;
+    uint32_t interval = static_cast<uint32_t>(FrameInterval > 0 ? FrameInterval : 1);
+    if (elapsed < interval)
+        return;
+    if (elapsed < 2 * interval) {
+        Tick(false);
+        g_pacingReference += interval;
+        return;
+    }
+    if (GetBoolOption(u"FrameSkipping"))
+        Tick(true);
+    Tick(false);
+    g_pacingReference = now;
+}
+
+std::optional<uint32_t> MainLoopPass()
+{
+    if (--g_passCounter == 0) {
+        g_passCounter = 100;
+        uint32_t stored = GetStoredPlayerSerial();
+        if (PlayerObjectExists() && stored != 0 && stored != GetPlayerObjectSerial())
+            SetPlayerObjectSerial(stored);
+    }
+    if (ServerConfigFiles::IsEnabled() && IsInWorld())
+        ServerConfigFiles::Check(0);
+
+    platform::Backend& backend = platform::GetBackend();
+    if (g_quitRequested != 0) {
+        g_quitRequested = 0;
+        backend.PostQuitMessage(0);
+    }
+    platform::Message message;
+    while (backend.PeekMessage(message)) {
+        if (message.type == platform::MessageType::Quit)
+            return message.a;
+        TranslateAccelerator(message);
+        WindowProc(message);
+        UpdateSoundFades();
+        TranslationServer::Poll();
+    }
+    // The mouse timer only notes cursor redraws; the window system is touched here.
+    ServicePendingCursorRedraw();
+
+    NetworkPump();
+    UpdateSoundFades();
+    PaceFrames();
+    return std::nullopt;
+}
+
+uint32_t RunMainLoop(int64_t frameLimit)
+{
+    g_drawnFrames = 0;
+    bool quitPosted = false;
+    for (;;) {
+        uint64_t framesBefore = g_drawnFrames;
+        if (std::optional<uint32_t> quit = MainLoopPass())
+            return *quit;
+        if (frameLimit >= 0 && !quitPosted && g_drawnFrames >= static_cast<uint64_t>(frameLimit)) {
+            platform::GetBackend().PostQuitMessage(0);
+            quitPosted = true;
+        }
+        // Until the network pump waits in its select, a pass without a frame yields the
+        // processor for a millisecond instead of spinning.
+        if (g_drawnFrames == framesBefore)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

@@ -1,0 +1,29 @@
+// The main loop: one thread that drains the window messages, pumps the network and paces frames
+// at the frame interval by comparing tick counts, never by sleeping on a timer. A late frame is
+// caught up by at most one extra (non-drawing) tick; the backlog beyond that is dropped.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// One pass; the quit message's parameter once the quit message arrived.
+std::optional<uint32_t> MainLoopPass();
+
+// Runs passes until the quit message. With frameLimit >= 0 the loop posts the quit message (code
+// 0) after that many drawn frames. Returns the quit code.
+uint32_t RunMainLoop(int64_t frameLimit);
+
+// The frame pacing of one pass: zero, one or two game ticks against the pacing reference.
+void PaceFrames();
+uint32_t GetPacingReference();
+void SetPacingReference(uint32_t reference);
+// Drawn frames (ticks with drawing) since the counter was last reset.
+uint64_t DrawnFrameCount();
+
+// Async-signal-safe: the next pass posts the quit message.
+void RequestQuitFromSignal();
+
+// Replaces GameTick (nullptr restores it) and resets the loop's counters.
+void SetGameTickForTesting(std::function<void(bool)> tick);
+void ResetMainLoopState();

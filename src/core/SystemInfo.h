@@ -1,0 +1,4 @@
+// The time zone and the system-information harvest.
+#pragma once
+
+void InitSystemInfo();

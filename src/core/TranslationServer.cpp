@@ -1,0 +1,4 @@
+// Until the translation client lands there is nothing to poll.
+#include "core/TranslationServer.h"
+
+void TranslationServer::Poll() {}

@@ -1,0 +1,6 @@
+// The client of the local translation server.
+#pragma once
+
+namespace TranslationServer {
+void Poll();
+}

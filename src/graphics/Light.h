@@ -1,0 +1,5 @@
+// The light data files.
+#pragma once
+
+void LoadLightData();
+void FreeLightData();

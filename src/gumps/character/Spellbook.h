@@ -1,0 +1,4 @@
+// The spell tables behind the spellbooks.
+#pragma once
+
+void BuildSpellTable();

@@ -1,0 +1,6 @@
+// Until the journal lands there is nothing to keep.
+#include "gumps/interaction/Journal.h"
+
+void InitJournalLists() {}
+void FreeJournalLists() {}
+void CloseJournalSaveFile() {}

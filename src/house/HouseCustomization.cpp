@@ -1,0 +1,5 @@
+// Until the house designer lands its gump is never open.
+#include "house/HouseCustomization.h"
+
+bool IsHouseCustomizationOpen() { return false; }
+void CancelHousePlacement() {}

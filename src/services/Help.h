@@ -1,0 +1,16 @@
+// The help services: the topic index and the context-help window that F1 opens.
+#pragma once
+
+#include <string>
+
+class Gump;
+
+void LoadHelpIndex();
+// Writes the current help page (the newest of the help history, or the default page).
+void ShowCurrentHelpPage(std::u16string& text);
+// The open context-help window, or null.
+Gump* GetContextHelpGump();
+// Creates the context-help window showing the text in its page view; null when none can open.
+Gump* OpenContextHelpGump(const std::u16string& text);
+// Frees the entries of the web page window's history and sets its position to -1.
+void FreeWebPageHistory();

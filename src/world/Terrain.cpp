@@ -1,0 +1,4 @@
+// Until the terrain lands there is no block table.
+#include "world/Terrain.h"
+
+void ResetView() {}

@@ -1,0 +1,4 @@
+// The view and the terrain block table.
+#pragma once
+
+void ResetView();

@@ -1,0 +1,4 @@
+// The update range around the player.
+#pragma once
+
+void UpdateRangeTick();

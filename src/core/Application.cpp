@@ -1,6 +1,8 @@
 #include "core/Application.h"
 
 #include "core/ExitHandlers.h"
+#include "core/FileManager.h"
+#include "core/ProgramState.h"
 #include "core/GameTick.h"
 #include "core/MainLoop.h"
 #include "core/MainWindow.h"
@@ -20,7 +22,6 @@ int32_t FrameInterval = 50;
 namespace {
 
 bool g_inWorld = false;
-uint8_t g_programEnding = 0;
 uint32_t g_storedPlayerSerial = 0;
 
 extern "C" void OnTerminationSignal(int) { RequestQuitFromSignal(); }
@@ -48,8 +49,6 @@ bool ParseCount(const char* text, int64_t& out)
 
 bool IsInWorld() { return g_inWorld; }
 void SetInWorld(bool inWorld) { g_inWorld = inWorld; }
-bool IsProgramEnding() { return g_programEnding != 0; }
-void MarkProgramEnding() { g_programEnding = 1; }
 uint32_t GetStoredPlayerSerial() { return g_storedPlayerSerial; }
 void SetStoredPlayerSerial(uint32_t serial) { g_storedPlayerSerial = serial; }
 
@@ -98,6 +97,7 @@ int RunClient(int argc, char** argv)
         if (exePath.back() != '/')
             exePath += '/';
         platform::SetSettingOverride(kInstallKey, "ExePath", exePath + "velmora");
+        SetExeDirectory(options->dataDirectory);
     }
 
     if (std::optional<int> refused = RunStartup()) {
@@ -123,7 +123,7 @@ void ResetApplicationForTesting()
     ResetGameTickState();
     ResetWindowState();
     g_inWorld = false;
-    g_programEnding = 0;
+    SetProgramEnding(false);
     g_storedPlayerSerial = 0;
     FrameInterval = 50;
     platform::ClearSettingOverrides();

@@ -6,6 +6,8 @@
 // thread is the mouse timer (MainWindow.h).
 #pragma once
 
+#include "core/ProgramState.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,10 +36,6 @@ int RunClient(int argc, char** argv);
 // Set by entering the world, cleared when the player leaves it.
 bool IsInWorld();
 void SetInWorld(bool inWorld);
-
-// Set by the first exit handler to run; data-file lookups and music start stop answering.
-bool IsProgramEnding();
-void MarkProgramEnding();
 
 // The player serial given by the server (0 until known); the main loop keeps the player
 // object's serial in step with it.

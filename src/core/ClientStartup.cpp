@@ -1,6 +1,10 @@
 // ClientStartup and its exit handler: the client's defaults, the installation folder, the
 // configuration files and the map-file scan.
 #include "core/Application.h"
+#include "core/CharacterData.h"
+#include "core/Config.h"
+#include "core/FileManager.h"
+#include "core/SpeechKeywords.h"
 
 #include "core/GameTick.h"
 #include "core/MainWindow.h"
@@ -99,7 +103,7 @@ void ClientStartup()
     std::set_new_handler(OutOfMemory);
     CreateMouseTimerLock();
 
-    ResetConfigurationDefaults();
+    ResetConfigSettings();
     SetStoredPlayerSerial(0);
     FrameInterval = 50;
     SetGameClock({});
@@ -117,17 +121,18 @@ void ClientStartup()
     size_t cut = exePath->find_last_of("\\/");
     g_installFolder = cut == std::string::npos ? std::string() : exePath->substr(0, cut + 1);
 
-    ClearNextLoginKey();
+    GetConfigSettings().nextLoginKey = 0;
+    GetConfigSettings().defaultChar = 0;
     ReadConfigFile("qv.cfg", true);
-    const char* loginFile = GetLoginServerFile();
-    ReadConfigFile(loginFile != nullptr ? loginFile : "login.cfg", false);
+    const std::string& loginFile = GetLoginServerFile();
+    ReadConfigFile(loginFile.empty() ? "login.cfg" : loginFile.c_str(), false);
 
     LoadCharacterData();
     LoadMacros();
     LoadSpeechKeywords();
 
     ResetLoginFlowLists();
-    ResetFightingStyle();
+    FightingStyleValues = {4, 0, 0};
     SpeechCounter = 0;
     SpeechReference = platform::GetTickCount();
 

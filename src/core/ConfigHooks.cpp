@@ -9,7 +9,6 @@ bool g_accountPasswordRemembered = false;
 bool g_playerWar = false;
 } // namespace
 
-bool ServerConfigFiles::IsEnabled() { return false; }
 
 bool IsAccountPasswordRemembered() { return g_accountPasswordRemembered; }
 void SetAccountPasswordRemembered(bool remembered) { g_accountPasswordRemembered = remembered; }
@@ -65,7 +64,6 @@ void ClearTrackedList() {}
 void ClearWorldViewHighlight() {}
 void RefreshPlayerWarDisplays(bool) {}
 
-void SetStandardCursor(int32_t) {}
 bool IsMultiPlacementPending() { return false; }
 bool MultiPreview::Cancel() { return false; }
 void MultiPreview::RemovePieces() {}

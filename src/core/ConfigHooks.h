@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <string>
 
-namespace ServerConfigFiles {
-bool IsEnabled();                   // settings files are stored on the server
-} // namespace ServerConfigFiles
+#include "core/MainWindow.h"
+#include "core/ServerConfigFiles.h"
 
 // The login screen's remember-account-password choice.
 bool IsAccountPasswordRemembered();
@@ -71,7 +70,6 @@ void ClearWorldViewHighlight();
 void RefreshPlayerWarDisplays(bool war);
 
 // Targeting and the speech label.
-void SetStandardCursor(int32_t cursor);
 bool IsMultiPlacementPending();
 namespace MultiPreview {
 bool Cancel();

@@ -1,5 +1,6 @@
 #include "core/GameTick.h"
 
+#include "core/Config.h"
 #include "core/PendingHooks.h"
 #include "core/StepTrace.h"
 #include "gumps/character/CharacterSteps.h"

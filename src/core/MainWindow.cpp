@@ -1,6 +1,8 @@
 #include "core/MainWindow.h"
 
+#include "core/Config.h"
 #include "core/ExitHandlers.h"
+#include "core/OptionWriters.h"
 #include "core/Options.h"
 #include "core/PendingHooks.h"
 #include "core/WindowProc.h"
@@ -106,8 +108,8 @@ void SetWindowTitle(const char* text)
         title += " - ";
         title += text;
     } else {
-        const char* account = GetAccountName();
-        const char* lastName = GetAccountLastName();
+        const char* account = GetAccountName().c_str();
+        const char* lastName = GetConfigSettings().accountLastName.c_str();
         if (account != nullptr && lastName != nullptr && account[0] != '\0' && lastName[0] != '\0') {
             title += " - ";
             title += account;
@@ -137,7 +139,7 @@ void SetFullScreenMode()
     }
     SetBoolOption(u"FullScreen", true);
     SaveCharacterConfig();
-    if (GetRuntimeDebugMsg()) {
+    if (IsRuntimeDebugMsg()) {
         char line[96];
         std::snprintf(line, sizeof line, "Switching to Full Screen Mode %dx%d", ScreenWidth, ScreenHeight);
         ShowSystemMessage(33, 3, line);
@@ -158,7 +160,7 @@ void SetWindowedMode()
     }
     SetBoolOption(u"FullScreen", false);
     SaveCharacterConfig();
-    if (GetRuntimeDebugMsg()) {
+    if (IsRuntimeDebugMsg()) {
         char line[96];
         std::snprintf(line, sizeof line, "Switching to Windowed Mode %dx%d", ScreenWidth, ScreenHeight);
         ShowSystemMessage(33, 3, line);

@@ -1,6 +1,15 @@
 #include "core/Startup.h"
 
 #include "core/Application.h"
+#include "core/Config.h"
+#include "core/ConfigKeys.h"
+#include "core/DefTables.h"
+#include "core/FileManager.h"
+#include "core/Language.h"
+#include "core/MulFiles.h"
+#include "core/PendingPatch.h"
+#include "core/ProgramState.h"
+#include "core/WordFilters.h"
 #include "core/ExitHandlers.h"
 #include "core/MainLoop.h"
 #include "core/MainWindow.h"
@@ -111,7 +120,7 @@ std::optional<int> RunStartup()
     Step("WorldModelStartup", WorldModelStartup);
     RegisterExitHandler("WorldModelShutdown", WorldModelShutdown);
     Step("LoadBodyConversion", LoadBodyConversion);
-    Step("LoadDefTables", LoadDefTables);
+    Step("LoadDefTables", [] { LoadDefTables(); });
     RegisterExitHandler("UnloadDefTables", UnloadDefTables);
     Step("InitGumpManager", InitGumpManager);
     RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);
@@ -166,10 +175,7 @@ std::optional<int> RunStartup()
 
     RegisterExitHandler("StopMouseTimer", StopMouseTimer);
     Step("MultiPreview::Init", MultiPreview::Init);
-    Step("LoadObsceneWords", [] {
-        LoadObsceneWords();
-        LoadIgnoreList();
-    });
+    Step("LoadWordLists", LoadWordLists);
 
     // 32. On a desktop no larger than the game area the window may not be resized.
     {
@@ -177,7 +183,7 @@ std::optional<int> RunStartup()
         if ((desktop.width == 640 && desktop.height == 480) ||
             (desktop.width == 800 && desktop.height == 600 &&
              WindowSizeIs(GetStringOption(u"GamePlayWindowSize"), 800, 600)))
-            SetBoolOption(u"AllowWindowResize", false);
+            GetConfigSettings().allowWindowResize = 0;
     }
 
     Step("LoadCursorImages", LoadCursorImages);
@@ -206,10 +212,10 @@ std::optional<int> RunStartup()
         InitSystemInfo();
     });
     Step("VideoGump", [] {
-        bool firstLaunch = GetClientFirstLaunch();
+        bool firstLaunch = IsClientFirstLaunch();
         OpenVideoGump("zhlogo.bik", GetBoolOption(u"ShowIntroAnim") || firstLaunch ? 1 : 4, 0);
         if (firstLaunch)
-            WriteConfigKey("ClientFirstLaunch", "no");
+            WriteConfigKey(ConfigKey::ClientFirstLaunch, "no");
     });
     Step("CGMSSock", RecreateServiceSocket);
     Step("CreateStartGumps", CreateStartGumps);
@@ -217,7 +223,7 @@ std::optional<int> RunStartup()
     Step("CreateGameConnection", CreateGameConnection);
 
     SetPacingReference(platform::GetTickCount());
-    RegisterExitHandler("ProgramEnding", [] { MarkProgramEnding(); });
+    RegisterExitHandler("ProgramEnding", [] { SetProgramEnding(true); });
     return std::nullopt;
 }
 

@@ -1,6 +1,9 @@
 #include "core/WindowProc.h"
 
 #include "core/Application.h"
+#include "core/CharacterData.h"
+#include "core/Config.h"
+#include "core/ConfigHooks.h"
 #include "core/MainWindow.h"
 #include "core/Options.h"
 #include "core/PendingHooks.h"
@@ -67,7 +70,7 @@ void AdjustPositionChanging(platform::Message& message)
     int32_t width = static_cast<int32_t>(message.a), height = static_cast<int32_t>(message.b);
     // The message carries client sizes here: the platform layer adds and removes the frame.
     int32_t minWidth = GetGameAreaWidth(), minHeight = GetGameAreaHeight();
-    if (GetBoolOption(u"AllowWindowResize")) {
+    if (GetConfigSettings().allowWindowResize) {
         width = RoundUpTo4(std::max(width, minWidth));
         height = RoundUpTo4(std::max(height, minHeight));
         platform::DesktopInfo desktop = platform::GetBackend().GetDesktopInfo();
@@ -87,7 +90,7 @@ void HandleKeyDown(const platform::Message& message)
     bool inWorld = IsInWorld();
     if (key == vk::Tab && inWorld) {
         if (GetBoolOption(u"HoldTabForCombat")) {
-            if (!IsPlayerInWarMode()) {
+            if (!GetPlayerWarFlag()) {
                 TraceStep("ToggleWarMode(1)");
                 ToggleWarMode(1);
             }
@@ -157,7 +160,7 @@ void HandleKeyUp(const platform::Message& message)
     if (!IsInWorld())
         return;
     if (message.a == vk::Tab) {
-        if (GetBoolOption(u"HoldTabForCombat") && IsPlayerInWarMode()) {
+        if (GetBoolOption(u"HoldTabForCombat") && GetPlayerWarFlag()) {
             TraceStep("ToggleWarMode(0)");
             ToggleWarMode(0);
         }
@@ -187,7 +190,7 @@ void ApplyClientSize(int32_t width, int32_t height)
 {
     if (width == 0 || height == 0)
         return;
-    if (GetBoolOption(u"AllowWindowResize")) {
+    if (GetConfigSettings().allowWindowResize) {
         ScreenWidth = RoundUpTo4(std::max(width, GetGameAreaWidth()));
         ScreenHeight = RoundUpTo4(std::max(height, GetGameAreaHeight()));
         ViewOffsetX = std::max(ViewOffsetX, 0);

@@ -4,7 +4,9 @@
 
 #include "core/Application.h"
 #include "core/MainLoop.h"
+#include "core/FileManager.h"
 #include "core/StepTrace.h"
+#include "fixtures/MulWriters.h"
 #include "fixtures/TempDir.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -28,6 +30,8 @@ public:
         platform::SetSystemTimeSourceForTesting([this] { return static_cast<uint64_t>(clockMs) * 10000u; });
         platform::SetCalendarSourceForTesting([this] { return static_cast<int64_t>(clockMs / 1000); });
         ResetApplicationForTesting();
+        // Every test client gets the demo data files, so the data-file table opens.
+        WriteDemoDataFiles(m_dir.Path());
         SetStepTraceForTesting([this](const std::string& step) { trace.push_back(step); });
     }
 
@@ -42,6 +46,7 @@ public:
         platform::SetBackend(nullptr);
         platform::SetRuntimeDirectoryForTesting({});
         unsetenv("VELMORA_SETTINGS_FILE");
+        SetExeDirectory({});
     }
 
     platform::HeadlessBackend& Backend() { return *m_backend; }
@@ -51,6 +56,7 @@ public:
     void InstallAt(const std::filesystem::path& folder)
     {
         platform::SetSettingOverride(kInstallKey, "ExePath", (folder / "velmora").string());
+        SetExeDirectory(folder.string());
     }
 
     uint32_t now = 1000;       // tick source, ms

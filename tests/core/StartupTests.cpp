@@ -1,6 +1,8 @@
 #include "ClientTestHarness.h"
 
 #include "core/Application.h"
+#include "core/Config.h"
+#include "core/FileManager.h"
 #include "core/ExitHandlers.h"
 #include "core/MainWindow.h"
 #include "core/Options.h"
@@ -30,7 +32,7 @@ const std::vector<std::string> kStepOrder = {
     "PrepareDataFileTable", "OpenMulFiles", "WorldModelStartup", "LoadBodyConversion", "LoadDefTables",
     "InitGumpManager", "ResetWindowState", "ClientStartup", "InitSoundState", "InitPathfinding",
     "ResetTrackedList", "ResetWeatherState", "LoadAnimData", "LoadLightData", "LoadMobTypes",
-    "LoadHelpIndex", "SingleInstanceCheck", "ColorDepthCheck", "MultiPreview::Init", "LoadObsceneWords",
+    "LoadHelpIndex", "SingleInstanceCheck", "ColorDepthCheck", "MultiPreview::Init", "LoadWordLists",
     "LoadCursorImages", "CreatePlayerObject", "BuildMacroCommandTable", "CreateMainWindow",
     "EnableSoftwareCursor", "WinsockStartup", "InitLanguage", "VideoGump", "CGMSSock",
     "CreateStartGumps", "SpeechLine", "CreateGameConnection"};
@@ -117,15 +119,13 @@ TEST(Startup, SecondRunningClientIsRefusedWhileTheFirstHoldsItsNames)
     EXPECT_FALSE(platform::NamedLock::IsHeldElsewhere("QvClientApp"));
 }
 
-TEST(Startup, WithoutAnInstallationTheBoxShowsAndStartUpGoesOn)
+// The file manager starts before the configuration and needs the client folder, so without an
+// installation (no "-r", no ExePath) the client ends at that step.
+TEST(StartupDeathTest, WithoutAnInstallationTheClientEndsWithTheInstallMessage)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ClientHarness client;
-    ASSERT_EQ(RunStartup(), std::nullopt);
-    ASSERT_EQ(client.Backend().MessageBoxes().size(), 1u);
-    EXPECT_EQ(client.Backend().MessageBoxes()[0].caption, "ERROR");
-    EXPECT_EQ(client.Backend().MessageBoxes()[0].icon, platform::MessageBoxIcon::Error);
-    EXPECT_FALSE(IsClientStarted());
-    EXPECT_TRUE(client.Backend().HasMainWindow());
+    EXPECT_EXIT(RunStartup(), testing::ExitedWithCode(1), "does not appear to be installed correctly");
 }
 
 TEST(Startup, SmallDesktopTakesAwayTheWindowResizePermission)
@@ -141,9 +141,9 @@ TEST(Startup, SmallDesktopTakesAwayTheWindowResizePermission)
         client.InstallAt(client.Dir().Path());
         client.Backend().SetDesktop({c.width, c.height, 32});
         SetStringOption(u"GamePlayWindowSize", c.windowSize);
-        SetBoolOption(u"AllowWindowResize", true);
+        GetConfigSettings().allowWindowResize = 1;
         ASSERT_EQ(RunStartup(), std::nullopt);
-        EXPECT_EQ(GetBoolOption(u"AllowWindowResize"), c.allowed) << c.width << "x" << c.height;
+        EXPECT_EQ(GetConfigSettings().allowWindowResize != 0, c.allowed) << c.width << "x" << c.height;
     }
     SetStringOption(u"GamePlayWindowSize", u"640x480");
 }
@@ -161,12 +161,14 @@ TEST(ClientStartup, InstallFolderComesFromExePathAndMapFilesAreFoundWithoutCase)
             client.Dir().WriteFile("data/" + file, "x");
         std::filesystem::create_directories(client.Dir() / "data");
         client.InstallAt(client.Dir() / "data");
+        InitFileManager();
         ClientStartup();
         EXPECT_TRUE(IsClientStarted());
         EXPECT_EQ(std::string(GetInstallFolder()), (client.Dir() / "data").string() + "/");
         EXPECT_EQ(GetMapFileMask(), c.mask) << (c.files.empty() ? "" : c.files[0]);
         ClientStartup(); // a second call changes nothing
         ClientShutdown();
+        ShutdownFileManager();
         EXPECT_FALSE(IsClientStarted());
     }
     EXPECT_STREQ(ClientVersionString(), "4.0.11e");

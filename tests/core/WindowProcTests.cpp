@@ -1,4 +1,5 @@
 #include "ClientTestHarness.h"
+#include "core/Config.h"
 
 #include "core/MainWindow.h"
 #include "core/Options.h"
@@ -52,13 +53,13 @@ TEST(WindowProc, SizeFollowsTheClientAreaInMultiplesOfFourAboveTheGameArea)
                  {false, 1000, 900, 640, 480}};
     for (const Case& c : cases) {
         ClientHarness client;
-        SetBoolOption(u"AllowWindowResize", c.resizable);
+        GetConfigSettings().allowWindowResize = c.resizable;
         client.Backend().PostMessage({MessageType::Size, c.width, c.height});
         Drain();
         EXPECT_EQ(ScreenWidth, c.screenWidth) << c.width << "x" << c.height;
         EXPECT_EQ(ScreenHeight, c.screenHeight) << c.width << "x" << c.height;
     }
-    SetBoolOption(u"AllowWindowResize", false);
+    GetConfigSettings().allowWindowResize = 0;
 }
 
 TEST(WindowProc, CloseOutsideTheWorldEndsTheProgramButInTheWorldAsksToQuitTheGame)

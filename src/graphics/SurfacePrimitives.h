@@ -3,6 +3,7 @@
 // may pass rectangles and line ends that reach outside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

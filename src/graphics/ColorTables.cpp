@@ -161,7 +161,8 @@ const std::filesystem::path& GetGraphicsDataDirectory() { return g_dataDirectory
 void LoadPaletteFromBytes(std::span<const uint8_t> bytes)
 {
     std::memset(g_palette, 0, sizeof g_palette);
-    std::memcpy(g_palette, bytes.data(), std::min(bytes.size(), sizeof g_palette));
+    if (!bytes.empty())
+        std::memcpy(g_palette, bytes.data(), std::min(bytes.size(), sizeof g_palette));
     FillGreyTable();
 }
 

@@ -4,6 +4,13 @@
 
 #include <cstring>
 
+// Where the processor has them, the pixel loops also get an AVX2 build chosen at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SPAN_CLONES __attribute__((target_clones("default", "avx2")))
+#else
+#define SPAN_CLONES
+#endif
+
 int32_t CurrentHue = 0;
 
 namespace {
@@ -56,6 +63,128 @@ inline uint16_t TableBlend(const BlendTable& t, uint16_t s, uint16_t d)
                                  t[d & 31][s & 31]);
 }
 
+// The hued and table-blended spans run eight pixels at a time where the processor can shuffle
+// bytes: a hue's 32 colours fit four 16-byte shuffle tables, and the seven blend tables are
+// their own formulas on 5-bit channels. Short runs (glyphs) stay scalar, where building the
+// shuffle tables would cost more than it saves.
+constexpr int32_t kVectorMinimum = 16;
+using V16B = uint8_t __attribute__((vector_size(16)));
+
+struct HueShuffle {
+    V16B low[2], high[2];
+};
+
+[[gnu::always_inline]] inline HueShuffle MakeHueShuffle(const uint16_t* colors)
+{
+    HueShuffle h;
+    for (int32_t half = 0; half < 2; ++half)
+        for (int32_t i = 0; i < 16; ++i) {
+            h.low[half][i] = static_cast<uint8_t>(colors[half * 16 + i] & 0xFF);
+            h.high[half][i] = static_cast<uint8_t>(colors[half * 16 + i] >> 8);
+        }
+    return h;
+}
+
+// colors[index] for eight indices 0..31.
+[[gnu::always_inline]] inline V8 HueLookup(const HueShuffle& h, V8 index)
+{
+    V8 low4 = index & 15;
+    V16B mask = reinterpret_cast<V16B>(low4 | (low4 << 8));
+    V8 first = (reinterpret_cast<V8>(__builtin_shuffle(h.low[0], mask)) & 0x00FF) |
+               (reinterpret_cast<V8>(__builtin_shuffle(h.high[0], mask)) & 0xFF00);
+    V8 second = (reinterpret_cast<V8>(__builtin_shuffle(h.low[1], mask)) & 0x00FF) |
+                (reinterpret_cast<V8>(__builtin_shuffle(h.high[1], mask)) & 0xFF00);
+    V8 upper = reinterpret_cast<V8>((index & 16) != 0);
+    return (second & upper) | (first & ~upper);
+}
+
+[[gnu::always_inline]] inline V8 RedV(V8 s) { return (s >> 10) & 31; }
+[[gnu::always_inline]] inline V8 GreenV(V8 s) { return (s >> 5) & 31; }
+[[gnu::always_inline]] inline V8 GreyMaskV(V8 s) { return reinterpret_cast<V8>((s >> 5) == (s & 0x3FF)); }
+[[gnu::always_inline]] inline V8 Select(V8 mask, V8 a, V8 b) { return (a & mask) | (b & ~mask); }
+[[gnu::always_inline]] inline V8 MinV(V8 a, V8 b) { return a < b ? a : b; }
+
+template <int32_t Mode>
+[[gnu::always_inline]] inline V8 BlendChannelV(V8 d, V8 s)
+{
+    V8 product = (d * s) >> 5;
+    if constexpr (Mode == kBlendMultiply)
+        return product;
+    else if constexpr (Mode == kBlendAdd)
+        return MinV(d + s, Splat(31));
+    else if constexpr (Mode == kBlendAddProduct)
+        return MinV(d + s + product, Splat(31));
+    else if constexpr (Mode == kBlendHalfSumProduct)
+        return MinV(((d + s) >> 1) + product, Splat(31));
+    else if constexpr (Mode == kBlendQuarterSumProduct)
+        return MinV(((d + s) >> 2) + product, Splat(31));
+    else if constexpr (Mode == kBlendSubtractSource)
+        return d > s ? d - s : Splat(0);
+    else if constexpr (Mode == kBlendSubtractDestination)
+        return s > d ? s - d : Splat(0);
+    else
+        return Splat(0);
+}
+
+template <int32_t Mode>
+[[gnu::always_inline]] inline V8 BlendV(V8 s, V8 d)
+{
+    return BlendChannelV<Mode>(RedV(d), RedV(s)) << 10 | BlendChannelV<Mode>(GreenV(d), GreenV(s)) << 5 |
+           BlendChannelV<Mode>(d & 31, s & 31);
+}
+
+// Which fixed table is selected: its index, kBlendTableCount for the zero table, -1 otherwise.
+int32_t SelectedBlendMode();
+
+template <int32_t Mode, bool Hued>
+[[gnu::always_inline]] inline int32_t BlendTableLoop(uint16_t* d, const uint16_t* s, int32_t count,
+                                                     const uint16_t* hue)
+{
+    int32_t i = 0;
+    HueShuffle h{};
+    if constexpr (Hued)
+        h = MakeHueShuffle(hue);
+    for (; i + kLanes <= count; i += kLanes) {
+        V8 sv = Load(s + i);
+        if constexpr (Hued)
+            sv = HueLookup(h, GreenV(sv));
+        Store(d + i, BlendV<Mode>(sv, Load(d + i)));
+    }
+    return i;
+}
+
+template <bool Hued>
+[[gnu::always_inline]] inline int32_t BlendTableVector(uint16_t* d, const uint16_t* s, int32_t count,
+                                                       const uint16_t* hue)
+{
+    if (count < kVectorMinimum)
+        return 0;
+    switch (SelectedBlendMode()) {
+    case kBlendMultiply: return BlendTableLoop<kBlendMultiply, Hued>(d, s, count, hue);
+    case kBlendAdd: return BlendTableLoop<kBlendAdd, Hued>(d, s, count, hue);
+    case kBlendAddProduct: return BlendTableLoop<kBlendAddProduct, Hued>(d, s, count, hue);
+    case kBlendHalfSumProduct: return BlendTableLoop<kBlendHalfSumProduct, Hued>(d, s, count, hue);
+    case kBlendQuarterSumProduct: return BlendTableLoop<kBlendQuarterSumProduct, Hued>(d, s, count, hue);
+    case kBlendSubtractSource: return BlendTableLoop<kBlendSubtractSource, Hued>(d, s, count, hue);
+    case kBlendSubtractDestination: return BlendTableLoop<kBlendSubtractDestination, Hued>(d, s, count, hue);
+    case kBlendTableCount: return BlendTableLoop<kBlendTableCount, Hued>(d, s, count, hue);
+    default: return 0; // someone else's table: the scalar loop reads it
+    }
+}
+
+// Each hued span: a vector loop over whole groups of eight, then the scalar rule for the rest.
+#define HUE_VECTOR_LOOP(INDEX, EXPRESSION)                                                                             \
+    int32_t i = 0;                                                                                                     \
+    if (count >= kVectorMinimum) {                                                                                     \
+        HueShuffle h = MakeHueShuffle(hue);                                                                            \
+        for (; i + kLanes <= count; i += kLanes) {                                                                     \
+            V8 sv = Load(s + i), dv = Load(d + i);                                                                     \
+            V8 hv = HueLookup(h, INDEX(sv));                                                                           \
+            (void)dv;                                                                                                  \
+            Store(d + i, EXPRESSION);                                                                                  \
+        }                                                                                                              \
+    }
+
 } // namespace
 
 const BlendTable* SelectedBlendTable = &g_zeroTable;
@@ -66,9 +195,19 @@ void SpanCopy(uint16_t* d, const uint16_t* s, int32_t count)
         std::memmove(d, s, static_cast<size_t>(count) * 2);
 }
 
-void SpanCopyOpaque(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanCopyOpaque(uint16_t* d, const uint16_t* s, int32_t count)
 {
+    // Sixteen pixels a step: the most used callback, one select per pixel and no branch.
+    using V16 = uint16_t __attribute__((vector_size(32)));
     int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        V16 sv, dv;
+        std::memcpy(&sv, s + i, sizeof sv);
+        std::memcpy(&dv, d + i, sizeof dv);
+        V16 mask = reinterpret_cast<V16>(sv != 0);
+        dv = (sv & mask) | (dv & ~mask);
+        std::memcpy(d + i, &dv, sizeof dv);
+    }
     for (; i + kLanes <= count; i += kLanes) {
         V8 sv = Load(s + i);
         Store(d + i, SelectNonZero(sv, sv, Load(d + i)));
@@ -78,32 +217,36 @@ void SpanCopyOpaque(uint16_t* d, const uint16_t* s, int32_t count)
             d[i] = s[i];
 }
 
-void SpanHue(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanHue(uint16_t* d, const uint16_t* s, int32_t count)
 {
     const uint16_t* hue = GetHueColors(CurrentHue);
-    for (int32_t i = 0; i < count; ++i)
+    HUE_VECTOR_LOOP(GreenV, hv)
+    for (; i < count; ++i)
         d[i] = hue[Green(s[i])];
 }
 
-void SpanHueByRed(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanHueByRed(uint16_t* d, const uint16_t* s, int32_t count)
 {
     const uint16_t* hue = GetHueColors(CurrentHue); // 3000 and above read hue 0
-    for (int32_t i = 0; i < count; ++i)
+    HUE_VECTOR_LOOP(RedV, hv)
+    for (; i < count; ++i)
         d[i] = hue[Red(s[i])];
 }
 
-void SpanHueOpaque(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanHueOpaque(uint16_t* d, const uint16_t* s, int32_t count)
 {
     const uint16_t* hue = GetHueColors(CurrentHue);
-    for (int32_t i = 0; i < count; ++i)
+    HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, hv, dv))
+    for (; i < count; ++i)
         if (s[i] != 0)
             d[i] = hue[Red(s[i])];
 }
 
-void SpanHueGrey(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanHueGrey(uint16_t* d, const uint16_t* s, int32_t count)
 {
     const uint16_t* hue = GetHueColors(CurrentHue);
-    for (int32_t i = 0; i < count; ++i)
+    HUE_VECTOR_LOOP(RedV, Select(GreyMaskV(sv), hv, sv))
+    for (; i < count; ++i)
         d[i] = IsGrey(s[i]) ? hue[Red(s[i])] : s[i];
 }
 
@@ -112,17 +255,18 @@ void SpanHueGreyOpaque(uint16_t* d, const uint16_t* s, int32_t count)
     SpanHueGreyOnly(d, s, count, CurrentHue);
 }
 
-void SpanHueGreyOnly(uint16_t* d, const uint16_t* s, int32_t count, int32_t hueNumber)
+SPAN_CLONES void SpanHueGreyOnly(uint16_t* d, const uint16_t* s, int32_t count, int32_t hueNumber)
 {
     const uint16_t* hue = GetHueColors(hueNumber);
-    for (int32_t i = 0; i < count; ++i) {
+    HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Select(GreyMaskV(sv), hv, sv), dv))
+    for (; i < count; ++i) {
         uint16_t v = s[i];
         if (v != 0)
             d[i] = IsGrey(v) ? hue[Red(v)] : v;
     }
 }
 
-void SpanBlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanBlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -134,7 +278,7 @@ void SpanBlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count)
             d[i] = Avg50<uint16_t>(s[i], d[i]);
 }
 
-void SpanBlend75(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanBlend75(uint16_t* d, const uint16_t* s, int32_t count)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes)
@@ -143,7 +287,7 @@ void SpanBlend75(uint16_t* d, const uint16_t* s, int32_t count)
         d[i] = Avg75<uint16_t>(s[i], d[i]);
 }
 
-void SpanBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -155,7 +299,7 @@ void SpanBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
             d[i] = Avg75<uint16_t>(s[i], d[i]);
 }
 
-void SpanBlend25(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanBlend25(uint16_t* d, const uint16_t* s, int32_t count)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes)
@@ -164,50 +308,56 @@ void SpanBlend25(uint16_t* d, const uint16_t* s, int32_t count)
         d[i] = Avg75<uint16_t>(d[i], s[i]);
 }
 
-void SpanHueBlend75(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanHueBlend75(uint16_t* d, const uint16_t* s, int32_t count)
 {
     const uint16_t* hue = GetHueColors(CurrentHue);
-    for (int32_t i = 0; i < count; ++i)
+    HUE_VECTOR_LOOP(RedV, Avg75V(hv, dv))
+    for (; i < count; ++i)
         d[i] = Avg75<uint16_t>(hue[Red(s[i])], d[i]);
 }
 
-void SpanHueBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanHueBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
 {
     const uint16_t* hue = GetHueColors(CurrentHue);
-    for (int32_t i = 0; i < count; ++i)
+    HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Avg75V(hv, dv), dv))
+    for (; i < count; ++i)
         if (s[i] != 0)
             d[i] = Avg75<uint16_t>(hue[Red(s[i])], d[i]);
 }
 
-void SpanHueGreyBlend75(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanHueGreyBlend75(uint16_t* d, const uint16_t* s, int32_t count)
 {
     const uint16_t* hue = GetHueColors(CurrentHue);
-    for (int32_t i = 0; i < count; ++i)
+    HUE_VECTOR_LOOP(RedV, Select(GreyMaskV(sv), Avg75V(hv, dv), sv))
+    for (; i < count; ++i)
         d[i] = IsGrey(s[i]) ? Avg75<uint16_t>(hue[Red(s[i])], d[i]) : s[i];
 }
 
-void SpanHueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanHueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
 {
     const uint16_t* hue = GetHueColors(CurrentHue);
-    for (int32_t i = 0; i < count; ++i) {
+    HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Select(GreyMaskV(sv), Avg75V(hv, dv), sv), dv))
+    for (; i < count; ++i) {
         uint16_t v = s[i];
         if (v != 0)
             d[i] = IsGrey(v) ? Avg75<uint16_t>(hue[Red(v)], d[i]) : v;
     }
 }
 
-void SpanBlendTable(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanBlendTable(uint16_t* d, const uint16_t* s, int32_t count)
 {
     const BlendTable& t = *SelectedBlendTable;
-    for (int32_t i = 0; i < count; ++i)
+    int32_t i = BlendTableVector<false>(d, s, count, nullptr);
+    for (; i < count; ++i)
         d[i] = TableBlend(t, s[i], d[i]);
 }
 
-void SpanHueBlendTable(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanHueBlendTable(uint16_t* d, const uint16_t* s, int32_t count)
 {
     const BlendTable& t = *SelectedBlendTable;
     const uint16_t* hue = GetHueColors(CurrentHue);
-    for (int32_t i = 0; i < count; ++i)
+    int32_t i = BlendTableVector<true>(d, s, count, hue);
+    for (; i < count; ++i)
         d[i] = TableBlend(t, hue[Green(s[i])], d[i]);
 }
 
@@ -221,11 +371,20 @@ void SpanStipple(uint16_t* d, const uint16_t* s, int32_t count)
             d[i] = s[i];
 }
 
-void SpanCensorBlood(uint16_t* d, const uint16_t* s, int32_t count)
+SPAN_CLONES void SpanCensorBlood(uint16_t* d, const uint16_t* s, int32_t count)
 {
     uint16_t c = g_censoredBloodColor;
     int32_t cr = (c >> 10) & 31, cg = (c >> 5) & 31, cb = c & 31;
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    // Each channel of the colour times (R + 1) / 32, the same as ShadeTable[31 - R].
+    for (; i + kLanes <= count; i += kLanes) {
+        V8 sv = Load(s + i);
+        V8 r = RedV(sv), level = r + 1;
+        V8 shaded = ((level * Splat(static_cast<uint16_t>(cr))) >> 5) << 10 |
+                    ((level * Splat(static_cast<uint16_t>(cg))) >> 5) << 5 | ((level * Splat(static_cast<uint16_t>(cb))) >> 5);
+        Store(d + i, Select(reinterpret_cast<V8>(r > GreenV(sv) + (sv & 31)), shaded, sv));
+    }
+    for (; i < count; ++i) {
         uint16_t v = s[i];
         int32_t r = (v >> 10) & 31;
         if (r > Green(v) + (v & 31)) {
@@ -236,6 +395,18 @@ void SpanCensorBlood(uint16_t* d, const uint16_t* s, int32_t count)
         }
     }
 }
+
+namespace {
+int32_t SelectedBlendMode()
+{
+    if (SelectedBlendTable == &g_zeroTable)
+        return kBlendTableCount;
+    for (int32_t k = 0; k < kBlendTableCount; ++k)
+        if (SelectedBlendTable == &BlendTables[k])
+            return k;
+    return -1;
+}
+} // namespace
 
 bool IsOpaqueRenderMode(int32_t mode) { return (mode & 15) == 0; }
 

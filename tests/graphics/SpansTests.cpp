@@ -205,3 +205,31 @@ TEST(Spans, RenderModesSelectTheirBlendTables)
 }
 
 } // namespace
+
+namespace {
+
+// The long-run paths compute the blend tables' formulas directly; they must agree with the
+// tables for every mode, every channel pair included.
+TEST(Spans, TableBlendsOfLongRunsMatchTheTablesForEveryMode)
+{
+    std::vector<uint16_t> source, destination;
+    for (uint16_t sc = 0; sc < 32; ++sc)
+        for (uint16_t dc = 0; dc < 32; ++dc) {
+            source.push_back(static_cast<uint16_t>(sc << 10 | dc << 5 | ((sc + dc) & 31)));
+            destination.push_back(static_cast<uint16_t>(dc << 10 | sc << 5 | ((sc * 3) & 31)));
+        }
+    for (int32_t mode = 0; mode < 16; ++mode) {
+        SelectBlendTable(mode);
+        const BlendTable& t = *SelectedBlendTable;
+        std::vector<uint16_t> out = destination;
+        SpanBlendTable(out.data(), source.data(), static_cast<int32_t>(out.size()));
+        for (size_t i = 0; i < out.size(); ++i) {
+            uint16_t s = source[i], d = destination[i];
+            uint16_t expected = static_cast<uint16_t>(t[d >> 10][s >> 10] << 10 | t[(d >> 5) & 31][(s >> 5) & 31] << 5 |
+                                                      t[d & 31][s & 31]);
+            ASSERT_EQ(out[i], expected) << "mode " << mode << " pixel " << i;
+        }
+    }
+}
+
+} // namespace

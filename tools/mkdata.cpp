@@ -1,5 +1,6 @@
 // Writes the synthetic demo data set that scripts/run starts the client on.
 #include "fixtures/ConfigWriters.h"
+#include "fixtures/GraphicsWriters.h"
 #include "fixtures/MulWriters.h"
 #include "fixtures/TextWriters.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
         // Specific writers first: the data-file writer only fills in the files still missing.
         fixtures::WriteDemoTextData(argv[1]);
         fixtures::WriteDemoConfig(argv[1]);
+        fixtures::WriteDemoGraphicsData(argv[1]);
         fixtures::WriteDemoDataFiles(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());

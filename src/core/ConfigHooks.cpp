@@ -19,21 +19,10 @@ void SetSoundEnabled(bool) {}
 void SetMusicEnabled(bool) {}
 void SetSoundVolume(int32_t) {}
 void SetMusicVolume(int32_t) {}
-void SetGameAreaSize(int32_t, int32_t) {}
 void RefreshGameAreaEdges() {}
 void UpdatePlayerView() {}
 void ResetPixelFormat555() {}
 
-int32_t ParseColorText(const char* text)
-{
-    if (text[0] == '#') {
-        unsigned r = 0, g = 0, b = 0;
-        if (std::sscanf(text + 1, "%2x%2x%2x", &r, &g, &b) != 3)
-            return 0;
-        return static_cast<int32_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-    }
-    return static_cast<int32_t>(std::strtol(text, nullptr, 10));
-}
 
 void SetItemPropsMode(int32_t, int32_t) {}
 void SetColorOutOfRange(int32_t) {}

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/MainWindow.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/ColorTables.h"
 #include "core/ServerConfigFiles.h"
 
 // The login screen's remember-account-password choice.
@@ -21,13 +23,10 @@ void SetSoundEnabled(bool enabled);
 void SetMusicEnabled(bool enabled);
 void SetSoundVolume(int32_t volume);
 void SetMusicVolume(int32_t volume);
-void SetGameAreaSize(int32_t width, int32_t height);
 void RefreshGameAreaEdges();
 void UpdatePlayerView();
 // Resets the pixel-format values to 5-5-5 (shifts 10 and 5; masks 0x7BDE, 0x739C, 0x3DEF).
 void ResetPixelFormat555();
-// "#rrggbb" or a decimal number to a 15-bit colour.
-int32_t ParseColorText(const char* text);
 
 void SetItemPropsMode(int32_t mode, int32_t store);
 void SetColorOutOfRange(int32_t value);

@@ -2,6 +2,10 @@
 
 #include "core/Config.h"
 #include "core/PendingHooks.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/ColorTables.h"
+#include "graphics/Hues.h"
+#include "graphics/Screen.h"
 #include "core/StepTrace.h"
 #include "gumps/character/CharacterSteps.h"
 #include "graphics/Weather.h"

@@ -1,14 +1,5 @@
 #include "core/PendingHooks.h"
 
-void LoadPalette() {}
-void FreePalette() {}
-void LoadHues() {}
-void CreatePrimarySurface() {}
-void ReleaseDirectDraw() {}
-void DrawFrame() {}
-void CreateStartGumps() {}
-int32_t GetGameAreaWidth() { return 640; }
-int32_t GetGameAreaHeight() { return 480; }
 void InitAsciiFonts() {}
 void FreeAsciiFonts() {}
 

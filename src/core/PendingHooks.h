@@ -6,17 +6,6 @@
 
 #include <cstdint>
 
-// --- Graphics (graphics/Palette, graphics/Hues, graphics/BackBuffer)
-void LoadPalette();
-void FreePalette();
-void LoadHues();
-// Creates the full-screen primary surface (display-mode switch to full screen).
-void CreatePrimarySurface();
-void ReleaseDirectDraw();
-void DrawFrame();
-void CreateStartGumps();
-int32_t GetGameAreaWidth();
-int32_t GetGameAreaHeight();
 // --- ASCII fonts (graphics/AsciiFonts)
 void InitAsciiFonts();
 void FreeAsciiFonts();

@@ -125,9 +125,10 @@ TEST_F(ConfigTest, ColourAndHighlightKeys)
     ReadMain({"ToolTipTextColor=#ff0000", "HighlightColorEnemy=40", "PartyMessageColor=77", "ProfileColor1=1234"});
     EXPECT_EQ(GetColorOption(u"ToolTipTextColor"), 31 << 10);
     EXPECT_EQ(GetColorOption(u"HighlightColorEnemy"), 40); // the hue number
-    EXPECT_EQ(GetConfigSettings().highlightColors[4], 41); // the colour with bit 0 set
+    // A decimal colour is a 24-bit RGB value: 40 is blue 40, i.e. 5 in 5 bits, with bit 0 set.
+    EXPECT_EQ(GetConfigSettings().highlightColors[4], 5);
     EXPECT_EQ(GetColorOption(u"PartyMessageColor"), 77);
-    EXPECT_EQ(GetConfigSettings().profileColor1, 1234);
+    EXPECT_EQ(GetConfigSettings().profileColor1, 26); // 0x0004D2: green 4 -> 0, blue 210 -> 26
 }
 
 TEST_F(ConfigTest, TextValuesKeepBlanksAndLengthButRawValueStopsAtBlank)

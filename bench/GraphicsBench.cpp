@@ -1,0 +1,104 @@
+// Span callbacks and a full-screen run-length blit, in bytes written per second, next to memcpy
+// of the same bytes measured in the same run.
+#include "fixtures/GraphicsWriters.h"
+#include "graphics/Hues.h"
+#include "graphics/RleBlit.h"
+#include "graphics/Spans.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSpan = 640; // one screen row
+
+// Art-like source: mostly colours, a grey band and some transparent pixels.
+std::vector<uint16_t> MakeSource(int32_t count)
+{
+    std::vector<uint16_t> s(static_cast<size_t>(count));
+    uint32_t state = 12345;
+    for (auto& p : s) {
+        state = state * 214013 + 2531011;
+        uint32_t r = (state >> 16) & 0x7FFF;
+        p = (r % 10 == 0) ? 0 : (r % 10 < 4 ? static_cast<uint16_t>((r & 31) * 0x0421) : static_cast<uint16_t>(r));
+    }
+    return s;
+}
+
+void PrepareHues()
+{
+    static bool done = false;
+    if (done)
+        return;
+    std::vector<fixtures::HueFixture> hues = {fixtures::GradientHue(5, 0x7C1F, "Bench")};
+    std::string bytes = fixtures::MakeHuesMul(hues);
+    LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    done = true;
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    auto count = static_cast<int32_t>(state.range(0));
+    std::vector<uint16_t> src = MakeSource(count), dst(src.size());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size() * 2);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * count * 2);
+}
+BENCHMARK(BM_Memcpy)->Arg(kSpan)->Arg(640 * 480);
+
+void BM_Span(benchmark::State& state, SpanCallback callback)
+{
+    PrepareHues();
+    CurrentHue = 5;
+    SelectBlendTable(3);
+    std::vector<uint16_t> src = MakeSource(kSpan), dst(src.size(), 0x1234);
+    for (auto _ : state) {
+        callback(dst.data(), src.data(), kSpan);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kSpan * 2);
+}
+BENCHMARK_CAPTURE(BM_Span, Copy, SpanCopy);
+BENCHMARK_CAPTURE(BM_Span, CopyOpaque, SpanCopyOpaque);
+BENCHMARK_CAPTURE(BM_Span, Hue, SpanHue);
+BENCHMARK_CAPTURE(BM_Span, HueByRed, SpanHueByRed);
+BENCHMARK_CAPTURE(BM_Span, HueOpaque, SpanHueOpaque);
+BENCHMARK_CAPTURE(BM_Span, HueGrey, SpanHueGrey);
+BENCHMARK_CAPTURE(BM_Span, HueGreyOpaque, SpanHueGreyOpaque);
+BENCHMARK_CAPTURE(BM_Span, BlendHalfOpaque, SpanBlendHalfOpaque);
+BENCHMARK_CAPTURE(BM_Span, Blend75, SpanBlend75);
+BENCHMARK_CAPTURE(BM_Span, Blend75Opaque, SpanBlend75Opaque);
+BENCHMARK_CAPTURE(BM_Span, Blend25, SpanBlend25);
+BENCHMARK_CAPTURE(BM_Span, HueBlend75, SpanHueBlend75);
+BENCHMARK_CAPTURE(BM_Span, HueBlend75Opaque, SpanHueBlend75Opaque);
+BENCHMARK_CAPTURE(BM_Span, HueGreyBlend75, SpanHueGreyBlend75);
+BENCHMARK_CAPTURE(BM_Span, HueGreyBlend75Opaque, SpanHueGreyBlend75Opaque);
+BENCHMARK_CAPTURE(BM_Span, BlendTable, SpanBlendTable);
+BENCHMARK_CAPTURE(BM_Span, HueBlendTable, SpanHueBlendTable);
+BENCHMARK_CAPTURE(BM_Span, Stipple, SpanStipple);
+BENCHMARK_CAPTURE(BM_Span, CensorBlood, SpanCensorBlood);
+
+// A 640 x 480 art image of runs of 60 pixels with 4-pixel gaps, drawn opaque over the screen.
+uint16_t RunPattern(int32_t x, int32_t y) { return (x % 64) < 4 ? 0 : static_cast<uint16_t>(((x + y) & 0x7FFF) | 1); }
+
+void BM_FullScreenRleBlit(benchmark::State& state)
+{
+    static const std::vector<uint8_t> art = fixtures::MakeArtRecordFrom(640, 480, RunPattern);
+    std::vector<uint16_t> screen(640 * 480, 0);
+    SetBlitTarget(screen.data(), 640, 640, 480);
+    for (auto _ : state) {
+        DrawArtImage(SpanCopyOpaque, {art.data(), art.size()}, 0, 0);
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 640 * 480 * 2);
+}
+BENCHMARK(BM_FullScreenRleBlit);
+
+} // namespace

@@ -1,4 +1,6 @@
 // Writes the synthetic demo data set that scripts/run starts the client on.
+#include "fixtures/WorldWriters.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -14,5 +16,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mkdata: cannot create %s: %s\n", argv[1], ec.message().c_str());
         return 1;
     }
+    fixtures::WriteDemoWorldData(argv[1]);
     return 0;
 }

@@ -118,6 +118,16 @@ bool Item::IsInRange(int32_t range, int32_t centerX, int32_t centerY) const
     return StaticObject::IsInRange(range, centerX, centerY);
 }
 
+void Item::PlaceAt(uint32_t xy, int32_t z)
+{
+    if (m_parent || m_linkedIn) {
+        RemoveFromWorld();
+        if (m_parent || m_linkedIn)
+            DetachFromHolder();
+    }
+    StaticObject::PlaceAt(xy, z);
+}
+
 void Item::GetAnchor(int32_t& x, int32_t& y) const { GetScreenPoint(x, y); }
 
 void Item::RemoveFromWorld()

@@ -28,6 +28,8 @@ public:
     bool IsInRange(int32_t range, int32_t centerX, int32_t centerY) const override;
     bool ReleaseOnFlush() const override { return m_multiComponents == nullptr; }
     void RemoveFromWorld() override;
+    // Takes the item off its holder first, even when it is not placeable.
+    void PlaceAt(uint32_t xy, int32_t z) override;
     virtual void GetAnchor(int32_t& x, int32_t& y) const;
 
     uint32_t Serial() const { return m_serial; }

@@ -3,6 +3,7 @@
 #include "fixtures/GraphicsWriters.h"
 #include "fixtures/MulWriters.h"
 #include "fixtures/TextWriters.h"
+#include "fixtures/WorldWriters.h"
 
 #include <cstdio>
 #include <exception>
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
         fixtures::WriteDemoTextData(argv[1]);
         fixtures::WriteDemoConfig(argv[1]);
         fixtures::WriteDemoGraphicsData(argv[1]);
+        fixtures::WriteDemoWorldData(argv[1]);
         fixtures::WriteDemoDataFiles(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());

@@ -3,6 +3,7 @@
 #include "core/ExitHandlers.h"
 #include "core/FileManager.h"
 #include "core/ProgramState.h"
+#include "world/WorldLists.h"
 #include "core/GameTick.h"
 #include "core/MainLoop.h"
 #include "core/MainWindow.h"
@@ -22,7 +23,6 @@ int32_t FrameInterval = 50;
 namespace {
 
 bool g_inWorld = false;
-uint32_t g_storedPlayerSerial = 0;
 
 extern "C" void OnTerminationSignal(int) { RequestQuitFromSignal(); }
 
@@ -49,8 +49,8 @@ bool ParseCount(const char* text, int64_t& out)
 
 bool IsInWorld() { return g_inWorld; }
 void SetInWorld(bool inWorld) { g_inWorld = inWorld; }
-uint32_t GetStoredPlayerSerial() { return g_storedPlayerSerial; }
-void SetStoredPlayerSerial(uint32_t serial) { g_storedPlayerSerial = serial; }
+uint32_t GetStoredPlayerSerial() { return StoredPlayerSerial; }
+void SetStoredPlayerSerial(uint32_t serial) { StoredPlayerSerial = serial; }
 
 std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, std::string& error)
 {
@@ -124,7 +124,7 @@ void ResetApplicationForTesting()
     ResetWindowState();
     g_inWorld = false;
     SetProgramEnding(false);
-    g_storedPlayerSerial = 0;
+    StoredPlayerSerial = 0;
     FrameInterval = 50;
     platform::ClearSettingOverrides();
 }

@@ -1,5 +1,9 @@
 #include "core/ConfigHooks.h"
 
+#include "core/Memory.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,10 +50,14 @@ void TranslationClientSetAutomatic(bool) {}
 void TranslationClientSetText(int32_t, const std::string&) {}
 void TranslationClientSetAddress(uint32_t, uint16_t) {}
 
-bool IsPlayerDeadBody() { return false; }
-bool GetPlayerWarFlag() { return g_playerWar; }
-void ApplyPlayerWarFlag(bool war) { g_playerWar = war; }
-void ClearTrackedList() {}
+bool IsPlayerDeadBody() { return IsValidObject(ThePlayer) && ThePlayer->IsDeadBody(); }
+bool GetPlayerWarFlag() { return IsValidObject(ThePlayer) ? ThePlayer->m_war != 0 : g_playerWar; }
+void ApplyPlayerWarFlag(bool war)
+{
+    g_playerWar = war;
+    if (IsValidObject(ThePlayer))
+        ThePlayer->m_war = war ? 1 : 0;
+}
 void ClearWorldViewHighlight() {}
 void RefreshPlayerWarDisplays(bool) {}
 

@@ -10,6 +10,7 @@
 #include "core/MainWindow.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
+#include "world/WorldLists.h"
 #include "core/ServerConfigFiles.h"
 
 // The login screen's remember-account-password choice.
@@ -62,7 +63,6 @@ bool IsPlayerDeadBody();
 bool GetPlayerWarFlag();
 // Sets the flag and re-places the player in the cell grid so that it is redrawn.
 void ApplyPlayerWarFlag(bool war);
-void ClearTrackedList();
 // Clears the world view's highlighted object and marks its rectangle dirty.
 void ClearWorldViewHighlight();
 // Refreshes the player's status gump and gives the paperdoll's war button its three images.

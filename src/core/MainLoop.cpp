@@ -3,7 +3,10 @@
 #include "core/Application.h"
 #include "core/GameTick.h"
 #include "core/Options.h"
+#include "core/Memory.h"
 #include "core/PendingHooks.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
 #include "core/ServerConfigFiles.h"
 #include "core/TranslationServer.h"
 #include "core/WindowProc.h"
@@ -78,8 +81,8 @@ std::optional<uint32_t> MainLoopPass()
     if (--g_passCounter == 0) {
         g_passCounter = 100;
         uint32_t stored = GetStoredPlayerSerial();
-        if (PlayerObjectExists() && stored != 0 && stored != GetPlayerObjectSerial())
-            SetPlayerObjectSerial(stored);
+        if (IsValidObject(ThePlayer) && stored != 0 && stored != ThePlayer->Serial())
+            ThePlayer->SetSerial(stored);
     }
     if (ServerConfigFiles::IsEnabled() && IsInWorld())
         ServerConfigFiles::Check(0);

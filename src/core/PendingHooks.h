@@ -17,18 +17,3 @@ void ShutdownConnections();
 void SendKeepAlive();
 void WinsockStartup();
 void WinsockCleanup();
-
-// --- World model (world/WorldLists, world/BodyTables, world/Player)
-void WorldModelStartup();
-void WorldModelShutdown();
-void LoadBodyConversion();
-void LoadAnimData();
-void FreeAnimData();
-void LoadMobTypes();
-void ResetTrackedList();
-// Creates the player object with the serial; true when it exists and is valid afterwards.
-bool CreatePlayerObject(uint32_t serial);
-void DeletePlayerObject();
-bool PlayerObjectExists();
-uint32_t GetPlayerObjectSerial();
-void SetPlayerObjectSerial(uint32_t serial);

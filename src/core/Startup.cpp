@@ -14,7 +14,12 @@
 #include "core/MainLoop.h"
 #include "core/MainWindow.h"
 #include "core/Options.h"
+#include "core/Memory.h"
 #include "core/PendingHooks.h"
+#include "world/AnimData.h"
+#include "world/BodyTables.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
@@ -237,7 +242,9 @@ int RunShutdown(uint32_t quitCode)
     StopMouseTimer();
     CloseRegisteredWindows();
     g_menuLoaded = false;
-    DeletePlayerObject();
+    if (IsValidObject(ThePlayer))
+        ThePlayer->Release();
+    ThePlayer = nullptr;
     SetSpeechLine(nullptr);
     ShutdownConnections();
     WinsockCleanup();

@@ -1,0 +1,86 @@
+#include "world/AnimData.h"
+
+#include "core/Memory.h"
+#include "world/WorldFiles.h"
+#include "world/WorldLists.h"
+#include "world/WorldObject.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<ItemAnimEntry[]> g_anim;
+int32_t g_tickCounter = 0;
+
+} // namespace
+
+bool LoadAnimDataFromBytes(const uint8_t* data, size_t size)
+{
+    g_anim = std::make_unique<ItemAnimEntry[]>(kAnimDataEntries);
+    if (!data)
+        size = 0;
+    size_t pos = 0;
+    for (int32_t i = 0; i < kAnimDataEntries; ++i) {
+        if (i % 8 == 0)
+            pos += 4;
+        if (pos + kAnimDataEntrySize > size)
+            return false;
+        ItemAnimEntry& entry = g_anim[i];
+        for (int32_t f = 0; f < 64; ++f)
+            entry.frames[f] = static_cast<int8_t>(data[pos + static_cast<size_t>(f)]);
+        entry.frameCount = data[pos + 65] > 64 ? 64 : data[pos + 65];
+        entry.currentFrame = data[pos + 64];
+        if (entry.currentFrame >= entry.frameCount)
+            entry.currentFrame = 0;
+        entry.interval = data[pos + 66];
+        entry.startDelay = data[pos + 67];
+        pos += kAnimDataEntrySize;
+    }
+    return true;
+}
+
+bool LoadAnimDataFromFile(const std::string& path)
+{
+    auto bytes = ReadWholeFile(path, 2 * kAnimDataGroupSize * (kAnimDataEntries / 8));
+    if (!bytes) {
+        LoadAnimDataFromBytes(nullptr, 0);
+        return false;
+    }
+    return LoadAnimDataFromBytes(bytes->data(), bytes->size());
+}
+
+void LoadAnimData() { LoadAnimDataFromFile(WorldDataPath("animdata.mul")); }
+
+void FreeAnimData() { g_anim.reset(); }
+
+ItemAnimEntry* GetItemAnimEntry(int32_t graphic)
+{
+    if (!g_anim || graphic < 0 || graphic >= kAnimDataEntries)
+        return nullptr;
+    return &g_anim[graphic];
+}
+
+int32_t GetAnimationTickCounter() { return g_tickCounter; }
+void ResetAnimationTickCounter() { g_tickCounter = 0; }
+
+void AdvanceItemAnimations()
+{
+    ++g_tickCounter;
+    for (StaticObject* object = AnimatedList.head; object; object = object->m_animNext) {
+        if (!IsValidObject(object))
+            break;
+        if (object->IsCulled())
+            continue;
+        ItemAnimEntry* entry = GetItemAnimEntry(object->m_graphic);
+        if (!entry || entry->interval == 0 || (g_tickCounter + entry->startDelay) % entry->interval != 0)
+            continue;
+        object->RemoveFromCellGrid();
+        if (entry->lastAdvancedTick != g_tickCounter) {
+            if (++entry->currentFrame >= entry->frameCount)
+                entry->currentFrame = 0;
+            entry->lastAdvancedTick = g_tickCounter;
+        }
+        object->m_graphicOffset = entry->frames[entry->currentFrame];
+        object->PlaceInCellGrid();
+    }
+}

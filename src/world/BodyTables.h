@@ -1,0 +1,53 @@
+// Seasons, mobile types ("mobtypes.txt") and body conversion ("bodyconv.def").
+//
+// The season substitutes land and static graphics. The mobile-type table classifies bodies
+// 0..2047 (monster, sea monster, animal, human, equipment) with flag bits the animation code
+// reads; a body outside the table is read as body 0, and a body the file does not list has
+// type 4 and no flags, so every answer is a valid table value. Body conversion gives up to
+// three replacement bodies per body 0..16383 (-1 = none). Missing files leave the defaults.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The season 0..4 (initially 1).
+extern int32_t CurrentSeason;
+
+// The land graphic drawn for a land graphic in the current season.
+int32_t SeasonTranslate(int32_t landGraphic);
+// The static graphic used for a map static in the current season.
+int32_t SeasonTranslateStatic(int32_t graphic);
+
+enum MobType : int32_t { kMobMonster = 0, kMobSeaMonster = 1, kMobAnimal = 2, kMobHuman = 3, kMobEquipment = 4 };
+inline constexpr int32_t kMobTypesBodies = 2048;
+
+class MobTypesTable {
+public:
+    // The type of a body: 0..4, 4 for a body the table does not list.
+    static int32_t GetType(int32_t body);
+    static uint32_t GetFlags(int32_t body);
+    static bool IsPresent(int32_t body);
+    // Whether a listed body has all bits of the mask (false for an absent body).
+    static bool HasFlag(int32_t body, uint32_t mask);
+    static bool IsHuman(int32_t body);
+    static bool IsAnimal(int32_t body);
+    static bool IsHumanLike(int32_t body);
+    static bool IsCreatureLike(int32_t body);
+};
+
+// Reads "mobtypes.txt" from the world data directory; false when it is missing.
+bool LoadMobTypes();
+bool LoadMobTypesFromFile(const std::string& path);
+// Parses the text of the file into the table (lines the format rejects are skipped).
+void LoadMobTypesFromText(std::string_view text);
+void FreeMobTypes();
+
+inline constexpr int32_t kBodyConversionBodies = 16384;
+// Reads "bodyconv.def"; false when it is missing.
+bool LoadBodyConversion();
+bool LoadBodyConversionFromFile(const std::string& path);
+void LoadBodyConversionFromText(std::string_view text);
+void FreeBodyConversion();
+// Replacement body `which` (0..2) of a body, or -1 when none (also for bad arguments).
+int32_t GetBodyConversion(int32_t body, int32_t which);

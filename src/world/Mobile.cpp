@@ -1,0 +1,127 @@
+#include "world/Mobile.h"
+
+#include "core/Memory.h"
+#include "platform/Platform.h"
+#include "world/CellGridHooks.h"
+#include "world/Tiledata.h"
+#include "world/WorldHooks.h"
+#include "world/WorldLists.h"
+
+Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorldList)
+    : ContainerItem(serial, body, graphicOffset, inWorldList)
+{
+    worldlists::MobileListPushFront(this);
+    m_lastActivity = static_cast<int32_t>(platform::GetTickCount());
+    ++MobileCount;
+}
+
+Mobile::~Mobile()
+{
+    if (auto hook = GetWorldHooks().mobileGoing)
+        hook(this);
+    if (m_placed)
+        RemoveFromCellGrid();
+    if (m_trackedEntry)
+        RemoveTrackedEntry(m_trackedEntry);
+    if (ThePlayer && ThePlayer != this && ThePlayer->m_following && ThePlayer->m_followSerial == Serial())
+        ThePlayer->m_following = 0;
+    if (!m_removed || m_linkedIn)
+        Item::RemoveFromWorld();
+    for (Item*& slot : m_layers) {
+        Item* item = slot;
+        slot = nullptr;
+        if (IsValidObject(item))
+            item->Release();
+    }
+    worldlists::MobileListUnlink(this);
+    --MobileCount;
+}
+
+bool Mobile::IsDeadBody() const { return m_graphic == 402 || m_graphic == 403 || m_dead != 0; }
+
+int32_t Mobile::GetArtImageId() const
+{
+    auto hook = GetWorldHooks().gumpArtForBody;
+    int32_t art = hook ? hook(m_graphic) : 0;
+    return art ? art + 0x4000 : -1;
+}
+
+void Mobile::GetScreenPoint(int32_t& x, int32_t& y) const
+{
+    x = (m_x - m_y) * 22 + m_stepOffsetX;
+    y = (m_x + m_y) * 22 - m_z * 4 + m_stepOffsetY + 20;
+}
+
+bool Mobile::SetLayerItem(int32_t layer, Item* item)
+{
+    if (layer < 0 || layer >= kMobileLayers)
+        return false;
+    if (item && (item == this || IsInsideContainer(this, item)))
+        return false;
+    if (Item* old = m_layers[layer]; old && old != item) {
+        old->RemoveFromWorld();
+        if (m_layers[layer] == old) // an item that ignores removal still leaves the slot
+            m_layers[layer] = nullptr;
+    }
+    if (!item)
+        return true;
+    if (!item->m_removed || item->m_linkedIn || item->m_parent)
+        item->RemoveFromWorld();
+    if (item->m_linkedIn || item->m_parent)
+        return false;
+    m_layers[layer] = item;
+    item->m_parent = this;
+    item->m_layer = static_cast<uint8_t>(layer);
+    item->m_removed = 0;
+    if (layer == 1 || layer == 2)
+        m_handsFull = 1;
+    if (layer == 25)
+        m_mounted = 1;
+    if (auto hook = GetWorldHooks().equipmentChanged)
+        hook(this);
+    return true;
+}
+
+Item* Mobile::GetLayerItem(int32_t layer) const
+{
+    return layer >= 0 && layer < kMobileLayers ? m_layers[layer] : nullptr;
+}
+
+PlayerMobile::PlayerMobile(uint32_t serial, int32_t body, int32_t graphicOffset)
+    : Mobile(serial, body, graphicOffset, false)
+{
+}
+
+PlayerMobile::~PlayerMobile()
+{
+    if (ThePlayer == this)
+        ThePlayer = nullptr;
+}
+
+void PlayerMobile::SetNotoriety(int32_t notoriety)
+{
+    m_notoriety = notoriety;
+    for (Mobile* mobile = MobileList.head; mobile; mobile = mobile->m_mobileNext)
+        InvalidateObjectRect(mobile);
+}
+
+uint16_t GetNotorietyHue(int32_t notoriety)
+{
+    switch (notoriety) {
+    case 1: return 0x59;
+    case 2: return 0x3F;
+    case 3:
+    case 4: return 0x3B2;
+    case 5: return 0x90;
+    case 6: return 0x22;
+    case 7: return 0x35;
+    default: return 0;
+    }
+}
+
+uint16_t GetNotorietyHue(const Mobile* mobile) { return mobile ? GetNotorietyHue(mobile->GetNotoriety()) : 0; }
+
+int32_t GetItemAnimId(const StaticObject* object)
+{
+    return object ? GetItemTiledata(object->m_graphic).animId : -1;
+}

@@ -1,0 +1,137 @@
+// Mobiles (characters and creatures) and the player's own mobile.
+//
+// A mobile is a container whose graphic is its body; it lives in the mobile list from
+// construction to destruction and holds worn items in 30 layer slots. Mobiles are allocated
+// one by one and deleted by Release; the destructor releases what they wear.
+#pragma once
+
+#include "world/Items.h"
+
+struct TrackedEntry;
+
+inline constexpr int32_t kMobileLayers = 30;
+inline constexpr int32_t kDefaultUpdateRange = 18;
+
+struct MovementQueueEntry {
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t z = 0;
+    uint16_t body = 0;
+    uint8_t direction = 0;
+    uint8_t serverFlags = 0;
+};
+
+class Mobile : public ContainerItem {
+public:
+    // inWorldList is false only for the player, which lookup finds on its own.
+    Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorldList = true);
+    ~Mobile() override;
+
+    bool IsMobile() const override { return true; }
+    bool IsContainer() const override { return true; }
+    bool IsMovable() const override { return false; }
+    bool IsDeadBody() const override;
+    uint32_t GetTileFlags() const override { return 0; }
+    int32_t GetHeight() const override { return 15; }
+    int32_t GetTileValue3() const override { return 1; }
+    int32_t GetArtImageId() const override;
+    void GetScreenPoint(int32_t& x, int32_t& y) const override;
+
+    virtual int32_t GetServerActionFrame() const { return m_actionPlaying ? m_actionFrame : -1; }
+    virtual bool IsNotInnocent() const { return false; }
+    virtual bool IsNotCriminalRange() const { return false; }
+    virtual void SetNotoriety(int32_t notoriety) { m_notoriety = notoriety; }
+    int32_t GetNotoriety() const { return m_notoriety % 100; }
+
+    // Puts an item on a layer slot (0..29) and makes the mobile its holder; null clears the
+    // slot. False for a bad layer.
+    bool SetLayerItem(int32_t layer, Item* item);
+    Item* GetLayerItem(int32_t layer) const;
+
+    Mobile* m_mobileNext = nullptr;
+    Mobile* m_mobilePrev = nullptr;
+    Item* m_layers[kMobileLayers] = {};
+    int32_t m_stepFramesLeft = 0;
+    int32_t m_walkFrame = 0;
+    int32_t m_running = 0;
+    int32_t m_standing = 0;
+    int32_t m_lastActivity = 0;
+    int32_t m_war = 0;
+    MovementQueueEntry m_moveQueue[4];
+    int16_t m_stepFromX = 0;
+    int16_t m_stepFromY = 0;
+    int16_t m_stepFromZ = 0;
+    int32_t m_moveQueueCount = 0;
+    int32_t m_stepOffsetX = 0;
+    int32_t m_stepOffsetY = 0;
+    int32_t m_drawZ = 0;
+    int32_t m_mounted = 0;
+    int32_t m_falling = 0;
+    int32_t m_fallHeight = 0;
+    int32_t m_handsFull = 0;
+    // Server-requested action (animation ticker).
+    int32_t m_actionPlaying = 0;
+    int32_t m_actionFrame = 0;
+    int32_t m_actionFrameCount = 0;
+    int32_t m_action = 0;
+    int32_t m_actionTicks = 0;
+    int32_t m_actionDelay = 0;
+    int32_t m_actionBackward = 0;
+    int32_t m_actionBounce = 0;
+    int32_t m_actionRepeatCount = 0;
+    int32_t m_actionRepeatIndex = 0;
+    TrackedEntry* m_trackedEntry = nullptr;
+    WorldObject* m_attachedEffects = nullptr;
+    WorldObject* m_effectChain = nullptr;
+    int32_t m_effectMarginX = 0;
+    int32_t m_effectMarginY = 0;
+    int32_t m_actionListIndex = -1;
+    Gump* m_tradeGump = nullptr;
+    int32_t m_notoriety = 0;
+    int32_t m_deathPending = 0;
+    int32_t m_statusCurrent = 10;
+    int32_t m_statusMaximum = 0;
+    int32_t m_dead = 0;
+    // Read by the inventory gumps.
+    uint8_t m_healthBarStates = 0; // bit 0 poison, bit 1 yellow
+    Gump* m_statusGump = nullptr;
+    Gump* m_paperdoll = nullptr;
+    int32_t m_frameOffset = 0;
+};
+
+class PlayerMobile : public Mobile {
+public:
+    PlayerMobile(uint32_t serial, int32_t body, int32_t graphicOffset);
+    ~PlayerMobile() override;
+
+    bool IsPlayer() const override { return true; }
+    bool IsNotInnocent() const override { return true; }
+    bool IsNotCriminalRange() const override { return true; }
+    bool IsInRange(int32_t, int32_t, int32_t) const override { return true; }
+    void SetNotoriety(int32_t notoriety) override;
+
+    int32_t GetUpdateRange() const { return m_updateRange; }
+    void SetUpdateRange(int32_t range) { m_updateRange = static_cast<uint8_t>(range); }
+    void ResetUpdateRange() { m_updateRange = kDefaultUpdateRange; }
+
+    int32_t m_unknown[4] = {-1, -1, -1, -1};
+    uint8_t m_state[32] = {};
+    int32_t m_following = 0;
+    uint32_t m_followSerial = 0;
+    uint32_t m_walkKeys[5] = {};
+    uint8_t m_updateRange = kDefaultUpdateRange;
+    uint8_t m_riding = 0;
+    uint32_t m_trackedSerials[5] = {};
+    int32_t m_tithingPoints = 0;
+    int32_t m_strength = 0;
+    uint32_t m_highlightSerial = 0;
+    Gump* m_highlightGump = nullptr;
+    int32_t m_rememberedStats[3] = {};
+    int32_t m_seasonResetValue = 0;
+};
+
+// The hue of a notoriety value (1..7), 0 for anything else.
+uint16_t GetNotorietyHue(int32_t notoriety);
+uint16_t GetNotorietyHue(const Mobile* mobile);
+// The equipment animation id of the object's graphic, or -1 for null.
+int32_t GetItemAnimId(const StaticObject* object);

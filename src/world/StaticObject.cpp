@@ -1,0 +1,216 @@
+#include "world/WorldObject.h"
+
+#include "core/Options.h"
+#include "world/BodyTables.h"
+#include "world/Mobile.h"
+#include "world/ObjectPools.h"
+#include "world/Tiledata.h"
+#include "world/WorldHooks.h"
+#include "world/WorldLists.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool IsLightGraphic(int32_t graphic)
+{
+    return (graphic >= 15874 && graphic <= 15883) || (graphic >= 14612 && graphic <= 14633);
+}
+
+// Foliage that stays drawn in the leafless seasons.
+bool KeepsFoliage(int32_t graphic) { return graphic == 1 || (graphic >= 15935 && graphic <= 16108); }
+
+} // namespace
+
+StaticObject::StaticObject()
+{
+    m_x = -1;
+    m_y = -1;
+}
+
+StaticObject::~StaticObject()
+{
+    if (!m_removed || m_linkedIn)
+        StaticObject::RemoveFromWorld();
+    DeleteOverheadTexts();
+    RemoveFromRangeCheckedList(this);
+    m_placedNext = m_placedPrev = nullptr;
+}
+
+void StaticObject::Release()
+{
+    if (!BeginRelease())
+        return;
+    this->~StaticObject();
+    ReturnToPool(PoolKind::Static, this);
+}
+
+void StaticObject::SetGraphic(int32_t graphic)
+{
+    m_graphic = static_cast<uint16_t>(graphic & 0x3FFF);
+    m_drawnGraphic = m_graphic;
+    m_drawnHue = m_hue;
+    int32_t remapped = 0;
+    uint16_t remapHue = 0;
+    auto hook = GetWorldHooks().artRemap;
+    if (hook && hook(m_graphic + 0x4000, &remapped, &remapHue)) {
+        m_drawnGraphic = static_cast<uint16_t>(remapped & 0x3FFF);
+        if (m_hue == 0)
+            m_drawnHue = remapHue;
+    }
+}
+
+int32_t StaticObject::TileIndex() const
+{
+    int32_t index = m_graphic + m_graphicOffset;
+    return index >= 0 && index < kTiledataRecords ? index : -1;
+}
+
+uint32_t StaticObject::GetTileFlags() const { return GetItemTiledata(TileIndex()).flags; }
+
+int32_t StaticObject::GetHeight() const { return GetItemTiledata(TileIndex()).height; }
+
+int32_t StaticObject::GetTileValue3() const { return GetItemTiledata(TileIndex()).value3; }
+
+int32_t StaticObject::GetTopZ() const
+{
+    int32_t height = GetHeight();
+    return (GetTileFlags() & kTileHalfHeight) ? m_z + height / 2 : m_z + height;
+}
+
+bool StaticObject::IsDrawnByAmount() const { return IsDrawnByAmountGraphic(m_graphic); }
+
+bool StaticObject::IsPile() const
+{
+    return (GetTileFlags() & kTileStackable) && !IsDrawnByAmount() && m_amount > 1;
+}
+
+int32_t StaticObject::GetArtImageId() const
+{
+    if (m_drawnGraphic > 0x4000)
+        return -1;
+    if (!IsDrawnByAmount())
+        return m_drawnGraphic + m_graphicOffset + 0x4000;
+    if (m_amount < 2)
+        return m_drawnGraphic + 0x4000;
+    return m_drawnGraphic + (m_amount <= 5 ? 0x4001 : 0x4002);
+}
+
+void StaticObject::GetScreenPoint(int32_t& x, int32_t& y) const
+{
+    x = (m_screenRect.left + m_screenRect.right) / 2;
+    y = (m_screenRect.top + m_screenRect.bottom) / 2;
+}
+
+bool StaticObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) const
+{
+    const StaticObject* holder = GetOutermostHolder(this);
+    int32_t x = holder->m_x;
+    int32_t y = holder->m_y;
+    if (holder->IsMobile()) {
+        auto* mobile = static_cast<const Mobile*>(holder);
+        if (mobile->m_moveQueueCount > 0 && mobile->m_moveQueueCount <= 4) {
+            x = mobile->m_moveQueue[mobile->m_moveQueueCount - 1].x;
+            y = mobile->m_moveQueue[mobile->m_moveQueueCount - 1].y;
+        }
+    }
+    return std::abs(x - centerX) <= range && std::abs(y - centerY) <= range;
+}
+
+void StaticObject::PlaceAt(uint32_t xy, int32_t z)
+{
+    // Placing twice would thread the object into the placed list twice.
+    if (m_linkedIn || !m_removed)
+        RemoveFromWorld();
+    if (m_linkedIn)
+        UnlinkPlacement();
+
+    worldlists::PlacedAppend(this);
+    m_x = static_cast<int16_t>(xy & 0xFFFF);
+    m_y = static_cast<int16_t>(xy >> 16);
+    m_z = static_cast<int16_t>(z);
+    m_removed = 0;
+
+    if (!IsItem() || m_placeable)
+        PlaceInCellGrid();
+    if (GetItemTiledata(m_graphic).flags & kTileAnimated)
+        worldlists::AnimatedListAdd(this);
+
+    uint32_t flags = GetTileFlags();
+    if (flags & kTileSeasonal) {
+        worldlists::SeasonalListAdd(this);
+        if ((CurrentSeason == 3 || CurrentSeason == 4) && !GetBoolOption(u"TreeCanopies") && !KeepsFoliage(m_graphic))
+            RemoveFromCellGrid();
+    }
+    if (((flags & kTileLightSource) || IsLightGraphic(m_graphic)) && !m_inLightList)
+        worldlists::LightListAdd(this);
+
+    if (IsPlayer() && static_cast<Item*>(this)->m_personalLight != 0)
+        worldlists::ChangePersonalLight(static_cast<Item*>(this)->m_personalLight);
+}
+
+void StaticObject::MoveTo(uint32_t xy, int32_t z)
+{
+    if (!m_removed)
+        RemoveFromWorld();
+    PlaceAt(xy, z);
+}
+
+void StaticObject::LeaveSideLists()
+{
+    worldlists::AnimatedListRemove(this);
+    worldlists::LightListRemove(this);
+    worldlists::SeasonalListRemove(this);
+}
+
+void StaticObject::UnlinkPlacement()
+{
+    worldlists::PlacedUnlink(this);
+    m_removed = 1;
+}
+
+void StaticObject::RemoveFromWorld()
+{
+    if (m_placed)
+        RemoveFromCellGrid();
+    LeaveSideLists();
+    UnlinkPlacement();
+}
+
+void StaticObject::DeleteOverheadTexts()
+{
+    auto hook = GetWorldHooks().deleteGump;
+    while (m_overheadText && hook) {
+        Gump* text = m_overheadText;
+        hook(text);
+        // Each text unlinks itself as it goes; one that does not must not loop us forever.
+        if (m_overheadText == text)
+            break;
+    }
+    m_overheadText = nullptr;
+}
+
+// --- Previews and markers -----------------------------------------------------------------
+
+MultiPreviewStatic::MultiPreviewStatic(int32_t graphic, int32_t x, int32_t y, uint16_t hue, int32_t value)
+    : m_callerValue(value)
+{
+    worldlists::PreviewListPushFront(this);
+    m_graphicOffset = 0;
+    SetGraphic(graphic);
+    m_drawnHue = hue;
+    // The placement altitude belongs to the placement preview and the terrain; the caller
+    // moves the preview there once it knows it.
+    PlaceAt(PackXY(x, y), 0);
+}
+
+MultiPreviewStatic::~MultiPreviewStatic()
+{
+    if (!m_removed || m_linkedIn)
+        StaticObject::RemoveFromWorld();
+    worldlists::PreviewListUnlink(this);
+}
+
+void MultiPreviewStatic::Release() { WorldObject::Release(); }
+
+void HouseDesignMarker::Release() { WorldObject::Release(); }

@@ -1,0 +1,221 @@
+#include "world/Tiledata.h"
+
+#include "world/CellGridHooks.h"
+#include "world/WorldFiles.h"
+#include "world/WorldLists.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TiledataLandRecord[]> g_landTable;
+std::unique_ptr<TiledataItemRecord[]> g_itemTable;
+SpellbookTypeHook g_spellbookTypeHook = nullptr;
+
+const TiledataLandRecord kEmptyLand{};
+const TiledataItemRecord kEmptyItem{};
+
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t ReadU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+TiledataLandRecord DecodeLand(const uint8_t* p)
+{
+    TiledataLandRecord record;
+    record.flags = ReadU32(p);
+    record.textureId = ReadU16(p + 4);
+    std::memcpy(record.name, p + 6, sizeof record.name);
+    return record;
+}
+
+TiledataItemRecord DecodeItem(const uint8_t* p)
+{
+    TiledataItemRecord record;
+    record.flags = ReadU32(p);
+    record.weight = p[4];
+    record.layer = p[5];
+    record.value = ReadU32(p + 6);
+    record.animId = ReadU16(p + 10);
+    record.staticHue = ReadU16(p + 12);
+    record.value3 = ReadU16(p + 14);
+    record.height = p[16];
+    std::memcpy(record.name, p + 17, sizeof record.name);
+    return record;
+}
+
+bool WriteAt(size_t offset, const uint8_t* data, size_t size)
+{
+    std::FILE* file = std::fopen(WorldDataPath("tiledata.mul").c_str(), "r+b");
+    if (!file)
+        return false;
+    bool ok = std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 && std::fwrite(data, 1, size, file) == size;
+    std::fclose(file);
+    return ok;
+}
+
+bool InTable(int32_t graphic) { return graphic >= 0 && graphic < kTiledataRecords; }
+
+} // namespace
+
+void AllocateTiledataTables()
+{
+    g_landTable = std::make_unique<TiledataLandRecord[]>(kTiledataRecords);
+    g_itemTable = std::make_unique<TiledataItemRecord[]>(kTiledataRecords);
+}
+
+void FreeTiledataTables()
+{
+    g_landTable.reset();
+    g_itemTable.reset();
+}
+
+bool TiledataTablesExist() { return g_landTable && g_itemTable; }
+
+bool LoadTiledataFromBytes(const uint8_t* data, size_t size)
+{
+    if (!TiledataTablesExist())
+        AllocateTiledataTables();
+    if (!data)
+        size = 0;
+    size_t pos = 0;
+    for (int32_t i = 0; i < kTiledataRecords; ++i) {
+        if (i % 32 == 0)
+            pos += 4;
+        if (pos + kLandRecordSize > size)
+            return false;
+        g_landTable[i] = DecodeLand(data + pos);
+        pos += kLandRecordSize;
+    }
+    for (int32_t i = 0; i < kTiledataRecords; ++i) {
+        if (i % 32 == 0)
+            pos += 4;
+        if (pos + kItemRecordSize > size)
+            return false;
+        g_itemTable[i] = DecodeItem(data + pos);
+        pos += kItemRecordSize;
+    }
+    return true;
+}
+
+bool LoadTiledataFromFile(const std::string& path)
+{
+    auto bytes = ReadWholeFile(path, kTiledataFileSize * 2);
+    if (!bytes)
+        return false;
+    return LoadTiledataFromBytes(bytes->data(), bytes->size());
+}
+
+void LoadTiledata() { LoadTiledataFromFile(WorldDataPath("tiledata.mul")); }
+
+const TiledataLandRecord& GetLandTiledata(int32_t graphic)
+{
+    return g_landTable && InTable(graphic) ? g_landTable[graphic] : kEmptyLand;
+}
+
+const TiledataItemRecord& GetItemTiledata(int32_t graphic)
+{
+    return g_itemTable && InTable(graphic) ? g_itemTable[graphic] : kEmptyItem;
+}
+
+bool UpdateLandTiledata(int32_t group, const uint8_t* data, size_t size)
+{
+    if (group < 0 || group >= 512 || !data || size < kLandGroupSize || !TiledataTablesExist())
+        return false;
+    // The file copy is best effort: without a writable file the session still sees the change.
+    WriteAt(static_cast<size_t>(group) * kLandGroupSize, data, kLandGroupSize);
+    for (int32_t r = 0; r < 32; ++r) {
+        int32_t graphic = group * 32 + r;
+        TiledataLandRecord record = DecodeLand(data + 4 + r * kLandRecordSize);
+        if (record.textureId != g_landTable[graphic].textureId)
+            InvalidateLandTilesOfGraphic(graphic);
+        g_landTable[graphic] = record;
+    }
+    return true;
+}
+
+bool UpdateItemTiledata(int32_t groupIndex, const uint8_t* data, size_t size)
+{
+    if (groupIndex < 512 || groupIndex >= 1024 || !data || size < kItemGroupSize || !TiledataTablesExist())
+        return false;
+    int32_t group = groupIndex - 512;
+    WriteAt(kLandSectionSize + static_cast<size_t>(group) * kItemGroupSize, data, kItemGroupSize);
+    bool listsChanged = false;
+    for (int32_t r = 0; r < 32; ++r) {
+        int32_t graphic = group * 32 + r;
+        TiledataItemRecord record = DecodeItem(data + 4 + r * kItemRecordSize);
+        const TiledataItemRecord& old = g_itemTable[graphic];
+        bool resort = record.flags != old.flags || record.staticHue != old.staticHue;
+        if ((record.flags ^ old.flags) & (kTileLightSource | kTileAnimated))
+            listsChanged = true;
+        g_itemTable[graphic] = record;
+        if (resort)
+            ReinsertObjectsOfGraphic(graphic);
+    }
+    if (listsChanged)
+        RebuildLightAndAnimatedLists();
+    return true;
+}
+
+bool IsContainerGraphic(int32_t graphic) { return (GetItemTiledata(graphic).flags & kTileContainer) != 0; }
+bool IsMapGraphic(int32_t graphic) { return (GetItemTiledata(graphic).flags & kTileMap) != 0; }
+bool IsDrawnByAmountGraphic(int32_t graphic) { return graphic == 654 || graphic == 3821 || graphic == 3824; }
+
+bool IsPileGraphic(int32_t graphic)
+{
+    return (GetItemTiledata(graphic).flags & kTileStackable) != 0 && !IsDrawnByAmountGraphic(graphic);
+}
+
+bool IsInvisibleGraphic(int32_t graphic)
+{
+    return graphic == 1 || (graphic >= 8600 && graphic <= 8610) || graphic == 8612 || graphic == 8636;
+}
+
+std::string BuildTileName(const char* name, size_t length, bool plural)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < length && name[i] != '\0') {
+        if (name[i] != '%') {
+            out += name[i++];
+            continue;
+        }
+        // A segment: %plural/singular% or %plural%; an unclosed one runs to the end.
+        ++i;
+        std::string pluralPart, singularPart;
+        bool inSingular = false;
+        while (i < length && name[i] != '\0' && name[i] != '%') {
+            if (name[i] == '/' && !inSingular)
+                inSingular = true;
+            else
+                (inSingular ? singularPart : pluralPart) += name[i];
+            ++i;
+        }
+        if (i < length && name[i] == '%')
+            ++i;
+        out += plural ? pluralPart : singularPart;
+    }
+    return out;
+}
+
+std::string GetTileNameWithArticle(int32_t graphic, bool plural)
+{
+    const TiledataItemRecord& record = GetItemTiledata(graphic);
+    std::string name = BuildTileName(record.name, sizeof record.name, plural);
+    if (plural)
+        return name;
+    switch (record.flags & (kTileArticleA | kTileArticleAn)) {
+    case kTileArticleA: return "a " + name;
+    case kTileArticleAn: return "an " + name;
+    case kTileArticleA | kTileArticleAn: return "the " + name;
+    default: return name;
+    }
+}
+
+void SetSpellbookTypeHook(SpellbookTypeHook hook) { g_spellbookTypeHook = hook; }
+
+bool IsSpellbookGraphic(int32_t graphic) { return g_spellbookTypeHook && g_spellbookTypeHook(graphic) != 0; }

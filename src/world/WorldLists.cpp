@@ -1,0 +1,473 @@
+#include "world/WorldLists.h"
+
+#include "core/Memory.h"
+#include "world/AnimData.h"
+#include "world/BodyTables.h"
+#include "world/CellGridHooks.h"
+#include "world/Mobile.h"
+#include "world/ObjectPools.h"
+#include "world/Tiledata.h"
+#include "world/View.h"
+#include "world/WorldHooks.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_map>
+
+PlayerMobile* ThePlayer = nullptr;
+uint32_t StoredPlayerSerial = 0;
+PlacedList PlacedObjectList;
+ItemList WorldObjectList;
+MobileChain MobileList;
+PlacedList LightSourceList;
+PlacedList AnimatedList;
+PlacedList SeasonalList;
+PlacedList RangeCheckedList;
+MultiPreviewStatic* PreviewList = nullptr;
+int32_t MobileCount = 0;
+int32_t GlobalLightLevel = 0;
+int32_t PersonalLightLevel = 0;
+int32_t WorldDragging = 0;
+
+namespace {
+
+TrackedEntry* g_trackedHead = nullptr;
+TrackedEntry* g_trackedTail = nullptr;
+
+// The newest world-list item of each serial and how many items carry it. The newest is the
+// one nearest the head, which is what a walk of the list from its head would answer.
+struct SerialSlot {
+    Item* newest = nullptr;
+    uint32_t count = 0;
+};
+
+std::unordered_map<uint32_t, SerialSlot>& SerialIndex()
+{
+    static auto* index = new std::unordered_map<uint32_t, SerialSlot>;
+    return *index;
+}
+
+Item* ScanWorldList(uint32_t serial)
+{
+    for (Item* item = WorldObjectList.head; item; item = item->m_worldNext)
+        if (item->Serial() == serial)
+            return item;
+    return nullptr;
+}
+
+void IndexAdd(Item* item, uint32_t serial, bool atHead)
+{
+    SerialSlot& slot = SerialIndex()[serial];
+    ++slot.count;
+    if (atHead || !slot.newest)
+        slot.newest = item;
+    else if (slot.count > 1)
+        slot.newest = ScanWorldList(serial);
+}
+
+void IndexRemove(Item* item, uint32_t serial)
+{
+    auto it = SerialIndex().find(serial);
+    if (it == SerialIndex().end())
+        return;
+    if (--it->second.count == 0)
+        SerialIndex().erase(it);
+    else if (it->second.newest == item)
+        it->second.newest = ScanWorldList(serial);
+}
+
+// Intrusive doubly linked list over a pair of member links, pushed at the head.
+template <typename List, typename T>
+void PushFront(List& list, T* object, T* T::*next, T* T::*prev)
+{
+    object->*prev = nullptr;
+    object->*next = list.head;
+    if (list.head)
+        list.head->*prev = object;
+    list.head = object;
+    if (!list.tail)
+        list.tail = object;
+}
+
+template <typename List, typename T>
+void Unlink(List& list, T* object, T* T::*next, T* T::*prev)
+{
+    if (object->*prev)
+        (object->*prev)->*next = object->*next;
+    else if (list.head == object)
+        list.head = object->*next;
+    if (object->*next)
+        (object->*next)->*prev = object->*prev;
+    else if (list.tail == object)
+        list.tail = object->*prev;
+    object->*next = nullptr;
+    object->*prev = nullptr;
+}
+
+bool IsLightGraphic(int32_t graphic)
+{
+    return (graphic >= 15874 && graphic <= 15883) || (graphic >= 14612 && graphic <= 14633);
+}
+
+// True while the object is still threaded into the placed list.
+bool StillPlaced(StaticObject* object) { return IsValidObject(object) && object->m_linkedIn == 1; }
+
+} // namespace
+
+namespace worldlists {
+
+void PlacedAppend(StaticObject* object)
+{
+    object->m_placedNext = nullptr;
+    object->m_placedPrev = PlacedObjectList.tail;
+    if (PlacedObjectList.tail)
+        PlacedObjectList.tail->m_placedNext = object;
+    else
+        PlacedObjectList.head = object;
+    PlacedObjectList.tail = object;
+    object->m_linkedIn = 1;
+}
+
+void PlacedUnlink(StaticObject* object)
+{
+    if (object->m_linkedIn == 1) {
+        Unlink(PlacedObjectList, object, &StaticObject::m_placedNext, &StaticObject::m_placedPrev);
+    } else if (object->m_linkedIn == 2 && object->IsItem()) {
+        auto* item = static_cast<Item*>(object);
+        ContainerItem* parent = item->m_parent;
+        if (object->m_placedPrev)
+            object->m_placedPrev->m_placedNext = object->m_placedNext;
+        else if (parent && parent->m_firstChild == item)
+            parent->m_firstChild = static_cast<Item*>(object->m_placedNext);
+        if (object->m_placedNext)
+            object->m_placedNext->m_placedPrev = object->m_placedPrev;
+        object->m_placedNext = object->m_placedPrev = nullptr;
+    }
+    object->m_linkedIn = 0;
+}
+
+void WorldListPushFront(Item* item)
+{
+    PushFront(WorldObjectList, item, &Item::m_worldNext, &Item::m_worldPrev);
+    IndexAdd(item, item->Serial(), true);
+}
+
+void WorldListUnlink(Item* item)
+{
+    Unlink(WorldObjectList, item, &Item::m_worldNext, &Item::m_worldPrev);
+    IndexRemove(item, item->Serial());
+}
+
+void IndexSerialChange(Item* item, uint32_t oldSerial, uint32_t newSerial)
+{
+    IndexRemove(item, oldSerial);
+    IndexAdd(item, newSerial, false);
+}
+
+void MobileListPushFront(Mobile* mobile)
+{
+    mobile->m_mobilePrev = nullptr;
+    mobile->m_mobileNext = MobileList.head;
+    if (MobileList.head)
+        MobileList.head->m_mobilePrev = mobile;
+    MobileList.head = mobile;
+}
+
+void MobileListUnlink(Mobile* mobile)
+{
+    if (mobile->m_mobilePrev)
+        mobile->m_mobilePrev->m_mobileNext = mobile->m_mobileNext;
+    else if (MobileList.head == mobile)
+        MobileList.head = mobile->m_mobileNext;
+    if (mobile->m_mobileNext)
+        mobile->m_mobileNext->m_mobilePrev = mobile->m_mobilePrev;
+    mobile->m_mobileNext = mobile->m_mobilePrev = nullptr;
+}
+
+void LightListAdd(StaticObject* object)
+{
+    if (object->m_inLightList)
+        return;
+    PushFront(LightSourceList, object, &StaticObject::m_lightNext, &StaticObject::m_lightPrev);
+    object->m_inLightList = 1;
+    if (auto hook = GetWorldHooks().lightSourceChanged)
+        hook(object);
+}
+
+void LightListRemove(StaticObject* object)
+{
+    if (!object->m_inLightList)
+        return;
+    Unlink(LightSourceList, object, &StaticObject::m_lightNext, &StaticObject::m_lightPrev);
+    object->m_inLightList = 0;
+    if (auto hook = GetWorldHooks().lightSourceChanged)
+        hook(object);
+}
+
+void AnimatedListAdd(StaticObject* object)
+{
+    if (object->m_inAnimatedList)
+        return;
+    PushFront(AnimatedList, object, &StaticObject::m_animNext, &StaticObject::m_animPrev);
+    object->m_inAnimatedList = 1;
+}
+
+void AnimatedListRemove(StaticObject* object)
+{
+    if (!object->m_inAnimatedList)
+        return;
+    Unlink(AnimatedList, object, &StaticObject::m_animNext, &StaticObject::m_animPrev);
+    object->m_inAnimatedList = 0;
+}
+
+void SeasonalListAdd(StaticObject* object)
+{
+    if (object->m_inSeasonalList)
+        return;
+    PushFront(SeasonalList, object, &StaticObject::m_seasonNext, &StaticObject::m_seasonPrev);
+    object->m_inSeasonalList = 1;
+}
+
+void SeasonalListRemove(StaticObject* object)
+{
+    if (!object->m_inSeasonalList)
+        return;
+    Unlink(SeasonalList, object, &StaticObject::m_seasonNext, &StaticObject::m_seasonPrev);
+    object->m_inSeasonalList = 0;
+}
+
+void PreviewListPushFront(MultiPreviewStatic* preview)
+{
+    preview->m_previewPrev = nullptr;
+    preview->m_previewNext = PreviewList;
+    if (PreviewList)
+        PreviewList->m_previewPrev = preview;
+    PreviewList = preview;
+}
+
+void PreviewListUnlink(MultiPreviewStatic* preview)
+{
+    if (preview->m_previewPrev)
+        preview->m_previewPrev->m_previewNext = preview->m_previewNext;
+    else if (PreviewList == preview)
+        PreviewList = preview->m_previewNext;
+    if (preview->m_previewNext)
+        preview->m_previewNext->m_previewPrev = preview->m_previewPrev;
+    preview->m_previewNext = preview->m_previewPrev = nullptr;
+}
+
+void ChangePersonalLight(int32_t delta)
+{
+    PersonalLightLevel = std::clamp(PersonalLightLevel + delta, 0, 31);
+    if (auto hook = GetWorldHooks().rebuildRadar)
+        hook();
+    InvalidateWholeView();
+}
+
+} // namespace worldlists
+
+void WorldModelStartup()
+{
+    PlacedObjectList = {};
+    WorldObjectList = {};
+    MobileList = {};
+    LightSourceList = {};
+    AnimatedList = {};
+    SeasonalList = {};
+    RangeCheckedList = {};
+    PreviewList = nullptr;
+    SerialIndex().clear();
+    ResetTrackedList();
+    AllocateTiledataTables();
+    LoadTiledata();
+    WorldDragging = 0;
+    MobileCount = 0;
+    PersonalLightLevel = 0;
+}
+
+void WorldModelShutdown()
+{
+    ReleaseAllWorldObjects();
+    // Items that were never placed or sit in containers are still in the world list.
+    while (Item* item = WorldObjectList.head) {
+        item->Release();
+        if (WorldObjectList.head == item) // cannot happen unless a release is under way
+            worldlists::WorldListUnlink(item);
+    }
+    if (ThePlayer)
+        ThePlayer->Release();
+    while (MultiPreviewStatic* preview = PreviewList) {
+        preview->Release();
+        if (PreviewList == preview)
+            worldlists::PreviewListUnlink(preview);
+    }
+    ClearTrackedList();
+    FreeTiledataTables();
+    FreeAnimData();
+    FreeBodyConversion();
+    FreeMobTypes();
+    PersonalLightLevel = 0;
+}
+
+Item* CreateItem(uint32_t serial, int32_t graphic, int32_t graphicOffset)
+{
+    return new (TakeFromPool(PoolKind::Item)) Item(serial, graphic, graphicOffset, true);
+}
+
+PlayerMobile* CreatePlayerObject(uint32_t serial)
+{
+    if (ThePlayer)
+        ThePlayer->Release();
+    ThePlayer = new PlayerMobile(serial, 0, 0);
+    return ThePlayer;
+}
+
+Item* FindObjectBySerial(uint32_t serial)
+{
+    if (ThePlayer && ThePlayer->Serial() == serial)
+        return ThePlayer;
+    auto it = SerialIndex().find(serial);
+    return it == SerialIndex().end() ? nullptr : it->second.newest;
+}
+
+StaticObject* FindStaticAt(uint32_t xy, int32_t z)
+{
+    int16_t x = static_cast<int16_t>(xy & 0xFFFF);
+    int16_t y = static_cast<int16_t>(xy >> 16);
+    for (StaticObject* object = PlacedObjectList.tail; object; object = object->m_placedPrev) {
+        if (object->m_x == x && object->m_y == y && object->m_z <= z && z < object->m_z + object->GetHeight())
+            return object;
+    }
+    return nullptr;
+}
+
+void AddToRangeCheckedList(StaticObject* object)
+{
+    if (!object || object->m_inRangeList)
+        return;
+    PushFront(RangeCheckedList, object, &StaticObject::m_rangeNext, &StaticObject::m_rangePrev);
+    object->m_inRangeList = 1;
+}
+
+void RemoveFromRangeCheckedList(StaticObject* object)
+{
+    if (!object || !object->m_inRangeList)
+        return;
+    Unlink(RangeCheckedList, object, &StaticObject::m_rangeNext, &StaticObject::m_rangePrev);
+    object->m_inRangeList = 0;
+}
+
+void ReleaseAllWorldObjects()
+{
+    if (ThePlayer) {
+        if (!ThePlayer->m_removed)
+            ThePlayer->RemoveFromWorld();
+        for (int32_t layer = 0; layer <= 25; ++layer) {
+            Item* item = ThePlayer->m_layers[layer];
+            if (IsValidObject(item))
+                item->Release();
+            ThePlayer->m_layers[layer] = nullptr;
+        }
+    }
+    // A release may take other placed objects with it (a mobile its effects, a multi its
+    // parts), so the saved next link is trusted only while it is still placed; otherwise the
+    // walk starts over from the head, which every release has shortened.
+    StaticObject* object = PlacedObjectList.head;
+    while (object) {
+        if (object == ThePlayer) {
+            object = object->m_placedNext;
+            continue;
+        }
+        StaticObject* next = object->m_placedNext;
+        if (object->IsItem()) {
+            auto* item = static_cast<Item*>(object);
+            if (item->m_multiComponents)
+                item->m_keepMultiComponents = true;
+        }
+        object->Release();
+        if (StillPlaced(object)) { // its release is already under way higher up: only unlink
+            worldlists::PlacedUnlink(object);
+            object->m_removed = 1;
+        }
+        if (next && !StillPlaced(next))
+            next = PlacedObjectList.head;
+        object = next;
+    }
+}
+
+void RebuildLightAndAnimatedLists()
+{
+    while (StaticObject* object = LightSourceList.head)
+        worldlists::LightListRemove(object);
+    while (StaticObject* object = AnimatedList.head)
+        worldlists::AnimatedListRemove(object);
+    for (StaticObject* object = PlacedObjectList.head; object; object = object->m_placedNext) {
+        if (GetItemTiledata(object->m_graphic).flags & kTileAnimated)
+            worldlists::AnimatedListAdd(object);
+        if ((object->GetTileFlags() & kTileLightSource) || IsLightGraphic(object->m_graphic))
+            worldlists::LightListAdd(object);
+    }
+}
+
+TrackedEntry* AddTrackedEntry(Mobile* mobile)
+{
+    if (!mobile)
+        return nullptr;
+    if (mobile->m_trackedEntry)
+        return mobile->m_trackedEntry;
+    auto* entry = new TrackedEntry{g_trackedHead, nullptr, mobile};
+    if (g_trackedHead)
+        g_trackedHead->prev = entry;
+    else
+        g_trackedTail = entry;
+    g_trackedHead = entry;
+    mobile->m_trackedEntry = entry;
+    return entry;
+}
+
+TrackedEntry* FindTrackedEntry(const Mobile* mobile)
+{
+    for (TrackedEntry* entry = g_trackedHead; entry; entry = entry->next)
+        if (entry->mobile == mobile)
+            return entry;
+    return nullptr;
+}
+
+void RemoveTrackedEntry(TrackedEntry* entry)
+{
+    if (!entry)
+        return;
+    if (entry->mobile) {
+        entry->mobile->m_trackedEntry = nullptr;
+        InvalidateObjectRect(entry->mobile);
+    }
+    if (entry->prev)
+        entry->prev->next = entry->next;
+    else if (g_trackedHead == entry)
+        g_trackedHead = entry->next;
+    if (entry->next)
+        entry->next->prev = entry->prev;
+    else if (g_trackedTail == entry)
+        g_trackedTail = entry->prev;
+    delete entry;
+}
+
+void ClearTrackedList()
+{
+    while (g_trackedHead)
+        RemoveTrackedEntry(g_trackedHead);
+}
+
+void ResetTrackedList()
+{
+    // Nodes still listed at a reset have no mobile that could free them.
+    while (TrackedEntry* entry = g_trackedHead) {
+        g_trackedHead = entry->next;
+        if (entry->mobile)
+            entry->mobile->m_trackedEntry = nullptr;
+        delete entry;
+    }
+    g_trackedTail = nullptr;
+}
+
+TrackedEntry* TrackedListHead() { return g_trackedHead; }

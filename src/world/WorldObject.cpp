@@ -1,0 +1,136 @@
+#include "world/WorldObject.h"
+
+#include "core/Memory.h"
+#include "world/CellGridHooks.h"
+#include "world/Mobile.h"
+#include "world/ObjectPools.h"
+#include "world/WorldHooks.h"
+#include "world/WorldLists.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+WorldHooks& GetWorldHooks()
+{
+    static WorldHooks hooks;
+    return hooks;
+}
+
+WorldObject::WorldObject() : m_validity(kValidityWord) { RegisterLiveObject(this); }
+
+WorldObject::~WorldObject()
+{
+    if (m_placed)
+        WorldObject::RemoveFromCellGrid();
+    UnregisterLiveObject(this);
+    m_validity = 0;
+    m_screenRect = {};
+    m_cellNext = m_cellPrev = nullptr;
+}
+
+bool WorldObject::BeginRelease()
+{
+    if (m_releasing)
+        return false;
+    m_releasing = true;
+    return true;
+}
+
+void WorldObject::Release()
+{
+    if (BeginRelease())
+        delete this;
+}
+
+void WorldObject::PlaceInCellGrid() { CellGridLink(this); }
+void WorldObject::RemoveFromCellGrid() { CellGridUnlink(this); }
+
+bool WorldObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) const
+{
+    return std::abs(m_x - centerX) <= range && std::abs(m_y - centerY) <= range;
+}
+
+bool WorldObject::IsInRangeOfCenter(int32_t range) const
+{
+    int32_t x = 0, y = 0;
+    if (auto hook = GetWorldHooks().viewCenter)
+        hook(&x, &y);
+    else if (ThePlayer) {
+        x = ThePlayer->m_x;
+        y = ThePlayer->m_y;
+    }
+    return IsInRange(range, x, y);
+}
+
+bool WorldObject::IsInUpdateRange() const
+{
+    return IsInRangeOfCenter(ThePlayer ? ThePlayer->GetUpdateRange() : kDefaultUpdateRange);
+}
+
+const PixelBlock* WorldObject::GetArtImage() const
+{
+    int32_t id = GetArtImageId();
+    auto hook = GetWorldHooks().artImage;
+    return id >= 0 && hook ? hook(id) : nullptr;
+}
+
+void WorldObject::GetScreenPoint(int32_t& x, int32_t& y) const
+{
+    x = (m_x - m_y) * 22;
+    y = (m_x + m_y) * 22 - m_z * 4;
+}
+
+// --- Land tiles ---------------------------------------------------------------------------
+
+LandTile::LandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z) : m_landGraphic(landGraphic)
+{
+    m_x = static_cast<int16_t>(x);
+    m_y = static_cast<int16_t>(y);
+    m_z = static_cast<int16_t>(z);
+}
+
+void LandTile::Release()
+{
+    if (!BeginRelease())
+        return;
+    this->~LandTile();
+    ReturnToPool(PoolKind::Land, this);
+}
+
+bool SplitsAlongFirstDiagonal(const int8_t corners[4])
+{
+    return std::abs(corners[1] - corners[3]) >= std::abs(corners[0] - corners[2]);
+}
+
+StretchedLandTile::StretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z, const int8_t corners[4])
+    : LandTile(landGraphic, x, y, z)
+{
+    std::copy(corners, corners + 4, m_corners);
+    m_steep = m_corners[2] - m_corners[0] >= 11 ? 1 : 0;
+    m_splitAlong02 = SplitsAlongFirstDiagonal(m_corners);
+}
+
+void StretchedLandTile::Release()
+{
+    if (!BeginRelease())
+        return;
+    this->~StretchedLandTile();
+    ReturnToPool(PoolKind::StretchedLand, this);
+}
+
+int32_t StretchedLandTile::GetTopZ() const
+{
+    return m_splitAlong02 ? (m_corners[0] + m_corners[2]) >> 1 : (m_corners[1] + m_corners[3]) >> 1;
+}
+
+int32_t StretchedLandTile::GetLowZ() const { return *std::min_element(m_corners, m_corners + 4); }
+
+int32_t StretchedLandTile::GetEdgeZ(int32_t index) const
+{
+    index &= 7;
+    int32_t a = index / 2;
+    int32_t b = (a + 1) % 4;
+    if (index % 2 == 1)
+        return m_corners[b];
+    return (m_corners[a] + m_corners[b]) >> 1;
+}

@@ -1,0 +1,226 @@
+// The world object class tree: everything the world view shows derives from WorldObject.
+//
+// Type tests are virtual predicates answered by each class, never run-time type information.
+// Objects end their life through Release: the pooled classes (land tiles, statics, plain items)
+// go back to their pool (see ObjectPools.h), the others are deleted. Every live object is in the
+// validity registry (core/Memory.h) from construction to destruction, and a released pooled
+// object is destroyed before its slot returns to the pool, so a stale pointer tests invalid
+// with IsValidObject until the slot is handed out again.
+//
+// This header holds the base, the land tiles and the static-object line; Items.h holds the
+// item classes and Mobile.h the mobiles.
+#pragma once
+
+#include <cstdint>
+
+class Gump;
+struct PixelBlock;
+struct DrawContext;
+class MultiComponentList;
+class ContainerItem;
+class Mobile;
+class PlayerMobile;
+
+struct WorldRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+// Packs a map position as the placement operations take it: x | y << 16.
+inline constexpr uint32_t PackXY(int32_t x, int32_t y)
+{
+    return (static_cast<uint32_t>(x) & 0xFFFF) | (static_cast<uint32_t>(y) & 0xFFFF) << 16;
+}
+
+class WorldObject {
+public:
+    WorldObject();
+    virtual ~WorldObject();
+    WorldObject(const WorldObject&) = delete;
+    WorldObject& operator=(const WorldObject&) = delete;
+
+    // Ends the object's life; the pointer is dead afterwards. A second call during the
+    // release itself is ignored.
+    virtual void Release();
+    virtual void Draw(const DrawContext&) {}
+    virtual void ComputeScreenRect() {}
+    virtual void PlaceInCellGrid();
+    virtual void RemoveFromCellGrid();
+
+    virtual bool IsStaticBased() const { return false; }
+    virtual bool IsLand() const { return false; }
+    virtual bool IsStretchedLand() const { return false; }
+    virtual bool IsMobile() const { return false; }
+    virtual bool IsPlayer() const { return false; }
+    virtual bool IsItem() const { return false; }
+    virtual bool IsContainer() const { return false; }
+    virtual bool IsMissile() const { return false; }
+    virtual bool IsSpriteSlice() const { return false; }
+    // True for items, mobiles and the player: everything with a serial.
+    virtual bool IsServerObject() const { return false; }
+    virtual bool IsCorpse() const { return false; }
+    virtual bool IsSpellbook() const { return false; }
+    virtual bool IsMovable() const { return false; }
+    virtual bool IsPile() const { return false; }
+    virtual bool IsDeadBody() const { return false; }
+    virtual bool IsCulled() const { return false; }
+
+    virtual uint32_t GetTileFlags() const { return 0; }
+    virtual int32_t GetTopZ() const { return m_z; }
+    virtual int32_t GetLowZ() const { return m_z; }
+    // Altitude at one of the eight edge points of the cell (0..7).
+    virtual int32_t GetEdgeZ(int32_t index) const { return m_z; }
+    virtual void RemoveFromWorld() {}
+    virtual bool IsInRange(int32_t range, int32_t centerX, int32_t centerY) const;
+    bool IsInRangeOfCenter(int32_t range) const;
+    bool IsInUpdateRange() const;
+    // Whether a cell-grid flush may release the object once it is unlinked.
+    virtual bool ReleaseOnFlush() const { return true; }
+
+    // The art id drawn for the object (art image index, 0x4000 and up for items), or -1.
+    virtual int32_t GetArtImageId() const { return -1; }
+    // The art image through the graphics module, or null.
+    const PixelBlock* GetArtImage() const;
+    // The object's point in projected view pixels (feet of a mobile, centre of an item's rectangle).
+    virtual void GetScreenPoint(int32_t& x, int32_t& y) const;
+
+    uint32_t m_validity = 0;
+    WorldRect m_screenRect;
+    WorldObject* m_cellNext = nullptr;
+    WorldObject* m_cellPrev = nullptr;
+    int32_t m_placed = 0;
+    int16_t m_x = 0;
+    int16_t m_y = 0;
+    int16_t m_z = 0;
+    int32_t m_columnKey = 0;
+    int32_t m_rowKey = 0;
+    int32_t m_altitudeKey = 0;
+    Gump* m_overheadText = nullptr; // newest overhead text gump
+    Gump* m_nameBar = nullptr;
+
+protected:
+    // Marks the start of a release; false when one is already under way.
+    bool BeginRelease();
+
+private:
+    bool m_releasing = false;
+};
+
+class LandTile : public WorldObject {
+public:
+    LandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z);
+    void Release() override;
+    bool IsLand() const override { return true; }
+
+    int32_t m_landGraphic = 0;
+};
+
+class StretchedLandTile : public LandTile {
+public:
+    StretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z, const int8_t corners[4]);
+    void Release() override;
+    bool IsStretchedLand() const override { return true; }
+    int32_t GetTopZ() const override;
+    int32_t GetLowZ() const override;
+    int32_t GetEdgeZ(int32_t index) const override;
+
+    int8_t m_corners[4] = {}; // (x, y), (x+1, y), (x+1, y+1), (x, y+1)
+    uint8_t m_steep = 0;      // third corner at least 11 above the first
+    bool m_splitAlong02 = true;
+    int32_t m_cornerScreenY[4] = {};
+    uint8_t m_cornerLight[4] = {};
+};
+
+class StaticObject : public WorldObject {
+public:
+    StaticObject();
+    ~StaticObject() override;
+    void Release() override;
+
+    bool IsStaticBased() const override { return true; }
+    bool IsPile() const override;
+    uint32_t GetTileFlags() const override;
+    int32_t GetTopZ() const override;
+    void RemoveFromWorld() override;
+    bool IsInRange(int32_t range, int32_t centerX, int32_t centerY) const override;
+    int32_t GetArtImageId() const override;
+    void GetScreenPoint(int32_t& x, int32_t& y) const override;
+
+    // Puts the object into the world at (x, y, z): placed list, side lists, cell grid.
+    virtual void PlaceAt(uint32_t xy, int32_t z);
+    virtual void MoveTo(uint32_t xy, int32_t z);
+    virtual bool IsEquipped() const { return false; }
+    virtual bool IsMapItem() const { return false; }
+    virtual bool HoldsSpellItems() const { return false; }
+    virtual bool IsMultiComponent() const { return (m_flagByte & 1) != 0; }
+    virtual bool IsPreview() const { return false; }
+    virtual void MarkMultiComponent() { m_flagByte |= 1; }
+    virtual int32_t GetHeight() const;
+    virtual int32_t GetTileValue3() const;
+    virtual bool IsDrawnByAmount() const;
+
+    // The tiledata index of graphic + graphic offset, or -1 outside the table.
+    int32_t TileIndex() const;
+    void SetGraphic(int32_t graphic); // graphic, drawn graphic and drawn hue through "art.def"
+
+    uint16_t m_graphic = 0;
+    uint16_t m_drawnGraphic = 0;
+    int8_t m_graphicOffset = 0;
+    uint16_t m_amount = 0;
+    uint16_t m_hue = 0;
+    uint16_t m_drawnHue = 0;
+    StaticObject* m_placedNext = nullptr; // placed list, or the holder's child list
+    StaticObject* m_placedPrev = nullptr;
+    StaticObject* m_lightNext = nullptr;
+    StaticObject* m_lightPrev = nullptr;
+    StaticObject* m_animNext = nullptr;
+    StaticObject* m_animPrev = nullptr;
+    StaticObject* m_seasonNext = nullptr;
+    StaticObject* m_seasonPrev = nullptr;
+    StaticObject* m_rangeNext = nullptr;
+    StaticObject* m_rangePrev = nullptr;
+    uint8_t m_removed = 1;
+    uint8_t m_inLightList = 0;
+    uint8_t m_inAnimatedList = 0;
+    uint8_t m_inSeasonalList = 0;
+    uint8_t m_inRangeList = 0;
+    // Which of the two lists the placed links thread: 0 none, 1 placed list, 2 a holder's children.
+    uint8_t m_linkedIn = 0;
+    uint8_t m_direction = 0;
+    uint8_t m_placeable = 1;
+    int32_t m_scratch = 0;
+    uint8_t m_flagByte = 0;
+    int32_t m_value = 0;
+    uint16_t m_drawStyle = 0; // 0 normal, 4 not drawn, 8 blended
+
+protected:
+    // The list bookkeeping of RemoveFromWorld shared by statics and items.
+    void LeaveSideLists();
+    // Unlinks from the placed list or the holder's child list and sets the removed flag.
+    void UnlinkPlacement();
+    void DeleteOverheadTexts();
+};
+
+class MultiPreviewStatic : public StaticObject {
+public:
+    MultiPreviewStatic(int32_t graphic, int32_t x, int32_t y, uint16_t hue, int32_t value);
+    ~MultiPreviewStatic() override;
+    void Release() override;
+    bool IsPreview() const override { return true; }
+
+    MultiPreviewStatic* m_previewNext = nullptr;
+    MultiPreviewStatic* m_previewPrev = nullptr;
+    int32_t m_callerValue = 0;
+};
+
+// The house designer's marker object; its behaviour belongs to the house designer.
+class HouseDesignMarker : public StaticObject {
+public:
+    HouseDesignMarker() = default;
+    void Release() override;
+};
+
+// Land corner split of the land rasteriser: true when the cell is split along corners 0 and 2.
+bool SplitsAlongFirstDiagonal(const int8_t corners[4]);

@@ -1,7 +1,7 @@
 // Creating, finding by serial and releasing 100 000 items, next to a std::unordered_map doing
 // the same inserts and lookups.
 #include "world/Items.h"
-#include "world/WorldFiles.h"
+#include "core/DataFiles.h"
 #include "world/WorldLists.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +15,7 @@ constexpr uint32_t kObjects = 100000;
 
 void BM_WorldCreateFindRelease(benchmark::State& state)
 {
-    SetWorldDataDirectory("/nonexistent-velmora-bench");
+    SetDataDirectory("/nonexistent-velmora-bench");
     WorldModelStartup();
     std::vector<Item*> items(kObjects);
     for (auto _ : state) {

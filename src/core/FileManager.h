@@ -42,6 +42,8 @@ void SetExeDirectory(std::string_view directory);
 void InitFileManager();
 // Exit handler: forgets directories and both tables. Does not close streams still open.
 void ShutdownFileManager();
+// Whether InitFileManager has run (and ShutdownFileManager not since); never starts the module.
+bool IsFileManagerStarted();
 
 // Appends a search path; a path of 512 characters or more, or a tenth path, is fatal.
 void AddSearchPath(std::string_view path);

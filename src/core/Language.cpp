@@ -3,7 +3,7 @@
 #include "core/Iff.h"
 #include "core/LocalizedText.h"
 #include "core/StringTable.h"
-#include "core/TextFiles.h"
+#include "core/DataFiles.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -63,9 +63,9 @@ void SetCode(char (&code)[4], std::string_view text)
 
 void LoadLanguageList()
 {
-    auto bytes = ReadTextDataFile("language\\langcode.iff");
+    auto bytes = ReadDataFile("language\\langcode.iff");
     if (!bytes)
-        bytes = ReadTextDataFile("langcode.iff");
+        bytes = ReadDataFile("langcode.iff");
     if (!bytes)
         return;
     IffReader reader(bytes->data(), bytes->size());

@@ -1,7 +1,7 @@
 #include "core/LocalizedText.h"
 
 #include "core/Report.h"
-#include "core/TextFiles.h"
+#include "core/DataFiles.h"
 #include "core/Utf16.h"
 #include "core/WString.h"
 
@@ -59,7 +59,7 @@ MegaCliloc& GetMegaCliloc()
 
 bool MegaCliloc::Load(std::string_view fileName)
 {
-    auto bytes = ReadTextDataFile(fileName);
+    auto bytes = ReadDataFile(fileName);
     if (!bytes) {
         ReportError("Couldn't open file (%.*s)!", static_cast<int>(fileName.size()), fileName.data());
         return false;

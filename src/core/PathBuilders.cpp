@@ -158,6 +158,8 @@ void ShutdownFileManager()
     s.initialised = false;
 }
 
+bool IsFileManagerStarted() { return FileManagerData().initialised; }
+
 void AddSearchPath(std::string_view path)
 {
     EnsureFileManager();

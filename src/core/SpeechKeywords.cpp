@@ -1,6 +1,6 @@
 #include "core/SpeechKeywords.h"
 
-#include "core/TextFiles.h"
+#include "core/DataFiles.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void LoadSpeechKeywordsFromBytes(std::span<const uint8_t> bytes)
 bool LoadSpeechKeywords()
 {
     Keywords().clear();
-    auto bytes = ReadTextDataFile("speech.mul");
+    auto bytes = ReadDataFile("speech.mul");
     if (bytes)
         LoadSpeechKeywordsFromBytes(*bytes);
     return bytes.has_value();

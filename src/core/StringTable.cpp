@@ -3,7 +3,7 @@
 #include "core/Iff.h"
 #include "core/Language.h"
 #include "core/Report.h"
-#include "core/TextFiles.h"
+#include "core/DataFiles.h"
 #include "core/WString.h"
 
 #include <algorithm>
@@ -220,7 +220,7 @@ bool StringTable::Load(std::string_view name, std::string_view language, std::st
     for (const std::string& code : codes) {
         std::string fileName = std::string(name) + "." + code;
         for (const std::string& candidate : {fileName, "language\\" + fileName}) {
-            if (auto bytes = ReadTextDataFile(candidate))
+            if (auto bytes = ReadDataFile(candidate))
                 return LoadBytes(*bytes, candidate);
         }
     }

@@ -1,6 +1,6 @@
 #include "core/WordFilters.h"
 
-#include "core/TextFiles.h"
+#include "core/DataFiles.h"
 #include "core/Utf16.h"
 
 #include <cstring>
@@ -100,7 +100,7 @@ void LoadIgnoreListFromBytes(std::span<const uint8_t> bytes)
 bool LoadObsceneWords()
 {
     ClearObsceneWords();
-    auto bytes = ReadTextDataFile(kObsceneFile);
+    auto bytes = ReadDataFile(kObsceneFile);
     if (bytes)
         LoadObsceneWordsFromBytes(*bytes);
     return bytes.has_value();
@@ -109,7 +109,7 @@ bool LoadObsceneWords()
 bool LoadIgnoreList()
 {
     ClearIgnoreList();
-    auto bytes = ReadTextDataFile(kIgnoreFile);
+    auto bytes = ReadDataFile(kIgnoreFile);
     if (bytes)
         LoadIgnoreListFromBytes(*bytes);
     return bytes.has_value();
@@ -148,7 +148,7 @@ bool SaveWordList(int32_t which)
     if (which != 0 && which != 1)
         return false;
     const char* name = which == 0 ? kObsceneFile : kIgnoreFile;
-    return WriteWholeFile(ResolveTextFile(GetTextDataDirectory(), name),
+    return WriteWholeFile(FindDataFile(name),
                           which == 0 ? ObsceneWordsToBytes() : IgnoreListToBytes());
 }
 

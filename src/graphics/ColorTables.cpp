@@ -1,5 +1,6 @@
 #include "graphics/ColorTables.h"
 
+#include "core/DataFiles.h"
 #include "core/Options.h"
 #include "graphics/Spans.h"
 
@@ -7,8 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 uint16_t GreyTable[32768];
@@ -17,7 +16,6 @@ namespace {
 
 bool g_use565 = false;
 uint8_t g_palette[768];
-std::filesystem::path g_dataDirectory = ".";
 
 struct StaticTables {
     uint8_t greyLevel[65536];
@@ -155,9 +153,6 @@ int32_t ParseColorText(const char* text)
     return Pack((n >> 16) & 255, (n >> 8) & 255, n & 255);
 }
 
-void SetGraphicsDataDirectory(const std::filesystem::path& directory) { g_dataDirectory = directory; }
-const std::filesystem::path& GetGraphicsDataDirectory() { return g_dataDirectory; }
-
 void LoadPaletteFromBytes(std::span<const uint8_t> bytes)
 {
     std::memset(g_palette, 0, sizeof g_palette);
@@ -168,23 +163,20 @@ void LoadPaletteFromBytes(std::span<const uint8_t> bytes)
 
 bool LoadPaletteFromFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
+    if (!bytes) {
         // The palette stays as it was (all zero at start); the grey table does not need it.
         FillGreyTable();
         return false;
     }
-    std::vector<uint8_t> bytes(sizeof g_palette);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    LoadPaletteFromBytes(bytes);
+    LoadPaletteFromBytes(*bytes);
     return true;
 }
 
 void LoadPalette()
 {
     // There is no palettized desktop on this platform, so no system palette is created.
-    LoadPaletteFromFile(g_dataDirectory / "palette.mul");
+    LoadPaletteFromFile(FindDataFile("palette.mul"));
 }
 
 void FreePalette() {}

@@ -47,7 +47,7 @@ int32_t ParseColorText(const char* text);
 
 // --- Palette ("palette.mul": 256 RGB triples) and GreyTable
 
-// Start-up step: reads "palette.mul" from the graphics data directory and fills GreyTable.
+// Start-up step: reads "palette.mul" (found as core/DataFiles.h looks up data files) and fills GreyTable.
 // A missing file leaves the palette all zero.
 void LoadPalette();
 // Same, from a path or from the file's bytes (at most the first 768 are used).
@@ -56,10 +56,6 @@ void LoadPaletteFromBytes(std::span<const uint8_t> bytes);
 void FreePalette();
 // The 768 palette bytes (red, green, blue per entry).
 const uint8_t* GetPalette();
-
-// Where the zero-argument loaders (LoadPalette, LoadHues) look for their files; default "."
-void SetGraphicsDataDirectory(const std::filesystem::path& directory);
-const std::filesystem::path& GetGraphicsDataDirectory();
 
 // Grey of a 15-bit colour, indexed by the colour (entry 0 stays 0). Filled by LoadPalette.
 extern uint16_t GreyTable[32768];

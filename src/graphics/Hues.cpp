@@ -1,10 +1,8 @@
 #include "graphics/Hues.h"
 
-#include "graphics/ColorTables.h"
+#include "core/DataFiles.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -47,17 +45,16 @@ void LoadHuesFromBytes(std::span<const uint8_t> bytes)
 
 bool LoadHuesFromFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
+    if (!bytes) {
         LoadHuesFromBytes({});
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadHuesFromBytes(bytes);
+    LoadHuesFromBytes(*bytes);
     return true;
 }
 
-void LoadHues() { LoadHuesFromFile(GetGraphicsDataDirectory() / "hues.mul"); }
+void LoadHues() { LoadHuesFromFile(FindDataFile("hues.mul")); }
 
 bool IsValidHueNumber(int32_t hue) { return hue >= 0 && hue < kHueCount; }
 

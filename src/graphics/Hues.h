@@ -23,7 +23,7 @@ struct HueEntry {
 };
 static_assert(sizeof(HueEntry) == kHueEntrySize);
 
-// Start-up step: reads "hues.mul" from the graphics data directory (ColorTables.h). A missing
+// Start-up step: reads "hues.mul" as a data file (core/DataFiles.h). A missing
 // file leaves every colour 1 (black), as does a short file for the entries past its end.
 void LoadHues();
 bool LoadHuesFromFile(const std::filesystem::path& path);

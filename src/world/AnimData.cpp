@@ -1,7 +1,7 @@
 #include "world/AnimData.h"
 
+#include "core/DataFiles.h"
 #include "core/Memory.h"
-#include "world/WorldFiles.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
@@ -49,7 +49,7 @@ bool LoadAnimDataFromFile(const std::string& path)
     return LoadAnimDataFromBytes(bytes->data(), bytes->size());
 }
 
-void LoadAnimData() { LoadAnimDataFromFile(WorldDataPath("animdata.mul")); }
+void LoadAnimData() { LoadAnimDataFromFile(FindDataFile("animdata.mul").string()); }
 
 void FreeAnimData() { g_anim.reset(); }
 

@@ -23,7 +23,7 @@ struct ItemAnimEntry {
     int32_t lastAdvancedTick = -1;
 };
 
-// Reads "animdata.mul" from the world data directory (defaults when missing).
+// Reads "animdata.mul" as a data file (core/DataFiles.h) (defaults when missing).
 void LoadAnimData();
 bool LoadAnimDataFromFile(const std::string& path);
 // Fills the table from a file image; false when the bytes end before the last entry (the

@@ -1,6 +1,6 @@
 #include "world/BodyTables.h"
 
-#include "world/WorldFiles.h"
+#include "core/DataFiles.h"
 
 #include <array>
 #include <cctype>
@@ -132,7 +132,7 @@ bool LoadMobTypesFromFile(const std::string& path)
     return true;
 }
 
-bool LoadMobTypes() { return LoadMobTypesFromFile(WorldDataPath("mobtypes.txt")); }
+bool LoadMobTypes() { return LoadMobTypesFromFile(FindDataFile("mobtypes.txt").string()); }
 
 void FreeMobTypes() { g_mobTypes.reset(); }
 
@@ -166,7 +166,7 @@ bool LoadBodyConversionFromFile(const std::string& path)
     return true;
 }
 
-bool LoadBodyConversion() { return LoadBodyConversionFromFile(WorldDataPath("bodyconv.def")); }
+bool LoadBodyConversion() { return LoadBodyConversionFromFile(FindDataFile("bodyconv.def").string()); }
 
 void FreeBodyConversion() { g_bodyConversion.reset(); }
 

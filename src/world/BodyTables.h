@@ -36,7 +36,7 @@ public:
     static bool IsCreatureLike(int32_t body);
 };
 
-// Reads "mobtypes.txt" from the world data directory; false when it is missing.
+// Reads "mobtypes.txt" as a data file (core/DataFiles.h); false when it is missing.
 bool LoadMobTypes();
 bool LoadMobTypesFromFile(const std::string& path);
 // Parses the text of the file into the table (lines the format rejects are skipped).

@@ -1,7 +1,7 @@
 #include "world/Tiledata.h"
 
+#include "core/DataFiles.h"
 #include "world/CellGridHooks.h"
-#include "world/WorldFiles.h"
 #include "world/WorldLists.h"
 
 #include <cstdio>
@@ -50,7 +50,7 @@ TiledataItemRecord DecodeItem(const uint8_t* p)
 
 bool WriteAt(size_t offset, const uint8_t* data, size_t size)
 {
-    std::FILE* file = std::fopen(WorldDataPath("tiledata.mul").c_str(), "r+b");
+    std::FILE* file = std::fopen(FindDataFile("tiledata.mul").c_str(), "r+b");
     if (!file)
         return false;
     bool ok = std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 && std::fwrite(data, 1, size, file) == size;
@@ -110,7 +110,7 @@ bool LoadTiledataFromFile(const std::string& path)
     return LoadTiledataFromBytes(bytes->data(), bytes->size());
 }
 
-void LoadTiledata() { LoadTiledataFromFile(WorldDataPath("tiledata.mul")); }
+void LoadTiledata() { LoadTiledataFromFile(FindDataFile("tiledata.mul").string()); }
 
 const TiledataLandRecord& GetLandTiledata(int32_t graphic)
 {

@@ -59,7 +59,7 @@ bool TiledataTablesExist();
 // record; the records that were complete are kept.
 bool LoadTiledataFromBytes(const uint8_t* data, size_t size);
 bool LoadTiledataFromFile(const std::string& path);
-// Reads "tiledata.mul" from the world data directory; a missing file leaves the tables as they are.
+// Reads "tiledata.mul" as a data file (core/DataFiles.h); a missing file leaves the tables as they are.
 void LoadTiledata();
 
 // The record of a graphic, or an all-zero record outside the table.

@@ -1,7 +1,7 @@
 #include "core/Language.h"
 #include "core/LocalizedText.h"
 #include "core/StringTable.h"
-#include "core/TextFiles.h"
+#include "core/DataFiles.h"
 #include "core/WString.h"
 
 #include "fixtures/TempDir.h"
@@ -23,13 +23,13 @@ protected:
     {
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
             unsetenv(name);
-        SetTextDataDirectory(m_dir.Path());
+        SetDataDirectory(m_dir.Path());
     }
     void TearDown() override
     {
         ShutdownLanguage();
         SetUserLanguageCodeString("");
-        SetTextDataDirectory(".");
+        SetDataDirectory({});
     }
     void WriteStandardFiles()
     {

@@ -1,6 +1,6 @@
 #include "core/SpeechKeywords.h"
 
-#include "core/TextFiles.h"
+#include "core/DataFiles.h"
 
 #include "fixtures/TempDir.h"
 #include "fixtures/TextWriters.h"
@@ -15,9 +15,9 @@ TEST(SpeechKeywords, RecordsLoadInFileOrderAndACutRecordEndsTheTable)
     std::string bytes = fixtures::SpeechMulBytes({{0x0001, "*bank*"}, {0x0123, "guards"}, {0x0001, "*bank*"},
                                                   {0x0200, "a long last record"}});
     dir.WriteFile("Speech.MUL", bytes.substr(0, bytes.size() - 3));
-    SetTextDataDirectory(dir.Path());
+    SetDataDirectory(dir.Path());
     ASSERT_TRUE(LoadSpeechKeywords());
-    SetTextDataDirectory(".");
+    SetDataDirectory({});
     const auto& keywords = GetSpeechKeywords();
     ASSERT_EQ(keywords.size(), 3u);
     EXPECT_EQ(keywords[1].text, "guards");
@@ -28,9 +28,9 @@ TEST(SpeechKeywords, RecordsLoadInFileOrderAndACutRecordEndsTheTable)
 TEST(SpeechKeywords, MissingFileLeavesTheTableEmpty)
 {
     fixtures::TempDir dir;
-    SetTextDataDirectory(dir.Path());
+    SetDataDirectory(dir.Path());
     EXPECT_FALSE(LoadSpeechKeywords());
-    SetTextDataDirectory(".");
+    SetDataDirectory({});
     EXPECT_TRUE(GetSpeechKeywords().empty());
 }
 

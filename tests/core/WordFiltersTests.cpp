@@ -1,6 +1,6 @@
 #include "core/WordFilters.h"
 
-#include "core/TextFiles.h"
+#include "core/DataFiles.h"
 
 #include "fixtures/TempDir.h"
 #include "fixtures/TextWriters.h"
@@ -27,7 +27,7 @@ protected:
     {
         ClearObsceneWords();
         ClearIgnoreList();
-        SetTextDataDirectory(".");
+        SetDataDirectory({});
     }
 };
 
@@ -109,7 +109,7 @@ TEST_F(WordFilters, ListsKeepTheirLimits)
 TEST_F(WordFilters, SavedListsLoadBackFromTheDataFolder)
 {
     fixtures::TempDir dir;
-    SetTextDataDirectory(dir.Path());
+    SetDataDirectory(dir.Path());
     AddObsceneWord(u"bad");
     AddObsceneWord(u"w\u00F6rd");
     AddIgnoreEntry("Spammer", 0x01020304);

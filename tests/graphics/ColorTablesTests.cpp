@@ -1,3 +1,4 @@
+#include "core/DataFiles.h"
 #include "fixtures/GraphicsWriters.h"
 #include "fixtures/TempDir.h"
 #include "graphics/ColorTables.h"
@@ -77,7 +78,7 @@ TEST(ColorTables, PixelFormatConversionsMoveGreenAndRed)
 TEST(ColorTables, PaletteLoadsFromTheDataDirectoryAndAMissingFileLeavesItZero)
 {
     fixtures::TempDir dir;
-    SetGraphicsDataDirectory(dir.Path());
+    SetDataDirectory(dir.Path());
     LoadPalette();
     EXPECT_EQ(GetPalette()[3 * 200], 0);
     dir.WriteFile("palette.mul", fixtures::MakePaletteMul());
@@ -85,7 +86,7 @@ TEST(ColorTables, PaletteLoadsFromTheDataDirectoryAndAMissingFileLeavesItZero)
     EXPECT_EQ(GetPalette()[3 * 200], 200);
     EXPECT_EQ(GetPalette()[3 * 200 + 1], 55);
     EXPECT_EQ(GreyTable[0x7FFF], 0x7FFF);
-    SetGraphicsDataDirectory(".");
+    SetDataDirectory({});
     LoadPaletteFromBytes({});
 }
 

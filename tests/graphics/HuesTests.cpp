@@ -1,3 +1,6 @@
+#include "core/DataFiles.h"
+#include "core/FileManager.h"
+#include "fixtures/ClientFolder.h"
 #include "fixtures/GraphicsWriters.h"
 #include "fixtures/TempDir.h"
 #include "graphics/ColorTables.h"
@@ -52,13 +55,25 @@ TEST(Hues, AShortOrMissingFileDrawsBlack)
     EXPECT_EQ(HueColor(1, 31), 0x7FFF);
     EXPECT_EQ(HueColor(11, 31), 1);
     fixtures::TempDir dir;
-    SetGraphicsDataDirectory(dir.Path());
+    SetDataDirectory(dir.Path());
     LoadHues();
     EXPECT_EQ(HueColor(1, 31), 1);
     dir.WriteFile("hues.mul", fixtures::MakeHuesMul({fixtures::GradientHue(1, 0x7FFF, "White")}));
     LoadHues();
     EXPECT_EQ(HueColor(1, 31), 0x7FFF);
-    SetGraphicsDataDirectory(".");
+    SetDataDirectory({});
+}
+
+TEST(Hues, LoadHuesReadsTheClientFolderOfTheStartedFileManager)
+{
+    // As "velmora -r folder" started elsewhere: the working directory holds no data.
+    fixtures::ClientFolder client;
+    client.WriteFile("HUES.MUL", fixtures::MakeHuesMul({fixtures::GradientHue(2, 0x7C00, "Red")}));
+    LoadHues();
+    EXPECT_EQ(HueColor(2, 31), 0x7C00);
+    ShutdownFileManager();
+    LoadHues(); // now looked up in the working directory, which has no "hues.mul"
+    EXPECT_EQ(HueColor(2, 31), 1);
 }
 
 TEST(Hues, NumbersOutsideTheTableReadHueZero)

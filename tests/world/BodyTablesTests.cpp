@@ -59,10 +59,10 @@ TEST(MobTypesFile, MissingFileLeavesDefaults)
     fixtures::TempDir dir;
     EXPECT_FALSE(LoadMobTypesFromFile((dir / "none.txt").string()));
     dir.WriteFile("MobTypes.TXT", fixtures::MakeMobTypes({{400, "HUMAN", 0x2}}));
-    SetWorldDataDirectory(dir.Path().string());
+    SetDataDirectory(dir.Path().string());
     EXPECT_TRUE(LoadMobTypes()); // found without regard to case
     EXPECT_TRUE(MobTypesTable::HasFlag(400, 0x2));
-    SetWorldDataDirectory("");
+    SetDataDirectory({});
     FreeMobTypes();
 }
 

@@ -128,7 +128,7 @@ TEST_F(WorldTest, GroupUpdatesRejectBadGroupsAndShortData)
 
 TEST_F(WorldTest, UpdateWithoutAWritableFileStillChangesTheTable)
 {
-    SetWorldDataDirectory((m_dir / "missing").string());
+    SetDataDirectory((m_dir / "missing").string());
     std::string group = fixtures::MakeLandTiledataGroup({{40, 0x40, 9, "rock"}}, 1);
     ASSERT_TRUE(UpdateLandTiledata(1, reinterpret_cast<const uint8_t*>(group.data()), group.size()));
     EXPECT_EQ(GetLandTiledata(40).flags, 0x40u);

@@ -4,7 +4,7 @@
 #include "fixtures/TempDir.h"
 #include "fixtures/WorldWriters.h"
 #include "world/BodyTables.h"
-#include "world/WorldFiles.h"
+#include "core/DataFiles.h"
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         m_dir.WriteFile("tiledata.mul", MakeTiledata({{3, 0, 3, "grass"}}, FixtureItemTiles()));
-        SetWorldDataDirectory(m_dir.Path().string());
+        SetDataDirectory(m_dir.Path().string());
         CurrentSeason = 1;
         GetWorldHooks() = WorldHooks{};
         WorldModelStartup();
@@ -52,7 +52,7 @@ protected:
         WorldModelShutdown();
         GetWorldHooks() = WorldHooks{};
         CurrentSeason = 1;
-        SetWorldDataDirectory("");
+        SetDataDirectory({});
     }
 
     TempDir m_dir;

@@ -1,0 +1,44 @@
+// Loose data files read whole by name ("hues.mul", "tiledata.mul", "language\langcode.iff"...).
+//
+// Names are those of a Windows install: a backslash separates folders and each part is matched
+// without regard to ASCII case. A name is looked up, in this order:
+//   1. in the data directory set by SetDataDirectory (tools and tests point it at a folder);
+//   2. else, once the file manager is started, in its search paths in order (the client
+//      directory, i.e. the "-r" folder, comes first), and a name none of them holds is placed
+//      in the client directory (where a new file would be written);
+//   3. else in the working directory.
+// Names are program constants and language codes; even so a name that is absolute or climbs
+// with ".." is refused rather than joined.
+//
+// Costs: a lookup is one stat per search path for a correctly spelt name, plus a folder read
+// per misspelt component. Reads take the whole file into memory, refused above maxSize.
+// Writes go to a temporary file in the same folder renamed over the old one, so a failed or
+// interrupted write never leaves half a file. Main thread only (the file manager is).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+inline constexpr size_t kDefaultMaxDataFileSize = 256u << 20;
+
+// Points every lookup at one folder; an empty path returns to the file manager / working
+// directory.
+void SetDataDirectory(const std::filesystem::path& folder);
+const std::filesystem::path& GetDataDirectory();
+
+// Whether name may be looked up: not empty, not absolute, no ".." part, no NUL, under 256 chars.
+bool IsValidDataFileName(std::string_view name);
+// Where the named file is (or would be created); an empty path for a refused name.
+std::filesystem::path FindDataFile(std::string_view name);
+// The whole named file; nothing when the name is refused or the file missing, unreadable or
+// larger than maxSize.
+std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t maxSize = kDefaultMaxDataFileSize);
+
+// The whole file at path; nothing when it is missing, unreadable or larger than maxSize.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                  size_t maxSize = kDefaultMaxDataFileSize);
+// Replaces the file at path with bytes through "<path>.tmp"; on failure the old file stays.
+bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

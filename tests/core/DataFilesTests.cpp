@@ -1,0 +1,122 @@
+#include "core/DataFiles.h"
+
+#include "core/FileManager.h"
+#include "platform/Platform.h"
+
+#include "fixtures/ClientFolder.h"
+#include "fixtures/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Text(const std::optional<std::vector<uint8_t>>& bytes)
+{
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";
+}
+
+class DataFiles : public ::testing::Test {
+protected:
+    void TearDown() override { SetDataDirectory({}); }
+};
+
+TEST_F(DataFiles, OverrideFolderFindsABackslashNameWithoutRegardToCase)
+{
+    fixtures::TempDir dir;
+    dir.WriteFile("Language/LangCode.IFF", "codes");
+    SetDataDirectory(dir.Path());
+    EXPECT_EQ(FindDataFile("language\\langcode.iff"), dir / "Language/LangCode.IFF");
+    EXPECT_EQ(Text(ReadDataFile("LANGUAGE\\langcode.iff")), "codes");
+    EXPECT_FALSE(ReadDataFile("language\\missing.iff"));
+    // A missing name still has a place in the folder, where a new file is written.
+    EXPECT_EQ(FindDataFile("Language\\new.txt"), dir / "Language/new.txt");
+}
+
+TEST_F(DataFiles, WithoutOverrideOrFileManagerNamesStayRelativeToTheWorkingDirectory)
+{
+    ASSERT_FALSE(IsFileManagerStarted());
+    EXPECT_EQ(FindDataFile("no-such-velmora-file.mul"), "no-such-velmora-file.mul");
+}
+
+TEST_F(DataFiles, StartedFileManagerSearchesItsPathsInOrderThenPlacesNewNamesInTheClientFolder)
+{
+    fixtures::ClientFolder client;
+    fixtures::TempDir disc;
+    platform::SetSettingOverride(kInstallSettingsKey, "InstCDPath", disc.Path().string());
+    client.Restart(); // paths: client, disc/client, client/tutorial, disc/client/tutorial
+
+    client.WriteFile("Hues.mul", "client");
+    disc.WriteFile("client/hues.mul", "disc");
+    disc.WriteFile("client/palette.mul", "disc");
+    client.WriteFile("tutorial/palette.mul", "tutorial");
+    client.WriteFile("tutorial/speech.mul", "tutorial");
+
+    EXPECT_EQ(Text(ReadDataFile("hues.mul")), "client");
+    EXPECT_EQ(Text(ReadDataFile("PALETTE.MUL")), "disc");
+    EXPECT_EQ(Text(ReadDataFile("speech.mul")), "tutorial");
+    EXPECT_FALSE(ReadDataFile("tiledata.mul"));
+    EXPECT_EQ(FindDataFile("tiledata.mul"), client / "tiledata.mul");
+
+    // A data directory set by a tool or test wins over the file manager.
+    fixtures::TempDir other;
+    other.WriteFile("hues.mul", "override");
+    SetDataDirectory(other.Path());
+    EXPECT_EQ(Text(ReadDataFile("hues.mul")), "override");
+    EXPECT_FALSE(ReadDataFile("palette.mul"));
+}
+
+TEST_F(DataFiles, NamesThatLeaveTheFolderAreRefused)
+{
+    fixtures::TempDir root;
+    root.WriteFile("secret.txt", "secret");
+    root.WriteFile("data/inner.txt", "inner");
+    SetDataDirectory(root / "data");
+    EXPECT_EQ(Text(ReadDataFile("inner.txt")), "inner");
+    const std::string absolute = (root / "secret.txt").string();
+    for (std::string name : {std::string("..\\secret.txt"), std::string("../secret.txt"),
+                             std::string("sub\\..\\..\\secret.txt"), std::string(".."), absolute,
+                             std::string("\\secret.txt"), std::string("C:\\secret.txt"), std::string(),
+                             std::string("inner.txt\0x", 11), std::string(300, 'a')}) {
+        EXPECT_FALSE(IsValidDataFileName(name)) << name;
+        EXPECT_TRUE(FindDataFile(name).empty()) << name;
+        EXPECT_FALSE(ReadDataFile(name)) << name;
+    }
+    EXPECT_TRUE(IsValidDataFileName("language\\cliloc.enu"));
+    EXPECT_TRUE(IsValidDataFileName("a..b.txt")); // dots inside a name are not a parent step
+}
+
+TEST_F(DataFiles, ReadWholeFileRefusesFilesAboveTheLimit)
+{
+    fixtures::TempDir dir;
+    dir.WriteFile("big.bin", std::string(70000, 'x')); // more than one read block
+    EXPECT_EQ(ReadWholeFile(dir / "big.bin")->size(), 70000u);
+    EXPECT_EQ(ReadWholeFile(dir / "big.bin", 70000)->size(), 70000u);
+    EXPECT_FALSE(ReadWholeFile(dir / "big.bin", 69999));
+    EXPECT_FALSE(ReadWholeFile(dir / "missing.bin"));
+    EXPECT_FALSE(ReadWholeFile(dir.Path())); // a folder is not a file
+}
+
+TEST_F(DataFiles, WriteReplacesTheFileWholeAndAFailedWriteLeavesTheOldOne)
+{
+    fixtures::TempDir dir;
+    dir.WriteFile("list.txt", "old");
+    ASSERT_TRUE(WriteWholeFile(dir / "list.txt", {'n', 'e', 'w'}));
+    EXPECT_EQ(Text(ReadWholeFile(dir / "list.txt")), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "list.txt.tmp"));
+
+    // The temporary file cannot be created: the write fails and the file keeps its bytes.
+    std::filesystem::create_directory(dir / "list.txt.tmp");
+    EXPECT_FALSE(WriteWholeFile(dir / "list.txt", {'l', 'o', 's', 't'}));
+    EXPECT_EQ(Text(ReadWholeFile(dir / "list.txt")), "new");
+
+    // The rename fails (a folder holds the name): nothing is left behind.
+    std::filesystem::create_directories(dir / "taken/inside");
+    EXPECT_FALSE(WriteWholeFile(dir / "taken", {'x'}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "taken/inside"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "taken.tmp"));
+    EXPECT_FALSE(WriteWholeFile({}, {'x'}));
+}
+
+} // namespace

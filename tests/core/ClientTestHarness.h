@@ -65,6 +65,8 @@ public:
 
 private:
     TempDir m_dir;
+    // Its own working folder: "qv.cfg" is read from and written to the working directory.
+    ScopedWorkingDirectory m_cwd{m_dir.Path()};
     platform::HeadlessBackend* m_backend = nullptr;
 };
 

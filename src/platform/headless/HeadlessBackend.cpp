@@ -138,81 +138,44 @@ bool HeadlessBackend::SetDisplayMode(int32_t width, int32_t height, int32_t bits
 {
     if (m_failModes || bitsPerPixel != 16 || width <= 0 || height <= 0)
         return false;
-    m_modeWidth = width;
-    m_modeHeight = height;
+    m_surfaces.SetMode(width, height);
     return true;
 }
 
 bool HeadlessBackend::CreatePrimarySurface(bool pageFlip)
 {
-    if (m_failPrimary || m_modeWidth <= 0)
-        return false;
-    m_hasPrimary = true;
-    m_pageFlip = pageFlip;
-    m_surface.assign(static_cast<size_t>(m_modeWidth) * m_modeHeight, 0);
-    m_frontSurface.assign(m_surface.size(), 0);
-    return true;
+    return !m_failPrimary && m_surfaces.Create(pageFlip);
 }
 
-SurfaceStatus HeadlessBackend::LockSurface(SurfaceLock& out)
+SurfaceStatus HeadlessBackend::LockSurface(SurfaceLock& out) { return m_surfaces.Lock(out); }
+
+void HeadlessBackend::RecordSurface(const std::vector<uint16_t>& surface)
 {
-    if (!m_hasPrimary || m_locked)
-        return SurfaceStatus::Failed;
-    if (m_surfaceLost)
-        return SurfaceStatus::Lost;
-    m_locked = true;
-    out.pixels = m_surface.data();
-    out.pitchBytes = m_modeWidth * 2;
-    out.width = m_modeWidth;
-    out.height = m_modeHeight;
-    return SurfaceStatus::Ok;
+    PresentedFrame frame;
+    frame.width = m_surfaces.Width();
+    frame.height = m_surfaces.Height();
+    frame.format = m_surface565 ? PixelFormat::Rgb565 : PixelFormat::Rgb555;
+    frame.fullScreen = true;
+    frame.pixels = surface;
+    RecordFrame(std::move(frame));
 }
 
 void HeadlessBackend::UnlockSurface()
 {
-    if (!m_locked)
-        return;
-    m_locked = false;
-    if (!m_pageFlip) {
-        PresentedFrame frame;
-        frame.width = m_modeWidth;
-        frame.height = m_modeHeight;
-        frame.format = m_surface565 ? PixelFormat::Rgb565 : PixelFormat::Rgb555;
-        frame.fullScreen = true;
-        frame.pixels = m_surface;
-        RecordFrame(std::move(frame));
-    }
+    if (const std::vector<uint16_t>* shown = m_surfaces.Unlock())
+        RecordSurface(*shown);
 }
 
 void HeadlessBackend::Flip()
 {
-    if (!m_hasPrimary || !m_pageFlip)
-        return;
-    ++m_flipCount;
-    std::swap(m_surface, m_frontSurface);
-    PresentedFrame frame;
-    frame.width = m_modeWidth;
-    frame.height = m_modeHeight;
-    frame.format = m_surface565 ? PixelFormat::Rgb565 : PixelFormat::Rgb555;
-    frame.fullScreen = true;
-    frame.pixels = m_frontSurface;
-    RecordFrame(std::move(frame));
+    if (const std::vector<uint16_t>* shown = m_surfaces.Flip()) {
+        ++m_flipCount;
+        RecordSurface(*shown);
+    }
 }
 
-bool HeadlessBackend::RestoreSurface()
-{
-    m_surfaceLost = false;
-    return m_hasPrimary;
-}
+bool HeadlessBackend::RestoreSurface() { return m_surfaces.Restore(); }
 
-void HeadlessBackend::ReleaseFullScreen()
-{
-    m_hasPrimary = false;
-    m_pageFlip = false;
-    m_locked = false;
-    m_modeWidth = m_modeHeight = 0;
-    m_surface.clear();
-    m_frontSurface.clear();
-}
+void HeadlessBackend::ReleaseFullScreen() { m_surfaces.Release(); }
 
 } // namespace platform

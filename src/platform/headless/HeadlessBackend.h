@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/SurfaceEmulation.h"
 
 #include <atomic>
 #include <deque>
@@ -57,7 +58,7 @@ public:
 
     bool SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
     bool CreatePrimarySurface(bool pageFlip) override;
-    bool HasPrimarySurface() const override { return m_hasPrimary; }
+    bool HasPrimarySurface() const override { return m_surfaces.HasPrimary(); }
     uint32_t SurfaceRedMask() const override { return m_surface565 ? 0xF800u : 0x7C00u; }
     SurfaceStatus LockSurface(SurfaceLock& out) override;
     void UnlockSurface() override;
@@ -72,7 +73,7 @@ public:
     void SetClipboardText(std::optional<std::u16string> text) { m_clipboard = std::move(text); }
     void SetSurfaceFormat565(bool is565) { m_surface565 = is565; }
     // The next lock reports a lost surface until RestoreSurface is called.
-    void LoseSurface() { m_surfaceLost = true; }
+    void LoseSurface() { m_surfaces.MarkLost(); }
     void FailDisplayModes(bool fail) { m_failModes = fail; }
     void FailPrimarySurface(bool fail) { m_failPrimary = fail; }
     // Keep at most this many frames (oldest dropped); 0 keeps none. Default 8.
@@ -89,12 +90,13 @@ public:
     bool IsMouseCaptured() const { return m_captured; }
     int32_t ClientWidth() const { return m_clientWidth; }
     int32_t ClientHeight() const { return m_clientHeight; }
-    int32_t DisplayWidth() const { return m_modeWidth; }
-    int32_t DisplayHeight() const { return m_modeHeight; }
-    bool IsPageFlipping() const { return m_pageFlip; }
+    int32_t DisplayWidth() const { return m_surfaces.Width(); }
+    int32_t DisplayHeight() const { return m_surfaces.Height(); }
+    bool IsPageFlipping() const { return m_surfaces.IsPageFlipping(); }
 
 private:
     void RecordFrame(PresentedFrame frame);
+    void RecordSurface(const std::vector<uint16_t>& surface);
 
     mutable std::mutex m_queueMutex;
     std::deque<Message> m_queue;
@@ -119,12 +121,8 @@ private:
     uint64_t m_flipCount = 0;
 
     // Full screen
-    bool m_failModes = false, m_failPrimary = false;
-    int32_t m_modeWidth = 0, m_modeHeight = 0;
-    bool m_hasPrimary = false, m_pageFlip = false, m_surface565 = false, m_surfaceLost = false;
-    bool m_locked = false;
-    std::vector<uint16_t> m_surface;       // draw surface
-    std::vector<uint16_t> m_frontSurface;  // shown surface when page flipping
+    bool m_failModes = false, m_failPrimary = false, m_surface565 = false;
+    SurfaceEmulation m_surfaces;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include "platform/SurfaceEmulation.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -243,84 +245,60 @@ public:
         if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             return false;
         SDL_RenderSetLogicalSize(m_renderer, width, height);
-        m_modeWidth = width;
-        m_modeHeight = height;
+        m_surfaces.SetMode(width, height);
         m_fullScreen = true;
         return true;
     }
 
     bool CreatePrimarySurface(bool pageFlip) override
     {
-        if (!m_fullScreen || m_modeWidth <= 0)
+        if (!m_fullScreen || m_surfaces.Width() <= 0)
             return false;
-        if (!EnsureTexture(m_surfaceTexture, SDL_PIXELFORMAT_RGB555, m_modeWidth, m_modeHeight))
+        if (!EnsureTexture(m_surfaceTexture, SDL_PIXELFORMAT_RGB555, m_surfaces.Width(), m_surfaces.Height()))
             return false;
-        m_pageFlip = pageFlip;
-        m_surface.assign(static_cast<size_t>(m_modeWidth) * m_modeHeight, 0);
-        m_frontSurface.assign(m_surface.size(), 0);
-        m_hasPrimary = true;
-        m_surfaceLost = false;
-        return true;
+        return m_surfaces.Create(pageFlip);
     }
 
-    bool HasPrimarySurface() const override { return m_hasPrimary; }
+    bool HasPrimarySurface() const override { return m_surfaces.HasPrimary(); }
     uint32_t SurfaceRedMask() const override { return 0x7C00u; }
 
     SurfaceStatus LockSurface(SurfaceLock& out) override
     {
         PumpEvents();
-        if (!m_hasPrimary || m_locked)
-            return SurfaceStatus::Failed;
-        if (m_surfaceLost)
-            return SurfaceStatus::Lost;
-        m_locked = true;
-        out.pixels = m_surface.data();
-        out.pitchBytes = m_modeWidth * 2;
-        out.width = m_modeWidth;
-        out.height = m_modeHeight;
-        return SurfaceStatus::Ok;
+        return m_surfaces.Lock(out);
     }
 
     void UnlockSurface() override
     {
-        if (!m_locked)
-            return;
-        m_locked = false;
-        if (!m_pageFlip)
-            ShowSurface(m_surface);
+        if (const std::vector<uint16_t>* shown = m_surfaces.Unlock())
+            ShowSurface(*shown);
     }
 
     void Flip() override
     {
-        if (!m_hasPrimary || !m_pageFlip)
-            return;
-        std::swap(m_surface, m_frontSurface);
-        ShowSurface(m_frontSurface);
+        if (const std::vector<uint16_t>* shown = m_surfaces.Flip())
+            ShowSurface(*shown);
     }
 
     bool RestoreSurface() override
     {
-        if (!m_hasPrimary)
+        if (!m_surfaces.HasPrimary())
             return false;
         DestroyTexture(m_surfaceTexture);
-        if (!EnsureTexture(m_surfaceTexture, SDL_PIXELFORMAT_RGB555, m_modeWidth, m_modeHeight))
+        if (!EnsureTexture(m_surfaceTexture, SDL_PIXELFORMAT_RGB555, m_surfaces.Width(), m_surfaces.Height()))
             return false;
-        m_surfaceLost = false;
-        return true;
+        return m_surfaces.Restore();
     }
 
     void ReleaseFullScreen() override
     {
-        m_hasPrimary = m_pageFlip = m_locked = m_surfaceLost = false;
-        m_surface.clear();
-        m_frontSurface.clear();
+        m_surfaces.Release();
         DestroyTexture(m_surfaceTexture);
         if (m_fullScreen && m_window != nullptr) {
             SDL_SetWindowFullscreen(m_window, 0);
             SDL_RenderSetLogicalSize(m_renderer, 0, 0);
         }
         m_fullScreen = false;
-        m_modeWidth = m_modeHeight = 0;
     }
 
 private:
@@ -355,7 +333,7 @@ private:
     {
         if (m_surfaceTexture.texture == nullptr || surface.empty())
             return;
-        SDL_UpdateTexture(m_surfaceTexture.texture, nullptr, surface.data(), m_modeWidth * 2);
+        SDL_UpdateTexture(m_surfaceTexture.texture, nullptr, surface.data(), m_surfaces.Width() * 2);
         SDL_RenderClear(m_renderer);
         SDL_RenderCopy(m_renderer, m_surfaceTexture.texture, nullptr, nullptr);
         SDL_RenderPresent(m_renderer);
@@ -460,8 +438,7 @@ private:
             }
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
-                if (m_hasPrimary)
-                    m_surfaceLost = true;
+                m_surfaces.MarkLost();
                 DestroyTexture(m_windowTexture);
                 break;
             default:
@@ -510,10 +487,9 @@ private:
     std::vector<uint16_t> m_windowImage;
     int32_t m_windowImageWidth = 0, m_windowImageHeight = 0;
 
-    bool m_fullScreen = false, m_hasPrimary = false, m_pageFlip = false, m_locked = false, m_surfaceLost = false;
-    int32_t m_modeWidth = 0, m_modeHeight = 0;
+    bool m_fullScreen = false;
+    SurfaceEmulation m_surfaces;
     Texture m_surfaceTexture;
-    std::vector<uint16_t> m_surface, m_frontSurface;
 };
 
 } // namespace

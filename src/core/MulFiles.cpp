@@ -102,6 +102,16 @@ bool TakeAnimSetPair(int32_t& indexRow, int32_t& dataRow)
     return true;
 }
 
+void UnmapAllRows(TableState& t)
+{
+    for (int32_t row = 0; row < kMulRowCount; ++row) {
+        t.files[static_cast<size_t>(row)].reset();
+        t.views[static_cast<size_t>(row)] = nullptr;
+        t.present[static_cast<size_t>(row)] = false;
+    }
+    t.opened = false;
+}
+
 } // namespace
 
 const DataFileRow* GetDataFileRow(int32_t row)
@@ -112,12 +122,7 @@ const DataFileRow* GetDataFileRow(int32_t row)
 void PrepareDataFileTable()
 {
     TableState& t = Table();
-    for (int32_t row = 0; row < kMulRowCount; ++row) {
-        t.files[static_cast<size_t>(row)].reset();
-        t.views[static_cast<size_t>(row)] = nullptr;
-        t.present[static_cast<size_t>(row)] = false;
-    }
-    t.opened = false;
+    UnmapAllRows(t);
     t.animSetSelection = 0;
     t.cachePath = std::string(GetExeDirectory()) + "cache0.qv";
 }
@@ -160,12 +165,7 @@ void OpenMulFiles()
 void CloseDataFileTable()
 {
     TableState& t = Table();
-    for (int32_t row = 0; row < kMulRowCount; ++row) {
-        t.files[static_cast<size_t>(row)].reset();
-        t.views[static_cast<size_t>(row)] = nullptr;
-        t.present[static_cast<size_t>(row)] = false;
-    }
-    t.opened = false;
+    UnmapAllRows(t);
     // The cache file is never used; one left by an earlier run must not linger.
     if (!t.cachePath.empty())
         unlink(ResolveFilePath(t.cachePath).c_str());

@@ -1,7 +1,7 @@
 // Creating, finding by serial and releasing 100 000 items, next to a std::unordered_map doing
 // the same inserts and lookups.
-#include "world/Items.h"
 #include "core/DataFiles.h"
+#include "world/Items.h"
 #include "world/WorldLists.h"
 
 #include <benchmark/benchmark.h>

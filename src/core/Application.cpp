@@ -2,14 +2,14 @@
 
 #include "core/ExitHandlers.h"
 #include "core/FileManager.h"
-#include "core/ProgramState.h"
-#include "world/WorldLists.h"
 #include "core/GameTick.h"
 #include "core/MainLoop.h"
 #include "core/MainWindow.h"
+#include "core/ProgramState.h"
 #include "core/Report.h"
 #include "core/Startup.h"
 #include "platform/Platform.h"
+#include "world/WorldLists.h"
 
 #include <csignal>
 #include <cstdio>

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "core/MainWindow.h"
+#include "core/ServerConfigFiles.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "world/WorldLists.h"
-#include "core/ServerConfigFiles.h"
 
 // The login screen's remember-account-password choice.
 bool IsAccountPasswordRemembered();

@@ -1,9 +1,9 @@
 #include "core/Language.h"
 
+#include "core/DataFiles.h"
 #include "core/Iff.h"
 #include "core/LocalizedText.h"
 #include "core/StringTable.h"
-#include "core/DataFiles.h"
 
 #include <cctype>
 #include <cstdlib>

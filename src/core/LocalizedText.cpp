@@ -1,7 +1,7 @@
 #include "core/LocalizedText.h"
 
-#include "core/Report.h"
 #include "core/DataFiles.h"
+#include "core/Report.h"
 #include "core/Utf16.h"
 #include "core/WString.h"
 

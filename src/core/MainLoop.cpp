@@ -2,17 +2,17 @@
 
 #include "core/Application.h"
 #include "core/GameTick.h"
-#include "core/Options.h"
 #include "core/Memory.h"
+#include "core/Options.h"
 #include "core/PendingHooks.h"
-#include "world/Mobile.h"
-#include "world/WorldLists.h"
 #include "core/ServerConfigFiles.h"
 #include "core/TranslationServer.h"
 #include "core/WindowProc.h"
 #include "media/Sound.h"
 #include "platform/Platform.h"
 #include "ui/Cursor.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "core/StringTable.h"
 
+#include "core/DataFiles.h"
 #include "core/Iff.h"
 #include "core/Language.h"
 #include "core/Report.h"
-#include "core/DataFiles.h"
 #include "core/WString.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ui/SpeechLine.h"
 
-#include "core/GameTick.h"
 #include "core/Config.h"
+#include "core/GameTick.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/Application.h"
-#include "core/MainLoop.h"
 #include "core/FileManager.h"
+#include "core/MainLoop.h"
 #include "core/StepTrace.h"
 #include "fixtures/MulWriters.h"
 #include "fixtures/TempDir.h"

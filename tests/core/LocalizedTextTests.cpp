@@ -1,7 +1,7 @@
+#include "core/DataFiles.h"
 #include "core/Language.h"
 #include "core/LocalizedText.h"
 #include "core/StringTable.h"
-#include "core/DataFiles.h"
 #include "core/WString.h"
 
 #include "fixtures/TempDir.h"

@@ -2,8 +2,8 @@
 
 #include "core/Application.h"
 #include "core/Config.h"
-#include "core/FileManager.h"
 #include "core/ExitHandlers.h"
+#include "core/FileManager.h"
 #include "core/MainWindow.h"
 #include "core/Options.h"
 #include "core/Startup.h"

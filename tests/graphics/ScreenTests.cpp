@@ -1,5 +1,5 @@
-#include "core/Options.h"
 #include "core/Application.h"
+#include "core/Options.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Screen.h"

@@ -1,9 +1,9 @@
+#include "core/Options.h"
 #include "fixtures/GraphicsWriters.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
-#include "core/Options.h"
 #include "ui/GumpManager.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "world/AnimData.h"
 #include "world/BodyTables.h"
-#include "world/ObjectPools.h"
 #include "world/Items.h"
+#include "world/ObjectPools.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // A world model started over a small tiledata fixture and shut down after each test.
 #pragma once
 
+#include "core/DataFiles.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/WorldWriters.h"
 #include "world/BodyTables.h"
-#include "core/DataFiles.h"
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 

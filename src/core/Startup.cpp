@@ -41,6 +41,7 @@
 #include "ui/SpeechLine.h"
 #include "world/AnimData.h"
 #include "world/BodyTables.h"
+#include "world/Tiledata.h"
 #include "world/Mobile.h"
 #include "world/Pathfinding.h"
 #include "world/SceneGrid.h"
@@ -129,7 +130,15 @@ std::optional<int> RunStartup()
     Step("WorldModelStartup", WorldModelStartup);
     RegisterExitHandler("WorldModelShutdown", WorldModelShutdown);
     Step("LoadBodyConversion", LoadBodyConversion);
-    Step("LoadDefTables", [] { LoadDefTables(); });
+    Step("LoadDefTables", [] {
+        // The tables ask the body conversion and tiledata loaded just before them.
+        DefTableHooks hooks;
+        hooks.bodyConversion = [](uint16_t body, int32_t set) { return GetBodyConversion(body, set - 1); };
+        hooks.getItemFlags = [](int32_t item) { return GetItemTiledata(item).flags; };
+        hooks.clearItemFlag = [](int32_t item, uint32_t flag) { ClearItemTiledataFlag(item, flag); };
+        SetDefTableHooks(std::move(hooks));
+        LoadDefTables();
+    });
     RegisterExitHandler("UnloadDefTables", UnloadDefTables);
     Step("InitGumpManager", InitGumpManager);
     RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);

@@ -122,6 +122,12 @@ const TiledataItemRecord& GetItemTiledata(int32_t graphic)
     return g_itemTable && InTable(graphic) ? g_itemTable[graphic] : kEmptyItem;
 }
 
+void ClearItemTiledataFlag(int32_t graphic, uint32_t flag)
+{
+    if (g_itemTable && InTable(graphic))
+        g_itemTable[graphic].flags &= ~flag;
+}
+
 bool UpdateLandTiledata(int32_t group, const uint8_t* data, size_t size)
 {
     if (group < 0 || group >= 512 || !data || size < kLandGroupSize || !TiledataTablesExist())

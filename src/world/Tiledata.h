@@ -66,6 +66,10 @@ void LoadTiledata();
 const TiledataLandRecord& GetLandTiledata(int32_t graphic);
 const TiledataItemRecord& GetItemTiledata(int32_t graphic);
 
+// Clears flag bits of an item record (the art remap of the definition tables); nothing outside
+// the table.
+void ClearItemTiledataFlag(int32_t graphic, uint32_t flag);
+
 // Run-time replacement of 32 records (the world-editing packet). data is the group header and
 // 32 records in file layout, host order. Writes them into the file when it can be opened and
 // always into the tables. False when the group or the size is wrong (nothing changes).

@@ -1,4 +1,5 @@
 // Writes the synthetic demo data set that scripts/run starts the client on.
+#include "fixtures/GraphicsWriters.h"
 #include "fixtures/MulWriters.h"
 
 #include <cstdio>
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
+        // Specific writers first: the data-file writer only fills in files still missing.
+        fixtures::WriteDemoGraphicsData(argv[1]);
         fixtures::WriteDemoDataFiles(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());

@@ -2,12 +2,37 @@
 // buffer and its presentation working.
 #include "ui/GumpManager.h"
 
+#include "graphics/BackBuffer.h"
+#include "graphics/Screen.h"
+#include "world/View.h"
+
+#include <algorithm>
+
 int32_t GameAreaPositionX = 0;
 int32_t GameAreaPositionY = 0;
 
 void InitGumpManager() {}
 void ShutdownGumpManager() {}
-void ResetGdiDC() {}
-void PresentScreenRect(const ScreenRect&, int32_t) {}
+void ResetGdiDC()
+{
+    DestroyBackBuffer();
+    CreateBackBuffer();
+    // Keep the game area inside the (possibly new) image: no negative corner, and an area that
+    // would pass the right or bottom edge is moved back to touch it.
+    int32_t x = std::max(GameAreaPositionX, 0);
+    int32_t y = std::max(GameAreaPositionY, 0);
+    x = std::max(0, std::min(x, BackBuffer.width - GetGameAreaWidth()));
+    y = std::max(0, std::min(y, BackBuffer.height - GetGameAreaHeight()));
+    if (x != GameAreaPositionX || y != GameAreaPositionY) {
+        GameAreaPositionX = x;
+        GameAreaPositionY = y;
+        InvalidateWholeView();
+    }
+}
+
+void PresentScreenRect(const ScreenRect&, int32_t)
+{
+    PresentBackBuffer();
+}
 void UpdateGumps() {}
 void UpdateMouseHover() {}

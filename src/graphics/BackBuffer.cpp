@@ -1,0 +1,213 @@
+#include "graphics/BackBuffer.h"
+
+#include "graphics/ColorTables.h"
+#include "ui/GumpManager.h"
+#include "world/View.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+BackBufferImage BackBuffer;
+
+namespace {
+
+std::vector<uint16_t> g_image;
+std::vector<uint16_t> g_scratch;
+int32_t g_requestedWidth = 640, g_requestedHeight = 480;
+int32_t g_gameAreaWidth = 640, g_gameAreaHeight = 480;
+
+int32_t RingSize() { return BackBuffer.width * BackBuffer.height; }
+
+// Calls piece(pointer, count) for the game area's rows, each row in two pieces where it crosses
+// the end of the ring.
+template <typename Piece>
+void ForEachViewRowPiece(Piece&& piece)
+{
+    if (BackBuffer.pixels == nullptr)
+        return;
+    int32_t n = RingSize();
+    int32_t rowWidth = std::min(g_gameAreaWidth, BackBuffer.width);
+    int32_t rows = std::min(g_gameAreaHeight, BackBuffer.height);
+    int32_t index = ((ViewWrapOffset % n) + n) % n;
+    for (int32_t r = 0; r < rows; ++r) {
+        int32_t first = std::min(rowWidth, n - index);
+        piece(BackBuffer.pixels + index, first);
+        if (first < rowWidth)
+            piece(BackBuffer.pixels, rowWidth - first);
+        index += BackBuffer.width;
+        if (index >= n)
+            index -= n;
+    }
+}
+
+template <bool To565>
+void CopyRing(const SurfaceView& surface, const uint16_t* ring, int32_t ringWidth, int32_t ringSize,
+              int32_t destination, int32_t source, int32_t count)
+{
+    if (surface.pixels == nullptr || ring == nullptr || ringWidth <= 0 || ringSize <= 0)
+        return;
+    source = ((source % ringSize) + ringSize) % ringSize;
+    int32_t visibleWidth = std::min(surface.width, surface.pitch);
+    while (count > 0 && destination >= 0) {
+        int32_t row = destination / ringWidth, column = destination % ringWidth;
+        int32_t chunk = std::min({count, ringWidth - column, ringSize - source});
+        if (row < surface.height && column < visibleWidth) {
+            int32_t visible = std::min(chunk, visibleWidth - column);
+            uint16_t* out = surface.pixels + static_cast<size_t>(row) * surface.pitch + column;
+            const uint16_t* in = ring + source;
+            if constexpr (To565) {
+                for (int32_t i = 0; i < visible; ++i)
+                    out[i] = Convert555To565(in[i]);
+            } else {
+                std::memcpy(out, in, static_cast<size_t>(visible) * 2);
+            }
+        }
+        destination += chunk;
+        source += chunk;
+        if (source >= ringSize)
+            source = 0;
+        count -= chunk;
+    }
+}
+
+} // namespace
+
+void CreateBackBuffer()
+{
+    RefreshDrawingOptions();
+    int32_t width = std::max(g_requestedWidth, g_gameAreaWidth);
+    int32_t height = std::max(g_requestedHeight, g_gameAreaHeight);
+    g_requestedWidth = width;
+    g_requestedHeight = height;
+    size_t count = static_cast<size_t>(width) * height;
+    g_image.assign(count, 0);
+    BackBuffer.width = width;
+    BackBuffer.height = height;
+    BackBuffer.pixels = g_image.data();
+    BackBuffer.end = g_image.data() + count;
+    if (g_scratch.size() < count)
+        g_scratch.assign(count, 0);
+    BackBuffer.scratch = g_scratch.data();
+    BackBuffer.scratchCapacity = g_scratch.size() * 2;
+    BackBuffer.viewDrawn = false;
+    InvalidateWholeView();
+}
+
+void DestroyBackBuffer()
+{
+    if (BackBuffer.pixels == nullptr)
+        return;
+    std::vector<uint16_t>().swap(g_image);
+    BackBuffer.pixels = nullptr;
+    BackBuffer.end = nullptr;
+}
+
+void SetBackBufferSize(int32_t width, int32_t height)
+{
+    g_requestedWidth = std::max(width, 1);
+    g_requestedHeight = std::max(height, 1);
+    if (BackBuffer.pixels == nullptr) {
+        BackBuffer.width = g_requestedWidth;
+        BackBuffer.height = g_requestedHeight;
+    }
+}
+
+int32_t GetBackBufferWidth() { return BackBuffer.width; }
+int32_t GetBackBufferHeight() { return BackBuffer.height; }
+
+void ClearBackBuffer()
+{
+    if (BackBuffer.pixels != nullptr)
+        std::fill(BackBuffer.pixels, BackBuffer.end, 0);
+}
+
+void ClearViewArea()
+{
+    ForEachViewRowPiece([](uint16_t* p, int32_t count) { std::fill(p, p + count, 0); });
+}
+
+void DarkenPixels(uint16_t* pixels, int32_t count)
+{
+    if (IsUse565()) {
+        for (int32_t i = 0; i < count; ++i) {
+            uint32_t v = pixels[i];
+            uint32_t r = v >> 11, g = (v >> 6) & 31, b = v & 31;
+            r -= r != 0;
+            g -= g != 0;
+            b -= b != 0;
+            pixels[i] = static_cast<uint16_t>(r << 11 | g << 6 | b);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t v = pixels[i];
+        uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+        r -= r != 0;
+        g -= g != 0;
+        b -= b != 0;
+        pixels[i] = static_cast<uint16_t>(r << 10 | g << 5 | b);
+    }
+}
+
+void DarkenViewArea()
+{
+    ForEachViewRowPiece([](uint16_t* p, int32_t count) { DarkenPixels(p, count); });
+}
+
+int32_t GetGameAreaWidth() { return g_gameAreaWidth; }
+int32_t GetGameAreaHeight() { return g_gameAreaHeight; }
+int32_t GetGameAreaHalfWidth() { return g_gameAreaWidth / 2; }
+int32_t GetGameAreaHalfHeight() { return g_gameAreaHeight / 2; }
+
+void SetGameAreaSize(int32_t width, int32_t height)
+{
+    bool large = width == 800 && height == 600;
+    g_gameAreaWidth = large ? 800 : 640;
+    g_gameAreaHeight = large ? 600 : 480;
+    ResetGdiDC();
+}
+
+int32_t RingStartOffset()
+{
+    int32_t n = RingSize();
+    if (n <= 0)
+        return 0;
+    // 64-bit, and a true modulo: the offsets come from other modules and must not index outside.
+    int64_t start = int64_t{ViewWrapOffset} - (int64_t{GameAreaPositionY} * BackBuffer.width + GameAreaPositionX);
+    return static_cast<int32_t>(((start % n) + n) % n);
+}
+
+int32_t ComputeRingCopyRects(int32_t start, int32_t width, int32_t height, platform::CopyRect out[4])
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (start == 0) {
+        out[0] = {0, 0, width, height, 0, 0};
+        return 1;
+    }
+    int32_t row0 = start / width, col0 = start % width;
+    platform::CopyRect all[4] = {
+        {col0, row0, width - col0, height - row0, 0, 0},                          // A
+        {0, row0 + 1, col0, height - row0 - 1, width - col0, 0},                  // B
+        {col0, 0, width - col0, row0, 0, height - row0},                          // C
+        {0, 0, col0, row0 + 1, width - col0, height - row0 - 1},                  // D
+    };
+    int32_t count = 0;
+    for (const platform::CopyRect& r : all)
+        if (r.width > 0 && r.height > 0)
+            out[count++] = r;
+    return count;
+}
+
+void CopyRingSpan(const SurfaceView& surface, const uint16_t* ring, int32_t ringWidth, int32_t ringSize,
+                  int32_t destination, int32_t source, int32_t count)
+{
+    CopyRing<false>(surface, ring, ringWidth, ringSize, destination, source, count);
+}
+
+void CopyRingSpan555To565(const SurfaceView& surface, const uint16_t* ring, int32_t ringWidth, int32_t ringSize,
+                          int32_t destination, int32_t source, int32_t count)
+{
+    CopyRing<true>(surface, ring, ringWidth, ringSize, destination, source, count);
+}

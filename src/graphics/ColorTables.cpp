@@ -1,0 +1,199 @@
+#include "graphics/ColorTables.h"
+
+#include "core/Options.h"
+#include "graphics/Spans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+uint16_t GreyTable[32768];
+
+namespace {
+
+bool g_use565 = false;
+uint8_t g_palette[768];
+std::filesystem::path g_dataDirectory = ".";
+
+struct StaticTables {
+    uint8_t greyLevel[65536];
+    BlendTable blend[kBlendTableCount];
+    uint8_t shade[32][32];
+    ShadeChannelTableSet shadeChannels;
+    int32_t cosTable[256];
+    int32_t sinTable[256];
+    LandTileRowTables landRows;
+
+    StaticTables()
+    {
+        for (uint32_t v = 0; v < 65536; ++v)
+            greyLevel[v] = static_cast<uint8_t>((((v >> 5) & 31) + ((v >> 11) & 15) + (v & 31)) / 3);
+
+        for (int32_t d = 0; d < 32; ++d) {
+            for (int32_t s = 0; s < 32; ++s) {
+                int32_t product = (d * s) >> 5;
+                auto clamp = [](int32_t v) { return static_cast<uint16_t>(std::clamp(v, 0, 31)); };
+                blend[kBlendMultiply][d][s] = clamp(product);
+                blend[kBlendAdd][d][s] = clamp(d + s);
+                blend[kBlendAddProduct][d][s] = clamp(d + s + product);
+                blend[kBlendHalfSumProduct][d][s] = clamp(((d + s) >> 1) + product);
+                blend[kBlendQuarterSumProduct][d][s] = clamp(((d + s) >> 2) + product);
+                blend[kBlendSubtractSource][d][s] = clamp(d - s);
+                blend[kBlendSubtractDestination][d][s] = clamp(s - d);
+            }
+        }
+
+        for (int32_t j = 0; j < 32; ++j)
+            for (int32_t v = 0; v < 32; ++v)
+                shade[j][v] = static_cast<uint8_t>(v * (32 - j) / 32);
+        for (int32_t v = 0; v < 32; ++v) {
+            for (int32_t j = 0; j < 32; ++j) {
+                shadeChannels.blue[v][j] = shade[j][v];
+                shadeChannels.green[v][j] = shade[j][v] << 5;
+                shadeChannels.red[v][j] = shade[j][v] << 10;
+            }
+        }
+
+        for (int32_t i = 0; i < 256; ++i) {
+            double angle = i * 0.024543692606171875;
+            cosTable[i] = static_cast<int32_t>(std::cos(angle) * 65536.0);
+            sinTable[i] = static_cast<int32_t>(std::sin(angle) * 65536.0);
+        }
+
+        int32_t rawOffset = 0;
+        for (int32_t r = 0; r < 44; ++r) {
+            if (r < 22) {
+                landRows.left[r] = 21 - r;
+                landRows.width[r] = 2 * r + 2;
+                landRows.offset[r] = r * (r + 1);
+                landRows.end[r] = r + 23;
+                rawOffset += 2 * r + 2;
+            } else {
+                // The lower rows leave out the first and last raw pixel of their row.
+                landRows.left[r] = r - 21;
+                landRows.width[r] = 86 - 2 * r;
+                landRows.offset[r] = rawOffset + 1;
+                landRows.end[r] = 65 - r;
+                rawOffset += 2 * (43 - r) + 2;
+            }
+        }
+    }
+};
+
+// Built before main; the exported pointers below are address constants, so they are valid
+// even for code that runs during other files' static initialisation (the contents are not).
+const StaticTables g_tablesAtStart;
+
+int32_t HexDigit(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c - 'A' + 'a');
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+uint16_t Pack(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return static_cast<uint16_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
+}
+
+void FillGreyTable()
+{
+    GreyTable[0] = 0;
+    for (uint32_t c = 1; c < 32768; ++c) {
+        uint32_t r = c >> 10, g = (c >> 5) & 31, b = c & 31;
+        uint32_t grey = ((536 * r + 104 * g + 160 * b) / 100) >> 3;
+        GreyTable[c] = static_cast<uint16_t>(grey | grey << 5 | grey << 10);
+    }
+}
+
+} // namespace
+
+const uint8_t* const GreyLevelTable = g_tablesAtStart.greyLevel;
+const BlendTable* const BlendTables = g_tablesAtStart.blend;
+const uint8_t (*const ShadeTable)[32] = g_tablesAtStart.shade;
+const ShadeChannelTableSet& ShadeChannelTables = g_tablesAtStart.shadeChannels;
+const int32_t* const CosTable = g_tablesAtStart.cosTable;
+const int32_t* const SinTable = g_tablesAtStart.sinTable;
+const LandTileRowTables& LandTileRows = g_tablesAtStart.landRows;
+
+bool IsUse565() { return g_use565; }
+
+void RefreshDrawingOptions()
+{
+    g_use565 = GetBoolOption(u"Use565$");
+    SetCensoredBloodColor(static_cast<uint16_t>(GetColorOption(u"CensoredBloodColor")));
+}
+
+uint16_t RgbTo16(uint8_t red, uint8_t green, uint8_t blue) { return Pack(red, green, blue); }
+
+int32_t ParseColorText(const char* text)
+{
+    if (text == nullptr || text[0] == '\0')
+        return 0;
+    if (text[0] == '#') {
+        int32_t digits[6] = {};
+        const char* p = text + 1;
+        for (int32_t& d : digits) {
+            if (*p == '\0')
+                break; // characters past the end count as 0
+            d = HexDigit(*p++);
+        }
+        return Pack(static_cast<uint32_t>(digits[0] * 16 + digits[1]), static_cast<uint32_t>(digits[2] * 16 + digits[3]),
+                    static_cast<uint32_t>(digits[4] * 16 + digits[5]));
+    }
+    if (text[0] == '-')
+        return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    auto n = static_cast<uint32_t>(std::strtoll(text, nullptr, 10));
+    return Pack((n >> 16) & 255, (n >> 8) & 255, n & 255);
+}
+
+void SetGraphicsDataDirectory(const std::filesystem::path& directory) { g_dataDirectory = directory; }
+const std::filesystem::path& GetGraphicsDataDirectory() { return g_dataDirectory; }
+
+void LoadPaletteFromBytes(std::span<const uint8_t> bytes)
+{
+    std::memset(g_palette, 0, sizeof g_palette);
+    if (!bytes.empty())
+        std::memcpy(g_palette, bytes.data(), std::min(bytes.size(), sizeof g_palette));
+    FillGreyTable();
+}
+
+bool LoadPaletteFromFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        // The palette stays as it was (all zero at start); the grey table does not need it.
+        FillGreyTable();
+        return false;
+    }
+    std::vector<uint8_t> bytes(sizeof g_palette);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    LoadPaletteFromBytes(bytes);
+    return true;
+}
+
+void LoadPalette()
+{
+    // There is no palettized desktop on this platform, so no system palette is created.
+    LoadPaletteFromFile(g_dataDirectory / "palette.mul");
+}
+
+void FreePalette() {}
+
+const uint8_t* GetPalette() { return g_palette; }
+
+void TileToScreen(int32_t tileX, int32_t tileY, int32_t mapWidth, int32_t viewX, int32_t viewY,
+                  int32_t& screenX, int32_t& screenY)
+{
+    screenX = (mapWidth + tileX - tileY) * 22 - viewX;
+    screenY = (tileX + tileY) * 22 - viewY + 20;
+}

@@ -1,0 +1,214 @@
+#include "graphics/Screen.h"
+
+#include "core/Options.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/ColorTables.h"
+#include "gumps/interaction/BarkGump.h"
+#include "net/GameConnectionHooks.h"
+#include "platform/Platform.h"
+#include "ui/Cursor.h"
+#include "ui/GumpManager.h"
+#include "world/View.h"
+
+#include <algorithm>
+#include <cstdio>
+
+int32_t DeathFadeCounter = 0;
+
+namespace {
+
+// The display surfaces of full screen; the platform layer holds the surfaces themselves.
+struct DisplaySurfaces {
+    bool entered = false;   // the display was taken over (it has to be given back)
+    bool pageFlip = false;
+    bool surface565 = false;
+    bool active = false;    // frames go to the surface
+};
+DisplaySurfaces g_surfaces;
+bool g_inWorld = false;
+
+// Display modes beyond this are refused as unparsable: the back buffer is sized from them.
+constexpr int32_t kMaxModeSide = 8192;
+
+bool ParseResolution(const std::string& text, int32_t& width, int32_t& height)
+{
+    int w = 0, h = 0;
+    if (std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2)
+        return false;
+    if (w <= 0 || h <= 0 || w > kMaxModeSide || h > kMaxModeSide)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+uint16_t ConvertForSurface(uint16_t v, bool image565, bool surface565)
+{
+    if (image565 == surface565)
+        return v;
+    return surface565 ? Convert555To565(v) : Convert565To555(v);
+}
+
+// The "GDIFullScreen" path: the window's four copies, made into the locked surface, with the
+// format conversion GDI would make.
+void CopyRectsToSurface(const SurfaceView& surface, bool image565)
+{
+    platform::CopyRect rects[4];
+    int32_t count = ComputeRingCopyRects(RingStartOffset(), BackBuffer.width, BackBuffer.height, rects);
+    int32_t visibleWidth = std::min(surface.width, surface.pitch);
+    for (int32_t i = 0; i < count; ++i) {
+        const platform::CopyRect& r = rects[i];
+        int32_t rows = std::min(r.height, surface.height - r.dstY);
+        int32_t cols = std::min(r.width, visibleWidth - r.dstX);
+        for (int32_t row = 0; row < rows; ++row) {
+            const uint16_t* in = BackBuffer.pixels + static_cast<size_t>(r.srcY + row) * BackBuffer.width + r.srcX;
+            uint16_t* out = surface.pixels + static_cast<size_t>(r.dstY + row) * surface.pitch + r.dstX;
+            for (int32_t col = 0; col < cols; ++col)
+                out[col] = ConvertForSurface(in[col], image565, g_surfaces.surface565);
+        }
+    }
+}
+
+// The lock and row-copy path: the ring from S to its end, then from its start.
+void CopyRingToSurface(const SurfaceView& surface, bool image565)
+{
+    int32_t n = BackBuffer.width * BackBuffer.height;
+    int32_t start = RingStartOffset();
+    if (image565 && !g_surfaces.surface565) {
+        // A 5-6-5 image on a 5-5-5 surface: the rows are converted back one by one.
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t d = i, row = d / BackBuffer.width, col = d % BackBuffer.width;
+            if (row < surface.height && col < std::min(surface.width, surface.pitch))
+                surface.pixels[static_cast<size_t>(row) * surface.pitch + col] =
+                    Convert565To555(BackBuffer.pixels[(start + i) % n]);
+        }
+        return;
+    }
+    auto copy = (!image565 && g_surfaces.surface565) ? CopyRingSpan555To565 : CopyRingSpan;
+    copy(surface, BackBuffer.pixels, BackBuffer.width, n, 0, start, n - start);
+    if (start > 0)
+        copy(surface, BackBuffer.pixels, BackBuffer.width, n, n - start, 0, start);
+}
+
+void PresentToSurface(platform::Backend& backend, bool image565)
+{
+    platform::SurfaceLock lock;
+    platform::SurfaceStatus status = backend.LockSurface(lock);
+    if (status == platform::SurfaceStatus::Lost) {
+        backend.RestoreSurface();
+        return;
+    }
+    if (status != platform::SurfaceStatus::Ok || lock.pixels == nullptr)
+        return;
+    SurfaceView surface{lock.pixels, lock.pitchBytes / 2, lock.width, lock.height};
+    if (GetBoolOption(u"GDIFullScreen$"))
+        CopyRectsToSurface(surface, image565);
+    else
+        CopyRingToSurface(surface, image565);
+    backend.UnlockSurface();
+    if (g_surfaces.pageFlip)
+        backend.Flip();
+}
+
+// The frame-rate label belongs to the character-data module; nothing shows it yet.
+void RefreshFrameRateLabel() {}
+
+} // namespace
+
+uint16_t* PresentBackBuffer()
+{
+    platform::CriticalSectionGuard guard(GetScreenLock());
+    DrawSoftwareCursor();
+    if (BackBuffer.pixels == nullptr)
+        return nullptr;
+    platform::Backend& backend = platform::GetBackend();
+    bool image565 = IsUse565();
+    if (!g_surfaces.active) {
+        platform::CopyRect rects[4];
+        int32_t count = ComputeRingCopyRects(RingStartOffset(), BackBuffer.width, BackBuffer.height, rects);
+        backend.PresentToWindow(BackBuffer.pixels, BackBuffer.width, BackBuffer.height,
+                                image565 ? platform::PixelFormat::Rgb565 : platform::PixelFormat::Rgb555, rects,
+                                count);
+    } else {
+        PresentToSurface(backend, image565);
+    }
+    EraseSoftwareCursor();
+    return BackBuffer.pixels;
+}
+
+void CreatePrimarySurface()
+{
+    platform::CriticalSectionGuard guard(GetScreenLock());
+    platform::Backend& backend = platform::GetBackend();
+    g_surfaces.entered = true;
+    int32_t width = 640, height = 480;
+    if (g_inWorld) {
+        ParseResolution(GetStringOption(u"FullScreenRes"), width, height);
+        if (!backend.SetDisplayMode(width, height, 16)) {
+            width = 640;
+            height = 480;
+            if (!backend.SetDisplayMode(width, height, 16))
+                return;
+        }
+    } else if (!backend.SetDisplayMode(width, height, 16)) {
+        return;
+    }
+
+    SetBackBufferSize(width, height);
+    GameAreaPositionX = 0;
+    GameAreaPositionY = 0;
+    ResetGdiDC();
+
+    g_surfaces.pageFlip = false;
+    if (GetBoolOption(u"PageFlip$") && backend.CreatePrimarySurface(true)) {
+        g_surfaces.pageFlip = true;
+    } else if (!backend.CreatePrimarySurface(false)) {
+        backend.ShowMessageBox("Failed to create primary surface.", "Note!", platform::MessageBoxIcon::None);
+        return;
+    }
+    g_surfaces.surface565 = backend.SurfaceRedMask() == 0xF800;
+    g_surfaces.active = true;
+}
+
+void ReleaseDirectDraw()
+{
+    platform::CriticalSectionGuard guard(GetScreenLock());
+    if (g_surfaces.entered) {
+        platform::GetBackend().ReleaseFullScreen();
+        g_surfaces.entered = false;
+        g_surfaces.pageFlip = false;
+    }
+    g_surfaces.active = false;
+}
+
+bool IsDirectDrawActive() { return g_surfaces.active; }
+bool IsPageFlipping() { return g_surfaces.active && g_surfaces.pageFlip; }
+void SetInWorldForScreen(bool inWorld) { g_inWorld = inWorld; }
+
+void DrawFrame()
+{
+    if (!HasGameConnection())
+        return;
+    if (DeathFadeCounter == 0) {
+        RepaintDirtyRects();
+    } else {
+        DarkenViewArea();
+        ++DeathFadeCounter;
+        if (DeathFadeCounter == 16)
+            ShowBarkText("You are dead.", 0, 3);
+        if (DeathFadeCounter >= 32) {
+            DeathFadeCounter = 0;
+            InvalidateWholeView();
+            if (HasGameConnection())
+                SendDeathReply(2);
+        }
+    }
+    PresentScreenRect(ScreenRect{0, 0, BackBuffer.width, BackBuffer.height}, 1);
+    RefreshFrameRateLabel();
+}
+
+void CreateStartGumps()
+{
+    // The world-view gump and the main menu are created here once the gump classes exist.
+    ResetGdiDC();
+}

@@ -1,0 +1,90 @@
+#include "graphics/SurfacePrimitives.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+template <typename Plot>
+void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
+{
+    if (x0 == x1) {
+        for (int32_t y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+            plot(x0, y);
+        return;
+    }
+    if (y0 == y1) {
+        for (int32_t x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
+            plot(x, y0);
+        return;
+    }
+    int64_t dx = std::abs(int64_t{x1} - x0), dy = std::abs(int64_t{y1} - y0);
+    if (dy < dx) {
+        int32_t step = x1 > x0 ? 1 : -1;
+        int64_t y = int64_t{y0} << 16;
+        int64_t yStep = ((int64_t{y1} - y0) * 65536) / dx;
+        plot(x0, y0);
+        for (int32_t x = x0; x != x1;) {
+            x += step;
+            y += yStep;
+            plot(x, static_cast<int32_t>(y >> 16));
+        }
+    } else {
+        int32_t step = y1 > y0 ? 1 : -1;
+        int64_t x = int64_t{x0} << 16;
+        int64_t xStep = ((int64_t{x1} - x0) * 65536) / dy;
+        plot(x0, y0);
+        for (int32_t y = y0; y != y1;) {
+            y += step;
+            x += xStep;
+            plot(static_cast<int32_t>(x >> 16), y);
+        }
+    }
+}
+
+} // namespace
+
+int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block)
+{
+    int32_t pairs = (right - left + 1) / 2;
+    int32_t firstColumn = 2 * (left / 2);
+    for (int32_t y = std::max(top, 0); y <= bottom && y < block.height; ++y) {
+        for (int32_t k = 0; k < pairs; ++k) {
+            int32_t x = firstColumn + 2 * k;
+            if (block.Contains(x, y))
+                block.At(x, y) = color;
+            if (block.Contains(x + 1, y))
+                block.At(x + 1, y) = color;
+        }
+    }
+    return 1;
+}
+
+int32_t DrawLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t color, PixelBlock& block)
+{
+    WalkLine(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+        if (block.Contains(x, y))
+            block.At(x, y) = color;
+    });
+    return 1;
+}
+
+int32_t DrawTranslucentLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PixelBlock& block)
+{
+    WalkLine(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+        if (block.Contains(x, y)) {
+            uint16_t& p = block.At(x, y);
+            p = static_cast<uint16_t>(((p >> 1) & 0x3DEF) + 0x3DEF);
+        }
+    });
+    return 1;
+}
+
+int32_t CopyLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PixelBlock& destination, const PixelBlock& source)
+{
+    WalkLine(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+        if (destination.Contains(x, y) && source.Contains(x, y))
+            destination.At(x, y) = source.At(x, y);
+    });
+    return 1;
+}

@@ -1,0 +1,31 @@
+// A PixelBlock is a 16-bit image whose row stride is its width (gump images, composition
+// targets), and four primitives on it. Every plotted pixel is clipped to the block, so callers
+// may pass rectangles and line ends that reach outside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct PixelBlock {
+    uint16_t width = 0;
+    uint16_t height = 0;
+    std::vector<uint16_t> pixels; // width x height, rows top-down
+
+    PixelBlock() = default;
+    PixelBlock(uint16_t w, uint16_t h, uint16_t fill = 0) : width(w), height(h), pixels(size_t{w} * h, fill) {}
+    uint16_t& At(int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint16_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+};
+
+// Rows top..bottom inclusive; in each, (right - left + 1) / 2 pixel pairs from the even column at
+// or left of left (an odd left starts one pixel early, an odd column count loses the last).
+int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block);
+// The line from (x0, y0) to (x1, y1), stepped in 16.16 along its longer axis; the truncated step
+// can leave the last point one short of the far end.
+int32_t DrawLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t color, PixelBlock& block);
+// The same walk, each pixel p becoming ((p >> 1) & 0x3DEF) + 0x3DEF.
+int32_t DrawTranslucentLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PixelBlock& block);
+// The same walk, copying the source block's pixel at each point (points outside either block skip).
+int32_t CopyLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PixelBlock& destination, const PixelBlock& source);

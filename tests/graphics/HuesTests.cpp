@@ -1,0 +1,98 @@
+#include "fixtures/GraphicsWriters.h"
+#include "fixtures/TempDir.h"
+#include "graphics/ColorTables.h"
+#include "graphics/Hues.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+void Load(const std::string& bytes) { LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}); }
+
+fixtures::HueFixture Ended(int32_t number, uint16_t start, uint16_t end)
+{
+    fixtures::HueFixture hue;
+    hue.number = number;
+    hue.tableStart = start;
+    hue.tableEnd = end;
+    hue.colors[5] = 0x1234;
+    return hue;
+}
+
+TEST(Hues, EntriesAreReadInFileOrderAcrossGroupHeaders)
+{
+    fixtures::HueFixture h9 = fixtures::GradientHue(9, 0x7C00, "Crimson");
+    fixtures::HueFixture last = fixtures::GradientHue(2999, 0x001F, "Last");
+    Load(fixtures::MakeHuesMul({h9, last}));
+    EXPECT_EQ(HueColor(9, 31), 0x7C00);
+    EXPECT_EQ(HueColor(2999, 31), 0x001F);
+    ASSERT_NE(GetHueEntry(9), nullptr);
+    EXPECT_STREQ(GetHueEntry(9)->name, "Crimson");
+    EXPECT_EQ(GetHueEntry(9)->tableEnd, 0x7C00);
+}
+
+TEST(Hues, ZeroAndHighBitColoursBecomeVisibleBlack)
+{
+    fixtures::HueFixture hue;
+    hue.number = 3;
+    hue.colors[0] = 0x8001;
+    hue.colors[1] = 0x7FFF;
+    Load(fixtures::MakeHuesMul({hue}));
+    EXPECT_EQ(HueColor(3, 0), 1);
+    EXPECT_EQ(HueColor(3, 1), 0x7FFF);
+    EXPECT_EQ(HueColor(3, 2), 1);
+    EXPECT_EQ(HueColor(4, 17), 1);
+}
+
+TEST(Hues, AShortOrMissingFileDrawsBlack)
+{
+    Load(fixtures::MakeHuesMul({fixtures::GradientHue(1, 0x7FFF, "White")}, 10));
+    EXPECT_EQ(HueColor(1, 31), 0x7FFF);
+    EXPECT_EQ(HueColor(11, 31), 1);
+    fixtures::TempDir dir;
+    SetGraphicsDataDirectory(dir.Path());
+    LoadHues();
+    EXPECT_EQ(HueColor(1, 31), 1);
+    dir.WriteFile("hues.mul", fixtures::MakeHuesMul({fixtures::GradientHue(1, 0x7FFF, "White")}));
+    LoadHues();
+    EXPECT_EQ(HueColor(1, 31), 0x7FFF);
+    SetGraphicsDataDirectory(".");
+}
+
+TEST(Hues, NumbersOutsideTheTableReadHueZero)
+{
+    fixtures::HueFixture hue0 = fixtures::GradientHue(0, 0x03E0, "Zero");
+    Load(fixtures::MakeHuesMul({hue0}));
+    for (int32_t number : {3000, 3001, 0xFFFF, -1, INT32_MIN, INT32_MAX}) {
+        EXPECT_FALSE(IsValidHueNumber(number)) << number;
+        EXPECT_EQ(GetHueEntry(number), nullptr) << number;
+        EXPECT_EQ(HueColor(number, 31), 0x03E0) << number;
+        EXPECT_EQ(GetHueColors(number), GetHueColors(0)) << number;
+    }
+    EXPECT_TRUE(IsValidHueNumber(0));
+    EXPECT_TRUE(IsValidHueNumber(2999));
+    EXPECT_EQ(HueColor(0, 31 + 32), 0x03E0); // intensity taken mod 32
+}
+
+TEST(Hues, FindNearestHueTakesTheClosestTableEndUpToHue1000)
+{
+    struct Case {
+        std::vector<fixtures::HueFixture> hues;
+        uint16_t color;
+        int32_t expected;
+    } cases[] = {
+        {{Ended(5, 1, 0x4210), Ended(9, 1, 0x4210)}, 0x4210, 5},       // a tie keeps the lower number
+        {{Ended(5, 1, 0x7C00), Ended(9, 1, 0x4210)}, 0x4211, 9},
+        {{Ended(1500, 1, 0x4210), Ended(7, 0, 0x0001)}, 0x4210, 7},    // 1500 is never chosen
+        {{Ended(1000, 0x0001, 0)}, 0, 1000},                            // start alone qualifies
+        {{}, 0x4210, 0},
+    };
+    for (const Case& c : cases) {
+        Load(fixtures::MakeHuesMul(c.hues));
+        EXPECT_EQ(FindNearestHue(c.color), c.expected) << c.color;
+    }
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "fixtures/GraphicsWriters.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/RleBlit.h"
+#include "graphics/Spans.h"
+#include "ui/GumpManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// 5 x 4 with transparent holes, so rows hold several runs with gaps.
+uint16_t Pattern(int32_t x, int32_t y) { return ((x + y) % 3 == 0) ? 0 : static_cast<uint16_t>(0x100 + y * 16 + x); }
+
+struct Surface {
+    int32_t width, height;
+    std::vector<uint16_t> pixels;
+    Surface(int32_t w, int32_t h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0xEEEE) {}
+    void Target() { SetBlitTarget(pixels.data(), width, width, height); }
+};
+
+// What an opaque copy must give, pixel by pixel from the record.
+Surface Reference(const ArtRecord& art, int32_t w, int32_t h, const ScreenRect& clip, int32_t x, int32_t y)
+{
+    Surface s(w, h);
+    int32_t aw = 0, ah = 0;
+    GetArtRecordSize(art, aw, ah);
+    for (int32_t py = 0; py < ah; ++py)
+        for (int32_t px = 0; px < aw; ++px) {
+            int32_t sx = x + px, sy = y + py;
+            uint16_t c = ArtRecordPixel(art, px, py);
+            if (c != 0 && sx >= std::max(clip.left, 0) && sy >= std::max(clip.top, 0) && sx < std::min(clip.right, w) &&
+                sy < std::min(clip.bottom, h))
+                s.pixels[static_cast<size_t>(sy) * w + sx] = c;
+        }
+    return s;
+}
+
+TEST(RleBlit, ArtPixelReadsRunsGapsAndOutside)
+{
+    std::vector<uint8_t> bytes = fixtures::MakeArtRecord(8, 1, {{{1, {5, 6}}, {2, {7}}}});
+    ArtRecord art{bytes.data(), bytes.size()};
+    EXPECT_EQ(ArtRecordPixel(art, 0, 0), 0);
+    EXPECT_EQ(ArtRecordPixel(art, 1, 0), 5);
+    EXPECT_EQ(ArtRecordPixel(art, 2, 0), 6);
+    EXPECT_EQ(ArtRecordPixel(art, 3, 0), 0); // gap between runs
+    EXPECT_EQ(ArtRecordPixel(art, 5, 0), 7);
+    EXPECT_EQ(ArtRecordPixel(art, 6, 0), 0); // beyond the last run
+    EXPECT_EQ(ArtRecordPixel(art, 8, 0), 0);
+    EXPECT_EQ(ArtRecordPixel(art, 1, 1), 0);
+    EXPECT_EQ(ArtRecordPixel({}, 0, 0), 0);
+}
+
+TEST(RleBlit, ClippedWithAWholeClipDrawsTheSameAsUnclipped)
+{
+    std::vector<uint8_t> bytes = fixtures::MakeArtRecordFrom(5, 4, Pattern);
+    ArtRecord art{bytes.data(), bytes.size()};
+    Surface a(9, 7), b(9, 7);
+    a.Target();
+    DrawArtImage(SpanCopyOpaque, art, 2, 3);
+    b.Target();
+    DrawArtImageClipped(SpanCopyOpaque, art, ScreenRect{0, 0, 9, 7}, 2, 3);
+    EXPECT_EQ(a.pixels, b.pixels);
+    EXPECT_EQ(a.pixels, Reference(art, 9, 7, {0, 0, 9, 7}, 2, 3).pixels);
+    EXPECT_EQ(a.pixels[6 * 9 + 3], Pattern(1, 3)); // the last row is drawn
+}
+
+TEST(RleBlit, ClipsAtEveryEdgeOfTheClipRectAndOfTheSurface)
+{
+    std::vector<uint8_t> bytes = fixtures::MakeArtRecordFrom(5, 4, Pattern);
+    ArtRecord art{bytes.data(), bytes.size()};
+    struct Case {
+        ScreenRect clip;
+        int32_t x, y;
+    } cases[] = {
+        {{2, 0, 9, 7}, 0, 1},       {{0, 2, 9, 7}, 1, 0},         {{0, 0, 4, 7}, 2, 1},
+        {{0, 0, 9, 3}, 1, 1},       {{-50, -50, 50, 50}, -2, -1}, {{-50, -50, 50, 50}, 6, 5},
+        {{-50, -50, 50, 50}, -3, 4}, {{3, 3, 4, 4}, 1, 1},        {{0, 0, 9, 7}, 9, 0},
+        {{0, 0, 9, 7}, -5, 0},      {{0, 0, 9, 7}, 0, -4},        {{5, 5, 2, 2}, 0, 0},
+        {{0, 0, 9, 7}, -2147483647, 2147483600},
+    };
+    for (const Case& c : cases) {
+        Surface s(9, 7);
+        s.Target();
+        DrawArtImageClipped(SpanCopyOpaque, art, c.clip, c.x, c.y);
+        EXPECT_EQ(s.pixels, Reference(art, 9, 7, c.clip, c.x, c.y).pixels)
+            << "clip " << c.clip.left << "," << c.clip.top << "," << c.clip.right << "," << c.clip.bottom << " at "
+            << c.x << "," << c.y;
+    }
+}
+
+TEST(RleBlit, DamagedRecordsDrawOnlyWhatLiesInsideThemAndTheSurface)
+{
+    std::vector<uint8_t> good = fixtures::MakeArtRecordFrom(5, 4, Pattern);
+    // A run wider than the image, and one whose pixels pass the end of the record.
+    std::vector<uint8_t> wide = fixtures::MakeArtRecord(2, 1, {{{0, {1, 2, 3, 4, 5, 6}}}});
+    std::vector<uint8_t> cut(good.begin(), good.end() - 7);
+    std::vector<uint8_t> farRow = good;
+    farRow[8] = 0xFF; // row 0 starts past the end
+    farRow[9] = 0x7F;
+    std::vector<uint8_t> tall = good;
+    tall[6] = 0xFF; // height 65535 with four rows of data
+    tall[7] = 0xFF;
+    std::vector<std::vector<uint8_t>> records = {wide, cut, farRow, tall, {1, 2, 3}};
+    for (const auto& bytes : records) {
+        Surface s(4, 3);
+        s.Target();
+        DrawArtImage(SpanCopy, {bytes.data(), bytes.size()}, 0, 0);
+        DrawArtImage(SpanCopy, {bytes.data(), bytes.size()}, -1, -1);
+    }
+    Surface s(4, 3);
+    s.Target();
+    DrawArtImage(SpanCopy, {wide.data(), wide.size()}, 0, 0);
+    EXPECT_EQ(s.pixels[0], 1);
+    EXPECT_EQ(s.pixels[1], 2);
+    EXPECT_EQ(s.pixels[2], 0xEEEE); // clipped to the image's width of 2
+}
+
+TEST(RleBlit, RecordsAtAnOddAddressDrawTheSame)
+{
+    std::vector<uint8_t> bytes = fixtures::MakeArtRecordFrom(5, 4, Pattern);
+    std::vector<uint8_t> shifted(bytes.size() + 1);
+    std::copy(bytes.begin(), bytes.end(), shifted.begin() + 1);
+    Surface a(6, 5), b(6, 5);
+    a.Target();
+    DrawArtImage(SpanCopyOpaque, {bytes.data(), bytes.size()}, 0, 0);
+    b.Target();
+    DrawArtImage(SpanCopyOpaque, {shifted.data() + 1, bytes.size()}, 0, 0);
+    EXPECT_EQ(a.pixels, b.pixels);
+}
+
+TEST(RleBlit, RotateRectBoundsTurnsTheCorners)
+{
+    ScreenRect r{0, 0, 10, 20};
+    RotateRectBounds(0, r);
+    EXPECT_EQ((std::vector<int32_t>{r.left, r.top, r.right, r.bottom}), (std::vector<int32_t>{0, 0, 10, 20}));
+    ScreenRect q{0, 0, 10, 20};
+    RotateRectBounds(64, q);
+    EXPECT_EQ((std::vector<int32_t>{q.left, q.top, q.right, q.bottom}), (std::vector<int32_t>{-5, 5, 15, 15}));
+}
+
+TEST(RleBlit, RotatedArtAtAngleZeroLandsUnturnedAndSkipsPixelsOffTheBuffer)
+{
+    SetBackBufferSize(640, 480);
+    SetGameAreaSize(640, 480);
+    std::vector<uint8_t> bytes = fixtures::MakeArtRecordFrom(5, 4, Pattern);
+    ArtRecord art{bytes.data(), bytes.size()};
+    ScreenRect bounds{0, 0, 5, 4};
+    RotateRectBounds(0, bounds);
+    ScreenRect clip{0, 0, 640, 480};
+    DrawArtRotated(art, bounds, 10, 20, 0, clip);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            if (Pattern(x, y) != 0)
+                EXPECT_EQ(BackBuffer.pixels[(20 + y) * 640 + 10 + x], Pattern(x, y)) << x << "," << y;
+    // Off every corner of the buffer: only the sanitizer has something to say.
+    for (auto [x, y] : {std::pair{-3, -2}, std::pair{637, 478}, std::pair{-3, 478}, std::pair{637, -2}}) {
+        DrawArtRotated(art, bounds, x, y, 37, ScreenRect{-100, -100, 800, 600});
+        DrawArtRotatedHueGrey(art, bounds, x, y, 200, ScreenRect{-100, -100, 800, 600}, 5000);
+        SelectBlendTable(3);
+        DrawArtRotatedBlend(art, bounds, x, y, 100, ScreenRect{-100, -100, 800, 600});
+        DrawArtRotatedHueBlend(art, bounds, x, y, 100, ScreenRect{-100, -100, 800, 600}, -7);
+    }
+}
+
+} // namespace

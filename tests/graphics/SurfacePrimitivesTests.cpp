@@ -1,0 +1,80 @@
+#include "graphics/SurfacePrimitives.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<int, int>> Plotted(const PixelBlock& block, uint16_t color)
+{
+    std::vector<std::pair<int, int>> points;
+    for (int y = 0; y < block.height; ++y)
+        for (int x = 0; x < block.width; ++x)
+            if (block.At(x, y) == color)
+                points.emplace_back(x, y);
+    return points;
+}
+
+TEST(SurfacePrimitives, FillRectWritesWholePairsFromTheEvenColumn)
+{
+    PixelBlock block(6, 2);
+    FillRect16(1, 0, 4, 0, 7, block);
+    EXPECT_EQ(Plotted(block, 7), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    PixelBlock odd(6, 1);
+    FillRect16(0, 0, 2, 0, 7, odd); // three columns: the last is lost
+    EXPECT_EQ(Plotted(odd, 7).size(), 2u);
+}
+
+TEST(SurfacePrimitives, LineStepsInFixedPointAndStopsShortOfTheFarEnd)
+{
+    PixelBlock block(5, 3);
+    DrawLine16(0, 0, 3, 1, 9, block);
+    EXPECT_EQ(Plotted(block, 9), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    PixelBlock steep(3, 5);
+    DrawLine16(0, 4, 0, 0, 9, steep);
+    EXPECT_EQ(Plotted(steep, 9).size(), 5u);
+}
+
+TEST(SurfacePrimitives, TranslucentLineHalvesAndLifts)
+{
+    PixelBlock block(2, 1);
+    block.At(1, 0) = 0x7FFF;
+    DrawTranslucentLine16(0, 0, 1, 0, block);
+    EXPECT_EQ(block.At(0, 0), 0x3DEF);
+    EXPECT_EQ(block.At(1, 0), 0x7BDE);
+}
+
+TEST(SurfacePrimitives, CopyLineTakesTheSourcePixelAtEachPoint)
+{
+    PixelBlock source(4, 4), destination(4, 4);
+    for (int i = 0; i < 16; ++i)
+        source.pixels[i] = static_cast<uint16_t>(100 + i);
+    CopyLine16(0, 0, 3, 3, destination, source);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(destination.At(i, i), source.At(i, i));
+    EXPECT_EQ(destination.At(1, 0), 0);
+}
+
+// Every primitive with ends or rectangles past each edge of a 4x4 block: the sanitizer catches
+// a write outside, and the inside part is still drawn.
+TEST(SurfacePrimitives, EverythingIsClippedAtEachEdge)
+{
+    struct Case {
+        int x0, y0, x1, y1;
+    } cases[] = {{-5, 1, 2, 1}, {1, -5, 1, 2}, {2, 2, 9, 2}, {2, 2, 2, 9}, {-3, -3, 8, 8}, {6, -2, -2, 6}};
+    for (const Case& c : cases) {
+        PixelBlock line(4, 4), block(4, 4), source(4, 4, 5);
+        DrawLine16(c.x0, c.y0, c.x1, c.y1, 3, line);
+        EXPECT_FALSE(Plotted(line, 3).empty()) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+        DrawTranslucentLine16(c.x0, c.y0, c.x1, c.y1, block);
+        CopyLine16(c.x0, c.y0, c.x1, c.y1, block, source);
+        FillRect16(c.x0, c.y0, c.x1, c.y1, 2, block);
+        FillRect16(std::min(c.x0, c.x1), std::min(c.y0, c.y1), std::max(c.x0, c.x1) + 1, std::max(c.y0, c.y1), 2, block);
+        EXPECT_FALSE(Plotted(block, 2).empty()) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    }
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 // Writes the synthetic demo data set that scripts/run starts the client on.
+#include "fixtures/FontWriters.h"
 #include "fixtures/GraphicsWriters.h"
 #include "fixtures/MulWriters.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     try {
         // Specific writers first: the data-file writer only fills in files still missing.
         fixtures::WriteDemoGraphicsData(argv[1]);
+        fixtures::WriteDemoArtAndFonts(argv[1]);
         fixtures::WriteDemoDataFiles(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());

@@ -81,6 +81,11 @@ std::vector<WrappedLine> Wrap(const AsciiFont& font, const char* text, int32_t w
         lines.push_back({rest.substr(0, take), origin, consumed});
         origin += consumed;
         rest.erase(0, removed);
+        // Nothing of the text left: an indent alone would make lines forever.
+        if (rest.empty()) {
+            lines.push_back({std::string(), origin, 0});
+            return lines;
+        }
         prefix = std::max(indent, 0);
         if (prefix > 0)
             rest.insert(0, static_cast<size_t>(prefix), ' ');

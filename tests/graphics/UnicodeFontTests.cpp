@@ -111,7 +111,7 @@ TEST_F(UnicodeFontTest, FontFilesAreMappedOnFirstUse)
     EXPECT_TRUE(IsUnicodeFontPresent(0));
     EXPECT_FALSE(IsUnicodeFontPresent(1));
     EXPECT_TRUE(IsUnicodeFontPresent(2));
-    UnloadUnicodeFonts();
+    SetUp(); // back to the in-memory fonts before the folder goes
 }
 
 TEST_F(UnicodeFontTest, AdvancesFollowStyleAndAntiAlias)

@@ -1,13 +1,8 @@
 // Writes the synthetic demo data set that scripts/run starts the client on.
-#include "fixtures/ConfigWriters.h"
-#include "fixtures/GraphicsWriters.h"
-#include "fixtures/MulWriters.h"
-#include "fixtures/TextWriters.h"
-#include "fixtures/WorldWriters.h"
+#include "fixtures/DemoData.h"
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 
 int main(int argc, char** argv)
 {
@@ -15,19 +10,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: mkdata <folder>\n");
         return 2;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(argv[1], ec);
-    if (ec) {
-        std::fprintf(stderr, "mkdata: cannot create %s: %s\n", argv[1], ec.message().c_str());
-        return 1;
-    }
     try {
-        // Specific writers first: the data-file writer only fills in the files still missing.
-        fixtures::WriteDemoTextData(argv[1]);
-        fixtures::WriteDemoConfig(argv[1]);
-        fixtures::WriteDemoGraphicsData(argv[1]);
-        fixtures::WriteDemoWorldData(argv[1]);
-        fixtures::WriteDemoDataFiles(argv[1]);
+        fixtures::WriteDemoDataSet(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;

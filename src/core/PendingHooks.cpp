@@ -1,8 +1,5 @@
 #include "core/PendingHooks.h"
 
-void InitAsciiFonts() {}
-void FreeAsciiFonts() {}
-
 void NetworkPump() {}
 void CreateGameConnection() {}
 void ShutdownConnections() {}

@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-// --- ASCII fonts (graphics/AsciiFonts)
-void InitAsciiFonts();
-void FreeAsciiFonts();
-
 // --- Network (net/GameConnection, net/Sockets)
 void NetworkPump();
 void CreateGameConnection();

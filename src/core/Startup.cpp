@@ -20,11 +20,13 @@
 #include "core/SystemInfo.h"
 #include "core/TextConsole.h"
 #include "core/WordFilters.h"
+#include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
 #include "graphics/Light.h"
 #include "graphics/Screen.h"
+#include "graphics/UnicodeFonts.h"
 #include "graphics/Weather.h"
 #include "gumps/character/Spellbook.h"
 #include "gumps/interaction/Journal.h"
@@ -123,7 +125,10 @@ std::optional<int> RunStartup()
     Step("ResetView", ResetView);
     Step("LoadHues", LoadHues);
     Step("InitAsciiFonts", InitAsciiFonts);
-    RegisterExitHandler("FreeAsciiFonts", FreeAsciiFonts);
+    RegisterExitHandler("FreeAsciiFonts", [] {
+        FreeAsciiFonts();
+        UnloadUnicodeFonts();
+    });
     Step("PrepareDataFileTable", PrepareDataFileTable);
     RegisterExitHandler("CloseDataFileTable", CloseDataFileTable);
     Step("OpenMulFiles", OpenMulFiles);

@@ -2,6 +2,7 @@
 
 #include "core/DataFiles.h"
 #include "core/Options.h"
+#include "graphics/ArtImages.h"
 #include "graphics/Spans.h"
 
 #include <algorithm>
@@ -177,6 +178,7 @@ void LoadPalette()
 {
     // There is no palettized desktop on this platform, so no system palette is created.
     LoadPaletteFromFile(FindDataFile("palette.mul"));
+    LoadAnimInfo();
 }
 
 void FreePalette() {}

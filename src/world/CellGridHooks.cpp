@@ -19,5 +19,5 @@ void CellGridUnlink(WorldObject* object)
 }
 
 void InvalidateObjectRect(const WorldObject*) {}
-void InvalidateLandTilesOfGraphic(int32_t) {}
-void ReinsertObjectsOfGraphic(int32_t) {}
+int32_t InvalidateLandTilesOfGraphic(int32_t) { return 1; }
+int32_t ReinsertObjectsOfGraphic(int32_t) { return 1; }

@@ -14,6 +14,6 @@ void CellGridUnlink(WorldObject* object);
 // Adds the object's screen rectangle to the dirty list (accepts null).
 void InvalidateObjectRect(const WorldObject* object);
 // A land graphic's texture changed: its tiles redraw.
-void InvalidateLandTilesOfGraphic(int32_t landGraphic);
+int32_t InvalidateLandTilesOfGraphic(int32_t landGraphic);
 // An item graphic's flags or hue changed: its placed objects re-sort.
-void ReinsertObjectsOfGraphic(int32_t graphic);
+int32_t ReinsertObjectsOfGraphic(int32_t graphic);

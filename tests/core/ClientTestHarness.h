@@ -3,10 +3,12 @@
 #pragma once
 
 #include "core/Application.h"
+#include "core/Config.h"
 #include "core/FileManager.h"
+#include "core/Options.h"
 #include "core/MainLoop.h"
 #include "core/StepTrace.h"
-#include "fixtures/MulWriters.h"
+#include "fixtures/DemoData.h"
 #include "fixtures/TempDir.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -30,8 +32,11 @@ public:
         platform::SetSystemTimeSourceForTesting([this] { return static_cast<uint64_t>(clockMs) * 10000u; });
         platform::SetCalendarSourceForTesting([this] { return static_cast<int64_t>(clockMs / 1000); });
         ResetApplicationForTesting();
-        // Every test client gets the demo data files, so the data-file table opens.
-        WriteDemoDataFiles(m_dir.Path());
+        // A fresh client starts from the default options (the demo "qv.cfg" is written from them).
+        ResetOptionTablesForTesting();
+        ResetConfigSettings();
+        // Every test client gets the demo data set, so the real start-up finds its files.
+        WriteDemoDataSet(m_dir.Path());
         SetStepTraceForTesting([this](const std::string& step) { trace.push_back(step); });
     }
 

@@ -1,0 +1,120 @@
+// Drawing costs of gump art and text against copying the same 640 x 480 screen with memcpy in the
+// same run: a screen tiled with 64 x 64 gump art (many runs per row), a page of 8-bit text in an
+// ASCII font, and a page of UTF-16 text in each Unicode font.
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/FontWriters.h"
+#include "graphics/AsciiFonts.h"
+#include "graphics/GumpArt.h"
+#include "graphics/Spans.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
+#include "ui/GumpManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kScreenW = 640, kScreenH = 480;
+constexpr int32_t kTileGump = 1;
+
+uint16_t Texture(int32_t x, int32_t y) { return static_cast<uint16_t>(((x / 3 + y / 2) % 5 == 0) ? 0 : 0x2000 + x * 7 + y); }
+
+class ArtTextData {
+public:
+    ArtTextData()
+    {
+        fixtures::WriteGumpArt(m_folder.Path(), {{kTileGump, fixtures::MakeGumpFrom(64, 64, Texture)}});
+        m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+        std::string fonts = fixtures::MakeFontsMul({fixtures::PatternAsciiFont(0x7BDE)});
+        LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fonts.data()), fonts.size());
+        m_unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
+        for (int32_t n = 0; n < kUnicodeFontCount; ++n)
+            SetUnicodeFontData(n, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
+    }
+
+private:
+    fixtures::ClientFolder m_folder;
+    std::unique_ptr<fixtures::OpenedDataFiles> m_files;
+    std::string m_unifont;
+};
+
+ArtTextData& Data()
+{
+    static ArtTextData data;
+    return data;
+}
+
+std::vector<uint16_t>& Screen()
+{
+    static std::vector<uint16_t> screen(kScreenW * kScreenH);
+    return screen;
+}
+
+const char kLine[] = "The quick brown fox jumps over the lazy dog; SPHINX OF BLACK QUARTZ, judge my vow 0123456789!";
+
+void BM_MemcpyScreen(benchmark::State& state)
+{
+    std::vector<uint16_t> source(kScreenW * kScreenH, 0x1234);
+    for (auto _ : state) {
+        std::memcpy(Screen().data(), source.data(), source.size() * 2);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
+}
+BENCHMARK(BM_MemcpyScreen);
+
+void BM_GumpArtScreen(benchmark::State& state)
+{
+    Data();
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kScreenH; y += 64)
+            for (int32_t x = 0; x < kScreenW; x += 64)
+                DrawGump(SpanCopyOpaque, kTileGump, x, y, Screen().data(), kScreenW, kScreenH);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
+}
+BENCHMARK(BM_GumpArtScreen);
+
+void BM_AsciiTextPage(benchmark::State& state)
+{
+    Data();
+    const ScreenRect clip{0, 0, kScreenW, kScreenH};
+    int64_t glyphs = 0;
+    for (auto _ : state) {
+        for (int32_t y = 8; y < kScreenH; y += 9) {
+            DrawAsciiText(0, y, 0, 0, kLine, Screen().data(), kScreenW, clip);
+            glyphs += sizeof kLine - 1;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
+    state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AsciiTextPage);
+
+void BM_UnicodeTextPage(benchmark::State& state)
+{
+    Data();
+    std::u16string text;
+    while (text.size() < 26 * 100)
+        text += std::u16string(std::begin(kLine), std::end(kLine) - 1) + u" \u00C9t\u00E9 \u00FC\u00DF ";
+    const ScreenRect clip{0, 0, kScreenW, kScreenH};
+    SetUnicodeFont(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        DrawUnicodeTextWrapped(Screen().data(), kScreenW, kScreenW, text.c_str(), 0, 0, 0x7FFF, clip, false);
+        benchmark::ClobberMemory();
+    }
+    SetUnicodeFont(0);
+    state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
+    state.counters["chars/s"] = benchmark::Counter(static_cast<double>(text.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_UnicodeTextPage)->Arg(0)->Arg(1)->Arg(2);
+
+} // namespace

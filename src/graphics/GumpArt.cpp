@@ -1,0 +1,264 @@
+#include "graphics/GumpArt.h"
+
+#include "core/MulFiles.h"
+#include "graphics/ColorTables.h"
+#include "ui/GumpManager.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little, "gump records are read in place as little-endian");
+
+namespace {
+
+// Grows to the widest row drawn so far; rows are never cut to a fixed width.
+std::vector<uint16_t> g_rowBuffer(1024);
+// The visible part of a turned image, expanded once per call.
+std::vector<uint16_t> g_turnBuffer;
+
+uint32_t ReadU32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint16_t* RowBuffer(int32_t width)
+{
+    if (g_rowBuffer.size() < static_cast<size_t>(width))
+        g_rowBuffer.resize(static_cast<size_t>(width));
+    return g_rowBuffer.data();
+}
+
+// Expands columns [0, upTo) of row r (upTo <= width). Runs are read only inside the record;
+// columns the runs do not reach are transparent.
+void ExpandRow(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+{
+    uint64_t pos = static_cast<uint64_t>(ReadU32(record.bytes + 4 * static_cast<size_t>(r))) * 4;
+    int32_t filled = 0;
+    while (filled < upTo && pos + 4 <= record.size) {
+        uint32_t run = ReadU32(record.bytes + pos);
+        pos += 4;
+        int32_t count = std::min(static_cast<int32_t>(run >> 16), upTo - filled);
+        std::fill_n(row + filled, count, static_cast<uint16_t>(run & 0xFFFF));
+        filled += count;
+    }
+    std::fill(row + filled, row + upTo, uint16_t{0});
+}
+
+// The visible span [first, last) of an image axis at position p and size n inside [low, high).
+void VisibleRange(int32_t p, int32_t n, int32_t low, int32_t high, int32_t& first, int32_t& last)
+{
+    first = static_cast<int32_t>(std::max<int64_t>(p, low));
+    last = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(p) + n, high));
+}
+
+// Source pixel (c, r) of pixel (X, Y) of the image turned by turn quarter turns.
+inline void SourceOfTurned(int32_t turn, int32_t w, int32_t h, int32_t X, int32_t Y, int32_t& c, int32_t& r)
+{
+    switch (turn) {
+    case 1: c = w - 1 - Y; r = X; break;
+    case 2: c = w - 1 - X; r = h - 1 - Y; break;
+    case 3: c = Y; r = h - 1 - X; break;
+    default: c = X; r = Y; break;
+    }
+}
+
+// Shared walk of the turned blitters. fetchRows(c0, c1, r0, r1, out) fills out with source
+// columns [c0, c1) of rows [r0, r1), row by row; only the visible part is ever fetched.
+template <typename FetchRows>
+void DrawTurned(SpanCallback callback, int32_t w, int32_t h, const ScreenRect& clip, int32_t x, int32_t y,
+                uint16_t* destination, int32_t pitch, int32_t height, int32_t turn, FetchRows&& fetchRows)
+{
+    turn &= 3;
+    int32_t tw = (turn & 1) ? h : w;
+    int32_t th = (turn & 1) ? w : h;
+    int32_t x0, x1, y0, y1;
+    VisibleRange(x, tw, std::max(clip.left, 0), std::min(clip.right, pitch), x0, x1);
+    VisibleRange(y, th, std::max(clip.top, 0), std::min(clip.bottom, height), y0, y1);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    // Source rectangle of the visible turned rectangle: map two opposite corners.
+    int32_t ca, ra, cb, rb;
+    SourceOfTurned(turn, w, h, x0 - x, y0 - y, ca, ra);
+    SourceOfTurned(turn, w, h, x1 - 1 - x, y1 - 1 - y, cb, rb);
+    int32_t c0 = std::min(ca, cb), c1 = std::max(ca, cb) + 1;
+    int32_t r0 = std::min(ra, rb), r1 = std::max(ra, rb) + 1;
+    int32_t subWidth = c1 - c0;
+    g_turnBuffer.resize(static_cast<size_t>(subWidth) * (r1 - r0));
+    uint16_t* sub = g_turnBuffer.data();
+    fetchRows(c0, c1, r0, r1, sub);
+    for (int32_t Y = y0; Y < y1; ++Y) {
+        uint16_t* d = destination + static_cast<size_t>(Y) * pitch;
+        if (turn == 0) {
+            callback(d + x0, sub + static_cast<size_t>(Y - y - r0) * subWidth + (x0 - x - c0), x1 - x0);
+            continue;
+        }
+        for (int32_t X = x0; X < x1; ++X) {
+            int32_t c, r;
+            SourceOfTurned(turn, w, h, X - x, Y - y, c, r);
+            callback(d + X, sub + static_cast<size_t>(r - r0) * subWidth + (c - c0), 1);
+        }
+    }
+}
+
+} // namespace
+
+bool MakeGumpArtRecord(const uint8_t* bytes, size_t size, int32_t extra, GumpArtRecord& out)
+{
+    out = {};
+    int32_t width = static_cast<int32_t>((static_cast<uint32_t>(extra) >> 16) & 0xFFFF);
+    int32_t height = static_cast<int32_t>(static_cast<uint32_t>(extra) & 0xFFFF);
+    if (bytes == nullptr || static_cast<uint64_t>(height) * 4 > size)
+        return false;
+    out = {bytes, size, width, height};
+    return true;
+}
+
+bool FindGumpArt(int32_t id, GumpArtRecord& out)
+{
+    int32_t length = 0, extra = 0;
+    const uint8_t* bytes = GetMulEntry(kMulGumpIdx, kMulGumpArt, id, &length, &extra);
+    return MakeGumpArtRecord(bytes, static_cast<size_t>(std::max(length, 0)), extra, out);
+}
+
+int32_t GetGumpSize(int32_t id, int32_t* width, int32_t* height)
+{
+    GumpArtRecord record;
+    bool found = FindGumpArt(id, record);
+    if (width != nullptr)
+        *width = record.width;
+    if (height != nullptr)
+        *height = record.height;
+    return found ? 1 : 0;
+}
+
+uint16_t GetGumpRecordPixel(const GumpArtRecord& record, int32_t x, int32_t y)
+{
+    if (record.bytes == nullptr || x < 0 || y < 0 || x >= record.width || y >= record.height)
+        return 0;
+    uint64_t pos = static_cast<uint64_t>(ReadU32(record.bytes + 4 * static_cast<size_t>(y))) * 4;
+    int32_t column = 0;
+    while (pos + 4 <= record.size) {
+        uint32_t run = ReadU32(record.bytes + pos);
+        pos += 4;
+        column += static_cast<int32_t>(run >> 16);
+        if (x < column)
+            return static_cast<uint16_t>(run & 0xFFFF);
+    }
+    return 0;
+}
+
+uint16_t GetGumpPixel(int32_t id, int32_t x, int32_t y)
+{
+    GumpArtRecord record;
+    if (!FindGumpArt(id, record))
+        return 0;
+    uint16_t colour = GetGumpRecordPixel(record, x, y);
+    return IsUse565() ? Convert555To565(colour) : colour;
+}
+
+void DrawGumpRecord(SpanCallback callback, const GumpArtRecord& record, const ScreenRect* clip, int32_t x, int32_t y,
+                    uint16_t* destination, int32_t pitch, int32_t height)
+{
+    if (record.bytes == nullptr || destination == nullptr)
+        return;
+    int32_t x0, x1, y0, y1;
+    VisibleRange(x, record.width, 0, pitch, x0, x1);
+    VisibleRange(y, record.height, 0, height, y0, y1);
+    if (clip != nullptr) {
+        x0 = std::max(x0, clip->left);
+        x1 = std::min(x1, clip->right);
+        y0 = std::max(y0, clip->top);
+        y1 = std::min(y1, clip->bottom);
+    }
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    uint16_t* row = RowBuffer(record.width);
+    bool convert = IsUse565();
+    int32_t count = x1 - x0;
+    for (int32_t sy = y0; sy < y1; ++sy) {
+        ExpandRow(record, sy - y, row, x1 - x);
+        uint16_t* d = destination + static_cast<size_t>(sy) * pitch + x0;
+        const uint16_t* s = row + (x0 - x);
+        callback(d, s, count);
+        if (convert)
+            ConvertWrittenSpan(callback, d, s, count);
+    }
+}
+
+void DrawGump(SpanCallback callback, int32_t id, int32_t x, int32_t y, uint16_t* destination, int32_t pitch,
+              int32_t height)
+{
+    GumpArtRecord record;
+    if (FindGumpArt(id, record))
+        DrawGumpRecord(callback, record, nullptr, x, y, destination, pitch, height);
+}
+
+void DrawGumpClipped(SpanCallback callback, int32_t id, const ScreenRect& clip, int32_t x, int32_t y,
+                     uint16_t* destination, int32_t pitch, int32_t height)
+{
+    GumpArtRecord record;
+    if (FindGumpArt(id, record))
+        DrawGumpRecord(callback, record, &clip, x, y, destination, pitch, height);
+}
+
+int32_t DrawGumpRotated(SpanCallback callback, int32_t id, const ScreenRect& clip, int32_t x, int32_t y,
+                        uint16_t* destination, int32_t pitch, int32_t height, int32_t turn)
+{
+    GumpArtRecord record;
+    if (id == 0 || !FindGumpArt(id, record))
+        return 0;
+    if (destination == nullptr)
+        return 1;
+    DrawTurned(callback, record.width, record.height, clip, x, y, destination, pitch, height, turn,
+               [&](int32_t c0, int32_t c1, int32_t r0, int32_t r1, uint16_t* out) {
+                   uint16_t* row = RowBuffer(record.width);
+                   for (int32_t r = r0; r < r1; ++r) {
+                       ExpandRow(record, r, row, c1);
+                       for (int32_t c = c0; c < c1; ++c)
+                           *out++ = row[c] != 0 ? static_cast<uint16_t>(row[c] | 0x8000) : 0;
+                   }
+               });
+    return 1;
+}
+
+void BlitBitmapClipped(SpanCallback callback, const uint16_t* source, const ScreenRect& clip, int32_t width,
+                       int32_t height, int32_t x, int32_t y, uint16_t* destination, int32_t pitch,
+                       int32_t destinationHeight)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    int32_t x0, x1, y0, y1;
+    // The destination bounds hold on every side, the left and top included.
+    VisibleRange(x, width, std::max(clip.left, 0), std::min(clip.right, pitch), x0, x1);
+    VisibleRange(y, height, std::max(clip.top, 0), std::min(clip.bottom, destinationHeight), y0, y1);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    for (int32_t sy = y0; sy < y1; ++sy)
+        callback(destination + static_cast<size_t>(sy) * pitch + x0,
+                 source + static_cast<size_t>(sy - y) * width + (x0 - x), x1 - x0);
+}
+
+void BlitBitmap(SpanCallback callback, const uint16_t* source, int32_t width, int32_t height, int32_t x, int32_t y,
+                uint16_t* destination, int32_t pitch, int32_t destinationHeight)
+{
+    BlitBitmapClipped(callback, source, ScreenRect{0, 0, pitch, destinationHeight}, width, height, x, y, destination,
+                      pitch, destinationHeight);
+}
+
+void BlitBitmapRotated(SpanCallback callback, const uint16_t* source, const ScreenRect& clip, int32_t width,
+                       int32_t height, int32_t x, int32_t y, uint16_t* destination, int32_t pitch,
+                       int32_t destinationHeight, int32_t turn)
+{
+    if (source == nullptr || destination == nullptr || width <= 0 || height <= 0)
+        return;
+    DrawTurned(callback, width, height, clip, x, y, destination, pitch, destinationHeight, turn,
+               [&](int32_t c0, int32_t c1, int32_t r0, int32_t r1, uint16_t* out) {
+                   for (int32_t r = r0; r < r1; ++r)
+                       out = std::copy(source + static_cast<size_t>(r) * width + c0,
+                                       source + static_cast<size_t>(r) * width + c1, out);
+               });
+}

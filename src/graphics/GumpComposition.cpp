@@ -1,0 +1,190 @@
+#include "graphics/GumpComposition.h"
+
+#include "core/NameValidation.h"
+#include "graphics/GumpArt.h"
+#include "graphics/SurfacePrimitives.h"
+#include "ui/GumpManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Pair draws give up after this many tries to place the second ornament away from the first:
+// some sizes leave no place at all.
+constexpr int32_t kOrnamentTries = 64;
+constexpr int32_t kOrnamentMargin = 80;
+
+struct Piece {
+    int32_t id = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    bool exists = false;
+};
+
+Piece GetPiece(int32_t id)
+{
+    Piece p;
+    p.id = id;
+    p.exists = GetGumpSize(id, &p.w, &p.h) != 0;
+    return p;
+}
+
+void Draw(SpanCallback callback, int32_t id, int32_t x, int32_t y, PixelBlock& block)
+{
+    DrawGump(callback, id, x, y, block.pixels.data(), block.width, block.height);
+}
+
+// Tiles piece p from (x, y) while the tile starts before (endX, endY), stepping by its size;
+// the tiles that would cross the strip's right or bottom edge are clipped to the strip.
+void Tile(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, const ScreenRect& strip, PixelBlock& block,
+          SpanCallback callback = SpanCopyOpaque)
+{
+    if (!p.exists || p.w <= 0 || p.h <= 0)
+        return;
+    for (int32_t ty = y; ty < endY; ty += p.h)
+        for (int32_t tx = x; tx < endX; tx += p.w) {
+            if (tx + p.w <= strip.right && ty + p.h <= strip.bottom)
+                Draw(callback, p.id, tx, ty, block);
+            else
+                DrawGumpClipped(callback, p.id, strip, tx, ty, block.pixels.data(), block.width, block.height);
+        }
+}
+
+// Positions along an edge of length edge for a pair of sizes a and b: a at pa, b at pb, with
+// b placed again while the two lie closer than a + 10. False when the edge is too short or no
+// place was found for b.
+bool PlacePair(int32_t edge, int32_t a, int32_t b, int32_t& pa, int32_t& pb)
+{
+    if (edge <= a + b + kOrnamentMargin)
+        return false;
+    pa = 10 + RandomBelow(edge - a - 20);
+    for (int32_t i = 0; i < kOrnamentTries; ++i) {
+        pb = 10 + RandomBelow(edge - b - 20);
+        if (std::abs(pa - pb) >= a + 10)
+            return true;
+    }
+    return false;
+}
+
+void DrawOrnaments(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block)
+{
+    int32_t pa = 0, pb = 0;
+    Piece p11 = GetPiece(base + 11), p12 = GetPiece(base + 12);
+    if (p11.exists && p12.exists && PlacePair(width, p11.w, p12.w, pa, pb)) {
+        Draw(SpanCopy, p11.id, x + pa, y, block);
+        Draw(SpanCopy, p12.id, x + pb, y, block);
+    }
+    Piece p17 = GetPiece(base + 17), p18 = GetPiece(base + 18);
+    if (p17.exists && p18.exists && PlacePair(width, p17.w, p18.w, pa, pb)) {
+        Draw(SpanCopy, p17.id, x + pa, y + height - p17.h, block);
+        Draw(SpanCopy, p18.id, x + pb, y + height - p18.h, block);
+    }
+    Piece p13 = GetPiece(base + 13), p14 = GetPiece(base + 14);
+    if (p13.exists && p14.exists && PlacePair(height, p13.h, p14.h, pa, pb)) {
+        Draw(SpanCopy, p13.id, x, y + pa, block);
+        Draw(SpanCopy, p14.id, x, y + pb, block);
+    }
+    Piece p15 = GetPiece(base + 15), p16 = GetPiece(base + 16);
+    if (p15.exists && p16.exists && PlacePair(height, p15.h, p16.h, pa, pb)) {
+        Draw(SpanCopy, p15.id, x + width - p15.w, y + pa, block);
+        Draw(SpanCopy, p16.id, x + width - p16.w, y + pb, block);
+    }
+}
+
+inline void Lighten(PixelBlock& block, int32_t x, int32_t y)
+{
+    if (block.Contains(x, y)) {
+        uint16_t& p = block.At(x, y);
+        p = static_cast<uint16_t>(((p >> 1) & 0x3DEF) + 0x3DEF);
+    }
+}
+
+} // namespace
+
+void DrawTiledGumpArea(int32_t id, PixelBlock& block)
+{
+    Piece p = GetPiece(id);
+    Tile(p, 0, 0, block.width, block.height, ScreenRect{0, 0, block.width, block.height}, block);
+}
+
+void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
+                             bool noOrnaments)
+{
+    Piece p[9];
+    for (int32_t i = 0; i < 9; ++i)
+        p[i] = GetPiece(base + i);
+    const int32_t right = x + width, bottom = y + height;
+    Draw(SpanCopyOpaque, p[0].id, x, y, block);
+    if (p[1].w == 0)
+        return;
+    // Horizontal runs only need a width, vertical runs a height; each is one tile deep.
+    auto run = [&](const Piece& q, int32_t px, int32_t py, int32_t endX, int32_t endY, const ScreenRect& strip,
+                   bool horizontal) {
+        if ((horizontal ? q.w : q.h) <= 0)
+            return;
+        Tile(q, px, py, horizontal ? endX : px + 1, horizontal ? py + 1 : endY, strip, block);
+    };
+    run(p[1], x + p[0].w, y, right - p[2].w, 0, {x + p[0].w, y, right - p[2].w, bottom}, true);
+    Draw(SpanCopyOpaque, p[2].id, right - p[2].w, y, block);
+    run(p[3], x, y + p[0].h, 0, bottom - p[6].h, {x, y + p[0].h, right, bottom - p[6].h}, false);
+    Draw(SpanCopyOpaque, p[6].id, x, bottom - p[6].h, block);
+    run(p[5], right - p[5].w, y + p[2].h, 0, bottom - p[8].h, {x, y + p[2].h, right, bottom - p[8].h}, false);
+    Draw(SpanCopyOpaque, p[8].id, right - p[8].w, bottom - p[8].h, block);
+    run(p[7], x + p[6].w, bottom - p[7].h, right - p[8].w, 0, {x + p[6].w, y, right - p[8].w, bottom}, true);
+    Tile(p[4], x + p[3].w, y + p[1].h, right - p[5].w, bottom - p[7].h,
+         {x + p[3].w, y + p[1].h, right - p[5].w, bottom - p[7].h}, block);
+    if (!noOrnaments)
+        DrawOrnaments(x, y, width, height, base, block);
+}
+
+void DrawGumpFrame(int32_t base, PixelBlock& block, bool noOrnaments)
+{
+    DrawGumpFrameOrnamented(0, 0, block.width, block.height, base, block, noOrnaments);
+}
+
+void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id, PixelBlock& block,
+                       bool stipple)
+{
+    Piece p = GetPiece(id);
+    if (!p.exists || p.w <= 0 || p.h <= 0)
+        return;
+    ScreenRect clip{std::max(x, 0), std::max(y, 0), std::min(x + width, static_cast<int32_t>(block.width)),
+                    std::min(y + height, static_cast<int32_t>(block.height))};
+    SpanCallback callback = stipple ? SpanStipple : SpanCopyOpaque;
+    // Tiles past the clip draw nothing, so the walk stops at the clip as well as at the rectangle.
+    for (int32_t ty = y; ty < y + height && ty < clip.bottom; ty += p.h)
+        for (int32_t tx = x; tx < x + width && tx < clip.right; tx += p.w)
+            DrawGumpClipped(callback, id, clip, tx, ty, block.pixels.data(), block.width, block.height);
+}
+
+void DrawGumpBar(int32_t base, PixelBlock& block)
+{
+    Piece left = GetPiece(base), middle = GetPiece(base + 1), rightCap = GetPiece(base + 2);
+    if (!left.exists || !middle.exists || !rightCap.exists)
+        return;
+    Draw(SpanCopyOpaque, left.id, 0, 0, block);
+    if (middle.w > 0)
+        for (int32_t tx = left.w; tx < block.width - rightCap.w; tx += middle.w)
+            Draw(SpanCopyOpaque, middle.id, tx, 0, block);
+    Draw(SpanCopyOpaque, rightCap.id, block.width - rightCap.w, 0, block);
+}
+
+void LightenGumpBarShape(int32_t x, int32_t y, int32_t width, int32_t base, PixelBlock& block)
+{
+    GumpArtRecord leftCap, rightCap;
+    FindGumpArt(base, leftCap);
+    FindGumpArt(base + 1, rightCap);
+    int32_t w0 = leftCap.width, w1 = rightCap.width;
+    int32_t middle = width - w0 - w1;
+    for (int32_t i = 0; i < leftCap.height; ++i) {
+        for (int32_t j = 0; j < w0; ++j)
+            if (GetGumpRecordPixel(leftCap, j, i) != 0)
+                Lighten(block, x + j, y + i);
+        for (int32_t j = 0; j < middle; ++j)
+            Lighten(block, x + w0 + j, y + i);
+        for (int32_t j = 0; j < w1; ++j)
+            if (GetGumpRecordPixel(rightCap, j, i) != 0)
+                Lighten(block, x + w0 + middle - 1 + j, y + i);
+    }
+}

@@ -1,0 +1,34 @@
+// Gump images composed from gump-art pieces: tiled areas, nine-piece frames with optional
+// ornaments, three-piece bars and the highlight over a bar shape.
+//
+// Everything draws into a PixelBlock (graphics/SurfacePrimitives.h) with the block's width as
+// pitch and its height as limit, so pieces that reach outside the block are cut there. Pieces
+// are drawn with SpanCopyOpaque unless said otherwise; piece base + N has size wN x hN (0 x 0
+// when missing). Tiles that fit their strip are drawn unclipped, the last one of a strip clipped.
+// A frame's ornaments are placed at random (the process's one random sequence).
+#pragma once
+
+#include <cstdint>
+
+struct PixelBlock;
+
+// Tiles the gump over the whole block from (0, 0); a missing or empty gump draws nothing.
+void DrawTiledGumpArea(int32_t id, PixelBlock& block);
+// The nine pieces base..base+8 over the whole block (corners, tiled edges, tiled centre), then,
+// unless noOrnaments, the ornament pairs base+11..base+18 at random places along the edges.
+// With base+1 missing only the top-left corner is drawn.
+void DrawGumpFrame(int32_t base, PixelBlock& block, bool noOrnaments);
+// The same inside the rectangle {x, y, x + width, y + height} of the block.
+void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
+                             bool noOrnaments);
+// Tiles the gump from (x, y) over the rectangle, clipped to it and to the block; stippled
+// (every other pixel) when stipple is set.
+void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id, PixelBlock& block,
+                       bool stipple);
+// Left cap base at (0, 0), base+1 tiled to the right cap base+2 at the block's right edge;
+// nothing unless all three exist.
+void DrawGumpBar(int32_t base, PixelBlock& block);
+// Highlights a bar shape at (x, y) of the given width: the left cap base's opaque pixels, the
+// middle whole, the right cap base+1's opaque pixels (starting one pixel left of the middle's
+// end); rows 0..h0 - 1. Each pixel p becomes ((p >> 1) & 0x3DEF) + 0x3DEF.
+void LightenGumpBarShape(int32_t x, int32_t y, int32_t width, int32_t base, PixelBlock& block);

@@ -1,0 +1,305 @@
+#include "graphics/UnicodeFonts.h"
+
+#include "core/FileManager.h"
+#include "core/MappedFile.h"
+#include "core/Utf16.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFontsLocal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr size_t kOffsetTableEntries = 65536;
+
+struct FontSlot {
+    std::unique_ptr<MappedFile> file; // null for caller-owned bytes
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+};
+FontSlot g_slots[kUnicodeFontCount];
+bool g_loaded = false;
+
+uint32_t ReadU32(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24); }
+
+const FontSlot* CurrentSlot()
+{
+    LoadUnicodeFontsOnce();
+    const FontSlot& slot = g_slots[static_cast<size_t>(std::clamp(GetUnicodeFont(), 0, kUnicodeFontCount - 1))];
+    return slot.bytes != nullptr ? &slot : nullptr;
+}
+
+int32_t FindBreak(const TextMetrics& m, std::u16string_view t, int32_t width)
+{
+    int32_t sum = 0, breakPoint = -1;
+    for (int32_t i = 0; i < static_cast<int32_t>(t.size()); ++i) {
+        char16_t ch = t[static_cast<size_t>(i)];
+        if (i > 1 && (ch == u' ' || CanBreakLineBetween(t[static_cast<size_t>(i) - 1], ch)))
+            breakPoint = i - 1;
+        if (ch == u'\n' || ch == u'\r')
+            return i - 1;
+        sum += AdvanceOf(m, ch);
+        if (sum > width)
+            return breakPoint >= 0 ? breakPoint : (i > 0 ? i - 1 : -2);
+    }
+    return -2;
+}
+
+} // namespace
+
+void LoadUnicodeFonts()
+{
+    for (int32_t n = 0; n < kUnicodeFontCount; ++n) {
+        FontSlot& slot = g_slots[n];
+        if (slot.bytes != nullptr)
+            continue;
+        char name[32];
+        if (n == 0)
+            std::snprintf(name, sizeof name, "unifont.mul");
+        else
+            std::snprintf(name, sizeof name, "unifont%d.mul", static_cast<int>(n));
+        for (int32_t i = 0; i < GetSearchPathCount(); ++i) {
+            const char* path = FindInSearchPath(GetSearchPath(i), name);
+            if (path == nullptr)
+                continue;
+            auto file = std::make_unique<MappedFile>(ResolveFilePath(path).c_str());
+            if (file->OpenMappedFile(true) != nullptr) {
+                slot.bytes = file->View();
+                slot.size = static_cast<size_t>(file->Size());
+                slot.file = std::move(file);
+            }
+            break;
+        }
+    }
+    g_loaded = true;
+}
+
+void LoadUnicodeFontsOnce()
+{
+    if (!g_loaded)
+        LoadUnicodeFonts();
+}
+
+bool AreUnicodeFontsLoaded() { return g_loaded; }
+
+bool IsUnicodeFontPresent(int32_t font)
+{
+    return font >= 0 && font < kUnicodeFontCount && g_slots[font].bytes != nullptr;
+}
+
+void SetUnicodeFontData(int32_t font, const uint8_t* bytes, size_t size)
+{
+    if (font < 0 || font >= kUnicodeFontCount)
+        return;
+    g_slots[font] = FontSlot{};
+    g_slots[font].bytes = bytes;
+    g_slots[font].size = bytes != nullptr ? size : 0;
+    g_loaded = true;
+}
+
+void UnloadUnicodeFonts()
+{
+    for (FontSlot& slot : g_slots)
+        slot = FontSlot{};
+    g_loaded = false;
+}
+
+UnicodeGlyph FindUnicodeGlyph(char16_t ch)
+{
+    const FontSlot* slot = CurrentSlot();
+    if (slot == nullptr || ch == u' ' || (static_cast<size_t>(ch) + 1) * 4 > slot->size)
+        return {};
+    uint32_t offset = ReadU32(slot->bytes + static_cast<size_t>(ch) * 4);
+    if (offset == 0 || static_cast<uint64_t>(offset) + 4 > slot->size)
+        return {};
+    const uint8_t* header = slot->bytes + offset;
+    UnicodeGlyph g;
+    g.xOffset = static_cast<int8_t>(header[0]);
+    g.yOffset = static_cast<int8_t>(header[1]);
+    g.width = static_cast<int8_t>(header[2]);
+    g.height = static_cast<int8_t>(header[3]);
+    if (g.width < 0 || g.height < 0)
+        return {};
+    size_t bitmapBytes = static_cast<size_t>((g.width + 7) / 8) * static_cast<size_t>(g.height);
+    if (static_cast<uint64_t>(offset) + 4 + bitmapBytes > slot->size)
+        return {};
+    g.bits = header + 4;
+    return g;
+}
+
+const uint8_t* GetUnicodeGlyph(char16_t ch, int32_t* xOffset, int32_t* yOffset, int32_t* width, int32_t* height)
+{
+    UnicodeGlyph g = FindUnicodeGlyph(ch);
+    if (ch == u' ')
+        g.width = GetSpaceWidth();
+    if (xOffset != nullptr)
+        *xOffset = g.xOffset;
+    if (yOffset != nullptr)
+        *yOffset = g.yOffset;
+    if (width != nullptr)
+        *width = g.width;
+    if (height != nullptr)
+        *height = g.height;
+    return g.bits;
+}
+
+bool HasUnicodeGlyph(char16_t ch) { return ch == u' ' || FindUnicodeGlyph(ch).bits != nullptr; }
+
+TextMetrics CurrentTextMetrics()
+{
+    TextMetrics m;
+    m.bold = IsTextStyleBold();
+    m.italic = IsTextStyleItalic();
+    m.underline = IsTextStyleUnderlined();
+    m.antiAlias = GetTextAntiAlias();
+    m.extra = 1 + (m.bold ? 1 : 0) + (m.italic ? 1 : 0) - (m.antiAlias ? 1 : 0);
+    m.spaceWidth = GetSpaceWidth();
+    return m;
+}
+
+int32_t AdvanceOf(const TextMetrics& m, char16_t ch)
+{
+    if (ch == u' ')
+        return m.spaceWidth;
+    UnicodeGlyph g = FindUnicodeGlyph(ch);
+    return g.bits != nullptr ? g.xOffset + g.width + m.extra : m.extra;
+}
+
+int32_t DrawnAdvanceOf(const TextMetrics& m, char16_t ch)
+{
+    if (ch == u' ')
+        return m.spaceWidth;
+    UnicodeGlyph g = FindUnicodeGlyph(ch);
+    return g.bits != nullptr ? g.xOffset + g.width + m.extra : 0;
+}
+
+std::u16string_view TextView(const char16_t* text) { return text != nullptr ? std::u16string_view(text) : std::u16string_view(); }
+
+int32_t DrawnWidth(const TextMetrics& m, std::u16string_view text)
+{
+    int32_t sum = 0;
+    for (char16_t ch : text)
+        sum += DrawnAdvanceOf(m, ch);
+    return sum;
+}
+
+std::vector<UnicodeLine> WrapUnicodeText(std::u16string_view text, int32_t width)
+{
+    TextMetrics m = CurrentTextMetrics();
+    std::vector<UnicodeLine> lines;
+    int32_t start = 0;
+    std::u16string_view rest = text;
+    for (;;) {
+        int32_t b = FindBreak(m, rest, width);
+        if (b == -2)
+            break;
+        // b >= -1, and b = -1 only for a line end at 0, which is dropped: every line takes a character.
+        size_t take = static_cast<size_t>(b + 1);
+        size_t removed = take;
+        if (removed < rest.size() && (rest[removed] == u' ' || rest[removed] == u'\n' || rest[removed] == u'\r'))
+            ++removed;
+        lines.push_back({rest.substr(0, take), start, static_cast<int32_t>(removed)});
+        start += static_cast<int32_t>(removed);
+        rest.remove_prefix(removed);
+    }
+    lines.push_back({rest, start, static_cast<int32_t>(rest.size())});
+    return lines;
+}
+
+int32_t GetUnicodeCharWidth(char16_t ch) { return AdvanceOf(CurrentTextMetrics(), ch); }
+
+int32_t GetUnicodeTextWidth(const char16_t* text)
+{
+    return GetUnicodeTextWidthN(static_cast<int32_t>(TextView(text).size()), text);
+}
+
+int32_t GetUnicodeTextWidthN(int32_t n, const char16_t* text)
+{
+    TextMetrics m = CurrentTextMetrics();
+    std::u16string_view view = TextView(text);
+    int32_t sum = 0;
+    for (size_t i = 0; i < view.size() && static_cast<int64_t>(i) < n; ++i)
+        sum += AdvanceOf(m, view[i]);
+    return sum;
+}
+
+void GetUnicodeTextExtent(const char16_t* text, int32_t* width, int32_t* height, int32_t* baseline)
+{
+    if (width != nullptr)
+        *width = DrawnWidth(CurrentTextMetrics(), TextView(text));
+    if (height != nullptr)
+        *height = kUnicodeLineHeight;
+    if (baseline != nullptr)
+        *baseline = 0;
+}
+
+int32_t CountUnicodeCharsFitting(const char16_t* text, int32_t width)
+{
+    TextMetrics m = CurrentTextMetrics();
+    int32_t count = 0, free = width;
+    for (char16_t ch : TextView(text)) {
+        int32_t a = AdvanceOf(m, ch);
+        if (a >= free)
+            break;
+        free -= a;
+        ++count;
+    }
+    return count;
+}
+
+int32_t FindUnicodeLineBreak(const char16_t* text, int32_t width)
+{
+    return FindBreak(CurrentTextMetrics(), TextView(text), width);
+}
+
+void MeasureUnicodeText(const char16_t* text, int32_t width, int32_t* widest, int32_t* height, int32_t* baseline)
+{
+    TextMetrics m = CurrentTextMetrics();
+    std::vector<UnicodeLine> lines = WrapUnicodeText(TextView(text), width);
+    int32_t w = 0;
+    for (const UnicodeLine& line : lines)
+        w = std::max(w, DrawnWidth(m, line.text));
+    if (widest != nullptr)
+        *widest = w;
+    if (height != nullptr)
+        *height = kUnicodeLineHeight * static_cast<int32_t>(lines.size());
+    if (baseline != nullptr)
+        *baseline = 0;
+}
+
+void GetUnicodeCaretPos(int32_t n, const char16_t* text, int32_t width, int32_t* x, int32_t* y)
+{
+    TextMetrics m = CurrentTextMetrics();
+    std::vector<UnicodeLine> lines = WrapUnicodeText(TextView(text), width);
+    int32_t cx = 0, cy = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const UnicodeLine& line = lines[i];
+        if (n < line.start + line.consumed || i + 1 == lines.size()) {
+            if (n >= line.start) {
+                size_t before = std::min(static_cast<size_t>(n - line.start), line.text.size());
+                for (size_t k = 0; k < before; ++k)
+                    cx += AdvanceOf(m, line.text[k]);
+                cy = kUnicodeLineHeight * static_cast<int32_t>(i);
+            }
+            break;
+        }
+    }
+    if (x != nullptr)
+        *x = cx;
+    if (y != nullptr)
+        *y = cy;
+}
+
+int32_t FindUnicodeCaretIndex(const char16_t* text, int32_t width, int32_t x, int32_t y)
+{
+    for (int32_t n = static_cast<int32_t>(TextView(text).size()); n >= 0; --n) {
+        int32_t cx, cy;
+        GetUnicodeCaretPos(n, text, width, &cx, &cy);
+        if (cx <= x && cy <= y)
+            return n;
+    }
+    return 0;
+}

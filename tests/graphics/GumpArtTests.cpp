@@ -1,0 +1,249 @@
+#include "graphics/GumpArt.h"
+
+#include "core/Options.h"
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "graphics/ColorTables.h"
+#include "ui/GumpManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using fixtures::GumpArtSpec;
+using fixtures::GumpRun;
+
+constexpr uint16_t kBackground = 0x1111;
+constexpr int32_t kPattern = 10; // 5 x 4, a transparent pixel at (1, 1)
+constexpr int32_t kTwoRuns = 11;
+constexpr int32_t kShortRows = 12;  // runs that fall short of the width
+constexpr int32_t kLongRuns = 13;   // runs past the width
+constexpr int32_t kBadOffsets = 14; // row offsets past the record
+constexpr int32_t kTruncated = 15;  // height larger than the row table
+constexpr int32_t kWide = 16;       // 1500 pixels wide
+constexpr int32_t kEmpty = 17;      // absent entry
+
+uint16_t PatternPixel(int32_t x, int32_t y) { return x == 1 && y == 1 ? 0 : static_cast<uint16_t>(0x100 + y * 16 + x); }
+
+class GumpArtTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::map<int32_t, GumpArtSpec> gumps;
+        gumps[kPattern] = fixtures::MakeGumpFrom(5, 4, PatternPixel);
+        gumps[kTwoRuns] = fixtures::MakeGumpFromRuns(6, {{{0x0AAA, 2}, {0x0BBB, 4}}});
+        gumps[kShortRows] = fixtures::MakeGumpFromRuns(6, {{{0x0CCC, 2}}, {}});
+        gumps[kLongRuns] = fixtures::MakeGumpFromRuns(3, {{{0x0DDD, 60000}, {0x0EEE, 9}}});
+        GumpArtSpec bad = fixtures::MakeGumpFromRuns(4, {{{0x0AAA, 4}}, {{0x0BBB, 4}}});
+        bad.bytes[4] = '\x7F'; // row 1 starts far past the end
+        bad.bytes[7] = '\x7F';
+        gumps[kBadOffsets] = bad;
+        GumpArtSpec truncated = fixtures::MakeSolidGump(4, 2, 0x0AAA);
+        truncated.extra = 4 << 16 | 5000;
+        gumps[kTruncated] = truncated;
+        gumps[kWide] = fixtures::MakeGumpFromRuns(1500, {{{0x0AAA, 1000}, {0x0BBB, 500}}});
+        gumps[kEmpty + 1] = fixtures::MakeSolidGump(1, 1, 1);
+        fixtures::WriteGumpArt(m_folder.Path(), gumps);
+        m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+    }
+    void TearDown() override
+    {
+        m_files.reset();
+        SetBoolOption(u"Use565$", false);
+        RefreshDrawingOptions();
+    }
+
+    fixtures::ClientFolder m_folder;
+    std::unique_ptr<fixtures::OpenedDataFiles> m_files;
+};
+
+struct Surface {
+    int32_t width, height;
+    std::vector<uint16_t> pixels;
+    Surface(int32_t w, int32_t h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, kBackground) {}
+    uint16_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+TEST_F(GumpArtTest, SizesOfPresentMissingAndDamagedEntries)
+{
+    struct Case {
+        int32_t id;
+        int32_t found, width, height;
+    } cases[] = {
+        {kPattern, 1, 5, 4}, {kTwoRuns, 1, 6, 1}, {kEmpty, 0, 0, 0}, {kTruncated, 0, 0, 0}, {-1, 0, 0, 0}, {99999, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t w = -1, h = -1;
+        EXPECT_EQ(GetGumpSize(c.id, &w, &h), c.found) << c.id;
+        EXPECT_EQ(w, c.width) << c.id;
+        EXPECT_EQ(h, c.height) << c.id;
+    }
+}
+
+TEST_F(GumpArtTest, PixelLookupWalksRuns)
+{
+    struct Case {
+        int32_t id, x, y;
+        uint16_t colour;
+    } cases[] = {
+        {kTwoRuns, 0, 0, 0x0AAA}, {kTwoRuns, 1, 0, 0x0AAA}, {kTwoRuns, 2, 0, 0x0BBB}, {kTwoRuns, 5, 0, 0x0BBB},
+        {kTwoRuns, 6, 0, 0},      {kTwoRuns, -1, 0, 0},     {kTwoRuns, 0, 1, 0},      {kPattern, 1, 1, 0},
+        {kPattern, 4, 3, 0x134},  {kShortRows, 4, 0, 0},    {kBadOffsets, 0, 1, 0},   {kEmpty, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetGumpPixel(c.id, c.x, c.y), c.colour) << c.id << " " << c.x << "," << c.y;
+
+    SetBoolOption(u"Use565$", true);
+    RefreshDrawingOptions();
+    EXPECT_EQ(GetGumpPixel(kTwoRuns, 2, 0), Convert555To565(0x0BBB));
+}
+
+// Every pixel of the surface: the gump's where it is visible and opaque, the background elsewhere.
+void ExpectPatternAt(const Surface& s, int32_t x, int32_t y, const ScreenRect& clip)
+{
+    for (int32_t sy = 0; sy < s.height; ++sy)
+        for (int32_t sx = 0; sx < s.width; ++sx) {
+            int32_t gx = sx - x, gy = sy - y;
+            bool inside = gx >= 0 && gy >= 0 && gx < 5 && gy < 4 && sx >= clip.left && sx < clip.right &&
+                          sy >= clip.top && sy < clip.bottom;
+            uint16_t expected = inside && PatternPixel(gx, gy) != 0 ? PatternPixel(gx, gy) : kBackground;
+            ASSERT_EQ(s.At(sx, sy), expected) << "gump at " << x << "," << y << " pixel " << sx << "," << sy;
+        }
+}
+
+TEST_F(GumpArtTest, DrawsPixelExactAtEveryEdgeAndInsideClips)
+{
+    const ScreenRect whole{0, 0, 8, 6};
+    struct Case {
+        int32_t x, y;
+        ScreenRect clip;
+    } cases[] = {
+        {1, 1, whole},  {-2, -1, whole}, {6, 4, whole},      {-5, 0, whole},      {8, 0, whole},
+        {0, 6, whole},  {1, 1, {2, 2, 4, 3}}, {-1, -1, {0, 0, 2, 2}}, {1, 1, {3, 3, 3, 5}}, {1, 1, {-5, -5, 50, 50}},
+    };
+    for (const Case& c : cases) {
+        Surface s(8, 6);
+        DrawGumpClipped(SpanCopyOpaque, kPattern, c.clip, c.x, c.y, s.pixels.data(), s.width, s.height);
+        ExpectPatternAt(s, c.x, c.y, c.clip);
+        Surface plain(8, 6);
+        DrawGump(SpanCopyOpaque, kPattern, c.x, c.y, plain.pixels.data(), plain.width, plain.height);
+        ExpectPatternAt(plain, c.x, c.y, whole);
+    }
+}
+
+TEST_F(GumpArtTest, WideGumpLeftOfTheDestinationFillsExactlyTheRow)
+{
+    Surface s(300, 2);
+    DrawGump(SpanCopy, kWide, -10, 0, s.pixels.data(), 300, 2);
+    for (int32_t x = 0; x < 300; ++x)
+        EXPECT_EQ(s.At(x, 0), 0x0AAA) << x;
+    EXPECT_EQ(s.At(0, 1), kBackground);
+    // Columns past 1024 of a wide row are drawn, not cut at a fixed buffer.
+    Surface far(600, 1);
+    DrawGump(SpanCopy, kWide, -1100, 0, far.pixels.data(), 600, 1);
+    EXPECT_EQ(far.At(0, 0), 0x0BBB);
+    EXPECT_EQ(far.At(399, 0), 0x0BBB);
+    EXPECT_EQ(far.At(400, 0), kBackground);
+}
+
+TEST_F(GumpArtTest, DamagedRecordsDrawOnlyWhatTheyHold)
+{
+    Surface s(8, 3);
+    DrawGump(SpanCopy, kShortRows, 0, 0, s.pixels.data(), 8, 3);
+    // Columns the runs do not reach are transparent, not left from an earlier row.
+    EXPECT_EQ(s.At(1, 0), 0x0CCC);
+    EXPECT_EQ(s.At(2, 0), 0);
+    EXPECT_EQ(s.At(0, 1), 0);
+    EXPECT_EQ(s.At(6, 0), kBackground);
+
+    Surface longRuns(8, 2);
+    DrawGump(SpanCopy, kLongRuns, 0, 0, longRuns.pixels.data(), 8, 2);
+    EXPECT_EQ(longRuns.At(2, 0), 0x0DDD);
+    EXPECT_EQ(longRuns.At(3, 0), kBackground);
+
+    Surface bad(8, 3);
+    DrawGump(SpanCopyOpaque, kBadOffsets, 0, 0, bad.pixels.data(), 8, 3);
+    EXPECT_EQ(bad.At(0, 0), 0x0AAA);
+    EXPECT_EQ(bad.At(0, 1), kBackground);
+
+    Surface none(8, 3);
+    DrawGump(SpanCopy, kTruncated, 0, 0, none.pixels.data(), 8, 3);
+    DrawGump(SpanCopy, kEmpty, 0, 0, none.pixels.data(), 8, 3);
+    EXPECT_EQ(none.pixels, Surface(8, 3).pixels);
+}
+
+TEST_F(GumpArtTest, Use565ConvertsOnlyWhatWasDrawn)
+{
+    SetBoolOption(u"Use565$", true);
+    RefreshDrawingOptions();
+    Surface s(6, 4);
+    DrawGump(SpanCopyOpaque, kPattern, 0, 0, s.pixels.data(), 6, 4);
+    EXPECT_EQ(s.At(0, 0), Convert555To565(PatternPixel(0, 0)));
+    EXPECT_EQ(s.At(1, 1), kBackground);
+    EXPECT_EQ(s.At(5, 0), kBackground);
+}
+
+TEST_F(GumpArtTest, RotatedDrawTurnsAndMarksPixels)
+{
+    // 5 x 4 pattern; for each turn, where source (c, r) must land.
+    struct Case {
+        int32_t turn;
+        int32_t (*column)(int32_t c, int32_t r);
+        int32_t (*row)(int32_t c, int32_t r);
+    } cases[] = {
+        {0, [](int32_t c, int32_t) { return c; }, [](int32_t, int32_t r) { return r; }},
+        {1, [](int32_t, int32_t r) { return r; }, [](int32_t c, int32_t) { return 4 - c; }},
+        {2, [](int32_t c, int32_t) { return 4 - c; }, [](int32_t, int32_t r) { return 3 - r; }},
+        {3, [](int32_t, int32_t r) { return 3 - r; }, [](int32_t c, int32_t) { return c; }},
+    };
+    const ScreenRect clip{0, 0, 9, 9};
+    for (const Case& c : cases) {
+        Surface s(9, 9);
+        EXPECT_EQ(DrawGumpRotated(SpanCopyOpaque, kPattern, clip, 2, 3, s.pixels.data(), 9, 9, c.turn), 1);
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t col = 0; col < 5; ++col) {
+                uint16_t p = PatternPixel(col, r);
+                uint16_t expected = p != 0 ? static_cast<uint16_t>(p | 0x8000) : kBackground;
+                EXPECT_EQ(s.At(2 + c.column(col, r), 3 + c.row(col, r)), expected) << "turn " << c.turn;
+            }
+    }
+    Surface s(9, 9);
+    EXPECT_EQ(DrawGumpRotated(SpanCopy, 0, clip, 0, 0, s.pixels.data(), 9, 9, 1), 0);
+    EXPECT_EQ(DrawGumpRotated(SpanCopy, kEmpty, clip, 0, 0, s.pixels.data(), 9, 9, 1), 0);
+    // Clipped to the clip rect and the destination.
+    DrawGumpRotated(SpanCopy, kPattern, {1, 1, 3, 20}, -1, -2, s.pixels.data(), 9, 9, 3);
+    EXPECT_EQ(s.At(0, 0), kBackground);
+    EXPECT_NE(s.At(1, 1), kBackground);
+    EXPECT_EQ(s.At(3, 1), kBackground);
+}
+
+TEST_F(GumpArtTest, BitmapBlitsStayInsideTheDestination)
+{
+    std::vector<uint16_t> source = {1, 2, 3, 4, 5, 6}; // 3 x 2
+    struct Case {
+        int32_t x, y;
+        ScreenRect clip;
+        std::vector<uint16_t> expected; // 4 x 3 surface, 9 = background
+    } cases[] = {
+        {0, 0, {0, 0, 4, 3}, {1, 2, 3, 9, 4, 5, 6, 9, 9, 9, 9, 9}},
+        {2, 2, {0, 0, 4, 3}, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 1, 2}},
+        {-1, -1, {-9, -9, 9, 9}, {5, 6, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
+        {0, 0, {1, 1, 2, 3}, {9, 9, 9, 9, 9, 5, 9, 9, 9, 9, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> surface(12, 9);
+        BlitBitmapClipped(SpanCopy, source.data(), c.clip, 3, 2, c.x, c.y, surface.data(), 4, 3);
+        EXPECT_EQ(surface, c.expected) << c.x << "," << c.y;
+    }
+    std::vector<uint16_t> surface(12, 9);
+    BlitBitmap(SpanCopy, source.data(), 3, 2, -2, -1, surface.data(), 4, 3);
+    EXPECT_EQ(surface, (std::vector<uint16_t>{6, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}));
+    std::vector<uint16_t> turned(12, 9);
+    BlitBitmapRotated(SpanCopy, source.data(), {0, 0, 4, 3}, 3, 2, 0, 0, turned.data(), 4, 3, 1);
+    EXPECT_EQ(turned, (std::vector<uint16_t>{3, 6, 9, 9, 2, 5, 9, 9, 1, 4, 9, 9}));
+}
+
+} // namespace

@@ -90,9 +90,9 @@ void LoadCharacterData()
 
     std::optional<std::string> bytes;
     if (std::string path = CharacterDataPath(); !path.empty())
-        bytes = ReadWholeFile(path);
+        bytes = ReadTextFile(path);
     if (!bytes)
-        bytes = ReadWholeFile(kCharDataFile);
+        bytes = ReadTextFile(kCharDataFile);
 
     if (bytes && bytes->size() == kOldFormSize) {
         for (size_t i = 0; i < 5; ++i) {

@@ -102,8 +102,8 @@ void WriteKey(int32_t code, std::string value, bool global)
 
     bool perCharacter = !global && HasCharacterFolder();
     std::string target = perCharacter ? CharacterFilePath(kMainFile, true) : kMainFile;
-    std::optional<std::string> targetBytes = ReadWholeFile(target);
-    std::string scanned = targetBytes ? *targetBytes : ReadWholeFile(kMainFile).value_or(std::string());
+    std::optional<std::string> targetBytes = ReadTextFile(target);
+    std::string scanned = targetBytes ? *targetBytes : ReadTextFile(kMainFile).value_or(std::string());
 
     bool dropLine = IsAccountPasswordKey(code) && (perCharacter || !IsAccountPasswordRemembered());
     std::string line = std::string(keyName) + "=" + value + "\r\n";
@@ -123,7 +123,7 @@ void WriteKey(int32_t code, std::string value, bool global)
         return;
     if (WriteFileAtomically(target, WithLineEnd(targetBytes.value_or(std::string())) + line) || target == kMainFile)
         return;
-    WriteFileAtomically(kMainFile, WithLineEnd(ReadWholeFile(kMainFile).value_or(std::string())) + line);
+    WriteFileAtomically(kMainFile, WithLineEnd(ReadTextFile(kMainFile).value_or(std::string())) + line);
 }
 
 } // namespace
@@ -156,13 +156,13 @@ void ReadConfigFile(const char* name, bool mainFile)
         if (ServerConfigFiles::IsEnabled())
             ResetOptionDefaults();
         if (HasCharacterFolder()) {
-            bytes = ReadWholeFile(CharacterFilePath(kMainFile, true));
+            bytes = ReadTextFile(CharacterFilePath(kMainFile, true));
             perCharacter = bytes.has_value();
         }
         if (!bytes)
-            bytes = ReadWholeFile(kMainFile);
+            bytes = ReadTextFile(kMainFile);
     } else if (name != nullptr) {
-        bytes = ReadWholeFile(name);
+        bytes = ReadTextFile(name);
     }
     if (!bytes)
         return;
@@ -196,9 +196,9 @@ bool ReadConfigValue(int32_t code, std::string& destination)
 {
     std::optional<std::string> bytes;
     if (HasCharacterFolder())
-        bytes = ReadWholeFile(CharacterFilePath(kMainFile, false));
+        bytes = ReadTextFile(CharacterFilePath(kMainFile, false));
     if (!bytes)
-        bytes = ReadWholeFile(kMainFile);
+        bytes = ReadTextFile(kMainFile);
     if (!bytes)
         return false;
     bool found = false;

@@ -12,38 +12,11 @@
 
 namespace {
 
-std::function<void()> g_atomicWriteHook;
-
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 bool IsKeyDelimiter(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '=';
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteInPlace(const std::string& path, std::string_view bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
-    return ok;
 }
 
 } // namespace
@@ -89,49 +62,11 @@ ConfigKeyValue SplitConfigLine(std::string_view line, bool stopAtBlank)
     return {line.substr(0, keyEnd), line.substr(valueStart, valueEnd - valueStart)};
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    std::fclose(file);
-    return bytes;
-}
-
 bool FileExists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
-{
-    std::string temp = path + ".tmpXXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        // A folder that refuses new files may still hold a writable file of ours.
-        return FileExists(path) && WriteInPlace(path, bytes);
-    }
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && g_atomicWriteHook)
-        g_atomicWriteHook();
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-void SetAtomicWriteHookForTesting(std::function<void()> hook) { g_atomicWriteHook = std::move(hook); }
 
 std::string SafePathComponent(std::string_view name)
 {

@@ -4,6 +4,8 @@
 // directory, where the client keeps "qv.cfg" and the "Desktop" folders.
 #pragma once
 
+#include "core/DataFiles.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -31,16 +33,7 @@ struct ConfigKeyValue {
 };
 ConfigKeyValue SplitConfigLine(std::string_view line, bool stopAtBlank);
 
-std::optional<std::string> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
-
-// Replaces the file with the bytes through a temporary file in the same folder and a rename, so
-// that a crash leaves either the old or the new file. When the folder refuses a temporary file
-// but the file itself is writable, the file is rewritten in place. False when nothing was written.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
-
-// Tests simulate a crash: the hook runs after the temporary file is complete, before the rename.
-void SetAtomicWriteHookForTesting(std::function<void()> hook);
 
 // An outside name as one path component: separators, control characters and the names "." and
 // ".." cannot survive; an empty result becomes "_". The character name also goes through

@@ -3,10 +3,41 @@
 #include "core/FileManager.h"
 
 #include <cstdio>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <cerrno>
 #include <string>
 #include <system_error>
 
 namespace {
+
+std::function<void()> g_atomicWriteHook;
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteInPlace(const std::filesystem::path& path, std::string_view bytes)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
 
 constexpr size_t kMaxNameLength = 255;
 
@@ -89,23 +120,37 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
     return bytes;
 }
 
-bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path, size_t maxSize)
+{
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, maxSize);
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes)
 {
     if (path.empty() || !path.has_filename())
         return false;
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    std::error_code ec;
-    if (ok)
-        std::filesystem::rename(temporary, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temporary, ec);
+    std::string temp = path.string() + ".tmpXXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        // A folder that refuses new files may still hold a writable file of ours.
+        std::error_code ec;
+        return std::filesystem::is_regular_file(path, ec) && WriteInPlace(path, bytes);
+    }
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && g_atomicWriteHook)
+        g_atomicWriteHook();
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
         return false;
     }
     return true;
 }
+
+void SetAtomicWriteHookForTesting(std::function<void()> hook) { g_atomicWriteHook = std::move(hook); }

@@ -18,7 +18,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,5 +42,14 @@ std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t m
 // The whole file at path; nothing when it is missing, unreadable or larger than maxSize.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                   size_t maxSize = kDefaultMaxDataFileSize);
-// Replaces the file at path with bytes through "<path>.tmp"; on failure the old file stays.
-bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// The same as text (configuration files).
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path, size_t maxSize = kDefaultMaxDataFileSize);
+
+// Replaces the file with the bytes through a temporary file in the same folder (its mode kept)
+// and a rename, so that a crash leaves either the old or the new file. When the folder refuses a
+// temporary file but the file itself is writable, the file is rewritten in place. False when
+// nothing was written.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Tests simulate a crash: the hook runs after the temporary file is complete, before the rename.
+void SetAtomicWriteHookForTesting(std::function<void()> hook);

@@ -112,7 +112,7 @@ std::string FormatOptionSection(bool perCharacter)
 
 void SaveConfig()
 {
-    std::optional<std::string> bytes = ReadWholeFile(kMainFile);
+    std::optional<std::string> bytes = ReadTextFile(kMainFile);
     if (!bytes)
         return;
     RewriteFile(kMainFile, *bytes, false);
@@ -125,7 +125,7 @@ void SaveCharacterConfig()
     if (!HasCharacterFolder())
         return;
     std::string path = CharacterFilePath(kMainFile, false);
-    std::optional<std::string> bytes = ReadWholeFile(path);
+    std::optional<std::string> bytes = ReadTextFile(path);
     if (!bytes)
         return;
     RewriteFile(path, *bytes, true);

@@ -1,5 +1,7 @@
 #include "core/PasswordStore.h"
 
+#include "platform/Platform.h"
+
 #include <nettle/base64.h>
 #include <nettle/gcm.h>
 #include <nettle/memops.h>
@@ -31,11 +33,8 @@ std::string KeyFilePath()
 {
     if (!g_keyFileOverride.empty())
         return g_keyFileOverride;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
-        return std::string(xdg) + "/velmora/secret.key";
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        return std::string(home) + "/.config/velmora/secret.key";
-    return {};
+    std::string folder = platform::UserConfigDirectory();
+    return folder.empty() ? std::string() : folder + "/secret.key";
 }
 
 bool FillRandom(uint8_t* data, size_t size)
@@ -51,12 +50,6 @@ bool FillRandom(uint8_t* data, size_t size)
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-void MakeParents(const std::string& path)
-{
-    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
-        ::mkdir(path.substr(0, pos).c_str(), 0700);
 }
 
 bool ReadKey(const std::string& path, Key& key)
@@ -81,7 +74,7 @@ bool LoadOrCreateKey(Key& key)
         return false;
     if (ReadKey(path, key))
         return true;
-    MakeParents(path);
+    platform::CreateParentFolders(path);
     Key fresh{};
     if (!FillRandom(fresh.data(), fresh.size()))
         return false;

@@ -148,8 +148,9 @@ bool SaveWordList(int32_t which)
     if (which != 0 && which != 1)
         return false;
     const char* name = which == 0 ? kObsceneFile : kIgnoreFile;
-    return WriteWholeFile(FindDataFile(name),
-                          which == 0 ? ObsceneWordsToBytes() : IgnoreListToBytes());
+    std::vector<uint8_t> bytes = which == 0 ? ObsceneWordsToBytes() : IgnoreListToBytes();
+    return WriteFileAtomically(FindDataFile(name),
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 int32_t GetObsceneWordCount() { return Lists().wordCount; }

@@ -104,6 +104,15 @@ private:
 void SetRuntimeDirectoryForTesting(std::string path);
 
 // ---------------------------------------------------------------------------------------------
+// The user's own folders
+
+// The client's folder in the user's configuration ($XDG_CONFIG_HOME/velmora, else
+// ~/.config/velmora); empty when neither is known.
+std::string UserConfigDirectory();
+// Creates the folders on the way to the file at path (mode 0700); existing ones are kept.
+void CreateParentFolders(const std::string& path);
+
+// ---------------------------------------------------------------------------------------------
 // Key-value store in place of the registry. Keys are paths such as
 // "SOFTWARE\\Tarrow Worlds Online\\Velmora Online\\1.0"; names and values are text. Stored in a
 // file of the user's own (~/.config/velmora/settings.ini, or $VELMORA_SETTINGS_FILE).

@@ -98,25 +98,20 @@ TEST_F(DataFiles, ReadWholeFileRefusesFilesAboveTheLimit)
     EXPECT_FALSE(ReadWholeFile(dir.Path())); // a folder is not a file
 }
 
-TEST_F(DataFiles, WriteReplacesTheFileWholeAndAFailedWriteLeavesTheOldOne)
+TEST_F(DataFiles, WriteReplacesTheFileWholeAndAFailedWriteLeavesNothingBehind)
 {
     fixtures::TempDir dir;
     dir.WriteFile("list.txt", "old");
-    ASSERT_TRUE(WriteWholeFile(dir / "list.txt", {'n', 'e', 'w'}));
-    EXPECT_EQ(Text(ReadWholeFile(dir / "list.txt")), "new");
-    EXPECT_FALSE(std::filesystem::exists(dir / "list.txt.tmp"));
-
-    // The temporary file cannot be created: the write fails and the file keeps its bytes.
-    std::filesystem::create_directory(dir / "list.txt.tmp");
-    EXPECT_FALSE(WriteWholeFile(dir / "list.txt", {'l', 'o', 's', 't'}));
+    ASSERT_TRUE(WriteFileAtomically(dir / "list.txt", "new"));
     EXPECT_EQ(Text(ReadWholeFile(dir / "list.txt")), "new");
 
-    // The rename fails (a folder holds the name): nothing is left behind.
+    // The rename fails (a folder holds the name): the folder stays and no temporary file is left.
     std::filesystem::create_directories(dir / "taken/inside");
-    EXPECT_FALSE(WriteWholeFile(dir / "taken", {'x'}));
+    EXPECT_FALSE(WriteFileAtomically(dir / "taken", "x"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "taken/inside"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "taken.tmp"));
-    EXPECT_FALSE(WriteWholeFile({}, {'x'}));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_FALSE(WriteFileAtomically({}, "x"));
 }
 
 } // namespace

@@ -151,10 +151,13 @@ TEST(RleBlit, RotatedArtAtAngleZeroLandsUnturnedAndSkipsPixelsOffTheBuffer)
     RotateRectBounds(0, bounds);
     ScreenRect clip{0, 0, 640, 480};
     DrawArtRotated(art, bounds, 10, 20, 0, clip);
-    for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 5; ++x)
-            if (Pattern(x, y) != 0)
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 5; ++x) {
+            if (Pattern(x, y) != 0) {
                 EXPECT_EQ(BackBuffer.pixels[(20 + y) * 640 + 10 + x], Pattern(x, y)) << x << "," << y;
+            }
+        }
+    }
     // Off every corner of the buffer: only the sanitizer has something to say.
     for (auto [x, y] : {std::pair{-3, -2}, std::pair{637, 478}, std::pair{-3, 478}, std::pair{637, -2}}) {
         DrawArtRotated(art, bounds, x, y, 37, ScreenRect{-100, -100, 800, 600});

@@ -30,11 +30,8 @@ std::string SettingsFile()
 {
     if (const char* path = getenv("VELMORA_SETTINGS_FILE"); path != nullptr && path[0] != '\0')
         return path;
-    if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
-        return std::string(xdg) + "/velmora/settings.ini";
-    if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/')
-        return std::string(home) + "/.config/velmora/settings.ini";
-    return {};
+    std::string folder = UserConfigDirectory();
+    return folder.empty() ? std::string() : folder + "/settings.ini";
 }
 
 // The file holds "[key]" lines followed by "name=value" lines. Keys and names compare without
@@ -59,13 +56,22 @@ Store Load(const std::string& path)
     return store;
 }
 
-void MakeParents(const std::string& path)
+} // namespace
+
+std::string UserConfigDirectory()
+{
+    if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
+        return std::string(xdg) + "/velmora";
+    if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/')
+        return std::string(home) + "/.config/velmora";
+    return {};
+}
+
+void CreateParentFolders(const std::string& path)
 {
     for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
         mkdir(path.substr(0, pos).c_str(), 0700);
 }
-
-} // namespace
 
 std::optional<std::string> ReadSettingValue(std::string_view key, std::string_view name)
 {
@@ -94,7 +100,7 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
         return false;
     Store store = Load(path);
     store[Lower(key)][Lower(name)] = std::string(value);
-    MakeParents(path);
+    CreateParentFolders(path);
     std::string temp = path + ".tmp" + std::to_string(getpid());
     {
         std::ofstream out(temp, std::ios::trunc);

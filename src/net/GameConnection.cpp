@@ -20,6 +20,7 @@ int32_t g_lossCounter = 0;
 bool g_connectionExpected = false;
 bool g_worldEntered = false;
 bool g_inGame = false;
+bool g_inDisconnect = false;
 std::function<void(GameConnection*)> g_lostObserver;
 
 // The peer of a connected socket, or false.
@@ -104,7 +105,17 @@ bool ConnectTo(uint32_t address, uint16_t port)
 
 void Disconnect()
 {
-    if (g_main != nullptr && g_main->IsOpen())
+    if (g_main == nullptr || !g_main->IsOpen())
+        return;
+    // What is queued (a log-out notice above all) goes out before the socket closes; a failure
+    // here is the disconnect itself, not a loss to report.
+    if (g_main->HasPendingSend()) {
+        g_inDisconnect = true;
+        g_main->SetBlocking();
+        g_main->FlushAll();
+        g_inDisconnect = false;
+    }
+    if (g_main->IsOpen())
         g_main->Close();
 }
 
@@ -173,6 +184,8 @@ void SetConnectionLostObserverForTesting(std::function<void(GameConnection*)> ob
 
 void GameConnection::OnConnectionLost(const char*)
 {
+    if (g_inDisconnect)
+        return;
     if (g_lostObserver)
         g_lostObserver(this);
     // The record of this very connection goes; the current record may belong to another one

@@ -62,6 +62,7 @@ void EnsureConnection();
 // Connect of the main connection; false when there is none or the connect fails.
 bool ConnectMainConnection(uint32_t address, uint16_t port);
 bool ConnectTo(uint32_t address, uint16_t port);
+// Sends what is queued (blocking, within the connect time-out), then closes the main socket.
 void Disconnect();
 bool IsConnected();
 bool IsConnectionOpen();

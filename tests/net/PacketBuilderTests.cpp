@@ -49,6 +49,8 @@ char g_account[30] = "acct";
 char g_password[30] = "pw";
 char g_name[30] = "Lady Ashe";
 uint8_t g_block[30] = {9, 8, 7};
+char g_title[60] = "Title";
+char g_author[30] = "Author";
 
 std::vector<BuilderCase> Cases()
 {
@@ -126,7 +128,7 @@ std::vector<BuilderCase> Cases()
          Layout().u8(0x83).field("pw", 30).u32(2).u32(local).bytes},
         {"GameServerLogin", [](uint8_t* b) { BuildGameServerLogin(b, 0x11223344, g_account, g_password); },
          Layout().u8(0x91).u32(0x11223344).field("acct", 30).field("pw", 30).bytes},
-        {"BookHeader", [](uint8_t* b) { BuildBookHeader(b, 0x40000030, "Title", "Author"); },
+        {"BookHeader", [](uint8_t* b) { BuildBookHeader(b, 0x40000030, g_title, g_author); },
          Layout().u8(0x93).u32(0x40000030).u8(0).u8(0).u16(0).field("Title", 60).field("Author", 30).bytes},
         {"HueChoice", [](uint8_t* b) { BuildHueChoice(b, 0x40000031, 0x0FAB, 0x0481); },
          Layout().u8(0x95).u32(0x40000031).u16(0x0FAB).u16(0x0481).bytes},

@@ -154,7 +154,7 @@ std::vector<BuilderCase> Cases()
         {"MapBlock", [](uint8_t* b) { BuildMapBlockPacket(b, 77, 3, mapBlock); }, mapExpected.bytes},
         {"UpdateRange", [](uint8_t* b) { BuildUpdateRange(b, 18); }, Layout().u8(0xC8).u8(18).bytes},
         {"BookHeaderEx", [](uint8_t* b) { BuildBookHeaderEx(b, 0x40000050, "T", "Ann"); },
-         Layout::Var(0xD4, 20).u32(0x40000050).u8(0).u8(0).u16(0).u16(2).text("T").u8(0).u16(4).text("Ann").u8(0).bytes},
+         Layout::Var(0xD4, 21).u32(0x40000050).u8(0).u8(0).u16(0).u16(2).text("T").u8(0).u16(4).text("Ann").u8(0).bytes},
     };
 }
 

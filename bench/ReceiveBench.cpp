@@ -94,9 +94,10 @@ const Wire& WorldWire()
             }
             AddMessage(out, std::vector<uint8_t>(p, p + PacketLength(p)));
         }
-        // The mask cycles every 16 bytes: a whole number of cycles lets every pass reuse the bytes.
+        // The mask cycles every 16 bytes: a whole number of cycles lets every pass reuse the
+        // bytes. Empty messages (the end symbol alone, one byte) pad it.
         while (out.bytes.size() % 16 != 0)
-            AddMessage(out, {0x73, 0x00});
+            peer::HuffmanEncodeMessage(nullptr, 0, out.bytes);
         peer::ServerCiphers ciphers;
         ciphers.Begin(kSeed, false);
         ciphers.MaskOutgoing(out.bytes.data(), out.bytes.size());

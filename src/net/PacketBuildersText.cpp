@@ -170,7 +170,7 @@ void BuildPromptReply(uint8_t* buffer, uint32_t a, uint32_t b, uint32_t c, const
 void BuildHelpRequest(uint8_t* buffer, uint8_t type, const char* text)
 {
     char field[256] = {};
-    std::strncpy(field, text, sizeof(field));
+    std::memcpy(field, text, strnlen(text, sizeof(field)));
     PacketBegin(buffer, 0x9B);
     PacketWriteByte(buffer, type);
     PacketWriteBytes(buffer, field, sizeof(field));

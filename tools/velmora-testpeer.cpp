@@ -1,8 +1,75 @@
-// The loopback test server as a command, for manual runs.
-#include <cstdio>
+// The loopback test server as a command: serves the login sequence up to the character list
+// on 127.0.0.1 for manual runs and demos, and exits after a spell without traffic.
+#include "peer/TestServer.h"
 
-int main()
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseNumber(const char* text, long low, long high, long& out)
 {
-    std::fprintf(stderr, "velmora-testpeer: not available yet\n");
-    return 1;
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: velmora-testpeer [--port N] [--game-port N] [--idle SECONDS]\n"
+                         "  --port       login port on 127.0.0.1 (default 2593)\n"
+                         "  --game-port  game port (default: any free port)\n"
+                         "  --idle       exit after this many seconds without traffic (default 60)\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long loginPort = 2593, gamePort = 0, idleSeconds = 60;
+    for (int i = 1; i < argc; ++i) {
+        long* target = nullptr;
+        long low = 0, high = 65535;
+        if (std::strcmp(argv[i], "--port") == 0)
+            target = &loginPort;
+        else if (std::strcmp(argv[i], "--game-port") == 0)
+            target = &gamePort;
+        else if (std::strcmp(argv[i], "--idle") == 0)
+            target = &idleSeconds, low = 1, high = 86400;
+        if (target == nullptr || i + 1 >= argc || !ParseNumber(argv[++i], low, high, *target))
+            return Usage();
+    }
+
+    peer::TestServer server(static_cast<uint16_t>(loginPort), static_cast<uint16_t>(gamePort));
+    if (!server.IsListening()) {
+        std::fprintf(stderr, "velmora-testpeer: cannot listen on 127.0.0.1:%ld\n", loginPort);
+        return 1;
+    }
+    server.ServeLoginSequence(peer::LoginSequenceScript{});
+    std::printf("velmora-testpeer: login 127.0.0.1:%u, game 127.0.0.1:%u\n", server.LoginPort(), server.GamePort());
+    std::fflush(stdout);
+
+    using Clock = std::chrono::steady_clock;
+    auto lastActivity = Clock::now();
+    size_t seen[2] = {0, 0};
+    while (Clock::now() - lastActivity < std::chrono::seconds(idleSeconds)) {
+        if (server.Poll(100))
+            lastActivity = Clock::now();
+        for (peer::Side side : {peer::Side::Login, peer::Side::Game}) {
+            const auto& packets = server.Received(side);
+            size_t& done = seen[side == peer::Side::Login ? 0 : 1];
+            for (; done < packets.size(); ++done)
+                std::printf("%s: packet 0x%02X, %zu bytes\n", side == peer::Side::Login ? "login" : "game",
+                            packets[done].id, packets[done].bytes.size());
+        }
+        std::fflush(stdout);
+    }
+    std::printf("velmora-testpeer: idle for %ld seconds, exiting\n", idleSeconds);
+    return 0;
 }

@@ -133,8 +133,30 @@ public:
     // Removes the wholly decoded bytes from the front of the receive buffer.
     void DropDecodedInput();
 
-    // Framing of the receive path (defined with it).
+    // --- Receive path (ReceivePath.cpp)
+    // Cuts complete packets out of the received bytes and delivers them in arrival order.
+    // Malformed input (a declared length below the header, a game-mode message that is not
+    // exactly one packet, an id above the table) ends the connection with a report.
     void SplitPackets();
+    // Dispatches the packet, or holds it back while dispatching is paused; a 0x33 resumes
+    // (byte 1 = 0) or is dropped (a further pause).
+    void DeliverPacket(uint8_t* packet);
+    void HoldPacket(uint8_t* packet);
+    // Delivers the held packets in order and drops them (and the resume packet) from the front
+    // of the active buffer.
+    void ReleaseHeldPackets();
+    void SetDispatchPaused(bool on) { m_dispatchPaused = on ? 1 : 0; }
+    bool IsDispatchPaused() const { return m_dispatchPaused != 0; }
+    int32_t HeldBytes() const { return m_heldBytes; }
+    int32_t HeldPacketCount() const { return static_cast<int32_t>(m_heldPackets.size()); }
+
+    // Appends bytes as if read from the socket (unmasked in game mode); false when they do not
+    // fit. With SplitPackets, this drives the receive path without a read (tests, benchmark, fuzzing).
+    bool AppendReceived(const uint8_t* bytes, int32_t count);
+    // Takes an already connected descriptor as this socket's handle, in login mode; with
+    // ciphers, keyed from seed as a connect would (nothing is sent). For tests, the benchmark
+    // and fuzzing.
+    void AdoptHandle(int handle, bool ciphers, uint32_t seed);
 
     // --- Flags
     void SetFurtherShard(bool on) { m_furtherShard = on ? 1 : 0; }
@@ -171,6 +193,13 @@ protected:
     bool LoseConnection();
     // Removes count bytes from the front of the send or receive buffer, zero-filling the tail.
     static void RemoveFront(uint8_t* buffer, int32_t& length, int32_t count);
+    // Framing of each mode; Malformed reports, closes and reports the loss.
+    void SplitLoginPackets();
+    void SplitGamePackets();
+    bool DecodeNextMessage();
+    void DropMalformed(const char* what, uint8_t id, int32_t length);
+    // The buffer framing works on and its filled length.
+    uint8_t* ActiveBuffer() { return m_gameMode != 0 ? m_decodedBuffer : m_receiveBuffer; }
 
     int32_t m_furtherShard = 0;
     int32_t m_loggedIn = 0;

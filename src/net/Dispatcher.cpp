@@ -1,0 +1,62 @@
+#include "net/Dispatcher.h"
+
+#include "core/Report.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+
+#include <array>
+
+namespace {
+
+constexpr uint8_t kPausePacketId = 0x33;
+
+std::array<PacketHandler, kMaxPacketId + 1> g_handlers{};
+
+constexpr uint8_t kBackgroundIds[] = {0x0E, 0x1B, 0x33, 0x35, 0x73, 0x8C,
+                                      0xA9, 0xBD, 0xBE, 0xBF, 0xC3, 0xCB};
+
+} // namespace
+
+void SetPacketHandler(uint8_t id, PacketHandler handler)
+{
+    if (id <= kMaxPacketId)
+        g_handlers[id] = handler;
+}
+
+PacketHandler GetPacketHandler(uint8_t id)
+{
+    return id <= kMaxPacketId ? g_handlers[id] : nullptr;
+}
+
+void ClearPacketHandlers()
+{
+    g_handlers.fill(nullptr);
+}
+
+bool PassesBackgroundFilter(uint8_t id)
+{
+    for (uint8_t allowed : kBackgroundIds) {
+        if (allowed == id)
+            return true;
+    }
+    return false;
+}
+
+void GameConnection::DispatchPacket(uint8_t* packet)
+{
+    SetCurrentConnectionRecord(FindConnectionRecord(this));
+    const uint8_t id = packet[0];
+    if (this != GetMainConnection() && IsGameMode() && !PassesBackgroundFilter(id))
+        return;
+    CountReceivedPacket(packet);
+    if (id == kPausePacketId) {
+        if (packet[1] != 0)
+            SetDispatchPaused(true);
+        return;
+    }
+    PacketHandler handler = GetPacketHandler(id);
+    if (handler != nullptr)
+        handler(packet);
+    else
+        ReportMessage("packet 0x%02X of %d bytes has no handler; ignored", id, PacketLength(packet));
+}

@@ -1,0 +1,113 @@
+// The game connection, the connection records, the network pump, sending and the keep-alive.
+//
+// The client talks to one server at a time through the main connection, a `GameConnection`;
+// for shard switching it may keep further connections, each owned by a `ConnectionRecord` in
+// the connection list. `NetworkPump` runs once per main-loop pass: it deletes the sockets
+// scheduled for deletion, creates a missing main connection, starts pending game-server
+// connects, polls every record's connection with one poll() of at most 1 ms and drives the
+// connections' receive path, through which packets reach their handlers in the same pass.
+// `SendPacket` only queues; the bytes leave at the next pump. A lost connection removes its
+// record; objects are deleted at the next pump, never while a handler may still use them.
+//
+// Main thread only. Costs: the pump is O(records); dispatching walks the (short) record list.
+#pragma once
+
+#include "net/Socket.h"
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+
+class GameConnection : public ClientSocket {
+public:
+    GameConnection() = default;
+    ~GameConnection() override = default;
+
+    // Filters, counts, pauses and calls the id's handler (Dispatcher.cpp).
+    void DispatchPacket(uint8_t* packet) override;
+    // Removes the connection's record; switches to another record, or shows the loss.
+    void OnConnectionLost(const char* text) override;
+};
+
+struct ConnectionRecord {
+    std::string name;
+    GameConnection* connection = nullptr; // owned: deleted through the scheduled deletions
+    // Player state saved for switching (filled by the login flow).
+    uint32_t playerSerial = 0;
+    int16_t playerX = 0, playerY = 0, playerZ = 0;
+    // Serial -> value marks of mobiles on this connection (packet 0xC4).
+    std::map<uint32_t, uint32_t> markedMobiles;
+    int32_t drop = 0;
+    uint8_t pendingConnect = 0;
+    uint32_t pendingAddress = 0; // IPv4, host order
+    uint16_t pendingPort = 0;
+};
+
+// --- Connection list
+// Appends a record owning connection (may be null); the list owns the record.
+ConnectionRecord* AddConnectionRecord(const std::string& name, GameConnection* connection);
+const std::list<ConnectionRecord*>& GetConnectionRecords();
+ConnectionRecord* FindConnectionRecord(const ClientSocket* connection);
+ConnectionRecord* GetCurrentConnectionRecord();
+void SetCurrentConnectionRecord(ConnectionRecord* record);
+
+// --- Main connection
+GameConnection* GetMainConnection();
+void SetMainConnection(GameConnection* connection);
+// Allocates a GameConnection and makes it the main connection; null on allocation failure.
+GameConnection* CreateGameConnection();
+void EnsureConnection();
+// Connect of the main connection; false when there is none or the connect fails.
+bool ConnectMainConnection(uint32_t address, uint16_t port);
+bool ConnectTo(uint32_t address, uint16_t port);
+// Sends what is queued (blocking, within the connect time-out), then closes the main socket.
+void Disconnect();
+bool IsConnected();
+bool IsConnectionOpen();
+void MarkGameServerConnection(bool on);
+void EnableGameMode(bool on);
+
+enum class GameServerConnectResult { Failed, Connected, Kept };
+// The network part of moving the main connection to a game server: keeps the connection only
+// when it already talks to that very address and port; otherwise reconnects (up to 3 attempts)
+// marked as a game-server connection, keeping its shard and logged-in flags. On success the
+// main connection becomes the current record's connection. Game mode and 0x91 are the caller's.
+GameServerConnectResult ConnectMainToGameServer(uint32_t address, uint16_t port);
+
+// Stores a pending connect on the current record; dropped without one.
+void ScheduleGameServerConnect(uint32_t address, uint16_t port);
+// The function the pump runs for a pending connect (ConnectToGameServer unless replaced).
+using GameServerConnector = void (*)(uint32_t address, uint16_t port);
+void SetGameServerConnector(GameServerConnector connector);
+
+// Deletes the socket at the next pump (once, however often it is scheduled).
+void ScheduleSocketDelete(SocketHandle* socket);
+// At exit: deletes the scheduled sockets, the records and their connections, and the main one.
+void ShutdownConnections();
+
+void NetworkPump();
+
+// Queues a built packet on the main connection (its length field turns big-endian); nothing
+// when there is none.
+void SendPacket(uint8_t* packet);
+// Tests: while a sink is set, SendPacket hands it the packet (host-order length) instead.
+void SetSentPacketSinkForTesting(std::function<void(const uint8_t* packet, int32_t length)> sink);
+
+// Called by the game tick: 0x73 once more than 60 seconds have passed, while in the world or
+// while the main connection is in game mode.
+void SendKeepAlive();
+// The seconds clock the keep-alive reads.
+int32_t KeepAliveClockSeconds();
+
+// Tests: called with the connection at the start of every loss report.
+void SetConnectionLostObserverForTesting(std::function<void(GameConnection*)> observer);
+
+// --- Flags of the login flow that the connection code reads
+void SetConnectionExpected(bool on);
+bool IsConnectionExpected();
+void SetWorldEntered(bool on);
+bool IsWorldEntered();
+void SetInGame(bool on);
+bool IsInGame();

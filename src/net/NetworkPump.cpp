@@ -1,0 +1,174 @@
+// The network pump, scheduled deletions, sending and the keep-alive.
+#include "net/GameConnection.h"
+
+#include "net/NetworkHooks.h"
+#include "net/Packet.h"
+#include "net/PacketBuilders.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <vector>
+
+void ForgetConnectionRecordsAtShutdown();
+
+namespace {
+
+constexpr size_t kMaxPolledHandles = 64;
+constexpr int32_t kKeepAliveIntervalSeconds = 60;
+
+std::vector<SocketHandle*> g_scheduledDeletes;
+GameServerConnector g_connector = nullptr;
+std::function<void(const uint8_t*, int32_t)> g_sentSink;
+int32_t g_lastKeepAlive = 0;
+
+void DeleteScheduledSockets()
+{
+    std::vector<SocketHandle*> doomed;
+    doomed.swap(g_scheduledDeletes);
+    for (SocketHandle* socket : doomed) {
+        if (socket == GetMainConnection())
+            SetMainConnection(nullptr);
+        for (ConnectionRecord* record : GetConnectionRecords()) {
+            if (record->connection == socket)
+                record->connection = nullptr;
+        }
+        delete socket;
+    }
+}
+
+bool RecordStillListed(const ConnectionRecord* record)
+{
+    const auto& records = GetConnectionRecords();
+    return std::find(records.begin(), records.end(), record) != records.end();
+}
+
+} // namespace
+
+void SetGameServerConnector(GameServerConnector connector)
+{
+    g_connector = connector;
+}
+
+void ScheduleSocketDelete(SocketHandle* socket)
+{
+    if (socket != nullptr && std::find(g_scheduledDeletes.begin(), g_scheduledDeletes.end(), socket) == g_scheduledDeletes.end())
+        g_scheduledDeletes.push_back(socket);
+}
+
+void ShutdownConnections()
+{
+    DeleteScheduledSockets();
+    ForgetConnectionRecordsAtShutdown();
+    if (GameConnection* main = GetMainConnection()) {
+        if (main->IsOpen())
+            main->Close();
+        delete main;
+        SetMainConnection(nullptr);
+    }
+}
+
+void NetworkPump()
+{
+    DeleteScheduledSockets();
+    if (GetMainConnection() == nullptr)
+        CreateGameConnection();
+
+    struct Polled {
+        ConnectionRecord* record;
+        GameConnection* connection;
+        size_t entry;
+    };
+    std::vector<pollfd> entries;
+    std::vector<Polled> polled;
+    // The list may change under the walk (a pending connect, a loss): walk a copy.
+    const std::vector<ConnectionRecord*> records(GetConnectionRecords().begin(), GetConnectionRecords().end());
+    for (ConnectionRecord* record : records) {
+        if (!RecordStillListed(record))
+            continue;
+        SetCurrentConnectionRecord(record);
+        if (record->drop != 0 && record->connection != nullptr)
+            record->connection->Close();
+        if (record->pendingConnect != 0) {
+            record->pendingConnect = 0;
+            (g_connector != nullptr ? g_connector : ConnectToGameServer)(record->pendingAddress, record->pendingPort);
+            if (!RecordStillListed(record))
+                break;
+        }
+        GameConnection* connection = record->connection;
+        if (connection == nullptr)
+            continue;
+        if (!connection->IsOpen()) {
+            // Later records wait for the next pass.
+            if (!IsNetworkQuitting())
+                connection->OnConnectionLost("");
+            break;
+        }
+        if (entries.size() >= kMaxPolledHandles)
+            continue;
+        short events = POLLIN;
+        if (connection->HasPendingSend())
+            events |= POLLOUT;
+        polled.push_back({record, connection, entries.size()});
+        entries.push_back({connection->Handle(), events, 0});
+    }
+
+    if (!entries.empty()) {
+        int ready = ::poll(entries.data(), entries.size(), 1);
+        for (size_t i = 0; ready > 0 && i < polled.size(); ++i) {
+            ConnectionRecord* record = polled[i].record;
+            if (!RecordStillListed(record) || record->connection != polled[i].connection ||
+                !polled[i].connection->IsOpen())
+                continue;
+            GameConnection* connection = polled[i].connection;
+            const short revents = entries[polled[i].entry].revents;
+            SetCurrentConnectionRecord(record);
+            if ((revents & (POLLERR | POLLNVAL)) != 0 && !connection->OnSocketError())
+                continue;
+            if ((revents & POLLOUT) != 0 && !connection->OnWritable())
+                continue;
+            // A peer that hung up is read too: what it sent before closing is still framed.
+            if ((revents & (POLLIN | POLLHUP)) != 0)
+                connection->Receive();
+        }
+    }
+    SetCurrentConnectionRecord(nullptr);
+    PollServiceSocket();
+}
+
+void SendPacket(uint8_t* packet)
+{
+    if (g_sentSink) {
+        g_sentSink(packet, PacketLength(packet));
+        return;
+    }
+    if (GameConnection* main = GetMainConnection())
+        main->QueuePacket(packet);
+}
+
+void SetSentPacketSinkForTesting(std::function<void(const uint8_t* packet, int32_t length)> sink)
+{
+    g_sentSink = std::move(sink);
+}
+
+int32_t KeepAliveClockSeconds()
+{
+    return static_cast<int32_t>(platform::GetCalendarSeconds());
+}
+
+void SendKeepAlive()
+{
+    const int32_t now = KeepAliveClockSeconds();
+    GameConnection* main = GetMainConnection();
+    if (!IsWorldEntered() && (main == nullptr || !main->IsGameMode())) {
+        g_lastKeepAlive = now;
+        return;
+    }
+    if (now - g_lastKeepAlive > kKeepAliveIntervalSeconds) {
+        g_lastKeepAlive = now;
+        uint8_t packet[2];
+        BuildKeepAlive(packet, 0);
+        SendPacket(packet);
+    }
+}

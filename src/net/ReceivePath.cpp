@@ -1,0 +1,231 @@
+// The receive path of a ClientSocket: framing in login and game mode, holding packets while the
+// server has paused dispatching, and releasing them in arrival order.
+#include "net/Socket.h"
+
+#include "core/Report.h"
+#include "net/Huffman.h"
+#include "net/Packet.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kPausePacketId = 0x33;
+
+} // namespace
+
+void ClientSocket::SplitPackets()
+{
+    if (m_gameMode != 0)
+        SplitGamePackets();
+    else
+        SplitLoginPackets();
+}
+
+void ClientSocket::DropMalformed(const char* what, uint8_t id, int32_t length)
+{
+    ReportError("%s (packet 0x%02X, %d bytes); connection closed", what, id, length);
+    LoseConnection();
+}
+
+void ClientSocket::SplitLoginPackets()
+{
+    while (IsOpen()) {
+        int32_t at = m_heldBytes;
+        if (m_receiveLength < at + 1)
+            return;
+        uint8_t* packet = m_receiveBuffer + at;
+        const uint8_t id = packet[0];
+        const bool variable = IsVariableLengthId(id);
+        int32_t length;
+        if (variable) {
+            if (m_receiveLength < at + 3)
+                return;
+            SwapPacketLengthField(packet);
+            length = PacketLength(packet);
+            // A length that does not even cover the header would frame nonsense from here on.
+            if (length < 3) {
+                DropMalformed("declared packet length below its header", id, length);
+                return;
+            }
+        } else {
+            length = PacketLength(packet); // 1 for ids above the table
+        }
+        if (at + length > kReceiveBufferSize) {
+            // The packet does not fit behind the held ones: dispatching resumes.
+            m_dispatchPaused = 0;
+            ReleaseHeldPackets();
+            if (!IsOpen())
+                return;
+            at = 0;
+            packet = m_receiveBuffer;
+        }
+        if (m_receiveLength < at + length) {
+            if (variable)
+                SwapPacketLengthField(packet);
+            return;
+        }
+        if (m_dispatchPaused != 0) {
+            DeliverPacket(packet); // holds it, resumes, or drops a further pause
+            continue;
+        }
+        DeliverPacket(packet);
+        if (!IsOpen())
+            return;
+        RemoveFront(m_receiveBuffer, m_receiveLength, length);
+    }
+}
+
+bool ClientSocket::DecodeNextMessage()
+{
+    for (;;) {
+        HuffmanStatus status = DecodeHuffmanMessage(m_receiveBuffer, m_receiveLength, m_bitPosition,
+                                                     m_decodedBuffer, kDecodedBufferSize, m_decodedLength);
+        if (status == HuffmanStatus::OutputFull && m_heldBytes > 0) {
+            // The next packet would not fit behind the held ones: dispatching resumes, and
+            // the part decoded so far moves to the front.
+            m_dispatchPaused = 0;
+            ReleaseHeldPackets();
+            if (!IsOpen())
+                return false;
+            continue;
+        }
+        if (status == HuffmanStatus::OutputFull) {
+            ReportError("game server message longer than %d bytes; connection closed", kDecodedBufferSize);
+            LoseConnection();
+            return false;
+        }
+        if (status == HuffmanStatus::MessageEnded) {
+            m_messageEnd = m_decodedLength;
+            return true;
+        }
+        return false;
+    }
+}
+
+void ClientSocket::SplitGamePackets()
+{
+    // Wholly decoded input leaves the receive buffer once per call, not once per message, so a
+    // large read is not moved down again for every packet in it.
+    while (IsOpen() && DecodeNextMessage()) {
+        const int32_t at = m_heldBytes;
+        const int32_t end = m_messageEnd;
+        if (end == at)
+            continue; // an empty message carries no packet
+        uint8_t* packet = m_decodedBuffer + at;
+        const uint8_t id = packet[0];
+        const int32_t size = end - at;
+        if (id > kMaxPacketId) {
+            DropMalformed("game server message with an unknown packet id", id, size);
+            return;
+        }
+        int32_t length;
+        if (IsVariableLengthId(id)) {
+            if (size < 3) {
+                DropMalformed("game server message shorter than its packet header", id, size);
+                return;
+            }
+            SwapPacketLengthField(packet);
+            length = PacketLength(packet);
+        } else {
+            length = PacketLength(packet);
+        }
+        // Every message holds exactly one packet; anything else would stall the connection.
+        if (length != size) {
+            DropMalformed("game server message size differs from its packet length", id, size);
+            return;
+        }
+        if (m_dispatchPaused != 0) {
+            DeliverPacket(packet);
+            continue;
+        }
+        DeliverPacket(packet);
+        if (!IsOpen())
+            return;
+        std::memset(m_decodedBuffer, 0, static_cast<size_t>(m_messageEnd));
+        m_decodedLength = 0;
+        m_messageEnd = 0;
+    }
+    if (IsOpen())
+        DropDecodedInput();
+}
+
+void ClientSocket::DeliverPacket(uint8_t* packet)
+{
+    if (m_dispatchPaused == 0) {
+        DispatchPacket(packet);
+        return;
+    }
+    if (packet[0] != kPausePacketId) {
+        HoldPacket(packet);
+        return;
+    }
+    if (packet[1] == 0) {
+        m_heldBytes += 2; // the resume packet goes with the held ones
+        m_dispatchPaused = 0;
+        ReleaseHeldPackets();
+        return;
+    }
+    // A further pause while paused: cut out, neither held nor dispatched.
+    uint8_t* buffer = ActiveBuffer();
+    int32_t& length = m_gameMode != 0 ? m_decodedLength : m_receiveLength;
+    const int32_t at = m_heldBytes;
+    if (length < at + 2)
+        return;
+    std::memmove(buffer + at, buffer + at + 2, static_cast<size_t>(length - at - 2));
+    std::memset(buffer + length - 2, 0, 2);
+    length -= 2;
+    if (m_gameMode != 0)
+        m_messageEnd = m_messageEnd >= 2 ? m_messageEnd - 2 : 0;
+}
+
+void ClientSocket::HoldPacket(uint8_t* packet)
+{
+    m_heldPackets.push_back(packet);
+    m_dispatchPaused = 1;
+    m_heldBytes += PacketLength(packet);
+}
+
+void ClientSocket::ReleaseHeldPackets()
+{
+    // A handler may close the socket, which forgets the held packets: check after each one.
+    for (size_t i = 0; i < m_heldPackets.size(); ++i) {
+        DeliverPacket(m_heldPackets[i]);
+        if (!IsOpen())
+            return;
+    }
+    m_heldPackets.clear();
+    if (m_gameMode != 0) {
+        RemoveFront(m_decodedBuffer, m_decodedLength, m_heldBytes);
+        m_messageEnd = m_messageEnd > m_heldBytes ? m_messageEnd - m_heldBytes : 0;
+    } else {
+        RemoveFront(m_receiveBuffer, m_receiveLength, m_heldBytes);
+    }
+    m_heldBytes = 0;
+}
+
+bool ClientSocket::AppendReceived(const uint8_t* bytes, int32_t count)
+{
+    if (count < 0 || count > kReceiveBufferSize - m_receiveLength)
+        return false;
+    uint8_t* at = m_receiveBuffer + m_receiveLength;
+    std::memcpy(at, bytes, static_cast<size_t>(count));
+    if (m_ciphersOn != 0 && m_gameMode != 0)
+        m_receiveXorKey.Apply(at, count);
+    m_receiveLength += count;
+    return true;
+}
+
+void ClientSocket::AdoptHandle(int handle, bool ciphers, uint32_t seed)
+{
+    if (IsOpen())
+        Close();
+    ClearTransferState();
+    m_handle = handle;
+    m_ciphersOn = ciphers ? 1 : 0;
+    if (ciphers) {
+        m_loginCipher.Init(seed);
+        m_streamCipher.Init(StreamCipher::KeyWord(seed, m_gameServerKey != 0));
+        m_receiveXorKey.Init(m_streamCipher.GetBlock());
+    }
+}

@@ -1,0 +1,248 @@
+// Framing, holding and dispatching on a connection fed through the receive seam (no reads).
+#include "core/Report.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+#include "peer/WireCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <sys/socket.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<Bytes> g_handled;
+
+void Record(uint8_t* packet)
+{
+    g_handled.emplace_back(packet, packet + PacketLength(packet));
+}
+
+class CountingConnection : public GameConnection {
+public:
+    void OnConnectionLost(const char*) override { ++losses; }
+    int losses = 0;
+};
+
+constexpr uint32_t kSeed = 0x01020304;
+
+// Packets as the server sends them (length fields big-endian).
+const Bytes kKeepAlive = {0x73, 0x00};
+const Bytes kSpeech = {0x1C, 0x00, 0x08, 'a', 'b', 'c', 'd', 0};
+const Bytes kResync = {0x22, 0x05, 0x00};
+const Bytes kShortVar = {0xA8, 0x00, 0x03};
+
+Bytes HostOrder(Bytes packet)
+{
+    SwapPacketLengthField(packet.data());
+    return packet;
+}
+
+class ReceivePathTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_handled.clear();
+        ClearPacketHandlers();
+        for (uint8_t id : {0x1A, 0x1B, 0x1C, 0x22, 0x73, 0xA8, 0xBF})
+            SetPacketHandler(id, Record);
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        m_other = pair[1];
+        m_connection->AdoptHandle(pair[0], true, kSeed);
+        m_ciphers.Begin(kSeed, false);
+        SetMainConnection(m_connection.get());
+    }
+    void TearDown() override
+    {
+        SetMainConnection(nullptr);
+        ClearPacketHandlers();
+        ::close(m_other);
+    }
+
+    void SetGameMode() { m_connection->SetGameMode(true); }
+
+    // The wire form of packets: plain in login mode; coded and masked, one message each, in game mode.
+    Bytes Wire(const std::vector<Bytes>& packets)
+    {
+        Bytes out;
+        for (const Bytes& p : packets) {
+            if (m_connection->IsGameMode()) {
+                Bytes coded = peer::HuffmanEncodeMessage(p);
+                m_ciphers.MaskOutgoing(coded.data(), coded.size());
+                out.insert(out.end(), coded.begin(), coded.end());
+            } else {
+                out.insert(out.end(), p.begin(), p.end());
+            }
+        }
+        return out;
+    }
+
+    // Feeds bytes in pieces ending at the given cut points, framing after each piece.
+    void Feed(const Bytes& bytes, const std::vector<size_t>& cuts = {})
+    {
+        size_t from = 0;
+        std::vector<size_t> ends = cuts;
+        ends.push_back(bytes.size());
+        for (size_t end : ends) {
+            end = std::min(end, bytes.size());
+            if (end <= from)
+                continue;
+            ASSERT_TRUE(m_connection->AppendReceived(bytes.data() + from, static_cast<int32_t>(end - from)));
+            m_connection->SplitPackets();
+            from = end;
+        }
+    }
+
+    std::unique_ptr<CountingConnection> m_connection = std::make_unique<CountingConnection>();
+    peer::ServerCiphers m_ciphers;
+    int m_other = -1;
+};
+
+struct SplitCase {
+    const char* name;
+    bool gameMode;
+    std::vector<size_t> cuts; // empty: whole; {SIZE_MAX}: byte by byte
+};
+
+class FramingTest : public ReceivePathTest, public testing::WithParamInterface<SplitCase> {};
+
+TEST_P(FramingTest, PacketsArriveOnceInOrderWhereverTheReadsEnd)
+{
+    const SplitCase& c = GetParam();
+    if (c.gameMode)
+        SetGameMode();
+    const Bytes wire = Wire({kKeepAlive, kSpeech, kResync, kShortVar});
+    std::vector<size_t> cuts = c.cuts;
+    if (cuts == std::vector<size_t>{SIZE_MAX}) {
+        cuts.clear();
+        for (size_t i = 1; i < wire.size(); ++i)
+            cuts.push_back(i);
+    }
+    Feed(wire, cuts);
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{kKeepAlive, HostOrder(kSpeech), kResync, HostOrder(kShortVar)}));
+    EXPECT_EQ(m_connection->ReceiveLength(), 0);
+    EXPECT_EQ(m_connection->MessageEnd(), 0);
+    EXPECT_EQ(m_connection->losses, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, FramingTest,
+    testing::Values(SplitCase{"LoginWhole", false, {}}, SplitCase{"LoginAfterId", false, {3}},
+                    SplitCase{"LoginInsideLength", false, {4}}, SplitCase{"LoginBeforeLastByte", false, {9}},
+                    SplitCase{"LoginByteByByte", false, {SIZE_MAX}}, SplitCase{"GameWhole", true, {}},
+                    SplitCase{"GameFirstByte", true, {1}}, SplitCase{"GameInsideMessages", true, {2, 5, 7}},
+                    SplitCase{"GameByteByByte", true, {SIZE_MAX}}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReceivePathTest, AByteAboveTheTableIsConsumedAloneInLoginMode)
+{
+    Feed({0xE5, 0x73, 0x00});
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{kKeepAlive}));
+    EXPECT_EQ(m_connection->ReceiveStats().packets.PerId().at(0xE5).packets, 1u);
+}
+
+class PauseTest : public ReceivePathTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(PauseTest, HeldPacketsFollowTheResumeInOrderAndPausesReachNoHandler)
+{
+    if (GetParam())
+        SetGameMode();
+    Feed(Wire({{0x33, 0x01}, kKeepAlive, {0x33, 0x02}, kSpeech}));
+    EXPECT_TRUE(g_handled.empty());
+    EXPECT_TRUE(m_connection->IsDispatchPaused());
+    EXPECT_EQ(m_connection->HeldPacketCount(), 2);
+
+    Feed(Wire({{0x33, 0x00}, kResync}));
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{kKeepAlive, HostOrder(kSpeech), kResync}));
+    EXPECT_FALSE(m_connection->IsDispatchPaused());
+    EXPECT_EQ(m_connection->HeldBytes(), 0);
+    EXPECT_EQ(m_connection->ReceiveStats().packets.PerId().at(0x33).packets, 1u);
+    EXPECT_EQ(m_connection->ReceiveLength(), 0);
+    EXPECT_EQ(m_connection->DecodedLength(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PauseTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Game" : "Login"; });
+
+TEST_F(ReceivePathTest, AResumeOutsideAPauseChangesNothing)
+{
+    Feed({0x33, 0x00, 0x73, 0x00});
+    EXPECT_FALSE(m_connection->IsDispatchPaused());
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{kKeepAlive}));
+}
+
+struct MalformedCase {
+    const char* name;
+    bool gameMode;
+    Bytes packet;
+};
+
+class MalformedTest : public ReceivePathTest, public testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedTest, EndsTheConnectionWithAReport)
+{
+    const MalformedCase& c = GetParam();
+    if (c.gameMode)
+        SetGameMode();
+    Feed(Wire({c.packet, kKeepAlive}));
+    EXPECT_TRUE(g_handled.empty());
+    EXPECT_FALSE(m_connection->IsOpen());
+    EXPECT_EQ(m_connection->losses, 1);
+    EXPECT_NE(std::string(LastReportText()).find("connection closed"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedTest,
+    testing::Values(MalformedCase{"LoginLengthBelowHeader", false, {0x1C, 0x00, 0x02}},
+                    MalformedCase{"LoginLengthZero", false, {0xA8, 0x00, 0x00}},
+                    MalformedCase{"GameLengthBelowHeader", true, {0x1C, 0x00, 0x01, 0x00}},
+                    MalformedCase{"GameMessageLongerThanPacket", true, {0x73, 0x00, 0x00}},
+                    MalformedCase{"GameMessageShorterThanPacket", true, {0x1C, 0x00, 0x09, 'a'}},
+                    MalformedCase{"GameIdAboveTable", true, {0xE0, 0x01}}),
+    [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReceivePathTest, BackgroundConnectionInGameModeHandlesOnlyTheFilterList)
+{
+    SetMainConnection(nullptr); // this connection is now a background one
+    const Bytes item = {0x1A, 0x00, 0x05, 0x01, 0x02};
+    const Bytes confirm(37, 0x00);
+    Bytes login = confirm;
+    login[0] = 0x1B;
+    const Bytes general = {0xBF, 0x00, 0x05, 0x00, 0x01};
+
+    Feed(Wire({item, login, general}));
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{HostOrder(item), login, HostOrder(general)}));
+
+    g_handled.clear();
+    SetGameMode();
+    Feed(Wire({item, login, general}));
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{login, HostOrder(general)}));
+    EXPECT_EQ(m_connection->ReceiveStats().packets.PerId().at(0x1A).packets, 1u); // only the login-mode one
+}
+
+TEST_F(ReceivePathTest, AnIdWithoutAHandlerIsCountedAndReported)
+{
+    Feed({0x4F, 0x07, 0x73, 0x00});
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{kKeepAlive}));
+    EXPECT_EQ(m_connection->ReceiveStats().packets.PerId().at(0x4F).packets, 1u);
+    EXPECT_TRUE(m_connection->IsOpen());
+}
+
+TEST_F(ReceivePathTest, AHandlerThatClosesTheConnectionStopsFraming)
+{
+    SetPacketHandler(0x73, [](uint8_t* packet) {
+        Record(packet);
+        GetMainConnection()->Close();
+    });
+    Feed(Wire({kKeepAlive, kKeepAlive, kSpeech}));
+    EXPECT_EQ(g_handled.size(), 1u);
+    EXPECT_EQ(m_connection->ReceiveLength(), 0);
+}
+
+} // namespace

@@ -1,0 +1,331 @@
+#include "peer/TestServer.h"
+
+#include "net/Packet.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace peer {
+namespace {
+
+int Listen(uint16_t port, uint16_t& bound)
+{
+    int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (handle < 0)
+        return -1;
+    int on = 1;
+    ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    socklen_t size = sizeof(address);
+    if (::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(handle, 8) != 0 ||
+        ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ::close(handle);
+        return -1;
+    }
+    bound = ntohs(address.sin_port);
+    return handle;
+}
+
+void PutShort(std::vector<uint8_t>& p, uint16_t v)
+{
+    p.push_back(static_cast<uint8_t>(v >> 8));
+    p.push_back(static_cast<uint8_t>(v));
+}
+
+void PutLong(std::vector<uint8_t>& p, uint32_t v)
+{
+    PutShort(p, static_cast<uint16_t>(v >> 16));
+    PutShort(p, static_cast<uint16_t>(v));
+}
+
+void PutField(std::vector<uint8_t>& p, const std::string& text, size_t width)
+{
+    for (size_t i = 0; i < width; ++i)
+        p.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+}
+
+// Sets the total length of a variable-length packet built with a placeholder length.
+std::vector<uint8_t> Sealed(std::vector<uint8_t> p)
+{
+    p[1] = static_cast<uint8_t>(p.size() >> 8);
+    p[2] = static_cast<uint8_t>(p.size());
+    return p;
+}
+
+} // namespace
+
+TestServer::TestServer(uint16_t loginPort, uint16_t gamePort)
+{
+    m_loginListener = Listen(loginPort, m_loginPort);
+    m_gameListener = Listen(gamePort, m_gamePort);
+}
+
+TestServer::~TestServer()
+{
+    for (int handle : {m_login.handle, m_game.handle, m_loginListener, m_gameListener}) {
+        if (handle >= 0)
+            ::close(handle);
+    }
+}
+
+int32_t TestServer::CountReceived(Side side, uint8_t id) const
+{
+    int32_t count = 0;
+    for (const ClientPacket& packet : Conn(side).packets)
+        count += packet.id == id ? 1 : 0;
+    return count;
+}
+
+void TestServer::AcceptOn(int listener, Side side)
+{
+    int handle = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (handle < 0)
+        return;
+    int on = 1;
+    ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    ConnectionState& c = Conn(side);
+    if (c.handle >= 0)
+        ::close(c.handle);
+    // A new connection starts afresh; the packets recorded so far stay.
+    c.handle = handle;
+    c.seedRead = false;
+    c.closedByClient = false;
+    c.pending.clear();
+}
+
+bool TestServer::ReadFrom(Side side)
+{
+    ConnectionState& c = Conn(side);
+    uint8_t chunk[4096];
+    ssize_t n = ::recv(c.handle, chunk, sizeof(chunk), MSG_DONTWAIT);
+    if (n < 0)
+        return errno != EAGAIN && errno != EWOULDBLOCK ? (CloseNow(side), true) : false;
+    if (n == 0) {
+        ::close(c.handle);
+        c.handle = -1;
+        c.closedByClient = true;
+        return true;
+    }
+    size_t at = 0;
+    std::vector<uint8_t> bytes(chunk, chunk + n);
+    while (!c.seedRead && at < bytes.size()) {
+        // The seed arrives in its first four bytes, perhaps split.
+        c.pending.push_back(bytes[at++]);
+        if (c.pending.size() == 4) {
+            c.seed = SeedFromBytes(c.pending.data());
+            c.seedRead = true;
+            c.pending.clear();
+            c.ciphers.Begin(c.seed, side == Side::Game);
+        }
+    }
+    std::vector<uint8_t> rest(bytes.begin() + static_cast<long>(at), bytes.end());
+    if (side == Side::Login)
+        c.ciphers.DecipherLogin(rest.data(), rest.size());
+    else
+        c.ciphers.DecipherGame(rest.data(), rest.size());
+    c.pending.insert(c.pending.end(), rest.begin(), rest.end());
+    Frame(side);
+    return true;
+}
+
+void TestServer::Frame(Side side)
+{
+    ConnectionState& c = Conn(side);
+    while (c.seedRead && !c.pending.empty()) {
+        const uint8_t id = c.pending[0];
+        size_t length = 1;
+        if (id <= kMaxPacketId) {
+            if (IsVariableLengthId(id)) {
+                if (c.pending.size() < 3)
+                    return;
+                length = (size_t{c.pending[1]} << 8) | c.pending[2];
+                if (length < 3)
+                    length = 3;
+            } else {
+                length = PacketLengthTable[id];
+            }
+        }
+        if (c.pending.size() < length)
+            return;
+        ClientPacket packet{id, std::vector<uint8_t>(c.pending.begin(), c.pending.begin() + static_cast<long>(length))};
+        c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<long>(length));
+        c.packets.push_back(packet);
+        if (m_serving)
+            Answer(side, packet);
+    }
+}
+
+bool TestServer::Poll(int timeoutMs)
+{
+    pollfd entries[4];
+    Side sides[4];
+    int listeners = 0;
+    nfds_t count = 0;
+    for (auto [listener, side] : {std::pair{m_loginListener, Side::Login}, std::pair{m_gameListener, Side::Game}}) {
+        if (listener >= 0) {
+            entries[count] = {listener, POLLIN, 0};
+            sides[count++] = side;
+            ++listeners;
+        }
+    }
+    for (Side side : {Side::Login, Side::Game}) {
+        if (Conn(side).handle >= 0) {
+            entries[count] = {Conn(side).handle, POLLIN, 0};
+            sides[count++] = side;
+        }
+    }
+    if (::poll(entries, count, timeoutMs) <= 0)
+        return false;
+    bool any = false;
+    for (nfds_t i = 0; i < count; ++i) {
+        if (entries[i].revents == 0)
+            continue;
+        any = true;
+        if (static_cast<int>(i) < listeners)
+            AcceptOn(entries[i].fd, sides[i]);
+        else if (Conn(sides[i]).handle == entries[i].fd)
+            while (Conn(sides[i]).handle >= 0 && ReadFrom(sides[i])) {
+            }
+    }
+    return any;
+}
+
+void TestServer::WriteAll(int handle, const uint8_t* bytes, size_t count)
+{
+    size_t sent = 0;
+    while (handle >= 0 && sent < count) {
+        ssize_t n = ::send(handle, bytes + sent, count - sent, MSG_NOSIGNAL);
+        if (n <= 0 && errno != EINTR)
+            return;
+        sent += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+}
+
+void TestServer::Send(Side side, const std::vector<std::vector<uint8_t>>& packets, Delivery delivery)
+{
+    ConnectionState& c = Conn(side);
+    std::vector<std::vector<uint8_t>> wire;
+    for (const std::vector<uint8_t>& packet : packets) {
+        if (side == Side::Game) {
+            std::vector<uint8_t> coded = HuffmanEncodeMessage(packet);
+            c.ciphers.MaskOutgoing(coded.data(), coded.size());
+            wire.push_back(coded);
+        } else {
+            wire.push_back(packet);
+        }
+    }
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    switch (delivery) {
+    case Delivery::Whole:
+        for (const auto& w : wire)
+            WriteAll(c.handle, w.data(), w.size());
+        break;
+    case Delivery::ByteByByte:
+        for (const auto& w : wire) {
+            for (uint8_t b : w) {
+                WriteAll(c.handle, &b, 1);
+                pause();
+            }
+        }
+        break;
+    case Delivery::SplitInsideCode:
+        for (const auto& w : wire) {
+            size_t cut = w.size() / 2;
+            WriteAll(c.handle, w.data(), cut);
+            pause();
+            WriteAll(c.handle, w.data() + cut, w.size() - cut);
+        }
+        break;
+    case Delivery::SeveralInOneWrite: {
+        std::vector<uint8_t> all;
+        for (const auto& w : wire)
+            all.insert(all.end(), w.begin(), w.end());
+        WriteAll(c.handle, all.data(), all.size());
+        break;
+    }
+    }
+}
+
+void TestServer::SendRaw(Side side, const std::vector<uint8_t>& bytes)
+{
+    WriteAll(Conn(side).handle, bytes.data(), bytes.size());
+}
+
+void TestServer::CloseNow(Side side)
+{
+    ConnectionState& c = Conn(side);
+    if (c.handle >= 0)
+        ::close(c.handle);
+    c.handle = -1;
+}
+
+void TestServer::ServeLoginSequence(const LoginSequenceScript& script)
+{
+    m_script = script;
+    m_serving = true;
+}
+
+std::vector<uint8_t> TestServer::ServerListPacket() const
+{
+    std::vector<uint8_t> p = {0xA8, 0, 0, m_script.nextLoginKey};
+    PutShort(p, 1);
+    PutShort(p, 0);
+    PutField(p, m_script.serverName, 32);
+    p.push_back(0);                        // fullness
+    p.push_back(0);                        // time zone
+    for (uint8_t octet : {1, 0, 0, 127})   // last octet first
+        p.push_back(octet);
+    return Sealed(p);
+}
+
+std::vector<uint8_t> TestServer::RelayPacket() const
+{
+    std::vector<uint8_t> p = {0x8C, 127, 0, 0, 1};
+    PutShort(p, m_gamePort);
+    PutLong(p, m_script.relayKey);
+    return p;
+}
+
+std::vector<uint8_t> TestServer::FeaturesPacket() const
+{
+    std::vector<uint8_t> p = {0xB9};
+    PutShort(p, m_script.features);
+    return p;
+}
+
+std::vector<uint8_t> TestServer::CharacterListPacket() const
+{
+    std::vector<uint8_t> p = {0xA9, 0, 0, 5};
+    for (int slot = 0; slot < 5; ++slot) {
+        PutField(p, slot == 0 ? m_script.characterName : std::string(), 30);
+        PutField(p, std::string(), 30);
+    }
+    p.push_back(1); // one starting location
+    p.push_back(0);
+    PutField(p, "Brightwater", 31);
+    PutField(p, "The Old Inn", 31);
+    PutLong(p, 0x0000000C);
+    return Sealed(p);
+}
+
+void TestServer::Answer(Side side, const ClientPacket& packet)
+{
+    if (side == Side::Login && packet.id == 0x80)
+        Send(Side::Login, ServerListPacket());
+    else if (side == Side::Login && packet.id == 0xA0)
+        Send(Side::Login, RelayPacket());
+    else if (side == Side::Game && packet.id == 0x91)
+        Send(Side::Game, {FeaturesPacket(), CharacterListPacket()});
+}
+
+} // namespace peer

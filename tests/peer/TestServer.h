@@ -1,0 +1,113 @@
+// The loopback test server: a login listener and a game listener on 127.0.0.1 (ephemeral ports
+// unless given). It reads each client's seed, deciphers and frames everything the client sends
+// and records every packet; it sends scripted packets plain on the login connection and, on the
+// game connection, Huffman-coded (one packet per message) and masked. Single-threaded: the test
+// calls Poll between passes of the client's network pump.
+//
+// With the login sequence switched on it answers by itself: 0x80 -> 0xA8 server list, 0xA0 ->
+// 0x8C relay to its game listener, 0x91 -> 0xB9 features and 0xA9 character list.
+#pragma once
+
+#include "peer/WireCodec.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace peer {
+
+enum class Side { Login, Game };
+
+enum class Delivery {
+    Whole,            // one write per packet
+    ByteByByte,       // one write per byte
+    SplitInsideCode,  // each packet in two writes, cut in the middle of its wire bytes
+    SeveralInOneWrite // all packets in one write
+};
+
+struct ClientPacket {
+    uint8_t id = 0;
+    std::vector<uint8_t> bytes; // as sent, the length field big-endian
+};
+
+struct LoginSequenceScript {
+    uint8_t nextLoginKey = 0x5A;
+    std::string serverName = "Velmora Test";
+    uint32_t relayKey = 0x11223344;
+    uint16_t features = 0x8003;
+    std::string characterName = "Tester";
+};
+
+class TestServer {
+public:
+    // Ports 0 take ephemeral ports.
+    explicit TestServer(uint16_t loginPort = 0, uint16_t gamePort = 0);
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    bool IsListening() const { return m_loginListener >= 0 && m_gameListener >= 0; }
+    uint16_t LoginPort() const { return m_loginPort; }
+    uint16_t GamePort() const { return m_gamePort; }
+
+    // Accepts, reads, deciphers and records; waits at most timeoutMs for the first event.
+    // True when anything happened.
+    bool Poll(int timeoutMs = 0);
+
+    bool HasClient(Side side) const { return Conn(side).handle >= 0; }
+    bool HasSeed(Side side) const { return Conn(side).seedRead; }
+    uint32_t Seed(Side side) const { return Conn(side).seed; }
+    const std::vector<ClientPacket>& Received(Side side) const { return Conn(side).packets; }
+    // Packets of one id received on a side so far.
+    int32_t CountReceived(Side side, uint8_t id) const;
+    // True when a client connection on that side was closed by the client.
+    bool ClientClosed(Side side) const { return Conn(side).closedByClient; }
+
+    // Sends packets (each with a big-endian length field where it has one).
+    void Send(Side side, const std::vector<std::vector<uint8_t>>& packets, Delivery delivery = Delivery::Whole);
+    void Send(Side side, const std::vector<uint8_t>& packet, Delivery delivery = Delivery::Whole)
+    {
+        Send(side, std::vector<std::vector<uint8_t>>{packet}, delivery);
+    }
+    // Sends raw bytes as they are (no coding, no mask).
+    void SendRaw(Side side, const std::vector<uint8_t>& bytes);
+    void CloseNow(Side side);
+
+    void ServeLoginSequence(const LoginSequenceScript& script);
+    void StopServingLoginSequence() { m_serving = false; }
+
+    // The scripted packets, for tests that send them by hand.
+    std::vector<uint8_t> ServerListPacket() const;
+    std::vector<uint8_t> RelayPacket() const;
+    std::vector<uint8_t> FeaturesPacket() const;
+    std::vector<uint8_t> CharacterListPacket() const;
+
+private:
+    struct ConnectionState {
+        int handle = -1;
+        bool seedRead = false;
+        uint32_t seed = 0;
+        bool closedByClient = false;
+        std::vector<uint8_t> pending; // deciphered bytes not yet framed
+        std::vector<ClientPacket> packets;
+        ServerCiphers ciphers;
+    };
+    ConnectionState& Conn(Side side) { return side == Side::Login ? m_login : m_game; }
+    const ConnectionState& Conn(Side side) const { return side == Side::Login ? m_login : m_game; }
+    void AcceptOn(int listener, Side side);
+    bool ReadFrom(Side side);
+    void Frame(Side side);
+    void Answer(Side side, const ClientPacket& packet);
+    void WriteAll(int handle, const uint8_t* bytes, size_t count);
+
+    int m_loginListener = -1;
+    int m_gameListener = -1;
+    uint16_t m_loginPort = 0;
+    uint16_t m_gamePort = 0;
+    ConnectionState m_login;
+    ConnectionState m_game;
+    bool m_serving = false;
+    LoginSequenceScript m_script;
+};
+
+} // namespace peer

@@ -8,6 +8,7 @@
 #include "core/ProgramState.h"
 #include "core/Report.h"
 #include "core/Startup.h"
+#include "net/GameConnection.h"
 #include "platform/Platform.h"
 #include "world/WorldLists.h"
 
@@ -114,6 +115,7 @@ int RunClient(int argc, char** argv)
 void ResetApplicationForTesting()
 {
     RunExitHandlers();
+    ShutdownConnections();
     StopMouseTimer();
     DestroyMainWindowHandle();
     ReleaseSingleInstance();

@@ -3,7 +3,8 @@
 #include "core/Config.h"
 #include "core/ConfigFiles.h"
 #include "core/ConfigHooks.h"
-#include "net/SendHooks.h"
+#include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
 #include "ui/Cursor.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ void ToggleWarMode(int32_t mode)
     if (IsPlayerDeadBody()) {
         uint8_t reply[2];
         BuildDeathReply(reply, 0);
-        SendPacket(reply, sizeof reply);
+        SendPacket(reply);
     }
     if (mode == -1)
         mode = GetPlayerWarFlag() ? 0 : 1;
@@ -152,7 +153,7 @@ void ToggleWarMode(int32_t mode)
     uint8_t packet[5];
     BuildWarModeRequest(packet, static_cast<uint8_t>(mode), static_cast<uint8_t>(FightingStyleValues[0]),
                         static_cast<uint8_t>(FightingStyleValues[1]), static_cast<uint8_t>(FightingStyleValues[2]));
-    SendPacket(packet, sizeof packet);
+    SendPacket(packet);
     ClearTrackedList();
     ClearWorldViewHighlight();
 }
@@ -185,9 +186,10 @@ void SendTextCommand(uint8_t type, const std::string& text)
     // The length field is 16 bits; a longer text is cut rather than sent with a wrong length.
     constexpr size_t kMaxText = 0xFFFF - 5;
     std::string body = text.substr(0, std::min(kMaxText, std::strlen(text.c_str())));
-    std::vector<uint8_t> packet(TextCommandLength(body.c_str()));
-    BuildTextCommand(packet.data(), type, body.c_str());
-    SendPacket(packet.data(), packet.size());
+    // Id, length, type, the text and its NUL.
+    std::vector<uint8_t> packet(body.size() + 5);
+    BuildTextCommand(packet.data(), type, body.c_str(), static_cast<int32_t>(body.size()));
+    SendPacket(packet.data());
 }
 
 void BeginCommandTarget(const std::string& name, int32_t kind, int32_t value)

@@ -8,7 +8,6 @@
 
 #include "core/GameTick.h"
 #include "core/MainWindow.h"
-#include "core/PendingHooks.h"
 #include "login/LoginFlow.h"
 #include "platform/Platform.h"
 #include "services/Help.h"

@@ -2,7 +2,6 @@
 
 #include "core/Config.h"
 #include "core/MainWindow.h"
-#include "core/PendingHooks.h"
 #include "core/StepTrace.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
@@ -13,6 +12,7 @@
 #include "media/Music.h"
 #include "media/Sound.h"
 #include "media/Video.h"
+#include "net/GameConnection.h"
 #include "platform/Platform.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"

@@ -4,7 +4,6 @@
 #include "core/ExitHandlers.h"
 #include "core/OptionWriters.h"
 #include "core/Options.h"
-#include "core/PendingHooks.h"
 #include "core/WindowProc.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"

@@ -12,7 +12,6 @@
 #include "core/Memory.h"
 #include "core/MulFiles.h"
 #include "core/Options.h"
-#include "core/PendingHooks.h"
 #include "core/PendingPatch.h"
 #include "core/ProgramState.h"
 #include "core/Report.h"
@@ -33,7 +32,9 @@
 #include "media/Music.h"
 #include "media/Sound.h"
 #include "media/Video.h"
+#include "net/GameConnection.h"
 #include "net/MultiPreview.h"
+#include "net/Socket.h"
 #include "platform/Platform.h"
 #include "services/Help.h"
 #include "services/ServiceSocket.h"
@@ -43,17 +44,20 @@
 #include "ui/SpeechLine.h"
 #include "world/AnimData.h"
 #include "world/BodyTables.h"
-#include "world/Tiledata.h"
 #include "world/Mobile.h"
 #include "world/Pathfinding.h"
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
+#include "world/Tiledata.h"
 #include "world/WorldLists.h"
 
 #include <cstdio>
 #include <fstream>
 
 namespace {
+
+// The socket library stays started from its start-up step until shutdown.
+std::unique_ptr<WinsockStartup> g_winsock;
 
 platform::NamedLock& SingleInstance()
 {
@@ -228,7 +232,7 @@ std::optional<int> RunStartup()
         CreateSoundDevice();
         InitMidiState();
     });
-    Step("WinsockStartup", WinsockStartup);
+    Step("WinsockStartup", [] { g_winsock = std::make_unique<WinsockStartup>(); });
     Step("InitLanguage", [] {
         InitLanguage();
         ApplyLanguageToTranslator();
@@ -243,7 +247,7 @@ std::optional<int> RunStartup()
     Step("CGMSSock", RecreateServiceSocket);
     Step("CreateStartGumps", CreateStartGumps);
     Step("SpeechLine", [] { SetSpeechLine(new SpeechLine); });
-    Step("CreateGameConnection", CreateGameConnection);
+    Step("CreateGameConnection", [] { CreateGameConnection(); });
 
     SetPacingReference(platform::GetTickCount());
     RegisterExitHandler("ProgramEnding", [] { SetProgramEnding(true); });
@@ -261,7 +265,7 @@ int RunShutdown(uint32_t quitCode)
     ThePlayer = nullptr;
     SetSpeechLine(nullptr);
     ShutdownConnections();
-    WinsockCleanup();
+    g_winsock.reset();
     CloseVideo();
     CloseJournalSaveFile();
     MultiPreview::Release();

@@ -6,7 +6,6 @@
 #include "core/ConfigHooks.h"
 #include "core/MainWindow.h"
 #include "core/Options.h"
-#include "core/PendingHooks.h"
 #include "core/StepTrace.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"

@@ -5,7 +5,8 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "gumps/interaction/BarkGump.h"
-#include "net/GameConnectionHooks.h"
+#include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
 #include "platform/Platform.h"
 #include "ui/Cursor.h"
 #include "ui/GumpManager.h"
@@ -186,7 +187,7 @@ bool IsPageFlipping() { return g_surfaces.active && g_surfaces.pageFlip; }
 
 void DrawFrame()
 {
-    if (!HasGameConnection())
+    if (GetMainConnection() == nullptr)
         return;
     if (DeathFadeCounter == 0) {
         RepaintDirtyRects();
@@ -198,8 +199,11 @@ void DrawFrame()
         if (DeathFadeCounter >= 32) {
             DeathFadeCounter = 0;
             InvalidateWholeView();
-            if (HasGameConnection())
-                SendDeathReply(2);
+            if (GetMainConnection() != nullptr) {
+                uint8_t reply[2];
+                BuildDeathReply(reply, 2);
+                SendPacket(reply);
+            }
         }
     }
     PresentScreenRect(ScreenRect{0, 0, BackBuffer.width, BackBuffer.height}, 1);

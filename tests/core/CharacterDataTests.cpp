@@ -2,7 +2,7 @@
 #include "core/Config.h"
 #include "core/ConfigHooks.h"
 #include "fixtures/ConfigWriters.h"
-#include "net/SendHooks.h"
+#include "net/GameConnection.h"
 #include "ui/Cursor.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ protected:
 
     void SetUp() override
     {
-        SetPacketSinkForTesting([this](const uint8_t* data, size_t length) { sent.emplace_back(data, data + length); });
+        SetSentPacketSinkForTesting([this](const uint8_t* data, int32_t length) { sent.emplace_back(data, data + length); });
         FightingStyleValues = {4, 0, 0};
         PendingWarRequest = -1;
         TargetingFlag = 0;

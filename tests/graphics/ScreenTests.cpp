@@ -3,6 +3,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Screen.h"
+#include "net/GameConnection.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/GumpManager.h"
 #include "world/View.h"
@@ -293,20 +294,34 @@ TEST_F(ScreenTest, ClearViewAreaClearsTheGameAreaAcrossTheRingSeam)
     EXPECT_EQ(BackBuffer.pixels[540], 0x7FFF);
 }
 
-TEST_F(ScreenTest, DeathFadeDarkensThirtyOneTimesThenResets)
+TEST_F(ScreenTest, WithoutAGameConnectionNoFrameIsDrawn)
 {
+    DrawFrame();
+    EXPECT_EQ(m_backend->PresentCount(), 0u);
+}
+
+TEST_F(ScreenTest, DeathFadeDarkensThirtyOneTimesThenResetsAndRepliesOnce)
+{
+    CreateGameConnection();
+    std::vector<std::vector<uint8_t>> sent;
+    SetSentPacketSinkForTesting([&sent](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
     std::fill(BackBuffer.pixels, BackBuffer.end, 0x7FFF);
     DeathFadeCounter = 1;
     for (int i = 0; i < 30; ++i)
         DrawFrame();
     EXPECT_EQ(DeathFadeCounter, 31);
     EXPECT_EQ(BackBuffer.pixels[0], 0x0421);
+    EXPECT_TRUE(sent.empty());
     DrawFrame();
     EXPECT_EQ(DeathFadeCounter, 0);
     EXPECT_EQ(BackBuffer.pixels[0], 0);
     EXPECT_EQ(m_backend->PresentCount(), 31u);
+    EXPECT_EQ(sent, (std::vector<std::vector<uint8_t>>{{0x2C, 2}}));
     DrawFrame(); // normal play again: nothing darkens
     EXPECT_EQ(DeathFadeCounter, 0);
+    EXPECT_EQ(sent.size(), 1u);
+    SetSentPacketSinkForTesting(nullptr);
+    ShutdownConnections();
 }
 
 } // namespace

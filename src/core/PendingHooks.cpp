@@ -1,8 +1,0 @@
-#include "core/PendingHooks.h"
-
-void NetworkPump() {}
-void CreateGameConnection() {}
-void ShutdownConnections() {}
-void SendKeepAlive() {}
-void WinsockStartup() {}
-void WinsockCleanup() {}

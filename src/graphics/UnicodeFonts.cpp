@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr size_t kOffsetTableEntries = 65536;
-
 struct FontSlot {
     std::unique_ptr<MappedFile> file; // null for caller-owned bytes
     const uint8_t* bytes = nullptr;

@@ -1,10 +1,10 @@
 // The network pump, scheduled deletions, sending and the keep-alive.
 #include "net/GameConnection.h"
 
+#include "core/GameTick.h"
 #include "net/NetworkHooks.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
-#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -152,9 +152,10 @@ void SetSentPacketSinkForTesting(std::function<void(const uint8_t* packet, int32
     g_sentSink = std::move(sink);
 }
 
+// The game tick's seconds clock, taken at the start of the tick that calls SendKeepAlive.
 int32_t KeepAliveClockSeconds()
 {
-    return static_cast<int32_t>(platform::GetCalendarSeconds());
+    return GetClockSeconds();
 }
 
 void SendKeepAlive()

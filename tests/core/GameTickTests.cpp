@@ -1,4 +1,4 @@
-#include "ClientTestHarness.h"
+#include "fixtures/ClientTestHarness.h"
 
 #include "core/GameTick.h"
 #include "ui/Desktop.h"

@@ -168,8 +168,9 @@ TEST(PacketBuilderTest, EveryBuilderWritesItsLayoutByteForByte)
         ASSERT_EQ(Bytes(buffer, buffer + c.expected.size()), c.expected);
         // The written length agrees with the packet's length (the table's for fixed ids).
         EXPECT_EQ(PacketWrittenLength(buffer), c.expected.size());
-        if (!IsVariableLengthId(buffer[0]))
+        if (!IsVariableLengthId(buffer[0])) {
             EXPECT_EQ(PacketLengthTable[buffer[0]], c.expected.size());
+        }
     }
 }
 

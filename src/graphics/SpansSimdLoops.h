@@ -31,12 +31,12 @@ SPAN_PLAIN(Blend25, false, true, Avg75(dv, sv))
 SPAN_HUED(Hue, false, false, HueAt(h, sv >> 5))
 SPAN_HUED(HueByRed, false, false, HueAt(h, sv >> 10))
 SPAN_HUED(HueOpaque, true, false, HueAt(h, sv >> 10))
-SPAN_HUED(HueGrey, false, false, SelectMask(GreyMask(sv), HueAt(h, sv >> 10), sv))
-SPAN_HUED(HueGreyOpaque, true, false, SelectMask(GreyMask(sv), HueAt(h, sv >> 10), sv))
+SPAN_HUED(HueGrey, false, false, IfGrey(sv, HueAt(h, sv >> 10), sv))
+SPAN_HUED(HueGreyOpaque, true, false, IfGrey(sv, HueAt(h, sv >> 10), sv))
 SPAN_HUED(HueBlend75, false, true, Avg75(HueAt(h, sv >> 10), dv))
 SPAN_HUED(HueBlend75Opaque, true, true, Avg75(HueAt(h, sv >> 10), dv))
-SPAN_HUED(HueGreyBlend75, false, true, SelectMask(GreyMask(sv), Avg75(HueAt(h, sv >> 10), dv), sv))
-SPAN_HUED(HueGreyBlend75Opaque, true, true, SelectMask(GreyMask(sv), Avg75(HueAt(h, sv >> 10), dv), sv))
+SPAN_HUED(HueGreyBlend75, false, true, IfGrey(sv, Avg75(HueAt(h, sv >> 10), dv), sv))
+SPAN_HUED(HueGreyBlend75Opaque, true, true, IfGrey(sv, Avg75(HueAt(h, sv >> 10), dv), sv))
 #undef SPAN_PLAIN
 #undef SPAN_HUED
 
@@ -77,8 +77,7 @@ void CensorBlood(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& 
         return spans_portable::CensorBlood(d, s, count, a);
     const HueTable shades = MakeHueTable(a.shades);
     Run<false, false>(d, s, count, a, spans_portable::CensorBlood, [&shades](V sv, V) {
-        V reddish = reinterpret_cast<V>(RedOf(sv) > GreenOf(sv) + (sv & 31));
-        return SelectMask(reddish, HueAt(shades, sv >> 10), sv);
+        return RedOf(sv) > GreenOf(sv) + (sv & 31) ? HueAt(shades, sv >> 10) : sv;
     });
 }
 // NOLINTEND(llvm-header-guard)

@@ -24,11 +24,11 @@ template <class V>
 {
     return (s >> 5) & 31;
 }
-// All-ones lanes where red, green and blue are equal (bit 15 set never counts as grey).
+// a where s is grey, b elsewhere; a compare-and-select, which AVX-512 keeps in a mask register.
 template <class V>
-[[gnu::always_inline]] inline V GreyMask(V s)
+[[gnu::always_inline]] inline V IfGrey(V s, V a, V b)
 {
-    return reinterpret_cast<V>((s >> 5) == (s & 0x3FF));
+    return (s >> 5) == (s & 0x3FF) ? a : b;
 }
 template <class V>
 [[gnu::always_inline]] inline V SelectMask(V mask, V a, V b)

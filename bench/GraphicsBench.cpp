@@ -51,38 +51,43 @@ void BM_Memcpy(benchmark::State& state)
 }
 BENCHMARK(BM_Memcpy)->Arg(kSpan)->Arg(640 * 480);
 
+// Arg 640: one row, as BM_Memcpy/640 (both in L1). Arg 307200: a whole 640 x 480 screen drawn row
+// by row from a screen-sized source, the same 614,400 bytes and cache residency as BM_Memcpy/307200.
 void BM_Span(benchmark::State& state, SpanCallback callback)
 {
     PrepareHues();
     CurrentHue = 5;
     SelectBlendTable(3);
-    std::vector<uint16_t> src = MakeSource(kSpan), dst(src.size(), 0x1234);
+    auto count = static_cast<int32_t>(state.range(0));
+    int32_t rows = count / kSpan;
+    std::vector<uint16_t> src = MakeSource(count), dst(src.size(), 0x1234);
     for (auto _ : state) {
-        callback(dst.data(), src.data(), kSpan);
+        for (int32_t r = 0; r < rows; ++r)
+            callback(dst.data() + r * kSpan, src.data() + r * kSpan, kSpan);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * kSpan * 2);
+    state.SetBytesProcessed(state.iterations() * count * 2);
 }
-BENCHMARK_CAPTURE(BM_Span, Copy, SpanCopy);
-BENCHMARK_CAPTURE(BM_Span, CopyOpaque, SpanCopyOpaque);
-BENCHMARK_CAPTURE(BM_Span, Hue, SpanHue);
-BENCHMARK_CAPTURE(BM_Span, HueByRed, SpanHueByRed);
-BENCHMARK_CAPTURE(BM_Span, HueOpaque, SpanHueOpaque);
-BENCHMARK_CAPTURE(BM_Span, HueGrey, SpanHueGrey);
-BENCHMARK_CAPTURE(BM_Span, HueGreyOpaque, SpanHueGreyOpaque);
-BENCHMARK_CAPTURE(BM_Span, BlendHalfOpaque, SpanBlendHalfOpaque);
-BENCHMARK_CAPTURE(BM_Span, Blend75, SpanBlend75);
-BENCHMARK_CAPTURE(BM_Span, Blend75Opaque, SpanBlend75Opaque);
-BENCHMARK_CAPTURE(BM_Span, Blend25, SpanBlend25);
-BENCHMARK_CAPTURE(BM_Span, HueBlend75, SpanHueBlend75);
-BENCHMARK_CAPTURE(BM_Span, HueBlend75Opaque, SpanHueBlend75Opaque);
-BENCHMARK_CAPTURE(BM_Span, HueGreyBlend75, SpanHueGreyBlend75);
-BENCHMARK_CAPTURE(BM_Span, HueGreyBlend75Opaque, SpanHueGreyBlend75Opaque);
-BENCHMARK_CAPTURE(BM_Span, BlendTable, SpanBlendTable);
-BENCHMARK_CAPTURE(BM_Span, HueBlendTable, SpanHueBlendTable);
-BENCHMARK_CAPTURE(BM_Span, Stipple, SpanStipple);
-BENCHMARK_CAPTURE(BM_Span, CensorBlood, SpanCensorBlood);
+BENCHMARK_CAPTURE(BM_Span, Copy, SpanCopy)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, CopyOpaque, SpanCopyOpaque)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, Hue, SpanHue)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, HueByRed, SpanHueByRed)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, HueOpaque, SpanHueOpaque)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, HueGrey, SpanHueGrey)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, HueGreyOpaque, SpanHueGreyOpaque)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, BlendHalfOpaque, SpanBlendHalfOpaque)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, Blend75, SpanBlend75)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, Blend75Opaque, SpanBlend75Opaque)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, Blend25, SpanBlend25)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, HueBlend75, SpanHueBlend75)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, HueBlend75Opaque, SpanHueBlend75Opaque)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, HueGreyBlend75, SpanHueGreyBlend75)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, HueGreyBlend75Opaque, SpanHueGreyBlend75Opaque)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, BlendTable, SpanBlendTable)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, HueBlendTable, SpanHueBlendTable)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, Stipple, SpanStipple)->Arg(kSpan)->Arg(640 * 480);
+BENCHMARK_CAPTURE(BM_Span, CensorBlood, SpanCensorBlood)->Arg(kSpan)->Arg(640 * 480);
 
 // A 640 x 480 art image of runs of 60 pixels with 4-pixel gaps, drawn opaque over the screen.
 uint16_t RunPattern(int32_t x, int32_t y) { return (x % 64) < 4 ? 0 : static_cast<uint16_t>(((x + y) & 0x7FFF) | 1); }

@@ -1,24 +1,11 @@
 #include "graphics/Spans.h"
 
 #include "graphics/Hues.h"
+#include "graphics/SpansKernels.h"
 
 #include <cstring>
 
-// Where the processor has them, the pixel loops also get an AVX2 build chosen at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define SPAN_CLONES __attribute__((target_clones("default", "avx2")))
-#else
-#define SPAN_CLONES
-#endif
-
-int32_t CurrentHue = 0;
-
 namespace {
-
-const BlendTable g_zeroTable = {};
-uint16_t g_censoredBloodColor = 0;
-bool g_stipplePhase = false;
-int32_t g_lastStippleStart = 0;
 
 // Eight pixels at a time through the compiler's generic vectors: the bitwise blends and the
 // transparent-pixel selects run as SIMD on any target without intrinsics.
@@ -133,9 +120,6 @@ template <int32_t Mode>
            BlendChannelV<Mode>(d & 31, s & 31);
 }
 
-// Which fixed table is selected: its index, kBlendTableCount for the zero table, -1 otherwise.
-int32_t SelectedBlendMode();
-
 template <int32_t Mode, bool Hued>
 [[gnu::always_inline]] inline int32_t BlendTableLoop(uint16_t* d, const uint16_t* s, int32_t count,
                                                      const uint16_t* hue)
@@ -155,11 +139,11 @@ template <int32_t Mode, bool Hued>
 
 template <bool Hued>
 [[gnu::always_inline]] inline int32_t BlendTableVector(uint16_t* d, const uint16_t* s, int32_t count,
-                                                       const uint16_t* hue)
+                                                       const uint16_t* hue, int32_t blendMode)
 {
     if (count < kVectorMinimum)
         return 0;
-    switch (SelectedBlendMode()) {
+    switch (blendMode) {
     case kBlendMultiply: return BlendTableLoop<kBlendMultiply, Hued>(d, s, count, hue);
     case kBlendAdd: return BlendTableLoop<kBlendAdd, Hued>(d, s, count, hue);
     case kBlendAddProduct: return BlendTableLoop<kBlendAddProduct, Hued>(d, s, count, hue);
@@ -187,27 +171,13 @@ template <bool Hued>
 
 } // namespace
 
-const BlendTable* SelectedBlendTable = &g_zeroTable;
+// --- Portable loops: generic 8-lane vectors, then the scalar rule for the rest
 
-void SpanCopy(uint16_t* d, const uint16_t* s, int32_t count)
-{
-    if (count > 0)
-        std::memmove(d, s, static_cast<size_t>(count) * 2);
-}
+namespace spans_portable {
 
-SPAN_CLONES void SpanCopyOpaque(uint16_t* d, const uint16_t* s, int32_t count)
+void CopyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
-    // Sixteen pixels a step: the most used callback, one select per pixel and no branch.
-    using V16 = uint16_t __attribute__((vector_size(32)));
     int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        V16 sv, dv;
-        std::memcpy(&sv, s + i, sizeof sv);
-        std::memcpy(&dv, d + i, sizeof dv);
-        V16 mask = reinterpret_cast<V16>(sv != 0);
-        dv = (sv & mask) | (dv & ~mask);
-        std::memcpy(d + i, &dv, sizeof dv);
-    }
     for (; i + kLanes <= count; i += kLanes) {
         V8 sv = Load(s + i);
         Store(d + i, SelectNonZero(sv, sv, Load(d + i)));
@@ -217,47 +187,42 @@ SPAN_CLONES void SpanCopyOpaque(uint16_t* d, const uint16_t* s, int32_t count)
             d[i] = s[i];
 }
 
-SPAN_CLONES void SpanHue(uint16_t* d, const uint16_t* s, int32_t count)
+void Hue(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    const uint16_t* hue = GetHueColors(CurrentHue);
+    const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(GreenV, hv)
     for (; i < count; ++i)
         d[i] = hue[Green(s[i])];
 }
 
-SPAN_CLONES void SpanHueByRed(uint16_t* d, const uint16_t* s, int32_t count)
+void HueByRed(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    const uint16_t* hue = GetHueColors(CurrentHue); // 3000 and above read hue 0
+    const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, hv)
     for (; i < count; ++i)
         d[i] = hue[Red(s[i])];
 }
 
-SPAN_CLONES void SpanHueOpaque(uint16_t* d, const uint16_t* s, int32_t count)
+void HueOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    const uint16_t* hue = GetHueColors(CurrentHue);
+    const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, hv, dv))
     for (; i < count; ++i)
         if (s[i] != 0)
             d[i] = hue[Red(s[i])];
 }
 
-SPAN_CLONES void SpanHueGrey(uint16_t* d, const uint16_t* s, int32_t count)
+void HueGrey(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    const uint16_t* hue = GetHueColors(CurrentHue);
+    const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, Select(GreyMaskV(sv), hv, sv))
     for (; i < count; ++i)
         d[i] = IsGrey(s[i]) ? hue[Red(s[i])] : s[i];
 }
 
-void SpanHueGreyOpaque(uint16_t* d, const uint16_t* s, int32_t count)
+void HueGreyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    SpanHueGreyOnly(d, s, count, CurrentHue);
-}
-
-SPAN_CLONES void SpanHueGreyOnly(uint16_t* d, const uint16_t* s, int32_t count, int32_t hueNumber)
-{
-    const uint16_t* hue = GetHueColors(hueNumber);
+    const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Select(GreyMaskV(sv), hv, sv), dv))
     for (; i < count; ++i) {
         uint16_t v = s[i];
@@ -266,7 +231,7 @@ SPAN_CLONES void SpanHueGreyOnly(uint16_t* d, const uint16_t* s, int32_t count, 
     }
 }
 
-SPAN_CLONES void SpanBlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count)
+void BlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -278,7 +243,7 @@ SPAN_CLONES void SpanBlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t cou
             d[i] = Avg50<uint16_t>(s[i], d[i]);
 }
 
-SPAN_CLONES void SpanBlend75(uint16_t* d, const uint16_t* s, int32_t count)
+void Blend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes)
@@ -287,7 +252,7 @@ SPAN_CLONES void SpanBlend75(uint16_t* d, const uint16_t* s, int32_t count)
         d[i] = Avg75<uint16_t>(s[i], d[i]);
 }
 
-SPAN_CLONES void SpanBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
+void Blend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -299,7 +264,7 @@ SPAN_CLONES void SpanBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count
             d[i] = Avg75<uint16_t>(s[i], d[i]);
 }
 
-SPAN_CLONES void SpanBlend25(uint16_t* d, const uint16_t* s, int32_t count)
+void Blend25(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes)
@@ -308,34 +273,34 @@ SPAN_CLONES void SpanBlend25(uint16_t* d, const uint16_t* s, int32_t count)
         d[i] = Avg75<uint16_t>(d[i], s[i]);
 }
 
-SPAN_CLONES void SpanHueBlend75(uint16_t* d, const uint16_t* s, int32_t count)
+void HueBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    const uint16_t* hue = GetHueColors(CurrentHue);
+    const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, Avg75V(hv, dv))
     for (; i < count; ++i)
         d[i] = Avg75<uint16_t>(hue[Red(s[i])], d[i]);
 }
 
-SPAN_CLONES void SpanHueBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
+void HueBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    const uint16_t* hue = GetHueColors(CurrentHue);
+    const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Avg75V(hv, dv), dv))
     for (; i < count; ++i)
         if (s[i] != 0)
             d[i] = Avg75<uint16_t>(hue[Red(s[i])], d[i]);
 }
 
-SPAN_CLONES void SpanHueGreyBlend75(uint16_t* d, const uint16_t* s, int32_t count)
+void HueGreyBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    const uint16_t* hue = GetHueColors(CurrentHue);
+    const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, Select(GreyMaskV(sv), Avg75V(hv, dv), sv))
     for (; i < count; ++i)
         d[i] = IsGrey(s[i]) ? Avg75<uint16_t>(hue[Red(s[i])], d[i]) : s[i];
 }
 
-SPAN_CLONES void SpanHueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
+void HueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    const uint16_t* hue = GetHueColors(CurrentHue);
+    const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Select(GreyMaskV(sv), Avg75V(hv, dv), sv), dv))
     for (; i < count; ++i) {
         uint16_t v = s[i];
@@ -344,69 +309,184 @@ SPAN_CLONES void SpanHueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_
     }
 }
 
-SPAN_CLONES void SpanBlendTable(uint16_t* d, const uint16_t* s, int32_t count)
+void BlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    const BlendTable& t = *SelectedBlendTable;
-    int32_t i = BlendTableVector<false>(d, s, count, nullptr);
+    const ::BlendTable& t = *a.table;
+    int32_t i = BlendTableVector<false>(d, s, count, nullptr, a.blendMode);
     for (; i < count; ++i)
         d[i] = TableBlend(t, s[i], d[i]);
 }
 
-SPAN_CLONES void SpanHueBlendTable(uint16_t* d, const uint16_t* s, int32_t count)
+void HueBlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
-    const BlendTable& t = *SelectedBlendTable;
-    const uint16_t* hue = GetHueColors(CurrentHue);
-    int32_t i = BlendTableVector<true>(d, s, count, hue);
+    const ::BlendTable& t = *a.table;
+    const uint16_t* hue = a.hue;
+    int32_t i = BlendTableVector<true>(d, s, count, hue, a.blendMode);
     for (; i < count; ++i)
         d[i] = TableBlend(t, hue[Green(s[i])], d[i]);
+}
+
+void Stipple(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+{
+    for (int32_t i = a.stippleStart; i < count; i += 2)
+        if (s[i] != 0)
+            d[i] = s[i];
+}
+
+void CensorBlood(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        uint16_t v = s[i];
+        int32_t r = (v >> 10) & 31;
+        d[i] = r > Green(v) + (v & 31) ? a.shades[r] : v;
+    }
+}
+
+} // namespace spans_portable
+
+// --- Shared state and dispatch
+
+int32_t CurrentHue = 0;
+
+namespace {
+
+const BlendTable g_zeroTable = {};
+bool g_stipplePhase = false;
+int32_t g_lastStippleStart = 0;
+// The censored-blood colour with each channel times (R + 1) / 32, for every red level R.
+uint16_t g_bloodShades[32] = {};
+
+SpanLevel DetectSpanLevel()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2"))
+        return SpanLevel::Avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return SpanLevel::Avx2;
+#endif
+    return SpanLevel::Portable;
+}
+
+// Zero before static initialisation has run, so early draws take the portable loops.
+SpanLevel g_level = DetectSpanLevel();
+
+// The fixed table SelectedBlendTable points at, found once per table change.
+const BlendTable* g_modeTable = nullptr;
+int32_t g_blendMode = kBlendModeForeign;
+
+int32_t BlendModeOf(const BlendTable* table)
+{
+    if (table == &g_zeroTable)
+        return kBlendTableCount;
+    for (int32_t k = 0; k < kBlendTableCount; ++k)
+        if (table == &BlendTables[k])
+            return k;
+    return kBlendModeForeign;
+}
+
+inline SpanArgs TableArgs()
+{
+    SpanArgs a;
+    if (SelectedBlendTable != g_modeTable) {
+        g_blendMode = BlendModeOf(SelectedBlendTable);
+        g_modeTable = SelectedBlendTable;
+    }
+    a.blendMode = g_blendMode;
+    a.table = SelectedBlendTable;
+    return a;
+}
+
+inline SpanArgs HueArgs(int32_t hue)
+{
+    SpanArgs a;
+    a.hue = GetHueColors(hue);
+    return a;
+}
+
+} // namespace
+
+SpanLevel BestSpanLevel() { return DetectSpanLevel(); }
+SpanLevel CurrentSpanLevel() { return g_level; }
+SpanLevel SetSpanLevel(SpanLevel level)
+{
+    SpanLevel before = g_level;
+    g_level = static_cast<int32_t>(level) < static_cast<int32_t>(BestSpanLevel()) ? level : BestSpanLevel();
+    return before;
+}
+
+#define SPAN_DISPATCH(NAME, ARGS)                                                                                      \
+    do {                                                                                                               \
+        const SpanArgs a = ARGS;                                                                                       \
+        switch (g_level) {                                                                                             \
+        case SpanLevel::Avx512: return spans_avx512::NAME(d, s, count, a);                                             \
+        case SpanLevel::Avx2: return spans_avx2::NAME(d, s, count, a);                                                 \
+        default: return spans_portable::NAME(d, s, count, a);                                                          \
+        }                                                                                                              \
+    } while (false)
+
+const BlendTable* SelectedBlendTable = &g_zeroTable;
+
+void SpanCopy(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    if (count > 0)
+        std::memmove(d, s, static_cast<size_t>(count) * 2);
+}
+
+void SpanCopyOpaque(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(CopyOpaque, SpanArgs{}); }
+void SpanHue(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(Hue, HueArgs(CurrentHue)); }
+// 3000 and above read hue 0, like every other out-of-table number.
+void SpanHueByRed(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(HueByRed, HueArgs(CurrentHue)); }
+void SpanHueOpaque(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(HueOpaque, HueArgs(CurrentHue)); }
+void SpanHueGrey(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(HueGrey, HueArgs(CurrentHue)); }
+void SpanHueGreyOpaque(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    SPAN_DISPATCH(HueGreyOpaque, HueArgs(CurrentHue));
+}
+void SpanHueGreyOnly(uint16_t* d, const uint16_t* s, int32_t count, int32_t hue)
+{
+    SPAN_DISPATCH(HueGreyOpaque, HueArgs(hue));
+}
+void SpanBlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(BlendHalfOpaque, SpanArgs{}); }
+void SpanBlend75(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(Blend75, SpanArgs{}); }
+void SpanBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(Blend75Opaque, SpanArgs{}); }
+void SpanBlend25(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(Blend25, SpanArgs{}); }
+void SpanHueBlend75(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(HueBlend75, HueArgs(CurrentHue)); }
+void SpanHueBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    SPAN_DISPATCH(HueBlend75Opaque, HueArgs(CurrentHue));
+}
+void SpanHueGreyBlend75(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    SPAN_DISPATCH(HueGreyBlend75, HueArgs(CurrentHue));
+}
+void SpanHueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    SPAN_DISPATCH(HueGreyBlend75Opaque, HueArgs(CurrentHue));
+}
+void SpanBlendTable(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(BlendTable, TableArgs()); }
+void SpanHueBlendTable(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    SpanArgs args = TableArgs();
+    args.hue = GetHueColors(CurrentHue);
+    SPAN_DISPATCH(HueBlendTable, args);
 }
 
 void SpanStipple(uint16_t* d, const uint16_t* s, int32_t count)
 {
     g_stipplePhase = !g_stipplePhase;
-    int32_t start = g_stipplePhase ? 1 : 0;
-    g_lastStippleStart = start;
-    for (int32_t i = start; i < count; i += 2)
-        if (s[i] != 0)
-            d[i] = s[i];
+    SpanArgs args;
+    args.stippleStart = g_stipplePhase ? 1 : 0;
+    g_lastStippleStart = args.stippleStart;
+    SPAN_DISPATCH(Stipple, args);
 }
 
-SPAN_CLONES void SpanCensorBlood(uint16_t* d, const uint16_t* s, int32_t count)
+void SpanCensorBlood(uint16_t* d, const uint16_t* s, int32_t count)
 {
-    uint16_t c = g_censoredBloodColor;
-    int32_t cr = (c >> 10) & 31, cg = (c >> 5) & 31, cb = c & 31;
-    int32_t i = 0;
-    // Each channel of the colour times (R + 1) / 32, the same as ShadeTable[31 - R].
-    for (; i + kLanes <= count; i += kLanes) {
-        V8 sv = Load(s + i);
-        V8 r = RedV(sv), level = r + 1;
-        V8 shaded = ((level * Splat(static_cast<uint16_t>(cr))) >> 5) << 10 |
-                    ((level * Splat(static_cast<uint16_t>(cg))) >> 5) << 5 | ((level * Splat(static_cast<uint16_t>(cb))) >> 5);
-        Store(d + i, Select(reinterpret_cast<V8>(r > GreenV(sv) + (sv & 31)), shaded, sv));
-    }
-    for (; i < count; ++i) {
-        uint16_t v = s[i];
-        int32_t r = (v >> 10) & 31;
-        if (r > Green(v) + (v & 31)) {
-            const uint8_t* shade = ShadeTable[31 - r];
-            d[i] = static_cast<uint16_t>(shade[cr] << 10 | shade[cg] << 5 | shade[cb]);
-        } else {
-            d[i] = v;
-        }
-    }
+    SpanArgs args;
+    args.shades = g_bloodShades;
+    SPAN_DISPATCH(CensorBlood, args);
 }
-
-namespace {
-int32_t SelectedBlendMode()
-{
-    if (SelectedBlendTable == &g_zeroTable)
-        return kBlendTableCount;
-    for (int32_t k = 0; k < kBlendTableCount; ++k)
-        if (SelectedBlendTable == &BlendTables[k])
-            return k;
-    return -1;
-}
-} // namespace
 
 bool IsOpaqueRenderMode(int32_t mode) { return (mode & 15) == 0; }
 
@@ -422,10 +502,16 @@ int32_t SelectBlendTable(int32_t mode)
     return m;
 }
 
-void SetCensoredBloodColor(uint16_t color) { g_censoredBloodColor = color; }
+void SetCensoredBloodColor(uint16_t color)
+{
+    int32_t cr = (color >> 10) & 31, cg = (color >> 5) & 31, cb = color & 31;
+    for (int32_t r = 0; r < 32; ++r) {
+        const uint8_t* shade = ShadeTable[31 - r];
+        g_bloodShades[r] = static_cast<uint16_t>(shade[cr] << 10 | shade[cg] << 5 | shade[cb]);
+    }
+}
 void ResetStipplePhase() { g_stipplePhase = false; }
 int32_t LastStippleStart() { return g_lastStippleStart; }
-
 void ConvertWrittenSpan(SpanCallback callback, uint16_t* d, const uint16_t* s, int32_t count)
 {
     static const SpanCallback kWritesEveryPixel[] = {

@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    bool headless = false;
+    [[maybe_unused]] bool headless = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--headless") == 0)
             headless = true;

@@ -75,6 +75,15 @@ struct HueShuffle {
 // colors[index] for eight indices 0..31.
 [[gnu::always_inline]] inline V8 HueLookup(const HueShuffle& h, V8 index)
 {
+#if defined(__clang__)
+    // clang has no run-time vector shuffle builtin; look the lanes up one by one.
+    V8 result;
+    for (int32_t i = 0; i < 8; ++i) {
+        int32_t half = (index[i] >> 4) & 1, lane = index[i] & 15;
+        result[i] = static_cast<uint16_t>(h.low[half][lane] | h.high[half][lane] << 8);
+    }
+    return result;
+#else
     V8 low4 = index & 15;
     V16B mask = reinterpret_cast<V16B>(low4 | (low4 << 8));
     V8 first = (reinterpret_cast<V8>(__builtin_shuffle(h.low[0], mask)) & 0x00FF) |
@@ -83,6 +92,7 @@ struct HueShuffle {
                 (reinterpret_cast<V8>(__builtin_shuffle(h.high[1], mask)) & 0xFF00);
     V8 upper = reinterpret_cast<V8>((index & 16) != 0);
     return (second & upper) | (first & ~upper);
+#endif
 }
 
 [[gnu::always_inline]] inline V8 RedV(V8 s) { return (s >> 10) & 31; }
@@ -358,7 +368,7 @@ uint16_t g_bloodShades[32] = {};
 
 SpanLevel DetectSpanLevel()
 {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2"))
         return SpanLevel::Avx512;

@@ -11,7 +11,9 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The vector levels rely on GCC's per-function target pragmas; other compilers (clang builds
+// the fuzz targets) run the portable loops only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 
 #include <immintrin.h>
 

@@ -4,6 +4,7 @@
 #include "core/ExitHandlers.h"
 #include "core/OptionWriters.h"
 #include "core/Options.h"
+#include "core/Utf16.h"
 #include "core/WindowProc.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
@@ -47,34 +48,6 @@ platform::NamedLock& WindowMarker()
 {
     static platform::NamedLock marker;
     return marker;
-}
-
-std::string Utf16ToUtf8(const char16_t* text)
-{
-    std::string out;
-    for (; text != nullptr && *text != 0; ++text) {
-        uint32_t c = *text;
-        if (c >= 0xD800 && c <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[1] - 0xDC00);
-            ++text;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -189,7 +162,7 @@ void ShowMessageBox(const char* text, const char* caption, bool endProcess)
 
 void ShowMessageBoxW(const char16_t* text, const char* caption, bool endProcess)
 {
-    std::string utf8 = Utf16ToUtf8(text);
+    std::string utf8 = Utf16ToUtf8(text != nullptr ? std::u16string_view(text) : std::u16string_view());
     ShowMessageBox(utf8.c_str(), caption, endProcess);
 }
 

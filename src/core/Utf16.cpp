@@ -41,6 +41,26 @@ int32_t ScanNumber(const char16_t* text, int32_t base)
     return static_cast<int32_t>(static_cast<uint32_t>(value) * static_cast<uint32_t>(sign));
 }
 
+
+void AppendUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 } // namespace
 
 size_t WideLength(const char16_t* text)
@@ -281,4 +301,25 @@ size_t WideToUtf8(char* destination, const char16_t* source, size_t n)
     }
     out[i] = 0;
     return static_cast<size_t>(i + 1);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text, size_t maxBytes)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        const size_t before = out.size();
+        AppendUtf8(out, c);
+        if (out.size() > maxBytes) {
+            out.resize(before);
+            break;
+        }
+    }
+    return out;
 }

@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // --- Length, copy, concatenation
 size_t WideLength(const char16_t* text);
@@ -67,6 +69,9 @@ char16_t* Utf8ToWide(char16_t* destination, const char* source, size_t n);
 // n = 0 counts the bytes needed, terminator included. Otherwise writes at most n bytes and
 // returns the bytes written, terminator included.
 size_t WideToUtf8(char* destination, const char16_t* source, size_t n);
+// The text as UTF-8, at most maxBytes long, cut at a character boundary; a lone surrogate
+// becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text, size_t maxBytes = SIZE_MAX);
 
 // --- Searching: position of the first occurrence of pattern in text, or -1. Empty pattern: 0.
 int32_t WideFindNoCase(const char16_t* pattern, const char16_t* text);

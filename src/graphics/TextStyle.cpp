@@ -1,5 +1,7 @@
 #include "graphics/TextStyle.h"
 
+#include "core/Utf16.h"
+
 #include "graphics/UnicodeFonts.h"
 
 #include <cstddef>
@@ -38,35 +40,8 @@ bool StartsWithNoCase(const char16_t* text, const char* name)
     return true;
 }
 
-// Scans a signed number in the given base: "-" flips the sign wherever it stands, "+" is
-// skipped, anything that is not a digit ends the scan.
-int32_t ScanNumber(const char16_t* text, int32_t base)
-{
-    int64_t value = 0;
-    int32_t sign = 1;
-    for (; *text != 0; ++text) {
-        char16_t c = *text;
-        int32_t digit;
-        if (c == u'-') {
-            sign = -sign;
-            continue;
-        }
-        if (c == u'+')
-            continue;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (base == 16 && UpperAscii(c) >= u'A' && UpperAscii(c) <= u'F')
-            digit = UpperAscii(c) - u'A' + 10;
-        else
-            break;
-        // Wraps like the 32-bit arithmetic it stands for, without overflow.
-        value = static_cast<int64_t>(static_cast<uint32_t>(value * base + digit));
-    }
-    return static_cast<int32_t>(static_cast<uint32_t>(value * sign));
-}
 
 } // namespace
-
 
 int32_t GetUnicodeFont()
 {
@@ -120,10 +95,10 @@ int32_t ParseHtmlColorValue(const char16_t* text)
     if (text == nullptr)
         return -1;
     if (text[0] >= u'0' && text[0] <= u'9')
-        return ScanNumber(text, 10);
+        return WideToInt(text);
     if (text[0] != u'#')
         return -1;
-    uint32_t rgb = static_cast<uint32_t>(ScanNumber(text + 1, 16));
+    uint32_t rgb = static_cast<uint32_t>(WideHexToInt(text + 1));
     uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
     return static_cast<int32_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
 }

@@ -100,7 +100,3 @@ void BeginGeneralInfo(uint8_t* buffer, uint16_t subCommand);
 void BuildScreenSizeInfo(uint8_t* buffer, uint32_t width, uint32_t height);   // sub-command 5
 void BuildLanguageInfo(uint8_t* buffer, const char* language4);               // sub-command 11
 void BuildMapFileMaskInfo(uint8_t* buffer, uint32_t mask);                    // sub-command 15
-
-// UTF-16 to UTF-8 (a lone surrogate becomes U+FFFD), cut at a character boundary so that at
-// most maxBytes bytes result.
-std::string EncodeUtf8(std::u16string_view text, size_t maxBytes);

@@ -1,6 +1,8 @@
 // Builders of the packets that carry text: commands, prompts, books, boards, help and shops.
 #include "net/PacketBuilders.h"
 
+#include "core/Utf16.h"
+
 #include "net/Packet.h"
 
 #include <algorithm>
@@ -19,52 +21,14 @@ void WriteZText(uint8_t* buffer, const char* text)
 
 void WriteCountedUtf8(uint8_t* buffer, std::u16string_view text)
 {
-    std::string bytes = EncodeUtf8(text, kCountedTextMax);
+    std::string bytes = Utf16ToUtf8(text, kCountedTextMax);
     PacketWriteByte(buffer, static_cast<uint8_t>(bytes.size() + 1));
     PacketWriteBytes(buffer, bytes.c_str(), static_cast<int32_t>(bytes.size()) + 1);
 }
 
-void AppendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 } // namespace
 
-std::string EncodeUtf8(std::u16string_view text, size_t maxBytes)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        const size_t before = out.size();
-        AppendUtf8(out, c);
-        if (out.size() > maxBytes) {
-            out.resize(before);
-            break;
-        }
-    }
-    return out;
-}
 
 void BuildTextCommand(uint8_t* buffer, uint8_t type, const char* text, int32_t length)
 {
@@ -104,7 +68,7 @@ void BuildBookPageText(uint8_t* buffer, uint32_t book, uint16_t page, const std:
     PacketWriteShort(buffer, page);
     PacketWriteShort(buffer, static_cast<uint16_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        std::string line = EncodeUtf8(lines[i], kBookLineMax);
+        std::string line = Utf16ToUtf8(lines[i], kBookLineMax);
         PacketWriteBytes(buffer, line.c_str(), static_cast<int32_t>(line.size()) + 1);
     }
 }

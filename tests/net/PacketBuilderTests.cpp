@@ -1,4 +1,5 @@
 // Every builder against its byte layout: one table of packets and their expected bytes.
+#include "core/Utf16.h"
 #include "net/Ciphers.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
@@ -184,7 +185,7 @@ TEST(PacketBuilderTest, CountedTextsTooLongForTheirLengthByteAreCutAtACharacterB
     EXPECT_EQ(length, 253); // 84 characters of 3 bytes and the NUL
     EXPECT_EQ(buffer[12 + length], 0);
     EXPECT_EQ(PacketLength(buffer), 13 + length + 1);
-    EXPECT_EQ(EncodeUtf8(u"a\xD800" "b", 10), "a\xEF\xBF\xBD" "b"); // a lone surrogate
+    EXPECT_EQ(Utf16ToUtf8(u"a\xD800" "b", 10), "a\xEF\xBF\xBD" "b"); // a lone surrogate
 }
 
 } // namespace

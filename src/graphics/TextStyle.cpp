@@ -1,7 +1,6 @@
 #include "graphics/TextStyle.h"
 
 #include "core/Utf16.h"
-
 #include "graphics/UnicodeFonts.h"
 
 #include <cstddef>

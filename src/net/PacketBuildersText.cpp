@@ -2,7 +2,6 @@
 #include "net/PacketBuilders.h"
 
 #include "core/Utf16.h"
-
 #include "net/Packet.h"
 
 #include <algorithm>

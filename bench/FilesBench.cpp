@@ -24,7 +24,7 @@ public:
     RealSizeData()
     {
         fixtures::WriteDemoDataFiles(m_folder.Path());
-        std::vector<fixtures::MulRecordSpec> art(kArtEntries);
+        std::vector<fixtures::MulRecordData> art(kArtEntries);
         for (int32_t n = 0; n < kArtEntries; n += 2)
             art[static_cast<size_t>(n)] = {std::string(64, static_cast<char>(n)), n};
         fixtures::WriteIndexedPair(m_folder / "artidx.mul", m_folder / "art.mul", art);

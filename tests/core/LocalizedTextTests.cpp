@@ -13,7 +13,7 @@
 
 namespace {
 
-using fixtures::StringTableSpec;
+using fixtures::StringTableContent;
 
 std::u16string Text(const WString& s) { return std::u16string(s.View()); }
 
@@ -179,13 +179,13 @@ TEST_F(LocalizedText, MessageFileRecordsCutByTheEndAreDropped)
 
 TEST_F(LocalizedText, StringTablesLoadAtStartupAndAnswerByPositionKeyAndTime)
 {
-    StringTableSpec gumps;
+    StringTableContent gumps;
     gumps.tableName = "gt_0000";
     gumps.strings = {u"zero", u"one", u"two"};
     gumps.keys = {{2, {100, 101}}, {0, {200}}, {7, {300}}};
     m_dir.WriteFile("language/gt_0000.enu", fixtures::StringTableBytes(gumps));
 
-    StringTableSpec intro;
+    StringTableContent intro;
     intro.tableName = "intro";
     intro.charSize = 1;
     intro.strings = {u"first", u"second"};
@@ -216,7 +216,7 @@ TEST_F(LocalizedText, StringTablesLoadAtStartupAndAnswerByPositionKeyAndTime)
 TEST_F(LocalizedText, StringTableLookupFallsBackToTheDefaultLanguageUnlessExact)
 {
     WriteStandardFiles();
-    StringTableSpec chat;
+    StringTableContent chat;
     chat.tableName = "chat";
     chat.strings = {u"Hello"};
     m_dir.WriteFile("chat.enu", fixtures::StringTableBytes(chat));
@@ -234,10 +234,10 @@ TEST_F(LocalizedText, StringTableLookupFallsBackToTheDefaultLanguageUnlessExact)
 
 TEST(StringTableFile, CountsThatLieLeaveMissingStringsNull)
 {
-    StringTableSpec spec;
-    spec.tableName = "t";
-    spec.strings = {u"only", u"two"};
-    std::string bytes = fixtures::StringTableBytes(spec);
+    StringTableContent content;
+    content.tableName = "t";
+    content.strings = {u"only", u"two"};
+    std::string bytes = fixtures::StringTableBytes(content);
     // Claim a million strings in INFO: the count is the last value of the chunk.
     size_t info = bytes.find("INFO") + 8;
     size_t countAt = info + 4 + 4 + 4 + 2 + 4;
@@ -251,8 +251,8 @@ TEST(StringTableFile, CountsThatLieLeaveMissingStringsNull)
     EXPECT_NE(table.LastDiagnostic().find("NOT ENOUGH DATA"), std::string::npos);
 
     // A key list that claims two billion keys, cut by the end of the chunk.
-    spec.keys = {{1, {5}}};
-    bytes = fixtures::StringTableBytes(spec);
+    content.keys = {{1, {5}}};
+    bytes = fixtures::StringTableBytes(content);
     bytes.replace(bytes.find("TKEY") + 12, 4, fixtures::LittleInt32(0x7FFFFFFF));
     StringTable keyed;
     ASSERT_TRUE(keyed.LoadBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "k.enu"));

@@ -16,7 +16,7 @@
 namespace {
 
 using fixtures::IndexEntry;
-using fixtures::MulRecordSpec;
+using fixtures::MulRecordData;
 
 bool ExitedNonZero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
 

@@ -13,7 +13,7 @@
 // Copies the back buffer to the screen; the pixel pointer, or nullptr when no back buffer exists.
 uint16_t* PresentBackBuffer();
 
-// Enters full screen: display mode ("FullScreenRes" in the world, else 640 x 480), back buffer
+// Enters full screen: display mode ("FullScreenRes" while IsInWorld, else 640 x 480), back buffer
 // of that size, primary surface (with a back surface when "PageFlip"). Failures leave
 // presentation on the window; a failed primary shows "Failed to create primary surface.".
 void CreatePrimarySurface();
@@ -22,8 +22,6 @@ void ReleaseDirectDraw();
 // True while frames go to the full-screen surface.
 bool IsDirectDrawActive();
 bool IsPageFlipping();
-
-// The login flow tells the screen whether the player is in the world ("FullScreenRes" applies).
 
 // The death-screen fade: 0 in normal play; the death packet sets 1 and each frame counts it up
 // to 32 (text at 16, reply at 32) and back to 0.

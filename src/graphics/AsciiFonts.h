@@ -80,3 +80,8 @@ void GetAsciiCaretPos(int32_t font, int32_t n, const char* text, int32_t width, 
 int32_t CountAsciiCharsFitting(int32_t font, const char* text, int32_t width);
 // The highest index whose caret position lies at or above-left of (x, y); 0 when none.
 int32_t FindAsciiCaretIndex(int32_t font, const char* text, int32_t width, int32_t x, int32_t y);
+// The text widgets' name for it.
+inline int32_t GetAsciiWrappedIndexAt(int32_t font, const char* text, int32_t width, int32_t x, int32_t y)
+{
+    return FindAsciiCaretIndex(font, text, width, x, y);
+}

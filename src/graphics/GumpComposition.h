@@ -32,3 +32,8 @@ void DrawGumpBar(int32_t base, PixelBlock& block);
 // middle whole, the right cap base+1's opaque pixels (starting one pixel left of the middle's
 // end); rows 0..h0 - 1. Each pixel p becomes ((p >> 1) & 0x3DEF) + 0x3DEF.
 void LightenGumpBarShape(int32_t x, int32_t y, int32_t width, int32_t base, PixelBlock& block);
+// The list boxes' name for it.
+inline void DarkenGumpBarShape(int32_t x, int32_t y, int32_t width, int32_t base, PixelBlock& block)
+{
+    LightenGumpBarShape(x, y, width, base, block);
+}

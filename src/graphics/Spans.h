@@ -54,6 +54,13 @@ void SpanCensorBlood(uint16_t* d, const uint16_t* s, int32_t count);
 // Non-zero only: like SpanHueGreyOpaque with the hue passed in (font glyphs).
 void SpanHueGreyOnly(uint16_t* d, const uint16_t* s, int32_t count, int32_t hue);
 
+// The names the gump, login and window code use for the same callbacks.
+inline constexpr SpanCallback SpanCopyAll = SpanCopy;
+inline constexpr SpanCallback SpanHueFull = SpanHueByRed;
+inline constexpr SpanCallback SpanHuePartial = SpanHueGrey;
+inline constexpr SpanCallback SpanHuePartialOpaque = SpanHueGreyOpaque;
+inline constexpr SpanCallback SpanBlendThreeQuarters = SpanBlend75Opaque;
+
 bool IsOpaqueRenderMode(int32_t mode);
 // Selects the blend table of a render mode and returns mode & 15; modes without a table select
 // an all-zero one.

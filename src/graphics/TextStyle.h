@@ -44,6 +44,7 @@ bool IsTextStyleItalic();
 bool IsTextStyleUnderlined();
 bool IsTextStyleRight();
 bool IsTextStyleCentered();
+inline bool IsTextStyleCentred() { return IsTextStyleCentered(); }
 
 // A 15-bit colour for a text that begins (ignoring ASCII case) with an HTML colour name, else -1.
 int32_t ParseHtmlColorName(const char16_t* text);

@@ -144,6 +144,8 @@ const uint8_t* GetUnicodeGlyph(char16_t ch, int32_t* xOffset, int32_t* yOffset, 
     return g.bits;
 }
 
+bool GetUnicodeTightSpacing() { return GetTextAntiAlias(); }
+
 bool HasUnicodeGlyph(char16_t ch) { return ch == u' ' || FindUnicodeGlyph(ch).bits != nullptr; }
 
 TextMetrics CurrentTextMetrics()

@@ -54,6 +54,13 @@ int32_t FindUnicodeLineBreak(const char16_t* text, int32_t width);
 void MeasureUnicodeText(const char16_t* text, int32_t width, int32_t* widest, int32_t* height, int32_t* baseline);
 void GetUnicodeCaretPos(int32_t n, const char16_t* text, int32_t width, int32_t* x, int32_t* y);
 int32_t FindUnicodeCaretIndex(const char16_t* text, int32_t width, int32_t x, int32_t y);
+// The text widgets' name for it.
+inline int32_t GetUnicodeWrappedIndexAt(const char16_t* text, int32_t width, int32_t x, int32_t y)
+{
+    return FindUnicodeCaretIndex(text, width, x, y);
+}
+// True when characters are set without the one-pixel gap (the anti-alias setting).
+bool GetUnicodeTightSpacing();
 
 // Drawing: destination pixels with a pitch in pixels, the top of the line at y, colour written
 // unchanged, everything clipped to clip (which is also kept inside [0, pitch) and below row 0).

@@ -56,6 +56,13 @@ const SpanCase kSpanCases[] = {
     {"SpanBlend75Opaque", SpanBlend75Opaque, false, {0x5AD7, 0x1234, 0x318D, 0x6463}},
     {"SpanHueBlend75Opaque", SpanHueBlend75Opaque, false, {0x0417, 0x1234, 0x040D, 0x1079}},
     {"SpanHueGreyBlend75Opaque", SpanHueGreyBlend75Opaque, false, {0x0417, 0x1234, 0x040D, 0x7C00}},
+    {"SpanHueByRed", SpanHueByRed, true, {0x081F, 0x0800, 0x0810, 0x081F}},
+    // The names the window code uses: each must behave as the callback its description names.
+    {"SpanCopyAll", SpanCopyAll, true, {0x7FFF, 0x0000, 0x4210, 0x7C00}},
+    {"SpanHueFull", SpanHueFull, true, {0x081F, 0x0800, 0x0810, 0x081F}},
+    {"SpanHuePartial", SpanHuePartial, true, {0x081F, 0x0800, 0x0810, 0x7C00}},
+    {"SpanHuePartialOpaque", SpanHuePartialOpaque, false, {0x081F, 0x1234, 0x0810, 0x7C00}},
+    {"SpanBlendThreeQuarters", SpanBlendThreeQuarters, false, {0x5AD7, 0x1234, 0x318D, 0x6463}},
 };
 
 class SpanTable : public ::testing::TestWithParam<std::tuple<SpanCase, bool>> {

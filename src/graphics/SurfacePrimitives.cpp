@@ -47,7 +47,7 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
 int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block)
 {
     int32_t pairs = (right - left + 1) / 2;
-    int32_t firstColumn = 2 * (left / 2);
+    int32_t firstColumn = left & ~1; // rounds down for a left edge past the block's left too
     for (int32_t y = std::max(top, 0); y <= bottom && y < block.height; ++y) {
         for (int32_t k = 0; k < pairs; ++k) {
             int32_t x = firstColumn + 2 * k;

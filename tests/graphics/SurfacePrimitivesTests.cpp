@@ -26,6 +26,10 @@ TEST(SurfacePrimitives, FillRectWritesWholePairsFromTheEvenColumn)
     PixelBlock odd(6, 1);
     FillRect16(0, 0, 2, 0, 7, odd); // three columns: the last is lost
     EXPECT_EQ(Plotted(odd, 7).size(), 2u);
+    // A left edge of -3 starts at column -4, so three pairs end at column 1.
+    PixelBlock cut(6, 1);
+    FillRect16(-3, 0, 2, 0, 7, cut);
+    EXPECT_EQ(Plotted(cut, 7), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
 }
 
 TEST(SurfacePrimitives, LineStepsInFixedPointAndStopsShortOfTheFarEnd)

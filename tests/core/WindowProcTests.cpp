@@ -43,6 +43,29 @@ public:
     std::vector<int32_t> keys;
 };
 
+TEST(MainWindow, TitleNamesTheAccountOnlyWhenBothNamesAreKnown)
+{
+    struct Case {
+        const char* account;
+        const char* lastName;
+        const char* title;
+    } cases[] = {{"ann", "smith", "Velmora Online - ann smith"},
+                 {"ann", "", "Velmora Online"},
+                 {"", "smith", "Velmora Online"}};
+    for (const Case& c : cases) {
+        ClientHarness client;
+        SetAccountName(c.account);
+        GetConfigSettings().accountLastName = c.lastName;
+        ASSERT_TRUE(CreateMainWindow());
+        EXPECT_EQ(client.Backend().Title(), c.title);
+        // Later titles carry the given text alone.
+        SetWindowTitle(nullptr);
+        EXPECT_EQ(client.Backend().Title(), "Velmora Online");
+        SetWindowTitle("Lobby");
+        EXPECT_EQ(client.Backend().Title(), "Velmora Online - Lobby");
+    }
+}
+
 TEST(WindowProc, SizeFollowsTheClientAreaInMultiplesOfFourAboveTheGameArea)
 {
     struct Case {

@@ -85,6 +85,30 @@ TEST(WindowProc, SizeFollowsTheClientAreaInMultiplesOfFourAboveTheGameArea)
     GetConfigSettings().allowWindowResize = 0;
 }
 
+TEST(WindowProc, UserResizeIsHeldToTheSizesTheClientDraws)
+{
+    struct Case {
+        bool resizable;
+        int32_t width, height;         // where the user drags the client area
+        int32_t finalWidth, finalHeight; // the window's client area afterwards
+    } cases[] = {{true, 801, 599, 804, 600}, {true, 500, 400, 640, 480}, {true, 1024, 768, 1024, 768},
+                 {true, 3000, 2000, 1280, 1024}, {false, 1000, 900, 640, 480}};
+    for (const Case& c : cases) {
+        ClientHarness client;
+        client.Backend().SetDesktop({1280, 1024, 32});
+        ASSERT_TRUE(CreateMainWindow());
+        GetConfigSettings().allowWindowResize = c.resizable;
+        Drain();
+        client.Backend().UserResize(c.width, c.height);
+        Drain();
+        EXPECT_EQ(client.Backend().ClientWidth(), c.finalWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(client.Backend().ClientHeight(), c.finalHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(ScreenWidth, c.finalWidth);
+        EXPECT_EQ(ScreenHeight, c.finalHeight);
+    }
+    GetConfigSettings().allowWindowResize = 0;
+}
+
 TEST(WindowProc, CloseOutsideTheWorldEndsTheProgramButInTheWorldAsksToQuitTheGame)
 {
     {

@@ -28,6 +28,12 @@ uint32_t g_mapFileMask = 0;
 
 void OutOfMemory()
 {
+    // Showing the box may itself need memory; a failure there must end the process, not call
+    // this handler again without end.
+    static bool showing = false;
+    if (showing)
+        std::_Exit(1);
+    showing = true;
     platform::GetBackend().ShowMessageBox(
         "There is not enough memory to continue execution.  If you do not have virtual memory enabled, this "
         "could be the problem. Otherwise, you may be low on disk space, or may need to increase the amount of "
@@ -103,6 +109,9 @@ void ClientStartup()
     CreateMouseTimerLock();
 
     ResetConfigSettings();
+    GetConfigSettings().playerName = "QV Player";
+    GetConfigSettings().hdUsageMax = 1;
+    ResetSpeechStyle();
     SetStoredPlayerSerial(0);
     FrameInterval = 50;
     SetGameClock({});

@@ -122,8 +122,8 @@ uint32_t RunMainLoop(int64_t frameLimit)
             platform::GetBackend().PostQuitMessage(0);
             quitPosted = true;
         }
-        // Until the network pump waits in its select, a pass without a frame yields the
-        // processor for a millisecond instead of spinning.
+        // The network pump waits only while a connection is open, so a pass without a frame
+        // yields the processor for a millisecond instead of spinning.
         if (g_drawnFrames == framesBefore)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

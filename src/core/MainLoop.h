@@ -1,6 +1,7 @@
 // The main loop: one thread that drains the window messages, pumps the network and paces frames
-// at the frame interval by comparing tick counts, never by sleeping on a timer. A late frame is
-// caught up by at most one extra (non-drawing) tick; the backlog beyond that is dropped.
+// at the frame interval by comparing tick counts, never by sleeping on a timer (a pass that draws
+// nothing only yields a millisecond). A late frame is caught up by at most one extra
+// (non-drawing) tick; the backlog beyond that is dropped.
 #pragma once
 
 #include <cstdint>

@@ -65,7 +65,10 @@ bool CreateMainWindow()
     if (!backend.CreateMainWindow(kWindowTitle, width, height))
         return false;
     WindowMarker().Create(WindowMarkerName());
-    SetWindowTitle(nullptr);
+    // The window carries the account's full name when both parts are known.
+    const std::string& account = GetAccountName();
+    const std::string& lastName = GetConfigSettings().accountLastName;
+    SetWindowTitle(account.empty() || lastName.empty() ? nullptr : (account + ' ' + lastName).c_str());
     if (GetBoolOption(u"FullScreen"))
         SendToggleScreenMode();
     return true;
@@ -83,15 +86,6 @@ void SetWindowTitle(const char* text)
     if (text != nullptr) {
         title += " - ";
         title += text;
-    } else {
-        const char* account = GetAccountName().c_str();
-        const char* lastName = GetConfigSettings().accountLastName.c_str();
-        if (account != nullptr && lastName != nullptr && account[0] != '\0' && lastName[0] != '\0') {
-            title += " - ";
-            title += account;
-            title += ' ';
-            title += lastName;
-        }
     }
     platform::GetBackend().SetTitle(title);
 }

@@ -68,10 +68,13 @@ void SwitchDisplayMode()
     ScreenModeSwitching = 0;
 }
 
+// The window is held to the sizes the client can draw: at least the game area, in steps of 4,
+// no larger than the desktop; exactly the game area without the resize permission. The platform
+// reports client sizes and adds the frame itself.
 void AdjustPositionChanging(platform::Message& message)
 {
-    int32_t width = static_cast<int32_t>(message.a), height = static_cast<int32_t>(message.b);
-    // The message carries client sizes here: the platform layer adds and removes the frame.
+    int32_t proposedWidth = static_cast<int32_t>(message.a), proposedHeight = static_cast<int32_t>(message.b);
+    int32_t width = proposedWidth, height = proposedHeight;
     int32_t minWidth = GetGameAreaWidth(), minHeight = GetGameAreaHeight();
     if (GetConfigSettings().allowWindowResize) {
         width = RoundUpTo4(std::max(width, minWidth));
@@ -85,6 +88,14 @@ void AdjustPositionChanging(platform::Message& message)
     }
     message.a = static_cast<uint32_t>(width);
     message.b = static_cast<uint32_t>(height);
+    // The platform has already applied the proposal; a size the client refuses is replaced at
+    // once, which reports the new size again (and that one is kept).
+    platform::Backend& backend = platform::GetBackend();
+    if ((width != proposedWidth || height != proposedHeight) && backend.HasMainWindow() && !IsFullScreen()) {
+        int32_t x = 0, y = 0;
+        backend.GetWindowPosition(x, y);
+        backend.SetClientSize(x, y, width, height);
+    }
 }
 
 void HandleKeyDown(const platform::Message& message)

@@ -134,7 +134,8 @@ enum class MessageType : uint8_t {
     Activate,      // a = 1 active, 0 inactive
     Paint,
     Close,
-    PositionChanging, // a, b = proposed outer width and height (in/out through the backend)
+    PositionChanging, // a, b = the client width and height the window is being given (a user
+                      // resize); the window procedure sizes the window again when it wants others
     KeyDown,       // a = Windows virtual-key code, b = key data (bit 30: previous state down)
     SysKeyDown,    // same, with Alt held
     KeyUp,

@@ -2,6 +2,8 @@
 
 #include "core/MainLoop.h"
 #include "core/Options.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,29 @@ TEST(MainLoop, TerminationSignalBecomesAQuitMessage)
     EXPECT_EQ(MainLoopPass(), std::nullopt);
     RequestQuitFromSignal();
     EXPECT_EQ(MainLoopPass(), 0u);
+}
+
+TEST(MainLoop, EveryHundredthPassGivesThePlayerTheStoredSerial)
+{
+    ClientHarness client;
+    SetGameTickForTesting([](bool) {});
+    WorldModelStartup();
+    CreatePlayerObject(0x11);
+    SetStoredPlayerSerial(0x22);
+    for (int pass = 1; pass < 100; ++pass)
+        MainLoopPass();
+    EXPECT_EQ(ThePlayer->Serial(), 0x11u);
+    MainLoopPass();
+    EXPECT_EQ(ThePlayer->Serial(), 0x22u);
+
+    // A stored serial of 0 (not known yet) leaves the player alone.
+    SetStoredPlayerSerial(0);
+    for (int pass = 0; pass < 100; ++pass)
+        MainLoopPass();
+    EXPECT_EQ(ThePlayer->Serial(), 0x22u);
+    ThePlayer->Release();
+    ThePlayer = nullptr;
+    WorldModelShutdown();
 }
 
 } // namespace

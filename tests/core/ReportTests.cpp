@@ -1,5 +1,6 @@
 #include "fixtures/ClientTestHarness.h"
 
+#include "core/Memory.h"
 #include "core/Report.h"
 #include "core/TextConsole.h"
 
@@ -49,6 +50,32 @@ TEST(Report, SecondClientCountsItselfAsAFurtherInstance)
     ASSERT_EQ(first.Create("report"), platform::NamedLockResult::Created);
     StartReporting();
     EXPECT_EQ(GetReportInstanceCount(), 1);
+}
+
+TEST(ObjectValidity, OnlyRegisteredLiveObjectsAreValidAndTheFreedFillIsNeverFreed)
+{
+    void* fill = reinterpret_cast<void*>(kFreedMemoryFill);
+    MemFree(nullptr);
+    MemFree(fill); // would crash the allocator if passed on
+    EXPECT_FALSE(IsLivePointer(nullptr));
+    EXPECT_FALSE(IsLivePointer(fill));
+
+    int object = 0;
+    EXPECT_TRUE(IsLivePointer(&object));
+    EXPECT_FALSE(IsValidObject(nullptr));
+    EXPECT_FALSE(IsValidObject(fill));
+    EXPECT_FALSE(IsValidObject(&object)); // never registered
+    RegisterLiveObject(&object);
+    EXPECT_TRUE(IsValidObject(&object));
+    UnregisterLiveObject(&object);
+    EXPECT_FALSE(IsValidObject(&object)); // a stale reference after the object went away
+
+    RegisterLiveObject(fill); // the fill can never become valid
+    EXPECT_FALSE(IsValidObject(fill));
+
+    void* block = MemAlloc(16);
+    ASSERT_NE(block, nullptr);
+    MemFree(block);
 }
 
 TEST(TextConsole, RowsWrapAndTheLastRowScrollsOrReturnsHome)

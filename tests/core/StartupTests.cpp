@@ -1,9 +1,11 @@
 #include "fixtures/ClientTestHarness.h"
 
 #include "core/Application.h"
+#include "core/CharacterData.h"
 #include "core/Config.h"
 #include "core/ExitHandlers.h"
 #include "core/FileManager.h"
+#include "core/GameTick.h"
 #include "core/MainWindow.h"
 #include "core/Options.h"
 #include "core/Startup.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -173,6 +176,54 @@ TEST(ClientStartup, InstallFolderComesFromExePathAndMapFilesAreFoundWithoutCase)
     }
     EXPECT_STREQ(ClientVersionString(), "4.0.11e");
     EXPECT_EQ(ClientVersionString(), ClientVersionString());
+}
+
+TEST(ClientStartup, SetsItsDefaultsBeforeTheConfigurationIsRead)
+{
+    ClientHarness client;
+    client.InstallAt(client.Dir().Path());
+    InitFileManager();
+    GetConfigSettings().playerName = "Someone";
+    GetConfigSettings().hdUsageMax = 0;
+    GetSpeechStyle().speechFont = 9;
+    SetStoredPlayerSerial(77);
+    FrameInterval = 10;
+    SetGameClock({5, 6, 7});
+
+    ClientStartup();
+    EXPECT_EQ(GetConfigSettings().playerName, "QV Player");
+    EXPECT_EQ(GetConfigSettings().hdUsageMax, 1);
+    EXPECT_EQ(GetSpeechStyle().speechFont, 3);
+    EXPECT_EQ(GetStoredPlayerSerial(), 0u);
+    EXPECT_EQ(FrameInterval, 50);
+    EXPECT_EQ(GetGameClock().hour, 0);
+    EXPECT_EQ(GetGameClock().minute, 0);
+    ClientShutdown();
+    ShutdownFileManager();
+}
+
+TEST(ClientStartup, WithoutExePathShowsTheInstallBoxAndStaysUnstarted)
+{
+    ClientHarness client;
+    ClientStartup();
+    EXPECT_FALSE(IsClientStarted());
+    ASSERT_EQ(client.Backend().MessageBoxes().size(), 1u);
+    EXPECT_EQ(client.Backend().MessageBoxes()[0].text.rfind("Velmora Online does not appear to be installed", 0), 0u);
+    EXPECT_EQ(client.Backend().MessageBoxes()[0].caption, "ERROR");
+    EXPECT_EQ(client.Backend().MessageBoxes()[0].icon, platform::MessageBoxIcon::Error);
+    ClientShutdown(); // does nothing without a completed start-up
+    std::set_new_handler(nullptr);
+}
+
+TEST(ClientStartupDeathTest, FailedAllocationEndsWithCodeOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ClientHarness client;
+    ClientStartup();
+    std::new_handler handler = std::get_new_handler();
+    std::set_new_handler(nullptr);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EXIT(handler(), testing::ExitedWithCode(1), "");
 }
 
 TEST(RunClient, RunsHeadlessForTheGivenFramesAndEndsWithTheQuitCode)

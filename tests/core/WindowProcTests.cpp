@@ -43,6 +43,29 @@ public:
     std::vector<int32_t> keys;
 };
 
+TEST(MainWindow, TitleNamesTheAccountOnlyWhenBothNamesAreKnown)
+{
+    struct Case {
+        const char* account;
+        const char* lastName;
+        const char* title;
+    } cases[] = {{"ann", "smith", "Velmora Online - ann smith"},
+                 {"ann", "", "Velmora Online"},
+                 {"", "smith", "Velmora Online"}};
+    for (const Case& c : cases) {
+        ClientHarness client;
+        SetAccountName(c.account);
+        GetConfigSettings().accountLastName = c.lastName;
+        ASSERT_TRUE(CreateMainWindow());
+        EXPECT_EQ(client.Backend().Title(), c.title);
+        // Later titles carry the given text alone.
+        SetWindowTitle(nullptr);
+        EXPECT_EQ(client.Backend().Title(), "Velmora Online");
+        SetWindowTitle("Lobby");
+        EXPECT_EQ(client.Backend().Title(), "Velmora Online - Lobby");
+    }
+}
+
 TEST(WindowProc, SizeFollowsTheClientAreaInMultiplesOfFourAboveTheGameArea)
 {
     struct Case {
@@ -58,6 +81,30 @@ TEST(WindowProc, SizeFollowsTheClientAreaInMultiplesOfFourAboveTheGameArea)
         Drain();
         EXPECT_EQ(ScreenWidth, c.screenWidth) << c.width << "x" << c.height;
         EXPECT_EQ(ScreenHeight, c.screenHeight) << c.width << "x" << c.height;
+    }
+    GetConfigSettings().allowWindowResize = 0;
+}
+
+TEST(WindowProc, UserResizeIsHeldToTheSizesTheClientDraws)
+{
+    struct Case {
+        bool resizable;
+        int32_t width, height;         // where the user drags the client area
+        int32_t finalWidth, finalHeight; // the window's client area afterwards
+    } cases[] = {{true, 801, 599, 804, 600}, {true, 500, 400, 640, 480}, {true, 1024, 768, 1024, 768},
+                 {true, 3000, 2000, 1280, 1024}, {false, 1000, 900, 640, 480}};
+    for (const Case& c : cases) {
+        ClientHarness client;
+        client.Backend().SetDesktop({1280, 1024, 32});
+        ASSERT_TRUE(CreateMainWindow());
+        GetConfigSettings().allowWindowResize = c.resizable;
+        Drain();
+        client.Backend().UserResize(c.width, c.height);
+        Drain();
+        EXPECT_EQ(client.Backend().ClientWidth(), c.finalWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(client.Backend().ClientHeight(), c.finalHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(ScreenWidth, c.finalWidth);
+        EXPECT_EQ(ScreenHeight, c.finalHeight);
     }
     GetConfigSettings().allowWindowResize = 0;
 }

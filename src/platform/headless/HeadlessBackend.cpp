@@ -43,6 +43,14 @@ void HeadlessBackend::SetClientSize(int32_t x, int32_t y, int32_t width, int32_t
     }
 }
 
+void HeadlessBackend::UserResize(int32_t width, int32_t height)
+{
+    m_clientWidth = width;
+    m_clientHeight = height;
+    PostMessage({MessageType::PositionChanging, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+    PostMessage({MessageType::Size, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+}
+
 void HeadlessBackend::GetWindowPosition(int32_t& x, int32_t& y) const
 {
     x = m_windowX;

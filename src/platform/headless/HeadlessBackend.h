@@ -70,6 +70,9 @@ public:
     void SetDesktop(DesktopInfo info) { m_desktop = info; }
     void SetKeyDown(uint32_t virtualKey, bool down);
     void SetCursorPosition(int32_t x, int32_t y);
+    // The user drags the window to a client area of width x height: the position-changing
+    // message, then the size message, as the window system reports them.
+    void UserResize(int32_t width, int32_t height);
     void SetClipboardText(std::optional<std::u16string> text) { m_clipboard = std::move(text); }
     void SetSurfaceFormat565(bool is565) { m_surface565 = is565; }
     // The next lock reports a lost surface until RestoreSurface is called.

@@ -455,6 +455,9 @@ private:
                 break; // the scaled full-screen window keeps the mode's size
             m_clientWidth = window.data1;
             m_clientHeight = window.data2;
+            // The window procedure may size the window again (game-area minimum, steps of 4).
+            PostMessage({MessageType::PositionChanging, static_cast<uint32_t>(window.data1),
+                         static_cast<uint32_t>(window.data2)});
             PostMessage({MessageType::Size, static_cast<uint32_t>(window.data1), static_cast<uint32_t>(window.data2)});
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:

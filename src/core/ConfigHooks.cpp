@@ -30,7 +30,6 @@ void ResetPixelFormat555() {}
 
 void SetItemPropsMode(int32_t, int32_t) {}
 void SetColorOutOfRange(int32_t) {}
-void AddSearchPath(const char*) {}
 
 void TransparencyCircle::SetRadius(int32_t) {}
 void TransparencyCircle::SetCenter(int32_t, int32_t) {}

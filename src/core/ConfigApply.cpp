@@ -7,7 +7,6 @@
 #include "core/OptionTables.h"
 #include "core/PasswordStore.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +23,6 @@ bool OnYes(const std::string& value) { return Equals(value, "on") || Equals(valu
 
 int32_t Number(const std::string& value)
 {
-    errno = 0;
     long n = std::strtol(value.c_str(), nullptr, 10);
     if (n > INT32_MAX)
         return INT32_MAX;

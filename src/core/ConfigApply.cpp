@@ -3,10 +3,10 @@
 #include "core/Config.h"
 #include "core/ConfigHooks.h"
 #include "core/ConfigKeys.h"
+#include "core/FileManager.h"
 #include "core/OptionTables.h"
 #include "core/PasswordStore.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +23,6 @@ bool OnYes(const std::string& value) { return Equals(value, "on") || Equals(valu
 
 int32_t Number(const std::string& value)
 {
-    errno = 0;
     long n = std::strtol(value.c_str(), nullptr, 10);
     if (n > INT32_MAX)
         return INT32_MAX;
@@ -84,6 +83,17 @@ void ApplySecret(std::string& destination, const std::string& value)
 {
     if (std::optional<std::string> clear = UnprotectSecret(value))
         destination = std::move(*clear);
+}
+
+// A search path from the player's file. Names are appended to it, so it gets a final separator;
+// one that does not fit the file manager's list is skipped rather than ending the client.
+void AddConfiguredSearchPath(std::string path)
+{
+    if (path.back() != '/' && path.back() != '\\')
+        path += '/';
+    if (path.size() >= kSearchPathCapacity || GetSearchPathCount() >= kMaxSearchPaths)
+        return;
+    AddSearchPath(std::string_view(path));
 }
 
 constexpr int32_t kHighlightFirst = ConfigKey::HighlightColorInnocent;
@@ -319,7 +329,7 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         s.journalSaveFile = value;
         BoolOptionRow("SaveJournal").value = 1;
         break;
-    case FileManagerAddSearchPath: AddSearchPath(value.c_str()); break;
+    case FileManagerAddSearchPath: AddConfiguredSearchPath(value); break;
     case TranslationServerTranslatorName: case TranslationServerSystranNFWMarker:
     case TranslationServerSystranTopicalGlossaries: case TranslationServerSystranDocumentType:
         TranslationClientSetText(code, value);

@@ -1,6 +1,7 @@
 #include "core/ConfigHooks.h"
 
 #include "core/Memory.h"
+#include "world/CellGridHooks.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -30,7 +31,6 @@ void ResetPixelFormat555() {}
 
 void SetItemPropsMode(int32_t, int32_t) {}
 void SetColorOutOfRange(int32_t) {}
-void AddSearchPath(const char*) {}
 
 void TransparencyCircle::SetRadius(int32_t) {}
 void TransparencyCircle::SetCenter(int32_t, int32_t) {}
@@ -55,8 +55,15 @@ bool GetPlayerWarFlag() { return IsValidObject(ThePlayer) ? ThePlayer->m_war != 
 void ApplyPlayerWarFlag(bool war)
 {
     g_playerWar = war;
-    if (IsValidObject(ThePlayer))
-        ThePlayer->m_war = war ? 1 : 0;
+    if (!IsValidObject(ThePlayer))
+        return;
+    // Taken out of its cell and placed again, so that it sorts and redraws with its new stance.
+    bool placed = ThePlayer->m_placed != 0;
+    if (placed)
+        CellGridUnlink(ThePlayer);
+    ThePlayer->m_war = war ? 1 : 0;
+    if (placed)
+        CellGridLink(ThePlayer);
 }
 void ClearWorldViewHighlight() {}
 void RefreshPlayerWarDisplays(bool) {}

@@ -31,7 +31,6 @@ void ResetPixelFormat555();
 
 void SetItemPropsMode(int32_t mode, int32_t store);
 void SetColorOutOfRange(int32_t value);
-void AddSearchPath(const char* path);
 
 namespace TransparencyCircle {
 void SetRadius(int32_t radius);

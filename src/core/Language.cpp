@@ -1,5 +1,7 @@
 #include "core/Language.h"
 
+#include "core/Config.h"
+#include "core/ConfigKeys.h"
 #include "core/DataFiles.h"
 #include "core/Iff.h"
 #include "core/LocalizedText.h"
@@ -153,8 +155,11 @@ void InitLanguage()
     state.defaultLanguage = &state.list.front();
     LoadLanguageList();
     SelectLanguage();
-    if (!state.userCode.empty()) {
-        SetCode(state.code, state.userCode);
+    std::string configured = state.userCode;
+    if (configured.empty())
+        ReadConfigValue(ConfigKey::UserLanguageCodeString, configured);
+    if (!configured.empty()) {
+        SetCode(state.code, configured);
         ChooseRecord();
     }
     LoadLocalizedTables();

@@ -39,8 +39,8 @@ const char* GetDefaultLanguageCode();
 // The known languages, newest first.
 const std::list<LanguageRecord>& GetLanguageList();
 
-// The configuration value "UserLanguageCodeString": when not empty, its first 3 letters choose
-// the language at the next InitLanguage.
+// InitLanguage reads the configuration value "UserLanguageCodeString"; when not empty, its first
+// 3 letters choose the language. A code set here (tests) takes its place; empty gives it back.
 void SetUserLanguageCodeString(std::string_view code);
 // The three-letter code of a POSIX locale name ("de_DE.UTF-8" gives "deu"); empty when unknown.
 std::string LanguageCodeFromLocale(std::string_view locale);

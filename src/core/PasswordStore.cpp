@@ -1,5 +1,6 @@
 #include "core/PasswordStore.h"
 
+#include "core/NameValidation.h"
 #include "platform/Platform.h"
 
 #include <nettle/base64.h>
@@ -92,17 +93,6 @@ bool LoadOrCreateKey(Key& key)
     return ReadKey(path, key);
 }
 
-std::string Unrotate(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        auto byte = static_cast<uint8_t>(c);
-        auto down = static_cast<uint8_t>(byte - 13);
-        c = static_cast<char>(down < 32 ? static_cast<uint8_t>(byte + 82) : down);
-    }
-    return out;
-}
-
 } // namespace
 
 bool IsProtectedSecret(std::string_view stored) { return stored.substr(0, kPrefix.size()) == kPrefix; }
@@ -132,8 +122,12 @@ std::optional<std::string> ProtectSecret(std::string_view clear)
 
 std::optional<std::string> UnprotectSecret(std::string_view stored)
 {
-    if (!IsProtectedSecret(stored))
-        return Unrotate(stored);
+    if (!IsProtectedSecret(stored)) {
+        // Values written by older clients in the rotated form.
+        std::string clear(stored.substr(0, stored.find('\0')));
+        UnrotateText13(clear.data());
+        return clear;
+    }
     std::string_view encoded = stored.substr(kPrefix.size());
     std::vector<uint8_t> blob(BASE64_DECODE_LENGTH(encoded.size()) + 1);
     base64_decode_ctx decoder;

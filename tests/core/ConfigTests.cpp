@@ -1,6 +1,7 @@
 #include "core/Config.h"
 #include "core/ConfigHooks.h"
 #include "core/ConfigKeys.h"
+#include "core/FileManager.h"
 #include "core/Options.h"
 #include "core/PasswordStore.h"
 #include "fixtures/ConfigWriters.h"
@@ -144,6 +145,27 @@ TEST_F(ConfigTest, TextValuesKeepBlanksAndLengthButRawValueStopsAtBlank)
     EXPECT_TRUE(ReadConfigValue(ConfigKey::JournalSaveFile, raw));
     EXPECT_EQ(raw, "my");
     EXPECT_FALSE(ReadConfigValue(ConfigKey::UserLanguageCodeString, raw));
+}
+
+TEST_F(ConfigTest, SearchPathLinesReachTheFileManagerUntilItsListIsFull)
+{
+    SetExeDirectory(sandbox.Dir().Path().string());
+    InitFileManager();
+    int32_t before = GetSearchPathCount();
+    std::string tooLong(600, 'x');
+    ReadMain({"FileManagerAddSearchPath=/opt/extra", "FileManagerAddSearchPath=/opt/more/",
+              "FileManagerAddSearchPath=/" + tooLong});
+    ASSERT_EQ(GetSearchPathCount(), before + 2);
+    EXPECT_EQ(GetSearchPath(before)->path, "/opt/extra/"); // names are appended to it
+    EXPECT_EQ(GetSearchPath(before + 1)->path, "/opt/more/");
+
+    // A list already full skips further lines instead of ending the client.
+    for (int32_t i = GetSearchPathCount(); i < kMaxSearchPaths; ++i)
+        AddSearchPath("/opt/filler/");
+    ApplyConfigKey(ConfigKey::FileManagerAddSearchPath, "/opt/late", true);
+    EXPECT_EQ(GetSearchPathCount(), kMaxSearchPaths);
+    ShutdownFileManager();
+    SetExeDirectory("");
 }
 
 TEST_F(ConfigTest, LoginServersComeOnlyFromTheLoginFileAndStopAtEight)

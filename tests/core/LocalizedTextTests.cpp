@@ -4,6 +4,7 @@
 #include "core/StringTable.h"
 #include "core/WString.h"
 
+#include "fixtures/ConfigWriters.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/TextWriters.h"
 
@@ -73,6 +74,25 @@ TEST_F(LocalizedText, ConfiguredLanguageWinsAndEnglishFillsItsGaps)
     EXPECT_EQ(GetLanguageMark("FRA"), 0); // "?" is stored as 0
     EXPECT_EQ(GetLanguageMark("xyz"), 101);
     EXPECT_EQ(GetLanguageList().size(), 3u);
+}
+
+TEST_F(LocalizedText, UserLanguageCodeStringOfQvCfgOverridesTheSystemLanguage)
+{
+    WriteStandardFiles();
+    fixtures::ConfigSandbox sandbox; // "qv.cfg" in the working directory
+    fixtures::WriteConfigFile(sandbox.Dir() / "qv.cfg", {"Sound=on", "UserLanguageCodeString=DEU"});
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    InitLanguage();
+    EXPECT_STREQ(GetLanguageCode(), "deu");
+    WString out;
+    GetLocalizedString(out, 500000, false);
+    EXPECT_EQ(Text(out), u"Hallo");
+    ShutdownLanguage();
+
+    // Without the key the system's language stands.
+    fixtures::WriteConfigFile(sandbox.Dir() / "qv.cfg", {"Sound=on"});
+    InitLanguage();
+    EXPECT_STREQ(GetLanguageCode(), "fra");
 }
 
 TEST_F(LocalizedText, SystemLocaleChoosesTheLanguageAndUnknownCodesFallBackToEnglish)

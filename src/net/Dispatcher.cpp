@@ -9,6 +9,8 @@
 namespace {
 
 constexpr uint8_t kPausePacketId = 0x33;
+// Ids below this one are sent by the client only and never have a handler.
+constexpr uint8_t kFirstHandledId = 0x0B;
 
 std::array<PacketHandler, kMaxPacketId + 1> g_handlers{};
 
@@ -19,13 +21,13 @@ constexpr uint8_t kBackgroundIds[] = {0x0E, 0x1B, 0x33, 0x35, 0x73, 0x8C,
 
 void SetPacketHandler(uint8_t id, PacketHandler handler)
 {
-    if (id <= kMaxPacketId)
+    if (id >= kFirstHandledId && id <= kMaxPacketId)
         g_handlers[id] = handler;
 }
 
 PacketHandler GetPacketHandler(uint8_t id)
 {
-    return id <= kMaxPacketId ? g_handlers[id] : nullptr;
+    return id >= kFirstHandledId && id <= kMaxPacketId ? g_handlers[id] : nullptr;
 }
 
 void ClearPacketHandlers()

@@ -14,7 +14,7 @@
 // length field is in host order) and returns nothing.
 using PacketHandler = void (*)(uint8_t* packet);
 
-// Installs (or with nullptr removes) the handler of an id; ids above 0xDC never have one.
+// Installs (or with nullptr removes) the handler of an id; only ids 0x0B-0xDC can have one.
 void SetPacketHandler(uint8_t id, PacketHandler handler);
 PacketHandler GetPacketHandler(uint8_t id);
 // Removes every handler (tests).

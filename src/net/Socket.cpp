@@ -1,5 +1,7 @@
 #include "net/Socket.h"
 
+#include "core/Config.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,7 +28,7 @@ void SetEditServerMode(bool on)
 
 bool IsEditServerMode()
 {
-    return g_editServerMode;
+    return g_editServerMode || GetConfigSettings().editServerAddress != 0;
 }
 
 void SetNetworkQuitting(bool on)

@@ -29,7 +29,8 @@
 #include <vector>
 
 // Process-wide switches set by other modules.
-// The edit-server address is configured: connections send no seed and use no ciphers.
+// Edit-server mode: connections send no seed and use no ciphers. It is on while an
+// "EditServer" address is configured, or while switched on here.
 void SetEditServerMode(bool on);
 bool IsEditServerMode();
 // The program is shutting down: a flush of a closed socket no longer reports the loss.

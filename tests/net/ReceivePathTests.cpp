@@ -234,6 +234,23 @@ TEST_F(ReceivePathTest, AnIdWithoutAHandlerIsCountedAndReported)
     EXPECT_TRUE(m_connection->IsOpen());
 }
 
+TEST_F(ReceivePathTest, ClientOnlyIdsBelow0x0BNeverReachAHandler)
+{
+    SetPacketHandler(0x0A, Record);
+    SetPacketHandler(0x0B, Record);
+    EXPECT_EQ(GetPacketHandler(0x0A), nullptr);
+    const Bytes attack = {0x05, 0, 0, 0, 1};
+    Bytes ten(11, 0); // 0x0A is 11 bytes long
+    ten[0] = 0x0A;
+    const Bytes damage = {0x0B, 0, 0, 0, 1, 0, 5};
+    Bytes wire = attack;
+    wire.insert(wire.end(), ten.begin(), ten.end());
+    wire.insert(wire.end(), damage.begin(), damage.end());
+    Feed(wire);
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{damage}));
+    EXPECT_EQ(m_connection->ReceiveStats().packets.PerId().at(0x0A).packets, 1u);
+}
+
 TEST_F(ReceivePathTest, AHandlerThatClosesTheConnectionStopsFraming)
 {
     SetPacketHandler(0x73, [](uint8_t* packet) {

@@ -1,5 +1,6 @@
 #include "net/Socket.h"
 
+#include "core/Config.h"
 #include "core/Report.h"
 #include "net/Packet.h"
 #include "peer/WireCodec.h"
@@ -102,6 +103,7 @@ protected:
     {
         SetConnectionSeed(0);
         SetEditServerMode(false);
+        GetConfigSettings().editServerAddress = 0;
     }
 
     // Connects the client and accepts it; returns the seed bytes the server read.
@@ -286,6 +288,21 @@ TEST_F(SocketTest, EditServerModeSendsNoSeedAndQueuesBytesUnchanged)
     client->QueueBytes(bytes, 3);
     client->Flush();
     EXPECT_EQ(server.Read(3), (std::vector<uint8_t>{0xA0, 0x12, 0x34}));
+}
+
+TEST_F(SocketTest, AConfiguredEditServerAddressTurnsSeedAndCiphersOff)
+{
+    GetConfigSettings().editServerAddress = 0x7F000001;
+    ASSERT_TRUE(client->Connect(0x7F000001, server.Port()));
+    server.Accept();
+    EXPECT_FALSE(client->CiphersOn());
+    uint8_t packet[4];
+    PacketBegin(packet, 0x73);
+    PacketWriteByte(packet, 0);
+    client->QueuePacket(packet);
+    client->Flush();
+    // The first bytes on the wire are the packet itself, plain.
+    EXPECT_EQ(server.Read(2), (std::vector<uint8_t>{0x73, 0x00}));
 }
 
 TEST_F(SocketTest, ConnectToAClosedPortFailsWithoutAHandle)

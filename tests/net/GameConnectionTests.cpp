@@ -1,0 +1,184 @@
+// The connection list, the network pump and the loss of a connection, on connections that own
+// one end of a socket pair (no server, no ciphers).
+#include "core/Report.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+#include "net/PacketBuilders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int g_deleted = 0;
+std::vector<uint8_t> g_handledIds;
+
+class CountedConnection : public GameConnection {
+public:
+    ~CountedConnection() override { ++g_deleted; }
+};
+
+void RecordId(uint8_t* packet)
+{
+    g_handledIds.push_back(packet[0]);
+}
+
+class GameConnectionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShutdownConnections(); // also starts the loss count afresh
+        g_deleted = 0;
+        g_handledIds.clear();
+        ClearPacketHandlers();
+        SetPacketHandler(0x73, RecordId);
+        SetConnectionLostObserverForTesting([this](GameConnection* lost) { m_lost.push_back(lost); });
+    }
+    void TearDown() override
+    {
+        ShutdownConnections();
+        SetConnectionLostObserverForTesting(nullptr);
+        ClearPacketHandlers();
+        SetConnectionExpected(false);
+        SetInGame(false);
+        for (int fd : m_peers)
+            ::close(fd);
+    }
+
+    // A login-mode connection on one end of a socket pair; the other end is kept for the test.
+    CountedConnection* OpenConnection()
+    {
+        int pair[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        auto* connection = new CountedConnection;
+        connection->AdoptHandle(pair[0], false, 0);
+        connection->SetNonBlocking();
+        m_peers.push_back(pair[1]);
+        return connection;
+    }
+
+    std::vector<GameConnection*> m_lost;
+    std::vector<int> m_peers;
+};
+
+TEST_F(GameConnectionTest, ADroppedRecordIsLostInTheSamePassAndLaterRecordsArePolledInTheNext)
+{
+    EnsureConnection();
+    CountedConnection* dropped = OpenConnection();
+    CountedConnection* later = OpenConnection();
+    ConnectionRecord* first = AddConnectionRecord("first", dropped);
+    AddConnectionRecord("second", later);
+    first->drop = 1;
+    const uint8_t keepAlive[2] = {0x73, 0x00};
+    ASSERT_EQ(::write(m_peers[1], keepAlive, 2), 2);
+
+    NetworkPump();
+    EXPECT_EQ(m_lost, (std::vector<GameConnection*>{dropped}));
+    ASSERT_EQ(GetConnectionRecords().size(), 1u);
+    EXPECT_EQ(GetConnectionRecords().front()->connection, later);
+    EXPECT_TRUE(g_handledIds.empty());
+    EXPECT_EQ(g_deleted, 0); // deleted at the next pump, never while a handler may use it
+    EXPECT_EQ(GetCurrentConnectionRecord(), nullptr);
+
+    NetworkPump();
+    EXPECT_EQ(g_deleted, 1);
+    EXPECT_EQ(g_handledIds, (std::vector<uint8_t>{0x73}));
+    EXPECT_EQ(m_lost.size(), 1u);
+}
+
+TEST_F(GameConnectionTest, ASocketScheduledTwiceIsDeletedOnceAndAMissingMainIsRecreated)
+{
+    CountedConnection* main = OpenConnection();
+    SetMainConnection(main);
+    ScheduleSocketDelete(main);
+    ScheduleSocketDelete(main);
+    NetworkPump(); // the connection list is empty
+    EXPECT_EQ(g_deleted, 1);
+    ASSERT_NE(GetMainConnection(), nullptr);
+    EXPECT_NE(GetMainConnection(), main);
+    EXPECT_FALSE(IsConnected());
+}
+
+TEST_F(GameConnectionTest, SendPacketWithoutAMainConnectionLeavesThePacketAlone)
+{
+    uint8_t packet[8];
+    BuildNameRequest(packet, 0x1234);
+    SendPacket(packet);
+    EXPECT_EQ(PacketLength(packet), 7); // still host order
+
+    EnsureConnection();
+    SendPacket(packet);
+    EXPECT_EQ(packet[1], 0); // queued: the caller's length field turned big-endian
+    EXPECT_EQ(packet[2], 7);
+}
+
+TEST_F(GameConnectionTest, LosingTheMainConnectionSwitchesToTheFirstRemainingRecord)
+{
+    CountedConnection* main = OpenConnection();
+    CountedConnection* other = OpenConnection();
+    SetMainConnection(main);
+    AddConnectionRecord("main", main);
+    ConnectionRecord* remaining = AddConnectionRecord("other", other);
+    SetConnectionExpected(true);
+    ReportMessage("before");
+
+    main->OnConnectionLost("");
+    EXPECT_FALSE(main->IsOpen());
+    EXPECT_EQ(GetConnectionRecords().size(), 1u);
+    EXPECT_EQ(GetConnectionRecords().front(), remaining);
+    EXPECT_EQ(GetMainConnection(), other);
+    EXPECT_STREQ(LastReportText(), "before"); // no loss shown while another connection remains
+}
+
+TEST_F(GameConnectionTest, LossIsShownOnlyWhileAConnectionIsExpected)
+{
+    GameConnection* main = OpenConnection();
+    SetMainConnection(main);
+    ReportMessage("before");
+    main->OnConnectionLost("");
+    EXPECT_STREQ(LastReportText(), "before");
+    EXPECT_TRUE(IsConnected()); // nothing happens at all
+
+    SetConnectionExpected(true);
+    main->OnConnectionLost("");
+    EXPECT_STREQ(LastReportText(), "Connection lost");
+}
+
+TEST_F(GameConnectionTest, TheFirstLossReportDisconnectsAndThenEveryThirteenth)
+{
+    SetConnectionExpected(true);
+    GameConnection* main = OpenConnection();
+    SetMainConnection(main);
+    main->OnConnectionLost("");
+    EXPECT_FALSE(IsConnected());
+
+    // Reopened: the next twelve reports keep it, the thirteenth after the first disconnects.
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    m_peers.push_back(pair[1]);
+    main->AdoptHandle(pair[0], false, 0);
+    for (int report = 2; report <= 13; ++report) {
+        main->OnConnectionLost("");
+        ASSERT_TRUE(IsConnected()) << "report " << report;
+    }
+    main->OnConnectionLost("");
+    EXPECT_FALSE(IsConnected());
+}
+
+TEST_F(GameConnectionTest, InGameTheLossReportNeverDisconnects)
+{
+    SetConnectionExpected(true);
+    SetInGame(true);
+    GameConnection* main = OpenConnection();
+    SetMainConnection(main);
+    main->OnConnectionLost("");
+    EXPECT_TRUE(IsConnected());
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 #include "world/Mobile.h"
 
+#include "core/GameTick.h"
 #include "core/Memory.h"
-#include "platform/Platform.h"
 #include "world/CellGridHooks.h"
 #include "world/Tiledata.h"
 #include "world/WorldHooks.h"
@@ -11,7 +11,8 @@ Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorl
     : ContainerItem(serial, body, graphicOffset, inWorldList)
 {
     worldlists::MobileListPushFront(this);
-    m_lastActivity = static_cast<int32_t>(platform::GetTickCount());
+    // The idle and standing checks compare it with the game tick's clock.
+    m_lastActivity = static_cast<int32_t>(GetClockMs());
     ++MobileCount;
 }
 

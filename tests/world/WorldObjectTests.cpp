@@ -1,6 +1,8 @@
 #include "WorldTestSupport.h"
 
+#include "core/GameTick.h"
 #include "core/Memory.h"
+#include "platform/Platform.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 
@@ -188,6 +190,17 @@ TEST_F(WorldTest, SpellbookSpellsComeFromArrayOrContents)
     EXPECT_EQ(book->GetSpell(-1), -1);
     book->Release(); // releases the scroll with it
     EXPECT_EQ(FindObjectBySerial(0x40000011), nullptr);
+}
+
+TEST_F(WorldTest, NewMobileTakesItsActivityTimeFromTheGameTickClock)
+{
+    // The tick source and the tick's clock differ; idle checks compare with the latter.
+    platform::SetTickSourceForTesting([] { return 777u; });
+    ResetGameTickState();
+    auto* mobile = new Mobile(0x00000042, 400, 0);
+    EXPECT_EQ(mobile->m_lastActivity, static_cast<int32_t>(GetClockMs()));
+    mobile->Release();
+    platform::SetTickSourceForTesting(nullptr);
 }
 
 TEST(NotorietyHue, TableAndOutOfRangeValues)

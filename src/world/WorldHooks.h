@@ -15,8 +15,6 @@ class ContainerItem;
 class Mobile;
 
 struct WorldHooks {
-    // The "art.def" remap of an art id: true with the replacement id and hue when listed.
-    bool (*artRemap)(int32_t artId, int32_t* outId, uint16_t* outHue) = nullptr;
     // The art image of an art id.
     const PixelBlock* (*artImage)(int32_t artId) = nullptr;
     // The art id a body is drawn with when shown as an item (0 = none).

@@ -1,6 +1,9 @@
 #include "WorldTestSupport.h"
 
+#include "core/DefTables.h"
 #include "core/GameTick.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/MulWriters.h"
 #include "core/Memory.h"
 #include "platform/Platform.h"
 #include "world/Mobile.h"
@@ -190,6 +193,28 @@ TEST_F(WorldTest, SpellbookSpellsComeFromArrayOrContents)
     EXPECT_EQ(book->GetSpell(-1), -1);
     book->Release(); // releases the scroll with it
     EXPECT_EQ(FindObjectBySerial(0x40000011), nullptr);
+}
+
+TEST_F(WorldTest, ArtDefinitionsGiveTheDrawnGraphicAndTheHueOfUnhuedObjects)
+{
+    fixtures::ClientFolder folder;
+    // Item graphics are asked as 0x4000 + graphic: 100 -> 200 with hue 33.
+    fixtures::WriteDefFile(folder / "art.def", {"16484 {16584} 33"});
+    ASSERT_TRUE(LoadDefTables());
+
+    Item* item = CreateItem(0x40000100, 100, 0);
+    EXPECT_EQ(item->m_graphic, 100);
+    EXPECT_EQ(item->m_drawnGraphic, 200);
+    EXPECT_EQ(item->m_drawnHue, 33);
+    StaticObject* other = AllocStaticObject(101);
+    EXPECT_EQ(other->m_drawnGraphic, 101);
+    EXPECT_EQ(other->m_drawnHue, 0);
+    item->m_hue = 5;
+    item->SetGraphic(100);
+    EXPECT_EQ(item->m_drawnHue, 5); // an object's own hue wins
+    item->Release();
+    other->Release();
+    UnloadDefTables();
 }
 
 TEST_F(WorldTest, NewMobileTakesItsActivityTimeFromTheGameTickClock)

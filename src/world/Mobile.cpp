@@ -1,5 +1,6 @@
 #include "world/Mobile.h"
 
+#include "core/CharacterData.h"
 #include "core/GameTick.h"
 #include "core/Memory.h"
 #include "world/CellGridHooks.h"
@@ -42,8 +43,7 @@ bool Mobile::IsDeadBody() const { return m_graphic == 402 || m_graphic == 403 ||
 
 int32_t Mobile::GetArtImageId() const
 {
-    auto hook = GetWorldHooks().gumpArtForBody;
-    int32_t art = hook ? hook(m_graphic) : 0;
+    int32_t art = GumpArtForId(m_graphic);
     return art ? art + 0x4000 : -1;
 }
 

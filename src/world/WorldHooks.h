@@ -17,8 +17,6 @@ class Mobile;
 struct WorldHooks {
     // The art image of an art id.
     const PixelBlock* (*artImage)(int32_t artId) = nullptr;
-    // The art id a body is drawn with when shown as an item (0 = none).
-    int32_t (*gumpArtForBody)(int32_t body) = nullptr;
     // Deletes a gump the world model no longer wants (the gump detaches itself).
     void (*deleteGump)(Gump* gump) = nullptr;
     // An item leaves life: gumps naming it drop their owner pointer, globals forget it.

@@ -217,6 +217,16 @@ TEST_F(WorldTest, ArtDefinitionsGiveTheDrawnGraphicAndTheHueOfUnhuedObjects)
     UnloadDefTables();
 }
 
+TEST_F(WorldTest, MobileImageIsTheFigurineArtOfItsBody)
+{
+    auto* listed = new Mobile(0x00000043, 1, 0); // body 1 has figurine art 8415
+    auto* unlisted = new Mobile(0x00000044, 999, 0);
+    EXPECT_EQ(listed->GetArtImageId(), 8415 + 0x4000);
+    EXPECT_EQ(unlisted->GetArtImageId(), -1);
+    listed->Release();
+    unlisted->Release();
+}
+
 TEST_F(WorldTest, NewMobileTakesItsActivityTimeFromTheGameTickClock)
 {
     // The tick source and the tick's clock differ; idle checks compare with the latter.

@@ -47,13 +47,13 @@ public:
     bool Contains(uintptr_t key) const { return m_count != 0 && m_slots[Find(key)] == key; }
 
 private:
+    // Objects of one pool block lie side by side: within a 4 MB region neighbouring addresses
+    // get neighbouring slots (few cache lines touched), while the region number is scrambled
+    // so that distant regions do not pile onto the same slots.
     static size_t Hash(uintptr_t key)
     {
-        uint64_t h = static_cast<uint64_t>(key);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        return static_cast<size_t>(h);
+        uint64_t k = static_cast<uint64_t>(key);
+        return static_cast<size_t>((k >> 4) + (k >> 22) * 0x9E3779B97F4A7C15ull);
     }
 
     // The slot holding key, or the empty slot where it would go.

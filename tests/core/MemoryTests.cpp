@@ -8,8 +8,13 @@
 
 namespace {
 
-// Fake addresses never dereferenced: the registry only compares them.
-const void* FakeAddress(uint32_t n) { return reinterpret_cast<const void*>(uintptr_t{0x10000} + uintptr_t{n} * 8); }
+// Fake addresses never dereferenced: the registry only compares them. Object-sized steps in
+// two regions far apart, as pool blocks and single objects lie.
+const void* FakeAddress(uint32_t n)
+{
+    uintptr_t region = (n % 2) ? uintptr_t{0x40000000} : uintptr_t{0x10000};
+    return reinterpret_cast<const void*>(region + uintptr_t{n / 2} * 96);
+}
 
 TEST(LiveObjectRegistry, AgreesWithAPlainSetThroughMixedRegistersAndRemovals)
 {

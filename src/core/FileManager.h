@@ -79,7 +79,8 @@ int32_t GetOpenFileOpenCount(const char* name);
 const char* GetExeDirectory();
 const char* GetDiscDirectory();
 // Full paths in the client or disc directory, in a static buffer of each builder. A result of
-// 1024 characters or more is refused (fatal). MakeDiscPath with no disc directory is fatal.
+// 1024 characters or more is refused (fatal). Without a disc directory MakeDiscPath gives the
+// name alone; an empty result is fatal.
 const char* MakeExePath(const char* name);
 const char* MakeDiscPath(const char* name);
 

@@ -2,9 +2,82 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 namespace {
+
+// An open-addressing set of addresses (linear probing, deletion by backward shift): no node is
+// allocated per object, so registering the thousands of objects a view move creates costs a
+// probe or two each. Slot value 0 is empty; null is never registered.
+class PointerSet {
+public:
+    void Insert(uintptr_t key)
+    {
+        if ((m_count + 1) * 4 > m_slots.size() * 3)
+            Grow();
+        size_t i = Find(key);
+        if (m_slots[i] == key)
+            return;
+        m_slots[i] = key;
+        ++m_count;
+    }
+
+    void Erase(uintptr_t key)
+    {
+        if (m_count == 0)
+            return;
+        size_t hole = Find(key);
+        if (m_slots[hole] != key)
+            return;
+        // Pull later members of the probe run back over the hole, so no run is broken.
+        size_t mask = m_slots.size() - 1;
+        for (size_t j = (hole + 1) & mask; m_slots[j] != 0; j = (j + 1) & mask) {
+            size_t home = Hash(m_slots[j]) & mask;
+            // Movable when its home does not lie cyclically in (hole, j].
+            bool homeBetween = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+            if (!homeBetween) {
+                m_slots[hole] = m_slots[j];
+                hole = j;
+            }
+        }
+        m_slots[hole] = 0;
+        --m_count;
+    }
+
+    bool Contains(uintptr_t key) const { return m_count != 0 && m_slots[Find(key)] == key; }
+
+private:
+    // Objects of one pool block lie side by side: within a 4 MB region neighbouring addresses
+    // get neighbouring slots (few cache lines touched), while the region number is scrambled
+    // so that distant regions do not pile onto the same slots.
+    static size_t Hash(uintptr_t key)
+    {
+        uint64_t k = static_cast<uint64_t>(key);
+        return static_cast<size_t>((k >> 4) + (k >> 22) * 0x9E3779B97F4A7C15ull);
+    }
+
+    // The slot holding key, or the empty slot where it would go.
+    size_t Find(uintptr_t key) const
+    {
+        size_t mask = m_slots.size() - 1;
+        size_t i = Hash(key) & mask;
+        while (m_slots[i] != 0 && m_slots[i] != key)
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    void Grow()
+    {
+        std::vector<uintptr_t> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+        for (uintptr_t key : old)
+            if (key != 0)
+                m_slots[Find(key)] = key;
+    }
+
+    std::vector<uintptr_t> m_slots;
+    size_t m_count = 0;
+};
 
 std::mutex& RegistryMutex()
 {
@@ -12,10 +85,10 @@ std::mutex& RegistryMutex()
     return mutex;
 }
 
-std::unordered_set<const void*>& Registry()
+PointerSet& Registry()
 {
-    static std::unordered_set<const void*> live;
-    return live;
+    static PointerSet* live = new PointerSet; // outlives every object, also at exit
+    return *live;
 }
 
 } // namespace
@@ -38,13 +111,13 @@ void RegisterLiveObject(const void* object)
     if (!IsLivePointer(object))
         return;
     std::lock_guard lock(RegistryMutex());
-    Registry().insert(object);
+    Registry().Insert(reinterpret_cast<uintptr_t>(object));
 }
 
 void UnregisterLiveObject(const void* object)
 {
     std::lock_guard lock(RegistryMutex());
-    Registry().erase(object);
+    Registry().Erase(reinterpret_cast<uintptr_t>(object));
 }
 
 bool IsValidObject(const void* object)
@@ -52,5 +125,5 @@ bool IsValidObject(const void* object)
     if (!IsLivePointer(object))
         return false;
     std::lock_guard lock(RegistryMutex());
-    return Registry().count(object) != 0;
+    return Registry().Contains(reinterpret_cast<uintptr_t>(object));
 }

@@ -229,11 +229,13 @@ const char* MakeDiscPath(const char* name)
 {
     static char result[kBuilderCapacity];
     std::string path = GetDiscDirectory();
-    if (path.empty())
-        ReportFatal("No support for this hardware version of the client.\n");
-    if (!EndsInSeparator(path))
+    if (!path.empty() && !EndsInSeparator(path))
         path += kSeparator;
     path += name == nullptr ? "" : name;
+    // Without a disc directory the name stands alone, relative to the working directory, as
+    // the relative "tutorial" search path does.
+    if (path.empty())
+        ReportFatal("No support for this hardware version of the client.\n");
     if (path.size() >= kBuilderCapacity)
         ReportFatal("%s", "");
     std::memcpy(result, path.c_str(), path.size() + 1);

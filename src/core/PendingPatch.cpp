@@ -1,6 +1,7 @@
 // The command file, "verinfo", and the hand-off sequence.
 #include "core/PendingPatch.h"
 
+#include "core/DataFiles.h"
 #include "core/FileManager.h"
 #include "core/Report.h"
 
@@ -11,7 +12,6 @@
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -157,16 +157,11 @@ std::optional<std::string> ResolvePatchPath(const std::string& folder, const std
 
 std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    std::optional<std::string> text = ReadTextFile(path);
+    if (!text)
         return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    std::fclose(file);
 
-    std::vector<std::string> words = SplitWords(text);
+    std::vector<std::string> words = SplitWords(*text);
     std::vector<VerInfoEntry> entries;
     size_t i = 0;
     while (i < words.size()) {
@@ -190,21 +185,10 @@ std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& p
 
 bool WriteVerInfoEntries(const std::string& path, const std::vector<VerInfoEntry>& entries)
 {
-    std::string temp = path + ".new";
-    FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = true;
+    std::string text;
     for (const VerInfoEntry& entry : entries)
-        ok = ok && std::fprintf(file, "%s%s %d\r\n", entry.skipped.c_str(), entry.name.c_str(), entry.number) > 0;
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+        text += entry.skipped + entry.name + " " + std::to_string(entry.number) + "\r\n";
+    return WriteFileAtomically(path, text);
 }
 
 bool HasPendingPatch()

@@ -1,7 +1,8 @@
 #include "world/Mobile.h"
 
+#include "core/CharacterData.h"
+#include "core/GameTick.h"
 #include "core/Memory.h"
-#include "platform/Platform.h"
 #include "world/CellGridHooks.h"
 #include "world/Tiledata.h"
 #include "world/WorldHooks.h"
@@ -11,7 +12,8 @@ Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorl
     : ContainerItem(serial, body, graphicOffset, inWorldList)
 {
     worldlists::MobileListPushFront(this);
-    m_lastActivity = static_cast<int32_t>(platform::GetTickCount());
+    // The idle and standing checks compare it with the game tick's clock.
+    m_lastActivity = static_cast<int32_t>(GetClockMs());
     ++MobileCount;
 }
 
@@ -41,8 +43,7 @@ bool Mobile::IsDeadBody() const { return m_graphic == 402 || m_graphic == 403 ||
 
 int32_t Mobile::GetArtImageId() const
 {
-    auto hook = GetWorldHooks().gumpArtForBody;
-    int32_t art = hook ? hook(m_graphic) : 0;
+    int32_t art = GumpArtForId(m_graphic);
     return art ? art + 0x4000 : -1;
 }
 

@@ -1,5 +1,6 @@
 #include "world/WorldObject.h"
 
+#include "core/DefTables.h"
 #include "core/Options.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"
@@ -50,13 +51,12 @@ void StaticObject::SetGraphic(int32_t graphic)
     m_graphic = static_cast<uint16_t>(graphic & 0x3FFF);
     m_drawnGraphic = m_graphic;
     m_drawnHue = m_hue;
-    int32_t remapped = 0;
-    uint16_t remapHue = 0;
-    auto hook = GetWorldHooks().artRemap;
-    if (hook && hook(m_graphic + 0x4000, &remapped, &remapHue)) {
-        m_drawnGraphic = static_cast<uint16_t>(remapped & 0x3FFF);
+    const DefTable* art = GetDefTable(kDefArt);
+    uint16_t artId = static_cast<uint16_t>(m_graphic + 0x4000);
+    if (art && art->IsRemapped(artId)) {
+        m_drawnGraphic = static_cast<uint16_t>(TranslateId(art, artId, 0) & 0x3FFF);
         if (m_hue == 0)
-            m_drawnHue = remapHue;
+            m_drawnHue = static_cast<uint16_t>(art->GetValue(artId));
     }
 }
 

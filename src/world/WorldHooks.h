@@ -15,12 +15,8 @@ class ContainerItem;
 class Mobile;
 
 struct WorldHooks {
-    // The "art.def" remap of an art id: true with the replacement id and hue when listed.
-    bool (*artRemap)(int32_t artId, int32_t* outId, uint16_t* outHue) = nullptr;
     // The art image of an art id.
     const PixelBlock* (*artImage)(int32_t artId) = nullptr;
-    // The art id a body is drawn with when shown as an item (0 = none).
-    int32_t (*gumpArtForBody)(int32_t body) = nullptr;
     // Deletes a gump the world model no longer wants (the gump detaches itself).
     void (*deleteGump)(Gump* gump) = nullptr;
     // An item leaves life: gumps naming it drop their owner pointer, globals forget it.

@@ -201,11 +201,13 @@ TEST(FileManagerDeathTest, BrokenAssumptionsAreFatal)
     EXPECT_EXIT(AddSearchPath(std::string(512, 'a')), ExitedNonZero, "");
 }
 
-TEST(FileManagerDeathTest, NoDiscDirectoryMakesDiscPathsFatalWithTheHardwareMessage)
+TEST(FileManagerDeathTest, NoDiscDirectoryLeavesTheNameAloneAndOnlyAnEmptyDiscPathIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     fixtures::ClientFolder folder;
-    EXPECT_EXIT(MakeDiscPath("x"), ExitedNonZero, "No support for this hardware version");
+    ASSERT_STREQ(GetDiscDirectory(), "");
+    EXPECT_STREQ(MakeDiscPath("music\\x.mid"), "music\\x.mid");
+    EXPECT_EXIT(MakeDiscPath(""), ExitedNonZero, "No support for this hardware version");
 }
 
 } // namespace

@@ -1,6 +1,11 @@
 #include "WorldTestSupport.h"
 
+#include "core/DefTables.h"
+#include "core/GameTick.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/MulWriters.h"
 #include "core/Memory.h"
+#include "platform/Platform.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 
@@ -188,6 +193,49 @@ TEST_F(WorldTest, SpellbookSpellsComeFromArrayOrContents)
     EXPECT_EQ(book->GetSpell(-1), -1);
     book->Release(); // releases the scroll with it
     EXPECT_EQ(FindObjectBySerial(0x40000011), nullptr);
+}
+
+TEST_F(WorldTest, ArtDefinitionsGiveTheDrawnGraphicAndTheHueOfUnhuedObjects)
+{
+    fixtures::ClientFolder folder;
+    // Item graphics are asked as 0x4000 + graphic: 100 -> 200 with hue 33.
+    fixtures::WriteDefFile(folder / "art.def", {"16484 {16584} 33"});
+    ASSERT_TRUE(LoadDefTables());
+
+    Item* item = CreateItem(0x40000100, 100, 0);
+    EXPECT_EQ(item->m_graphic, 100);
+    EXPECT_EQ(item->m_drawnGraphic, 200);
+    EXPECT_EQ(item->m_drawnHue, 33);
+    StaticObject* other = AllocStaticObject(101);
+    EXPECT_EQ(other->m_drawnGraphic, 101);
+    EXPECT_EQ(other->m_drawnHue, 0);
+    item->m_hue = 5;
+    item->SetGraphic(100);
+    EXPECT_EQ(item->m_drawnHue, 5); // an object's own hue wins
+    item->Release();
+    other->Release();
+    UnloadDefTables();
+}
+
+TEST_F(WorldTest, MobileImageIsTheFigurineArtOfItsBody)
+{
+    auto* listed = new Mobile(0x00000043, 1, 0); // body 1 has figurine art 8415
+    auto* unlisted = new Mobile(0x00000044, 999, 0);
+    EXPECT_EQ(listed->GetArtImageId(), 8415 + 0x4000);
+    EXPECT_EQ(unlisted->GetArtImageId(), -1);
+    listed->Release();
+    unlisted->Release();
+}
+
+TEST_F(WorldTest, NewMobileTakesItsActivityTimeFromTheGameTickClock)
+{
+    // The tick source and the tick's clock differ; idle checks compare with the latter.
+    platform::SetTickSourceForTesting([] { return 777u; });
+    ResetGameTickState();
+    auto* mobile = new Mobile(0x00000042, 400, 0);
+    EXPECT_EQ(mobile->m_lastActivity, static_cast<int32_t>(GetClockMs()));
+    mobile->Release();
+    platform::SetTickSourceForTesting(nullptr);
 }
 
 TEST(NotorietyHue, TableAndOutOfRangeValues)

@@ -9,6 +9,7 @@
 #include "core/Report.h"
 #include "core/Startup.h"
 #include "net/GameConnection.h"
+#include "net/Socket.h"
 #include "platform/Platform.h"
 #include "world/WorldLists.h"
 
@@ -116,6 +117,7 @@ void ResetApplicationForTesting()
 {
     RunExitHandlers();
     ShutdownConnections();
+    SetNetworkQuitting(false);
     StopMouseTimer();
     DestroyMainWindowHandle();
     ReleaseSingleInstance();

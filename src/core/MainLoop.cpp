@@ -9,6 +9,7 @@
 #include "core/WindowProc.h"
 #include "media/Sound.h"
 #include "net/GameConnection.h"
+#include "net/Socket.h"
 #include "platform/Platform.h"
 #include "ui/Cursor.h"
 #include "world/Mobile.h"
@@ -90,6 +91,7 @@ std::optional<uint32_t> MainLoopPass()
     platform::Backend& backend = platform::GetBackend();
     if (g_quitRequested != 0) {
         g_quitRequested = 0;
+        SetNetworkQuitting(true);
         backend.PostQuitMessage(0);
     }
     platform::Message message;
@@ -119,6 +121,7 @@ uint32_t RunMainLoop(int64_t frameLimit)
         if (std::optional<uint32_t> quit = MainLoopPass())
             return *quit;
         if (frameLimit >= 0 && !quitPosted && g_drawnFrames >= static_cast<uint64_t>(frameLimit)) {
+            SetNetworkQuitting(true);
             platform::GetBackend().PostQuitMessage(0);
             quitPosted = true;
         }

@@ -14,6 +14,7 @@
 #include "gumps/interaction/OptionsGump.h"
 #include "house/HouseCustomization.h"
 #include "login/LoginFlow.h"
+#include "net/Socket.h"
 #include "media/Music.h"
 #include "net/Targeting.h"
 #include "services/Help.h"
@@ -250,6 +251,8 @@ void WindowProc(platform::Message& message)
         if (ScreenModeSwitching != 0)
             break;
         SaveDesktop();
+        // From here a closing connection is the program ending, not a loss to report.
+        SetNetworkQuitting(true);
         platform::GetBackend().PostQuitMessage(0);
         break;
     case MessageType::Size:

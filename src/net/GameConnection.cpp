@@ -18,7 +18,6 @@ ConnectionRecord* g_current = nullptr;
 GameConnection* g_main = nullptr;
 int32_t g_lossCounter = 0;
 bool g_connectionExpected = false;
-bool g_worldEntered = false;
 bool g_inGame = false;
 bool g_inDisconnect = false;
 std::function<void(GameConnection*)> g_lostObserver;
@@ -229,16 +228,6 @@ void SetConnectionExpected(bool on)
 bool IsConnectionExpected()
 {
     return g_connectionExpected;
-}
-
-void SetWorldEntered(bool on)
-{
-    g_worldEntered = on;
-}
-
-bool IsWorldEntered()
-{
-    return g_worldEntered;
 }
 
 void SetInGame(bool on)

@@ -107,7 +107,5 @@ void SetConnectionLostObserverForTesting(std::function<void(GameConnection*)> ob
 // --- Flags of the login flow that the connection code reads
 void SetConnectionExpected(bool on);
 bool IsConnectionExpected();
-void SetWorldEntered(bool on);
-bool IsWorldEntered();
 void SetInGame(bool on);
 bool IsInGame();

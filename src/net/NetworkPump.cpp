@@ -1,6 +1,7 @@
 // The network pump, scheduled deletions, sending and the keep-alive.
 #include "net/GameConnection.h"
 
+#include "core/Application.h"
 #include "core/GameTick.h"
 #include "net/NetworkHooks.h"
 #include "net/Packet.h"
@@ -162,7 +163,7 @@ void SendKeepAlive()
 {
     const int32_t now = KeepAliveClockSeconds();
     GameConnection* main = GetMainConnection();
-    if (!IsWorldEntered() && (main == nullptr || !main->IsGameMode())) {
+    if (!IsInWorld() && (main == nullptr || !main->IsGameMode())) {
         g_lastKeepAlive = now;
         return;
     }

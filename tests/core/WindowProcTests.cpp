@@ -1,9 +1,10 @@
 #include "fixtures/ClientTestHarness.h"
-#include "core/Config.h"
 
+#include "core/Config.h"
 #include "core/MainWindow.h"
 #include "core/Options.h"
 #include "core/WindowProc.h"
+#include "net/Socket.h"
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
 #include "ui/SpeechLine.h"
@@ -119,6 +120,7 @@ TEST(WindowProc, CloseOutsideTheWorldEndsTheProgramButInTheWorldAsksToQuitTheGam
         EXPECT_EQ(Drain(), std::nullopt);
         EXPECT_TRUE(client.Backend().HasMainWindow());
         EXPECT_NE(std::find(client.trace.begin(), client.trace.end(), "QuitGame"), client.trace.end());
+        EXPECT_FALSE(IsNetworkQuitting());
     }
     {
         ClientHarness client;
@@ -130,6 +132,8 @@ TEST(WindowProc, CloseOutsideTheWorldEndsTheProgramButInTheWorldAsksToQuitTheGam
             quit = Drain();
         EXPECT_EQ(quit, 0u);
         EXPECT_FALSE(client.Backend().HasMainWindow());
+        // Connections closing from here on are the program ending, not losses to report.
+        EXPECT_TRUE(IsNetworkQuitting());
     }
 }
 

@@ -95,7 +95,7 @@ protected:
         SetConnectionLostObserverForTesting(nullptr);
         SetConnectionSeed(0);
         SetConnectionExpected(false);
-        SetWorldEntered(false);
+        SetInWorld(false);
     }
 
     // One main-loop pass one frame interval later (so each pass runs one tick, and every second

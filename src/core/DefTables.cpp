@@ -2,6 +2,7 @@
 #include "core/DefTables.h"
 
 #include "core/FileManager.h"
+#include "core/LittleEndian.h"
 #include "core/MulFiles.h"
 #include "core/Random.h"
 
@@ -189,8 +190,8 @@ const DefEntry* DefTable::Find(uint16_t id) const
 void SoundDefTable::Insert(uint16_t id, DefEntry entry)
 {
     if (const uint8_t* index = GetMulRecord(kMulSoundIdx, id)) {
-        int32_t offset = static_cast<int32_t>(index[0] | index[1] << 8 | index[2] << 16 | static_cast<uint32_t>(index[3]) << 24);
-        int32_t length = static_cast<int32_t>(index[4] | index[5] << 8 | index[6] << 16 | static_cast<uint32_t>(index[7]) << 24);
+        int32_t offset = static_cast<int32_t>(ReadLe32(index));
+        int32_t length = static_cast<int32_t>(ReadLe32(index + 4));
         if (offset != -1 && length > kEmptySoundLength)
             return;
     }

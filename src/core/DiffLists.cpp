@@ -1,6 +1,7 @@
 // The terrain and statics difference lists: which blocks of a facet are replaced by records of
 // the facet's difference files.
 #include "core/FileManager.h"
+#include "core/LittleEndian.h"
 #include "core/MulFiles.h"
 #include "core/Report.h"
 
@@ -42,8 +43,7 @@ void ReadList(const char* pattern, int32_t facet, uint32_t limit, std::map<uint3
         return;
     uint8_t bytes[4];
     for (uint32_t ordinal = 0; ordinal < limit && std::fread(bytes, 1, 4, file) == 4; ++ordinal) {
-        uint32_t block = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        uint32_t block = ReadLe32(bytes);
         list[block] = static_cast<int32_t>(ordinal);
     }
     std::fclose(file);

@@ -1,6 +1,7 @@
 #include "core/LocalizedText.h"
 
 #include "core/DataFiles.h"
+#include "core/LittleEndian.h"
 #include "core/Report.h"
 #include "core/Utf16.h"
 #include "core/WString.h"
@@ -73,9 +74,8 @@ void MegaCliloc::LoadBytes(std::span<const uint8_t> bytes)
     size_t at = kHeaderBytes;
     while (at + kRecordHeaderBytes <= bytes.size()) {
         const uint8_t* p = bytes.data() + at;
-        int32_t number = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                              uint32_t(p[3]) << 24);
-        size_t length = size_t(p[5]) | size_t(p[6]) << 8;
+        int32_t number = static_cast<int32_t>(ReadLe32(p));
+        size_t length = ReadLe16(p + 5);
         at += kRecordHeaderBytes;
         if (length > bytes.size() - at)
             break;

@@ -2,6 +2,7 @@
 #include "core/MulFiles.h"
 
 #include "core/FileManager.h"
+#include "core/LittleEndian.h"
 #include "core/MappedFile.h"
 #include "core/ProgramState.h"
 #include "core/Report.h"
@@ -52,9 +53,7 @@ bool ValidRow(int32_t row) { return row >= 0 && row < kMulRowCount; }
 
 int32_t ReadInt32(const uint8_t* p)
 {
-    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(ReadLe32(p));
 }
 
 void WriteInt32(uint8_t* p, int32_t value)

@@ -2,6 +2,7 @@
 
 #include "core/DataFiles.h"
 #include "core/FileManager.h"
+#include "core/LittleEndian.h"
 #include "core/MulFiles.h"
 #include "platform/Platform.h"
 #include "world/CellGridHooks.h"
@@ -13,9 +14,6 @@
 namespace {
 
 std::array<AnimStep, kAnimInfoCount> g_animInfo;
-
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t ReadU32(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24); }
 
 } // namespace
 
@@ -48,7 +46,7 @@ int32_t PatchArtTile(const uint8_t* data, int32_t artNumber, int32_t length, int
         if (artNumber >= kLandArtCount) {
             if (data == nullptr || length < 8)
                 return 0;
-            recordLength = 8 + 2 * static_cast<int64_t>(ReadU16(data + 6)) + ReadU32(data);
+            recordLength = 8 + 2 * static_cast<int64_t>(ReadLe16(data + 6)) + ReadLe32(data);
         }
         if (data == nullptr || recordLength > length)
             return 0;

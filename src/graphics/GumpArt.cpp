@@ -1,5 +1,6 @@
 #include "graphics/GumpArt.h"
 
+#include "core/LittleEndian.h"
 #include "core/MulFiles.h"
 #include "graphics/ColorTables.h"
 #include "ui/GumpManager.h"
@@ -18,13 +19,6 @@ std::vector<uint16_t> g_rowBuffer(1024);
 // The visible part of a turned image, expanded once per call.
 std::vector<uint16_t> g_turnBuffer;
 
-uint32_t ReadU32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 uint16_t* RowBuffer(int32_t width)
 {
     if (g_rowBuffer.size() < static_cast<size_t>(width))
@@ -36,10 +30,10 @@ uint16_t* RowBuffer(int32_t width)
 // columns the runs do not reach are transparent.
 void ExpandRow(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
 {
-    uint64_t pos = static_cast<uint64_t>(ReadU32(record.bytes + 4 * static_cast<size_t>(r))) * 4;
+    uint64_t pos = static_cast<uint64_t>(ReadLe32(record.bytes + 4 * static_cast<size_t>(r))) * 4;
     int32_t filled = 0;
     while (filled < upTo && pos + 4 <= record.size) {
-        uint32_t run = ReadU32(record.bytes + pos);
+        uint32_t run = ReadLe32(record.bytes + pos);
         pos += 4;
         int32_t count = std::min(static_cast<int32_t>(run >> 16), upTo - filled);
         std::fill_n(row + filled, count, static_cast<uint16_t>(run & 0xFFFF));
@@ -139,10 +133,10 @@ uint16_t GetGumpRecordPixel(const GumpArtRecord& record, int32_t x, int32_t y)
 {
     if (record.bytes == nullptr || x < 0 || y < 0 || x >= record.width || y >= record.height)
         return 0;
-    uint64_t pos = static_cast<uint64_t>(ReadU32(record.bytes + 4 * static_cast<size_t>(y))) * 4;
+    uint64_t pos = static_cast<uint64_t>(ReadLe32(record.bytes + 4 * static_cast<size_t>(y))) * 4;
     int32_t column = 0;
     while (pos + 4 <= record.size) {
-        uint32_t run = ReadU32(record.bytes + pos);
+        uint32_t run = ReadLe32(record.bytes + pos);
         pos += 4;
         column += static_cast<int32_t>(run >> 16);
         if (x < column)

@@ -1,6 +1,7 @@
 #include "graphics/Hues.h"
 
 #include "core/DataFiles.h"
+#include "core/LittleEndian.h"
 
 #include <cstring>
 #include <vector>
@@ -8,8 +9,6 @@
 namespace {
 
 HueEntry g_hues[kHueCount];
-
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // A colour that would draw as transparent or carries the high bit becomes visible black.
 void RepairColors()
@@ -34,9 +33,9 @@ void LoadHuesFromBytes(std::span<const uint8_t> bytes)
         const uint8_t* p = bytes.data() + pos;
         HueEntry& entry = g_hues[h];
         for (int32_t i = 0; i < 32; ++i)
-            entry.colors[i] = ReadU16(p + 2 * i);
-        entry.tableStart = ReadU16(p + 64);
-        entry.tableEnd = ReadU16(p + 66);
+            entry.colors[i] = ReadLe16(p + 2 * i);
+        entry.tableStart = ReadLe16(p + 64);
+        entry.tableEnd = ReadLe16(p + 66);
         std::memcpy(entry.name, p + 68, sizeof entry.name);
         pos += kHueEntrySize;
     }

@@ -1,5 +1,6 @@
 #include "graphics/RleBlit.h"
 
+#include "core/LittleEndian.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr size_t kArtHeaderSize = 8;
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 // The bounded walk over one record. Byte positions are checked before every read.
 class ArtReader {
 public:
@@ -27,8 +26,8 @@ public:
     {
         if (art.bytes == nullptr || art.size < kArtHeaderSize)
             return;
-        m_width = ReadU16(art.bytes + 4);
-        m_height = ReadU16(art.bytes + 6);
+        m_width = ReadLe16(art.bytes + 4);
+        m_height = ReadLe16(art.bytes + 6);
         m_tableEnd = kArtHeaderSize + 2 * static_cast<size_t>(m_height);
         m_valid = m_tableEnd <= art.size;
     }
@@ -41,11 +40,11 @@ public:
     template <typename Visit>
     void WalkRow(int32_t r, Visit&& visit) const
     {
-        size_t pos = m_tableEnd + 2 * static_cast<size_t>(ReadU16(m_art.bytes + kArtHeaderSize + 2 * r));
+        size_t pos = m_tableEnd + 2 * static_cast<size_t>(ReadLe16(m_art.bytes + kArtHeaderSize + 2 * r));
         int32_t column = 0;
         while (pos + 4 <= m_art.size) {
-            int32_t offset = ReadU16(m_art.bytes + pos);
-            int32_t length = ReadU16(m_art.bytes + pos + 2);
+            int32_t offset = ReadLe16(m_art.bytes + pos);
+            int32_t length = ReadLe16(m_art.bytes + pos + 2);
             pos += 4;
             if (length == 0)
                 return;
@@ -158,7 +157,7 @@ uint16_t ArtRecordPixel(const ArtRecord& art, int32_t x, int32_t y)
         if (x < column)
             return false; // in the gap before this run
         if (x < column + length) {
-            result = ReadU16(pixels + 2 * (x - column));
+            result = ReadLe16(pixels + 2 * (x - column));
             return false;
         }
         return true;

@@ -1,6 +1,7 @@
 #include "graphics/UnicodeFonts.h"
 
 #include "core/FileManager.h"
+#include "core/LittleEndian.h"
 #include "core/MappedFile.h"
 #include "core/Utf16.h"
 #include "graphics/TextStyle.h"
@@ -20,8 +21,6 @@ struct FontSlot {
 };
 FontSlot g_slots[kUnicodeFontCount];
 bool g_loaded = false;
-
-uint32_t ReadU32(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24); }
 
 const FontSlot* CurrentSlot()
 {
@@ -110,7 +109,7 @@ UnicodeGlyph FindUnicodeGlyph(char16_t ch)
     const FontSlot* slot = CurrentSlot();
     if (slot == nullptr || ch == u' ' || (static_cast<size_t>(ch) + 1) * 4 > slot->size)
         return {};
-    uint32_t offset = ReadU32(slot->bytes + static_cast<size_t>(ch) * 4);
+    uint32_t offset = ReadLe32(slot->bytes + static_cast<size_t>(ch) * 4);
     if (offset == 0 || static_cast<uint64_t>(offset) + 4 > slot->size)
         return {};
     const uint8_t* header = slot->bytes + offset;

@@ -1,6 +1,7 @@
 #include "world/Tiledata.h"
 
 #include "core/DataFiles.h"
+#include "core/LittleEndian.h"
 #include "world/CellGridHooks.h"
 #include "world/WorldLists.h"
 
@@ -17,18 +18,11 @@ SpellbookTypeHook g_spellbookTypeHook = nullptr;
 const TiledataLandRecord kEmptyLand{};
 const TiledataItemRecord kEmptyItem{};
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 TiledataLandRecord DecodeLand(const uint8_t* p)
 {
     TiledataLandRecord record;
-    record.flags = ReadU32(p);
-    record.textureId = ReadU16(p + 4);
+    record.flags = ReadLe32(p);
+    record.textureId = ReadLe16(p + 4);
     std::memcpy(record.name, p + 6, sizeof record.name);
     return record;
 }
@@ -36,13 +30,13 @@ TiledataLandRecord DecodeLand(const uint8_t* p)
 TiledataItemRecord DecodeItem(const uint8_t* p)
 {
     TiledataItemRecord record;
-    record.flags = ReadU32(p);
+    record.flags = ReadLe32(p);
     record.weight = p[4];
     record.layer = p[5];
-    record.value = ReadU32(p + 6);
-    record.animId = ReadU16(p + 10);
-    record.staticHue = ReadU16(p + 12);
-    record.value3 = ReadU16(p + 14);
+    record.value = ReadLe32(p + 6);
+    record.animId = ReadLe16(p + 10);
+    record.staticHue = ReadLe16(p + 12);
+    record.value3 = ReadLe16(p + 14);
     record.height = p[16];
     std::memcpy(record.name, p + 17, sizeof record.name);
     return record;

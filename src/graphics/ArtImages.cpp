@@ -80,7 +80,7 @@ void LoadAnimInfo()
             "Your \"animinfo.mul\" file is corrupted!\n"
             "Please copy this file again from your installation disc.\n\n"
             "Defaulting settings temporarily...",
-            "File Error", platform::MessageBoxIcon::Error);
+            "File Error", platform::MessageBoxIcon::Warning);
 }
 
 AnimStep GetAnimInfo(int32_t body)

@@ -167,7 +167,7 @@ inline constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, 
                           Insert = 0x2D, Delete = 0x2E, F1 = 0x70, F10 = 0x79;
 }
 
-enum class MessageBoxIcon { None, Information, Error };
+enum class MessageBoxIcon { None, Information, Warning, Error };
 
 struct DesktopInfo {
     int32_t width = 640;

@@ -88,6 +88,7 @@ TEST_F(ArtImagesTest, AnimInfoDefaultsBadRecordsWithOneBox)
     LoadAnimInfo();
     ASSERT_EQ(backend.MessageBoxes().size(), boxes + 1);
     EXPECT_EQ(backend.MessageBoxes().back().caption, "File Error");
+    EXPECT_EQ(backend.MessageBoxes().back().icon, platform::MessageBoxIcon::Warning);
     EXPECT_EQ(GetAnimInfo(0).first, 4);
     EXPECT_EQ(GetAnimInfo(0).second, 2);
     EXPECT_EQ(GetAnimInfo(5).first, 4);

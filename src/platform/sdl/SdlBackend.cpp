@@ -182,7 +182,9 @@ public:
     {
         std::string body(text), title(caption);
         std::fprintf(stderr, "%s%s\n", title.c_str(), body.c_str());
-        uint32_t flags = icon == MessageBoxIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        uint32_t flags = icon == MessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                         : icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                                           : SDL_MESSAGEBOX_INFORMATION;
         SDL_ShowSimpleMessageBox(flags, title.c_str(), body.c_str(), m_window);
     }
 

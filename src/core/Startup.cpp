@@ -29,6 +29,7 @@
 #include "graphics/Weather.h"
 #include "gumps/character/Spellbook.h"
 #include "gumps/interaction/Journal.h"
+#include "login/LoginFlow.h"
 #include "media/Music.h"
 #include "media/Sound.h"
 #include "media/Video.h"
@@ -142,6 +143,7 @@ std::optional<int> RunStartup()
     Step("LoadDefTables", [] {
         // The tables ask the body conversion and tiledata loaded just before them.
         DefTableHooks hooks;
+        hooks.isAnimSetEnabled = IsAnimSetEnabled;
         hooks.bodyConversion = [](uint16_t body, int32_t set) { return GetBodyConversion(body, set - 1); };
         hooks.getItemFlags = [](int32_t item) { return GetItemTiledata(item).flags; };
         hooks.clearItemFlag = [](int32_t item, uint32_t flag) { ClearItemTiledataFlag(item, flag); };

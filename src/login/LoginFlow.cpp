@@ -4,3 +4,5 @@
 void ResetLoginFlowLists() {}
 void FreeLoginFlowLists() {}
 void QuitGame() {}
+
+bool IsAnimSetEnabled(int32_t set) { return set == 3; }

@@ -39,6 +39,15 @@ using Rest = void (*)(uint16_t*, const uint16_t*, int32_t, const SpanArgs&);
     return v;
 }
 
+[[gnu::always_inline]] inline __m256i M(V v) { return reinterpret_cast<__m256i>(v); }
+[[gnu::always_inline]] inline V AddSatU8(V a, V b) { return reinterpret_cast<V>(_mm256_adds_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V SubSatU8(V a, V b) { return reinterpret_cast<V>(_mm256_subs_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V SubSatU16(V a, V b) { return reinterpret_cast<V>(_mm256_subs_epu16(M(a), M(b))); }
+[[gnu::always_inline]] inline V MinU8(V a, V b) { return reinterpret_cast<V>(_mm256_min_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V MulHiU16(V a, V b) { return reinterpret_cast<V>(_mm256_mulhi_epu16(M(a), M(b))); }
+// Unsigned bytes of a times signed bytes of b, each pair of products summed into a 16-bit lane.
+[[gnu::always_inline]] inline V MulAddU8S8(V a, V b) { return reinterpret_cast<V>(_mm256_maddubs_epi16(M(a), M(b))); }
+
 #include "graphics/SpansSimdOps.h"
 
 template <bool Opaque, bool ReadsDest, class F>
@@ -113,9 +122,15 @@ constexpr int32_t kWidth = 32;
 constexpr int32_t kVectorMinimum = 0; // the masked last step serves short spans too
 using Rest = void (*)(uint16_t*, const uint16_t*, int32_t, const SpanArgs&);
 
-#include "graphics/SpansSimdOps.h"
-
 [[gnu::always_inline]] inline __m512i M(V v) { return reinterpret_cast<__m512i>(v); }
+[[gnu::always_inline]] inline V AddSatU8(V a, V b) { return reinterpret_cast<V>(_mm512_adds_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V SubSatU8(V a, V b) { return reinterpret_cast<V>(_mm512_subs_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V SubSatU16(V a, V b) { return reinterpret_cast<V>(_mm512_subs_epu16(M(a), M(b))); }
+[[gnu::always_inline]] inline V MinU8(V a, V b) { return reinterpret_cast<V>(_mm512_min_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V MulHiU16(V a, V b) { return reinterpret_cast<V>(_mm512_mulhi_epu16(M(a), M(b))); }
+[[gnu::always_inline]] inline V MulAddU8S8(V a, V b) { return reinterpret_cast<V>(_mm512_maddubs_epi16(M(a), M(b))); }
+
+#include "graphics/SpansSimdOps.h"
 
 template <bool Opaque, bool ReadsDest, class F>
 [[gnu::always_inline]] inline void Step(uint16_t* d, const uint16_t* s, __mmask32 lanes, F& f)

@@ -122,6 +122,13 @@ constexpr int32_t kWidth = 32;
 constexpr int32_t kVectorMinimum = 0; // the masked last step serves short spans too
 using Rest = void (*)(uint16_t*, const uint16_t*, int32_t, const SpanArgs&);
 
+[[gnu::always_inline]] inline V LoadV(const uint16_t* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 [[gnu::always_inline]] inline __m512i M(V v) { return reinterpret_cast<__m512i>(v); }
 [[gnu::always_inline]] inline V AddSatU8(V a, V b) { return reinterpret_cast<V>(_mm512_adds_epu8(M(a), M(b))); }
 [[gnu::always_inline]] inline V SubSatU8(V a, V b) { return reinterpret_cast<V>(_mm512_subs_epu8(M(a), M(b))); }

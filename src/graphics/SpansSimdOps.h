@@ -14,6 +14,19 @@ template <class V>
 {
     return (((((d & kMaskQuarter) + (s & kMaskQuarter)) >> 1) + (s & kMaskHalf)) >> 1) | 1;
 }
+// avg75(h, d) regrouped so that all of h's part comes from a per-span table when h is a hue
+// colour: avg75(h, d) = (((d & kMaskQuarter) >> 2) + Avg75Half(h)) | 1. Each sum is even before
+// it is halved (every channel's lowest bit is masked off), so the regrouping loses no bit.
+template <class V>
+[[gnu::always_inline]] inline V Avg75Half(V h)
+{
+    return (((h & kMaskQuarter) >> 1) + (h & kMaskHalf)) >> 1;
+}
+template <class V>
+[[gnu::always_inline]] inline V Avg75WithHalf(V half, V d)
+{
+    return (((d & kMaskQuarter) >> 2) + half) | 1;
+}
 template <class V>
 [[gnu::always_inline]] inline V RedOf(V s)
 {

@@ -20,6 +20,15 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// Loads the source once per step: left alone, GCC folds the source load into every instruction
+// that reads it, and when the rows are not 64-byte aligned each of those loads splits two cache
+// lines, which then limits the loop more than its arithmetic.
+template <class V>
+[[gnu::always_inline]] inline void KeepInRegister(V& v)
+{
+    asm("" : "+v"(v));
+}
+
 // --- AVX2: 16 pixels a step
 
 #pragma GCC push_options
@@ -57,6 +66,7 @@ template <bool Opaque, bool ReadsDest, class F>
     int32_t i = 0;
     for (; i + kWidth <= count; i += kWidth) {
         V sv = LoadV(s + i);
+        KeepInRegister(sv);
         V dv{};
         if constexpr (Opaque || ReadsDest)
             dv = LoadV(d + i);
@@ -143,6 +153,7 @@ template <bool Opaque, bool ReadsDest, class F>
 [[gnu::always_inline]] inline void Step(uint16_t* d, const uint16_t* s, __mmask32 lanes, F& f)
 {
     V sv = reinterpret_cast<V>(_mm512_maskz_loadu_epi16(lanes, s));
+    KeepInRegister(sv);
     V dv{};
     if constexpr (ReadsDest)
         dv = reinterpret_cast<V>(_mm512_maskz_loadu_epi16(lanes, d));

@@ -20,6 +20,15 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// Loads the source once per step: left alone, GCC folds the source load into every instruction
+// that reads it, and when the rows are not 64-byte aligned each of those loads splits two cache
+// lines, which then limits the loop more than its arithmetic.
+template <class V>
+[[gnu::always_inline]] inline void KeepInRegister(V& v)
+{
+    asm("" : "+v"(v));
+}
+
 // --- AVX2: 16 pixels a step
 
 #pragma GCC push_options
@@ -39,6 +48,15 @@ using Rest = void (*)(uint16_t*, const uint16_t*, int32_t, const SpanArgs&);
     return v;
 }
 
+[[gnu::always_inline]] inline __m256i M(V v) { return reinterpret_cast<__m256i>(v); }
+[[gnu::always_inline]] inline V AddSatU8(V a, V b) { return reinterpret_cast<V>(_mm256_adds_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V SubSatU8(V a, V b) { return reinterpret_cast<V>(_mm256_subs_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V SubSatU16(V a, V b) { return reinterpret_cast<V>(_mm256_subs_epu16(M(a), M(b))); }
+[[gnu::always_inline]] inline V MinU8(V a, V b) { return reinterpret_cast<V>(_mm256_min_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V MulHiU16(V a, V b) { return reinterpret_cast<V>(_mm256_mulhi_epu16(M(a), M(b))); }
+// Unsigned bytes of a times signed bytes of b, each pair of products summed into a 16-bit lane.
+[[gnu::always_inline]] inline V MulAddU8S8(V a, V b) { return reinterpret_cast<V>(_mm256_maddubs_epi16(M(a), M(b))); }
+
 #include "graphics/SpansSimdOps.h"
 
 template <bool Opaque, bool ReadsDest, class F>
@@ -48,6 +66,7 @@ template <bool Opaque, bool ReadsDest, class F>
     int32_t i = 0;
     for (; i + kWidth <= count; i += kWidth) {
         V sv = LoadV(s + i);
+        KeepInRegister(sv);
         V dv{};
         if constexpr (Opaque || ReadsDest)
             dv = LoadV(d + i);
@@ -113,14 +132,28 @@ constexpr int32_t kWidth = 32;
 constexpr int32_t kVectorMinimum = 0; // the masked last step serves short spans too
 using Rest = void (*)(uint16_t*, const uint16_t*, int32_t, const SpanArgs&);
 
-#include "graphics/SpansSimdOps.h"
+[[gnu::always_inline]] inline V LoadV(const uint16_t* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 [[gnu::always_inline]] inline __m512i M(V v) { return reinterpret_cast<__m512i>(v); }
+[[gnu::always_inline]] inline V AddSatU8(V a, V b) { return reinterpret_cast<V>(_mm512_adds_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V SubSatU8(V a, V b) { return reinterpret_cast<V>(_mm512_subs_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V SubSatU16(V a, V b) { return reinterpret_cast<V>(_mm512_subs_epu16(M(a), M(b))); }
+[[gnu::always_inline]] inline V MinU8(V a, V b) { return reinterpret_cast<V>(_mm512_min_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V MulHiU16(V a, V b) { return reinterpret_cast<V>(_mm512_mulhi_epu16(M(a), M(b))); }
+[[gnu::always_inline]] inline V MulAddU8S8(V a, V b) { return reinterpret_cast<V>(_mm512_maddubs_epi16(M(a), M(b))); }
+
+#include "graphics/SpansSimdOps.h"
 
 template <bool Opaque, bool ReadsDest, class F>
 [[gnu::always_inline]] inline void Step(uint16_t* d, const uint16_t* s, __mmask32 lanes, F& f)
 {
     V sv = reinterpret_cast<V>(_mm512_maskz_loadu_epi16(lanes, s));
+    KeepInRegister(sv);
     V dv{};
     if constexpr (ReadsDest)
         dv = reinterpret_cast<V>(_mm512_maskz_loadu_epi16(lanes, d));

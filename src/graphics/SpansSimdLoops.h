@@ -33,12 +33,28 @@ SPAN_HUED(HueByRed, false, false, HueAt(h, sv >> 10))
 SPAN_HUED(HueOpaque, true, false, HueAt(h, sv >> 10))
 SPAN_HUED(HueGrey, false, false, IfGrey(sv, HueAt(h, sv >> 10), sv))
 SPAN_HUED(HueGreyOpaque, true, false, IfGrey(sv, HueAt(h, sv >> 10), sv))
-SPAN_HUED(HueBlend75, false, true, Avg75(HueAt(h, sv >> 10), dv))
-SPAN_HUED(HueBlend75Opaque, true, true, Avg75(HueAt(h, sv >> 10), dv))
-SPAN_HUED(HueGreyBlend75, false, true, IfGrey(sv, Avg75(HueAt(h, sv >> 10), dv), sv))
-SPAN_HUED(HueGreyBlend75Opaque, true, true, IfGrey(sv, Avg75(HueAt(h, sv >> 10), dv), sv))
+// The 75% hue blends look up the hue colours' share of avg75 (Avg75Half) instead of the colours.
+#define SPAN_HUED_BLEND75(NAME, OPAQUE, EXPRESSION)                                                                    \
+    void NAME(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)                                        \
+    {                                                                                                                  \
+        if (count < kVectorMinimum)                                                                                    \
+            return spans_portable::NAME(d, s, count, a);                                                               \
+        alignas(64) uint16_t halves[32];                                                                               \
+        for (int32_t k = 0; k < 32; k += kWidth) {                                                                     \
+            V half = Avg75Half(LoadV(a.hue + k));                                                                      \
+            std::memcpy(halves + k, &half, sizeof half);                                                               \
+        }                                                                                                              \
+        const HueTable h = MakeHueTable(halves);                                                                       \
+        Run<OPAQUE, true>(d, s, count, a, spans_portable::NAME, [&h](V sv, V dv) { return EXPRESSION; });             \
+    }
+
+SPAN_HUED_BLEND75(HueBlend75, false, Avg75WithHalf(HueAt(h, sv >> 10), dv))
+SPAN_HUED_BLEND75(HueBlend75Opaque, true, Avg75WithHalf(HueAt(h, sv >> 10), dv))
+SPAN_HUED_BLEND75(HueGreyBlend75, false, IfGrey(sv, Avg75WithHalf(HueAt(h, sv >> 10), dv), sv))
+SPAN_HUED_BLEND75(HueGreyBlend75Opaque, true, IfGrey(sv, Avg75WithHalf(HueAt(h, sv >> 10), dv), sv))
 #undef SPAN_PLAIN
 #undef SPAN_HUED
+#undef SPAN_HUED_BLEND75
 
 void BlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {

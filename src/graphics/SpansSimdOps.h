@@ -14,6 +14,19 @@ template <class V>
 {
     return (((((d & kMaskQuarter) + (s & kMaskQuarter)) >> 1) + (s & kMaskHalf)) >> 1) | 1;
 }
+// avg75(h, d) regrouped so that all of h's part comes from a per-span table when h is a hue
+// colour: avg75(h, d) = (((d & kMaskQuarter) >> 2) + Avg75Half(h)) | 1. Each sum is even before
+// it is halved (every channel's lowest bit is masked off), so the regrouping loses no bit.
+template <class V>
+[[gnu::always_inline]] inline V Avg75Half(V h)
+{
+    return (((h & kMaskQuarter) >> 1) + (h & kMaskHalf)) >> 1;
+}
+template <class V>
+[[gnu::always_inline]] inline V Avg75WithHalf(V half, V d)
+{
+    return (((d & kMaskQuarter) >> 2) + half) | 1;
+}
 template <class V>
 [[gnu::always_inline]] inline V RedOf(V s)
 {
@@ -41,35 +54,50 @@ template <class V>
     return a < b ? a : b;
 }
 
-template <int32_t Mode, class V>
-[[gnu::always_inline]] inline V BlendChannel(V d, V s)
-{
-    V product = (d * s) >> 5;
-    V top = V{} + 31;
-    if constexpr (Mode == kBlendMultiply)
-        return product;
-    else if constexpr (Mode == kBlendAdd)
-        return MinOf(d + s, top);
-    else if constexpr (Mode == kBlendAddProduct)
-        return MinOf(d + s + product, top);
-    else if constexpr (Mode == kBlendHalfSumProduct)
-        return MinOf(((d + s) >> 1) + product, top);
-    else if constexpr (Mode == kBlendQuarterSumProduct)
-        return MinOf(((d + s) >> 2) + product, top);
-    else if constexpr (Mode == kBlendSubtractSource)
-        return d > s ? d - s : V{};
-    else if constexpr (Mode == kBlendSubtractDestination)
-        return s > d ? s - d : V{};
-    else
-        return V{};
-}
-
-// Each channel of s over d through the formula of a fixed blend table.
+// Each channel of s over d through the formula of a fixed blend table, with the channels kept in
+// place rather than pulled apart: red and blue share a 16-bit lane as two bytes (blue in the low
+// byte, red four times over in the high one), so byte-wise saturating and minimum instructions
+// treat both at once; green keeps its own lane. A product d x s of two channels comes from one
+// multiply per lane pair: byte multiply-add for blue and red, multiply-high for green. Results
+// are clamped per byte or lane, which matches the tables' clamping to 0..31 exactly. The level
+// supplies AddSatU8, SubSatU8, SubSatU16, MinU8, MulHiU16 and MulAddU8S8.
 template <int32_t Mode, class V>
 [[gnu::always_inline]] inline V BlendPixel(V s, V d)
 {
-    return BlendChannel<Mode>(RedOf(d), RedOf(s)) << 10 | BlendChannel<Mode>(GreenOf(d), GreenOf(s)) << 5 |
-           BlendChannel<Mode>(d & 31, s & 31);
+    if constexpr (Mode < 0 || Mode >= kBlendTableCount) {
+        return V{};
+    } else {
+        const V redBlue = V{} + 0x7C1F, green = V{} + 0x03E0;
+        V dRB = d & redBlue, sRB = s & redBlue, dG = d & green, sG = s & green;
+        if constexpr (Mode == kBlendAdd) {
+            return MinU8(dRB + sRB, redBlue) | MinOf(dG + sG, green);
+        } else if constexpr (Mode == kBlendSubtractSource) {
+            return SubSatU8(dRB, sRB) | SubSatU16(dG, sG);
+        } else if constexpr (Mode == kBlendSubtractDestination) {
+            return SubSatU8(sRB, dRB) | SubSatU16(sG, dG);
+        } else {
+            // (d x s) >> 5 for blue in bits 0-4 and red in bits 10-14, nothing else set.
+            V productRB = (MulAddU8S8(dRB, s & 0x001F) >> 5) | ((MulAddU8S8(dRB, s & 0x7C00) << 1) & 0x7C00);
+            // d x s for green, unshifted: (d x s) >> 5 sits in bits 5-9 and the remainder below.
+            V productG = MulHiU16(dG, (s << 6) & 0xF800);
+            if constexpr (Mode == kBlendMultiply)
+                return productRB | (productG & green);
+            V sumRB, sumG;
+            if constexpr (Mode == kBlendAddProduct) {
+                // Up to 92 per channel: the red byte saturates at 255, which still clamps to 31.
+                sumRB = AddSatU8(dRB + sRB, productRB);
+                sumG = dG + sG;
+            } else {
+                constexpr int32_t kShift = Mode == kBlendHalfSumProduct ? 1 : 2;
+                sumRB = (((dRB + sRB) >> kShift) & redBlue) + productRB;
+                sumG = ((dG + sG) >> kShift) & green;
+            }
+            // The remainder below green's bits never carries into them; clamping at 0x3FF gives
+            // 31 in green's bits for every sum of 32 or more, and the final mask drops the rest.
+            V clampedG = MinOf(sumG + productG, V{} + 0x03FF);
+            return MinU8(sumRB, redBlue) | (clampedG & green);
+        }
+    }
 }
 
 // Runs the loop of a fixed table's formula; false for a table that is none of them.

@@ -198,6 +198,56 @@ TEST(SpansFastPath, EveryLevelMatchesThePlainReferenceOnRandomSpans)
     }
 }
 
+// The table blends compute each fixed table's formula with the channels packed together, so every
+// destination-source pair of channel values goes through every mode, in each channel position,
+// with and without the unused top bit set, and with the hue in front.
+TEST(SpansFastPath, TableBlendsMatchTheirTableForEveryChannelPairAndMode)
+{
+    std::vector<uint16_t> source(1024 + 7), dest(source.size());
+    for (int32_t i = 0; i < static_cast<int32_t>(source.size()); ++i) {
+        int32_t sv = i & 31, dv = (i >> 5) & 31; // channel maps v -> 7v and v -> 13v are one-to-one
+        source[static_cast<size_t>(i)] = static_cast<uint16_t>(sv << 10 | ((sv * 7) & 31) << 5 | ((sv * 13) & 31) |
+                                                               (i & 1) << 15);
+        dest[static_cast<size_t>(i)] = static_cast<uint16_t>(dv << 10 | ((dv * 7) & 31) << 5 | ((dv * 13) & 31) |
+                                                             (i & 2) << 14);
+    }
+    std::vector<fixtures::HueFixture> hues(1);
+    hues[0].number = 3;
+    for (int32_t k = 0; k < 32; ++k) // one colour per green value, top bit set on half of them
+        hues[0].colors[static_cast<size_t>(k)] = static_cast<uint16_t>(source[static_cast<size_t>(k * 33)] ^ 0x8000);
+    std::string bytes = fixtures::MakeHuesMul(hues);
+    LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    CurrentHue = 3;
+    const uint16_t* hue = GetHueColors(3);
+
+    SpanLevel before = CurrentSpanLevel();
+    for (SpanLevel level : {SpanLevel::Portable, SpanLevel::Avx2, SpanLevel::Avx512}) {
+        SetSpanLevel(level);
+        for (int32_t mode = 0; mode <= 8; ++mode) { // 0 selects the all-zero table, 8 multiply
+            SelectBlendTable(mode);
+            const BlendTable& table = *SelectedBlendTable;
+            for (bool hued : {false, true}) {
+                std::vector<uint16_t> got = dest;
+                auto count = static_cast<int32_t>(got.size());
+                (hued ? SpanHueBlendTable : SpanBlendTable)(got.data(), source.data(), count);
+                for (size_t i = 0; i < got.size(); ++i) {
+                    uint16_t s = hued ? hue[Green(source[i])] : source[i];
+                    uint16_t want = ThroughTable(table, s, dest[i]);
+                    if (got[i] != want) {
+                        ADD_FAILURE() << "level " << static_cast<int32_t>(CurrentSpanLevel()) << " mode " << mode
+                                      << (hued ? " hued" : "") << " pixel " << i << " source 0x" << std::hex << s
+                                      << " destination 0x" << dest[i] << ": got 0x" << got[i] << ", want 0x" << want;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    SetSpanLevel(before);
+    SelectBlendTable(0);
+    CurrentHue = 0;
+}
+
 TEST(SpansFastPath, LevelsAboveTheProcessorsAreLoweredToWhatItRuns)
 {
     SpanLevel before = SetSpanLevel(SpanLevel::Avx512);

@@ -5,12 +5,12 @@
 #include "net/Huffman.h"
 #include "net/Packet.h"
 #include "peer/WireCodec.h"
+#include "peer/WorldPackets.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace {
@@ -22,106 +22,14 @@ struct Stream {
     int32_t packets = 0;
 };
 
-void Append(Stream& s, const uint8_t* packet)
-{
-    std::vector<uint8_t> bytes(packet, packet + PacketLength(packet));
-    if (IsVariableLengthId(packet[0]))
-        SwapPacketLengthField(bytes.data());
-    s.plain.insert(s.plain.end(), bytes.begin(), bytes.end());
-    peer::HuffmanEncodeMessage(bytes.data(), bytes.size(), s.coded);
-    ++s.packets;
-}
-
 const Stream& WorldStream()
 {
     static Stream s = [] {
         Stream out;
-        std::mt19937 random(42);
-        auto serial = [&] { return 0x40000000u | (random() % 5000); };
-        const char* speech[] = {"Hail, traveller!", "Vendor buy", "All follow me", "I wish to be a member",
-                                "Bank", "guards!"};
-        uint8_t p[512];
-        while (out.plain.size() < (4u << 20)) {
-            uint16_t x = static_cast<uint16_t>(1400 + random() % 80), y = static_cast<uint16_t>(1600 + random() % 80);
-            switch (random() % 8) {
-            case 0: case 1: // moving mobile
-                PacketBegin(p, 0x77);
-                PacketWriteLong(p, serial() & 0x3FFFFFFF);
-                PacketWriteShort(p, 0x190);
-                PacketWriteShort(p, x);
-                PacketWriteShort(p, y);
-                PacketWriteByte(p, 0);
-                PacketWriteByte(p, static_cast<uint8_t>(random() % 8));
-                PacketWriteShort(p, 0x83EA);
-                PacketWriteByte(p, 0);
-                PacketWriteByte(p, 1);
-                break;
-            case 2: case 3: { // world item
-                PacketBegin(p, 0x1A);
-                PacketWriteLong(p, serial() | 0x80000000u);
-                PacketWriteShort(p, static_cast<uint16_t>(0x0E75 + random() % 64));
-                PacketWriteShort(p, static_cast<uint16_t>(1 + random() % 3));
-                PacketWriteShort(p, x);
-                PacketWriteShort(p, y);
-                PacketWriteByte(p, 0);
-                break;
-            }
-            case 4: { // speech
-                const char* text = speech[random() % 6];
-                PacketBegin(p, 0x1C);
-                PacketWriteLong(p, serial() & 0x3FFFFFFF);
-                PacketWriteShort(p, 0x190);
-                PacketWriteByte(p, 0);
-                PacketWriteShort(p, 0x3B2);
-                PacketWriteShort(p, 3);
-                char name[30] = "Aldric";
-                PacketWriteBytes(p, name, 30);
-                PacketWriteBytes(p, text, static_cast<int32_t>(std::strlen(text) + 1));
-                break;
-            }
-            case 5: { // mobile with equipment
-                PacketBegin(p, 0x78);
-                PacketWriteLong(p, serial() & 0x3FFFFFFF);
-                PacketWriteShort(p, 0x190);
-                PacketWriteShort(p, x);
-                PacketWriteShort(p, y);
-                PacketWriteByte(p, 0);
-                PacketWriteByte(p, 2);
-                PacketWriteShort(p, 0x83EA);
-                PacketWriteByte(p, 0);
-                PacketWriteByte(p, 1);
-                for (int i = 0; i < 6; ++i) {
-                    PacketWriteLong(p, serial());
-                    PacketWriteShort(p, static_cast<uint16_t>(0x1517 + i * 3));
-                    PacketWriteByte(p, static_cast<uint8_t>(i + 1));
-                }
-                PacketWriteLong(p, 0);
-                break;
-            }
-            case 6: // sound
-                PacketBegin(p, 0x54);
-                PacketWriteByte(p, 1);
-                PacketWriteShort(p, static_cast<uint16_t>(0x2A + random() % 16));
-                PacketWriteShort(p, 0);
-                PacketWriteShort(p, x);
-                PacketWriteShort(p, y);
-                PacketWriteShort(p, 0);
-                break;
-            default: // mobile update
-                PacketBegin(p, 0x20);
-                PacketWriteLong(p, serial() & 0x3FFFFFFF);
-                PacketWriteShort(p, 0x190);
-                PacketWriteByte(p, 0);
-                PacketWriteShort(p, 0x83EA);
-                PacketWriteByte(p, 0);
-                PacketWriteShort(p, x);
-                PacketWriteShort(p, y);
-                PacketWriteShort(p, 0);
-                PacketWriteByte(p, 2);
-                PacketWriteByte(p, 0);
-                break;
-            }
-            Append(out, p);
+        for (const std::vector<uint8_t>& packet : peer::MakeWorldPacketMix(4u << 20, 42)) {
+            out.plain.insert(out.plain.end(), packet.begin(), packet.end());
+            peer::HuffmanEncodeMessage(packet.data(), packet.size(), out.coded);
+            ++out.packets;
         }
         uLongf size = compressBound(out.plain.size());
         out.zlib.resize(size);

@@ -6,12 +6,12 @@
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "peer/WireCodec.h"
+#include "peer/WorldPackets.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
-#include <random>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -26,73 +26,13 @@ struct Wire {
     int64_t packets = 0;
 };
 
-void AddMessage(Wire& w, std::vector<uint8_t> packet)
-{
-    if (IsVariableLengthId(packet[0]))
-        SwapPacketLengthField(packet.data());
-    peer::HuffmanEncodeMessage(packet.data(), packet.size(), w.bytes);
-    ++w.packets;
-}
-
 const Wire& WorldWire()
 {
     static Wire w = [] {
         Wire out;
-        std::mt19937 random(7);
-        uint8_t p[256];
-        while (out.bytes.size() < (1u << 20)) {
-            const uint32_t serial = 0x100 + random() % 4000;
-            const uint16_t x = static_cast<uint16_t>(1400 + random() % 80), y = static_cast<uint16_t>(1600 + random() % 80);
-            switch (random() % 6) {
-            case 0: case 1: // moving mobile, 17 bytes
-                PacketBegin(p, 0x77);
-                PacketWriteLong(p, serial);
-                PacketWriteShort(p, 0x190);
-                PacketWriteShort(p, x);
-                PacketWriteShort(p, y);
-                PacketWriteByte(p, 0);
-                PacketWriteByte(p, static_cast<uint8_t>(random() % 8));
-                PacketWriteShort(p, 0x83EA);
-                PacketWriteByte(p, 0);
-                PacketWriteByte(p, 1);
-                break;
-            case 2: // world item
-                PacketBegin(p, 0x1A);
-                PacketWriteLong(p, 0x40000000 | serial);
-                PacketWriteShort(p, static_cast<uint16_t>(0x0E75 + random() % 64));
-                PacketWriteShort(p, x);
-                PacketWriteShort(p, y);
-                PacketWriteByte(p, 0);
-                break;
-            case 3: { // speech
-                static const char* texts[] = {"Hail, traveller!", "Vendor buy", "guards!", "Bank"};
-                const char* text = texts[random() % 4];
-                char name[30] = "Aldric";
-                PacketBegin(p, 0x1C);
-                PacketWriteLong(p, serial);
-                PacketWriteShort(p, 0x190);
-                PacketWriteByte(p, 0);
-                PacketWriteShort(p, 0x3B2);
-                PacketWriteShort(p, 3);
-                PacketWriteBytes(p, name, 30);
-                PacketWriteBytes(p, text, static_cast<int32_t>(std::strlen(text) + 1));
-                break;
-            }
-            case 4: // sound, 12 bytes
-                PacketBegin(p, 0x54);
-                PacketWriteByte(p, 1);
-                PacketWriteShort(p, static_cast<uint16_t>(0x2A + random() % 16));
-                PacketWriteShort(p, 0);
-                PacketWriteShort(p, x);
-                PacketWriteShort(p, y);
-                PacketWriteShort(p, 0);
-                break;
-            default: // keep-alive echo, 2 bytes
-                PacketBegin(p, 0x73);
-                PacketWriteByte(p, 0);
-                break;
-            }
-            AddMessage(out, std::vector<uint8_t>(p, p + PacketLength(p)));
+        for (const std::vector<uint8_t>& packet : peer::MakeWorldPacketMix(1u << 20, 7)) {
+            peer::HuffmanEncodeMessage(packet.data(), packet.size(), out.bytes);
+            ++out.packets;
         }
         // The mask cycles every 16 bytes: a whole number of cycles lets every pass reuse the
         // bytes. Empty messages (the end symbol alone, one byte) pad it.
@@ -111,7 +51,7 @@ void EmptyHandler(uint8_t*) {}
 void BM_ReceivePathGameMode(benchmark::State& state)
 {
     const Wire& w = WorldWire();
-    for (uint8_t id : {0x1A, 0x1C, 0x54, 0x73, 0x77})
+    for (uint8_t id : {0x1A, 0x1C, 0x20, 0x54, 0x77, 0x78})
         SetPacketHandler(id, EmptyHandler);
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {

@@ -39,6 +39,7 @@ namespace spans_avx2 {
 using V = uint16_t __attribute__((vector_size(32)));
 constexpr int32_t kWidth = 16;
 constexpr int32_t kVectorMinimum = kWidth;
+constexpr bool kOneStepLookup = false; // four shuffles and three selects
 using Rest = void (*)(uint16_t*, const uint16_t*, int32_t, const SpanArgs&);
 
 [[gnu::always_inline]] inline V LoadV(const uint16_t* p)
@@ -49,7 +50,7 @@ using Rest = void (*)(uint16_t*, const uint16_t*, int32_t, const SpanArgs&);
 }
 
 [[gnu::always_inline]] inline __m256i M(V v) { return reinterpret_cast<__m256i>(v); }
-[[gnu::always_inline]] inline V AddSatU8(V a, V b) { return reinterpret_cast<V>(_mm256_adds_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V AddSatU16(V a, V b) { return reinterpret_cast<V>(_mm256_adds_epu16(M(a), M(b))); }
 [[gnu::always_inline]] inline V SubSatU8(V a, V b) { return reinterpret_cast<V>(_mm256_subs_epu8(M(a), M(b))); }
 [[gnu::always_inline]] inline V SubSatU16(V a, V b) { return reinterpret_cast<V>(_mm256_subs_epu16(M(a), M(b))); }
 [[gnu::always_inline]] inline V MinU8(V a, V b) { return reinterpret_cast<V>(_mm256_min_epu8(M(a), M(b))); }
@@ -130,6 +131,7 @@ namespace spans_avx512 {
 using V = uint16_t __attribute__((vector_size(64)));
 constexpr int32_t kWidth = 32;
 constexpr int32_t kVectorMinimum = 0; // the masked last step serves short spans too
+constexpr bool kOneStepLookup = true; // one word permute
 using Rest = void (*)(uint16_t*, const uint16_t*, int32_t, const SpanArgs&);
 
 [[gnu::always_inline]] inline V LoadV(const uint16_t* p)
@@ -140,7 +142,7 @@ using Rest = void (*)(uint16_t*, const uint16_t*, int32_t, const SpanArgs&);
 }
 
 [[gnu::always_inline]] inline __m512i M(V v) { return reinterpret_cast<__m512i>(v); }
-[[gnu::always_inline]] inline V AddSatU8(V a, V b) { return reinterpret_cast<V>(_mm512_adds_epu8(M(a), M(b))); }
+[[gnu::always_inline]] inline V AddSatU16(V a, V b) { return reinterpret_cast<V>(_mm512_adds_epu16(M(a), M(b))); }
 [[gnu::always_inline]] inline V SubSatU8(V a, V b) { return reinterpret_cast<V>(_mm512_subs_epu8(M(a), M(b))); }
 [[gnu::always_inline]] inline V SubSatU16(V a, V b) { return reinterpret_cast<V>(_mm512_subs_epu16(M(a), M(b))); }
 [[gnu::always_inline]] inline V MinU8(V a, V b) { return reinterpret_cast<V>(_mm512_min_epu8(M(a), M(b))); }
@@ -155,8 +157,10 @@ template <bool Opaque, bool ReadsDest, class F>
     V sv = reinterpret_cast<V>(_mm512_maskz_loadu_epi16(lanes, s));
     KeepInRegister(sv);
     V dv{};
-    if constexpr (ReadsDest)
+    if constexpr (ReadsDest) {
         dv = reinterpret_cast<V>(_mm512_maskz_loadu_epi16(lanes, d));
+        KeepInRegister(dv);
+    }
     __mmask32 write = Opaque ? _mm512_mask_test_epi16_mask(lanes, M(sv), M(sv)) : lanes;
     _mm512_mask_storeu_epi16(d, write, M(f(sv, dv)));
 }

@@ -1,5 +1,5 @@
-// The span loops, written once over a level's primitives (kWidth, kVectorMinimum, LoadV, Run,
-// HueTable, MakeHueTable and HueAt, which reads only the low five bits of each index lane) and
+// The span loops, written once over a level's primitives (kWidth, kVectorMinimum, kOneStepLookup,
+// LoadV, Run, HueTable, MakeHueTable and HueAt, which reads only the low five bits of each index lane) and
 // the arithmetic of SpansSimdOps.h. Included once per level after both; hence no include guard.
 
 // NOLINTBEGIN(llvm-header-guard)
@@ -68,6 +68,25 @@ void BlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a
 
 void HueBlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
+    // Where a lookup is one instruction, the add-product source operands of the 32 hue colours
+    // are looked up rather than formed from the looked-up colour each step.
+    if constexpr (kOneStepLookup) {
+        if (a.blendMode == kBlendAddProduct && count >= kVectorMinimum) {
+            alignas(64) uint16_t red[32], green[32], blue[32];
+            for (int32_t k = 0; k < 32; k += kWidth) {
+                AddProductSource<V> o = AddProductOperands(LoadV(a.hue + k));
+                std::memcpy(red + k, &o.red, sizeof(V));
+                std::memcpy(green + k, &o.green, sizeof(V));
+                std::memcpy(blue + k, &o.blue, sizeof(V));
+            }
+            const HueTable r = MakeHueTable(red), g = MakeHueTable(green), b = MakeHueTable(blue);
+            Run<false, true>(d, s, count, a, spans_portable::HueBlendTable, [&](V sv, V dv) {
+                V index = sv >> 5;
+                return AddProductPixel(AddProductSource<V>{HueAt(r, index), HueAt(g, index), HueAt(b, index)}, dv);
+            });
+            return;
+        }
+    }
     bool fixed = count >= kVectorMinimum && ForBlendMode(a.blendMode, [&]<int32_t Mode>() {
         const HueTable h = MakeHueTable(a.hue);
         Run<false, true>(d, s, count, a, spans_portable::HueBlendTable,

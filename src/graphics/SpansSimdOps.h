@@ -54,18 +54,53 @@ template <class V>
     return a < b ? a : b;
 }
 
+// The add-product table, min(31, d + s + d x s / 32) per channel, is floor((32 + d)(32 + s) / 32)
+// - 32 clamped to 31: one product per channel and no separate sum. Each channel gets the 32 by
+// setting the bit above it, so one and-or forms an operand in place:
+// - red: (32 + d) << 10 times (32 + s) << 10, high half, is the product << 4; a saturating
+//   doubling makes it << 5, which leaves the result in red's bits and pins every product of
+//   2048 or more (a result above 31) at 0xFFFF, i.e. 31.
+// - green: (32 + d) << 5 times green(s) << 11, high half, is (32 + d) x green(s) exactly; adding
+//   (32 + d) << 5 completes the product, whose bits 5-9 are the result once it is clamped at 0x7FF.
+// - blue: a byte multiply gives the whole product, shifted down and clamped at 63.
+// The source's operands depend on the source alone, so hued spans look them up per hue colour.
+template <class V>
+struct AddProductSource {
+    V red, green, blue;
+};
+template <class V>
+[[gnu::always_inline]] inline AddProductSource<V> AddProductOperands(V s)
+{
+    return {(s & 0x7C00) | 0x8000, (s << 6) & 0xF800, (s & 0x001F) | 0x0020};
+}
+template <class V>
+[[gnu::always_inline]] inline V AddProductPixel(const AddProductSource<V>& o, V d)
+{
+    V redProduct = MulHiU16((d & 0x7C00) | 0x8000, o.red);
+    V red = AddSatU16(redProduct, redProduct);
+    V dGreen = (d & 0x03E0) | 0x0400;
+    V green = MinOf(dGreen + MulHiU16(dGreen, o.green), V{} + 0x07FF);
+    V blue = MinOf(MulAddU8S8((d & 0x001F) | 0x0020, o.blue) >> 5, V{} + 63);
+    // Bit 10 of green is always set and bit 15 always clear; red's mask drops the one and the
+    // clear bit keeps the pixel's top bit zero.
+    V low = SelectMask(V{} + 0x001F, blue, green);
+    return SelectMask(V{} + 0x7C00, red, low);
+}
+
 // Each channel of s over d through the formula of a fixed blend table, with the channels kept in
 // place rather than pulled apart: red and blue share a 16-bit lane as two bytes (blue in the low
 // byte, red four times over in the high one), so byte-wise saturating and minimum instructions
 // treat both at once; green keeps its own lane. A product d x s of two channels comes from one
 // multiply per lane pair: byte multiply-add for blue and red, multiply-high for green. Results
 // are clamped per byte or lane, which matches the tables' clamping to 0..31 exactly. The level
-// supplies AddSatU8, SubSatU8, SubSatU16, MinU8, MulHiU16 and MulAddU8S8.
+// supplies AddSatU16, SubSatU8, SubSatU16, MinU8, MulHiU16 and MulAddU8S8.
 template <int32_t Mode, class V>
 [[gnu::always_inline]] inline V BlendPixel(V s, V d)
 {
     if constexpr (Mode < 0 || Mode >= kBlendTableCount) {
         return V{};
+    } else if constexpr (Mode == kBlendAddProduct) {
+        return AddProductPixel(AddProductOperands(s), d);
     } else {
         const V redBlue = V{} + 0x7C1F, green = V{} + 0x03E0;
         V dRB = d & redBlue, sRB = s & redBlue, dG = d & green, sG = s & green;
@@ -82,16 +117,9 @@ template <int32_t Mode, class V>
             V productG = MulHiU16(dG, (s << 6) & 0xF800);
             if constexpr (Mode == kBlendMultiply)
                 return productRB | (productG & green);
-            V sumRB, sumG;
-            if constexpr (Mode == kBlendAddProduct) {
-                // Up to 92 per channel: the red byte saturates at 255, which still clamps to 31.
-                sumRB = AddSatU8(dRB + sRB, productRB);
-                sumG = dG + sG;
-            } else {
-                constexpr int32_t kShift = Mode == kBlendHalfSumProduct ? 1 : 2;
-                sumRB = (((dRB + sRB) >> kShift) & redBlue) + productRB;
-                sumG = ((dG + sG) >> kShift) & green;
-            }
+            constexpr int32_t kShift = Mode == kBlendHalfSumProduct ? 1 : 2;
+            V sumRB = (((dRB + sRB) >> kShift) & redBlue) + productRB;
+            V sumG = ((dG + sG) >> kShift) & green;
             // The remainder below green's bits never carries into them; clamping at 0x3FF gives
             // 31 in green's bits for every sum of 32 or more, and the final mask drops the rest.
             V clampedG = MinOf(sumG + productG, V{} + 0x03FF);

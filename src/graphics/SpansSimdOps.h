@@ -62,7 +62,8 @@ template <class V>
 //   2048 or more (a result above 31) at 0xFFFF, i.e. 31.
 // - green: (32 + d) << 5 times green(s) << 11, high half, is (32 + d) x green(s) exactly; adding
 //   (32 + d) << 5 completes the product, whose bits 5-9 are the result once it is clamped at 0x7FF.
-// - blue: a byte multiply gives the whole product, shifted down and clamped at 63.
+// - blue: 32 + d times blue(s) << 11, high half, is (32 + d) x blue(s) / 32; adding 32 + d gives
+//   the product / 32, clamped at 63.
 // The source's operands depend on the source alone, so hued spans look them up per hue colour.
 template <class V>
 struct AddProductSource {
@@ -71,7 +72,7 @@ struct AddProductSource {
 template <class V>
 [[gnu::always_inline]] inline AddProductSource<V> AddProductOperands(V s)
 {
-    return {(s & 0x7C00) | 0x8000, (s << 6) & 0xF800, (s & 0x001F) | 0x0020};
+    return {(s & 0x7C00) | 0x8000, (s << 6) & 0xF800, s << 11};
 }
 template <class V>
 [[gnu::always_inline]] inline V AddProductPixel(const AddProductSource<V>& o, V d)
@@ -80,7 +81,8 @@ template <class V>
     V red = AddSatU16(redProduct, redProduct);
     V dGreen = (d & 0x03E0) | 0x0400;
     V green = MinOf(dGreen + MulHiU16(dGreen, o.green), V{} + 0x07FF);
-    V blue = MinOf(MulAddU8S8((d & 0x001F) | 0x0020, o.blue) >> 5, V{} + 63);
+    V dBlue = (d & 0x001F) | 0x0020;
+    V blue = MinOf(dBlue + MulHiU16(dBlue, o.blue), V{} + 63);
     // Bit 10 of green is always set and bit 15 always clear; red's mask drops the one and the
     // clear bit keeps the pixel's top bit zero.
     V low = SelectMask(V{} + 0x001F, blue, green);

@@ -57,20 +57,11 @@ void HeadlessBackend::GetWindowPosition(int32_t& x, int32_t& y) const
     y = m_windowY;
 }
 
-bool HeadlessBackend::PeekMessage(Message& out)
-{
-    std::lock_guard lock(m_queueMutex);
-    if (m_queue.empty())
-        return false;
-    out = m_queue.front();
-    m_queue.pop_front();
-    return true;
-}
+bool HeadlessBackend::PeekMessage(Message& out) { return m_queue.Take(out); }
 
 void HeadlessBackend::PostMessage(const Message& message)
 {
-    std::lock_guard lock(m_queueMutex);
-    m_queue.push_back(message);
+    m_queue.Post(message);
 }
 
 bool HeadlessBackend::IsKeyDown(uint32_t virtualKey) const

@@ -3,12 +3,12 @@
 // test tool.
 #pragma once
 
+#include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/SurfaceEmulation.h"
 
 #include <atomic>
 #include <deque>
-#include <mutex>
 
 namespace platform {
 
@@ -101,8 +101,7 @@ private:
     void RecordFrame(PresentedFrame frame);
     void RecordSurface(const std::vector<uint16_t>& surface);
 
-    mutable std::mutex m_queueMutex;
-    std::deque<Message> m_queue;
+    MessageQueue m_queue;
     bool m_hasWindow = false;
     std::string m_title;
     bool m_popup = false;

@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include "platform/MessageQueue.h"
 #include "platform/SurfaceEmulation.h"
 
 #include <SDL.h>
@@ -8,8 +9,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -140,18 +139,12 @@ public:
     bool PeekMessage(Message& out) override
     {
         PumpEvents();
-        std::lock_guard lock(m_queueMutex);
-        if (m_queue.empty())
-            return false;
-        out = m_queue.front();
-        m_queue.pop_front();
-        return true;
+        return m_queue.Take(out);
     }
 
     void PostMessage(const Message& message) override
     {
-        std::lock_guard lock(m_queueMutex);
-        m_queue.push_back(message);
+        m_queue.Post(message);
     }
 
     bool IsKeyDown(uint32_t virtualKey) const override { return virtualKey < m_keys.size() && m_keys[virtualKey] != 0; }
@@ -482,8 +475,7 @@ private:
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
-    mutable std::mutex m_queueMutex;
-    std::deque<Message> m_queue;
+    MessageQueue m_queue;
     std::vector<uint8_t> m_keys;
     std::atomic_int32_t m_cursorX{0}, m_cursorY{0};
     int32_t m_clientWidth = 0, m_clientHeight = 0;

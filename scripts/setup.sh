@@ -2,7 +2,13 @@
 # Installs the Debian packages the build needs, only those that are missing.
 # Sourced by scripts/run and scripts/test.
 velmora_packages=(g++ cmake ninja-build pkg-config zlib1g-dev nettle-dev libsdl2-dev
-                  libgtest-dev libgmock-dev libbenchmark-dev)
+                  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+                  # audio: MIDI through FluidSynth with a small General MIDI soundfont
+                  libfluidsynth-dev timgm6mb-soundfont
+                  # video: the logo and intro videos decode through FFmpeg's libraries
+                  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+                  # tests only: reference MP3 decoder and the encoders that make test streams
+                  libmpg123-dev lame twolame)
 
 velmora_install_missing() {
   local missing=()

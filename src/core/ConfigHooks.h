@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/MainWindow.h"
+#include "app/MainWindow.h"
 #include "core/ServerConfigFiles.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"

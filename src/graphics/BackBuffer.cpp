@@ -1,6 +1,7 @@
 #include "graphics/BackBuffer.h"
 
 #include "graphics/ColorTables.h"
+#include "graphics/ScreenRect.h"
 #include "ui/GumpManager.h"
 #include "world/View.h"
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 BackBufferImage BackBuffer;
+int32_t GameAreaPositionX = 0;
+int32_t GameAreaPositionY = 0;
 
 namespace {
 

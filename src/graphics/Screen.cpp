@@ -1,6 +1,6 @@
 #include "graphics/Screen.h"
 
-#include "core/Application.h"
+#include "core/ProgramState.h"
 #include "core/Options.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"

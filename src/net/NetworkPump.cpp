@@ -1,8 +1,8 @@
 // The network pump, scheduled deletions, sending and the keep-alive.
 #include "net/GameConnection.h"
 
-#include "core/Application.h"
-#include "core/GameTick.h"
+#include "core/ProgramState.h"
+#include "core/Clock.h"
 #include "net/NetworkHooks.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"

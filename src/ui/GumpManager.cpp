@@ -8,9 +8,6 @@
 
 #include <algorithm>
 
-int32_t GameAreaPositionX = 0;
-int32_t GameAreaPositionY = 0;
-
 void InitGumpManager() {}
 void ShutdownGumpManager() {}
 void ResetGdiDC()

@@ -1,7 +1,7 @@
 #include "world/Mobile.h"
 
 #include "core/CharacterData.h"
-#include "core/GameTick.h"
+#include "core/Clock.h"
 #include "core/Memory.h"
 #include "world/CellGridHooks.h"
 #include "world/Tiledata.h"

@@ -1,4 +1,4 @@
-#include "core/Application.h"
+#include "core/ProgramState.h"
 #include "core/Options.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"

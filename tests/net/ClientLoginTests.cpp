@@ -4,8 +4,8 @@
 // builders, the connection API and handlers of its own, as the login subsystem does.
 #include "fixtures/ClientTestHarness.h"
 
-#include "core/MainLoop.h"
-#include "core/Startup.h"
+#include "app/MainLoop.h"
+#include "app/Startup.h"
 #include "net/Ciphers.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"

@@ -33,10 +33,6 @@ int RunClient(int argc, char** argv);
 
 // --- Process-wide state
 
-// Set by entering the world, cleared when the player leaves it.
-bool IsInWorld();
-void SetInWorld(bool inWorld);
-
 // The player serial given by the server (0 until known); the main loop keeps the player
 // object's serial in step with it.
 uint32_t GetStoredPlayerSerial();

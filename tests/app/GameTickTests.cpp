@@ -1,6 +1,7 @@
 #include "fixtures/ClientTestHarness.h"
 
-#include "core/GameTick.h"
+#include "app/GameTick.h"
+#include "ui/SpeechLine.h"
 #include "ui/Desktop.h"
 #include "ui/Macros.h"
 

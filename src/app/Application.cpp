@@ -1,13 +1,13 @@
-#include "core/Application.h"
+#include "app/Application.h"
 
 #include "core/ExitHandlers.h"
 #include "core/FileManager.h"
-#include "core/GameTick.h"
-#include "core/MainLoop.h"
-#include "core/MainWindow.h"
+#include "app/GameTick.h"
+#include "app/MainLoop.h"
+#include "app/MainWindow.h"
 #include "core/ProgramState.h"
 #include "core/Report.h"
-#include "core/Startup.h"
+#include "app/Startup.h"
 #include "net/GameConnection.h"
 #include "net/Socket.h"
 #include "platform/Platform.h"
@@ -23,8 +23,6 @@ void ResetClientStartupForTesting();
 int32_t FrameInterval = 50;
 
 namespace {
-
-bool g_inWorld = false;
 
 extern "C" void OnTerminationSignal(int) { RequestQuitFromSignal(); }
 
@@ -49,8 +47,6 @@ bool ParseCount(const char* text, int64_t& out)
 
 } // namespace
 
-bool IsInWorld() { return g_inWorld; }
-void SetInWorld(bool inWorld) { g_inWorld = inWorld; }
 uint32_t GetStoredPlayerSerial() { return StoredPlayerSerial; }
 void SetStoredPlayerSerial(uint32_t serial) { StoredPlayerSerial = serial; }
 
@@ -126,7 +122,7 @@ void ResetApplicationForTesting()
     ResetMainLoopState();
     ResetGameTickState();
     ResetWindowState();
-    g_inWorld = false;
+    SetInWorld(false);
     SetProgramEnding(false);
     StoredPlayerSerial = 0;
     FrameInterval = 50;

@@ -1,9 +1,9 @@
 #include "fixtures/ClientTestHarness.h"
 
 #include "core/Config.h"
-#include "core/MainWindow.h"
+#include "app/MainWindow.h"
 #include "core/Options.h"
-#include "core/WindowProc.h"
+#include "app/WindowProc.h"
 #include "net/Socket.h"
 #include "ui/Cursor.h"
 #include "ui/Gump.h"

@@ -1,14 +1,14 @@
 #include "fixtures/ClientTestHarness.h"
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/CharacterData.h"
 #include "core/Config.h"
 #include "core/ExitHandlers.h"
 #include "core/FileManager.h"
-#include "core/GameTick.h"
-#include "core/MainWindow.h"
+#include "app/GameTick.h"
+#include "app/MainWindow.h"
 #include "core/Options.h"
-#include "core/Startup.h"
+#include "app/Startup.h"
 
 #include <gtest/gtest.h>
 

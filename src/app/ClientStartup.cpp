@@ -1,13 +1,14 @@
 // ClientStartup and its exit handler: the client's defaults, the installation folder, the
 // configuration files and the map-file scan.
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/CharacterData.h"
 #include "core/Config.h"
 #include "core/FileManager.h"
 #include "core/SpeechKeywords.h"
 
-#include "core/GameTick.h"
-#include "core/MainWindow.h"
+#include "app/GameTick.h"
+#include "ui/SpeechLine.h"
+#include "app/MainWindow.h"
 #include "login/LoginFlow.h"
 #include "platform/Platform.h"
 #include "services/Help.h"

@@ -1,10 +1,10 @@
-#include "core/WindowProc.h"
+#include "app/WindowProc.h"
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/CharacterData.h"
 #include "core/Config.h"
 #include "core/ConfigHooks.h"
-#include "core/MainWindow.h"
+#include "app/MainWindow.h"
 #include "core/Options.h"
 #include "core/StepTrace.h"
 #include "graphics/BackBuffer.h"

@@ -5,17 +5,11 @@
 // sound, weather, macros, drawing, keep-alive) and one second. Main thread only.
 #pragma once
 
+#include "core/Clock.h"
+
 #include <cstdint>
 
 void GameTick(bool noDraw);
-
-// The system time in milliseconds (modulo 2^32) and the calendar time in seconds, as of the
-// start of the last tick.
-uint32_t GetClockMs();
-int32_t GetClockSeconds();
-
-// later - earlier; when the count wrapped (earlier > later) the wrap costs one more.
-uint32_t ElapsedTicks(uint32_t later, uint32_t earlier);
 
 // The game clock: twenty real seconds make one game minute.
 struct GameClockTime {
@@ -25,10 +19,6 @@ struct GameClockTime {
 };
 GameClockTime GetGameClock();
 void SetGameClock(GameClockTime time);
-
-// The amount of speech sent recently and the tick-source time it was last lowered at.
-extern int32_t SpeechCounter;
-extern uint32_t SpeechReference;
 
 // Clocks, gate times and the game clock back to 0.
 void ResetGameTickState();

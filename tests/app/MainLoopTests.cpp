@@ -1,6 +1,6 @@
 #include "fixtures/ClientTestHarness.h"
 
-#include "core/MainLoop.h"
+#include "app/MainLoop.h"
 #include "core/Options.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"

@@ -1,11 +1,11 @@
-#include "core/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include "core/Config.h"
 #include "core/ExitHandlers.h"
 #include "core/OptionWriters.h"
 #include "core/Options.h"
 #include "core/Utf16.h"
-#include "core/WindowProc.h"
+#include "app/WindowProc.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"

@@ -1,7 +1,8 @@
-#include "core/GameTick.h"
+#include "app/GameTick.h"
 
+#include "core/Clock.h"
 #include "core/Config.h"
-#include "core/MainWindow.h"
+#include "app/MainWindow.h"
 #include "core/StepTrace.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
@@ -23,13 +24,8 @@
 #include "world/UpdateRange.h"
 #include "world/Walking.h"
 
-int32_t SpeechCounter = 0;
-uint32_t SpeechReference = 0;
-
 namespace {
 
-uint32_t g_clockMs = 0;
-int32_t g_clockSeconds = 0;
 uint32_t g_last33 = 0, g_lastSecond = 0, g_last76 = 0;
 GameClockTime g_gameClock;
 
@@ -52,46 +48,29 @@ void AdvanceGameClock()
         g_gameClock.hour = 0;
 }
 
-void DecaySpeechCounter()
-{
-    uint32_t now = platform::GetTickCount();
-    uint32_t decay = (now - SpeechReference) * static_cast<uint32_t>(GetSpamLimit()) / 1000u;
-    int64_t counter = static_cast<int64_t>(SpeechCounter) - static_cast<int64_t>(decay);
-    SpeechCounter = counter < 0 ? 0 : static_cast<int32_t>(counter);
-    SpeechReference = now;
-}
-
 } // namespace
-
-uint32_t GetClockMs() { return g_clockMs; }
-int32_t GetClockSeconds() { return g_clockSeconds; }
-
-uint32_t ElapsedTicks(uint32_t later, uint32_t earlier)
-{
-    return later >= earlier ? later - earlier : later - earlier - 1u;
-}
 
 GameClockTime GetGameClock() { return g_gameClock; }
 void SetGameClock(GameClockTime time) { g_gameClock = time; }
 
 void ResetGameTickState()
 {
-    g_clockMs = 0;
-    g_clockSeconds = 0;
+    SetTickClocks(0, 0);
     g_last33 = g_lastSecond = g_last76 = 0;
     g_gameClock = {};
 }
 
 void GameTick(bool noDraw)
 {
-    g_clockMs = static_cast<uint32_t>(platform::GetSystemTimeAsFileTime() / 10000u);
-    g_clockSeconds = static_cast<int32_t>(platform::GetCalendarSeconds());
+    SetTickClocks(static_cast<uint32_t>(platform::GetSystemTimeAsFileTime() / 10000u),
+                  static_cast<int32_t>(platform::GetCalendarSeconds()));
+    const uint32_t clockMs = GetClockMs();
 
-    if (g_clockMs - g_last33 >= 33) {
-        g_last33 = g_clockMs;
+    if (clockMs - g_last33 >= 33) {
+        g_last33 = clockMs;
         bool secondPassed = false;
-        if (g_clockMs - g_lastSecond >= 1000) {
-            g_lastSecond = g_clockMs;
+        if (clockMs - g_lastSecond >= 1000) {
+            g_lastSecond = clockMs;
             AdvanceGameClock();
             secondPassed = true;
         }
@@ -101,8 +80,8 @@ void GameTick(bool noDraw)
             Step("AgePendingOverheadTexts", AgePendingOverheadTexts);
     }
 
-    if (g_clockMs - g_last76 >= 76) {
-        g_last76 = g_clockMs;
+    if (clockMs - g_last76 >= 76) {
+        g_last76 = clockMs;
         DecaySpeechCounter();
         Step("FlushSpeechQueue", FlushSpeechQueue);
         Step("StepAlongPath", StepAlongPath);

@@ -9,7 +9,7 @@
 #include "graphics/Hues.h"
 #include "graphics/Screen.h"
 #include "graphics/Weather.h"
-#include "gumps/character/CharacterSteps.h"
+#include "gumps/character/CharacterGumps.h"
 #include "media/Music.h"
 #include "media/Sound.h"
 #include "media/Video.h"

@@ -10,7 +10,7 @@
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
 #include "graphics/Screen.h"
-#include "gumps/interaction/SystemMessages.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "platform/Platform.h"
 #include "services/ServiceSocket.h"
 #include "ui/Cursor.h"
@@ -166,12 +166,6 @@ int32_t OpenUrl(const char* address)
         return 1;
     ShowMessageBox("Web browser not found!", "", false);
     return 0;
-}
-
-void SetStandardCursor(int32_t argument)
-{
-    bool plain = (argument >= 1 && argument <= 8) || (argument >= 31 && argument <= 38);
-    SetCursorKind(plain ? 0 : 17);
 }
 
 void ClearRegisteredWindows() { g_registered.fill(nullptr); }

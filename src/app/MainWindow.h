@@ -58,9 +58,6 @@ void ShowMessageBoxW(const char16_t* text, const char* caption, bool endProcess)
 // 1 when the browser started, else 0 (after telling the player when no browser was found).
 int32_t OpenUrl(const char* address);
 
-// Cursor kind 0 for the arguments 1-8 and 31-38, otherwise kind 17.
-void SetStandardCursor(int32_t argument);
-
 // The list of further windows that receive a close request at shutdown.
 inline constexpr int32_t kRegisteredWindowCount = 256;
 using RegisteredWindowClose = void (*)();

@@ -27,8 +27,8 @@
 #include "graphics/Screen.h"
 #include "graphics/UnicodeFonts.h"
 #include "graphics/Weather.h"
-#include "gumps/character/Spellbook.h"
-#include "gumps/interaction/Journal.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "login/LoginFlow.h"
 #include "media/Music.h"
 #include "media/Sound.h"
@@ -125,8 +125,8 @@ std::optional<int> RunStartup()
         ClearCellGrid();
         ResetSceneFlags();
     });
-    Step("InitJournalLists", InitJournalLists);
-    RegisterExitHandler("FreeJournalLists", FreeJournalLists);
+    Step("JournalInit", JournalInit);
+    RegisterExitHandler("JournalShutdown", JournalShutdown);
     Step("ResetView", ResetView);
     Step("LoadHues", LoadHues);
     Step("InitAsciiFonts", InitAsciiFonts);

@@ -2,7 +2,12 @@
 
 #include "core/Config.h"
 #include "core/ConfigFiles.h"
-#include "core/ConfigHooks.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "net/MultiPreview.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+#include "world/View.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "ui/Cursor.h"
@@ -177,7 +182,7 @@ void ClearTargetCursor()
 {
     TargetingFlag = 0;
     SetCursorKind(17);
-    if (IsMultiPlacementPending() && !MultiPreview::Cancel())
+    if (MultiPreview::IsPending() && !MultiPreview::Cancel())
         MultiPreview::RemovePieces();
 }
 

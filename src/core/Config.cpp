@@ -1,7 +1,8 @@
 #include "core/Config.h"
 
 #include "core/ConfigFiles.h"
-#include "core/ConfigHooks.h"
+#include "core/ServerConfigFiles.h"
+#include "login/LoginFlow.h"
 #include "core/ConfigKeys.h"
 #include "core/OptionTables.h"
 #include "core/PasswordStore.h"

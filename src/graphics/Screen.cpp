@@ -4,7 +4,7 @@
 #include "core/Options.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
-#include "gumps/interaction/BarkGump.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"

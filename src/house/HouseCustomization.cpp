@@ -1,5 +1,10 @@
-// Until the house designer lands its gump is never open.
 #include "house/HouseCustomization.h"
 
-bool IsHouseCustomizationOpen() { return false; }
-void CancelHousePlacement() {}
+#include "core/Placeholder.h"
+
+bool IsHouseCustomizationOpen()
+{
+    VELMORA_PLACEHOLDER("house designer");
+    return false;
+}
+void CancelHousePlacement() { VELMORA_PLACEHOLDER("house designer"); }

@@ -1,6 +1,11 @@
-// Until the video module lands no video plays.
 #include "media/Video.h"
 
-void OpenVideoGump(const char*, int32_t, int32_t) {}
-bool IsVideoPlaying() { return false; }
-void CloseVideo() {}
+#include "core/Placeholder.h"
+
+void OpenVideoGump(const char*, int32_t, int32_t) { VELMORA_PLACEHOLDER("logo and intro videos"); }
+bool IsVideoPlaying()
+{
+    VELMORA_PLACEHOLDER("logo and intro videos");
+    return false;
+}
+void CloseVideo() { VELMORA_PLACEHOLDER("logo and intro videos"); }

@@ -1,7 +1,8 @@
 // Connection records, the main connection's operations and the loss of a connection.
 #include "net/GameConnection.h"
 
-#include "net/NetworkHooks.h"
+#include "graphics/Screen.h"
+#include "login/LoginFlow.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -216,7 +217,7 @@ void GameConnection::OnConnectionLost(const char*)
         if (!g_inGame)
             Disconnect();
     }
-    DrawFrameForLossMessage();
+    DrawFrame();
     std::this_thread::sleep_for(std::chrono::milliseconds(76));
 }
 

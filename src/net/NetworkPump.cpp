@@ -3,7 +3,8 @@
 
 #include "core/ProgramState.h"
 #include "core/Clock.h"
-#include "net/NetworkHooks.h"
+#include "login/LoginFlow.h"
+#include "services/ServiceSocket.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
 
@@ -135,7 +136,8 @@ void NetworkPump()
         }
     }
     SetCurrentConnectionRecord(nullptr);
-    PollServiceSocket();
+    if (CGMSSock* socket = GetServiceSocket())
+        socket->Poll();
 }
 
 void SendPacket(uint8_t* packet)

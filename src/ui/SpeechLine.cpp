@@ -1,5 +1,7 @@
 #include "ui/SpeechLine.h"
 
+#include "core/Placeholder.h"
+
 #include "core/Config.h"
 #include "platform/Platform.h"
 
@@ -24,7 +26,7 @@ void SetSpeechLine(SpeechLine* line) { Line().reset(line); }
 
 bool IsSpeechAllowed() { return SpeechCounter < GetSpamLimit(); }
 void AddSpeechCost(int32_t length) { SpeechCounter += length; }
-void FlushSpeechQueue() {}
+void FlushSpeechQueue() { VELMORA_PLACEHOLDER("speech line"); }
 
 void DecaySpeechCounter()
 {

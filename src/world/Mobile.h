@@ -135,3 +135,9 @@ uint16_t GetNotorietyHue(int32_t notoriety);
 uint16_t GetNotorietyHue(const Mobile* mobile);
 // The equipment animation id of the object's graphic, or -1 for null.
 int32_t GetItemAnimId(const StaticObject* object);
+
+// The player's war flag and death, for war mode (a remembered flag while there is no player).
+bool IsPlayerDeadBody();
+bool GetPlayerWarFlag();
+// Sets the flag and re-places the player in the cell grid so that it sorts and redraws.
+void ApplyPlayerWarFlag(bool war);

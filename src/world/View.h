@@ -10,3 +10,6 @@ extern int32_t ViewWrapOffset;
 void InvalidateWholeView();
 // Repaints every dirty rectangle of the game area in draw order.
 void RepaintDirtyRects();
+
+// Clears the world view's highlighted object and marks its rectangle dirty.
+void ClearWorldViewHighlight();

@@ -1,20 +1,15 @@
 #include "world/WorldObject.h"
 
 #include "core/Memory.h"
-#include "world/CellGridHooks.h"
+#include "core/Placeholder.h"
+#include "graphics/ArtImages.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
-#include "world/WorldHooks.h"
+#include "world/Terrain.h"
 #include "world/WorldLists.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-WorldHooks& GetWorldHooks()
-{
-    static WorldHooks hooks;
-    return hooks;
-}
 
 WorldObject::WorldObject() : m_validity(kValidityWord) { RegisterLiveObject(this); }
 
@@ -42,8 +37,21 @@ void WorldObject::Release()
         delete this;
 }
 
-void WorldObject::PlaceInCellGrid() { CellGridLink(this); }
-void WorldObject::RemoveFromCellGrid() { CellGridUnlink(this); }
+// Until the cell grid exists there are no cells to link: placing only keeps the placed flag, so
+// that the world model's own bookkeeping sees a consistent state.
+void WorldObject::PlaceInCellGrid()
+{
+    VELMORA_PLACEHOLDER("scene cell grid");
+    m_placed = 1;
+}
+
+void WorldObject::RemoveFromCellGrid()
+{
+    VELMORA_PLACEHOLDER("scene cell grid");
+    m_placed = 0;
+    m_cellNext = nullptr;
+    m_cellPrev = nullptr;
+}
 
 bool WorldObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) const
 {
@@ -53,9 +61,10 @@ bool WorldObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) con
 bool WorldObject::IsInRangeOfCenter(int32_t range) const
 {
     int32_t x = 0, y = 0;
-    if (auto hook = GetWorldHooks().viewCenter)
-        hook(&x, &y);
-    else if (ThePlayer) {
+    if (IsMapCenterKnown()) {
+        x = MapCenterX;
+        y = MapCenterY;
+    } else if (ThePlayer) {
         x = ThePlayer->m_x;
         y = ThePlayer->m_y;
     }
@@ -67,11 +76,10 @@ bool WorldObject::IsInUpdateRange() const
     return IsInRangeOfCenter(ThePlayer ? ThePlayer->GetUpdateRange() : kDefaultUpdateRange);
 }
 
-const PixelBlock* WorldObject::GetArtImage() const
+ArtRecord WorldObject::GetArtImage() const
 {
     int32_t id = GetArtImageId();
-    auto hook = GetWorldHooks().artImage;
-    return id >= 0 && hook ? hook(id) : nullptr;
+    return id >= 0 ? ::GetArtImage(id) : ArtRecord{};
 }
 
 void WorldObject::GetScreenPoint(int32_t& x, int32_t& y) const

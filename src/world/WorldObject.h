@@ -15,6 +15,7 @@
 
 class Gump;
 struct PixelBlock;
+struct ArtRecord;
 struct DrawContext;
 class MultiComponentList;
 class ContainerItem;
@@ -82,7 +83,8 @@ public:
     // The art id drawn for the object (art image index, 0x4000 and up for items), or -1.
     virtual int32_t GetArtImageId() const { return -1; }
     // The art image through the graphics module, or null.
-    const PixelBlock* GetArtImage() const;
+    // The record of its art image; empty bytes when it has none.
+    ArtRecord GetArtImage() const;
     // The object's point in projected view pixels (feet of a mobile, centre of an item's rectangle).
     virtual void GetScreenPoint(int32_t& x, int32_t& y) const;
 

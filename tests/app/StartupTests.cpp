@@ -22,7 +22,7 @@ using fixtures::ClientHarness;
 
 const std::vector<std::string> kRegistrationOrder = {
     "StopReporting",   "ShutdownFileManager", "ShutdownCursors",     "FreePalette",
-    "FreeJournalLists", "FreeAsciiFonts",     "CloseDataFileTable",  "WorldModelShutdown",
+    "JournalShutdown", "FreeAsciiFonts",     "CloseDataFileTable",  "WorldModelShutdown",
     "UnloadDefTables", "ShutdownGumpManager", "DestroyWindowMenu",   "CoUninitialize",
     "ClientShutdown",  "ReleaseSound",        "CloseMidi",           "ShutdownPathfinding",
     "ReleaseWeatherParticles", "FreeAnimData", "FreeLightData",      "StopMouseTimer",
@@ -31,7 +31,7 @@ const std::vector<std::string> kRegistrationOrder = {
 // The start-up steps whose relative order matters to the modules behind them.
 const std::vector<std::string> kStepOrder = {
     "StartReporting", "TextConsoleCreate", "InitFileManager", "BuildSpellTable", "InitCursors",
-    "LoadPalette", "ClearCellGrid", "InitJournalLists", "ResetView", "LoadHues", "InitAsciiFonts",
+    "LoadPalette", "ClearCellGrid", "JournalInit", "ResetView", "LoadHues", "InitAsciiFonts",
     "PrepareDataFileTable", "OpenMulFiles", "WorldModelStartup", "LoadBodyConversion", "LoadDefTables",
     "InitGumpManager", "ResetWindowState", "ClientStartup", "InitSoundState", "InitPathfinding",
     "ResetTrackedList", "ResetWeatherState", "LoadAnimData", "LoadLightData", "LoadMobTypes",

@@ -1,6 +1,6 @@
 #include "core/CharacterData.h"
 #include "core/Config.h"
-#include "core/ConfigHooks.h"
+#include "world/Mobile.h"
 #include "fixtures/ConfigWriters.h"
 #include "net/GameConnection.h"
 #include "ui/Cursor.h"

@@ -1,6 +1,6 @@
 #include "core/CharacterData.h"
 #include "core/Config.h"
-#include "core/ConfigHooks.h"
+#include "login/LoginFlow.h"
 #include "core/OptionWriters.h"
 #include "core/Options.h"
 #include "fixtures/ConfigWriters.h"

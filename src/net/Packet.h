@@ -61,7 +61,7 @@ extern const std::array<uint16_t, kMaxPacketId + 1> PacketLengthTable;
 
 // The table entry of an id; null above 0xDC.
 const PacketInfo* FindPacketInfo(uint8_t id);
-// The id's name; empty when it has none or is above the table.
+// The id's name for reports; "unnamed" when it has none or is above the table.
 const char* PacketName(uint8_t id);
 // True for the ids whose table entry has the variable-length mark.
 bool IsVariableLengthId(uint8_t id);

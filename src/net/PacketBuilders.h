@@ -28,61 +28,64 @@ struct CharacterCreationValues {
 };
 // 0x00, 104 bytes; the local IPv4 address comes from GetLocalAddress.
 [[nodiscard]] Packet BuildCreateCharacter(std::string_view name, std::span<const uint8_t, 30> block,
-                          const CharacterCreationValues& values);
-[[nodiscard]] Packet BuildLogoutNotice();                                               // 0x01
+                                          const CharacterCreationValues& values);
+[[nodiscard]] Packet BuildLogoutNotice(); // 0x01
 // 0x5D, 73 bytes: the name goes into its 30-byte field cut to 29 bytes, so it stays NUL-ended.
 [[nodiscard]] Packet BuildPlayCharacter(std::string_view name, std::span<const uint8_t, 30> block, uint32_t slot);
-[[nodiscard]] Packet BuildAccountLogin(std::string_view account, std::string_view password, uint8_t nextLoginKey); // 0x80
-[[nodiscard]] Packet BuildDeleteCharacter(std::string_view password, uint32_t slot);     // 0x83
+// 0x80: the password goes to the server as the protocol has it; it is never logged.
+[[nodiscard]] Packet BuildAccountLogin(std::string_view account, std::string_view password, uint8_t nextLoginKey);
+[[nodiscard]] Packet BuildDeleteCharacter(std::string_view password, uint32_t slot); // 0x83
 [[nodiscard]] Packet BuildGameServerLogin(uint32_t seed, std::string_view account, std::string_view password); // 0x91
-[[nodiscard]] Packet BuildServerSelect(uint16_t serverIndex);                          // 0xA0
-[[nodiscard]] Packet BuildClientVersion(std::string_view version);                          // 0xBD
-[[nodiscard]] Packet BuildVersionQueryReply(uint32_t value, std::string_view version);      // 0xBE
+[[nodiscard]] Packet BuildServerSelect(uint16_t serverIndex); // 0xA0
+[[nodiscard]] Packet BuildClientVersion(std::string_view version); // 0xBD
+[[nodiscard]] Packet BuildVersionQueryReply(uint32_t value, std::string_view version); // 0xBE
 
 // --- Objects, movement, combat
 [[nodiscard]] Packet BuildWalkRequest(uint8_t direction, uint8_t sequence, uint32_t walkKey); // 0x02
-[[nodiscard]] Packet BuildAttackRequest(uint32_t serial);                              // 0x05
-[[nodiscard]] Packet BuildDoubleClick(uint32_t serial);                                // 0x06
-[[nodiscard]] Packet BuildPickUpItem(uint32_t serial, uint16_t amount);                // 0x07
+[[nodiscard]] Packet BuildAttackRequest(uint32_t serial); // 0x05
+[[nodiscard]] Packet BuildDoubleClick(uint32_t serial); // 0x06
+[[nodiscard]] Packet BuildPickUpItem(uint32_t serial, uint16_t amount); // 0x07
 [[nodiscard]] Packet BuildDropItem(uint32_t item, uint16_t x, uint16_t y, uint8_t z, uint32_t container); // 0x08
-[[nodiscard]] Packet BuildSingleClick(uint32_t serial);                                // 0x09
-[[nodiscard]] Packet BuildWearItem(uint32_t item, uint8_t layer, uint32_t mobile);     // 0x13
-[[nodiscard]] Packet BuildWalkResyncRequest();                                           // 0x22
-[[nodiscard]] Packet BuildDeathReply(uint8_t action);                                  // 0x2C
-[[nodiscard]] Packet BuildStatusRequest(uint8_t type, uint32_t serial);                // 0x34
-[[nodiscard]] Packet BuildSkillLock(uint16_t skill, uint8_t state);                    // 0x3A
+[[nodiscard]] Packet BuildSingleClick(uint32_t serial); // 0x09
+[[nodiscard]] Packet BuildWearItem(uint32_t item, uint8_t layer, uint32_t mobile); // 0x13
+[[nodiscard]] Packet BuildWalkResyncRequest(); // 0x22
+[[nodiscard]] Packet BuildDeathReply(uint8_t action); // 0x2C
+[[nodiscard]] Packet BuildStatusRequest(uint8_t type, uint32_t serial); // 0x34
+[[nodiscard]] Packet BuildSkillLock(uint16_t skill, uint8_t state); // 0x3A
 // 0x6C: cursor id and flags as the last target request set them.
 [[nodiscard]] Packet BuildTargetReply(uint8_t type, uint32_t cursorId, uint8_t cursorFlags, uint32_t serial,
-                      uint16_t x, uint16_t y, uint16_t z, uint16_t graphic);
+                                      uint16_t x, uint16_t y, uint16_t z, uint16_t graphic);
 [[nodiscard]] Packet BuildTradeCommand(uint8_t action, uint32_t a, uint32_t b, uint32_t c); // 0x6F
 [[nodiscard]] Packet BuildWarModeRequest(uint8_t war, uint8_t a, uint8_t b, uint8_t c); // 0x72
-[[nodiscard]] Packet BuildKeepAlive(uint8_t value);                                    // 0x73
-[[nodiscard]] Packet BuildRenameRequest(uint32_t serial, std::string_view name);          // 0x75
+[[nodiscard]] Packet BuildKeepAlive(uint8_t value); // 0x73
+[[nodiscard]] Packet BuildRenameRequest(uint32_t serial, std::string_view name); // 0x75
 [[nodiscard]] Packet BuildMenuChoice(uint32_t serial, uint16_t a, uint16_t b, uint16_t c, uint16_t d); // 0x7D
-[[nodiscard]] Packet BuildHueChoice(uint32_t serial, uint16_t value, uint16_t hue);    // 0x95
-[[nodiscard]] Packet BuildNameRequest(uint32_t serial);                                // 0x98
-[[nodiscard]] Packet BuildTipRequest(uint16_t tip, uint8_t flag);                      // 0xA7
+[[nodiscard]] Packet BuildHueChoice(uint32_t serial, uint16_t value, uint16_t hue); // 0x95
+[[nodiscard]] Packet BuildNameRequest(uint32_t serial); // 0x98
+[[nodiscard]] Packet BuildTipRequest(uint16_t tip, uint8_t flag); // 0xA7
 [[nodiscard]] Packet BuildMapBlockPacket(uint32_t block, uint16_t value, std::span<const uint8_t, 196> bytes); // 0xC5
-[[nodiscard]] Packet BuildUpdateRange(uint8_t range);                                  // 0xC8
+[[nodiscard]] Packet BuildUpdateRange(uint8_t range); // 0xC8
 
 // --- Text, books, boards, shops
 [[nodiscard]] Packet BuildTextCommand(uint8_t type, std::string_view text); // 0x12
 // 0x56: x and y are the gump's pin position; the map's frame offset (24, 31) is taken off.
 [[nodiscard]] Packet BuildCoursePinCommand(uint32_t serial, uint8_t command, uint8_t pin, int32_t x, int32_t y);
-[[nodiscard]] Packet BuildBookPageRequest(uint32_t book, uint16_t page);               // 0x66
+[[nodiscard]] Packet BuildBookPageRequest(uint32_t book, uint16_t page); // 0x66
 // 0x66 with the page's lines (each at most 239 bytes of UTF-8); without lines (nullptr, no
 // book) only the packet header is written.
 [[nodiscard]] Packet BuildBookPageText(uint32_t book, uint16_t page, const std::u16string* lines, int32_t count);
 [[nodiscard]] Packet BuildBookHeader(uint32_t book, std::string_view title, std::string_view author); // 0x93
-[[nodiscard]] Packet BuildBookHeaderEx(uint32_t book, std::string_view title, std::string_view author);   // 0xD4
-[[nodiscard]] Packet BuildBoardRequest(uint8_t command, uint32_t board, uint32_t message);      // 0x71
-[[nodiscard]] Packet BuildBoardPost(uint8_t command, uint32_t board, uint32_t answered,
-                    std::u16string_view subject, std::span<const std::u16string> lines);         // 0x71
-[[nodiscard]] Packet BuildPromptReply(uint32_t a, uint32_t b, uint32_t c, std::string_view text);   // 0x9A
-[[nodiscard]] Packet BuildHelpRequest(uint8_t type, std::string_view text);                          // 0x9B
+[[nodiscard]] Packet BuildBookHeaderEx(uint32_t book, std::string_view title, std::string_view author); // 0xD4
+[[nodiscard]] Packet BuildBoardRequest(uint8_t command, uint32_t board, uint32_t message); // 0x71
+// 0x71
+[[nodiscard]] Packet BuildBoardPost(uint8_t command, uint32_t board, uint32_t answered, std::u16string_view subject,
+                                    std::span<const std::u16string> lines);
+[[nodiscard]] Packet BuildPromptReply(uint32_t a, uint32_t b, uint32_t c, std::string_view text); // 0x9A
+[[nodiscard]] Packet BuildHelpRequest(uint8_t type, std::string_view text); // 0x9B
 [[nodiscard]] Packet BuildTextEntryReply(uint32_t serial, uint16_t id, uint8_t flag, std::string_view text); // 0xAC
+// 0xC2: the text's units go low byte first, as they lie in memory, without a terminator.
 [[nodiscard]] Packet BuildUnicodePromptReply(uint32_t a, uint32_t b, uint32_t c, std::string_view language,
-                             std::u16string_view text);                                          // 0xC2
+                                             std::u16string_view text);
 
 struct BuyReplyLine {
     uint8_t layer;
@@ -94,11 +97,11 @@ struct SellReplyLine {
     uint16_t amount;
 };
 [[nodiscard]] Packet BuildBuyReply(uint32_t vendor, uint8_t flag, std::span<const BuyReplyLine> lines); // 0x3B
-[[nodiscard]] Packet BuildSellReply(uint32_t vendor, std::span<const SellReplyLine> lines);            // 0x9F
+[[nodiscard]] Packet BuildSellReply(uint32_t vendor, std::span<const SellReplyLine> lines); // 0x9F
 
 // --- General information 0xBF
 // 0xBF with its sub-command; the caller writes the sub-command's fields and finishes it.
 [[nodiscard]] PacketWriter BeginGeneralInfo(uint16_t subCommand);
-[[nodiscard]] Packet BuildScreenSizeInfo(uint32_t width, uint32_t height);   // sub-command 5
-[[nodiscard]] Packet BuildLanguageInfo(std::string_view language);               // sub-command 11
-[[nodiscard]] Packet BuildMapFileMaskInfo(uint32_t mask);                    // sub-command 15
+[[nodiscard]] Packet BuildScreenSizeInfo(uint32_t width, uint32_t height); // sub-command 5
+[[nodiscard]] Packet BuildLanguageInfo(std::string_view language); // sub-command 11
+[[nodiscard]] Packet BuildMapFileMaskInfo(uint32_t mask); // sub-command 15

@@ -261,5 +261,6 @@ const PacketInfo* FindPacketInfo(uint8_t id)
 
 const char* PacketName(uint8_t id)
 {
-    return id <= kMaxPacketId ? kPacketTableRows[id].name : "";
+    const char* name = id <= kMaxPacketId ? kPacketTableRows[id].name : "";
+    return name[0] != '\0' ? name : "unnamed";
 }

@@ -1,9 +1,12 @@
 #include "net/Packet.h"
 
+#include "core/Report.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,7 +75,8 @@ TEST(PacketTable, AgreesWithTheOldLengthWordsAndBackgroundList)
     }
     EXPECT_EQ(FindPacketInfo(0xDD), nullptr);
     EXPECT_STREQ(PacketName(0x1B), "LoginConfirm");
-    EXPECT_STREQ(PacketName(0xF0), "");
+    EXPECT_STREQ(PacketName(0x0C), "unnamed");
+    EXPECT_STREQ(PacketName(0xF0), "unnamed");
 }
 
 TEST(PacketCodec, WriterAndReaderRoundTripEveryFieldKind)
@@ -159,6 +163,7 @@ TEST(PacketCodec, WriterRefusesToGrowPastTheLengthFieldInsteadOfWrapping)
     EXPECT_EQ(w.Size(), 4u);
     EXPECT_FALSE(w.ok());
     EXPECT_TRUE(w.Finish().IsEmpty());
+    EXPECT_NE(std::string(LastReportText()).find("not sent"), std::string::npos);
 
     // Right up to the largest length the field can hold is fine.
     PacketWriter full(0x12);

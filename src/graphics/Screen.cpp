@@ -199,11 +199,8 @@ void DrawFrame()
         if (DeathFadeCounter >= 32) {
             DeathFadeCounter = 0;
             InvalidateWholeView();
-            if (GetMainConnection() != nullptr) {
-                uint8_t reply[2];
-                BuildDeathReply(reply, 2);
-                SendPacket(reply);
-            }
+            if (GetMainConnection() != nullptr)
+                SendPacket(BuildDeathReply(2));
         }
     }
     PresentScreenRect(ScreenRect{0, 0, BackBuffer.width, BackBuffer.height}, 1);

@@ -140,14 +140,16 @@ void NetworkPump()
         socket->Poll();
 }
 
-void SendPacket(uint8_t* packet)
+void SendPacket(const Packet& packet)
 {
+    if (packet.IsEmpty())
+        return; // refused by its writer, which reported it
     if (g_sentSink) {
-        g_sentSink(packet, PacketLength(packet));
+        g_sentSink(packet.Bytes().data(), static_cast<int32_t>(packet.Size()));
         return;
     }
     if (GameConnection* main = GetMainConnection())
-        main->QueuePacket(packet);
+        main->QueuePacket(packet.Bytes());
 }
 
 void SetSentPacketSinkForTesting(std::function<void(const uint8_t* packet, int32_t length)> sink)
@@ -171,8 +173,6 @@ void SendKeepAlive()
     }
     if (now - g_lastKeepAlive > kKeepAliveIntervalSeconds) {
         g_lastKeepAlive = now;
-        uint8_t packet[2];
-        BuildKeepAlive(packet, 0);
-        SendPacket(packet);
+        SendPacket(BuildKeepAlive(0));
     }
 }

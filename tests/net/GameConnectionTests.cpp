@@ -24,7 +24,7 @@ public:
     ~CountedConnection() override { ++g_deleted; }
 };
 
-void RecordId(uint8_t* packet)
+void RecordId(std::span<const uint8_t> packet)
 {
     g_handledIds.push_back(packet[0]);
 }
@@ -105,17 +105,23 @@ TEST_F(GameConnectionTest, ASocketScheduledTwiceIsDeletedOnceAndAMissingMainIsRe
     EXPECT_FALSE(IsConnected());
 }
 
-TEST_F(GameConnectionTest, SendPacketWithoutAMainConnectionLeavesThePacketAlone)
+TEST_F(GameConnectionTest, SendPacketQueuesTheWireFormOnTheMainConnectionOnly)
 {
-    uint8_t packet[8];
-    BuildNameRequest(packet, 0x1234);
-    SendPacket(packet);
-    EXPECT_EQ(PacketLength(packet), 7); // still host order
+    const Packet packet = BuildNameRequest(0x1234);
+    SendPacket(packet); // no main connection: nothing happens
+    EXPECT_EQ(PacketLength(packet.Bytes().data()), 7);
 
     EnsureConnection();
     SendPacket(packet);
-    EXPECT_EQ(packet[1], 0); // queued: the caller's length field turned big-endian
-    EXPECT_EQ(packet[2], 7);
+    // Queued with its length field big-endian; the caller's packet stays in host order.
+    GameConnection* main = GetMainConnection();
+    ASSERT_EQ(main->SendLength(), 7);
+    EXPECT_EQ(std::vector<uint8_t>(main->SendBuffer(), main->SendBuffer() + 7), packet.WireBytes());
+    EXPECT_EQ(PacketLength(packet.Bytes().data()), 7);
+
+    // A packet its writer refused is not queued.
+    SendPacket(Packet());
+    EXPECT_EQ(main->SendLength(), 7);
 }
 
 TEST_F(GameConnectionTest, LosingTheMainConnectionSwitchesToTheFirstRemainingRecord)

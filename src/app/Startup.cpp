@@ -140,16 +140,8 @@ std::optional<int> RunStartup()
     Step("WorldModelStartup", WorldModelStartup);
     RegisterExitHandler("WorldModelShutdown", WorldModelShutdown);
     Step("LoadBodyConversion", LoadBodyConversion);
-    Step("LoadDefTables", [] {
-        // The tables ask the body conversion and tiledata loaded just before them.
-        DefTableHooks hooks;
-        hooks.isAnimSetEnabled = IsAnimSetEnabled;
-        hooks.bodyConversion = [](uint16_t body, int32_t set) { return GetBodyConversion(body, set - 1); };
-        hooks.getItemFlags = [](int32_t item) { return GetItemTiledata(item).flags; };
-        hooks.clearItemFlag = [](int32_t item, uint32_t flag) { ClearItemTiledataFlag(item, flag); };
-        SetDefTableHooks(std::move(hooks));
-        LoadDefTables();
-    });
+    // The tables ask the body conversion and tiledata loaded just before them.
+    Step("LoadDefTables", LoadDefTables);
     RegisterExitHandler("UnloadDefTables", UnloadDefTables);
     Step("InitGumpManager", InitGumpManager);
     RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);

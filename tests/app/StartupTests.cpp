@@ -9,6 +9,9 @@
 #include "app/MainWindow.h"
 #include "core/Options.h"
 #include "app/Startup.h"
+#include "graphics/ArtImages.h"
+#include "world/Items.h"
+#include "world/WorldLists.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,24 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"FifteenBitDesktop", nullptr, 15, "ERROR: Velmora Online requires that Windows be in 16-bit",
                 "Error: Color Mode"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// Once the world model reached art through a function pointer that nothing installed: after a
+// real start-up every item answered "no image".
+TEST(Startup, WorldObjectsReachTheirArtImagesAfterStartUp)
+{
+    ClientHarness client;
+    client.InstallAt(client.Dir().Path());
+    ASSERT_EQ(RunStartup(), std::nullopt);
+
+    Item* item = CreateItem(0x40000001, 0x0002, 0); // the demo data set's round stone
+    ASSERT_NE(item, nullptr);
+    ArtRecord art = item->GetArtImage();
+    EXPECT_NE(art.bytes, nullptr);
+    EXPECT_EQ(art.bytes, GetArtImage(0x4002).bytes);
+    item->Release();
+
+    EXPECT_EQ(RunShutdown(0), 0);
+}
 
 TEST(Startup, SecondRunningClientIsRefusedWhileTheFirstHoldsItsNames)
 {

@@ -117,7 +117,7 @@ void WriteKey(int32_t code, std::string value, bool global)
             rewritten += line;
         rewritten += scanned.substr(existing.end);
         if (!WriteFileAtomically(target, rewritten) && (target == kMainFile || !WriteFileAtomically(kMainFile, rewritten)))
-            ReportFatal("%s", "");
+            ReportBrokenAssumption();
         return;
     }
     if (dropLine)

@@ -122,7 +122,7 @@ Row& ExactRow(Row (&table)[N], std::string_view name)
     for (Row& row : table)
         if (name == row.name)
             return row;
-    ReportFatal("%s", "");
+    ReportBrokenAssumption();
 }
 
 bool EndsWithDollar(std::u16string_view name) { return !name.empty() && name.back() == u'$'; }

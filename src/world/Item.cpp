@@ -8,6 +8,7 @@
 #include "world/Multis.h"
 #include "world/WorldObserversLocal.h"
 #include "world/WorldLists.h"
+#include "world/WorldListsLocal.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "world/Tiledata.h"
 #include "world/WorldObserversLocal.h"
 #include "world/WorldLists.h"
+#include "world/WorldListsLocal.h"
 
 Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorldList)
     : ContainerItem(serial, body, graphicOffset, inWorldList)

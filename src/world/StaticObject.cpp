@@ -8,6 +8,7 @@
 #include "world/Tiledata.h"
 #include "ui/Gump.h"
 #include "world/WorldLists.h"
+#include "world/WorldListsLocal.h"
 
 #include <cstdlib>
 

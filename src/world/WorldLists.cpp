@@ -1,5 +1,7 @@
 #include "world/WorldLists.h"
 
+#include "world/WorldListsLocal.h"
+
 #include "core/Memory.h"
 #include "world/AnimData.h"
 #include "world/BodyTables.h"

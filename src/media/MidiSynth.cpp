@@ -82,7 +82,7 @@ public:
     bool IsPlaying() override
     {
         std::lock_guard guard(m_lock);
-        return m_player != nullptr && m_started && fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING;
+        return m_player != nullptr && m_started && !HasEnded();
     }
 
     void Close() override
@@ -106,8 +106,7 @@ public:
         if (m_synth == nullptr)
             return;
         fluid_synth_write_s16(m_synth, static_cast<int>(frames), out, 0, 2, out, 1, 2);
-        if (m_player != nullptr && m_started && !m_notified &&
-            fluid_player_get_status(m_player) == FLUID_PLAYER_DONE) {
+        if (m_player != nullptr && m_started && !m_notified && HasEnded()) {
             // The piece ended by itself: the main thread chooses what follows.
             m_notified = true;
             platform::GetBackend().PostMessage({platform::MessageType::MidiNotify, 0, 0, 0, 0});
@@ -144,6 +143,18 @@ private:
         fluid_synth_set_gain(m_synth, m_gain);
         m_failed = false;
         return true;
+    }
+
+    // With the lock held. The player itself reports the end only seconds after the last event;
+    // a piece has ended for us once every event has played and the last notes have died away.
+    bool HasEnded()
+    {
+        if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
+            return true;
+        // Before its first step the player has not read the file yet: no ticks at all.
+        const int total = fluid_player_get_total_ticks(m_player);
+        return total > 0 && fluid_player_get_current_tick(m_player) >= total &&
+               fluid_synth_get_active_voice_count(m_synth) == 0;
     }
 
     // With the lock held.

@@ -144,22 +144,6 @@ void SetWindowClientSize(int32_t x, int32_t y, int32_t width, int32_t height)
 
 void GetWindowPosition(int32_t& x, int32_t& y) { platform::GetBackend().GetWindowPosition(x, y); }
 
-void ShowMessageBox(const char* text, const char* caption, bool endProcess)
-{
-    platform::GetBackend().ShowMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "",
-                                          platform::MessageBoxIcon::None);
-    if (endProcess) {
-        RunExitHandlers();
-        std::exit(1);
-    }
-}
-
-void ShowMessageBoxW(const char16_t* text, const char* caption, bool endProcess)
-{
-    std::string utf8 = Utf16ToUtf8(text != nullptr ? std::u16string_view(text) : std::u16string_view());
-    ShowMessageBox(utf8.c_str(), caption, endProcess);
-}
-
 int32_t OpenUrl(const char* address)
 {
     if (LaunchBrowser(0, address, "") > 0)

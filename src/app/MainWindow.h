@@ -6,6 +6,8 @@
 // and notes redraws for the main thread; it never calls the window system.
 #pragma once
 
+#include "core/MessageBox.h"
+
 #include <cstdint>
 
 inline constexpr const char* kWindowTitle = "Velmora Online";
@@ -51,9 +53,6 @@ void SetWindowedMode();
 void SetWindowClientSize(int32_t x, int32_t y, int32_t width, int32_t height);
 void GetWindowPosition(int32_t& x, int32_t& y);
 
-// A box with an OK button; with endProcess the program ends with exit code 1 after it.
-void ShowMessageBox(const char* text, const char* caption, bool endProcess);
-void ShowMessageBoxW(const char16_t* text, const char* caption, bool endProcess);
 
 // 1 when the browser started, else 0 (after telling the player when no browser was found).
 int32_t OpenUrl(const char* address);

@@ -2,14 +2,13 @@
 #include "net/GameConnection.h"
 
 #include "net/NetworkHooks.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
 #include <new>
 #include <sys/socket.h>
-#include <thread>
 
 namespace {
 
@@ -217,7 +216,7 @@ void GameConnection::OnConnectionLost(const char*)
             Disconnect();
     }
     DrawFrameForLossMessage();
-    std::this_thread::sleep_for(std::chrono::milliseconds(76));
+    platform::SleepMs(76);
 }
 
 void SetConnectionExpected(bool on)

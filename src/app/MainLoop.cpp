@@ -16,9 +16,7 @@
 #include "world/WorldLists.h"
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 namespace {
 
@@ -128,6 +126,6 @@ uint32_t RunMainLoop(int64_t frameLimit)
         // The network pump waits only while a connection is open, so a pass without a frame
         // yields the processor for a millisecond instead of spinning.
         if (g_drawnFrames == framesBefore)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            platform::SleepMs(1);
     }
 }

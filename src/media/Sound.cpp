@@ -325,7 +325,7 @@ SoundPlacement PlaceSound(int16_t x, int16_t y, int16_t px, int16_t py, float di
 void TakeBusyFlag()
 {
     while (!TryTakeBusyFlag())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::SleepMs(1);
 }
 
 bool TryTakeBusyFlag()

@@ -3,14 +3,13 @@
 
 #include "graphics/Screen.h"
 #include "login/LoginFlow.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
 #include <new>
 #include <sys/socket.h>
-#include <thread>
 
 namespace {
 
@@ -218,7 +217,7 @@ void GameConnection::OnConnectionLost(const char*)
             Disconnect();
     }
     DrawFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(76));
+    platform::SleepMs(76);
 }
 
 void SetConnectionExpected(bool on)

@@ -46,7 +46,7 @@ const std::vector<std::string> kStepOrder = {
 TEST(Startup, StepsRunInOrderAndExitHandlersRunInReverseAtShutdown)
 {
     ClientHarness client;
-    client.InstallAt(client.Dir().Path());
+    client.InstallDemoData();
     client.now = 777;
 
     ASSERT_EQ(RunStartup(), std::nullopt);
@@ -84,7 +84,7 @@ TEST_P(StartupRefusal, ShowsItsBoxAndEndsWithAFailureCode)
 {
     const Refusal& refusal = GetParam();
     ClientHarness client;
-    client.InstallAt(client.Dir().Path());
+    client.InstallDemoData();
     client.Backend().SetDesktop({1024, 768, refusal.bitsPerPixel});
     platform::NamedLock other;
     if (refusal.heldName != nullptr) {
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Startup, WorldObjectsReachTheirArtImagesAfterStartUp)
 {
     ClientHarness client;
-    client.InstallAt(client.Dir().Path());
+    client.InstallDemoData();
     ASSERT_EQ(RunStartup(), std::nullopt);
 
     Item* item = CreateItem(0x40000001, 0x0002, 0); // the demo data set's round stone
@@ -133,7 +133,7 @@ TEST(Startup, WorldObjectsReachTheirArtImagesAfterStartUp)
 TEST(Startup, SecondRunningClientIsRefusedWhileTheFirstHoldsItsNames)
 {
     ClientHarness client;
-    client.InstallAt(client.Dir().Path());
+    client.InstallDemoData();
     ASSERT_EQ(RunStartup(), std::nullopt);
     // A second process sees the window marker and the instance name taken.
     EXPECT_TRUE(platform::NamedLock::IsHeldElsewhere(WindowMarkerName()));
@@ -162,7 +162,7 @@ TEST(Startup, SmallDesktopTakesAwayTheWindowResizePermission)
                  {800, 600, u"640x480", true},  {1024, 768, u"800x600", true}};
     for (const Case& c : cases) {
         ClientHarness client;
-        client.InstallAt(client.Dir().Path());
+        client.InstallDemoData();
         client.Backend().SetDesktop({c.width, c.height, 32});
         SetStringOption(u"GamePlayWindowSize", c.windowSize);
         GetConfigSettings().allowWindowResize = 1;
@@ -202,7 +202,7 @@ TEST(ClientStartup, InstallFolderComesFromExePathAndMapFilesAreFoundWithoutCase)
 TEST(ClientStartup, SetsItsDefaultsBeforeTheConfigurationIsRead)
 {
     ClientHarness client;
-    client.InstallAt(client.Dir().Path());
+    client.InstallDemoData();
     InitFileManager();
     GetConfigSettings().playerName = "Someone";
     GetConfigSettings().hdUsageMax = 0;
@@ -252,7 +252,7 @@ TEST(RunClient, RunsHeadlessForTheGivenFramesAndEndsWithTheQuitCode)
     ClientHarness client;
     uint32_t ticks = 0;
     platform::SetTickSourceForTesting([&ticks] { return ticks += 7; });
-    std::string data = client.Dir().Path().string();
+    std::string data = client.DemoData().string();
     const char* argv[] = {"velmora", "--headless", "--frames", "3", "-r", data.c_str()};
     EXPECT_EQ(RunClient(6, const_cast<char**>(argv)), 0);
     EXPECT_EQ(DrawnFrameCount(), 3u);

@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         g_dispatched.clear();
-        m_client.InstallAt(m_client.Dir().Path());
+        m_client.InstallDemoData();
         // The calendar moves only when the test moves it; the millisecond clocks move every pass.
         platform::SetCalendarSourceForTesting([this] { return m_seconds; });
         ASSERT_EQ(RunStartup(), std::nullopt);

@@ -5,6 +5,7 @@
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,13 @@ protected:
         ClearPacketHandlers();
         SetPacketHandler(0x73, RecordId);
         SetConnectionLostObserverForTesting([this](GameConnection* lost) { m_lost.push_back(lost); });
+        platform::SetSleepForTesting([this](uint32_t ms) { m_waits.push_back(ms); });
     }
     void TearDown() override
     {
         ShutdownConnections();
         SetConnectionLostObserverForTesting(nullptr);
+        platform::SetSleepForTesting(nullptr);
         ClearPacketHandlers();
         SetConnectionExpected(false);
         SetInGame(false);
@@ -65,6 +68,7 @@ protected:
 
     std::vector<GameConnection*> m_lost;
     std::vector<int> m_peers;
+    std::vector<uint32_t> m_waits; // milliseconds, one entry per wait
 };
 
 TEST_F(GameConnectionTest, ADroppedRecordIsLostInTheSamePassAndLaterRecordsArePolledInTheNext)
@@ -150,10 +154,13 @@ TEST_F(GameConnectionTest, LossIsShownOnlyWhileAConnectionIsExpected)
     main->OnConnectionLost("");
     EXPECT_STREQ(LastReportText(), "before");
     EXPECT_TRUE(IsConnected()); // nothing happens at all
+    EXPECT_TRUE(m_waits.empty());
 
     SetConnectionExpected(true);
     main->OnConnectionLost("");
     EXPECT_STREQ(LastReportText(), "Connection lost");
+    // The message stays up for a moment before the client goes on.
+    EXPECT_EQ(m_waits, std::vector<uint32_t>{76});
 }
 
 TEST_F(GameConnectionTest, TheFirstLossReportDisconnectsAndThenEveryThirteenth)
@@ -175,6 +182,7 @@ TEST_F(GameConnectionTest, TheFirstLossReportDisconnectsAndThenEveryThirteenth)
     }
     main->OnConnectionLost("");
     EXPECT_FALSE(IsConnected());
+    EXPECT_EQ(m_waits, std::vector<uint32_t>(14, 76));
 }
 
 TEST_F(GameConnectionTest, InGameTheLossReportNeverDisconnects)

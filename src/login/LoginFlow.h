@@ -14,3 +14,7 @@ void QuitGame();
 // Whether the alternate animation set 1, 2 or 3 may be used. Sets 1 and 2 need the server's
 // feature bits, which arrive at login; until the login flow exists only set 3 (always allowed) is.
 bool IsAnimSetEnabled(int32_t set);
+
+// The video sequence's last step: gives the keyboard focus to the account-login gump's password
+// entry when the main menu exists, else creates the main menu and attaches it at the top level.
+void ShowMainMenu();

@@ -7,3 +7,5 @@ void CloseMidi();
 void UpdateMidiFade();
 // The platform's notification that a song ended: the next song of the cycle.
 void OnMidiNotify();
+// Music on or off (the "Music" option); the video screens switch it off while they play.
+void SetMusicEnabled(bool enabled);

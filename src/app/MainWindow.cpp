@@ -23,8 +23,6 @@
 #include <memory>
 #include <string>
 
-int32_t ScreenWidth = 640;
-int32_t ScreenHeight = 480;
 int32_t WindowedWidth = 640;
 int32_t WindowedHeight = 480;
 int32_t ViewOffsetX = 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/MessageBox.h"
+#include "graphics/ScreenRect.h"
 
 #include <cstdint>
 
@@ -19,9 +20,6 @@ inline constexpr uint32_t kCommandToggleFootsteps = 40143;
 inline constexpr uint32_t kCommandUnused1 = 40114;
 inline constexpr uint32_t kCommandUnused2 = 40117;
 
-// The area frames are presented to.
-extern int32_t ScreenWidth;
-extern int32_t ScreenHeight;
 // The screen size saved when full screen is entered.
 extern int32_t WindowedWidth;
 extern int32_t WindowedHeight;

@@ -12,6 +12,8 @@
 BackBufferImage BackBuffer;
 int32_t GameAreaPositionX = 0;
 int32_t GameAreaPositionY = 0;
+int32_t ScreenWidth = 640;
+int32_t ScreenHeight = 480;
 
 namespace {
 

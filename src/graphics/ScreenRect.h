@@ -11,3 +11,7 @@ struct ScreenRect {
 // The game area's top-left inside the back buffer and the window.
 extern int32_t GameAreaPositionX;
 extern int32_t GameAreaPositionY;
+
+// The area frames are presented to (the window's client area, or the full-screen mode).
+extern int32_t ScreenWidth;
+extern int32_t ScreenHeight;

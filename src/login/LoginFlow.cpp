@@ -47,3 +47,5 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
     VELMORA_PLACEHOLDER("login flow");
     ConnectMainToGameServer(address, port);
 }
+
+void ShowMainMenu() { VELMORA_PLACEHOLDER("the main menu of the login screens"); }

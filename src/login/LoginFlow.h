@@ -34,3 +34,6 @@ void ClearWorldForSwitch();
 void SwitchToConnection(ConnectionRecord* record);
 // Performs a pending game-server connect of the current record (reconnect, 0x91, game mode).
 void ConnectToGameServer(uint32_t address, uint16_t port);
+// The video sequence's last step: gives the keyboard focus to the account-login gump's password
+// entry when the main menu exists, else creates the main menu and attaches it at the top level.
+void ShowMainMenu();

@@ -75,9 +75,12 @@ protected:
         tile->PlaceInCellGrid();
         return tile;
     }
-    // Puts view point (0, 0) on the world pixel of tile (x, y, z)'s top corner minus the offset.
+    // Centres the cell window on tile (x, y) and puts the tile's top corner at view (dx, dy).
     static void LookAt(int32_t x, int32_t y, int32_t z, int32_t dx, int32_t dy)
     {
+        MapCenterX = x;
+        MapCenterY = y;
+        MoveCellWindow();
         ViewOffset = {(x - y + GetSceneFacetWidth()) * 22 - dx, (x + y) * 22 - z * 4 - dy};
     }
     static uint16_t ViewPixel(int32_t x, int32_t y)

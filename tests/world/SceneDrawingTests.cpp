@@ -110,7 +110,8 @@ TEST_F(SceneDrawingTest, RepaintingPiecesOrScrollingGivesTheSameFrameAsAFullRepa
     spec.viewWidth = 640;
     spec.viewHeight = 480;
     spec.seed = 3;
-    spec.staticsPerCell = 2;
+    spec.staticsPer10Cells = 20;
+    spec.roofs = true;
     spec.itemsPer100Cells = 20;
     fixtures::GeneratedScene scene(spec);
     auto frame = [] {

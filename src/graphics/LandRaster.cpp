@@ -112,25 +112,31 @@ void DrawTriangleRow(const BlitTarget& target, const LandTexture& texture, int32
     if (start >= end)
         return;
     int64_t skipped = start - xl;
-    int64_t u = left.u + du * skipped, v = left.v + dv * skipped, d = left.d + dd * skipped;
+    // Within a row the values stay near their ends, so 32 bits hold them; a falling step rounds
+    // away from zero and may end a little below 0, which must read as full light, not as 31.
+    auto u = static_cast<int32_t>(left.u + du * skipped), v = static_cast<int32_t>(left.v + dv * skipped);
+    auto d = static_cast<int32_t>(left.d + dd * skipped);
+    auto su = static_cast<int32_t>(du), sv = static_cast<int32_t>(dv), sd = static_cast<int32_t>(dd);
     int32_t mask = (1 << shift) - 1;
     uint16_t* out = target.pixels + int64_t{row} * target.pitch + start;
     auto count = static_cast<int32_t>(end - start);
     const uint8_t* texels = texture.bytes;
-    const auto& shade = ShadeChannelTables;
     for (int32_t i = 0; i < count; ++i) {
-        int32_t tu = static_cast<int32_t>(u >> 12) & mask;
-        int32_t tv = static_cast<int32_t>(v >> 12) & mask;
+        int32_t tu = (u >> 12) & mask;
+        int32_t tv = (v >> 12) & mask;
         uint16_t texel;
         std::memcpy(&texel, texels + 2 * ((tv << shift) + tu), 2);
         if constexpr (Grey)
             texel = GreyTable[texel & 0x7FFF];
-        int32_t level = std::clamp(static_cast<int32_t>(d >> 12), 0, 31);
-        out[i] = static_cast<uint16_t>(shade.red[(texel >> 10) & 31][level] | shade.green[(texel >> 5) & 31][level] |
-                                       shade.blue[texel & 31][level]);
-        u += du;
-        v += dv;
-        d += dd;
+        uint32_t keep = 32u - static_cast<uint32_t>((d > 0 ? d >> 12 : 0) & 31);
+        // The shade table's floor(v x (32 - level) / 32) for all three channels with one
+        // multiply: green moves up out of the way, each product fits its 10-bit field.
+        uint32_t spread = (texel & 0x7C1Fu) | (uint32_t{texel & 0x03E0u} << 16);
+        uint32_t shaded = (spread * keep) >> 5;
+        out[i] = static_cast<uint16_t>((shaded & 0x7C1Fu) | ((shaded >> 16) & 0x03E0u));
+        u += su;
+        v += sv;
+        d += sd;
     }
     if (IsUse565())
         ConvertRowTo565(out, count);

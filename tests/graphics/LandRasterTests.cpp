@@ -96,6 +96,18 @@ TEST(LandRaster, DarknessZeroKeepsTheTextureAndDarkness31IsBlack)
         }
     EXPECT_GT(matched, light.Changed() * 9 / 10);
 
+    // A uniform darkness shades each channel through the shade table.
+    Surface shaded;
+    RasterizeLandTriangle(shaded.Target(), tex, a, b, c, 13, 13, 13, {0, 0, 100, 80});
+    auto shade = [](uint16_t t) {
+        return uint16_t(ShadeTable[13][(t >> 10) & 31] << 10 | ShadeTable[13][(t >> 5) & 31] << 5 |
+                        ShadeTable[13][t & 31]);
+    };
+    for (int32_t y = 5; y < 69; ++y)
+        for (int32_t x = 9; x < 74; ++x)
+            if (light.At(x, y) != 0x7FFF)
+                EXPECT_EQ(shaded.At(x, y), shade(light.At(x, y))) << x << "," << y;
+
     Surface dark;
     RasterizeLandTriangle(dark.Target(), tex, a, b, c, 31, 31, 31, {0, 0, 100, 80});
     EXPECT_EQ(dark.Changed(), light.Changed());

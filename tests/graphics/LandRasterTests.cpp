@@ -104,9 +104,11 @@ TEST(LandRaster, DarknessZeroKeepsTheTextureAndDarkness31IsBlack)
                         ShadeTable[13][t & 31]);
     };
     for (int32_t y = 5; y < 69; ++y)
-        for (int32_t x = 9; x < 74; ++x)
-            if (light.At(x, y) != 0x7FFF)
+        for (int32_t x = 9; x < 74; ++x) {
+            if (light.At(x, y) != 0x7FFF) {
                 EXPECT_EQ(shaded.At(x, y), shade(light.At(x, y))) << x << "," << y;
+            }
+        }
 
     Surface dark;
     RasterizeLandTriangle(dark.Target(), tex, a, b, c, 31, 31, 31, {0, 0, 100, 80});

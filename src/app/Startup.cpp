@@ -122,6 +122,7 @@ std::optional<int> RunStartup()
     Step("LoadPalette", LoadPalette);
     RegisterExitHandler("FreePalette", FreePalette);
     Step("ClearCellGrid", [] {
+        BuildDrawOrder();
         ClearCellGrid();
         ResetSceneFlags();
     });

@@ -1,10 +1,10 @@
 #include "world/WorldObject.h"
 
 #include "core/Memory.h"
-#include "core/Placeholder.h"
 #include "graphics/ArtImages.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
+#include "world/SceneGridLocal.h"
 #include "world/Terrain.h"
 #include "world/WorldLists.h"
 
@@ -37,21 +37,11 @@ void WorldObject::Release()
         delete this;
 }
 
-// Until the cell grid exists there are no cells to link: placing only keeps the placed flag, so
-// that the world model's own bookkeeping sees a consistent state.
-void WorldObject::PlaceInCellGrid()
-{
-    VELMORA_PLACEHOLDER("scene cell grid");
-    m_placed = 1;
-}
+// One placement for every class: the altitude key, the insertion rule, the container shift and
+// the slices follow from the object's type tests (world/SceneGrid.cpp).
+void WorldObject::PlaceInCellGrid() { scene::PlaceObject(this); }
 
-void WorldObject::RemoveFromCellGrid()
-{
-    VELMORA_PLACEHOLDER("scene cell grid");
-    m_placed = 0;
-    m_cellNext = nullptr;
-    m_cellPrev = nullptr;
-}
+void WorldObject::RemoveFromCellGrid() { scene::RemoveObject(this); }
 
 bool WorldObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) const
 {
@@ -116,6 +106,10 @@ StretchedLandTile::StretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, 
     std::copy(corners, corners + 4, m_corners);
     m_steep = m_corners[2] - m_corners[0] >= 11 ? 1 : 0;
     m_splitAlong02 = SplitsAlongFirstDiagonal(m_corners);
+    int8_t cells[9][4];
+    for (auto& cell : cells)
+        std::copy(corners, corners + 4, cell);
+    ComputeCornerDarkness(cells);
 }
 
 void StretchedLandTile::Release()

@@ -69,7 +69,7 @@ void PaceFrames()
         g_pacingReference += interval;
         return;
     }
-    if (GetBoolOption(u"FrameSkipping"))
+    if (GetOption(BoolOpt::FrameSkipping))
         Tick(true);
     Tick(false);
     g_pacingReference = now;

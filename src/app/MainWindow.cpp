@@ -67,7 +67,7 @@ bool CreateMainWindow()
     const std::string& account = GetAccountName();
     const std::string& lastName = GetConfigSettings().accountLastName;
     SetWindowTitle(account.empty() || lastName.empty() ? nullptr : (account + ' ' + lastName).c_str());
-    if (GetBoolOption(u"FullScreen"))
+    if (GetOption(BoolOpt::FullScreen))
         SendToggleScreenMode();
     return true;
 }
@@ -105,7 +105,7 @@ void SetFullScreenMode()
         CreatePrimarySurface();
         g_fullScreen = true;
     }
-    SetBoolOption(u"FullScreen", true);
+    SetOption(BoolOpt::FullScreen, true);
     SaveCharacterConfig();
     if (IsRuntimeDebugMsg()) {
         char line[96];
@@ -126,7 +126,7 @@ void SetWindowedMode()
         backend.SetClientSize(x, y, WindowedWidth, WindowedHeight);
         g_fullScreen = false;
     }
-    SetBoolOption(u"FullScreen", false);
+    SetOption(BoolOpt::FullScreen, false);
     SaveCharacterConfig();
     if (IsRuntimeDebugMsg()) {
         char line[96];
@@ -174,7 +174,7 @@ void DeleteMouseTimerLock() { g_mouseTimerLock.reset(); }
 
 void StartMouseTimer()
 {
-    if (!GetBoolOption(u"MouseThread$") || g_mouseTimerId != 0)
+    if (!GetOption(AdvancedOpt::MouseThread) || g_mouseTimerId != 0)
         return;
     g_mouseTimerId = platform::StartPeriodicTimer(25, MouseTimerCallback, 1);
 }

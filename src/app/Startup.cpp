@@ -204,7 +204,7 @@ std::optional<int> RunStartup()
         platform::DesktopInfo desktop = backend.GetDesktopInfo();
         if ((desktop.width == 640 && desktop.height == 480) ||
             (desktop.width == 800 && desktop.height == 600 &&
-             WindowSizeIs(GetStringOption(u"GamePlayWindowSize"), 800, 600)))
+             WindowSizeIs(GetOption(StringOpt::GamePlayWindowSize), 800, 600)))
             GetConfigSettings().allowWindowResize = 0;
     }
 
@@ -235,7 +235,7 @@ std::optional<int> RunStartup()
     });
     Step("VideoGump", [] {
         bool firstLaunch = IsClientFirstLaunch();
-        OpenVideoGump("zhlogo.bik", GetBoolOption(u"ShowIntroAnim") || firstLaunch ? 1 : 4, 0);
+        OpenVideoGump("zhlogo.bik", GetOption(BoolOpt::ShowIntroAnim) || firstLaunch ? 1 : 4, 0);
         if (firstLaunch)
             WriteConfigKey(ConfigKey::ClientFirstLaunch, "no");
     });

@@ -174,7 +174,7 @@ void ReadConfigFile(const char* name, bool mainFile)
         g_obscenityCheckDone = true;
         // A new player starts with the obscenity filter off.
         if (g_settings.clientLogin <= 1) {
-            BoolOptionRow("ObscenityFilter").value = 0;
+            OptionRow(BoolOpt::ObscenityFilter).value = 0;
             WriteConfigKey(ConfigKey::ObscenityFilter, "off");
         }
     }

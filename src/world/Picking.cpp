@@ -52,7 +52,7 @@ bool HitTestMobileFrame(const StaticObject* object, int32_t x, int32_t y)
 WorldObject* PickObjectAt(int32_t x, int32_t y, bool ignoreLand)
 {
     int32_t wx = x + ViewOffset.x, wy = y + ViewOffset.y;
-    bool circle = GetBoolOption(u"UseCircleTrans") && !IsPlayerInDesignHouse();
+    bool circle = GetOption(BoolOpt::UseCircleTrans) && !IsPlayerInDesignHouse();
     for (int32_t i = kDrawOrderLength - 1; i >= 0; --i) {
         WorldObject* tail = GetCellHead(DrawOrderCell(i));
         while (tail && tail->m_cellNext)

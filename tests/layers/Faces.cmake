@@ -5,12 +5,13 @@ set(FACE_graphics
     Light.h RleBlit.h Screen.h ScreenRect.h Spans.h SurfacePrimitives.h TextStyle.h
     TransparencyCircle.h UnicodeFonts.h Weather.h)
 set(FACE_world
-    AnimData.h BodyTables.h Items.h Mobile.h Multis.h ObjectUpdates.h Pathfinding.h SceneGrid.h
+    AnimData.h BodyTables.h Items.h Mobile.h Multis.h ObjectUpdates.h Pathfinding.h Picking.h SceneGrid.h
     Terrain.h Tiledata.h UpdateRange.h View.h Walking.h WorldLists.h WorldObject.h
     WorldObservers.h)
 set(FACE_net
     Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h Socket.h Targeting.h)
-set(FACE_ui Cursor.h Desktop.h Gump.h GumpManager.h Macros.h MouseInput.h SpeechLine.h)
+set(FACE_ui
+    Controls.h Cursor.h Desktop.h Dialogs.h Gump.h GumpManager.h Macros.h MouseInput.h NameBars.h SpeechLine.h)
 set(FACE_login LoginFlow.h)
 set(FACE_gumps/character CharacterGumps.h)
 set(FACE_gumps/interaction InteractionGumps.h)

@@ -57,11 +57,22 @@ void HeadlessBackend::GetWindowPosition(int32_t& x, int32_t& y) const
     y = m_windowY;
 }
 
-bool HeadlessBackend::PeekMessage(Message& out) { return m_queue.Take(out); }
+bool HeadlessBackend::PeekMessage(Message& out)
+{
+    if (!m_queue.Take(out))
+        return false;
+    SetCurrentEventModifiers(out.modifiers);
+    return true;
+}
 
 void HeadlessBackend::PostMessage(const Message& message)
 {
-    m_queue.Post(message);
+    Message stamped = message;
+    if (stamped.modifiers == 0 && CarriesModifiers(stamped.type))
+        stamped.modifiers = static_cast<uint8_t>((IsKeyDown(vk::Shift) ? kModifierShift : 0) |
+                                                 (IsKeyDown(vk::Control) ? kModifierControl : 0) |
+                                                 (IsKeyDown(vk::Menu) ? kModifierAlt : 0));
+    m_queue.Post(stamped);
 }
 
 bool HeadlessBackend::IsKeyDown(uint32_t virtualKey) const

@@ -21,6 +21,9 @@
 
 namespace {
 
+// Message boxes alive: the destructor of every gump asks them to forget it only while any exist.
+int32_t g_waitingGumps = 0;
+
 // Copies a composed picture into image index of the gump (stride = the picture's width).
 void StoreImage(Gump* gump, int32_t index, const PixelBlock& picture)
 {
@@ -104,6 +107,7 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
     : large(isLarge), returnToLogin(logOut), reveal(revealGump), wide(isWide != 0 ? 1 : 0)
 {
     m_debugName = "waiting gump";
+    ++g_waitingGumps;
     m_x = x;
     m_y = y;
     // The text is cut to the buffer, always terminated.
@@ -183,6 +187,7 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
 
 WaitingGump::~WaitingGump()
 {
+    --g_waitingGumps;
     if (busy != 0) {
         EndBusyCursor();
         SetCursorKind(17);
@@ -241,6 +246,8 @@ void OnWaitingBoxButton(Gump* box)
 
 void ForgetWaitingGumpOwner(Gump* gump)
 {
+    if (g_waitingGumps == 0)
+        return;
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
         if (g != gump && g->IsWaitingGump() && static_cast<WaitingGump*>(g)->reveal == gump)
             static_cast<WaitingGump*>(g)->reveal = nullptr;

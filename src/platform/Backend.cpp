@@ -1,6 +1,8 @@
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 
+#include <atomic>
+
 namespace platform {
 namespace {
 
@@ -21,5 +23,28 @@ Backend& GetBackend()
 }
 
 void SetBackend(std::unique_ptr<Backend> backend) { ActiveBackend() = std::move(backend); }
+
+namespace {
+std::atomic<uint8_t> g_eventModifiers{0};
+std::atomic<uint32_t> g_doubleClickTime{500};
+} // namespace
+
+uint8_t CurrentEventModifiers() { return g_eventModifiers; }
+void SetCurrentEventModifiers(uint8_t modifiers) { g_eventModifiers = modifiers; }
+
+bool CarriesModifiers(MessageType type)
+{
+    switch (type) {
+    case MessageType::KeyDown: case MessageType::SysKeyDown: case MessageType::KeyUp:
+    case MessageType::LeftButtonDown: case MessageType::LeftButtonUp: case MessageType::RightButtonDown:
+    case MessageType::RightButtonUp: case MessageType::MouseMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t GetDoubleClickTime() { return g_doubleClickTime; }
+void SetDoubleClickTimeForTesting(uint32_t milliseconds) { g_doubleClickTime = milliseconds != 0 ? milliseconds : 500; }
 
 } // namespace platform

@@ -167,7 +167,22 @@ struct Message {
     uint32_t b = 0;
     int32_t x = 0;
     int32_t y = 0;
+    // The modifier keys held when the event happened (kModifier* bits); the backends stamp key
+    // and mouse messages as they are posted.
+    uint8_t modifiers = 0;
 };
+
+inline constexpr uint8_t kModifierShift = 1, kModifierControl = 2, kModifierAlt = 4;
+// The modifiers of the message taken last from the queue (what GetKeyState tells a window
+// procedure about the message it handles).
+uint8_t CurrentEventModifiers();
+void SetCurrentEventModifiers(uint8_t modifiers);
+// True for the key and mouse-button messages that carry modifiers.
+bool CarriesModifiers(MessageType type);
+
+// The system double-click time in milliseconds: 500 unless a test sets another (0 restores it).
+uint32_t GetDoubleClickTime();
+void SetDoubleClickTimeForTesting(uint32_t milliseconds);
 
 // Windows virtual-key codes used by the client.
 namespace vk {

@@ -99,3 +99,21 @@ WorldObject* PickLandTileAt(int32_t x, int32_t y)
     }
     return best;
 }
+
+WorldObject* PickValidObjectAt(int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("world-view gump");
+    return nullptr;
+}
+
+Gump* GetMapGump()
+{
+    VELMORA_PLACEHOLDER("world-view gump");
+    return nullptr;
+}
+
+void GetViewScroll(int32_t& x, int32_t& y)
+{
+    x = ViewScroll.x;
+    y = ViewScroll.y;
+}

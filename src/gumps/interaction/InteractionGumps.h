@@ -29,3 +29,8 @@ void SyncScreenMode(bool fullScreen);
 void RefreshGameAreaEdges();
 // Gives the speech line's label its text again with the speech hue and font.
 void SetSpeechLabel(uint16_t hue, uint16_t font);
+
+// The popup (context) menu: whether one is open, whether a screen point lies on it, and closing it.
+bool IsPopupMenuOpen();
+bool PopupMenuHitTest(int32_t x, int32_t y);
+void ClosePopupMenu();

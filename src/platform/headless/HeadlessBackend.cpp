@@ -57,11 +57,22 @@ void HeadlessBackend::GetWindowPosition(int32_t& x, int32_t& y) const
     y = m_windowY;
 }
 
-bool HeadlessBackend::PeekMessage(Message& out) { return m_queue.Take(out); }
+bool HeadlessBackend::PeekMessage(Message& out)
+{
+    if (!m_queue.Take(out))
+        return false;
+    SetCurrentEventModifiers(out.modifiers);
+    return true;
+}
 
 void HeadlessBackend::PostMessage(const Message& message)
 {
-    m_queue.Post(message);
+    Message stamped = message;
+    if (stamped.modifiers == 0 && CarriesModifiers(stamped.type))
+        stamped.modifiers = static_cast<uint8_t>((IsKeyDown(vk::Shift) ? kModifierShift : 0) |
+                                                 (IsKeyDown(vk::Control) ? kModifierControl : 0) |
+                                                 (IsKeyDown(vk::Menu) ? kModifierAlt : 0));
+    m_queue.Post(stamped);
 }
 
 bool HeadlessBackend::IsKeyDown(uint32_t virtualKey) const
@@ -118,19 +129,25 @@ void HeadlessBackend::PresentToWindow(const uint16_t* pixels, int32_t width, int
     m_lastRects.assign(rects, rects + count);
     for (int32_t i = 0; i < count; ++i) {
         const CopyRect& r = rects[i];
+        // The columns that lie inside both images, then one copy per row.
+        int32_t first = std::max({0, -r.srcX, -r.dstX});
+        int32_t last = std::min({r.width, width - r.srcX, windowWidth - r.dstX});
+        if (first >= last)
+            continue;
         for (int32_t row = 0; row < r.height; ++row) {
             int32_t sy = r.srcY + row, dy = r.dstY + row;
             if (sy < 0 || sy >= height || dy < 0 || dy >= windowHeight)
                 continue;
-            for (int32_t col = 0; col < r.width; ++col) {
-                int32_t sx = r.srcX + col, dx = r.dstX + col;
-                if (sx < 0 || sx >= width || dx < 0 || dx >= windowWidth)
-                    continue;
-                m_window.pixels[static_cast<size_t>(dy) * windowWidth + dx] = pixels[static_cast<size_t>(sy) * width + sx];
-            }
+            std::memcpy(&m_window.pixels[static_cast<size_t>(dy) * windowWidth + r.dstX + first],
+                        &pixels[static_cast<size_t>(sy) * width + r.srcX + first],
+                        static_cast<size_t>(last - first) * sizeof(uint16_t));
         }
     }
-    RecordFrame(m_window);
+    // Only a kept frame needs its own copy of the window image.
+    if (m_frameHistory == 0)
+        ++m_presentCount;
+    else
+        RecordFrame(m_window);
 }
 
 bool HeadlessBackend::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel)

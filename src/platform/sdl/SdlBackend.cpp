@@ -139,12 +139,20 @@ public:
     bool PeekMessage(Message& out) override
     {
         PumpEvents();
-        return m_queue.Take(out);
+        if (!m_queue.Take(out))
+            return false;
+        SetCurrentEventModifiers(out.modifiers);
+        return true;
     }
 
     void PostMessage(const Message& message) override
     {
-        m_queue.Post(message);
+        Message stamped = message;
+        if (stamped.modifiers == 0 && CarriesModifiers(stamped.type))
+            stamped.modifiers = static_cast<uint8_t>((IsKeyDown(vk::Shift) ? kModifierShift : 0) |
+                                                     (IsKeyDown(vk::Control) ? kModifierControl : 0) |
+                                                     (IsKeyDown(vk::Menu) ? kModifierAlt : 0));
+        m_queue.Post(stamped);
     }
 
     bool IsKeyDown(uint32_t virtualKey) const override { return virtualKey < m_keys.size() && m_keys[virtualKey] != 0; }

@@ -12,6 +12,7 @@
 #include "graphics/UnicodeFonts.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 3: { // raw bitmap: width from byte 3, the rest its pixels; every turn
         const int32_t width = 1 + data[3] % 40;
-        b.bitmap.assign(b.body.size() / 2, 0);
-        std::memcpy(b.bitmap.data(), b.body.data(), b.bitmap.size() * 2);
-        const int32_t height = static_cast<int32_t>(b.bitmap.size()) / width;
+        const int32_t height = static_cast<int32_t>(b.body.size() / 2) / width;
         if (height == 0)
             break;
+        b.bitmap.assign(b.body.size() / 2, 0);
+        std::memcpy(b.bitmap.data(), b.body.data(), b.bitmap.size() * 2);
         BlitBitmap(SpanCopyOpaque, b.bitmap.data(), width, height, x, y, b.surface.data(), kWidth, kHeight);
         BlitBitmapClipped(SpanBlend75, b.bitmap.data(), clip, width, height, x, y, b.surface.data(), kWidth, kHeight);
         BlitBitmapRotated(SpanCopyOpaque, b.bitmap.data(), clip, width, height, x, y, b.surface.data(), kWidth,
@@ -130,7 +131,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t w = 0, h = 0, base = 0, cx = 0, cy = 0;
         MeasureUnicodeText(text, width, &w, &h, &base);
         GetUnicodeCaretPos(data[4] % 32, text, width, &cx, &cy);
-        FindUnicodeCaretIndex(text, width, data[3] % 80, data[4] % 60);
+        // The caret search answers as asking each position's caret would.
+        const int32_t cx0 = data[3] % 80, cy0 = data[4] % 60;
+        const int32_t index = FindUnicodeCaretIndex(text, width, cx0, cy0);
+        if (b.text.size() < 64) {
+            int32_t expected = 0;
+            for (int32_t n = static_cast<int32_t>(std::char_traits<char16_t>::length(text)); n >= 0; --n) {
+                GetUnicodeCaretPos(n, text, width, &cx, &cy);
+                if (cx <= cx0 && cy <= cy0) {
+                    expected = n;
+                    break;
+                }
+            }
+            if (index != expected)
+                std::abort();
+        }
         FindUnicodeLineBreak(text, width);
         RestoreTextStyle();
         UnicodeColorEscapes = false;

@@ -22,4 +22,24 @@ Backend& GetBackend()
 
 void SetBackend(std::unique_ptr<Backend> backend) { ActiveBackend() = std::move(backend); }
 
+std::string FormatMessageBoxLine(std::string_view text, std::string_view caption)
+{
+    // Captions such as "fatal: " end in their own colon; "ERROR" and "Note!" get one.
+    while (!caption.empty() && caption.back() == ' ')
+        caption.remove_suffix(1);
+    std::string line(caption);
+    if (!line.empty())
+        line += line.back() == ':' ? " " : ": ";
+    for (char c : text)
+        line += (c == '\n' || c == '\r') ? ' ' : c;
+    // Paragraph breaks leave runs of blanks; one is enough on a terminal.
+    std::string out;
+    for (char c : line)
+        if (!(c == ' ' && !out.empty() && out.back() == ' '))
+            out += c;
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
 } // namespace platform

@@ -72,7 +72,8 @@ public:
     bool RestoreSurface() override;
     void ReleaseFullScreen() override;
 
-    // Prints every message box on stderr as well (the --headless program; tests keep it quiet).
+    // Every message box is also printed on stderr (on by default: nobody sees a box without a
+    // display); a test may turn the copy off.
     void SetEchoMessageBoxes(bool echo) { m_echoBoxes = echo; }
 
     // --- Test hooks
@@ -127,7 +128,7 @@ private:
     DesktopInfo m_desktop{1024, 768, 32};
     std::optional<std::u16string> m_clipboard;
     std::vector<RecordedMessageBox> m_boxes;
-    bool m_echoBoxes = false;
+    bool m_echoBoxes = true;
     std::function<void(uint32_t)> m_waitHook;
 
     PresentedFrame m_window;        // the window image the copies land in

@@ -24,12 +24,12 @@ void SetBackend(std::unique_ptr<Backend> backend) { ActiveBackend() = std::move(
 
 std::string FormatMessageBoxLine(std::string_view text, std::string_view caption)
 {
-    // Captions such as "fatal: " end in their own colon; "ERROR" and "Note!" get one.
+    // Captions such as "fatal: " and "Note!" end in their own mark; "ERROR" gets a colon.
     while (!caption.empty() && caption.back() == ' ')
         caption.remove_suffix(1);
     std::string line(caption);
     if (!line.empty())
-        line += line.back() == ':' ? " " : ": ";
+        line += (line.back() == ':' || line.back() == '!') ? " " : ": ";
     for (char c : text)
         line += (c == '\n' || c == '\r') ? ' ' : c;
     // Paragraph breaks leave runs of blanks; one is enough on a terminal.

@@ -180,7 +180,8 @@ inline constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, 
 enum class MessageBoxIcon { None, Information, Warning, Error };
 
 // A message box as one line of text for a terminal: "caption: text" (a caption that already ends
-// in a colon keeps it), the text alone without a caption; line breaks become blanks.
+// in a colon or "!" is followed by a blank only), the text alone without a caption; line breaks
+// become blanks.
 std::string FormatMessageBoxLine(std::string_view text, std::string_view caption);
 
 struct DesktopInfo {

@@ -41,6 +41,10 @@ std::string SettingsFile()
 Store Load(const std::string& path)
 {
     Store store;
+    // Anything but a regular file (a FIFO would block the read for ever) holds no settings.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return store;
     std::ifstream in(path);
     std::string line, section;
     while (std::getline(in, line)) {

@@ -119,8 +119,10 @@ void SetWindowedMode()
     {
         platform::CriticalSectionGuard guard(GetScreenLock());
         platform::Backend& backend = platform::GetBackend();
-        backend.SetPopupStyle(false);
+        // Full screen is left first: a window system ignores a border change on a full-screen
+        // window, and the caption and frame would not come back.
         ReleaseDirectDraw();
+        backend.SetPopupStyle(false);
         int32_t x = 0, y = 0;
         backend.GetWindowPosition(x, y);
         backend.SetClientSize(x, y, WindowedWidth, WindowedHeight);

@@ -173,7 +173,13 @@ std::optional<int> RunStartup()
     TraceStep("SingleInstanceCheck");
     switch (SingleInstance().Create("QvClientApp")) {
     case platform::NamedLockResult::Failed:
-        Box("Another instance of QV may already be running.", "ERROR", platform::MessageBoxIcon::None);
+        // When the lock itself is the problem (a folder that cannot be made or used), that is
+        // what the user needs to read, not a guess about another client.
+        if (!SingleInstance().FailureReason().empty())
+            Box(("The client cannot take its single-instance lock: " + SingleInstance().FailureReason() + ".").c_str(),
+                "ERROR", platform::MessageBoxIcon::None);
+        else
+            Box("Another instance of QV may already be running.", "ERROR", platform::MessageBoxIcon::None);
         return 1;
     case platform::NamedLockResult::AlreadyExists:
         Box("Another instance of QV is already running.", "ERROR", platform::MessageBoxIcon::None);

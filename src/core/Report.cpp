@@ -91,8 +91,8 @@ void ReportFatal(const char* format, ...)
     g_inFatal = true;
     Report(kKindFatal, "fatal: ", format, args);
     va_end(args);
-    std::fprintf(stderr, "fatal: %s\n", g_reportText);
-    std::fflush(stderr);
+    // The box is the report: the program's backends also print it on stderr, so it is not
+    // printed here a second time.
     if (!nested)
         RunExitHandlers();
     // Ending with a failure code: a fatal report is never a successful run.

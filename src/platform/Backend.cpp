@@ -47,4 +47,24 @@ bool CarriesModifiers(MessageType type)
 uint32_t GetDoubleClickTime() { return g_doubleClickTime; }
 void SetDoubleClickTimeForTesting(uint32_t milliseconds) { g_doubleClickTime = milliseconds != 0 ? milliseconds : 500; }
 
+std::string FormatMessageBoxLine(std::string_view text, std::string_view caption)
+{
+    // Captions such as "fatal: " and "Note!" end in their own mark; "ERROR" gets a colon.
+    while (!caption.empty() && caption.back() == ' ')
+        caption.remove_suffix(1);
+    std::string line(caption);
+    if (!line.empty())
+        line += (line.back() == ':' || line.back() == '!') ? " " : ": ";
+    for (char c : text)
+        line += (c == '\n' || c == '\r') ? ' ' : c;
+    // Paragraph breaks leave runs of blanks; one is enough on a terminal.
+    std::string out;
+    for (char c : line)
+        if (!(c == ' ' && !out.empty() && out.back() == ' '))
+            out += c;
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
 } // namespace platform

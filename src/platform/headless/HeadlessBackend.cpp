@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -75,6 +76,16 @@ void HeadlessBackend::PostMessage(const Message& message)
     m_queue.Post(stamped);
 }
 
+void HeadlessBackend::WaitForMessages(uint32_t timeoutMs)
+{
+    if (!m_queue.IsEmpty())
+        return;
+    if (m_waitHook)
+        m_waitHook(timeoutMs);
+    else
+        m_queue.WaitFor(timeoutMs);
+}
+
 bool HeadlessBackend::IsKeyDown(uint32_t virtualKey) const
 {
     return virtualKey < m_keys.size() && m_keys[virtualKey] != 0;
@@ -101,6 +112,11 @@ void HeadlessBackend::SetCursorPosition(int32_t x, int32_t y)
 void HeadlessBackend::ShowMessageBox(std::string_view text, std::string_view caption, MessageBoxIcon icon)
 {
     m_boxes.push_back({std::string(text), std::string(caption), icon});
+    if (m_echoBoxes) {
+        // Nobody sees a box without a display: the terminal gets it instead.
+        std::fprintf(stderr, "%s\n", FormatMessageBoxLine(text, caption).c_str());
+        std::fflush(stderr);
+    }
 }
 
 void HeadlessBackend::RecordFrame(PresentedFrame frame)
@@ -155,6 +171,7 @@ bool HeadlessBackend::SetDisplayMode(int32_t width, int32_t height, int32_t bits
     if (m_failModes || bitsPerPixel != 16 || width <= 0 || height <= 0)
         return false;
     m_surfaces.SetMode(width, height);
+    m_fullScreen = true;
     return true;
 }
 
@@ -192,6 +209,10 @@ void HeadlessBackend::Flip()
 
 bool HeadlessBackend::RestoreSurface() { return m_surfaces.Restore(); }
 
-void HeadlessBackend::ReleaseFullScreen() { m_surfaces.Release(); }
+void HeadlessBackend::ReleaseFullScreen()
+{
+    m_surfaces.Release();
+    m_fullScreen = false;
+}
 
 } // namespace platform

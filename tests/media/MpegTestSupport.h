@@ -23,7 +23,7 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
 
 inline std::filesystem::path TestDataDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "mpeg-audio";
+    return std::filesystem::path(VELMORA_SOURCE_DIR) / "tests" / "data" / "mpeg-audio";
 }
 
 // Everything the decoder delivers through Read, in pieces of an odd size.

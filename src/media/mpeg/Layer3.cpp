@@ -10,10 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define MPEG_X86 1
-#endif
 
 namespace mpeg {
 
@@ -31,7 +27,7 @@ namespace {
 // The long-block IMDCT as 18 x 18: rows are the outputs 0-8 and 18-26, from which the others
 // follow (x[17 - i] = -x[i], x[53 - i] = x[i]); stored column-major so that each input line adds
 // a multiple of one contiguous row.
-alignas(32) float g_imdctLong[18][18];
+alignas(32) float g_imdctLong[18][24];
 // The short-block IMDCT: outputs 0-2 and 6-8 of each 12 (x[5 - i] = -x[i], x[17 - i] = x[i]).
 float g_imdctShort[6][6];
 alignas(32) float g_windows[4][36];
@@ -110,9 +106,9 @@ HuffmanLookup MakeLookup(const HuffmanCodeTable& t, bool quadruples)
     return lookup;
 }
 
-inline uint32_t DecodeSymbol(MainDataReader& r, const HuffmanLookup& lookup)
+// Decodes the symbol at the top of `bits`; `used` is set to its code length.
+inline uint32_t DecodeSymbol(uint32_t bits, const HuffmanLookup& lookup, int32_t& length)
 {
-    uint32_t bits = r.Peek32();
     int32_t width = lookup.width;
     uint32_t e = g_huffmanPool[lookup.root + (bits >> (32 - width))];
     int32_t used = 0;
@@ -121,19 +117,35 @@ inline uint32_t DecodeSymbol(MainDataReader& r, const HuffmanLookup& lookup)
         width = static_cast<int32_t>(e & 0xFF);
         e = g_huffmanPool[((e >> 8) & 0x7FFFFF) + ((bits << used) >> (32 - width))];
     }
-    r.pos += static_cast<uint32_t>(used) + (e & 0xFF);
+    length = used + static_cast<int32_t>(e & 0xFF);
     return (e >> 8) & 0xFF;
 }
 
-// Rounds to nearest, ties to even, and saturates to 16 bits.
-inline int16_t ToSample(float v)
+inline uint32_t DecodeSymbol(MainDataReader& r, const HuffmanLookup& lookup)
 {
-    v = std::clamp(v, -32768.0f, 32767.0f);
-#ifdef MPEG_X86
-    return static_cast<int16_t>(_mm_cvtss_si32(_mm_set_ss(v)));
-#else
-    return static_cast<int16_t>(std::nearbyint(v));
+    int32_t length = 0;
+    uint32_t symbol = DecodeSymbol(r.Peek32(), lookup, length);
+    r.pos += static_cast<uint32_t>(length);
+    return symbol;
+}
+
+// y[r] = sum over k of x[k] * row k: the 18 distinct long-block IMDCT outputs, rows padded to 24
+// so that they fill whole vectors.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
 #endif
+void ImdctLongCore(const float* x, float* y)
+{
+    float acc[24] = {};
+    for (int32_t k = 0; k < 18; ++k) {
+        const float xk = x[k];
+        for (int32_t r = 0; r < 24; ++r) {
+            acc[r] += xk * g_imdctLong[k][r];
+        }
+    }
+    for (int32_t r = 0; r < 18; ++r) {
+        y[r] = acc[r];
+    }
 }
 
 } // namespace
@@ -426,21 +438,29 @@ void MpegAudioDecoder::DecodeHuffman(int32_t channel, int32_t granule, int32_t* 
         const HuffmanLookup& lookup = g_pairLookups[tableNumber];
         const int32_t linbits = table.linbits;
         for (; line < stop; line += 2) {
-            uint32_t symbol = DecodeSymbol(r, lookup);
+            // One load serves the code, both escapes and both signs: at most 47 bits.
+            const uint64_t bits = r.Peek64();
+            int32_t used = 0;
+            uint32_t symbol = DecodeSymbol(static_cast<uint32_t>(bits >> 32), lookup, used);
             int32_t x = static_cast<int32_t>(symbol >> 4);
             int32_t y = static_cast<int32_t>(symbol & 15);
             if (linbits != 0 && x == 15) {
-                x += static_cast<int32_t>(r.Read(linbits));
+                x += static_cast<int32_t>((bits << used) >> (64 - linbits));
+                used += linbits;
             }
-            if (x != 0 && r.ReadBit()) {
-                x = -x;
+            if (x != 0) {
+                x = ((bits << used) >> 63) ? -x : x;
+                ++used;
             }
             if (linbits != 0 && y == 15) {
-                y += static_cast<int32_t>(r.Read(linbits));
+                y += static_cast<int32_t>((bits << used) >> (64 - linbits));
+                used += linbits;
             }
-            if (y != 0 && r.ReadBit()) {
-                y = -y;
+            if (y != 0) {
+                y = ((bits << used) >> 63) ? -y : y;
+                ++used;
             }
+            r.pos += static_cast<uint32_t>(used);
             values[line] = x;
             values[line + 1] = y;
         }
@@ -448,20 +468,22 @@ void MpegAudioDecoder::DecodeHuffman(int32_t channel, int32_t granule, int32_t* 
 
     const HuffmanLookup& quad = g_quadLookups[g.count1Table];
     while (line <= 572 && r.pos < end) {
-        uint32_t before = r.pos;
-        uint32_t symbol = DecodeSymbol(r, quad);
-        int32_t v[4] = {static_cast<int32_t>(symbol >> 3 & 1), static_cast<int32_t>(symbol >> 2 & 1),
-                        static_cast<int32_t>(symbol >> 1 & 1), static_cast<int32_t>(symbol & 1)};
-        for (int32_t& q : v) {
-            if (q != 0 && r.ReadBit()) {
-                q = -1;
+        const uint64_t bits = r.Peek64();
+        int32_t used = 0;
+        uint32_t symbol = DecodeSymbol(static_cast<uint32_t>(bits >> 32), quad, used);
+        int32_t v[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            v[i] = static_cast<int32_t>((symbol >> (3 - i)) & 1);
+            if (v[i] != 0) {
+                v[i] = ((bits << used) >> 63) ? -1 : 1;
+                ++used;
             }
         }
-        if (r.pos > end) {
+        if (r.pos + static_cast<uint32_t>(used) > end) {
             // The quadruple runs past part2_3_length: it was not meant to be there.
-            r.pos = before;
             break;
         }
+        r.pos += static_cast<uint32_t>(used);
         values[line] = v[0];
         values[line + 1] = v[1];
         values[line + 2] = v[2];
@@ -488,10 +510,10 @@ void MpegAudioDecoder::Requantize(float* spectrum, int32_t channel, int32_t gran
 
     auto scaleLines = [&](int32_t from, int32_t to, float gain) {
         to = std::min(to, nz);
+        // Values are at most 15 + 2^13 - 1 = 8206 by construction.
         for (int32_t i = from; i < to; ++i) {
             int32_t v = values[i];
-            int32_t a = std::min(v < 0 ? -v : v, 8206);
-            float x = g_pow43[a] * gain;
+            float x = g_pow43[v < 0 ? -v : v] * gain;
             spectrum[i] = v < 0 ? -x : x;
         }
     };
@@ -742,13 +764,8 @@ void MpegAudioDecoder::Hybrid(float* spectrum, int32_t channel, int32_t granule)
                 type = 0;
             }
             if (type != 2) {
-                alignas(32) float y[18] = {};
-                for (int32_t k = 0; k < 18; ++k) {
-                    const float xk = x[k];
-                    for (int32_t r = 0; r < 18; ++r) {
-                        y[r] += xk * g_imdctLong[k][r];
-                    }
-                }
+                float y[18];
+                ImdctLongCore(x, y);
                 float z[36];
                 for (int32_t i = 0; i < 9; ++i) {
                     z[i] = y[i];
@@ -854,15 +871,8 @@ int32_t MpegAudioDecoder::DecodeLayer3(int16_t* output)
             Reorder(x, ch, gr);
             ReduceAliases(x, ch, gr);
             Hybrid(x, ch, gr);
-            for (int32_t sb = 0; sb < 32; ++sb) {
-                for (int32_t t = 0; t < 18; ++t) {
-                    l3.slots[t][ch][sb] = ToSample(x[18 * sb + t] * 16384.0f);
-                }
-            }
         }
-        for (int32_t t = 0; t < 18; ++t) {
-            SynthesizeFixed(output + (gr * 18 + t) * 32 * nch, &l3.slots[t][0][0]);
-        }
+        SynthesizeFixedGranule(output + gr * 18 * 32 * nch, &l3.spectrum[0][0], Layer3State::kSpectrumStride, 18);
     }
     l3.readByte = static_cast<int32_t>(std::min<uint32_t>((l3.reader.pos + 7) / 8, static_cast<uint32_t>(l3.reservoirBytes)));
     return 0;

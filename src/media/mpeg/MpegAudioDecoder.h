@@ -70,6 +70,12 @@ public:
     // One slot of synthesis: 32 subband samples per channel (channel c at samples + 32 c) in,
     // 32 samples per channel out, interleaved. Fixed point: samples with 14 fraction bits.
     void SynthesizeFixed(int16_t* output, const int16_t* samples);
+    // The fixed-point filter over `slots` (up to 18) slots at once, from the float subband samples
+    // of a Layer III granule ([channel][subband][slot], channels `stride` floats apart, at least
+    // 16 readable floats past 576), which it converts to 14 fraction bits as SynthesizeFixed
+    // takes them; the same output as one SynthesizeFixed per slot, with the matrixing of eight
+    // slots done side by side.
+    void SynthesizeFixedGranule(int16_t* output, const float* subbands, int32_t stride, int32_t slots);
     // Floating point; output may be null (the slot only moves the filter on).
     void SynthesizeFloat(int16_t* output, const float* samples);
 

@@ -44,7 +44,18 @@ struct MainDataReader {
         w = __builtin_bswap64(w);
         return static_cast<uint32_t>((w << (pos & 7)) >> 32);
     }
-    // count 1..24
+    // The next 57 bits or more, left-aligned.
+    uint64_t Peek64() const
+    {
+        uint32_t byte = pos >> 3;
+        if (byte + 8 > sizeBytes + 16) {
+            return 0;
+        }
+        uint64_t w = 0;
+        std::memcpy(&w, data + byte, 8);
+        return __builtin_bswap64(w) << (pos & 7);
+    }
+    // count 0..24
     uint32_t Read(int32_t count)
     {
         if (count == 0) {
@@ -84,8 +95,9 @@ struct Layer3State {
     alignas(32) float overlap[2][576] = {};
     int32_t nonzero[2] = {576, 576};
     alignas(32) int32_t values[576] = {};
-    alignas(32) float spectrum[2][576] = {};
-    alignas(32) int16_t slots[18][2][32] = {};
+    // Each channel's 576 lines, then room that the batch matrixing may read past the end.
+    static constexpr int32_t kSpectrumStride = 592;
+    alignas(32) float spectrum[2][kSpectrumStride] = {};
 };
 
 struct SynthesisState {
@@ -124,5 +136,6 @@ extern float g_gainPow2[464];
 float GainPow2(int32_t quarterSteps);
 
 void InitLayer3Tables();
+void MatrixSlots(const float* x, int32_t slots, int16_t (*matrixed)[34]);
 
 } // namespace mpeg

@@ -10,12 +10,16 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define MPEG_X86 1
 #endif
+
+// The 32-byte vectors below never cross a call boundary that another build could see.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace mpeg {
 
@@ -47,18 +51,18 @@ void FillDctCoefficients(float* table, int n)
 
 // Byeong Gi Lee's split: the even outputs are the half-size DCT of the folded sums, the odd ones
 // sums of neighbours of the half-size DCT of the scaled differences.
-template <int N> struct Dct {
-    static void Run(const float* in, float* out)
+template <int N, typename T = float> struct Dct {
+    [[gnu::always_inline]] static inline void Run(const T* in, T* out)
     {
         constexpr int H = N / 2;
         const float* coef = DctCoefficients<N>();
-        float a[H], b[H], ea[H], eb[H];
+        T a[H], b[H], ea[H], eb[H];
         for (int i = 0; i < H; ++i) {
             a[i] = in[i] + in[N - 1 - i];
             b[i] = (in[i] - in[N - 1 - i]) * coef[i];
         }
-        Dct<H>::Run(a, ea);
-        Dct<H>::Run(b, eb);
+        Dct<H, T>::Run(a, ea);
+        Dct<H, T>::Run(b, eb);
         for (int k = 0; k < H; ++k) {
             out[2 * k] = ea[k];
         }
@@ -68,9 +72,24 @@ template <int N> struct Dct {
         out[N - 1] = eb[H - 1];
     }
 };
-template <> struct Dct<1> {
-    static void Run(const float* in, float* out) { out[0] = in[0]; }
+template <typename T> struct Dct<1, T> {
+    [[gnu::always_inline]] static inline void Run(const T* in, T* out) { out[0] = in[0]; }
 };
+
+// Eight slots side by side: the batch matrixing of a Layer III granule.
+typedef float Float8 __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline Float8 RoundSaturated(Float8 v)
+{
+    // Clamped to the 16-bit range, then rounded to nearest with ties to even by the
+    // 1.5 x 2^23 trick, which is exact for these magnitudes.
+    const Float8 lo = Float8{} - 32768.0f;
+    const Float8 hi = Float8{} + 32767.0f;
+    v = v < lo ? lo : v;
+    v = v > hi ? hi : v;
+    const Float8 magic = Float8{} + 12582912.0f;
+    return (v + magic) - magic;
+}
 
 std::atomic<FixedWindowKernel> g_forcedKernel{nullptr};
 FixedWindowKernel g_machineKernel = WindowFixedPortable;
@@ -228,6 +247,39 @@ void WindowFixedAvx2(const int16_t (*rows)[32], int32_t counter, int16_t* out)
 }
 #endif
 
+// The matrixing of up to 18 slots of one channel, eight at a time; x holds [subband][slot] with
+// 18 slots per subband and at least 6 readable floats after the last.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void MatrixSlots(const float* x, int32_t slots, int16_t (*matrixed)[34])
+{
+    for (int32_t first = 0; first < slots; first += 8) {
+        Float8 in[32];
+        for (int sb = 0; sb < 32; ++sb) {
+            Float8 v;
+            std::memcpy(&v, x + 18 * sb + first, sizeof v);
+            // The subband samples as the fixed-point filter takes them: 14 fraction bits.
+            in[sb] = RoundSaturated(v * 16384.0f);
+        }
+        Float8 out[32];
+        Dct<32, Float8>::Run(in, out);
+        alignas(32) float rounded[34][8];
+        for (int j = 0; j <= 16; ++j) {
+            Float8 e = j < 16 ? RoundSaturated(out[16 + j]) : Float8{};
+            Float8 o = RoundSaturated(-out[16 - j]);
+            std::memcpy(rounded[j], &e, sizeof e);
+            std::memcpy(rounded[17 + j], &o, sizeof o);
+        }
+        for (int lane = 0; lane < 8 && first + lane < slots; ++lane) {
+            int16_t* m = matrixed[first + lane];
+            for (int j = 0; j < 34; ++j) {
+                m[j] = static_cast<int16_t>(rounded[j][lane]);
+            }
+        }
+    }
+}
+
 } // namespace mpeg
 
 using namespace mpeg;
@@ -263,6 +315,41 @@ void MpegAudioDecoder::SynthesizeFixed(int16_t* output, const int16_t* samples)
         kernel(s.fixedRing[ch][parity], c, pcm);
         for (int i = 0; i < 32; ++i) {
             output[i * m_channels + ch] = pcm[i];
+        }
+    }
+}
+
+void MpegAudioDecoder::SynthesizeFixedGranule(int16_t* output, const float* subbands, int32_t stride, int32_t slots)
+{
+    SynthesisState& s = *m_synthesis;
+    FixedWindowKernel kernel = SelectedFixedWindowKernel();
+    // Matrixed values of every slot: [channel][slot][E 0..16, O 0..16].
+    alignas(32) int16_t matrixed[2][18][34];
+    for (int32_t ch = 0; ch < m_channels; ++ch) {
+        MatrixSlots(subbands + stride * ch, slots, matrixed[ch]);
+    }
+    alignas(32) int16_t pcm[32];
+    for (int32_t t = 0; t < slots; ++t) {
+        s.slot = (s.slot - 1) & 15;
+        const int32_t c = s.slot;
+        const int32_t parity = c & 1;
+        int16_t* slotOut = output + t * 32 * m_channels;
+        for (int32_t ch = 0; ch < m_channels; ++ch) {
+            const int16_t* m = matrixed[ch][t];
+            int16_t (*even)[32] = s.fixedRing[ch][parity];
+            int16_t (*odd)[32] = s.fixedRing[ch][parity ^ 1];
+            for (int j = 0; j <= 16; ++j) {
+                even[j][c] = even[j][c + 16] = m[j];
+                odd[j][c] = odd[j][c + 16] = m[17 + j];
+            }
+            if (m_channels == 1) {
+                kernel(s.fixedRing[ch][parity], c, slotOut);
+                continue;
+            }
+            kernel(s.fixedRing[ch][parity], c, pcm);
+            for (int i = 0; i < 32; ++i) {
+                slotOut[2 * i + ch] = pcm[i];
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #ifdef VELMORA_HAVE_SDL
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
 #endif
 
@@ -20,11 +21,15 @@ int main(int argc, char** argv)
 #ifdef VELMORA_HAVE_SDL
     if (!headless)
         backend = platform::CreateSdlBackend();
+    // Sound plays through SDL's output wherever one exists; headless runs stay silent.
+    if (!headless)
+        platform::SetAudioDeviceFactory(platform::CreateSdlAudioDevice);
 #endif
     if (!backend)
         backend = platform::CreateHeadlessBackend();
     platform::SetBackend(std::move(backend));
     int code = RunClient(argc, argv);
     platform::SetBackend(nullptr);
+    platform::SetAudioDeviceFactory(nullptr);
     return code;
 }

@@ -20,10 +20,6 @@ void SetAccountPasswordRemembered(bool remembered) { g_accountPasswordRemembered
 
 void SyncScreenMode(bool) {}
 bool IsDisplayFullScreen() { return false; }
-void SetSoundEnabled(bool) {}
-void SetMusicEnabled(bool) {}
-void SetSoundVolume(int32_t) {}
-void SetMusicVolume(int32_t) {}
 void RefreshGameAreaEdges() {}
 void UpdatePlayerView() {}
 void ResetPixelFormat555() {}

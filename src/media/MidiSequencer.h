@@ -1,0 +1,39 @@
+// The MIDI sequencer the music manager plays its files on: open a file by name, play it once
+// with a notice at its natural end, report whether it plays, close it, and an output volume.
+// The product sequencer renders through FluidSynth inside the audio device's mixer, so its timing
+// follows the rendered samples; tests install their own through the factory.
+//
+// Threads: the operations are for the main thread. The end-of-play notice is posted to the main
+// window's message queue (MidiNotify) from the mixer's thread, only when a file ends by itself:
+// closing or replacing a file posts nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+class AudioDevice;
+}
+
+class MidiSequencer {
+public:
+    virtual ~MidiSequencer() = default;
+    // Opens a MIDI file (closing one that was open). False when the file is missing, is not a
+    // MIDI file, or the sequencer cannot play (no synthesizer, soundfont or device).
+    virtual bool Open(const std::string& path) = 0;
+    // Plays the open file from its start. False when none is open.
+    virtual bool Play() = 0;
+    virtual bool IsPlaying() = 0;
+    virtual void Close() = 0;
+    // 0-255.
+    virtual void SetVolume(int32_t volume) = 0;
+};
+
+// The product sequencer on the device (null device: a sequencer that opens nothing).
+std::unique_ptr<MidiSequencer> CreateMidiSequencer(platform::AudioDevice* device);
+// The General MIDI soundfonts looked for, in order ($VELMORA_SOUNDFONT first when set).
+std::string FindSoundFont();
+// Tests install their own sequencer maker; nullptr returns to the product one.
+void SetMidiSequencerFactoryForTesting(std::function<std::unique_ptr<MidiSequencer>(platform::AudioDevice*)> factory);

@@ -1,0 +1,220 @@
+// The product MIDI sequencer: a FluidSynth synthesizer and player rendered as a stream of the
+// audio device's mixer. Built without FluidSynth, it opens nothing and music is silent.
+#include "media/MidiSequencer.h"
+
+#include "platform/Audio.h"
+#include "platform/Platform.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#ifdef VELMORA_HAVE_FLUIDSYNTH
+#include <fluidsynth.h>
+#endif
+
+namespace {
+
+std::function<std::unique_ptr<MidiSequencer>(platform::AudioDevice*)> g_factory;
+
+class SilentSequencer final : public MidiSequencer {
+public:
+    bool Open(const std::string&) override { return false; }
+    bool Play() override { return false; }
+    bool IsPlaying() override { return false; }
+    void Close() override {}
+    void SetVolume(int32_t) override {}
+};
+
+#ifdef VELMORA_HAVE_FLUIDSYNTH
+
+// FluidSynth's own default gain: loud enough for General MIDI pieces without clipping the mix.
+constexpr float kFullGain = 0.2f;
+
+void QuietLog(int, const char*, void*) {}
+
+class FluidSequencer final : public MidiSequencer, public platform::AudioStream {
+public:
+    FluidSequencer(platform::AudioDevice& device) : m_device(device) {}
+
+    ~FluidSequencer() override
+    {
+        m_device.DetachStream(this);
+        std::lock_guard guard(m_lock);
+        DeletePlayer();
+        if (m_synth != nullptr)
+            delete_fluid_synth(m_synth);
+        if (m_settings != nullptr)
+            delete_fluid_settings(m_settings);
+    }
+
+    bool Open(const std::string& path) override
+    {
+        Close();
+        if (path.empty() || !std::filesystem::is_regular_file(path) || fluid_is_midifile(path.c_str()) == 0)
+            return false;
+        if (!EnsureSynth())
+            return false;
+        std::lock_guard guard(m_lock);
+        m_player = new_fluid_player(m_synth);
+        if (m_player == nullptr)
+            return false;
+        if (fluid_player_add(m_player, path.c_str()) != FLUID_OK) {
+            DeletePlayer();
+            return false;
+        }
+        m_notified = false;
+        return true;
+    }
+
+    bool Play() override
+    {
+        {
+            std::lock_guard guard(m_lock);
+            if (m_player == nullptr || fluid_player_play(m_player) != FLUID_OK)
+                return false;
+            m_started = true;
+        }
+        m_device.AttachStream(this);
+        return true;
+    }
+
+    bool IsPlaying() override
+    {
+        std::lock_guard guard(m_lock);
+        return m_player != nullptr && m_started && !HasEnded();
+    }
+
+    void Close() override
+    {
+        std::lock_guard guard(m_lock);
+        DeletePlayer();
+    }
+
+    void SetVolume(int32_t volume) override
+    {
+        std::lock_guard guard(m_lock);
+        m_gain = kFullGain * static_cast<float>(volume & 0xFF) / 255.0f;
+        if (m_synth != nullptr)
+            fluid_synth_set_gain(m_synth, m_gain);
+    }
+
+    // The mixer's thread, with the device lock held.
+    void Render(int16_t* out, uint32_t frames) override
+    {
+        std::lock_guard guard(m_lock);
+        if (m_synth == nullptr)
+            return;
+        fluid_synth_write_s16(m_synth, static_cast<int>(frames), out, 0, 2, out, 1, 2);
+        if (m_player != nullptr && m_started && !m_notified && HasEnded()) {
+            // The piece ended by itself: the main thread chooses what follows.
+            m_notified = true;
+            platform::GetBackend().PostMessage({platform::MessageType::MidiNotify, 0, 0, 0, 0});
+        }
+    }
+
+private:
+    bool EnsureSynth()
+    {
+        std::lock_guard guard(m_lock);
+        if (m_synth != nullptr)
+            return true;
+        if (m_failed)
+            return false;
+        m_failed = true; // one attempt: a missing soundfont is not looked for again and again
+        const std::string font = FindSoundFont();
+        if (font.empty())
+            return false;
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, QuietLog, nullptr);
+        m_settings = new_fluid_settings();
+        if (m_settings == nullptr)
+            return false;
+        fluid_settings_setnum(m_settings, "synth.sample-rate", static_cast<double>(m_device.OutputRate()));
+        fluid_settings_setstr(m_settings, "player.timing-source", "sample");
+        fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
+        m_synth = new_fluid_synth(m_settings);
+        if (m_synth == nullptr || fluid_synth_sfload(m_synth, font.c_str(), 1) == FLUID_FAILED) {
+            if (m_synth != nullptr)
+                delete_fluid_synth(m_synth);
+            m_synth = nullptr;
+            return false;
+        }
+        fluid_synth_set_gain(m_synth, m_gain);
+        m_failed = false;
+        return true;
+    }
+
+    // With the lock held. The player itself reports the end only seconds after the last event;
+    // a piece has ended for us once every event has played and the last notes have died away.
+    bool HasEnded()
+    {
+        if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
+            return true;
+        // Before its first step the player has not read the file yet: no ticks at all.
+        const int total = fluid_player_get_total_ticks(m_player);
+        return total > 0 && fluid_player_get_current_tick(m_player) >= total &&
+               fluid_synth_get_active_voice_count(m_synth) == 0;
+    }
+
+    // With the lock held.
+    void DeletePlayer()
+    {
+        if (m_player == nullptr)
+            return;
+        fluid_player_stop(m_player);
+        delete_fluid_player(m_player);
+        m_player = nullptr;
+        m_started = false;
+        // Notes the player left sounding end with it.
+        if (m_synth != nullptr)
+            fluid_synth_system_reset(m_synth);
+    }
+
+    platform::AudioDevice& m_device;
+    std::mutex m_lock;
+    fluid_settings_t* m_settings = nullptr;
+    fluid_synth_t* m_synth = nullptr;
+    fluid_player_t* m_player = nullptr;
+    bool m_started = false;
+    bool m_notified = false;
+    bool m_failed = false;
+    float m_gain = kFullGain;
+};
+
+#endif
+
+} // namespace
+
+std::string FindSoundFont()
+{
+    std::vector<std::string> candidates;
+    if (const char* own = std::getenv("VELMORA_SOUNDFONT"); own != nullptr && *own != '\0')
+        candidates.emplace_back(own);
+    // The small General MIDI font first: it loads in a blink and the pieces are short.
+    for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                             "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2",
+                             "/usr/share/sounds/sf3/default-GM.sf3"})
+        candidates.emplace_back(path);
+    std::error_code error;
+    for (const std::string& path : candidates)
+        if (std::filesystem::is_regular_file(path, error))
+            return path;
+    return {};
+}
+
+std::unique_ptr<MidiSequencer> CreateMidiSequencer(platform::AudioDevice* device)
+{
+    if (g_factory)
+        return g_factory(device);
+#ifdef VELMORA_HAVE_FLUIDSYNTH
+    if (device != nullptr)
+        return std::make_unique<FluidSequencer>(*device);
+#endif
+    return std::make_unique<SilentSequencer>();
+}
+
+void SetMidiSequencerFactoryForTesting(std::function<std::unique_ptr<MidiSequencer>(platform::AudioDevice*)> factory)
+{
+    g_factory = std::move(factory);
+}

@@ -179,30 +179,39 @@ bool MusicTrack::Update()
     }
     uint8_t* regions[2] = {spans.first, spans.second};
     const uint32_t lengths[2] = {spans.firstBytes, spans.secondBytes};
-    uint32_t written[2] = {0, 0};
-    bool ended = false;
-    for (int r = 0; r < 2 && !ended; ++r) {
+    bool ended = m_draining;
+    for (int r = 0; r < 2; ++r) {
+        uint32_t written = 0;
         bool rewound = false;
-        while (written[r] < lengths[r]) {
-            int32_t n = ReadStereo(regions[r] + written[r], static_cast<int32_t>(lengths[r] - written[r]));
+        while (!ended && written < lengths[r]) {
+            int32_t n = ReadStereo(regions[r] + written, static_cast<int32_t>(lengths[r] - written));
             if (n > 0) {
-                written[r] += static_cast<uint32_t>(n);
-                m_writeOffset = (m_writeOffset + n) % kRingBytes;
+                written += static_cast<uint32_t>(n);
                 rewound = false;
             } else if (n == 0 && m_reader->Loop() && !rewound) {
                 m_reader->Rewind();
                 rewound = true;
             } else {
-                ended = true; // the end without the loop option, a stream that yields nothing
-                break;
+                // The end without the loop option, or a stream that yields nothing: what was
+                // written still plays, then silence until the track is removed.
+                ended = true;
+                if (!m_draining) {
+                    m_draining = true;
+                    m_lastPlay = play;
+                    m_drainBytes = (m_writeOffset + written - play + kRingBytes) % kRingBytes;
+                }
             }
         }
+        std::memset(regions[r] + written, 0, lengths[r] - written);
     }
-    spans.firstBytes = written[0];
-    spans.secondBytes = written[1];
+    m_writeOffset = (m_writeOffset + lengths[0] + lengths[1]) % kRingBytes;
     m_voice->Unlock(spans);
-    if (ended) {
-        return true;
+    if (m_draining) {
+        m_drainBytes -= (play - m_lastPlay + kRingBytes) % kRingBytes;
+        m_lastPlay = play;
+        if (m_drainBytes <= 0) {
+            return true;
+        }
     }
 
     const uint32_t now = platform::GetTickCount();

@@ -64,6 +64,10 @@ private:
     std::unique_ptr<MappedFileReader> m_reader;
     int32_t m_target = 0;
     std::vector<uint8_t> m_mono;
+    // After the stream's end: the bytes still to be played before the track goes.
+    bool m_draining = false;
+    int64_t m_drainBytes = 0;
+    uint32_t m_lastPlay = 0;
 };
 
 class DigitalMusicPlayer {

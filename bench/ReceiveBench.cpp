@@ -46,7 +46,7 @@ const Wire& WorldWire()
     return w;
 }
 
-void EmptyHandler(uint8_t*) {}
+void EmptyHandler(std::span<const uint8_t>) {}
 
 void BM_ReceivePathGameMode(benchmark::State& state)
 {

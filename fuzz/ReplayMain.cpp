@@ -1,39 +1,75 @@
-// Replays every file of the given folders (or files) through the fuzz target once, so the seed
-// corpus runs as a plain test where libFuzzer is not available.
+// Replays every file of the given folders (or files) once through one of the fuzz targets built
+// into this driver, so the seed corpora run as plain tests where libFuzzer is not available.
+// Usage: fuzz_replay <target> [folder or file]...
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#define VELMORA_FUZZ_TARGET(name) extern "C" int VelmoraFuzzEntry_##name(const uint8_t* data, size_t size);
+#include "FuzzTargets.inc"
+#undef VELMORA_FUZZ_TARGET
 
-static void RunOne(const std::filesystem::path& path)
+namespace {
+
+using FuzzEntry = int (*)(const uint8_t* data, size_t size);
+
+struct FuzzTarget {
+    const char* name;
+    FuzzEntry entry;
+};
+
+#define VELMORA_FUZZ_TARGET(name) FuzzTarget{#name, VelmoraFuzzEntry_##name},
+constexpr FuzzTarget kTargets[] = {
+#include "FuzzTargets.inc"
+};
+#undef VELMORA_FUZZ_TARGET
+
+void RunOne(FuzzEntry entry, const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    entry(bytes.data(), bytes.size());
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    FuzzEntry entry = nullptr;
+    for (const FuzzTarget& target : kTargets) {
+        if (argc > 1 && std::strcmp(argv[1], target.name) == 0)
+            entry = target.entry;
+    }
+    if (entry == nullptr) {
+        std::fprintf(stderr, "usage: %s <target> [folder or file]...\ntargets:", argv[0]);
+        for (const FuzzTarget& target : kTargets)
+            std::fprintf(stderr, " %s", target.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
     int count = 0;
-    LLVMFuzzerTestOneInput(nullptr, 0);
-    for (int i = 1; i < argc; ++i) {
+    entry(nullptr, 0);
+    for (int i = 2; i < argc; ++i) {
         std::filesystem::path root(argv[i]);
         if (std::filesystem::is_directory(root)) {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-                if (entry.is_regular_file()) {
-                    RunOne(entry.path());
+            for (const auto& entryPath : std::filesystem::recursive_directory_iterator(root)) {
+                if (entryPath.is_regular_file()) {
+                    RunOne(entry, entryPath.path());
                     ++count;
                 }
             }
         } else if (std::filesystem::exists(root)) {
-            RunOne(root);
+            RunOne(entry, root);
             ++count;
+        } else {
+            std::fprintf(stderr, "no such corpus: %s\n", argv[i]);
+            return 1;
         }
     }
-    std::printf("replayed %d inputs\n", count);
+    std::printf("%s: replayed %d inputs\n", argv[1], count);
     return 0;
 }

@@ -30,4 +30,5 @@ velmora_install_missing() {
 }
 
 velmora_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-velmora_jobs="$(nproc 2>/dev/null || echo 2)"
+# Parallel jobs for builds and test runs: $VELMORA_JOBS when set, else one per processor.
+velmora_jobs="${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 2)}"

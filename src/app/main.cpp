@@ -1,7 +1,7 @@
 // Program entry: chooses the window backend and hands over to the application core. The SDL
 // backend is used when its video starts; without a display, or with --headless, the headless
 // backend runs the same program.
-#include "core/Application.h"
+#include "app/Application.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #ifdef VELMORA_HAVE_SDL

@@ -2,7 +2,12 @@
 
 #include "core/Config.h"
 #include "core/ConfigFiles.h"
-#include "core/ConfigHooks.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "net/MultiPreview.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+#include "world/View.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "ui/Cursor.h"
@@ -142,18 +147,15 @@ void RefreshSpeechLabel()
 void ToggleWarMode(int32_t mode)
 {
     if (IsPlayerDeadBody()) {
-        uint8_t reply[2];
-        BuildDeathReply(reply, 0);
-        SendPacket(reply);
+        SendPacket(BuildDeathReply(0));
     }
     if (mode == -1)
         mode = GetPlayerWarFlag() ? 0 : 1;
     mode = mode != 0 ? 1 : 0; // the server knows only peace and war
     PendingWarRequest = mode;
-    uint8_t packet[5];
-    BuildWarModeRequest(packet, static_cast<uint8_t>(mode), static_cast<uint8_t>(FightingStyleValues[0]),
-                        static_cast<uint8_t>(FightingStyleValues[1]), static_cast<uint8_t>(FightingStyleValues[2]));
-    SendPacket(packet);
+    SendPacket(BuildWarModeRequest(static_cast<uint8_t>(mode), static_cast<uint8_t>(FightingStyleValues[0]),
+                                   static_cast<uint8_t>(FightingStyleValues[1]),
+                                   static_cast<uint8_t>(FightingStyleValues[2])));
     ClearTrackedList();
     ClearWorldViewHighlight();
 }
@@ -177,7 +179,7 @@ void ClearTargetCursor()
 {
     TargetingFlag = 0;
     SetCursorKind(17);
-    if (IsMultiPlacementPending() && !MultiPreview::Cancel())
+    if (MultiPreview::IsPending() && !MultiPreview::Cancel())
         MultiPreview::RemovePieces();
 }
 
@@ -186,10 +188,7 @@ void SendTextCommand(uint8_t type, const std::string& text)
     // The length field is 16 bits; a longer text is cut rather than sent with a wrong length.
     constexpr size_t kMaxText = 0xFFFF - 5;
     std::string body = text.substr(0, std::min(kMaxText, std::strlen(text.c_str())));
-    // Id, length, type, the text and its NUL.
-    std::vector<uint8_t> packet(body.size() + 5);
-    BuildTextCommand(packet.data(), type, body.c_str(), static_cast<int32_t>(body.size()));
-    SendPacket(packet.data());
+    SendPacket(BuildTextCommand(type, body));
 }
 
 void BeginCommandTarget(const std::string& name, int32_t kind, int32_t value)

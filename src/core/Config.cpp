@@ -1,7 +1,8 @@
 #include "core/Config.h"
 
 #include "core/ConfigFiles.h"
-#include "core/ConfigHooks.h"
+#include "core/ServerConfigFiles.h"
+#include "login/LoginFlow.h"
 #include "core/ConfigKeys.h"
 #include "core/OptionTables.h"
 #include "core/PasswordStore.h"
@@ -116,7 +117,7 @@ void WriteKey(int32_t code, std::string value, bool global)
             rewritten += line;
         rewritten += scanned.substr(existing.end);
         if (!WriteFileAtomically(target, rewritten) && (target == kMainFile || !WriteFileAtomically(kMainFile, rewritten)))
-            ReportFatal("%s", "");
+            ReportBrokenAssumption();
         return;
     }
     if (dropLine)

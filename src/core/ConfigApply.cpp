@@ -1,7 +1,15 @@
 // The effect of every configuration key.
 #include "core/CharacterData.h"
 #include "core/Config.h"
-#include "core/ConfigHooks.h"
+#include "core/TranslationServer.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/ColorTables.h"
+#include "graphics/TransparencyCircle.h"
+#include "gumps/character/CharacterGumps.h"
+#include "login/LoginFlow.h"
+#include "services/Help.h"
+#include "world/Multis.h"
+#include "world/UpdateRange.h"
 #include "core/ConfigKeys.h"
 #include "core/FileManager.h"
 #include "core/OptionTables.h"
@@ -144,14 +152,14 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         SetNamedBool(name, TrueYesOnNumber(value));
         SetPopupHelpSticky(TrueYesOnNumber(value));
         break;
-    case TranslationServer:
+    case ConfigKey::TranslationServer:
         SetNamedBool(name, TrueYesOnNumber(value));
         if (TrueYesOnNumber(value))
-            TranslationClientEnable();
+            TranslationServer::Enable();
         break;
     case TranslationServerAutomatic:
         SetNamedBool(name, TrueYesOnNumber(value));
-        TranslationClientSetAutomatic(TrueYesOnNumber(value));
+        TranslationServer::SetAutomatic(TrueYesOnNumber(value));
         break;
 
     // Other on/off keys.
@@ -332,7 +340,7 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
     case FileManagerAddSearchPath: AddConfiguredSearchPath(value); break;
     case TranslationServerTranslatorName: case TranslationServerSystranNFWMarker:
     case TranslationServerSystranTopicalGlossaries: case TranslationServerSystranDocumentType:
-        TranslationClientSetText(code, value);
+        TranslationServer::SetText(code, value);
         break;
     case ItemPropsMode:
         StringOptionRow(name).value = value;
@@ -371,7 +379,7 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         uint16_t port = 28888;
         if (IsDottedAddressWithPort(value))
             ParseDotted(value, address, port);
-        TranslationClientSetAddress(address, port);
+        TranslationServer::SetAddress(address, port);
         break;
     }
 

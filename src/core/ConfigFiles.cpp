@@ -1,7 +1,7 @@
 #include "core/ConfigFiles.h"
 
 #include "core/Config.h"
-#include "core/ConfigHooks.h"
+#include "core/ServerConfigFiles.h"
 #include "core/Options.h"
 
 #include <cerrno>

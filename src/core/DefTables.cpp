@@ -1,6 +1,10 @@
 // Definition files: the line parser, the three table kinds and the ten-table set.
 #include "core/DefTables.h"
 
+#include "login/LoginFlow.h"
+#include "world/BodyTables.h"
+#include "world/Tiledata.h"
+
 #include "core/FileManager.h"
 #include "core/LittleEndian.h"
 #include "core/MulFiles.h"
@@ -26,7 +30,6 @@ constexpr int32_t kTiledataItemCount = 16384;
 constexpr uint16_t kItemArtBase = 0x4000;
 constexpr uint16_t kAnimatedBodyLimit = 2048;
 
-DefTableHooks g_hooks;
 std::array<std::unique_ptr<DefTable>, kDefTableCount> g_tables;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -60,8 +63,6 @@ uint16_t ReadUnsigned16(const char*& p)
 
 bool HasArtImage(uint16_t artId)
 {
-    if (g_hooks.hasArtImage)
-        return g_hooks.hasArtImage(artId);
     int32_t length = 0, extra = 0;
     return GetMulEntry(kMulArtIdx, kMulArt, artId, &length, &extra) != nullptr;
 }
@@ -69,10 +70,10 @@ bool HasArtImage(uint16_t artId)
 // True for a body below 2048 that an enabled alternate animation set draws itself.
 bool ProvidedByAnimSet(uint16_t id)
 {
-    if (id >= kAnimatedBodyLimit || !g_hooks.isAnimSetEnabled || !g_hooks.bodyConversion)
+    if (id >= kAnimatedBodyLimit)
         return false;
     for (int32_t set = 1; set <= 3; ++set)
-        if (g_hooks.isAnimSetEnabled(set) && g_hooks.bodyConversion(id, set) != -1)
+        if (IsAnimSetEnabled(set) && GetBodyConversion(id, set - 1) != -1)
             return true;
     return false;
 }
@@ -137,7 +138,6 @@ bool ParseDefLine(const char* line, uint16_t* id, std::vector<uint16_t>* ids, in
     return true;
 }
 
-void SetDefTableHooks(DefTableHooks hooks) { g_hooks = std::move(hooks); }
 
 DefTable::DefTable() { m_entries.reserve(100); }
 
@@ -208,14 +208,14 @@ void ArtDefTable::Insert(uint16_t id, DefEntry entry)
 void ArtDefTable::Load(const char* path)
 {
     DefTable::Load(path);
-    if (!g_hooks.getItemFlags || !g_hooks.clearItemFlag)
-        return;
+    // Tiledata is loaded before the tables: an item remapped to an item whose art is not itself
+    // remapped loses the flag.
     for (int32_t item = 0; item < kTiledataItemCount; ++item) {
-        if ((g_hooks.getItemFlags(item) & kTileFlagArtRemap) == 0)
+        if ((GetItemTiledata(item).flags & kTileFlagArtRemap) == 0)
             continue;
         uint16_t to = TranslateId(this, static_cast<uint16_t>(kItemArtBase + item), 0);
-        if (to >= kItemArtBase && (g_hooks.getItemFlags(to - kItemArtBase) & kTileFlagArtRemap) == 0)
-            g_hooks.clearItemFlag(item, kTileFlagArtRemap);
+        if (to >= kItemArtBase && (GetItemTiledata(to - kItemArtBase).flags & kTileFlagArtRemap) == 0)
+            ClearItemTiledataFlag(item, kTileFlagArtRemap);
     }
 }
 

@@ -38,19 +38,6 @@ struct DefEntry {
     int32_t value = 0;         // a hue
 };
 
-// Services of other subsystems the tables ask. Unset members answer neutrally: no animation set
-// enabled, no body conversion, tiledata fix-up skipped; an unset hasArtImage asks the art index
-// ("artidx.mul" / "art.mul") directly.
-struct DefTableHooks {
-    std::function<bool(int32_t set)> isAnimSetEnabled;
-    // The body's number in alternate animation set 1..3, or -1.
-    std::function<int32_t(uint16_t body, int32_t set)> bodyConversion;
-    std::function<bool(uint16_t artId)> hasArtImage;
-    // Tiledata item flags (items 0..16383) and clearing one flag bit.
-    std::function<uint32_t(int32_t item)> getItemFlags;
-    std::function<void(int32_t item, uint32_t flag)> clearItemFlag;
-};
-void SetDefTableHooks(DefTableHooks hooks);
 
 class DefTable {
 public:

@@ -13,7 +13,10 @@ namespace {
 constexpr size_t kRecordTextCapacity = 1024;
 constexpr size_t kModeCapacity = 8;
 
-[[noreturn]] void FailInternal() { ReportFatal("%s", ""); }
+[[noreturn]] void FailInternal(std::source_location where = std::source_location::current())
+{
+    ReportBrokenAssumption(where);
+}
 
 // Names compare without ASCII case and with both separators equal, as Windows compares them.
 bool SameName(std::string_view a, std::string_view b)

@@ -22,14 +22,17 @@ void ShowFileError(const char* format, const std::string& path, int error)
 }
 
 // Exhausted memory is not a file fault: the program cannot go on.
-[[noreturn]] void OutOfMemoryStop() { ReportFatal("%s", ""); }
+[[noreturn]] void OutOfMemoryStop(std::source_location where = std::source_location::current())
+{
+    ReportBrokenAssumption(where);
+}
 
 } // namespace
 
 MappedFile::MappedFile(const char* name)
 {
     if (name == nullptr)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     m_name = name;
 }
 

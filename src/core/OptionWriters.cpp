@@ -2,7 +2,7 @@
 
 #include "core/CharacterData.h"
 #include "core/ConfigFiles.h"
-#include "core/ConfigHooks.h"
+#include "login/LoginFlow.h"
 #include "core/OptionTables.h"
 
 #include <cstdio>

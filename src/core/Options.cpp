@@ -1,7 +1,16 @@
 #include "core/Options.h"
 
 #include "core/CharacterData.h"
-#include "core/ConfigHooks.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/Screen.h"
+#include "graphics/TransparencyCircle.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "media/Music.h"
+#include "media/Sound.h"
+#include "services/Help.h"
+#include "world/Multis.h"
+#include "world/Terrain.h"
 #include "core/OptionTables.h"
 #include "core/Random.h"
 #include "core/Report.h"
@@ -113,7 +122,7 @@ Row& ExactRow(Row (&table)[N], std::string_view name)
     for (Row& row : table)
         if (name == row.name)
             return row;
-    ReportFatal("%s", "");
+    ReportBrokenAssumption();
 }
 
 bool EndsWithDollar(std::u16string_view name) { return !name.empty() && name.back() == u'$'; }
@@ -390,7 +399,7 @@ void SetStringOption(std::u16string_view name, std::u16string_view value)
     }
     if (StringOption* row = FindRow(g_stringOptions, name))
         row->value = narrow;
-    if (resolutionChanged && IsDisplayFullScreen()) {
+    if (resolutionChanged && IsDirectDrawActive()) {
         SyncScreenMode(false);
         SyncScreenMode(true);
     }

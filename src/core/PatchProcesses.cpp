@@ -85,7 +85,7 @@ void PatchEnvironment::TerminateProcess(int32_t pid)
         kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
-void PatchEnvironment::Sleep(uint32_t milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000u); }
+void PatchEnvironment::Sleep(uint32_t milliseconds) { platform::SleepMs(milliseconds); }
 
 bool PatchEnvironment::StarterMappingExists() { return platform::NamedLock::IsHeldElsewhere("QvStarterApp"); }
 

@@ -81,7 +81,7 @@ void ReadDiscDirectory(FileManagerState& s)
     if (!value || value->empty())
         return;
     if (value->size() >= kDiscDirectoryCapacity)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     s.discDirectory = *value;
     if (!EndsInSeparator(s.discDirectory))
         s.discDirectory += kSeparator;
@@ -131,7 +131,7 @@ void InitFileManager()
 
     ReadExeDirectory(s);
     if (!s.hasExeDirectory)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     AddSearchPath(s.exeDirectory);
 
     ReadDiscDirectory(s);
@@ -165,7 +165,7 @@ void AddSearchPath(std::string_view path)
     EnsureFileManager();
     FileManagerState& s = FileManagerData();
     if (path.size() >= kSearchPathCapacity || static_cast<int32_t>(s.searchPaths.size()) >= kMaxSearchPaths)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     s.searchPaths.push_back({std::string(path)});
 }
 
@@ -187,10 +187,10 @@ int32_t GetSearchPathCount()
 const char* FindInSearchPath(const SearchPathEntry* entry, const char* name)
 {
     if (entry == nullptr || name == nullptr)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     FileManagerState& s = FileManagerData();
     if (entry->path.size() + std::strlen(name) >= kJoinedPathLimit)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     s.pathBuffer = entry->path + name;
     return FileExistsNoCase(s.pathBuffer) ? s.pathBuffer.c_str() : nullptr;
 }
@@ -200,7 +200,7 @@ const char* GetExeDirectory()
     EnsureFileManager();
     FileManagerState& s = FileManagerData();
     if (!s.hasExeDirectory)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     return s.exeDirectory.c_str();
 }
 
@@ -220,7 +220,7 @@ const char* MakeExePath(const char* name)
         path += kSeparator;
     path += name == nullptr ? "" : name;
     if (path.size() >= kBuilderCapacity)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     std::memcpy(result, path.c_str(), path.size() + 1);
     return result;
 }
@@ -237,7 +237,7 @@ const char* MakeDiscPath(const char* name)
     if (path.empty())
         ReportFatal("No support for this hardware version of the client.\n");
     if (path.size() >= kBuilderCapacity)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     std::memcpy(result, path.c_str(), path.size() + 1);
     return result;
 }

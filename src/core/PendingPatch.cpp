@@ -232,7 +232,7 @@ bool ApplyPendingPatchIn(const std::string& folder, PatchEnvironment& environmen
     if (file == nullptr)
         return false;
     if (!WaitForStarterExit(environment))
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
 
     std::fseek(file, 0, SEEK_END);
     long size = std::ftell(file);

@@ -3,5 +3,11 @@
 // touch data files being closed (record lookups) give up at once while it is set.
 #pragma once
 
+#include <cstdint>
+
 bool IsProgramEnding();
 void SetProgramEnding(bool ending);
+
+// Set by entering the world, cleared when the player leaves it.
+bool IsInWorld();
+void SetInWorld(bool inWorld);

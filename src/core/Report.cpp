@@ -99,6 +99,13 @@ void ReportFatal(const char* format, ...)
     std::exit(1);
 }
 
+void ReportBrokenAssumption(std::source_location where)
+{
+    std::fprintf(stderr, "fatal: broken internal assumption at %s:%u (%s)\n", where.file_name(),
+                 static_cast<unsigned>(where.line()), where.function_name());
+    ReportFatal("%s", "");
+}
+
 void ReportError(const char* format, ...)
 {
     va_list args;

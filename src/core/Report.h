@@ -9,8 +9,13 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <source_location>
 
 [[noreturn]] void ReportFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A broken internal assumption (a full table, an overlong text, a missing folder): a fatal
+// report whose box stays empty, as players have always seen it; the file and line of the caller
+// go to stderr so that the cause can be found.
+[[noreturn]] void ReportBrokenAssumption(std::source_location where = std::source_location::current());
 void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ReportMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ReportPlain(const char* format, ...) __attribute__((format(printf, 1, 2)));

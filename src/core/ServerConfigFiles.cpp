@@ -1,5 +1,10 @@
-// Until the server-stored settings land, settings stay local.
 #include "core/ServerConfigFiles.h"
 
-bool ServerConfigFiles::IsEnabled() { return false; }
-void ServerConfigFiles::Check(int32_t) {}
+#include "core/Placeholder.h"
+
+bool ServerConfigFiles::IsEnabled()
+{
+    VELMORA_PLACEHOLDER("server-stored settings files");
+    return false;
+}
+void ServerConfigFiles::Check(int32_t) { VELMORA_PLACEHOLDER("server-stored settings files"); }

@@ -264,7 +264,7 @@ StringTable* GetStringTable(std::string_view name, std::string_view language, st
     auto table = std::make_unique<StringTable>();
     if (!table->Load(name, language, tableName, exact)) {
         if (required)
-            ReportFatal("%s", "");
+            ReportBrokenAssumption();
         return nullptr;
     }
     Tables().push_front(std::move(table));

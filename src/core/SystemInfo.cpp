@@ -1,4 +1,5 @@
-// Until the system inventory lands nothing is harvested.
 #include "core/SystemInfo.h"
 
-void InitSystemInfo() {}
+#include "core/Placeholder.h"
+
+void InitSystemInfo() { VELMORA_PLACEHOLDER("system-information harvest"); }

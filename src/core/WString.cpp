@@ -15,7 +15,7 @@ char16_t* AllocUnits(int32_t count)
 {
     auto* block = static_cast<char16_t*>(MemAlloc(static_cast<size_t>(count) * sizeof(char16_t)));
     if (block == nullptr)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     return block;
 }
 

@@ -5,7 +5,7 @@
 #include "core/LittleEndian.h"
 #include "core/MulFiles.h"
 #include "platform/Platform.h"
-#include "world/CellGridHooks.h"
+#include "world/SceneGrid.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include "graphics/Hues.h"
 #include "graphics/Spans.h"
 #include "platform/Platform.h"
-#include "ui/GumpManager.h"
+#include "graphics/ScreenRect.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Measuring and word wrapping of 8-bit text in an ASCII font, and wrapped drawing.
 #include "core/Options.h"
 #include "graphics/AsciiFontsLocal.h"
-#include "ui/GumpManager.h"
+#include "graphics/ScreenRect.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "graphics/BackBuffer.h"
 
 #include "graphics/ColorTables.h"
+#include "graphics/ScreenRect.h"
 #include "ui/GumpManager.h"
 #include "world/View.h"
 
@@ -9,6 +10,10 @@
 #include <vector>
 
 BackBufferImage BackBuffer;
+int32_t GameAreaPositionX = 0;
+int32_t GameAreaPositionY = 0;
+int32_t ScreenWidth = 640;
+int32_t ScreenHeight = 480;
 
 namespace {
 

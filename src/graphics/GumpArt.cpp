@@ -3,7 +3,7 @@
 #include "core/LittleEndian.h"
 #include "core/MulFiles.h"
 #include "graphics/ColorTables.h"
-#include "ui/GumpManager.h"
+#include "graphics/ScreenRect.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 #include "core/NameValidation.h"
 #include "graphics/GumpArt.h"
 #include "graphics/SurfacePrimitives.h"
-#include "ui/GumpManager.h"
+#include "graphics/ScreenRect.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
-#include "ui/GumpManager.h"
+#include "graphics/ScreenRect.h"
 
 #include <algorithm>
 #include <bit>
@@ -177,7 +177,8 @@ void DrawArtImageClipped(SpanCallback callback, const ArtRecord& record, const S
     const BlitTarget& t = CurrentBlitTarget;
     if (t.pixels == nullptr || callback == nullptr)
         return;
-    std::vector<uint16_t> aligned;
+    // Reused from call to call: a record at an odd address is copied for every draw.
+    static std::vector<uint16_t> aligned;
     ArtRecord art = AlignedRecord(record, aligned);
     ArtReader reader(art);
     if (!reader.Valid())

@@ -1,10 +1,10 @@
 #include "graphics/Screen.h"
 
-#include "core/Application.h"
+#include "core/ProgramState.h"
 #include "core/Options.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
-#include "gumps/interaction/BarkGump.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
@@ -199,11 +199,8 @@ void DrawFrame()
         if (DeathFadeCounter >= 32) {
             DeathFadeCounter = 0;
             InvalidateWholeView();
-            if (GetMainConnection() != nullptr) {
-                uint8_t reply[2];
-                BuildDeathReply(reply, 2);
-                SendPacket(reply);
-            }
+            if (GetMainConnection() != nullptr)
+                SendPacket(BuildDeathReply(2));
         }
     }
     PresentScreenRect(ScreenRect{0, 0, BackBuffer.width, BackBuffer.height}, 1);

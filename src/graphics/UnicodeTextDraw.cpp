@@ -3,7 +3,7 @@
 #include "graphics/Hues.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFontsLocal.h"
-#include "ui/GumpManager.h"
+#include "graphics/ScreenRect.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
-// Until weather lands there are no particles.
 #include "graphics/Weather.h"
 
-void ResetWeatherState() {}
-void ReleaseWeatherParticles() {}
-void TickWeather() {}
+#include "core/Placeholder.h"
+
+void ResetWeatherState() { VELMORA_PLACEHOLDER("weather"); }
+void ReleaseWeatherParticles() { VELMORA_PLACEHOLDER("weather"); }
+void TickWeather() { VELMORA_PLACEHOLDER("weather"); }

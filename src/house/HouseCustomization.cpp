@@ -1,5 +1,38 @@
-// Until the house designer lands its gump is never open.
 #include "house/HouseCustomization.h"
 
-bool IsHouseCustomizationOpen() { return false; }
-void CancelHousePlacement() {}
+#include "core/Placeholder.h"
+
+bool IsHouseCustomizationOpen()
+{
+    VELMORA_PLACEHOLDER("house designer");
+    return false;
+}
+void CancelHousePlacement() { VELMORA_PLACEHOLDER("house designer"); }
+
+bool IsPlayerInDesignHouse()
+{
+    VELMORA_PLACEHOLDER("house designer");
+    return false;
+}
+
+bool IsLowRoofTile(int32_t graphic)
+{
+    switch (graphic) {
+    case 1436: case 1454: case 1466: case 1481: case 1527: case 9953: case 9983: case 10425: case 10447:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HouseDesigner::HidesObject(const WorldObject*)
+{
+    VELMORA_PLACEHOLDER("house designer");
+    return false;
+}
+
+int32_t HouseDesigner::GetDesignHue(const WorldObject*)
+{
+    VELMORA_PLACEHOLDER("house designer");
+    return -1;
+}

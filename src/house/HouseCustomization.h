@@ -1,7 +1,24 @@
 // The house customization gump as the window procedure sees it.
 #pragma once
 
+#include <cstdint>
+
+class WorldObject;
+
 // True while the house customization gump is open.
 bool IsHouseCustomizationOpen();
 // Drops the gump's current piece selection.
 void CancelHousePlacement();
+
+// True while the player stands inside the footprint of the house being designed.
+bool IsPlayerInDesignHouse();
+// Roof pieces that sit low on their floor: graphics 1436, 1454, 1466, 1481, 1527, 9953, 9983,
+// 10425 and 10447.
+bool IsLowRoofTile(int32_t graphic);
+
+namespace HouseDesigner {
+// While the player is in the design house: an object above the floor being edited is hidden.
+bool HidesObject(const WorldObject* object);
+// The hue of a component of the house being designed, or -1.
+int32_t GetDesignHue(const WorldObject* object);
+} // namespace HouseDesigner

@@ -1,8 +1,13 @@
+// The login flow as the rest of the client reaches it. Until the login screens are built, these
+// bodies are placeholders; the remembered-password choice keeps its value meanwhile.
+//
 // The login flow's process-wide data (server list, starting locations, character slots and the
 // character-creation values) and leaving the game.
 #pragma once
 
 #include <cstdint>
+
+struct ConnectionRecord;
 
 // Empties the server list with its parallel arrays, the starting locations, the character slots
 // and the two character-creation values.
@@ -14,3 +19,21 @@ void QuitGame();
 // Whether the alternate animation set 1, 2 or 3 may be used. Sets 1 and 2 need the server's
 // feature bits, which arrive at login; until the login flow exists only set 3 (always allowed) is.
 bool IsAnimSetEnabled(int32_t set);
+
+// The login screen's remember-account-password choice.
+bool IsAccountPasswordRemembered();
+void SetAccountPasswordRemembered(bool remembered);
+
+// The login message gump (the modal message the login screens keep open) is open.
+bool IsLoginMessageOpen();
+// Deletes a dragged gump and opens the modal "Connection lost" message as the login message.
+void ShowConnectionLostMessage();
+// Deletes the world but the player before switching to another connection.
+void ClearWorldForSwitch();
+// Makes the record's connection the main connection and restores its saved player state.
+void SwitchToConnection(ConnectionRecord* record);
+// Performs a pending game-server connect of the current record (reconnect, 0x91, game mode).
+void ConnectToGameServer(uint32_t address, uint16_t port);
+// The video sequence's last step: gives the keyboard focus to the account-login gump's password
+// entry when the main menu exists, else creates the main menu and attaches it at the top level.
+void ShowMainMenu();

@@ -7,12 +7,13 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 #include <system_error>
 #include <thread>
@@ -198,11 +199,14 @@ bool MusicTrack::Update()
                 if (!m_draining) {
                     m_draining = true;
                     m_lastPlay = play;
-                    m_drainBytes = (m_writeOffset + written - play + kRingBytes) % kRingBytes;
+                    const int64_t end = m_writeOffset + (r == 0 ? 0 : lengths[0]) + written;
+                    m_drainBytes = (end - play + kRingBytes) % kRingBytes;
                 }
             }
         }
-        std::memset(regions[r] + written, 0, lengths[r] - written);
+        if (written < lengths[r]) {
+            std::memset(regions[r] + written, 0, lengths[r] - written);
+        }
     }
     m_writeOffset = (m_writeOffset + lengths[0] + lengths[1]) % kRingBytes;
     m_voice->Unlock(spans);
@@ -256,8 +260,13 @@ public:
 
     ~DigitalMusicPlayerImpl() override
     {
-        m_running.store(false);
-        // Joined without a time limit: the thread holds the lock only for one short step.
+        {
+            std::lock_guard guard(m_wakeLock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        // Always joined, and with no lock held: the thread may be waiting for the player's lock
+        // to finish its step, and its wait ends at once on the notification.
         if (m_thread.joinable()) {
             m_thread.join();
         }
@@ -267,9 +276,14 @@ public:
     void StartThread()
     {
         m_thread = std::thread([this] {
-            while (m_running.load()) {
+            std::unique_lock wake(m_wakeLock);
+            while (!m_stopping) {
+                wake.unlock();
                 Pump();
-                std::this_thread::sleep_for(std::chrono::milliseconds(kStreamPeriodMs));
+                wake.lock();
+                // A timed wait rather than a sleep, so that destruction need not wait out a
+                // period; the period is real time, whatever clock the tracks' fades follow.
+                m_wake.wait_for(wake, std::chrono::milliseconds(kStreamPeriodMs), [this] { return m_stopping; });
             }
         });
     }
@@ -372,7 +386,9 @@ public:
 private:
     platform::AudioDevice* m_device;
     std::thread m_thread;
-    std::atomic<bool> m_running{true};
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
     platform::CriticalSection m_lock;
     MusicTrack* m_current = nullptr;
     int32_t m_volume = 0;
@@ -384,19 +400,20 @@ namespace {
 std::unique_ptr<DigitalMusicPlayerImpl> g_player;
 }
 
-bool CreateDigitalMusicPlayer(platform::AudioDevice* device)
+bool CreateDigitalMusicPlayer(platform::AudioDevice* device, bool streamingThread)
 {
     if (g_player) {
         return true;
     }
     auto player = std::make_unique<DigitalMusicPlayerImpl>(device);
-    g_player = std::move(player);
-    try {
-        g_player->StartThread();
-    } catch (const std::system_error&) {
-        g_player.reset();
-        return false;
+    if (streamingThread) {
+        try {
+            player->StartThread();
+        } catch (const std::system_error&) {
+            return false;
+        }
     }
+    g_player = std::move(player);
     return true;
 }
 

@@ -91,8 +91,9 @@ public:
 };
 
 // Creates the global player on the device (not owned; null means no device: nothing plays).
-// False when it cannot be created; then GetDigitalMusicPlayer stays null.
-bool CreateDigitalMusicPlayer(platform::AudioDevice* device);
+// False when it cannot be created; then GetDigitalMusicPlayer stays null. Without the streaming
+// thread nothing calls Pump but the caller (tests that step the player on their own clocks).
+bool CreateDigitalMusicPlayer(platform::AudioDevice* device, bool streamingThread = true);
 void DestroyDigitalMusicPlayer();
 // The global player, or null.
 DigitalMusicPlayer* GetDigitalMusicPlayer();

@@ -1,7 +1,7 @@
 #include "media/Sound.h"
 
 #include "core/DefTables.h"
-#include "core/MainWindow.h"
+#include "core/MessageBox.h"
 #include "core/MulFiles.h"
 #include "core/Options.h"
 #include "core/Random.h"
@@ -325,7 +325,7 @@ SoundPlacement PlaceSound(int16_t x, int16_t y, int16_t px, int16_t py, float di
 void TakeBusyFlag()
 {
     while (!TryTakeBusyFlag())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::SleepMs(1);
 }
 
 bool TryTakeBusyFlag()

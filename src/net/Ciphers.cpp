@@ -13,6 +13,16 @@
 #include <string>
 
 #include <nettle/md5.h>
+#include <nettle/twofish.h>
+
+namespace {
+
+twofish_ctx* TwofishContext(unsigned char* storage)
+{
+    return reinterpret_cast<twofish_ctx*>(storage);
+}
+
+} // namespace
 
 namespace {
 
@@ -105,6 +115,9 @@ uint32_t StreamCipher::KeyWord(uint32_t seed, bool gameServerKey, const CipherCo
     return gameServerKey ? reversed : reversed ^ k.h;
 }
 
+static_assert(sizeof(twofish_ctx) <= 4256 && alignof(twofish_ctx) <= 8,
+              "the Twofish context must fit its storage");
+
 void StreamCipher::Init(uint32_t keyWord)
 {
     uint8_t key[16];
@@ -114,7 +127,7 @@ void StreamCipher::Init(uint32_t keyWord)
         key[4 * i + 2] = static_cast<uint8_t>(keyWord >> 16);
         key[4 * i + 3] = static_cast<uint8_t>(keyWord >> 24);
     }
-    twofish128_set_key(&m_key, key);
+    twofish128_set_key(TwofishContext(m_key), key);
     for (int i = 0; i < 256; ++i)
         m_block[i] = static_cast<uint8_t>(i);
     EncipherBlock();
@@ -123,7 +136,7 @@ void StreamCipher::Init(uint32_t keyWord)
 
 void StreamCipher::EncipherBlock()
 {
-    twofish_encrypt(&m_key, sizeof(m_block), m_block, m_block);
+    twofish_encrypt(TwofishContext(m_key), sizeof(m_block), m_block, m_block);
 }
 
 void StreamCipher::Apply(uint8_t* bytes, int32_t count)

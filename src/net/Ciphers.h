@@ -15,9 +15,8 @@
 // XOR streams are their own inverse, so the same classes decipher on a server.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-
-#include <nettle/twofish.h>
 
 inline constexpr const char* kCipherSettingsKey =
     "SOFTWARE\\Tarrow Worlds Online\\Velmora Online\\1.0\\Cipher";
@@ -79,7 +78,10 @@ public:
 private:
     void EncipherBlock();
 
-    twofish_ctx m_key{};
+    // The keyed Twofish context, kept as bytes so that the cipher library stays out of this
+    // header; Ciphers.cpp checks that the library's context fits.
+    static constexpr size_t kTwofishContextSize = 4256;
+    alignas(8) unsigned char m_key[kTwofishContextSize]{};
     uint8_t m_block[256]{};
     int32_t m_index = 0;
 };

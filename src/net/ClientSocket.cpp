@@ -220,21 +220,32 @@ bool ClientSocket::OnWritable()
     return Flush();
 }
 
-bool ClientSocket::QueuePacket(uint8_t* packet)
+bool ClientSocket::QueuePacket(std::span<const uint8_t> packet)
 {
-    uint16_t length = PacketLength(packet);
+    if (!IsWholePacket(packet)) {
+        ReportError("packet 0x%02X of %zu bytes is not one whole packet; not sent", packet.empty() ? 0 : packet[0],
+                     packet.size());
+        return false;
+    }
+    const auto length = static_cast<uint32_t>(packet.size());
     m_send.packets.CountPacket(packet[0], length);
     m_send.traffic.Add(length);
-    SwapPacketLengthField(packet);
-    return QueueBytes(packet, length);
+    return AppendToSendBuffer(packet.data(), static_cast<int32_t>(length), true);
 }
 
 bool ClientSocket::QueueBytes(const uint8_t* bytes, int32_t count)
+{
+    return AppendToSendBuffer(bytes, count, false);
+}
+
+bool ClientSocket::AppendToSendBuffer(const uint8_t* bytes, int32_t count, bool packetLengthToWire)
 {
     if (count < 0 || m_sendLength + count > kSendBufferSize)
         return false;
     uint8_t* at = m_sendBuffer + m_sendLength;
     std::memcpy(at, bytes, static_cast<size_t>(count));
+    if (packetLengthToWire)
+        SwapPacketLengthField(at);
     if (m_ciphersOn != 0 && m_gameMode == 0)
         m_loginCipher.Apply(at, count);
     m_sendLength += count;

@@ -14,9 +14,6 @@ constexpr uint8_t kFirstHandledId = 0x0B;
 
 std::array<PacketHandler, kMaxPacketId + 1> g_handlers{};
 
-constexpr uint8_t kBackgroundIds[] = {0x0E, 0x1B, 0x33, 0x35, 0x73, 0x8C,
-                                      0xA9, 0xBD, 0xBE, 0xBF, 0xC3, 0xCB};
-
 } // namespace
 
 void SetPacketHandler(uint8_t id, PacketHandler handler)
@@ -37,11 +34,8 @@ void ClearPacketHandlers()
 
 bool PassesBackgroundFilter(uint8_t id)
 {
-    for (uint8_t allowed : kBackgroundIds) {
-        if (allowed == id)
-            return true;
-    }
-    return false;
+    const PacketInfo* info = FindPacketInfo(id);
+    return info != nullptr && info->background;
 }
 
 void GameConnection::DispatchPacket(uint8_t* packet)
@@ -56,9 +50,10 @@ void GameConnection::DispatchPacket(uint8_t* packet)
             SetDispatchPaused(true);
         return;
     }
+    const uint16_t length = PacketLength(packet);
     PacketHandler handler = GetPacketHandler(id);
     if (handler != nullptr)
-        handler(packet);
+        handler(std::span<const uint8_t>(packet, length));
     else
-        ReportMessage("packet 0x%02X of %d bytes has no handler; ignored", id, PacketLength(packet));
+        ReportMessage("packet 0x%02X %s of %d bytes has no handler; ignored", id, PacketName(id), length);
 }

@@ -2,17 +2,35 @@
 // subsystems owning the handlers fill at start-up (and tests fill as they need).
 //
 // `GameConnection::DispatchPacket` (defined with the dispatcher) makes the connection's record
-// current, drops packets that a background connection in game mode may not handle, counts the
-// packet, applies the server's pause request 0x33 and calls the id's handler. An id without a
-// handler is counted, logged with ReportMessage and otherwise ignored. Cost per packet: a table
-// lookup and a walk of the (short) connection list.
+// current, drops packets that a background connection in game mode may not handle (the packet
+// table's background flag), counts the packet, applies the server's pause request 0x33 and calls
+// the id's handler. An id without a handler is counted, logged with ReportMessage and otherwise
+// ignored. Cost per packet: a table lookup and a walk of the (short) connection list.
+//
+// Handlers live in the subsystem whose state the packet changes (world/, ui/, login/...), one
+// free function per packet named `Handle` and what it handles, and are installed with
+// SetPacketHandler from the start-up order. A handler receives the whole packet as a bounded
+// view: its first byte is the id, its size is the packet's length (a variable-length packet's
+// length field is already in host order). It reads the fields in order and checks once:
+//
+//     void HandleDeleteObject(std::span<const uint8_t> packet)
+//     {
+//         PacketReader r(packet);
+//         const uint32_t serial = r.U32();
+//         if (!r.ok())
+//             return; // a truncated packet is dropped
+//         ...
+//     }
+//
+// The view is valid only during the call: a handler keeps copies of what it needs later. It may
+// queue packets (SendPacket only queues) and may close the connection; the framing checks the
+// socket after every packet. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-// A handler takes the received packet (its first byte is the id; a variable-length packet's
-// length field is in host order) and returns nothing.
-using PacketHandler = void (*)(uint8_t* packet);
+using PacketHandler = void (*)(std::span<const uint8_t> packet);
 
 // Installs (or with nullptr removes) the handler of an id; only ids 0x0B-0xDC can have one.
 void SetPacketHandler(uint8_t id, PacketHandler handler);

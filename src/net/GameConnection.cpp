@@ -1,15 +1,15 @@
 // Connection records, the main connection's operations and the loss of a connection.
 #include "net/GameConnection.h"
 
-#include "net/NetworkHooks.h"
+#include "graphics/Screen.h"
+#include "login/LoginFlow.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
 #include <new>
 #include <sys/socket.h>
-#include <thread>
 
 namespace {
 
@@ -216,8 +216,8 @@ void GameConnection::OnConnectionLost(const char*)
         if (!g_inGame)
             Disconnect();
     }
-    DrawFrameForLossMessage();
-    std::this_thread::sleep_for(std::chrono::milliseconds(76));
+    DrawFrame();
+    platform::SleepMs(76);
 }
 
 void SetConnectionExpected(bool on)

@@ -12,6 +12,7 @@
 // Main thread only. Costs: the pump is O(records); dispatching walks the (short) record list.
 #pragma once
 
+#include "net/Packet.h"
 #include "net/Socket.h"
 
 #include <cstdint>
@@ -89,9 +90,10 @@ void ShutdownConnections();
 
 void NetworkPump();
 
-// Queues a built packet on the main connection (its length field turns big-endian); nothing
-// when there is none.
-void SendPacket(uint8_t* packet);
+// Queues a built packet on the main connection (the queue turns its length field big-endian in
+// the send buffer; the packet itself stays as it is); nothing when there is none. An empty
+// (refused) packet is dropped.
+void SendPacket(const Packet& packet);
 // Tests: while a sink is set, SendPacket hands it the packet (host-order length) instead.
 void SetSentPacketSinkForTesting(std::function<void(const uint8_t* packet, int32_t length)> sink);
 

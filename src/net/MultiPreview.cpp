@@ -1,5 +1,17 @@
-// Until the placement preview lands there is nothing to place.
 #include "net/MultiPreview.h"
 
-void MultiPreview::Init() {}
-void MultiPreview::Release() {}
+#include "core/Placeholder.h"
+
+void MultiPreview::Init() { VELMORA_PLACEHOLDER("multi placement preview"); }
+void MultiPreview::Release() { VELMORA_PLACEHOLDER("multi placement preview"); }
+bool MultiPreview::IsPending()
+{
+    VELMORA_PLACEHOLDER("multi placement preview");
+    return false;
+}
+bool MultiPreview::Cancel()
+{
+    VELMORA_PLACEHOLDER("multi placement preview");
+    return false;
+}
+void MultiPreview::RemovePieces() { VELMORA_PLACEHOLDER("multi placement preview"); }

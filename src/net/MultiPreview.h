@@ -7,4 +7,10 @@ public:
     static void Init();
     // Clears and deletes it.
     static void Release();
+    // True while a placement waits for its target.
+    static bool IsPending();
+    // Ends a pending placement; false when none was taken.
+    static bool Cancel();
+    // Takes the preview's pieces out of the scene.
+    static void RemovePieces();
 };

@@ -1,9 +1,10 @@
 // The network pump, scheduled deletions, sending and the keep-alive.
 #include "net/GameConnection.h"
 
-#include "core/Application.h"
-#include "core/GameTick.h"
-#include "net/NetworkHooks.h"
+#include "core/ProgramState.h"
+#include "core/Clock.h"
+#include "login/LoginFlow.h"
+#include "services/ServiceSocket.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
 
@@ -135,17 +136,20 @@ void NetworkPump()
         }
     }
     SetCurrentConnectionRecord(nullptr);
-    PollServiceSocket();
+    if (CGMSSock* socket = GetServiceSocket())
+        socket->Poll();
 }
 
-void SendPacket(uint8_t* packet)
+void SendPacket(const Packet& packet)
 {
+    if (packet.IsEmpty())
+        return; // refused by its writer, which reported it
     if (g_sentSink) {
-        g_sentSink(packet, PacketLength(packet));
+        g_sentSink(packet.Bytes().data(), static_cast<int32_t>(packet.Size()));
         return;
     }
     if (GameConnection* main = GetMainConnection())
-        main->QueuePacket(packet);
+        main->QueuePacket(packet.Bytes());
 }
 
 void SetSentPacketSinkForTesting(std::function<void(const uint8_t* packet, int32_t length)> sink)
@@ -169,8 +173,6 @@ void SendKeepAlive()
     }
     if (now - g_lastKeepAlive > kKeepAliveIntervalSeconds) {
         g_lastKeepAlive = now;
-        uint8_t packet[2];
-        BuildKeepAlive(packet, 0);
-        SendPacket(packet);
+        SendPacket(BuildKeepAlive(0));
     }
 }

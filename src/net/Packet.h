@@ -1,29 +1,68 @@
-// Packets of the game protocol and their codec.
+// Packets of the game protocol: the packet table, the packet value, and its reader and writer.
 //
-// A packet is a byte buffer that begins with its one-byte id. `PacketLengthTable` gives, for the
-// ids 0x00-0xDC, either the fixed total length or the variable-length mark; a variable-length
-// packet carries its total length in bytes 1-2. On the wire every multi-byte field is
-// big-endian; in memory the length field of a variable-length packet is in host order while the
-// packet is built (it doubles as the write cursor) and after the receive framing turned it around.
+// A packet is a byte buffer that begins with its one-byte id. The packet table gives, for the
+// ids 0x00-0xDC, a name, either the fixed total length or the variable-length mark, and whether
+// a background connection in game mode still handles it; a variable-length packet carries its
+// total length in bytes 1-2. On the wire every multi-byte field is big-endian; in memory the
+// length field of a variable-length packet is in host order (the writer fills it in, the
+// receive framing turns received ones around, the send queue turns it back when it queues).
+// Ids above 0xDC have no table entry: their length is 1 and nothing can be read.
 //
-// Writers append at the write cursor and check no bound: the caller's buffer must hold the whole
-// packet. Fixed-length packets share one process-wide cursor, so only one of them can be under
-// construction at a time (main thread only).
+// `PacketWriter` builds one packet into bytes of its own. A write that would make the packet
+// longer than 0xFFFF bytes (the most its length field can say) is refused: the writer fails,
+// stays failed and writes nothing more, so the length can never wrap. `Finish` hands back the
+// `Packet`; a failed writer, or a fixed-length packet whose size differs from its table length,
+// finishes as an empty packet that `SendPacket` drops.
 //
-// Readers never read outside the packet: a field that does not lie wholly inside yields 0 (or a
-// null pointer), reports false and leaves the cursor where it was, so a truncated packet reads as
-// zeros from where it ends. The read cursor counts from the first field (0 = first byte after
-// the header). Ids above 0xDC have no table entry: their length is 1 and nothing can be read.
+// `PacketReader` reads a received packet field by field from the first field after the header,
+// never outside the packet. A field that does not lie wholly inside yields 0 (an empty view, an
+// empty text), leaves the cursor where it was and clears `ok()` for good, so a handler reads
+// straight through and checks once:
+//
+//     PacketReader r(packet);
+//     uint32_t serial = r.U32();
+//     std::string_view name = r.FixedText(30);
+//     if (!r.ok())
+//         return;
+//
+// Views and texts point into the packet and live as long as it does. Writers and readers are
+// plain values with no shared state; a refused packet is reported with ReportError, so packets
+// are built where reports come from, on the main thread.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 inline constexpr uint8_t kMaxPacketId = 0xDC;
 inline constexpr uint16_t kVariablePacketLength = 0x8000;
+// The most a variable-length packet's 16-bit length field can say.
+inline constexpr size_t kMaxPacketSize = 0xFFFF;
 
-// One 16-bit word per id 0x00-0xDC: bit 15 marks a variable length, else the total length.
-extern const uint16_t PacketLengthTable[kMaxPacketId + 1];
+// One entry per id 0x00-0xDC, at the index of its id.
+struct PacketInfo {
+    uint8_t id;
+    // The name used in reports; empty for ids the client neither sends nor handles by name.
+    const char* name;
+    // The total length in bytes, or kVariablePacketLength.
+    uint16_t length;
+    // Still handled when it arrives on a connection other than the main one in game mode.
+    bool background;
+};
 
+extern const std::array<PacketInfo, kMaxPacketId + 1> kPacketTable;
+
+// The length words of the packet table: bit 15 marks a variable length, else the total length.
+extern const std::array<uint16_t, kMaxPacketId + 1> PacketLengthTable;
+
+// The table entry of an id; null above 0xDC.
+const PacketInfo* FindPacketInfo(uint8_t id);
+// The id's name for reports; "unnamed" when it has none or is above the table.
+const char* PacketName(uint8_t id);
 // True for the ids whose table entry has the variable-length mark.
 bool IsVariableLengthId(uint8_t id);
 // 3 for a variable-length id, 1 for a fixed-length id and for ids above 0xDC.
@@ -32,27 +71,104 @@ int32_t PacketHeaderSize(uint8_t id);
 uint16_t PacketLength(const uint8_t* packet);
 // Turns bytes 1-2 of a variable-length packet between host and big-endian order (its own inverse).
 void SwapPacketLengthField(uint8_t* packet);
+// True when bytes holds exactly one whole packet in memory order: at least its header, and as
+// many bytes as its length says.
+bool IsWholePacket(std::span<const uint8_t> bytes);
 
-// --- Writers
-void PacketBegin(uint8_t* buffer, uint8_t id);
-void PacketWriteByte(uint8_t* buffer, uint8_t value);
-void PacketWriteShort(uint8_t* buffer, uint16_t value);
-void PacketWriteLong(uint8_t* buffer, uint32_t value);
-void PacketWriteBytes(uint8_t* buffer, const void* source, int32_t count);
-// count UTF-16 units copied as they lie in memory (low byte first), 2 * count bytes.
-void PacketWriteUnicode(uint8_t* buffer, const char16_t* units, int32_t count);
-// Bytes written so far (the write cursor).
-uint16_t PacketWrittenLength(const uint8_t* buffer);
+// A finished packet, owning its bytes (length field in host order). Empty when it was refused.
+class Packet {
+public:
+    Packet() = default;
 
-// --- Readers
-bool PacketReadByte(const uint8_t* packet, int32_t& cursor, uint8_t& out);
-bool PacketReadShort(const uint8_t* packet, int32_t& cursor, uint16_t& out);
-bool PacketReadLong(const uint8_t* packet, int32_t& cursor, uint32_t& out);
-// Points at the next count bytes and advances past them; returns count, or 0 with a null
-// pointer (cursor unchanged) when they do not lie inside the packet.
-int32_t PacketReadPointer(const uint8_t* packet, int32_t& cursor, int32_t count, const uint8_t*& out);
-// A NUL-terminated 8-bit string whose NUL lies inside the packet; the cursor moves past the NUL.
-// Null (cursor unchanged) when there is none.
-const char* PacketReadString(const uint8_t* packet, int32_t& cursor);
-// The same read reporting success; out is null on failure.
-bool PacketReadStringBounded(const uint8_t* packet, int32_t& cursor, const char*& out);
+    bool IsEmpty() const { return m_bytes.empty(); }
+    size_t Size() const { return m_bytes.size(); }
+    uint8_t Id() const { return m_bytes.empty() ? 0 : m_bytes[0]; }
+    std::span<const uint8_t> Bytes() const { return m_bytes; }
+    // The bytes as they go on the wire: the length field of a variable-length packet big-endian.
+    std::vector<uint8_t> WireBytes() const;
+
+private:
+    friend class PacketWriter;
+    explicit Packet(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+
+    std::vector<uint8_t> m_bytes;
+};
+
+class PacketWriter {
+public:
+    // Writes the id and, for a variable-length id, room for the length.
+    explicit PacketWriter(uint8_t id);
+
+    PacketWriter& U8(uint8_t value);
+    PacketWriter& U16(uint16_t value);
+    PacketWriter& U32(uint32_t value);
+    PacketWriter& Bytes(std::span<const uint8_t> bytes);
+    PacketWriter& Bytes(const void* data, size_t count);
+    PacketWriter& Zeros(size_t count);
+    // An 8-bit text in a field of width bytes: cut at width, the rest NUL-filled.
+    PacketWriter& FixedText(std::string_view text, size_t width);
+    // An 8-bit text and its NUL.
+    PacketWriter& ZText(std::string_view text);
+    // UTF-16 units low byte first, as they lie in memory; no terminator.
+    PacketWriter& Utf16LowByteFirst(std::u16string_view text);
+    // UTF-16 units big-endian; no terminator.
+    PacketWriter& Utf16BigEndian(std::u16string_view text);
+
+    // False once a write was refused; stays false.
+    [[nodiscard]] bool ok() const { return m_ok; }
+    // Bytes written so far, header included.
+    size_t Size() const { return m_bytes.size(); }
+    uint8_t Id() const { return m_id; }
+
+    // The packet with its length filled in; empty (and reported) when the writer failed or a
+    // fixed-length packet does not have its table length. The writer is spent afterwards: it
+    // holds nothing and refuses further writes.
+    [[nodiscard]] Packet Finish();
+
+private:
+    // Where the next count bytes go, or null (and the writer fails) when they would not fit.
+    uint8_t* Reserve(size_t count);
+
+    std::vector<uint8_t> m_bytes;
+    uint8_t m_id = 0;
+    bool m_ok = true;
+};
+
+class PacketReader {
+public:
+    // packet: the whole received packet, first byte the id; its size is where reading ends.
+    explicit PacketReader(std::span<const uint8_t> packet);
+
+    uint8_t U8();
+    uint16_t U16();
+    uint32_t U32();
+    // The next count bytes in place.
+    std::span<const uint8_t> Bytes(size_t count);
+    // An 8-bit text in a field of width bytes: the text ends at its first NUL or at the width;
+    // the cursor moves past the whole field.
+    std::string_view FixedText(size_t width);
+    // An 8-bit text ended by a NUL that lies inside the packet; the cursor moves past the NUL.
+    std::string_view ZText();
+    // count big-endian UTF-16 units.
+    std::u16string Utf16(size_t count);
+    // Big-endian UTF-16 units up to a zero unit (which is consumed), at most maxUnits, and never
+    // past the packet's end (a lone last byte is skipped). Never fails.
+    std::u16string Utf16UpToNul(size_t maxUnits = kMaxPacketSize);
+    void Skip(size_t count);
+
+    // Bytes between the cursor and the end of the packet.
+    size_t Remaining() const { return m_end - m_position; }
+    // The cursor, counted from the first field after the header.
+    size_t Position() const { return m_position - m_header; }
+    [[nodiscard]] bool ok() const { return m_ok; }
+
+private:
+    // The next count bytes, advancing past them; null (and failed) when not wholly inside.
+    const uint8_t* Take(size_t count);
+
+    std::span<const uint8_t> m_packet;
+    size_t m_header = 0;
+    size_t m_position = 0;
+    size_t m_end = 0;
+    bool m_ok = true;
+};

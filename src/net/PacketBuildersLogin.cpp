@@ -2,131 +2,94 @@
 #include "net/PacketBuilders.h"
 
 #include "net/Ciphers.h"
-#include "net/Packet.h"
-
-#include <cstring>
 
 namespace {
 
-constexpr int32_t kNameField = 30;
+constexpr size_t kNameField = 30;
 constexpr uint32_t kClientMark = 0xEDEDEDED;
-
-void WriteZText(uint8_t* buffer, const char* text)
-{
-    PacketWriteBytes(buffer, text, static_cast<int32_t>(std::strlen(text)) + 1);
-}
 
 } // namespace
 
-void BuildCreateCharacter(uint8_t* buffer, const char* name30, const uint8_t* block30,
-                          const CharacterCreationValues& v)
+Packet BuildCreateCharacter(std::string_view name, std::span<const uint8_t, 30> block, const CharacterCreationValues& v)
 {
-    PacketBegin(buffer, 0x00);
-    PacketWriteLong(buffer, kClientMark);
-    PacketWriteShort(buffer, 0xFFFF);
-    PacketWriteShort(buffer, 0xFFFF);
-    PacketWriteByte(buffer, 0);
-    PacketWriteBytes(buffer, name30, kNameField);
-    PacketWriteBytes(buffer, block30, kNameField);
-    PacketWriteByte(buffer, v.sex);
-    PacketWriteByte(buffer, v.strength);
-    PacketWriteByte(buffer, v.dexterity);
-    PacketWriteByte(buffer, v.intelligence);
+    PacketWriter w(0x00);
+    w.U32(kClientMark).U16(0xFFFF).U16(0xFFFF).U8(0);
+    w.FixedText(name, kNameField).Bytes(block);
+    w.U8(v.sex).U8(v.strength).U8(v.dexterity).U8(v.intelligence);
     for (uint8_t b : {v.skill1, v.value1, v.skill2, v.value2, v.skill3, v.value3})
-        PacketWriteByte(buffer, b);
-    for (uint16_t w : {v.skinHue, v.hairStyle, v.hairHue, v.facialHairStyle, v.facialHairHue})
-        PacketWriteShort(buffer, w);
-    PacketWriteByte(buffer, v.serverIndex);
-    PacketWriteByte(buffer, v.startingLocation);
-    PacketWriteLong(buffer, v.slot);
-    PacketWriteLong(buffer, GetLocalAddress());
-    PacketWriteShort(buffer, v.shirtHue);
-    PacketWriteShort(buffer, v.pantsHue);
+        w.U8(b);
+    for (uint16_t value : {v.skinHue, v.hairStyle, v.hairHue, v.facialHairStyle, v.facialHairHue})
+        w.U16(value);
+    w.U8(v.serverIndex).U8(v.startingLocation).U32(v.slot).U32(GetLocalAddress());
+    w.U16(v.shirtHue).U16(v.pantsHue);
+    return w.Finish();
 }
 
-void BuildLogoutNotice(uint8_t* buffer)
+Packet BuildLogoutNotice()
 {
-    PacketBegin(buffer, 0x01);
-    PacketWriteLong(buffer, 0xFFFFFFFF);
+    return PacketWriter(0x01).U32(0xFFFFFFFF).Finish();
 }
 
-void BuildPlayCharacter(uint8_t* buffer, const char* name, const uint8_t* block30, uint32_t slot)
+Packet BuildPlayCharacter(std::string_view name, std::span<const uint8_t, 30> block, uint32_t slot)
 {
-    char field[kNameField] = {};
-    std::strncpy(field, name, kNameField - 1);
-    PacketBegin(buffer, 0x5D);
-    PacketWriteLong(buffer, kClientMark);
-    PacketWriteBytes(buffer, field, kNameField);
-    PacketWriteBytes(buffer, block30, kNameField);
-    PacketWriteLong(buffer, slot);
-    PacketWriteLong(buffer, GetLocalAddress());
+    // The last byte of the field stays NUL whatever the name's length.
+    return PacketWriter(0x5D)
+        .U32(kClientMark)
+        .FixedText(name.substr(0, kNameField - 1), kNameField)
+        .Bytes(block)
+        .U32(slot)
+        .U32(GetLocalAddress())
+        .Finish();
 }
 
-void BuildAccountLogin(uint8_t* buffer, const char* account30, const char* password30, uint8_t nextLoginKey)
+Packet BuildAccountLogin(std::string_view account, std::string_view password, uint8_t nextLoginKey)
 {
-    PacketBegin(buffer, 0x80);
-    PacketWriteBytes(buffer, account30, kNameField);
-    PacketWriteBytes(buffer, password30, kNameField);
-    PacketWriteByte(buffer, nextLoginKey);
+    return PacketWriter(0x80).FixedText(account, kNameField).FixedText(password, kNameField).U8(nextLoginKey).Finish();
 }
 
-void BuildDeleteCharacter(uint8_t* buffer, const char* password30, uint32_t slot)
+Packet BuildDeleteCharacter(std::string_view password, uint32_t slot)
 {
-    PacketBegin(buffer, 0x83);
-    PacketWriteBytes(buffer, password30, kNameField);
-    PacketWriteLong(buffer, slot);
-    PacketWriteLong(buffer, GetLocalAddress());
+    return PacketWriter(0x83).FixedText(password, kNameField).U32(slot).U32(GetLocalAddress()).Finish();
 }
 
-void BuildGameServerLogin(uint8_t* buffer, uint32_t seed, const char* account30, const char* password30)
+Packet BuildGameServerLogin(uint32_t seed, std::string_view account, std::string_view password)
 {
-    PacketBegin(buffer, 0x91);
-    PacketWriteLong(buffer, seed);
-    PacketWriteBytes(buffer, account30, kNameField);
-    PacketWriteBytes(buffer, password30, kNameField);
+    return PacketWriter(0x91).U32(seed).FixedText(account, kNameField).FixedText(password, kNameField).Finish();
 }
 
-void BuildServerSelect(uint8_t* buffer, uint16_t serverIndex)
+Packet BuildServerSelect(uint16_t serverIndex)
 {
-    PacketBegin(buffer, 0xA0);
-    PacketWriteShort(buffer, serverIndex);
+    return PacketWriter(0xA0).U16(serverIndex).Finish();
 }
 
-void BuildClientVersion(uint8_t* buffer, const char* version)
+Packet BuildClientVersion(std::string_view version)
 {
-    PacketBegin(buffer, 0xBD);
-    WriteZText(buffer, version);
+    return PacketWriter(0xBD).ZText(version).Finish();
 }
 
-void BuildVersionQueryReply(uint8_t* buffer, uint32_t value, const char* version)
+Packet BuildVersionQueryReply(uint32_t value, std::string_view version)
 {
-    PacketBegin(buffer, 0xBE);
-    PacketWriteLong(buffer, value);
-    WriteZText(buffer, version);
+    return PacketWriter(0xBE).U32(value).ZText(version).Finish();
 }
 
-void BeginGeneralInfo(uint8_t* buffer, uint16_t subCommand)
+PacketWriter BeginGeneralInfo(uint16_t subCommand)
 {
-    PacketBegin(buffer, 0xBF);
-    PacketWriteShort(buffer, subCommand);
+    PacketWriter w(0xBF);
+    w.U16(subCommand);
+    return w;
 }
 
-void BuildScreenSizeInfo(uint8_t* buffer, uint32_t width, uint32_t height)
+Packet BuildScreenSizeInfo(uint32_t width, uint32_t height)
 {
-    BeginGeneralInfo(buffer, 5);
-    PacketWriteLong(buffer, width);
-    PacketWriteLong(buffer, height);
+    return BeginGeneralInfo(5).U32(width).U32(height).Finish();
 }
 
-void BuildLanguageInfo(uint8_t* buffer, const char* language4)
+Packet BuildLanguageInfo(std::string_view language)
 {
-    BeginGeneralInfo(buffer, 11);
-    PacketWriteBytes(buffer, language4, 4);
+    return BeginGeneralInfo(11).FixedText(language, 4).Finish();
 }
 
-void BuildMapFileMaskInfo(uint8_t* buffer, uint32_t mask)
+Packet BuildMapFileMaskInfo(uint32_t mask)
 {
-    BeginGeneralInfo(buffer, 15);
-    PacketWriteByte(buffer, 10);
-    PacketWriteLong(buffer, mask & 0xFF);
+    return BeginGeneralInfo(15).U8(10).U32(mask & 0xFF).Finish();
 }

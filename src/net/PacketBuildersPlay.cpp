@@ -1,153 +1,116 @@
 // Builders of the packets about objects, movement, combat and the world view.
 #include "net/PacketBuilders.h"
 
-#include "net/Packet.h"
-
 namespace {
 
-void SerialPacket(uint8_t* buffer, uint8_t id, uint32_t serial)
+Packet SerialPacket(uint8_t id, uint32_t serial)
 {
-    PacketBegin(buffer, id);
-    PacketWriteLong(buffer, serial);
+    return PacketWriter(id).U32(serial).Finish();
 }
 
 } // namespace
 
-void BuildWalkRequest(uint8_t* buffer, uint8_t direction, uint8_t sequence, uint32_t walkKey)
+Packet BuildWalkRequest(uint8_t direction, uint8_t sequence, uint32_t walkKey)
 {
-    PacketBegin(buffer, 0x02);
-    PacketWriteByte(buffer, direction);
-    PacketWriteByte(buffer, sequence);
-    PacketWriteLong(buffer, walkKey);
+    return PacketWriter(0x02).U8(direction).U8(sequence).U32(walkKey).Finish();
 }
 
-void BuildAttackRequest(uint8_t* buffer, uint32_t serial) { SerialPacket(buffer, 0x05, serial); }
-void BuildDoubleClick(uint8_t* buffer, uint32_t serial) { SerialPacket(buffer, 0x06, serial); }
-void BuildSingleClick(uint8_t* buffer, uint32_t serial) { SerialPacket(buffer, 0x09, serial); }
-void BuildNameRequest(uint8_t* buffer, uint32_t serial) { SerialPacket(buffer, 0x98, serial); }
+Packet BuildAttackRequest(uint32_t serial) { return SerialPacket(0x05, serial); }
+Packet BuildDoubleClick(uint32_t serial) { return SerialPacket(0x06, serial); }
+Packet BuildSingleClick(uint32_t serial) { return SerialPacket(0x09, serial); }
+Packet BuildNameRequest(uint32_t serial) { return SerialPacket(0x98, serial); }
 
-void BuildPickUpItem(uint8_t* buffer, uint32_t serial, uint16_t amount)
+Packet BuildPickUpItem(uint32_t serial, uint16_t amount)
 {
-    SerialPacket(buffer, 0x07, serial);
-    PacketWriteShort(buffer, amount);
+    return PacketWriter(0x07).U32(serial).U16(amount).Finish();
 }
 
-void BuildDropItem(uint8_t* buffer, uint32_t item, uint16_t x, uint16_t y, uint8_t z, uint32_t container)
+Packet BuildDropItem(uint32_t item, uint16_t x, uint16_t y, uint8_t z, uint32_t container)
 {
-    SerialPacket(buffer, 0x08, item);
-    PacketWriteShort(buffer, x);
-    PacketWriteShort(buffer, y);
-    PacketWriteByte(buffer, z);
-    PacketWriteLong(buffer, container);
+    return PacketWriter(0x08).U32(item).U16(x).U16(y).U8(z).U32(container).Finish();
 }
 
-void BuildWearItem(uint8_t* buffer, uint32_t item, uint8_t layer, uint32_t mobile)
+Packet BuildWearItem(uint32_t item, uint8_t layer, uint32_t mobile)
 {
-    SerialPacket(buffer, 0x13, item);
-    PacketWriteByte(buffer, layer);
-    PacketWriteLong(buffer, mobile);
+    return PacketWriter(0x13).U32(item).U8(layer).U32(mobile).Finish();
 }
 
-void BuildWalkResyncRequest(uint8_t* buffer)
+Packet BuildWalkResyncRequest()
 {
-    PacketBegin(buffer, 0x22);
-    PacketWriteByte(buffer, 0);
-    PacketWriteByte(buffer, 0);
+    return PacketWriter(0x22).U8(0).U8(0).Finish();
 }
 
-void BuildDeathReply(uint8_t* buffer, uint8_t action)
+Packet BuildDeathReply(uint8_t action)
 {
-    PacketBegin(buffer, 0x2C);
-    PacketWriteByte(buffer, action);
+    return PacketWriter(0x2C).U8(action).Finish();
 }
 
-void BuildStatusRequest(uint8_t* buffer, uint8_t type, uint32_t serial)
+Packet BuildStatusRequest(uint8_t type, uint32_t serial)
 {
-    SerialPacket(buffer, 0x34, 0xEDEDEDED);
-    PacketWriteByte(buffer, type);
-    PacketWriteLong(buffer, serial);
+    return PacketWriter(0x34).U32(0xEDEDEDED).U8(type).U32(serial).Finish();
 }
 
-void BuildSkillLock(uint8_t* buffer, uint16_t skill, uint8_t state)
+Packet BuildSkillLock(uint16_t skill, uint8_t state)
 {
-    PacketBegin(buffer, 0x3A);
-    PacketWriteShort(buffer, skill);
-    PacketWriteByte(buffer, state);
+    return PacketWriter(0x3A).U16(skill).U8(state).Finish();
 }
 
-void BuildTargetReply(uint8_t* buffer, uint8_t type, uint32_t cursorId, uint8_t cursorFlags, uint32_t serial,
-                      uint16_t x, uint16_t y, uint16_t z, uint16_t graphic)
+Packet BuildTargetReply(uint8_t type, uint32_t cursorId, uint8_t cursorFlags, uint32_t serial, uint16_t x, uint16_t y,
+                        uint16_t z, uint16_t graphic)
 {
-    PacketBegin(buffer, 0x6C);
-    PacketWriteByte(buffer, type);
-    PacketWriteLong(buffer, cursorId);
-    PacketWriteByte(buffer, cursorFlags);
-    PacketWriteLong(buffer, serial);
-    PacketWriteShort(buffer, x);
-    PacketWriteShort(buffer, y);
-    PacketWriteShort(buffer, z);
-    PacketWriteShort(buffer, graphic);
+    return PacketWriter(0x6C)
+        .U8(type)
+        .U32(cursorId)
+        .U8(cursorFlags)
+        .U32(serial)
+        .U16(x)
+        .U16(y)
+        .U16(z)
+        .U16(graphic)
+        .Finish();
 }
 
-void BuildTradeCommand(uint8_t* buffer, uint8_t action, uint32_t a, uint32_t b, uint32_t c)
+Packet BuildTradeCommand(uint8_t action, uint32_t a, uint32_t b, uint32_t c)
 {
-    PacketBegin(buffer, 0x6F);
-    PacketWriteByte(buffer, action);
-    PacketWriteLong(buffer, a);
-    PacketWriteLong(buffer, b);
-    PacketWriteLong(buffer, c);
-    PacketWriteByte(buffer, 0);
+    return PacketWriter(0x6F).U8(action).U32(a).U32(b).U32(c).U8(0).Finish();
 }
 
-void BuildWarModeRequest(uint8_t* buffer, uint8_t war, uint8_t a, uint8_t b, uint8_t c)
+Packet BuildWarModeRequest(uint8_t war, uint8_t a, uint8_t b, uint8_t c)
 {
-    PacketBegin(buffer, 0x72);
-    for (uint8_t value : {war, a, b, c})
-        PacketWriteByte(buffer, value);
+    return PacketWriter(0x72).U8(war).U8(a).U8(b).U8(c).Finish();
 }
 
-void BuildKeepAlive(uint8_t* buffer, uint8_t value)
+Packet BuildKeepAlive(uint8_t value)
 {
-    PacketBegin(buffer, 0x73);
-    PacketWriteByte(buffer, value);
+    return PacketWriter(0x73).U8(value).Finish();
 }
 
-void BuildRenameRequest(uint8_t* buffer, uint32_t serial, const char* name30)
+Packet BuildRenameRequest(uint32_t serial, std::string_view name)
 {
-    SerialPacket(buffer, 0x75, serial);
-    PacketWriteBytes(buffer, name30, 30);
+    return PacketWriter(0x75).U32(serial).FixedText(name, 30).Finish();
 }
 
-void BuildMenuChoice(uint8_t* buffer, uint32_t serial, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
+Packet BuildMenuChoice(uint32_t serial, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
 {
-    SerialPacket(buffer, 0x7D, serial);
-    for (uint16_t value : {a, b, c, d})
-        PacketWriteShort(buffer, value);
+    return PacketWriter(0x7D).U32(serial).U16(a).U16(b).U16(c).U16(d).Finish();
 }
 
-void BuildHueChoice(uint8_t* buffer, uint32_t serial, uint16_t value, uint16_t hue)
+Packet BuildHueChoice(uint32_t serial, uint16_t value, uint16_t hue)
 {
-    SerialPacket(buffer, 0x95, serial);
-    PacketWriteShort(buffer, value);
-    PacketWriteShort(buffer, hue);
+    return PacketWriter(0x95).U32(serial).U16(value).U16(hue).Finish();
 }
 
-void BuildTipRequest(uint8_t* buffer, uint16_t tip, uint8_t flag)
+Packet BuildTipRequest(uint16_t tip, uint8_t flag)
 {
-    PacketBegin(buffer, 0xA7);
-    PacketWriteShort(buffer, tip);
-    PacketWriteByte(buffer, flag);
+    return PacketWriter(0xA7).U16(tip).U8(flag).Finish();
 }
 
-void BuildMapBlockPacket(uint8_t* buffer, uint32_t block, uint16_t value, const uint8_t* bytes196)
+Packet BuildMapBlockPacket(uint32_t block, uint16_t value, std::span<const uint8_t, 196> bytes)
 {
-    SerialPacket(buffer, 0xC5, block);
-    PacketWriteShort(buffer, value);
-    PacketWriteBytes(buffer, bytes196, 196);
+    return PacketWriter(0xC5).U32(block).U16(value).Bytes(bytes).Finish();
 }
 
-void BuildUpdateRange(uint8_t* buffer, uint8_t range)
+Packet BuildUpdateRange(uint8_t range)
 {
-    PacketBegin(buffer, 0xC8);
-    PacketWriteByte(buffer, range);
+    return PacketWriter(0xC8).U8(range).Finish();
 }

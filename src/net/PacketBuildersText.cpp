@@ -2,10 +2,8 @@
 #include "net/PacketBuilders.h"
 
 #include "core/Utf16.h"
-#include "net/Packet.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -13,172 +11,126 @@ namespace {
 constexpr size_t kCountedTextMax = 254;
 constexpr size_t kBookLineMax = 239;
 
-void WriteZText(uint8_t* buffer, const char* text)
-{
-    PacketWriteBytes(buffer, text, static_cast<int32_t>(std::strlen(text)) + 1);
-}
-
-void WriteCountedUtf8(uint8_t* buffer, std::u16string_view text)
+void WriteCountedUtf8(PacketWriter& w, std::u16string_view text)
 {
     std::string bytes = Utf16ToUtf8(text, kCountedTextMax);
-    PacketWriteByte(buffer, static_cast<uint8_t>(bytes.size() + 1));
-    PacketWriteBytes(buffer, bytes.c_str(), static_cast<int32_t>(bytes.size()) + 1);
+    w.U8(static_cast<uint8_t>(bytes.size() + 1)).ZText(bytes);
 }
 
+// A z-text preceded by its u16 length with the NUL.
+void WriteSizedZText(PacketWriter& w, std::string_view text)
+{
+    w.U16(static_cast<uint16_t>(text.size() + 1)).ZText(text);
+}
 
 } // namespace
 
-
-void BuildTextCommand(uint8_t* buffer, uint8_t type, const char* text, int32_t length)
+Packet BuildTextCommand(uint8_t type, std::string_view text)
 {
-    PacketBegin(buffer, 0x12);
-    PacketWriteByte(buffer, type);
-    PacketWriteBytes(buffer, text, std::max<int32_t>(length, 0));
-    PacketWriteByte(buffer, 0);
+    return PacketWriter(0x12).U8(type).ZText(text).Finish();
 }
 
-void BuildCoursePinCommand(uint8_t* buffer, uint32_t serial, uint8_t command, uint8_t pin, int32_t x, int32_t y)
+Packet BuildCoursePinCommand(uint32_t serial, uint8_t command, uint8_t pin, int32_t x, int32_t y)
 {
-    PacketBegin(buffer, 0x56);
-    PacketWriteLong(buffer, serial);
-    PacketWriteByte(buffer, command);
-    PacketWriteByte(buffer, pin);
-    PacketWriteShort(buffer, static_cast<uint16_t>(x - 24));
-    PacketWriteShort(buffer, static_cast<uint16_t>(y - 31));
+    return PacketWriter(0x56)
+        .U32(serial)
+        .U8(command)
+        .U8(pin)
+        .U16(static_cast<uint16_t>(x - 24))
+        .U16(static_cast<uint16_t>(y - 31))
+        .Finish();
 }
 
-void BuildBookPageRequest(uint8_t* buffer, uint32_t book, uint16_t page)
+Packet BuildBookPageRequest(uint32_t book, uint16_t page)
 {
-    PacketBegin(buffer, 0x66);
-    PacketWriteLong(buffer, book);
-    PacketWriteShort(buffer, 1);
-    PacketWriteShort(buffer, page);
-    PacketWriteShort(buffer, 0xFFFF);
+    return PacketWriter(0x66).U32(book).U16(1).U16(page).U16(0xFFFF).Finish();
 }
 
-void BuildBookPageText(uint8_t* buffer, uint32_t book, uint16_t page, const std::u16string* lines, int32_t count)
+Packet BuildBookPageText(uint32_t book, uint16_t page, const std::u16string* lines, int32_t count)
 {
-    PacketBegin(buffer, 0x66);
+    PacketWriter w(0x66);
     if (lines == nullptr)
-        return;
+        return w.Finish();
     count = std::max<int32_t>(count, 0);
-    PacketWriteLong(buffer, book);
-    PacketWriteShort(buffer, 1);
-    PacketWriteShort(buffer, page);
-    PacketWriteShort(buffer, static_cast<uint16_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        std::string line = Utf16ToUtf8(lines[i], kBookLineMax);
-        PacketWriteBytes(buffer, line.c_str(), static_cast<int32_t>(line.size()) + 1);
-    }
+    w.U32(book).U16(1).U16(page).U16(static_cast<uint16_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        w.ZText(Utf16ToUtf8(lines[i], kBookLineMax));
+    return w.Finish();
 }
 
-void BuildBookHeader(uint8_t* buffer, uint32_t book, const char* title60, const char* author30)
+Packet BuildBookHeader(uint32_t book, std::string_view title, std::string_view author)
 {
-    PacketBegin(buffer, 0x93);
-    PacketWriteLong(buffer, book);
-    PacketWriteByte(buffer, 0);
-    PacketWriteByte(buffer, 0);
-    PacketWriteShort(buffer, 0);
-    PacketWriteBytes(buffer, title60, 60);
-    PacketWriteBytes(buffer, author30, 30);
+    return PacketWriter(0x93).U32(book).U8(0).U8(0).U16(0).FixedText(title, 60).FixedText(author, 30).Finish();
 }
 
-void BuildBookHeaderEx(uint8_t* buffer, uint32_t book, const char* title, const char* author)
+Packet BuildBookHeaderEx(uint32_t book, std::string_view title, std::string_view author)
 {
-    PacketBegin(buffer, 0xD4);
-    PacketWriteLong(buffer, book);
-    PacketWriteByte(buffer, 0);
-    PacketWriteByte(buffer, 0);
-    PacketWriteShort(buffer, 0);
-    for (const char* text : {title, author}) {
-        PacketWriteShort(buffer, static_cast<uint16_t>(std::strlen(text) + 1));
-        WriteZText(buffer, text);
-    }
+    PacketWriter w(0xD4);
+    w.U32(book).U8(0).U8(0).U16(0);
+    WriteSizedZText(w, title);
+    WriteSizedZText(w, author);
+    return w.Finish();
 }
 
-void BuildBoardRequest(uint8_t* buffer, uint8_t command, uint32_t board, uint32_t message)
+Packet BuildBoardRequest(uint8_t command, uint32_t board, uint32_t message)
 {
-    PacketBegin(buffer, 0x71);
-    PacketWriteByte(buffer, command);
-    PacketWriteLong(buffer, board);
-    PacketWriteLong(buffer, message);
+    return PacketWriter(0x71).U8(command).U32(board).U32(message).Finish();
 }
 
-void BuildBoardPost(uint8_t* buffer, uint8_t command, uint32_t board, uint32_t answered,
-                    std::u16string_view subject, std::span<const std::u16string> lines)
+Packet BuildBoardPost(uint8_t command, uint32_t board, uint32_t answered, std::u16string_view subject,
+                      std::span<const std::u16string> lines)
 {
-    PacketBegin(buffer, 0x71);
-    PacketWriteByte(buffer, command);
-    PacketWriteLong(buffer, board);
-    PacketWriteLong(buffer, answered);
+    PacketWriter w(0x71);
+    w.U8(command).U32(board).U32(answered);
     if (subject.empty())
-        PacketWriteByte(buffer, 0);
+        w.U8(0);
     else
-        WriteCountedUtf8(buffer, subject);
+        WriteCountedUtf8(w, subject);
     const size_t count = std::min<size_t>(lines.size(), 255);
-    PacketWriteByte(buffer, static_cast<uint8_t>(count));
+    w.U8(static_cast<uint8_t>(count));
     for (size_t i = 0; i < count; ++i)
-        WriteCountedUtf8(buffer, lines[i]);
+        WriteCountedUtf8(w, lines[i]);
+    return w.Finish();
 }
 
-void BuildPromptReply(uint8_t* buffer, uint32_t a, uint32_t b, uint32_t c, const char* text)
+Packet BuildPromptReply(uint32_t a, uint32_t b, uint32_t c, std::string_view text)
 {
-    PacketBegin(buffer, 0x9A);
-    PacketWriteLong(buffer, a);
-    PacketWriteLong(buffer, b);
-    PacketWriteLong(buffer, c);
-    WriteZText(buffer, text);
+    return PacketWriter(0x9A).U32(a).U32(b).U32(c).ZText(text).Finish();
 }
 
-void BuildHelpRequest(uint8_t* buffer, uint8_t type, const char* text)
+Packet BuildHelpRequest(uint8_t type, std::string_view text)
 {
-    char field[256] = {};
-    std::memcpy(field, text, strnlen(text, sizeof(field)));
-    PacketBegin(buffer, 0x9B);
-    PacketWriteByte(buffer, type);
-    PacketWriteBytes(buffer, field, sizeof(field));
+    return PacketWriter(0x9B).U8(type).FixedText(text, 256).Finish();
 }
 
-void BuildTextEntryReply(uint8_t* buffer, uint32_t serial, uint16_t id, uint8_t flag, const char* text)
+Packet BuildTextEntryReply(uint32_t serial, uint16_t id, uint8_t flag, std::string_view text)
 {
-    PacketBegin(buffer, 0xAC);
-    PacketWriteLong(buffer, serial);
-    PacketWriteShort(buffer, id);
-    PacketWriteByte(buffer, flag);
-    PacketWriteShort(buffer, static_cast<uint16_t>(std::strlen(text) + 1));
-    WriteZText(buffer, text);
+    PacketWriter w(0xAC);
+    w.U32(serial).U16(id).U8(flag);
+    WriteSizedZText(w, text);
+    return w.Finish();
 }
 
-void BuildUnicodePromptReply(uint8_t* buffer, uint32_t a, uint32_t b, uint32_t c, const char* language4,
-                             std::u16string_view text)
+Packet BuildUnicodePromptReply(uint32_t a, uint32_t b, uint32_t c, std::string_view language,
+                               std::u16string_view text)
 {
-    PacketBegin(buffer, 0xC2);
-    PacketWriteLong(buffer, a);
-    PacketWriteLong(buffer, b);
-    PacketWriteLong(buffer, c);
-    PacketWriteBytes(buffer, language4, 4);
-    PacketWriteUnicode(buffer, text.data(), static_cast<int32_t>(text.size()));
+    return PacketWriter(0xC2).U32(a).U32(b).U32(c).FixedText(language, 4).Utf16LowByteFirst(text).Finish();
 }
 
-void BuildBuyReply(uint8_t* buffer, uint32_t vendor, uint8_t flag, std::span<const BuyReplyLine> lines)
+Packet BuildBuyReply(uint32_t vendor, uint8_t flag, std::span<const BuyReplyLine> lines)
 {
-    PacketBegin(buffer, 0x3B);
-    PacketWriteLong(buffer, vendor);
-    PacketWriteByte(buffer, flag);
-    for (const BuyReplyLine& line : lines) {
-        PacketWriteByte(buffer, line.layer);
-        PacketWriteLong(buffer, line.serial);
-        PacketWriteShort(buffer, line.amount);
-    }
+    PacketWriter w(0x3B);
+    w.U32(vendor).U8(flag);
+    for (const BuyReplyLine& line : lines)
+        w.U8(line.layer).U32(line.serial).U16(line.amount);
+    return w.Finish();
 }
 
-void BuildSellReply(uint8_t* buffer, uint32_t vendor, std::span<const SellReplyLine> lines)
+Packet BuildSellReply(uint32_t vendor, std::span<const SellReplyLine> lines)
 {
-    PacketBegin(buffer, 0x9F);
-    PacketWriteLong(buffer, vendor);
-    PacketWriteShort(buffer, static_cast<uint16_t>(lines.size()));
-    for (const SellReplyLine& line : lines) {
-        PacketWriteLong(buffer, line.serial);
-        PacketWriteShort(buffer, line.amount);
-    }
+    PacketWriter w(0x9F);
+    w.U32(vendor).U16(static_cast<uint16_t>(lines.size()));
+    for (const SellReplyLine& line : lines)
+        w.U32(line.serial).U16(line.amount);
+    return w.Finish();
 }

@@ -1,14 +1,11 @@
 #include "net/Packet.h"
 
+#include "core/Report.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr uint16_t kVar = kVariablePacketLength;
-
-// Cursor of the fixed-length packet under construction (variable-length packets keep theirs in
-// bytes 1-2).
-uint16_t g_fixedWriteCursor = 1;
 
 uint16_t LoadHostShort(const uint8_t* p)
 {
@@ -22,54 +19,7 @@ void StoreHostShort(uint8_t* p, uint16_t v)
     std::memcpy(p, &v, 2);
 }
 
-uint16_t WriteCursor(const uint8_t* buffer)
-{
-    return IsVariableLengthId(buffer[0]) ? LoadHostShort(buffer + 1) : g_fixedWriteCursor;
-}
-
-// Returns where the next count bytes go and advances the cursor past them.
-uint8_t* Reserve(uint8_t* buffer, int32_t count)
-{
-    uint16_t at = WriteCursor(buffer);
-    uint16_t next = static_cast<uint16_t>(at + count);
-    if (IsVariableLengthId(buffer[0]))
-        StoreHostShort(buffer + 1, next);
-    else
-        g_fixedWriteCursor = next;
-    return buffer + at;
-}
-
-// Where a field of size bytes at the cursor lies, or -1 when it is not wholly inside the packet.
-int32_t FieldPosition(const uint8_t* packet, int32_t cursor, int32_t size)
-{
-    int32_t length = PacketLength(packet);
-    int32_t header = PacketHeaderSize(packet[0]);
-    if (cursor < 0 || size < 0)
-        return -1;
-    int64_t position = static_cast<int64_t>(header) + cursor;
-    if (position >= length || position + size > length)
-        return -1;
-    return static_cast<int32_t>(position);
-}
-
 } // namespace
-
-const uint16_t PacketLengthTable[kMaxPacketId + 1] = {
-    104, 5, 7, kVar, 2, 5, 5, 7, 14, 5, 11, 7, kVar, 3, kVar, 61,  // 00
-    215, kVar, kVar, 10, 6, 9, kVar, kVar, kVar, kVar, kVar, 37, kVar, 5, 4, 8,  // 10
-    19, 8, 3, 26, 7, 20, 5, 2, 5, 1, 5, 2, 2, 17, 15, 10,  // 20
-    5, kVar, 2, 2, 10, 653, kVar, 8, 7, 9, kVar, kVar, kVar, 2, 37, kVar,  // 30
-    201, kVar, kVar, 553, 713, 5, kVar, 11, 73, 93, 5, 9, kVar, kVar, 6, 2,  // 40
-    kVar, kVar, kVar, 2, 12, 1, 11, 110, 106, kVar, kVar, 4, 2, 73, kVar, 49,  // 50
-    5, 9, 15, 13, 1, 4, kVar, 21, kVar, kVar, 3, 9, 19, 3, 14, kVar,  // 60
-    28, kVar, 5, 2, kVar, 35, 16, 17, kVar, 9, kVar, 2, kVar, 13, 2, kVar,  // 70
-    62, kVar, 2, 39, 69, 2, kVar, kVar, 66, kVar, kVar, kVar, 11, kVar, kVar, kVar,  // 80
-    19, 65, kVar, 99, kVar, 9, kVar, 2, kVar, 26, kVar, 258, 309, 51, kVar, kVar,  // 90
-    3, 9, 9, 9, 149, kVar, kVar, 4, kVar, kVar, 5, kVar, kVar, kVar, kVar, 13,  // A0
-    kVar, kVar, kVar, kVar, kVar, 64, 9, kVar, kVar, 3, 6, 9, 3, kVar, kVar, kVar,  // B0
-    36, kVar, kVar, kVar, 6, 203, 1, 49, 2, 6, 6, 7, kVar, 1, kVar, 78,  // C0
-    kVar, 2, 25, kVar, kVar, kVar, kVar, kVar, kVar, 268, kVar, kVar, 9,  // D0
-};
 
 bool IsVariableLengthId(uint8_t id)
 {
@@ -100,130 +50,252 @@ void SwapPacketLengthField(uint8_t* packet)
     }
 }
 
-void PacketBegin(uint8_t* buffer, uint8_t id)
+bool IsWholePacket(std::span<const uint8_t> bytes)
 {
-    buffer[0] = id;
+    if (bytes.empty() || bytes.size() < static_cast<size_t>(PacketHeaderSize(bytes[0])))
+        return false;
+    return PacketLength(bytes.data()) == bytes.size();
+}
+
+// --- Packet
+
+std::vector<uint8_t> Packet::WireBytes() const
+{
+    std::vector<uint8_t> wire = m_bytes;
+    if (!wire.empty())
+        SwapPacketLengthField(wire.data());
+    return wire;
+}
+
+// --- PacketWriter
+
+PacketWriter::PacketWriter(uint8_t id) : m_id(id)
+{
+    m_bytes.reserve(IsVariableLengthId(id) ? 64 : PacketLength(&id));
+    m_bytes.push_back(id);
     if (IsVariableLengthId(id))
-        StoreHostShort(buffer + 1, 3);
-    else
-        g_fixedWriteCursor = 1;
+        m_bytes.resize(3);
 }
 
-void PacketWriteByte(uint8_t* buffer, uint8_t value)
+uint8_t* PacketWriter::Reserve(size_t count)
 {
-    *Reserve(buffer, 1) = value;
-}
-
-void PacketWriteShort(uint8_t* buffer, uint16_t value)
-{
-    uint8_t* p = Reserve(buffer, 2);
-    p[0] = static_cast<uint8_t>(value >> 8);
-    p[1] = static_cast<uint8_t>(value);
-}
-
-void PacketWriteLong(uint8_t* buffer, uint32_t value)
-{
-    uint8_t* p = Reserve(buffer, 4);
-    p[0] = static_cast<uint8_t>(value >> 24);
-    p[1] = static_cast<uint8_t>(value >> 16);
-    p[2] = static_cast<uint8_t>(value >> 8);
-    p[3] = static_cast<uint8_t>(value);
-}
-
-void PacketWriteBytes(uint8_t* buffer, const void* source, int32_t count)
-{
-    if (count <= 0)
-        return;
-    std::memcpy(Reserve(buffer, count), source, static_cast<size_t>(count));
-}
-
-void PacketWriteUnicode(uint8_t* buffer, const char16_t* units, int32_t count)
-{
-    if (count <= 0)
-        return;
-    uint8_t* p = Reserve(buffer, count * 2);
-    for (int32_t i = 0; i < count; ++i) {
-        p[2 * i] = static_cast<uint8_t>(units[i]);
-        p[2 * i + 1] = static_cast<uint8_t>(units[i] >> 8);
+    if (!m_ok || count > kMaxPacketSize - m_bytes.size()) {
+        m_ok = false;
+        return nullptr;
     }
+    const size_t at = m_bytes.size();
+    m_bytes.resize(at + count);
+    return m_bytes.data() + at;
 }
 
-uint16_t PacketWrittenLength(const uint8_t* buffer)
+PacketWriter& PacketWriter::U8(uint8_t value)
 {
-    return WriteCursor(buffer);
+    if (uint8_t* p = Reserve(1))
+        p[0] = value;
+    return *this;
 }
 
-bool PacketReadByte(const uint8_t* packet, int32_t& cursor, uint8_t& out)
+PacketWriter& PacketWriter::U16(uint16_t value)
 {
-    int32_t at = FieldPosition(packet, cursor, 1);
-    out = 0;
-    if (at < 0)
-        return false;
-    out = packet[at];
-    cursor += 1;
-    return true;
-}
-
-bool PacketReadShort(const uint8_t* packet, int32_t& cursor, uint16_t& out)
-{
-    int32_t at = FieldPosition(packet, cursor, 2);
-    out = 0;
-    if (at < 0)
-        return false;
-    out = static_cast<uint16_t>((packet[at] << 8) | packet[at + 1]);
-    cursor += 2;
-    return true;
-}
-
-bool PacketReadLong(const uint8_t* packet, int32_t& cursor, uint32_t& out)
-{
-    int32_t at = FieldPosition(packet, cursor, 4);
-    out = 0;
-    if (at < 0)
-        return false;
-    out = (uint32_t{packet[at]} << 24) | (uint32_t{packet[at + 1]} << 16) |
-          (uint32_t{packet[at + 2]} << 8) | uint32_t{packet[at + 3]};
-    cursor += 4;
-    return true;
-}
-
-int32_t PacketReadPointer(const uint8_t* packet, int32_t& cursor, int32_t count, const uint8_t*& out)
-{
-    out = nullptr;
-    // A zero-length field still needs its position to lie inside (or just at the end of) the packet.
-    int32_t header = PacketHeaderSize(packet[0]);
-    if (count == 0) {
-        if (cursor < 0 || header + static_cast<int64_t>(cursor) > PacketLength(packet))
-            return 0;
-        out = packet + header + cursor;
-        return 0;
+    if (uint8_t* p = Reserve(2)) {
+        p[0] = static_cast<uint8_t>(value >> 8);
+        p[1] = static_cast<uint8_t>(value);
     }
-    int32_t at = FieldPosition(packet, cursor, count);
-    if (at < 0)
+    return *this;
+}
+
+PacketWriter& PacketWriter::U32(uint32_t value)
+{
+    if (uint8_t* p = Reserve(4)) {
+        p[0] = static_cast<uint8_t>(value >> 24);
+        p[1] = static_cast<uint8_t>(value >> 16);
+        p[2] = static_cast<uint8_t>(value >> 8);
+        p[3] = static_cast<uint8_t>(value);
+    }
+    return *this;
+}
+
+PacketWriter& PacketWriter::Bytes(std::span<const uint8_t> bytes)
+{
+    return Bytes(bytes.data(), bytes.size());
+}
+
+PacketWriter& PacketWriter::Bytes(const void* data, size_t count)
+{
+    if (count == 0)
+        return *this;
+    if (uint8_t* p = Reserve(count))
+        std::memcpy(p, data, count);
+    return *this;
+}
+
+PacketWriter& PacketWriter::Zeros(size_t count)
+{
+    // Reserve fills with zeros.
+    Reserve(count);
+    return *this;
+}
+
+PacketWriter& PacketWriter::FixedText(std::string_view text, size_t width)
+{
+    if (uint8_t* p = Reserve(width))
+        std::memcpy(p, text.data(), std::min(text.size(), width));
+    return *this;
+}
+
+PacketWriter& PacketWriter::ZText(std::string_view text)
+{
+    if (uint8_t* p = Reserve(text.size() + 1))
+        std::memcpy(p, text.data(), text.size());
+    return *this;
+}
+
+PacketWriter& PacketWriter::Utf16LowByteFirst(std::u16string_view text)
+{
+    if (uint8_t* p = Reserve(text.size() * 2)) {
+        for (char16_t unit : text) {
+            *p++ = static_cast<uint8_t>(unit);
+            *p++ = static_cast<uint8_t>(unit >> 8);
+        }
+    }
+    return *this;
+}
+
+PacketWriter& PacketWriter::Utf16BigEndian(std::u16string_view text)
+{
+    if (uint8_t* p = Reserve(text.size() * 2)) {
+        for (char16_t unit : text) {
+            *p++ = static_cast<uint8_t>(unit >> 8);
+            *p++ = static_cast<uint8_t>(unit);
+        }
+    }
+    return *this;
+}
+
+Packet PacketWriter::Finish()
+{
+    std::vector<uint8_t> bytes;
+    bytes.swap(m_bytes);
+    const bool ok = m_ok;
+    m_ok = false;
+    if (bytes.empty())
+        return Packet(); // finished before
+    if (!ok) {
+        ReportError("packet 0x%02X %s: longer than %zu bytes; not sent", m_id, PacketName(m_id), kMaxPacketSize);
+        return Packet();
+    }
+    if (IsVariableLengthId(m_id)) {
+        StoreHostShort(bytes.data() + 1, static_cast<uint16_t>(bytes.size()));
+    } else if (bytes.size() != PacketLength(&m_id)) {
+        // The receiver frames a fixed-length packet by its table length; any other size would
+        // shift every packet after it.
+        ReportError("packet 0x%02X %s: %zu bytes written for a length of %u; not sent", m_id, PacketName(m_id),
+                    bytes.size(), unsigned{PacketLength(&m_id)});
+        return Packet();
+    }
+    return Packet(std::move(bytes));
+}
+
+// --- PacketReader
+
+PacketReader::PacketReader(std::span<const uint8_t> packet) : m_packet(packet)
+{
+    const size_t header = packet.empty() ? 0 : static_cast<size_t>(PacketHeaderSize(packet[0]));
+    m_header = std::min(header, packet.size());
+    m_position = m_header;
+    m_end = packet.size();
+}
+
+const uint8_t* PacketReader::Take(size_t count)
+{
+    if (count > Remaining()) {
+        m_ok = false;
+        return nullptr;
+    }
+    const uint8_t* p = m_packet.data() + m_position;
+    m_position += count;
+    return p;
+}
+
+uint8_t PacketReader::U8()
+{
+    const uint8_t* p = Take(1);
+    return p != nullptr ? p[0] : 0;
+}
+
+uint16_t PacketReader::U16()
+{
+    const uint8_t* p = Take(2);
+    return p != nullptr ? static_cast<uint16_t>((p[0] << 8) | p[1]) : 0;
+}
+
+uint32_t PacketReader::U32()
+{
+    const uint8_t* p = Take(4);
+    if (p == nullptr)
         return 0;
-    out = packet + at;
-    cursor += count;
-    return count;
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-bool PacketReadStringBounded(const uint8_t* packet, int32_t& cursor, const char*& out)
+std::span<const uint8_t> PacketReader::Bytes(size_t count)
 {
-    out = nullptr;
-    int32_t at = FieldPosition(packet, cursor, 1);
-    if (at < 0)
-        return false;
-    const void* nul = std::memchr(packet + at, 0, static_cast<size_t>(PacketLength(packet) - at));
-    if (nul == nullptr)
-        return false;
-    int32_t size = static_cast<int32_t>(static_cast<const uint8_t*>(nul) - (packet + at));
-    out = reinterpret_cast<const char*>(packet + at);
-    cursor += size + 1;
-    return true;
+    const uint8_t* p = Take(count);
+    return p != nullptr ? std::span<const uint8_t>(p, count) : std::span<const uint8_t>();
 }
 
-const char* PacketReadString(const uint8_t* packet, int32_t& cursor)
+std::string_view PacketReader::FixedText(size_t width)
 {
-    const char* out = nullptr;
-    PacketReadStringBounded(packet, cursor, out);
-    return out;
+    const uint8_t* p = Take(width);
+    if (p == nullptr)
+        return {};
+    const char* text = reinterpret_cast<const char*>(p);
+    return std::string_view(text, ::strnlen(text, width));
+}
+
+std::string_view PacketReader::ZText()
+{
+    const uint8_t* at = m_packet.data() + m_position;
+    const void* nul = Remaining() > 0 ? std::memchr(at, 0, Remaining()) : nullptr;
+    if (nul == nullptr) {
+        m_ok = false;
+        return {};
+    }
+    const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(nul) - at);
+    m_position += length + 1;
+    return std::string_view(reinterpret_cast<const char*>(at), length);
+}
+
+std::u16string PacketReader::Utf16(size_t count)
+{
+    if (count > Remaining() / 2) {
+        m_ok = false;
+        return {};
+    }
+    const uint8_t* p = Take(count * 2);
+    std::u16string text(count, u'\0');
+    for (size_t i = 0; i < count; ++i)
+        text[i] = static_cast<char16_t>((p[2 * i] << 8) | p[2 * i + 1]);
+    return text;
+}
+
+std::u16string PacketReader::Utf16UpToNul(size_t maxUnits)
+{
+    std::u16string text;
+    while (text.size() < maxUnits) {
+        if (Remaining() < 2) {
+            m_position = m_end;
+            break;
+        }
+        const uint8_t* p = Take(2);
+        const auto unit = static_cast<char16_t>((p[0] << 8) | p[1]);
+        if (unit == 0)
+            break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+void PacketReader::Skip(size_t count)
+{
+    Take(count);
 }

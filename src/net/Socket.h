@@ -26,6 +26,7 @@
 #include "net/TrafficStats.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Process-wide switches set by other modules.
@@ -114,10 +115,11 @@ public:
     // Reads until the socket would block or the receive buffer is full, unmasking in game mode.
     ReadResult ReadAvailable();
 
-    // Appends a built packet to the send buffer: counts it, turns its length field to big-endian
-    // in the caller's buffer, and enciphers it with the LoginCipher outside game mode. A packet
-    // that does not fit is dropped; false then.
-    bool QueuePacket(uint8_t* packet);
+    // Appends a built packet (length field in host order) to the send buffer: counts it, turns
+    // its length field big-endian in the send buffer, and enciphers it with the LoginCipher
+    // outside game mode. A packet that does not fit, or whose bytes are not one whole packet, is
+    // dropped; false then.
+    bool QueuePacket(std::span<const uint8_t> packet);
     // Appends raw bytes the same way (no statistics, no length turn); false when they do not fit.
     bool QueueBytes(const uint8_t* bytes, int32_t count);
     // Sends once; true when bytes remain queued. Bytes the socket will not take now stay queued.
@@ -188,6 +190,9 @@ public:
     static void SetConnectTimeoutMs(int32_t ms);
 
 protected:
+    // Copies bytes behind the queued ones (turning a packet's length field big-endian when asked)
+    // and enciphers them with the LoginCipher outside game mode; false when they do not fit.
+    bool AppendToSendBuffer(const uint8_t* bytes, int32_t count, bool packetLengthToWire);
     // Clears the buffers, lengths, pause state and cipher positions (not the flags).
     void ClearTransferState();
     // Close and report the loss; false, for use in return statements.

@@ -1,5 +1,10 @@
-// Until targeting lands no target cursor is ever up.
 #include "net/Targeting.h"
 
-bool IsTargetCursorUp() { return false; }
-void CancelTarget() {}
+#include "core/Placeholder.h"
+
+bool IsTargetCursorUp()
+{
+    VELMORA_PLACEHOLDER("targeting requests and replies");
+    return false;
+}
+void CancelTarget() { VELMORA_PLACEHOLDER("targeting requests and replies"); }

@@ -39,6 +39,16 @@ void SetTickSourceForTesting(std::function<uint32_t()> source);
 void SetSystemTimeSourceForTesting(std::function<uint64_t()> source);
 void SetCalendarSourceForTesting(std::function<int64_t()> source);
 
+// Blocks the calling thread for at least the given milliseconds; 0 only gives up the rest of the
+// time slice. Thread-safe. Product code waits only through this, so that a test passes the time
+// on its own clocks instead of waiting.
+void SleepMs(uint32_t milliseconds);
+
+// Tests replace the wait (typically with one that moves their tick source on by the time asked
+// for); passing nullptr restores the real one. Not thread-safe: set before the code under test
+// runs, and the replacement runs on whichever thread waits.
+void SetSleepForTesting(std::function<void(uint32_t milliseconds)> sleeper);
+
 // ---------------------------------------------------------------------------------------------
 // Locks and threads
 

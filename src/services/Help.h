@@ -1,6 +1,7 @@
 // The help services: the topic index and the context-help window that F1 opens.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class Gump;
@@ -14,3 +15,12 @@ Gump* GetContextHelpGump();
 Gump* OpenContextHelpGump(const std::u16string& text);
 // Frees the entries of the web page window's history and sets its position to -1.
 void FreeWebPageHistory();
+
+// The popup help's state and font, from the options.
+void SetPopupHelpShown(bool shown);
+void SetPopupHelpFirstUse(bool firstUse);
+void SetPopupHelpSticky(bool sticky);
+void SetPopupHelpPersistent(bool persistent);
+void SetPopupHelpDelay(int32_t delay);
+void SetPopupHelpFont(int32_t font);
+void SetPopupHelpColor(int32_t colour);

@@ -1,5 +1,6 @@
-// Until the service channel lands the socket never connects.
 #include "services/ServiceSocket.h"
+
+#include "core/Placeholder.h"
 
 #include <memory>
 
@@ -13,9 +14,13 @@ std::unique_ptr<CGMSSock>& Socket()
 
 CGMSSock::CGMSSock() = default;
 CGMSSock::~CGMSSock() = default;
-void CGMSSock::Poll() {}
+void CGMSSock::Poll() { VELMORA_PLACEHOLDER("service socket"); }
 
 CGMSSock* GetServiceSocket() { return Socket().get(); }
 void RecreateServiceSocket() { Socket() = std::make_unique<CGMSSock>(); }
 void DeleteServiceSocket() { Socket().reset(); }
-int64_t LaunchBrowser(int32_t, const char*, const char*) { return 0; }
+int64_t LaunchBrowser(int32_t, const char*, const char*)
+{
+    VELMORA_PLACEHOLDER("service socket");
+    return 0;
+}

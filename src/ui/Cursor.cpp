@@ -1,7 +1,6 @@
-// Until the gump framework lands, the cursor module keeps its state, its locks and the screen
-// lock. The mouse timer thread and the main thread share the point, the kind and the flags, so
-// they are guarded by the point lock or are atomic.
 #include "ui/Cursor.h"
+
+#include "core/Placeholder.h"
 
 #include "platform/Platform.h"
 
@@ -39,8 +38,8 @@ void InitCursors()
 void ShutdownCursors() { g_redrawPending = false; }
 platform::CriticalSection& GetScreenLock() { return ScreenLock(); }
 void EnableSoftwareCursor(int32_t value) { g_softwareCursorEnabled = value; }
-void DrawSoftwareCursor() {}
-void EraseSoftwareCursor() {}
+void DrawSoftwareCursor() { VELMORA_PLACEHOLDER("cursor and mouse dispatch"); }
+void EraseSoftwareCursor() { VELMORA_PLACEHOLDER("cursor and mouse dispatch"); }
 
 void RedrawSoftwareCursor(int32_t takeLock)
 {
@@ -57,7 +56,7 @@ void RedrawSoftwareCursor(int32_t takeLock)
 
 bool ServicePendingCursorRedraw() { return g_redrawPending.exchange(false); }
 
-void UpdateCursorShape() {}
+void UpdateCursorShape() { VELMORA_PLACEHOLDER("cursor and mouse dispatch"); }
 bool IsCursorChanged() { return g_cursorChanged; }
 
 void GetCursorPoint(int32_t& x, int32_t& y)
@@ -81,4 +80,10 @@ void SetCursorKind(int32_t kind)
 }
 
 int32_t GetCursorKind() { return g_cursorKind; }
-void LoadCursorImages() {}
+void LoadCursorImages() { VELMORA_PLACEHOLDER("cursor and mouse dispatch"); }
+
+void SetStandardCursor(int32_t argument)
+{
+    bool plain = (argument >= 1 && argument <= 8) || (argument >= 31 && argument <= 38);
+    SetCursorKind(plain ? 0 : 17);
+}

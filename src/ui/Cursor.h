@@ -28,6 +28,8 @@ void GetCursorPoint(int32_t& x, int32_t& y);
 void HandleMouseMove(int32_t x, int32_t y);
 void SetCursorKind(int32_t kind);
 int32_t GetCursorKind();
+// Cursor kind 0 for the arguments 1-8 and 31-38, otherwise kind 17.
+void SetStandardCursor(int32_t argument);
 
 // Loads the cursor images from the art file.
 void LoadCursorImages();

@@ -1,6 +1,8 @@
 #include "ui/Desktop.h"
 
+#include "core/Placeholder.h"
+
 uint8_t ContainerRestoreDone = 1;
 
-void SaveDesktop() {}
+void SaveDesktop() { VELMORA_PLACEHOLDER("desktop save and restore"); }
 void ProcessPendingContainerOpens() { ContainerRestoreDone = 1; }

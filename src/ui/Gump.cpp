@@ -1,5 +1,6 @@
-// Until the gump framework lands a gump only keeps its validity and the focus is a reference.
 #include "ui/Gump.h"
+
+#include "core/Placeholder.h"
 
 #include "core/Memory.h"
 
@@ -20,4 +21,4 @@ Gump::~Gump()
 Gump* GetKeyboardFocusGump() { return IsValidObject(g_focus) ? g_focus : nullptr; }
 void SetKeyboardFocusGump(Gump* gump) { g_focus = gump; }
 void ReleaseFocus() { g_focus = nullptr; }
-void ClampGumpToScreen(Gump*) {}
+void ClampGumpToScreen(Gump*) { VELMORA_PLACEHOLDER("gump base and gump tree"); }

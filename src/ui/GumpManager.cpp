@@ -1,6 +1,6 @@
-// Until the gump framework lands there are no gumps: the screen services only keep the back
-// buffer and its presentation working.
 #include "ui/GumpManager.h"
+
+#include "core/Placeholder.h"
 
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
@@ -8,11 +8,8 @@
 
 #include <algorithm>
 
-int32_t GameAreaPositionX = 0;
-int32_t GameAreaPositionY = 0;
-
-void InitGumpManager() {}
-void ShutdownGumpManager() {}
+void InitGumpManager() { VELMORA_PLACEHOLDER("gump base and gump tree"); }
+void ShutdownGumpManager() { VELMORA_PLACEHOLDER("gump base and gump tree"); }
 void ResetGdiDC()
 {
     DestroyBackBuffer();
@@ -34,5 +31,5 @@ void PresentScreenRect(const ScreenRect&, int32_t)
 {
     PresentBackBuffer();
 }
-void UpdateGumps() {}
-void UpdateMouseHover() {}
+void UpdateGumps() { VELMORA_PLACEHOLDER("gump base and gump tree"); }
+void UpdateMouseHover() { VELMORA_PLACEHOLDER("gump base and gump tree"); }

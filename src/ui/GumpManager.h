@@ -1,15 +1,9 @@
 // The gump framework's screen services that the graphics and the application core rely on.
 #pragma once
 
+#include "graphics/ScreenRect.h"
+
 #include <cstdint>
-
-struct ScreenRect {
-    int32_t left, top, right, bottom; // right and bottom exclusive
-};
-
-// The game area's top-left inside the back buffer and the window.
-extern int32_t GameAreaPositionX;
-extern int32_t GameAreaPositionY;
 
 void InitGumpManager();
 void ShutdownGumpManager();

@@ -1,8 +1,9 @@
-// Until the gump framework lands there is nothing under the mouse.
 #include "ui/MouseInput.h"
 
-void HandleLeftButtonDown(int32_t, int32_t) {}
-void HandleLeftButtonUp(int32_t, int32_t) {}
-void HandleRightButtonDown(int32_t, int32_t) {}
-void HandleRightButtonUp(int32_t, int32_t) {}
-void ShowAllNameBars(bool) {}
+#include "core/Placeholder.h"
+
+void HandleLeftButtonDown(int32_t, int32_t) { VELMORA_PLACEHOLDER("cursor and mouse dispatch"); }
+void HandleLeftButtonUp(int32_t, int32_t) { VELMORA_PLACEHOLDER("cursor and mouse dispatch"); }
+void HandleRightButtonDown(int32_t, int32_t) { VELMORA_PLACEHOLDER("cursor and mouse dispatch"); }
+void HandleRightButtonUp(int32_t, int32_t) { VELMORA_PLACEHOLDER("cursor and mouse dispatch"); }
+void ShowAllNameBars(bool) { VELMORA_PLACEHOLDER("cursor and mouse dispatch"); }

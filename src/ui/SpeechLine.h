@@ -23,6 +23,12 @@ void SetSpeechLine(SpeechLine* line);
 // Set by the prompt packets while a server text prompt waits for an answer.
 extern uint8_t PromptPending;
 
+// The amount of speech sent recently and the tick-source time it was last lowered at.
+extern int32_t SpeechCounter;
+extern uint32_t SpeechReference;
+// Lowers the counter by SpamLimit per second since the reference (the game tick's 76 ms step).
+void DecaySpeechCounter();
+
 // True while the speech counter is below the configuration value SpamLimit.
 bool IsSpeechAllowed();
 // Adds the length of a sent text in characters to the speech counter.

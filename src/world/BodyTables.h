@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+// The body drawn for a mount item's graphic (200 for a graphic that is no mount).
+int32_t MountItemToBody(int32_t graphic);
+
 // The season 0..4 (initially 1).
 extern int32_t CurrentSeason;
 

@@ -1,7 +1,8 @@
 #include "world/Items.h"
 
 #include "core/Memory.h"
-#include "world/WorldHooks.h"
+#include "ui/Gump.h"
+#include "world/SceneGrid.h"
 
 ContainerItem::ContainerItem(uint32_t serial, int32_t graphic, int32_t graphicOffset, bool staysInWorldList)
     : Item(serial, graphic, graphicOffset, staysInWorldList)
@@ -12,11 +13,9 @@ ContainerItem::~ContainerItem()
 {
     if (!m_removed || m_linkedIn)
         Item::RemoveFromWorld();
-    auto& hooks = GetWorldHooks();
-    if (m_spriteSlices && hooks.releaseSpriteSlices)
-        hooks.releaseSpriteSlices(this);
-    if (m_containerGump && hooks.deleteGump)
-        hooks.deleteGump(m_containerGump);
+    if (m_spriteSlices)
+        ReleaseSpriteSlices(this);
+    delete m_containerGump;
     ClearContents();
     m_firstChild = nullptr;
     m_containerGump = nullptr;
@@ -64,9 +63,7 @@ MapItem::~MapItem()
 {
     if (!m_removed || m_linkedIn)
         Item::RemoveFromWorld();
-    if (m_mapGump)
-        if (auto hook = GetWorldHooks().deleteGump)
-            hook(m_mapGump);
+    delete m_mapGump;
     m_mapGump = nullptr;
     FreePins();
 }

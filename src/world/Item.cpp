@@ -1,11 +1,14 @@
 #include "world/Items.h"
 
-#include "world/CellGridHooks.h"
+#include "world/SceneGrid.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/Tiledata.h"
-#include "world/WorldHooks.h"
+#include "ui/Gump.h"
+#include "world/Multis.h"
+#include "world/WorldObserversLocal.h"
 #include "world/WorldLists.h"
+#include "world/WorldListsLocal.h"
 
 namespace {
 
@@ -63,11 +66,9 @@ void Item::ReleaseItemParts()
     if (m_multiComponents) {
         MultiComponentList* list = m_multiComponents;
         m_multiComponents = nullptr;
-        if (auto hook = GetWorldHooks().releaseMultiComponents)
-            hook(list, m_keepMultiComponents);
+        ReleaseMultiComponents(list, m_keepMultiComponents);
     }
-    if (auto hook = GetWorldHooks().itemReleased)
-        hook(this);
+    worldobservers::ItemReleased(*this);
     if (!m_removed || m_linkedIn)
         Item::RemoveFromWorld();
     // An item that is not placeable ignores RemoveFromWorld, yet it must not stay threaded
@@ -113,8 +114,7 @@ bool Item::IsMovable() const
 bool Item::IsInRange(int32_t range, int32_t centerX, int32_t centerY) const
 {
     if (m_multiComponents)
-        if (auto hook = GetWorldHooks().multiExtent)
-            range += hook(m_multiComponents);
+        range += MultiExtent(m_multiComponents);
     return StaticObject::IsInRange(range, centerX, centerY);
 }
 
@@ -155,8 +155,7 @@ void Item::RemoveFromWorld()
                 mobile->m_handsFull = 0;
             if (m_layer == 25)
                 mobile->m_mounted = 0;
-            if (auto hook = GetWorldHooks().equipmentChanged)
-                hook(mobile);
+            worldobservers::EquipmentChanged(*mobile);
         }
     } else if (m_personalLight != 0) {
         worldlists::ChangePersonalLight(-m_personalLight);
@@ -165,16 +164,13 @@ void Item::RemoveFromWorld()
     UnlinkPlacement();
     m_parent = nullptr;
 
-    auto& hooks = GetWorldHooks();
-    if (parent && parent->m_graphic == kVendorStockGraphic && hooks.vendorStockChanged)
-        hooks.vendorStockChanged(parent->m_parent, m_serial);
-    if (parent && hooks.containerChanged)
-        hooks.containerChanged(parent, this, false);
-    if (hooks.itemLeftWorld)
-        hooks.itemLeftWorld(this);
+    if (parent && parent->m_graphic == kVendorStockGraphic)
+        worldobservers::VendorStockChanged(parent->m_parent, m_serial);
+    if (parent)
+        worldobservers::ContainerChanged(*parent, *this, false);
+    worldobservers::ItemLeftWorld(*this);
     for (int32_t i : {1, 3}) {
-        if (m_gumps[i] && hooks.deleteGump)
-            hooks.deleteGump(m_gumps[i]);
+        delete m_gumps[i];
         m_gumps[i] = nullptr;
     }
 }
@@ -236,8 +232,7 @@ bool Item::MoveIntoContainer(ContainerItem* container, uint32_t xy, int32_t z)
     }
     m_linkedIn = 2;
     m_removed = 0;
-    if (auto hook = GetWorldHooks().containerChanged)
-        hook(container, this, true);
+    worldobservers::ContainerChanged(*container, *this, true);
     return true;
 }
 

@@ -1,12 +1,13 @@
 #include "world/Mobile.h"
 
 #include "core/CharacterData.h"
-#include "core/GameTick.h"
+#include "core/Clock.h"
 #include "core/Memory.h"
-#include "world/CellGridHooks.h"
+#include "world/SceneGrid.h"
 #include "world/Tiledata.h"
-#include "world/WorldHooks.h"
+#include "world/WorldObserversLocal.h"
 #include "world/WorldLists.h"
+#include "world/WorldListsLocal.h"
 
 Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorldList)
     : ContainerItem(serial, body, graphicOffset, inWorldList)
@@ -19,8 +20,7 @@ Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorl
 
 Mobile::~Mobile()
 {
-    if (auto hook = GetWorldHooks().mobileGoing)
-        hook(this);
+    worldobservers::MobileGoing(*this);
     if (m_placed)
         RemoveFromCellGrid();
     if (m_trackedEntry)
@@ -78,8 +78,7 @@ bool Mobile::SetLayerItem(int32_t layer, Item* item)
         m_handsFull = 1;
     if (layer == 25)
         m_mounted = 1;
-    if (auto hook = GetWorldHooks().equipmentChanged)
-        hook(this);
+    worldobservers::EquipmentChanged(*this);
     return true;
 }
 
@@ -125,4 +124,25 @@ uint16_t GetNotorietyHue(const Mobile* mobile) { return mobile ? GetNotorietyHue
 int32_t GetItemAnimId(const StaticObject* object)
 {
     return object ? GetItemTiledata(object->m_graphic).animId : -1;
+}
+
+namespace {
+bool g_playerWar = false;
+} // namespace
+
+bool IsPlayerDeadBody() { return IsValidObject(ThePlayer) && ThePlayer->IsDeadBody(); }
+bool GetPlayerWarFlag() { return IsValidObject(ThePlayer) ? ThePlayer->m_war != 0 : g_playerWar; }
+
+void ApplyPlayerWarFlag(bool war)
+{
+    g_playerWar = war;
+    if (!IsValidObject(ThePlayer))
+        return;
+    // Taken out of its cell and placed again, so that it sorts and redraws with its new stance.
+    bool placed = ThePlayer->m_placed != 0;
+    if (placed)
+        ThePlayer->RemoveFromCellGrid();
+    ThePlayer->m_war = war ? 1 : 0;
+    if (placed)
+        ThePlayer->PlaceInCellGrid();
 }

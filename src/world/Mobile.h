@@ -36,6 +36,7 @@ public:
     int32_t GetTileValue3() const override { return 1; }
     int32_t GetArtImageId() const override;
     void GetScreenPoint(int32_t& x, int32_t& y) const override;
+    bool IsCulled() const override;
 
     virtual int32_t GetServerActionFrame() const { return m_actionPlaying ? m_actionFrame : -1; }
     virtual bool IsNotInnocent() const { return false; }
@@ -109,6 +110,8 @@ public:
     bool IsNotCriminalRange() const override { return true; }
     bool IsInRange(int32_t, int32_t, int32_t) const override { return true; }
     void SetNotoriety(int32_t notoriety) override;
+    // The player is culled only when not placed: the roof cut is there to show it.
+    bool IsCulled() const override { return m_placed == 0; }
 
     int32_t GetUpdateRange() const { return m_updateRange; }
     void SetUpdateRange(int32_t range) { m_updateRange = static_cast<uint8_t>(range); }
@@ -135,3 +138,9 @@ uint16_t GetNotorietyHue(int32_t notoriety);
 uint16_t GetNotorietyHue(const Mobile* mobile);
 // The equipment animation id of the object's graphic, or -1 for null.
 int32_t GetItemAnimId(const StaticObject* object);
+
+// The player's war flag and death, for war mode (a remembered flag while there is no player).
+bool IsPlayerDeadBody();
+bool GetPlayerWarFlag();
+// Sets the flag and re-places the player in the cell grid so that it sorts and redraws.
+void ApplyPlayerWarFlag(bool war);

@@ -69,7 +69,7 @@ void ReturnToPool(PoolKind kind, void* slot)
     if (!slot)
         return;
     if (pool.stats.live <= 0)
-        ReportFatal("%s", "");
+        ReportBrokenAssumption();
     --pool.stats.live;
     pool.freeSlots.push_back(slot);
 }

@@ -1,5 +1,6 @@
-// Until the world model lands there are no objects to step.
 #include "world/ObjectUpdates.h"
 
-void WorldObjectsTick() {}
-void AgePendingOverheadTexts() {}
+#include "core/Placeholder.h"
+
+void WorldObjectsTick() { VELMORA_PLACEHOLDER("object updates"); }
+void AgePendingOverheadTexts() { VELMORA_PLACEHOLDER("object updates"); }

@@ -1,6 +1,7 @@
-// Until pathfinding lands there is never a path.
 #include "world/Pathfinding.h"
 
-void InitPathfinding() {}
-void ShutdownPathfinding() {}
-void StepAlongPath() {}
+#include "core/Placeholder.h"
+
+void InitPathfinding() { VELMORA_PLACEHOLDER("pathfinding"); }
+void ShutdownPathfinding() { VELMORA_PLACEHOLDER("pathfinding"); }
+void StepAlongPath() { VELMORA_PLACEHOLDER("pathfinding"); }

@@ -1,5 +1,491 @@
-// Until the scene lands the grid holds nothing.
 #include "world/SceneGrid.h"
 
-void ClearCellGrid() {}
-void ResetSceneFlags() {}
+#include "core/Memory.h"
+#include "core/Options.h"
+#include "graphics/Light.h"
+#include "graphics/TransparencyCircle.h"
+#include "world/BodyTables.h"
+#include "world/Mobile.h"
+#include "world/SceneGridLocal.h"
+#include "world/SpriteSlice.h"
+#include "world/Terrain.h"
+#include "world/Tiledata.h"
+#include "world/View.h"
+#include "world/WorldLists.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+int32_t CeilingZ = kNoCeiling;
+int32_t ZCutActive = 0;
+int32_t ZCutLimit = 0;
+bool ShowInvisibleGraphics = false;
+
+namespace scene {
+FacetSize Facet;
+bool ReevaluatingFoliage = false;
+} // namespace scene
+
+namespace {
+
+using scene::Facet;
+
+WorldObject* g_cells[kCellCount] = {};
+int32_t g_drawOrder[kDrawOrderLength] = {};
+int32_t g_drawOrderCount = 0;
+int32_t g_cornerX = -128, g_cornerY = -128;
+int32_t g_offsetX = 0, g_offsetY = 0;
+
+// Slices a tall image may need at most: 32 bands of 44 rows are more than any view is high, so
+// a damaged rectangle cannot make the placement loop for long.
+constexpr int32_t kMaxSlices = 32;
+
+bool IsMountSliceItem(int32_t graphic)
+{
+    return graphic == 16020 || graphic == 16024 || graphic == 16061 || graphic == 16062;
+}
+
+bool BodyDrawnInSlices(int32_t body)
+{
+    int32_t type = MobTypesTable::GetType(body);
+    return body < 400 || type == kMobAnimal || type == kMobMonster || MobTypesTable::HasFlag(body, 0x2000);
+}
+
+int32_t AltitudeKeyOf(const WorldObject* object)
+{
+    if (object->IsStretchedLand())
+        return object->GetTopZ() - 1;
+    if (object->IsLand())
+        return object->m_z - 1;
+    if (object->IsCorpse())
+        return object->m_z + 1;
+    if (object->IsMobile())
+        return object->m_z + (static_cast<const Mobile*>(object)->GetHeight() > 0 ? 1 : 0);
+    if (object->IsStaticBased()) {
+        auto* s = static_cast<const StaticObject*>(object);
+        return s->m_z - ((s->GetTileFlags() & 0x1) ? 1 : 0) + (s->GetHeight() > 0 ? 1 : 0);
+    }
+    return object->m_z;
+}
+
+// The cell the object is (or would be) linked into: step adjustment of walking mobiles, then
+// the container shift that moves wide images later within their draw row.
+void PlacementCell(const WorldObject* object, int32_t& x, int32_t& y)
+{
+    x = object->m_x;
+    y = object->m_y;
+    if (object->IsMobile()) {
+        auto* mobile = static_cast<const Mobile*>(object);
+        int32_t direction = mobile->m_direction & 7;
+        if (object->IsPlayer()) {
+            if (mobile->m_stepFramesLeft != 0) {
+                if (direction == 1 || direction == 2)
+                    x += 1;
+                else if (direction == 3)
+                    x += 1, y += 1;
+                else if (direction == 4 || direction == 5)
+                    y += 1;
+            }
+        } else if (mobile->m_stepOffsetX != 0 || mobile->m_stepOffsetY != 0) {
+            if (direction == 0 || direction == 1)
+                y += 1;
+            else if (direction == 5 || direction == 6)
+                x += 1;
+            else if (direction == 7)
+                x += 1, y += 1;
+        }
+    }
+    if (object->IsContainer()) {
+        int32_t shift = static_cast<const ContainerItem*>(object)->m_overhangCells;
+        x += shift;
+        y -= shift;
+    }
+}
+
+void LinkAfter(WorldObject* object, WorldObject* predecessor, int32_t cell)
+{
+    if (predecessor) {
+        object->m_cellPrev = predecessor;
+        object->m_cellNext = predecessor->m_cellNext;
+        if (predecessor->m_cellNext)
+            predecessor->m_cellNext->m_cellPrev = object;
+        predecessor->m_cellNext = object;
+    } else {
+        object->m_cellPrev = nullptr;
+        object->m_cellNext = g_cells[cell];
+        if (g_cells[cell])
+            g_cells[cell]->m_cellPrev = object;
+        g_cells[cell] = object;
+    }
+}
+
+// Corpses and mobiles: after the last entry whose key is not greater.
+void InsertSimple(WorldObject* object, int32_t cell)
+{
+    WorldObject* predecessor = nullptr;
+    for (WorldObject* r = g_cells[cell]; r && r->m_altitudeKey <= object->m_altitudeKey; r = r->m_cellNext)
+        predecessor = r;
+    LinkAfter(object, predecessor, cell);
+}
+
+void InsertFull(WorldObject* object, int32_t cell)
+{
+    WorldObject* predecessor = nullptr;
+    if (object->IsSpriteSlice()) {
+        // A slice sorts as the land of its cell: drawn before everything standing there.
+        for (WorldObject* r = g_cells[cell]; r; r = r->m_cellNext) {
+            if (r->IsLand()) {
+                object->m_altitudeKey = r->m_altitudeKey;
+                LinkAfter(object, r->m_cellPrev, cell);
+                return;
+            }
+            predecessor = r;
+        }
+        LinkAfter(object, predecessor, cell);
+        return;
+    }
+    bool flat = false;
+    if (object->IsStaticBased()) {
+        auto* s = static_cast<const StaticObject*>(object);
+        flat = s->IsMultiComponent() && s->GetHeight() <= 1;
+    }
+    bool land = object->IsLand();
+    int32_t key = object->m_altitudeKey;
+    for (WorldObject* r = g_cells[cell]; r; r = r->m_cellNext) {
+        if (flat && r->m_altitudeKey == key)
+            continue;
+        if (r->m_altitudeKey > key)
+            break;
+        if (r->m_altitudeKey == key && land && !r->IsLand())
+            break;
+        predecessor = r;
+    }
+    LinkAfter(object, predecessor, cell);
+}
+
+void Unlink(WorldObject* object, int32_t expectedCell)
+{
+    if (object->m_cellNext)
+        object->m_cellNext->m_cellPrev = object->m_cellPrev;
+    if (object->m_cellPrev) {
+        object->m_cellPrev->m_cellNext = object->m_cellNext;
+    } else if (expectedCell >= 0 && g_cells[expectedCell] == object) {
+        g_cells[expectedCell] = object->m_cellNext;
+    } else {
+        // The object's cell moved since it was linked (a step, a new overhang): find its head.
+        for (WorldObject*& head : g_cells)
+            if (head == object)
+                head = object->m_cellNext;
+    }
+    object->m_cellNext = object->m_cellPrev = nullptr;
+}
+
+void InvalidateUnlessCulled(const WorldObject* object)
+{
+    if (!object->IsCulled())
+        InvalidateObjectRect(object);
+}
+
+void CreateSlice(ContainerItem* owner, int32_t cellX, int32_t cellY, int32_t top, int32_t bottom)
+{
+    auto* slice = new SpriteSlice(cellX, cellY, top, bottom, owner);
+    scene::PlaceSlice(slice);
+}
+
+void CreateSlices(ContainerItem* owner, int32_t cellX, int32_t cellY)
+{
+    int32_t ground = (owner->m_x + owner->m_y) * 22 - owner->m_z * 4 + 20;
+    int32_t bottom = owner->m_screenRect.bottom;
+    bool sliced = owner->IsCorpse();
+    if (owner->IsMobile()) {
+        auto* mobile = static_cast<Mobile*>(owner);
+        sliced = BodyDrawnInSlices(mobile->m_graphic);
+        if (Item* mount = mobile->GetLayerItem(25)) {
+            if (BodyDrawnInSlices(MountItemToBody(mount->m_graphic)))
+                sliced = true;
+            if (IsMountSliceItem(mount->m_graphic))
+                CreateSlice(owner, cellX + 1, cellY + 1, ground - 22, std::min(bottom, ground + 22));
+        }
+    }
+    if (!sliced)
+        return;
+    for (int32_t k = 1; k <= kMaxSlices; ++k) {
+        int32_t top = ground + 44 * (k - 1);
+        if (top >= bottom)
+            break;
+        CreateSlice(owner, cellX + k, cellY + k, top, std::min(bottom, top + 44));
+    }
+}
+
+} // namespace
+
+// --- Placement ----------------------------------------------------------------------------
+
+void scene::PlaceObject(WorldObject* object)
+{
+    if (object->m_placed)
+        object->RemoveFromCellGrid();
+    if (object->IsSpriteSlice()) {
+        PlaceSlice(static_cast<SpriteSlice*>(object));
+        return;
+    }
+    if (object->IsStaticBased() && !object->IsMobile() && !object->IsCorpse() &&
+        static_cast<StaticObject*>(object)->m_placeable == 0)
+        return;
+
+    object->m_columnKey = object->m_x - object->m_y + Facet.mapWidth;
+    object->m_rowKey = object->m_x + object->m_y;
+    object->m_altitudeKey = AltitudeKeyOf(object);
+
+    bool tall = object->IsMobile() || object->IsCorpse();
+    if (tall) {
+        // Their overhang comes from the rectangle, so it is computed before the cell is chosen.
+        object->m_placed = 1;
+        object->ComputeScreenRect();
+    }
+    int32_t x, y;
+    PlacementCell(object, x, y);
+    int32_t cell = CellIndexOf(x, y);
+    if (tall) {
+        InsertSimple(object, cell);
+    } else {
+        InsertFull(object, cell);
+        object->m_placed = 1;
+        object->ComputeScreenRect();
+    }
+    InvalidateUnlessCulled(object);
+    if (tall)
+        CreateSlices(static_cast<ContainerItem*>(object), x, y);
+}
+
+void scene::PlaceSlice(SpriteSlice* slice)
+{
+    InsertFull(slice, CellIndexOf(slice->m_x, slice->m_y));
+    slice->m_placed = 1;
+    InvalidateUnlessCulled(slice);
+}
+
+void scene::RemoveObject(WorldObject* object)
+{
+    if (object->IsMobile() || object->IsCorpse()) {
+        if (object->IsMobile() && !object->m_placed)
+            return;
+        ReleaseSpriteSlices(static_cast<ContainerItem*>(object));
+    }
+    if (!object->m_placed)
+        return;
+    InvalidateUnlessCulled(object);
+    int32_t x, y;
+    PlacementCell(object, x, y);
+    Unlink(object, CellIndexOf(x, y));
+    object->m_placed = 0;
+}
+
+void ReleaseSpriteSlices(ContainerItem* owner)
+{
+    if (owner == nullptr)
+        return;
+    // Each slice takes itself off the owner's list as it goes.
+    for (int32_t guard = 0; owner->m_spriteSlices && guard < 4 * kMaxSlices; ++guard)
+        owner->m_spriteSlices->Release();
+}
+
+// --- The grid and its window ----------------------------------------------------------------
+
+void BuildDrawOrder()
+{
+    g_drawOrderCount = 0;
+    for (int32_t diagonal = 0; diagonal <= 126; ++diagonal) {
+        for (int32_t c = 0; c < kCellGridSide; ++c) {
+            int32_t r = diagonal - c;
+            if (r < 0 || r >= kCellGridSide)
+                continue;
+            if (std::abs(c - r) <= 29 && diagonal >= 31 && diagonal <= 97 && g_drawOrderCount < kDrawOrderLength)
+                g_drawOrder[g_drawOrderCount++] = r * kCellGridSide + c;
+        }
+    }
+}
+
+void ClearCellGrid()
+{
+    for (WorldObject*& head : g_cells)
+        head = nullptr;
+    g_offsetX = g_offsetY = 0;
+    g_cornerX = g_cornerY = -128;
+}
+
+void ResetSceneFlags()
+{
+    ZCutActive = 0;
+    ZCutLimit = 0;
+    CeilingZ = kNoCeiling;
+    ShowInvisibleGraphics = false;
+    scene::ReevaluatingFoliage = false;
+}
+
+void SetSceneFacetSize(int32_t mapWidth, int32_t mapHeight, int32_t wrapWidth, int32_t wrapHeight)
+{
+    Facet = {mapWidth, mapHeight, wrapWidth, wrapHeight};
+}
+
+int32_t GetSceneFacetWidth() { return Facet.mapWidth; }
+
+WorldObject* GetCellHead(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cells[cell] : nullptr; }
+
+int32_t DrawOrderOffset(int32_t i) { return i >= 0 && i < g_drawOrderCount ? g_drawOrder[i] : 0; }
+
+int32_t DrawOrderCell(int32_t i)
+{
+    int32_t e = DrawOrderOffset(i);
+    int32_t r = e / kCellGridSide, c = e % kCellGridSide;
+    return ((g_offsetY + r) & 63) * kCellGridSide + ((g_offsetX + c) & 63);
+}
+
+void FlushCell(int32_t column, int32_t row)
+{
+    int32_t cell = CellIndexOf(column, row);
+    bool placePlayer = false;
+    WorldObject* entry = g_cells[cell];
+    while (entry) {
+        WorldObject* next = entry->m_cellNext;
+        if (!entry->IsItem() && !entry->IsLand()) {
+            entry = next;
+            continue;
+        }
+        Unlink(entry, cell);
+        entry->m_placed = 0;
+        if (entry->IsMobile() || entry->IsCorpse())
+            ReleaseSpriteSlices(static_cast<ContainerItem*>(entry));
+        if (entry == ThePlayer) {
+            InvalidateWholeView();
+            placePlayer = true;
+        } else if (entry->ReleaseOnFlush()) {
+            entry->Release();
+            // A release may take other objects with it: start the walk over.
+            next = g_cells[cell];
+        }
+        entry = next;
+    }
+    if (placePlayer && IsValidObject(ThePlayer))
+        ThePlayer->PlaceInCellGrid();
+}
+
+void FlushCellGrid()
+{
+    for (int32_t row = 0; row < kCellGridSide; ++row)
+        for (int32_t column = 0; column < kCellGridSide; ++column)
+            FlushCell(column, row);
+}
+
+void MoveCellWindow()
+{
+    int32_t a = MapCenterX - 32, b = MapCenterY - 32;
+    int32_t pa = g_cornerX, pb = g_cornerY;
+    if (a == pa && b == pb)
+        return;
+    // Across the wrap area's seam the corner jumps by the wrap size; seen from the ring of cells
+    // that is a single step.
+    int32_t ww = Facet.wrapWidth, wh = Facet.wrapHeight;
+    if (pa + 32 < ww && ww > 64 && wh > 64) {
+        if (pa >= ww - 64 && a < 0)
+            pa -= ww;
+        if (pa < 0 && a > ww - 64)
+            pa += ww;
+        if (pb >= wh - 64 && b < 0)
+            pb -= wh;
+        if (pb < 0 && b > wh - 64)
+            pb += wh;
+    }
+    if (std::abs(a - pa) >= kCellGridSide || std::abs(b - pb) >= kCellGridSide) {
+        FlushCellGrid();
+    } else {
+        for (int32_t column = std::min(a, pa); column < std::max(a, pa); ++column)
+            for (int32_t row = 0; row < kCellGridSide; ++row)
+                FlushCell(column, row);
+        for (int32_t row = std::min(b, pb); row < std::max(b, pb); ++row)
+            for (int32_t column = 0; column < kCellGridSide; ++column)
+                FlushCell(column, row);
+    }
+    g_cornerX = a;
+    g_cornerY = b;
+    g_offsetX = a & 63;
+    g_offsetY = b & 63;
+}
+
+// --- Queries and invalidation -------------------------------------------------------------
+
+WorldObject* TopObjectAtCell(int32_t x, int32_t y)
+{
+    WorldObject* tail = g_cells[CellIndexOf(x, y)];
+    if (!tail)
+        return nullptr;
+    while (tail->m_cellNext)
+        tail = tail->m_cellNext;
+    WorldObject* before = tail->m_cellPrev;
+    if (before && before->IsStaticBased() && static_cast<StaticObject*>(before)->IsMultiComponent() &&
+        (before->GetTileFlags() & 0x10000000) && (tail->GetTileFlags() & kTileSurface))
+        return before;
+    return tail;
+}
+
+bool RectsIntersect(const ScreenRect& a, const ScreenRect& b)
+{
+    return b.left < a.right && a.left < b.right && b.top < a.bottom && a.top < b.bottom;
+}
+
+void InvalidateObjectRect(const WorldObject* object)
+{
+    if (object == nullptr || !IsValidObject(object) || !object->m_placed)
+        return;
+    const WorldRect& r = object->m_screenRect;
+    InvalidateRect({r.left - ViewOffset.x, r.top - ViewOffset.y, r.right - ViewOffset.x, r.bottom - ViewOffset.y});
+}
+
+void InvalidateEquipmentLights(const Mobile* mobile)
+{
+    if (mobile == nullptr || !IsValidObject(mobile) || !mobile->m_placed)
+        return;
+    for (int32_t layer = 0; layer < 26; ++layer) {
+        const Item* item = mobile->m_layers[layer];
+        if (item && (item->GetTileFlags() & kTileLightSource))
+            InvalidateLightRect(item);
+    }
+    if (mobile->IsPlayer() && GetBoolOption(u"UseCircleTrans"))
+        InvalidateRect(GetTransparencyCircleRect());
+}
+
+int32_t InvalidateLandTilesOfGraphic(int32_t landGraphic)
+{
+    for (WorldObject* head : g_cells)
+        for (WorldObject* o = head; o; o = o->m_cellNext)
+            if (o->IsLand() &&
+                (SeasonTranslate(static_cast<LandTile*>(o)->m_landGraphic) & 0x7FFF) == (landGraphic & 0x7FFF))
+                InvalidateObjectRect(o);
+    return 1;
+}
+
+int32_t ReinsertObjectsOfGraphic(int32_t graphic)
+{
+    std::vector<WorldObject*> matches;
+    for (WorldObject* head : g_cells)
+        for (WorldObject* o = head; o; o = o->m_cellNext)
+            if (o->IsStaticBased() && !o->IsMobile() &&
+                static_cast<StaticObject*>(o)->m_graphic + static_cast<StaticObject*>(o)->m_graphicOffset == graphic)
+                matches.push_back(o);
+    for (WorldObject* o : matches) {
+        if (!IsValidObject(o))
+            continue;
+        o->RemoveFromCellGrid();
+        o->PlaceInCellGrid();
+    }
+    return 1;
+}
+
+bool scene::LandBeforeAbove(const WorldObject* object, int32_t limit, bool orEqual)
+{
+    for (const WorldObject* r = object->m_cellPrev; r; r = r->m_cellPrev)
+        if (r->IsLand() && (orEqual ? r->m_z >= limit : r->m_z > limit))
+            return true;
+    return false;
+}

@@ -6,8 +6,9 @@
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/Tiledata.h"
-#include "world/WorldHooks.h"
+#include "ui/Gump.h"
 #include "world/WorldLists.h"
+#include "world/WorldListsLocal.h"
 
 #include <cstdlib>
 
@@ -179,10 +180,9 @@ void StaticObject::RemoveFromWorld()
 
 void StaticObject::DeleteOverheadTexts()
 {
-    auto hook = GetWorldHooks().deleteGump;
-    while (m_overheadText && hook) {
+    while (m_overheadText) {
         Gump* text = m_overheadText;
-        hook(text);
+        delete text;
         // Each text unlinks itself as it goes; one that does not must not loop us forever.
         if (m_overheadText == text)
             break;

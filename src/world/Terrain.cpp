@@ -1,4 +1,14 @@
-// Until the terrain lands there is no block table.
 #include "world/Terrain.h"
 
-void ResetView() {}
+#include "core/Placeholder.h"
+
+int32_t MapCenterX = 0;
+int32_t MapCenterY = 0;
+
+void ResetView() { VELMORA_PLACEHOLDER("terrain blocks and facets"); }
+bool IsMapCenterKnown()
+{
+    VELMORA_PLACEHOLDER("terrain blocks and facets");
+    return false;
+}
+void UpdatePlayerView() { VELMORA_PLACEHOLDER("terrain blocks and facets"); }

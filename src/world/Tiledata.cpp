@@ -2,7 +2,7 @@
 
 #include "core/DataFiles.h"
 #include "core/LittleEndian.h"
-#include "world/CellGridHooks.h"
+#include "world/SceneGrid.h"
 #include "world/WorldLists.h"
 
 #include <cstdio>

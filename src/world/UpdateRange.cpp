@@ -1,4 +1,7 @@
-// Until the update range lands nothing is range-checked.
 #include "world/UpdateRange.h"
 
-void UpdateRangeTick() {}
+#include "core/Placeholder.h"
+
+void UpdateRangeTick() { VELMORA_PLACEHOLDER("update range"); }
+
+void SetColorOutOfRange(int32_t) { VELMORA_PLACEHOLDER("update range"); }

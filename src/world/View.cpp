@@ -1,7 +1,233 @@
-// Until the scene lands there is nothing to repaint.
 #include "world/View.h"
 
-int32_t ViewWrapOffset = 0;
+#include "core/Placeholder.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/Screen.h"
+#include "world/ViewLocal.h"
 
-void InvalidateWholeView() {}
-void RepaintDirtyRects() {}
+#include <algorithm>
+
+int32_t ViewWrapOffset = 0;
+ViewPoint ViewOffset;
+ViewPoint& ViewScroll = ViewOffset;
+const WorldObject* WorldViewHighlight = nullptr;
+
+namespace {
+
+ScreenRect g_dirty[kDirtyListEnlargedCapacity];
+int32_t g_dirtyCount = 0;
+bool g_enlarged = false;
+
+bool Refused() { return BackBuffer.viewDrawn || DeathFadeCounter != 0 || BackBuffer.pixels == nullptr; }
+
+bool OutsideView(const ScreenRect& r)
+{
+    return r.left >= GetGameAreaWidth() || r.right <= 0 || r.top >= GetGameAreaHeight() || r.bottom <= 0;
+}
+
+bool Overlap(const ScreenRect& q, const ScreenRect& r)
+{
+    return q.left < r.right && r.left < q.right && q.top < r.bottom && r.top < q.bottom;
+}
+
+// Overflow: the whole view becomes the one dirty rectangle.
+void FallBackToFullRedraw()
+{
+    ViewWrapOffset = 0;
+    g_dirtyCount = 0;
+    InvalidateRect({0, 0, GetGameAreaWidth(), GetGameAreaHeight()});
+    ClearBackBuffer();
+    BackBuffer.viewDrawn = true;
+}
+
+} // namespace
+
+int32_t view::RingSize() { return BackBuffer.width * BackBuffer.height; }
+
+int32_t view::RingPosition()
+{
+    int32_t n = RingSize();
+    if (n <= 0)
+        return 0;
+    return static_cast<int32_t>(((int64_t{ViewWrapOffset} % n) + n) % n);
+}
+
+uint16_t* view::RectBase(const ScreenRect& rect)
+{
+    int32_t n = RingSize();
+    int32_t p = RingPosition();
+    int64_t first = int64_t{rect.top} * BackBuffer.width + rect.left;
+    // The rectangle never crosses the wrap point, so one base addresses all of it; pixels at or
+    // past the wrap point live at the start of the buffer.
+    int64_t offset = first >= n - p ? int64_t{p} - n : p;
+    return BackBuffer.pixels + offset;
+}
+
+void view::FillViewRect(const ScreenRect& rect, uint16_t colour)
+{
+    if (BackBuffer.pixels == nullptr)
+        return;
+    int32_t n = RingSize(), s = BackBuffer.width;
+    int32_t left = std::max(rect.left, 0), right = std::min(rect.right, GetGameAreaWidth());
+    int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, GetGameAreaHeight());
+    if (left >= right || top >= bottom)
+        return;
+    int64_t p = RingPosition();
+    for (int32_t row = top; row < bottom; ++row) {
+        int64_t index = (int64_t{row} * s + left + p) % n;
+        int32_t count = right - left;
+        auto first = static_cast<int32_t>(std::min<int64_t>(count, n - index));
+        std::fill_n(BackBuffer.pixels + index, first, colour);
+        std::fill_n(BackBuffer.pixels, count - first, colour);
+    }
+}
+
+void InvalidateRect(const ScreenRect& rect)
+{
+    if (Refused() || OutsideView(rect))
+        return;
+    int32_t w = GetGameAreaWidth(), h = GetGameAreaHeight(), s = BackBuffer.width;
+    int32_t l = std::max(rect.left, 0), r = std::min(rect.right, w);
+    int32_t t = std::max(rect.top, 0), b = std::min(rect.bottom, h);
+    if (l >= r || t >= b)
+        return;
+    int64_t q = int64_t{view::RingSize()} - view::RingPosition();
+    int64_t first = int64_t{t} * s + l, last = int64_t{b - 1} * s + r - 1;
+    if ((first < q) == (last < q)) {
+        ScreenRect whole{l, t, r, b};
+        AddDirtyRect(&whole);
+        return;
+    }
+    auto wr = static_cast<int32_t>(q / s), wc = static_cast<int32_t>(q % s);
+    ScreenRect pieces[4];
+    int32_t count = 0;
+    if (l < wc && wc < r) {
+        pieces[count++] = {l, t, wc, wr + 1};
+        pieces[count++] = {wc, t, r, wr};
+        pieces[count++] = {wc, wr, r, b};
+        pieces[count++] = {l, wr + 1, wc, b};
+    } else if (wc <= l) {
+        pieces[count++] = {l, t, r, wr};
+        pieces[count++] = {l, wr, r, b};
+    } else {
+        pieces[count++] = {l, t, r, wr + 1};
+        pieces[count++] = {l, wr + 1, r, b};
+    }
+    for (int32_t i = 0; i < count; ++i)
+        AddDirtyRect(&pieces[i]);
+}
+
+int32_t AddDirtyRect(const ScreenRect* rect)
+{
+    if (rect == nullptr || BackBuffer.viewDrawn)
+        return g_dirtyCount;
+    const ScreenRect& r = *rect;
+    if (OutsideView(r) || r.left >= r.right || r.top >= r.bottom)
+        return g_dirtyCount;
+    if (g_dirtyCount >= (g_enlarged ? kDirtyListEnlargedCapacity : kDirtyListCapacity)) {
+        FallBackToFullRedraw();
+        return g_dirtyCount;
+    }
+    for (int32_t i = 0; i < g_dirtyCount; ++i) {
+        ScreenRect q = g_dirty[i];
+        if (!Overlap(q, r))
+            continue;
+        int32_t rowsTop = std::max(r.top, q.top), rowsBottom = std::min(r.bottom, q.bottom);
+        if (r.left < q.left) {
+            ScreenRect part{r.left, rowsTop, q.left, rowsBottom};
+            AddDirtyRect(&part);
+        }
+        if (q.right < r.right) {
+            ScreenRect part{q.right, rowsTop, r.right, rowsBottom};
+            AddDirtyRect(&part);
+        }
+        if (r.top < q.top) {
+            ScreenRect part{r.left, r.top, r.right, q.top};
+            AddDirtyRect(&part);
+        }
+        if (q.bottom < r.bottom) {
+            ScreenRect part{r.left, q.bottom, r.right, r.bottom};
+            AddDirtyRect(&part);
+        }
+        return g_dirtyCount;
+    }
+    g_dirty[g_dirtyCount++] = r;
+    return g_dirtyCount;
+}
+
+void InvalidateWholeView()
+{
+    if (Refused())
+        return;
+    FallBackToFullRedraw();
+}
+
+void ClearViewBackdrop()
+{
+    BackBuffer.viewDrawn = false;
+    InvalidateWholeView();
+}
+
+void ScrollView(int32_t dx, int32_t dy)
+{
+    if (BackBuffer.viewDrawn)
+        return;
+    int32_t n = view::RingSize();
+    int32_t w = GetGameAreaWidth(), h = GetGameAreaHeight();
+    if (n > 0) {
+        int64_t p = int64_t{view::RingPosition()} - dx - int64_t{dy} * BackBuffer.width;
+        ViewWrapOffset = static_cast<int32_t>(((p % n) + n) % n);
+    }
+    if (dx > 0)
+        view::FillViewRect({0, 0, dx, h}, 0);
+    else if (dx < 0)
+        view::FillViewRect({w + dx, 0, w, h}, 0);
+    if (dy > 0)
+        view::FillViewRect({0, 0, w, dy}, 0);
+    else if (dy < 0)
+        view::FillViewRect({0, h + dy, w, h}, 0);
+    for (int32_t i = 0; i < g_dirtyCount; ++i) {
+        ScreenRect& r = g_dirty[i];
+        r.left = std::max(r.left + dx, 0);
+        r.top = std::max(r.top + dy, 0);
+        r.right = std::min(r.right + dx, w);
+        r.bottom = std::min(r.bottom + dy, h);
+    }
+}
+
+void ScrollViewAndInvalidate(int32_t dx, int32_t dy)
+{
+    ScrollView(dx, dy);
+    if (BackBuffer.viewDrawn)
+        return;
+    int32_t w = GetGameAreaWidth(), h = GetGameAreaHeight();
+    // The column that scrolled in first, then the row beside it.
+    if (dx > 0)
+        InvalidateRect({0, 0, dx, h});
+    else if (dx < 0)
+        InvalidateRect({w + dx, 0, w, h});
+    int32_t left = dx > 0 ? dx : 0, right = dx < 0 ? w + dx : w;
+    if (dy > 0)
+        InvalidateRect({left, 0, right, dy});
+    else if (dy < 0)
+        InvalidateRect({left, h + dy, right, h});
+}
+
+int32_t GetDirtyRectCount() { return g_dirtyCount; }
+
+ScreenRect GetDirtyRect(int32_t index)
+{
+    return index >= 0 && index < g_dirtyCount ? g_dirty[index] : ScreenRect{0, 0, 0, 0};
+}
+
+void SetDirtyListEnlarged(bool enlarged) { g_enlarged = enlarged; }
+
+void view::ForEachDirtyRect(void (*visit)(ScreenRect& rect))
+{
+    for (int32_t i = 0; i < g_dirtyCount; ++i)
+        visit(g_dirty[i]);
+}
+
+void view::ClearDirtyList() { g_dirtyCount = 0; }
+
+void ClearWorldViewHighlight() { VELMORA_PLACEHOLDER("world-view gump"); }

@@ -1,12 +1,71 @@
-// The scrolling world view over the back buffer's ring: the ring offset of the game area and
-// the dirty rectangles that the scene repaints.
+// The scrolling world view over the back buffer's ring, its dirty rectangles and the repaint.
+//
+// The view is the game area, W x H pixels, inside the back buffer of stride S and height Hb,
+// used as a ring: view pixel (c, r) lives at buffer index (r x S + c + ViewWrapOffset) mod
+// (S x Hb). Scrolling moves the ring offset instead of the pixels and invalidates only the strips
+// that scroll in. Every change of the scene adds a dirty rectangle (view coordinates, right and
+// bottom exclusive); the list stays pairwise disjoint and no rectangle crosses the ring's wrap
+// point, so each is one block of the buffer and no pixel is drawn twice per frame. Past 256
+// rectangles (1024 while the placement preview takes its pieces out) the list falls back to a
+// full redraw. While a full redraw is pending (BackBuffer.viewDrawn), during the death-screen
+// fade and without a back buffer nothing is added. Main thread only.
 #pragma once
 
+#include "graphics/ScreenRect.h"
+
 #include <cstdint>
+
+class WorldObject;
 
 // Ring index of the game area's top-left pixel in the back buffer.
 extern int32_t ViewWrapOffset;
 
+// The world pixel at the view's top-left (X0, Y0): object rectangles minus this point are in
+// view coordinates. Set with the player's step.
+struct ViewPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+extern ViewPoint ViewOffset;
+// The same point under the name the gump code uses: screen point = game-area corner + object
+// point - ViewScroll.
+extern ViewPoint& ViewScroll;
+
+// What an object's Draw gets from the world pass: the dirty rectangle in view coordinates and
+// tiledata flag bits to add while drawing (the see-through foliage, the placement preview).
+struct DrawContext {
+    ScreenRect clip{0, 0, 0, 0};
+    uint32_t addedTileFlags = 0;
+};
+
+// The object the world view shows highlighted (under the cursor), or null; set by the world view.
+extern const WorldObject* WorldViewHighlight;
+
+inline constexpr int32_t kDirtyListCapacity = 256;
+inline constexpr int32_t kDirtyListEnlargedCapacity = 1024;
+
+// Clips to the view, splits at the ring's wrap point and adds the pieces.
+void InvalidateRect(const ScreenRect& rect);
+// Adds one clipped, unsplit rectangle, only the parts not yet listed; returns the count.
+int32_t AddDirtyRect(const ScreenRect* rect);
+// Resets the ring, clears the back buffer and lists the whole view as the one dirty rectangle.
 void InvalidateWholeView();
-// Repaints every dirty rectangle of the game area in draw order.
+// InvalidateWholeView even while a full redraw is pending (the gump framework closed its gumps).
+void ClearViewBackdrop();
+// Moves the ring so that the content moves right by dx and down by dy; clears the strips that
+// wrapped in and moves the dirty rectangles along. Nothing while a full redraw is pending.
+void ScrollView(int32_t dx, int32_t dy);
+// ScrollView, then invalidates the strips that scrolled in.
+void ScrollViewAndInvalidate(int32_t dx, int32_t dy);
+// Draws every dirty rectangle (world pass, then light pass) and empties the list.
 void RepaintDirtyRects();
+// The world pass for one rectangle: every object of the draw order that touches it.
+void DrawWorldRect(const ScreenRect& rect);
+
+int32_t GetDirtyRectCount();
+ScreenRect GetDirtyRect(int32_t index);
+// The 1024-entry capacity, while the placement preview removes its pieces.
+void SetDirtyListEnlarged(bool enlarged);
+
+// Clears the world view's highlighted object and marks its rectangle dirty.
+void ClearWorldViewHighlight();

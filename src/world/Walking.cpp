@@ -1,5 +1,6 @@
-// Until walking lands the player never moves.
 #include "world/Walking.h"
 
-void WalkTick() {}
-void PlayerWalkCommand(int32_t, int32_t) {}
+#include "core/Placeholder.h"
+
+void WalkTick() { VELMORA_PLACEHOLDER("walking and the step queue"); }
+void PlayerWalkCommand(int32_t, int32_t) { VELMORA_PLACEHOLDER("walking and the step queue"); }

@@ -1,14 +1,17 @@
 #include "world/WorldLists.h"
 
+#include "world/WorldListsLocal.h"
+
 #include "core/Memory.h"
 #include "world/AnimData.h"
 #include "world/BodyTables.h"
-#include "world/CellGridHooks.h"
+#include "gumps/character/CharacterGumps.h"
+#include "graphics/Light.h"
+#include "world/SceneGrid.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
-#include "world/WorldHooks.h"
 
 #include <algorithm>
 #include <new>
@@ -190,8 +193,7 @@ void LightListAdd(StaticObject* object)
         return;
     PushFront(LightSourceList, object, &StaticObject::m_lightNext, &StaticObject::m_lightPrev);
     object->m_inLightList = 1;
-    if (auto hook = GetWorldHooks().lightSourceChanged)
-        hook(object);
+    InvalidateLightRect(object);
 }
 
 void LightListRemove(StaticObject* object)
@@ -200,8 +202,7 @@ void LightListRemove(StaticObject* object)
         return;
     Unlink(LightSourceList, object, &StaticObject::m_lightNext, &StaticObject::m_lightPrev);
     object->m_inLightList = 0;
-    if (auto hook = GetWorldHooks().lightSourceChanged)
-        hook(object);
+    InvalidateLightRect(object);
 }
 
 void AnimatedListAdd(StaticObject* object)
@@ -259,8 +260,7 @@ void PreviewListUnlink(MultiPreviewStatic* preview)
 void ChangePersonalLight(int32_t delta)
 {
     PersonalLightLevel = std::clamp(PersonalLightLevel + delta, 0, 31);
-    if (auto hook = GetWorldHooks().rebuildRadar)
-        hook();
+    RebuildRadar();
     InvalidateWholeView();
 }
 

@@ -1,20 +1,15 @@
 #include "world/WorldObject.h"
 
 #include "core/Memory.h"
-#include "world/CellGridHooks.h"
+#include "graphics/ArtImages.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
-#include "world/WorldHooks.h"
+#include "world/SceneGridLocal.h"
+#include "world/Terrain.h"
 #include "world/WorldLists.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-WorldHooks& GetWorldHooks()
-{
-    static WorldHooks hooks;
-    return hooks;
-}
 
 WorldObject::WorldObject() : m_validity(kValidityWord) { RegisterLiveObject(this); }
 
@@ -42,8 +37,11 @@ void WorldObject::Release()
         delete this;
 }
 
-void WorldObject::PlaceInCellGrid() { CellGridLink(this); }
-void WorldObject::RemoveFromCellGrid() { CellGridUnlink(this); }
+// One placement for every class: the altitude key, the insertion rule, the container shift and
+// the slices follow from the object's type tests (world/SceneGrid.cpp).
+void WorldObject::PlaceInCellGrid() { scene::PlaceObject(this); }
+
+void WorldObject::RemoveFromCellGrid() { scene::RemoveObject(this); }
 
 bool WorldObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) const
 {
@@ -53,9 +51,10 @@ bool WorldObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) con
 bool WorldObject::IsInRangeOfCenter(int32_t range) const
 {
     int32_t x = 0, y = 0;
-    if (auto hook = GetWorldHooks().viewCenter)
-        hook(&x, &y);
-    else if (ThePlayer) {
+    if (IsMapCenterKnown()) {
+        x = MapCenterX;
+        y = MapCenterY;
+    } else if (ThePlayer) {
         x = ThePlayer->m_x;
         y = ThePlayer->m_y;
     }
@@ -67,11 +66,10 @@ bool WorldObject::IsInUpdateRange() const
     return IsInRangeOfCenter(ThePlayer ? ThePlayer->GetUpdateRange() : kDefaultUpdateRange);
 }
 
-const PixelBlock* WorldObject::GetArtImage() const
+ArtRecord WorldObject::GetArtImage() const
 {
     int32_t id = GetArtImageId();
-    auto hook = GetWorldHooks().artImage;
-    return id >= 0 && hook ? hook(id) : nullptr;
+    return id >= 0 ? ::GetArtImage(id) : ArtRecord{};
 }
 
 void WorldObject::GetScreenPoint(int32_t& x, int32_t& y) const
@@ -108,6 +106,10 @@ StretchedLandTile::StretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, 
     std::copy(corners, corners + 4, m_corners);
     m_steep = m_corners[2] - m_corners[0] >= 11 ? 1 : 0;
     m_splitAlong02 = SplitsAlongFirstDiagonal(m_corners);
+    int8_t cells[9][4];
+    for (auto& cell : cells)
+        std::copy(corners, corners + 4, cell);
+    ComputeCornerDarkness(cells);
 }
 
 void StretchedLandTile::Release()

@@ -15,6 +15,7 @@
 
 class Gump;
 struct PixelBlock;
+struct ArtRecord;
 struct DrawContext;
 class MultiComponentList;
 class ContainerItem;
@@ -82,7 +83,8 @@ public:
     // The art id drawn for the object (art image index, 0x4000 and up for items), or -1.
     virtual int32_t GetArtImageId() const { return -1; }
     // The art image through the graphics module, or null.
-    const PixelBlock* GetArtImage() const;
+    // The record of its art image; empty bytes when it has none.
+    ArtRecord GetArtImage() const;
     // The object's point in projected view pixels (feet of a mobile, centre of an item's rectangle).
     virtual void GetScreenPoint(int32_t& x, int32_t& y) const;
 
@@ -113,6 +115,9 @@ public:
     LandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z);
     void Release() override;
     bool IsLand() const override { return true; }
+    void ComputeScreenRect() override;
+    void Draw(const DrawContext& context) override;
+    bool IsCulled() const override;
 
     int32_t m_landGraphic = 0;
 };
@@ -125,12 +130,20 @@ public:
     int32_t GetTopZ() const override;
     int32_t GetLowZ() const override;
     int32_t GetEdgeZ(int32_t index) const override;
+    void ComputeScreenRect() override;
+    void Draw(const DrawContext& context) override;
+    bool IsCulled() const override;
+    // Corner darkness from the corner altitudes of the nine cells around this one (row by row,
+    // this cell fifth), as the terrain gives them. The constructor assumes neighbours like itself.
+    void ComputeCornerDarkness(const int8_t cells[9][4]);
 
     int8_t m_corners[4] = {}; // (x, y), (x+1, y), (x+1, y+1), (x, y+1)
-    uint8_t m_steep = 0;      // third corner at least 11 above the first
+    uint8_t m_steep = 0;      // third corner at least 11 above the first: the tile faces away
     bool m_splitAlong02 = true;
     int32_t m_cornerScreenY[4] = {};
-    uint8_t m_cornerLight[4] = {};
+    uint8_t m_cornerLight[4] = {}; // darkness 0..15 per corner
+    uint8_t m_triangles[2][3] = {};
+    uint8_t m_highestCorner[2] = {};
 };
 
 class StaticObject : public WorldObject {
@@ -147,6 +160,11 @@ public:
     bool IsInRange(int32_t range, int32_t centerX, int32_t centerY) const override;
     int32_t GetArtImageId() const override;
     void GetScreenPoint(int32_t& x, int32_t& y) const override;
+    void ComputeScreenRect() override;
+    void Draw(const DrawContext& context) override;
+    bool IsCulled() const override;
+    // The art image the object draws (censored flesh replaced); empty bytes without one.
+    ArtRecord GetDrawnImage() const;
 
     // Puts the object into the world at (x, y, z): placed list, side lists, cell grid.
     virtual void PlaceAt(uint32_t xy, int32_t z);
@@ -194,6 +212,8 @@ public:
     uint8_t m_flagByte = 0;
     int32_t m_value = 0;
     uint16_t m_drawStyle = 0; // 0 normal, 4 not drawn, 8 blended
+    // Foliage's culled state, recomputed only while the ceiling update re-tests foliage.
+    mutable uint8_t m_foliageCulled = 0;
 
 protected:
     // The list bookkeeping of RemoveFromWorld shared by statics and items.
@@ -209,6 +229,7 @@ public:
     ~MultiPreviewStatic() override;
     void Release() override;
     bool IsPreview() const override { return true; }
+    void Draw(const DrawContext& context) override;
 
     MultiPreviewStatic* m_previewNext = nullptr;
     MultiPreviewStatic* m_previewPrev = nullptr;
@@ -224,3 +245,5 @@ public:
 
 // Land corner split of the land rasteriser: true when the cell is split along corners 0 and 2.
 bool SplitsAlongFirstDiagonal(const int8_t corners[4]);
+// The same test under the drawing's name: |c1 - c3| >= |c0 - c2|.
+inline bool UseDiagonalSplit(const int8_t corners[4]) { return SplitsAlongFirstDiagonal(corners); }

@@ -1,6 +1,6 @@
 #include "core/CharacterData.h"
 #include "core/Config.h"
-#include "core/ConfigHooks.h"
+#include "world/Mobile.h"
 #include "fixtures/ConfigWriters.h"
 #include "net/GameConnection.h"
 #include "ui/Cursor.h"
@@ -21,6 +21,14 @@ protected:
     void SetUp() override
     {
         SetSentPacketSinkForTesting([this](const uint8_t* data, int32_t length) { sent.emplace_back(data, data + length); });
+        ResetWarState();
+    }
+
+    // Tests of other areas share the process: leave the war state as a fresh client has it.
+    void TearDown() override { ResetWarState(); }
+
+    static void ResetWarState()
+    {
         FightingStyleValues = {4, 0, 0};
         PendingWarRequest = -1;
         TargetingFlag = 0;

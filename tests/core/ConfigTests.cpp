@@ -1,5 +1,5 @@
 #include "core/Config.h"
-#include "core/ConfigHooks.h"
+#include "login/LoginFlow.h"
 #include "core/ConfigKeys.h"
 #include "core/FileManager.h"
 #include "core/Options.h"

@@ -4,6 +4,9 @@
 #include "core/Random.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/MulWriters.h"
+#include "fixtures/WorldWriters.h"
+#include "world/BodyTables.h"
+#include "world/Tiledata.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +65,8 @@ protected:
     {
         UnloadDefTables();
         CloseDataFileTable();
-        SetDefTableHooks({});
+        FreeBodyConversion();
+        FreeTiledataTables();
     }
     void Load(const std::map<std::string, std::vector<std::string>>& files)
     {
@@ -124,10 +128,8 @@ TEST_F(DefTablesTest, SoundAndArtTablesOnlyFillGapsInTheData)
 
 TEST_F(DefTablesTest, BodiesOfAnEnabledAnimationSetAreNeverRemapped)
 {
-    DefTableHooks hooks;
-    hooks.isAnimSetEnabled = [](int32_t set) { return set == 3; };
-    hooks.bodyConversion = [](uint16_t body, int32_t set) { return set == 3 && body == 50 ? 7 : -1; };
-    SetDefTableHooks(hooks);
+    // Only set 3 is enabled before login; body 50 has a set-3 body, body 51 only a set-1 one.
+    LoadBodyConversionFromText("50 -1 -1 7\r\n51 9 -1 -1\r\n");
     Load({{"body.def", {"50 {60} 0", "51 {61} 0"}}});
     const DefTable* body = GetDefTable(kDefBody);
     EXPECT_EQ(body->Find(50), nullptr); // dropped while loading
@@ -137,17 +139,17 @@ TEST_F(DefTablesTest, BodiesOfAnEnabledAnimationSetAreNeverRemapped)
 
 TEST_F(DefTablesTest, ArtLoadClearsTheTiledataFlagOfItemsRemappedToItemsWithoutIt)
 {
-    std::map<int32_t, uint32_t> flags = {{1, 0x40000}, {2, 0x40000}, {3, 0x40000}, {10, 0}, {11, 0x40000}};
-    DefTableHooks hooks;
-    hooks.hasArtImage = [](uint16_t) { return false; };
-    hooks.getItemFlags = [&](int32_t item) { return flags.count(item) ? flags[item] : 0u; };
-    hooks.clearItemFlag = [&](int32_t item, uint32_t flag) { flags[item] &= ~flag; };
-    SetDefTableHooks(hooks);
+    const uint32_t kRemap = 0x40000;
+    const std::string tiledata = fixtures::MakeTiledata(
+        {}, {{1, kRemap, 0, 0, 0, 0, 0, 0, 0, "a"}, {2, kRemap, 0, 0, 0, 0, 0, 0, 0, "b"},
+             {3, kRemap, 0, 0, 0, 0, 0, 0, 0, "c"}, {11, kRemap, 0, 0, 0, 0, 0, 0, 0, "d"}});
+    ASSERT_TRUE(LoadTiledataFromBytes(reinterpret_cast<const uint8_t*>(tiledata.data()), tiledata.size()));
+    auto flags = [](int32_t item) { return GetItemTiledata(item).flags & 0x40000u; };
     // Item 1 goes to item 10 (no flag), item 2 to item 11 (flag), item 3 to a land id.
     Load({{"art.def", {"16385 {16394} 0", "16386 {16395} 0", "16387 {5} 0"}}});
-    EXPECT_EQ(flags[1], 0u);
-    EXPECT_EQ(flags[2], 0x40000u);
-    EXPECT_EQ(flags[3], 0x40000u);
+    EXPECT_EQ(flags(1), 0u);
+    EXPECT_EQ(flags(2), 0x40000u);
+    EXPECT_EQ(flags(3), 0x40000u);
 }
 
 TEST_F(DefTablesTest, UnloadingClearsTheTables)

@@ -1,6 +1,6 @@
 #include "core/CharacterData.h"
 #include "core/Config.h"
-#include "core/ConfigHooks.h"
+#include "login/LoginFlow.h"
 #include "core/OptionWriters.h"
 #include "core/Options.h"
 #include "fixtures/ConfigWriters.h"
@@ -81,6 +81,8 @@ TEST_F(OptionsTest, LargerGameWindowRaisesTheFullScreenResolution)
     EXPECT_EQ(GetStringOption(u"FullScreenRes"), "800x600");
     SetStringOption(u"Language", u"Fran\u00e7ais\u0141"); // narrowed to low bytes
     EXPECT_EQ(GetStringOption(u"Language"), "Fran\xe7" "ais\x41");
+    // The game area follows the option; later tests start from the smallest one.
+    SetStringOption(u"GamePlayWindowSize", u"640x480");
 }
 
 TEST(SanitizeFileName, SeparatorsSplitIntoPiecesEachFollowedByUnderscore)

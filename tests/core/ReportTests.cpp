@@ -18,6 +18,13 @@ TEST(ReportDeathTest, FatalShowsItsTextAndEndsWithAFailureCode)
     EXPECT_EXIT(ReportFatal("disk %d is gone", 3), testing::ExitedWithCode(1), "fatal: disk 3 is gone");
 }
 
+TEST(ReportDeathTest, BrokenAssumptionKeepsItsBoxEmptyButNamesTheCallerOnStderr)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReportBrokenAssumption(), testing::ExitedWithCode(1),
+                "broken internal assumption at .*ReportTests.cpp:[0-9]+");
+}
+
 TEST(Report, OtherKindsShowNothingAndReturn)
 {
     ClientHarness client;

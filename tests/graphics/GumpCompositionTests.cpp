@@ -3,6 +3,7 @@
 #include "core/Random.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
+#include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,7 @@ TEST_F(GumpCompositionTest, TiledRectStopsAtTheBlockAndStipples)
             ASSERT_EQ(block.At(x, y), expected) << x << "," << y;
         }
     PixelBlock stippled(12, 4, kBackground);
+    ResetStipplePhase(); // the phase runs on from whatever drew last
     DrawTiledGumpRect(0, 0, 12, 4, kTile, stippled, true);
     int32_t drawn = 0;
     for (uint16_t p : stippled.pixels)

@@ -1,4 +1,4 @@
-#include "core/Application.h"
+#include "core/ProgramState.h"
 #include "core/Options.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
@@ -104,9 +104,9 @@ TEST_F(ScreenTest, WindowedFrameShowsTheUnrolledRingForStartsAcrossTheSeam)
 TEST_F(ScreenTest, GameAreaPositionShiftsTheRingStart)
 {
     GameAreaPositionX = 0;
-    ViewWrapOffset = 10;
     SetBackBufferSize(800, 600);
-    ResetGdiDC();
+    ResetGdiDC(); // re-creation redraws the whole view, which resets the ring
+    ViewWrapOffset = 10;
     GameAreaPositionX = 3;
     GameAreaPositionY = 2;
     EXPECT_EQ(RingStartOffset(), 800 * 600 + 10 - (2 * 800 + 3));

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 std::string Bytes(const std::vector<uint8_t>& v)
@@ -125,7 +128,8 @@ protected:
         m_folder.WriteFile("MUSIC/DIGITAL/c.wav", melody);
         m_folder.WriteFile("MUSIC/DIGITAL/CONFIG.TXT", "0 mono\r\n12 a b,loop\r\n13 c.wav\r\n14 ..\\a\r\n");
         device = platform::CreateHeadlessAudioDevice();
-        ASSERT_TRUE(CreateDigitalMusicPlayer(device.get()));
+        // The test steps the player itself, on its own clock.
+        ASSERT_TRUE(CreateDigitalMusicPlayer(device.get(), false));
         player = GetDigitalMusicPlayer();
         player->SetVolume(255);
     }
@@ -235,6 +239,39 @@ TEST_F(DigitalMusicPlayerTest, MonoFileFillsBothChannelsAtItsOwnRate)
     }
     track->Voice()->Unlock(spans);
     EXPECT_GT(nonzero, 1000);
+}
+
+TEST(DigitalMusicPlayer, StreamingThreadFillsTheRingAndIsJoinedAtOnce)
+{
+    fixtures::ClientFolder folder;
+    folder.WriteFile("MUSIC/DIGITAL/a.mp3", Bytes(fixtures::MelodyMp3(kNotes, 4, true)));
+    auto device = platform::CreateHeadlessAudioDevice();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(CreateDigitalMusicPlayer(device.get()));
+        MusicTrack* track = GetDigitalMusicPlayer()->StartTrack("a,loop", true);
+        ASSERT_NE(track, nullptr);
+        // The thread's first step fills the ring behind the write cursor with the melody.
+        bool filled = false;
+        for (int wait = 0; wait < 2000 && !filled; ++wait) {
+            platform::AudioSpans spans;
+            ASSERT_TRUE(track->Voice()->Lock(0, 0, spans));
+            const auto* s = reinterpret_cast<const int16_t*>(spans.first);
+            for (uint32_t i = spans.firstBytes / 2 - 4096; i < spans.firstBytes / 2 && !filled; ++i) {
+                filled = s[i] != 0;
+            }
+            track->Voice()->Unlock(spans);
+            if (!filled) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        EXPECT_TRUE(filled);
+        // A stop while the thread waits out its period returns well before the time a stuck
+        // join would take.
+        const auto start = std::chrono::steady_clock::now();
+        DestroyDigitalMusicPlayer();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(GetDigitalMusicPlayer(), nullptr);
+    }
 }
 
 TEST(DigitalMusicPlayer, WithoutDeviceOrConfigurationNothingPlays)

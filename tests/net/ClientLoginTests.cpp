@@ -4,8 +4,8 @@
 // builders, the connection API and handlers of its own, as the login subsystem does.
 #include "fixtures/ClientTestHarness.h"
 
-#include "core/MainLoop.h"
-#include "core/Startup.h"
+#include "app/MainLoop.h"
+#include "app/Startup.h"
 #include "net/Ciphers.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
@@ -30,21 +30,21 @@ const char kPassword[30] = "secret";
 
 std::vector<std::vector<uint8_t>> g_dispatched;
 
-void RecordPacket(uint8_t* packet)
+void RecordPacket(std::span<const uint8_t> packet)
 {
-    g_dispatched.emplace_back(packet, packet + PacketLength(packet));
+    g_dispatched.emplace_back(packet.begin(), packet.end());
 }
 
 // The relay handler's network part: the key seeds the next connection, which the pump opens.
-void HandleRelayForTest(uint8_t* packet)
+void HandleRelayForTest(std::span<const uint8_t> packet)
 {
     RecordPacket(packet);
-    int32_t cursor = 0;
-    uint32_t address = 0, key = 0;
-    uint16_t port = 0;
-    PacketReadLong(packet, cursor, address);
-    PacketReadShort(packet, cursor, port);
-    PacketReadLong(packet, cursor, key);
+    PacketReader r(packet);
+    const uint32_t address = r.U32();
+    const uint16_t port = r.U16();
+    const uint32_t key = r.U32();
+    if (!r.ok())
+        return;
     SetConnectionSeed(key);
     ScheduleGameServerConnect(address, port);
 }
@@ -54,9 +54,7 @@ void ConnectToGameServerForTest(uint32_t address, uint16_t port)
     if (ConnectMainToGameServer(address, port) == GameServerConnectResult::Failed)
         return;
     EnableGameMode(true);
-    uint8_t packet[65];
-    BuildGameServerLogin(packet, GetConnectionSeed(), kAccount, kPassword);
-    SendPacket(packet);
+    SendPacket(BuildGameServerLogin(GetConnectionSeed(), kAccount, kPassword));
 }
 
 int32_t DispatchedCount(uint8_t id)
@@ -70,7 +68,7 @@ protected:
     void SetUp() override
     {
         g_dispatched.clear();
-        m_client.InstallAt(m_client.Dir().Path());
+        m_client.InstallDemoData();
         // The calendar moves only when the test moves it; the millisecond clocks move every pass.
         platform::SetCalendarSourceForTesting([this] { return m_seconds; });
         ASSERT_EQ(RunStartup(), std::nullopt);
@@ -140,12 +138,9 @@ protected:
         AddConnectionRecord("Velmora Test", GetMainConnection());
         ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
         SetConnectionExpected(true);
-        uint8_t packet[64];
-        BuildAccountLogin(packet, kAccount, kPassword, 0);
-        SendPacket(packet);
+        SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
         ASSERT_TRUE(RunUntil([] { return DispatchedCount(0xA8) == 1; }));
-        BuildServerSelect(packet, 0);
-        SendPacket(packet);
+        SendPacket(BuildServerSelect(0));
         ASSERT_TRUE(RunUntil([] { return DispatchedCount(0xA9) == 1; }));
     }
 
@@ -165,17 +160,16 @@ TEST_F(ClientLoginTest, LoginRelayAndGameServerLoginReachTheCharacterListThrough
     EXPECT_EQ(m_server.Seed(peer::Side::Login), 0x0A0B0C0Du);
     const auto& login = m_server.Received(peer::Side::Login);
     ASSERT_EQ(login.size(), 2u);
-    uint8_t expected[128];
-    BuildAccountLogin(expected, kAccount, kPassword, 0);
-    EXPECT_EQ(login[0].bytes, std::vector<uint8_t>(expected, expected + 62));
+    EXPECT_EQ(login[0].bytes, BuildAccountLogin(kAccount, kPassword, 0).WireBytes());
+    EXPECT_EQ(login[0].bytes.size(), 62u);
     EXPECT_EQ(login[1].bytes, (std::vector<uint8_t>{0xA0, 0, 0}));
 
     // The relay key became the seed of the game connection; 0x91 arrived under the stream cipher.
     EXPECT_EQ(m_server.Seed(peer::Side::Game), 0x11223344u);
     const auto& game = m_server.Received(peer::Side::Game);
     ASSERT_EQ(game.size(), 1u);
-    BuildGameServerLogin(expected, 0x11223344, kAccount, kPassword);
-    EXPECT_EQ(game[0].bytes, std::vector<uint8_t>(expected, expected + 65));
+    EXPECT_EQ(game[0].bytes, BuildGameServerLogin(0x11223344, kAccount, kPassword).WireBytes());
+    EXPECT_EQ(game[0].bytes.size(), 65u);
 
     // Every answer dispatched once, in order; 0xB9 and 0xA9 decoded with a host-order length.
     ASSERT_EQ(g_dispatched.size(), 4u);

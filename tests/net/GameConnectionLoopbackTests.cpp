@@ -63,9 +63,7 @@ TEST_F(GameConnectionLoopbackTest, DisconnectSendsTheLogoutNoticeBeforeClosing)
 {
     EnsureConnection();
     ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
-    uint8_t packet[8];
-    BuildLogoutNotice(packet);
-    SendPacket(packet);
+    SendPacket(BuildLogoutNotice());
     Disconnect();
     EXPECT_FALSE(IsConnected());
     ASSERT_TRUE(PumpUntil([this] { return m_server.ClientClosed(peer::Side::Login); }));

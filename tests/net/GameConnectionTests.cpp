@@ -5,6 +5,7 @@
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ public:
     ~CountedConnection() override { ++g_deleted; }
 };
 
-void RecordId(uint8_t* packet)
+void RecordId(std::span<const uint8_t> packet)
 {
     g_handledIds.push_back(packet[0]);
 }
@@ -39,11 +40,13 @@ protected:
         ClearPacketHandlers();
         SetPacketHandler(0x73, RecordId);
         SetConnectionLostObserverForTesting([this](GameConnection* lost) { m_lost.push_back(lost); });
+        platform::SetSleepForTesting([this](uint32_t ms) { m_waits.push_back(ms); });
     }
     void TearDown() override
     {
         ShutdownConnections();
         SetConnectionLostObserverForTesting(nullptr);
+        platform::SetSleepForTesting(nullptr);
         ClearPacketHandlers();
         SetConnectionExpected(false);
         SetInGame(false);
@@ -65,6 +68,7 @@ protected:
 
     std::vector<GameConnection*> m_lost;
     std::vector<int> m_peers;
+    std::vector<uint32_t> m_waits; // milliseconds, one entry per wait
 };
 
 TEST_F(GameConnectionTest, ADroppedRecordIsLostInTheSamePassAndLaterRecordsArePolledInTheNext)
@@ -105,17 +109,23 @@ TEST_F(GameConnectionTest, ASocketScheduledTwiceIsDeletedOnceAndAMissingMainIsRe
     EXPECT_FALSE(IsConnected());
 }
 
-TEST_F(GameConnectionTest, SendPacketWithoutAMainConnectionLeavesThePacketAlone)
+TEST_F(GameConnectionTest, SendPacketQueuesTheWireFormOnTheMainConnectionOnly)
 {
-    uint8_t packet[8];
-    BuildNameRequest(packet, 0x1234);
-    SendPacket(packet);
-    EXPECT_EQ(PacketLength(packet), 7); // still host order
+    const Packet packet = BuildNameRequest(0x1234);
+    SendPacket(packet); // no main connection: nothing happens
+    EXPECT_EQ(PacketLength(packet.Bytes().data()), 7);
 
     EnsureConnection();
     SendPacket(packet);
-    EXPECT_EQ(packet[1], 0); // queued: the caller's length field turned big-endian
-    EXPECT_EQ(packet[2], 7);
+    // Queued with its length field big-endian; the caller's packet stays in host order.
+    GameConnection* main = GetMainConnection();
+    ASSERT_EQ(main->SendLength(), 7);
+    EXPECT_EQ(std::vector<uint8_t>(main->SendBuffer(), main->SendBuffer() + 7), packet.WireBytes());
+    EXPECT_EQ(PacketLength(packet.Bytes().data()), 7);
+
+    // A packet its writer refused is not queued.
+    SendPacket(Packet());
+    EXPECT_EQ(main->SendLength(), 7);
 }
 
 TEST_F(GameConnectionTest, LosingTheMainConnectionSwitchesToTheFirstRemainingRecord)
@@ -144,10 +154,13 @@ TEST_F(GameConnectionTest, LossIsShownOnlyWhileAConnectionIsExpected)
     main->OnConnectionLost("");
     EXPECT_STREQ(LastReportText(), "before");
     EXPECT_TRUE(IsConnected()); // nothing happens at all
+    EXPECT_TRUE(m_waits.empty());
 
     SetConnectionExpected(true);
     main->OnConnectionLost("");
     EXPECT_STREQ(LastReportText(), "Connection lost");
+    // The message stays up for a moment before the client goes on.
+    EXPECT_EQ(m_waits, std::vector<uint32_t>{76});
 }
 
 TEST_F(GameConnectionTest, TheFirstLossReportDisconnectsAndThenEveryThirteenth)
@@ -169,6 +182,7 @@ TEST_F(GameConnectionTest, TheFirstLossReportDisconnectsAndThenEveryThirteenth)
     }
     main->OnConnectionLost("");
     EXPECT_FALSE(IsConnected());
+    EXPECT_EQ(m_waits, std::vector<uint32_t>(14, 76));
 }
 
 TEST_F(GameConnectionTest, InGameTheLossReportNeverDisconnects)

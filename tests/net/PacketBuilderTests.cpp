@@ -42,7 +42,7 @@ struct Layout {
 
 struct BuilderCase {
     const char* name;
-    std::function<void(uint8_t*)> build;
+    std::function<Packet()> build;
     Bytes expected;
 };
 
@@ -75,86 +75,86 @@ std::vector<BuilderCase> Cases()
     mapExpected.bytes.insert(mapExpected.bytes.end(), mapBlockBytes.begin(), mapBlockBytes.end());
 
     return {
-        {"CreateCharacter", [v](uint8_t* b) { BuildCreateCharacter(b, g_name, g_block, v); },
+        {"CreateCharacter", [v] { return BuildCreateCharacter(g_name, g_block, v); },
          Layout().u8(0x00).u32(0xEDEDEDED).u16(0xFFFF).u16(0xFFFF).u8(0).field("Lady Ashe", 30).text(block)
              .u8(1).u8(60).u8(10).u8(10).u8(1).u8(50).u8(2).u8(30).u8(3).u8(20)
              .u16(0x83EA).u16(0x203B).u16(0x44E).u16(0).u16(0).u8(2).u8(3).u32(1).u32(local).u16(0x100).u16(0x200).bytes},
-        {"LogoutNotice", [](uint8_t* b) { BuildLogoutNotice(b); }, Layout().u8(0x01).u32(0xFFFFFFFF).bytes},
-        {"WalkRequest", [](uint8_t* b) { BuildWalkRequest(b, 0x82, 7, 0xDEADBEEF); },
+        {"LogoutNotice", [] { return BuildLogoutNotice(); }, Layout().u8(0x01).u32(0xFFFFFFFF).bytes},
+        {"WalkRequest", [] { return BuildWalkRequest(0x82, 7, 0xDEADBEEF); },
          Layout().u8(0x02).u8(0x82).u8(7).u32(0xDEADBEEF).bytes},
-        {"AttackRequest", [](uint8_t* b) { BuildAttackRequest(b, 0x1234); }, Layout().u8(0x05).u32(0x1234).bytes},
-        {"DoubleClick", [](uint8_t* b) { BuildDoubleClick(b, 0x80000005); }, Layout().u8(0x06).u32(0x80000005).bytes},
-        {"PickUpItem", [](uint8_t* b) { BuildPickUpItem(b, 0x40000009, 12); }, Layout().u8(0x07).u32(0x40000009).u16(12).bytes},
-        {"DropItem", [](uint8_t* b) { BuildDropItem(b, 0x40000009, 0xFFFF, 0xFFFF, 0, 0x4000000A); },
+        {"AttackRequest", [] { return BuildAttackRequest(0x1234); }, Layout().u8(0x05).u32(0x1234).bytes},
+        {"DoubleClick", [] { return BuildDoubleClick(0x80000005); }, Layout().u8(0x06).u32(0x80000005).bytes},
+        {"PickUpItem", [] { return BuildPickUpItem(0x40000009, 12); }, Layout().u8(0x07).u32(0x40000009).u16(12).bytes},
+        {"DropItem", [] { return BuildDropItem(0x40000009, 0xFFFF, 0xFFFF, 0, 0x4000000A); },
          Layout().u8(0x08).u32(0x40000009).u16(0xFFFF).u16(0xFFFF).u8(0).u32(0x4000000A).bytes},
-        {"SingleClick", [](uint8_t* b) { BuildSingleClick(b, 42); }, Layout().u8(0x09).u32(42).bytes},
-        {"TextCommand", [](uint8_t* b) { BuildTextCommand(b, 0x24, "21", 2); }, Layout::Var(0x12, 7).u8(0x24).text("21").u8(0).bytes},
-        {"TextCommandEmpty", [](uint8_t* b) { BuildTextCommand(b, 0x24, "", 0); }, Layout::Var(0x12, 5).u8(0x24).u8(0).bytes},
-        {"WearItem", [](uint8_t* b) { BuildWearItem(b, 0x40000001, 5, 0x00000002); },
+        {"SingleClick", [] { return BuildSingleClick(42); }, Layout().u8(0x09).u32(42).bytes},
+        {"TextCommand", [] { return BuildTextCommand(0x24, "21"); }, Layout::Var(0x12, 7).u8(0x24).text("21").u8(0).bytes},
+        {"TextCommandEmpty", [] { return BuildTextCommand(0x24, ""); }, Layout::Var(0x12, 5).u8(0x24).u8(0).bytes},
+        {"WearItem", [] { return BuildWearItem(0x40000001, 5, 0x00000002); },
          Layout().u8(0x13).u32(0x40000001).u8(5).u32(2).bytes},
-        {"WalkResync", [](uint8_t* b) { BuildWalkResyncRequest(b); }, Layout().u8(0x22).u8(0).u8(0).bytes},
-        {"DeathReply", [](uint8_t* b) { BuildDeathReply(b, 2); }, Layout().u8(0x2C).u8(2).bytes},
-        {"StatusRequest", [](uint8_t* b) { BuildStatusRequest(b, 4, 0x99); }, Layout().u8(0x34).u32(0xEDEDEDED).u8(4).u32(0x99).bytes},
-        {"SkillLock", [](uint8_t* b) { BuildSkillLock(b, 17, 2); }, Layout::Var(0x3A, 6).u16(17).u8(2).bytes},
-        {"BuyReply", [](uint8_t* b) { BuildBuyReply(b, 0x77, 2, buy); },
+        {"WalkResync", [] { return BuildWalkResyncRequest(); }, Layout().u8(0x22).u8(0).u8(0).bytes},
+        {"DeathReply", [] { return BuildDeathReply(2); }, Layout().u8(0x2C).u8(2).bytes},
+        {"StatusRequest", [] { return BuildStatusRequest(4, 0x99); }, Layout().u8(0x34).u32(0xEDEDEDED).u8(4).u32(0x99).bytes},
+        {"SkillLock", [] { return BuildSkillLock(17, 2); }, Layout::Var(0x3A, 6).u16(17).u8(2).bytes},
+        {"BuyReply", [] { return BuildBuyReply(0x77, 2, buy); },
          Layout::Var(0x3B, 15).u32(0x77).u8(2).u8(0x1A).u32(0x40000001).u16(5).bytes},
-        {"BuyReplyEmpty", [](uint8_t* b) { BuildBuyReply(b, 0x77, 0, {}); }, Layout::Var(0x3B, 8).u32(0x77).u8(0).bytes},
-        {"CoursePin", [](uint8_t* b) { BuildCoursePinCommand(b, 0x40000004, 1, 2, 100, 20); },
+        {"BuyReplyEmpty", [] { return BuildBuyReply(0x77, 0, {}); }, Layout::Var(0x3B, 8).u32(0x77).u8(0).bytes},
+        {"CoursePin", [] { return BuildCoursePinCommand(0x40000004, 1, 2, 100, 20); },
          Layout().u8(0x56).u32(0x40000004).u8(1).u8(2).u16(76).u16(0xFFF5).bytes},
-        {"PlayCharacter", [](uint8_t* b) { BuildPlayCharacter(b, "Lady Ashe", g_block, 3); },
+        {"PlayCharacter", [] { return BuildPlayCharacter("Lady Ashe", g_block, 3); },
          Layout().u8(0x5D).u32(0xEDEDEDED).field("Lady Ashe", 30).text(block).u32(3).u32(local).bytes},
-        {"BookPageRequest", [](uint8_t* b) { BuildBookPageRequest(b, 0x40000010, 4); },
+        {"BookPageRequest", [] { return BuildBookPageRequest(0x40000010, 4); },
          Layout::Var(0x66, 13).u32(0x40000010).u16(1).u16(4).u16(0xFFFF).bytes},
-        {"BookPageText", [](uint8_t* b) { BuildBookPageText(b, 0x40000010, 2, pageLines, 2); },
+        {"BookPageText", [] { return BuildBookPageText(0x40000010, 2, pageLines, 2); },
          Layout::Var(0x66, 24).u32(0x40000010).u16(1).u16(2).u16(2).text("Once").u8(0).text("\xC3\xA9t\xC3\xA9").u8(0).bytes},
-        {"BookPageTextWithoutBook", [](uint8_t* b) { BuildBookPageText(b, 0x40000010, 2, nullptr, 0); }, Layout::Var(0x66, 3).bytes},
-        {"TargetReply", [](uint8_t* b) { BuildTargetReply(b, 1, 0xABCD, 3, 0x40000011, 10, 20, 0xFFFB, 0x0EED); },
+        {"BookPageTextWithoutBook", [] { return BuildBookPageText(0x40000010, 2, nullptr, 0); }, Layout::Var(0x66, 3).bytes},
+        {"TargetReply", [] { return BuildTargetReply(1, 0xABCD, 3, 0x40000011, 10, 20, 0xFFFB, 0x0EED); },
          Layout().u8(0x6C).u8(1).u32(0xABCD).u8(3).u32(0x40000011).u16(10).u16(20).u16(0xFFFB).u16(0x0EED).bytes},
-        {"TradeCommand", [](uint8_t* b) { BuildTradeCommand(b, 2, 1, 2, 3); },
+        {"TradeCommand", [] { return BuildTradeCommand(2, 1, 2, 3); },
          Layout::Var(0x6F, 17).u8(2).u32(1).u32(2).u32(3).u8(0).bytes},
-        {"BoardRequest", [](uint8_t* b) { BuildBoardRequest(b, 3, 0x40000020, 0x40000021); },
+        {"BoardRequest", [] { return BuildBoardRequest(3, 0x40000020, 0x40000021); },
          Layout::Var(0x71, 12).u8(3).u32(0x40000020).u32(0x40000021).bytes},
-        {"BoardPost", [](uint8_t* b) { BuildBoardPost(b, 5, 0x40000020, 0, u"Hi", boardLines); },
+        {"BoardPost", [] { return BuildBoardPost(5, 0x40000020, 0, u"Hi", boardLines); },
          Layout::Var(0x71, 23).u8(5).u32(0x40000020).u32(0).u8(3).text("Hi").u8(0).u8(1).u8(5).text("line").u8(0).bytes},
-        {"BoardPostEmptySubject", [](uint8_t* b) { BuildBoardPost(b, 5, 0, 7, u"", {}); },
+        {"BoardPostEmptySubject", [] { return BuildBoardPost(5, 0, 7, u"", {}); },
          Layout::Var(0x71, 14).u8(5).u32(0).u32(7).u8(0).u8(0).bytes},
-        {"WarMode", [](uint8_t* b) { BuildWarModeRequest(b, 1, 4, 0, 0); }, Layout().u8(0x72).u8(1).u8(4).u8(0).u8(0).bytes},
-        {"KeepAlive", [](uint8_t* b) { BuildKeepAlive(b, 0); }, Layout().u8(0x73).u8(0).bytes},
-        {"Rename", [](uint8_t* b) { BuildRenameRequest(b, 0x55, g_name); }, Layout().u8(0x75).u32(0x55).field("Lady Ashe", 30).bytes},
-        {"MenuChoice", [](uint8_t* b) { BuildMenuChoice(b, 0x66, 1, 2, 3, 4); },
+        {"WarMode", [] { return BuildWarModeRequest(1, 4, 0, 0); }, Layout().u8(0x72).u8(1).u8(4).u8(0).u8(0).bytes},
+        {"KeepAlive", [] { return BuildKeepAlive(0); }, Layout().u8(0x73).u8(0).bytes},
+        {"Rename", [] { return BuildRenameRequest(0x55, g_name); }, Layout().u8(0x75).u32(0x55).field("Lady Ashe", 30).bytes},
+        {"MenuChoice", [] { return BuildMenuChoice(0x66, 1, 2, 3, 4); },
          Layout().u8(0x7D).u32(0x66).u16(1).u16(2).u16(3).u16(4).bytes},
-        {"AccountLogin", [](uint8_t* b) { BuildAccountLogin(b, g_account, g_password, 0x5A); },
+        {"AccountLogin", [] { return BuildAccountLogin(g_account, g_password, 0x5A); },
          Layout().u8(0x80).field("acct", 30).field("pw", 30).u8(0x5A).bytes},
-        {"DeleteCharacter", [](uint8_t* b) { BuildDeleteCharacter(b, g_password, 2); },
+        {"DeleteCharacter", [] { return BuildDeleteCharacter(g_password, 2); },
          Layout().u8(0x83).field("pw", 30).u32(2).u32(local).bytes},
-        {"GameServerLogin", [](uint8_t* b) { BuildGameServerLogin(b, 0x11223344, g_account, g_password); },
+        {"GameServerLogin", [] { return BuildGameServerLogin(0x11223344, g_account, g_password); },
          Layout().u8(0x91).u32(0x11223344).field("acct", 30).field("pw", 30).bytes},
-        {"BookHeader", [](uint8_t* b) { BuildBookHeader(b, 0x40000030, g_title, g_author); },
+        {"BookHeader", [] { return BuildBookHeader(0x40000030, g_title, g_author); },
          Layout().u8(0x93).u32(0x40000030).u8(0).u8(0).u16(0).field("Title", 60).field("Author", 30).bytes},
-        {"HueChoice", [](uint8_t* b) { BuildHueChoice(b, 0x40000031, 0x0FAB, 0x0481); },
+        {"HueChoice", [] { return BuildHueChoice(0x40000031, 0x0FAB, 0x0481); },
          Layout().u8(0x95).u32(0x40000031).u16(0x0FAB).u16(0x0481).bytes},
-        {"NameRequest", [](uint8_t* b) { BuildNameRequest(b, 0x1234); }, Layout::Var(0x98, 7).u32(0x1234).bytes},
-        {"PromptReply", [](uint8_t* b) { BuildPromptReply(b, 1, 2, 3, "yes"); },
+        {"NameRequest", [] { return BuildNameRequest(0x1234); }, Layout::Var(0x98, 7).u32(0x1234).bytes},
+        {"PromptReply", [] { return BuildPromptReply(1, 2, 3, "yes"); },
          Layout::Var(0x9A, 19).u32(1).u32(2).u32(3).text("yes").u8(0).bytes},
-        {"HelpRequest", [](uint8_t* b) { BuildHelpRequest(b, 0, "stuck"); }, Layout().u8(0x9B).u8(0).field("stuck", 256).bytes},
-        {"SellReply", [](uint8_t* b) { BuildSellReply(b, 0x88, sell); },
+        {"HelpRequest", [] { return BuildHelpRequest(0, "stuck"); }, Layout().u8(0x9B).u8(0).field("stuck", 256).bytes},
+        {"SellReply", [] { return BuildSellReply(0x88, sell); },
          Layout::Var(0x9F, 21).u32(0x88).u16(2).u32(0x40000002).u16(3).u32(0x40000003).u16(1).bytes},
-        {"SellReplyEmpty", [](uint8_t* b) { BuildSellReply(b, 0x88, {}); }, Layout::Var(0x9F, 9).u32(0x88).u16(0).bytes},
-        {"ServerSelect", [](uint8_t* b) { BuildServerSelect(b, 3); }, Layout().u8(0xA0).u16(3).bytes},
-        {"TipRequest", [](uint8_t* b) { BuildTipRequest(b, 9, 1); }, Layout().u8(0xA7).u16(9).u8(1).bytes},
-        {"TextEntryReply", [](uint8_t* b) { BuildTextEntryReply(b, 0x40000040, 3, 1, "42"); },
+        {"SellReplyEmpty", [] { return BuildSellReply(0x88, {}); }, Layout::Var(0x9F, 9).u32(0x88).u16(0).bytes},
+        {"ServerSelect", [] { return BuildServerSelect(3); }, Layout().u8(0xA0).u16(3).bytes},
+        {"TipRequest", [] { return BuildTipRequest(9, 1); }, Layout().u8(0xA7).u16(9).u8(1).bytes},
+        {"TextEntryReply", [] { return BuildTextEntryReply(0x40000040, 3, 1, "42"); },
          Layout::Var(0xAC, 15).u32(0x40000040).u16(3).u8(1).u16(3).text("42").u8(0).bytes},
-        {"ClientVersion", [](uint8_t* b) { BuildClientVersion(b, "4.0.11e"); }, Layout::Var(0xBD, 11).text("4.0.11e").u8(0).bytes},
-        {"VersionQueryReply", [](uint8_t* b) { BuildVersionQueryReply(b, 0x10203040, "4.0.11e"); },
+        {"ClientVersion", [] { return BuildClientVersion("4.0.11e"); }, Layout::Var(0xBD, 11).text("4.0.11e").u8(0).bytes},
+        {"VersionQueryReply", [] { return BuildVersionQueryReply(0x10203040, "4.0.11e"); },
          Layout::Var(0xBE, 15).u32(0x10203040).text("4.0.11e").u8(0).bytes},
-        {"ScreenSize", [](uint8_t* b) { BuildScreenSizeInfo(b, 640, 480); }, Layout::Var(0xBF, 13).u16(5).u32(640).u32(480).bytes},
-        {"Language", [](uint8_t* b) { BuildLanguageInfo(b, "ENU"); }, Layout::Var(0xBF, 9).u16(11).text("ENU").u8(0).bytes},
-        {"MapFileMask", [](uint8_t* b) { BuildMapFileMaskInfo(b, 0x1FF); }, Layout::Var(0xBF, 10).u16(15).u8(10).u32(0xFF).bytes},
-        {"UnicodePromptReply", [](uint8_t* b) { BuildUnicodePromptReply(b, 1, 2, 3, "ENU", u"h\u00e9"); },
+        {"ScreenSize", [] { return BuildScreenSizeInfo(640, 480); }, Layout::Var(0xBF, 13).u16(5).u32(640).u32(480).bytes},
+        {"Language", [] { return BuildLanguageInfo("ENU"); }, Layout::Var(0xBF, 9).u16(11).text("ENU").u8(0).bytes},
+        {"MapFileMask", [] { return BuildMapFileMaskInfo(0x1FF); }, Layout::Var(0xBF, 10).u16(15).u8(10).u32(0xFF).bytes},
+        {"UnicodePromptReply", [] { return BuildUnicodePromptReply(1, 2, 3, "ENU", u"h\u00e9"); },
          Layout::Var(0xC2, 23).u32(1).u32(2).u32(3).text("ENU").u8(0).u8('h').u8(0).u8(0xE9).u8(0).bytes},
-        {"MapBlock", [](uint8_t* b) { BuildMapBlockPacket(b, 77, 3, mapBlock); }, mapExpected.bytes},
-        {"UpdateRange", [](uint8_t* b) { BuildUpdateRange(b, 18); }, Layout().u8(0xC8).u8(18).bytes},
-        {"BookHeaderEx", [](uint8_t* b) { BuildBookHeaderEx(b, 0x40000050, "T", "Ann"); },
+        {"MapBlock", [] { return BuildMapBlockPacket(77, 3, mapBlock); }, mapExpected.bytes},
+        {"UpdateRange", [] { return BuildUpdateRange(18); }, Layout().u8(0xC8).u8(18).bytes},
+        {"BookHeaderEx", [] { return BuildBookHeaderEx(0x40000050, "T", "Ann"); },
          Layout::Var(0xD4, 21).u32(0x40000050).u8(0).u8(0).u16(0).u16(2).text("T").u8(0).u16(4).text("Ann").u8(0).bytes},
     };
 }
@@ -163,14 +163,12 @@ TEST(PacketBuilderTest, EveryBuilderWritesItsLayoutByteForByte)
 {
     for (const BuilderCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        uint8_t buffer[512];
-        std::memset(buffer, 0xCC, sizeof(buffer));
-        c.build(buffer);
-        ASSERT_EQ(Bytes(buffer, buffer + c.expected.size()), c.expected);
-        // The written length agrees with the packet's length (the table's for fixed ids).
-        EXPECT_EQ(PacketWrittenLength(buffer), c.expected.size());
-        if (!IsVariableLengthId(buffer[0])) {
-            EXPECT_EQ(PacketLengthTable[buffer[0]], c.expected.size());
+        const Packet packet = c.build();
+        ASSERT_EQ(Bytes(packet.Bytes().begin(), packet.Bytes().end()), c.expected);
+        // The length agrees with the packet's size (the table's for fixed ids).
+        EXPECT_EQ(PacketLength(packet.Bytes().data()), c.expected.size());
+        if (!IsVariableLengthId(packet.Id())) {
+            EXPECT_EQ(PacketLengthTable[packet.Id()], c.expected.size());
         }
     }
 }
@@ -179,12 +177,13 @@ TEST(PacketBuilderTest, CountedTextsTooLongForTheirLengthByteAreCutAtACharacterB
 {
     // 100 units of a 3-byte character: 300 bytes, more than a u8 length can count.
     std::u16string subject(100, u'\u20AC');
-    uint8_t buffer[1024];
-    BuildBoardPost(buffer, 5, 1, 0, subject, {});
-    const uint8_t length = buffer[12];
+    const Packet packet = BuildBoardPost(5, 1, 0, subject, {});
+    const std::span<const uint8_t> bytes = packet.Bytes();
+    const uint8_t length = bytes[12];
     EXPECT_EQ(length, 253); // 84 characters of 3 bytes and the NUL
-    EXPECT_EQ(buffer[12 + length], 0);
-    EXPECT_EQ(PacketLength(buffer), 13 + length + 1);
+    EXPECT_EQ(bytes[12 + length], 0);
+    EXPECT_EQ(PacketLength(bytes.data()), 13 + length + 1);
+    EXPECT_EQ(packet.Size(), 13u + length + 1);
     EXPECT_EQ(Utf16ToUtf8(u"a\xD800" "b", 10), "a\xEF\xBF\xBD" "b"); // a lone surrogate
 }
 

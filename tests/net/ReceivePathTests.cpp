@@ -18,9 +18,9 @@ using Bytes = std::vector<uint8_t>;
 
 std::vector<Bytes> g_handled;
 
-void Record(uint8_t* packet)
+void Record(std::span<const uint8_t> packet)
 {
-    g_handled.emplace_back(packet, packet + PacketLength(packet));
+    g_handled.emplace_back(packet.begin(), packet.end());
 }
 
 class CountingConnection : public GameConnection {
@@ -253,7 +253,7 @@ TEST_F(ReceivePathTest, ClientOnlyIdsBelow0x0BNeverReachAHandler)
 
 TEST_F(ReceivePathTest, AHandlerThatClosesTheConnectionStopsFraming)
 {
-    SetPacketHandler(0x73, [](uint8_t* packet) {
+    SetPacketHandler(0x73, [](std::span<const uint8_t> packet) {
         Record(packet);
         GetMainConnection()->Close();
     });

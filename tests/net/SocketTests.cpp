@@ -125,16 +125,14 @@ TEST_F(SocketTest, ConnectSendsTheSeedAndLoginPacketsArriveDecipherable)
     ASSERT_EQ(seed, (std::vector<uint8_t>{0x0A, 0x0B, 0x0C, 0x0D}));
     EXPECT_TRUE(client->CiphersOn());
 
-    uint8_t packet[64];
-    PacketBegin(packet, 0xA0); // fixed, 3 bytes
-    PacketWriteShort(packet, 0x0102);
-    uint8_t variable[64];
-    PacketBegin(variable, 0xBD);
-    PacketWriteBytes(variable, "1.0.0", 6);
-    ASSERT_TRUE(client->QueuePacket(packet));
-    ASSERT_TRUE(client->QueuePacket(variable));
-    EXPECT_EQ(variable[1], 0); // the caller's length field is now big-endian
-    EXPECT_EQ(variable[2], 9);
+    const Packet packet = PacketWriter(0xA0).U16(0x0102).Finish(); // fixed, 3 bytes
+    const Packet variable = PacketWriter(0xBD).ZText("1.0.0").Finish();
+    ASSERT_TRUE(client->QueuePacket(packet.Bytes()));
+    ASSERT_TRUE(client->QueuePacket(variable.Bytes()));
+    // Bytes that are not one whole packet never reach the send buffer.
+    const std::vector<uint8_t> cut = {0xBD, 9, 0, '1'};
+    EXPECT_FALSE(client->QueuePacket(cut));
+    EXPECT_EQ(client->SendLength(), 12);
     EXPECT_TRUE(client->HasPendingSend());
     EXPECT_FALSE(client->Flush());
 
@@ -231,10 +229,7 @@ TEST_F(SocketTest, SendThatWouldBlockKeepsTheRestQueuedUntilWritable)
 TEST_F(SocketTest, PeerCloseIsALostConnectionAndResetsTheSocket)
 {
     Connect();
-    uint8_t packet[4];
-    PacketBegin(packet, 0x73);
-    PacketWriteByte(packet, 0);
-    client->QueuePacket(packet);
+    client->QueuePacket(PacketWriter(0x73).U8(0).Finish().Bytes());
     server.CloseClient();
     WaitReadable(*client);
 
@@ -296,10 +291,7 @@ TEST_F(SocketTest, AConfiguredEditServerAddressTurnsSeedAndCiphersOff)
     ASSERT_TRUE(client->Connect(0x7F000001, server.Port()));
     server.Accept();
     EXPECT_FALSE(client->CiphersOn());
-    uint8_t packet[4];
-    PacketBegin(packet, 0x73);
-    PacketWriteByte(packet, 0);
-    client->QueuePacket(packet);
+    client->QueuePacket(PacketWriter(0x73).U8(0).Finish().Bytes());
     client->Flush();
     // The first bytes on the wire are the packet itself, plain.
     EXPECT_EQ(server.Read(2), (std::vector<uint8_t>{0x73, 0x00}));

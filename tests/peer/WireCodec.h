@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include <nettle/twofish.h>
 #include <vector>
 
 namespace peer {

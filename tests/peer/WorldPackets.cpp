@@ -2,7 +2,6 @@
 
 #include "net/Packet.h"
 
-#include <cstring>
 #include <random>
 
 namespace peer {
@@ -15,90 +14,97 @@ std::vector<std::vector<uint8_t>> MakeWorldPacketMix(size_t plainBytes, uint32_t
     auto serial = [&] { return 0x40000000u | (random() % 5000); };
     const char* speech[] = {"Hail, traveller!", "Vendor buy", "All follow me", "I wish to be a member",
                             "Bank", "guards!"};
-    uint8_t p[512];
     while (total < plainBytes) {
         uint16_t x = static_cast<uint16_t>(1400 + random() % 80), y = static_cast<uint16_t>(1600 + random() % 80);
+        Packet packet;
         switch (random() % 8) {
-        case 0: case 1: // moving mobile
-            PacketBegin(p, 0x77);
-            PacketWriteLong(p, serial() & 0x3FFFFFFF);
-            PacketWriteShort(p, 0x190);
-            PacketWriteShort(p, x);
-            PacketWriteShort(p, y);
-            PacketWriteByte(p, 0);
-            PacketWriteByte(p, static_cast<uint8_t>(random() % 8));
-            PacketWriteShort(p, 0x83EA);
-            PacketWriteByte(p, 0);
-            PacketWriteByte(p, 1);
+        case 0: case 1: { // moving mobile
+            PacketWriter p(0x77);
+            p.U32(serial() & 0x3FFFFFFF);
+            p.U16(0x190);
+            p.U16(x);
+            p.U16(y);
+            p.U8(0);
+            p.U8(static_cast<uint8_t>(random() % 8));
+            p.U16(0x83EA);
+            p.U8(0);
+            p.U8(1);
+            packet = p.Finish();
             break;
+        }
         case 2: case 3: { // world item
-            PacketBegin(p, 0x1A);
-            PacketWriteLong(p, serial() | 0x80000000u);
-            PacketWriteShort(p, static_cast<uint16_t>(0x0E75 + random() % 64));
-            PacketWriteShort(p, static_cast<uint16_t>(1 + random() % 3));
-            PacketWriteShort(p, x);
-            PacketWriteShort(p, y);
-            PacketWriteByte(p, 0);
+            PacketWriter p(0x1A);
+            p.U32(serial() | 0x80000000u);
+            p.U16(static_cast<uint16_t>(0x0E75 + random() % 64));
+            p.U16(static_cast<uint16_t>(1 + random() % 3));
+            p.U16(x);
+            p.U16(y);
+            p.U8(0);
+            packet = p.Finish();
             break;
         }
         case 4: { // speech
             const char* text = speech[random() % 6];
-            PacketBegin(p, 0x1C);
-            PacketWriteLong(p, serial() & 0x3FFFFFFF);
-            PacketWriteShort(p, 0x190);
-            PacketWriteByte(p, 0);
-            PacketWriteShort(p, 0x3B2);
-            PacketWriteShort(p, 3);
-            char name[30] = "Aldric";
-            PacketWriteBytes(p, name, 30);
-            PacketWriteBytes(p, text, static_cast<int32_t>(std::strlen(text) + 1));
+            PacketWriter p(0x1C);
+            p.U32(serial() & 0x3FFFFFFF);
+            p.U16(0x190);
+            p.U8(0);
+            p.U16(0x3B2);
+            p.U16(3);
+            const char* name = "Aldric";
+            p.FixedText(name, 30);
+            p.ZText(text);
+            packet = p.Finish();
             break;
         }
         case 5: { // mobile with equipment
-            PacketBegin(p, 0x78);
-            PacketWriteLong(p, serial() & 0x3FFFFFFF);
-            PacketWriteShort(p, 0x190);
-            PacketWriteShort(p, x);
-            PacketWriteShort(p, y);
-            PacketWriteByte(p, 0);
-            PacketWriteByte(p, 2);
-            PacketWriteShort(p, 0x83EA);
-            PacketWriteByte(p, 0);
-            PacketWriteByte(p, 1);
+            PacketWriter p(0x78);
+            p.U32(serial() & 0x3FFFFFFF);
+            p.U16(0x190);
+            p.U16(x);
+            p.U16(y);
+            p.U8(0);
+            p.U8(2);
+            p.U16(0x83EA);
+            p.U8(0);
+            p.U8(1);
             for (int i = 0; i < 6; ++i) {
-                PacketWriteLong(p, serial());
-                PacketWriteShort(p, static_cast<uint16_t>(0x1517 + i * 3));
-                PacketWriteByte(p, static_cast<uint8_t>(i + 1));
+                p.U32(serial());
+                p.U16(static_cast<uint16_t>(0x1517 + i * 3));
+                p.U8(static_cast<uint8_t>(i + 1));
             }
-            PacketWriteLong(p, 0);
+            p.U32(0);
+            packet = p.Finish();
             break;
         }
-        case 6: // sound
-            PacketBegin(p, 0x54);
-            PacketWriteByte(p, 1);
-            PacketWriteShort(p, static_cast<uint16_t>(0x2A + random() % 16));
-            PacketWriteShort(p, 0);
-            PacketWriteShort(p, x);
-            PacketWriteShort(p, y);
-            PacketWriteShort(p, 0);
-            break;
-        default: // mobile update
-            PacketBegin(p, 0x20);
-            PacketWriteLong(p, serial() & 0x3FFFFFFF);
-            PacketWriteShort(p, 0x190);
-            PacketWriteByte(p, 0);
-            PacketWriteShort(p, 0x83EA);
-            PacketWriteByte(p, 0);
-            PacketWriteShort(p, x);
-            PacketWriteShort(p, y);
-            PacketWriteShort(p, 0);
-            PacketWriteByte(p, 2);
-            PacketWriteByte(p, 0);
+        case 6: { // sound
+            PacketWriter p(0x54);
+            p.U8(1);
+            p.U16(static_cast<uint16_t>(0x2A + random() % 16));
+            p.U16(0);
+            p.U16(x);
+            p.U16(y);
+            p.U16(0);
+            packet = p.Finish();
             break;
         }
-        std::vector<uint8_t> bytes(p, p + PacketLength(p));
-        if (IsVariableLengthId(bytes[0]))
-            SwapPacketLengthField(bytes.data());
+        default: { // mobile update
+            PacketWriter p(0x20);
+            p.U32(serial() & 0x3FFFFFFF);
+            p.U16(0x190);
+            p.U8(0);
+            p.U16(0x83EA);
+            p.U8(0);
+            p.U16(x);
+            p.U16(y);
+            p.U16(0);
+            p.U8(2);
+            p.U8(0);
+            packet = p.Finish();
+            break;
+        }
+        }
+        std::vector<uint8_t> bytes = packet.WireBytes();
         total += bytes.size();
         packets.push_back(std::move(bytes));
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,22 @@ TEST(PeriodicTimer, RunsUntilStoppedAndNeverAfter)
     int after = g_timerCalls;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(g_timerCalls, after);
+}
+
+TEST(Sleep, WaitsAtLeastTheTimeAskedUnlessATestReplacesIt)
+{
+    auto start = std::chrono::steady_clock::now();
+    platform::SleepMs(0);
+    platform::SleepMs(5);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+
+    std::vector<uint32_t> waits;
+    platform::SetSleepForTesting([&waits](uint32_t ms) { waits.push_back(ms); });
+    start = std::chrono::steady_clock::now();
+    platform::SleepMs(60000);
+    platform::SetSleepForTesting(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(waits, std::vector<uint32_t>{60000});
 }
 
 TEST(HeadlessBackend, WindowCopiesLandWhereTheRectanglesSay)

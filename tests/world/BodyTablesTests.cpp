@@ -127,6 +127,8 @@ protected:
         std::string bytes = fixtures::MakeAnimData(defs);
         ASSERT_TRUE(LoadAnimDataFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         ResetAnimationTickCounter();
+        // Without a player every static is culled, and culled statics do not animate.
+        CreatePlayerObject(1);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "WorldTestSupport.h"
 
 #include "core/Memory.h"
+#include "world/WorldObservers.h"
 #include "world/Items.h"
 #include "world/ObjectPools.h"
 
@@ -84,12 +85,15 @@ TEST_F(WorldTest, ReusedItemStartsClean)
 
 TEST_F(WorldTest, DoubleReleaseDuringReleaseIsIgnored)
 {
-    // A hook that releases the item again while its release runs must not free it twice.
-    static Item* s_item = nullptr;
-    GetWorldHooks().itemReleased = [](Item* item) { item->Release(); };
-    s_item = CreateItem(0x40000001, 0x80, 0);
+    // An observer that releases the item again while its release runs must not free it twice.
+    struct ReleaseAgain : ItemObserver {
+        void OnItemReleased(Item& item) override { item.Release(); }
+    } observer;
+    AddItemObserver(&observer);
+    Item* item = CreateItem(0x40000001, 0x80, 0);
     const PoolStats before = GetPoolStats(PoolKind::Item);
-    s_item->Release();
+    item->Release();
+    RemoveItemObserver(&observer);
     EXPECT_EQ(GetPoolStats(PoolKind::Item).live, before.live - 1);
 }
 

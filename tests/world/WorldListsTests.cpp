@@ -167,11 +167,13 @@ TEST_F(WorldTest, ReleasingEverythingSparesThePlayerAndItsUpperLayers)
 
 // Releasing one object takes the next placed object with it, as a mobile takes its effects.
 StaticObject* g_companion = nullptr;
-void ReleaseCompanion(Mobile*)
-{
-    if (IsValidObject(g_companion))
-        g_companion->Release();
-}
+struct ReleaseCompanion : MobileObserver {
+    void OnMobileGoing(Mobile&) override
+    {
+        if (IsValidObject(g_companion))
+            g_companion->Release();
+    }
+};
 
 TEST_F(WorldTest, ReleaseDuringTheWalkNeverTouchesAReleasedObject)
 {
@@ -181,10 +183,12 @@ TEST_F(WorldTest, ReleaseDuringTheWalkNeverTouchesAReleasedObject)
     g_companion->PlaceAt(PackXY(1, 2), 0); // right after the mobile in the placed list
     StaticObject* last = AllocStaticObject(fixtures::kWallGraphic);
     last->PlaceAt(PackXY(1, 3), 0);
-    GetWorldHooks().mobileGoing = ReleaseCompanion;
+    ReleaseCompanion observer;
+    AddMobileObserver(&observer);
 
     // Trusting the saved next link would follow a destroyed slot and stop short of `last`.
     ReleaseAllWorldObjects();
+    RemoveMobileObserver(&observer);
     EXPECT_FALSE(IsValidObject(last));
     EXPECT_EQ(PlacedObjectList.head, nullptr);
     EXPECT_EQ(GetPoolStats(PoolKind::Static).live, 0);

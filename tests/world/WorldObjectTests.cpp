@@ -1,7 +1,7 @@
 #include "WorldTestSupport.h"
 
 #include "core/DefTables.h"
-#include "core/GameTick.h"
+#include "app/GameTick.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/MulWriters.h"
 #include "core/Memory.h"

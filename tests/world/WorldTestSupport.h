@@ -5,7 +5,7 @@
 #include "fixtures/TempDir.h"
 #include "fixtures/WorldWriters.h"
 #include "world/BodyTables.h"
-#include "world/WorldHooks.h"
+#include "world/WorldObservers.h"
 #include "world/WorldLists.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +44,11 @@ protected:
         m_dir.WriteFile("tiledata.mul", MakeTiledata({{3, 0, 3, "grass"}}, FixtureItemTiles()));
         SetDataDirectory(m_dir.Path().string());
         CurrentSeason = 1;
-        GetWorldHooks() = WorldHooks{};
         WorldModelStartup();
     }
     void TearDown() override
     {
         WorldModelShutdown();
-        GetWorldHooks() = WorldHooks{};
         CurrentSeason = 1;
         SetDataDirectory({});
     }

@@ -1,7 +1,9 @@
 #include "platform/Platform.h"
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <sched.h>
 
 namespace platform {
 namespace {
@@ -20,6 +22,11 @@ std::function<int64_t()>& CalendarOverride()
 {
     static std::function<int64_t()> source;
     return source;
+}
+std::function<void(uint32_t)>& SleepOverride()
+{
+    static std::function<void(uint32_t)> sleeper;
+    return sleeper;
 }
 
 // Seconds between 1601-01-01 and 1970-01-01.
@@ -52,8 +59,25 @@ int64_t GetCalendarSeconds()
     return static_cast<int64_t>(std::time(nullptr));
 }
 
+void SleepMs(uint32_t milliseconds)
+{
+    if (SleepOverride()) {
+        SleepOverride()(milliseconds);
+        return;
+    }
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    timespec rest{static_cast<time_t>(milliseconds / 1000u), static_cast<long>(milliseconds % 1000u) * 1000000L};
+    // A signal cuts the wait short; the rest is waited out.
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+    }
+}
+
 void SetTickSourceForTesting(std::function<uint32_t()> source) { TickOverride() = std::move(source); }
 void SetSystemTimeSourceForTesting(std::function<uint64_t()> source) { SystemTimeOverride() = std::move(source); }
 void SetCalendarSourceForTesting(std::function<int64_t()> source) { CalendarOverride() = std::move(source); }
+void SetSleepForTesting(std::function<void(uint32_t)> sleeper) { SleepOverride() = std::move(sleeper); }
 
 } // namespace platform

@@ -1,0 +1,132 @@
+// A full repaint of a dense generated 800 x 600 scene (land at varying altitudes, about three
+// statics per cell, items), next to memcpy of the bytes the repaint writes (the clear and every
+// object's pixels, overdraw counted); and a one-tile scroll with the repaint of what scrolled in.
+#include "core/DataFiles.h"
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/SceneWriters.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/RleBlit.h"
+#include "world/SceneGrid.h"
+#include "world/View.h"
+#include "world/WorldLists.h"
+#include "world/WorldObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kW = 800, kH = 600;
+
+// The scene lives for the whole program run: building it once keeps the benchmarks about drawing.
+struct DenseScene {
+    fixtures::ClientFolder folder;
+    std::unique_ptr<fixtures::OpenedDataFiles> files;
+    std::unique_ptr<fixtures::GeneratedScene> scene;
+    int64_t pixelsWritten = 0;
+
+    DenseScene()
+    {
+        fixtures::WriteSceneData(folder.Path());
+        SetDataDirectory(folder.Path());
+        files = std::make_unique<fixtures::OpenedDataFiles>(folder.Path());
+        WorldModelStartup();
+        BuildDrawOrder();
+        ClearCellGrid();
+        ResetSceneFlags();
+        SetBackBufferSize(kW, kH);
+        SetGameAreaSize(kW, kH);
+        fixtures::SceneSpec spec;
+        spec.radius = 31;
+        spec.staticsPer10Cells = 30;
+        spec.itemsPer100Cells = 30;
+        spec.roofs = true;
+        scene = std::make_unique<fixtures::GeneratedScene>(spec);
+        pixelsWritten = int64_t{kW} * kH + CountObjectPixels();
+    }
+
+    // Each object the repaint draws, drawn alone over a marker no 5-5-5 draw produces; what
+    // changed is what it writes.
+    static int64_t CountObjectPixels()
+    {
+        ViewWrapOffset = 0;
+        SetBlitTarget(BackBuffer.pixels, BackBuffer.width, kW, kH);
+        ScreenRect view{0, 0, kW, kH};
+        DrawContext context{view, 0};
+        int64_t total = 0;
+        for (int32_t i = 0; i < kDrawOrderLength; ++i)
+            for (WorldObject* o = GetCellHead(DrawOrderCell(i)); o; o = o->m_cellNext) {
+                if (o->IsCulled())
+                    continue;
+                int32_t left = std::max(o->m_screenRect.left - ViewOffset.x, 0);
+                int32_t top = std::max(o->m_screenRect.top - ViewOffset.y - 2, 0);
+                int32_t right = std::min(o->m_screenRect.right - ViewOffset.x + 2, kW);
+                int32_t bottom = std::min(o->m_screenRect.bottom - ViewOffset.y + 2, kH);
+                if (left >= right || top >= bottom)
+                    continue;
+                for (int32_t y = top; y < bottom; ++y)
+                    std::fill_n(BackBuffer.pixels + y * kW + left, right - left, uint16_t{0xFFFF});
+                o->Draw(context);
+                for (int32_t y = top; y < bottom; ++y)
+                    total += std::count_if(BackBuffer.pixels + y * kW + left, BackBuffer.pixels + y * kW + right,
+                                           [](uint16_t p) { return p != 0xFFFF; });
+            }
+        return total;
+    }
+};
+
+DenseScene& Scene()
+{
+    static DenseScene scene;
+    return scene;
+}
+
+void BM_SceneFullRepaint(benchmark::State& state)
+{
+    DenseScene& s = Scene();
+    for (auto _ : state) {
+        ClearViewBackdrop();
+        RepaintDirtyRects();
+        benchmark::DoNotOptimize(BackBuffer.pixels[kW * kH / 2]);
+    }
+    state.SetBytesProcessed(state.iterations() * s.pixelsWritten * 2);
+    state.counters["overdraw"] = double(s.pixelsWritten) / (kW * kH);
+}
+BENCHMARK(BM_SceneFullRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneRepaintBytesMemcpy(benchmark::State& state)
+{
+    DenseScene& s = Scene();
+    std::vector<uint16_t> from(size_t(s.pixelsWritten), 0x1234), to(size_t(s.pixelsWritten));
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size() * 2);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * s.pixelsWritten * 2);
+}
+BENCHMARK(BM_SceneRepaintBytesMemcpy)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneScrollOneTile(benchmark::State& state)
+{
+    Scene();
+    ClearViewBackdrop();
+    RepaintDirtyRects();
+    int32_t direction = 1;
+    for (auto _ : state) {
+        // The view steps one tile south-east and back: content moves by (-22, -11) and (22, 11).
+        ViewOffset.x += 22 * direction;
+        ViewOffset.y += 11 * direction;
+        ScrollViewAndInvalidate(-22 * direction, -11 * direction);
+        RepaintDirtyRects();
+        direction = -direction;
+    }
+}
+BENCHMARK(BM_SceneScrollOneTile)->Unit(benchmark::kMicrosecond);
+
+} // namespace

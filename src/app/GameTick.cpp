@@ -1,0 +1,112 @@
+#include "app/GameTick.h"
+
+#include "core/Clock.h"
+#include "core/Config.h"
+#include "app/MainWindow.h"
+#include "core/StepTrace.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/ColorTables.h"
+#include "graphics/Hues.h"
+#include "graphics/Screen.h"
+#include "graphics/Weather.h"
+#include "gumps/character/CharacterGumps.h"
+#include "media/Music.h"
+#include "media/Sound.h"
+#include "media/Video.h"
+#include "net/GameConnection.h"
+#include "platform/Platform.h"
+#include "ui/Desktop.h"
+#include "ui/GumpManager.h"
+#include "ui/Macros.h"
+#include "ui/SpeechLine.h"
+#include "world/ObjectUpdates.h"
+#include "world/Pathfinding.h"
+#include "world/UpdateRange.h"
+#include "world/Walking.h"
+
+namespace {
+
+uint32_t g_last33 = 0, g_lastSecond = 0, g_last76 = 0;
+GameClockTime g_gameClock;
+
+template <typename Fn>
+void Step(const char* name, Fn fn)
+{
+    TraceStep(name);
+    fn();
+}
+
+void AdvanceGameClock()
+{
+    if (++g_gameClock.tick < 20)
+        return;
+    g_gameClock.tick = 0;
+    if (++g_gameClock.minute < 60)
+        return;
+    g_gameClock.minute = 0;
+    if (++g_gameClock.hour >= 24)
+        g_gameClock.hour = 0;
+}
+
+} // namespace
+
+GameClockTime GetGameClock() { return g_gameClock; }
+void SetGameClock(GameClockTime time) { g_gameClock = time; }
+
+void ResetGameTickState()
+{
+    SetTickClocks(0, 0);
+    g_last33 = g_lastSecond = g_last76 = 0;
+    g_gameClock = {};
+}
+
+void GameTick(bool noDraw)
+{
+    SetTickClocks(static_cast<uint32_t>(platform::GetSystemTimeAsFileTime() / 10000u),
+                  static_cast<int32_t>(platform::GetCalendarSeconds()));
+    const uint32_t clockMs = GetClockMs();
+
+    if (clockMs - g_last33 >= 33) {
+        g_last33 = clockMs;
+        bool secondPassed = false;
+        if (clockMs - g_lastSecond >= 1000) {
+            g_lastSecond = clockMs;
+            AdvanceGameClock();
+            secondPassed = true;
+        }
+        Step("UpdateMouseHover", UpdateMouseHover);
+        Step("UpdateGumps", UpdateGumps);
+        if (secondPassed)
+            Step("AgePendingOverheadTexts", AgePendingOverheadTexts);
+    }
+
+    if (clockMs - g_last76 >= 76) {
+        g_last76 = clockMs;
+        DecaySpeechCounter();
+        Step("FlushSpeechQueue", FlushSpeechQueue);
+        Step("StepAlongPath", StepAlongPath);
+        Step("UpdateMidiFade", UpdateMidiFade);
+        Step("UpdateSoundFades", UpdateSoundFades);
+        Step("WalkTick", WalkTick);
+        Step("WorldObjectsTick", WorldObjectsTick);
+        Step("TickWeather", TickWeather);
+        Step("RunMacroStep", RunMacroStep);
+        Step("UpdateRangeTick", UpdateRangeTick);
+        Step("UpdateWeaponAbilities", UpdateWeaponAbilities);
+        Step("RequestObjectProperties", RequestObjectProperties);
+        if (MacroWaitCounter != 0)
+            --MacroWaitCounter;
+        if (!noDraw) {
+            Step("DrawFrame", DrawFrame);
+            // Until the gump tree draws the video screens, the frame's drawing ends with them;
+            // the short ticks present what they drew.
+            Step("DrawVideoGumps", DrawVideoGumps);
+        }
+        Step("SendKeepAlive", SendKeepAlive);
+        if (ContainerRestoreDone == 0)
+            Step("ProcessPendingContainerOpens", ProcessPendingContainerOpens);
+    } else if (IsVideoPlaying()) {
+        TraceStep("PresentScreenRect");
+        PresentScreenRect(ScreenRect{0, 0, ScreenWidth, ScreenHeight}, 1);
+    }
+}

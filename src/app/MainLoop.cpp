@@ -1,0 +1,131 @@
+#include "app/MainLoop.h"
+
+#include "app/Application.h"
+#include "app/GameTick.h"
+#include "core/Memory.h"
+#include "core/Options.h"
+#include "core/ServerConfigFiles.h"
+#include "core/TranslationServer.h"
+#include "app/WindowProc.h"
+#include "media/Sound.h"
+#include "net/GameConnection.h"
+#include "net/Socket.h"
+#include "platform/Platform.h"
+#include "ui/Cursor.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+uint32_t g_pacingReference = 0;
+int32_t g_passCounter = 100;
+uint64_t g_drawnFrames = 0;
+volatile std::sig_atomic_t g_quitRequested = 0;
+
+std::function<void(bool)>& TickOverride()
+{
+    static std::function<void(bool)> tick;
+    return tick;
+}
+
+void Tick(bool noDraw)
+{
+    if (TickOverride())
+        TickOverride()(noDraw);
+    else
+        GameTick(noDraw);
+    if (!noDraw)
+        ++g_drawnFrames;
+}
+
+} // namespace
+
+uint32_t GetPacingReference() { return g_pacingReference; }
+void SetPacingReference(uint32_t reference) { g_pacingReference = reference; }
+uint64_t DrawnFrameCount() { return g_drawnFrames; }
+void RequestQuitFromSignal() { g_quitRequested = 1; }
+void SetGameTickForTesting(std::function<void(bool)> tick) { TickOverride() = std::move(tick); }
+
+void ResetMainLoopState()
+{
+    g_pacingReference = 0;
+    g_passCounter = 100;
+    g_drawnFrames = 0;
+    g_quitRequested = 0;
+}
+
+void PaceFrames()
+{
+    uint32_t now = platform::GetTickCount();
+    uint32_t elapsed = now - g_pacingReference;
+    uint32_t interval = static_cast<uint32_t>(FrameInterval > 0 ? FrameInterval : 1);
+    if (elapsed < interval)
+        return;
+    if (elapsed < 2 * interval) {
+        Tick(false);
+        g_pacingReference += interval;
+        return;
+    }
+    if (GetBoolOption(u"FrameSkipping"))
+        Tick(true);
+    Tick(false);
+    g_pacingReference = now;
+}
+
+std::optional<uint32_t> MainLoopPass()
+{
+    if (--g_passCounter == 0) {
+        g_passCounter = 100;
+        uint32_t stored = GetStoredPlayerSerial();
+        if (IsValidObject(ThePlayer) && stored != 0 && stored != ThePlayer->Serial())
+            ThePlayer->SetSerial(stored);
+    }
+    if (ServerConfigFiles::IsEnabled() && IsInWorld())
+        ServerConfigFiles::Check(0);
+
+    platform::Backend& backend = platform::GetBackend();
+    if (g_quitRequested != 0) {
+        g_quitRequested = 0;
+        SetNetworkQuitting(true);
+        backend.PostQuitMessage(0);
+    }
+    platform::Message message;
+    while (backend.PeekMessage(message)) {
+        if (message.type == platform::MessageType::Quit)
+            return message.a;
+        TranslateAccelerator(message);
+        WindowProc(message);
+        UpdateSoundFades();
+        TranslationServer::Poll();
+    }
+    // The mouse timer only notes cursor redraws; the window system is touched here.
+    ServicePendingCursorRedraw();
+
+    NetworkPump();
+    UpdateSoundFades();
+    PaceFrames();
+    return std::nullopt;
+}
+
+uint32_t RunMainLoop(int64_t frameLimit)
+{
+    g_drawnFrames = 0;
+    bool quitPosted = false;
+    for (;;) {
+        uint64_t framesBefore = g_drawnFrames;
+        if (std::optional<uint32_t> quit = MainLoopPass())
+            return *quit;
+        if (frameLimit >= 0 && !quitPosted && g_drawnFrames >= static_cast<uint64_t>(frameLimit)) {
+            SetNetworkQuitting(true);
+            platform::GetBackend().PostQuitMessage(0);
+            quitPosted = true;
+        }
+        // The network pump waits only while a connection is open, so a pass without a frame
+        // yields the processor for a millisecond instead of spinning.
+        if (g_drawnFrames == framesBefore)
+            platform::SleepMs(1);
+    }
+}

@@ -1,0 +1,272 @@
+#include "app/Startup.h"
+
+#include "app/Application.h"
+#include "core/Config.h"
+#include "core/ConfigKeys.h"
+#include "core/DefTables.h"
+#include "core/ExitHandlers.h"
+#include "core/FileManager.h"
+#include "core/Language.h"
+#include "app/MainLoop.h"
+#include "app/MainWindow.h"
+#include "core/Memory.h"
+#include "core/MulFiles.h"
+#include "core/Options.h"
+#include "core/PendingPatch.h"
+#include "core/ProgramState.h"
+#include "core/Report.h"
+#include "core/StepTrace.h"
+#include "core/SystemInfo.h"
+#include "core/TextConsole.h"
+#include "core/WordFilters.h"
+#include "graphics/AsciiFonts.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/ColorTables.h"
+#include "graphics/Hues.h"
+#include "graphics/Light.h"
+#include "graphics/Screen.h"
+#include "graphics/UnicodeFonts.h"
+#include "graphics/Weather.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "login/LoginFlow.h"
+#include "media/Music.h"
+#include "media/Sound.h"
+#include "media/Video.h"
+#include "net/GameConnection.h"
+#include "net/MultiPreview.h"
+#include "net/Socket.h"
+#include "platform/Platform.h"
+#include "services/Help.h"
+#include "services/ServiceSocket.h"
+#include "ui/Cursor.h"
+#include "ui/GumpManager.h"
+#include "ui/Macros.h"
+#include "ui/SpeechLine.h"
+#include "world/AnimData.h"
+#include "world/BodyTables.h"
+#include "world/Mobile.h"
+#include "world/Pathfinding.h"
+#include "world/SceneGrid.h"
+#include "world/Terrain.h"
+#include "world/Tiledata.h"
+#include "world/WorldLists.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// The socket library stays started from its start-up step until shutdown.
+std::unique_ptr<WinsockStartup> g_winsock;
+
+platform::NamedLock& SingleInstance()
+{
+    static platform::NamedLock lock;
+    return lock;
+}
+
+bool g_menuLoaded = false; // the resources hold no menu; kept for the order of its handlers
+
+template <typename Fn>
+void Step(const char* name, Fn fn)
+{
+    TraceStep(name);
+    fn();
+}
+
+void Box(const char* text, const char* caption, platform::MessageBoxIcon icon)
+{
+    platform::GetBackend().ShowMessageBox(text, caption, icon);
+}
+
+bool WindowSizeIs(const std::string& text, int32_t width, int32_t height)
+{
+    int w = 0, h = 0;
+    return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w == width && h == height;
+}
+
+} // namespace
+
+void ReleaseSingleInstance() { SingleInstance().Close(); }
+
+std::optional<int> RunStartup()
+{
+    platform::Backend& backend = platform::GetBackend();
+
+    // 1. A patch left by the patcher is applied before anything else runs.
+    if (std::ifstream("patpat.def").good()) {
+        TraceStep("ApplyPendingPatch");
+        if (ApplyPendingPatch())
+            return 0;
+    }
+
+    Step("StartReporting", StartReporting);
+    RegisterExitHandler("StopReporting", StopReporting);
+
+    // 3. A client window already open.
+    if (platform::NamedLock::IsHeldElsewhere(WindowMarkerName())) {
+        Box("Another copy of QV is already running!", "", platform::MessageBoxIcon::Information);
+        return 1;
+    }
+
+    Step("TextConsoleCreate", [] {
+        TextConsoleCreate();
+        TextConsoleSetMode(2);
+    });
+    Step("InitFileManager", InitFileManager);
+    RegisterExitHandler("ShutdownFileManager", ShutdownFileManager);
+    Step("BuildSpellTable", BuildSpellTable);
+    Step("InitCursors", InitCursors);
+    RegisterExitHandler("ShutdownCursors", ShutdownCursors);
+    Step("LoadPalette", LoadPalette);
+    RegisterExitHandler("FreePalette", FreePalette);
+    Step("ClearCellGrid", [] {
+        BuildDrawOrder();
+        ClearCellGrid();
+        ResetSceneFlags();
+    });
+    Step("JournalInit", JournalInit);
+    RegisterExitHandler("JournalShutdown", JournalShutdown);
+    Step("ResetView", ResetView);
+    Step("LoadHues", LoadHues);
+    Step("InitAsciiFonts", InitAsciiFonts);
+    RegisterExitHandler("FreeAsciiFonts", [] {
+        FreeAsciiFonts();
+        UnloadUnicodeFonts();
+    });
+    Step("PrepareDataFileTable", PrepareDataFileTable);
+    RegisterExitHandler("CloseDataFileTable", CloseDataFileTable);
+    Step("OpenMulFiles", OpenMulFiles);
+    Step("WorldModelStartup", WorldModelStartup);
+    RegisterExitHandler("WorldModelShutdown", WorldModelShutdown);
+    Step("LoadBodyConversion", LoadBodyConversion);
+    // The tables ask the body conversion and tiledata loaded just before them.
+    Step("LoadDefTables", LoadDefTables);
+    RegisterExitHandler("UnloadDefTables", UnloadDefTables);
+    Step("InitGumpManager", InitGumpManager);
+    RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);
+    RegisterExitHandler("DestroyWindowMenu", [] { g_menuLoaded = false; });
+
+    // 17. The thread's component library has nothing to initialise here; the window state does.
+    Step("ResetWindowState", ResetWindowState);
+    RegisterExitHandler("CoUninitialize", [] {});
+
+    Step("ClientStartup", ClientStartup);
+    RegisterExitHandler("ClientShutdown", ClientShutdown);
+    Step("InitSoundState", InitSoundState);
+    RegisterExitHandler("ReleaseSound", ReleaseSound);
+    RegisterExitHandler("CloseMidi", CloseMidi);
+    Step("InitPathfinding", InitPathfinding);
+    RegisterExitHandler("ShutdownPathfinding", ShutdownPathfinding);
+    Step("ResetTrackedList", ResetTrackedList);
+    Step("ResetWeatherState", ResetWeatherState);
+    RegisterExitHandler("ReleaseWeatherParticles", ReleaseWeatherParticles);
+    Step("LoadAnimData", LoadAnimData);
+    RegisterExitHandler("FreeAnimData", FreeAnimData);
+    Step("LoadLightData", LoadLightData);
+    RegisterExitHandler("FreeLightData", FreeLightData);
+    Step("LoadMobTypes", LoadMobTypes);
+    Step("LoadHelpIndex", LoadHelpIndex);
+
+    // 27. One client per user; never beside a running patcher.
+    TraceStep("SingleInstanceCheck");
+    switch (SingleInstance().Create("QvClientApp")) {
+    case platform::NamedLockResult::Failed:
+        Box("Another instance of QV may already be running.", "ERROR", platform::MessageBoxIcon::None);
+        return 1;
+    case platform::NamedLockResult::AlreadyExists:
+        Box("Another instance of QV is already running.", "ERROR", platform::MessageBoxIcon::None);
+        return 1;
+    case platform::NamedLockResult::Created:
+        break;
+    }
+    if (platform::NamedLock::IsHeldElsewhere("QvPatchApp")) {
+        Box("An instance of QV Patch is already running.", "ERROR", platform::MessageBoxIcon::None);
+        return 1;
+    }
+
+    TraceStep("ColorDepthCheck");
+    if (backend.GetDesktopInfo().bitsPerPixel < 16) {
+        Box("ERROR: Velmora Online requires that Windows be in 16-bit color mode in order to run.\n\n"
+            "Please go to the Windows Display Settings in the Control Panel and change the color setting "
+            "before attempting to run QV.",
+            "Error: Color Mode", platform::MessageBoxIcon::None);
+        return 1;
+    }
+
+    RegisterExitHandler("StopMouseTimer", StopMouseTimer);
+    Step("MultiPreview::Init", MultiPreview::Init);
+    Step("LoadWordLists", LoadWordLists);
+
+    // 32. On a desktop no larger than the game area the window may not be resized.
+    {
+        platform::DesktopInfo desktop = backend.GetDesktopInfo();
+        if ((desktop.width == 640 && desktop.height == 480) ||
+            (desktop.width == 800 && desktop.height == 600 &&
+             WindowSizeIs(GetStringOption(u"GamePlayWindowSize"), 800, 600)))
+            GetConfigSettings().allowWindowResize = 0;
+    }
+
+    Step("LoadCursorImages", LoadCursorImages);
+    Step("CreatePlayerObject", [] { CreatePlayerObject(GetStoredPlayerSerial()); });
+    Step("BuildMacroCommandTable", BuildMacroCommandTable);
+
+    TraceStep("CreateMainWindow");
+    if (!CreateMainWindow()) {
+        Box("The main window could not be created.", "ERROR", platform::MessageBoxIcon::Error);
+        return 1;
+    }
+    if (SystemCursorShown != 0) {
+        SystemCursorShown = 0;
+        backend.ShowSystemCursor(false);
+    }
+
+    Step("EnableSoftwareCursor", [] {
+        EnableSoftwareCursor(1);
+        CreateSoundDevice();
+        InitMidiState();
+    });
+    Step("WinsockStartup", [] { g_winsock = std::make_unique<WinsockStartup>(); });
+    Step("InitLanguage", [] {
+        InitLanguage();
+        ApplyLanguageToTranslator();
+        InitSystemInfo();
+    });
+    Step("VideoGump", [] {
+        bool firstLaunch = IsClientFirstLaunch();
+        OpenVideoGump("zhlogo.bik", GetBoolOption(u"ShowIntroAnim") || firstLaunch ? 1 : 4, 0);
+        if (firstLaunch)
+            WriteConfigKey(ConfigKey::ClientFirstLaunch, "no");
+    });
+    Step("CGMSSock", RecreateServiceSocket);
+    Step("CreateStartGumps", CreateStartGumps);
+    Step("SpeechLine", [] { SetSpeechLine(new SpeechLine); });
+    Step("CreateGameConnection", [] { CreateGameConnection(); });
+
+    SetPacingReference(platform::GetTickCount());
+    RegisterExitHandler("ProgramEnding", [] { SetProgramEnding(true); });
+    return std::nullopt;
+}
+
+int RunShutdown(uint32_t quitCode)
+{
+    ShutdownLanguage();
+    StopMouseTimer();
+    CloseRegisteredWindows();
+    g_menuLoaded = false;
+    if (IsValidObject(ThePlayer))
+        ThePlayer->Release();
+    ThePlayer = nullptr;
+    SetSpeechLine(nullptr);
+    ShutdownConnections();
+    g_winsock.reset();
+    CloseVideo();
+    CloseJournalSaveFile();
+    MultiPreview::Release();
+    DeleteServiceSocket();
+    // The window may still exist when the quit came from elsewhere than its destruction.
+    DestroyMainWindowHandle();
+    ReleaseSingleInstance();
+    return static_cast<int>(quitCode);
+}

@@ -1,0 +1,283 @@
+#include "graphics/LandRaster.h"
+
+#include "core/LittleEndian.h"
+#include "graphics/ArtImages.h"
+#include "graphics/ColorTables.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The diamond's 1,012 raw pixels; a record shorter than that is damaged.
+constexpr size_t kLandPixelBytes = 1012 * 2;
+// Row 43 (the bottom tip) is left to the tile below.
+constexpr int32_t kLandRowsDrawn = 43;
+
+struct ClipBox {
+    int32_t left, top, right, bottom;
+};
+
+ClipBox ClipToTarget(const ScreenRect& clip, const BlitTarget& target)
+{
+    return {std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, target.width),
+            std::min(clip.bottom, target.height)};
+}
+
+void ConvertRowTo565(uint16_t* pixels, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        pixels[i] = Convert555To565(pixels[i]);
+}
+
+// One edge walker: position and the three interpolated values, 12 fraction bits each, and their
+// per-row steps. 64-bit so that far-off vertices cannot overflow.
+struct Edge {
+    int64_t x = 0, u = 0, v = 0, d = 0;
+    int64_t sx = 0, su = 0, sv = 0, sd = 0;
+
+    void Step()
+    {
+        x += sx;
+        u += su;
+        v += sv;
+        d += sd;
+    }
+    void Advance(int64_t rows)
+    {
+        x += sx * rows;
+        u += su * rows;
+        v += sv * rows;
+        d += sd * rows;
+    }
+};
+
+// Land vertices lie within a few thousand pixels of the view; anything further is damaged
+// input and is not walked row by row.
+constexpr int32_t kVertexLimit = 1 << 20;
+
+struct Corner {
+    int32_t x, y, u, v, d;
+};
+
+Edge MakeEdge(const Corner& from, const Corner& to, bool leftSide)
+{
+    Edge e;
+    // The left walker runs one pixel outside its edge so that neighbouring triangles meet
+    // without a gap.
+    e.x = (int64_t{from.x} - (leftSide ? 1 : 0)) * 4096;
+    e.u = int64_t{from.u} * 4096;
+    e.v = int64_t{from.v} * 4096;
+    e.d = int64_t{from.d} * 4096;
+    int64_t height = int64_t{to.y} - from.y;
+    if (height > 0) {
+        e.sx = (int64_t{to.x - from.x} * 4096) / height;
+        e.su = (int64_t{to.u - from.u} * 4096) / height;
+        e.sv = (int64_t{to.v - from.v} * 4096) / height;
+        e.sd = (int64_t{to.d - from.d} * 4096) / height;
+    }
+    return e;
+}
+
+Corner MakeCorner(const LandVertex& vertex, int32_t darkness, int32_t side)
+{
+    int32_t last = side - 1;
+    int32_t u = 0, v = 0;
+    switch (vertex.corner) {
+    case 2: u = last; break;
+    case 3: u = last; v = last; break;
+    case 4: v = last; break;
+    default: break;
+    }
+    return {vertex.x, vertex.y, u, v, std::clamp(darkness, 0, 31)};
+}
+
+template <bool Grey>
+void DrawTriangleRow(const BlitTarget& target, const LandTexture& texture, int32_t shift, const ClipBox& box,
+                     int32_t row, const Edge& left, const Edge& right)
+{
+    if (row < box.top || row >= box.bottom)
+        return;
+    int64_t xl = left.x >> 12, xr = right.x >> 12;
+    // Walkers that cross would give an empty or negative span (and a division by zero).
+    if (xr <= xl)
+        return;
+    int64_t inverse = 4096 / (xr - xl + 1);
+    int64_t du = ((right.u - left.u) * inverse) >> 12;
+    int64_t dv = ((right.v - left.v) * inverse) >> 12;
+    int64_t dd = ((right.d - left.d) * inverse) >> 12;
+    int64_t start = std::max<int64_t>(xl, box.left);
+    int64_t end = std::min<int64_t>(xr, box.right);
+    if (start >= end)
+        return;
+    int64_t skipped = start - xl;
+    // Within a row the values stay near their ends, so 32 bits hold them; a falling step rounds
+    // away from zero and may end a little below 0, which must read as full light, not as 31.
+    auto u = static_cast<int32_t>(left.u + du * skipped), v = static_cast<int32_t>(left.v + dv * skipped);
+    auto d = static_cast<int32_t>(left.d + dd * skipped);
+    auto su = static_cast<int32_t>(du), sv = static_cast<int32_t>(dv), sd = static_cast<int32_t>(dd);
+    int32_t mask = (1 << shift) - 1;
+    uint16_t* out = target.pixels + int64_t{row} * target.pitch + start;
+    auto count = static_cast<int32_t>(end - start);
+    const uint8_t* texels = texture.bytes;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t tu = (u >> 12) & mask;
+        int32_t tv = (v >> 12) & mask;
+        uint16_t texel;
+        std::memcpy(&texel, texels + 2 * ((tv << shift) + tu), 2);
+        if constexpr (Grey)
+            texel = GreyTable[texel & 0x7FFF];
+        uint32_t keep = 32u - static_cast<uint32_t>((d > 0 ? d >> 12 : 0) & 31);
+        // The shade table's floor(v x (32 - level) / 32) for all three channels with one
+        // multiply: green moves up out of the way, each product fits its 10-bit field.
+        uint32_t spread = (texel & 0x7C1Fu) | (uint32_t{texel & 0x03E0u} << 16);
+        uint32_t shaded = (spread * keep) >> 5;
+        out[i] = static_cast<uint16_t>((shaded & 0x7C1Fu) | ((shaded >> 16) & 0x03E0u));
+        u += su;
+        v += sv;
+        d += sd;
+    }
+    if (IsUse565())
+        ConvertRowTo565(out, count);
+}
+
+template <bool Grey>
+void Rasterize(const BlitTarget& target, const LandTexture& texture, const LandVertex* vertices,
+               const int32_t* darkness, const ScreenRect& clip)
+{
+    if (target.pixels == nullptr || texture.bytes == nullptr)
+        return;
+    int32_t shift = texture.sizeSelector ? 7 : 6;
+    int32_t side = 1 << shift;
+    if (texture.length < static_cast<size_t>(side) * side * 2)
+        return;
+    ClipBox box = ClipToTarget(clip, target);
+    if (box.left >= box.right || box.top >= box.bottom)
+        return;
+
+    int32_t top = 0, bottom = 0;
+    for (int32_t i = 1; i < 3; ++i) {
+        if (vertices[i].y < vertices[top].y)
+            top = i;
+        if (vertices[i].y > vertices[bottom].y)
+            bottom = i;
+    }
+    if (vertices[bottom].y - vertices[top].y <= 0)
+        return;
+    for (int32_t i = 0; i < 3; ++i)
+        if (std::abs(vertices[i].x) > kVertexLimit || std::abs(vertices[i].y) > kVertexLimit)
+            return;
+    int32_t middle = 3 - top - bottom;
+
+    Corner t = MakeCorner(vertices[top], darkness[top], side);
+    Corner m = MakeCorner(vertices[middle], darkness[middle], side);
+    Corner b = MakeCorner(vertices[bottom], darkness[bottom], side);
+
+    bool middleLeft;
+    if (m.y == t.y) {
+        middleLeft = m.x < t.x;
+    } else if (m.y == b.y) {
+        middleLeft = m.x < b.x;
+    } else {
+        int64_t slopeMiddle = (int64_t{m.x - t.x} * 4096) / (m.y - t.y);
+        int64_t slopeLong = (int64_t{b.x - t.x} * 4096) / (b.y - t.y);
+        middleLeft = slopeMiddle < slopeLong;
+    }
+
+    Edge longEdge = MakeEdge(t, b, !middleLeft);
+    // A middle vertex level with the top starts the short side on its second edge at once, so
+    // the top row already spans from the top vertex to the middle one.
+    bool secondEdge = m.y == t.y;
+    Edge shortEdge = secondEdge ? MakeEdge(m, b, middleLeft) : MakeEdge(t, m, middleLeft);
+
+    // Rows outside the clip are never drawn: jump the walkers to the first visible row and stop
+    // after the last one.
+    int32_t firstRow = std::max(t.y, box.top);
+    if (firstRow > b.y)
+        return;
+    if (firstRow > t.y) {
+        longEdge.Advance(firstRow - t.y);
+        if (!secondEdge && firstRow > m.y) {
+            shortEdge = MakeEdge(m, b, middleLeft);
+            shortEdge.Advance(firstRow - m.y);
+            secondEdge = true;
+        } else {
+            shortEdge.Advance(firstRow - t.y);
+        }
+    }
+    int32_t lastRow = std::min(b.y, box.bottom - 1);
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        if (middleLeft)
+            DrawTriangleRow<Grey>(target, texture, shift, box, row, shortEdge, longEdge);
+        else
+            DrawTriangleRow<Grey>(target, texture, shift, box, row, longEdge, shortEdge);
+        longEdge.Step();
+        if (!secondEdge && row == m.y) {
+            shortEdge = MakeEdge(m, b, middleLeft);
+            secondEdge = true;
+        }
+        shortEdge.Step();
+    }
+}
+
+} // namespace
+
+void DrawLandRecord(const ArtRecord& art, int32_t x, int32_t y, const ScreenRect& clip, bool grey)
+{
+    const BlitTarget& target = CurrentBlitTarget;
+    if (art.bytes == nullptr || art.size < kLandPixelBytes || target.pixels == nullptr)
+        return;
+    ClipBox box = ClipToTarget(clip, target);
+    const LandTileRowTables& rows = LandTileRows;
+    bool use565 = IsUse565();
+    for (int32_t r = 0; r < kLandRowsDrawn; ++r) {
+        int64_t row = int64_t{y} + r;
+        if (row < box.top || row >= box.bottom)
+            continue;
+        int64_t first = int64_t{x} + rows.left[r];
+        int64_t start = std::max<int64_t>(first, box.left);
+        int64_t end = std::min<int64_t>(first + rows.width[r], box.right);
+        if (start >= end)
+            continue;
+        const uint8_t* source = art.bytes + 2 * (rows.offset[r] + (start - first));
+        uint16_t* out = target.pixels + row * target.pitch + start;
+        auto count = static_cast<int32_t>(end - start);
+        if (grey) {
+            for (int32_t i = 0; i < count; ++i)
+                out[i] = GreyTable[ReadLe16(source + 2 * i) & 0x7FFF];
+        } else {
+            std::memcpy(out, source, static_cast<size_t>(count) * 2);
+        }
+        if (use565)
+            ConvertRowTo565(out, count);
+    }
+}
+
+void DrawLandTile(int32_t landId, int32_t x, int32_t y, const ScreenRect& clip)
+{
+    DrawLandRecord(GetLandArtOrDefault(landId), x, y, clip, false);
+}
+
+void DrawLandTileGrey(int32_t landId, int32_t x, int32_t y, const ScreenRect& clip)
+{
+    DrawLandRecord(GetLandArtOrDefault(landId), x, y, clip, true);
+}
+
+void RasterizeLandTriangle(const BlitTarget& target, const LandTexture& texture, LandVertex a, LandVertex b,
+                           LandVertex c, int32_t darknessA, int32_t darknessB, int32_t darknessC,
+                           const ScreenRect& clip)
+{
+    const LandVertex vertices[3] = {a, b, c};
+    const int32_t darkness[3] = {darknessA, darknessB, darknessC};
+    Rasterize<false>(target, texture, vertices, darkness, clip);
+}
+
+void RasterizeLandTriangleGrey(const BlitTarget& target, const LandTexture& texture, LandVertex a, LandVertex b,
+                               LandVertex c, int32_t darknessA, int32_t darknessB, int32_t darknessC,
+                               const ScreenRect& clip)
+{
+    const LandVertex vertices[3] = {a, b, c};
+    const int32_t darkness[3] = {darknessA, darknessB, darknessC};
+    Rasterize<true>(target, texture, vertices, darkness, clip);
+}

@@ -1,0 +1,11 @@
+#include "gumps/character/CharacterGumps.h"
+
+#include "core/Placeholder.h"
+
+void BuildSpellTable() { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
+void UpdateWeaponAbilities() { VELMORA_PLACEHOLDER("weapon abilities"); }
+void RequestObjectProperties() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
+void SetItemPropsMode(int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
+void SetToolTipFont(int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
+void RefreshPlayerWarDisplays(bool) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
+void RebuildRadar() { VELMORA_PLACEHOLDER("radar"); }

@@ -1,0 +1,23 @@
+// The character and inventory windows as the rest of the client reaches them: the spell tables,
+// the per-tick steps of the character windows, item-property display, the radar and the war-mode
+// displays. Until those windows are built, these bodies are placeholders.
+#pragma once
+
+#include <cstdint>
+
+// The spell tables behind the spellbooks (start-up).
+void BuildSpellTable();
+// The weapon-ability buttons follow the held weapon (76 ms step).
+void UpdateWeaponAbilities();
+// Object-property requests go out in batches (76 ms step).
+void RequestObjectProperties();
+
+// How item properties show: 0 at the icon, 1 always up, 2 following the mouse, 3 on a single
+// click (4 or more gives 0); with store set the mode's name is written to "ItemPropsMode".
+void SetItemPropsMode(int32_t mode, int32_t store);
+// The copy of the option ToolTipFont that the tooltips read.
+void SetToolTipFont(int32_t font);
+// The player's status window and the paperdoll's war button follow the war flag.
+void RefreshPlayerWarDisplays(bool war);
+// The radar redraws (light level changed, a multi was built).
+void RebuildRadar();

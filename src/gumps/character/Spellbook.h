@@ -1,4 +1,0 @@
-// The spell tables behind the spellbooks.
-#pragma once
-
-void BuildSpellTable();

@@ -1,0 +1,20 @@
+#include "gumps/interaction/InteractionGumps.h"
+
+#include "core/Placeholder.h"
+
+void ShowSystemMessage(int32_t, int32_t, const char*) { VELMORA_PLACEHOLDER("system messages"); }
+void ShowBarkText(const char*, int32_t, int32_t) { VELMORA_PLACEHOLDER("overhead speech text"); }
+void JournalInit() { VELMORA_PLACEHOLDER("journal"); }
+void JournalShutdown() { VELMORA_PLACEHOLDER("journal"); }
+void CloseJournalSaveFile() { VELMORA_PLACEHOLDER("journal"); }
+
+Gump* FindOptionsGumpCapturing(Gump*)
+{
+    VELMORA_PLACEHOLDER("options gump");
+    return nullptr;
+}
+void StoreCapturedKey(Gump*, uint32_t, uint32_t) { VELMORA_PLACEHOLDER("options gump"); }
+
+void SyncScreenMode(bool) { VELMORA_PLACEHOLDER("game-area edge gumps"); }
+void RefreshGameAreaEdges() { VELMORA_PLACEHOLDER("game-area edge gumps"); }
+void SetSpeechLabel(uint16_t, uint16_t) { VELMORA_PLACEHOLDER("speech line label"); }

@@ -1,0 +1,31 @@
+// The interaction and text windows as the rest of the client reaches them: system and bark texts,
+// the journal, the options window's key capture, the game-area edges and screen mode, and the
+// speech line's label. Until those windows are built, these bodies are placeholders.
+#pragma once
+
+#include <cstdint>
+
+class Gump;
+
+// System texts shown at the bottom of the game area.
+void ShowSystemMessage(int32_t hue, int32_t font, const char* text);
+// A bark with no owner object, centred in the game area.
+void ShowBarkText(const char* text, int32_t hue, int32_t font);
+
+// The journal of received texts (start-up and its exit handler).
+void JournalInit();
+void JournalShutdown();
+// Closes the journal's save file when one is open.
+void CloseJournalSaveFile();
+
+// The options window whose key-capture field is the gump, or null.
+Gump* FindOptionsGumpCapturing(Gump* focus);
+// Stores the raw key code and key flags for the options window.
+void StoreCapturedKey(Gump* optionsGump, uint32_t virtualKey, uint32_t keyFlags);
+
+// Switches the screen mode when the wanted flag differs from the current one.
+void SyncScreenMode(bool fullScreen);
+// Re-lays out the game-area edge pieces.
+void RefreshGameAreaEdges();
+// Gives the speech line's label its text again with the speech hue and font.
+void SetSpeechLabel(uint16_t hue, uint16_t font);

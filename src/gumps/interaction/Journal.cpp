@@ -1,6 +1,0 @@
-// Until the journal lands there is nothing to keep.
-#include "gumps/interaction/Journal.h"
-
-void InitJournalLists() {}
-void FreeJournalLists() {}
-void CloseJournalSaveFile() {}

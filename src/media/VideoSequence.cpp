@@ -1,0 +1,176 @@
+#include "media/VideoSequence.h"
+
+#include "media/Video.h"
+
+#include <strings.h>
+
+namespace {
+
+struct Geometry {
+    const char* prefix;
+    int32_t x, y, width, height;
+};
+
+// Where each video goes: the intro as a band across the middle, the logos full screen.
+constexpr Geometry kGeometry[] = {
+    {"intro", 0, 54, 640, 320},
+    {"zhlogo", 0, 0, 640, 480},
+    {"tvklogo", 0, 0, 640, 480},
+};
+
+const Geometry* FindGeometry(const std::string& name)
+{
+    for (const Geometry& g : kGeometry)
+        if (strncasecmp(name.c_str(), g.prefix, std::char_traits<char>::length(g.prefix)) == 0)
+            return &g;
+    return nullptr;
+}
+
+bool IsStudioLogo(const std::string& name)
+{
+    return strncasecmp(name.c_str(), "tvklogo", 7) == 0;
+}
+
+// The brand line under the studio's logo is the product's own text.
+constexpr char16_t kBrandLine[] = u"Velmora Online";
+constexpr int32_t kBrandFirstFrame = 86;
+constexpr int32_t kBrandLastFrame = 144;
+// Subtitles start after the intro's opening titles; their ids run 554 ahead of the frames.
+constexpr int32_t kSubtitleFirstFrame = 127;
+constexpr int32_t kSubtitleIdOffset = 554;
+
+} // namespace
+
+VideoScreen::VideoScreen(VideoSequenceHost& host, std::string name, int32_t nextStep, bool skippable,
+                         bool subtitles)
+    : m_host(host), m_savedMusic(host.MusicOption()), m_skippable(skippable), m_subtitles(subtitles),
+      m_nextStep(nextStep), m_name(std::move(name))
+{
+    const Geometry* g = FindGeometry(m_name);
+    if (g == nullptr)
+        return;  // neither playing nor done: the first draw removes it
+    m_x = g->x, m_y = g->y, m_width = g->width, m_height = g->height;
+    InitVideoSound();
+    const int32_t opened = OpenVideo(m_host.VideoPath(m_name).c_str(), m_width / 2, m_height / 2, 1, 0);
+    m_host.ReleaseFocus();
+    m_host.TakeFocus();
+    if (opened == 0) {
+        m_playing = true;
+        m_done = false;
+        m_host.SetMusicEnabled(false);
+    } else {
+        m_playing = false;
+        m_done = true;
+    }
+}
+
+bool VideoScreen::Draw()
+{
+    m_host.TakeFocus();
+    const int32_t screenWidth = m_host.ScreenWidth();
+    const int32_t screenHeight = m_host.ScreenHeight();
+    if (screenWidth < m_x + m_width || screenHeight < m_y + m_height)
+        m_done = true;
+    if (!m_playing || m_done)
+        return false;
+
+    m_host.ClearBackBuffer();
+    const int32_t result = PlayVideoFrame(m_host.BackBuffer(), screenWidth * 2, screenHeight, m_x, m_y);
+    const int32_t frame = GetVideoFrameNumber();
+    if (IsStudioLogo(m_name) && frame >= kBrandFirstFrame && frame <= kBrandLastFrame) {
+        m_host.DrawText(1, kBrandLine, 190, 460, screenWidth - 80, false);
+        m_host.DrawText(2, u"TM", 230, 457, screenWidth - 80, false);
+        m_host.DrawText(2, u"TM", 410, 457, screenWidth - 80, false);
+    }
+    if (m_subtitles && frame >= kSubtitleFirstFrame) {
+        const std::u16string line = m_host.Subtitle(frame + kSubtitleIdOffset);
+        if (!line.empty())
+            m_host.DrawText(0, line, 40, 400, screenWidth - 80, true);
+    }
+    if (result == 3)
+        m_done = true;
+    return true;
+}
+
+void VideoScreen::OnUserInput()
+{
+    if (m_skippable)
+        m_done = true;
+}
+
+int32_t VideoScreen::Finish(bool bulkTeardown)
+{
+    if (m_finished)
+        return kVideoStepNone;
+    m_finished = true;
+    // A bulk teardown still leaves the player closed and the music as it was; only the next
+    // video is not started.
+    if (m_playing)
+        CloseVideo();
+    m_name.clear();
+    m_host.SetMusicEnabled(m_savedMusic);
+    m_host.ReleaseFocus();
+    return bulkTeardown ? kVideoStepNone : m_nextStep;
+}
+
+VideoSequence::~VideoSequence()
+{
+    TearDown();
+}
+
+void VideoSequence::Start(bool showIntroAnim, bool firstLaunch)
+{
+    Open("zhlogo.bik", showIntroAnim || firstLaunch ? kVideoStepStudioLogo : kVideoStepStudioLogoOnly, false);
+}
+
+void VideoSequence::Replace(std::unique_ptr<VideoScreen> next)
+{
+    // A screen made while another is up takes its place; the old one's step is not run.
+    if (m_current)
+        m_current->Finish(true);
+    m_current = std::move(next);
+}
+
+void VideoSequence::Open(const std::string& name, int32_t nextStep, bool skippable)
+{
+    Replace(nullptr);
+    Replace(std::make_unique<VideoScreen>(m_host, name, nextStep, skippable, false));
+}
+
+void VideoSequence::OpenIntro(int32_t nextStep, bool skippable)
+{
+    Replace(nullptr);
+    Replace(std::make_unique<VideoScreen>(m_host, "intro.bik", nextStep, skippable, true));
+}
+
+void VideoSequence::RunStep(int32_t step)
+{
+    switch (step) {
+    case kVideoStepStudioLogo: Open("tvklogo.bik", kVideoStepIntro, false); break;
+    case kVideoStepIntro: OpenIntro(kVideoStepMainMenu, true); break;
+    case kVideoStepMainMenu: m_host.ShowMainMenu(); break;
+    case kVideoStepStudioLogoOnly: Open("tvklogo.bik", kVideoStepMainMenu, false); break;
+    default: break;
+    }
+}
+
+void VideoSequence::Draw()
+{
+    if (!m_current || m_current->Draw())
+        return;
+    std::unique_ptr<VideoScreen> ended = std::move(m_current);
+    const int32_t next = ended->Finish(false);
+    ended.reset();
+    RunStep(next);
+}
+
+void VideoSequence::OnUserInput()
+{
+    if (m_current)
+        m_current->OnUserInput();
+}
+
+void VideoSequence::TearDown()
+{
+    Replace(nullptr);
+}

@@ -1,0 +1,50 @@
+// What the scene's own files share: placement and removal behind WorldObject's cell-grid
+// operations, the facet sizes and the roof cut's bookkeeping.
+#pragma once
+
+#include "world/SceneGrid.h"
+#include "world/WorldObject.h"
+
+class SpriteSlice;
+
+namespace scene {
+
+struct FacetSize {
+    int32_t mapWidth = 6144;
+    int32_t mapHeight = 4096;
+    int32_t wrapWidth = 5120;
+    int32_t wrapHeight = 4096;
+};
+extern FacetSize Facet;
+
+// Set while the ceiling update re-tests foliage: foliage recomputes its stored culled state.
+extern bool ReevaluatingFoliage;
+
+void PlaceObject(WorldObject* object);
+void RemoveObject(WorldObject* object);
+// Links a slice into its cell with the slice rule, marks it placed and invalidates it.
+void PlaceSlice(SpriteSlice* slice);
+
+// True when a land tile between the object and its cell's head has z above (or, with
+// orEqual, at) the limit.
+bool LandBeforeAbove(const WorldObject* object, int32_t limit, bool orEqual);
+
+inline ScreenRect ToScreenRect(const WorldRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+} // namespace scene
+
+namespace scene {
+
+// The options the draws read, taken once per world pass instead of once per object.
+struct DrawSettings {
+    bool useCircleTrans = false;
+    bool colorOutOfRange = false;
+    bool censorFlesh = false;
+    bool censorBlood = false;
+    bool omitBlood = false;
+    bool playerDeadBody = false;
+};
+extern DrawSettings Drawing;
+void RefreshDrawSettings();
+
+} // namespace scene

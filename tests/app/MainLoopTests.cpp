@@ -1,0 +1,108 @@
+#include "fixtures/ClientTestHarness.h"
+
+#include "app/MainLoop.h"
+#include "core/Options.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixtures::ClientHarness;
+
+struct PacingCase {
+    const char* name;
+    uint32_t reference;
+    uint32_t now;
+    bool frameSkipping;
+    std::vector<bool> ticks; // noDraw of each tick, in order
+    uint32_t referenceAfter;
+};
+
+void PrintTo(const PacingCase& c, std::ostream* out) { *out << c.name; }
+
+class FramePacing : public testing::TestWithParam<PacingCase> {};
+
+TEST_P(FramePacing, RunsTheTicksAndMovesTheReference)
+{
+    const PacingCase& c = GetParam();
+    ClientHarness client;
+    std::vector<bool> ticks;
+    SetGameTickForTesting([&ticks](bool noDraw) { ticks.push_back(noDraw); });
+    SetBoolOption(u"FrameSkipping", c.frameSkipping);
+    SetPacingReference(c.reference);
+    client.now = c.now;
+
+    PaceFrames();
+    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_EQ(GetPacingReference(), c.referenceAfter);
+    SetBoolOption(u"FrameSkipping", false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FramePacing,
+    testing::Values(
+        PacingCase{"BelowOneInterval", 1000, 1049, false, {}, 1000},
+        PacingCase{"OneAndAHalfKeepsTheBacklog", 1000, 1075, false, {false}, 1050},
+        PacingCase{"TwoAndAHalfWithoutSkippingDropsTheBacklog", 1000, 1125, false, {false}, 1125},
+        PacingCase{"TwoAndAHalfWithSkippingCatchesUpOnce", 1000, 1125, true, {true, false}, 1125},
+        PacingCase{"FarBehindStillCatchesUpOnlyOnce", 1000, 9000, true, {true, false}, 9000},
+        PacingCase{"TickCountWrapBetweenPasses", 0xFFFFFFF0u, 0x00000030u, false, {false}, 0x00000022u}),
+    [](const testing::TestParamInfo<PacingCase>& info) { return std::string(info.param.name); });
+
+TEST(MainLoop, QuitMessageEndsThePassWithItsCodeAndLeavesLaterMessagesQueued)
+{
+    ClientHarness client;
+    SetGameTickForTesting([](bool) {});
+    client.Backend().PostQuitMessage(7);
+    client.Backend().PostMessage({platform::MessageType::Paint});
+    EXPECT_EQ(MainLoopPass(), 7u);
+    platform::Message left;
+    EXPECT_TRUE(client.Backend().PeekMessage(left));
+    EXPECT_EQ(left.type, platform::MessageType::Paint);
+}
+
+TEST(MainLoop, FrameLimitEndsTheLoopNormallyAfterThatManyDrawnFrames)
+{
+    ClientHarness client;
+    int drawn = 0;
+    SetGameTickForTesting([&drawn](bool noDraw) { drawn += noDraw ? 0 : 1; });
+    platform::SetTickSourceForTesting([&client] { return client.now += 20; });
+    EXPECT_EQ(RunMainLoop(4), 0u);
+    EXPECT_EQ(drawn, 4);
+}
+
+TEST(MainLoop, TerminationSignalBecomesAQuitMessage)
+{
+    ClientHarness client;
+    SetGameTickForTesting([](bool) {});
+    EXPECT_EQ(MainLoopPass(), std::nullopt);
+    RequestQuitFromSignal();
+    EXPECT_EQ(MainLoopPass(), 0u);
+}
+
+TEST(MainLoop, EveryHundredthPassGivesThePlayerTheStoredSerial)
+{
+    ClientHarness client;
+    SetGameTickForTesting([](bool) {});
+    WorldModelStartup();
+    CreatePlayerObject(0x11);
+    SetStoredPlayerSerial(0x22);
+    for (int pass = 1; pass < 100; ++pass)
+        MainLoopPass();
+    EXPECT_EQ(ThePlayer->Serial(), 0x11u);
+    MainLoopPass();
+    EXPECT_EQ(ThePlayer->Serial(), 0x22u);
+
+    // A stored serial of 0 (not known yet) leaves the player alone.
+    SetStoredPlayerSerial(0);
+    for (int pass = 0; pass < 100; ++pass)
+        MainLoopPass();
+    EXPECT_EQ(ThePlayer->Serial(), 0x22u);
+    ThePlayer->Release();
+    ThePlayer = nullptr;
+    WorldModelShutdown();
+}
+
+} // namespace

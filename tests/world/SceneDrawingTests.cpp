@@ -1,0 +1,145 @@
+#include "SceneTestSupport.h"
+
+#include "fixtures/GraphicsWriters.h"
+#include "graphics/ArtImages.h"
+#include "graphics/Hues.h"
+#include "core/Options.h"
+
+#include <string>
+
+namespace {
+
+using fixtures::SceneTest;
+
+class SceneDrawingTest : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        std::string hues = fixtures::MakeHuesMul({fixtures::GradientHue(994, 0x7C1F, "ghost")});
+        LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(hues.data()), hues.size()});
+        // The player stands far off: everything drawn here is out of its update range.
+        SetBoolOption(u"ColorOutOfRange", false);
+        CreatePlayerObject(7)->PlaceAt(PackXY(200, 200), 0);
+    }
+    void TearDown() override
+    {
+        LoadHuesFromBytes({});
+        ResetOptionTablesForTesting();
+        SceneTest::TearDown();
+    }
+    static void RepaintAll()
+    {
+        ClearViewBackdrop();
+        RepaintDirtyRects();
+    }
+    static WorldRect ViewRect(const WorldObject* o)
+    {
+        return {o->m_screenRect.left - ViewOffset.x, o->m_screenRect.top - ViewOffset.y,
+                o->m_screenRect.right - ViewOffset.x, o->m_screenRect.bottom - ViewOffset.y};
+    }
+    static uint16_t ArtPixel(int32_t art, int32_t x, int32_t y) { return GetArtPixel(GetArtImage(art), x, y); }
+};
+
+TEST_F(SceneDrawingTest, APileIsWiderAndTallerAndDrawnTwice)
+{
+    LookAt(10, 10, 0, 320, 240);
+    Item* arrows = CreateItem(0x40000001, 0x0F3F, 0);
+    arrows->m_amount = 3;
+    arrows->PlaceAt(PackXY(10, 10), 0);
+    ASSERT_TRUE(arrows->IsPile());
+    WorldRect r = ViewRect(arrows);
+    EXPECT_EQ(r.right - r.left, 20 + 5);
+    EXPECT_EQ(r.bottom - r.top, 6 + 5);
+    RepaintAll();
+    uint16_t shaft = ArtPixel(0x4000 + 0x0F3F, 0, 3);
+    ASSERT_NE(shaft, 0);
+    EXPECT_EQ(ViewPixel(r.left, r.top + 3), shaft);         // first copy
+    EXPECT_EQ(ViewPixel(r.left + 5, r.top + 3 + 5), shaft); // second copy, 5 right and down
+    EXPECT_EQ(ViewPixel(r.left + 1, r.top + 1), 0);         // transparent in both
+
+    // Coins are drawn by amount instead: amount 3 uses the image one past the graphic's.
+    Item* coins = CreateItem(0x40000002, fixtures::kSceneCoin, 0);
+    coins->m_amount = 3;
+    coins->PlaceAt(PackXY(12, 12), 0);
+    EXPECT_FALSE(coins->IsPile());
+    EXPECT_EQ(coins->GetArtImageId(), 0x4000 + fixtures::kSceneCoin + 1);
+    EXPECT_EQ(ViewRect(coins).right - ViewRect(coins).left, 14);
+}
+
+TEST_F(SceneDrawingTest, AHiddenItemDrawsInTheGhostHue)
+{
+    LookAt(10, 10, 0, 320, 240);
+    Item* lamp = CreateItem(0x40000003, fixtures::kSceneLamp, 0);
+    lamp->m_serverFlags = 0x80;
+    lamp->PlaceAt(PackXY(10, 10), 0);
+    RepaintAll();
+    WorldRect r = ViewRect(lamp);
+    uint16_t source = ArtPixel(0x4000 + fixtures::kSceneLamp, 5, 2);
+    ASSERT_NE(source, 0);
+    EXPECT_EQ(ViewPixel(r.left + 5, r.top + 2), HueColor(994, source >> 10));
+
+    lamp->m_serverFlags = 0;
+    lamp->PlaceInCellGrid();
+    RepaintAll();
+    EXPECT_EQ(ViewPixel(r.left + 5, r.top + 2), source);
+}
+
+TEST_F(SceneDrawingTest, FlatLandCopiesItsDiamondAndStretchedLandIsTextured)
+{
+    LookAt(10, 10, 0, 300, 200);
+    LandTile* flat = PlaceLand(fixtures::kSceneGrass, 10, 10, 0);
+    const int8_t corners[4] = {0, 4, 8, 4};
+    StretchedLandTile* slope = AllocStretchedLandTile(fixtures::kSceneRock, 12, 10, 4, corners);
+    slope->PlaceInCellGrid();
+    RepaintAll();
+    WorldRect r = ViewRect(flat);
+    // Row 21 of the diamond spans the whole box; its first pixel is raw pixel 21 x 22.
+    ArtRecord art = GetArtImage(fixtures::kSceneGrass);
+    uint16_t raw = static_cast<uint16_t>(art.bytes[2 * 462] | art.bytes[2 * 462 + 1] << 8);
+    EXPECT_EQ(ViewPixel(r.left, r.top + 21), raw);
+    EXPECT_EQ(ViewPixel(r.left + 21, r.top + 43), 0); // the bottom tip is left to the tile below
+    WorldRect s = ViewRect(slope);
+    EXPECT_NE(ViewPixel((s.left + s.right) / 2, (s.top + s.bottom) / 2), 0);
+}
+
+TEST_F(SceneDrawingTest, RepaintingPiecesOrScrollingGivesTheSameFrameAsAFullRepaint)
+{
+    fixtures::SceneSpec spec;
+    spec.radius = 22;
+    spec.viewWidth = 640;
+    spec.viewHeight = 480;
+    spec.seed = 3;
+    spec.staticsPer10Cells = 20;
+    spec.roofs = true;
+    spec.itemsPer100Cells = 20;
+    fixtures::GeneratedScene scene(spec);
+    auto frame = [] {
+        std::vector<uint16_t> pixels;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                pixels.push_back(ViewPixel(x, y));
+        return pixels;
+    };
+    RepaintAll();
+    std::vector<uint16_t> full = frame();
+    EXPECT_GT(std::count_if(full.begin(), full.end(), [](uint16_t p) { return p != 0; }), 640 * 480 * 9 / 10)
+        << "the land should cover the view";
+
+    std::fill(BackBuffer.pixels, BackBuffer.end, 0);
+    for (int32_t y = 0; y < 480; y += 60)
+        for (int32_t x = 0; x < 640; x += 80)
+            InvalidateRect({x, y, x + 80, y + 60});
+    RepaintDirtyRects();
+    EXPECT_TRUE(frame() == full) << "pieces differ from the full repaint";
+
+    ViewOffset.x -= 22;
+    ViewOffset.y -= 11;
+    ScrollViewAndInvalidate(22, 11);
+    RepaintDirtyRects();
+    std::vector<uint16_t> scrolled = frame();
+    RepaintAll();
+    EXPECT_TRUE(frame() == scrolled) << "the scrolled frame differs from a full repaint at the new view";
+}
+
+} // namespace

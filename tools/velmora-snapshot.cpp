@@ -1,0 +1,132 @@
+// Draws one headless frame of the scene and writes it as a PNG, to look at and to compare.
+//
+//   velmora-snapshot --generated scene.png [--seed N] [--flat] [--small]
+//
+// --generated builds the scene data set in a temporary folder and fills the view with the
+// scene generator (land at varying altitudes, statics, items); --flat keeps the land at z 0 and
+// --small draws the 640 x 480 view instead of 800 x 600.
+#include "core/DataFiles.h"
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/SceneWriters.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/ColorTables.h"
+#include "graphics/Screen.h"
+#include "world/SceneGrid.h"
+#include "world/View.h"
+#include "world/WorldLists.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: velmora-snapshot --generated <out.png> [--seed N] [--flat] [--small]\n");
+    return 2;
+}
+
+// The view's pixels, unrolled from the ring, as 8-bit RGB rows.
+std::vector<uint8_t> ViewAsRgb(int32_t width, int32_t height)
+{
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(width) * height * 3);
+    int64_t n = int64_t{BackBuffer.width} * BackBuffer.height;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint16_t p = BackBuffer.pixels[(int64_t{y} * BackBuffer.width + x + ViewWrapOffset) % n];
+            int32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+            rgb.push_back(uint8_t(r << 3 | r >> 2));
+            rgb.push_back(uint8_t(g << 3 | g >> 2));
+            rgb.push_back(uint8_t(b << 3 | b >> 2));
+        }
+    return rgb;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width, int32_t height)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int32_t y = 0; y < height; ++y)
+            png_write_row(png, rgb.data() + size_t(y) * width * 3);
+        png_write_end(png, nullptr);
+    } else {
+        ok = false;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string output;
+    fixtures::SceneSpec spec;
+    spec.staticsPer10Cells = 2;
+    bool small = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--generated" && i + 1 < argc)
+            output = argv[++i];
+        else if (arg == "--seed" && i + 1 < argc)
+            spec.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--flat")
+            spec.altitudes = false;
+        else if (arg == "--small")
+            small = true;
+        else
+            return Usage();
+    }
+    if (output.empty())
+        return Usage();
+    try {
+        spec.viewWidth = small ? 640 : 800;
+        spec.viewHeight = small ? 480 : 600;
+        spec.radius = 31;
+        fixtures::ClientFolder folder;
+        fixtures::WriteSceneData(folder.Path());
+        SetDataDirectory(folder.Path());
+        {
+            fixtures::OpenedDataFiles files(folder.Path());
+            WorldModelStartup();
+            BuildDrawOrder();
+            ClearCellGrid();
+            ResetSceneFlags();
+            SetBackBufferSize(spec.viewWidth, spec.viewHeight);
+            SetGameAreaSize(spec.viewWidth, spec.viewHeight);
+            {
+                fixtures::GeneratedScene scene(spec);
+                ClearViewBackdrop();
+                RepaintDirtyRects();
+                if (!WritePng(output, ViewAsRgb(spec.viewWidth, spec.viewHeight), spec.viewWidth, spec.viewHeight)) {
+                    std::fprintf(stderr, "velmora-snapshot: cannot write %s\n", output.c_str());
+                    return 1;
+                }
+            }
+            WorldModelShutdown();
+        }
+        SetDataDirectory({});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora-snapshot: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

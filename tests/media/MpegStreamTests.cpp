@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HeaderCase{"Mpeg1Layer3_128k_44k", 0xFFFB9000, true, 413, 4608},
                       HeaderCase{"Mpeg1Layer3_Padded", 0xFFFB9200, true, 414, 4608},
                       HeaderCase{"Mpeg1Layer3_Mono", 0xFFFB90C0, true, 413, 2304},
-                      HeaderCase{"Mpeg1Layer1_384k_32k", 0xFFFFE800, true, 572, 1536},
+                      HeaderCase{"Mpeg1Layer1_384k_32k", 0xFFFFC800, true, 572, 1536},
                       HeaderCase{"Mpeg1Layer2_192k_48k", 0xFFFDA400, true, 572, 4608},
                       HeaderCase{"LsfLayer3_64k_22k", 0xFFF38000, true, 204, 2304},
                       HeaderCase{"LsfLayer2_64k_22k", 0xFFF58000, true, 413, 4608},
@@ -207,7 +207,11 @@ TEST(MpegSynthesis, FloatFilterTruncatesTowardZeroAndClamps)
     DirectSynthesis direct;
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> dist(-0.6, 0.6);
-    int32_t truncatedAwayFromRounding = 0;
+    // The single-precision fast transform is off the exact value by a few tenths of an LSB at
+    // most, so a sample is judged by its residual |exact| - |ours|: truncation toward zero
+    // leaves residuals spread over 0..1, rounding would leave them within -0.5..0.5.
+    int32_t compared = 0;
+    int32_t beyondRounding = 0;
     for (int slot = 0; slot < 64; ++slot) {
         float s[32];
         double sd[32];
@@ -219,15 +223,44 @@ TEST(MpegSynthesis, FloatFilterTruncatesTowardZeroAndClamps)
         direct.Slot(sd, expected);
         decoder.SynthesizeFloat(ours, s);
         for (int j = 0; j < 32; ++j) {
-            double e = std::clamp(expected[j], -32768.0, 32767.0);
-            double frac = std::abs(e - std::trunc(e));
-            if (frac > 0.01 && frac < 0.99) {
-                EXPECT_EQ(ours[j], int16_t(std::trunc(e))) << "slot " << slot << " sample " << j;
-                truncatedAwayFromRounding += std::lround(e) != std::trunc(e);
+            const double e = std::clamp(expected[j], -32768.0, 32767.0);
+            if (std::abs(e) < 2 || std::abs(e) >= 32767) {
+                continue; // too close to zero for the sign of the residual to tell, or clamped
+            }
+            const double residual = std::abs(e) - std::abs(double(ours[j]));
+            EXPECT_GT(residual, -0.45) << "slot " << slot << " sample " << j;
+            EXPECT_LT(residual, 1.45) << "slot " << slot << " sample " << j;
+            EXPECT_EQ(ours[j] < 0, e < 0) << "slot " << slot << " sample " << j;
+            ++compared;
+            beyondRounding += residual > 0.55;
+        }
+    }
+    EXPECT_GT(beyondRounding, compared / 4) << "of " << compared;
+
+    // A full-scale tone in the lowest subband filters to beyond the 16-bit range: clamped.
+    MpegAudioDecoder loud;
+    std::vector<uint8_t> loudStream;
+    MonoDecoder(loud, loudStream);
+    DirectSynthesis loudDirect;
+    int32_t clamped = 0;
+    for (int slot = 0; slot < 32; ++slot) {
+        float s[32] = {1.9f};
+        double sd[32] = {1.9f};
+        double expected[32];
+        int16_t ours[32];
+        loudDirect.Slot(sd, expected);
+        loud.SynthesizeFloat(ours, s);
+        for (int j = 0; j < 32; ++j) {
+            if (expected[j] > 32768.5) {
+                EXPECT_EQ(ours[j], 32767);
+                ++clamped;
+            } else if (expected[j] < -32769.5) {
+                EXPECT_EQ(ours[j], -32768);
+                ++clamped;
             }
         }
     }
-    EXPECT_GT(truncatedAwayFromRounding, 100); // so rounding would have failed
+    EXPECT_GT(clamped, 32);
 }
 
 TEST(MpegSynthesis, FixedFilterSaturatesInsteadOfWrapping)
@@ -236,29 +269,30 @@ TEST(MpegSynthesis, FixedFilterSaturatesInsteadOfWrapping)
     MpegAudioDecoder decoder;
     MonoDecoder(decoder, stream);
     DirectSynthesis direct;
+    // 1.9 in the lowest subband: every matrixed value stays within 16 bits (at most 1.9 with 14
+    // fraction bits), while the windowed sums reach about 2.6 times full scale.
     int32_t saturated = 0;
     for (int slot = 0; slot < 48; ++slot) {
-        int16_t s[32];
-        double sd[32];
-        for (int k = 0; k < 32; ++k) {
-            s[k] = (k % 3 == slot % 3) ? 16383 : -16384; // full scale, 14 fraction bits
-            sd[k] = s[k] / 16384.0;
-        }
+        int16_t s[32] = {31130};
+        double sd[32] = {31130 / 16384.0};
         double expected[32];
         int16_t ours[32];
         direct.Slot(sd, expected);
         decoder.SynthesizeFixed(ours, s);
         for (int j = 0; j < 32; ++j) {
             if (expected[j] > 33500) {
-                EXPECT_EQ(ours[j], 32767);
+                EXPECT_EQ(ours[j], 32767) << "slot " << slot << " sample " << j;
                 ++saturated;
             } else if (expected[j] < -33500) {
-                EXPECT_EQ(ours[j], -32768);
+                EXPECT_EQ(ours[j], -32768) << "slot " << slot << " sample " << j;
                 ++saturated;
+            } else {
+                // Window coefficients truncated to 14 fraction bits cost some LSB, no more.
+                EXPECT_NEAR(ours[j], expected[j], 64) << "slot " << slot << " sample " << j;
             }
         }
     }
-    EXPECT_GT(saturated, 0);
+    EXPECT_GT(saturated, 100);
 }
 
 TEST(MpegSynthesis, SilenceGivesSilence)

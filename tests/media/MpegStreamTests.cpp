@@ -330,6 +330,31 @@ TEST(MpegSynthesis, WindowKernelsMatchThePortableLoop)
     }
 }
 
+TEST(MpegLayer3, RequantizationKernelMatchesThePortableLoop)
+{
+    if (!mpeg::MachineHasAvx2()) {
+        GTEST_SKIP() << "no AVX2 on this machine";
+    }
+    InitSynthesisTables();
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int32_t> small(-15, 15);
+    std::uniform_int_distribution<int32_t> large(-8206, 8206);
+    std::uniform_int_distribution<int32_t> exponent(-400, 63);
+    for (int32_t count : {0, 3, 8, 13, 576}) {
+        std::vector<int32_t> values(size_t(count) + 1);
+        std::vector<float> gain(size_t(count) + 1);
+        for (int32_t i = 0; i < count; ++i) {
+            values[size_t(i)] = i % 5 == 0 ? large(rng) : small(rng);
+            gain[size_t(i)] = mpeg::GainPow2(exponent(rng));
+        }
+        values[0] = count > 0 ? -8206 : 0;
+        std::vector<float> portable(size_t(count) + 1, 7.0f), avx2(size_t(count) + 1, 7.0f);
+        mpeg::ScaleLinesPortable(values.data(), gain.data(), portable.data(), count);
+        mpeg::ScaleLinesAvx2(values.data(), gain.data(), avx2.data(), count);
+        EXPECT_EQ(0, std::memcmp(portable.data(), avx2.data(), portable.size() * sizeof(float))) << count;
+    }
+}
+
 TEST(MpegSynthesis, GranuleSynthesisEqualsOneSlotAtATime)
 {
     std::vector<uint8_t> s1, s2;

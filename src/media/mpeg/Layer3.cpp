@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 
 namespace mpeg {
 
@@ -145,6 +149,51 @@ void ImdctLongCore(const float* x, float* y)
     }
     for (int32_t r = 0; r < 18; ++r) {
         y[r] = acc[r];
+    }
+}
+
+} // namespace
+
+void ScaleLinesPortable(const int32_t* values, const float* gain, float* out, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t v = values[i];
+        // Values are at most 15 + 2^13 - 1 = 8206 by construction.
+        const float x = g_pow43[v < 0 ? -v : v] * gain[i];
+        out[i] = v < 0 ? -x : x;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight lines at a time: the magnitudes gathered from the table, the sign of each value moved
+// onto its product (which is never negative), so the result is the portable loop's bit for bit.
+__attribute__((target("avx2"))) void ScaleLinesAvx2(const int32_t* values, const float* gain, float* out, int32_t count)
+{
+    const __m256i signBit = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i));
+        const __m256 magnitude = _mm256_i32gather_ps(g_pow43, _mm256_abs_epi32(v), 4);
+        const __m256 x = _mm256_mul_ps(magnitude, _mm256_loadu_ps(gain + i));
+        _mm256_storeu_ps(out + i, _mm256_or_ps(x, _mm256_castsi256_ps(_mm256_and_si256(v, signBit))));
+    }
+    ScaleLinesPortable(values + i, gain + i, out + i, count - i);
+}
+#else
+void ScaleLinesAvx2(const int32_t* values, const float* gain, float* out, int32_t count)
+{
+    ScaleLinesPortable(values, gain, out, count);
+}
+#endif
+
+namespace {
+
+void ScaleLines(const int32_t* values, const float* gain, float* out, int32_t count)
+{
+    if (MachineHasAvx2()) {
+        ScaleLinesAvx2(values, gain, out, count);
+    } else {
+        ScaleLinesPortable(values, gain, out, count);
     }
 }
 
@@ -508,29 +557,26 @@ void MpegAudioDecoder::Requantize(float* spectrum, int32_t channel, int32_t gran
     const int32_t shift = 2 * (1 + g.scalefacScale);
     const uint8_t* sfl = l3.scalefacLong[channel];
 
-    auto scaleLines = [&](int32_t from, int32_t to, float gain) {
+    // Each line's gain first, band by band; then one pass over the lines.
+    alignas(32) float lineGain[576];
+    auto setGain = [&](int32_t from, int32_t to, float gain) {
         to = std::min(to, nz);
-        // Values are at most 15 + 2^13 - 1 = 8206 by construction.
         for (int32_t i = from; i < to; ++i) {
-            int32_t v = values[i];
-            float x = g_pow43[v < 0 ? -v : v] * gain;
-            spectrum[i] = v < 0 ? -x : x;
+            lineGain[i] = gain;
         }
     };
 
-    int32_t line = 0;
     if (!(g.windowSwitching && g.blockType == 2)) {
         for (int32_t sfb = 0; sfb < 22 && longBands[sfb] < nz; ++sfb) {
             int32_t e = base - shift * (sfl[sfb] + g.preflag * kPretab[sfb]);
-            scaleLines(longBands[sfb], longBands[sfb + 1], GainPow2(e));
+            setGain(longBands[sfb], longBands[sfb + 1], GainPow2(e));
         }
-        line = nz;
     } else {
         int32_t firstShort = 0;
         if (g.mixedBlock) {
             for (int32_t sfb = 0; longBands[sfb] < 36; ++sfb) {
                 int32_t e = base - shift * (sfl[sfb] + g.preflag * kPretab[sfb]);
-                scaleLines(longBands[sfb], longBands[sfb + 1], GainPow2(e));
+                setGain(longBands[sfb], longBands[sfb + 1], GainPow2(e));
             }
             firstShort = 3;
         }
@@ -542,12 +588,12 @@ void MpegAudioDecoder::Requantize(float* spectrum, int32_t channel, int32_t gran
             }
             for (int32_t w = 0; w < 3; ++w) {
                 int32_t e = base - 8 * g.subblockGain[w] - shift * l3.scalefacShort[channel][sfb][w];
-                scaleLines(start + w * width, start + (w + 1) * width, GainPow2(e));
+                setGain(start + w * width, start + (w + 1) * width, GainPow2(e));
             }
         }
-        line = nz;
     }
-    for (int32_t i = line; i < 576; ++i) {
+    ScaleLines(values, lineGain, spectrum, nz);
+    for (int32_t i = nz; i < 576; ++i) {
         spectrum[i] = 0.0f;
     }
 }

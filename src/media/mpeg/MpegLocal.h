@@ -136,6 +136,11 @@ extern float g_gainPow2[464];
 float GainPow2(int32_t quarterSteps);
 
 void InitLayer3Tables();
+// Requantization of one channel's lines: out[i] = sign(v) |v|^(4/3) gain[i] for the quantized
+// values v (|v| at most 8,206). The AVX2 kernel gives the portable loop's result bit for bit;
+// the decoder takes it where the machine has AVX2.
+void ScaleLinesPortable(const int32_t* values, const float* gain, float* out, int32_t count);
+void ScaleLinesAvx2(const int32_t* values, const float* gain, float* out, int32_t count);
 void MatrixSlots(const float* x, int32_t slots, int16_t (*matrixed)[34]);
 
 } // namespace mpeg

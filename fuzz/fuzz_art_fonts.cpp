@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 2: { // "fonts.mul"
-        LoadAsciiFontsFromBytes(b.body.data(), b.body.size());
+        (void)LoadAsciiFontsFromBytes(b.body.data(), b.body.size());
         static const char text[] = "Fuzzy \xC9t\xE9 text that wraps and wraps";
         DrawAsciiTextWrapped(static_cast<int8_t>(data[1]), 10, data[3] % 26, data[4] % 3, text, 30, b.surface.data(),
                              kWidth, clip, data[2] % 40, 0, data[2] & 1);

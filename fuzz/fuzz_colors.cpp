@@ -66,14 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 3: // a configuration colour
         s.text.assign(fuzzinput::AsText(body));
-        ParseColorText(s.text.c_str());
+        (void)ParseColorText(s.text.c_str());
         break;
     default: { // an HTML colour name or value
         const char16_t* text = fuzzinput::Utf16Text(body, s.wide);
         const int32_t named = ParseHtmlColorName(text);
         if (named < -1 || named > 0x7FFF)
             std::abort();
-        ParseHtmlColorValue(text);
+        (void)ParseHtmlColorValue(text);
         break;
     }
     }

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cipher.Apply(bytes, sizeof bytes, constants);
     StreamCipher::KeyWord(0x7F000001u, false, constants);
     DefaultPatchEnvironment().ReadStartExePath();
-    platform::ReadSettingValue("SOFTWARE\\Tarrow Worlds Online\\Velmora Online\\1.0", "ExePath");
+    (void)platform::ReadSettingValue("SOFTWARE\\Tarrow Worlds Online\\Velmora Online\\1.0", "ExePath");
 
     // A stored value: deciphered, or turned back when it is in the old rotated form.
     const std::string_view stored = fuzzinput::AsText(s.parts[1]);

@@ -47,17 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((data[0] & 1) != 0 && length <= kMaxItemInput) {
         uint8_t* at = GuardedEnd() - length;
         std::memcpy(at, body, length);
-        LoadTiledataFromBytes(at - kLandSectionSize, kLandSectionSize + length);
+        (void)LoadTiledataFromBytes(at - kLandSectionSize, kLandSectionSize + length);
         std::memset(at, 0, length);
     } else {
-        LoadTiledataFromBytes(body, length);
+        (void)LoadTiledataFromBytes(body, length);
     }
     for (int32_t graphic : {-1, 0, 1, 16383, 16384, static_cast<int32_t>(size)}) {
         (void)GetItemTiledata(graphic).flags;
         (void)GetLandTiledata(graphic).flags;
     }
 
-    LoadAnimDataFromBytes(data, size);
+    (void)LoadAnimDataFromBytes(data, size);
     std::string_view text(reinterpret_cast<const char*>(data), size);
     LoadMobTypesFromText(text);
     (void)MobTypesTable::GetType(static_cast<int32_t>(size));

@@ -30,7 +30,7 @@ struct LaunchOptions {
 // Parses the command line (CommandLine.cpp); nullopt with a message for an unknown or incomplete
 // option or a count that is not a number the client can hold. "--frames=N" and
 // "--user-dir=FOLDER" are the same as the two-word forms.
-std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, std::string& error);
+[[nodiscard]] std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, std::string& error);
 // The usage text printed by --help and after a refused command line.
 const char* LaunchUsage();
 

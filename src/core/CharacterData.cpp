@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/ConfigFiles.h"
+#include "core/Report.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "net/MultiPreview.h"
@@ -139,7 +140,8 @@ void SaveCharacterData()
     }
     if (std::string path = CharacterDataPath(); !path.empty() && WriteFileAtomically(path, bytes))
         return;
-    WriteFileAtomically(kCharDataFile, bytes);
+    if (!WriteFileAtomically(kCharDataFile, bytes))
+        ReportError("chardata.mul could not be written; the speech hues and fonts stay unsaved");
 }
 
 void RefreshSpeechLabel()

@@ -124,7 +124,8 @@ void WriteKey(int32_t code, std::string value, bool global)
         return;
     if (WriteFileAtomically(target, WithLineEnd(targetBytes.value_or(std::string())) + line) || target == kMainFile)
         return;
-    WriteFileAtomically(kMainFile, WithLineEnd(ReadTextFile(kMainFile).value_or(std::string())) + line);
+    if (!WriteFileAtomically(kMainFile, WithLineEnd(ReadTextFile(kMainFile).value_or(std::string())) + line))
+        ReportError("%s could not be written; the setting is kept for this run only", kMainFile);
 }
 
 } // namespace

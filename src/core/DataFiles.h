@@ -44,13 +44,13 @@ std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t m
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                   size_t maxSize = kDefaultMaxDataFileSize);
 // The same as text (configuration files).
-std::optional<std::string> ReadTextFile(const std::filesystem::path& path, size_t maxSize = kDefaultMaxDataFileSize);
+[[nodiscard]] std::optional<std::string> ReadTextFile(const std::filesystem::path& path, size_t maxSize = kDefaultMaxDataFileSize);
 
 // Replaces the file with the bytes through a temporary file in the same folder (its mode kept)
 // and a rename, so that a crash leaves either the old or the new file. When the folder refuses a
 // temporary file but the file itself is writable, the file is rewritten in place. False when
 // nothing was written.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Whether a file name has the shape of the temporary files WriteFileAtomically makes
 // ("<name>.tmp" and six letters or digits).

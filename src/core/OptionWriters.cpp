@@ -1,4 +1,5 @@
 #include "core/OptionWriters.h"
+#include "core/Report.h"
 
 #include "core/CharacterData.h"
 #include "core/ConfigFiles.h"
@@ -91,7 +92,8 @@ void RewriteFile(const std::string& path, const std::string& bytes, bool perChar
         out += kLineEnd;
     }
     out += FormatOptionSection(perCharacter);
-    WriteFileAtomically(path, out);
+    if (!WriteFileAtomically(path, out))
+        ReportError("%s could not be written; the options are kept for this run only", path.c_str());
 }
 
 } // namespace

@@ -82,8 +82,8 @@ void ChangePatchNumber(const std::string& folder, const std::string& name, int32
             changed = true;
         }
     }
-    if (changed)
-        WriteVerInfoEntries(path, *entries);
+    if (changed && !WriteVerInfoEntries(path, *entries))
+        ReportError("verinfo could not be written; the patch number is unchanged");
 }
 
 void RunCommands(const std::string& folder, const std::string& text)

@@ -64,7 +64,7 @@ void EnumerateProcesses(bool (*callback)(int32_t pid, const char* exeName, void*
 // Reads "verinfo"; nothing when the file cannot be read.
 std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& path);
 // Writes "verinfo" through a temporary file renamed over the old one.
-bool WriteVerInfoEntries(const std::string& path, const std::vector<VerInfoEntry>& entries);
+[[nodiscard]] bool WriteVerInfoEntries(const std::string& path, const std::vector<VerInfoEntry>& entries);
 
 // The path of a name from the command file inside folder (matched without case), or nothing
 // when the name would leave the folder.

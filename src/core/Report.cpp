@@ -99,10 +99,9 @@ void ReportFatal(const char* format, ...)
     std::exit(1);
 }
 
-void ReportBrokenAssumption(std::source_location where)
+void ReportBrokenAssumption(const char* file, unsigned line, const char* function)
 {
-    std::fprintf(stderr, "fatal: broken internal assumption at %s:%u (%s)\n", where.file_name(),
-                 static_cast<unsigned>(where.line()), where.function_name());
+    std::fprintf(stderr, "fatal: broken internal assumption at %s:%u (%s)\n", file, line, function);
     ReportFatal("%s", "");
 }
 

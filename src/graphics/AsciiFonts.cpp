@@ -149,7 +149,8 @@ void InitAsciiFonts()
     std::vector<uint8_t> bytes(static_cast<size_t>(std::max(GetOpenFileSize(file), 0)));
     size_t got = bytes.empty() ? 0 : FileRead(bytes.data(), 1, bytes.size(), file);
     FileClose(file);
-    LoadAsciiFontsFromBytes(bytes.data(), got);
+    // A short file yields the fonts it holds; the others stay empty and draw nothing.
+    (void)LoadAsciiFontsFromBytes(bytes.data(), got);
 }
 
 void FreeAsciiFonts()

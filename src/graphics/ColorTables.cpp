@@ -182,7 +182,8 @@ bool LoadPaletteFromFile(const std::filesystem::path& path)
 void LoadPalette()
 {
     // There is no palettized desktop on this platform, so no system palette is created.
-    LoadPaletteFromFile(FindDataFile("palette.mul"));
+    // Without the file the palette stays all zero.
+    (void)LoadPaletteFromFile(FindDataFile("palette.mul"));
     LoadAnimInfo();
 }
 

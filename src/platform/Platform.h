@@ -137,8 +137,8 @@ void CreateParentFolders(const std::string& path);
 
 // The settings file in use (empty when no user folder is known).
 std::string SettingsFilePath();
-std::optional<std::string> ReadSettingValue(std::string_view key, std::string_view name);
-bool WriteSettingValue(std::string_view key, std::string_view name, std::string_view value);
+[[nodiscard]] std::optional<std::string> ReadSettingValue(std::string_view key, std::string_view name);
+[[nodiscard]] bool WriteSettingValue(std::string_view key, std::string_view name, std::string_view value);
 // Values that exist only for this run (the "-r" data folder as ExePath), checked before the file.
 void SetSettingOverride(std::string_view key, std::string_view name, std::string_view value);
 void ClearSettingOverrides();

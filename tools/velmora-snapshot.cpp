@@ -1,18 +1,28 @@
 // Draws one headless frame of the scene and writes it as a PNG, to look at and to compare.
 //
 //   velmora-snapshot --generated scene.png [--seed N] [--flat] [--small]
+//   velmora-snapshot -r DATA --at X,Y world.png [--small]
 //
 // --generated builds the scene data set in a temporary folder and fills the view with the
 // scene generator (land at varying altitudes, statics, items); --flat keeps the land at z 0 and
-// --small draws the 640 x 480 view instead of 800 x 600.
+// --small draws the 640 x 480 view instead of 800 x 600. -r draws the world of a data folder
+// (facet 0) around tile (X, Y) through the terrain, as the client would after a login there, with
+// the houses of the demo data set placed as multis.
 #include "core/DataFiles.h"
+#include "core/FileManager.h"
+#include "core/MulFiles.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/SceneWriters.h"
+#include "fixtures/TerrainWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Screen.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/Multis.h"
 #include "world/SceneGrid.h"
+#include "world/Terrain.h"
 #include "world/View.h"
 #include "world/WorldLists.h"
 
@@ -30,7 +40,8 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-snapshot --generated <out.png> [--seed N] [--flat] [--small]\n");
+    std::fprintf(stderr, "usage: velmora-snapshot --generated <out.png> [--seed N] [--flat] [--small]\n"
+                         "       velmora-snapshot -r <data folder> --at X,Y <out.png> [--small]\n");
     return 2;
 }
 
@@ -74,6 +85,47 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int32_t 
     return std::fclose(file) == 0 && ok;
 }
 
+// The world of a data folder around (x, y): the terrain loads land and statics as after a
+// login there; the demo houses stand as multi items.
+int DrawDataWorld(const std::string& data, int32_t x, int32_t y, int32_t width, int32_t height, const std::string& output)
+{
+    fixtures::ClientFolder settings; // keeps the user's settings out of it
+    ShutdownFileManager();
+    SetExeDirectory(data);
+    InitFileManager();
+    SetDataDirectory(data);
+    PrepareDataFileTable();
+    OpenMulFiles();
+    WorldModelStartup();
+    BuildDrawOrder();
+    ClearCellGrid();
+    ResetSceneFlags();
+    ResetView();
+    SetBackBufferSize(width, height);
+    SetGameAreaSize(width, height);
+    PlayerMobile* player = CreatePlayerObject(0x00000ABC);
+    int32_t z = GetMapAltitude(x, y);
+    player->PlaceAt(PackXY(x, y), z);
+    SetMapPosition(x, y, z, 0);
+    uint32_t serial = 0x40001000;
+    for (const fixtures::DemoHouse& house : fixtures::DemoHouses()) {
+        Item* item = CreateItem(serial++, 0x4000 + house.multiId, 0);
+        PlaceMulti(item, PackXY(house.x, house.y), house.z, house.multiId);
+    }
+    UpdateCeilingZ();
+    ClearViewBackdrop();
+    RepaintDirtyRects();
+    bool written = WritePng(output, ViewAsRgb(width, height), width, height);
+    WorldModelShutdown();
+    CloseDataFileTable();
+    SetDataDirectory({});
+    if (!written) {
+        std::fprintf(stderr, "velmora-snapshot: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +134,8 @@ int main(int argc, char** argv)
     fixtures::SceneSpec spec;
     spec.staticsPer10Cells = 2;
     bool small = false;
+    std::string data;
+    int atX = -1, atY = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--generated" && i + 1 < argc)
@@ -92,8 +146,24 @@ int main(int argc, char** argv)
             spec.altitudes = false;
         else if (arg == "--small")
             small = true;
+        else if (arg == "-r" && i + 1 < argc)
+            data = argv[++i];
+        else if (arg == "--at" && i + 1 < argc && std::sscanf(argv[i + 1], "%d,%d", &atX, &atY) == 2)
+            ++i;
+        else if (!data.empty() && output.empty() && arg[0] != '-')
+            output = arg;
         else
             return Usage();
+    }
+    if (!data.empty()) {
+        if (output.empty() || atX < 0 || atY < 0)
+            return Usage();
+        try {
+            return DrawDataWorld(data, atX, atY, small ? 640 : 800, small ? 480 : 600, output);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora-snapshot: %s\n", e.what());
+            return 1;
+        }
     }
     if (output.empty())
         return Usage();

@@ -15,3 +15,8 @@ bool MultiPreview::Cancel()
     return false;
 }
 void MultiPreview::RemovePieces() { VELMORA_PLACEHOLDER("multi placement preview"); }
+bool MultiPreview::GetPlacementAltitude(int32_t*)
+{
+    VELMORA_PLACEHOLDER("multi placement preview");
+    return false;
+}

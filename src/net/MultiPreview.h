@@ -1,6 +1,8 @@
 // The multi placement preview (the ghost of a house being placed).
 #pragma once
 
+#include <cstdint>
+
 class MultiPreview {
 public:
     // Creates the one preview object.
@@ -13,4 +15,6 @@ public:
     static bool Cancel();
     // Takes the preview's pieces out of the scene.
     static void RemovePieces();
+    // The altitude of the placement in progress; false when none is active.
+    static bool GetPlacementAltitude(int32_t* z);
 };

@@ -31,6 +31,11 @@ public:
     // Takes the item off its holder first, even when it is not placeable.
     void PlaceAt(uint32_t xy, int32_t z) override;
     virtual void GetAnchor(int32_t& x, int32_t& y) const;
+    // Builds the multi's components from the multi data when the item has none; false when it
+    // still has none.
+    bool EnsureMultiComponents(int32_t multiId);
+    // Moves every multi component along with the item (nothing without components).
+    void MoveMultiComponents(uint32_t xy, int32_t z);
 
     uint32_t Serial() const { return m_serial; }
     void SetSerial(uint32_t serial);

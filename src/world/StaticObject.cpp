@@ -2,6 +2,8 @@
 
 #include "core/DefTables.h"
 #include "core/Options.h"
+#include "net/MultiPreview.h"
+#include "world/Terrain.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
@@ -199,9 +201,12 @@ MultiPreviewStatic::MultiPreviewStatic(int32_t graphic, int32_t x, int32_t y, ui
     m_graphicOffset = 0;
     SetGraphic(graphic);
     m_drawnHue = hue;
-    // The placement altitude belongs to the placement preview and the terrain; the caller
-    // moves the preview there once it knows it.
-    PlaceAt(PackXY(x, y), 0);
+    // A piece of a house being placed sits at the placement's altitude; any other preview on
+    // whatever surface is there.
+    int32_t z = 0;
+    if (!MultiPreview::GetPlacementAltitude(&z))
+        z = GetTopSurfaceZ(x, y);
+    PlaceAt(PackXY(x, y), z);
 }
 
 MultiPreviewStatic::~MultiPreviewStatic()

@@ -1,0 +1,101 @@
+// Map, statics and multi data of arbitrary length and content through the terrain's window load,
+// a step across the seam and the multi build; and arbitrary "Multicache.dat" text through
+// MultiCache::Load. The input is cut into five parts by the lengths in its first ten bytes.
+#include "core/DataFiles.h"
+#include "core/MulFiles.h"
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/MulWriters.h"
+#include "fixtures/SceneWriters.h"
+#include "graphics/BackBuffer.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/Multis.h"
+#include "world/SceneGrid.h"
+#include "world/Terrain.h"
+#include "world/WorldLists.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Folder {
+    Folder()
+    {
+        fixtures::WriteSceneData(client.Path());
+        fixtures::WriteDemoDataFiles(client.Path());
+        SetDataDirectory(client.Path());
+        std::filesystem::current_path(client.Path());
+        WorldModelStartup();
+        BuildDrawOrder();
+        ClearCellGrid();
+        ResetSceneFlags();
+        SetBackBufferSize(640, 480);
+        SetGameAreaSize(640, 480);
+    }
+    fixtures::ClientFolder client;
+};
+
+void Write(const std::filesystem::path& path, const uint8_t* data, size_t size)
+{
+    // A data file is never empty: an empty file cannot be mapped.
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.put('\0');
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Folder folder;
+    if (size < 10)
+        return 0;
+    const char* names[] = {"map0.mul", "staidx0.mul", "statics0.mul", "multi.idx", "multi.mul"};
+    size_t at = 10, rest = size - 10;
+    const uint8_t* parts[6];
+    size_t lengths[6];
+    for (int i = 0; i < 5; ++i) {
+        size_t wanted = static_cast<size_t>(data[2 * i] | data[2 * i + 1] << 8);
+        lengths[i] = rest ? wanted % (rest + 1) : 0;
+        parts[i] = data + at;
+        at += lengths[i];
+        rest -= lengths[i];
+    }
+    parts[5] = data + at;
+    lengths[5] = rest;
+    for (int i = 0; i < 5; ++i)
+        Write(folder.client.Path() / names[i], parts[i], lengths[i]);
+
+    PrepareDataFileTable();
+    OpenMulFiles();
+    CurrentFacet = 0;
+    ResetView();
+    PlayerMobile* player = CreatePlayerObject(0x00000ABC);
+    player->PlaceAt(PackXY(3, 10), 0);
+    SetMapPosition(3, 10, 0, 0);
+    MoveView(-1, 0, 0);
+    MoveView(-1, 0, 0);
+    MoveView(-1, 0, 0);
+    MoveView(-1, 1, 0);
+    for (int32_t id = 0; id < 4; ++id) {
+        Item* house = CreateItem(0x40000100u + static_cast<uint32_t>(id), 0x4000 + id, 0);
+        PlaceMulti(house, PackXY(5117 + id, 12), 0, id);
+    }
+    ReleaseAllWorldObjects();
+    FlushObjectGrid();
+    FlushCellGrid();
+    while (Item* item = WorldObjectList.head)
+        item->Release();
+    player->Release();
+    CloseDataFileTable();
+
+    Write(folder.client.Path() / "Multicache.dat", parts[5], lengths[5]);
+    MultiCache::Load();
+    (void)MultiCache::SaveToText();
+    MultiCache::Clear();
+    return 0;
+}

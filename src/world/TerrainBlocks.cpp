@@ -1,0 +1,343 @@
+// Map and statics blocks: reading them through the difference lists, the land cells made from
+// them, the statics window and the map-block check.
+#include "world/Terrain.h"
+
+#include "core/DefTables.h"
+#include "core/LittleEndian.h"
+#include "core/MulFiles.h"
+#include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
+#include "world/BodyTables.h"
+#include "world/Items.h"
+#include "world/ObjectPools.h"
+#include "world/TerrainLocal.h"
+#include "world/Tiledata.h"
+#include "world/WorldLists.h"
+
+#include <nettle/md5.h>
+
+#include <vector>
+
+namespace {
+
+using terrain::kLoadedBlockSlots;
+using terrain::kWindowBlocks;
+using terrain::Window;
+
+struct BlockCheck {
+    bool enabled = false;
+    std::vector<uint8_t> expected; // two 4-bit values per byte, even blocks in the high half
+    std::vector<bool> checked;
+} g_check;
+
+bool InMap(int32_t x, int32_t y) { return x >= 0 && x < MapWidth && y >= 0 && y < MapHeight; }
+
+int32_t BlockNumber(int32_t blockX, int32_t blockY) { return blockX * MapBlocksY + blockY; }
+
+// Wraps into the map the way the server's coordinates wrap: whole map widths.
+int32_t WrapIntoMap(int32_t value, int32_t size)
+{
+    if (size <= 0)
+        return 0;
+    value %= size;
+    return value < 0 ? value + size : value;
+}
+
+void CheckMapBlock(int32_t block, std::span<const uint8_t> bytes)
+{
+    if (!g_check.enabled || block < 0)
+        return;
+    auto index = static_cast<size_t>(block);
+    if (index / 2 >= g_check.expected.size())
+        return;
+    if (g_check.checked.size() <= index)
+        g_check.checked.resize(index + 1, false);
+    if (g_check.checked[index])
+        return;
+    g_check.checked[index] = true;
+    uint8_t packed = g_check.expected[index / 2];
+    uint8_t expected = (block & 1) ? (packed & 0x0F) : (packed >> 4);
+    if (MapBlockDigestNibble(bytes) != expected)
+        SendPacket(BuildMapBlockPacket(static_cast<uint32_t>(block), 0,
+                                       std::span<const uint8_t, kMapBlockBytes>(bytes.data(), kMapBlockBytes)));
+}
+
+// The cell's 3 bytes {graphic, altitude}, or null without data.
+const uint8_t* MapCell(int32_t x, int32_t y, bool check)
+{
+    int32_t block = BlockNumber(x / 8, y / 8);
+    std::span<const uint8_t> bytes = GetMapBlock(block);
+    if (bytes.empty())
+        return nullptr;
+    if (check)
+        CheckMapBlock(block, bytes);
+    return bytes.data() + 4 + 3 * ((y & 7) * 8 + (x & 7));
+}
+
+// The stored graphic of a cell, before the season substitution.
+int32_t RawLandGraphic(int32_t x, int32_t y)
+{
+    if (!InMap(x, y))
+        return kNoLandGraphic;
+    const uint8_t* cell = MapCell(x, y, false);
+    return cell ? ReadLe16(cell) : kNoLandGraphic;
+}
+
+uint16_t NormalizeStaticHue(uint16_t hue)
+{
+    if ((hue & 0x3FFF) == 0)
+        return hue & 0x8000;
+    if ((hue & 0x3FFF) >= 3000)
+        return static_cast<uint16_t>((hue & 0xC000) | 1);
+    return hue;
+}
+
+bool InsideWindow(int32_t blockX, int32_t blockY)
+{
+    return blockX >= Window.baseX && blockX < Window.baseX + kWindowBlocks && blockY >= Window.baseY &&
+           blockY < Window.baseY + kWindowBlocks;
+}
+
+bool IsLoaded(int32_t blockX, int32_t blockY)
+{
+    for (const terrain::LoadedBlock& slot : Window.loaded)
+        if (slot.used && slot.x == blockX && slot.y == blockY)
+            return true;
+    return false;
+}
+
+void MarkLoaded(int32_t blockX, int32_t blockY)
+{
+    for (terrain::LoadedBlock& slot : Window.loaded)
+        if (!slot.used) {
+            slot = {blockX, blockY, true};
+            return;
+        }
+}
+
+void LoadStaticsBlock(int32_t blockX, int32_t blockY, int32_t dataX, int32_t dataY)
+{
+    std::span<const uint8_t> records = GetStaticsBlock(BlockNumber(dataX, dataY));
+    const DefTable* art = GetDefTable(kDefArt);
+    for (size_t at = 0; at + kStaticsRecordBytes <= records.size(); at += kStaticsRecordBytes) {
+        const uint8_t* r = records.data() + at;
+        int32_t graphic = ReadLe16(r);
+        int32_t x = r[2], y = r[3];
+        auto z = static_cast<int8_t>(r[4]);
+        uint16_t hue = ReadLe16(r + 5);
+        // A record that claims a cell outside its own block is damaged; it would stay out of
+        // reach of the window's own bookkeeping.
+        if (x > 7 || y > 7)
+            continue;
+        if (graphic >= 0x4000)
+            graphic = 1;
+        StaticObject* object = AllocStaticObject(graphic);
+        if (object->GetTileFlags() & kTileLightSource)
+            object->m_direction = GetItemTiledata(object->m_graphic).layer;
+        object->m_hue = hue;
+        auto artId = static_cast<uint16_t>(object->m_graphic + 0x4000);
+        if (hue == 0 && art && art->IsRemapped(artId))
+            object->m_drawnHue = static_cast<uint16_t>(art->GetValue(artId));
+        else
+            object->m_drawnHue = NormalizeStaticHue(hue);
+        object->PlaceAt(PackXY(blockX * 8 + x, blockY * 8 + y), z);
+    }
+}
+
+// Whether the 4 x 4 cells around a flat cell hold another altitude: a flat textured cell next to
+// a slope is drawn stretched so that its edges meet the slope's. A cell off the map ends the test.
+bool NeighboursDiffer(int32_t x, int32_t y, int32_t altitude)
+{
+    for (int32_t ny = y - 1; ny <= y + 2; ++ny)
+        for (int32_t nx = x - 1; nx <= x + 2; ++nx) {
+            if (!InMap(nx, ny))
+                return false;
+            if (GetMapAltitude(nx, ny) != altitude)
+                return true;
+        }
+    return false;
+}
+
+// Makes the tile for map cell (mapX, mapY) and places it at (x, y).
+void CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y)
+{
+    int32_t landIndex = rawGraphic & 0x7FFF;
+    int8_t corners[4];
+    GetCornerAltitudes(mapX, mapY, corners);
+    bool stretched = false;
+    if (GetLandTiledata(SeasonTranslate(landIndex) & 0x7FFF).textureId != 0) {
+        bool flat = corners[0] == corners[1] && corners[1] == corners[2] && corners[2] == corners[3];
+        stretched = !flat || NeighboursDiffer(mapX, mapY, corners[0]);
+    }
+    WorldObject* tile;
+    if (stretched) {
+        int32_t z = (corners[0] + corners[1] + corners[2] + corners[3]) >> 2;
+        StretchedLandTile* s = AllocStretchedLandTile(landIndex, x, y, z, corners);
+        int8_t cells[9][4];
+        for (int32_t i = 0; i < 9; ++i)
+            GetCornerAltitudes(mapX - 1 + i % 3, mapY - 1 + i / 3, cells[i]);
+        s->ComputeCornerDarkness(cells);
+        tile = s;
+    } else {
+        tile = AllocLandTile(landIndex, x, y, corners[0]);
+    }
+    tile->PlaceInCellGrid();
+}
+
+} // namespace
+
+// --- Blocks ---------------------------------------------------------------------------------
+
+std::span<const uint8_t> GetMapBlock(int32_t block)
+{
+    if (block < 0 || block >= MapBlocksX * MapBlocksY)
+        return {};
+    const FacetInfo& facet = GetFacetInfo(CurrentFacet);
+    const uint8_t* bytes = nullptr;
+    int32_t diff = FindMapDiff(static_cast<uint32_t>(block), CurrentFacet);
+    if (diff >= 0)
+        bytes = GetMulRecord(facet.mapDiff, diff);
+    if (bytes == nullptr)
+        bytes = GetMulRecord(facet.map, block);
+    return bytes ? std::span<const uint8_t>(bytes, kMapBlockBytes) : std::span<const uint8_t>{};
+}
+
+std::span<const uint8_t> GetStaticsBlock(int32_t block)
+{
+    if (block < 0 || block >= MapBlocksX * MapBlocksY)
+        return {};
+    const FacetInfo& facet = GetFacetInfo(CurrentFacet);
+    int32_t length = 0;
+    const uint8_t* bytes = nullptr;
+    int32_t diff = FindStaticsDiff(static_cast<uint32_t>(block), CurrentFacet);
+    if (diff >= 0)
+        bytes = GetMulEntry(facet.staticsDiffIndex, facet.staticsDiffData, diff, &length, nullptr);
+    else
+        bytes = GetMulEntry(facet.staticsIndex, facet.staticsData, block, &length, nullptr);
+    if (bytes == nullptr || length <= 0)
+        return {};
+    // Whole records only: a trailing part of one is no record.
+    size_t whole = static_cast<size_t>(length) / kStaticsRecordBytes * kStaticsRecordBytes;
+    return {bytes, whole};
+}
+
+int32_t GetLandGraphic(int32_t x, int32_t y)
+{
+    int32_t raw = RawLandGraphic(x, y);
+    return raw == kNoLandGraphic ? raw : SeasonTranslate(raw);
+}
+
+int32_t GetMapAltitude(int32_t x, int32_t y)
+{
+    x = WrapIntoMap(x, MapWidth);
+    y = WrapIntoMap(y, MapHeight);
+    if (!InMap(x, y))
+        return 0;
+    const uint8_t* cell = MapCell(x, y, true);
+    return cell ? static_cast<int8_t>(cell[2]) : 0;
+}
+
+void GetCornerAltitudes(int32_t x, int32_t y, int8_t corners[4])
+{
+    if (!InMap(x, y)) {
+        corners[0] = corners[1] = corners[2] = corners[3] = 0;
+        return;
+    }
+    corners[0] = static_cast<int8_t>(GetMapAltitude(x, y));
+    corners[1] = static_cast<int8_t>(GetMapAltitude(x + 1, y));
+    corners[2] = static_cast<int8_t>(GetMapAltitude(x + 1, y + 1));
+    corners[3] = static_cast<int8_t>(GetMapAltitude(x, y + 1));
+}
+
+// --- The map-block check ----------------------------------------------------------------------
+
+void SetMapBlockCheckEnabled(bool enabled) { g_check.enabled = enabled; }
+
+void SetMapBlockCheckTable(std::span<const uint8_t> expected)
+{
+    g_check.expected.assign(expected.begin(), expected.end());
+    g_check.checked.clear();
+}
+
+uint8_t MapBlockDigestNibble(std::span<const uint8_t> block)
+{
+    md5_ctx ctx;
+    md5_init(&ctx);
+    md5_update(&ctx, block.size(), block.data());
+    uint8_t digest[MD5_DIGEST_SIZE];
+    md5_digest(&ctx, sizeof digest, digest);
+    return digest[0] & 0x0F;
+}
+
+void terrain::ResetMapBlockChecks() { g_check.checked.clear(); }
+
+// --- The statics window -----------------------------------------------------------------------
+
+void terrain::ForgetStaticsWindow()
+{
+    Window.baseX = Window.baseY = kUnsetBlock;
+    for (LoadedBlock& slot : Window.loaded)
+        slot = {};
+}
+
+void terrain::ShiftStaticsWindow(int32_t dx, int32_t dy)
+{
+    if (Window.baseX != kUnsetBlock) {
+        Window.baseX += dx / 8;
+        Window.baseY += dy / 8;
+    }
+    for (LoadedBlock& slot : Window.loaded)
+        if (slot.used) {
+            slot.x += dx / 8;
+            slot.y += dy / 8;
+        }
+}
+
+void LoadStaticsWindow()
+{
+    int32_t baseX = (MapCenterX - terrain::kLandRadius) >> 3;
+    int32_t baseY = (MapCenterY - terrain::kLandRadius) >> 3;
+    if (baseX == Window.baseX && baseY == Window.baseY)
+        return;
+    Window.baseX = baseX;
+    Window.baseY = baseY;
+
+    std::vector<StaticObject*> leaving;
+    for (StaticObject* s = PlacedObjectList.head; s; s = s->m_placedNext)
+        if (!s->IsItem() && !s->IsMultiComponent() && !s->IsPreview() && !InsideWindow(s->m_x >> 3, s->m_y >> 3))
+            leaving.push_back(s);
+    for (StaticObject* s : leaving)
+        s->Release();
+    for (terrain::LoadedBlock& slot : Window.loaded)
+        if (slot.used && !InsideWindow(slot.x, slot.y))
+            slot = {};
+
+    // Inside the wrap area the blocks beyond the seam come from the other side of the map.
+    bool wrapped = MapCenterX < WrapWidth;
+    for (int32_t by = baseY; by < baseY + kWindowBlocks; ++by)
+        for (int32_t bx = baseX; bx < baseX + kWindowBlocks; ++bx) {
+            int32_t dataX = bx, dataY = by;
+            if (wrapped) {
+                dataX = terrain::WrapOnce(bx, WrapWidth / 8);
+                dataY = terrain::WrapOnce(by, WrapHeight / 8);
+            }
+            if (dataX < 0 || dataX >= MapBlocksX || dataY < 0 || dataY >= MapBlocksY || IsLoaded(bx, by))
+                continue;
+            LoadStaticsBlock(bx, by, dataX, dataY);
+            MarkLoaded(bx, by);
+        }
+}
+
+// --- Land cells -------------------------------------------------------------------------------
+
+void terrain::CreateLandTileWrapped(int32_t x, int32_t y)
+{
+    int32_t mapX = WrapOnce(x, WrapWidth), mapY = WrapOnce(y, WrapHeight);
+    CreateLandTile(RawLandGraphic(mapX, mapY), mapX, mapY, x, y);
+}
+
+void terrain::CreateLandTileUnwrapped(int32_t x, int32_t y)
+{
+    bool beyondWrap = x >= WrapWidth && x < MapWidth && y >= 0 && y < WrapHeight;
+    CreateLandTile(beyondWrap ? RawLandGraphic(x, y) : kVoidLandGraphic, x, y, x, y);
+}

@@ -1,0 +1,53 @@
+// What the terrain's own files share: the statics window and its block table, the land cell
+// creation and the map-block check state.
+#pragma once
+
+#include "world/Terrain.h"
+
+#include <cstdint>
+
+namespace terrain {
+
+inline constexpr int32_t kWindowBlocks = 6;
+inline constexpr int32_t kLoadedBlockSlots = kWindowBlocks * kWindowBlocks;
+// Half the side of the land square around the view centre (37 x 37 cells).
+inline constexpr int32_t kLandRadius = 18;
+inline constexpr int32_t kUnsetBlock = -9999;
+
+// Loaded blocks are kept by their block coordinates as placed, which inside the wrap area may
+// lie beyond the seam (a block of the far side placed next to the near side).
+struct LoadedBlock {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool used = false;
+};
+struct StaticsWindow {
+    int32_t baseX = kUnsetBlock; // block coordinates of the window's corner
+    int32_t baseY = kUnsetBlock;
+    LoadedBlock loaded[kLoadedBlockSlots];
+};
+extern StaticsWindow Window;
+
+// Forgets the window and frees every slot of the block table.
+void ForgetStaticsWindow();
+// The world shifted by (dx, dy) cells across the wrap seam (multiples of 8): the loaded blocks
+// moved with it, so they stay loaded under their new coordinates.
+void ShiftStaticsWindow(int32_t dx, int32_t dy);
+// Makes the land tile of (x, y) and places it: wrapped into the wrap area while the view is in
+// it, else the unwrapped rule with graphic 580 off the map.
+void CreateLandTileWrapped(int32_t x, int32_t y);
+void CreateLandTileUnwrapped(int32_t x, int32_t y);
+// The map-block check's set of checked blocks, emptied with the facet.
+void ResetMapBlockChecks();
+
+// Brings x into 0..size - 1 by one addition or subtraction of size.
+inline int32_t WrapOnce(int32_t value, int32_t size)
+{
+    if (value < 0)
+        return value + size;
+    if (value >= size)
+        return value - size;
+    return value;
+}
+
+} // namespace terrain

@@ -1,0 +1,267 @@
+#include "world/TerrainTestSupport.h"
+
+#include "core/MulFiles.h"
+#include "world/Multis.h"
+#include "world/Tiledata.h"
+
+#include <set>
+
+namespace {
+
+using fixtures::kSceneGrass;
+using fixtures::kSceneTree;
+using fixtures::kSceneWall;
+using fixtures::MapWriter;
+using fixtures::StaticDef;
+
+// Facet 0: textured grass with hills around (1000, 1000) and a flat cell next to a slope; the
+// strip beyond the wrap area near (5125, 100); statics in a few blocks. Facet 4: flat grass.
+class TerrainFilesTest : public fixtures::TerrainTest {
+protected:
+    void WriteTerrain() override
+    {
+        MapWriter map(6144, 4096, kSceneGrass, 0);
+        for (int32_t y = 960; y < 1040; ++y)
+            for (int32_t x = 960; x < 1040; ++x)
+                map.SetCell(x, y, kSceneGrass, 0);
+        map.SetCell(1012, 1000, kSceneGrass, 9); // two cells east of the flat cell (1010, 1000)
+        for (int32_t y = 96; y < 104; ++y)
+            for (int32_t x = 5096; x < 5136; ++x)
+                map.SetCell(x, y, x >= 5120 ? 113 : kSceneGrass, 0);
+        for (int32_t y = 96; y < 104; ++y)
+            for (int32_t x = 0; x < 24; ++x)
+                map.SetCell(x, y, kSceneGrass, 0);
+        map.Write(File("map0.mul"));
+        fixtures::WriteStatics(File("staidx0.mul"), File("statics0.mul"), 4096,
+                               {{1001, 1001, static_cast<uint16_t>(kSceneTree), 0, 0},
+                                {1003, 1001, static_cast<uint16_t>(kSceneWall), 0, 0},
+                                {1030, 1001, static_cast<uint16_t>(kSceneWall), 0, 0},
+                                {5117, 100, static_cast<uint16_t>(kSceneWall), 0, 0}});
+        MapWriter facet4(1448, 1448, kSceneGrass, 0);
+        for (int32_t y = 96; y < 104; ++y)
+            for (int32_t x = 1424; x < 1448; ++x)
+                facet4.SetCell(x, y, kSceneGrass, 0);
+        facet4.Write(File("map4.mul"));
+    }
+
+    int32_t LiveStatics() const { return GetPoolStats(PoolKind::Static).live; }
+};
+
+// A step east across the seam of the wrap area puts the centre at x 0 and moves every placed
+// object by the wrap width exactly once, on a facet whose width is a multiple of the grid side
+// (5120) and on one that is not (1448: an object moved into a later cell must not move again).
+TEST_F(TerrainFilesTest, StepAcrossTheSeamWrapsTheCentreAndShiftsEachObjectOnce)
+{
+    struct Case {
+        int32_t facet, width;
+    };
+    for (Case c : {Case{0, 5120}, Case{4, 1448}}) {
+        SCOPED_TRACE(c.facet);
+        SetFacet(c.facet);
+        EnterAt(c.width - 1, 100);
+        std::vector<Item*> items;
+        for (int32_t dx = -8; dx <= 0; ++dx) {
+            Item* item = CreateItem(0x40000100u + static_cast<uint32_t>(dx + 8), fixtures::kSceneCoin, 0);
+            item->PlaceAt(PackXY(c.width - 1 + dx, 100 + dx), 0);
+            items.push_back(item);
+        }
+        MoveView(1, 0, 0);
+        EXPECT_EQ(MapCenterX, 0);
+        for (int32_t i = 0; i < static_cast<int32_t>(items.size()); ++i) {
+            EXPECT_EQ(items[i]->m_x, i - 9) << i;
+            EXPECT_EQ(items[i]->m_y, 92 + i) << i;
+        }
+        EXPECT_EQ(m_player->m_x, -1);
+        // Every cell of the land square has exactly one tile afterwards.
+        for (int32_t x = -18; x <= 18; ++x)
+            for (int32_t y = 82; y <= 118; ++y) {
+                int32_t count = 0;
+                for (WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext)
+                    count += o->IsLand() && o->m_x == x && o->m_y == y;
+                ASSERT_EQ(count, 1) << x << "," << y;
+            }
+        for (Item* item : items)
+            item->Release();
+        SetFacet(0);
+    }
+}
+
+// Near the seam the statics of the far side are loaded beside the near side, and a wrap keeps
+// them loaded under their shifted place: the static at 5117 shows at -3 once wrapped, once.
+TEST_F(TerrainFilesTest, StaticsAcrossTheSeamAreLoadedOnceUnderTheirWrappedPlace)
+{
+    EnterAt(5, 100);
+    auto wallsAt = [](int32_t x, int32_t y) {
+        int32_t count = 0;
+        for (WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext)
+            count += o->IsStaticBased() && !o->IsItem() && o->m_x == x && o->m_y == y;
+        return count;
+    };
+    EXPECT_EQ(wallsAt(-3, 100), 1);
+    MoveView(-1, 0, 0);
+    MoveView(-1, 0, 0);
+    MoveView(-1, 0, 0);
+    MoveView(-1, 0, 0);
+    MoveView(-1, 0, 0);
+    MoveView(-1, 0, 0); // now at 5119, everything shifted by +5120
+    EXPECT_EQ(MapCenterX, 5119);
+    EXPECT_EQ(wallsAt(5117, 100), 1);
+    EXPECT_EQ(wallsAt(-3, 100), 0);
+}
+
+TEST_F(TerrainFilesTest, LandBeyondTheWrapAreaIsTheMapsAndOffItIsTheVoidGraphic)
+{
+    EnterAt(5130, 100);
+    ASSERT_NE(LandAt(5115, 100), nullptr);
+    EXPECT_EQ(LandAt(5115, 100)->m_landGraphic, kVoidLandGraphic);
+    ASSERT_NE(LandAt(5125, 100), nullptr);
+    EXPECT_EQ(LandAt(5125, 100)->m_landGraphic, 113);
+}
+
+// A textured cell is stretched when its corners differ or, flat itself, when a cell of the 4 x 4
+// around it differs (the slope two cells east of (1010, 1000)).
+TEST_F(TerrainFilesTest, FlatTexturedCellNextToASlopeIsStretched)
+{
+    EnterAt(1000, 1000);
+    struct Case {
+        int32_t x, y;
+        bool stretched;
+    };
+    for (Case c : {Case{1010, 1000, true}, Case{1011, 1000, true}, Case{1005, 1005, false}, Case{1009, 1003, false}}) {
+        LandTile* tile = LandAt(c.x, c.y);
+        ASSERT_NE(tile, nullptr) << c.x << "," << c.y;
+        EXPECT_EQ(tile->IsStretchedLand(), c.stretched) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(TerrainFilesTest, MovingInsideTheWindowLoadsNoStaticsAndLeavingItLoadsTheNewBlocks)
+{
+    EnterAt(1000, 1000); // window blocks 122..127 in x: the wall at 1030 (block 128) is outside
+    int32_t live = LiveStatics();
+    EXPECT_EQ(live, 2);
+    MoveView(1, 0, 0); // (1001 - 18) >> 3 is still 122
+    EXPECT_EQ(LiveStatics(), live);
+    MoveView(1, 0, 0); // 123: the wall at 1030 comes in
+    EXPECT_EQ(LiveStatics(), 3);
+    for (int32_t step = 0; step < 58; ++step)
+        MoveView(1, 0, 0);
+    EXPECT_EQ(MapCenterX, 1060);
+    EXPECT_EQ(LiveStatics(), 0);
+}
+
+TEST_F(TerrainFilesTest, LineOfSightTestsOnlyThePointsBetween)
+{
+    EnterAt(1000, 1000);
+    struct Case {
+        int32_t fromX, toX;
+        bool expected;
+    };
+    // The wall stands at (1003, 1001), 20 high; the tree at (1001, 1001) blocks nothing (flags 0x40).
+    for (Case c : {Case{1002, 1003, true}, Case{1003, 1004, true}, Case{1001, 1005, false}, Case{1005, 1001, false},
+                   Case{1004, 1008, true}}) {
+        EXPECT_EQ(HasLineOfSight(PackXY(c.fromX, 1001), 5, PackXY(c.toX, 1001), 5, 0x10), c.expected)
+            << c.fromX << " -> " << c.toX;
+    }
+    EXPECT_TRUE(HasLineOfSight(PackXY(1003, 1001), 5, PackXY(1003, 1001), 5, 0x10));
+}
+
+TEST_F(TerrainFilesTest, SurfaceAltitudeIsTheHighestTopOfTheCell)
+{
+    EnterAt(1000, 1000);
+    EXPECT_EQ(GetTopSurfaceZ(1002, 1002), 0);
+    EXPECT_EQ(GetTopSurfaceZ(1003, 1001), 20);
+    EXPECT_EQ(GetTopSurfaceZ(1011, 1000), 4); // the mean of (1012, 1000) = 9 and (1011, 1001) = 0
+}
+
+TEST(TerrainQueryTest, TileDistanceAcrossTheSeamAndBetweenAreas)
+{
+    struct Case {
+        int32_t ax, ay, bx, by, expected;
+    };
+    for (Case c : {Case{5000, 10, 5200, 10, kFarDistance}, Case{10, 10, 5110, 10, 20}, Case{10, 4090, 10, 5, 11},
+                   Case{5200, 10, 5300, 40, 100}, Case{3, 4, 7, 5, 4}}) {
+        EXPECT_EQ(TileDistance(PackXY(c.ax, c.ay), PackXY(c.bx, c.by)), c.expected)
+            << c.ax << "," << c.ay << " " << c.bx << "," << c.by;
+    }
+}
+
+TEST(TerrainQueryTest, UnknownFacetsReadAsTheUnknownRow)
+{
+    EXPECT_FALSE(IsValidFacetIndex(5));
+    EXPECT_FALSE(IsValidFacetIndex(-1));
+    EXPECT_STREQ(GetFacetName(200), "Unknown");
+    EXPECT_EQ(GetFacetInfo(-7).mapWidth, 0);
+    EXPECT_EQ(GetFacetInfo(2).mapWidth, 2304);
+    EXPECT_EQ(FacetIndexFromText(std::string_view("You are now in Duskhollow.")), 3);
+    EXPECT_EQ(FacetIndexFromText(std::u16string_view(u"nowhere")), kUnknownFacet);
+    SetFacet(9);
+    EXPECT_EQ(CurrentFacet, 0);
+    EXPECT_EQ(MapWidth, 6144);
+    EXPECT_TRUE(IsCriminalWarningFacet());
+}
+
+class SlopeTest : public fixtures::TerrainTest {
+protected:
+    void WriteTerrain() override
+    {
+        MapWriter map(6144, 4096, kSceneGrass, 0);
+        // Cells (2k, 0..1) hold d = z(x, y), g = z(x+1, y), f = z(x, y+1), e = z(x+1, y+1).
+        for (size_t i = 0; i < std::size(kCases); ++i) {
+            int32_t x = 16 + 2 * static_cast<int32_t>(i) * 2;
+            const Case& c = kCases[i];
+            map.SetCell(x, 8, kSceneGrass, static_cast<int8_t>(c.d));
+            map.SetCell(x + 1, 8, kSceneGrass, static_cast<int8_t>(c.g));
+            map.SetCell(x, 9, kSceneGrass, static_cast<int8_t>(c.f));
+            map.SetCell(x + 1, 9, kSceneGrass, static_cast<int8_t>(c.e));
+        }
+        map.Write(File("map0.mul"));
+    }
+    struct Case {
+        int32_t d, e, f, g, expected, steepness;
+    };
+    static constexpr Case kCases[] = {
+        {0, 10, 0, 0, 1, 10}, {0, 10, 0, 10, 0, 20}, {0, 10, 10, 0, 2, 20}, {10, 0, 0, 0, 5, 10},
+        {10, 0, 10, 0, 4, 20}, {10, 0, 0, 10, 6, 20}, {0, 0, 0, 10, 7, 10}, {0, 0, 10, 0, 3, 10},
+        {0, 2, 1, 0, 0, 3},
+    };
+};
+
+TEST_F(SlopeTest, SlopeClassesFollowTheDiagonalDifferences)
+{
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        int32_t steepness = -1;
+        int32_t x = 16 + 2 * static_cast<int32_t>(i) * 2;
+        EXPECT_EQ(GetLandSlopeClass(x, 8, 2, &steepness), kCases[i].expected) << i;
+        EXPECT_EQ(steepness, kCases[i].steepness) << i;
+    }
+}
+
+class DiffListTest : public fixtures::TerrainTest {
+protected:
+    void WriteTerrain() override
+    {
+        MapWriter map(6144, 4096, kSceneGrass, 0);
+        map.SetCell(0, 0, kSceneGrass, 0);
+        map.Write(File("map0.mul"));
+        MapWriter patch(8, 8, 113, 7);
+        patch.SetCell(0, 0, 113, 7);
+        patch.Write(File("mapdif0.mul"));
+        fixtures::WriteDiffList(File("mapdifl0.mul"), {0});
+    }
+};
+
+// The difference lists' remembered last answer belongs to the lists it came from: reloading
+// them without block 0 must show the map's own block again.
+TEST_F(DiffListTest, ReloadedListsForgetTheRememberedAnswer)
+{
+    SetDiffListLimits(0, 1, 0);
+    LoadDiffLists();
+    EXPECT_EQ(GetLandGraphic(1, 1), 113);
+    EXPECT_EQ(GetMapAltitude(1, 1), 7);
+    fixtures::WriteDiffList(File("mapdifl0.mul"), {});
+    LoadDiffLists();
+    EXPECT_EQ(GetLandGraphic(1, 1), kSceneGrass);
+    EXPECT_EQ(GetMapAltitude(1, 1), 0);
+}
+
+} // namespace

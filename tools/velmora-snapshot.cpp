@@ -1,16 +1,19 @@
 // Draws one headless frame of the scene and writes it as a PNG, to look at and to compare.
 //
-//   velmora-snapshot --generated scene.png [--seed N] [--flat] [--small]
+//   velmora-snapshot --generated scene.png [--seed N] [--flat] [--small] [--night LEVEL] [--grey]
 //
 // --generated builds the scene data set in a temporary folder and fills the view with the
 // scene generator (land at varying altitudes, statics, items); --flat keeps the land at z 0 and
-// --small draws the 640 x 480 view instead of 800 x 600.
+// --small draws the 640 x 480 view instead of 800 x 600; --night sets the world's light level
+// (0 day .. 31 black), under which the scene's lamps light the ground; --grey uses the grey pass.
 #include "core/DataFiles.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/SceneWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
+#include "graphics/Light.h"
+#include "core/Options.h"
 #include "graphics/Screen.h"
 #include "world/SceneGrid.h"
 #include "world/View.h"
@@ -30,7 +33,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-snapshot --generated <out.png> [--seed N] [--flat] [--small]\n");
+    std::fprintf(stderr, "usage: velmora-snapshot --generated <out.png> [--seed N] [--flat] [--small] [--night LEVEL] [--grey]\n");
     return 2;
 }
 
@@ -82,6 +85,8 @@ int main(int argc, char** argv)
     fixtures::SceneSpec spec;
     spec.staticsPer10Cells = 2;
     bool small = false;
+    int32_t night = 0;
+    bool grey = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--generated" && i + 1 < argc)
@@ -92,6 +97,10 @@ int main(int argc, char** argv)
             spec.altitudes = false;
         else if (arg == "--small")
             small = true;
+        else if (arg == "--night" && i + 1 < argc)
+            night = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
+        else if (arg == "--grey")
+            grey = true;
         else
             return Usage();
     }
@@ -107,6 +116,9 @@ int main(int argc, char** argv)
         {
             fixtures::OpenedDataFiles files(folder.Path());
             WorldModelStartup();
+            LoadLightData();
+            SetBoolOption(u"ColoredLighting", !grey);
+            GlobalLightLevel = night;
             BuildDrawOrder();
             ClearCellGrid();
             ResetSceneFlags();
@@ -122,6 +134,7 @@ int main(int argc, char** argv)
                 }
             }
             WorldModelShutdown();
+            FreeLightData();
         }
         SetDataDirectory({});
     } catch (const std::exception& e) {

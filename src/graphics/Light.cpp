@@ -124,9 +124,11 @@ inline void Split(uint16_t p, bool is565, int32_t& r, int32_t& g, int32_t& b)
         b = p & 31;
     }
 }
+// A computed black is written as 1: 0 is transparent.
 inline uint16_t Join(int32_t r, int32_t g, int32_t b, bool is565)
 {
-    return is565 ? static_cast<uint16_t>(r << 11 | g << 6 | b) : static_cast<uint16_t>(r << 10 | g << 5 | b);
+    const auto p = is565 ? static_cast<uint16_t>(r << 11 | g << 6 | b) : static_cast<uint16_t>(r << 10 | g << 5 | b);
+    return p != 0 ? p : 1;
 }
 
 template <int Channels>

@@ -89,7 +89,8 @@ void GameTick(bool noDraw)
         }
         Step("UpdateMouseHover", UpdateMouseHover);
         Step("UpdateGumps", UpdateGumps);
-        Step("UpdateEffects", UpdateEffects);
+        // The effects are top-level gumps in all but name: they step with the gumps.
+        UpdateEffects();
         if (secondPassed)
             Step("AgePendingOverheadTexts", AgePendingOverheadTexts);
     }

@@ -167,18 +167,20 @@ std::optional<int> RunStartup()
     RegisterExitHandler("ShutdownPathfinding", ShutdownPathfinding);
     Step("ResetTrackedList", ResetTrackedList);
     Step("ResetWeatherState", ResetWeatherState);
-    RegisterExitHandler("ReleaseWeatherParticles", ReleaseWeatherParticles);
+    // The storm's lightning and every other effect leave with the particles, before the world.
+    RegisterExitHandler("ReleaseWeatherParticles", [] {
+        ReleaseWeatherParticles();
+        DeleteAllEffects();
+    });
     Step("LoadAnimData", LoadAnimData);
     RegisterExitHandler("FreeAnimData", FreeAnimData);
     Step("LoadLightData", LoadLightData);
     RegisterExitHandler("FreeLightData", FreeLightData);
-    Step("RegisterPresentationHandlers", [] {
-        RegisterEffectPacketHandlers();
-        RegisterSoundPacketHandlers();
-        RegisterWorldPresentationHandlers();
-        SetPacketHandler(0x5B, HandleGameTime);
-    });
-    RegisterExitHandler("DeleteAllEffects", DeleteAllEffects);
+    // The handlers of the presentation packets.
+    RegisterEffectPacketHandlers();
+    RegisterSoundPacketHandlers();
+    RegisterWorldPresentationHandlers();
+    SetPacketHandler(0x5B, HandleGameTime);
     Step("LoadMobTypes", LoadMobTypes);
     Step("LoadHelpIndex", LoadHelpIndex);
 

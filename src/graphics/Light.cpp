@@ -53,6 +53,7 @@ struct LightSource {
     ScreenRect rect{0, 0, 0, 0};
     LightImage image;
     int32_t colorType = kLightWhite;
+    LightChannels amounts[32]; // per light byte, for the coloured pass
 };
 
 bool SourceOf(const StaticObject* object, bool colored, bool drawing, LightSource& out)
@@ -97,6 +98,9 @@ bool SourceOf(const StaticObject* object, bool colored, bool drawing, LightSourc
     out.rect.right = out.rect.left + out.image.width;
     out.rect.bottom = out.rect.top + out.image.height;
     out.colorType = colored ? LightColorType(graphic) : kLightWhite;
+    if (colored)
+        for (int32_t v = 0; v < 32; ++v)
+            out.amounts[v] = LightColorAmounts(out.colorType, v);
     return true;
 }
 
@@ -129,6 +133,27 @@ inline uint16_t Join(int32_t r, int32_t g, int32_t b, bool is565)
 {
     const auto p = is565 ? static_cast<uint16_t>(r << 11 | g << 6 | b) : static_cast<uint16_t>(r << 10 | g << 5 | b);
     return p != 0 ? p : 1;
+}
+
+// Darkens one block of the blit target by its darkness buffer.
+template <int Channels, bool Is565>
+void ApplyBlock(const uint8_t* buffer, const ScreenRect& block, int32_t bw, int32_t bh, const uint8_t (*shade)[32])
+{
+    for (int32_t y = 0; y < bh; ++y) {
+        uint16_t* row = CurrentBlitTarget.pixels + int64_t{block.top + y} * CurrentBlitTarget.pitch + block.left;
+        const uint8_t* d = buffer + y * bw * Channels;
+        for (int32_t x = 0; x < bw; ++x, d += Channels) {
+            const uint16_t p = row[x];
+            if (p == 0)
+                continue;
+            int32_t r, g, b;
+            Split(p, Is565, r, g, b);
+            const uint8_t* red = shade[d[0]];
+            const uint8_t* green = shade[d[Channels == 3 ? 1 : 0]];
+            const uint8_t* blue = shade[d[Channels == 3 ? 2 : 0]];
+            row[x] = Join(red[r], green[g], blue[b], Is565);
+        }
+    }
 }
 
 template <int Channels>
@@ -187,7 +212,7 @@ void RunPass(const ScreenRect& rect)
                             if (Channels == 1) {
                                 d[0] = static_cast<uint8_t>(std::clamp(d[0] - v, 0, 31));
                             } else {
-                                LightChannels c = LightColorAmounts(s.colorType, v);
+                                const LightChannels& c = s.amounts[v];
                                 d[0] = static_cast<uint8_t>(std::max(d[0] - c.red, 0));
                                 d[1] = static_cast<uint8_t>(std::max(d[1] - c.green, 0));
                                 d[2] = static_cast<uint8_t>(std::max(d[2] - c.blue, 0));
@@ -196,21 +221,10 @@ void RunPass(const ScreenRect& rect)
                     }
                 }
             }
-            for (int32_t y = 0; y < bh; ++y) {
-                uint16_t* row = CurrentBlitTarget.pixels + int64_t{block.top + y} * CurrentBlitTarget.pitch + block.left;
-                const uint8_t* d = buffer + y * bw * Channels;
-                for (int32_t x = 0; x < bw; ++x, d += Channels) {
-                    const uint16_t p = row[x];
-                    if (p == 0)
-                        continue;
-                    int32_t r, g, b;
-                    Split(p, is565, r, g, b);
-                    if (Channels == 1)
-                        row[x] = Join(shade[d[0]][r], shade[d[0]][g], shade[d[0]][b], is565);
-                    else
-                        row[x] = Join(shade[d[0]][r], shade[d[1]][g], shade[d[2]][b], is565);
-                }
-            }
+            if (is565)
+                ApplyBlock<Channels, true>(buffer, block, bw, bh, shade);
+            else
+                ApplyBlock<Channels, false>(buffer, block, bw, bh, shade);
         }
     }
 }

@@ -1,13 +1,14 @@
 // Draws one headless frame of the scene and writes it as a PNG, to look at and to compare.
 //
-//   velmora-snapshot --generated scene.png [--seed N] [--flat] [--small]
+//   velmora-snapshot --generated scene.png [--seed N] [--flat] [--small] [--night LEVEL] [--grey]
 //   velmora-snapshot -r DATA --at X,Y world.png [--small]
 //
 // --generated builds the scene data set in a temporary folder and fills the view with the
 // scene generator (land at varying altitudes, statics, items); --flat keeps the land at z 0 and
 // --small draws the 640 x 480 view instead of 800 x 600. -r draws the world of a data folder
 // (facet 0) around tile (X, Y) through the terrain, as the client would after a login there, with
-// the houses of the demo data set placed as multis.
+// the houses of the demo data set placed as multis. With --generated, --night sets the light level (0 day
+// .. 31 black), under which the lamps light the ground; --grey uses the grey pass.
 #include "core/DataFiles.h"
 #include "core/FileManager.h"
 #include "core/MulFiles.h"
@@ -17,6 +18,8 @@
 #include "fixtures/TerrainWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
+#include "graphics/Light.h"
+#include "core/Options.h"
 #include "graphics/Screen.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
@@ -40,7 +43,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-snapshot --generated <out.png> [--seed N] [--flat] [--small]\n"
+    std::fprintf(stderr, "usage: velmora-snapshot --generated <out.png> [--seed N] [--flat] [--small] [--night LEVEL] [--grey]\n"
                          "       velmora-snapshot -r <data folder> --at X,Y <out.png> [--small]\n");
     return 2;
 }
@@ -136,6 +139,8 @@ int main(int argc, char** argv)
     bool small = false;
     std::string data;
     int atX = -1, atY = -1;
+    int32_t night = 0;
+    bool grey = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--generated" && i + 1 < argc)
@@ -152,6 +157,10 @@ int main(int argc, char** argv)
             ++i;
         else if (!data.empty() && output.empty() && arg[0] != '-')
             output = arg;
+        else if (arg == "--night" && i + 1 < argc)
+            night = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
+        else if (arg == "--grey")
+            grey = true;
         else
             return Usage();
     }
@@ -177,6 +186,9 @@ int main(int argc, char** argv)
         {
             fixtures::OpenedDataFiles files(folder.Path());
             WorldModelStartup();
+            LoadLightData();
+            SetBoolOption(u"ColoredLighting", !grey);
+            GlobalLightLevel = night;
             BuildDrawOrder();
             ClearCellGrid();
             ResetSceneFlags();
@@ -192,6 +204,7 @@ int main(int argc, char** argv)
                 }
             }
             WorldModelShutdown();
+            FreeLightData();
         }
         SetDataDirectory({});
     } catch (const std::exception& e) {

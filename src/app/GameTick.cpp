@@ -8,12 +8,14 @@
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
 #include "graphics/Screen.h"
+#include "graphics/Effects.h"
 #include "graphics/Weather.h"
 #include "gumps/character/CharacterGumps.h"
 #include "media/Music.h"
 #include "media/Sound.h"
 #include "media/Video.h"
 #include "net/GameConnection.h"
+#include "net/Packet.h"
 #include "platform/Platform.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
@@ -53,6 +55,17 @@ void AdvanceGameClock()
 GameClockTime GetGameClock() { return g_gameClock; }
 void SetGameClock(GameClockTime time) { g_gameClock = time; }
 
+void HandleGameTime(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    GameClockTime time;
+    time.hour = r.U8();
+    time.minute = r.U8();
+    time.tick = r.U8();
+    if (r.ok())
+        g_gameClock = time;
+}
+
 void ResetGameTickState()
 {
     SetTickClocks(0, 0);
@@ -76,6 +89,8 @@ void GameTick(bool noDraw)
         }
         Step("UpdateMouseHover", UpdateMouseHover);
         Step("UpdateGumps", UpdateGumps);
+        // The effects are top-level gumps in all but name: they step with the gumps.
+        UpdateEffects();
         if (secondPassed)
             Step("AgePendingOverheadTexts", AgePendingOverheadTexts);
     }

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 
 #include <cstdint>
+#include <span>
 
 void GameTick(bool noDraw);
 
@@ -19,6 +20,8 @@ struct GameClockTime {
 };
 GameClockTime GetGameClock();
 void SetGameClock(GameClockTime time);
+// Packet 0x5B: the server's hour, minute and tick of the game clock.
+void HandleGameTime(std::span<const uint8_t> packet);
 
 // Clocks, gate times and the game clock back to 0.
 void ResetGameTickState();

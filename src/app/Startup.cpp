@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Application.h"
+#include "app/GameTick.h"
 #include "core/Config.h"
 #include "core/ConfigKeys.h"
 #include "core/DefTables.h"
@@ -23,7 +24,12 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
+#include "graphics/EffectPackets.h"
+#include "graphics/Effects.h"
 #include "graphics/Light.h"
+#include "media/SoundPackets.h"
+#include "net/Dispatcher.h"
+#include "world/ServerPresentation.h"
 #include "graphics/Screen.h"
 #include "graphics/UnicodeFonts.h"
 #include "graphics/Weather.h"
@@ -161,11 +167,20 @@ std::optional<int> RunStartup()
     RegisterExitHandler("ShutdownPathfinding", ShutdownPathfinding);
     Step("ResetTrackedList", ResetTrackedList);
     Step("ResetWeatherState", ResetWeatherState);
-    RegisterExitHandler("ReleaseWeatherParticles", ReleaseWeatherParticles);
+    // The storm's lightning and every other effect leave with the particles, before the world.
+    RegisterExitHandler("ReleaseWeatherParticles", [] {
+        ReleaseWeatherParticles();
+        DeleteAllEffects();
+    });
     Step("LoadAnimData", LoadAnimData);
     RegisterExitHandler("FreeAnimData", FreeAnimData);
     Step("LoadLightData", LoadLightData);
     RegisterExitHandler("FreeLightData", FreeLightData);
+    // The handlers of the presentation packets.
+    RegisterEffectPacketHandlers();
+    RegisterSoundPacketHandlers();
+    RegisterWorldPresentationHandlers();
+    SetPacketHandler(0x5B, HandleGameTime);
     Step("LoadMobTypes", LoadMobTypes);
     Step("LoadHelpIndex", LoadHelpIndex);
 

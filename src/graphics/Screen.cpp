@@ -1,5 +1,7 @@
 #include "graphics/Screen.h"
 
+#include "graphics/Weather.h"
+
 #include "core/ProgramState.h"
 #include "core/Options.h"
 #include "graphics/BackBuffer.h"
@@ -191,6 +193,7 @@ void DrawFrame()
         return;
     if (DeathFadeCounter == 0) {
         RepaintDirtyRects();
+        DrawWeatherParticles();
     } else {
         DarkenViewArea();
         ++DeathFadeCounter;

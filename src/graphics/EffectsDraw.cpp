@@ -1,0 +1,137 @@
+// Drawing of effects: the companion's rectangle and art, rotated flights, and static art centred
+// in a rectangle for effects fixed on a mobile.
+#include "graphics/Effects.h"
+
+#include "graphics/ArtImages.h"
+#include "graphics/ColorTables.h"
+#include "graphics/GumpArt.h"
+#include "graphics/RleBlit.h"
+#include "graphics/Spans.h"
+#include "world/View.h"
+
+#include <algorithm>
+
+namespace {
+
+SpanCallback SpanFor(int32_t hue, int32_t renderMode)
+{
+    if (!IsOpaqueRenderMode(renderMode)) {
+        SelectBlendTable(renderMode);
+        CurrentHue = hue;
+        return hue != 0 ? SpanHueBlendTable : SpanBlendTable;
+    }
+    if (hue != 0) {
+        CurrentHue = hue;
+        return SpanHue;
+    }
+    return SpanCopyOpaque;
+}
+
+// Art rotated about its centre, the centre at (cx, cy) of the current blit target.
+void DrawRotatedInTarget(const ArtRecord& art, int32_t cx, int32_t cy, int32_t angle, const ScreenRect& clip,
+                         SpanCallback span)
+{
+    int32_t width = 0, height = 0;
+    const BlitTarget& t = CurrentBlitTarget;
+    if (t.pixels == nullptr || !GetArtRecordSize(art, width, height) || width == 0 || height == 0)
+        return;
+    ScreenRect bounds{0, 0, width, height};
+    RotateRectBounds(angle, bounds);
+    const int32_t bw = bounds.right - bounds.left, bh = bounds.bottom - bounds.top;
+    const int32_t left = cx - bw / 2, top = cy - bh / 2;
+    const int32_t x0 = std::max({left, clip.left, 0}), x1 = std::min({left + bw, clip.right, t.width});
+    const int32_t y0 = std::max({top, clip.top, 0}), y1 = std::min({top + bh, clip.bottom, t.height});
+    const int32_t cosA = CosTable[angle & 255], sinA = SinTable[angle & 255];
+    const bool is565 = IsUse565();
+    for (int32_t y = y0; y < y1; ++y) {
+        const int64_t dy = y - cy;
+        for (int32_t x = x0; x < x1; ++x) {
+            const int64_t dx = x - cx;
+            // The inverse turn brings the screen pixel back into the image.
+            const int32_t u = width / 2 + static_cast<int32_t>((dx * cosA + dy * sinA) >> 16);
+            const int32_t v = height / 2 + static_cast<int32_t>((dy * cosA - dx * sinA) >> 16);
+            if (u < 0 || v < 0 || u >= width || v >= height)
+                continue;
+            const uint16_t pixel = ArtRecordPixel(art, u, v);
+            if (pixel == 0)
+                continue;
+            uint16_t* d = t.pixels + int64_t{y} * t.pitch + x;
+            span(d, &pixel, 1);
+            if (is565)
+                ConvertWrittenSpan(span, d, &pixel, 1);
+        }
+    }
+}
+
+} // namespace
+
+MissileWorldObject::MissileWorldObject(MissileGump* owner) : m_owner(owner) {}
+
+MissileWorldObject::~MissileWorldObject()
+{
+    if (m_placed)
+        RemoveFromCellGrid();
+    if (m_owner && m_owner->m_companion == this)
+        m_owner->m_companion = nullptr;
+}
+
+void MissileWorldObject::ComputeScreenRect()
+{
+    if (!m_owner)
+        return;
+    int32_t width = 0, height = 0;
+    if (m_owner->m_randomFrames)
+        GetGumpSize(m_owner->m_currentGraphic, &width, &height);
+    else
+        GetArtRecordSize(::GetArtImage(m_owner->m_currentGraphic + 0x4000), width, height);
+    const int32_t x = m_owner->X(), y = m_owner->Y();
+    ScreenRect r{x - width / 2, y - height, x - width / 2 + width, y};
+    if (m_owner->m_direction != 0) {
+        ScreenRect turned{0, 0, width, height};
+        RotateRectBounds(m_owner->m_direction, turned);
+        const int32_t tw = turned.right - turned.left, th = turned.bottom - turned.top;
+        const int32_t cy = y - height / 2;
+        r = {x - tw / 2, cy - th / 2, x - tw / 2 + tw, cy - th / 2 + th};
+    }
+    m_screenRect = {r.left + ViewOffset.x, r.top + ViewOffset.y, r.right + ViewOffset.x, r.bottom + ViewOffset.y};
+}
+
+void MissileWorldObject::Draw(const DrawContext& context)
+{
+    if (!m_owner)
+        return;
+    const int32_t x = m_owner->X(), y = m_owner->Y();
+    const BlitTarget& t = CurrentBlitTarget;
+    if (m_owner->m_randomFrames) {
+        int32_t width = 0, height = 0;
+        GetGumpSize(m_owner->m_currentGraphic, &width, &height);
+        DrawGumpClipped(SpanCopyOpaque, m_owner->m_currentGraphic, context.clip, x - width / 2, y - height, t.pixels,
+                        t.pitch, t.height);
+        return;
+    }
+    const ArtRecord art = ::GetArtImage(m_owner->m_currentGraphic + 0x4000);
+    int32_t width = 0, height = 0;
+    if (!GetArtRecordSize(art, width, height))
+        return;
+    const SpanCallback span =
+        SpanFor(static_cast<int32_t>(m_owner->m_hue), static_cast<int32_t>(m_owner->m_renderMode));
+    if (m_owner->m_direction != 0)
+        DrawRotatedInTarget(art, x, y - height / 2, m_owner->m_direction, context.clip, span);
+    else
+        DrawArtImageClipped(span, art, context.clip, x - width / 2, y - height);
+}
+
+void DrawStaticArtInRect(int32_t graphic, int32_t direction, const ScreenRect& rect, const ScreenRect& clip,
+                         int32_t hue, int32_t renderMode)
+{
+    const ArtRecord art = GetArtImage(graphic + 0x4000);
+    int32_t width = 0, height = 0;
+    if (!GetArtRecordSize(art, width, height))
+        return;
+    const int32_t cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
+    const SpanCallback span = SpanFor(hue, renderMode);
+    if ((direction & 0xFF) != 0)
+        DrawRotatedInTarget(art, cx, cy, direction & 0xFF, clip, span);
+    else
+        DrawArtImageClipped(span, art, clip, cx - width / 2, cy - height / 2);
+}

@@ -7,6 +7,8 @@
 #include "ui/MouseInput.h"
 #include "ui/NameBars.h"
 
+#include "gumps/interaction/OverheadText.h"
+
 #include "core/Language.h"
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
@@ -458,7 +460,7 @@ Gump* OpenGump(WorldObject* owner, int32_t kind, Gump* parent, bool asContainer,
 
 void ExpireTimedGumps()
 {
-    // Barks and other timed texts expire through their own classes once those exist.
+    ExpireOverheadTexts();
 }
 
 void UpdateGumps()

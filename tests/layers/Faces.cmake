@@ -11,10 +11,11 @@ set(FACE_world
 set(FACE_net
     Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h Socket.h Targeting.h)
 set(FACE_ui
-    Controls.h Cursor.h Desktop.h Dialogs.h Gump.h GumpManager.h Macros.h MouseInput.h NameBars.h SpeechLine.h)
+    Controls.h Cursor.h Desktop.h Dialogs.h Gump.h GumpBlit.h GumpManager.h Macros.h MouseInput.h NameBars.h SpeechLine.h
+    SpeechQueue.h)
 set(FACE_login FeatureMask.h LoginFlow.h)
 set(FACE_gumps/character CharacterGumps.h)
-set(FACE_gumps/interaction InteractionGumps.h)
+set(FACE_gumps/interaction InteractionGumps.h Journal.h OverheadText.h SpeechLabel.h SystemMessages.h)
 set(FACE_services Help.h ServiceSocket.h)
 set(FACE_media Music.h Sound.h SoundPackets.h Video.h)
 set(FACE_house HouseCustomization.h)

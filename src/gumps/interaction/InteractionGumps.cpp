@@ -2,11 +2,9 @@
 
 #include "core/Placeholder.h"
 
-void ShowSystemMessage(int32_t, int32_t, const char*) { VELMORA_PLACEHOLDER("system messages"); }
-void ShowBarkText(const char*, int32_t, int32_t) { VELMORA_PLACEHOLDER("overhead speech text"); }
-void JournalInit() { VELMORA_PLACEHOLDER("journal"); }
-void JournalShutdown() { VELMORA_PLACEHOLDER("journal"); }
-void CloseJournalSaveFile() { VELMORA_PLACEHOLDER("journal"); }
+// System texts live in SystemMessages.cpp, the journal in Journal.cpp and the speech label in
+// SpeechLabel.cpp.
+
 
 Gump* FindOptionsGumpCapturing(Gump*)
 {
@@ -17,7 +15,6 @@ void StoreCapturedKey(Gump*, uint32_t, uint32_t) { VELMORA_PLACEHOLDER("options 
 
 void SyncScreenMode(bool) { VELMORA_PLACEHOLDER("game-area edge gumps"); }
 void RefreshGameAreaEdges() { VELMORA_PLACEHOLDER("game-area edge gumps"); }
-void SetSpeechLabel(uint16_t, uint16_t) { VELMORA_PLACEHOLDER("speech line label"); }
 bool IsPopupMenuOpen()
 {
     VELMORA_PLACEHOLDER("popup menus");

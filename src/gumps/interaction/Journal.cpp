@@ -1,0 +1,163 @@
+#include "gumps/interaction/Journal.h"
+
+#include "core/Config.h"
+#include "core/Options.h"
+#include "gumps/interaction/InteractionGumps.h"
+
+#include <algorithm>
+#include <cstdio>
+
+uint8_t JournalMode = 1;
+std::string JournalName;
+uint8_t JournalSuppressed = 0;
+
+namespace {
+
+struct JournalState {
+    std::deque<JournalEntry> entries;
+    std::FILE* file = nullptr;
+    std::function<void()> refreshed;
+    std::function<void()> droppingOldest;
+};
+
+JournalState& State()
+{
+    static JournalState state;
+    return state;
+}
+
+std::FILE* OpenFile()
+{
+    JournalState& state = State();
+    if (!GetOption(BoolOpt::SaveJournal))
+        return nullptr;
+    const std::string& path = GetConfigSettings().journalSaveFile;
+    if (path.empty())
+        return nullptr;
+    if (state.file == nullptr)
+        state.file = std::fopen(path.c_str(), "ab");
+    return state.file;
+}
+
+void WriteUnits(std::FILE* file, std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size() * 2 + 4);
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    bytes.append("\r\0\n\0", 4);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fflush(file);
+}
+
+void WriteBytes(std::FILE* file, std::string_view text)
+{
+    std::string bytes(text);
+    bytes += "\r\n";
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fflush(file);
+}
+
+void Append(JournalEntry entry)
+{
+    JournalState& state = State();
+    if (static_cast<int32_t>(state.entries.size()) >= kJournalMaxEntries) {
+        if (state.droppingOldest)
+            state.droppingOldest();
+        state.entries.pop_front();
+    }
+    state.entries.push_back(std::move(entry));
+}
+
+void Refresh()
+{
+    if (State().refreshed)
+        State().refreshed();
+}
+
+} // namespace
+
+void SetJournalSpeaker(std::string_view name, uint8_t mode)
+{
+    JournalName = std::string(name.substr(0, std::min<size_t>(name.size(), 30)));
+    JournalMode = mode;
+}
+
+void ResetJournalPrefix()
+{
+    JournalMode = 1;
+    JournalName.clear();
+}
+
+void AddJournalLine(std::string_view text, int32_t hue)
+{
+    if (JournalSuppressed != 0)
+        return;
+    text = text.substr(0, text.find('\0'));
+    JournalEntry entry;
+    entry.text = std::string(text);
+    entry.hue = hue;
+    Append(std::move(entry));
+    if (std::FILE* file = OpenFile()) {
+        if (GetOption(BoolOpt::JournalSaveUnicode)) {
+            std::u16string wide;
+            for (char c : text)
+                wide.push_back(static_cast<uint8_t>(c));
+            WriteUnits(file, wide);
+        }
+        else
+            WriteBytes(file, text);
+    }
+    Refresh();
+}
+
+void AddJournalLineW(std::u16string_view text, int32_t hue)
+{
+    if (JournalSuppressed != 0)
+        return;
+    text = text.substr(0, text.find(u'\0'));
+    JournalEntry entry;
+    entry.wide = std::u16string(text);
+    entry.hue = hue;
+    entry.unicode = true;
+    Append(std::move(entry));
+    if (std::FILE* file = OpenFile()) {
+        if (GetOption(BoolOpt::JournalSaveUnicode)) {
+            WriteUnits(file, text);
+        } else {
+            std::string narrow;
+            for (char16_t unit : text) {
+                if (unit < 0x80)
+                    narrow.push_back(static_cast<char>(unit));
+            }
+            WriteBytes(file, narrow);
+        }
+    }
+    Refresh();
+}
+
+const std::deque<JournalEntry>& GetJournal() { return State().entries; }
+
+void SetJournalViewHooks(std::function<void()> refreshed, std::function<void()> droppingOldest)
+{
+    State().refreshed = std::move(refreshed);
+    State().droppingOldest = std::move(droppingOldest);
+}
+
+void JournalInit()
+{
+    ResetJournalPrefix();
+    State().entries.clear();
+}
+
+void JournalShutdown() { State().entries.clear(); }
+
+void CloseJournalSaveFile()
+{
+    if (State().file != nullptr) {
+        std::fclose(State().file);
+        State().file = nullptr;
+    }
+}

@@ -1,0 +1,446 @@
+#include "gumps/interaction/OverheadText.h"
+
+#include "core/CharacterData.h"
+#include "core/Memory.h"
+#include "core/Options.h"
+#include "graphics/AsciiFonts.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/Hues.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
+#include "gumps/interaction/Journal.h"
+#include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
+#include "platform/Platform.h"
+#include "ui/GumpBlit.h"
+#include "ui/GumpManager.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/View.h"
+#include "world/WorldObject.h"
+
+#include <algorithm>
+
+namespace {
+
+BarkGump* g_systemNewest = nullptr;
+// Set while a trim deletes texts, so the dying texts do not re-run it.
+bool g_trimming = false;
+
+BarkGump*& ChainHead(WorldObject* owner)
+{
+    if (owner == nullptr)
+        return g_systemNewest;
+    return reinterpret_cast<BarkGump*&>(owner->m_overheadText);
+}
+
+bool OwnerHasHolder(const WorldObject* owner)
+{
+    return owner != nullptr && !owner->IsMobile() && owner->IsItem() &&
+           static_cast<const Item*>(owner)->m_parent != nullptr;
+}
+
+int32_t AreaRight(bool gameArea) { return (gameArea ? GetGameAreaWidth() : BackBuffer.width) - 1; }
+int32_t AreaBottom(bool gameArea) { return (gameArea ? GetGameAreaHeight() : BackBuffer.height) - 1; }
+
+BarkGump* Oldest(BarkGump* newest)
+{
+    BarkGump* t = newest;
+    while (t != nullptr && t->m_older != nullptr)
+        t = t->m_older;
+    return t;
+}
+
+void Clamp(BarkGump* t)
+{
+    bool game = t->IsInGameArea();
+    int32_t right = AreaRight(game), bottom = AreaBottom(game);
+    int32_t left = t->m_unclampedLeft;
+    if (left + t->m_width > right)
+        left = right - t->m_width;
+    t->m_x = std::max(0, left);
+    int32_t top = t->m_unclampedTop;
+    if (top + t->m_height > bottom)
+        top = bottom - t->m_height;
+    t->m_y = std::max(0, top);
+}
+
+uint16_t RampColour(int32_t hue)
+{
+    // Hue 0 and numbers outside the table take plain white; record -1 is never read.
+    if (hue <= 0 || !IsValidHueNumber(hue - 1))
+        return 0x7FFF;
+    uint16_t colour = HueColor(hue - 1, 30);
+    return colour != 0 ? colour : 1;
+}
+
+} // namespace
+
+BarkGump* NewestBark(const WorldObject* owner)
+{
+    return ChainHead(const_cast<WorldObject*>(owner));
+}
+
+bool BarkGump::HasItemHolder() const { return OwnerHasHolder(m_owner); }
+bool BarkGump::IsInGameArea() { return !HasItemHolder(); }
+
+bool BarkGump::IsHighlightable() const
+{
+    return m_owner != nullptr && IsValidObject(m_owner) && (m_owner->IsMobile() || m_owner->IsCorpse());
+}
+
+void BarkGump::Measure(int32_t maxWidth, int32_t& width, int32_t& height)
+{
+    int32_t baseline = 0;
+    const char* text = m_text.empty() ? " " : m_text.c_str();
+    GetAsciiWrappedExtent(m_font, text, maxWidth, &width, &height, &baseline, 0);
+}
+
+void BarkGump::Render(int32_t hue)
+{
+    uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
+    if (pixels == nullptr)
+        return;
+    int32_t widest = 0, height = 0, baseline = 0;
+    GetAsciiWrappedExtent(m_font, m_text.c_str(), m_width, &widest, &height, &baseline, 0);
+    ScreenRect clip{0, 0, m_width, m_height};
+    DrawAsciiTextWrapped(0, baseline, m_font, hue, m_text.c_str(), m_width, pixels, m_stride, clip, 0, 0, false);
+}
+
+void UnicodeBarkGump::Measure(int32_t maxWidth, int32_t& width, int32_t& height)
+{
+    int32_t saved = SetUnicodeFont(GetOption(FontOpt::BarkFontNumber));
+    int32_t baseline = 0;
+    MeasureUnicodeText(m_wide.c_str(), maxWidth, &width, &height, &baseline);
+    SetUnicodeFont(saved);
+    width += 2;
+    height += 2;
+}
+
+void UnicodeBarkGump::Render(int32_t hue)
+{
+    uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
+    if (pixels == nullptr)
+        return;
+    int32_t saved = SetUnicodeFont(GetOption(FontOpt::BarkFontNumber));
+    ScreenRect clip{0, 0, m_width, m_height};
+    DrawUnicodeTextWrapped(pixels, m_width - 2, m_stride, m_wide.c_str(), 1, 1, RampColour(hue), clip, false);
+    SetUnicodeFont(saved);
+    OutlinePixels(pixels, m_width, m_height, 1);
+}
+
+void BarkGump::RedrawText(int32_t hue) { Render(hue); }
+
+BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode)
+{
+    // The journal line comes first: it is written even when the text is not shown.
+    std::string prefix = JournalMode == 2 ? JournalName + ": " : JournalMode == 3 ? "You see: " : "";
+    if (unicode)
+        AddJournalLineW(std::u16string(prefix.begin(), prefix.end()) + t->m_wide, t->m_hue);
+    else
+        AddJournalLine(prefix + t->m_text, t->m_hue);
+    ResetJournalPrefix();
+    t->m_debugName = unicode ? "unicode bark gump" : "bark gump";
+    t->m_owner = owner;
+    t->m_attached = attached;
+
+    int32_t anchorX = 0, anchorY = 0, maxWidth = 320;
+    if (owner != nullptr) {
+        maxWidth = 200;
+        if (OwnerHasHolder(owner)) {
+            Gump* holder = FindGumpHoldingObject(owner);
+            if (holder == nullptr) {
+                delete t;
+                return nullptr;
+            }
+            GetGumpScreenPosition(holder, anchorX, anchorY);
+            anchorX += holder->m_pressX;
+            anchorY += holder->m_pressY;
+        } else {
+            const WorldRect& r = owner->m_screenRect;
+            anchorX = (r.left + r.right) / 2 - ViewOffset.x;
+            anchorY = r.top - ViewOffset.y + 4;
+            if (owner->IsMobile())
+                anchorY += static_cast<const Mobile*>(owner)->m_frameOffset;
+        }
+    } else {
+        anchorY = std::min(GetGameAreaHeight(), BackBuffer.height) - (unicode ? 48 : 45);
+    }
+    BarkGump*& head = ChainHead(owner);
+    t->m_older = head;
+    if (head != nullptr)
+        head->m_newer = t;
+    head = t;
+
+    int32_t width = 0, height = 0;
+    t->Measure(maxWidth, width, height);
+    t->m_width = std::max(1, width);
+    t->m_height = std::max(1, height);
+    t->m_stride = t->m_width;
+    t->m_anchorX = anchorX;
+    t->m_anchorY = anchorY;
+    t->m_unclampedLeft = owner != nullptr ? anchorX - t->m_width / 2 : 0;
+    t->m_unclampedTop = anchorY - t->m_height;
+    Clamp(t);
+    t->Render(t->m_hue);
+
+    int32_t bottom = AreaBottom(t->IsInGameArea());
+    for (BarkGump* older = t->m_older; older != nullptr; older = older->m_older) {
+        older->m_unclampedTop -= t->m_height;
+        older->m_y = std::max(0, older->m_unclampedTop);
+        if (older->m_y + older->m_height > bottom + 1)
+            older->m_y = bottom - older->m_height + 1;
+    }
+    TrimBarkStack(t);
+
+    // A text of one line lives at least one line's time.
+    int32_t lines = std::max(1, t->m_height / 15);
+    int64_t lifetime = static_cast<int64_t>(std::max(0, GetOption(IntOpt::BarkTimeModifier))) * 4000 / 100;
+    if (GetOption(BoolOpt::ScaleBarkTimes))
+        lifetime *= lines;
+    t->m_lifetime = static_cast<uint32_t>(std::min<int64_t>(lifetime, UINT32_MAX));
+    t->m_startTime = platform::GetTickCount();
+    AttachGump(t, nullptr);
+    return t;
+}
+
+BarkGump* CreateBark(WorldObject* owner, std::string_view text, int32_t hue, int32_t font, Gump* attached,
+                     bool pinned)
+{
+    auto* t = new BarkGump;
+    t->m_text = std::string(text.substr(0, text.find('\0')));
+    t->m_hue = static_cast<uint16_t>(hue);
+    t->m_font = static_cast<uint16_t>(font);
+    t->m_pinned = pinned;
+    return MakeBark(t, owner, attached, false);
+}
+
+BarkGump* CreateUnicodeBark(WorldObject* owner, std::u16string_view text, int32_t hue, int32_t font,
+                            const char* language, Gump* attached)
+{
+    auto* t = new UnicodeBarkGump;
+    t->m_wide = std::u16string(text.substr(0, text.find(u'\0')));
+    t->m_hue = static_cast<uint16_t>(hue);
+    t->m_font = static_cast<uint16_t>(font);
+    t->m_language = language != nullptr && language[0] != '\0' ? std::string(language).substr(0, 3) : "enu";
+    return MakeBark(t, owner, attached, true);
+}
+
+BarkGump::~BarkGump()
+{
+    BarkGump*& head = ChainHead(m_owner != nullptr && IsValidObject(m_owner) ? m_owner : nullptr);
+    if (m_owner != nullptr && !IsValidObject(m_owner) && head != this) {
+        // The owner is gone; only the neighbours are joined.
+    }
+    if (head == this)
+        head = m_older;
+    if (m_older != nullptr)
+        m_older->m_newer = m_newer;
+    if (m_newer != nullptr)
+        m_newer->m_older = m_older;
+    if (!g_trimming && BulkDeletionFlag == 0 && head != nullptr && head != this && m_owner != nullptr) {
+        for (BarkGump* t = head; t != nullptr; t = t->m_older)
+            t->Reposition();
+        TrimBarkStack(head);
+    }
+}
+
+void TrimBarkStack(BarkGump* newest)
+{
+    if (newest == nullptr)
+        return;
+    int32_t sum = 0;
+    for (BarkGump* t = newest; t != nullptr; t = t->m_older)
+        sum += t->m_height;
+    int32_t b = AreaBottom(newest->IsInGameArea());
+    bool saved = g_trimming;
+    g_trimming = true;
+    for (BarkGump* oldest = Oldest(newest); sum > b && oldest != newest; oldest = Oldest(newest)) {
+        sum -= oldest->m_height;
+        delete oldest;
+    }
+    g_trimming = saved;
+    BarkGump* oldest = Oldest(newest);
+    if (oldest->m_unclampedTop < 0) {
+        oldest->m_y = 0;
+        for (BarkGump* t = oldest->m_newer; t != nullptr; t = t->m_newer)
+            t->m_y = t->m_older->m_y + t->m_older->m_height;
+    } else if (newest->m_unclampedTop + newest->m_height > b + 1) {
+        newest->m_y = b - newest->m_height + 1;
+        for (BarkGump* t = newest->m_older; t != nullptr; t = t->m_older)
+            t->m_y = t->m_newer->m_y - t->m_height;
+    }
+}
+
+void TrimOverheadTexts(WorldObject* owner)
+{
+    for (;;) {
+        int32_t count = 0;
+        for (BarkGump* t = ChainHead(owner); t != nullptr; t = t->m_older)
+            ++count;
+        if (count < 3)
+            return;
+        BarkGump* victim = nullptr;
+        for (BarkGump* t = Oldest(ChainHead(owner)); t != nullptr && victim == nullptr; t = t->m_newer) {
+            if (!t->IsPinned())
+                victim = t;
+        }
+        if (victim == nullptr)
+            return;
+        delete victim;
+    }
+}
+
+void ClearOverheadTexts(WorldObject* owner)
+{
+    BarkGump* t = ChainHead(owner);
+    while (t != nullptr) {
+        BarkGump* older = t->m_older;
+        if (!t->IsPinned())
+            delete t;
+        t = older;
+    }
+}
+
+void BarkGump::Reposition()
+{
+    if (m_owner == nullptr || !IsValidObject(m_owner) || m_owner->IsPlayer() || HasItemHolder())
+        return;
+    const WorldRect& r = m_owner->m_screenRect;
+    int32_t x = (r.left + r.right) / 2 - ViewOffset.x;
+    int32_t y = r.top - ViewOffset.y + 4;
+    m_unclampedLeft += x - m_anchorX;
+    m_unclampedTop += y - m_anchorY;
+    m_anchorX = x;
+    m_anchorY = y;
+    Clamp(this);
+}
+
+void RepositionOverheadTexts(WorldObject* owner)
+{
+    BarkGump* head = ChainHead(owner);
+    for (BarkGump* t = head; t != nullptr; t = t->m_older)
+        t->Reposition();
+    TrimBarkStack(head);
+}
+
+bool IsBarkOverlapped(const Gump* text)
+{
+    ScreenRect mine = text->ScreenBounds();
+    // The top-level list runs front to back: the gumps before this one are drawn after it.
+    for (Gump* g = GetTopGumpHead(); g != nullptr && g != text; g = g->m_next) {
+        if (g->IsBarkGump() && RectsOverlap(mine, g->ScreenBounds()))
+            return true;
+    }
+    return false;
+}
+
+void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key)
+{
+    if (pixels == nullptr || width < 3 || height < 3)
+        return;
+    for (int32_t y = 1; y < height - 1; ++y) {
+        for (int32_t x = 1; x < width - 1; ++x) {
+            uint16_t p = pixels[y * width + x];
+            if (p == 0 || p == key)
+                continue;
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    uint16_t& n = pixels[(y + dy) * width + x + dx];
+                    if (n == 0)
+                        n = key;
+                }
+            }
+        }
+    }
+}
+
+void BarkGump::Draw(const ScreenRect& clip)
+{
+    if (m_visible == 0)
+        return;
+    // A text follows its attached gump only while that gump lives.
+    if (m_attached != nullptr && !IsValidObject(m_attached))
+        m_attached = nullptr;
+    const uint16_t* block = ImageBlock(0);
+    int32_t x = 0, y = 0;
+    GumpToScreen(this, x, y);
+    BlitGumpPixels(GumpBlockPixels(block), m_stride, GumpBlockWidth(block), GumpBlockHeight(block), x, y, clip,
+                   IsBarkOverlapped(this) ? GumpBlit::HalfBlend : GumpBlit::SkipZero);
+}
+
+void ExpireOverheadTexts()
+{
+    uint32_t now = platform::GetTickCount();
+    Gump* saved = SavedNextDeletingGump;
+    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
+        SavedNextDeletingGump = g->m_next;
+        if (g->IsBarkGump() && !g->IsLocalizedBarkGump() && static_cast<BarkGump*>(g)->IsExpired(now))
+            delete g;
+        g = SavedNextDeletingGump;
+    }
+    SavedNextDeletingGump = saved;
+}
+
+void BarkGump::OnMouseOver(int32_t, int32_t)
+{
+    if (GetTopGumpHead() != this)
+        BringToFront(1);
+    if (IsHighlightable())
+        RedrawText(53);
+}
+
+void BarkGump::OnMouseLeave()
+{
+    m_clickState = 0;
+    if (IsHighlightable())
+        RedrawText(m_hue);
+}
+
+void BarkGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    m_pressX = x;
+    m_pressY = y;
+    m_buttonDown = 1;
+    if (m_clickState == 1) {
+        m_clickState = 2;
+    } else {
+        m_clickState = 1;
+        m_firstPress = platform::GetTickCount();
+    }
+}
+
+void BarkGump::OnMouseTick()
+{
+    if (m_clickState != 1 || platform::GetTickCount() - m_firstPress <= platform::GetDoubleClickTime())
+        return;
+    m_clickState = 0;
+    if (m_buttonDown != 0)
+        m_clickHold = 1;
+    else if (IsHighlightable() && TargetingFlag != 0 && CurrentTargetCallback != nullptr) {
+        CommandTarget target;
+        target.serial = static_cast<Item*>(m_owner)->Serial();
+        target.isMobile = m_owner->IsMobile();
+        CurrentTargetCallback(&target);
+    }
+}
+
+void BarkGump::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    m_buttonDown = 0;
+    if (m_clickHold != 0) {
+        m_clickHold = 0;
+        m_clickState = 0;
+    } else if (m_clickState == 2) {
+        m_clickState = 0;
+        if (IsHighlightable())
+            SendPacket(BuildDoubleClick(static_cast<Item*>(m_owner)->Serial()));
+    }
+    ReleaseCaptureOnUp(x, y);
+}
+
+void BarkGump::OnRightButtonUp(int32_t x, int32_t y)
+{
+    ReleaseCaptureOnUp(x, y);
+    delete this;
+}

@@ -1,0 +1,94 @@
+// Overhead texts: short-lived text gumps over a world object (or over the gump that shows a held
+// item) or, without an owner, system texts stacked at the bottom left of the game area.
+// BarkGump draws 8-bit text in an ASCII font; UnicodeBarkGump draws UTF-16 text in the bark font
+// with a one-pixel outline. Each object keeps a chain of its texts, newest lowest on screen;
+// at most three unpinned texts per object, a chain never taller than the area it is shown in,
+// and a text lives 4 s per line (scaled by "BarkTimeModifier"), at least one line's time.
+//
+// Texts are made only through the factories: a text for an item whose holder shows no gump is
+// never made (null), so no caller holds a text that deleted itself. Every text writes its line
+// to the journal when it is made, even when it is not shown. Main thread only.
+#pragma once
+
+#include "ui/Gump.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class BarkGump : public Gump {
+public:
+    ~BarkGump() override;
+
+    void Draw(const ScreenRect& clip) override;
+    void OnLeftButtonDown(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnRightButtonUp(int32_t x, int32_t y) override;
+    void OnMouseOver(int32_t x, int32_t y) override;
+    void OnMouseLeave() override;
+    void OnMouseTick() override;
+    bool IsInGameArea() override;
+    bool HasTransparency() override { return true; }
+    bool IsBarkGump() override { return true; }
+    bool IsClosable() override { return false; }
+    virtual void Reposition();
+    virtual void RedrawText(int32_t hue);
+
+    bool IsPinned() const { return m_pinned; }
+    bool IsHighlightable() const;
+    bool IsExpired(uint32_t now) const { return now - m_startTime > m_lifetime; }
+    bool HasItemHolder() const;
+
+    uint32_t m_startTime = 0;
+    uint32_t m_lifetime = 0;
+    int32_t m_anchorX = 0, m_anchorY = 0;
+    int32_t m_unclampedLeft = 0, m_unclampedTop = 0;
+    bool m_pinned = false;
+    BarkGump* m_older = nullptr;
+    BarkGump* m_newer = nullptr;
+    Gump* m_attached = nullptr;
+    int32_t m_clickHold = 0, m_buttonDown = 0, m_clickState = 0;
+    uint32_t m_firstPress = 0;
+    std::string m_text;
+    std::u16string m_wide;
+    uint16_t m_hue = 0, m_font = 0;
+    std::string m_language;
+
+    BarkGump() = default;
+
+protected:
+    friend BarkGump* MakeBark(BarkGump* text, WorldObject* owner, Gump* attached, bool unicode);
+    // Draws the text into a cleared image of the gump's size.
+    virtual void Render(int32_t hue);
+    // Width and height of the wrapped text at maxWidth.
+    virtual void Measure(int32_t maxWidth, int32_t& width, int32_t& height);
+};
+
+class UnicodeBarkGump : public BarkGump {
+public:
+    void Render(int32_t hue) override;
+    void Measure(int32_t maxWidth, int32_t& width, int32_t& height) override;
+};
+
+// The factories: null when no text is shown (an item whose holder shows no gump).
+BarkGump* CreateBark(WorldObject* owner, std::string_view text, int32_t hue, int32_t font, Gump* attached,
+                     bool pinned);
+BarkGump* CreateUnicodeBark(WorldObject* owner, std::u16string_view text, int32_t hue, int32_t font,
+                            const char* language, Gump* attached);
+
+// The owner's chains.
+BarkGump* NewestBark(const WorldObject* owner);
+// Deletes the oldest unpinned texts while the object has three or more.
+void TrimOverheadTexts(WorldObject* owner);
+// Deletes every unpinned text of the object.
+void ClearOverheadTexts(WorldObject* owner);
+// Keeps the chain whose newest text is given inside its area (deleting its oldest texts).
+void TrimBarkStack(BarkGump* newest);
+// True when a text in front of it overlaps it.
+bool IsBarkOverlapped(const Gump* text);
+// Every non-zero, non-key pixel off the border turns its zero neighbours into key.
+void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key);
+// Deletes the texts whose lifetime has run out (once per frame).
+void ExpireOverheadTexts();
+// Moves every text of the object's chain after the object moved.
+void RepositionOverheadTexts(WorldObject* owner);

@@ -2,11 +2,12 @@
 
 #include "core/Config.h"
 #include "core/Options.h"
-#include "core/Placeholder.h"
 #include "graphics/ArtImages.h"
 #include "graphics/TransparencyCircle.h"
 #include "house/HouseCustomization.h"
 #include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/MobileSeating.h"
 #include "world/SceneGrid.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
@@ -45,8 +46,11 @@ bool HitsStaticImage(const StaticObject* object, int32_t x, int32_t y)
 
 bool HitTestMobileFrame(const StaticObject* object, int32_t x, int32_t y)
 {
-    VELMORA_PLACEHOLDER("animation frames");
-    return Contains(object->m_screenRect, x, y);
+    if (object->IsCorpse())
+        return HitTestCorpseFrame(static_cast<const Corpse*>(object), x, y);
+    if (object->IsMobile())
+        return const_cast<Mobile*>(static_cast<const Mobile*>(object))->HitTestFrames(x, y);
+    return false;
 }
 
 WorldObject* PickObjectAt(int32_t x, int32_t y, bool ignoreLand)

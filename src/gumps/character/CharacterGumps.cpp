@@ -9,3 +9,9 @@ void SetItemPropsMode(int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and obje
 void SetToolTipFont(int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void RefreshPlayerWarDisplays(bool) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void RebuildRadar() { VELMORA_PLACEHOLDER("radar"); }
+
+bool IsLayerHidden(int32_t, Item* const*)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return false;
+}

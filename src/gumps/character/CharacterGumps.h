@@ -21,3 +21,8 @@ void SetToolTipFont(int32_t font);
 void RefreshPlayerWarDisplays(bool war);
 // The radar redraws (light level changed, a multi was built).
 void RebuildRadar();
+
+class Item;
+// True when another worn item hides the layer (layers 13 and 19 under a robe on 22, hair under
+// some helmets); the mobile drawing skips such layers.
+bool IsLayerHidden(int32_t layer, Item* const* layers);

@@ -18,3 +18,26 @@ void StoreCapturedKey(Gump*, uint32_t, uint32_t) { VELMORA_PLACEHOLDER("options 
 void SyncScreenMode(bool) { VELMORA_PLACEHOLDER("game-area edge gumps"); }
 void RefreshGameAreaEdges() { VELMORA_PLACEHOLDER("game-area edge gumps"); }
 void SetSpeechLabel(uint16_t, uint16_t) { VELMORA_PLACEHOLDER("speech line label"); }
+
+Gump* CreateBarkGump(WorldObject*, const char*, int32_t, int32_t, int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("overhead speech text");
+    return nullptr;
+}
+Gump* OlderOverheadText(Gump*)
+{
+    VELMORA_PLACEHOLDER("overhead speech text");
+    return nullptr;
+}
+bool IsOverheadTextKept(Gump*)
+{
+    VELMORA_PLACEHOLDER("overhead speech text");
+    return false;
+}
+void TrimBarkStack(Gump*) { VELMORA_PLACEHOLDER("overhead speech text"); }
+bool ReadOverheadText(Gump*, OverheadTextRecord*)
+{
+    VELMORA_PLACEHOLDER("overhead speech text");
+    return false;
+}
+void ShowKeptOverheadText(WorldObject*, const OverheadTextRecord&) { VELMORA_PLACEHOLDER("overhead speech text"); }

@@ -76,7 +76,8 @@ WorldObject* PickObjectAt(int32_t x, int32_t y, bool ignoreLand)
             auto* s = static_cast<StaticObject*>(o);
             if ((circle && IsUnderTransparencyCircle(s)) || s->m_drawStyle == 4 || s->m_drawStyle == 8)
                 continue;
-            bool animated = (s->IsCorpse() || s->IsMobile()) && s->m_graphic < 1000;
+            // A corpse's body is its amount.
+            bool animated = s->IsCorpse() ? s->m_amount < 1000 : s->IsMobile() && s->m_graphic < 1000;
             if (animated ? HitTestMobileFrame(s, wx, wy) : HitsStaticImage(s, wx, wy))
                 return o;
         }

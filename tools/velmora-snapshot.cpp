@@ -53,8 +53,13 @@ Item* Wear(Mobile* mobile, int32_t layer, int32_t graphic, uint16_t hue, uint32_
     return item;
 }
 
-Mobile* PlaceMobile(uint32_t serial, int32_t body, int32_t x, int32_t y, int32_t z, int32_t direction)
+// The land altitude of the generated scene at (x, y).
+fixtures::SceneSpec g_spec;
+int32_t GroundZ(int32_t x, int32_t y) { return g_spec.altitudes ? fixtures::SceneAltitude(g_spec.seed, x, y) : 0; }
+
+Mobile* PlaceMobile(uint32_t serial, int32_t body, int32_t x, int32_t y, int32_t, int32_t direction)
 {
+    int32_t z = GroundZ(x, y);
     auto* mobile = new Mobile(serial, body, 0);
     mobile->m_direction = static_cast<uint8_t>(direction);
     mobile->m_drawZ = z;
@@ -95,7 +100,7 @@ void PlaceDemoMobiles(PlayerMobile* player, int32_t cx, int32_t cy, int32_t z)
     Dress(war, 5, 2, 0x40001030);
 
     StaticObject* chair = AllocStaticObject(fixtures::kDemoChair);
-    chair->PlaceAt(PackXY(cx - 4, cy - 2), z);
+    chair->PlaceAt(PackXY(cx - 4, cy - 2), GroundZ(cx - 4, cy - 2));
     Mobile* seated = PlaceMobile(0x104, fixtures::kDemoHumanBody, cx - 4, cy - 2, z, 2);
     Dress(seated, 4, 0, 0x40001040);
 
@@ -113,7 +118,7 @@ void PlaceDemoMobiles(PlayerMobile* player, int32_t cx, int32_t cy, int32_t z)
     auto* corpse = new Corpse(0x40001060, 0x2006);
     corpse->m_amount = fixtures::kDemoHumanBody;
     corpse->m_direction = 0x82;
-    corpse->PlaceAt(PackXY(cx + 2, cy), z);
+    corpse->PlaceAt(PackXY(cx + 2, cy), GroundZ(cx + 2, cy));
 }
 
 // The view's pixels, unrolled from the ring, as 8-bit RGB rows.
@@ -204,6 +209,7 @@ int main(int argc, char** argv)
                 if (mobiles)
                     spec.staticsPer10Cells = 1;
                 fixtures::GeneratedScene scene(spec);
+                g_spec = spec;
                 if (mobiles)
                     PlaceDemoMobiles(scene.Player(), spec.centerX, spec.centerY, scene.Player()->m_z);
                 ClearViewBackdrop();

@@ -79,6 +79,62 @@ void BM_ReceivePathGameMode(benchmark::State& state)
 }
 BENCHMARK(BM_ReceivePathGameMode)->Unit(benchmark::kMillisecond);
 
+// A server flooding small valid packets (2-byte keep-alives), one read holding state.range(0)
+// bytes of them: login-mode framing next to game mode with the same packets. Time per packet
+// has to stay flat as the read grows; framing that moved the rest of the buffer after every
+// packet grew with the square of the read.
+Wire FloodWire(size_t bytes, bool gameMode)
+{
+    Wire out;
+    const uint8_t keepAlive[2] = {0x73, 0x00};
+    while (out.bytes.size() + 2 <= bytes) {
+        if (gameMode)
+            peer::HuffmanEncodeMessage(keepAlive, 2, out.bytes);
+        else
+            out.bytes.insert(out.bytes.end(), keepAlive, keepAlive + 2);
+        ++out.packets;
+    }
+    if (gameMode) {
+        while (out.bytes.size() % 16 != 0)
+            peer::HuffmanEncodeMessage(nullptr, 0, out.bytes);
+        peer::ServerCiphers ciphers;
+        ciphers.Begin(kSeed, false);
+        ciphers.MaskOutgoing(out.bytes.data(), out.bytes.size());
+    }
+    return out;
+}
+
+void RunFlood(benchmark::State& state, bool gameMode)
+{
+    const Wire w = FloodWire(static_cast<size_t>(state.range(0)), gameMode);
+    SetPacketHandler(0x73, EmptyHandler);
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+        state.SkipWithError("socketpair");
+        return;
+    }
+    auto connection = std::make_unique<GameConnection>();
+    connection->AdoptHandle(pair[0], gameMode, kSeed);
+    connection->SetGameMode(gameMode);
+    SetMainConnection(connection.get());
+    for (auto _ : state) {
+        connection->AppendReceived(w.bytes.data(), static_cast<int32_t>(w.bytes.size()));
+        connection->SplitPackets();
+    }
+    if (!connection->IsOpen() || connection->ReceiveLength() != 0)
+        state.SkipWithError("flood not consumed");
+    SetMainConnection(nullptr);
+    ClearPacketHandlers();
+    ::close(pair[1]);
+    state.SetItemsProcessed(state.iterations() * w.packets);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.bytes.size()));
+}
+
+void BM_ReceiveFloodLoginMode(benchmark::State& state) { RunFlood(state, false); }
+void BM_ReceiveFloodGameMode(benchmark::State& state) { RunFlood(state, true); }
+BENCHMARK(BM_ReceiveFloodLoginMode)->Arg(16 << 10)->Arg(128 << 10)->Arg(500 << 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiveFloodGameMode)->Arg(16 << 10)->Arg(128 << 10)->Arg(500 << 10)->Unit(benchmark::kMicrosecond);
+
 void BM_ReceiveMemcpyBaseline(benchmark::State& state)
 {
     const Wire& w = WorldWire();

@@ -1,35 +1,43 @@
-// Arbitrary bytes as "qv.cfg": read and applied, then rewritten by the option writer.
+// "qv.cfg" and the other configuration files from arbitrary bytes: every line goes through the
+// key table to ApplyConfigKey, as the main file, as a per-character file and as a settings file
+// from a server, and the option writer formats the result. Stored passwords are deciphered with
+// the fixed key of FuzzKey.h. Nothing is written and the working directory is not touched.
+//
+// The first byte picks the reading mode; the rest is the file.
+#include "FuzzKey.h"
+
 #include "core/Config.h"
+#include "core/FileManager.h"
+#include "core/Options.h"
 #include "core/OptionWriters.h"
-#include "core/PasswordStore.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
-
-static std::string g_folder;
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (g_folder.empty()) {
-        char folder[] = "/tmp/velmora-fuzz-config-XXXXXX";
-        if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
-            std::abort();
-        g_folder = folder;
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(g_folder, ec); });
-        SetSecretKeyFileForTesting(g_folder + "/secret.key");
-        SetHostResolverForTesting([](const std::string&, std::vector<uint32_t>&) { return false; });
-    }
-    if (FILE* file = std::fopen("qv.cfg", "wb")) {
-        if (size > 0)
-            std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
-    ReadConfigFile("qv.cfg", true);
-    ApplyConfigText(std::string_view(reinterpret_cast<const char*>(data), size), false, false);
-    SaveConfig();
+    static const bool ready = [] {
+        fuzzinput::UseFixedPasswordKey();
+        // Search paths from the file go to the file manager, started on a private folder.
+        const std::string client = fuzzinput::PrivateFolder() + "/client";
+        std::filesystem::create_directories(client);
+        SetExeDirectory(client);
+        InitFileManager();
+        SetHostResolverForTesting([](const std::string&, std::vector<uint32_t>& addresses) {
+            addresses = {0x7F000001u, 0x7F000002u};
+            return true;
+        });
+        return true;
+    }();
+    (void)ready;
+    if (size == 0)
+        return 0;
+    const uint8_t mode = data[0];
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    ResetConfigSettings();
+    ResetOptionDefaults();
+    ApplyConfigText(text, (mode & 1) != 0, (mode & 2) != 0, (mode & 4) != 0);
+    FormatOptionSection((mode & 8) != 0);
     return 0;
 }

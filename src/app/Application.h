@@ -20,12 +20,19 @@ inline constexpr const char* kInstallKeyEmberfall =
 
 struct LaunchOptions {
     std::string dataDirectory; // "-r <folder>": the data folder (absolute), empty when not given
+    std::string userDirectory; // "--user-dir <folder>": the user's files (absolute), empty when not given
     int64_t frameLimit = -1;   // "--frames N": quit normally after N drawn frames
     bool headless = false;     // "--headless": chosen by the program entry
+    bool showHelp = false;     // "--help" / "-h": print the usage and end with 0
+    bool showVersion = false;  // "--version": print the version and end with 0
 };
 
-// Parses the command line; nullopt with a message for an unknown or incomplete option.
-std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, std::string& error);
+// Parses the command line (CommandLine.cpp); nullopt with a message for an unknown or incomplete
+// option or a count that is not a number the client can hold. "--frames=N" and
+// "--user-dir=FOLDER" are the same as the two-word forms.
+[[nodiscard]] std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, std::string& error);
+// The usage text printed by --help and after a refused command line.
+const char* LaunchUsage();
 
 // The core entry: returns the process exit code (0 after a pending patch was applied, the
 // refusal codes of start-up, otherwise the parameter of the quit message).

@@ -15,6 +15,7 @@
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 
@@ -57,6 +58,18 @@ void ResetMainLoopState()
     g_quitRequested = 0;
 }
 
+uint32_t IdleWaitMs()
+{
+    uint32_t interval = static_cast<uint32_t>(FrameInterval > 0 ? FrameInterval : 1);
+    uint32_t elapsed = platform::GetTickCount() - g_pacingReference;
+    uint32_t wait = elapsed < interval ? interval - elapsed : 0;
+    // With a connection open the network pump has to run often (it waits only a millisecond in
+    // its poll): the loop then yields a millisecond at a time, as it always has.
+    if (IsConnectionOpen())
+        wait = std::min<uint32_t>(wait, 1);
+    return wait;
+}
+
 void PaceFrames()
 {
     uint32_t now = platform::GetTickCount();
@@ -69,7 +82,7 @@ void PaceFrames()
         g_pacingReference += interval;
         return;
     }
-    if (GetBoolOption(u"FrameSkipping"))
+    if (GetOption(BoolOpt::FrameSkipping))
         Tick(true);
     Tick(false);
     g_pacingReference = now;
@@ -123,9 +136,8 @@ uint32_t RunMainLoop(int64_t frameLimit)
             platform::GetBackend().PostQuitMessage(0);
             quitPosted = true;
         }
-        // The network pump waits only while a connection is open, so a pass without a frame
-        // yields the processor for a millisecond instead of spinning.
+        // A pass without a frame waits for the next message until the next frame is due.
         if (g_drawnFrames == framesBefore)
-            platform::SleepMs(1);
+            platform::GetBackend().WaitForMessages(IdleWaitMs());
     }
 }

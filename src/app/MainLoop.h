@@ -1,7 +1,8 @@
 // The main loop: one thread that drains the window messages, pumps the network and paces frames
-// at the frame interval by comparing tick counts, never by sleeping on a timer (a pass that draws
-// nothing only yields a millisecond). A late frame is caught up by at most one extra
-// (non-drawing) tick; the backlog beyond that is dropped.
+// at the frame interval by comparing tick counts. A pass that draws nothing waits in the platform
+// layer for the next message until the next frame is due (a millisecond at most while a
+// connection is open), so an idle client wakes about once a frame. A late frame is caught up by
+// at most one extra (non-drawing) tick; the backlog beyond that is dropped.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ uint32_t RunMainLoop(int64_t frameLimit);
 
 // The frame pacing of one pass: zero, one or two game ticks against the pacing reference.
 void PaceFrames();
+// How long an idle pass may wait: the milliseconds until the next frame is due (at most 1 while
+// a connection is open).
+uint32_t IdleWaitMs();
 uint32_t GetPacingReference();
 void SetPacingReference(uint32_t reference);
 // Drawn frames (ticks with drawing) since the counter was last reset.

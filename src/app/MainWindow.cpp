@@ -67,7 +67,7 @@ bool CreateMainWindow()
     const std::string& account = GetAccountName();
     const std::string& lastName = GetConfigSettings().accountLastName;
     SetWindowTitle(account.empty() || lastName.empty() ? nullptr : (account + ' ' + lastName).c_str());
-    if (GetBoolOption(u"FullScreen"))
+    if (GetOption(BoolOpt::FullScreen))
         SendToggleScreenMode();
     return true;
 }
@@ -105,7 +105,7 @@ void SetFullScreenMode()
         CreatePrimarySurface();
         g_fullScreen = true;
     }
-    SetBoolOption(u"FullScreen", true);
+    SetOption(BoolOpt::FullScreen, true);
     SaveCharacterConfig();
     if (IsRuntimeDebugMsg()) {
         char line[96];
@@ -119,14 +119,16 @@ void SetWindowedMode()
     {
         platform::CriticalSectionGuard guard(GetScreenLock());
         platform::Backend& backend = platform::GetBackend();
-        backend.SetPopupStyle(false);
+        // Full screen is left first: a window system ignores a border change on a full-screen
+        // window, and the caption and frame would not come back.
         ReleaseDirectDraw();
+        backend.SetPopupStyle(false);
         int32_t x = 0, y = 0;
         backend.GetWindowPosition(x, y);
         backend.SetClientSize(x, y, WindowedWidth, WindowedHeight);
         g_fullScreen = false;
     }
-    SetBoolOption(u"FullScreen", false);
+    SetOption(BoolOpt::FullScreen, false);
     SaveCharacterConfig();
     if (IsRuntimeDebugMsg()) {
         char line[96];
@@ -174,7 +176,7 @@ void DeleteMouseTimerLock() { g_mouseTimerLock.reset(); }
 
 void StartMouseTimer()
 {
-    if (!GetBoolOption(u"MouseThread$") || g_mouseTimerId != 0)
+    if (!GetOption(AdvancedOpt::MouseThread) || g_mouseTimerId != 0)
         return;
     g_mouseTimerId = platform::StartPeriodicTimer(25, MouseTimerCallback, 1);
 }

@@ -173,7 +173,13 @@ std::optional<int> RunStartup()
     TraceStep("SingleInstanceCheck");
     switch (SingleInstance().Create("QvClientApp")) {
     case platform::NamedLockResult::Failed:
-        Box("Another instance of QV may already be running.", "ERROR", platform::MessageBoxIcon::None);
+        // When the lock itself is the problem (a folder that cannot be made or used), that is
+        // what the user needs to read, not a guess about another client.
+        if (!SingleInstance().FailureReason().empty())
+            Box(("The client cannot take its single-instance lock: " + SingleInstance().FailureReason() + ".").c_str(),
+                "ERROR", platform::MessageBoxIcon::None);
+        else
+            Box("Another instance of QV may already be running.", "ERROR", platform::MessageBoxIcon::None);
         return 1;
     case platform::NamedLockResult::AlreadyExists:
         Box("Another instance of QV is already running.", "ERROR", platform::MessageBoxIcon::None);
@@ -204,7 +210,7 @@ std::optional<int> RunStartup()
         platform::DesktopInfo desktop = backend.GetDesktopInfo();
         if ((desktop.width == 640 && desktop.height == 480) ||
             (desktop.width == 800 && desktop.height == 600 &&
-             WindowSizeIs(GetStringOption(u"GamePlayWindowSize"), 800, 600)))
+             WindowSizeIs(GetOption(StringOpt::GamePlayWindowSize), 800, 600)))
             GetConfigSettings().allowWindowResize = 0;
     }
 
@@ -235,7 +241,7 @@ std::optional<int> RunStartup()
     });
     Step("VideoGump", [] {
         bool firstLaunch = IsClientFirstLaunch();
-        OpenVideoGump("zhlogo.bik", GetBoolOption(u"ShowIntroAnim") || firstLaunch ? 1 : 4, 0);
+        OpenVideoGump("zhlogo.bik", GetOption(BoolOpt::ShowIntroAnim) || firstLaunch ? 1 : 4, 0);
         if (firstLaunch)
             WriteConfigKey(ConfigKey::ClientFirstLaunch, "no");
     });

@@ -104,7 +104,7 @@ void HandleKeyDown(const platform::Message& message)
     uint32_t key = message.a, flags = message.b;
     bool inWorld = IsInWorld();
     if (key == vk::Tab && inWorld) {
-        if (GetBoolOption(u"HoldTabForCombat")) {
+        if (GetOption(BoolOpt::HoldTabForCombat)) {
             if (!GetPlayerWarFlag()) {
                 TraceStep("ToggleWarMode(1)");
                 ToggleWarMode(1);
@@ -114,7 +114,7 @@ void HandleKeyDown(const platform::Message& message)
             ToggleWarMode(-1);
         }
     } else if ((key == vk::Control || key == vk::Shift) && inWorld) {
-        ShowAllNameBars(GetBoolOption(u"ObjectHandles") && KeyDown(vk::Control) && KeyDown(vk::Shift));
+        ShowAllNameBars(GetOption(BoolOpt::ObjectHandles) && KeyDown(vk::Control) && KeyDown(vk::Shift));
     }
 
     Gump* focus = GetKeyboardFocusGump();
@@ -175,7 +175,7 @@ void HandleKeyUp(const platform::Message& message)
     if (!IsInWorld())
         return;
     if (message.a == vk::Tab) {
-        if (GetBoolOption(u"HoldTabForCombat") && GetPlayerWarFlag()) {
+        if (GetOption(BoolOpt::HoldTabForCombat) && GetPlayerWarFlag()) {
             TraceStep("ToggleWarMode(0)");
             ToggleWarMode(0);
         }
@@ -192,7 +192,7 @@ void HandleCommand(uint32_t id)
         SwitchDisplayMode();
         break;
     case kCommandToggleFootsteps:
-        SetBoolOption(u"Footsteps", !GetBoolOption(u"Footsteps"));
+        SetOption(BoolOpt::Footsteps, !GetOption(BoolOpt::Footsteps));
         break;
     default:
         break;

@@ -14,9 +14,12 @@
 int main(int argc, char** argv)
 {
     [[maybe_unused]] bool headless = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--headless") == 0)
-            headless = true;
+    for (int i = 1; i < argc; ++i) {
+        // Printing the usage or the version needs no display either.
+        for (const char* option : {"--headless", "--help", "-h", "--version"})
+            if (std::strcmp(argv[i], option) == 0)
+                headless = true;
+    }
     std::unique_ptr<platform::Backend> backend;
 #ifdef VELMORA_HAVE_SDL
     if (!headless)

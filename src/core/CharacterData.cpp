@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/ConfigFiles.h"
+#include "core/Report.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "net/MultiPreview.h"
@@ -47,7 +48,7 @@ struct CommandTargetState {
     int32_t value = 0;
 } g_command;
 
-uint16_t ReadLe16(const std::string& bytes, size_t offset)
+uint16_t ReadLe16(std::string_view bytes, size_t offset)
 {
     return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
                                  (static_cast<uint8_t>(bytes[offset + 1]) << 8));
@@ -91,14 +92,18 @@ size_t CurrentCharacterSlot()
 
 void LoadCharacterData()
 {
-    g_style.speechHues.fill(kStartSpeechHue);
-    g_style.emoteHues.fill(kStartEmoteHue);
-
     std::optional<std::string> bytes;
     if (std::string path = CharacterDataPath(); !path.empty())
         bytes = ReadTextFile(path);
     if (!bytes)
         bytes = ReadTextFile(kCharDataFile);
+    LoadCharacterDataFromBytes(bytes ? std::optional<std::string_view>(*bytes) : std::nullopt);
+}
+
+void LoadCharacterDataFromBytes(std::optional<std::string_view> bytes)
+{
+    g_style.speechHues.fill(kStartSpeechHue);
+    g_style.emoteHues.fill(kStartEmoteHue);
 
     if (bytes && bytes->size() == kOldFormSize) {
         for (size_t i = 0; i < 5; ++i) {
@@ -135,7 +140,8 @@ void SaveCharacterData()
     }
     if (std::string path = CharacterDataPath(); !path.empty() && WriteFileAtomically(path, bytes))
         return;
-    WriteFileAtomically(kCharDataFile, bytes);
+    if (!WriteFileAtomically(kCharDataFile, bytes))
+        ReportError("chardata.mul could not be written; the speech hues and fonts stay unsaved");
 }
 
 void RefreshSpeechLabel()

@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 constexpr size_t kCharacterSlots = 6;
 
@@ -32,6 +34,8 @@ size_t CurrentCharacterSlot();
 // Reads "chardata.mul" (per-character folder, else the working directory) into both hue arrays
 // and sets the current hues from the current slot. A missing or unknown file keeps 690 and 549.
 void LoadCharacterData();
+// The same on a file's bytes; nothing stands for a file that did not open.
+void LoadCharacterDataFromBytes(std::optional<std::string_view> bytes);
 // Writes " ver 1\n", six speech hues and six emote hues (little-endian).
 void SaveCharacterData();
 // While the frame counter is on, gives the speech line's label the current hue and font again.

@@ -124,7 +124,8 @@ void WriteKey(int32_t code, std::string value, bool global)
         return;
     if (WriteFileAtomically(target, WithLineEnd(targetBytes.value_or(std::string())) + line) || target == kMainFile)
         return;
-    WriteFileAtomically(kMainFile, WithLineEnd(ReadTextFile(kMainFile).value_or(std::string())) + line);
+    if (!WriteFileAtomically(kMainFile, WithLineEnd(ReadTextFile(kMainFile).value_or(std::string())) + line))
+        ReportError("%s could not be written; the setting is kept for this run only", kMainFile);
 }
 
 } // namespace
@@ -174,7 +175,7 @@ void ReadConfigFile(const char* name, bool mainFile)
         g_obscenityCheckDone = true;
         // A new player starts with the obscenity filter off.
         if (g_settings.clientLogin <= 1) {
-            BoolOptionRow("ObscenityFilter").value = 0;
+            OptionRow(BoolOpt::ObscenityFilter).value = 0;
             WriteConfigKey(ConfigKey::ObscenityFilter, "off");
         }
     }

@@ -107,7 +107,7 @@ void ApplyConfigText(std::string_view bytes, bool mainFile, bool perCharacter, b
 void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile);
 
 // The raw value (up to the first blank) of the last line with the key; false when none.
-bool ReadConfigValue(int32_t code, std::string& destination);
+[[nodiscard]] bool ReadConfigValue(int32_t code, std::string& destination);
 
 // Rewrites one key in the per-character file when one applies, else in "qv.cfg". The three
 // password keys are encrypted before they are written; pass them in clear.

@@ -166,22 +166,22 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
     case HdUsage: s.hdUsageMax = Equals(value, "max"); break;
     case PageFlip:
         if (!g_gdiFullScreenRead)
-            AdvancedBoolOptionRow("GDIFullScreen").value = 0;
+            OptionRow(AdvancedOpt::GDIFullScreen).value = 0;
         if (OnYes(value)) {
-            AdvancedBoolOptionRow("PageFlip").value = 1;
+            OptionRow(AdvancedOpt::PageFlip).value = 1;
         } else {
-            AdvancedBoolOptionRow("PageFlip").value = 0;
+            OptionRow(AdvancedOpt::PageFlip).value = 0;
             if (Equals(value, "gdi") && !g_gdiFullScreenRead)
-                AdvancedBoolOptionRow("GDIFullScreen").value = 1;
+                OptionRow(AdvancedOpt::GDIFullScreen).value = 1;
         }
         break;
     case GDIFullScreen:
         g_gdiFullScreenRead = true;
-        AdvancedBoolOptionRow("GDIFullScreen").value = OnYes(value);
+        OptionRow(AdvancedOpt::GDIFullScreen).value = OnYes(value);
         break;
     case Use565:
         ResetPixelFormat555();
-        AdvancedBoolOptionRow("Use565").value = OnYes(value);
+        OptionRow(AdvancedOpt::Use565).value = OnYes(value);
         break;
     case OrderCache: {
         bool startup = false;
@@ -194,33 +194,33 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
                 break;
             pos = comma + 1;
         }
-        BoolOptionRow("OrderCacheOnStartup").value = startup;
+        OptionRow(BoolOpt::OrderCacheOnStartup).value = startup;
         break;
     }
     case GlobalQueue:
         if (OnYes(value))
-            BoolOptionRow("GlobalQueue").value = 1;
+            OptionRow(BoolOpt::GlobalQueue).value = 1;
         break;
     case MouseThread:
-        AdvancedBoolOptionRow("MouseThread").value = OnYes(value) || Equals(value, "fast");
+        OptionRow(AdvancedOpt::MouseThread).value = OnYes(value) || Equals(value, "fast");
         break;
     case Mouse:
         if (Equals(value, "slow"))
-            AdvancedBoolOptionRow("MouseThread").value = 0;
+            OptionRow(AdvancedOpt::MouseThread).value = 0;
         else if (Equals(value, "fast"))
-            AdvancedBoolOptionRow("MouseThread").value = 1;
+            OptionRow(AdvancedOpt::MouseThread).value = 1;
         break;
     case PopupHelpEnabled:
-        BoolOptionRow("PopupHelpEnabled").value = 0;
+        OptionRow(BoolOpt::PopupHelpEnabled).value = 0;
         SetPopupHelpShown(false);
         SetPopupHelpFirstUse(true);
         break;
     case PopupHelpPersistant:
         if (FalseNoOffZero(value)) {
-            BoolOptionRow("PopupHelpPersistant").value = 0;
+            OptionRow(BoolOpt::PopupHelpPersistant).value = 0;
             SetPopupHelpPersistent(false);
         } else {
-            BoolOptionRow("PopupHelpPersistant").value = 1;
+            OptionRow(BoolOpt::PopupHelpPersistant).value = 1;
         }
         break;
     case AllowWindowResize:
@@ -230,7 +230,7 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
             s.allowWindowResize = 0;
         break;
     case ColorOutOfRange:
-        BoolOptionRow("ColorOutOfRange").value = OnYes(value);
+        OptionRow(BoolOpt::ColorOutOfRange).value = OnYes(value);
         SetColorOutOfRange(OnYes(value) ? 1 : 0);
         break;
     case RuntimeDebugMsg:
@@ -335,7 +335,7 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
     case AcctLastName: if (!value.empty()) s.accountLastName = value; break;
     case JournalSaveFile:
         s.journalSaveFile = value;
-        BoolOptionRow("SaveJournal").value = 1;
+        OptionRow(BoolOpt::SaveJournal).value = 1;
         break;
     case FileManagerAddSearchPath: AddConfiguredSearchPath(value); break;
     case TranslationServerTranslatorName: case TranslationServerSystranNFWMarker:

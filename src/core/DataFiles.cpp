@@ -99,25 +99,71 @@ std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t m
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t maxSize)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    // Opened without waiting: a FIFO or a device under a file's name would otherwise block the
+    // open or the read for ever. Only regular files are read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::vector<uint8_t> bytes;
     uint8_t block[65536];
-    size_t got = 0;
     bool failed = false;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        if (got > maxSize - bytes.size()) {
+    for (;;) {
+        ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        if (static_cast<size_t>(got) > maxSize - bytes.size()) {
             failed = true;
             break;
         }
         bytes.insert(bytes.end(), block, block + got);
     }
-    failed = failed || std::ferror(file) != 0;
-    std::fclose(file);
+    ::close(fd);
     if (failed)
         return std::nullopt;
     return bytes;
+}
+
+bool IsAtomicWriteTempName(std::string_view name)
+{
+    // "<name>.tmpXXXXXX", the six characters being mkstemp's letters and digits.
+    constexpr std::string_view kMark = ".tmp";
+    if (name.size() < kMark.size() + 7)
+        return false;
+    std::string_view tail = name.substr(name.size() - 6);
+    for (char c : tail)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return name.substr(name.size() - 6 - kMark.size(), kMark.size()) == kMark;
+}
+
+int32_t RemoveLeftoverTempFiles(const std::filesystem::path& folder, int32_t depth)
+{
+    int32_t removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        // Links are never followed: only the folder's own files are ours to remove.
+        std::filesystem::file_status status = it->symlink_status(ec);
+        if (ec)
+            break;
+        if (std::filesystem::is_directory(status)) {
+            if (depth > 0)
+                removed += RemoveLeftoverTempFiles(it->path(), depth - 1);
+        } else if (std::filesystem::is_regular_file(status) && IsAtomicWriteTempName(it->path().filename().string())) {
+            if (::unlink(it->path().c_str()) == 0)
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path, size_t maxSize)

@@ -39,17 +39,26 @@ std::filesystem::path FindDataFile(std::string_view name);
 // larger than maxSize.
 std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t maxSize = kDefaultMaxDataFileSize);
 
-// The whole file at path; nothing when it is missing, unreadable or larger than maxSize.
+// The whole file at path; nothing when it is missing, unreadable, larger than maxSize or not a
+// regular file (a FIFO or a device is refused without waiting on it).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                   size_t maxSize = kDefaultMaxDataFileSize);
 // The same as text (configuration files).
-std::optional<std::string> ReadTextFile(const std::filesystem::path& path, size_t maxSize = kDefaultMaxDataFileSize);
+[[nodiscard]] std::optional<std::string> ReadTextFile(const std::filesystem::path& path, size_t maxSize = kDefaultMaxDataFileSize);
 
 // Replaces the file with the bytes through a temporary file in the same folder (its mode kept)
 // and a rename, so that a crash leaves either the old or the new file. When the folder refuses a
 // temporary file but the file itself is writable, the file is rewritten in place. False when
 // nothing was written.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Whether a file name has the shape of the temporary files WriteFileAtomically makes
+// ("<name>.tmp" and six letters or digits).
+bool IsAtomicWriteTempName(std::string_view name);
+// Removes the temporary files that an interrupted write left in the folder and, depth levels
+// down, in its subfolders (links are not followed). Returns how many were removed. Call only
+// while no other writer works in the folder.
+int32_t RemoveLeftoverTempFiles(const std::filesystem::path& folder, int32_t depth);
 
 // Tests simulate a crash: the hook runs after the temporary file is complete, before the rename.
 void SetAtomicWriteHookForTesting(std::function<void()> hook);

@@ -79,7 +79,7 @@ public:
 };
 
 // One definition line: true with the outputs for an entry line, false otherwise.
-bool ParseDefLine(const char* line, uint16_t* id, std::vector<uint16_t>* ids, int32_t* value);
+[[nodiscard]] bool ParseDefLine(const char* line, uint16_t* id, std::vector<uint16_t>* ids, int32_t* value);
 
 // Creates and loads the ten tables from the client directory. False when memory was refused.
 bool LoadDefTables();

@@ -66,6 +66,8 @@ void SetDiffListLimits(int32_t facet, uint32_t terrainLimit, uint32_t staticsLim
 
 void LoadDiffLists()
 {
+    // The remembered answer belongs to the lists being replaced.
+    g_lastMapDiff = MapDiffMemory{};
     for (int32_t facet = 0; facet < kFacetCount; ++facet) {
         FacetDiffs& f = g_facets[static_cast<size_t>(facet)];
         ReadList("stadifl%d.mul", facet, f.staticsLimit, f.statics);

@@ -13,9 +13,10 @@ namespace {
 constexpr size_t kRecordTextCapacity = 1024;
 constexpr size_t kModeCapacity = 8;
 
-[[noreturn]] void FailInternal(std::source_location where = std::source_location::current())
+[[noreturn]] void FailInternal(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                    const char* function = __builtin_FUNCTION())
 {
-    ReportBrokenAssumption(where);
+    ReportBrokenAssumption(file, line, function);
 }
 
 // Names compare without ASCII case and with both separators equal, as Windows compares them.

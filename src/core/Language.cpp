@@ -157,7 +157,8 @@ void InitLanguage()
     SelectLanguage();
     std::string configured = state.userCode;
     if (configured.empty())
-        ReadConfigValue(ConfigKey::UserLanguageCodeString, configured);
+        // Without a configured code the language chosen above stands.
+        (void)ReadConfigValue(ConfigKey::UserLanguageCodeString, configured);
     if (!configured.empty()) {
         SetCode(state.code, configured);
         ChooseRecord();

@@ -22,9 +22,10 @@ void ShowFileError(const char* format, const std::string& path, int error)
 }
 
 // Exhausted memory is not a file fault: the program cannot go on.
-[[noreturn]] void OutOfMemoryStop(std::source_location where = std::source_location::current())
+[[noreturn]] void OutOfMemoryStop(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                    const char* function = __builtin_FUNCTION())
 {
-    ReportBrokenAssumption(where);
+    ReportBrokenAssumption(file, line, function);
 }
 
 } // namespace

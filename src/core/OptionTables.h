@@ -2,6 +2,8 @@
 // writers of "qv.cfg". Not for other subsystems: they go through core/Options.h.
 #pragma once
 
+#include "core/Options.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,6 +50,14 @@ std::span<ColorOption> ColorOptions();
 std::span<IntOption> IntOptions();
 std::span<FontOption> FontOptions();
 std::span<StringOption> StringOptions();
+
+// Rows by enumerator (core/Options.h).
+BoolOption& OptionRow(BoolOpt option);
+AdvancedBoolOption& OptionRow(AdvancedOpt option);
+ColorOption& OptionRow(ColorOpt option);
+IntOption& OptionRow(IntOpt option);
+FontOption& OptionRow(FontOpt option);
+StringOption& OptionRow(StringOpt option);
 
 // Exact-name access for the configuration reader (it knows the names it sets).
 BoolOption& BoolOptionRow(std::string_view name);

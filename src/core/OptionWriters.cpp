@@ -1,7 +1,10 @@
 #include "core/OptionWriters.h"
+#include "core/Report.h"
 
 #include "core/CharacterData.h"
 #include "core/ConfigFiles.h"
+#include "core/ConfigKeys.h"
+#include "core/PasswordStore.h"
 #include "login/LoginFlow.h"
 #include "core/OptionTables.h"
 
@@ -61,6 +64,23 @@ std::string FormatColor(const ColorOption& row)
     return text;
 }
 
+// A kept password line still in clear or rotated text (hand-written, or from an older client)
+// goes back to the file protected, as the key writer stores it. When protection is not
+// available the line stays as it was: the save never adds a clear value.
+std::string ProtectedSecretLine(const std::string& line)
+{
+    ConfigKeyValue kv = SplitConfigLine(line, false);
+    int32_t code = FindConfigKey(kv.key);
+    bool secret = code == ConfigKey::Password || code == ConfigKey::FilterPassword || code == ConfigKey::AcctPassword;
+    if (!secret || kv.value.empty() || IsProtectedSecret(kv.value))
+        return line;
+    std::optional<std::string> clear = UnprotectSecret(kv.value);
+    std::optional<std::string> stored = clear ? ProtectSecret(*clear) : std::nullopt;
+    if (!stored)
+        return line;
+    return std::string(kv.key) + "=" + *stored;
+}
+
 void RewriteFile(const std::string& path, const std::string& bytes, bool perCharacter)
 {
     bool omitAccountLines = perCharacter || !IsAccountPasswordRemembered();
@@ -68,11 +88,12 @@ void RewriteFile(const std::string& path, const std::string& bytes, bool perChar
     for (const std::string& line : KeptLines(bytes)) {
         if (omitAccountLines && IsAccountPasswordLine(line))
             continue;
-        out += line;
+        out += ProtectedSecretLine(line);
         out += kLineEnd;
     }
     out += FormatOptionSection(perCharacter);
-    WriteFileAtomically(path, out);
+    if (!WriteFileAtomically(path, out))
+        ReportError("%s could not be written; the options are kept for this run only", path.c_str());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "world/Multis.h"
 #include "world/Terrain.h"
 #include "core/OptionTables.h"
+#include "core/OptionNames.h"
 #include "core/Random.h"
 #include "core/Report.h"
 
@@ -23,76 +24,39 @@ namespace {
 
 // The table order decides which row a prefix finds first, so it must not be sorted.
 BoolOption g_boolOptions[] = {
-    {"Sound", 1, 1}, {"Music", 1, 1}, {"Footsteps", 1, 1}, {"AllowPathfind", 1, 1},
-    {"HoldTabForCombat", 1, 1}, {"OffsetGumps", 1, 1}, {"AutoArrangeMinimized", 1, 1},
-    {"AssumePlayAsGhost", 0, 0}, {"UseCircleTrans", 0, 0}, {"ScaleBarkTimes", 1, 1},
-    {"FrameSkipping", 0, 0}, {"NotorietyQuery", 1, 1}, {"ShowIntroAnim", 0, 0},
-    {"OrderCacheOnStartup", 0, 0}, {"SaveJournal", 0, 0}, {"JournalSaveUnicode", 0, 0},
-    {"RememberAcctPW", 0, 0}, {"GlobalQueue", 0, 0}, {"FilterPWOn", 0, 0},
-    {"ObscenityFilter", 1, 1}, {"FullScreen", 0, 0}, {"UseToolTips", 1, 1},
-    {"PopupHelpEnabled", 1, 1}, {"PopupHelpSticky", 0, 0}, {"PopupHelpPersistant", 1, 1},
-    {"TranslationServer", 0, 0}, {"TranslationServerAutomatic", 1, 1},
-    {"ColoredLighting", 1, 1}, {"ShadedFonts", 0, 0}, {"ShowIncomingNames", 1, 1},
-    {"StatReport", 1, 1}, {"DarkNights", 0, 0}, {"AlwaysRun", 0, 0}, {"NewbieDesktop", 0, 0},
-    {"TreeCanopies", 0, 0}, {"Desolation", 1, 1}, {"CombatMusic", 1, 1},
-    {"ColorOutOfRange", 1, 1}, {"ShiftForContext", 0, 0}, {"DisableMenubar", 0, 0},
-    {"ItemPropsIcon", 1, 1}, {"CollectMetrics", 1, 1}, {"ObjectHandles", 1, 1},
-    {"IgnoreGuildChat", 0, 0}, {"IgnoreAllianceChat", 0, 0},
+#define X(name, value, defaultValue) {#name, value, defaultValue},
+    VELMORA_BOOL_OPTIONS(X)
+#undef X
 };
 
 AdvancedBoolOption g_advancedOptions[] = {
-    {"Sound8Bit", 0, 0, 0, 0},     {"ReverseSpeakers", 0, 0, 0, 0}, {"UnicodeSpeech", 0, 0, 0, 0},
-    {"MouseThread", 1, 0, 0, 1},   {"PageFlip", 1, 0, 0, 1},        {"GDIFullScreen", 0, 0, 0, 0},
-    {"Use565", 0, 0, 0, 0},        {"EnableMessenger", 1, 0, 0, 1}, {"QVMessengerPing", 1, 0, 0, 1},
+#define X(name, value, overrideFlag, overrideValue, defaultValue) {#name, value, overrideFlag, overrideValue, defaultValue},
+    VELMORA_ADVANCED_OPTIONS(X)
+#undef X
 };
 
 ColorOption g_colorOptions[] = {
-    {"ChatColorInput", 31710, 31710, false},
-    {"ChatColorMenuOption", 32736, 32736, false},
-    {"ChatColorName", 15840, 15840, false},
-    {"ChatColorText", 32736, 32736, false},
-    {"ChatColorMutedName", 15, 15, false},
-    {"ChatColorMutedText", 31, 31, false},
-    {"ChatColorOpsName", 15375, 15375, false},
-    {"ChatColorOpsText", 31775, 31775, false},
-    {"ChatColorSelfName", 15855, 15855, false},
-    {"ChatColorSelfText", 32767, 32767, false},
-    {"ChatColorSystemMessage", 992, 992, false},
-    {"ChatColorTextBackground", 0, 0, false},
-    {"ChatColorInputBackground", 0, 0, false},
-    {"ChatColorUserListBackground", 0, 0, false},
-    {"ChatColorConferenceMenuBackground", 3171, 3171, false},
-    {"ChatColorCommandMenuBackground", 3171, 3171, false},
-    {"ChatColorDialogBackground", 0, 0, false},
-    {"ToolTipTextColor", 32767, 32767, false},
-    {"HighlightColorInnocent", 89, 89, true},
-    {"HighlightColorFriend", 63, 63, true},
-    {"HighlightColorCanAttack", 946, 946, true},
-    {"HighlightColorCriminal", 946, 946, true},
-    {"HighlightColorEnemy", 144, 144, true},
-    {"HighlightColorMurderer", 34, 34, true},
-    {"PopupHelpTextColor", 32767, 32767, false},
-    // Starts at 368 rather than its default, so a fresh "qv.cfg" carries the line.
-    {"PartyMessageColor", 368, 144, true},
-    {"GuildChatColor", 63, 63, true},
-    {"AllianceChatColor", 89, 89, true},
+#define X(name, value, defaultValue, decimal) {#name, value, defaultValue, decimal},
+    VELMORA_COLOR_OPTIONS(X)
+#undef X
 };
 
 IntOption g_intOptions[] = {
-    {"SkillReportDiff", 10, 10},     {"SoundVol", 255, 255},          {"MusicVol", 255, 255},
-    {"BarkTimeModifier", 100, 100},  {"CircleTransRadius", 64, 64},   {"ToolTipPreDelay", 1000, 1000},
-    {"PopupHelpPreDelay", 1000, 1000}, {"QuestionFlags", 0, 0},       {"HouseCacheSize", 300, 300},
+#define X(name, value, defaultValue) {#name, value, defaultValue},
+    VELMORA_INT_OPTIONS(X)
+#undef X
 };
 
 FontOption g_fontOptions[] = {
-    {"ChatFontNumber", 2, 2}, {"BarkFontNumber", 0, 0}, {"PopupHelpTextFont", 1, 1}, {"ToolTipFont", 1, 1},
+#define X(name, value, defaultValue) {#name, value, defaultValue},
+    VELMORA_FONT_OPTIONS(X)
+#undef X
 };
 
 StringOption g_stringOptions[] = {
-    {"FullScreenRes", "640x480", "640x480"},
-    {"GamePlayWindowSize", "640x480", "640x480"},
-    {"Language", "English", "English"},
-    {"ItemPropsMode", "Follow Mouse", "Follow Mouse"},
+#define X(name, value, defaultValue) {#name, value, defaultValue},
+    VELMORA_STRING_OPTIONS(X)
+#undef X
 };
 
 bool g_advancedChanged = false;
@@ -252,11 +216,11 @@ int32_t GetColorOption(std::u16string_view name)
     if (Is(name, u"%EmoteHue"))
         return GetSpeechStyle().currentEmoteHue;
     if (Is(name, u"%PartyMessageColor"))
-        return ColorOptionRow("PartyMessageColor").value;
+        return OptionRow(ColorOpt::PartyMessageColor).value;
     if (Is(name, u"%GuildChatColor"))
-        return ColorOptionRow("GuildChatColor").value;
+        return OptionRow(ColorOpt::GuildChatColor).value;
     if (Is(name, u"%AllianceChatColor"))
-        return ColorOptionRow("AllianceChatColor").value;
+        return OptionRow(ColorOpt::AllianceChatColor).value;
     if (ColorOption* row = FindRow(g_colorOptions, name))
         return row->value;
     return 0;
@@ -267,11 +231,11 @@ int32_t GetColorOptionDefault(std::u16string_view name)
     if (Is(name, u"%SpeechHue") || Is(name, u"%EmoteHue"))
         return RandomNext() % 1000 + 1;
     if (Is(name, u"%PartyMessageColor"))
-        return ColorOptionRow("PartyMessageColor").defaultValue;
+        return OptionRow(ColorOpt::PartyMessageColor).defaultValue;
     if (Is(name, u"%GuildChatColor"))
-        return ColorOptionRow("GuildChatColor").defaultValue;
+        return OptionRow(ColorOpt::GuildChatColor).defaultValue;
     if (Is(name, u"%AllianceChatColor"))
-        return ColorOptionRow("AllianceChatColor").defaultValue;
+        return OptionRow(ColorOpt::AllianceChatColor).defaultValue;
     if (ColorOption* row = FindRow(g_colorOptions, name))
         return row->defaultValue;
     return 0;
@@ -282,7 +246,7 @@ void SetColorOption(std::u16string_view name, int32_t value)
     if (Is(name, u"PopupHelpTextColor"))
         SetPopupHelpColor(value);
     if (Is(name, u"%PartyMessageColor")) {
-        ColorOptionRow("PartyMessageColor").value = value;
+        OptionRow(ColorOpt::PartyMessageColor).value = value;
         GetSpeechStyle().partySpeechHue = static_cast<uint16_t>(value);
         return;
     }
@@ -299,9 +263,9 @@ void SetColorOption(std::u16string_view name, int32_t value)
         style.currentEmoteHue = static_cast<uint16_t>(value);
         style.emoteHues[slot] = static_cast<uint16_t>(value);
     } else if (Is(name, u"%GuildChatColor")) {
-        ColorOptionRow("GuildChatColor").value = value;
+        OptionRow(ColorOpt::GuildChatColor).value = value;
     } else if (Is(name, u"%AllianceChatColor")) {
-        ColorOptionRow("AllianceChatColor").value = value;
+        OptionRow(ColorOpt::AllianceChatColor).value = value;
     }
 }
 
@@ -392,7 +356,7 @@ void SetStringOption(std::u16string_view name, std::u16string_view value)
         RefreshGameAreaEdges();
         UpdatePlayerView();
     } else if (Is(name, u"FullScreenRes")) {
-        resolutionChanged = strcasecmp(narrow.c_str(), StringOptionRow("FullScreenRes").value.c_str()) != 0;
+        resolutionChanged = strcasecmp(narrow.c_str(), OptionRow(StringOpt::FullScreenRes).value.c_str()) != 0;
     } else if (Is(name, u"ItemPropsMode")) {
         if (int32_t mode = ItemPropsModeFromText(narrow); mode >= 0)
             SetItemPropsMode(mode, 0);
@@ -404,9 +368,9 @@ void SetStringOption(std::u16string_view name, std::u16string_view value)
         SyncScreenMode(true);
     }
     // The full-screen resolution is never below the game window.
-    if (strcasecmp(StringOptionRow("FullScreenRes").value.c_str(), "640x480") == 0 &&
-        strcasecmp(StringOptionRow("GamePlayWindowSize").value.c_str(), "800x600") == 0)
-        SetStringOption(u"FullScreenRes", u"800x600");
+    if (strcasecmp(OptionRow(StringOpt::FullScreenRes).value.c_str(), "640x480") == 0 &&
+        strcasecmp(OptionRow(StringOpt::GamePlayWindowSize).value.c_str(), "800x600") == 0)
+        SetOption(StringOpt::FullScreenRes, u"800x600");
 }
 
 void ResetOptionDefaults()
@@ -424,7 +388,7 @@ void ResetOptionDefaults()
 void ResetOptionTablesForTesting()
 {
     ResetOptionDefaults();
-    ColorOptionRow("PartyMessageColor").value = 368;
+    OptionRow(ColorOpt::PartyMessageColor).value = 368;
     for (AdvancedBoolOption& row : g_advancedOptions) {
         row.value = row.defaultValue;
         row.overrideFlag = 0;
@@ -462,4 +426,36 @@ void SanitizeFileName(std::string& name)
     }
     if (!name.empty() && name.back() == ' ')
         name.back() = '_';
+}
+
+// --- Lookups by enumerator: the row is the enumerator's position in its table.
+static_assert(std::size(g_boolOptions) == static_cast<size_t>(BoolOpt::Count));
+static_assert(std::size(g_advancedOptions) == static_cast<size_t>(AdvancedOpt::Count));
+static_assert(std::size(g_colorOptions) == static_cast<size_t>(ColorOpt::Count));
+static_assert(std::size(g_intOptions) == static_cast<size_t>(IntOpt::Count));
+static_assert(std::size(g_fontOptions) == static_cast<size_t>(FontOpt::Count));
+static_assert(std::size(g_stringOptions) == static_cast<size_t>(StringOpt::Count));
+
+BoolOption& OptionRow(BoolOpt option) { return g_boolOptions[static_cast<size_t>(option)]; }
+AdvancedBoolOption& OptionRow(AdvancedOpt option) { return g_advancedOptions[static_cast<size_t>(option)]; }
+ColorOption& OptionRow(ColorOpt option) { return g_colorOptions[static_cast<size_t>(option)]; }
+IntOption& OptionRow(IntOpt option) { return g_intOptions[static_cast<size_t>(option)]; }
+FontOption& OptionRow(FontOpt option) { return g_fontOptions[static_cast<size_t>(option)]; }
+StringOption& OptionRow(StringOpt option) { return g_stringOptions[static_cast<size_t>(option)]; }
+
+bool GetOption(BoolOpt option) { return OptionRow(option).value != 0; }
+bool GetOption(AdvancedOpt option) { return OptionRow(option).Current() != 0; }
+int32_t GetOption(ColorOpt option) { return OptionRow(option).value; }
+int32_t GetOption(IntOpt option) { return OptionRow(option).value; }
+int32_t GetOption(FontOpt option) { return OptionRow(option).value; }
+std::string GetOption(StringOpt option) { return OptionRow(option).value; }
+
+// The setters go through the named ones, which carry the options' effects on other modules.
+void SetOption(BoolOpt option, bool value) { SetBoolOption(Widen(OptionRow(option).name), value); }
+void SetOption(ColorOpt option, int32_t value) { SetColorOption(Widen(OptionRow(option).name), value); }
+void SetOption(IntOpt option, int32_t value) { SetIntOption(Widen(OptionRow(option).name), value); }
+void SetOption(FontOpt option, int32_t value) { SetFontOption(Widen(OptionRow(option).name), value); }
+void SetOption(StringOpt option, std::u16string_view value)
+{
+    SetStringOption(Widen(OptionRow(option).name), value);
 }

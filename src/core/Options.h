@@ -6,9 +6,35 @@
 // sound, popup help...). Lookups walk at most 45 rows.
 #pragma once
 
+#include "core/OptionNames.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// Every option by enumerator, for code: a misspelt option does not compile. Lookups by name stay
+// for the text that comes from files, the options gump and the server.
+#define X(name, ...) name,
+enum class BoolOpt : uint8_t { VELMORA_BOOL_OPTIONS(X) Count };
+enum class AdvancedOpt : uint8_t { VELMORA_ADVANCED_OPTIONS(X) Count };
+enum class ColorOpt : uint8_t { VELMORA_COLOR_OPTIONS(X) Count };
+enum class IntOpt : uint8_t { VELMORA_INT_OPTIONS(X) Count };
+enum class FontOpt : uint8_t { VELMORA_FONT_OPTIONS(X) Count };
+enum class StringOpt : uint8_t { VELMORA_STRING_OPTIONS(X) Count };
+#undef X
+
+// An advanced option reads its override once it was overridden.
+bool GetOption(BoolOpt option);
+bool GetOption(AdvancedOpt option);
+int32_t GetOption(ColorOpt option);
+int32_t GetOption(IntOpt option);
+int32_t GetOption(FontOpt option);
+std::string GetOption(StringOpt option);
+void SetOption(BoolOpt option, bool value);
+void SetOption(ColorOpt option, int32_t value);
+void SetOption(IntOpt option, int32_t value);
+void SetOption(FontOpt option, int32_t value);
+void SetOption(StringOpt option, std::u16string_view value);
 
 bool IsBoolOption(std::u16string_view name);
 // For an advanced row, its override value once it was overridden.

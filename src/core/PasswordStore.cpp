@@ -55,7 +55,7 @@ bool FillRandom(uint8_t* data, size_t size)
 
 bool ReadKey(const std::string& path, Key& key)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -82,8 +82,8 @@ void ChangePatchNumber(const std::string& folder, const std::string& name, int32
             changed = true;
         }
     }
-    if (changed)
-        WriteVerInfoEntries(path, *entries);
+    if (changed && !WriteVerInfoEntries(path, *entries))
+        ReportError("verinfo could not be written; the patch number is unchanged");
 }
 
 void RunCommands(const std::string& folder, const std::string& text)
@@ -231,8 +231,14 @@ bool ApplyPendingPatchIn(const std::string& folder, PatchEnvironment& environmen
     FILE* file = std::fopen(commandPath.c_str(), "rb");
     if (file == nullptr)
         return false;
-    if (!WaitForStarterExit(environment))
-        ReportBrokenAssumption();
+    if (!WaitForStarterExit(environment)) {
+        // The command file goes before the program ends: left behind, it would stop every
+        // later start in the same place.
+        std::fclose(file);
+        std::remove(commandPath.c_str());
+        ReportFatal("A patch could not be finished because the patch program is not installed or is still "
+                    "running. Run the patch program again.");
+    }
 
     std::fseek(file, 0, SEEK_END);
     long size = std::ftell(file);

@@ -2,7 +2,9 @@
 // could not replace as commands in "patpat.def" in the install folder (the working directory).
 // Before anything else at start-up the client looks for that file; when it exists the client
 // waits for the starter to end (ending it after 15 seconds), carries out the commands, deletes
-// the command file, starts the starter again in its own folder and ends itself.
+// the command file, starts the starter again in its own folder and ends itself. The command
+// file is deleted on every pass that opened it, also when the wait fails and the client ends
+// with a fatal report, so a leftover file stops at most one start.
 //
 // Commands: "moveandreplacefile target source" renames source over target (atomically, and only
 // when both exist); "changepatchnumber name number" sets the number of every "verinfo" entry of
@@ -62,7 +64,7 @@ void EnumerateProcesses(bool (*callback)(int32_t pid, const char* exeName, void*
 // Reads "verinfo"; nothing when the file cannot be read.
 std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& path);
 // Writes "verinfo" through a temporary file renamed over the old one.
-bool WriteVerInfoEntries(const std::string& path, const std::vector<VerInfoEntry>& entries);
+[[nodiscard]] bool WriteVerInfoEntries(const std::string& path, const std::vector<VerInfoEntry>& entries);
 
 // The path of a name from the command file inside folder (matched without case), or nothing
 // when the name would leave the folder.

@@ -91,18 +91,17 @@ void ReportFatal(const char* format, ...)
     g_inFatal = true;
     Report(kKindFatal, "fatal: ", format, args);
     va_end(args);
-    std::fprintf(stderr, "fatal: %s\n", g_reportText);
-    std::fflush(stderr);
+    // The box is the report: the program's backends also print it on stderr, so it is not
+    // printed here a second time.
     if (!nested)
         RunExitHandlers();
     // Ending with a failure code: a fatal report is never a successful run.
     std::exit(1);
 }
 
-void ReportBrokenAssumption(std::source_location where)
+void ReportBrokenAssumption(const char* file, unsigned line, const char* function)
 {
-    std::fprintf(stderr, "fatal: broken internal assumption at %s:%u (%s)\n", where.file_name(),
-                 static_cast<unsigned>(where.line()), where.function_name());
+    std::fprintf(stderr, "fatal: broken internal assumption at %s:%u (%s)\n", file, line, function);
     ReportFatal("%s", "");
 }
 

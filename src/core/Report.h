@@ -9,13 +9,15 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <source_location>
 
 [[noreturn]] void ReportFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A broken internal assumption (a full table, an overlong text, a missing folder): a fatal
 // report whose box stays empty, as players have always seen it; the file and line of the caller
 // go to stderr so that the cause can be found.
-[[noreturn]] void ReportBrokenAssumption(std::source_location where = std::source_location::current());
+// The caller's file, line and function are filled in by the compiler at the call (clang 14's
+// library has no std::source_location; these builtins work with both compilers).
+[[noreturn]] void ReportBrokenAssumption(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                         const char* function = __builtin_FUNCTION());
 void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ReportMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ReportPlain(const char* format, ...) __attribute__((format(printf, 1, 2)));

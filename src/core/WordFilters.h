@@ -35,7 +35,7 @@ bool LoadIgnoreList();
 void LoadObsceneWordsFromBytes(std::span<const uint8_t> bytes);
 void LoadIgnoreListFromBytes(std::span<const uint8_t> bytes);
 // 0 writes the obscene-word list, 1 the ignore list; other values do nothing. False on failure.
-bool SaveWordList(int32_t which);
+[[nodiscard]] bool SaveWordList(int32_t which);
 std::vector<uint8_t> ObsceneWordsToBytes();
 std::vector<uint8_t> IgnoreListToBytes();
 

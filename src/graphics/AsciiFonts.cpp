@@ -85,7 +85,7 @@ int32_t DrawCutText(int32_t x, int32_t y, int32_t font, int32_t hue, const Char*
             cut = true;
         }
     }
-    bool shaded = GetBoolOption(u"ShadedFonts");
+    bool shaded = GetOption(BoolOpt::ShadedFonts);
     int32_t pen = x;
     for (int32_t c : chars)
         pen += DrawAsciiGlyphShaded(f, pen, y, hue, c, destination, pitch, clip, shaded);
@@ -149,7 +149,8 @@ void InitAsciiFonts()
     std::vector<uint8_t> bytes(static_cast<size_t>(std::max(GetOpenFileSize(file), 0)));
     size_t got = bytes.empty() ? 0 : FileRead(bytes.data(), 1, bytes.size(), file);
     FileClose(file);
-    LoadAsciiFontsFromBytes(bytes.data(), got);
+    // A short file yields the fonts it holds; the others stay empty and draw nothing.
+    (void)LoadAsciiFontsFromBytes(bytes.data(), got);
 }
 
 void FreeAsciiFonts()
@@ -217,7 +218,7 @@ int32_t DrawAsciiGlyphShaded(const AsciiFont* font, int32_t x, int32_t y, int32_
 int32_t DrawAsciiGlyph(const AsciiFont* font, int32_t x, int32_t y, int32_t hue, int32_t character,
                        uint16_t* destination, int32_t pitch, const ScreenRect& clip)
 {
-    return DrawAsciiGlyphShaded(font, x, y, hue, character, destination, pitch, clip, GetBoolOption(u"ShadedFonts"));
+    return DrawAsciiGlyphShaded(font, x, y, hue, character, destination, pitch, clip, GetOption(BoolOpt::ShadedFonts));
 }
 
 int32_t DrawAsciiRun(const AsciiFont* font, int32_t x, int32_t y, int32_t hue, std::string_view text,
@@ -243,7 +244,7 @@ int32_t DrawAsciiText(int32_t x, int32_t y, int32_t font, int32_t hue, const cha
         return 0;
     }
     if (text != nullptr)
-        DrawAsciiRun(f, x, y, hue, text, destination, pitch, clip, GetBoolOption(u"ShadedFonts"));
+        DrawAsciiRun(f, x, y, hue, text, destination, pitch, clip, GetOption(BoolOpt::ShadedFonts));
     return 1;
 }
 

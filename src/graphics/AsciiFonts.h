@@ -34,7 +34,7 @@ void InitAsciiFonts();
 void FreeAsciiFonts();
 // Replaces the fonts with those in the bytes of a "fonts.mul" (hue modes set as at start-up).
 // A record cut short by the end keeps the glyphs read before it. Returns the fonts loaded.
-int32_t LoadAsciiFontsFromBytes(const uint8_t* bytes, size_t size);
+[[nodiscard]] int32_t LoadAsciiFontsFromBytes(const uint8_t* bytes, size_t size);
 
 // The font in slot n, or null.
 const AsciiFont* GetAsciiFont(int32_t font);

@@ -116,7 +116,7 @@ int32_t DrawAsciiTextWrapped(int32_t x, int32_t y, int32_t font, int32_t hue, co
     const AsciiFont* f = GetAsciiFont(font);
     if (f == nullptr || text == nullptr)
         return 0;
-    bool shaded = GetBoolOption(u"ShadedFonts");
+    bool shaded = GetOption(BoolOpt::ShadedFonts);
     int32_t drawn = 0;
     for (const WrappedLine& line : Wrap(*f, text, width, indent)) {
         Extent e = MeasureLine(*f, line.text);

@@ -2,6 +2,7 @@
 
 #include "core/Placeholder.h"
 
+#include "core/Config.h"
 #include "core/DataFiles.h"
 #include "core/Options.h"
 #include "graphics/ArtImages.h"
@@ -129,8 +130,10 @@ bool IsUse565() { return g_use565; }
 
 void RefreshDrawingOptions()
 {
-    g_use565 = GetBoolOption(u"Use565$");
-    SetCensoredBloodColor(static_cast<uint16_t>(GetColorOption(u"CensoredBloodColor")));
+    g_use565 = GetOption(AdvancedOpt::Use565);
+    // A configuration value, not an option row: the option lookup by that name always read 0, so
+    // a configured colour never reached the blood span.
+    SetCensoredBloodColor(static_cast<uint16_t>(GetConfigSettings().censoredBloodColor));
 }
 
 uint16_t RgbTo16(uint8_t red, uint8_t green, uint8_t blue) { return Pack(red, green, blue); }
@@ -179,7 +182,8 @@ bool LoadPaletteFromFile(const std::filesystem::path& path)
 void LoadPalette()
 {
     // There is no palettized desktop on this platform, so no system palette is created.
-    LoadPaletteFromFile(FindDataFile("palette.mul"));
+    // Without the file the palette stays all zero.
+    (void)LoadPaletteFromFile(FindDataFile("palette.mul"));
     LoadAnimInfo();
 }
 

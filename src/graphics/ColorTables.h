@@ -43,7 +43,7 @@ void RefreshDrawingOptions();
 uint16_t RgbTo16(uint8_t red, uint8_t green, uint8_t blue);
 // "#rrggbb" (missing or non-hex digits count as 0), "-n" (a hue number, returned negative) or a
 // decimal 0xRRGGBB number; never fails.
-int32_t ParseColorText(const char* text);
+[[nodiscard]] int32_t ParseColorText(const char* text);
 
 // --- Palette ("palette.mul": 256 RGB triples) and GreyTable
 
@@ -51,7 +51,7 @@ int32_t ParseColorText(const char* text);
 // A missing file leaves the palette all zero.
 void LoadPalette();
 // Same, from a path or from the file's bytes (at most the first 768 are used).
-bool LoadPaletteFromFile(const std::filesystem::path& path);
+[[nodiscard]] bool LoadPaletteFromFile(const std::filesystem::path& path);
 void LoadPaletteFromBytes(std::span<const uint8_t> bytes);
 void FreePalette();
 // The 768 palette bytes (red, green, blue per entry).

@@ -21,23 +21,38 @@ std::vector<uint16_t> g_turnBuffer;
 
 uint16_t* RowBuffer(int32_t width)
 {
-    if (g_rowBuffer.size() < static_cast<size_t>(width))
-        g_rowBuffer.resize(static_cast<size_t>(width));
+    // Room for the four-pixel stores of the row expansion past the last column.
+    size_t needed = static_cast<size_t>(width) + 4;
+    if (g_rowBuffer.size() < needed)
+        g_rowBuffer.resize(needed);
     return g_rowBuffer.data();
 }
 
 // Expands columns [0, upTo) of row r (upTo <= width). Runs are read only inside the record;
-// columns the runs do not reach are transparent.
+// columns the runs do not reach are transparent. Most runs are a pixel or two long, so each run
+// first stores four pixels at once and only longer runs loop: the row buffer has kRowSlack
+// pixels beyond the width for those stores, and later runs overwrite what went past a run.
+constexpr int32_t kRowSlack = 4;
+
 void ExpandRow(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
 {
     uint64_t pos = static_cast<uint64_t>(ReadLe32(record.bytes + 4 * static_cast<size_t>(r))) * 4;
     int32_t filled = 0;
-    while (filled < upTo && pos + 4 <= record.size) {
-        uint32_t run = ReadLe32(record.bytes + pos);
-        pos += 4;
-        int32_t count = std::min(static_cast<int32_t>(run >> 16), upTo - filled);
-        std::fill_n(row + filled, count, static_cast<uint16_t>(run & 0xFFFF));
-        filled += count;
+    if (pos < record.size) {
+        const uint8_t* p = record.bytes + pos;
+        const uint8_t* last = record.bytes + (record.size - pos >= 4 ? record.size - 4 : pos);
+        bool any = record.size - pos >= 4;
+        while (any && filled < upTo && p <= last) {
+            uint32_t run = ReadLe32(p);
+            p += 4;
+            int32_t count = std::min(static_cast<int32_t>(run >> 16), upTo - filled);
+            uint16_t colour = static_cast<uint16_t>(run & 0xFFFF);
+            uint16_t* d = row + filled;
+            d[0] = d[1] = d[2] = d[3] = colour;
+            if (count > kRowSlack)
+                std::fill(d + kRowSlack, d + count, colour);
+            filled += count;
+        }
     }
     std::fill(row + filled, row + upTo, uint16_t{0});
 }

@@ -53,7 +53,11 @@ bool LoadHuesFromFile(const std::filesystem::path& path)
     return true;
 }
 
-void LoadHues() { LoadHuesFromFile(FindDataFile("hues.mul")); }
+void LoadHues()
+{
+    // A missing file is no error: every hue then draws unchanged.
+    (void)LoadHuesFromFile(FindDataFile("hues.mul"));
+}
 
 bool IsValidHueNumber(int32_t hue) { return hue >= 0 && hue < kHueCount; }
 

@@ -26,7 +26,7 @@ static_assert(sizeof(HueEntry) == kHueEntrySize);
 // Start-up step: reads "hues.mul" as a data file (core/DataFiles.h). A missing
 // file leaves every colour 1 (black), as does a short file for the entries past its end.
 void LoadHues();
-bool LoadHuesFromFile(const std::filesystem::path& path);
+[[nodiscard]] bool LoadHuesFromFile(const std::filesystem::path& path);
 void LoadHuesFromBytes(std::span<const uint8_t> bytes);
 
 bool IsValidHueNumber(int32_t hue);

@@ -103,7 +103,7 @@ void PresentToSurface(platform::Backend& backend, bool image565)
     if (status != platform::SurfaceStatus::Ok || lock.pixels == nullptr)
         return;
     SurfaceView surface{lock.pixels, lock.pitchBytes / 2, lock.width, lock.height};
-    if (GetBoolOption(u"GDIFullScreen$"))
+    if (GetOption(AdvancedOpt::GDIFullScreen))
         CopyRectsToSurface(surface, image565);
     else
         CopyRingToSurface(surface, image565);
@@ -145,7 +145,7 @@ void CreatePrimarySurface()
     g_surfaces.entered = true;
     int32_t width = 640, height = 480;
     if (IsInWorld()) {
-        ParseResolution(GetStringOption(u"FullScreenRes"), width, height);
+        ParseResolution(GetOption(StringOpt::FullScreenRes), width, height);
         if (!backend.SetDisplayMode(width, height, 16)) {
             width = 640;
             height = 480;
@@ -162,7 +162,7 @@ void CreatePrimarySurface()
     ResetGdiDC();
 
     g_surfaces.pageFlip = false;
-    if (GetBoolOption(u"PageFlip$") && backend.CreatePrimarySurface(true)) {
+    if (GetOption(AdvancedOpt::PageFlip) && backend.CreatePrimarySurface(true)) {
         g_surfaces.pageFlip = true;
     } else if (!backend.CreatePrimarySurface(false)) {
         backend.ShowMessageBox("Failed to create primary surface.", "Note!", platform::MessageBoxIcon::None);

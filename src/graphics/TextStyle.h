@@ -47,7 +47,7 @@ bool IsTextStyleCentered();
 inline bool IsTextStyleCentred() { return IsTextStyleCentered(); }
 
 // A 15-bit colour for a text that begins (ignoring ASCII case) with an HTML colour name, else -1.
-int32_t ParseHtmlColorName(const char16_t* text);
+[[nodiscard]] int32_t ParseHtmlColorName(const char16_t* text);
 // "#RRGGBB" gives the 15-bit colour; a text starting with a digit its signed decimal value
 // unchanged (each "-" flips the sign, "+" is skipped); anything else -1.
-int32_t ParseHtmlColorValue(const char16_t* text);
+[[nodiscard]] int32_t ParseHtmlColorValue(const char16_t* text);

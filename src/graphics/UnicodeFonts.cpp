@@ -294,11 +294,33 @@ void GetUnicodeCaretPos(int32_t n, const char16_t* text, int32_t width, int32_t*
 
 int32_t FindUnicodeCaretIndex(const char16_t* text, int32_t width, int32_t x, int32_t y)
 {
-    for (int32_t n = static_cast<int32_t>(TextView(text).size()); n >= 0; --n) {
-        int32_t cx, cy;
-        GetUnicodeCaretPos(n, text, width, &cx, &cy);
+    // The last position whose caret (as GetUnicodeCaretPos places it) is not right of x nor
+    // below y. The text is wrapped once and the positions walked in order: asking
+    // GetUnicodeCaretPos for each would wrap the text once per character, and a text of a few
+    // thousand characters from a server would hold the client for seconds on a click.
+    TextMetrics m = CurrentTextMetrics();
+    std::u16string_view view = TextView(text);
+    std::vector<UnicodeLine> lines = WrapUnicodeText(view, width);
+    int32_t found = 0;
+    size_t line = 0, counted = 0;
+    int32_t lineX = 0;
+    for (int32_t n = 0; n <= static_cast<int32_t>(view.size()); ++n) {
+        while (line + 1 < lines.size() && n >= lines[line].start + lines[line].consumed) {
+            ++line;
+            counted = 0;
+            lineX = 0;
+        }
+        int32_t cx = 0, cy = 0;
+        if (!lines.empty() && n >= lines[line].start) {
+            const UnicodeLine& l = lines[line];
+            size_t before = std::min(static_cast<size_t>(n - l.start), l.text.size());
+            for (; counted < before; ++counted)
+                lineX += AdvanceOf(m, l.text[counted]);
+            cx = lineX;
+            cy = kUnicodeLineHeight * static_cast<int32_t>(line);
+        }
         if (cx <= x && cy <= y)
-            return n;
+            found = n;
     }
-    return 0;
+    return found;
 }

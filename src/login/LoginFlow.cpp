@@ -11,6 +11,7 @@ bool g_accountPasswordRemembered = false;
 void ResetLoginFlowLists() { VELMORA_PLACEHOLDER("login flow"); }
 void FreeLoginFlowLists() { VELMORA_PLACEHOLDER("login flow"); }
 void QuitGame() { VELMORA_PLACEHOLDER("logout and quit"); }
+void LogOutToLoginScreen() { VELMORA_PLACEHOLDER("logout and quit"); }
 
 bool IsAnimSetEnabled(int32_t set)
 {

@@ -15,6 +15,8 @@ void ResetLoginFlowLists();
 void FreeLoginFlowLists();
 // Leaves the game from the world (the window was asked to close).
 void QuitGame();
+// Logs out to the login screen (the message box's button when it was opened to log out).
+void LogOutToLoginScreen();
 
 // Whether the alternate animation set 1, 2 or 3 may be used. Sets 1 and 2 need the server's
 // feature bits, which arrive at login; until the login flow exists only set 3 (always allowed) is.

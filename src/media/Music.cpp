@@ -48,7 +48,7 @@ struct Music {
 
 Music g_music;
 
-int32_t MusicVolumeOption() { return GetIntOption(u"MusicVol") & 0xFF; }
+int32_t MusicVolumeOption() { return GetOption(IntOpt::MusicVol) & 0xFF; }
 
 void ApplyVolume(int32_t volume)
 {
@@ -219,7 +219,7 @@ void OnMidiNotify()
     ++g_music.cycle;
     const AudioWorldState world = GetAudioWorldState();
     if (world.hasPlayer) {
-        if (world.warMode && GetBoolOption(u"CombatMusic")) {
+        if (world.warMode && GetOption(BoolOpt::CombatMusic)) {
             if (g_music.cycle >= 41)
                 g_music.cycle = 38;
         } else if (g_music.cycle >= 9) {
@@ -250,7 +250,7 @@ void SelectCombatMusic()
             StopMusic();
         return;
     }
-    if (!world.warMode || !GetBoolOption(u"CombatMusic"))
+    if (!world.warMode || !GetOption(BoolOpt::CombatMusic))
         return;
     if (world.facet == 4 || (world.facet == 3 && InFacet3CombatArea(world.x, world.y)))
         PlayMusic(kFacetCombatMusic, 1);
@@ -269,8 +269,8 @@ void InitMusic()
 {
     ShutdownMusic();
     g_music = Music{};
-    g_music.enabled = GetBoolOption(u"Music");
-    g_music.volume = GetIntOption(u"MusicVol");
+    g_music.enabled = GetOption(BoolOpt::Music);
+    g_music.volume = GetOption(IntOpt::MusicVol);
     RandomSeed(static_cast<uint32_t>(platform::GetCalendarSeconds()));
     g_music.sequencer = CreateMidiSequencer(GetSoundDevice());
     CreateDigitalMusicPlayer(GetSoundDevice());

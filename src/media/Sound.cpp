@@ -350,8 +350,8 @@ void SetAudioWorldSourceForTesting(std::function<AudioWorldState()> source) { g_
 void InitSoundState()
 {
     ShutdownSound();
-    g_sound.enabled = GetBoolOption(u"Sound");
-    g_sound.effectsVolume = std::clamp(GetIntOption(u"SoundVol"), 0, 255);
+    g_sound.enabled = GetOption(BoolOpt::Sound);
+    g_sound.effectsVolume = std::clamp(GetOption(IntOpt::SoundVol), 0, 255);
     g_sound.repeating = RepeatingSoundState{};
     ReleaseBusyFlag();
 }
@@ -448,7 +448,7 @@ int32_t PlaySoundAt(int32_t id, int16_t x, int16_t y, float distanceFactor, int3
     if (!world.hasPlayer)
         return PlaySoundEffect(id, 0, 0, loop, pitchPercent, force);
     const SoundPlacement placement =
-        PlaceSound(x, y, world.x, world.y, distanceFactor, GetBoolOption(u"ReverseSpeakers$"));
+        PlaceSound(x, y, world.x, world.y, distanceFactor, GetOption(AdvancedOpt::ReverseSpeakers));
     return PlaySoundEffect(id, placement.pan, placement.level, loop, pitchPercent, force);
 }
 

@@ -136,7 +136,7 @@ namespace {
 
 class ClientVideoHost final : public VideoSequenceHost {
 public:
-    bool MusicOption() override { return GetBoolOption(u"Music"); }
+    bool MusicOption() override { return GetOption(BoolOpt::Music); }
     void SetMusicEnabled(bool enabled) override { ::SetMusicEnabled(enabled); }
     std::string VideoPath(const std::string& name) override
     {

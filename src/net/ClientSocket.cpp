@@ -113,6 +113,8 @@ void ClientSocket::ClearTransferState()
     m_messageEnd = 0;
     m_bitPosition = 0;
     m_receiveLength = 0;
+    m_receiveStart = 0;
+    m_receiveBytesMoved = 0;
     m_sendLength = 0;
     m_dispatchPaused = 0;
     m_heldBytes = 0;

@@ -47,6 +47,8 @@ struct CharacterCreationValues {
 [[nodiscard]] Packet BuildPickUpItem(uint32_t serial, uint16_t amount); // 0x07
 [[nodiscard]] Packet BuildDropItem(uint32_t item, uint16_t x, uint16_t y, uint8_t z, uint32_t container); // 0x08
 [[nodiscard]] Packet BuildSingleClick(uint32_t serial); // 0x09
+// 0xB6: the object-text request; language is the 3-letter code (cut or padded with NULs to 3).
+[[nodiscard]] Packet BuildObjectTextRequest(uint32_t serial, uint8_t value, std::string_view language);
 [[nodiscard]] Packet BuildWearItem(uint32_t item, uint8_t layer, uint32_t mobile); // 0x13
 [[nodiscard]] Packet BuildWalkResyncRequest(); // 0x22
 [[nodiscard]] Packet BuildDeathReply(uint8_t action); // 0x2C

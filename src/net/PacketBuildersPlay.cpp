@@ -20,6 +20,11 @@ Packet BuildDoubleClick(uint32_t serial) { return SerialPacket(0x06, serial); }
 Packet BuildSingleClick(uint32_t serial) { return SerialPacket(0x09, serial); }
 Packet BuildNameRequest(uint32_t serial) { return SerialPacket(0x98, serial); }
 
+Packet BuildObjectTextRequest(uint32_t serial, uint8_t value, std::string_view language)
+{
+    return PacketWriter(0xB6).U32(serial).U8(value).FixedText(language, 3).Finish();
+}
+
 Packet BuildPickUpItem(uint32_t serial, uint16_t amount)
 {
     return PacketWriter(0x07).U32(serial).U16(amount).Finish();

@@ -30,8 +30,16 @@ void ClientSocket::DropMalformed(const char* what, uint8_t id, int32_t length)
 
 void ClientSocket::SplitLoginPackets()
 {
+    // Framed bytes are consumed by moving the start offset; the buffer is compacted once when the
+    // call ends, so a read full of small packets costs one move, not one per packet.
+    FrameLoginPackets();
+    CompactReceiveBuffer();
+}
+
+void ClientSocket::FrameLoginPackets()
+{
     while (IsOpen()) {
-        int32_t at = m_heldBytes;
+        int32_t at = m_receiveStart + m_heldBytes;
         if (m_receiveLength < at + 1)
             return;
         uint8_t* packet = m_receiveBuffer + at;
@@ -51,16 +59,19 @@ void ClientSocket::SplitLoginPackets()
         } else {
             length = PacketLength(packet); // 1 for ids above the table
         }
-        if (at + length > kReceiveBufferSize) {
+        if (m_heldBytes + length > kReceiveBufferSize) {
             // The packet does not fit behind the held ones: dispatching resumes.
             m_dispatchPaused = 0;
             ReleaseHeldPackets();
             if (!IsOpen())
                 return;
+            CompactReceiveBuffer();
             at = 0;
             packet = m_receiveBuffer;
         }
         if (m_receiveLength < at + length) {
+            // Incomplete (it may also lie too far back to be completed before the buffer is
+            // compacted at the end of this call).
             if (variable)
                 SwapPacketLengthField(packet);
             return;
@@ -72,8 +83,23 @@ void ClientSocket::SplitLoginPackets()
         DeliverPacket(packet);
         if (!IsOpen())
             return;
-        RemoveFront(m_receiveBuffer, m_receiveLength, length);
+        m_receiveStart += length;
     }
+}
+
+void ClientSocket::CompactReceiveBuffer()
+{
+    if (!IsOpen() || m_receiveStart <= 0) {
+        m_receiveStart = 0;
+        return;
+    }
+    const int32_t start = m_receiveStart;
+    // Held packets keep their place relative to each other; their pointers follow the move.
+    for (uint8_t*& held : m_heldPackets)
+        held -= start;
+    m_receiveBytesMoved += static_cast<uint64_t>(m_receiveLength - start);
+    RemoveFront(m_receiveBuffer, m_receiveLength, start);
+    m_receiveStart = 0;
 }
 
 bool ClientSocket::DecodeNextMessage()
@@ -166,7 +192,13 @@ void ClientSocket::DeliverPacket(uint8_t* packet)
         ReleaseHeldPackets();
         return;
     }
-    // A further pause while paused: cut out, neither held nor dispatched.
+    // A further pause while paused: neither held nor dispatched. In login mode its two bytes
+    // join the held region, so they are skipped when the held packets are released; moving the
+    // rest of the receive buffer down for each one would cost the square of a flood of them.
+    if (m_gameMode == 0) {
+        m_heldBytes += 2;
+        return;
+    }
     uint8_t* buffer = ActiveBuffer();
     int32_t& length = m_gameMode != 0 ? m_decodedLength : m_receiveLength;
     const int32_t at = m_heldBytes;
@@ -199,7 +231,8 @@ void ClientSocket::ReleaseHeldPackets()
         RemoveFront(m_decodedBuffer, m_decodedLength, m_heldBytes);
         m_messageEnd = m_messageEnd > m_heldBytes ? m_messageEnd - m_heldBytes : 0;
     } else {
-        RemoveFront(m_receiveBuffer, m_receiveLength, m_heldBytes);
+        // The released bytes are consumed like dispatched ones; framing compacts the buffer.
+        m_receiveStart += m_heldBytes;
     }
     m_heldBytes = 0;
 }

@@ -150,6 +150,7 @@ public:
     void ReleaseHeldPackets();
     void SetDispatchPaused(bool on) { m_dispatchPaused = on ? 1 : 0; }
     bool IsDispatchPaused() const { return m_dispatchPaused != 0; }
+    // In login mode the held region also covers further pause packets, skipped on release.
     int32_t HeldBytes() const { return m_heldBytes; }
     int32_t HeldPacketCount() const { return static_cast<int32_t>(m_heldPackets.size()); }
 
@@ -175,6 +176,9 @@ public:
     // --- Buffers, for the receive path and tests
     uint8_t* ReceiveBuffer() { return m_receiveBuffer; }
     int32_t ReceiveLength() const { return m_receiveLength; }
+    // Bytes login-mode framing has moved down the receive buffer since the connection was made:
+    // at most once each per call, whatever the number of packets.
+    uint64_t ReceiveBytesMoved() const { return m_receiveBytesMoved; }
     uint8_t* DecodedBuffer() { return m_decodedBuffer; }
     int32_t DecodedLength() const { return m_decodedLength; }
     int32_t MessageEnd() const { return m_messageEnd; }
@@ -201,6 +205,9 @@ protected:
     static void RemoveFront(uint8_t* buffer, int32_t& length, int32_t count);
     // Framing of each mode; Malformed reports, closes and reports the loss.
     void SplitLoginPackets();
+    void FrameLoginPackets();
+    // Drops the consumed front of the receive buffer (login mode), moving held pointers along.
+    void CompactReceiveBuffer();
     void SplitGamePackets();
     bool DecodeNextMessage();
     void DropMalformed(const char* what, uint8_t id, int32_t length);
@@ -219,6 +226,8 @@ protected:
     uint8_t m_receiveBuffer[kReceiveBufferSize];
     uint8_t m_sendBuffer[kSendBufferSize];
     int32_t m_receiveLength = 0;
+    int32_t m_receiveStart = 0;         // consumed front of the receive buffer (login framing)
+    uint64_t m_receiveBytesMoved = 0;
     int32_t m_sendLength = 0;
     LoginCipher m_loginCipher;
     uint32_t m_ciphersOn = 0;

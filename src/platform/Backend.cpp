@@ -1,6 +1,8 @@
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 
+#include <atomic>
+
 namespace platform {
 namespace {
 
@@ -21,5 +23,48 @@ Backend& GetBackend()
 }
 
 void SetBackend(std::unique_ptr<Backend> backend) { ActiveBackend() = std::move(backend); }
+
+namespace {
+std::atomic<uint8_t> g_eventModifiers{0};
+std::atomic<uint32_t> g_doubleClickTime{500};
+} // namespace
+
+uint8_t CurrentEventModifiers() { return g_eventModifiers; }
+void SetCurrentEventModifiers(uint8_t modifiers) { g_eventModifiers = modifiers; }
+
+bool CarriesModifiers(MessageType type)
+{
+    switch (type) {
+    case MessageType::KeyDown: case MessageType::SysKeyDown: case MessageType::KeyUp:
+    case MessageType::LeftButtonDown: case MessageType::LeftButtonUp: case MessageType::RightButtonDown:
+    case MessageType::RightButtonUp: case MessageType::MouseMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t GetDoubleClickTime() { return g_doubleClickTime; }
+void SetDoubleClickTimeForTesting(uint32_t milliseconds) { g_doubleClickTime = milliseconds != 0 ? milliseconds : 500; }
+
+std::string FormatMessageBoxLine(std::string_view text, std::string_view caption)
+{
+    // Captions such as "fatal: " and "Note!" end in their own mark; "ERROR" gets a colon.
+    while (!caption.empty() && caption.back() == ' ')
+        caption.remove_suffix(1);
+    std::string line(caption);
+    if (!line.empty())
+        line += (line.back() == ':' || line.back() == '!') ? " " : ": ";
+    for (char c : text)
+        line += (c == '\n' || c == '\r') ? ' ' : c;
+    // Paragraph breaks leave runs of blanks; one is enough on a terminal.
+    std::string out;
+    for (char c : line)
+        if (!(c == ' ' && !out.empty() && out.back() == ' '))
+            out += c;
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
 
 } // namespace platform

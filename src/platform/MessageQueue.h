@@ -3,6 +3,8 @@
 
 #include "platform/Platform.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -23,12 +25,29 @@ public:
 
     void Post(const Message& message)
     {
+        {
+            std::lock_guard lock(m_mutex);
+            m_messages.push_back(message);
+        }
+        m_posted.notify_one();
+    }
+
+    // Waits until a message is queued or the time is up.
+    void WaitFor(uint32_t timeoutMs)
+    {
+        std::unique_lock lock(m_mutex);
+        m_posted.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_messages.empty(); });
+    }
+
+    bool IsEmpty()
+    {
         std::lock_guard lock(m_mutex);
-        m_messages.push_back(message);
+        return m_messages.empty();
     }
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_posted;
     std::deque<Message> m_messages;
 };
 

@@ -91,9 +91,11 @@ void StopPeriodicTimer(uint32_t id);
 
 enum class NamedLockResult { Created, AlreadyExists, Failed };
 
-// A lock that lives while this process holds it (a lock file under the user's runtime folder,
-// $XDG_RUNTIME_DIR/velmora, or $VELMORA_RUNTIME_DIR when set).
-// `Create` reports AlreadyExists when another live process holds the name.
+// A lock that lives while this process holds it (a lock file under the user's runtime folder:
+// $VELMORA_RUNTIME_DIR when set, else $XDG_RUNTIME_DIR/velmora, else "run" in the user's own
+// folder, never a shared folder that another user could create first).
+// `Create` reports AlreadyExists when another live process holds the name, Failed when the lock
+// could not be taken at all (FailureReason says why).
 class NamedLock {
 public:
     NamedLock() = default;
@@ -105,9 +107,12 @@ public:
     bool IsHeld() const { return m_fd >= 0; }
     // True when some live process holds the name.
     static bool IsHeldElsewhere(std::string_view name);
+    // After a Failed Create: what went wrong, naming the path ("" otherwise).
+    const std::string& FailureReason() const { return m_failure; }
 
 private:
     int m_fd = -1;
+    std::string m_failure;
 };
 
 // Tests point the runtime folder (named locks) and the settings store at a temporary folder.
@@ -116,9 +121,12 @@ void SetRuntimeDirectoryForTesting(std::string path);
 // ---------------------------------------------------------------------------------------------
 // The user's own folders
 
-// The client's folder in the user's configuration ($XDG_CONFIG_HOME/velmora, else
-// ~/.config/velmora); empty when neither is known.
+// The folder of the user's own files: the one named by SetUserConfigDirectory (the command line),
+// else $VELMORA_USER_DIR, else $XDG_CONFIG_HOME/velmora, else ~/.config/velmora; empty when none
+// is known. Only absolute paths are taken from the environment.
 std::string UserConfigDirectory();
+// Names the folder for this run (an empty path returns to the environment's choice).
+void SetUserConfigDirectory(std::string path);
 // Creates the folders on the way to the file at path (mode 0700); existing ones are kept.
 void CreateParentFolders(const std::string& path);
 
@@ -127,8 +135,10 @@ void CreateParentFolders(const std::string& path);
 // "SOFTWARE\\Tarrow Worlds Online\\Velmora Online\\1.0"; names and values are text. Stored in a
 // file of the user's own (~/.config/velmora/settings.ini, or $VELMORA_SETTINGS_FILE).
 
-std::optional<std::string> ReadSettingValue(std::string_view key, std::string_view name);
-bool WriteSettingValue(std::string_view key, std::string_view name, std::string_view value);
+// The settings file in use (empty when no user folder is known).
+std::string SettingsFilePath();
+[[nodiscard]] std::optional<std::string> ReadSettingValue(std::string_view key, std::string_view name);
+[[nodiscard]] bool WriteSettingValue(std::string_view key, std::string_view name, std::string_view value);
 // Values that exist only for this run (the "-r" data folder as ExePath), checked before the file.
 void SetSettingOverride(std::string_view key, std::string_view name, std::string_view value);
 void ClearSettingOverrides();
@@ -167,7 +177,22 @@ struct Message {
     uint32_t b = 0;
     int32_t x = 0;
     int32_t y = 0;
+    // The modifier keys held when the event happened (kModifier* bits); the backends stamp key
+    // and mouse messages as they are posted.
+    uint8_t modifiers = 0;
 };
+
+inline constexpr uint8_t kModifierShift = 1, kModifierControl = 2, kModifierAlt = 4;
+// The modifiers of the message taken last from the queue (what GetKeyState tells a window
+// procedure about the message it handles).
+uint8_t CurrentEventModifiers();
+void SetCurrentEventModifiers(uint8_t modifiers);
+// True for the key and mouse-button messages that carry modifiers.
+bool CarriesModifiers(MessageType type);
+
+// The system double-click time in milliseconds: 500 unless a test sets another (0 restores it).
+uint32_t GetDoubleClickTime();
+void SetDoubleClickTimeForTesting(uint32_t milliseconds);
 
 // Windows virtual-key codes used by the client.
 namespace vk {
@@ -178,6 +203,11 @@ inline constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, 
 }
 
 enum class MessageBoxIcon { None, Information, Warning, Error };
+
+// A message box as one line of text for a terminal: "caption: text" (a caption that already ends
+// in a colon or "!" is followed by a blank only), the text alone without a caption; line breaks
+// become blanks.
+std::string FormatMessageBoxLine(std::string_view text, std::string_view caption);
 
 struct DesktopInfo {
     int32_t width = 640;
@@ -214,7 +244,8 @@ public:
     virtual void SetTitle(std::string_view utf8Title) = 0;
     virtual void SetClientSize(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
     virtual void GetWindowPosition(int32_t& x, int32_t& y) const = 0;
-    // Border style: false = caption and sizing frame, true = borderless pop-up.
+    // Border style: false = caption and sizing frame, true = borderless pop-up. Window systems
+    // ignore a border change while the window is full screen: set it after leaving full screen.
     virtual void SetPopupStyle(bool popup) = 0;
     virtual bool HasKeyboardFocus() const = 0;
 
@@ -223,6 +254,9 @@ public:
     virtual bool PeekMessage(Message& out) = 0;
     // Queues a message. Thread-safe.
     virtual void PostMessage(const Message& message) = 0;
+    // Blocks until a message may be waiting or timeoutMs have passed, whichever is first; returns
+    // at once when one is queued. The main loop's idle wait: an idle client sleeps here.
+    virtual void WaitForMessages(uint32_t timeoutMs) = 0;
     void PostQuitMessage(uint32_t code) { PostMessage({MessageType::Quit, code, 0, 0, 0}); }
 
     // --- Input state
@@ -234,7 +268,8 @@ public:
 
     // --- Desktop, boxes, clipboard
     virtual DesktopInfo GetDesktopInfo() const = 0;
-    // Never blocks without a display: the headless backend records the box and returns.
+    // Never blocks without a display: the headless backend records the box and returns. The
+    // product backends also print the box on stderr (FormatMessageBoxLine), once.
     virtual void ShowMessageBox(std::string_view text, std::string_view caption, MessageBoxIcon icon) = 0;
     virtual std::optional<std::u16string> GetClipboardText() = 0;
 

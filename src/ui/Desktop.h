@@ -8,3 +8,7 @@ void SaveDesktop();
 // Set while no restored container waits to be reopened; starts set.
 extern uint8_t ContainerRestoreDone;
 void ProcessPendingContainerOpens();
+
+class Gump;
+// Frees the minimise spot the gump holds.
+void ReleaseMinimizeSpot(Gump* gump);

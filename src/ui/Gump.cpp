@@ -1,24 +1,385 @@
 #include "ui/Gump.h"
 
-#include "core/Placeholder.h"
+#include "ui/Cursor.h"
+#include "ui/Desktop.h"
+#include "ui/Dialogs.h"
+#include "ui/GumpDraw.h"
+#include "ui/GumpManager.h"
+#include "ui/GumpManagerLocal.h"
+#include "ui/MouseInput.h"
 
 #include "core/Memory.h"
+#include "core/WString.h"
+#include "gumps/character/CharacterGumps.h"
+#include "graphics/GumpArt.h"
+#include "graphics/Spans.h"
+#include "world/Items.h"
+#include "world/WorldObject.h"
 
-namespace {
-Gump* g_focus = nullptr;
+#include <algorithm>
+#include <cstring>
+
+int32_t TeardownInProgress = 0;
+
+uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride)
+{
+    width = std::clamp(width, 0, 0xFFFF);
+    height = std::clamp(height, 0, 0xFFFF);
+    stride = std::max(stride, width);
+    size_t count = 2 + static_cast<size_t>(stride) * static_cast<size_t>(height);
+    auto* block = static_cast<uint16_t*>(MemAlloc(count * sizeof(uint16_t)));
+    if (block == nullptr)
+        return nullptr;
+    std::memset(block, 0, count * sizeof(uint16_t));
+    block[0] = static_cast<uint16_t>(width);
+    block[1] = static_cast<uint16_t>(height);
+    return block;
 }
+
+void FreeGumpBlock(uint16_t* block) { MemFree(block); }
 
 Gump::Gump() : m_validity(kValidityWord) { RegisterLiveObject(this); }
 
+Gump::Gump(int32_t x, int32_t y, Gump*, WorldObject* owner, int32_t imageCount, int32_t width, int32_t height)
+    : m_validity(kValidityWord)
+{
+    m_x = m_restoredX = m_minimisedX = x;
+    m_y = m_restoredY = m_minimisedY = y;
+    m_owner = owner;
+    m_width = width;
+    m_height = height;
+    m_stride = (width + 7) & ~7;
+    m_imageCount = std::max(imageCount, 0);
+    if (m_imageCount > 0)
+        m_images = new GumpImage[static_cast<size_t>(m_imageCount)]();
+    m_artId = (owner != nullptr && IsValidObject(owner) && owner->IsPlayer()) ? 0 : -1;
+    RegisterLiveObject(this);
+}
+
 Gump::~Gump()
 {
-    if (g_focus == this)
-        g_focus = nullptr;
+    if (m_minimiseSpotX != 0 || m_minimiseSpotY != 0)
+        ReleaseMinimizeSpot(this);
+    if (SavedNextUpdateGump == this)
+        SavedNextUpdateGump = m_next;
+    if (SavedNextDeletingGump == this)
+        SavedNextDeletingGump = m_next;
+    ClearCaptureGumpIf(this);
+    if (HoverGump == this)
+        HoverGump = nullptr;
+    if (FocusGump == this)
+        ReleaseFocus();
+    ForgetWaitingGumpOwner(this);
+    ReleaseModalGump(this);
+    if (m_owner != nullptr && IsValidObject(m_owner)) {
+        if (m_owner->IsItem()) {
+            auto* item = static_cast<Item*>(m_owner);
+            if (item->m_gumps[0] == this)
+                item->m_gumps[0] = nullptr;
+        }
+        if (m_owner->IsContainer()) {
+            auto* container = static_cast<ContainerItem*>(m_owner);
+            if (container->m_containerGump == this)
+                container->m_containerGump = nullptr;
+        }
+        if (m_owner->m_nameBar == this)
+            m_owner->m_nameBar = nullptr;
+    }
+
+    int32_t teardown = TeardownInProgress;
+    Gump* savedNext = SavedNextDeletingGump;
+    TeardownInProgress = 1;
+    for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child);) {
+        SavedNextDeletingGump = child->m_next;
+        delete child;
+        child = SavedNextDeletingGump;
+    }
+    SavedNextDeletingGump = savedNext;
+    TeardownInProgress = teardown;
+
+    UnlinkGump(this);
+    if (m_images != nullptr) {
+        for (int32_t i = 0; i < m_imageCount; ++i)
+            FreeGumpBlock(m_images[i].block);
+        delete[] m_images;
+        m_images = nullptr;
+    }
     m_validity = 0;
     UnregisterLiveObject(this);
 }
 
-Gump* GetKeyboardFocusGump() { return IsValidObject(g_focus) ? g_focus : nullptr; }
-void SetKeyboardFocusGump(Gump* gump) { g_focus = gump; }
-void ReleaseFocus() { g_focus = nullptr; }
-void ClampGumpToScreen(Gump*) { VELMORA_PLACEHOLDER("gump base and gump tree"); }
+uint16_t* Gump::ImageBlock(int32_t index) const
+{
+    if (m_images == nullptr || index < 0 || index >= m_imageCount)
+        return nullptr;
+    return m_images[index].block;
+}
+
+uint16_t* Gump::EnsureImageBlock(int32_t index, int32_t width, int32_t height)
+{
+    if (index < 0)
+        return nullptr;
+    if (index >= m_imageCount) {
+        auto* table = new GumpImage[static_cast<size_t>(index) + 1]();
+        for (int32_t i = 0; i < m_imageCount; ++i)
+            table[i] = m_images[i];
+        delete[] m_images;
+        m_images = table;
+        m_imageCount = index + 1;
+    }
+    FreeGumpBlock(m_images[index].block);
+    m_images[index].block = AllocGumpBlock(width, height, m_stride > width ? m_stride : width);
+    return m_images[index].block;
+}
+
+uint16_t* Gump::GetPixels() { return GumpBlockPixels(ImageBlock(0)); }
+
+ScreenRect Gump::ScreenBounds() const
+{
+    int32_t x = 0, y = 0;
+    GumpToScreen(this, x, y);
+    return {x, y, x + m_width, y + m_height};
+}
+
+void Gump::Draw(const ScreenRect& clip)
+{
+    if (m_visible == 0)
+        return;
+    int32_t sx = 0, sy = 0;
+    GumpToScreen(this, sx, sy);
+    const uint16_t* block = ImageBlock(m_currentImage);
+    if (block != nullptr) {
+        // The block may be smaller than the gump: read only inside it.
+        int32_t w = std::min(m_width, GumpBlockWidth(block));
+        int32_t h = std::min(m_height, GumpBlockHeight(block));
+        int32_t stride = std::max(m_stride, GumpBlockWidth(block));
+        BlitToGumpTarget(GumpBlockPixels(block), stride, w, h, sx, sy, clip, HasTransparency());
+    }
+    for (Gump* child = m_lastChild; child != nullptr && IsValidObject(child); child = child->m_prev)
+        child->Draw(clip);
+}
+
+void Gump::DrawWithinImage(const ScreenRect& clip)
+{
+    if (m_visible == 0)
+        return;
+    const uint16_t* block = ImageBlock(0);
+    int32_t sx = 0, sy = 0;
+    GumpToScreen(this, sx, sy);
+    ScreenRect own{sx, sy, sx + GumpBlockWidth(block), sy + GumpBlockHeight(block)};
+    ScreenRect inner;
+    if (!ClipRect(own, clip, inner))
+        return;
+    BlitToGumpTarget(GumpBlockPixels(block), std::max(m_stride, GumpBlockWidth(block)), GumpBlockWidth(block),
+                     GumpBlockHeight(block), sx, sy, inner, true);
+    for (Gump* child = m_lastChild; child != nullptr && IsValidObject(child); child = child->m_prev)
+        child->Draw(inner);
+}
+
+void Gump::DrawImageOnly(const ScreenRect& clip)
+{
+    if (m_visible == 0)
+        return;
+    const uint16_t* block = ImageBlock(0);
+    int32_t sx = 0, sy = 0;
+    GumpToScreen(this, sx, sy);
+    BlitToGumpTarget(GumpBlockPixels(block), std::max(m_stride, GumpBlockWidth(block)), GumpBlockWidth(block),
+                     GumpBlockHeight(block), sx, sy, clip, true);
+}
+
+bool Gump::HitTest(int32_t x, int32_t y)
+{
+    if (m_ignoreMouse != 0)
+        return false;
+    if (m_artId >= 0) {
+        int32_t w = 0, h = 0;
+        GetGumpSize(m_artId, &w, &h);
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return false;
+        return GetGumpPixel(m_artId, x, y) != 0;
+    }
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return false;
+    if (!HasTransparency())
+        return true;
+    const uint16_t* block = ImageBlock(m_currentImage);
+    if (block == nullptr || x >= GumpBlockWidth(block) || y >= GumpBlockHeight(block))
+        return false;
+    int32_t stride = std::max(m_stride, GumpBlockWidth(block));
+    return GumpBlockPixels(block)[static_cast<size_t>(y) * stride + x] != 0;
+}
+
+bool Gump::HitTestBounds(int32_t x, int32_t y) const
+{
+    const uint16_t* block = ImageBlock(0);
+    return x >= 0 && y >= 0 && x < GumpBlockWidth(block) && y < GumpBlockHeight(block);
+}
+
+Gump* Gump::FindChildAt(int32_t x, int32_t y, Gump* exclude)
+{
+    if (!HitTest(x, y))
+        return nullptr;
+    GumpToScreen(this, x, y);
+    for (Gump* child = m_firstChild; child != nullptr; child = child->m_next) {
+        if (!IsValidObject(child))
+            return nullptr;
+        if (child->m_visible == 0)
+            continue;
+        if (child->IsButtonGump() && (child->m_shownWhenMinimised != 0) != (m_minimised != 0))
+            continue;
+        if (child->m_page != 0 && child->m_page != m_page)
+            continue;
+        int32_t lx = x, ly = y;
+        ScreenToGump(child, lx, ly);
+        if (child != exclude && child->HitTest(lx, ly))
+            return child->FindChildAt(lx, ly, nullptr);
+    }
+    return this;
+}
+
+void Gump::BringToFront(int32_t keepFocus)
+{
+    if (IsCharCreationGump() || IsFrontLocked())
+        return;
+    if (keepFocus == 0 && FocusGump != nullptr && FocusGump->m_parent != this)
+        ReleaseFocus();
+    MoveToFrontOfList(this);
+}
+
+void Gump::SaveBackground(const ScreenRect& clip)
+{
+    if (m_visible == 0)
+        return;
+    ScreenRect own = ScreenBounds();
+    ScreenRect screen{0, 0, GumpTargetWidth(), GumpTargetHeight()};
+    ScreenRect onScreen, area;
+    if (!ClipRect(own, screen, onScreen) || !ClipRect(onScreen, clip, area))
+        return;
+    m_backgroundSaved = 1;
+    RecordBackgroundSave(area);
+}
+
+void Gump::OnMouseOver(int32_t, int32_t) { SetStandardCursor(0); }
+
+void Gump::OnMouseLeave()
+{
+    SetCursorKind(0);
+    HideItemProps();
+}
+
+WString* Gump::GetTooltipText(WString& out, int32_t, int32_t)
+{
+    int32_t id = m_tooltipTextId == -123 ? m_artId : m_tooltipTextId;
+    const WString* text = (id != -123 && id != -1) ? GetGumpText(id) : nullptr;
+    if (text != nullptr)
+        out = *text;
+    else
+        out.AssignWide(u"");
+    return &out;
+}
+
+void Gump::KeepInsideParent()
+{
+    if (m_parent == nullptr)
+        return;
+    if (m_x + m_width > m_parent->m_width)
+        m_x = m_parent->m_width - m_width;
+    if (m_y + m_height > m_parent->m_height)
+        m_y = m_parent->m_height - m_height;
+    m_x = std::max(m_x, 0);
+    m_y = std::max(m_y, 0);
+}
+
+void Gump::BeginDrag(int32_t& dragging, int32_t x, int32_t y)
+{
+    BringToFront(0);
+    dragging = 1;
+    m_pressX = x;
+    m_pressY = y;
+}
+
+void Gump::DragMove(const int32_t& dragging, int32_t x, int32_t y)
+{
+    if (dragging != 0)
+        MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
+}
+
+void Gump::EndDrag(int32_t& dragging)
+{
+    dragging = 0;
+    SetCaptureGump(nullptr);
+}
+
+void Gump::ReleaseCaptureOnUp(int32_t, int32_t) { SetCaptureGump(nullptr); }
+
+const char* GetDebugName(const Gump* gump) { return gump != nullptr ? gump->m_debugName : ""; }
+
+void GetGumpScreenPosition(const Gump* gump, int32_t& x, int32_t& y)
+{
+    x = y = 0;
+    bool gameArea = false;
+    for (const Gump* g = gump; g != nullptr && IsValidObject(g); g = g->m_parent) {
+        x += g->m_x;
+        y += g->m_y;
+        gameArea = gameArea || const_cast<Gump*>(g)->IsInGameArea();
+    }
+    if (gameArea) {
+        x += GameAreaCorner.x;
+        y += GameAreaCorner.y;
+    }
+}
+
+void GumpToScreen(const Gump* gump, int32_t& x, int32_t& y)
+{
+    if (gump == nullptr)
+        return;
+    int32_t sx = 0, sy = 0;
+    GetGumpScreenPosition(gump, sx, sy);
+    x += sx;
+    y += sy;
+}
+
+void ScreenToGump(const Gump* gump, int32_t& x, int32_t& y)
+{
+    if (gump == nullptr)
+        return;
+    int32_t sx = 0, sy = 0;
+    GetGumpScreenPosition(gump, sx, sy);
+    x -= sx;
+    y -= sy;
+}
+
+bool RectsOverlap(const ScreenRect& a, const ScreenRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool ClipRect(const ScreenRect& a, const ScreenRect& b, ScreenRect& out)
+{
+    out = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return out.left < out.right && out.top < out.bottom;
+}
+
+void UnionRect(ScreenRect* rect, const ScreenRect* other)
+{
+    if (rect == nullptr || other == nullptr)
+        return;
+    if (rect->left == 0 && rect->top == 0 && rect->right == 0 && rect->bottom == 0) {
+        *rect = *other;
+        return;
+    }
+    rect->left = std::min(rect->left, other->left);
+    rect->top = std::min(rect->top, other->top);
+    rect->right = std::max(rect->right, other->right);
+    rect->bottom = std::max(rect->bottom, other->bottom);
+}
+
+void CopyPixelRows(int32_t rows, int32_t count, uint16_t* destination, const uint16_t* source,
+                   int32_t destinationStride, int32_t sourceStride)
+{
+    for (int32_t r = 0; r < rows; ++r) {
+        SpanCopy(destination, source, count);
+        destination += destinationStride;
+        source += sourceStride;
+    }
+}

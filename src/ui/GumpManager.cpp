@@ -1,35 +1,554 @@
 #include "ui/GumpManager.h"
 
-#include "core/Placeholder.h"
+#include "ui/Cursor.h"
+#include "ui/Gump.h"
+#include "ui/GumpDraw.h"
+#include "ui/GumpManagerLocal.h"
+#include "ui/MouseInput.h"
+#include "ui/NameBars.h"
 
+#include "core/Language.h"
+#include "core/LocalizedText.h"
+#include "core/Memory.h"
+#include "core/Options.h"
+#include "core/StringTable.h"
+#include "core/WString.h"
 #include "graphics/BackBuffer.h"
-#include "graphics/Screen.h"
+#include "graphics/GumpArt.h"
+#include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
+#include "platform/Platform.h"
+#include "world/Items.h"
 #include "world/View.h"
+#include "world/WorldObject.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
-void InitGumpManager() { VELMORA_PLACEHOLDER("gump base and gump tree"); }
-void ShutdownGumpManager() { VELMORA_PLACEHOLDER("gump base and gump tree"); }
+Gump* FocusGump = nullptr;
+Gump* ModalGump = nullptr;
+Gump* HoverGump = nullptr;
+Gump* CaptureGump = nullptr;
+Gump* PopupTextGump = nullptr;
+Gump* SavedNextUpdateGump = nullptr;
+Gump* SavedNextDeletingGump = nullptr;
+int32_t CascadeX = 16, CascadeY = 16;
+
+namespace {
+
+Gump* g_head = nullptr;
+Gump* g_tail = nullptr;
+// Modal gumps that a newer one replaced, oldest first.
+std::vector<Gump*> g_modalHistory;
+
+bool g_textTablesFetched = false;
+struct TextTable {
+    const char* name;
+    int32_t first; // inclusive
+    int32_t last;  // exclusive
+    StringTable* table;
+};
+// Each table answers its own range only, so a large id never indexes a lower table.
+std::array<TextTable, 9> g_textTables{{
+    {"tooltips", 100000, 500000, nullptr},
+    {"gt_5400", 5400, 100000, nullptr},
+    {"gt_5000", 5000, 5400, nullptr},
+    {"gt_4000", 4000, 5000, nullptr},
+    {"gt_2400", 2400, 4000, nullptr},
+    {"gt_2310", 2310, 2400, nullptr},
+    {"gt_2000", 2000, 2310, nullptr},
+    {"gt_1010", 1010, 2000, nullptr},
+    {"gt_0000", 0, 1010, nullptr},
+}};
+
+int32_t ScreenWidthNow() { return BackBuffer.width; }
+int32_t ScreenHeightNow() { return BackBuffer.height; }
+
+// Deletes every top-level gump the predicate picks, front to back, through the deleting walk's
+// saved pointer (restored afterwards, so a nested walk is safe).
+template <typename Pick>
+void DeleteTopLevelWhere(Pick pick)
+{
+    Gump* saved = SavedNextDeletingGump;
+    for (Gump* g = g_head; g != nullptr && IsValidObject(g);) {
+        SavedNextDeletingGump = g->m_next;
+        if (pick(g))
+            delete g;
+        g = SavedNextDeletingGump;
+    }
+    SavedNextDeletingGump = saved;
+}
+
+bool IsHighlightableBark(Gump* bark)
+{
+    if (bark->IsLocalizedBarkGump())
+        return true;
+    WorldObject* owner = bark->m_owner;
+    return owner != nullptr && IsValidObject(owner) && (owner->IsMobile() || owner->IsCorpse());
+}
+
+} // namespace
+
+Gump* GetTopGumpHead() { return g_head; }
+Gump* GetTopGumpTail() { return g_tail; }
+
+void InitGumpManager()
+{
+    g_head = g_tail = nullptr;
+    FocusGump = ModalGump = HoverGump = CaptureGump = PopupTextGump = nullptr;
+    SavedNextUpdateGump = SavedNextDeletingGump = nullptr;
+    g_modalHistory.clear();
+    CascadeX = CascadeY = 16;
+    ResetGumpTextTables();
+}
+
+void DeleteAllGumps()
+{
+    while (g_head != nullptr && IsValidObject(g_head))
+        delete g_head;
+    g_head = g_tail = nullptr;
+}
+
+void ShutdownGumpManager()
+{
+    DeleteAllGumps();
+    PopupTextGump = nullptr;
+    g_modalHistory.clear();
+    ClearDecodedGumpArt();
+}
+
 void ResetGdiDC()
 {
     DestroyBackBuffer();
     CreateBackBuffer();
+    ClearDecodedGumpArt();
+    ResetGumpTarget();
     // Keep the game area inside the (possibly new) image: no negative corner, and an area that
     // would pass the right or bottom edge is moved back to touch it.
-    int32_t x = std::max(GameAreaPositionX, 0);
-    int32_t y = std::max(GameAreaPositionY, 0);
+    int32_t x = std::max(GameAreaCorner.x, 0);
+    int32_t y = std::max(GameAreaCorner.y, 0);
     x = std::max(0, std::min(x, BackBuffer.width - GetGameAreaWidth()));
     y = std::max(0, std::min(y, BackBuffer.height - GetGameAreaHeight()));
-    if (x != GameAreaPositionX || y != GameAreaPositionY) {
-        GameAreaPositionX = x;
-        GameAreaPositionY = y;
+    if (x != GameAreaCorner.x || y != GameAreaCorner.y) {
+        GameAreaCorner.x = x;
+        GameAreaCorner.y = y;
         InvalidateWholeView();
     }
 }
 
-void PresentScreenRect(const ScreenRect&, int32_t)
+// --- Links
+
+void AttachGump(Gump* gump, Gump* parent, int32_t)
 {
-    PresentBackBuffer();
+    if (gump == nullptr)
+        return;
+    gump->m_prev = nullptr;
+    gump->m_parent = parent;
+    if (parent != nullptr) {
+        gump->m_next = parent->m_firstChild;
+        if (parent->m_firstChild != nullptr)
+            parent->m_firstChild->m_prev = gump;
+        else
+            parent->m_lastChild = gump;
+        parent->m_firstChild = gump;
+    } else {
+        gump->m_next = g_head;
+        if (g_head != nullptr)
+            g_head->m_prev = gump;
+        else
+            g_tail = gump;
+        g_head = gump;
+    }
 }
-void UpdateGumps() { VELMORA_PLACEHOLDER("gump base and gump tree"); }
-void UpdateMouseHover() { VELMORA_PLACEHOLDER("gump base and gump tree"); }
+
+void UnlinkGump(Gump* gump)
+{
+    Gump*& first = gump->m_parent != nullptr ? gump->m_parent->m_firstChild : g_head;
+    Gump*& last = gump->m_parent != nullptr ? gump->m_parent->m_lastChild : g_tail;
+    bool linked = gump->m_prev != nullptr || gump->m_next != nullptr || first == gump;
+    if (!linked)
+        return;
+    if (gump->m_prev != nullptr)
+        gump->m_prev->m_next = gump->m_next;
+    else if (first == gump)
+        first = gump->m_next;
+    if (gump->m_next != nullptr)
+        gump->m_next->m_prev = gump->m_prev;
+    else if (last == gump)
+        last = gump->m_prev;
+    gump->m_next = gump->m_prev = nullptr;
+}
+
+void MoveToFrontOfList(Gump* gump)
+{
+    Gump* first = gump->m_parent != nullptr ? gump->m_parent->m_firstChild : g_head;
+    if (first == gump || (gump->m_prev == nullptr && gump->m_next == nullptr))
+        return;
+    Gump* parent = gump->m_parent;
+    UnlinkGump(gump);
+    AttachGump(gump, parent, 1);
+}
+
+// --- Roles
+
+Gump* GetKeyboardFocusGump() { return IsValidObject(FocusGump) ? FocusGump : nullptr; }
+void SetKeyboardFocusGump(Gump* gump) { SetFocusGump(gump); }
+
+void SetFocusGump(Gump* gump)
+{
+    if (FocusGump == gump)
+        return;
+    ReleaseFocus();
+    FocusGump = gump;
+}
+
+void ReleaseFocus()
+{
+    Gump* released = FocusGump;
+    if (released == nullptr)
+        return;
+    FocusGump = nullptr;
+    if (TeardownInProgress != 0 || !IsValidObject(released))
+        return;
+    // The text entries show their unfocused field art again; the windows that edit in place
+    // commit through their own classes when those are built.
+    if ((released->IsInputControlGump() || released->IsUnicodeInputControl()) && released->m_artId == 2444)
+        released->m_artId = 2443;
+}
+
+void SetModalGump(Gump* gump)
+{
+    if (ModalGump != nullptr && ModalGump != gump && IsValidObject(ModalGump))
+        g_modalHistory.push_back(ModalGump);
+    ModalGump = gump;
+}
+
+void ReleaseModalGump(Gump* gump)
+{
+    std::erase(g_modalHistory, gump);
+    if (ModalGump != gump)
+        return;
+    ModalGump = nullptr;
+    while (!g_modalHistory.empty()) {
+        Gump* older = g_modalHistory.back();
+        g_modalHistory.pop_back();
+        if (IsValidObject(older)) {
+            ModalGump = older;
+            break;
+        }
+    }
+}
+
+// --- Finding
+
+Gump* FindGumpAt(int32_t x, int32_t y, Gump* exclude, int32_t barkFilter)
+{
+    if (ModalGump != nullptr) {
+        if (!IsValidObject(ModalGump))
+            return nullptr;
+        int32_t lx = x, ly = y;
+        ScreenToGump(ModalGump, lx, ly);
+        if (!ModalGump->HitTest(lx, ly))
+            return nullptr;
+        return ModalGump->FindChildAt(lx, ly, exclude);
+    }
+    for (Gump* g = g_head; g != nullptr && IsValidObject(g); g = g->m_next) {
+        if (g == exclude || g->m_visible == 0)
+            continue;
+        int32_t lx = x, ly = y;
+        ScreenToGump(g, lx, ly);
+        if (!g->HitTest(lx, ly))
+            continue;
+        if (!g->IsBarkGump() || barkFilter == 0 || IsHighlightableBark(g))
+            return g->FindChildAt(lx, ly, exclude);
+    }
+    return nullptr;
+}
+
+Gump* FindGumpForObject(const WorldObject* object, bool wantPaperdoll, bool wantShop, Gump* list, bool wantStatus)
+{
+    if (object == nullptr)
+        return nullptr;
+    bool anyWant = wantPaperdoll || wantShop || wantStatus;
+    for (Gump* g = list; g != nullptr && IsValidObject(g); g = g->m_next) {
+        if (g->m_owner == object) {
+            if (g->IsCourseGump() || g->IsStackGump())
+                return g;
+            if (object->IsContainer() && !object->IsMobile() && !anyWant && g->IsContainerGump())
+                return g;
+            if (object->IsMobile()) {
+                if ((wantPaperdoll && g->IsPaperdollGump()) || (wantShop && g->IsShopGump()) ||
+                    (wantStatus && g->IsStatusGump()))
+                    return g;
+                if (!anyWant && !g->IsPaperdollGump() && !g->IsShopGump() && !g->IsStatusGump())
+                    return g;
+            }
+        } else if (g->m_owner == nullptr && object->IsMobile() && g->IsStatusGump() &&
+                   g->m_ownerSerial == static_cast<const Item*>(object)->Serial()) {
+            return g;
+        }
+        if (Gump* found = FindGumpForObject(object, wantPaperdoll, wantShop, g->m_firstChild, false))
+            return found;
+    }
+    return nullptr;
+}
+
+Gump* FindGumpHoldingObject(const WorldObject* object)
+{
+    if (object == nullptr || !IsValidObject(object) || !object->IsItem())
+        return nullptr;
+    const WorldObject* holder = static_cast<const Item*>(object)->m_parent;
+    if (holder == nullptr || !IsValidObject(holder))
+        return nullptr;
+    for (Gump* g = g_head; g != nullptr && IsValidObject(g); g = g->m_next) {
+        if (g->m_owner != holder)
+            continue;
+        if (holder->IsMobile() ? g->IsPaperdollGump() : g->IsContainerGump())
+            return g;
+    }
+    return nullptr;
+}
+
+// --- Opening, placing, moving
+
+void ClampGumpToScreen(Gump* gump)
+{
+    if (gump == nullptr || !IsValidObject(gump))
+        return;
+    int32_t w = 0, h = 0;
+    if (gump->IsOptionsGump() || gump->IsPartyGump()) {
+        w = 500, h = 400;
+    } else if (gump->IsHueGump()) {
+        w = 290, h = 170;
+    } else if (gump->IsChatWindowGump()) {
+        w = 300, h = 200;
+    } else if (gump->IsContextHelpGump()) {
+        w = 400, h = 300;
+    } else if (gump->IsNewItemPropGump() || gump->m_artId < 0 || GetGumpSize(gump->m_artId, &w, &h) == 0) {
+        // A gump without art (or whose art is missing) is kept on screen by its own size.
+        w = gump->m_width, h = gump->m_height;
+    }
+    int32_t sw = ScreenWidthNow(), sh = ScreenHeightNow();
+    if (gump->m_x < 0)
+        gump->m_x = 0;
+    else if (gump->m_x + w > sw)
+        gump->m_x = sw - w;
+    if (gump->m_y < 0)
+        gump->m_y = 0;
+    else if (gump->m_y + h > sh)
+        gump->m_y = sh - h;
+}
+
+void PlaceGumpBesideGameArea(Gump* gump)
+{
+    if (gump == nullptr)
+        return;
+    int32_t w = 0, h = 0;
+    GetGumpSize(gump->m_artId, &w, &h);
+    int32_t gw = GetGameAreaWidth(), gh = GetGameAreaHeight();
+    if (gw + 5 - w / 2 - gump->m_x > gh + 5 - h / 2 - gump->m_y)
+        gump->m_y = gh + 5;
+    else
+        gump->m_x = gw + 5;
+    ClampGumpToScreen(gump);
+}
+
+void MoveGumpBy(Gump* gump, int32_t dx, int32_t dy, int32_t isRoot, ScreenRect* rect, int32_t keepOnScreen)
+{
+    if (gump == nullptr || !IsValidObject(gump))
+        return;
+    int32_t w = gump->m_minimised != 0 ? gump->m_minimisedWidth : gump->m_width;
+    int32_t h = gump->m_minimised != 0 ? gump->m_minimisedHeight : gump->m_height;
+    int32_t sx = 0, sy = 0;
+    GumpToScreen(gump, sx, sy);
+    ScreenRect old{sx, sy, sx + w, sy + h};
+    if (isRoot == 0) {
+        UnionRect(rect, &old);
+        return;
+    }
+    ScreenRect local = old;
+    gump->m_x += dx;
+    gump->m_y += dy;
+    if (keepOnScreen != 0) {
+        // At least 50 pixels (or the whole gump when smaller) stay on the screen.
+        int32_t sw = ScreenWidthNow(), sh = ScreenHeightNow();
+        int32_t m = std::min(gump->m_width, 50), n = std::min(gump->m_height, 50);
+        gump->m_x = std::max(std::min(gump->m_x, sw - m), m - gump->m_width);
+        gump->m_y = std::max(std::min(gump->m_y, sh - n), n - gump->m_height);
+    }
+    for (Gump* child = gump->m_firstChild; child != nullptr && IsValidObject(child); child = child->m_next)
+        MoveGumpBy(child, 0, 0, 0, &local, 0);
+    sx = sy = 0;
+    GumpToScreen(gump, sx, sy);
+    ScreenRect now{sx, sy, sx + w, sy + h};
+    UnionRect(&local, &now);
+    // Repaints stay on the real screen, right and bottom exclusive.
+    local.left = std::clamp(local.left, 0, ScreenWidthNow());
+    local.right = std::clamp(local.right, 0, ScreenWidthNow());
+    local.top = std::clamp(local.top, 0, ScreenHeightNow());
+    local.bottom = std::clamp(local.bottom, 0, ScreenHeightNow());
+    if (rect != nullptr)
+        *rect = local;
+}
+
+void MoveGumpTo(Gump* gump, int32_t x, int32_t y, int32_t isRoot, ScreenRect* rect, int32_t keepOnScreen)
+{
+    if (gump != nullptr)
+        MoveGumpBy(gump, x - gump->m_x, y - gump->m_y, isRoot, rect, keepOnScreen);
+}
+
+Gump* OpenGump(WorldObject* owner, int32_t kind, Gump* parent, bool asContainer, bool wantStatus)
+{
+    if (owner != nullptr) {
+        if (Gump* open = FindGumpForObject(owner, kind == 10, kind == 48, g_head, wantStatus)) {
+            open->BringToFront(0);
+            if (open->m_minimised != 0) {
+                open->m_minimised = 0;
+                open->m_x = open->m_restoredX;
+                open->m_y = open->m_restoredY;
+            }
+            ClampGumpToScreen(open);
+            return open;
+        }
+    }
+    int32_t w = 0, h = 0;
+    GetGumpSize(kind, &w, &h);
+    int32_t sw = ScreenWidthNow(), sh = ScreenHeightNow();
+    Gump* created = nullptr;
+    switch (kind) {
+    case 7: case 8: case 10: case 48: case 49: case 5010: case 5011: case 11010:
+        // The journal, status, paperdoll, shop, stack, radar and ability-book windows.
+        return nullptr;
+    case 5000:
+        if (GetGumpSize(5000, nullptr, nullptr) == 0 || GetGumpSize(5001, nullptr, nullptr) == 0)
+            platform::GetBackend().ShowMessageBox("Missing ClientCfg GUMP art!", "Error",
+                                                  platform::MessageBoxIcon::Error);
+        return nullptr; // the options window
+    default:
+        break;
+    }
+    int32_t x = sw - w, y = 0;
+    if (asContainer) {
+        if (GetBoolOption(u"OffsetGumps")) {
+            CascadeX += 16;
+            CascadeY += 16;
+            if (CascadeX + w >= sw - 16)
+                CascadeX = 16;
+            if (CascadeY + h >= sh - 16)
+                CascadeY = 16;
+            x = CascadeX;
+            y = CascadeY;
+        } else {
+            x = sw - w - 10;
+            y = 10;
+        }
+    }
+    created = new Gump(x, y, parent, owner, 1, w, h);
+    created->m_artId = kind;
+    // The plain gump shows its art as its image.
+    DecodedArt art = GetDecodedGumpArt(kind);
+    if (uint16_t* block = created->EnsureImageBlock(0, w, h); block != nullptr && art.pixels != nullptr)
+        CopyPixelRows(art.height, art.width, GumpBlockPixels(block), art.pixels, created->m_stride, art.width);
+    AttachGump(created, parent, 1);
+    return created;
+}
+
+// --- Per tick
+
+void ExpireTimedGumps()
+{
+    // Barks and other timed texts expire through their own classes once those exist.
+}
+
+void UpdateGumps()
+{
+    ExpireTimedGumps();
+    Gump* saved = SavedNextUpdateGump;
+    for (Gump* g = g_head; g != nullptr && IsValidObject(g);) {
+        SavedNextUpdateGump = g->m_next;
+        g->Update();
+        g = SavedNextUpdateGump;
+    }
+    SavedNextUpdateGump = saved;
+    platform::Backend& backend = platform::GetBackend();
+    if (AreNameBarsShown() && (!backend.IsKeyDown(platform::vk::Control) || !backend.IsKeyDown(platform::vk::Shift)))
+        ShowAllNameBars(false);
+}
+
+// --- Closing
+
+void CloseMissileGumps()
+{
+    DeleteTopLevelWhere([](Gump* g) { return g->IsMissileGump(); });
+}
+
+void CloseAllClosableGumps()
+{
+    DeleteTopLevelWhere([](Gump* g) { return g->IsClosable(); });
+}
+
+void CloseGumpsOnDeath()
+{
+    DeleteTopLevelWhere([](Gump* g) {
+        return g->IsClosable() && !g->IsTextGump() && !g->IsSkillGump() && !g->IsRadarGump() &&
+               !g->IsPaperdollGump() && !g->IsNewItemPropGump() && !g->IsPartyGump();
+    });
+}
+
+void CloseGumpsForHouseDesign()
+{
+    DeleteTopLevelWhere([](Gump* g) {
+        return g->IsClosable() &&
+               (g->IsContainerGump() || g->IsBookGump() || g->IsShopGump() || g->IsBillGump() ||
+                g->IsPaperdollGump() || g->IsSkillGump() || g->IsStatusGump() || g->IsTradeGump() ||
+                g->IsGenericGump());
+    });
+}
+
+void CloseGumpsExceptPersistent()
+{
+    DeleteTopLevelWhere([](Gump* g) {
+        return !g->IsMapGump() && !g->IsDebugTextGump() && !g->IsGameAreaEdgeGump() && !g->IsPointerGump();
+    });
+}
+
+// --- Texts and clicks
+
+void ResetGumpTextTables()
+{
+    g_textTablesFetched = false;
+    for (TextTable& t : g_textTables)
+        t.table = nullptr;
+}
+
+const WString* GetGumpText(int32_t id)
+{
+    if (id < 0)
+        return nullptr;
+    if (!g_textTablesFetched) {
+        g_textTablesFetched = true;
+        const char* language = GetLanguageCode();
+        for (TextTable& t : g_textTables)
+            t.table = GetStringTable(t.name, language != nullptr ? language : "", t.name, false, false, false);
+    }
+    for (const TextTable& t : g_textTables) {
+        if (id < t.first || id >= t.last)
+            continue;
+        if (t.table != nullptr && id - t.first < t.table->GetCount())
+            return t.table->GetString(id - t.first);
+        return nullptr;
+    }
+    static WString localized;
+    GetLocalizedString(localized, id, true);
+    return localized.IsEmpty() ? nullptr : &localized;
+}
+
+void ClickObject(WorldObject* object)
+{
+    if (object == nullptr || !IsValidObject(object) || !object->IsServerObject())
+        return;
+    // The property-list display of newer servers is the tooltips' business; every click still
+    // names the object to the server.
+    SendPacket(BuildSingleClick(static_cast<Item*>(object)->Serial()));
+}

@@ -43,13 +43,18 @@ bool LoadAnimDataFromFile(const std::string& path)
 {
     auto bytes = ReadWholeFile(path, 2 * kAnimDataGroupSize * (kAnimDataEntries / 8));
     if (!bytes) {
-        LoadAnimDataFromBytes(nullptr, 0);
+        // No file: an empty table, so no item animates.
+        (void)LoadAnimDataFromBytes(nullptr, 0);
         return false;
     }
     return LoadAnimDataFromBytes(bytes->data(), bytes->size());
 }
 
-void LoadAnimData() { LoadAnimDataFromFile(FindDataFile("animdata.mul").string()); }
+void LoadAnimData()
+{
+    // A missing file is no error: items keep their first frame.
+    (void)LoadAnimDataFromFile(FindDataFile("animdata.mul").string());
+}
 
 void FreeAnimData() { g_anim.reset(); }
 

@@ -25,10 +25,10 @@ struct ItemAnimEntry {
 
 // Reads "animdata.mul" as a data file (core/DataFiles.h) (defaults when missing).
 void LoadAnimData();
-bool LoadAnimDataFromFile(const std::string& path);
+[[nodiscard]] bool LoadAnimDataFromFile(const std::string& path);
 // Fills the table from a file image; false when the bytes end before the last entry (the
 // entries that were complete are kept, the rest keep the defaults).
-bool LoadAnimDataFromBytes(const uint8_t* data, size_t size);
+[[nodiscard]] bool LoadAnimDataFromBytes(const uint8_t* data, size_t size);
 void FreeAnimData();
 
 // The entry of an item graphic, or null outside the table or before loading.

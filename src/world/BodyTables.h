@@ -41,7 +41,7 @@ public:
 
 // Reads "mobtypes.txt" as a data file (core/DataFiles.h); false when it is missing.
 bool LoadMobTypes();
-bool LoadMobTypesFromFile(const std::string& path);
+[[nodiscard]] bool LoadMobTypesFromFile(const std::string& path);
 // Parses the text of the file into the table (lines the format rejects are skipped).
 void LoadMobTypesFromText(std::string_view text);
 void FreeMobTypes();
@@ -49,7 +49,7 @@ void FreeMobTypes();
 inline constexpr int32_t kBodyConversionBodies = 16384;
 // Reads "bodyconv.def"; false when it is missing.
 bool LoadBodyConversion();
-bool LoadBodyConversionFromFile(const std::string& path);
+[[nodiscard]] bool LoadBodyConversionFromFile(const std::string& path);
 void LoadBodyConversionFromText(std::string_view text);
 void FreeBodyConversion();
 // Replacement body `which` (0..2) of a body, or -1 when none (also for bad arguments).

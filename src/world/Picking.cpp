@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Options.h"
+#include "core/Placeholder.h"
 #include "graphics/ArtImages.h"
 #include "graphics/TransparencyCircle.h"
 #include "house/HouseCustomization.h"
@@ -56,7 +57,7 @@ bool HitTestMobileFrame(const StaticObject* object, int32_t x, int32_t y)
 WorldObject* PickObjectAt(int32_t x, int32_t y, bool ignoreLand)
 {
     int32_t wx = x + ViewOffset.x, wy = y + ViewOffset.y;
-    bool circle = GetBoolOption(u"UseCircleTrans") && !IsPlayerInDesignHouse();
+    bool circle = GetOption(BoolOpt::UseCircleTrans) && !IsPlayerInDesignHouse();
     for (int32_t i = kDrawOrderLength - 1; i >= 0; --i) {
         WorldObject* tail = GetCellHead(DrawOrderCell(i));
         while (tail && tail->m_cellNext)
@@ -103,4 +104,22 @@ WorldObject* PickLandTileAt(int32_t x, int32_t y)
         }
     }
     return best;
+}
+
+WorldObject* PickValidObjectAt(int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("world-view gump");
+    return nullptr;
+}
+
+Gump* GetMapGump()
+{
+    VELMORA_PLACEHOLDER("world-view gump");
+    return nullptr;
+}
+
+void GetViewScroll(int32_t& x, int32_t& y)
+{
+    x = ViewScroll.x;
+    y = ViewScroll.y;
 }

@@ -464,7 +464,7 @@ void InvalidateEquipmentLights(const Mobile* mobile)
         if (item && (item->GetTileFlags() & kTileLightSource))
             InvalidateLightRect(item);
     }
-    if (mobile->IsPlayer() && GetBoolOption(u"UseCircleTrans"))
+    if (mobile->IsPlayer() && GetOption(BoolOpt::UseCircleTrans))
         InvalidateRect(GetTransparencyCircleRect());
 }
 

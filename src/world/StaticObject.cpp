@@ -140,7 +140,7 @@ void StaticObject::PlaceAt(uint32_t xy, int32_t z)
     uint32_t flags = GetTileFlags();
     if (flags & kTileSeasonal) {
         worldlists::SeasonalListAdd(this);
-        if ((CurrentSeason == 3 || CurrentSeason == 4) && !GetBoolOption(u"TreeCanopies") && !KeepsFoliage(m_graphic))
+        if ((CurrentSeason == 3 || CurrentSeason == 4) && !GetOption(BoolOpt::TreeCanopies) && !KeepsFoliage(m_graphic))
             RemoveFromCellGrid();
     }
     if (((flags & kTileLightSource) || IsLightGraphic(m_graphic)) && !m_inLightList)

@@ -104,7 +104,11 @@ bool LoadTiledataFromFile(const std::string& path)
     return LoadTiledataFromBytes(bytes->data(), bytes->size());
 }
 
-void LoadTiledata() { LoadTiledataFromFile(FindDataFile("tiledata.mul").string()); }
+void LoadTiledata()
+{
+    // A missing or short file leaves zero records where it has none.
+    (void)LoadTiledataFromFile(FindDataFile("tiledata.mul").string());
+}
 
 const TiledataLandRecord& GetLandTiledata(int32_t graphic)
 {

@@ -57,8 +57,8 @@ bool TiledataTablesExist();
 
 // Parses a whole "tiledata.mul" image. Returns false when the bytes end before the last
 // record; the records that were complete are kept.
-bool LoadTiledataFromBytes(const uint8_t* data, size_t size);
-bool LoadTiledataFromFile(const std::string& path);
+[[nodiscard]] bool LoadTiledataFromBytes(const uint8_t* data, size_t size);
+[[nodiscard]] bool LoadTiledataFromFile(const std::string& path);
 // Reads "tiledata.mul" as a data file (core/DataFiles.h); a missing file leaves the tables as they are.
 void LoadTiledata();
 

@@ -18,8 +18,8 @@ scene::DrawSettings scene::Drawing;
 void scene::RefreshDrawSettings()
 {
     const ConfigSettings& config = GetConfigSettings();
-    Drawing.useCircleTrans = GetBoolOption(u"UseCircleTrans");
-    Drawing.colorOutOfRange = GetBoolOption(u"ColorOutOfRange");
+    Drawing.useCircleTrans = GetOption(BoolOpt::UseCircleTrans);
+    Drawing.colorOutOfRange = GetOption(BoolOpt::ColorOutOfRange);
     Drawing.censorFlesh = config.censorFlesh != 0;
     Drawing.censorBlood = config.censorBlood != 0;
     Drawing.omitBlood = config.omitBlood != 0;
@@ -82,7 +82,7 @@ void RepaintDirtyRects()
     // FIXME: while the placement preview is active it should first move to the land tile under
     // the cursor; that needs the world-view gump's cursor lookup.
     if (BackBuffer.pixels != nullptr) {
-        g_coloredLighting = GetBoolOption(u"ColoredLighting");
+        g_coloredLighting = GetOption(BoolOpt::ColoredLighting);
         view::ForEachDirtyRect(RepaintOne);
     }
     BackBuffer.viewDrawn = false;

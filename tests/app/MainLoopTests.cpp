@@ -73,6 +73,31 @@ TEST(MainLoop, FrameLimitEndsTheLoopNormallyAfterThatManyDrawnFrames)
     EXPECT_EQ(drawn, 4);
 }
 
+TEST(MainLoop, AnIdleLoopSleepsUntilTheNextFrameIsDueInsteadOfWakingEveryMillisecond)
+{
+    ClientHarness client;
+    int drawn = 0;
+    SetGameTickForTesting([&drawn](bool noDraw) { drawn += noDraw ? 0 : 1; });
+    // The clock moves only by the time the loop asks to wait: every wake-up is counted.
+    std::vector<uint32_t> waits;
+    client.Backend().SetWaitHook([&](uint32_t ms) {
+        waits.push_back(ms);
+        client.now += ms;
+    });
+    SetPacingReference(client.now);
+    EXPECT_EQ(RunMainLoop(20), 0u);
+    EXPECT_EQ(drawn, 20);
+    EXPECT_EQ(waits, std::vector<uint32_t>(20, 50u)) << "one wait per frame, for the whole interval";
+
+    // Part of the interval gone: the wait is for the rest of it; a queued message ends it at once.
+    waits.clear();
+    client.now = GetPacingReference() + 30;
+    EXPECT_EQ(IdleWaitMs(), 20u);
+    client.Backend().PostMessage({platform::MessageType::Paint});
+    client.Backend().WaitForMessages(IdleWaitMs());
+    EXPECT_TRUE(waits.empty());
+}
+
 TEST(MainLoop, TerminationSignalBecomesAQuitMessage)
 {
     ClientHarness client;

@@ -1,6 +1,7 @@
 #include "fixtures/ClientTestHarness.h"
 
 #include "core/Config.h"
+#include "core/ProgramState.h"
 #include "app/MainWindow.h"
 #include "core/Options.h"
 #include "app/WindowProc.h"
@@ -263,10 +264,15 @@ TEST(WindowProc, PasteIsLimitedByWhereTheTextGoes)
 TEST(WindowProc, StandardCursorKinds)
 {
     ClientHarness client;
+    // Before the world is entered every cursor is the standard one.
+    SetStandardCursor(5);
+    EXPECT_EQ(GetCursorKind(), 17);
+    SetInWorld(true);
     for (auto [argument, kind] : {std::pair{5, 0}, {9, 17}, {35, 0}, {1, 0}, {39, 17}}) {
         SetStandardCursor(argument);
         EXPECT_EQ(GetCursorKind(), kind) << argument;
     }
+    SetInWorld(false);
 }
 
 TEST(MouseTimer, FollowsTheCursorAndStopsCleanly)

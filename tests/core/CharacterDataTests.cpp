@@ -1,5 +1,6 @@
 #include "core/CharacterData.h"
 #include "core/Config.h"
+#include "core/ProgramState.h"
 #include "world/Mobile.h"
 #include "fixtures/ConfigWriters.h"
 #include "net/GameConnection.h"
@@ -143,6 +144,7 @@ TEST_F(CharacterDataTest, CommandTargetsSendTheRightTextCommand)
         {"kill", 2, 8, &mobile, 47, "8 4660"},
         {"kill", 2, 0, &ground, 0, ""},
     };
+    SetInWorld(true); // the targeting cursor shows only in the world
     for (const Case& c : cases) {
         sent.clear();
         BeginCommandTarget(c.name, c.kind, c.value);
@@ -162,6 +164,7 @@ TEST_F(CharacterDataTest, CommandTargetsSendTheRightTextCommand)
         ASSERT_EQ(sent.size(), 1u) << c.name;
         EXPECT_EQ(TextCommand(sent[0]), std::make_pair(c.type, std::string(c.text)));
     }
+    SetInWorld(false);
 }
 
 TEST_F(CharacterDataTest, FigurinesExistOnlyForKnownBodies)

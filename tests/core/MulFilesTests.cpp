@@ -236,10 +236,11 @@ TEST_F(MulFilesTest, DifferenceListsReplaceBaseBlocksUpToTheServersLimit)
     EXPECT_EQ(FindStaticsDiff(41, 0), 1);
     EXPECT_EQ(FindStaticsDiff(42, 0), -1); // the statics difference index has 2 entries
 
+    // Block 5 was the last one asked: the reloaded list answers, not the answer from before.
     SetDiffListLimits(0, 2, 0);
     LoadDiffLists();
-    EXPECT_EQ(FindMapDiff(9, 0), 1);
     EXPECT_EQ(FindMapDiff(5, 0), 0); // the second listing of block 5 is past the limit
+    EXPECT_EQ(FindMapDiff(9, 0), 1);
     EXPECT_EQ(FindStaticsDiff(40, 0), -1);
 }
 

@@ -3,9 +3,14 @@
 #include "login/LoginFlow.h"
 #include "core/OptionWriters.h"
 #include "core/Options.h"
+#include "core/NameValidation.h"
+#include "core/PasswordStore.h"
 #include "fixtures/ConfigWriters.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -183,6 +188,33 @@ TEST_F(OptionsTest, AccountPasswordLinesSurviveOnlyInTheMainFileWhileRemembered)
     SetAccountPasswordRemembered(false);
     SaveConfig();
     EXPECT_EQ(sandbox.Read("qv.cfg").substr(0, 12), "AcctID=bob\r\n");
+}
+
+TEST_F(OptionsTest, ASaveWritesPasswordsLeftInClearOrRotatedTextBackProtected)
+{
+    // An older client stored the filter password rotated; a save used to copy the line as it was.
+    std::string rotated = "kids-safe";
+    RotateText13(rotated.data());
+    sandbox.Dir().WriteFile("qv.cfg", ConfigText({"FilterPassword=" + rotated, "Password=" + rotated, "AcctID=bob"}));
+    SaveConfig();
+    std::string saved = sandbox.Read("qv.cfg");
+    EXPECT_EQ(saved.find(rotated), std::string::npos) << saved;
+    EXPECT_NE(saved.find("AcctID=bob\r\n"), std::string::npos);
+    std::map<std::string, std::string> values;
+    std::istringstream lines(saved);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (size_t eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    for (const char* key : {"FilterPassword", "Password"}) {
+        EXPECT_TRUE(IsProtectedSecret(values[key])) << key << "=" << values[key];
+        EXPECT_EQ(UnprotectSecret(values[key]), "kids-safe") << key;
+    }
+    // Already protected lines are kept byte for byte.
+    SaveConfig();
+    EXPECT_EQ(sandbox.Read("qv.cfg"), saved);
 }
 
 TEST_F(OptionsTest, WritersCreateNoFileThatDoesNotExist)

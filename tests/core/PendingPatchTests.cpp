@@ -174,6 +174,23 @@ TEST_F(PendingPatchTest, StarterThatSurvivesTerminationOrNoStarterPathFailsTheWa
     EXPECT_FALSE(WaitForStarterExit(noPath));
 }
 
+using PendingPatchDeathTest = PendingPatchTest;
+
+TEST_F(PendingPatchDeathTest, LeftoverCommandFileWithoutAStarterFailsOnceThenTheClientStarts)
+{
+    // The death statement must run in a fork of this process, so that the folder it cleans is
+    // the one checked below.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    m_env.starterPath.reset();
+    Commands("changepatchnumber Base 12\r\n");
+    EXPECT_EXIT(Apply(), testing::ExitedWithCode(1), "fatal: A patch could not be finished");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "patpat.def"));
+    EXPECT_FALSE(Apply());
+    EXPECT_TRUE(m_env.started.empty());
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST(PendingPatchVerInfo, WritingThenReadingKeepsEveryField)
 {
     fixtures::TempDir dir;

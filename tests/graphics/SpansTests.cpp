@@ -1,3 +1,4 @@
+#include "core/Config.h"
 #include "core/Options.h"
 #include "fixtures/GraphicsWriters.h"
 #include "graphics/ColorTables.h"
@@ -163,6 +164,20 @@ TEST(Spans, StippleUnder565ConvertsOnlyThePixelsItWrote)
     DrawArtImage(SpanStipple, {art.data(), art.size()}, 0, 0);
     EXPECT_EQ(surface, (std::vector<uint16_t>{0x7FFF, 0xF800, 0x7FFF, 0xF800}));
     SetBoolOption(u"Use565$", false);
+    RefreshDrawingOptions();
+}
+
+// The drawing options once read the blood colour as an option row that does not exist, so the
+// configured "CensoredBloodColor" was replaced by black at every refresh.
+TEST(Spans, CensorBloodTakesTheConfiguredColourAtRefresh)
+{
+    GetConfigSettings().censoredBloodColor = 0x03E0;
+    RefreshDrawingOptions();
+    const uint16_t s[1] = {0x7C00};
+    uint16_t d[1] = {};
+    SpanCensorBlood(d, s, 1);
+    EXPECT_EQ(d[0], 0x03E0);
+    GetConfigSettings().censoredBloodColor = 0;
     RefreshDrawingOptions();
 }
 

@@ -10,8 +10,9 @@ set(FACE_world
     WorldObservers.h)
 set(FACE_net
     Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h Socket.h Targeting.h)
-set(FACE_ui Cursor.h Desktop.h Gump.h GumpManager.h Macros.h MouseInput.h SpeechLine.h)
-set(FACE_login LoginFlow.h)
+set(FACE_ui
+    Controls.h Cursor.h Desktop.h Dialogs.h Gump.h GumpManager.h Macros.h MouseInput.h NameBars.h SpeechLine.h)
+set(FACE_login FeatureMask.h LoginFlow.h)
 set(FACE_gumps/character CharacterGumps.h)
 set(FACE_gumps/interaction InteractionGumps.h)
 set(FACE_services Help.h ServiceSocket.h)

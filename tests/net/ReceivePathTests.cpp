@@ -170,6 +170,34 @@ TEST_P(PauseTest, HeldPacketsFollowTheResumeInOrderAndPausesReachNoHandler)
 INSTANTIATE_TEST_SUITE_P(Modes, PauseTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Game" : "Login"; });
 
+// A server flooding small valid packets: framing used to move the rest of the buffer down after
+// every packet, a cost that grew with the square of what was buffered. Each byte now moves at
+// most once per call, whatever the number of packets (pauses and resumes included).
+TEST_F(ReceivePathTest, ALoginModeFloodMovesEachBufferedByteAtMostOnce)
+{
+    Bytes flood;
+    size_t keepAlives = 0;
+    while (flood.size() + 64 < static_cast<size_t>(ClientSocket::kReceiveBufferSize)) {
+        for (int i = 0; i < 30; ++i, ++keepAlives)
+            flood.insert(flood.end(), kKeepAlive.begin(), kKeepAlive.end());
+        for (const Bytes& p : {Bytes{0x33, 0x01}, kKeepAlive, Bytes{0x33, 0x02}, Bytes{0x33, 0x00}}) {
+            flood.insert(flood.end(), p.begin(), p.end());
+            keepAlives += p == kKeepAlive ? 1 : 0;
+        }
+    }
+    flood.push_back(0x1C); // the start of a packet that has not arrived yet
+
+    Feed(flood);
+    EXPECT_EQ(g_handled.size(), keepAlives);
+    EXPECT_EQ(m_connection->ReceiveLength(), 1);
+    EXPECT_LE(m_connection->ReceiveBytesMoved(), flood.size());
+    EXPECT_EQ(m_connection->losses, 0);
+
+    Feed({0x00, 0x08, 'a', 'b', 'c', 'd', 0});
+    EXPECT_EQ(g_handled.back(), HostOrder(kSpeech));
+    EXPECT_EQ(m_connection->ReceiveLength(), 0);
+}
+
 TEST_F(ReceivePathTest, AResumeOutsideAPauseChangesNothing)
 {
     Feed({0x33, 0x00, 0x73, 0x00});

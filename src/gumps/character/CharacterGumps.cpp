@@ -9,6 +9,12 @@ void SetItemPropsMode(int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and obje
 void SetToolTipFont(int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void RefreshPlayerWarDisplays(bool) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void RebuildRadar() { VELMORA_PLACEHOLDER("radar"); }
+Gump* CreateTooltipGump(const WString&)
+{
+    VELMORA_PLACEHOLDER("tooltips and object properties");
+    return nullptr;
+}
+void HideItemProps() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 
 bool IsLayerHidden(int32_t, Item* const*)
 {

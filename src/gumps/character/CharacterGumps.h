@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+class Gump;
+class WString;
+
 // The spell tables behind the spellbooks (start-up).
 void BuildSpellTable();
 // The weapon-ability buttons follow the held weapon (76 ms step).
@@ -21,6 +24,12 @@ void SetToolTipFont(int32_t font);
 void RefreshPlayerWarDisplays(bool war);
 // The radar redraws (light level changed, a multi was built).
 void RebuildRadar();
+
+// The hover tooltip over a gump: a new top-level tooltip gump showing the text (attached by its
+// constructor), or null when none can be made.
+Gump* CreateTooltipGump(const WString& text);
+// Hides the item-properties display that hovering an object or a gump showed.
+void HideItemProps();
 
 class Item;
 // True when another worn item hides the layer (layers 13 and 19 under a robe on 22, hair under

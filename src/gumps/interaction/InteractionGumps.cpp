@@ -18,6 +18,17 @@ void StoreCapturedKey(Gump*, uint32_t, uint32_t) { VELMORA_PLACEHOLDER("options 
 void SyncScreenMode(bool) { VELMORA_PLACEHOLDER("game-area edge gumps"); }
 void RefreshGameAreaEdges() { VELMORA_PLACEHOLDER("game-area edge gumps"); }
 void SetSpeechLabel(uint16_t, uint16_t) { VELMORA_PLACEHOLDER("speech line label"); }
+bool IsPopupMenuOpen()
+{
+    VELMORA_PLACEHOLDER("popup menus");
+    return false;
+}
+bool PopupMenuHitTest(int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("popup menus");
+    return false;
+}
+void ClosePopupMenu() { VELMORA_PLACEHOLDER("popup menus"); }
 
 Gump* CreateBarkGump(WorldObject*, const char*, int32_t, int32_t, int32_t, int32_t)
 {

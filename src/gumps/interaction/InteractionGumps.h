@@ -30,6 +30,11 @@ void RefreshGameAreaEdges();
 // Gives the speech line's label its text again with the speech hue and font.
 void SetSpeechLabel(uint16_t hue, uint16_t font);
 
+// The popup (context) menu: whether one is open, whether a screen point lies on it, and closing it.
+bool IsPopupMenuOpen();
+bool PopupMenuHitTest(int32_t x, int32_t y);
+void ClosePopupMenu();
+
 class WorldObject;
 struct OverheadTextRecord;
 // Overhead texts over world objects (the object's list of text gumps, newest first). A text

@@ -118,7 +118,7 @@ bool DecodeBlockCoefficientsVlc(BlockDecoder& d, int32_t dc);
 
 // Reads one bit; when it is 1, reads one more bit (not used) and two 4-bit values into a and b
 // and answers true. Uses the least-significant-bit-first reader.
-bool ReadBlockFlags(BlockDecoder& d, int32_t& a, int32_t& b);
+[[nodiscard]] bool ReadBlockFlags(BlockDecoder& d, int32_t& a, int32_t& b);
 
 // --- Inverse DCT (Arai-Agui-Nakajima)
 //

@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -57,11 +58,32 @@ void HeadlessBackend::GetWindowPosition(int32_t& x, int32_t& y) const
     y = m_windowY;
 }
 
-bool HeadlessBackend::PeekMessage(Message& out) { return m_queue.Take(out); }
+bool HeadlessBackend::PeekMessage(Message& out)
+{
+    if (!m_queue.Take(out))
+        return false;
+    SetCurrentEventModifiers(out.modifiers);
+    return true;
+}
 
 void HeadlessBackend::PostMessage(const Message& message)
 {
-    m_queue.Post(message);
+    Message stamped = message;
+    if (stamped.modifiers == 0 && CarriesModifiers(stamped.type))
+        stamped.modifiers = static_cast<uint8_t>((IsKeyDown(vk::Shift) ? kModifierShift : 0) |
+                                                 (IsKeyDown(vk::Control) ? kModifierControl : 0) |
+                                                 (IsKeyDown(vk::Menu) ? kModifierAlt : 0));
+    m_queue.Post(stamped);
+}
+
+void HeadlessBackend::WaitForMessages(uint32_t timeoutMs)
+{
+    if (!m_queue.IsEmpty())
+        return;
+    if (m_waitHook)
+        m_waitHook(timeoutMs);
+    else
+        m_queue.WaitFor(timeoutMs);
 }
 
 bool HeadlessBackend::IsKeyDown(uint32_t virtualKey) const
@@ -90,6 +112,11 @@ void HeadlessBackend::SetCursorPosition(int32_t x, int32_t y)
 void HeadlessBackend::ShowMessageBox(std::string_view text, std::string_view caption, MessageBoxIcon icon)
 {
     m_boxes.push_back({std::string(text), std::string(caption), icon});
+    if (m_echoBoxes) {
+        // Nobody sees a box without a display: the terminal gets it instead.
+        std::fprintf(stderr, "%s\n", FormatMessageBoxLine(text, caption).c_str());
+        std::fflush(stderr);
+    }
 }
 
 void HeadlessBackend::RecordFrame(PresentedFrame frame)
@@ -118,19 +145,25 @@ void HeadlessBackend::PresentToWindow(const uint16_t* pixels, int32_t width, int
     m_lastRects.assign(rects, rects + count);
     for (int32_t i = 0; i < count; ++i) {
         const CopyRect& r = rects[i];
+        // The columns that lie inside both images, then one copy per row.
+        int32_t first = std::max({0, -r.srcX, -r.dstX});
+        int32_t last = std::min({r.width, width - r.srcX, windowWidth - r.dstX});
+        if (first >= last)
+            continue;
         for (int32_t row = 0; row < r.height; ++row) {
             int32_t sy = r.srcY + row, dy = r.dstY + row;
             if (sy < 0 || sy >= height || dy < 0 || dy >= windowHeight)
                 continue;
-            for (int32_t col = 0; col < r.width; ++col) {
-                int32_t sx = r.srcX + col, dx = r.dstX + col;
-                if (sx < 0 || sx >= width || dx < 0 || dx >= windowWidth)
-                    continue;
-                m_window.pixels[static_cast<size_t>(dy) * windowWidth + dx] = pixels[static_cast<size_t>(sy) * width + sx];
-            }
+            std::memcpy(&m_window.pixels[static_cast<size_t>(dy) * windowWidth + r.dstX + first],
+                        &pixels[static_cast<size_t>(sy) * width + r.srcX + first],
+                        static_cast<size_t>(last - first) * sizeof(uint16_t));
         }
     }
-    RecordFrame(m_window);
+    // Only a kept frame needs its own copy of the window image.
+    if (m_frameHistory == 0)
+        ++m_presentCount;
+    else
+        RecordFrame(m_window);
 }
 
 bool HeadlessBackend::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel)
@@ -138,6 +171,7 @@ bool HeadlessBackend::SetDisplayMode(int32_t width, int32_t height, int32_t bits
     if (m_failModes || bitsPerPixel != 16 || width <= 0 || height <= 0)
         return false;
     m_surfaces.SetMode(width, height);
+    m_fullScreen = true;
     return true;
 }
 
@@ -175,6 +209,10 @@ void HeadlessBackend::Flip()
 
 bool HeadlessBackend::RestoreSurface() { return m_surfaces.Restore(); }
 
-void HeadlessBackend::ReleaseFullScreen() { m_surfaces.Release(); }
+void HeadlessBackend::ReleaseFullScreen()
+{
+    m_surfaces.Release();
+    m_fullScreen = false;
+}
 
 } // namespace platform

@@ -38,11 +38,17 @@ public:
     void SetTitle(std::string_view utf8Title) override { m_title = std::string(utf8Title); }
     void SetClientSize(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void GetWindowPosition(int32_t& x, int32_t& y) const override;
-    void SetPopupStyle(bool popup) override { m_popup = popup; }
+    // As window systems do, a border change is ignored while the display is full screen.
+    void SetPopupStyle(bool popup) override
+    {
+        if (!m_fullScreen)
+            m_popup = popup;
+    }
     bool HasKeyboardFocus() const override { return m_hasWindow; }
 
     bool PeekMessage(Message& out) override;
     void PostMessage(const Message& message) override;
+    void WaitForMessages(uint32_t timeoutMs) override;
 
     bool IsKeyDown(uint32_t virtualKey) const override;
     void GetCursorClientPosition(int32_t& x, int32_t& y) const override;
@@ -66,7 +72,14 @@ public:
     bool RestoreSurface() override;
     void ReleaseFullScreen() override;
 
+    // Every message box is also printed on stderr (on by default: nobody sees a box without a
+    // display); a test may turn the copy off.
+    void SetEchoMessageBoxes(bool echo) { m_echoBoxes = echo; }
+
     // --- Test hooks
+    // Replaces the idle wait: the hook gets the milliseconds the caller would wait (a test moves
+    // its clock on by them). Without a hook the wait is real.
+    void SetWaitHook(std::function<void(uint32_t timeoutMs)> hook) { m_waitHook = std::move(hook); }
     void SetDesktop(DesktopInfo info) { m_desktop = info; }
     void SetKeyDown(uint32_t virtualKey, bool down);
     void SetCursorPosition(int32_t x, int32_t y);
@@ -89,6 +102,7 @@ public:
     const std::vector<CopyRect>& LastCopyRects() const { return m_lastRects; }
     const std::string& Title() const { return m_title; }
     bool IsPopup() const { return m_popup; }
+    bool IsFullScreen() const { return m_fullScreen; }
     bool IsCursorShown() const { return m_cursorShown; }
     bool IsMouseCaptured() const { return m_captured; }
     int32_t ClientWidth() const { return m_clientWidth; }
@@ -114,6 +128,8 @@ private:
     DesktopInfo m_desktop{1024, 768, 32};
     std::optional<std::u16string> m_clipboard;
     std::vector<RecordedMessageBox> m_boxes;
+    bool m_echoBoxes = true;
+    std::function<void(uint32_t)> m_waitHook;
 
     PresentedFrame m_window;        // the window image the copies land in
     std::vector<CopyRect> m_lastRects;
@@ -124,6 +140,7 @@ private:
 
     // Full screen
     bool m_failModes = false, m_failPrimary = false, m_surface565 = false;
+    bool m_fullScreen = false;
     SurfaceEmulation m_surfaces;
 };
 

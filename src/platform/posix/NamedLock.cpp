@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -25,7 +26,10 @@ std::string RuntimeDirectory()
         return own;
     if (const char* xdg = getenv("XDG_RUNTIME_DIR"); xdg != nullptr && xdg[0] == '/')
         return std::string(xdg) + "/velmora";
-    return "/tmp/velmora-" + std::to_string(getuid());
+    // Without a runtime folder the locks live in the user's own folder: a fixed name in a shared
+    // folder such as /tmp could be made first by another local user and would stop the client.
+    std::string own = UserConfigDirectory();
+    return own.empty() ? std::string() : own + "/run";
 }
 
 // Names are fixed texts of the program; anything but letters and digits is dropped so that a
@@ -39,14 +43,28 @@ std::string LockPath(std::string_view name)
     return RuntimeDirectory() + "/" + clean + ".lock";
 }
 
-bool EnsureRuntimeDirectory()
+std::string Failure(const std::string& what, const std::string& path, int err)
+{
+    return what + " \"" + path + "\": " + std::strerror(err);
+}
+
+// Makes the runtime folder (the user's alone); the reason when it cannot be used.
+std::string EnsureRuntimeDirectory()
 {
     std::string dir = RuntimeDirectory();
-    if (mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) {
-        struct stat st{};
-        return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
-    }
-    return false;
+    if (dir.empty())
+        return "no folder for the lock files: neither XDG_RUNTIME_DIR nor HOME is set";
+    CreateParentFolders(dir);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return Failure("cannot create the lock folder", dir, errno);
+    struct stat st{};
+    if (lstat(dir.c_str(), &st) != 0)
+        return Failure("cannot use the lock folder", dir, errno);
+    if (!S_ISDIR(st.st_mode))
+        return "the lock folder \"" + dir + "\" is not a folder";
+    if (st.st_uid != getuid())
+        return "the lock folder \"" + dir + "\" belongs to another user";
+    return {};
 }
 
 } // namespace
@@ -58,15 +76,22 @@ NamedLock::~NamedLock() { Close(); }
 NamedLockResult NamedLock::Create(std::string_view name)
 {
     Close();
-    if (!EnsureRuntimeDirectory())
+    m_failure = EnsureRuntimeDirectory();
+    if (!m_failure.empty())
         return NamedLockResult::Failed;
-    int fd = open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    std::string path = LockPath(name);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        m_failure = Failure("cannot open the lock file", path, errno);
         return NamedLockResult::Failed;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         close(fd);
-        return err == EWOULDBLOCK ? NamedLockResult::AlreadyExists : NamedLockResult::Failed;
+        if (err == EWOULDBLOCK)
+            return NamedLockResult::AlreadyExists;
+        m_failure = Failure("cannot lock", path, err);
+        return NamedLockResult::Failed;
     }
     m_fd = fd;
     return NamedLockResult::Created;
@@ -82,6 +107,8 @@ void NamedLock::Close()
 
 bool NamedLock::IsHeldElsewhere(std::string_view name)
 {
+    if (RuntimeDirectory().empty())
+        return false;
     int fd = open(LockPath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;

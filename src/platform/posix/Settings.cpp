@@ -16,6 +16,8 @@ using Store = std::map<std::string, std::map<std::string, std::string>>;
 
 std::mutex g_settingsMutex;
 Store g_overrides;
+// Named by the command line before anything else runs; read on the main thread.
+std::string g_userFolderOverride;
 
 std::string Lower(std::string_view text)
 {
@@ -39,6 +41,10 @@ std::string SettingsFile()
 Store Load(const std::string& path)
 {
     Store store;
+    // Anything but a regular file (a FIFO would block the read for ever) holds no settings.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return store;
     std::ifstream in(path);
     std::string line, section;
     while (std::getline(in, line)) {
@@ -60,12 +66,20 @@ Store Load(const std::string& path)
 
 std::string UserConfigDirectory()
 {
+    if (!g_userFolderOverride.empty())
+        return g_userFolderOverride;
+    if (const char* own = getenv("VELMORA_USER_DIR"); own != nullptr && own[0] == '/')
+        return own;
     if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
         return std::string(xdg) + "/velmora";
     if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/')
         return std::string(home) + "/.config/velmora";
     return {};
 }
+
+void SetUserConfigDirectory(std::string path) { g_userFolderOverride = std::move(path); }
+
+std::string SettingsFilePath() { return SettingsFile(); }
 
 void CreateParentFolders(const std::string& path)
 {
@@ -101,20 +115,25 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
     Store store = Load(path);
     store[Lower(key)][Lower(name)] = std::string(value);
     CreateParentFolders(path);
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& [section, values] : store) {
-            out << '[' << section << "]\n";
-            for (const auto& [n, v] : values)
-                out << n << '=' << v << '\n';
-        }
-        if (!out.flush())
-            return false;
+    std::string text;
+    for (const auto& [section, values] : store) {
+        text += '[' + section + "]\n";
+        for (const auto& [n, v] : values)
+            text += n + '=' + v + '\n';
     }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    // The temporary name has the shape of the configuration writer's, so that a start after a
+    // crash finds and removes it the same way.
+    std::string temp = path + ".tmpXXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 void SetSettingOverride(std::string_view key, std::string_view name, std::string_view value)

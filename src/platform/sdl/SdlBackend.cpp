@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include "platform/MessageQueue.h"
+#include "platform/PresentFilter.h"
 #include "platform/SurfaceEmulation.h"
 
 #include <SDL.h>
@@ -130,6 +131,9 @@ public:
 
     void SetPopupStyle(bool popup) override
     {
+        // SDL ignores a border change while the window is full screen; the wanted style is kept
+        // and applied again once full screen is left.
+        m_popup = popup;
         if (m_window != nullptr)
             SDL_SetWindowBordered(m_window, popup ? SDL_FALSE : SDL_TRUE);
     }
@@ -139,12 +143,33 @@ public:
     bool PeekMessage(Message& out) override
     {
         PumpEvents();
-        return m_queue.Take(out);
+        if (!m_queue.Take(out))
+            return false;
+        SetCurrentEventModifiers(out.modifiers);
+        return true;
+    }
+
+    void WaitForMessages(uint32_t timeoutMs) override
+    {
+        if (!m_queue.IsEmpty())
+            return;
+        if (m_window == nullptr) {
+            m_queue.WaitFor(timeoutMs);
+            return;
+        }
+        // Window events wake the wait; a message posted from another thread waits for the
+        // timeout, which is at most one frame.
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 1000)));
     }
 
     void PostMessage(const Message& message) override
     {
-        m_queue.Post(message);
+        Message stamped = message;
+        if (stamped.modifiers == 0 && CarriesModifiers(stamped.type))
+            stamped.modifiers = static_cast<uint8_t>((IsKeyDown(vk::Shift) ? kModifierShift : 0) |
+                                                     (IsKeyDown(vk::Control) ? kModifierControl : 0) |
+                                                     (IsKeyDown(vk::Menu) ? kModifierAlt : 0));
+        m_queue.Post(stamped);
     }
 
     bool IsKeyDown(uint32_t virtualKey) const override { return virtualKey < m_keys.size() && m_keys[virtualKey] != 0; }
@@ -174,7 +199,9 @@ public:
     void ShowMessageBox(std::string_view text, std::string_view caption, MessageBoxIcon icon) override
     {
         std::string body(text), title(caption);
-        std::fprintf(stderr, "%s%s\n", title.c_str(), body.c_str());
+        // A box may be missed (another desktop, a window behind): the terminal keeps a copy.
+        std::fprintf(stderr, "%s\n", FormatMessageBoxLine(text, caption).c_str());
+        std::fflush(stderr);
         uint32_t flags = icon == MessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                          : icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                            : SDL_MESSAGEBOX_INFORMATION;
@@ -222,9 +249,13 @@ public:
                 std::copy_n(pixels + static_cast<size_t>(sy + row) * width + sx, w,
                             m_windowImage.begin() + static_cast<ptrdiff_t>(dy + row) * windowWidth + dx);
         }
-        uint32_t sdlFormat = format == PixelFormat::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-        if (!EnsureTexture(m_windowTexture, sdlFormat, windowWidth, windowHeight))
+        if (!m_presentFilter.ShouldShow(m_windowImage.data(), windowWidth, windowHeight, format, IsMinimized()))
             return;
+        uint32_t sdlFormat = format == PixelFormat::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+        if (!EnsureTexture(m_windowTexture, sdlFormat, windowWidth, windowHeight)) {
+            m_presentFilter.Invalidate();
+            return;
+        }
         SDL_UpdateTexture(m_windowTexture.texture, nullptr, m_windowImage.data(), windowWidth * 2);
         SDL_RenderClear(m_renderer);
         SDL_RenderCopy(m_renderer, m_windowTexture.texture, nullptr, nullptr);
@@ -251,6 +282,7 @@ public:
             return false;
         if (!EnsureTexture(m_surfaceTexture, SDL_PIXELFORMAT_RGB555, m_surfaces.Width(), m_surfaces.Height()))
             return false;
+        m_surfaceFilter.Invalidate();
         return m_surfaces.Create(pageFlip);
     }
 
@@ -280,6 +312,7 @@ public:
         if (!m_surfaces.HasPrimary())
             return false;
         DestroyTexture(m_surfaceTexture);
+        m_surfaceFilter.Invalidate();
         if (!EnsureTexture(m_surfaceTexture, SDL_PIXELFORMAT_RGB555, m_surfaces.Width(), m_surfaces.Height()))
             return false;
         return m_surfaces.Restore();
@@ -292,8 +325,11 @@ public:
         if (m_fullScreen && m_window != nullptr) {
             SDL_SetWindowFullscreen(m_window, 0);
             SDL_RenderSetLogicalSize(m_renderer, 0, 0);
+            // The border asked for while full screen was ignored by SDL: give it now.
+            SDL_SetWindowBordered(m_window, m_popup ? SDL_FALSE : SDL_TRUE);
         }
         m_fullScreen = false;
+        m_presentFilter.Invalidate();
     }
 
 private:
@@ -327,6 +363,9 @@ private:
     void ShowSurface(const std::vector<uint16_t>& surface)
     {
         if (m_surfaceTexture.texture == nullptr || surface.empty())
+            return;
+        if (!m_surfaceFilter.ShouldShow(surface.data(), m_surfaces.Width(), m_surfaces.Height(), PixelFormat::Rgb555,
+                                        IsMinimized()))
             return;
         SDL_UpdateTexture(m_surfaceTexture.texture, nullptr, surface.data(), m_surfaces.Width() * 2);
         SDL_RenderClear(m_renderer);
@@ -435,6 +474,8 @@ private:
             case SDL_RENDER_DEVICE_RESET:
                 m_surfaces.MarkLost();
                 DestroyTexture(m_windowTexture);
+                m_presentFilter.Invalidate();
+                m_surfaceFilter.Invalidate();
                 break;
             default:
                 break;
@@ -442,8 +483,25 @@ private:
         }
     }
 
+    bool IsMinimized() const
+    {
+        return m_window == nullptr || (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    }
+
     void HandleWindowEvent(const SDL_WindowEvent& window)
     {
+        switch (window.event) {
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The window system may have lost what was shown: the next frame goes out whole.
+            m_presentFilter.Invalidate();
+            m_surfaceFilter.Invalidate();
+            break;
+        default:
+            break;
+        }
         switch (window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (m_fullScreen)
@@ -475,6 +533,9 @@ private:
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
+    bool m_popup = false;
+    PresentFilter m_presentFilter; // windowed frames
+    PresentFilter m_surfaceFilter; // full-screen surfaces
     MessageQueue m_queue;
     std::vector<uint8_t> m_keys;
     std::atomic_int32_t m_cursorX{0}, m_cursorY{0};

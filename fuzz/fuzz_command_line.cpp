@@ -1,0 +1,63 @@
+// The command line and the "FullScreenRes" display mode. The input is the arguments, each ended
+// by a 0 byte; an argument "FullScreenRes=<mode>" is also set as that option and the client
+// enters full screen in the world with it (headless display).
+#include "FuzzInput.h"
+
+#include "app/Application.h"
+#include "core/Config.h"
+#include "core/ConfigKeys.h"
+#include "core/ProgramState.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/Screen.h"
+#include "platform/Platform.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Buffers {
+    std::vector<std::string> arguments;
+    std::vector<char*> argv;
+};
+
+constexpr std::string_view kModeKey = "FullScreenRes=";
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Buffers b;
+    b.arguments.assign(1, "velmora");
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    while (!rest.empty() && b.arguments.size() < 32) {
+        const size_t end = rest.find('\0');
+        b.arguments.emplace_back(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    b.argv.clear();
+    for (std::string& argument : b.arguments)
+        b.argv.push_back(argument.data());
+    b.argv.push_back(nullptr);
+
+    std::string error;
+    std::optional<LaunchOptions> options =
+        ParseLaunchOptions(static_cast<int>(b.arguments.size()), b.argv.data(), error);
+    if (!options && error.empty())
+        std::abort();
+
+    for (const std::string& argument : b.arguments) {
+        if (argument.compare(0, kModeKey.size(), kModeKey) != 0)
+            continue;
+        ApplyConfigKey(ConfigKey::FullScreenRes, argument.substr(kModeKey.size()), true);
+        SetInWorld(true);
+        CreatePrimarySurface();
+        if (GetBackBufferWidth() <= 0 || GetBackBufferHeight() <= 0)
+            std::abort();
+        ReleaseDirectDraw();
+        SetInWorld(false);
+        platform::SetBackend(nullptr);
+    }
+    return 0;
+}

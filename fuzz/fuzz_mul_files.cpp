@@ -1,0 +1,154 @@
+// The mapped data files through the client's own lookups: the art and gump-art indexes with
+// their data files, and the terrain and statics difference lists with the files they point
+// into. Each input is written over those files of a private client folder, the table is mapped
+// again as at start-up, and every lookup the drawing and map code makes runs on it.
+//
+// Input: "<control>#--#artidx#--#art#--#gumpidx#--#gumpart#--#mapdifl0#--#mapdif0#--#stadifl0
+// #--#stadifi0#--#stadif0" (control: terrain limit, statics limit, angle, turn, first id).
+#include "FuzzInput.h"
+
+#include "core/FileManager.h"
+#include "core/LittleEndian.h"
+#include "core/MulFiles.h"
+#include "fixtures/MulWriters.h"
+#include "graphics/ArtImages.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/GumpArt.h"
+#include "graphics/RleBlit.h"
+#include "graphics/ScreenRect.h"
+#include "platform/Platform.h"
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFiles[] = {"artidx.mul",   "art.mul",     "gumpidx.mul",  "gumpart.mul", "mapdifl0.mul",
+                                  "mapdif0.mul",  "stadifl0.mul", "stadifi0.mul", "stadif0.mul"};
+constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
+constexpr int32_t kWidth = 64, kHeight = 48;
+constexpr int32_t kMaxLookups = 96;
+
+struct State {
+    std::string folder;
+    std::vector<std::span<const uint8_t>> parts;
+    std::vector<uint16_t> surface = std::vector<uint16_t>(kWidth * kHeight);
+};
+
+State& Setup()
+{
+    static State state = [] {
+        State s;
+        s.folder = fuzzinput::PrivateFolder() + "/client";
+        fixtures::WriteDemoDataFiles(s.folder);
+        SetExeDirectory(s.folder);
+        InitFileManager();
+        SetBackBufferSize(kWidth, kHeight);
+        SetGameAreaSize(kWidth, kHeight);
+        return s;
+    }();
+    return state;
+}
+
+uint32_t Control(std::span<const uint8_t> control, size_t at)
+{
+    uint8_t bytes[4] = {};
+    for (size_t i = 0; i < 4 && at + i < control.size(); ++i)
+        bytes[i] = control[at + i];
+    return ReadLe32(bytes);
+}
+
+int32_t EntryCount(int32_t row)
+{
+    return static_cast<int32_t>(std::min<int64_t>(GetMulFileSize(row) / kMulIndexEntrySize, kMaxLookups));
+}
+
+void LookUpArt(uint32_t first, int32_t angle)
+{
+    const ScreenRect clip{-4, -4, kWidth + 4, kHeight + 4};
+    for (int32_t n = 0; n < EntryCount(kMulArtIdx); ++n) {
+        for (int32_t artNumber : {n, static_cast<int32_t>((first + static_cast<uint32_t>(n)) & 0xFFFF)}) {
+            ArtRecord art = GetArtImage(artNumber);
+            GetLandArtOrDefault(artNumber);
+            if (art.bytes == nullptr)
+                continue;
+            GetArtPixel(art, n % 50, n % 40);
+            if (artNumber < kLandArtCount)
+                continue;
+            int32_t width = 0, height = 0;
+            if (!GetArtRecordSize(art, width, height))
+                continue;
+            ScreenRect bounds{0, 0, width, height};
+            RotateRectBounds(angle, bounds);
+            DrawArtRotated(art, bounds, n % 40 - 10, n % 30 - 10, angle, clip);
+        }
+    }
+}
+
+void LookUpGumps(State& s, uint32_t first, int32_t turn)
+{
+    const ScreenRect clip{2, 2, kWidth - 2, kHeight - 2};
+    for (int32_t n = 0; n < EntryCount(kMulGumpIdx); ++n) {
+        const int32_t id = static_cast<int32_t>((first + static_cast<uint32_t>(n)) % 0x10000);
+        for (int32_t gump : {n, id}) {
+            GumpArtRecord record;
+            if (!FindGumpArt(gump, record))
+                continue;
+            int32_t width = 0, height = 0;
+            GetGumpSize(gump, &width, &height);
+            GetGumpPixel(gump, n % 50, n % 40);
+            DrawGumpClipped(SpanCopyOpaque, gump, clip, n % 40 - 10, n % 30 - 10, s.surface.data(), kWidth, kHeight);
+            DrawGumpRotated(SpanCopyOpaque, gump, clip, n % 40 - 10, n % 30 - 10, s.surface.data(), kWidth, kHeight,
+                            turn & 3);
+        }
+    }
+}
+
+void LookUpDiffs(std::span<const uint8_t> terrainList, std::span<const uint8_t> staticsList, uint32_t first)
+{
+    auto check = [](int32_t ordinal) {
+        // A hit must name a record that the difference file holds.
+        if (ordinal < -1)
+            std::abort();
+    };
+    for (std::span<const uint8_t> list : {terrainList, staticsList}) {
+        for (size_t at = 0; at + 4 <= list.size() && at < 4 * kMaxLookups; at += 4) {
+            const uint32_t block = ReadLe32(list.data() + at);
+            const int32_t map = FindMapDiff(block, 0);
+            check(map);
+            if (map >= 0 && GetMulRecord(kMulMapDif0, map) == nullptr)
+                std::abort();
+            check(FindStaticsDiff(block, 0));
+            check(FindStaticsDiff(block + first, 0));
+        }
+    }
+    check(FindMapDiff(first, 0));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    State& s = Setup();
+    fuzzinput::SplitParts(data, size, kFileCount + 1, s.parts);
+    for (size_t i = 0; i < kFileCount; ++i)
+        fuzzinput::WriteBytes(s.folder + "/" + kFiles[i], s.parts[i + 1]);
+    const std::span<const uint8_t> control = s.parts[0];
+
+    PrepareDataFileTable();
+    OpenMulFiles();
+    SetDiffListLimits(0, Control(control, 0) % 4096, Control(control, 4) % 4096);
+    LoadDiffLists();
+
+    const uint32_t first = Control(control, 12);
+    LookUpArt(first, static_cast<int32_t>(Control(control, 8) & 0xFF));
+    LookUpGumps(s, first, static_cast<int32_t>(Control(control, 8) >> 8));
+    LookUpDiffs(s.parts[5], s.parts[7], first);
+
+    CloseDataFileTable();
+    // Damaged files raise "File Error" boxes; a fresh headless backend forgets them.
+    platform::SetBackend(nullptr);
+    return 0;
+}

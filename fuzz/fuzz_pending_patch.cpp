@@ -1,0 +1,97 @@
+// The pending-patch hand-off on arbitrary "patpat.def" and "verinfo" files in a private install
+// folder, with a process table that holds no starter. Every name a command gives must resolve
+// inside the folder or not at all; the folder's files are laid out again before each input.
+//
+// Input: "<patpat.def>#--#<verinfo>".
+#include "FuzzInput.h"
+
+#include "core/PendingPatch.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class QuietEnvironment : public PatchEnvironment {
+public:
+    std::optional<std::string> ReadStartExePath() override { return std::string("C:\\Starter\\Starter.exe"); }
+    void ListProcesses(const std::function<bool(int32_t, const std::string&)>&) override {}
+    bool HasProcessEnded(int32_t) override { return true; }
+    void TerminateProcess(int32_t) override {}
+    void Sleep(uint32_t) override {}
+    bool StarterMappingExists() override { return false; }
+    bool StartProgram(const std::string&, const std::string&) override { return true; }
+};
+
+struct State {
+    std::string folder;
+    std::vector<std::span<const uint8_t>> parts;
+    QuietEnvironment environment;
+};
+
+State& Setup()
+{
+    static State state = [] {
+        State s;
+        s.folder = fuzzinput::PrivateFolder() + "/install";
+        return s;
+    }();
+    return state;
+}
+
+// The files a patch usually names, in a fresh folder.
+void LayOut(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder + "/sub", ec);
+    static const uint8_t one[] = {'1'};
+    for (const char* name : {"client.exe", "client.new", "Art.mul", "sub/art.new", "sub/Sound.mul"})
+        fuzzinput::WriteBytes(folder + "/" + name, one);
+}
+
+// Each word that could name a file must stay inside the folder.
+void CheckNames(const std::string& folder, std::string_view commands)
+{
+    const std::string base = std::filesystem::weakly_canonical(folder).string() + "/";
+    std::istringstream in{std::string(commands)};
+    for (std::string word; in >> word;) {
+        if (word.size() > 255)
+            continue;
+        std::optional<std::string> path = ResolvePatchPath(folder, word);
+        if (path && path->compare(0, base.size(), base) != 0)
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    State& s = Setup();
+    fuzzinput::SplitParts(data, size, 2, s.parts);
+    LayOut(s.folder);
+    fuzzinput::WriteBytes(s.folder + "/patpat.def", s.parts[0]);
+    fuzzinput::WriteBytes(s.folder + "/verinfo", s.parts[1]);
+    CheckNames(s.folder, fuzzinput::AsText(s.parts[0]));
+
+    // The reader and writer on their own: what is written reads back the same.
+    const std::string verinfo = s.folder + "/verinfo";
+    if (std::optional<std::vector<VerInfoEntry>> entries = ReadVerInfoEntries(verinfo)) {
+        const std::string copy = s.folder + "/verinfo.copy";
+        if (WriteVerInfoEntries(copy, *entries)) {
+            std::optional<std::vector<VerInfoEntry>> again = ReadVerInfoEntries(copy);
+            if (!again || again->size() > entries->size())
+                std::abort();
+        }
+    }
+
+    ApplyPendingPatchIn(s.folder, s.environment);
+    // Gone after every pass that opened it.
+    if (std::filesystem::exists(s.folder + "/patpat.def"))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,263 @@
+#include "ui/Dialogs.h"
+
+#include "ui/Cursor.h"
+#include "ui/GumpManager.h"
+#include "ui/MouseInput.h"
+
+#include "core/Memory.h"
+#include "core/ProgramState.h"
+#include "core/Utf16.h"
+#include "graphics/AsciiFonts.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/GumpArt.h"
+#include "graphics/GumpComposition.h"
+#include "graphics/SurfacePrimitives.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
+#include "login/LoginFlow.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Message boxes alive: the destructor of every gump asks them to forget it only while any exist.
+int32_t g_waitingGumps = 0;
+
+// Copies a composed picture into image index of the gump (stride = the picture's width).
+void StoreImage(Gump* gump, int32_t index, const PixelBlock& picture)
+{
+    uint16_t* block = gump->EnsureImageBlock(index, picture.width, picture.height);
+    if (block != nullptr)
+        CopyPixelRows(picture.height, picture.width, GumpBlockPixels(block), picture.pixels.data(), gump->m_stride,
+                      picture.width);
+}
+
+ButtonGump* AddButton(Gump* dialog, int32_t x, int32_t y, ButtonCallback callback, int32_t normal, int32_t pressed,
+                      int32_t over)
+{
+    auto* button = new ButtonGump(x, y, ButtonGump::kClick, 0, callback, normal, pressed, 0);
+    button->overArt = over;
+    AttachGump(button, dialog, 1);
+    return button;
+}
+
+} // namespace
+
+// --- Yes/no dialogs
+
+YesNoDialogBase::YesNoDialogBase(void* dialogContext, int32_t width, int32_t height) : context(dialogContext)
+{
+    m_debugName = "YesNo gump";
+    m_artId = 2070;
+    m_width = width;
+    m_height = height;
+    m_stride = width;
+}
+
+YesNoDialogBase::~YesNoDialogBase() { ReleaseModalGump(this); }
+
+YesNoGump::YesNoGump(const char* message, ButtonCallback yes, ButtonCallback no, void* dialogContext)
+    : YesNoDialogBase(dialogContext, 0, 0)
+{
+    SetModalGump(this);
+    GetGumpSize(2070, &m_width, &m_height);
+    m_stride = m_width;
+    m_x = BackBuffer.width / 2 - m_width / 2;
+    m_y = BackBuffer.height / 2 - m_height / 2;
+    PixelBlock picture(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    DrawGump(SpanCopyOpaque, 2070, 0, 0, picture.pixels.data(), picture.width, picture.height);
+    if (message != nullptr && IsAsciiFontLoaded(1)) {
+        ScreenRect box{33, 30, 148, 63};
+        DrawAsciiTextWrapped(33, 30, 1, 902, message, 115, picture.pixels.data(), picture.width, box, 0, 0, false);
+    }
+    StoreImage(this, 0, picture);
+    AddButton(this, 100, 75, yes, 2074, 2075, 2076);
+    AddButton(this, 37, 75, no, 2071, 2072, 2073);
+}
+
+UnicodeYesNoGump::UnicodeYesNoGump(const char16_t* message, ButtonCallback callback, void* dialogContext)
+    : YesNoDialogBase(dialogContext, 400, 300)
+{
+    m_x = BackBuffer.width / 2 - 200;
+    m_y = BackBuffer.height / 2 - 150;
+    PixelBlock picture(400, 300);
+    DrawGumpFrameOrnamented(0, 0, 400, 300, 5054, picture, false);
+    DrawGumpFrameOrnamented(10, 10, 380, 250, 3500, picture, false);
+    if (message != nullptr) {
+        ScreenRect box{25, 30, 375, 230};
+        DrawUnicodeTextWrapped(picture.pixels.data(), 350, picture.width, message, 25, 30, 1, box, false);
+    }
+    StoreImage(this, 0, picture);
+    int32_t bw = 0, bh = 0;
+    GetGumpSize(2074, &bw, &bh);
+    AddButton(this, 200 - bw / 2, 300 - bh - 10, callback, 2074, 2075, 2076);
+}
+
+void CloseOwnerGump(Gump* gump)
+{
+    if (gump != nullptr && IsValidObject(gump))
+        delete gump;
+}
+
+// --- The message box
+
+WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* revealGump, int32_t isBusy,
+                         int32_t isLarge, int32_t logOut, int32_t isWide, int32_t ornament)
+    : large(isLarge), returnToLogin(logOut), reveal(revealGump), wide(isWide != 0 ? 1 : 0)
+{
+    m_debugName = "waiting gump";
+    ++g_waitingGumps;
+    m_x = x;
+    m_y = y;
+    // The text is cut to the buffer, always terminated.
+    if (message != nullptr) {
+        if (wide != 0) {
+            const auto* source = static_cast<const char16_t*>(message);
+            auto* target = reinterpret_cast<char16_t*>(text);
+            size_t n = 0;
+            while (n + 1 < kTextBytes / 2 && source[n] != 0) {
+                target[n] = source[n];
+                ++n;
+            }
+        } else {
+            const auto* source = static_cast<const char*>(message);
+            size_t n = strnlen(source, kTextBytes - 1);
+            std::memcpy(text, source, n);
+        }
+    }
+    previousFocus = GetKeyboardFocusGump();
+    SetFocusGump(this);
+
+    int32_t cw = 0, ch = 0;
+    GetGumpSize(2600, &cw, &ch);
+    m_width = 2 * cw + (large != 0 ? 320 : 115);
+    m_height = 2 * ch + (large != 0 ? 200 : 33);
+    m_stride = m_width;
+    if (IsInWorld()) {
+        m_x = GetGameAreaWidth() / 2 - m_width / 2;
+        m_y = GetGameAreaHeight() / 2 - m_height / 2;
+    } else {
+        m_x = 320 - m_width / 2;
+        m_y = 240 - m_height / 2;
+    }
+    m_restoredX = m_minimisedX = m_x;
+    m_restoredY = m_minimisedY = m_y;
+
+    PixelBlock frame(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    DrawGumpFrame(2600, frame, true);
+    if (ornament != 0)
+        DrawGumpFrameOrnamented(cw - 15, ch - 15, large != 0 ? 350 : 145, large != 0 ? 230 : 63, 3500, frame, false);
+    StoreImage(this, 1, frame);
+    PixelBlock withText = frame;
+    ScreenRect box = large != 0 ? ScreenRect{44, 44, 356, 244} : ScreenRect{44, 44, 159, 77};
+    int32_t wrap = large != 0 ? 312 : 115;
+    if (wide != 0) {
+        int32_t font = GetUnicodeFont(), space = GetSpaceWidth();
+        bool antiAlias = GetTextAntiAlias();
+        SetUnicodeFont(0);
+        SetSpaceWidth(6);
+        SetTextAntiAlias(false);
+        DrawUnicodeTextWrapped(withText.pixels.data(), wrap, withText.width, WideText(), 44, 44, 1, box, true);
+        SetUnicodeFont(font);
+        SetSpaceWidth(space);
+        SetTextAntiAlias(antiAlias);
+    } else if (IsAsciiFontLoaded(large != 0 ? 2 : 1)) {
+        DrawAsciiTextWrapped(44, 44, large != 0 ? 2 : 1, 902, Text(), wrap, withText.pixels.data(), withText.width, box,
+                             0, 0, true);
+    }
+    StoreImage(this, 0, withText);
+    m_currentImage = 0;
+    m_artId = -1;
+
+    int32_t bw = 0, bh = 0;
+    GetGumpSize(1150, &bw, &bh);
+    int32_t bx = (m_width - bw) / 2, by = m_height - 2 * bh;
+    if (isBusy != 0) {
+        AddButton(this, bx, by, OnWaitingBoxButton, 1150, 1152, 1151);
+        if (large != 0) {
+            busy = 1;
+            BeginBusyCursor();
+            SetCursorKind(17);
+        }
+    } else {
+        AddButton(this, bx, by, OnWaitingBoxButton, 1153, 1155, 1154);
+    }
+}
+
+WaitingGump::~WaitingGump()
+{
+    --g_waitingGumps;
+    if (busy != 0) {
+        EndBusyCursor();
+        SetCursorKind(17);
+    }
+    ReleaseModalGump(this);
+    if (previousFocus != nullptr && previousFocus != this && IsValidObject(previousFocus)) {
+        SetFocusGump(previousFocus);
+    } else if (FocusGump == this) {
+        ReleaseFocus();
+    }
+}
+
+bool WaitingGump::HitTest(int32_t x, int32_t y)
+{
+    if (large != 0)
+        return true;
+    return Gump::HitTest(x, y);
+}
+
+void WaitingGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    if (ModalGump != this)
+        BringToFront(0);
+    dragging = 1;
+    m_pressX = x;
+    m_pressY = y;
+}
+
+void WaitingGump::OnLeftButtonUp(int32_t, int32_t) { EndDrag(dragging); }
+
+void WaitingGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (large == 0)
+        DragMove(dragging, x, y);
+}
+
+void WaitingGump::OnKeyDown(int32_t key)
+{
+    if (key == 13)
+        OnWaitingBoxButton(this);
+}
+
+void OnWaitingBoxButton(Gump* box)
+{
+    if (box == nullptr || !IsValidObject(box) || !box->IsWaitingGump())
+        return;
+    auto* waiting = static_cast<WaitingGump*>(box);
+    if (waiting->reveal != nullptr && IsValidObject(waiting->reveal))
+        waiting->reveal->m_visible = 1;
+    if (waiting->returnToLogin != 0) {
+        LogOutToLoginScreen();
+        return;
+    }
+    delete waiting;
+}
+
+void ForgetWaitingGumpOwner(Gump* gump)
+{
+    if (g_waitingGumps == 0)
+        return;
+    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
+        if (g != gump && g->IsWaitingGump() && static_cast<WaitingGump*>(g)->reveal == gump)
+            static_cast<WaitingGump*>(g)->reveal = nullptr;
+}
+
+Gump* ShowMessage(const void* message, Gump* owner, int32_t large, int32_t logOutOnButton, int32_t wide,
+                  int32_t frame)
+{
+    auto* box = new WaitingGump(-1, -1, message, owner, 0, large, logOutOnButton, wide, frame);
+    SetModalGump(box);
+    AttachGump(box, nullptr, 1);
+    return box;
+}

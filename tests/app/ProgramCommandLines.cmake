@@ -1,0 +1,25 @@
+# The real programs' command lines that need no data: help, version, and mkdata's own.
+file(REMOVE_RECURSE ${WORKDIR})
+file(MAKE_DIRECTORY ${WORKDIR})
+
+function(expect name code pattern)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORKDIR} RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc EQUAL code)
+    message(FATAL_ERROR "${name}: exit code ${rc}, expected ${code}\n${out}${err}")
+  endif()
+  if(NOT "${out}${err}" MATCHES "${pattern}")
+    message(FATAL_ERROR "${name}: output lacks \"${pattern}\":\n${out}${err}")
+  endif()
+endfunction()
+
+expect("velmora --help" 0 "usage: velmora" ${VELMORA} --help)
+expect("velmora --version" 0 "velmora 4\\.0\\.11e" ${VELMORA} --version)
+expect("velmora --frames overflow" 2 "--frames needs a count" ${VELMORA} --frames=99999999999999999999)
+expect("mkdata --help" 0 "usage: mkdata FOLDER" ${MKDATA} --help)
+expect("mkdata without a folder" 2 "usage: mkdata FOLDER" ${MKDATA})
+expect("mkdata with a mistyped option" 2 "usage: mkdata FOLDER" ${MKDATA} --hlep)
+file(GLOB left RELATIVE ${WORKDIR} ${WORKDIR}/*)
+if(left)
+  message(FATAL_ERROR "the command lines wrote into the working folder: ${left}")
+endif()

@@ -1,0 +1,285 @@
+#include "UiFixture.h"
+
+#include "core/Memory.h"
+#include "core/WString.h"
+#include "ui/NameBars.h"
+
+#include <cstring>
+
+namespace {
+
+using uitest::TestGump;
+using uitest::UiTest;
+
+constexpr uint16_t kParent = 0x1111, kChild = 0x2222, kOther = 0x3333;
+
+class GumpTreeTest : public UiTest {};
+
+TEST_F(GumpTreeTest, DrawsAndHitsTheTreeAsItsFlagsSay)
+{
+    // A window with a child; a hidden window with a visible child; a game-area window with a
+    // game-area child; a window with a transparent hole; a window without a pixel block.
+    auto* parent = new TestGump(10, 10, 20, 20, kParent);
+    auto* child = new TestGump(5, 5, 4, 4, kChild);
+    AttachGump(parent, nullptr);
+    AttachGump(child, parent);
+
+    auto* hidden = new TestGump(100, 10, 20, 20, kParent);
+    auto* hiddenChild = new TestGump(0, 0, 5, 5, kChild);
+    hidden->m_visible = 0;
+    AttachGump(hidden, nullptr);
+    AttachGump(hiddenChild, hidden);
+
+    GameAreaCorner.x = 200;
+    GameAreaCorner.y = 100;
+    auto* area = new TestGump(10, 10, 30, 30, kParent);
+    auto* areaChild = new TestGump(3, 4, 5, 5, kChild);
+    area->inGameArea = areaChild->inGameArea = true;
+    AttachGump(area, nullptr);
+    AttachGump(areaChild, area);
+
+    auto* holed = new TestGump(300, 300, 10, 10, kOther);
+    GumpBlockPixels(holed->ImageBlock(0))[2 * 10 + 2] = 0;
+    AttachGump(holed, nullptr);
+    auto* opaque = new TestGump(320, 300, 10, 10, kOther);
+    opaque->transparent = false;
+    GumpBlockPixels(opaque->ImageBlock(0))[2 * 10 + 2] = 0;
+    AttachGump(opaque, nullptr);
+
+    auto* empty = new TestGump(400, 300, 10, 10, kOther);
+    FreeGumpBlock(empty->m_images[0].block);
+    empty->m_images[0].block = nullptr;
+    auto* emptyChild = new TestGump(1, 1, 3, 3, kChild);
+    AttachGump(empty, nullptr);
+    AttachGump(emptyChild, empty);
+
+    std::fill(BackBuffer.pixels, BackBuffer.end, uint16_t{0x0042});
+    Present();
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        uint16_t shown;
+        Gump* hit;
+    } cases[] = {
+        {"parent", 10, 10, kParent, parent},
+        {"child over parent", 15, 15, kChild, child},
+        {"hidden window and child", 100, 10, 0x0042, nullptr},
+        {"game-area child, corner added once", 200 + 13, 100 + 14, kChild, areaChild},
+        {"game-area window", 200 + 10, 100 + 10, kParent, area},
+        {"transparent pixel", 302, 302, 0x0042, nullptr},
+        {"opaque gump's zero pixel", 322, 302, 0, opaque},
+        {"no pixel block", 400, 300, 0x0042, nullptr},
+        {"child of a window without pixels", 401, 301, kChild, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Shown(c.x, c.y), c.shown) << c.what;
+        EXPECT_EQ(FindGumpAt(c.x, c.y, nullptr, 0), c.hit) << c.what;
+    }
+    // The frame was taken back out: the back buffer holds only what lay under the gumps.
+    for (const uint16_t* p = BackBuffer.pixels; p != BackBuffer.end; ++p)
+        ASSERT_EQ(*p, 0x0042);
+    EXPECT_EQ(PendingBackgroundSaves(), 0);
+}
+
+TEST_F(GumpTreeTest, ChildSearchFollowsPagesAndMinimisedButtons)
+{
+    auto* window = new TestGump(0, 0, 50, 50, kParent);
+    auto* paged = new TestGump(0, 0, 10, 10, kChild);
+    auto* always = new TestGump(20, 0, 10, 10, kChild);
+    auto* button = new TestGump(40, 0, 10, 10, kChild);
+    AttachGump(window, nullptr);
+    AttachGump(paged, window);
+    AttachGump(always, window);
+    paged->m_page = 2;
+    struct Case {
+        uint8_t page;
+        Gump* atPaged;
+    } pages[] = {{1, window}, {2, paged}, {0, window}};
+    for (const Case& c : pages) {
+        window->m_page = c.page;
+        EXPECT_EQ(FindGumpAt(5, 5, nullptr, 0), c.atPaged) << int(c.page);
+        EXPECT_EQ(FindGumpAt(25, 5, nullptr, 0), always) << int(c.page);
+    }
+    // A child is excluded by the exclusion argument and by being hidden.
+    EXPECT_EQ(FindGumpAt(25, 5, always, 0), window);
+    always->m_visible = 0;
+    EXPECT_EQ(FindGumpAt(25, 5, nullptr, 0), window);
+    (void)button;
+    delete button;
+}
+
+TEST_F(GumpTreeTest, RectangleAcrossTheRingWrapIsDrawnInFourPiecesAndPresentedOnce)
+{
+    // The wrap point in the middle of row 100, at column 300.
+    ViewWrapOffset = 640 * 480 - (100 * 640 + 300);
+    for (int32_t i = 0; i < 640 * 480; ++i)
+        BackBuffer.pixels[i] = static_cast<uint16_t>((i * 7 + 1) & 0x7FFF);
+    std::vector<uint16_t> before(BackBuffer.pixels, BackBuffer.end);
+    auto* window = new TestGump(250, 80, 100, 50, kParent);
+    AttachGump(window, nullptr);
+    uint64_t presents = m_backend->PresentCount();
+    Present();
+    EXPECT_EQ(m_backend->PresentCount(), presents + 1);
+    EXPECT_EQ(window->draws, 4);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            bool inside = x >= 250 && x < 350 && y >= 80 && y < 130;
+            int64_t ring = (int64_t{RingStartOffset()} + y * 640 + x) % (640 * 480);
+            wrong += Shown(x, y) != (inside ? kParent : before[static_cast<size_t>(ring)]);
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), BackBuffer.pixels));
+}
+
+TEST_F(GumpTreeTest, AFullSaveListStillLeavesNoGumpPixelsBehind)
+{
+    std::fill(BackBuffer.pixels, BackBuffer.end, uint16_t{0x0042});
+    // More one-pixel gumps than the save list holds.
+    for (int32_t i = 0; i < kMaxBackgroundSaves + 50; ++i)
+        AttachGump(new TestGump(i % 640, i / 640, 1, 1, kOther), nullptr);
+    Present();
+    EXPECT_EQ(Shown(5, 0), kOther);
+    EXPECT_EQ(Shown((kMaxBackgroundSaves + 10) % 640, (kMaxBackgroundSaves + 10) / 640), kOther);
+    int32_t left = 0;
+    for (const uint16_t* p = BackBuffer.pixels; p != BackBuffer.end; ++p)
+        left += *p != 0x0042;
+    EXPECT_EQ(left, 0);
+}
+
+TEST_F(GumpTreeTest, DeletingGumpsDuringTheUpdateWalkKeepsWalking)
+{
+    struct SelfDeleting : TestGump {
+        using TestGump::TestGump;
+        int32_t* updates = nullptr;
+        Gump* alsoDelete = nullptr;
+        void Update() override
+        {
+            ++*updates;
+            if (alsoDelete != nullptr && IsValidObject(alsoDelete))
+                delete alsoDelete;
+            delete this;
+        }
+    };
+    int32_t updates = 0;
+    auto* back = new SelfDeleting(0, 0, 5, 5, kParent);
+    auto* middle = new SelfDeleting(0, 0, 5, 5, kParent);
+    auto* front = new SelfDeleting(0, 0, 5, 5, kParent);
+    for (SelfDeleting* g : {back, middle, front}) {
+        g->updates = &updates;
+        AttachGump(g, nullptr);
+    }
+    front->alsoDelete = middle; // the walk's next gump dies too
+    UpdateGumps();
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(GetTopGumpHead(), nullptr);
+    EXPECT_EQ(GetTopGumpTail(), nullptr);
+}
+
+TEST_F(GumpTreeTest, MovesKeepFiftyPixelsOnTheScreenAndRepaintsStayOnIt)
+{
+    struct Case {
+        int32_t width, dx;
+        int32_t x;
+    } cases[] = {
+        {30, 1000, 610}, {30, -1000, 0}, {300, 1000, 590}, {300, -1000, -250}, {30, 5, 105},
+    };
+    for (const Case& c : cases) {
+        auto* g = new TestGump(100, 100, c.width, 20, kParent);
+        AttachGump(g, nullptr);
+        ScreenRect repaint{};
+        MoveGumpBy(g, c.dx, 0, 1, &repaint, 1);
+        EXPECT_EQ(g->m_x, c.x) << c.width << " by " << c.dx;
+        EXPECT_GE(repaint.left, 0);
+        EXPECT_LE(repaint.right, 640);
+        delete g;
+    }
+    // Without keepOnScreen the gump goes anywhere; the repaint area is still cut to the screen.
+    auto* g = new TestGump(600, 460, 100, 100, kParent);
+    AttachGump(g, nullptr);
+    ScreenRect repaint{};
+    MoveGumpBy(g, 30, 30, 1, &repaint, 0);
+    EXPECT_EQ(g->m_x, 630);
+    EXPECT_EQ(repaint.left, 600);
+    EXPECT_EQ(repaint.top, 460);
+    EXPECT_EQ(repaint.right, 640);
+    EXPECT_EQ(repaint.bottom, 480);
+}
+
+TEST_F(GumpTreeTest, ContainersCascadeAndRestartAtTheScreenEdge)
+{
+    SetBoolOption(u"OffsetGumps", true);
+    // Gump art 2600 is 16 x 16.
+    std::vector<std::pair<int32_t, int32_t>> positions;
+    for (int32_t i = 0; i < 40; ++i) {
+        Gump* g = OpenGump(nullptr, 2600, nullptr, true, false);
+        ASSERT_NE(g, nullptr);
+        positions.emplace_back(g->m_x, g->m_y);
+    }
+    EXPECT_EQ(positions[3], std::make_pair(16 + 64, 16 + 64));
+    // x + 16 reaches 640 - 16 at x = 608; y + 16 reaches 464 at y = 448.
+    for (auto [x, y] : positions) {
+        EXPECT_GE(x, 16);
+        EXPECT_LT(x + 16, 640 - 16);
+        EXPECT_LT(y + 16, 480 - 16);
+    }
+    EXPECT_EQ(positions[26].second, 16); // 16 + 27 * 16 = 448: y restarts
+    SetBoolOption(u"OffsetGumps", false);
+    Gump* fixed = OpenGump(nullptr, 2600, nullptr, true, false);
+    EXPECT_EQ(fixed->m_x, 640 - 16 - 10);
+    EXPECT_EQ(fixed->m_y, 10);
+    SetBoolOption(u"OffsetGumps", true);
+}
+
+TEST_F(GumpTreeTest, TooltipWaitsForTheSameTextOnTheSameGump)
+{
+    auto* a = new TestGump(0, 0, 10, 10, kParent);
+    auto* b = new TestGump(20, 0, 10, 10, kParent);
+    WString hello(u"Hello"), other(u"Other"), shout(u"HELLO"), empty(u"");
+    struct Step {
+        Gump* gump;
+        const WString* text;
+        uint32_t at;
+        bool due;
+    } steps[] = {
+        {a, &hello, 1000, false}, {a, &hello, 2000, false}, {a, &shout, 2001, true}, // ignoring case
+        {b, &hello, 2100, false}, {b, &hello, 3100, false}, {b, &hello, 3101, true},  // restarts per gump
+        {b, &other, 3200, false}, {b, &other, 4300, true},                               // and per text
+        {a, &empty, 5000, false}, {a, &empty, 9000, false},                              // nothing to show
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(TooltipDue(s.gump, *s.text, s.at, 1000), s.due) << s.at;
+    delete a;
+    delete b;
+}
+
+TEST_F(GumpTreeTest, GumpTextsComeFromTheirOwnTables)
+{
+    // The demo "gt_0000" is not in this folder: no table, no text, no crash.
+    EXPECT_EQ(GetGumpText(2), nullptr);
+    EXPECT_EQ(GetGumpText(-1), nullptr);
+    EXPECT_EQ(GetGumpText(100002), nullptr);
+    WString out;
+    TestGump g(0, 0, 1, 1, 1);
+    g.m_tooltipTextId = -1;
+    EXPECT_TRUE(g.GetTooltipText(out, 0, 0)->IsEmpty());
+}
+
+TEST_F(GumpTreeTest, RemembersPositionsThroughMasterIds)
+{
+    EXPECT_EQ(GetSavedGumpPosition(5).x, -1);
+    SetMasterGumpId(5, 9);
+    SaveGumpPosition(9, 100, 50);
+    SavedGumpPosition p = GetSavedGumpPosition(5);
+    EXPECT_EQ(p.x, 100);
+    EXPECT_EQ(p.y, 50);
+    EXPECT_EQ(p.reserved, -1);
+    // The registry stays bounded however many ids are dragged.
+    for (int32_t id = 1000; id < 1000 + static_cast<int32_t>(kMaxSavedGumpPositions) + 10; ++id)
+        SaveGumpPosition(id, 1, 2);
+    EXPECT_EQ(GetSavedGumpPosition(1000 + static_cast<int32_t>(kMaxSavedGumpPositions) + 9).x, 1);
+    ClearSavedGumpPositions();
+    EXPECT_EQ(GetSavedGumpPosition(5).x, -1);
+}
+
+} // namespace

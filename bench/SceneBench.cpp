@@ -1,12 +1,17 @@
 // A full repaint of a dense generated 800 x 600 scene (land at varying altitudes, about three
-// statics per cell, items), next to memcpy of the bytes the repaint writes (the clear and every
+// statics per cell, items, 50 mobiles: dressed humans, riders, animals and monsters), next to memcpy of the bytes the repaint writes (the clear and every
 // object's pixels, overdraw counted); and a one-tile scroll with the repaint of what scrolled in.
 #include "core/DataFiles.h"
+#include "fixtures/AnimWriters.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/SceneWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/RleBlit.h"
+#include "world/BodyTables.h"
+#include "world/ItemOperations.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
 #include "world/SceneGrid.h"
 #include "world/View.h"
 #include "world/WorldLists.h"
@@ -36,6 +41,7 @@ struct DenseScene {
         SetDataDirectory(folder.Path());
         files = std::make_unique<fixtures::OpenedDataFiles>(folder.Path());
         WorldModelStartup();
+        LoadMobTypesFromText(fixtures::MakeMobTypes(fixtures::DemoMobTypes()));
         BuildDrawOrder();
         ClearCellGrid();
         ResetSceneFlags();
@@ -47,7 +53,36 @@ struct DenseScene {
         spec.itemsPer100Cells = 30;
         spec.roofs = true;
         scene = std::make_unique<fixtures::GeneratedScene>(spec);
+        AddMobiles(spec);
         pixelsWritten = int64_t{kW} * kH + CountObjectPixels();
+    }
+
+    // 50 mobiles around the centre: humans in tunics and hats (every fifth riding), animals and
+    // monsters, standing or in mid-walk.
+    static void AddMobiles(const fixtures::SceneSpec& spec)
+    {
+        uint32_t serial = 0x40100000;
+        for (int32_t i = 0; i < 50; ++i) {
+            int32_t x = spec.centerX - 9 + (i * 7) % 19, y = spec.centerY - 9 + (i * 11) % 19;
+            int32_t body = i % 7 == 3 ? fixtures::kDemoAnimalBody : i % 7 == 5 ? fixtures::kDemoMonsterBody
+                                                                           : fixtures::kDemoHumanBody;
+            auto* mobile = new Mobile(static_cast<uint32_t>(0x1000 + i), body, 0);
+            mobile->m_direction = static_cast<uint8_t>(i % 8);
+            mobile->m_standing = i % 2;
+            mobile->m_walkFrame = i;
+            int32_t z = fixtures::SceneAltitude(spec.seed, x, y);
+            mobile->m_drawZ = z;
+            if (body == fixtures::kDemoHumanBody) {
+                for (auto [layer, graphic] : {std::pair{5, fixtures::kDemoTunicItem}, std::pair{6, fixtures::kDemoHatItem}}) {
+                    Item* item = CreateItem(serial++, graphic, 0);
+                    item->m_hue = static_cast<uint16_t>(1 + i % 6);
+                    EquipOnLayer(item, mobile, layer);
+                }
+                if (i % 5 == 0)
+                    EquipOnLayer(CreateItem(serial++, fixtures::kDemoMountItem, 0), mobile, 25);
+            }
+            mobile->PlaceAt(PackXY(x, y), z);
+        }
     }
 
     // Each object the repaint draws, drawn alone over a marker no 5-5-5 draw produces; what

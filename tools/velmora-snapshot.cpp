@@ -1,29 +1,37 @@
 // Draws one headless frame of the scene and writes it as a PNG, to look at and to compare.
 //
-//   velmora-snapshot --generated scene.png [--seed N] [--flat] [--small] [--night LEVEL] [--grey]
+//   velmora-snapshot --generated scene.png [--seed N] [--flat] [--small] [--night LEVEL] [--grey] [--mobiles]
 //   velmora-snapshot -r DATA --at X,Y world.png [--small]
 //
 // --generated builds the scene data set in a temporary folder and fills the view with the
 // scene generator (land at varying altitudes, statics, items); --flat keeps the land at z 0 and
-// --small draws the 640 x 480 view instead of 800 x 600. -r draws the world of a data folder
-// (facet 0) around tile (X, Y) through the terrain, as the client would after a login there, with
-// the houses of the demo data set placed as multis. With --generated, --night sets the light level (0 day
-// .. 31 black), under which the lamps light the ground; --grey uses the grey pass.
+// --small draws the 640 x 480 view instead of 800 x 600; --night sets the light level (0 day ..
+// 31 black), under which the lamps light the ground, and --grey uses the grey pass; --mobiles
+// adds the demo bodies around the player: humans standing, walking, running, at war, seated and
+// riding, an animal, a monster and a corpse, some of them dressed and hued. -r draws the world of
+// a data folder (facet 0) around tile (X, Y) through the terrain, as the client would after a
+// login there, with the houses of the demo data set placed as multis.
 #include "core/DataFiles.h"
 #include "core/FileManager.h"
 #include "core/MulFiles.h"
+#include "fixtures/AnimWriters.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
+#include "fixtures/GraphicsWriters.h"
 #include "fixtures/SceneWriters.h"
 #include "fixtures/TerrainWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
-#include "graphics/Light.h"
 #include "core/Options.h"
+#include "graphics/Hues.h"
+#include "graphics/Light.h"
 #include "graphics/Screen.h"
+#include "world/BodyTables.h"
+#include "world/ItemOperations.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/Multis.h"
+#include "world/ObjectPools.h"
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/View.h"
@@ -43,9 +51,86 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-snapshot --generated <out.png> [--seed N] [--flat] [--small] [--night LEVEL] [--grey]\n"
+    std::fprintf(stderr, "usage: velmora-snapshot --generated <out.png> [--seed N] [--flat] [--small] [--night LEVEL] [--grey] [--mobiles]\n"
                          "       velmora-snapshot -r <data folder> --at X,Y <out.png> [--small]\n");
     return 2;
+}
+
+Item* Wear(Mobile* mobile, int32_t layer, int32_t graphic, uint16_t hue, uint32_t serial)
+{
+    Item* item = CreateItem(serial, graphic, 0);
+    item->m_hue = hue;
+    item->SetGraphic(graphic);
+    EquipOnLayer(item, mobile, layer);
+    return item;
+}
+
+// The land altitude of the generated scene at (x, y).
+fixtures::SceneSpec g_spec;
+int32_t GroundZ(int32_t x, int32_t y) { return g_spec.altitudes ? fixtures::SceneAltitude(g_spec.seed, x, y) : 0; }
+
+Mobile* PlaceMobile(uint32_t serial, int32_t body, int32_t x, int32_t y, int32_t, int32_t direction)
+{
+    int32_t z = GroundZ(x, y);
+    auto* mobile = new Mobile(serial, body, 0);
+    mobile->m_direction = static_cast<uint8_t>(direction);
+    mobile->m_drawZ = z;
+    mobile->m_standing = 1;
+    mobile->PlaceAt(PackXY(x, y), z);
+    return mobile;
+}
+
+void Dress(Mobile* mobile, uint16_t tunicHue, uint16_t hatHue, uint32_t serial)
+{
+    Wear(mobile, 5, fixtures::kDemoTunicItem, tunicHue, serial);
+    Wear(mobile, 6, fixtures::kDemoHatItem, hatHue, serial + 1);
+}
+
+// The demo bodies around the player at (cx, cy, z).
+void PlaceDemoMobiles(PlayerMobile* player, int32_t cx, int32_t cy, int32_t z)
+{
+    player->RemoveFromCellGrid();
+    player->SetGraphic(fixtures::kDemoHumanBody);
+    player->m_direction = 3;
+    player->m_drawZ = z;
+    player->m_standing = 1;
+    player->PlaceInCellGrid();
+    Dress(player, 3, 4, 0x40001000);
+
+    Mobile* standing = PlaceMobile(0x100, fixtures::kDemoHumanBody, cx - 3, cy + 1, z, 4);
+    Dress(standing, 2, 0, 0x40001010);
+    Mobile* walking = PlaceMobile(0x101, fixtures::kDemoHumanBody, cx + 2, cy - 3, z, 2);
+    walking->m_standing = 0;
+    walking->m_walkFrame = 2;
+    Dress(walking, 2, 5, 0x40001020);
+    Mobile* running = PlaceMobile(0x102, fixtures::kDemoHumanBody, cx - 1, cy - 4, z, 1);
+    running->m_standing = 0;
+    running->m_running = 1;
+    running->m_walkFrame = 4;
+    Mobile* war = PlaceMobile(0x103, fixtures::kDemoHumanBody, cx + 3, cy + 2, z, 6);
+    war->m_war = 1;
+    Dress(war, 5, 2, 0x40001030);
+
+    StaticObject* chair = AllocStaticObject(fixtures::kDemoChair);
+    chair->PlaceAt(PackXY(cx - 4, cy - 2), GroundZ(cx - 4, cy - 2));
+    Mobile* seated = PlaceMobile(0x104, fixtures::kDemoHumanBody, cx - 4, cy - 2, z, 2);
+    Dress(seated, 4, 0, 0x40001040);
+
+    Mobile* rider = PlaceMobile(0x105, fixtures::kDemoHumanBody, cx + 4, cy - 1, z, 2);
+    Wear(rider, 25, fixtures::kDemoMountItem, 0, 0x40001050);
+    Dress(rider, 6, 3, 0x40001051);
+    rider->RemoveFromCellGrid();
+    rider->PlaceInCellGrid();
+
+    PlaceMobile(0x106, fixtures::kDemoAnimalBody, cx + 1, cy + 4, z, 5);
+    Mobile* monster = PlaceMobile(0x107, fixtures::kDemoMonsterBody, cx - 2, cy + 5, z, 7);
+    monster->m_standing = 0;
+    monster->m_walkFrame = 3;
+
+    auto* corpse = new Corpse(0x40001060, 0x2006);
+    corpse->m_amount = fixtures::kDemoHumanBody;
+    corpse->m_direction = 0x82;
+    corpse->PlaceAt(PackXY(cx + 2, cy), GroundZ(cx + 2, cy));
 }
 
 // The view's pixels, unrolled from the ring, as 8-bit RGB rows.
@@ -141,6 +226,7 @@ int main(int argc, char** argv)
     int atX = -1, atY = -1;
     int32_t night = 0;
     bool grey = false;
+    bool mobiles = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--generated" && i + 1 < argc)
@@ -161,6 +247,8 @@ int main(int argc, char** argv)
             night = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
         else if (arg == "--grey")
             grey = true;
+        else if (arg == "--mobiles")
+            mobiles = true;
         else
             return Usage();
     }
@@ -182,20 +270,28 @@ int main(int argc, char** argv)
         spec.radius = 31;
         fixtures::ClientFolder folder;
         fixtures::WriteSceneData(folder.Path());
+        fixtures::WriteDemoGraphicsData(folder.Path());
         SetDataDirectory(folder.Path());
+        LoadHues();
         {
             fixtures::OpenedDataFiles files(folder.Path());
             WorldModelStartup();
             LoadLightData();
             SetBoolOption(u"ColoredLighting", !grey);
             GlobalLightLevel = night;
+            LoadMobTypesFromText(fixtures::MakeMobTypes(fixtures::DemoMobTypes()));
             BuildDrawOrder();
             ClearCellGrid();
             ResetSceneFlags();
             SetBackBufferSize(spec.viewWidth, spec.viewHeight);
             SetGameAreaSize(spec.viewWidth, spec.viewHeight);
             {
+                if (mobiles)
+                    spec.staticsPer10Cells = 1;
                 fixtures::GeneratedScene scene(spec);
+                g_spec = spec;
+                if (mobiles)
+                    PlaceDemoMobiles(scene.Player(), spec.centerX, spec.centerY, scene.Player()->m_z);
                 ClearViewBackdrop();
                 RepaintDirtyRects();
                 if (!WritePng(output, ViewAsRgb(spec.viewWidth, spec.viewHeight), spec.viewWidth, spec.viewHeight)) {
@@ -205,6 +301,7 @@ int main(int argc, char** argv)
             }
             WorldModelShutdown();
             FreeLightData();
+            FreeMobTypes();
         }
         SetDataDirectory({});
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 
 #include "core/ProgramState.h"
 #include "core/Options.h"
+#include "graphics/AnimationTicker.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "gumps/interaction/InteractionGumps.h"
@@ -206,6 +207,8 @@ void DrawFrame()
                 SendPacket(BuildDeathReply(2));
         }
     }
+    // Server-requested actions step once per presented frame.
+    TickAnimations();
     PresentScreenRect(ScreenRect{0, 0, BackBuffer.width, BackBuffer.height}, 1);
     RefreshFrameRateLabel();
 }

@@ -125,7 +125,8 @@ int32_t MapItem::EditPins(int32_t command, int32_t index, int16_t x, int16_t y)
         FreePins();
         break;
     default:
-        break;
+        // Unknown operations change nothing and answer the operation less one.
+        return command - 1;
     }
     return m_pinCount;
 }

@@ -114,8 +114,12 @@ public:
     bool IsCorpse() const override { return true; }
     uint32_t GetTileFlags() const override { return 0; }
     int32_t GetHeight() const override { return 6; }
+    // The corpse's body is its amount; drawn from the body's corpse frame and the layers it lists.
+    void ComputeScreenRect() override;
+    void Draw(const DrawContext& context) override;
 
     uint32_t m_equipmentSerials[26] = {};
+    int32_t m_groundLine = 0;
 };
 
 struct MapPin {

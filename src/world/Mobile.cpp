@@ -3,6 +3,7 @@
 #include "core/CharacterData.h"
 #include "core/Clock.h"
 #include "core/Memory.h"
+#include "graphics/AnimationTicker.h"
 #include "world/SceneGrid.h"
 #include "world/Tiledata.h"
 #include "world/WorldObserversLocal.h"
@@ -21,6 +22,7 @@ Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorl
 Mobile::~Mobile()
 {
     worldobservers::MobileGoing(*this);
+    StopMobileAnimation(this, true);
     if (m_placed)
         RemoveFromCellGrid();
     if (m_trackedEntry)

@@ -37,12 +37,44 @@ public:
     int32_t GetArtImageId() const override;
     void GetScreenPoint(int32_t& x, int32_t& y) const override;
     bool IsCulled() const override;
+    // Drawn from animation frames (world/MobileDrawing.cpp); seated mobiles by the seated pose.
+    void ComputeScreenRect() override;
+    void Draw(const DrawContext& context) override;
+    // The point overhead texts hang from: (X, G - step offset y).
+    void GetAnchor(int32_t& x, int32_t& y) const override;
 
+    // The rectangle ComputeScreenRect would store (the overhang and effect margins are stored).
+    virtual void GetFramePosition(WorldRect& out);
+    // The seated pose's colour under world point (x, y), 0 when none (the mobile must be seated).
+    virtual int32_t HitTestSeated(int32_t x, int32_t y);
     virtual int32_t GetServerActionFrame() const { return m_actionPlaying ? m_actionFrame : -1; }
-    virtual bool IsNotInnocent() const { return false; }
-    virtual bool IsNotCriminalRange() const { return false; }
-    virtual void SetNotoriety(int32_t notoriety) { m_notoriety = notoriety; }
-    int32_t GetNotoriety() const { return m_notoriety % 100; }
+    // The altitude the mobile is drawn at along its step.
+    virtual int32_t StepDrawZ();
+    // The footstep sounds of the frame the mobile shows.
+    void UpdateIdleAction();
+    virtual bool IsNotInnocent() const;
+    virtual bool IsNotCriminalRange() const;
+    // Stores the value as received and repaints the mobile.
+    virtual void SetNotoriety(int32_t notoriety);
+    // The value modulo 100 (a value of 100 or more also switches the criminal warning's text).
+    int32_t GetNotoriety() const;
+    // The walking or running frames of one step of the body (at least 1), more when falling.
+    int32_t FramesPerStep() const;
+    // Whether the mobile's frames (body and worn layers) cover world point (x, y).
+    bool HitTestFrames(int32_t x, int32_t y);
+
+    // Starts a server-requested action (the animation ticker steps it).
+    void PlayServerAction(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, bool backward,
+                          bool bounce);
+    void StopServerAnimation();
+    // The death packet: marks the serial, records the corpse and plays the death action.
+    void StartDeath(uint32_t corpseSerial, bool pose);
+    void SetDeadFlag(int32_t dead);
+    // The screen point (X, Y) frames are drawn at: the map position with the step offsets.
+    virtual void GetDrawAnchor(int32_t& x, int32_t& y) const;
+    // The seated variants (world/MobileSeated.cpp).
+    virtual void ComputeSeatedRect();
+    virtual void DrawSeated(const DrawContext& context);
 
     // Puts an item on a layer slot (0..29) and makes the mobile its holder; null clears the
     // slot. False for a bad layer.
@@ -98,6 +130,15 @@ public:
     Gump* m_statusGump = nullptr;
     Gump* m_paperdoll = nullptr;
     int32_t m_frameOffset = 0;
+    // The ground line G: the screen row of the mobile's foot point (set by the rectangle).
+    int32_t m_groundLine = 0;
+
+protected:
+    // The forced hue of the mobile's draw (0 none) and whether it was marked.
+    virtual uint16_t ForcedHue(bool* marked) const;
+    // The rectangle of the frames at the draw anchor; false when the body frame is missing.
+    bool ComputeFrameRect(WorldRect& out);
+    void DrawFrames(const DrawContext& context, int32_t x, int32_t y);
 };
 
 class PlayerMobile : public Mobile {
@@ -110,6 +151,9 @@ public:
     bool IsNotCriminalRange() const override { return true; }
     bool IsInRange(int32_t, int32_t, int32_t) const override { return true; }
     void SetNotoriety(int32_t notoriety) override;
+    void GetDrawAnchor(int32_t& x, int32_t& y) const override;
+    void GetAnchor(int32_t& x, int32_t& y) const override;
+    int32_t StepDrawZ() override;
     // The player is culled only when not placed: the roof cut is there to show it.
     bool IsCulled() const override { return m_placed == 0; }
 
@@ -131,6 +175,9 @@ public:
     Gump* m_highlightGump = nullptr;
     int32_t m_rememberedStats[3] = {};
     int32_t m_seasonResetValue = 0;
+
+protected:
+    uint16_t ForcedHue(bool* marked) const override;
 };
 
 // The hue of a notoriety value (1..7), 0 for anything else.

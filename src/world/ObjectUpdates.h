@@ -1,6 +1,65 @@
-// Per-tick steps of the world objects.
+// Object updates from the server and the per-tick steps of the world objects.
+//
+// The packet handlers hand item and mobile records here: the object is found by serial or created
+// with its class (mobile, corpse, map, spellbook, container, plain item), its fields applied and
+// it is placed; a mobile's record joins its movement queue of four entries so each step is
+// animated (a fifth record makes it jump and forget the queue; a record equal to the last state is
+// dropped). Once per game tick mobiles walk their queues, idle mobiles play a flourish, objects
+// that left the update range are released. Overhead texts of deleted objects are kept for four to
+// five seconds and come back when the object does. Main thread only.
 #pragma once
 
-void WorldObjectsTick();
-// Ages the overhead texts kept for deleted objects (once a second).
+#include <cstdint>
+#include <string>
+
+class Item;
+class Mobile;
+class StaticObject;
+class WorldObject;
+
+// An item or mobile record (packets 0x1A, 0x77, 0x78, 0xD2, 0xD3). Graphics 0x4000 and up name a
+// multi. Non-zero when the object stays; otherwise it has been released.
+int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x,
+                          int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags);
+// A record inside a container (packets 0x25, 0x3C). Non-zero when added; 0 for an unknown
+// container, one that is no container, and a record that would make containment loop (it names
+// its own container, the player or a holder of its container).
+int32_t UpdateContainedObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int16_t x,
+                              int16_t y, uint32_t containerSerial, uint16_t hue);
+// Stores the server flags; for mobiles the war flag follows bit 0x40 (never for a dead body).
+void SetServerFlags(Item* object, uint8_t flags);
+
+// A text kept for an object the server deleted.
+struct OverheadTextRecord {
+    uint32_t serial = 0;
+    uint8_t kind = 1; // 1 8-bit text, 0 UTF-16 text
+    std::string text;
+    std::u16string unicodeText;
+    std::u16string language;
+    uint16_t hue = 0;
+    uint16_t font = 0;
+    uint8_t age = 0;
+    uint32_t timing[2] = {};
+};
+// Keeps the overhead texts of an object that is about to be deleted (packet 0x1D).
+void KeepOverheadTexts(WorldObject* object);
+// Gives a new object the kept texts of its serial.
+void RestoreOverheadTexts(WorldObject* object);
+// Once a second: a record older than four seconds is dropped.
 void AgePendingOverheadTexts();
+void AddPendingOverheadText(const OverheadTextRecord& record);
+int32_t PendingOverheadTextCount();
+void ClearPendingOverheadTexts();
+
+// The per-tick step: range-checked objects, releases, walking, idle actions, item animations.
+void WorldObjectsTick();
+// The update range changed: range-checked objects, then releases of what lies outside.
+void ApplyUpdateRange();
+// A random flourish of a mobile that has been idle for more than 15 seconds.
+void MobileIdleAction(Mobile* mobile);
+// Turns the player towards its combatant (a turn-only walk request).
+void FaceCombatant();
+// The defender of the last swing packet (0x2F); 0 for none.
+extern uint32_t CurrentCombatantSerial;
+// The random source of the idle actions (nonnegative values); null restores the process one.
+void SetIdleRandomSource(int32_t (*source)());

@@ -7,6 +7,8 @@
 #include "graphics/TransparencyCircle.h"
 #include "house/HouseCustomization.h"
 #include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/MobileSeating.h"
 #include "world/SceneGrid.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
@@ -45,8 +47,11 @@ bool HitsStaticImage(const StaticObject* object, int32_t x, int32_t y)
 
 bool HitTestMobileFrame(const StaticObject* object, int32_t x, int32_t y)
 {
-    VELMORA_PLACEHOLDER("animation frames");
-    return Contains(object->m_screenRect, x, y);
+    if (object->IsCorpse())
+        return HitTestCorpseFrame(static_cast<const Corpse*>(object), x, y);
+    if (object->IsMobile())
+        return const_cast<Mobile*>(static_cast<const Mobile*>(object))->HitTestFrames(x, y);
+    return false;
 }
 
 WorldObject* PickObjectAt(int32_t x, int32_t y, bool ignoreLand)
@@ -72,7 +77,8 @@ WorldObject* PickObjectAt(int32_t x, int32_t y, bool ignoreLand)
             auto* s = static_cast<StaticObject*>(o);
             if ((circle && IsUnderTransparencyCircle(s)) || s->m_drawStyle == 4 || s->m_drawStyle == 8)
                 continue;
-            bool animated = (s->IsCorpse() || s->IsMobile()) && s->m_graphic < 1000;
+            // A corpse's body is its amount.
+            bool animated = s->IsCorpse() ? s->m_amount < 1000 : s->IsMobile() && s->m_graphic < 1000;
             if (animated ? HitTestMobileFrame(s, wx, wy) : HitsStaticImage(s, wx, wy))
                 return o;
         }

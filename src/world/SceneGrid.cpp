@@ -220,6 +220,19 @@ void CreateSlices(ContainerItem* owner, int32_t cellX, int32_t cellY)
 
 } // namespace
 
+bool scene::DrawnInSlices(const ContainerItem* owner)
+{
+    if (owner->IsCorpse())
+        return true;
+    if (!owner->IsMobile())
+        return false;
+    auto* mobile = static_cast<const Mobile*>(owner);
+    if (BodyDrawnInSlices(mobile->m_graphic))
+        return true;
+    const Item* mount = mobile->GetLayerItem(25);
+    return mount != nullptr && BodyDrawnInSlices(MountItemToBody(mount->m_graphic));
+}
+
 // --- Placement ----------------------------------------------------------------------------
 
 void scene::PlaceObject(WorldObject* object)

@@ -25,6 +25,10 @@ void RemoveObject(WorldObject* object);
 // Links a slice into its cell with the slice rule, marks it placed and invalidates it.
 void PlaceSlice(SpriteSlice* slice);
 
+// Whether a mobile or corpse is cut into sprite slices below its ground line (its own draw then
+// stops at the ground line and the slices draw the rest).
+bool DrawnInSlices(const ContainerItem* owner);
+
 // True when a land tile between the object and its cell's head has z above (or, with
 // orEqual, at) the limit.
 bool LandBeforeAbove(const WorldObject* object, int32_t limit, bool orEqual);

@@ -7,6 +7,7 @@
 #include "graphics/LandRaster.h"
 #include "graphics/TransparencyCircle.h"
 #include "house/HouseCustomization.h"
+#include "world/ItemOperations.h"
 #include "world/Mobile.h"
 #include "world/SceneGridLocal.h"
 #include "world/Tiledata.h"
@@ -28,27 +29,6 @@ constexpr uint32_t kFlagTranslucent = 0x8;
 constexpr uint32_t kFlagHidden = 0x10000;
 constexpr uint32_t kFlagFoliage = 0x20000;
 constexpr uint32_t kFlagPartialHue = 0x40000;
-
-// Hue normalisation as the world model applies it to received hues.
-int32_t NormalizedHue(uint16_t hue)
-{
-    int32_t low = hue & 0x3FFF;
-    if (low == 0)
-        return hue & 0x8000;
-    if (low >= kHueCount)
-        return (hue & 0xC000) | 1;
-    return hue;
-}
-
-bool IsBloodGraphicNumber(int32_t g)
-{
-    if (g < 3616 || g > 7582 || (g >= 4732 && g <= 7366))
-        return false;
-    return g == 3616 || g == 3618 || g == 3619 || (g >= 4379 && g <= 4385) || (g >= 4622 && g <= 4630) ||
-           (g >= 4650 && g <= 4656) || (g >= 4677 && g <= 4685) || (g >= 4702 && g <= 4705) ||
-           (g >= 4719 && g <= 4722) || (g >= 4728 && g <= 4731) || (g >= 7367 && g <= 7388) ||
-           (g >= 7409 && g <= 7442) || (g >= 7570 && g <= 7582);
-}
 
 SpanCallback SpanForMode(uint32_t mode)
 {
@@ -105,7 +85,7 @@ void StaticObject::Draw(const DrawContext& context)
         return;
     const scene::DrawSettings& settings = scene::Drawing;
     int32_t designHue = HouseDesigner::GetDesignHue(this);
-    int32_t hue = designHue >= 0 ? designHue : NormalizedHue(m_drawnHue);
+    int32_t hue = designHue >= 0 ? designHue : NormalizeHue(m_drawnHue);
     if (IsInvisibleGraphic(m_graphic) && !ShowInvisibleGraphics)
         return;
     bool hidden = IsItem() ? (static_cast<const Item*>(this)->m_serverFlags & 0x80) != 0 : settings.playerDeadBody;
@@ -136,7 +116,7 @@ void StaticObject::Draw(const DrawContext& context)
     uint32_t mode = (hidden || designHue >= 0) ? 0 : flags & (kFlagPartialHue | kFlagFoliage | kFlagTranslucent);
     if ((hue != 0 || highlighted) && IsValidHueNumber(hueRow))
         mode += 2;
-    if (hue == 0 && IsBloodGraphicNumber(m_graphic + m_graphicOffset)) {
+    if (hue == 0 && IsBloodGraphicId(m_graphic + m_graphicOffset)) {
         if (settings.omitBlood)
             mode = 32;
         else if (settings.censorBlood)

@@ -8,3 +8,13 @@ void WalkTick();
 void PlayerWalkCommand(int32_t direction, int32_t run);
 // Empties the step queue (facet switch, logout).
 void ResetWalkQueue();
+// One step request in direction k (1..8 for step direction k - 1); run 1, 0, or -1 to decide from
+// the cursor. Non-zero when a request went out.
+int32_t WalkRequest(int32_t direction, int32_t run, int32_t resolve);
+// Walk requests the server has not acknowledged yet.
+int32_t GetUnacknowledgedWalkRequests();
+// The seconds clock of the last walk request.
+int32_t GetLastWalkRequestSeconds();
+// The pixel offsets of the view along the player's step (the player is drawn with them).
+extern int32_t WalkViewStepX;
+extern int32_t WalkViewStepY;

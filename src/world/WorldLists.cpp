@@ -5,6 +5,8 @@
 #include "core/Memory.h"
 #include "world/AnimData.h"
 #include "world/BodyTables.h"
+#include "world/ItemOperations.h"
+#include "world/ObjectUpdates.h"
 #include "gumps/character/CharacterGumps.h"
 #include "graphics/Light.h"
 #include "world/SceneGrid.h"
@@ -288,6 +290,8 @@ void WorldModelStartup()
 void WorldModelShutdown()
 {
     ReleaseAllWorldObjects();
+    ClearDeathTable();
+    ClearPendingOverheadTexts();
     // Items that were never placed or sit in containers are still in the world list.
     while (Item* item = WorldObjectList.head) {
         item->Release();

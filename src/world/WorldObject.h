@@ -99,6 +99,13 @@ public:
     int32_t m_columnKey = 0;
     int32_t m_rowKey = 0;
     int32_t m_altitudeKey = 0;
+    // Overhead texts (world/ObjectUpdates.cpp). Trim: while two or more texts are up, the oldest
+    // without the keep flag goes. Clear: every text without the keep flag goes.
+    void TrimOverheadTexts();
+    void ClearOverheadTexts();
+    void AddOverheadText(const char* text, int32_t hue, int32_t font, int32_t value, int32_t keep);
+    void ReplaceOverheadText(const char* text, int32_t hue, int32_t font, int32_t value);
+
     Gump* m_overheadText = nullptr; // newest overhead text gump
     Gump* m_nameBar = nullptr;
 

@@ -40,6 +40,10 @@ protected:
     {
         auto* mobile = new Mobile(kMobileSerial, 400, 0);
         mobile->PlaceAt(PackXY(x, y), 0);
+        // Body 400 has no frames in this data set, so its drawn rectangle is empty: give it one
+        // centred where an effect at its tile starts, as a drawn mobile of that size would have.
+        const int32_t cx = (x - y + GetSceneFacetWidth()) * 22, cy = (x + y) * 22 + 43;
+        mobile->m_screenRect = {cx - 20, cy - 30, cx + 20, cy + 30};
         return mobile;
     }
     static bool Alive(const MissileGump* effect)

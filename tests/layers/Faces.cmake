@@ -1,11 +1,13 @@
 # The public faces of the subsystems: the only headers of a folder that another folder may
 # include. core/ and platform/ are open to all; app/ sits on top and nothing includes it.
 set(FACE_graphics
-    ArtImages.h AsciiFonts.h BackBuffer.h ColorTables.h EffectChains.h EffectPackets.h Effects.h GumpArt.h GumpComposition.h Hues.h
+    AnimationFrames.h AnimationTicker.h ArtImages.h AsciiFonts.h BackBuffer.h ColorTables.h
+    EffectChains.h EffectPackets.h Effects.h GumpArt.h GumpComposition.h Hues.h
     LandRaster.h Light.h RleBlit.h Screen.h ScreenRect.h Spans.h SurfacePrimitives.h TextStyle.h
-    TransparencyCircle.h UnicodeFonts.h Weather.h)
+    SeatedPose.h TransparencyCircle.h UnicodeFonts.h Weather.h)
 set(FACE_world
-    AnimData.h BodyTables.h Items.h Mobile.h Multis.h ObjectUpdates.h Pathfinding.h Picking.h SceneGrid.h ServerPresentation.h
+    AnimData.h BodyTables.h ItemOperations.h Items.h Mobile.h MobileFrames.h Multis.h
+    ObjectUpdates.h Pathfinding.h Picking.h SceneGrid.h ServerPresentation.h
     Terrain.h Tiledata.h UpdateRange.h View.h Walking.h WorldLists.h WorldObject.h
     WorldObservers.h)
 set(FACE_net

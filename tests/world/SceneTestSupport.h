@@ -3,11 +3,13 @@
 #pragma once
 
 #include "core/DataFiles.h"
+#include "fixtures/AnimWriters.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/SceneWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
+#include "world/BodyTables.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
@@ -31,6 +33,7 @@ protected:
         SetDataDirectory(m_folder.Path());
         m_files = std::make_unique<OpenedDataFiles>(m_folder.Path());
         WorldModelStartup();
+        LoadMobTypesFromText(MakeMobTypes(DemoMobTypes()));
         BuildDrawOrder();
         ClearCellGrid();
         ResetSceneFlags();
@@ -48,6 +51,7 @@ protected:
     {
         FlushCellGrid();
         WorldModelShutdown();
+        FreeMobTypes();
         ClearCellGrid();
         ResetSceneFlags();
         ViewOffset = {0, 0};

@@ -170,6 +170,8 @@ TEST_F(WorldTest, MapPinsEditWithBoundsChecks)
     EXPECT_EQ(map->EditPins(MapItem::kPinDelete, 1, 0, 0), 2);
     EXPECT_EQ(map->PinAt(1)->x, 30);
     EXPECT_EQ(map->EditPins(MapItem::kPinDelete, -1, 0, 0), 2);
+    EXPECT_EQ(map->EditPins(9, 0, 0, 0), 8) << "an unknown operation answers itself less one";
+    EXPECT_EQ(map->EditPins(MapItem::kPinMove, 2, 0, 0), 2) << "a pin past the last one is ignored";
     EXPECT_EQ(map->EditPins(MapItem::kPinDeleteAll, 0, 0, 0), 0);
     EXPECT_EQ(map->PinAt(0), nullptr);
     map->EditPins(MapItem::kPinAppend, 0, 1, 1); // freed with the map

@@ -15,3 +15,9 @@ Gump* CreateTooltipGump(const WString&)
     return nullptr;
 }
 void HideItemProps() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
+
+bool IsLayerHidden(int32_t, Item* const*)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return false;
+}

@@ -30,3 +30,8 @@ void RebuildRadar();
 Gump* CreateTooltipGump(const WString& text);
 // Hides the item-properties display that hovering an object or a gump showed.
 void HideItemProps();
+
+class Item;
+// True when another worn item hides the layer (layers 13 and 19 under a robe on 22, hair under
+// some helmets); the mobile drawing skips such layers.
+bool IsLayerHidden(int32_t layer, Item* const* layers);

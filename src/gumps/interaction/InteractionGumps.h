@@ -34,3 +34,18 @@ void SetSpeechLabel(uint16_t hue, uint16_t font);
 bool IsPopupMenuOpen();
 bool PopupMenuHitTest(int32_t x, int32_t y);
 void ClosePopupMenu();
+
+class WorldObject;
+struct OverheadTextRecord;
+// Overhead texts over world objects (the object's list of text gumps, newest first). A text
+// with the keep flag survives the trimming of the world's text rules.
+Gump* CreateBarkGump(WorldObject* owner, const char* text, int32_t hue, int32_t font, int32_t value, int32_t keep);
+// The next older text of an object's list, or null.
+Gump* OlderOverheadText(Gump* text);
+bool IsOverheadTextKept(Gump* text);
+// Re-positions an object's texts after it moved, deleting the oldest that no longer fit.
+void TrimBarkStack(Gump* newest);
+// Reads one text gump into a record (serial and age left to the caller); false when it holds none.
+bool ReadOverheadText(Gump* text, OverheadTextRecord* out);
+// Shows a kept text over its object again, with its timing values.
+void ShowKeptOverheadText(WorldObject* object, const OverheadTextRecord& record);

@@ -1,0 +1,230 @@
+#include "graphics/AnimationFrames.h"
+
+#include "core/LittleEndian.h"
+#include "core/MulFiles.h"
+#include "graphics/ArtImages.h"
+#include "graphics/ColorTables.h"
+#include "graphics/Hues.h"
+#include "graphics/RleBlit.h"
+#include "world/View.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kFrameCountAt = kAnimPaletteBytes;
+constexpr size_t kFrameTableAt = kAnimPaletteBytes + 4;
+constexpr size_t kFrameHeaderSize = 8;
+// A table entry with this bit asks the destination to be darkened (level in the low bits)
+// instead of written: palette colours are 15-bit, so the bit is free.
+constexpr uint16_t kDarkenMark = 0x8000;
+
+int32_t SignExtend10(uint32_t v) { return (v & 0x200) ? static_cast<int32_t>(v) - 0x400 : static_cast<int32_t>(v); }
+
+// The clip rectangle and the blit target's bounds together.
+struct Bounds {
+    int32_t left, top, right, bottom;
+};
+
+Bounds TargetBounds(const ScreenRect& clip)
+{
+    return {std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, CurrentBlitTarget.width),
+            std::min(clip.bottom, CurrentBlitTarget.height)};
+}
+
+uint16_t Darken555(uint16_t d, int32_t level)
+{
+    const uint8_t* shade = ShadeTable[level];
+    return static_cast<uint16_t>(shade[(d >> 10) & 31] << 10 | shade[(d >> 5) & 31] << 5 | shade[d & 31]);
+}
+
+// The per-index colours (or darkening marks) of a frame in one hue word.
+void BuildColorTable(const AnimEntry& entry, uint16_t hue, bool use565, uint16_t table[256])
+{
+    int32_t number = hue & 0x3FFF;
+    const uint16_t* row = nullptr;
+    // Hue words come from the server: a number past the table draws unhued.
+    if (number != 0 && IsValidHueNumber(number - 1))
+        row = GetHueColors(number - 1);
+    bool partial = (hue & 0x8000) != 0, darken = (hue & 0x4000) != 0;
+    for (int32_t i = 0; i < 256; ++i) {
+        uint16_t c = AnimPaletteColor(entry, static_cast<uint8_t>(i));
+        bool grey = (c & 0x3FF) == (c >> 5);
+        uint16_t out = c;
+        if (row != nullptr) {
+            if (darken && (!partial || grey)) {
+                table[i] = static_cast<uint16_t>(kDarkenMark | std::max(0, 23 - (c >> 10)));
+                continue;
+            }
+            if (!darken && (!partial || grey))
+                out = row[(c >> kRedShift) & 31];
+        }
+        if (out == 0)
+            out = 1; // a computed black stays visible
+        table[i] = use565 ? Convert555To565(out) : out;
+    }
+}
+
+} // namespace
+
+bool AnimRunReader::Next(int32_t& xOffset, int32_t& yOffset, int32_t& length, const uint8_t*& indices)
+{
+    if (m_left < 4)
+        return false;
+    uint32_t header = ReadLe32(m_at);
+    if (header == kAnimRunEnd)
+        return false;
+    size_t n = header & 0xFFF;
+    if (m_left - 4 < n)
+        return false;
+    xOffset = SignExtend10(header >> 22 & 0x3FF);
+    yOffset = SignExtend10(header >> 12 & 0x3FF);
+    length = static_cast<int32_t>(n);
+    indices = m_at + 4;
+    m_at += 4 + n;
+    m_left -= 4 + n;
+    return true;
+}
+
+bool ParseAnimEntry(const uint8_t* bytes, size_t size, AnimEntry& out)
+{
+    out = AnimEntry{};
+    if (bytes == nullptr || size < kFrameTableAt)
+        return false;
+    out.bytes = bytes;
+    out.size = size;
+    out.storedFrameCount = ReadLe32(bytes + kFrameCountAt);
+    out.frameCount = static_cast<uint32_t>(std::min<size_t>(out.storedFrameCount, (size - kFrameTableAt) / 4));
+    return true;
+}
+
+bool ReadAnimEntry(int32_t set, int32_t index, AnimEntry& out)
+{
+    out = AnimEntry{};
+    if (index < 0)
+        return false;
+    SelectAnimSet(set);
+    int32_t length = 0;
+    const uint8_t* bytes = GetMulEntry(kMulAnimIdx, kMulAnim, index, &length, nullptr);
+    SelectAnimSet(0); // a selection the lookup did not take must not reach the next one
+    return length > 0 && ParseAnimEntry(bytes, static_cast<size_t>(length), out);
+}
+
+bool GetAnimFrame(const AnimEntry& entry, int32_t frame, AnimFrame& out)
+{
+    out = AnimFrame{};
+    if (entry.bytes == nullptr || frame < 0 || static_cast<uint32_t>(frame) >= entry.frameCount)
+        return false;
+    uint32_t offset = ReadLe32(entry.bytes + kFrameTableAt + 4 * static_cast<size_t>(frame));
+    if (offset == 0)
+        return false;
+    size_t at = kAnimPaletteBytes + static_cast<size_t>(offset);
+    if (at > entry.size || entry.size - at < kFrameHeaderSize)
+        return false;
+    const uint8_t* p = entry.bytes + at;
+    out.centerX = static_cast<int16_t>(ReadLe16(p));
+    out.centerY = static_cast<int16_t>(ReadLe16(p + 2));
+    out.width = ReadLe16(p + 4);
+    out.height = ReadLe16(p + 6);
+    out.runs = p + kFrameHeaderSize;
+    out.runsSize = entry.size - at - kFrameHeaderSize;
+    return true;
+}
+
+uint16_t AnimPaletteColor(const AnimEntry& entry, uint8_t index)
+{
+    return static_cast<uint16_t>(ReadLe16(entry.bytes + 2 * size_t{index}) & 0x7FFF);
+}
+
+ScreenRect AnimFrameRect(const AnimFrame& frame, bool mirrored, int32_t x, int32_t y)
+{
+    ScreenRect r{};
+    r.left = x - (mirrored ? frame.width - frame.centerX : frame.centerX) - 1;
+    r.right = r.left + frame.width;
+    r.top = y - frame.centerY - frame.height - 1;
+    r.bottom = y - frame.centerY - 1;
+    if (frame.centerY >= 0)
+        r.bottom = y;
+    return r;
+}
+
+void DrawAnimFrame(bool mirrored, uint16_t hue, int32_t x, int32_t y, const ScreenRect& clip, const AnimEntry& entry,
+                   const AnimFrame& frame)
+{
+    if (CurrentBlitTarget.pixels == nullptr || entry.bytes == nullptr || frame.runs == nullptr)
+        return;
+    Bounds b = TargetBounds(clip);
+    if (b.left >= b.right || b.top >= b.bottom)
+        return;
+    bool use565 = IsUse565();
+    uint16_t table[256];
+    BuildColorTable(entry, hue, use565, table);
+    int32_t vx = x - ViewOffset.x, vy = y - ViewOffset.y;
+    AnimRunReader runs(frame);
+    int32_t dx, dy, n;
+    const uint8_t* indices;
+    while (runs.Next(dx, dy, n, indices)) {
+        int32_t row = vy + dy;
+        if (row >= b.bottom)
+            break;
+        if (row < b.top)
+            continue;
+        uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
+        int32_t start = mirrored ? vx - dx - n : vx + dx;
+        int32_t first = std::max(0, b.left - start), last = std::min(n, b.right - start);
+        for (int32_t i = first; i < last; ++i) {
+            uint16_t v = table[indices[mirrored ? n - 1 - i : i]];
+            uint16_t& d = line[start + i];
+            if (v & kDarkenMark) {
+                int32_t level = v & 31;
+                d = use565 ? Convert555To565(Darken555(Convert565To555(d), level)) : Darken555(d, level);
+            } else {
+                d = v;
+            }
+        }
+    }
+}
+
+void DrawAnimShadow(bool mirrored, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame)
+{
+    if (CurrentBlitTarget.pixels == nullptr || frame.runs == nullptr)
+        return;
+    Bounds b = TargetBounds(clip);
+    if (b.left >= b.right || b.top >= b.bottom)
+        return;
+    uint16_t mask = IsUse565() ? 0x7BEF : kMaskHalfShifted;
+    int32_t vx = x - ViewOffset.x, vy = y - ViewOffset.y;
+    AnimRunReader runs(frame);
+    int32_t dx, dy, n;
+    const uint8_t* indices;
+    while (runs.Next(dx, dy, n, indices)) {
+        if (dy & 1)
+            continue;
+        int32_t row = vy + dy / 2;
+        if (row < b.top || row >= b.bottom)
+            continue;
+        uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
+        int32_t start = (mirrored ? vx - dx - n : vx + dx) - dy / 2;
+        int32_t first = std::max(start, b.left), last = std::min(start + n, b.right);
+        for (int32_t c = first; c < last; ++c)
+            line[c] = static_cast<uint16_t>((line[c] >> 1) & mask);
+    }
+}
+
+bool HitTestAnimFrame(int32_t x, int32_t y, bool mirrored, int32_t ax, int32_t ay, const AnimFrame& frame)
+{
+    AnimRunReader runs(frame);
+    int32_t dx, dy, n;
+    const uint8_t* indices;
+    while (runs.Next(dx, dy, n, indices)) {
+        int32_t row = ay + dy;
+        if (row > y)
+            break;
+        if (row != y)
+            continue;
+        int32_t start = mirrored ? ax - dx - n : ax + dx;
+        if (x >= start && x < start + n)
+            return true;
+    }
+    return false;
+}

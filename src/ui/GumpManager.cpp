@@ -6,6 +6,8 @@
 #include "ui/GumpManagerLocal.h"
 #include "ui/MouseInput.h"
 #include "ui/NameBars.h"
+#include "ui/TextEntry.h"
+#include "ui/UnicodeInput.h"
 
 #include "core/Language.h"
 #include "core/LocalizedText.h"
@@ -215,6 +217,11 @@ void ReleaseFocus()
     // commit through their own classes when those are built.
     if ((released->IsInputControlGump() || released->IsUnicodeInputControl()) && released->m_artId == 2444)
         released->m_artId = 2443;
+    // A field draws its caret only while it holds the focus.
+    if (released->IsInputControlGump())
+        static_cast<InputControlGump*>(released)->Redraw();
+    else if (released->IsUnicodeInputControl())
+        static_cast<UnicodeInputControl*>(released)->Layout();
 }
 
 void SetModalGump(Gump* gump)

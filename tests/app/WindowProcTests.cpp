@@ -244,7 +244,10 @@ TEST(WindowProc, PasteIsLimitedByWhereTheTextGoes)
     Drain();
     EXPECT_EQ(typed.size(), 240u);
 
-    RecordingGump<InputControlGump> field;
+    // Stands for a text field: the paste asks only the gump's kind.
+    struct FieldStandIn : RecordingGump<Gump> {
+        bool IsInputControlGump() override { return true; }
+    } field;
     SetKeyboardFocusGump(&field);
     client.Backend().SetClipboardText(u"one\r\ntwo");
     client.Backend().PostMessage({MessageType::KeyDown, 'V', 1});

@@ -11,7 +11,8 @@ set(FACE_world
 set(FACE_net
     Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h Socket.h Targeting.h)
 set(FACE_ui
-    Controls.h Cursor.h Desktop.h Dialogs.h Gump.h GumpManager.h Macros.h MouseInput.h NameBars.h SpeechLine.h)
+    ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h EditLists.h Gump.h GumpManager.h Macros.h MouseInput.h
+    NameBars.h SpeechLine.h TextEntry.h TextEntryBase.h UnicodeInput.h)
 set(FACE_login FeatureMask.h LoginFlow.h)
 set(FACE_gumps/character CharacterGumps.h)
 set(FACE_gumps/interaction InteractionGumps.h)

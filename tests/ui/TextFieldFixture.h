@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(3, fixtures::UniformAsciiFont(5, 5, 0, 0x7C00));
+        std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, fixtures::UniformAsciiFont(5, 5, 0, 0x7C00));
         std::string fontsMul = fixtures::MakeFontsMul(fonts);
         LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fontsMul.data()), fontsMul.size());
         std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;

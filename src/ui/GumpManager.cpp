@@ -1,6 +1,7 @@
 #include "ui/GumpManager.h"
 
 #include "ui/Cursor.h"
+#include "ui/EditLists.h"
 #include "ui/Gump.h"
 #include "ui/GumpDraw.h"
 #include "ui/GumpManagerLocal.h"
@@ -222,6 +223,8 @@ void ReleaseFocus()
         static_cast<InputControlGump*>(released)->Redraw();
     else if (released->IsUnicodeInputControl())
         static_cast<UnicodeInputControl*>(released)->Layout();
+    else if (released->IsEditListGump() || released->IsUnicodeEditListGump())
+        static_cast<EditListGump*>(released)->ClearSelection();
 }
 
 void SetModalGump(Gump* gump)

@@ -54,7 +54,12 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, fixtures::UniformAsciiFont(5, 5, 0, 0x7C00));
+        // The caret, the password star and the dot keep the common width but show their shape.
+        fixtures::AsciiFontSpec font = fixtures::UniformAsciiFont(5, 5, 0, 0x7C00);
+        font['_'] = fixtures::SolidAsciiGlyph(5, 1, 0, 0x03E0);
+        font['*'] = fixtures::SolidAsciiGlyph(5, 3, 0, 0x001F);
+        font['.'] = fixtures::SolidAsciiGlyph(2, 1, 0, 0x03E0);
+        std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, font);
         std::string fontsMul = fixtures::MakeFontsMul(fonts);
         LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fontsMul.data()), fontsMul.size());
         std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;

@@ -108,6 +108,6 @@ private:
     void NotifyChanged();
 };
 
-// The two instantiations are compiled once in ui/TextEntry.cpp.
+// The two instantiations are compiled once in ui/TextEntryBase.cpp.
 extern template class TextEntryBase<char, 184>;
 extern template class TextEntryBase<char16_t, 182>;

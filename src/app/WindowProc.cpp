@@ -374,7 +374,7 @@ void PasteFromClipboard()
     size_t limit = 240;
     bool stopAtReturn = true;
     if (focus != nullptr) {
-        if (dynamic_cast<InputControlGump*>(focus) != nullptr || dynamic_cast<UnicodeInputControl*>(focus) != nullptr) {
+        if (focus->IsInputControlGump() || focus->IsUnicodeInputControl()) {
             limit = 80;
         } else {
             limit = 1000;

@@ -50,3 +50,9 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
 }
 
 void ShowMainMenu() { VELMORA_PLACEHOLDER("the main menu of the login screens"); }
+
+void SelectServer(int32_t, const char*) { VELMORA_PLACEHOLDER("server list and latency probe"); }
+void SortServersByDistance(Gump*) { VELMORA_PLACEHOLDER("server list and latency probe"); }
+void SortServersByFullness(Gump*) { VELMORA_PLACEHOLDER("server list and latency probe"); }
+void SortServersByPing(Gump*) { VELMORA_PLACEHOLDER("server list and latency probe"); }
+void ServerListClosed(bool) { VELMORA_PLACEHOLDER("server list and latency probe"); }

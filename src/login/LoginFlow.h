@@ -39,3 +39,14 @@ void ConnectToGameServer(uint32_t address, uint16_t port);
 // The video sequence's last step: gives the keyboard focus to the account-login gump's password
 // entry when the main menu exists, else creates the main menu and attaches it at the top level.
 void ShowMainMenu();
+
+class Gump;
+// The server list (its choice list calls these): the player chose the server of the row's value,
+// named name (trailing spaces removed); the sort buttons' callbacks, called with the list.
+void SelectServer(int32_t value, const char* name);
+void SortServersByDistance(Gump* list);
+void SortServersByFullness(Gump* list);
+void SortServersByPing(Gump* list);
+// The server list closed: with a chosen server the "Connecting... " wait follows, without one
+// the client returns to the main menu and drops the connection.
+void ServerListClosed(bool serverChosen);

@@ -243,15 +243,9 @@ public:
     int32_t m_shownWhenMinimised = 0;
 };
 
-// The 8-bit and UTF-16 text-entry controls (the paste limits depend on them).
-class InputControlGump : public Gump {
-public:
-    bool IsInputControlGump() override { return true; }
-};
-class UnicodeInputControl : public Gump {
-public:
-    bool IsUnicodeInputControl() override { return true; }
-};
+// The 8-bit and UTF-16 text-entry controls live in ui/TextEntry.h and ui/UnicodeInput.h.
+class InputControlGump;
+class UnicodeInputControl;
 
 const char* GetDebugName(const Gump* gump);
 // Screen position conversions (nothing for a null gump).

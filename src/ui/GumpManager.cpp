@@ -1,11 +1,14 @@
 #include "ui/GumpManager.h"
 
 #include "ui/Cursor.h"
+#include "ui/EditLists.h"
 #include "ui/Gump.h"
 #include "ui/GumpDraw.h"
 #include "ui/GumpManagerLocal.h"
 #include "ui/MouseInput.h"
 #include "ui/NameBars.h"
+#include "ui/TextEntry.h"
+#include "ui/UnicodeInput.h"
 
 #include "gumps/interaction/OverheadText.h"
 
@@ -217,6 +220,13 @@ void ReleaseFocus()
     // commit through their own classes when those are built.
     if ((released->IsInputControlGump() || released->IsUnicodeInputControl()) && released->m_artId == 2444)
         released->m_artId = 2443;
+    // A field draws its caret only while it holds the focus.
+    if (released->IsInputControlGump())
+        static_cast<InputControlGump*>(released)->Redraw();
+    else if (released->IsUnicodeInputControl())
+        static_cast<UnicodeInputControl*>(released)->Layout();
+    else if (released->IsEditListGump() || released->IsUnicodeEditListGump())
+        static_cast<EditListGump*>(released)->ClearSelection();
 }
 
 void SetModalGump(Gump* gump)

@@ -8,6 +8,7 @@
 #include "net/Socket.h"
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
+#include "ui/TextEntry.h"
 #include "ui/SpeechLine.h"
 
 #include <gtest/gtest.h>
@@ -244,7 +245,12 @@ TEST(WindowProc, PasteIsLimitedByWhereTheTextGoes)
     Drain();
     EXPECT_EQ(typed.size(), 240u);
 
-    RecordingGump<InputControlGump> field;
+    // A text field that records the keys it is handed.
+    struct RecordingField : InputControlGump {
+        RecordingField() : InputControlGump(0, 0, uint16_t{10}, uint16_t{10}, 0, 80, 1, 0, 1, 0, 0) {}
+        void OnKeyDown(int32_t key) override { keys.push_back(key); }
+        std::vector<int32_t> keys;
+    } field;
     SetKeyboardFocusGump(&field);
     client.Backend().SetClipboardText(u"one\r\ntwo");
     client.Backend().PostMessage({MessageType::KeyDown, 'V', 1});

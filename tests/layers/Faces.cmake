@@ -13,8 +13,9 @@ set(FACE_world
 set(FACE_net
     Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h Socket.h Targeting.h)
 set(FACE_ui
-    Controls.h Cursor.h Desktop.h Dialogs.h Gump.h GumpBlit.h GumpManager.h Macros.h MouseInput.h NameBars.h SpeechLine.h
-    SpeechQueue.h)
+    ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h EditLists.h Gump.h GumpBlit.h
+    GumpManager.h Macros.h MouseInput.h NameBars.h SpeechLine.h SpeechQueue.h TextEntry.h
+    TextEntryBase.h UnicodeInput.h)
 set(FACE_login FeatureMask.h LoginFlow.h)
 set(FACE_gumps/character CharacterGumps.h)
 set(FACE_gumps/interaction InteractionGumps.h Journal.h OverheadText.h SpeechLabel.h SystemMessages.h)

@@ -421,6 +421,10 @@ private:
         // The control characters that text input does not deliver.
         if (!alt && (vk == 0x08 || vk == 0x09 || vk == 0x0D || vk == 0x1B))
             PostMessage({MessageType::Char, vk});
+        // Ctrl with a letter types its control character (Ctrl+A is 1), which text input does not
+        // deliver either.
+        else if (!alt && IsKeyDown(0x11) && vk >= 'A' && vk <= 'Z')
+            PostMessage({MessageType::Char, vk - 'A' + 1});
     }
 
     void PumpEvents()

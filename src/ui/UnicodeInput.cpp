@@ -1,0 +1,185 @@
+#include "ui/UnicodeInput.h"
+
+#include "ui/GumpManager.h"
+#include "ui/TextEntryDraw.h"
+
+#include "graphics/AsciiFonts.h"
+#include "graphics/GumpComposition.h"
+#include "graphics/Hues.h"
+#include "graphics/SurfacePrimitives.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kFieldFont = 1;
+
+// Unicode font 1 for a scope: measuring and drawing always use it.
+class FieldFontScope {
+public:
+    FieldFontScope() : m_saved(GetUnicodeFont()) { SetUnicodeFont(kFieldFont); }
+    ~FieldFontScope() { SetUnicodeFont(m_saved); }
+    FieldFontScope(const FieldFontScope&) = delete;
+    FieldFontScope& operator=(const FieldFontScope&) = delete;
+
+private:
+    int32_t m_saved;
+};
+
+int32_t WideLength(const char16_t* s, int32_t limit)
+{
+    int32_t n = 0;
+    while (n < limit && s[n] != 0)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+UnicodeInputControl::UnicodeInputControl(int32_t x, int32_t y, int32_t art, int32_t disabled, uint8_t fieldMode,
+                                         int32_t limit, uint16_t fieldFont, int32_t hue, int32_t isEditable,
+                                         int32_t isCentred, int32_t barWidth)
+{
+    int32_t w = 0, h = 0;
+    GetGumpSize(art, &w, &h);
+    if (barWidth != 0) {
+        w = barWidth;
+        barBackground = 1;
+    }
+    m_artId = art;
+    disabledArt = disabled;
+    font = fieldFont;
+    textColor = HueColor(hue, 1);
+    editable = isEditable;
+    centred = isCentred;
+    InitField(x, y, w, h + 1, fieldMode, limit);
+    m_debugName = "UnicodeInputControl gump";
+    Layout();
+}
+
+UnicodeInputControl::UnicodeInputControl(int32_t x, int32_t y, uint16_t width, uint16_t height, uint8_t fieldMode,
+                                         int32_t limit, uint16_t fieldFont, int32_t hue, int32_t isEditable,
+                                         int32_t isCentred, int32_t bar)
+{
+    m_artId = 0;
+    noBackground = 1;
+    barBackground = bar != 0 ? 1 : 0;
+    font = fieldFont;
+    textColor = HueColor(hue, 1);
+    editable = isEditable;
+    centred = isCentred;
+    InitField(x, y, width, height, fieldMode, limit);
+    m_debugName = "UnicodeInputControl gump";
+    Layout();
+}
+
+UnicodeInputControl::~UnicodeInputControl()
+{
+    // The base destructor's release would lay out a field that is already half gone.
+    if (FocusGump == this)
+        FocusGump = nullptr;
+}
+
+bool UnicodeInputControl::HasGlyph(int32_t character) const
+{
+    FieldFontScope scope;
+    return character == ' ' || HasUnicodeGlyph(static_cast<char16_t>(character));
+}
+
+int32_t UnicodeInputControl::CountFitting(const char16_t* s, int32_t width) const
+{
+    FieldFontScope scope;
+    return width > 0 ? CountUnicodeCharsFitting(s, width) : 0;
+}
+
+int32_t UnicodeInputControl::WidthN(int32_t n, const char16_t* s) const
+{
+    FieldFontScope scope;
+    return GetUnicodeTextWidthN(n, s);
+}
+
+int32_t UnicodeInputControl::CharWidth(char16_t c) const
+{
+    FieldFontScope scope;
+    return GetUnicodeCharWidth(c);
+}
+
+int32_t UnicodeInputControl::WrappedIndexAt(const char16_t* s, int32_t width, int32_t x, int32_t y) const
+{
+    FieldFontScope scope;
+    return GetUnicodeWrappedIndexAt(s, width, x, y);
+}
+
+bool UnicodeInputControl::FitsAfterInsert() const
+{
+    if (multiLine == 0 && noScroll == 0)
+        return true;
+    FieldFontScope scope;
+    char16_t probe[kBufferSize + 1];
+    int32_t length = Length();
+    std::copy_n(text, length, probe);
+    probe[length] = u'_';
+    probe[length + 1] = 0;
+    if (multiLine != 0) {
+        int32_t widest = 0, height = 0, baseline = 0;
+        MeasureUnicodeText(probe, m_width - 6, &widest, &height, &baseline);
+        return height < m_height;
+    }
+    return GetUnicodeTextWidth(probe) < m_width - 6;
+}
+
+void UnicodeInputControl::Layout()
+{
+    FieldFontScope scope;
+    PixelBlock block(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    if (block.pixels.empty())
+        return;
+    int32_t art = CurrentArt();
+    if (noBackground == 0) {
+        if (barBackground != 0)
+            DrawGumpBar(art, block);
+        else
+            DrawArtInto(block, art, 0, 0);
+    }
+    uint16_t* pixels = block.pixels.data();
+    int32_t w = m_width, h = m_height, mx = marginX, my = marginY;
+    ScreenRect area{mx, my, std::max(mx, w - mx), std::max(my, h - my)};
+    char16_t shown[kBufferSize];
+    ShownText(shown);
+    int32_t length = WideLength(shown, kBufferSize);
+    int32_t from = std::clamp(scrollOffset, 0, length);
+    bool wrapped = mode != 1 && multiLine != 0 && password == 0;
+    auto drawLine = [&](int32_t x, const char16_t* s) {
+        if (wrapped)
+            DrawUnicodeTextWrapped(pixels, w - 2 * mx, w, s, x, my, textColor, area, false);
+        else
+            DrawUnicodeText(pixels, w, s, x, my, textColor, area);
+    };
+    if (HasFocus()) {
+        drawLine(mx, shown + from);
+        int32_t cx = 0, cy = 0;
+        int32_t at = std::clamp(caret, from, length) - from;
+        if (wrapped)
+            GetUnicodeCaretPos(at, shown + from, w - 2 * mx, &cx, &cy);
+        else
+            cx = GetUnicodeTextWidthN(at, shown + from);
+        uint16_t caretColour = mode == 1 ? HueColor(kFieldTextHue, 1) : textColor;
+        DrawUnicodeText(pixels, w, u"_", mx + cx, my + cy, caretColour, area);
+    } else if (centred == 0 || password != 0) {
+        drawLine(mx, shown + from);
+    } else {
+        int32_t textWidth = GetUnicodeTextWidth(shown);
+        if (textWidth + 2 * mx < w || mode == 1) {
+            DrawUnicodeText(pixels, w, shown, (w - textWidth) / 2, my, textColor, area);
+        } else {
+            int32_t tw = 0, th = 0, ascent = 0;
+            GetAsciiTextExtent(font, "Aq", &tw, &th, &ascent);
+            DrawAsciiTextWide(mx, my + ascent, font, 0, shown, pixels, w, area);
+        }
+        if (disabled == 0 && mode != 1)
+            DrawFieldArrow(block, m_artId, mx, my);
+    }
+    StoreFieldImage(*this, block);
+}

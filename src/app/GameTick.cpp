@@ -111,12 +111,8 @@ void GameTick(bool noDraw)
         Step("RequestObjectProperties", RequestObjectProperties);
         if (MacroWaitCounter != 0)
             --MacroWaitCounter;
-        if (!noDraw) {
+        if (!noDraw)
             Step("DrawFrame", DrawFrame);
-            // Until the gump tree draws the video screens, the frame's drawing ends with them;
-            // the short ticks present what they drew.
-            Step("DrawVideoGumps", DrawVideoGumps);
-        }
         Step("SendKeepAlive", SendKeepAlive);
         if (ContainerRestoreDone == 0)
             Step("ProcessPendingContainerOpens", ProcessPendingContainerOpens);

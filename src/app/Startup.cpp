@@ -256,7 +256,7 @@ std::optional<int> RunStartup()
     });
     Step("VideoGump", [] {
         bool firstLaunch = IsClientFirstLaunch();
-        OpenVideoGump("zhlogo.bik", GetOption(BoolOpt::ShowIntroAnim) || firstLaunch ? 1 : 4, 0);
+        StartVideoSequence(GetOption(BoolOpt::ShowIntroAnim), firstLaunch);
         if (firstLaunch)
             WriteConfigKey(ConfigKey::ClientFirstLaunch, "no");
     });

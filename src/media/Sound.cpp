@@ -5,6 +5,7 @@
 #include "core/MulFiles.h"
 #include "core/Options.h"
 #include "core/Random.h"
+#include "media/Video.h"
 #include "platform/Audio.h"
 #include "platform/Platform.h"
 #include "world/Mobile.h"
@@ -375,6 +376,11 @@ void InitDirectSound()
 
 void ShutdownSound()
 {
+    // A video's sound is pulled from the device: the video goes before the device does.
+    if (g_sound.device) {
+        CloseVideo();
+        SetVideoSoundDevice(nullptr);
+    }
     for (auto& channel : g_sound.channels)
         channel.reset();
     g_sound.device.reset();

@@ -12,9 +12,9 @@
 #include "graphics/UnicodeFonts.h"
 #include "login/LoginFlow.h"
 #include "media/Music.h"
-#include "media/VideoSequence.h"
+#include "media/Sound.h"
+#include "media/VideoGump.h"
 #include "platform/Video.h"
-#include "ui/GumpManager.h"
 
 #include <algorithm>
 #include <exception>
@@ -50,6 +50,8 @@ void SetVideoSoundDevice(platform::AudioDevice* device)
 
 void InitVideoSound()
 {
+    // Asked at every open: the device may have come or gone since the last video.
+    SetVideoSoundDevice(GetSoundDevice());
     Player().soundChosen = true;
 }
 
@@ -167,46 +169,37 @@ public:
     void ShowMainMenu() override { ::ShowMainMenu(); }
 };
 
-VideoSequence& Sequence()
-{
-    // Never destroyed: a screen still up at exit is closed by the shutdown's CloseVideo, and the
-    // music module may be gone by the time static objects go.
-    static ClientVideoHost host;
-    static VideoSequence* sequence = new VideoSequence(host);
-    return *sequence;
-}
+VideoSequenceHost* g_testHost = nullptr;
 
 } // namespace
 
+VideoSequenceHost& GetVideoHost()
+{
+    static ClientVideoHost host;
+    return g_testHost != nullptr ? *g_testHost : host;
+}
+
+void SetVideoHostForTesting(VideoSequenceHost* host)
+{
+    g_testHost = host;
+}
+
+void StartVideoSequence(bool showIntroAnim, bool firstLaunch)
+{
+    RunVideoGumpStep(GetVideoHost(), DescribeVideoStart(showIntroAnim, firstLaunch));
+}
+
 void OpenVideoGump(const char* fileName, int32_t nextStep, int32_t skippable)
 {
-    Sequence().Open(fileName ? fileName : "", nextStep, skippable != 0);
+    new VideoGump(GetVideoHost(), fileName ? fileName : "", nextStep, skippable != 0);
 }
 
 void OpenIntroSequenceGump(int32_t nextStep, int32_t skippable)
 {
-    Sequence().OpenIntro(nextStep, skippable != 0);
+    new IntroSequenceGump(GetVideoHost(), nextStep, skippable != 0);
 }
 
 bool IsVideoPlaying()
 {
     return IsVideoOpen();
-}
-
-void DrawVideoGumps()
-{
-    Sequence().Draw();
-}
-
-bool SendInputToVideoGump()
-{
-    if (Sequence().Current() == nullptr)
-        return false;
-    Sequence().OnUserInput();
-    return true;
-}
-
-void TearDownVideoGumps()
-{
-    Sequence().TearDown();
 }

@@ -1,5 +1,5 @@
 // Video playback: the one video player (open, play frame by frame into a 16-bit image, close)
-// and the start-up video sequence drawn over it (media/VideoSequence.h).
+// and the start-up video sequence's gumps drawn over it (media/VideoGump.h).
 //
 // One video at a time. The player needs a sound system chosen first (`InitVideoSound`); the
 // video's sound then goes to the sound module's device, or nowhere when there is none.
@@ -15,7 +15,8 @@ class AudioDevice;
 
 // The device the video's sound goes to (the sound module's; null for none).
 void SetVideoSoundDevice(platform::AudioDevice* device);
-// Chooses the sound system for the videos that follow.
+// Chooses the sound system for the videos that follow: the sound module's device as it is now
+// (media/Sound.h), or none when it has none.
 void InitVideoSound();
 // Opens a video whose picture is shown at twice halfWidth x halfHeight. 0 on success; -1 when no
 // sound system was chosen or a video is already open; -2 when the file does not open; -4 when
@@ -35,15 +36,12 @@ void CloseVideo();
 
 // --- The sequence in the program
 
-// Creates the video screen of one video under "music" with the step that follows it.
+// The start-up: the maker's logo, then the intro when "ShowIntroAnim" is on or this is the first
+// launch, then the main menu (media/VideoSequence.h).
+void StartVideoSequence(bool showIntroAnim, bool firstLaunch);
+// Creates the video gump of one video under "music" with the step that follows it.
 void OpenVideoGump(const char* fileName, int32_t nextStep, int32_t skippable);
 // The intro with subtitles (the main menu's intro button).
 void OpenIntroSequenceGump(int32_t nextStep, int32_t skippable);
 // True while a video is open (the game tick then presents the whole screen in its short ticks).
 bool IsVideoPlaying();
-// Draws the current video screen; the frame's drawing calls it.
-void DrawVideoGumps();
-// A click, right click or key press while a video screen is up; true when one took it.
-bool SendInputToVideoGump();
-// Removes the video screen without running its next step (gumps torn down in bulk).
-void TearDownVideoGumps();

@@ -52,8 +52,6 @@ VideoScreen::VideoScreen(VideoSequenceHost& host, std::string name, int32_t next
     m_x = g->x, m_y = g->y, m_width = g->width, m_height = g->height;
     InitVideoSound();
     const int32_t opened = OpenVideo(m_host.VideoPath(m_name).c_str(), m_width / 2, m_height / 2, 1, 0);
-    m_host.ReleaseFocus();
-    m_host.TakeFocus();
     if (opened == 0) {
         m_playing = true;
         m_done = false;
@@ -66,7 +64,6 @@ VideoScreen::VideoScreen(VideoSequenceHost& host, std::string name, int32_t next
 
 bool VideoScreen::Draw()
 {
-    m_host.TakeFocus();
     const int32_t screenWidth = m_host.ScreenWidth();
     const int32_t screenHeight = m_host.ScreenHeight();
     if (screenWidth < m_x + m_width || screenHeight < m_y + m_height)
@@ -109,68 +106,22 @@ int32_t VideoScreen::Finish(bool bulkTeardown)
         CloseVideo();
     m_name.clear();
     m_host.SetMusicEnabled(m_savedMusic);
-    m_host.ReleaseFocus();
     return bulkTeardown ? kVideoStepNone : m_nextStep;
 }
 
-VideoSequence::~VideoSequence()
-{
-    TearDown();
-}
-
-void VideoSequence::Start(bool showIntroAnim, bool firstLaunch)
-{
-    Open("zhlogo.bik", showIntroAnim || firstLaunch ? kVideoStepStudioLogo : kVideoStepStudioLogoOnly, false);
-}
-
-void VideoSequence::Replace(std::unique_ptr<VideoScreen> next)
-{
-    // A screen made while another is up takes its place; the old one's step is not run.
-    if (m_current)
-        m_current->Finish(true);
-    m_current = std::move(next);
-}
-
-void VideoSequence::Open(const std::string& name, int32_t nextStep, bool skippable)
-{
-    Replace(nullptr);
-    Replace(std::make_unique<VideoScreen>(m_host, name, nextStep, skippable, false));
-}
-
-void VideoSequence::OpenIntro(int32_t nextStep, bool skippable)
-{
-    Replace(nullptr);
-    Replace(std::make_unique<VideoScreen>(m_host, "intro.bik", nextStep, skippable, true));
-}
-
-void VideoSequence::RunStep(int32_t step)
+VideoStepAction DescribeVideoStep(int32_t step)
 {
     switch (step) {
-    case kVideoStepStudioLogo: Open("tvklogo.bik", kVideoStepIntro, false); break;
-    case kVideoStepIntro: OpenIntro(kVideoStepMainMenu, true); break;
-    case kVideoStepMainMenu: m_host.ShowMainMenu(); break;
-    case kVideoStepStudioLogoOnly: Open("tvklogo.bik", kVideoStepMainMenu, false); break;
-    default: break;
+    case kVideoStepStudioLogo: return {VideoStepAction::kVideo, "tvklogo.bik", kVideoStepIntro, false, false};
+    case kVideoStepIntro: return {VideoStepAction::kVideo, "intro.bik", kVideoStepMainMenu, true, true};
+    case kVideoStepMainMenu: return {VideoStepAction::kMainMenu};
+    case kVideoStepStudioLogoOnly: return {VideoStepAction::kVideo, "tvklogo.bik", kVideoStepMainMenu, false, false};
+    default: return {};
     }
 }
 
-void VideoSequence::Draw()
+VideoStepAction DescribeVideoStart(bool showIntroAnim, bool firstLaunch)
 {
-    if (!m_current || m_current->Draw())
-        return;
-    std::unique_ptr<VideoScreen> ended = std::move(m_current);
-    const int32_t next = ended->Finish(false);
-    ended.reset();
-    RunStep(next);
-}
-
-void VideoSequence::OnUserInput()
-{
-    if (m_current)
-        m_current->OnUserInput();
-}
-
-void VideoSequence::TearDown()
-{
-    Replace(nullptr);
+    return {VideoStepAction::kVideo, "zhlogo.bik",
+            showIntroAnim || firstLaunch ? kVideoStepStudioLogo : kVideoStepStudioLogoOnly, false, false};
 }

@@ -1,10 +1,10 @@
 // The start-up video sequence: the maker's logo, the studio's logo, optionally the intro with
 // subtitles, then the main menu; and the intro replayed from the main menu.
 //
-// Each video is one full-screen `VideoScreen` (what the video gump does on top of the player in
-// media/Video.h). It plays until its last frame, a skip (only the intro is skippable) or a screen
-// too small for it; when its video cannot be opened it is done at once. The first draw after it
-// is done removes it, and its removal runs the next step of the sequence:
+// Each video is one full-screen `VideoScreen`, held by a video gump (media/VideoGump.h). It plays
+// until its last frame, a skip (only the intro is skippable) or a screen too small for it; when
+// its video cannot be opened it is done at once. The first draw after it is done ends it, and
+// its end runs the next step of the sequence:
 //   1 studio logo, then step 2; 2 intro, then step 3; 3 main menu; 4 studio logo, then step 3.
 // Music is off while a video plays and set back to the option's value from before afterwards.
 //
@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 enum VideoStep : int32_t {
@@ -45,9 +44,6 @@ public:
     virtual std::u16string Subtitle(int32_t id) = 0;
     // The last step: the main menu, created when there is none, else the login's focus.
     virtual void ShowMainMenu() = 0;
-    // The keyboard focus (the video takes it so that keys reach it).
-    virtual void TakeFocus() {}
-    virtual void ReleaseFocus() {}
 };
 
 // One video of the sequence.
@@ -63,8 +59,8 @@ public:
     bool Draw();
     // A click, a right click or a key: ends a skippable video.
     void OnUserInput();
-    // The removal: closes the video, restores music, releases the focus. Returns the step to run
-    // next, or none when the screens are being torn down in bulk.
+    // The end: closes the video and restores music. Returns the step to run next, or none when
+    // the screens are being torn down in bulk.
     int32_t Finish(bool bulkTeardown);
 
     bool IsPlaying() const { return m_playing; }
@@ -84,34 +80,15 @@ private:
     std::string m_name;
 };
 
-// The chain of video screens: at most one exists at a time.
-class VideoSequence {
-public:
-    explicit VideoSequence(VideoSequenceHost& host) : m_host(host) {}
-    ~VideoSequence();
-
-    // The start-up: the maker's logo, then the intro when "ShowIntroAnim" is on or this is the
-    // first launch, else straight to the main menu after the studio's logo.
-    void Start(bool showIntroAnim, bool firstLaunch);
-    // A video screen (the name under "music") with its next step.
-    void Open(const std::string& name, int32_t nextStep, bool skippable);
-    // The intro with subtitles (the main menu's replay).
-    void OpenIntro(int32_t nextStep, bool skippable);
-    // Runs one step (1 to 4); others do nothing.
-    void RunStep(int32_t step);
-
-    // One frame: draws the current screen and, when it is over, removes it and runs its next
-    // step (whose screen draws from the next frame on).
-    void Draw();
-    void OnUserInput();
-    // Bulk teardown: the screen is closed without running its next step.
-    void TearDown();
-
-    const VideoScreen* Current() const { return m_current.get(); }
-
-private:
-    void Replace(std::unique_ptr<VideoScreen> next);
-
-    VideoSequenceHost& m_host;
-    std::unique_ptr<VideoScreen> m_current;
+// What a sequence step opens: a video screen, the main menu, or nothing.
+struct VideoStepAction {
+    enum Kind { kNothing, kVideo, kMainMenu } kind = kNothing;
+    const char* name = nullptr;  // the video under "music"
+    int32_t nextStep = kVideoStepNone;
+    bool skippable = false;
+    bool subtitles = false;  // the intro
 };
+VideoStepAction DescribeVideoStep(int32_t step);
+// The start-up's first step: the maker's logo, followed by the intro when "ShowIntroAnim" is on
+// or this is the first launch, else straight to the main menu after the studio's logo.
+VideoStepAction DescribeVideoStart(bool showIntroAnim, bool firstLaunch);

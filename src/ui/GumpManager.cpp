@@ -110,9 +110,13 @@ void InitGumpManager()
 
 void DeleteAllGumps()
 {
+    // A bulk deletion: no gump's destructor may open another (a video's next step) meanwhile.
+    const int32_t teardown = TeardownInProgress;
+    TeardownInProgress = 1;
     while (g_head != nullptr && IsValidObject(g_head))
         delete g_head;
     g_head = g_tail = nullptr;
+    TeardownInProgress = teardown;
 }
 
 void ShutdownGumpManager()

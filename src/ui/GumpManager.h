@@ -92,7 +92,7 @@ void CloseAllClosableGumps();
 void CloseGumpsOnDeath();
 void CloseGumpsForHouseDesign();
 void CloseGumpsExceptPersistent();
-// Deletes every top-level gump (shutdown, tests).
+// Deletes every top-level gump (shutdown, tests), as a bulk deletion (the teardown flag).
 void DeleteAllGumps();
 
 // The text of a gump text id ("gt_*" tables, "tooltips" from 100000, localized messages from

@@ -29,7 +29,7 @@ TEST(GameTick, FirstTickPassesEveryGateInOrder)
 {
     ClientHarness client;
     GameTick(false);
-    EXPECT_EQ(client.trace, Join({k33, {"AgePendingOverheadTexts"}, k76, {"DrawFrame", "DrawVideoGumps", "SendKeepAlive"}}));
+    EXPECT_EQ(client.trace, Join({k33, {"AgePendingOverheadTexts"}, k76, {"DrawFrame", "SendKeepAlive"}}));
     EXPECT_EQ(GetClockMs(), static_cast<uint32_t>(client.clockMs));
     EXPECT_EQ(GetClockSeconds(), static_cast<int32_t>(client.clockMs / 1000));
 }
@@ -44,13 +44,13 @@ TEST(GameTick, GatesOpenOnlyWhenTheirTimeHasPassed)
     } cases[] = {
         {"FortyMsLaterOnlyThe33Group", 5000000, 5000040, false, k33},
         {"TwentyMsLaterNothing", 5000000, 5000020, false, {}},
-        {"EightyMsLaterBothGroups", 5000000, 5000080, false, Join({k33, k76, {"DrawFrame", "DrawVideoGumps", "SendKeepAlive"}})},
+        {"EightyMsLaterBothGroups", 5000000, 5000080, false, Join({k33, k76, {"DrawFrame", "SendKeepAlive"}})},
         {"CatchUpTickDrawsNothingButKeepsTheRest", 5000000, 5000080, true, Join({k33, k76, {"SendKeepAlive"}})},
         {"SecondLaterAgesTexts", 5000000, 5001000, false,
-         Join({k33, {"AgePendingOverheadTexts"}, k76, {"DrawFrame", "DrawVideoGumps", "SendKeepAlive"}})},
+         Join({k33, {"AgePendingOverheadTexts"}, k76, {"DrawFrame", "SendKeepAlive"}})},
         // The millisecond clock is the system time modulo 2^32: a wrap opens each gate once.
         {"ClockWrapOpensTheGates", 0xFFFFFFF0ull, 0x100000050ull, false,
-         Join({k33, k76, {"DrawFrame", "DrawVideoGumps", "SendKeepAlive"}})},
+         Join({k33, k76, {"DrawFrame", "SendKeepAlive"}})},
     };
     for (const Case& c : cases) {
         ClientHarness client;

@@ -1,11 +1,17 @@
 #include "media/VideoSequence.h"
 
+#include "../ui/UiFixture.h"
+#include "app/WindowProc.h"
 #include "fixtures/FakeVideo.h"
+#include "media/Sound.h"
 #include "media/Video.h"
+#include "media/VideoGump.h"
+#include "platform/Audio.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -54,8 +60,55 @@ public:
     int32_t mainMenus = 0;
 };
 
-class VideoSequenceTest : public testing::Test {
+// The sequence as the program runs it: video gumps in the tree, drawn by the presentation,
+// ended by the per-tick update, and reached by the mouse dispatch and the keyboard focus.
+class GumpSequence {
+public:
+    GumpSequence(VideoSequenceHost& host, std::function<void()> present, std::function<void()> click)
+        : m_host(host), m_present(std::move(present)), m_click(std::move(click))
+    {
+    }
+    void Start(bool showIntroAnim, bool firstLaunch)
+    {
+        RunVideoGumpStep(m_host, DescribeVideoStart(showIntroAnim, firstLaunch));
+    }
+    void Open(const std::string& name, int32_t nextStep, bool skippable)
+    {
+        new VideoGump(m_host, name, nextStep, skippable);
+    }
+    void OpenIntro(int32_t nextStep, bool skippable) { new IntroSequenceGump(m_host, nextStep, skippable); }
+    void RunStep(int32_t step) { RunVideoGumpStep(m_host, step); }
+    // One frame: the tree drawn and presented, then the tick's update.
+    void Draw()
+    {
+        m_present();
+        UpdateGumps();
+    }
+    void OnUserInput() { m_click(); }
+    void TearDown() { DeleteAllGumps(); }
+    const VideoScreen* Current() const
+    {
+        for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+            if (auto* video = dynamic_cast<VideoGump*>(g))
+                return &video->Screen();
+        return nullptr;
+    }
+
+private:
+    VideoSequenceHost& m_host;
+    std::function<void()> m_present, m_click;
+};
+
+class VideoSequenceTest : public uitest::UiTest {
 protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        // The window's own start-up messages (its creation starts the mouse timer) are not ours.
+        platform::Message message;
+        while (m_backend->PeekMessage(message)) {
+        }
+    }
     void AddAll(uint32_t frames)
     {
         for (const char* name : {"zhlogo.bik", "tvklogo.bik", "intro.bik"})
@@ -80,11 +133,29 @@ protected:
                 names.push_back(entry.substr(5));
         return names;
     }
-    void TearDown() override { sequence.TearDown(); }
+    // Posts window messages and runs them through the window procedure, as the main loop does.
+    void Post(const std::vector<platform::Message>& messages)
+    {
+        for (const platform::Message& m : messages)
+            m_backend->PostMessage(m);
+        platform::Message message;
+        while (m_backend->PeekMessage(message))
+            WindowProc(message);
+    }
+    void Click()
+    {
+        Post({{platform::MessageType::LeftButtonDown, 0, 0, 320, 240},
+              {platform::MessageType::LeftButtonUp, 0, 0, 320, 240}});
+    }
+    void TearDown() override
+    {
+        sequence.TearDown();
+        UiTest::TearDown();
+    }
 
     fixtures::FakeVideoBackend videos;
     RecordingHost host;
-    VideoSequence sequence{host};
+    GumpSequence sequence{host, [this] { Present(); }, [this] { Click(); }};
 };
 
 TEST_F(VideoSequenceTest, StartUpPlaysTheIntroOnlyWhenAskedOrOnTheFirstLaunch)
@@ -111,24 +182,40 @@ TEST_F(VideoSequenceTest, StartUpPlaysTheIntroOnlyWhenAskedOrOnTheFirstLaunch)
     }
 }
 
-TEST_F(VideoSequenceTest, OnlyTheIntroIsSkipped)
+TEST_F(VideoSequenceTest, ClicksAndKeysSkipTheIntroOnly)
 {
+    using platform::MessageType;
+    const std::vector<std::vector<platform::Message>> inputs = {
+        {{MessageType::LeftButtonDown, 0, 0, 320, 240}, {MessageType::LeftButtonUp, 0, 0, 320, 240}},
+        {{MessageType::RightButtonDown, 0, 0, 5, 470}, {MessageType::RightButtonUp, 0, 0, 5, 470}},
+        {{MessageType::Char, 27, 0, 0, 0}},  // Esc, through the keyboard focus
+    };
     AddAll(1000);
-    sequence.Start(true, false);
-    sequence.Draw();
-    sequence.OnUserInput();
-    sequence.Draw();
-    ASSERT_NE(sequence.Current(), nullptr);
-    EXPECT_EQ(sequence.Current()->Name(), "zhlogo.bik") << "a click on a logo does nothing";
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        host.mainMenus = 0;
+        sequence.Start(true, false);
+        // Another gump took the focus meanwhile: the video's draw takes it back.
+        auto* other = new uitest::TestGump(10, 10, 50, 50, 0x1111);
+        AttachGump(other, nullptr);
+        SetFocusGump(other);
+        sequence.Draw();
+        Post(inputs[i]);
+        sequence.Draw();
+        ASSERT_NE(sequence.Current(), nullptr) << i;
+        EXPECT_EQ(sequence.Current()->Name(), "zhlogo.bik") << "input " << i << " on a logo does nothing";
+        EXPECT_TRUE(other->events.empty()) << "the full-screen video takes every click";
+        sequence.TearDown();
 
-    sequence.RunStep(kVideoStepIntro);
-    sequence.Draw();
-    EXPECT_TRUE(IsVideoOpen());
-    sequence.OnUserInput();
-    sequence.Draw();
-    EXPECT_EQ(sequence.Current(), nullptr);
-    EXPECT_EQ(host.mainMenus, 1) << "a click on the intro ends it and opens the main menu";
-    EXPECT_FALSE(IsVideoOpen());
+        sequence.RunStep(kVideoStepIntro);
+        sequence.Draw();
+        ASSERT_TRUE(IsVideoOpen());
+        Post(inputs[i]);
+        sequence.Draw();
+        EXPECT_EQ(sequence.Current(), nullptr) << i;
+        EXPECT_EQ(host.mainMenus, 1) << "input " << i << " on the intro ends it and opens the main menu";
+        EXPECT_FALSE(IsVideoOpen());
+        EXPECT_EQ(GetKeyboardFocusGump(), nullptr);
+    }
 }
 
 TEST_F(VideoSequenceTest, WithoutVideoFilesTheStepsFallThroughToTheMainMenuWithMusicKept)
@@ -275,6 +362,26 @@ TEST_F(VideoSequenceTest, PlayerRefusalsAndUnknownNames)
     EXPECT_EQ(videos.log.size(), 2u);
     sequence.Draw();
     EXPECT_EQ(host.mainMenus, 1);
+}
+
+TEST_F(VideoSequenceTest, VideosPlayThroughTheSoundDeviceWhenThereIsOne)
+{
+    AddAll(100);
+    sequence.Open("zhlogo.bik", kVideoStepMainMenu, false);
+    ASSERT_TRUE(IsVideoOpen());
+    EXPECT_EQ(videos.sound, nullptr) << "no sound device: the video is silent";
+    sequence.TearDown();
+
+    platform::UseHeadlessAudio();
+    CreateSoundDevice();
+    ASSERT_NE(GetSoundDevice(), nullptr);
+    sequence.Open("zhlogo.bik", kVideoStepMainMenu, false);
+    ASSERT_TRUE(IsVideoOpen());
+    EXPECT_EQ(videos.sound, GetSoundDevice());
+    // The video's sound is pulled from the device: it must not outlive it.
+    ShutdownSound();
+    EXPECT_FALSE(IsVideoOpen());
+    platform::SetAudioDeviceFactory(nullptr);
 }
 
 } // namespace

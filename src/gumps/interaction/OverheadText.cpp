@@ -81,6 +81,18 @@ BarkGump* NewestBark(const WorldObject* owner)
     return ChainHead(const_cast<WorldObject*>(owner));
 }
 
+void LinkNewestBark(BarkGump* text)
+{
+    BarkGump*& head = ChainHead(text->m_owner);
+    text->m_older = head;
+    text->m_newer = nullptr;
+    if (head != nullptr)
+        head->m_newer = text;
+    head = text;
+}
+
+void KeepBarkInArea(BarkGump* text) { Clamp(text); }
+
 bool BarkGump::HasItemHolder() const { return OwnerHasHolder(m_owner); }
 bool BarkGump::IsInGameArea() { return !HasItemHolder(); }
 
@@ -375,7 +387,7 @@ void ExpireOverheadTexts()
     Gump* saved = SavedNextDeletingGump;
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
         SavedNextDeletingGump = g->m_next;
-        if (g->IsBarkGump() && !g->IsLocalizedBarkGump() && static_cast<BarkGump*>(g)->IsExpired(now))
+        if (g->IsBarkGump() && static_cast<BarkGump*>(g)->IsTimed() && static_cast<BarkGump*>(g)->IsExpired(now))
             delete g;
         g = SavedNextDeletingGump;
     }

@@ -35,7 +35,9 @@ public:
     virtual void RedrawText(int32_t hue);
 
     bool IsPinned() const { return m_pinned; }
-    bool IsHighlightable() const;
+    virtual bool IsHighlightable() const;
+    // Expiry applies only while this holds.
+    virtual bool IsTimed() const { return true; }
     bool IsExpired(uint32_t now) const { return now - m_startTime > m_lifetime; }
     bool HasItemHolder() const;
 
@@ -78,6 +80,10 @@ BarkGump* CreateUnicodeBark(WorldObject* owner, std::u16string_view text, int32_
 
 // The owner's chains.
 BarkGump* NewestBark(const WorldObject* owner);
+// Pushes the text at the newest end of its owner's chain (ownerless: the system chain).
+void LinkNewestBark(BarkGump* text);
+// Sets the position from the unclamped one, kept inside the text's area.
+void KeepBarkInArea(BarkGump* text);
 // Deletes the oldest unpinned texts while the object has three or more.
 void TrimOverheadTexts(WorldObject* owner);
 // Deletes every unpinned text of the object.

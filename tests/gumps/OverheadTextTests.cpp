@@ -1,0 +1,220 @@
+// Overhead texts over objects whose screen rectangles the test sets, and incoming speech by type.
+#include "OverheadFixture.h"
+#include "gumps/interaction/SystemMessages.h"
+
+namespace {
+
+using gumptest::kLineImage;
+using gumptest::OverheadTextTest;
+
+TEST_F(OverheadTextTest, TextsStackOverTheirObjectAndTrimToThree)
+{
+    Item* stone = Object(0x40000001, {100, 200, 140, 260});
+    BarkGump* first = CreateUnicodeBark(stone, u"ab", 0, 0, "enu", nullptr);
+    ASSERT_NE(first, nullptr);
+    // Centred on the rectangle, its foot 4 pixels below the rectangle's top.
+    EXPECT_EQ(first->m_width, 2 * 4 + 2);
+    EXPECT_EQ(first->m_height, kLineImage);
+    EXPECT_EQ(first->m_x, 120 - 5);
+    EXPECT_EQ(first->m_y, 204 - kLineImage);
+
+    for (const char16_t* line : {u"cd", u"ef", u"gh"})
+        ShowIncomingSpeech(0x40000001, 0, 0, 0, "enu", "Stone", line);
+    std::vector<BarkGump*> texts = Chain(stone);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0]->m_wide, u"gh");
+    EXPECT_EQ(texts[2]->m_wide, u"cd");
+    EXPECT_EQ(texts[0]->m_y, 204 - kLineImage);
+    for (size_t i = 1; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i]->m_y + texts[i]->m_height, texts[i - 1]->m_y);
+    EXPECT_EQ(LastJournal(), "Stone: gh");
+
+    // Moving the object moves its chain; type 7 clears it first.
+    stone->m_screenRect = {300, 300, 340, 360};
+    RepositionOverheadTexts(stone);
+    EXPECT_EQ(NewestBark(stone)->m_x, 320 - 5);
+    EXPECT_EQ(NewestBark(stone)->m_y, 304 - kLineImage);
+    ShowIncomingSpeech(0x40000001, 7, 0, 0, "enu", "Stone", u"solo");
+    EXPECT_EQ(Chain(stone).size(), 1u);
+}
+
+TEST_F(OverheadTextTest, TextsExpireByLinesAndAtLeastOneLine)
+{
+    Item* stone = Object(0x40000001, {100, 200, 140, 260});
+    // Scaling on: two lines live twice one line's 4 s; scaling off: one line's time still.
+    BarkGump* oneLine = CreateUnicodeBark(stone, u"ab", 0, 0, "enu", nullptr);
+    Item* other = Object(0x40000002, {400, 200, 440, 260});
+    BarkGump* twoLines = CreateUnicodeBark(other, u"ab\ncd", 0, 0, "enu", nullptr);
+    ASSERT_EQ(twoLines->m_height, 2 * 18 + 2);
+    EXPECT_EQ(oneLine->m_lifetime, 4000u);
+    EXPECT_EQ(twoLines->m_lifetime, 8000u);
+    SetOption(BoolOpt::ScaleBarkTimes, false);
+    BarkGump* unscaled = CreateUnicodeBark(nullptr, u"ab\ncd", 0, 0, "enu", nullptr);
+    EXPECT_EQ(unscaled->m_lifetime, 4000u);
+    SetOption(IntOpt::BarkTimeModifier, 0);
+    EXPECT_EQ(CreateUnicodeBark(nullptr, u"x", 0, 0, "enu", nullptr)->m_lifetime, 0u);
+
+    // A text lives until its lifetime is exceeded.
+    now += 4000;
+    ExpireOverheadTexts();
+    EXPECT_EQ(NewestBark(stone), oneLine);
+    EXPECT_EQ(NewestBark(nullptr), unscaled);
+    now += 1;
+    ExpireOverheadTexts();
+    EXPECT_EQ(NewestBark(stone), nullptr);
+    EXPECT_EQ(NewestBark(nullptr), nullptr);
+    EXPECT_EQ(NewestBark(other), twoLines);
+    now += 4000;
+    ExpireOverheadTexts();
+    EXPECT_EQ(NewestBark(other), nullptr);
+}
+
+TEST_F(OverheadTextTest, TextsStayInsideTheGameArea)
+{
+    struct Case {
+        WorldRect rect;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {{100, 200, 140, 260}, 115, 184},          // no clamp
+        {{-40, 200, 0, 260}, 0, 184},              // left edge
+        {{630, 200, 650, 260}, 639 - 10, 184},     // right edge: its right end on the last column
+        {{100, -40, 140, 0}, 115, 0},              // top edge
+        // Bottom edge: the stack pass puts the newest text's foot on the last row.
+        {{100, 500, 140, 560}, 115, 479 - 20 + 1},
+    };
+    uint32_t serial = 0x40000001;
+    for (const Case& c : cases) {
+        Item* item = Object(serial++, c.rect);
+        BarkGump* t = CreateUnicodeBark(item, u"ab", 0, 0, "enu", nullptr);
+        EXPECT_EQ(t->m_x, c.x) << c.rect.left << "," << c.rect.top;
+        EXPECT_EQ(t->m_y, c.y) << c.rect.left << "," << c.rect.top;
+    }
+}
+
+TEST_F(OverheadTextTest, OutlinedTextAndHalfBlendBehindANewerText)
+{
+    auto* background = new uitest::TestGump(0, 0, 640, 480, 0x001F);
+    background->transparent = false;
+    AttachGump(background, nullptr);
+    Item* a = Object(0x40000001, {100, 200, 140, 260});
+    Item* b = Object(0x40000002, {104, 200, 144, 260});
+    BarkGump* older = CreateUnicodeBark(a, u"a\nb", 0, 0, "enu", nullptr);
+    BarkGump* newer = CreateUnicodeBark(b, u"c", 0, 0, "enu", nullptr);
+    // Two lines "a" and "b": 4 + 2 wide, two 18-pixel lines and the border high.
+    ASSERT_EQ(older->m_width, 6);
+    ASSERT_EQ(older->m_height, 38);
+    EXPECT_TRUE(IsBarkOverlapped(older));
+    EXPECT_FALSE(IsBarkOverlapped(newer));
+    Present();
+
+    int32_t ox = older->m_x, oy = older->m_y;
+    const uint16_t* image = GumpBlockPixels(older->ImageBlock(0));
+    // Ink of each line, its outline, and the image's own transparent pixels.
+    std::vector<std::pair<int32_t, int32_t>> ink, outline;
+    for (int32_t y = 0; y < older->m_height; ++y) {
+        for (int32_t x = 0; x < older->m_width; ++x) {
+            uint16_t p = image[y * older->m_stride + x];
+            if (p == 0x7FFF)
+                ink.emplace_back(x, y);
+            else if (p == 1)
+                outline.emplace_back(x, y);
+        }
+    }
+    ASSERT_EQ(ink.size(), 2u * 3 * 8);
+    EXPECT_EQ(ink.front().second < 18, true);
+    EXPECT_EQ(ink.back().second >= 18, true);
+    ASSERT_FALSE(outline.empty());
+
+    // Half source, half screen, per channel, never 0; transparent pixels leave the screen alone.
+    auto half = [](uint16_t s, uint16_t d) {
+        return static_cast<uint16_t>((((s & 0x7BDE) + (d & 0x7BDE)) >> 1) | 1);
+    };
+    ASSERT_EQ(half(0x7FFF, 0x001F), 0x3DFF);
+    auto [ix, iy] = ink.front();
+    EXPECT_EQ(Shown(ox + ix, oy + iy), half(0x7FFF, 0x001F));
+    auto [lx, ly] = outline.front();
+    EXPECT_EQ(Shown(ox + lx, oy + ly), half(1, 0x001F));
+    EXPECT_EQ(Shown(ox, oy + older->m_height - 1), 0x001F);
+    // The newer text is drawn as it stands, over the older one.
+    const uint16_t* front = GumpBlockPixels(newer->ImageBlock(0));
+    int32_t covered = 0;
+    for (int32_t y = 0; y < newer->m_height; ++y) {
+        for (int32_t x = 0; x < newer->m_width; ++x) {
+            uint16_t p = front[y * newer->m_stride + x];
+            if (p != 0) {
+                EXPECT_EQ(Shown(newer->m_x + x, newer->m_y + y), p) << x << "," << y;
+                covered += newer->m_x + x < ox + older->m_width;
+            }
+        }
+    }
+    EXPECT_GT(covered, 0);
+}
+
+TEST_F(OverheadTextTest, IncomingSpeechByType)
+{
+    Object(0x40000001, {100, 200, 140, 260});
+    SetOption(ColorOpt::GuildChatColor, 63);
+    SetOption(ColorOpt::AllianceChatColor, 89);
+    struct Case {
+        uint32_t serial;
+        int32_t type;
+        std::string journal; // empty: nothing shown
+        int32_t hue;
+        bool overSpeaker;
+    };
+    const Case cases[] = {
+        {0x40000001, 0, "Ann: hi", 5, true},
+        {0x40000001, 2, "Ann: hi", 5, true},
+        {0x40000001, 9, "Ann: hi", 5, true},
+        {0x40000001, 6, "You see: hi", 5, true},
+        {0x40000009, 0, "hi", 5, false},   // speaker not in the world: a system text without the name
+        {0xFFFFFFFF, 6, "hi", 5, false},
+        {0x40000001, 13, "[Guild][Ann]: hi", 63, false},
+        {0x40000001, 14, "[Alliance][Ann]: hi", 89, false},
+        {0x40000001, 16, "[GM][Ann]: hi", 34, false},
+        {0x40000001, 1, "", 0, false},
+        {0x40000001, 5, "", 0, false},
+        {0x40000001, 17, "", 0, false},
+    };
+    for (const Case& c : cases) {
+        size_t before = GetJournal().size();
+        BarkGump* newestOver = NewestBark(FindObjectBySerial(0x40000001));
+        BarkGump* newestSystem = NewestBark(nullptr);
+        ShowIncomingSpeech(c.serial, c.type, 5, 0, "enu", "Ann", u"hi");
+        if (c.journal.empty()) {
+            EXPECT_EQ(GetJournal().size(), before) << c.type;
+            continue;
+        }
+        ASSERT_EQ(GetJournal().size(), before + 1) << c.type;
+        EXPECT_EQ(LastJournal(), c.journal) << c.type;
+        EXPECT_EQ(GetJournal().back().hue, c.hue) << c.type;
+        if (c.overSpeaker)
+            EXPECT_NE(NewestBark(FindObjectBySerial(0x40000001)), newestOver) << c.type;
+        else
+            EXPECT_NE(NewestBark(nullptr), newestSystem) << c.type;
+    }
+}
+
+TEST_F(OverheadTextTest, IgnoredSpeakerIsSilentButGuildLinesStillShow)
+{
+    Item* speaker = Object(0x40000001, {100, 200, 140, 260});
+    ASSERT_TRUE(AddIgnoreEntry("Ann", 0x40000001));
+    for (int32_t type : {0, 6, 7}) {
+        ShowIncomingSpeech(0x40000001, type, 5, 0, "enu", "Ann", u"hi");
+        EXPECT_TRUE(GetJournal().empty()) << type;
+    }
+    EXPECT_EQ(NewestBark(speaker), nullptr);
+    ShowIncomingSpeech(0x40000001, 13, 5, 0, "enu", "Ann", u"hi");
+    EXPECT_EQ(LastJournal(), "[Guild][Ann]: hi");
+    SetOption(BoolOpt::IgnoreGuildChat, true);
+    ShowIncomingSpeech(0x40000002, 13, 5, 0, "enu", "Bob", u"hi");
+    EXPECT_EQ(GetJournal().size(), 1u);
+    // While the death screen fades in, nothing is shown or journaled.
+    DeathScreenActive = 1;
+    ShowIncomingSpeech(0x40000002, 14, 5, 0, "enu", "Bob", u"hi");
+    DeathScreenActive = 0;
+    EXPECT_EQ(GetJournal().size(), 1u);
+}
+
+} // namespace

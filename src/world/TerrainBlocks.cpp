@@ -1,6 +1,7 @@
 // Map and statics blocks: reading them through the difference lists, the land cells made from
 // them, the statics window and the map-block check.
 #include "world/Terrain.h"
+#include "world/ItemOperations.h"
 
 #include "core/DefTables.h"
 #include "core/LittleEndian.h"
@@ -83,15 +84,6 @@ int32_t RawLandGraphic(int32_t x, int32_t y)
     return cell ? ReadLe16(cell) : kNoLandGraphic;
 }
 
-uint16_t NormalizeStaticHue(uint16_t hue)
-{
-    if ((hue & 0x3FFF) == 0)
-        return hue & 0x8000;
-    if ((hue & 0x3FFF) >= 3000)
-        return static_cast<uint16_t>((hue & 0xC000) | 1);
-    return hue;
-}
-
 bool InsideWindow(int32_t blockX, int32_t blockY)
 {
     return blockX >= Window.baseX && blockX < Window.baseX + kWindowBlocks && blockY >= Window.baseY &&
@@ -139,7 +131,7 @@ void LoadStaticsBlock(int32_t blockX, int32_t blockY, int32_t dataX, int32_t dat
         if (hue == 0 && art && art->IsRemapped(artId))
             object->m_drawnHue = static_cast<uint16_t>(art->GetValue(artId));
         else
-            object->m_drawnHue = NormalizeStaticHue(hue);
+            object->m_drawnHue = NormalizeHue(hue);
         object->PlaceAt(PackXY(blockX * 8 + x, blockY * 8 + y), z);
     }
 }

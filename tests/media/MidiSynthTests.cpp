@@ -45,7 +45,7 @@ protected:
         for (uint32_t i = 0; i < 4; ++i)
             notes.push_back({i * 480, 400, static_cast<uint8_t>(60 + i * 4), 110, 0});
         m_path = (m_dir / "piece.mid").string();
-        fixtures::WriteFile(m_path, fixtures::MidiFile(notes, 500000, {{0, 0}}));
+        fixtures::WriteFileBytes(m_path, fixtures::MidiFile(notes, 500000, {{0, 0}}));
         m_device = platform::CreateHeadlessAudioDevice();
         m_sequencer = CreateMidiSequencer(m_device.get());
     }
@@ -104,7 +104,7 @@ TEST_F(MidiSynthTest, ClosingOrReplacingAPiecePostsNoNotice)
 
 TEST_F(MidiSynthTest, RefusesWhatIsNotAMidiFile)
 {
-    fixtures::WriteFile(m_dir / "not.mid", "RIFF0000WAVE");
+    fixtures::WriteFileBytes(m_dir / "not.mid", "RIFF0000WAVE");
     EXPECT_FALSE(m_sequencer->Open((m_dir / "not.mid").string()));
     EXPECT_FALSE(m_sequencer->Open((m_dir / "missing.mid").string()));
     EXPECT_FALSE(m_sequencer->Play());

@@ -45,7 +45,7 @@ protected:
         std::vector<uint8_t> index = ReadAll("soundidx.mul");
         const int32_t outside[3] = {1, 1 << 20, 0};
         std::memcpy(index.data() + kOutside * 12, outside, sizeof outside);
-        fixtures::WriteFile(m_folder / "soundidx.mul", std::string(index.begin(), index.end()));
+        fixtures::WriteFileBytes(m_folder / "soundidx.mul", std::string(index.begin(), index.end()));
         fixtures::WriteDemoDataFiles(m_folder.Path());
         PrepareDataFileTable();
         OpenMulFiles();

@@ -43,8 +43,8 @@ void ResetGumpTarget()
 
 void SetGumpTarget(uint16_t* base, int32_t width, int32_t height) { GumpTarget = {base, width, height}; }
 
-void BlitToGumpTarget(const uint16_t* pixels, int32_t stride, int32_t w, int32_t h, int32_t x, int32_t y,
-                      const ScreenRect& clip, bool transparent)
+void BlitSpansToGumpTarget(const uint16_t* pixels, int32_t stride, int32_t w, int32_t h, int32_t x, int32_t y,
+                           const ScreenRect& clip, SpanCallback span)
 {
     if (pixels == nullptr || GumpTarget.base == nullptr || w <= 0 || h <= 0)
         return;
@@ -58,13 +58,19 @@ void BlitToGumpTarget(const uint16_t* pixels, int32_t stride, int32_t w, int32_t
     const uint16_t* s = pixels + static_cast<size_t>(y0 - y) * stride + (x0 - x);
     uint16_t* d = GumpTarget.base + static_cast<ptrdiff_t>(y0) * GumpTarget.width + x0;
     for (int32_t row = y0; row < y1; ++row) {
-        if (transparent)
-            SpanCopyOpaque(d, s, count);
+        if (span != nullptr)
+            span(d, s, count);
         else
             std::memcpy(d, s, static_cast<size_t>(count) * sizeof(uint16_t));
         s += stride;
         d += GumpTarget.width;
     }
+}
+
+void BlitToGumpTarget(const uint16_t* pixels, int32_t stride, int32_t w, int32_t h, int32_t x, int32_t y,
+                      const ScreenRect& clip, bool transparent)
+{
+    BlitSpansToGumpTarget(pixels, stride, w, h, x, y, clip, transparent ? SpanCopyOpaque : nullptr);
 }
 
 DecodedArt GetDecodedGumpArt(int32_t id)

@@ -28,6 +28,10 @@ int32_t GumpTargetHeight();
 void ResetGumpTarget();
 void SetGumpTarget(uint16_t* base, int32_t width, int32_t height);
 
+// Draws a w x h image (rows of stride) at screen (x, y) through the span, clipped to clip and
+// the target; a null span copies the rows as they are.
+void BlitSpansToGumpTarget(const uint16_t* pixels, int32_t stride, int32_t w, int32_t h, int32_t x, int32_t y,
+                           const ScreenRect& clip, SpanCallback span);
 // Copies a w x h image (rows of stride) to screen (x, y), clipped to clip and the target; with
 // transparent set colour 0 is skipped.
 void BlitToGumpTarget(const uint16_t* pixels, int32_t stride, int32_t w, int32_t h, int32_t x, int32_t y,

@@ -63,11 +63,22 @@ void SetUpGraphic(MissileGump& e, uint16_t graphic, bool moving, bool fixedDirec
     e.m_frameInterval = moving ? 1 : IntervalOf(11 - speed);
 }
 
+// A flight position as a 16-bit world coordinate. Positions come from 16-bit packet fields and
+// the steps between them, so they can lie outside the signed 16-bit range; they wrap as the
+// coordinate does (a plain conversion of such a value is undefined).
+int16_t ToWorldCoordinate(double position)
+{
+    if (!(position == position))
+        return 0;
+    const double whole = std::floor(std::clamp(position, -2147483648.0, 2147483647.0));
+    return static_cast<int16_t>(static_cast<int32_t>(whole));
+}
+
 void Place(MissileWorldObject* companion)
 {
-    companion->m_x = static_cast<int16_t>(std::floor(companion->m_positionX));
-    companion->m_y = static_cast<int16_t>(std::floor(companion->m_positionY));
-    companion->m_z = static_cast<int16_t>(std::floor(companion->m_positionZ));
+    companion->m_x = ToWorldCoordinate(companion->m_positionX);
+    companion->m_y = ToWorldCoordinate(companion->m_positionY);
+    companion->m_z = ToWorldCoordinate(companion->m_positionZ);
     companion->PlaceInCellGrid();
 }
 

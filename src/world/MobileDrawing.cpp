@@ -42,6 +42,16 @@ bool LoadFrame(const AnimFrameChoice& choice, AnimEntry& entry, AnimFrame& frame
     return choice.index >= 0 && ReadAnimEntry(choice.set, choice.index, entry) && GetAnimFrame(entry, choice.frame, frame);
 }
 
+// The frame a worn layer's animation id shows in the mobile's current action and step; the
+// layer follows the body's action without changing it. False when there is no such frame.
+bool LoadLayerFrame(const Mobile& mobile, int32_t id, AnimFrameChoice& choice, AnimEntry& entry, AnimFrame& frame)
+{
+    int32_t unusedAction = mobile.m_action;
+    SelectMobileFrame(id, mobile.m_direction, mobile.m_walkFrame, mobile.GetServerActionFrame(), &unusedAction,
+                      mobile.m_actionRepeatIndex, mobile.m_running != 0, choice, &mobile);
+    return LoadFrame(choice, entry, frame);
+}
+
 void Unite(WorldRect& r, const ScreenRect& add)
 {
     r.left = std::min(r.left, add.left);
@@ -158,12 +168,9 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
         if (id < 400 || id > 999)
             continue;
         AnimFrameChoice layerChoice;
-        int32_t unusedAction = m_action;
-        SelectMobileFrame(id, m_direction, m_walkFrame, GetServerActionFrame(), &unusedAction, m_actionRepeatIndex,
-                          m_running != 0, layerChoice, this);
         AnimEntry layerEntry;
         AnimFrame layerFrame;
-        if (!LoadFrame(layerChoice, layerEntry, layerFrame))
+        if (!LoadLayerFrame(*this, id, layerChoice, layerEntry, layerFrame))
             continue;
         ScreenRect r = AnimFrameRect(layerFrame, layerChoice.mirrored, x, y);
         if (layer == 25)
@@ -334,12 +341,9 @@ void Mobile::DrawFrames(const DrawContext& context, int32_t x, int32_t y)
         }
         RemapEquipAnimForBody(body, &id);
         AnimFrameChoice layerChoice;
-        int32_t unusedAction = m_action;
-        SelectMobileFrame(id, m_direction, m_walkFrame, GetServerActionFrame(), &unusedAction, m_actionRepeatIndex,
-                          m_running != 0, layerChoice, this);
         AnimEntry layerEntry;
         AnimFrame layerFrame;
-        if (!LoadFrame(layerChoice, layerEntry, layerFrame))
+        if (!LoadLayerFrame(*this, id, layerChoice, layerEntry, layerFrame))
             continue;
         uint16_t drawnHue = forced != 0 ? forced : itemHue;
         if (ghost)
@@ -381,12 +385,9 @@ bool Mobile::HitTestFrames(int32_t px, int32_t py)
         if (id < 400 || id > 999)
             continue;
         AnimFrameChoice layerChoice;
-        int32_t unusedAction = m_action;
-        SelectMobileFrame(id, m_direction, m_walkFrame, GetServerActionFrame(), &unusedAction, m_actionRepeatIndex,
-                          m_running != 0, layerChoice, this);
         AnimEntry layerEntry;
         AnimFrame layerFrame;
-        if (LoadFrame(layerChoice, layerEntry, layerFrame) &&
+        if (LoadLayerFrame(*this, id, layerChoice, layerEntry, layerFrame) &&
             HitTestAnimFrame(px, py, layerChoice.mirrored, x, y, layerFrame))
             return true;
     }

@@ -111,11 +111,11 @@ MusicTrack::~MusicTrack()
     m_reader.reset();
 }
 
-bool MusicTrack::Open(const std::string& specification)
+bool MusicTrack::Open(const std::string& trackEntry)
 {
-    size_t comma = specification.find(',');
-    std::string name = specification.substr(0, comma);
-    std::string option = comma == std::string::npos ? std::string() : specification.substr(comma + 1);
+    size_t comma = trackEntry.find(',');
+    std::string name = trackEntry.substr(0, comma);
+    std::string option = comma == std::string::npos ? std::string() : trackEntry.substr(comma + 1);
     if (!IsPlainFileName(name)) {
         return false;
     }
@@ -299,7 +299,7 @@ public:
         return StartTrack(spec, number == 0);
     }
 
-    MusicTrack* StartTrack(const std::string& specification, bool numberIsZero) override
+    MusicTrack* StartTrack(const std::string& trackEntry, bool numberIsZero) override
     {
         if (!numberIsZero && !HasFeature(kDigitalMusicFeature)) {
             return nullptr;
@@ -319,7 +319,7 @@ public:
         }
         track->m_state = MusicTrack::State::FadingIn;
         track->m_fadeStart = 0xFFFFFFFFu;
-        if (!track->Open(specification)) {
+        if (!track->Open(trackEntry)) {
             return nullptr;
         }
         platform::CriticalSectionGuard guard(m_lock);

@@ -44,7 +44,7 @@ public:
 
     // Opens "name" or "name,option" from the music folder; false when the name is not a plain
     // file name, the extension is not "mp3", or the file does not open.
-    bool Open(const std::string& specification);
+    bool Open(const std::string& trackEntry);
     // One streaming step (lock held); true when the track ended and must be removed.
     bool Update();
 
@@ -81,9 +81,9 @@ public:
     virtual bool IsPlaying() = 0;
     // Player volume 0-255, mapped to the tracks' attenuation.
     virtual void SetVolume(int32_t volume) = 0;
-    // Starts one file specification; numberIsZero lets it play without the server's digital
-    // music feature.
-    virtual MusicTrack* StartTrack(const std::string& specification, bool numberIsZero) = 0;
+    // Starts one CONFIG.TXT file entry ("name" or "name,loop"); numberIsZero lets it play
+    // without the server's digital music feature.
+    virtual MusicTrack* StartTrack(const std::string& trackEntry, bool numberIsZero) = 0;
     // One streaming step over every track (the thread's work; tests call it too).
     virtual void Pump() = 0;
     // Tracks in the set, fading ones included.
@@ -98,8 +98,8 @@ void DestroyDigitalMusicPlayer();
 // The global player, or null.
 DigitalMusicPlayer* GetDigitalMusicPlayer();
 
-// The configuration: each music number with its file specifications in file order. Numbers
-// without a specification have no entry.
+// The configuration: each music number with its file entries ("name" or "name,loop") in file
+// order. Numbers without a file have no entry.
 using DigitalMusicConfig = std::map<int32_t, std::vector<std::string>>;
 DigitalMusicConfig ParseDigitalMusicConfig(std::string_view text);
 // The attenuation (hundredths of a dB) of a player volume 0-255: -2500 to -10.

@@ -5,6 +5,7 @@
 #include "ui/MouseInput.h"
 
 #include "core/Memory.h"
+#include "graphics/GumpArt.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -47,6 +48,41 @@ void TextEntryBase<CharT, N>::InitField(int32_t x, int32_t y, int32_t width, int
     caret = mode == 1 ? 1 : 0;
     scrollOffset = 0;
     EnsureImageBlock(0, m_width, m_height);
+}
+
+template <typename CharT, int32_t N>
+void TextEntryBase<CharT, N>::InitArtField(int32_t x, int32_t y, int32_t art, int32_t disabled, int32_t barWidth,
+                                           uint8_t fieldMode, int32_t limit, uint16_t fieldFont, uint16_t colour,
+                                           int32_t isEditable, int32_t isCentred)
+{
+    int32_t w = 0, h = 0;
+    GetGumpSize(art, &w, &h);
+    if (barWidth != 0) {
+        w = barWidth;
+        barBackground = 1;
+    }
+    m_artId = art;
+    disabledArt = disabled;
+    font = fieldFont;
+    textColor = colour;
+    editable = isEditable;
+    centred = isCentred;
+    InitField(x, y, w, h + 1, fieldMode, limit);
+}
+
+template <typename CharT, int32_t N>
+void TextEntryBase<CharT, N>::InitPlainField(int32_t x, int32_t y, uint16_t width, uint16_t height, int32_t bar,
+                                             uint8_t fieldMode, int32_t limit, uint16_t fieldFont, uint16_t colour,
+                                             int32_t isEditable, int32_t isCentred)
+{
+    m_artId = 0;
+    noBackground = 1;
+    barBackground = bar != 0 ? 1 : 0;
+    font = fieldFont;
+    textColor = colour;
+    editable = isEditable;
+    centred = isCentred;
+    InitField(x, y, width, height, fieldMode, limit);
 }
 
 template <typename CharT, int32_t N>

@@ -82,6 +82,13 @@ public:
 protected:
     // The common constructor tail: fields, buffer-bounded limit, caret, image block.
     void InitField(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t fieldMode, int32_t limit);
+    // A field on gump art: the art's size one row taller, or barWidth wide over the bar
+    // background when barWidth is not 0; then InitField.
+    void InitArtField(int32_t x, int32_t y, int32_t art, int32_t disabled, int32_t barWidth, uint8_t fieldMode,
+                      int32_t limit, uint16_t fieldFont, uint16_t colour, int32_t isEditable, int32_t isCentred);
+    // A field of the given size without art (bar: the bar background); then InitField.
+    void InitPlainField(int32_t x, int32_t y, uint16_t width, uint16_t height, int32_t bar, uint8_t fieldMode,
+                        int32_t limit, uint16_t fieldFont, uint16_t colour, int32_t isEditable, int32_t isCentred);
     // The text a field shows in the current mode: the decimal value in mode 1, one '*' per
     // character for a password, else the text. Always 0-terminated within the buffer.
     void ShownText(CharT (&out)[BufferSize]) const;

@@ -42,19 +42,7 @@ UnicodeInputControl::UnicodeInputControl(int32_t x, int32_t y, int32_t art, int3
                                          int32_t limit, uint16_t fieldFont, int32_t hue, int32_t isEditable,
                                          int32_t isCentred, int32_t barWidth)
 {
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    if (barWidth != 0) {
-        w = barWidth;
-        barBackground = 1;
-    }
-    m_artId = art;
-    disabledArt = disabled;
-    font = fieldFont;
-    textColor = HueColor(hue, 1);
-    editable = isEditable;
-    centred = isCentred;
-    InitField(x, y, w, h + 1, fieldMode, limit);
+    InitArtField(x, y, art, disabled, barWidth, fieldMode, limit, fieldFont, HueColor(hue, 1), isEditable, isCentred);
     m_debugName = "UnicodeInputControl gump";
     Layout();
 }
@@ -63,14 +51,7 @@ UnicodeInputControl::UnicodeInputControl(int32_t x, int32_t y, uint16_t width, u
                                          int32_t limit, uint16_t fieldFont, int32_t hue, int32_t isEditable,
                                          int32_t isCentred, int32_t bar)
 {
-    m_artId = 0;
-    noBackground = 1;
-    barBackground = bar != 0 ? 1 : 0;
-    font = fieldFont;
-    textColor = HueColor(hue, 1);
-    editable = isEditable;
-    centred = isCentred;
-    InitField(x, y, width, height, fieldMode, limit);
+    InitPlainField(x, y, width, height, bar, fieldMode, limit, fieldFont, HueColor(hue, 1), isEditable, isCentred);
     m_debugName = "UnicodeInputControl gump";
     Layout();
 }

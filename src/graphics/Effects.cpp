@@ -182,18 +182,7 @@ MissileGump* MakeEffect(const EffectSpec& spec)
     case 1: {
         if (!source)
             return nullptr;
-        e = NewEffect();
-        const ScreenPoint at = Project(source->m_x, source->m_y, source->m_z, true);
-        e->m_positionX = at.x;
-        e->m_positionY = at.y;
-        e->m_firstGraphic = kLightningFirst;
-        e->m_lastGraphic = kLightningLast;
-        e->m_currentGraphic = static_cast<uint16_t>(kLightningFirst + RandomNext() % 10);
-        e->m_randomFrames = true;
-        e->m_framesLeft = 6;
-        e->m_frameInterval = 1;
-        e->m_fixed = true;
-        AddCompanion(*e, source->m_x, source->m_y, source->m_z);
+        e = CreateLightningAtLocation(source->m_x, source->m_y, source->m_z);
         break;
     }
     case 2: {

@@ -6,10 +6,14 @@
 
 namespace {
 bool g_accountPasswordRemembered = false;
+bool g_loginConfirmed = false;
 } // namespace
 
 void ResetLoginFlowLists() { VELMORA_PLACEHOLDER("login flow"); }
 void FreeLoginFlowLists() { VELMORA_PLACEHOLDER("login flow"); }
+void EnterWorld() { VELMORA_PLACEHOLDER("login flow"); }
+bool IsLoginConfirmed() { return g_loginConfirmed; }
+void SetLoginConfirmed(bool confirmed) { g_loginConfirmed = confirmed; }
 void QuitGame() { VELMORA_PLACEHOLDER("logout and quit"); }
 void LogOutToLoginScreen() { VELMORA_PLACEHOLDER("logout and quit"); }
 

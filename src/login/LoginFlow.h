@@ -13,6 +13,12 @@ struct ConnectionRecord;
 // and the two character-creation values.
 void ResetLoginFlowLists();
 void FreeLoginFlowLists();
+// Enters the game after the server's login-complete packet (0x55): sets the in-world flag, shows
+// the world view, loads the macros and restores the character's desktop.
+void EnterWorld();
+// The game server confirmed the login (0x1B); cleared by a login error and a new login server.
+bool IsLoginConfirmed();
+void SetLoginConfirmed(bool confirmed);
 // Leaves the game from the world (the window was asked to close).
 void QuitGame();
 // Logs out to the login screen (the message box's button when it was opened to log out).

@@ -23,3 +23,7 @@ int32_t GetLastWalkRequestSeconds()
     VELMORA_PLACEHOLDER("walking and the step queue");
     return 0;
 }
+void HandleWalkAck(uint8_t) { VELMORA_PLACEHOLDER("walking and the step queue"); }
+void ResyncPlayerPosition(int32_t, int32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("walking and the step queue"); }
+void ServerForcedStep(int32_t) { VELMORA_PLACEHOLDER("walking and the step queue"); }
+void PathfindTo(int32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("walking and the step queue"); }

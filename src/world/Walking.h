@@ -15,6 +15,15 @@ int32_t WalkRequest(int32_t direction, int32_t run, int32_t resolve);
 int32_t GetUnacknowledgedWalkRequests();
 // The seconds clock of the last walk request.
 int32_t GetLastWalkRequestSeconds();
+// The server accepted the step of that sequence number (0x22).
+void HandleWalkAck(uint8_t sequence);
+// Puts the player at the server's position and empties the step queue (0x21, 0x20); serial -1
+// takes the view centre's x and y.
+void ResyncPlayerPosition(int32_t serial, int32_t x, int32_t y, int32_t z);
+// One step in direction 0..7 that the server imposes (0x97).
+void ServerForcedStep(int32_t direction);
+// Walks the player towards (x, y, z) along a found path (0x38).
+void PathfindTo(int32_t x, int32_t y, int32_t z);
 // The pixel offsets of the view along the player's step (the player is drawn with them).
 extern int32_t WalkViewStepX;
 extern int32_t WalkViewStepY;

@@ -7,7 +7,7 @@ set(FACE_graphics
     SeatedPose.h TransparencyCircle.h UnicodeFonts.h Weather.h)
 set(FACE_world
     AnimData.h BodyTables.h ItemOperations.h Items.h Mobile.h MobileFrames.h Multis.h
-    ObjectUpdates.h Pathfinding.h Picking.h SceneGrid.h ServerPresentation.h
+    ObjectUpdates.h ObjectUse.h Pathfinding.h Picking.h SceneGrid.h ServerPresentation.h
     Terrain.h Tiledata.h UpdateRange.h View.h Walking.h WorldLists.h WorldObject.h
     WorldObservers.h)
 set(FACE_net

@@ -1,0 +1,29 @@
+// Using, naming and picking up world objects: the item the player holds while dragging and the
+// pick-up request that starts a drag.
+#pragma once
+
+#include <cstdint>
+
+class Gump;
+class WorldObject;
+
+// The held item. Filled by PickUpObject; the drag gump draws it and the drop reads it.
+struct DraggedItemRecord {
+    uint32_t serial = 0;         // 0 when nothing is held; 0xFFFFFFFF for a drag without a server item
+    uint16_t graphic = 0;
+    uint16_t displayGraphic = 0; // the graphic the item is drawn with
+    int8_t graphicOffset = 0;
+    uint16_t hue = 0;
+    uint16_t drawHue = 0;        // 0 = none, else hue number + 1
+    uint16_t amount = 0;
+    uint32_t tileFlags = 0;
+    Gump* dragGump = nullptr;
+};
+extern DraggedItemRecord DraggedItem;
+// A pick-up request went out and the server has not answered it yet (0x27, 0x29 and 0x1D clear it).
+extern bool PickUpPending;
+
+// Picks up amount of the object (0 = ask for piles, the whole pile with Shift) and starts dragging.
+void PickUpObject(WorldObject* object, int32_t amount);
+// Uses (double-clicks) the object.
+void UseObject(WorldObject* object);

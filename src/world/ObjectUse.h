@@ -23,6 +23,10 @@ extern DraggedItemRecord DraggedItem;
 // A pick-up request went out and the server has not answered it yet (0x27, 0x29 and 0x1D clear it).
 extern bool PickUpPending;
 
+// The ui registers how a drag gump is made from DraggedItem; PickUpObject calls it and keeps the
+// gump in DraggedItem.dragGump (the world never names window classes).
+void SetDragGumpFactory(Gump* (*factory)());
+
 // Picks up amount of the object (0 = ask for piles, the whole pile with Shift) and starts dragging.
 void PickUpObject(WorldObject* object, int32_t amount);
 // Uses (double-clicks) the object.

@@ -30,6 +30,8 @@
 #include "media/SoundPackets.h"
 #include "net/Dispatcher.h"
 #include "world/ServerPresentation.h"
+#include "world/WorldPackets.h"
+#include "net/Targeting.h"
 #include "graphics/Screen.h"
 #include "graphics/UnicodeFonts.h"
 #include "graphics/Weather.h"
@@ -180,6 +182,8 @@ std::optional<int> RunStartup()
     RegisterEffectPacketHandlers();
     RegisterSoundPacketHandlers();
     RegisterWorldPresentationHandlers();
+    RegisterWorldPacketHandlers();
+    RegisterTargetingHandlers();
     SetPacketHandler(0x5B, HandleGameTime);
     Step("LoadMobTypes", LoadMobTypes);
     Step("LoadHelpIndex", LoadHelpIndex);

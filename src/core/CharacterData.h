@@ -57,11 +57,14 @@ extern int32_t TargetingFlag;
 void SetTargetCursor();
 void ClearTargetCursor();
 
-// What a target cursor chose: a location, or a mobile with its serial.
+class WorldObject;
+// What a target cursor chose: a location, or a mobile with its serial; the picked world object
+// itself when the picker has one (a server's target request answers with its kind and graphic).
 struct CommandTarget {
     uint32_t serial = 0;
     int32_t x = 0, y = 0, z = 0;
     bool isMobile = false;
+    WorldObject* object = nullptr;
 };
 using TargetCallback = void (*)(const CommandTarget* target);
 // The callback that receives the chosen object (shared with the server's target requests).

@@ -11,3 +11,8 @@ void SetProgramEnding(bool ending);
 // Set by entering the world, cleared when the player leaves it.
 bool IsInWorld();
 void SetInWorld(bool inWorld);
+
+// Made by the start-up (app/ClientStartup) and read by the login confirmation, which tells the
+// server: the client's version text ("4.0.11e") and the mask of the facets whose map files exist.
+const char* ClientVersionString();
+uint32_t GetMapFileMask();

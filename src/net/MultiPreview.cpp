@@ -20,3 +20,8 @@ bool MultiPreview::GetPlacementAltitude(int32_t*)
     VELMORA_PLACEHOLDER("multi placement preview");
     return false;
 }
+void MultiPreview::LoadMulti(int32_t, int32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("multi placement preview"); }
+void MultiPreview::LoadObjectList(int32_t, const int32_t*, int32_t, int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("multi placement preview");
+}

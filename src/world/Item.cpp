@@ -6,6 +6,7 @@
 #include "world/Tiledata.h"
 #include "ui/Gump.h"
 #include "world/Multis.h"
+#include "world/ObjectUpdates.h"
 #include "world/WorldObserversLocal.h"
 #include "world/WorldLists.h"
 #include "world/WorldListsLocal.h"
@@ -232,7 +233,8 @@ bool Item::MoveIntoContainer(ContainerItem* container, uint32_t xy, int32_t z)
     }
     m_linkedIn = 2;
     m_removed = 0;
-    worldobservers::ContainerChanged(*container, *this, true);
+    if (!ContainerBulkUpdate)
+        worldobservers::ContainerChanged(*container, *this, true);
     return true;
 }
 

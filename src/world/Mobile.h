@@ -124,6 +124,13 @@ public:
     int32_t m_deathPending = 0;
     int32_t m_statusCurrent = 10;
     int32_t m_statusMaximum = 0;
+    // Vital statistics as the server last sent them (16-bit values).
+    int32_t m_hits = 0;
+    int32_t m_maxHits = 0;
+    int32_t m_mana = 0;
+    int32_t m_maxMana = 0;
+    int32_t m_stamina = 0;
+    int32_t m_maxStamina = 0;
     int32_t m_dead = 0;
     // Read by the inventory gumps.
     uint8_t m_healthBarStates = 0; // bit 0 poison, bit 1 yellow

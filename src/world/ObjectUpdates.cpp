@@ -24,6 +24,7 @@
 #include <vector>
 
 uint32_t CurrentCombatantSerial = 0;
+bool ContainerBulkUpdate = false;
 
 namespace {
 

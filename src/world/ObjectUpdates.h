@@ -26,6 +26,9 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
 // its own container, the player or a holder of its container).
 int32_t UpdateContainedObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int16_t x,
                               int16_t y, uint32_t containerSerial, uint16_t hue);
+// Set while a contents packet (0x3C) refills a container: adding an item then tells no window,
+// and the handler redraws the container's window once at the end.
+extern bool ContainerBulkUpdate;
 // Stores the server flags; for mobiles the war flag follows bit 0x40 (never for a dead body).
 void SetServerFlags(Item* object, uint8_t flags);
 

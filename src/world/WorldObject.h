@@ -185,6 +185,8 @@ public:
     virtual int32_t GetHeight() const;
     virtual int32_t GetTileValue3() const;
     virtual bool IsDrawnByAmount() const;
+    // Deletes every overhead text gump of the object.
+    void DeleteOverheadTexts();
 
     // The tiledata index of graphic + graphic offset, or -1 outside the table.
     int32_t TileIndex() const;
@@ -227,7 +229,6 @@ protected:
     void LeaveSideLists();
     // Unlinks from the placed list or the holder's child list and sets the removed flag.
     void UnlinkPlacement();
-    void DeleteOverheadTexts();
 };
 
 class MultiPreviewStatic : public StaticObject {

@@ -9,7 +9,7 @@ set(FACE_world
     AnimData.h BodyTables.h ItemOperations.h Items.h Mobile.h MobileFrames.h Multis.h
     ObjectUpdates.h ObjectUse.h Pathfinding.h Picking.h SceneGrid.h ServerPresentation.h
     Terrain.h Tiledata.h UpdateRange.h View.h Walking.h WorldLists.h WorldObject.h
-    WorldObservers.h)
+    WorldObservers.h WorldPackets.h)
 set(FACE_net
     Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h Socket.h Targeting.h)
 set(FACE_ui

@@ -21,3 +21,15 @@ bool IsLayerHidden(int32_t, Item* const*)
     VELMORA_PLACEHOLDER("status gump and paperdoll");
     return false;
 }
+
+void SetSkillsRequested(uint8_t) { VELMORA_PLACEHOLDER("skills window"); }
+void ResetPropertyRequests() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
+void OpenAttackerGump(Mobile*) { VELMORA_PLACEHOLDER("health bars"); }
+void OpenTargetGump(Mobile*) { VELMORA_PLACEHOLDER("health bars"); }
+void CloseTargetGumpByKind(int32_t) { VELMORA_PLACEHOLDER("health bars"); }
+void SetTargetBarHits(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("health bars"); }
+void RefreshStatusVitals(Mobile*, int32_t) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
+void RefreshPlayerStatus() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
+void RedrawContainerWindow(ContainerItem*) { VELMORA_PLACEHOLDER("containers"); }
+void OpenSpellbookGump(ContainerItem*) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
+void CloseRadar() { VELMORA_PLACEHOLDER("radar"); }

@@ -35,3 +35,30 @@ class Item;
 // True when another worn item hides the layer (layers 13 and 19 under a robe on 22, hair under
 // some helmets); the mobile drawing skips such layers.
 bool IsLayerHidden(int32_t layer, Item* const* layers);
+
+class ContainerItem;
+class Mobile;
+// Whether the skills window was asked for: the skills reply opens it only then (the login
+// confirmation clears it right after its own skills request).
+void SetSkillsRequested(uint8_t flag);
+// Empties the pending object-property requests (the end of the login confirmation).
+void ResetPropertyRequests();
+// Health bars: the bar of the mobile that attacks the player, the bar of the current target,
+// closing the target bars of a kind (1 target, 2 attacker, 3), and new hits for every top-level
+// target bar showing the serial.
+void OpenAttackerGump(Mobile* mobile);
+void OpenTargetGump(Mobile* mobile);
+void CloseTargetGumpByKind(int32_t kind);
+void SetTargetBarHits(uint32_t serial, int32_t hits, int32_t maxHits);
+// The vitals of the mobile changed (kinds: bit 0 hits, bit 1 mana, bit 2 stamina): its first
+// top-level status gump compares its copies of those values with the mobile's, stores them and
+// refreshes with the flags of what differed.
+void RefreshStatusVitals(Mobile* mobile, int32_t kinds);
+// The player's flags changed: every status gump it owns refreshes whole.
+void RefreshPlayerStatus();
+// A refilled container's open window redraws whole (a spellbook rebuilds its pages).
+void RedrawContainerWindow(ContainerItem* container);
+// The book's spellbook window: redrawn when it is open, else made at the default position.
+void OpenSpellbookGump(ContainerItem* book);
+// Closes the radar window.
+void CloseRadar();

@@ -49,3 +49,6 @@ bool ReadOverheadText(Gump*, OverheadTextRecord*)
     return false;
 }
 void ShowKeptOverheadText(WorldObject*, const OverheadTextRecord&) { VELMORA_PLACEHOLDER("overhead speech text"); }
+
+void SetBarkNamePrefix(const char*) { VELMORA_PLACEHOLDER("overhead speech text"); }
+void OpenCourseGump(MapItem*, int32_t, const int32_t[6]) { VELMORA_PLACEHOLDER("course map"); }

@@ -49,3 +49,9 @@ void TrimBarkStack(Gump* newest);
 bool ReadOverheadText(Gump* text, OverheadTextRecord* out);
 // Shows a kept text over its object again, with its timing values.
 void ShowKeptOverheadText(WorldObject* object, const OverheadTextRecord& record);
+
+// The name the bark windows put before a followed mobile's texts ("YOU", "???").
+void SetBarkNamePrefix(const char* prefix);
+class MapItem;
+// The course map window of a map item with its gump art and the map's area and size.
+void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6]);

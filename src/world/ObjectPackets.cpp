@@ -1,0 +1,591 @@
+// Received packets that bring the player into the world and keep its objects and mobiles
+// current: the login confirmation, items and mobiles appearing, moving and leaving, containers
+// and other windows opening, light, server changes and group notices.
+#include "world/WorldPackets.h"
+
+#include "core/Language.h"
+#include "core/Memory.h"
+#include "core/Options.h"
+#include "core/ProgramState.h"
+#include "core/Report.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/Weather.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/OverheadText.h"
+#include "login/LoginFlow.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+#include "net/PacketBuilders.h"
+#include "net/Socket.h"
+#include "net/Targeting.h"
+#include "ui/Gump.h"
+#include "ui/GumpManager.h"
+#include "world/ItemOperations.h"
+#include "world/Mobile.h"
+#include "world/ObjectUpdates.h"
+#include "world/ObjectUse.h"
+#include "world/SceneGrid.h"
+#include "world/Terrain.h"
+#include "world/Tiledata.h"
+#include "world/View.h"
+#include "world/Walking.h"
+#include "world/WorldLists.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kAllSerials = 0xFFFFFFFFu;
+constexpr int32_t kMountLayer = 25;
+constexpr int32_t kHighestLayer = 29;
+
+bool IsPlayerSerial(uint32_t serial) { return IsValidObject(ThePlayer) && serial == ThePlayer->Serial(); }
+
+void SayOver(WorldObject* object, const char* text)
+{
+    TrimOverheadTexts(object);
+    CreateBark(object, text, 0, 3, nullptr, false);
+}
+
+// The screen size the configured "640x480"-style text gives; 640 x 480 when it says nothing.
+void ConfiguredScreenSize(uint32_t& width, uint32_t& height)
+{
+    const std::string text = GetOption(StringOpt::GamePlayWindowSize);
+    width = 640;
+    height = 480;
+    char* end = nullptr;
+    const unsigned long w = std::strtoul(text.c_str(), &end, 10);
+    if (end == text.c_str() || (*end != 'x' && *end != 'X'))
+        return;
+    const char* rest = end + 1;
+    const unsigned long h = std::strtoul(rest, &end, 10);
+    if (end == rest || w == 0 || h == 0 || w > 0xFFFF || h > 0xFFFF)
+        return;
+    width = static_cast<uint32_t>(w);
+    height = static_cast<uint32_t>(h);
+}
+
+// The flags of a mobile record applied to the player (0x77 and 0x78 about the player's serial).
+void ApplyPlayerFlags(uint8_t flags)
+{
+    PlayerMobile* player = ThePlayer;
+    if (!IsValidObject(player))
+        return;
+    const uint8_t old = player->m_serverFlags;
+    const bool placed = player->m_placed != 0;
+    if (placed)
+        player->RemoveFromCellGrid();
+    SetServerFlags(player, flags);
+    if (placed)
+        player->PlaceInCellGrid();
+    if (old != flags)
+        RefreshPlayerStatus();
+}
+
+struct MobileRecord {
+    uint32_t serial = 0;
+    uint16_t body = 0;
+    uint16_t x = 0, y = 0;
+    int8_t z = 0;
+    uint8_t direction = 0;
+    uint16_t hue = 0;
+    uint8_t flags = 0;
+    uint8_t notoriety = 0;
+};
+
+MobileRecord ReadMobileRecord(PacketReader& r)
+{
+    MobileRecord m;
+    m.serial = r.U32();
+    m.body = r.U16();
+    m.x = r.U16();
+    m.y = r.U16();
+    m.z = static_cast<int8_t>(r.U8());
+    m.direction = r.U8();
+    m.hue = r.U16();
+    m.flags = r.U8();
+    m.notoriety = r.U8();
+    return m;
+}
+
+void MobileMoving(const MobileRecord& m)
+{
+    Item* object = FindObjectBySerial(m.serial);
+    if (object == nullptr)
+        return;
+    if (object->IsMobile())
+        static_cast<Mobile*>(object)->SetNotoriety(static_cast<int8_t>(m.notoriety));
+    if (object->IsPlayer()) {
+        ApplyPlayerFlags(m.flags);
+        return;
+    }
+    object->m_placeable = 1;
+    FindGumpForObject(object, false, false, GetTopGumpHead(), false);
+    // Only an object that is in the world may enter the cell grid; the update below places it.
+    if (object->m_removed == 0 && object->m_placed == 0)
+        object->PlaceInCellGrid();
+    UpdateWorldObject(m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
+}
+
+// An equipment record's item: the one the world holds, taken out of the world with its graphic
+// kept, or a new one of the class its graphic asks for.
+Item* EquipmentItem(uint32_t serial, uint16_t graphic, bool& created)
+{
+    created = false;
+    if (Item* existing = FindObjectBySerial(serial)) {
+        existing->RemoveFromWorld();
+        return existing;
+    }
+    created = true;
+    if (IsSpellbookGraphic(graphic))
+        return new SpellbookItem(serial, graphic, 0, true);
+    if (IsContainerGraphic(graphic))
+        return new ContainerItem(serial, graphic, 0, true);
+    return CreateItem(serial, graphic, 0);
+}
+
+void MobileIncoming(PacketReader& r, bool extended)
+{
+    const MobileRecord m = ReadMobileRecord(r);
+    if (extended)
+        r.Skip(6);
+    if (!r.ok())
+        return;
+    const bool known = FindObjectBySerial(m.serial) != nullptr;
+    if (IsPlayerSerial(m.serial))
+        ApplyPlayerFlags(m.flags);
+    else
+        UpdateWorldObject(m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
+
+    Item* object = FindObjectBySerial(m.serial);
+    Mobile* mobile = object != nullptr && object->IsMobile() ? static_cast<Mobile*>(object) : nullptr;
+    if (mobile != nullptr) {
+        mobile->StopServerAnimation();
+        mobile->RemoveFromCellGrid();
+        mobile->SetNotoriety(static_cast<int8_t>(m.notoriety));
+    }
+    // The records end at a serial of 0, or where the packet ends.
+    while (r.Remaining() >= 4) {
+        uint32_t itemSerial = r.U32();
+        if (itemSerial == 0)
+            break;
+        uint16_t graphic = r.U16();
+        const uint8_t layer = r.U8();
+        const uint16_t hue = (graphic & 0x8000) ? r.U16() : 0;
+        if (!r.ok())
+            break;
+        itemSerial &= 0x7FFFFFFF;
+        graphic &= 0x7FFF;
+        if (mobile == nullptr || layer > kHighestLayer)
+            continue;
+        // A record naming the mobile, the player or a holder of the mobile would make it wear itself.
+        Item* existing = FindObjectBySerial(itemSerial);
+        if (existing != nullptr && (existing == mobile || existing->IsPlayer() || IsInsideContainer(mobile, existing)))
+            continue;
+        bool created = false;
+        Item* item = EquipmentItem(itemSerial, graphic, created);
+        item->m_hue = NormalizeHue(hue);
+        item->SetGraphic(item->m_graphic);
+        if (!EquipOnLayer(item, mobile, layer) && created)
+            item->Release();
+    }
+    Gump* shown = nullptr;
+    if (mobile != nullptr) {
+        mobile->m_placeable = 1;
+        shown = FindGumpForObject(mobile, false, false, GetTopGumpHead(), false);
+        if (mobile->m_removed == 0)
+            mobile->PlaceInCellGrid();
+        // A mount whose rider no longer wears it stands in the world again.
+        if (mobile->m_parent != nullptr && mobile->GetLayerItem(kMountLayer) == nullptr) {
+            if (mobile->m_parent->IsMobile())
+                static_cast<Mobile*>(static_cast<Item*>(mobile->m_parent))->m_mounted = 0;
+            mobile->RemoveFromWorld();
+            mobile->PlaceAt(PackXY(mobile->m_x, mobile->m_y), mobile->m_z);
+        }
+        if (shown != nullptr && shown->m_owner != nullptr && shown->m_owner->IsServerObject())
+            SendPacket(BuildStatusRequest(4, static_cast<Item*>(shown->m_owner)->Serial()));
+    }
+    if (IsValidObject(ThePlayer) && ThePlayer->GetLayerItem(kMountLayer) == nullptr)
+        ThePlayer->m_mounted = 0;
+    if (GetBoolOption(u"ShowIncomingNames") && !known && (m.flags & 0x80) == 0 && m.body != 0 &&
+        !IsPlayerSerial(m.serial))
+        SendPacket(BuildSingleClick(m.serial));
+}
+
+} // namespace
+
+void HandleWorldItem(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    uint32_t serial = r.U32();
+    uint16_t graphic = r.U16();
+    const uint8_t increment = (graphic & 0x8000) ? r.U8() : 0;
+    const uint16_t amount = (serial & 0x80000000u) ? r.U16() : 1;
+    uint16_t x = r.U16();
+    uint16_t y = r.U16();
+    const uint8_t direction = (x & 0x8000) ? r.U8() : 0;
+    const auto z = static_cast<int8_t>(r.U8());
+    const uint16_t hue = (y & 0x8000) ? r.U16() : 0;
+    const uint8_t flags = (y & 0x4000) ? r.U8() : 0;
+    if (!r.ok())
+        return;
+    // The presence bits are not part of the values.
+    serial &= 0x7FFFFFFF;
+    graphic &= 0x7FFF;
+    x &= 0x7FFF;
+    y &= 0x3FFF;
+    if (IsPlayerSerial(serial))
+        return;
+    UpdateWorldObject(serial, graphic, static_cast<int8_t>(increment), amount, x, y, z, direction, hue, flags);
+}
+
+void HandleLoginConfirm(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    r.Skip(4);
+    const uint16_t body = r.U16();
+    const uint16_t x = r.U16();
+    const uint16_t y = r.U16();
+    const auto z = static_cast<int16_t>(r.U16());
+    const uint8_t direction = r.U8();
+    const uint8_t mapValue = r.U8();
+    if (!r.ok())
+        return;
+    SetLoginConfirmed(true);
+    ConnectionRecord* record = GetCurrentConnectionRecord();
+    char text[96];
+    std::snprintf(text, sizeof text, "Login confirm on %s", record != nullptr ? record->name.c_str() : "");
+    ShowSystemMessage(55, 3, text);
+    GameConnection* connection = record != nullptr ? record->connection : GetMainConnection();
+    if (record != nullptr) {
+        record->playerSerial = serial;
+        record->playerX = static_cast<int16_t>(x);
+        record->playerY = static_cast<int16_t>(y);
+        record->playerZ = z;
+    }
+    if (connection != nullptr)
+        connection->SetLoggedIn(true);
+    if (connection == nullptr || connection != GetMainConnection())
+        return;
+
+    StoredPlayerSerial = serial;
+    PlayerMobile* player = IsValidObject(ThePlayer) ? ThePlayer : CreatePlayerObject(serial);
+    player->SetSerial(serial);
+    for (int32_t i = 0; i < 3; ++i)
+        player->m_unknown[i] = -1;
+    // The drawn hue stays as it was; only the graphic follows "art.def".
+    const uint16_t drawnHue = player->m_drawnHue;
+    player->SetGraphic(body & 0x3FFF);
+    player->m_drawnHue = drawnHue;
+    player->m_running = 0;
+    player->m_direction = direction;
+    player->m_drawZ = z;
+    player->PlaceAt(PackXY(x, y), z);
+    SetMapPosition(x, y, z, mapValue);
+    ShowSystemMessage(0, 3, "Welcome to Velmora Online!");
+    ClearBackBuffer();
+    SetInGame(true);
+    UpdateCeilingZ();
+
+    SendPacket(BuildStatusRequest(5, serial));
+    SetSkillsRequested(0);
+    SendPacket(BuildClientVersion(ClientVersionString()));
+    uint32_t width = 0, height = 0;
+    ConfiguredScreenSize(width, height);
+    SendPacket(BuildScreenSizeInfo(width, height));
+    SendPacket(BuildLanguageInfo(std::string(GetLanguageCode()).substr(0, 3)));
+    SendPacket(BuildMapFileMaskInfo(GetMapFileMask()));
+    ResetPropertyRequests();
+}
+
+void HandleDeleteObject(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    if (!r.ok())
+        return;
+    Item* object = FindObjectBySerial(serial);
+    if (object == nullptr || object->IsPlayer())
+        return;
+    if (object->IsMobile() && IsInDeathTable(0, serial | 0x80000000u))
+        return;
+    if (DraggedItem.serial == serial) {
+        PickUpPending = false;
+        WorldDragging = 0;
+    }
+    if (serial == GetLastTarget().serial) {
+        for (int32_t kind = 1; kind <= 3; ++kind)
+            CloseTargetGumpByKind(kind);
+    }
+    KeepOverheadTexts(object);
+    // The object may hold others (a container, a mobile's layers): Release takes them along.
+    object->Release();
+}
+
+void UpdatePlayer(uint32_t serial, uint16_t body, uint8_t, uint16_t hue, uint8_t flags, uint16_t x, uint16_t y,
+                  uint16_t mapValue, uint8_t direction, int8_t z)
+{
+    PlayerMobile* player = ThePlayer;
+    if (!IsValidObject(player) || serial != player->Serial())
+        return;
+    SetMapPosition(x, y, z, mapValue);
+    const bool inWorld = player->m_removed == 0;
+    if (inWorld)
+        player->RemoveFromCellGrid();
+    player->m_x = static_cast<int16_t>(x);
+    player->m_y = static_cast<int16_t>(y);
+    player->m_z = z;
+    player->m_hue = NormalizeHue(hue);
+    player->SetGraphic(body & 0x3FFF);
+    player->m_direction = direction;
+    player->m_drawZ = player->StepDrawZ();
+    if (inWorld)
+        player->PlaceInCellGrid();
+    else
+        player->PlaceAt(PackXY(x, y), z);
+    const uint8_t old = player->m_serverFlags;
+    SetServerFlags(player, flags);
+    ResyncPlayerPosition(-1, -1, -1, -1);
+    ResetWeather();
+    if (old != flags)
+        RefreshPlayerStatus();
+}
+
+void HandlePlayerUpdate(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint16_t body = r.U16();
+    const uint8_t unused = r.U8();
+    const uint16_t hue = r.U16();
+    const uint8_t flags = r.U8();
+    const uint16_t x = r.U16();
+    const uint16_t y = r.U16();
+    const uint16_t mapValue = r.U16();
+    const uint8_t direction = r.U8();
+    const auto z = static_cast<int8_t>(r.U8());
+    if (!r.ok())
+        return;
+    UpdatePlayer(serial, body, unused, hue, flags, x, y, mapValue, direction, z);
+}
+
+void HandleMoveAccept(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint8_t sequence = r.U8();
+    const uint8_t notoriety = r.U8();
+    if (!r.ok())
+        return;
+    if (IsValidObject(ThePlayer))
+        ThePlayer->SetNotoriety(static_cast<int8_t>(notoriety));
+    HandleWalkAck(sequence);
+}
+
+void HandleOpenContainer(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint16_t gumpId = r.U16();
+    if (!r.ok())
+        return;
+    if (serial == kAllSerials) {
+        OpenGump(nullptr, gumpId, nullptr, false, false);
+        return;
+    }
+    if (gumpId == 5010 || gumpId == 5011) {
+        if (serial == 1)
+            OpenGump(nullptr, gumpId, nullptr, false, false);
+        else if (serial == 0)
+            CloseRadar();
+        return;
+    }
+    Item* owner = IsPlayerSerial(serial) ? ThePlayer : FindObjectBySerial(serial);
+    if (owner == nullptr)
+        return;
+    switch (gumpId) {
+    case 10:
+    case 48:
+    case 500:
+    case 501:
+        OpenGump(owner, gumpId, nullptr, false, false);
+        break;
+    case 0xFFFF:
+        if (owner->IsContainer())
+            OpenSpellbookGump(static_cast<ContainerItem*>(owner));
+        break;
+    default:
+        if (owner->IsContainer())
+            OpenGump(owner, gumpId, nullptr, true, false);
+        break;
+    }
+}
+
+void HandleGroupNotice(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t first = r.U32();
+    const uint32_t second = r.U32();
+    if (!r.ok())
+        return;
+    if (first == 0 && (second == 0 || second == 1)) {
+        if (IsValidObject(ThePlayer))
+            SayOver(ThePlayer, second == 0 ? "Illegal group." : "Removed from group.");
+    } else if (IsPlayerSerial(first)) {
+        if (Item* other = FindObjectBySerial(second))
+            SayOver(other, "Now grouped.");
+    }
+}
+
+void HandleLightLevel(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint8_t level = r.U8();
+    if (!r.ok() || level == GlobalLightLevel)
+        return;
+    GlobalLightLevel = level;
+    RebuildRadar();
+    InvalidateWholeView();
+}
+
+void HandleServerChange(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    r.Skip(6);
+    const uint8_t mapValue = r.U8();
+    if (!r.ok())
+        return;
+    SetMapPosition(-1, -1, -1, mapValue);
+    SetInGame(true);
+}
+
+void HandleMobileMoving(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const MobileRecord m = ReadMobileRecord(r);
+    if (r.ok())
+        MobileMoving(m);
+}
+
+void HandleMobileMovingEx(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const MobileRecord m = ReadMobileRecord(r);
+    r.Skip(6);
+    if (r.ok())
+        MobileMoving(m);
+}
+
+void HandleMobileIncoming(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    MobileIncoming(r, false);
+}
+
+void HandleMobileIncomingEx(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    MobileIncoming(r, true);
+}
+
+void HandleCorpseEquipment(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    if (!r.ok())
+        return;
+    Item* object = FindObjectBySerial(serial);
+    if (object == nullptr || !object->IsCorpse())
+        return;
+    auto* corpse = static_cast<Corpse*>(object);
+    constexpr int32_t kMaxRecords = 40;
+    constexpr uint8_t kCorpseSlots = sizeof corpse->m_equipmentSerials / sizeof corpse->m_equipmentSerials[0];
+    for (int32_t i = 0; i < kMaxRecords; ++i) {
+        const uint8_t layer = r.U8();
+        if (!r.ok() || layer == 0)
+            break;
+        const uint32_t item = r.U32();
+        if (!r.ok())
+            break;
+        if (layer < kCorpseSlots)
+            corpse->m_equipmentSerials[layer] = item;
+    }
+    InvalidateObjectRect(corpse);
+}
+
+void HandleOpenCourseMap(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint16_t gumpId = r.U16();
+    int32_t values[6];
+    for (int32_t& v : values)
+        v = r.U16();
+    if (!r.ok())
+        return;
+    Item* item = FindObjectBySerial(serial);
+    if (item != nullptr && item->IsMapItem() && gumpId >= 5021)
+        OpenCourseGump(static_cast<MapItem*>(item), gumpId, values);
+}
+
+void HandleMovePlayer(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint8_t direction = r.U8();
+    if (r.ok())
+        ServerForcedStep(direction);
+}
+
+void HandleMarkMobile(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint8_t on = r.U8();
+    ConnectionRecord* record = GetCurrentConnectionRecord();
+    if (!r.ok() || record == nullptr)
+        return;
+    if (serial == kAllSerials) {
+        for (const auto& [marked, value] : record->markedMobiles)
+            if (Item* object = FindObjectBySerial(marked))
+                InvalidateObjectRect(object);
+        record->markedMobiles.clear();
+        return;
+    }
+    Item* object = FindObjectBySerial(serial);
+    if (object == nullptr)
+        return;
+    if (on != 0)
+        record->markedMobiles[serial] = on;
+    else
+        record->markedMobiles.erase(serial);
+    InvalidateObjectRect(object);
+}
+
+void RegisterWorldPacketHandlers()
+{
+    static constexpr struct {
+        uint8_t id;
+        PacketHandler handler;
+    } kHandlers[] = {
+        {0x1A, HandleWorldItem},       {0x1B, HandleLoginConfirm},     {0x1C, HandleAsciiSpeech},
+        {0x1D, HandleDeleteObject},    {0x20, HandlePlayerUpdate},     {0x22, HandleMoveAccept},
+        {0x24, HandleOpenContainer},   {0x39, HandleGroupNotice},      {0x4F, HandleLightLevel},
+        {0x76, HandleServerChange},    {0x77, HandleMobileMoving},     {0xD2, HandleMobileMovingEx},
+        {0x78, HandleMobileIncoming},  {0xD3, HandleMobileIncomingEx}, {0x89, HandleCorpseEquipment},
+        {0x90, HandleOpenCourseMap},   {0x97, HandleMovePlayer},       {0xC1, HandleLocalizedMessage},
+        {0xC4, HandleMarkMobile},      {0xCC, HandleLocalizedMessageAffix},
+        {0x21, HandleMoveRejection},   {0x38, HandlePathfindRequest},  {0x25, HandleContainerItem},
+        {0x3C, HandleContainerContents}, {0x27, HandlePickUpRejection}, {0x28, HandleDropResult},
+        {0x29, HandleDropAck},         {0x2E, HandleEquipItem},
+        {0x2F, HandleSwing},           {0x2C, HandleDeath},            {0x2D, HandleVitals},
+        {0xA1, HandleHits},            {0xA2, HandleMana},             {0xA3, HandleStamina},
+        {0xAA, HandleAttacker},        {0x72, HandleWarMode},          {0xAF, HandleDeathAnimation},
+        {0x15, HandleFollow},          {0x30, HandleAttackOk},
+    };
+    for (const auto& entry : kHandlers)
+        SetPacketHandler(entry.id, entry.handler);
+}

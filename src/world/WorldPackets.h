@@ -1,0 +1,81 @@
+// The received packets of play that change the world: the login confirmation, speech, objects
+// and mobiles appearing, moving and leaving (ObjectPackets.cpp, SpeechPackets.cpp); movement
+// corrections, dragged items, containers and equipment (ContainerPackets.cpp); combat, deaths
+// and vital statistics (CombatPackets.cpp).
+//
+// Every handler reads its fields in order with the bounded reader and drops a packet that is
+// cut short of its fixed fields; lists inside a packet (equipment records, container records)
+// end at the packet's end as well as at their terminator or count. Values from the server are
+// kept inside what they index: flag bits of serials, graphics and positions are masked off,
+// layers above 29 are skipped, texts end at their field or at the packet's end. Objects leave
+// life through Release only. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+class Mobile;
+
+// --- Login confirm, speech, objects and mobiles
+void HandleWorldItem(std::span<const uint8_t> packet);         // 0x1A
+void HandleLoginConfirm(std::span<const uint8_t> packet);      // 0x1B
+void HandleAsciiSpeech(std::span<const uint8_t> packet);       // 0x1C
+void HandleDeleteObject(std::span<const uint8_t> packet);      // 0x1D
+void HandlePlayerUpdate(std::span<const uint8_t> packet);      // 0x20
+void HandleMoveAccept(std::span<const uint8_t> packet);        // 0x22
+void HandleOpenContainer(std::span<const uint8_t> packet);     // 0x24
+void HandleGroupNotice(std::span<const uint8_t> packet);       // 0x39
+void HandleLightLevel(std::span<const uint8_t> packet);        // 0x4F
+void HandleServerChange(std::span<const uint8_t> packet);      // 0x76
+void HandleMobileMoving(std::span<const uint8_t> packet);      // 0x77
+void HandleMobileMovingEx(std::span<const uint8_t> packet);    // 0xD2
+void HandleMobileIncoming(std::span<const uint8_t> packet);    // 0x78
+void HandleMobileIncomingEx(std::span<const uint8_t> packet);  // 0xD3
+void HandleCorpseEquipment(std::span<const uint8_t> packet);   // 0x89
+void HandleOpenCourseMap(std::span<const uint8_t> packet);     // 0x90
+void HandleMovePlayer(std::span<const uint8_t> packet);        // 0x97
+void HandleLocalizedMessage(std::span<const uint8_t> packet);  // 0xC1
+void HandleMarkMobile(std::span<const uint8_t> packet);        // 0xC4
+void HandleLocalizedMessageAffix(std::span<const uint8_t> packet); // 0xCC
+
+// 8-bit speech by its type: over the speaker, as a label, as a broadcast or as a system line.
+// Nothing while the death screen is up or without a name or text.
+void ShowAsciiSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
+                     std::string_view name, std::string_view text);
+// The player's own record (0x20): position, body, hue and flags; other serials are ignored.
+void UpdatePlayer(uint32_t serial, uint16_t body, uint8_t unused, uint16_t hue, uint8_t flags, uint16_t x,
+                  uint16_t y, uint16_t mapValue, uint8_t direction, int8_t z);
+
+// --- Movement, dragged items, containers and equipment
+void HandleMoveRejection(std::span<const uint8_t> packet);     // 0x21
+void HandlePathfindRequest(std::span<const uint8_t> packet);   // 0x38
+void HandleContainerItem(std::span<const uint8_t> packet);     // 0x25
+void HandleContainerContents(std::span<const uint8_t> packet); // 0x3C
+void HandlePickUpRejection(std::span<const uint8_t> packet);   // 0x27
+void HandleDropResult(std::span<const uint8_t> packet);        // 0x28
+void HandleDropAck(std::span<const uint8_t> packet);           // 0x29
+void HandleEquipItem(std::span<const uint8_t> packet);         // 0x2E
+
+// The direction from point 1 to point 2 in 256 steps, 0..255: north (falling y) 0, east 64,
+// south 128, west 192.
+int32_t DirectionAngle256(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// --- Combat, death and vital statistics
+void HandleSwing(std::span<const uint8_t> packet);             // 0x2F
+void HandleDeath(std::span<const uint8_t> packet);             // 0x2C
+void HandleVitals(std::span<const uint8_t> packet);            // 0x2D
+void HandleHits(std::span<const uint8_t> packet);              // 0xA1
+void HandleMana(std::span<const uint8_t> packet);              // 0xA2
+void HandleStamina(std::span<const uint8_t> packet);           // 0xA3
+void HandleAttacker(std::span<const uint8_t> packet);          // 0xAA
+void HandleWarMode(std::span<const uint8_t> packet);           // 0x72
+void HandleDeathAnimation(std::span<const uint8_t> packet);    // 0xAF
+void HandleFollow(std::span<const uint8_t> packet);            // 0x15
+void HandleAttackOk(std::span<const uint8_t> packet);          // 0x30
+
+// The mobile that attacks the player (0 for none); drawn in its notoriety hue.
+extern uint32_t AttackerSerial;
+
+// Installs every handler above with the dispatcher.
+void RegisterWorldPacketHandlers();

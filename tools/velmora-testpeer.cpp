@@ -1,5 +1,6 @@
 // The loopback test server as a command: serves the login sequence up to the character list
-// on 127.0.0.1 for manual runs and demos, and exits after a spell without traffic.
+// on 127.0.0.1 for manual runs and demos, with --world also the demo world after the character
+// is chosen (the demo shard), and exits after a spell without traffic.
 #include "peer/TestServer.h"
 
 #include <chrono>
@@ -21,7 +22,8 @@ bool ParseNumber(const char* text, long low, long high, long& out)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-testpeer [--port N] [--game-port N] [--idle SECONDS]\n"
+    std::fprintf(stderr, "usage: velmora-testpeer [--world] [--port N] [--game-port N] [--idle SECONDS]\n"
+                         "  --world      after the character list, serve the demo world\n"
                          "  --port       login port on 127.0.0.1 (default 2593)\n"
                          "  --game-port  game port (default: any free port)\n"
                          "  --idle       exit after this many seconds without traffic (default 60)\n");
@@ -33,7 +35,12 @@ int Usage()
 int main(int argc, char** argv)
 {
     long loginPort = 2593, gamePort = 0, idleSeconds = 60;
+    bool world = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--world") == 0) {
+            world = true;
+            continue;
+        }
         long* target = nullptr;
         long low = 0, high = 65535;
         if (std::strcmp(argv[i], "--port") == 0)
@@ -52,7 +59,10 @@ int main(int argc, char** argv)
         return 1;
     }
     server.ServeLoginSequence(peer::LoginSequenceScript{});
-    std::printf("velmora-testpeer: login 127.0.0.1:%u, game 127.0.0.1:%u\n", server.LoginPort(), server.GamePort());
+    if (world)
+        server.ServeWorld();
+    std::printf("velmora-testpeer: a test server, not a game server; login 127.0.0.1:%u, game 127.0.0.1:%u%s\n",
+                server.LoginPort(), server.GamePort(), world ? ", serving the demo world" : "");
     std::fflush(stdout);
 
     using Clock = std::chrono::steady_clock;

@@ -160,8 +160,7 @@ void TestServer::Frame(Side side)
         ClientPacket packet{id, std::vector<uint8_t>(c.pending.begin(), c.pending.begin() + static_cast<long>(length))};
         c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<long>(length));
         c.packets.push_back(packet);
-        if (m_serving)
-            Answer(side, packet);
+        Answer(side, packet);
     }
 }
 
@@ -320,12 +319,75 @@ std::vector<uint8_t> TestServer::CharacterListPacket() const
 
 void TestServer::Answer(Side side, const ClientPacket& packet)
 {
-    if (side == Side::Login && packet.id == 0x80)
-        Send(Side::Login, ServerListPacket());
-    else if (side == Side::Login && packet.id == 0xA0)
-        Send(Side::Login, RelayPacket());
-    else if (side == Side::Game && packet.id == 0x91)
-        Send(Side::Game, {FeaturesPacket(), CharacterListPacket()});
+    if (side == Side::Game) {
+        auto own = m_gameAnswers.find(packet.id);
+        if (own != m_gameAnswers.end()) {
+            Send(Side::Game, own->second(packet));
+            return;
+        }
+    }
+    if (m_serving) {
+        if (side == Side::Login && packet.id == 0x80)
+            Send(Side::Login, ServerListPacket());
+        else if (side == Side::Login && packet.id == 0xA0)
+            Send(Side::Login, RelayPacket());
+        else if (side == Side::Game && packet.id == 0x91)
+            Send(Side::Game, {FeaturesPacket(), CharacterListPacket()});
+    }
+    if (m_servingWorld && side == Side::Game)
+        AnswerInWorld(packet);
+}
+
+void TestServer::ServeWorld(const DemoWorld& world)
+{
+    m_world = world;
+    m_servingWorld = true;
+}
+
+void TestServer::AnswerInWorld(const ClientPacket& packet)
+{
+    const std::vector<uint8_t>& b = packet.bytes;
+    switch (packet.id) {
+    case 0x5D:
+        Send(Side::Game, DemoWorldPackets(m_world));
+        break;
+    case 0x02:
+        if (b.size() >= 3) {
+            const MobileState& p = m_world.player;
+            Send(Side::Game, m_refuseWalks ? MoveRejectPacket(b[2], p.x, p.y, p.direction, p.z)
+                                           : MoveAcceptPacket(b[2]));
+        }
+        break;
+    case 0x73:
+        Send(Side::Game, KeepAlivePacket(b.size() >= 2 ? b[1] : 0));
+        break;
+    case 0xAD: {
+        // u16 length, u8 type, u16 hue, u16 font, char language[4], then the text: big-endian
+        // UTF-16, or with keywords (type bits 0xC0) their 12-bit codes followed by UTF-8.
+        if (b.size() < 12)
+            break;
+        uint8_t type = b[3];
+        const uint16_t hue = static_cast<uint16_t>(b[4] << 8 | b[5]);
+        const uint16_t font = static_cast<uint16_t>(b[6] << 8 | b[7]);
+        const std::string language(reinterpret_cast<const char*>(&b[8]), 3);
+        std::u16string text;
+        size_t at = 12;
+        if (type & 0xC0) {
+            const size_t count = b.size() >= 14 ? (size_t{b[12]} << 4 | b[13] >> 4) : 0;
+            at += (12 * (count + 1) + 7) / 8;
+            for (; at < b.size() && b[at] != 0; ++at)
+                text.push_back(b[at]);
+            type &= 0x3F;
+        } else {
+            for (; at + 1 < b.size() && (b[at] | b[at + 1]) != 0; at += 2)
+                text.push_back(static_cast<char16_t>(b[at] << 8 | b[at + 1]));
+        }
+        Send(Side::Game, UnicodeSpeechPacket(m_world.player.serial, type, hue, font, language, "Tester", text));
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 } // namespace peer

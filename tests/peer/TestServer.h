@@ -5,12 +5,18 @@
 // calls Poll between passes of the client's network pump.
 //
 // With the login sequence switched on it answers by itself: 0x80 -> 0xA8 server list, 0xA0 ->
-// 0x8C relay to its game listener, 0x91 -> 0xB9 features and 0xA9 character list.
+// 0x8C relay to its game listener, 0x91 -> 0xB9 features and 0xA9 character list. Serving a
+// world, it answers on the game side: 0x5D -> the world (WorldScript.h) ending in 0x55, 0x02 ->
+// 0x22 (0x21 while walks are refused), 0x73 -> 0x73, 0xAD -> the same speech as 0xAE. A test's own
+// answer for an id (OnGamePacket) takes the place of the script's.
 #pragma once
 
 #include "peer/WireCodec.h"
+#include "peer/WorldScript.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +82,15 @@ public:
     void ServeLoginSequence(const LoginSequenceScript& script);
     void StopServingLoginSequence() { m_serving = false; }
 
+    // Serves the world after 0x5D and answers walks, keep-alives and speech.
+    void ServeWorld(const DemoWorld& world = MakeDemoWorld());
+    const DemoWorld& World() const { return m_world; }
+    // Walk requests are answered with 0x21 (the player stays where the world put it) while set.
+    void RefuseWalks(bool refuse) { m_refuseWalks = refuse; }
+    using GameAnswer = std::function<std::vector<std::vector<uint8_t>>(const ClientPacket&)>;
+    // Answers packets of the id on the game side with what the function returns.
+    void OnGamePacket(uint8_t id, GameAnswer answer) { m_gameAnswers[id] = std::move(answer); }
+
     // The scripted packets, for tests that send them by hand.
     std::vector<uint8_t> ServerListPacket() const;
     std::vector<uint8_t> RelayPacket() const;
@@ -108,6 +123,11 @@ private:
     ConnectionState m_game;
     bool m_serving = false;
     LoginSequenceScript m_script;
+    bool m_servingWorld = false;
+    bool m_refuseWalks = false;
+    DemoWorld m_world;
+    std::map<uint8_t, GameAnswer> m_gameAnswers;
+    void AnswerInWorld(const ClientPacket& packet);
 };
 
 } // namespace peer

@@ -1,0 +1,85 @@
+// The game server's world as the test server plays it: builders of the packets that fill a world
+// (each returns the packet as it goes on the wire, a variable length big-endian), and the demo
+// world the script sends after the character is chosen: the player with its equipment on the
+// demo data set's land around the demo spot, items on the ground, a backpack with coins, and
+// mobiles with their equipment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace peer {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Equipment {
+    uint32_t serial = 0;
+    uint16_t graphic = 0;
+    uint8_t layer = 0;
+    uint16_t hue = 0; // sent when not 0
+};
+
+struct Contained {
+    uint32_t serial = 0;
+    uint16_t graphic = 0;
+    uint16_t amount = 1;
+    uint16_t x = 0, y = 0;
+    uint32_t container = 0;
+    uint16_t hue = 0;
+};
+
+struct MobileState {
+    uint32_t serial = 0;
+    uint16_t body = 0;
+    uint16_t x = 0, y = 0;
+    int8_t z = 0;
+    uint8_t direction = 0;
+    uint16_t hue = 0;
+    uint8_t flags = 0;
+    uint8_t notoriety = 1;
+};
+
+Bytes LoginConfirmPacket(uint32_t serial, uint16_t body, uint16_t x, uint16_t y, int16_t z, uint8_t direction,
+                         uint8_t map = 0);
+// 0x1A with only the fields the values need (amount when not 1, hue, flags, direction).
+Bytes WorldItemPacket(uint32_t serial, uint16_t graphic, uint16_t amount, uint16_t x, uint16_t y, int8_t z,
+                      uint16_t hue = 0, uint8_t flags = 0, uint8_t direction = 0);
+Bytes PlayerUpdatePacket(const MobileState& m);
+Bytes MobileIncomingPacket(const MobileState& m, const std::vector<Equipment>& equipment);
+Bytes MobileMovingPacket(const MobileState& m);
+Bytes DeleteObjectPacket(uint32_t serial);
+Bytes LightLevelPacket(uint8_t level);
+Bytes OpenContainerPacket(uint32_t serial, uint16_t gumpId);
+Bytes ContainerItemPacket(const Contained& c);
+Bytes ContainerContentsPacket(const std::vector<Contained>& items);
+Bytes EquipItemPacket(uint32_t item, uint16_t graphic, uint8_t layer, uint32_t mobile, uint16_t hue = 0);
+Bytes PickUpRejectedPacket(uint8_t reason);
+Bytes MoveAcceptPacket(uint8_t sequence, uint8_t notoriety = 1);
+Bytes MoveRejectPacket(uint8_t sequence, uint16_t x, uint16_t y, uint8_t direction, int8_t z);
+Bytes TargetRequestPacket(uint8_t type, uint32_t cursorId, uint8_t flags);
+Bytes DeathAnimationPacket(uint32_t mobile, uint32_t corpse, uint32_t pose = 0);
+Bytes CorpseEquipmentPacket(uint32_t corpse, const std::vector<std::pair<uint8_t, uint32_t>>& layers);
+Bytes AsciiSpeechPacket(uint32_t serial, uint8_t type, const std::string& name, const std::string& text);
+Bytes UnicodeSpeechPacket(uint32_t serial, uint8_t type, uint16_t hue, uint16_t font, const std::string& language,
+                          const std::string& name, const std::u16string& text);
+Bytes LoginCompletePacket();
+Bytes KeepAlivePacket(uint8_t value = 0);
+
+// The demo world around the demo spot of the demo data set.
+struct DemoWorld {
+    MobileState player;
+    std::vector<Equipment> playerEquipment;
+    uint32_t backpack = 0;                  // the player's, on layer 21
+    std::vector<std::vector<uint8_t>> items; // 0x1A packets of items on the ground
+    uint32_t chest = 0;                      // a container on the ground
+    std::vector<Contained> chestContents;
+    std::vector<MobileState> mobiles;
+    std::vector<std::vector<Equipment>> mobileEquipment;
+};
+DemoWorld MakeDemoWorld();
+// The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,
+// the player with its equipment, the items, the chest and its contents, the mobiles, then 0x55.
+std::vector<Bytes> DemoWorldPackets(const DemoWorld& world);
+
+} // namespace peer

@@ -1,0 +1,452 @@
+// The received world packets, one table per group, against the world model, the journal (every
+// text shown lands there) and the packets the client sends back.
+#include "WorldPacketFixture.h"
+
+#include "core/Memory.h"
+#include "net/PacketBuilders.h"
+#include "world/ObjectPools.h"
+#include "world/ObjectUpdates.h"
+#include "world/ObjectUse.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace worldtest;
+using peer::Bytes;
+
+Bytes Of(const Packet& p) { return Bytes(p.Bytes().begin(), p.Bytes().end()); }
+
+// --- Objects and mobiles
+
+TEST_F(WorldPacketTest, WorldItemReadsOptionalFieldsByTheirBitsAndMasksTheBitsOff)
+{
+    Bytes increment = {0x1A, 0, 0, 0x40, 0, 0, 0x12, 0x8E, 0xED, 2, 0, 101, 0, 102, 5};
+    increment[2] = static_cast<uint8_t>(increment.size());
+    struct Case {
+        const char* what;
+        Bytes packet;
+        uint32_t serial;
+        uint16_t graphic;
+        int8_t offset;
+        uint16_t amount;
+        int16_t x, y, z;
+        uint16_t hue;
+        uint8_t flags, direction;
+    } cases[] = {
+        {"no optional field: amount 1, the rest 0", peer::WorldItemPacket(0x40000010, kCoins, 1, 101, 102, 3),
+         0x40000010, kCoins, 0, 1, 101, 102, 3, 0, 0, 0},
+        {"amount, direction, hue and flags", peer::WorldItemPacket(0x40000011, kCoins, 50, 101, 100, -2, 0x21, 0x80, 3),
+         0x40000011, kCoins, 0, 50, 101, 100, -2, 0x21, 0x80, 3},
+        {"graphic increment", increment, 0x40000012, kCoins, 2, 1, 101, 102, 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Dispatch(c.packet);
+        Item* item = FindObjectBySerial(c.serial);
+        ASSERT_NE(item, nullptr) << c.what;
+        EXPECT_EQ(item->m_graphic, c.graphic) << c.what;
+        EXPECT_EQ(item->m_graphicOffset, c.offset) << c.what;
+        EXPECT_EQ(item->m_amount, c.amount) << c.what;
+        EXPECT_EQ(item->m_x, c.x) << c.what;
+        EXPECT_EQ(item->m_y, c.y) << c.what;
+        EXPECT_EQ(item->m_z, c.z) << c.what;
+        EXPECT_EQ(item->m_hue, c.hue) << c.what;
+        EXPECT_EQ(item->m_serverFlags, c.flags) << c.what;
+        EXPECT_EQ(item->m_direction, c.direction) << c.what;
+    }
+    // About the player's own serial nothing changes.
+    Dispatch(peer::WorldItemPacket(kPlayer, kCoins, 1, 120, 120, 0));
+    EXPECT_EQ(FindObjectBySerial(kPlayer), player);
+    EXPECT_EQ(player->m_x, 100);
+    EXPECT_EQ(player->m_graphic, 400);
+}
+
+TEST_F(WorldPacketTest, MobileIncomingDressesOnlyMobilesAndKeepsToItsLayers)
+{
+    // No records: placed all the same.
+    Mobile* bare = AddMobile(0x50);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_NE(bare->m_placed, 0);
+
+    // An item the world holds moves onto the mobile with the record's hue and keeps its graphic;
+    // flag bits of the record's serial and graphic are not part of the values; layer 30 is none.
+    Item* coins = AddItem(0x40000060, kCoins);
+    ASSERT_NE(coins, nullptr);
+    peer::MobileState m;
+    m.serial = 0x51;
+    m.body = 400;
+    m.x = 101;
+    m.y = 101;
+    m.notoriety = 3;
+    Dispatch(peer::MobileIncomingPacket(m, {{0x40000060, kTunic, 5, 0x21},
+                                            {0xC0000061, kHat, 6, 0x22},
+                                            {0x40000062, kHat, 30, 0}}));
+    Mobile* dressed = MobileAt(0x51);
+    ASSERT_NE(dressed, nullptr);
+    EXPECT_EQ(dressed->GetNotoriety(), 3);
+    EXPECT_EQ(dressed->GetLayerItem(5), coins);
+    EXPECT_EQ(coins->m_graphic, kCoins);
+    EXPECT_EQ(coins->m_hue, 0x21);
+    Item* hat = FindObjectBySerial(0x40000061);
+    ASSERT_NE(hat, nullptr);
+    EXPECT_EQ(dressed->GetLayerItem(6), hat);
+    EXPECT_EQ(hat->m_graphic, kHat);
+    EXPECT_EQ(FindObjectBySerial(0x40000062), nullptr);
+
+    // A serial that names an item reads the records and equips nothing.
+    m.serial = 0x40000070;
+    Dispatch(peer::MobileIncomingPacket(m, {{0x40000071, kHat, 6, 0}}));
+    EXPECT_EQ(FindObjectBySerial(0x40000071), nullptr);
+
+    // A record naming the mobile itself is skipped rather than worn.
+    m.serial = 0x52;
+    Dispatch(peer::MobileIncomingPacket(m, {{0x52, kHat, 6, 0}}));
+    ASSERT_NE(MobileAt(0x52), nullptr);
+    EXPECT_EQ(MobileAt(0x52)->GetLayerItem(6), nullptr);
+
+    // Records without the closing serial end where the packet ends.
+    Bytes open = peer::MobileIncomingPacket({0x53, 400, 102, 101, 0, 0, 0, 0, 1}, {{0x40000072, kHat, 6, 0}});
+    open.resize(open.size() - 4);
+    open[1] = static_cast<uint8_t>(open.size() >> 8);
+    open[2] = static_cast<uint8_t>(open.size());
+    Dispatch(open);
+    ASSERT_NE(MobileAt(0x53), nullptr);
+    EXPECT_NE(MobileAt(0x53)->GetLayerItem(6), nullptr);
+
+    // Whatever the packet, a player without a mount afterwards is not mounted.
+    player->m_mounted = 1;
+    AddMobile(0x54);
+    EXPECT_EQ(player->m_mounted, 0);
+}
+
+TEST_F(WorldPacketTest, DeleteObjectReleasesWhatItNamesButNotThePlayerOrTheDying)
+{
+    Item* coins = AddItem(0x40000010, kCoins);
+    ASSERT_NE(coins, nullptr);
+    Dispatch(peer::DeleteObjectPacket(0x40000010));
+    EXPECT_EQ(FindObjectBySerial(0x40000010), nullptr);
+    EXPECT_FALSE(IsValidObject(coins)); // released, so the pool knows the slot is free
+
+    Dispatch(peer::DeleteObjectPacket(kPlayer));
+    EXPECT_EQ(FindObjectBySerial(kPlayer), player);
+}
+
+// --- Speech
+
+TEST_F(WorldPacketTest, AsciiSpeechGoesOverItsSpeakerAsASystemLineOrNowhere)
+{
+    AddMobile(0x50);
+    Bytes noEnd = peer::AsciiSpeechPacket(0x50, 0, "Aldric", "no end");
+    noEnd.pop_back(); // the text's NUL
+    noEnd[2] = static_cast<uint8_t>(noEnd.size());
+    const std::string longName(30, 'N');
+    struct Case {
+        const char* what;
+        Bytes packet;
+        bool dead;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"speech over a speaker", peer::AsciiSpeechPacket(0x50, 0, "Aldric", "hail"), false, {"Aldric: hail"}},
+        {"a speaker the world lacks", peer::AsciiSpeechPacket(0x99, 0, "Aldric", "hail"), false, {"hail"}},
+        {"a label of no object", peer::AsciiSpeechPacket(0xFFFFFFFF, 6, "sign", "a sign"), false, {"a sign"}},
+        {"a broadcast of a speaker", peer::AsciiSpeechPacket(0x50, 1, "Aldric", "news"), false, {"Aldric: news"}},
+        {"a broadcast of the server", peer::AsciiSpeechPacket(0xFFFFFFFF, 1, "System", "news"), false, {"news"}},
+        {"a text without its NUL", noEnd, false, {"Aldric: no end"}},
+        {"a name that fills its field", peer::AsciiSpeechPacket(0x50, 0, longName, "hi"), false,
+         {std::string(29, 'N') + ": hi"}},
+        {"type 5", peer::AsciiSpeechPacket(0x50, 5, "Aldric", "hail"), false, {}},
+        {"while dead", peer::AsciiSpeechPacket(0x50, 0, "Aldric", "hail"), true, {}},
+    };
+    for (const Case& c : cases) {
+        DeathFadeCounter = c.dead ? 1 : 0;
+        const size_t before = GetJournal().size();
+        Dispatch(c.packet);
+        EXPECT_EQ(JournalFrom(before), c.journal) << c.what;
+    }
+    DeathFadeCounter = 0;
+}
+
+TEST_F(WorldPacketTest, AffixFlagsPlaceTheAffixAndChooseTheSpeaker)
+{
+    AddMobile(0x50);
+    auto affixPacket = [](uint8_t flags) {
+        PacketWriter w(0xCC);
+        w.U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).U8(flags).FixedText("Aldric", 30).ZText(" coins");
+        w.Utf16BigEndian(u"5").U16(0);
+        return w.Finish().WireBytes();
+    };
+    struct Case {
+        uint8_t flags;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {0, {"Aldric: gold: 5 coins"}}, {1, {"Aldric:  coinsgold: 5"}}, {2, {"gold: 5 coins"}},
+        {3, {" coinsgold: 5"}},         {6, {}},
+    };
+    for (const Case& c : cases) {
+        const size_t before = GetJournal().size();
+        Dispatch(affixPacket(c.flags));
+        EXPECT_EQ(JournalFrom(before), c.journal) << "flags " << int{c.flags};
+    }
+}
+
+// --- Containers, dragged items and equipment
+
+TEST_F(WorldPacketTest, ContainerContentsRefillTheFirstRecordsContainerOnly)
+{
+    Item* chest = AddItem(0x40000100, kBackpack);
+    ASSERT_NE(chest, nullptr);
+    ASSERT_TRUE(chest->IsContainer());
+    auto* box = static_cast<ContainerItem*>(chest);
+    Dispatch(peer::ContainerItemPacket({0x40000101, kCoins, 10, 40, 50, 0x40000100, 0}));
+    ASSERT_EQ(box->ChildCount(), 1);
+
+    Dispatch(peer::ContainerContentsPacket({}));
+    EXPECT_EQ(box->ChildCount(), 1) << "no records change nothing";
+
+    Bytes contents = peer::ContainerContentsPacket({{0x40000102, kCoins, 3, 10, 10, 0x40000100, 0},
+                                                    {0x40000103, kHat, 1, 20, 20, 0x40000100, 0x21}});
+    // The count claims more records than the packet holds.
+    contents[4] = 9;
+    Dispatch(contents);
+    EXPECT_EQ(box->ChildCount(), 2);
+    EXPECT_EQ(FindObjectBySerial(0x40000101), nullptr) << "emptied before the first record";
+    ASSERT_NE(FindObjectBySerial(0x40000103), nullptr);
+    EXPECT_EQ(FindObjectBySerial(0x40000103)->m_parent, box);
+    EXPECT_FALSE(ContainerBulkUpdate);
+}
+
+TEST_F(WorldPacketTest, PickUpRejectionPutsTheItemBackAndSaysWhy)
+{
+    Item* chest = AddItem(0x40000100, kBackpack);
+    Mobile* wearer = AddMobile(0x50);
+    struct Case {
+        uint8_t reason;
+        int from; // 0 ground, 1 container, 2 mobile
+        bool restored;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {0, 0, true, {"You can not pick that up."}},
+        {1, 1, true, {"That is too far away."}},
+        {2, 2, true, {"That is out of sight."}},
+        {3, 0, true, {"That item does not belong to you.  You'll have to steal it."}},
+        {4, 0, true, {"You are already holding an item."}},
+        {5, 0, false, {}},
+        {7, 0, true, {}},
+    };
+    for (const Case& c : cases) {
+        DraggedItem = {};
+        DraggedItem.serial = 0x40000200;
+        DraggedItem.graphic = kHat;
+        DraggedItem.amount = 1;
+        DraggedItem.hue = 0x21;
+        DraggedItem.x = c.from == 1 ? 30 : 103;
+        DraggedItem.y = c.from == 1 ? 40 : 100;
+        DraggedItem.fromContainer = c.from == 1 ? 0x40000100 : 0;
+        DraggedItem.fromMobile = c.from == 2 ? 0x50 : 0;
+        DraggedItem.fromLayer = 6;
+        WorldDragging = 1;
+        PickUpPending = true;
+        const size_t before = GetJournal().size();
+        Dispatch(peer::PickUpRejectedPacket(c.reason));
+        Item* item = FindObjectBySerial(0x40000200);
+        EXPECT_EQ(item != nullptr, c.restored) << "reason " << int{c.reason};
+        EXPECT_EQ(JournalFrom(before), c.journal) << "reason " << int{c.reason};
+        EXPECT_EQ(WorldDragging, 0);
+        EXPECT_FALSE(PickUpPending);
+        if (item == nullptr)
+            continue;
+        EXPECT_EQ(item->m_hue, 0x21);
+        if (c.from == 1)
+            EXPECT_EQ(item->m_parent, chest);
+        else if (c.from == 2)
+            EXPECT_EQ(wearer->GetLayerItem(6), item);
+        else
+            EXPECT_EQ(item->m_x, 103);
+        item->Release();
+    }
+}
+
+TEST_F(WorldPacketTest, EquipItemChangesTheGraphicOnlyOfThePlayersItems)
+{
+    Mobile* other = AddMobile(0x50);
+    Item* mine = AddItem(0x40000010, kCoins);
+    Item* theirs = AddItem(0x40000011, kCoins);
+    ASSERT_TRUE(other && mine && theirs);
+    Dispatch(peer::EquipItemPacket(0x40000010, kHat, 6, kPlayer, 0x21));
+    Dispatch(peer::EquipItemPacket(0x40000011, kHat, 6, 0x50, 0x22));
+    EXPECT_EQ(player->GetLayerItem(6), mine);
+    EXPECT_EQ(mine->m_graphic, kHat);
+    EXPECT_EQ(mine->m_hue, 0x21);
+    EXPECT_EQ(other->GetLayerItem(6), theirs);
+    EXPECT_EQ(theirs->m_graphic, kCoins);
+    EXPECT_EQ(theirs->m_hue, 0x22);
+
+    // Layers above 29 and unknown mobiles change nothing.
+    Item* ground = AddItem(0x40000012, kCoins);
+    Dispatch(peer::EquipItemPacket(0x40000012, kHat, 30, kPlayer));
+    Dispatch(peer::EquipItemPacket(0x40000012, kHat, 6, 0x99));
+    EXPECT_EQ(ground->m_parent, nullptr);
+    EXPECT_EQ(ground->m_graphic, kCoins);
+    // A mobile never wears itself.
+    Dispatch(peer::EquipItemPacket(0x50, kHat, 25, 0x50));
+    EXPECT_EQ(other->GetLayerItem(25), nullptr);
+}
+
+TEST_F(WorldPacketTest, DirectionAngleIsTakenModulo256)
+{
+    struct Case {
+        int32_t x, y, angle;
+    } cases[] = {{1, 0, 64}, {0, 1, 128}, {-1, 0, 192}, {0, -1, 0}, {-1, -1, 224}, {1, 1, 96}, {-1000, -1, 193}, {-20000, -1, 192}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DirectionAngle256(10, 20, 10 + c.x, 20 + c.y), c.angle) << c.x << "," << c.y;
+}
+
+// --- Combat
+
+TEST_F(WorldPacketTest, VitalsGoToMobilesOnly)
+{
+    Mobile* m = AddMobile(0x50);
+    Item* coins = AddItem(0x40000010, kCoins);
+    Dispatch(PacketWriter(0x2D).U32(0x50).U16(100).U16(90).U16(50).U16(40).U16(60).U16(55).Finish().WireBytes());
+    EXPECT_EQ(m->m_maxHits, 100);
+    EXPECT_EQ(m->m_hits, 90);
+    EXPECT_EQ(m->m_maxMana, 50);
+    EXPECT_EQ(m->m_mana, 40);
+    EXPECT_EQ(m->m_maxStamina, 60);
+    EXPECT_EQ(m->m_stamina, 55);
+    Dispatch(PacketWriter(0xA2).U32(0x50).U16(70).U16(65).Finish().WireBytes());
+    EXPECT_EQ(m->m_mana, 65);
+    EXPECT_EQ(m->m_hits, 90);
+    Dispatch(PacketWriter(0x2D).U32(0x40000010).U16(1).U16(1).U16(1).U16(1).U16(1).U16(1).Finish().WireBytes());
+    EXPECT_EQ(FindObjectBySerial(0x40000010), coins);
+}
+
+TEST_F(WorldPacketTest, FollowSaysWhoFollowsWhom)
+{
+    AddMobile(0x50);
+    struct Case {
+        uint32_t follower, followed;
+        std::vector<std::string> journal;
+        int32_t following;
+    } cases[] = {
+        {0, 0x99, {"No longer following."}, 0},
+        {5, 0x99, {}, 0},
+        {0, 0x50, {"No longer following.", "Now following."}, 1},
+        {5, 0x50, {"Now following."}, 1},
+    };
+    for (const Case& c : cases) {
+        player->m_following = 0;
+        const size_t before = GetJournal().size();
+        Dispatch(PacketWriter(0x15).U32(c.follower).U32(c.followed).Finish().WireBytes());
+        EXPECT_EQ(JournalFrom(before), c.journal) << c.follower << " " << c.followed;
+        EXPECT_EQ(player->m_following, c.following) << c.follower << " " << c.followed;
+    }
+}
+
+TEST_F(WorldPacketTest, DeathAnimationMarksTheMobileButNeverThePlayer)
+{
+    Mobile* m = AddMobile(0x50);
+    Dispatch(peer::DeathAnimationPacket(0x50, 0x40000500, 0));
+    EXPECT_EQ(m->Serial(), 0x80000050u);
+    EXPECT_TRUE(IsInDeathTable(0x40000500, 0));
+    // The dying mobile's serial no longer finds it: a delete of it waits for the death.
+    Dispatch(peer::DeathAnimationPacket(kPlayer, 0x40000501, 0));
+    EXPECT_EQ(player->Serial(), kPlayer);
+}
+
+// --- Targeting
+
+TEST_F(WorldPacketTest, TargetRepliesCarryTheStoredRequest)
+{
+    ASSERT_NE(AddMobile(0x50, 103, 101), nullptr);
+    sent.clear(); // the new mobile's name request
+    // A cancel while nothing is asked still answers, with what is stored.
+    Dispatch(peer::TargetRequestPacket(0, 0x1234, 3));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Of(BuildTargetReply(0, 0, 0, 0, 0xFFFF, 0xFFFF, 0, 0)));
+    EXPECT_FALSE(IsTargetCursorUp());
+
+    StaticObject* wall = AllocStaticObject(fixtures::kSceneWall);
+    wall->PlaceAt(PackXY(104, 100), 0);
+    struct Case {
+        const char* what;
+        CommandTarget target;
+        Bytes reply;
+        uint8_t lastKind;
+    } cases[] = {
+        {"land", {0, 101, 102, -5, false, nullptr}, Of(BuildTargetReply(1, 0x77, 1, 0, 101, 102, 0xFFFB, 0)), 2},
+        {"a mobile", {0x50, 0, 0, 0, true, nullptr}, Of(BuildTargetReply(0, 0x77, 1, 0x50, 103, 101, 0, 400)), 1},
+        {"a static", {0, 0, 0, 0, false, wall}, Of(BuildTargetReply(1, 0x77, 1, 0, 104, 100, 0, fixtures::kSceneWall)), 3},
+        {"the player", {kPlayer, 0, 0, 0, true, nullptr}, Of(BuildTargetReply(0, 0x77, 1, kPlayer, 100, 100, 0, 400)), 3},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        Dispatch(peer::TargetRequestPacket(1, 0x77, 1));
+        ASSERT_TRUE(IsTargetCursorUp()) << c.what;
+        ASSERT_NE(CurrentTargetCallback, nullptr) << c.what;
+        CurrentTargetCallback(&c.target);
+        ASSERT_EQ(sent.size(), 1u) << c.what;
+        EXPECT_EQ(sent[0], c.reply) << c.what;
+        EXPECT_FALSE(IsTargetCursorUp()) << c.what;
+        EXPECT_EQ(GetTargetRequest().flags, 0) << c.what;
+        EXPECT_EQ(GetLastTarget().kind, c.lastKind) << c.what << ": the player is never the last target";
+    }
+}
+
+// --- Every handler against packets cut short
+
+TEST_F(WorldPacketTest, EveryHandledIdSurvivesBeingCutShortAtEveryLength)
+{
+    AddMobile(0x50);
+    AddItem(0x40000100, kBackpack);
+    std::vector<Bytes> packets = {
+        peer::WorldItemPacket(0x40000010, kCoins, 5, 101, 101, 0, 0x21, 0x80, 2),
+        peer::LoginConfirmPacket(kPlayer, 400, 100, 100, 0, 2),
+        peer::AsciiSpeechPacket(0x50, 0, "Aldric", "hail"),
+        peer::DeleteObjectPacket(0x40000100),
+        peer::PlayerUpdatePacket({kPlayer, 400, 100, 100, 0, 2, 0, 0, 1}),
+        peer::MoveAcceptPacket(1),
+        peer::OpenContainerPacket(0x40000100, 0x3C),
+        peer::LightLevelPacket(5),
+        peer::MobileMovingPacket({0x50, 400, 102, 100, 0, 2, 0, 0, 1}),
+        peer::MobileIncomingPacket({0x50, 400, 102, 100, 0, 2, 0, 0, 1}, {{0x40000011, kHat, 6, 0x21}}),
+        peer::CorpseEquipmentPacket(0x40000100, {{5, 0x40000011}}),
+        peer::MoveRejectPacket(1, 100, 100, 2, 0),
+        peer::ContainerItemPacket({0x40000012, kCoins, 1, 10, 10, 0x40000100, 0}),
+        peer::ContainerContentsPacket({{0x40000013, kCoins, 1, 10, 10, 0x40000100, 0}}),
+        peer::PickUpRejectedPacket(1),
+        peer::EquipItemPacket(0x40000014, kHat, 6, 0x50),
+        peer::TargetRequestPacket(0, 5, 0),
+        peer::DeathAnimationPacket(0x50, 0x40000020),
+    };
+    // The rest at their table length, filled with a pattern.
+    for (uint8_t id : {0x15, 0x21, 0x28, 0x29, 0x2C, 0x2D, 0x2F, 0x30, 0x38, 0x39, 0x72, 0x76, 0x90, 0x97, 0x99, 0xA1,
+                       0xA2, 0xA3, 0xAA, 0xD2}) {
+        Bytes p(PacketLengthTable[id], 0x41);
+        p[0] = id;
+        packets.push_back(p);
+    }
+    packets.push_back(PacketWriter(0xC1).U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).FixedText("A", 30)
+                          .Utf16LowByteFirst(u"5").U16(0).Finish().WireBytes());
+    packets.push_back(PacketWriter(0xC4).U32(0x50).U8(1).Finish().WireBytes());
+    packets.push_back(PacketWriter(0xCC).U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).U8(0).FixedText("A", 30)
+                          .ZText("x").Utf16BigEndian(u"5").U16(0).Finish().WireBytes());
+    packets.push_back(PacketWriter(0xD3).U32(0x55).U16(400).U16(101).U16(101).U8(0).U8(0).U16(0).U8(0).U8(1)
+                          .Zeros(6).U32(0x40000030).U16(kHat).U8(6).U32(0).Finish().WireBytes());
+    packets.push_back(PacketWriter(0xB4).U8(0).U32(5).U16(0).U16(0).U16(0).U16(0xFFFF).U16(1).Finish().WireBytes());
+    for (const Bytes& full : packets) {
+        ASSERT_NE(GetPacketHandler(full[0]), nullptr) << std::hex << int{full[0]};
+        for (size_t length = 1; length < full.size(); ++length) {
+            Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+            if (IsVariableLengthId(cut[0]) && cut.size() >= 3) {
+                cut[1] = static_cast<uint8_t>(cut.size() >> 8);
+                cut[2] = static_cast<uint8_t>(cut.size());
+            }
+            Dispatch(cut);
+        }
+    }
+    // A world item cut anywhere before its last field made nothing.
+    EXPECT_EQ(FindObjectBySerial(0x40000010), nullptr);
+}
+
+} // namespace

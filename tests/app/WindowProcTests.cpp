@@ -5,7 +5,10 @@
 #include "app/MainWindow.h"
 #include "core/Options.h"
 #include "app/WindowProc.h"
+#include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
 #include "net/Socket.h"
+#include "net/Targeting.h"
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
 #include "ui/TextEntry.h"
@@ -307,3 +310,28 @@ TEST(MouseTimer, FollowsTheCursorAndStopsCleanly)
 }
 
 } // namespace
+
+TEST(WindowProc, ActivationAndEscReachAServersTargetRequest)
+{
+    ClientHarness client;
+    std::vector<std::vector<uint8_t>> sent;
+    SetSentPacketSinkForTesting([&](const uint8_t* bytes, int32_t length) { sent.emplace_back(bytes, bytes + length); });
+    const std::vector<uint8_t> request = {0x6C, 1, 0, 0, 0x12, 0x34, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    HandleTargetRequest(request);
+    ASSERT_TRUE(IsTargetCursorUp());
+
+    client.Backend().PostMessage({MessageType::Activate, 0});
+    client.Backend().PostMessage({MessageType::Activate, 1});
+    Drain();
+    EXPECT_EQ(GetCursorKind(), 17);
+    EXPECT_TRUE(sent.empty());
+
+    client.Backend().PostMessage({MessageType::Char, 27});
+    Drain();
+    EXPECT_FALSE(IsTargetCursorUp());
+    const Packet cancel = BuildTargetReply(0, 0x1234, 2, 0, 0xFFFF, 0xFFFF, 0, 0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::vector<uint8_t>(cancel.Bytes().begin(), cancel.Bytes().end()));
+    SetSentPacketSinkForTesting(nullptr);
+    ResetTargetingState();
+}

@@ -1,0 +1,299 @@
+// The whole client entering the demo world served by the loopback peer: the real start-up, the
+// real main loop run headless on injected clocks, and the world handlers the start-up installs.
+// The login screens are not built, so the test plays their part (relay, character choice) with
+// the builders and handlers of its own, as the login subsystem does.
+#include "fixtures/ClientTestHarness.h"
+
+#include "app/MainLoop.h"
+#include "app/Startup.h"
+#include "core/CharacterData.h"
+#include "core/Memory.h"
+#include "core/ProgramState.h"
+#include "login/LoginFlow.h"
+#include "fixtures/TerrainWriters.h"
+#include "gumps/interaction/Journal.h"
+#include "net/Ciphers.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+#include "net/PacketBuilders.h"
+#include "net/Targeting.h"
+#include "peer/TestServer.h"
+#include "ui/Gump.h"
+#include "ui/GumpManager.h"
+#include "world/ItemOperations.h"
+#include "world/Mobile.h"
+#include "world/ObjectUse.h"
+#include "world/WorldLists.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr int kPassLimit = 2000;
+const char kAccount[30] = "account";
+const char kPassword[30] = "secret";
+
+std::vector<uint8_t> g_dispatched;
+
+void RecordPacket(std::span<const uint8_t> packet) { g_dispatched.push_back(packet[0]); }
+
+void HandleRelayForTest(std::span<const uint8_t> packet)
+{
+    RecordPacket(packet);
+    PacketReader r(packet);
+    const uint32_t address = r.U32();
+    const uint16_t port = r.U16();
+    const uint32_t key = r.U32();
+    if (!r.ok())
+        return;
+    SetConnectionSeed(key);
+    ScheduleGameServerConnect(address, port);
+}
+
+void ConnectToGameServerForTest(uint32_t address, uint16_t port)
+{
+    if (ConnectMainToGameServer(address, port) == GameServerConnectResult::Failed)
+        return;
+    EnableGameMode(true);
+    SendPacket(BuildGameServerLogin(GetConnectionSeed(), kAccount, kPassword));
+}
+
+bool Dispatched(uint8_t id) { return std::count(g_dispatched.begin(), g_dispatched.end(), id) > 0; }
+
+bool JournalHas(const std::string& text)
+{
+    const auto& journal = GetJournal();
+    return std::any_of(journal.begin(), journal.end(), [&](const JournalEntry& e) { return e.text == text; });
+}
+
+class ClientWorldTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_dispatched.clear();
+        m_client.InstallDemoData();
+        platform::SetCalendarSourceForTesting([this] { return m_seconds; });
+        ASSERT_EQ(RunStartup(), std::nullopt);
+        ASSERT_NE(GetMainConnection(), nullptr);
+        // The login screens' part; the world's handlers stay as the start-up installed them.
+        for (uint8_t id : {0xA8, 0xA9, 0xB9, 0x55})
+            SetPacketHandler(id, RecordPacket);
+        SetPacketHandler(0x8C, HandleRelayForTest);
+        SetGameServerConnector(ConnectToGameServerForTest);
+        SetConnectionSeed(0x0A0B0C0D);
+        SetEditServerMode(false);
+        m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+        m_server.ServeWorld();
+    }
+
+    void TearDown() override
+    {
+        RunShutdown(0);
+        ClearPacketHandlers();
+        SetGameServerConnector(nullptr);
+        SetConnectionSeed(0);
+        SetConnectionExpected(false);
+        SetInGame(false);
+        SetInWorld(false);
+        SetLoginConfirmed(false);
+        ResetTargetingState();
+    }
+
+    void Pass()
+    {
+        m_client.now += 50;
+        m_client.clockMs += 50;
+        EXPECT_EQ(MainLoopPass(), std::nullopt);
+        m_server.Poll(1);
+    }
+
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        for (int pass = 0; pass < kPassLimit; ++pass) {
+            Pass();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    // Account login, server choice, relay, game-server login and the character chosen: the
+    // world arrives and ends with 0x55.
+    void EnterDemoWorld()
+    {
+        AddConnectionRecord("Velmora Test", GetMainConnection());
+        ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
+        SetConnectionExpected(true);
+        SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
+        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA8); }));
+        SendPacket(BuildServerSelect(0));
+        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA9); }));
+        const std::array<uint8_t, 30> block{};
+        SendPacket(BuildPlayCharacter("Tester", block, 0));
+        ASSERT_TRUE(RunUntil([] { return Dispatched(0x55); }));
+    }
+
+    std::vector<std::vector<uint8_t>> GameReceived(uint8_t id) const
+    {
+        std::vector<std::vector<uint8_t>> out;
+        for (const peer::ClientPacket& p : m_server.Received(peer::Side::Game))
+            if (p.id == id)
+                out.push_back(p.bytes);
+        return out;
+    }
+
+    fixtures::ClientHarness m_client;
+    peer::TestServer m_server;
+    int64_t m_seconds = 1000;
+};
+
+TEST_F(ClientWorldTest, EnteringTheWorldPlacesThePlayerAndSendsTheFiveRequestsInOrder)
+{
+    EnterDemoWorld();
+    const peer::DemoWorld& world = m_server.World();
+
+    // After the character choice: 0x34 type 5, 0xBD, 0xBF 5, 0xBF 11, 0xBF 15, in that order.
+    ASSERT_TRUE(RunUntil([this] { return GameReceived(0xBF).size() >= 3; }));
+    std::vector<std::vector<uint8_t>> requests;
+    bool chosen = false;
+    for (const peer::ClientPacket& p : m_server.Received(peer::Side::Game)) {
+        chosen = chosen || p.id == 0x5D;
+        if (chosen && (p.id == 0x34 || p.id == 0xBD || p.id == 0xBF))
+            requests.push_back(p.bytes);
+    }
+    ASSERT_GE(requests.size(), 5u);
+    EXPECT_EQ(requests[0], BuildStatusRequest(5, world.player.serial).WireBytes());
+    EXPECT_EQ(requests[1][0], 0xBD);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&requests[1][3])), "4.0.11e");
+    const uint8_t subCommands[] = {5, 11, 15};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(requests[2 + i][0], 0xBF);
+        EXPECT_EQ(requests[2 + i][4], subCommands[i]);
+    }
+    EXPECT_EQ(requests[2], BuildScreenSizeInfo(640, 480).WireBytes());
+    EXPECT_TRUE(IsLoginConfirmed());
+    EXPECT_TRUE(IsInGame());
+
+    // The player where the world put it, dressed.
+    ASSERT_TRUE(IsValidObject(ThePlayer));
+    EXPECT_EQ(ThePlayer->Serial(), world.player.serial);
+    EXPECT_EQ(ThePlayer->m_x, world.player.x);
+    EXPECT_EQ(ThePlayer->m_y, world.player.y);
+    EXPECT_EQ(ThePlayer->m_z, fixtures::DemoWorldAltitude(world.player.x, world.player.y));
+    for (const peer::Equipment& e : world.playerEquipment) {
+        ASSERT_NE(ThePlayer->GetLayerItem(e.layer), nullptr) << int{e.layer};
+        EXPECT_EQ(ThePlayer->GetLayerItem(e.layer)->Serial(), e.serial);
+    }
+    // Items on the demo land, the chest filled, the mobiles dressed.
+    Item* coins = FindObjectBySerial(0x40000200);
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->m_amount, 250);
+    EXPECT_EQ(coins->m_z, fixtures::DemoWorldAltitude(coins->m_x, coins->m_y));
+    Item* chest = FindObjectBySerial(world.chest);
+    ASSERT_NE(chest, nullptr);
+    ASSERT_TRUE(chest->IsContainer());
+    EXPECT_EQ(static_cast<ContainerItem*>(chest)->ChildCount(), static_cast<int32_t>(world.chestContents.size()));
+    for (size_t i = 0; i < world.mobiles.size(); ++i) {
+        Item* m = FindObjectBySerial(world.mobiles[i].serial);
+        ASSERT_NE(m, nullptr) << i;
+        ASSERT_TRUE(m->IsMobile());
+        for (const peer::Equipment& e : world.mobileEquipment[i])
+            EXPECT_NE(static_cast<Mobile*>(m)->GetLayerItem(e.layer), nullptr) << i;
+    }
+}
+
+TEST_F(ClientWorldTest, AContainerOpensAndFillsAPickUpIsRefusedAndATargetIsAnswered)
+{
+    EnterDemoWorld();
+    const peer::DemoWorld& world = m_server.World();
+    Item* chest = FindObjectBySerial(world.chest);
+    ASSERT_NE(chest, nullptr);
+
+    // The chest opens in a window of its own and takes one more item.
+    m_server.Send(peer::Side::Game, {peer::OpenContainerPacket(world.chest, 0x3C),
+                                     peer::ContainerItemPacket({0x40000220, 0x0EED, 7, 30, 30, world.chest, 0})});
+    ASSERT_TRUE(RunUntil([] { return FindObjectBySerial(0x40000220) != nullptr; }));
+    bool shown = false;
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        shown = shown || g->m_owner == chest;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FindObjectBySerial(0x40000220)->m_parent, chest);
+
+    // The coins go up under the cursor; the server refuses and they come back with the reason.
+    Item* coins = FindObjectBySerial(0x40000200);
+    ASSERT_NE(coins, nullptr);
+    const int16_t x = coins->m_x, y = coins->m_y, z = coins->m_z;
+    DraggedItem = {};
+    DraggedItem.serial = coins->Serial();
+    DraggedItem.graphic = coins->m_graphic;
+    DraggedItem.amount = coins->m_amount;
+    DraggedItem.x = x;
+    DraggedItem.y = y;
+    DraggedItem.z = z;
+    coins->Release();
+    WorldDragging = 1;
+    m_server.Send(peer::Side::Game, peer::PickUpRejectedPacket(1));
+    ASSERT_TRUE(RunUntil([] { return JournalHas("That is too far away."); }));
+    coins = FindObjectBySerial(0x40000200);
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->m_x, x);
+    EXPECT_EQ(coins->m_y, y);
+    EXPECT_EQ(coins->m_amount, 250);
+    EXPECT_EQ(WorldDragging, 0);
+
+    // A target request: the player picks the first mobile, the server hears it.
+    m_server.Send(peer::Side::Game, peer::TargetRequestPacket(0, 0xCAFE, 0));
+    ASSERT_TRUE(RunUntil([] { return IsTargetCursorUp(); }));
+    ASSERT_NE(CurrentTargetCallback, nullptr);
+    const peer::MobileState& target = world.mobiles[0];
+    CommandTarget picked;
+    picked.serial = target.serial;
+    CurrentTargetCallback(&picked);
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x6C).empty(); }));
+    EXPECT_EQ(GameReceived(0x6C)[0], BuildTargetReply(0, 0xCAFE, 0, target.serial, target.x, target.y,
+                                                      static_cast<uint16_t>(target.z), target.body)
+                                         .WireBytes());
+}
+
+TEST_F(ClientWorldTest, ADeathAnimationEndsInACorpseThatShowsTheEquipment)
+{
+    EnterDemoWorld();
+    const peer::DemoWorld& world = m_server.World();
+    const peer::MobileState& dying = world.mobiles[0];
+    const uint32_t corpse = 0x40000400;
+    m_server.Send(peer::Side::Game, peer::DeathAnimationPacket(dying.serial, corpse));
+    ASSERT_TRUE(RunUntil([&] { return FindObjectBySerial(dying.serial) == nullptr; })) << "marked dying";
+
+    std::vector<peer::Contained> contents;
+    std::vector<std::pair<uint8_t, uint32_t>> layers;
+    for (const peer::Equipment& e : world.mobileEquipment[0]) {
+        contents.push_back({e.serial, e.graphic, 1, 0, 0, corpse, e.hue});
+        layers.emplace_back(e.layer, e.serial);
+    }
+    m_server.Send(peer::Side::Game, {peer::WorldItemPacket(corpse, 0x2006, dying.body, dying.x, dying.y, dying.z),
+                                     peer::ContainerContentsPacket(contents), peer::CorpseEquipmentPacket(corpse, layers)});
+    ASSERT_TRUE(RunUntil([&] {
+        Item* c = FindObjectBySerial(corpse);
+        return c != nullptr && c->IsCorpse() && static_cast<Corpse*>(c)->m_equipmentSerials[layers[0].first] != 0;
+    }));
+    // The death action plays out and the dying mobile gives way to its corpse.
+    ASSERT_TRUE(RunUntil([&] { return !IsInDeathTable(corpse, 0); }));
+    auto* body = static_cast<Corpse*>(FindObjectBySerial(corpse));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->m_amount, dying.body);
+    EXPECT_NE(body->m_placed, 0);
+    for (const auto& [layer, serial] : layers) {
+        EXPECT_EQ(body->m_equipmentSerials[layer], serial);
+        ASSERT_NE(FindObjectBySerial(serial), nullptr);
+        EXPECT_EQ(FindObjectBySerial(serial)->m_parent, body);
+    }
+    EXPECT_EQ(FindObjectBySerial(dying.serial | 0x80000000u), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// The world packets through the game connection's dispatcher into a populated world: the player
+// with equipment and a backpack holding a pouch with coins, items and a chest on the ground,
+// dressed mobiles, a corpse with its equipment and a pending target request. Each input is a
+// list of operations: a packet of a handled id (fixed ids at their table length; variable ones
+// short, about their usual size, or long), often with a serial of the world written over its
+// first field; an object tick; or the target callback answering with an object or a place.
+// The world is rebuilt for every input.
+#include "core/CharacterData.h"
+#include "core/DataFiles.h"
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/FontWriters.h"
+#include "fixtures/SceneWriters.h"
+#include "fixtures/WorldWriters.h"
+#include "fixtures/AnimWriters.h"
+#include "graphics/AsciiFonts.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/Screen.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+#include "net/Targeting.h"
+#include "peer/WorldScript.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "ui/GumpManager.h"
+#include "world/BodyTables.h"
+#include "world/ItemOperations.h"
+#include "world/Mobile.h"
+#include "world/ObjectUpdates.h"
+#include "world/ObjectUse.h"
+#include "world/SceneGrid.h"
+#include "world/Terrain.h"
+#include "world/View.h"
+#include "world/WorldLists.h"
+#include "world/WorldPackets.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct World {
+    fixtures::ClientFolder folder;
+    std::unique_ptr<fixtures::OpenedDataFiles> files;
+    GameConnection* connection = nullptr;
+    uint32_t now = 1000;
+};
+
+constexpr uint32_t kPlayer = 1;
+constexpr uint32_t kSerials[] = {kPlayer,    0x10,       0x11,       0x40000001, 0x40000002, 0x40000003,
+                                 0x40000004, 0x40000010, 0x40000011, 0x40000020, 0x40000021, 0x40000022};
+
+World& TheWorld()
+{
+    static World* world = [] {
+        auto* w = new World;
+        auto backend = platform::CreateHeadlessBackend();
+        backend->CreateMainWindow("Velmora Online", 640, 480);
+        platform::SetBackend(std::move(backend));
+        platform::SetTickSourceForTesting([w] { return w->now; });
+        fixtures::WriteSceneData(w->folder.Path());
+        fixtures::WriteDemoWorldData(w->folder.Path());
+        SetDataDirectory(w->folder.Path());
+        w->files = std::make_unique<fixtures::OpenedDataFiles>(w->folder.Path());
+        std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, fixtures::UniformAsciiFont(5, 5, 0, 0x7C00));
+        const std::string fontBytes = fixtures::MakeFontsMul(fonts);
+        (void)LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fontBytes.data()), fontBytes.size());
+        WorldModelStartup();
+        LoadMobTypesFromText(fixtures::MakeMobTypes(fixtures::DemoMobTypes()));
+        BuildDrawOrder();
+        ClearCellGrid();
+        ResetSceneFlags();
+        SetSceneFacetSize(6144, 4096, 5120, 4096);
+        SetBackBufferSize(640, 480);
+        SetGameAreaSize(640, 480);
+        InitGumpManager();
+        JournalInit();
+        w->connection = CreateGameConnection();
+        AddConnectionRecord("fuzz", w->connection);
+        SetSentPacketSinkForTesting([](const uint8_t*, int32_t) {});
+        RegisterWorldPacketHandlers();
+        RegisterTargetingHandlers();
+        CreatePlayerObject(kPlayer);
+        return w;
+    }();
+    return *world;
+}
+
+void Dispatch(World& w, std::vector<uint8_t> packet)
+{
+    if (IsVariableLengthId(packet[0])) {
+        // In memory the length field is in host order and says the packet's size.
+        const auto length = static_cast<uint16_t>(packet.size());
+        std::memcpy(&packet[1], &length, 2);
+    }
+    w.connection->DispatchPacket(packet.data());
+}
+
+void DispatchWire(World& w, std::vector<uint8_t> wire)
+{
+    if (IsVariableLengthId(wire[0]))
+        SwapPacketLengthField(wire.data());
+    w.connection->DispatchPacket(wire.data());
+}
+
+void Populate(World& w)
+{
+    MapCenterX = MapCenterY = 100;
+    MoveCellWindow();
+    ThePlayer->SetSerial(kPlayer);
+    StoredPlayerSerial = kPlayer;
+    if (ThePlayer->m_removed != 0)
+        ThePlayer->PlaceAt(PackXY(100, 100), 0);
+    else
+        ThePlayer->MoveTo(PackXY(100, 100), 0);
+    peer::MobileState player{kPlayer, 400, 100, 100, 0, 2, 0, 0, 1};
+    DispatchWire(w, peer::MobileIncomingPacket(player, {{0x40000005, 0x1715, 6, 0}, {0x40000001, 0x0E75, 21, 0}}));
+    DispatchWire(w, peer::ContainerContentsPacket({{0x40000002, 0x0E75, 1, 10, 10, 0x40000001, 0},
+                                                   {0x40000003, 0x0EED, 20, 30, 30, 0x40000001, 0}}));
+    DispatchWire(w, peer::ContainerContentsPacket({{0x40000004, 0x0EED, 5, 10, 10, 0x40000002, 0}}));
+    DispatchWire(w, peer::WorldItemPacket(0x40000010, 0x0EED, 100, 101, 101, 0));
+    DispatchWire(w, peer::WorldItemPacket(0x40000011, 0x0E75, 1, 102, 99, 0));
+    DispatchWire(w, peer::MobileIncomingPacket({0x10, 400, 103, 100, 0, 4, 0, 0, 3},
+                                               {{0x40000012, 0x1FFD, 5, 0x21}, {0x40000013, 0x1715, 6, 0}}));
+    DispatchWire(w, peer::MobileIncomingPacket({0x11, 200, 98, 102, 0, 6, 0, 0, 6}, {}));
+    DispatchWire(w, peer::WorldItemPacket(0x40000020, 0x2006, 400, 99, 99, 0));
+    DispatchWire(w, peer::ContainerContentsPacket({{0x40000021, 0x1FFD, 1, 0, 0, 0x40000020, 0},
+                                                   {0x40000022, 0x1715, 1, 0, 0, 0x40000020, 0}}));
+    DispatchWire(w, peer::CorpseEquipmentPacket(0x40000020, {{5, 0x40000021}, {6, 0x40000022}}));
+    DispatchWire(w, peer::TargetRequestPacket(0, 0x77, 0));
+}
+
+void Reset()
+{
+    DeleteAllGumps();
+    ReleaseAllWorldObjects();
+    ClearDeathTable();
+    ClearPendingOverheadTexts();
+    ResetTargetingState();
+    TargetingFlag = 0;
+    CurrentTargetCallback = nullptr;
+    DraggedItem = {};
+    WorldDragging = 0;
+    PickUpPending = false;
+    ContainerBulkUpdate = false;
+    DeathFadeCounter = 0;
+    AttackerSerial = 0;
+    GlobalLightLevel = 0;
+}
+
+constexpr uint8_t kIds[] = {0x1A, 0x1B, 0x1C, 0x1D, 0x20, 0x22, 0x24, 0x39, 0x4F, 0x76, 0x77, 0xD2, 0x78, 0xD3,
+                            0x89, 0x90, 0x97, 0xC1, 0xC4, 0xCC, 0x21, 0x38, 0x25, 0x3C, 0x27, 0x28, 0x29, 0x2E,
+                            0x2F, 0x2C, 0x2D, 0xA1, 0xA2, 0xA3, 0xAA, 0x72, 0xAF, 0x15, 0x30, 0x6C, 0x99, 0xB4};
+
+// About the size a server sends of a variable-length id.
+size_t UsualLength(uint8_t id)
+{
+    switch (id) {
+    case 0x1A: return 20;
+    case 0x1C: return 60;
+    case 0x3C: return 5 + 19 * 2;
+    case 0x78: return 19 + 9 * 2 + 4;
+    case 0xD3: return 25 + 9 * 2 + 4;
+    case 0x89: return 7 + 5 * 3 + 1;
+    case 0xB4: return 16 + 10 * 2;
+    case 0xC1: return 52;
+    case 0xCC: return 60;
+    default: return 16;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    World& w = TheWorld();
+    Populate(w);
+    size_t i = 0;
+    auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+    for (int32_t steps = 0; i < size && steps < 200; ++steps) {
+        const uint8_t op = next();
+        switch (op % 8) {
+        case 6:
+            w.now += 50;
+            WorldObjectsTick();
+            break;
+        case 7:
+            if (CurrentTargetCallback != nullptr) {
+                CommandTarget target;
+                const uint8_t pick = next();
+                if (pick & 1)
+                    target.serial = kSerials[pick / 2 % std::size(kSerials)];
+                target.x = 96 + pick % 9;
+                target.y = 96 + next() % 9;
+                CurrentTargetCallback(&target);
+            }
+            break;
+        default: {
+            const uint8_t id = kIds[next() % std::size(kIds)];
+            size_t length = PacketLengthTable[id];
+            if (IsVariableLengthId(id)) {
+                const uint8_t extra = next();
+                switch (op / 8 % 3) {
+                case 0: length = 3 + extra % 12; break;
+                case 1: length = UsualLength(id); break;
+                default: length = UsualLength(id) + extra; break;
+                }
+            }
+            std::vector<uint8_t> packet(length, 0);
+            packet[0] = id;
+            const size_t header = static_cast<size_t>(PacketHeaderSize(id));
+            for (size_t k = header; k < length && i < size; ++k)
+                packet[k] = next();
+            // Often the first field names an object of the world.
+            if ((op & 0x80) != 0 && length >= header + 4) {
+                const uint32_t serial = kSerials[op / 24 % std::size(kSerials)];
+                for (int b = 0; b < 4; ++b)
+                    packet[header + b] = static_cast<uint8_t>(serial >> (24 - 8 * b));
+            }
+            Dispatch(w, std::move(packet));
+            break;
+        }
+        }
+    }
+    Reset();
+    return 0;
+}

@@ -1,12 +1,34 @@
 // Packets per second through the whole receive path of a game connection (unmask, Huffman
 // decode, split, dispatch to an empty handler) for a mix of world packets, next to memcpy of
-// the same wire bytes. The bytes enter through the receive seam in 64 KB pieces, as reads do.
+// the same wire bytes; and the same mix through the real world handlers into a world around the
+// player, next to the empty-handler run. The bytes enter through the receive seam in 64 KB
+// pieces, as reads do.
+#include "core/DataFiles.h"
+#include "fixtures/AnimWriters.h"
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/FontWriters.h"
+#include "fixtures/SceneWriters.h"
+#include "fixtures/WorldWriters.h"
+#include "graphics/AsciiFonts.h"
+#include "graphics/BackBuffer.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "media/SoundPackets.h"
 #include "net/Ciphers.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "peer/WireCodec.h"
 #include "peer/WorldPackets.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "ui/GumpManager.h"
+#include "world/BodyTables.h"
+#include "world/Mobile.h"
+#include "world/SceneGrid.h"
+#include "world/Terrain.h"
+#include "world/WorldLists.h"
+#include "world/WorldPackets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +100,81 @@ void BM_ReceivePathGameMode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.bytes.size()));
 }
 BENCHMARK(BM_ReceivePathGameMode)->Unit(benchmark::kMillisecond);
+
+// The world the mix lands in: the scene data set with the demo tiledata, fonts for the texts,
+// and the player in the middle of the mix's positions, so its items and mobiles stay in range.
+struct ReceiveWorld {
+    fixtures::ClientFolder folder;
+    std::unique_ptr<fixtures::OpenedDataFiles> files;
+};
+
+void EnsureReceiveWorld()
+{
+    static ReceiveWorld* world = [] {
+        auto* w = new ReceiveWorld;
+        auto backend = platform::CreateHeadlessBackend();
+        backend->CreateMainWindow("Velmora Online", 640, 480);
+        platform::SetBackend(std::move(backend));
+        fixtures::WriteSceneData(w->folder.Path());
+        fixtures::WriteDemoWorldData(w->folder.Path());
+        SetDataDirectory(w->folder.Path());
+        w->files = std::make_unique<fixtures::OpenedDataFiles>(w->folder.Path());
+        std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, fixtures::UniformAsciiFont(5, 5, 0, 0x7C00));
+        const std::string fontBytes = fixtures::MakeFontsMul(fonts);
+        (void)LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fontBytes.data()), fontBytes.size());
+        WorldModelStartup();
+        LoadMobTypesFromText(fixtures::MakeMobTypes(fixtures::DemoMobTypes()));
+        BuildDrawOrder();
+        ClearCellGrid();
+        ResetSceneFlags();
+        SetSceneFacetSize(6144, 4096, 5120, 4096);
+        SetBackBufferSize(640, 480);
+        SetGameAreaSize(640, 480);
+        InitGumpManager();
+        JournalInit();
+        MapCenterX = 1440;
+        MapCenterY = 1640;
+        MoveCellWindow();
+        CreatePlayerObject(1)->PlaceAt(PackXY(1440, 1640), 0);
+        StoredPlayerSerial = 1;
+        return w;
+    }();
+    (void)world;
+}
+
+void BM_ReceivePathWorldHandlers(benchmark::State& state)
+{
+    const Wire& w = WorldWire();
+    EnsureReceiveWorld();
+    RegisterWorldPacketHandlers();
+    RegisterSoundPacketHandlers();
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+        state.SkipWithError("socketpair");
+        return;
+    }
+    auto connection = std::make_unique<GameConnection>();
+    connection->AdoptHandle(pair[0], true, kSeed);
+    connection->SetGameMode(true);
+    SetMainConnection(connection.get());
+    for (auto _ : state) {
+        for (size_t at = 0; at < w.bytes.size(); at += kReadSize) {
+            const size_t n = std::min(kReadSize, w.bytes.size() - at);
+            connection->AppendReceived(w.bytes.data() + at, static_cast<int32_t>(n));
+            connection->SplitPackets();
+        }
+        // The texts of a pass expire as frames go by in the client.
+        DeleteAllGumps();
+    }
+    if (!connection->IsOpen())
+        state.SkipWithError("connection lost");
+    SetMainConnection(nullptr);
+    ClearPacketHandlers();
+    ::close(pair[1]);
+    state.SetItemsProcessed(state.iterations() * w.packets);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.bytes.size()));
+}
+BENCHMARK(BM_ReceivePathWorldHandlers)->Unit(benchmark::kMillisecond);
 
 // A server flooding small valid packets (2-byte keep-alives), one read holding state.range(0)
 // bytes of them: login-mode framing next to game mode with the same packets. Time per packet

@@ -96,6 +96,7 @@ protected:
         DraggedItem = {};
         WorldDragging = 0;
         AttackerSerial = 0;
+        GlobalLightLevel = 0;
         DeathFadeCounter = 0;
         ShutdownGumpManager();
         ClearDeathTable();

@@ -131,6 +131,46 @@ TEST_F(WorldPacketTest, DeleteObjectReleasesWhatItNamesButNotThePlayerOrTheDying
     EXPECT_EQ(FindObjectBySerial(kPlayer), player);
 }
 
+TEST_F(WorldPacketTest, NewVisibleMobilesAreAskedForTheirNamesOnce)
+{
+    struct Case {
+        const char* what;
+        peer::MobileState mobile;
+        bool asked;
+    } cases[] = {
+        {"a new mobile", {0x60, 400, 101, 100, 0, 0, 0, 0, 1}, true},
+        {"the same again", {0x60, 400, 101, 100, 0, 0, 0, 0, 1}, false},
+        {"a hidden one", {0x61, 400, 101, 100, 0, 0, 0, 0x80, 1}, false},
+        {"no body", {0x62, 0, 101, 100, 0, 0, 0, 0, 1}, false},
+        {"the player", {kPlayer, 400, 100, 100, 0, 0, 0, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        Dispatch(peer::MobileIncomingPacket(c.mobile, {}));
+        const std::vector<Bytes> expected = {Of(BuildSingleClick(c.mobile.serial))};
+        EXPECT_EQ(sent, c.asked ? expected : std::vector<Bytes>{}) << c.what;
+    }
+}
+
+TEST_F(WorldPacketTest, FightingStateFollowsThePackets)
+{
+    AddMobile(0x50);
+    Dispatch(PacketWriter(0x2F).U8(0).U32(kPlayer).U32(0x50).Finish().WireBytes());
+    EXPECT_EQ(CurrentCombatantSerial, 0x50u);
+    Dispatch(PacketWriter(0xAA).U32(0x50).Finish().WireBytes());
+    EXPECT_EQ(AttackerSerial, 0x50u);
+    Dispatch(PacketWriter(0xAA).U32(0).Finish().WireBytes());
+    EXPECT_EQ(AttackerSerial, 0u);
+    Dispatch(PacketWriter(0x72).U8(1).U8(7).U8(8).U8(9).Finish().WireBytes());
+    EXPECT_TRUE(GetPlayerWarFlag());
+    EXPECT_EQ(FightingStyleValues, (std::array<int32_t, 3>{7, 8, 9}));
+    Dispatch(PacketWriter(0x72).U8(0).U8(4).U8(0).U8(0).Finish().WireBytes());
+    EXPECT_FALSE(GetPlayerWarFlag());
+    Dispatch(peer::LightLevelPacket(12));
+    EXPECT_EQ(GlobalLightLevel, 12);
+    CurrentCombatantSerial = 0;
+}
+
 // --- Speech
 
 TEST_F(WorldPacketTest, AsciiSpeechGoesOverItsSpeakerAsASystemLineOrNowhere)

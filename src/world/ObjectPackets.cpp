@@ -124,7 +124,6 @@ void MobileMoving(const MobileRecord& m)
         return;
     }
     object->m_placeable = 1;
-    FindGumpForObject(object, false, false, GetTopGumpHead(), false);
     // Only an object that is in the world may enter the cell grid; the update below places it.
     if (object->m_removed == 0 && object->m_placed == 0)
         object->PlaceInCellGrid();

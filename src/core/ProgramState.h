@@ -16,3 +16,6 @@ void SetInWorld(bool inWorld);
 // server: the client's version text ("4.0.11e") and the mask of the facets whose map files exist.
 const char* ClientVersionString();
 uint32_t GetMapFileMask();
+// The main window's title: "Velmora Online", and " - " with the text when one is given (the
+// window belongs to app/MainWindow; the login confirmation names the character and shard).
+void SetWindowTitle(const char* text);

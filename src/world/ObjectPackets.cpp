@@ -3,6 +3,7 @@
 // and other windows opening, light, server changes and group notices.
 #include "world/WorldPackets.h"
 
+#include "core/Config.h"
 #include "core/Language.h"
 #include "core/Memory.h"
 #include "core/Options.h"
@@ -255,6 +256,8 @@ void HandleLoginConfirm(std::span<const uint8_t> packet)
     const uint8_t mapValue = r.U8();
     if (!r.ok())
         return;
+    const std::string title = GetCharacterName() + " (" + GetShardName() + ")";
+    SetWindowTitle(title.c_str());
     SetLoginConfirmed(true);
     ConnectionRecord* record = GetCurrentConnectionRecord();
     char text[96];

@@ -7,6 +7,7 @@
 #include "app/MainLoop.h"
 #include "app/Startup.h"
 #include "core/CharacterData.h"
+#include "core/Config.h"
 #include "core/Memory.h"
 #include "core/ProgramState.h"
 #include "login/LoginFlow.h"
@@ -128,6 +129,8 @@ protected:
     void EnterDemoWorld()
     {
         AddConnectionRecord("Velmora Test", GetMainConnection());
+        SetShardName("Velmora Test");
+        SetCharacterName("Tester");
         ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
         SetConnectionExpected(true);
         SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
@@ -179,6 +182,7 @@ TEST_F(ClientWorldTest, EnteringTheWorldPlacesThePlayerAndSendsTheFiveRequestsIn
     EXPECT_EQ(requests[2], BuildScreenSizeInfo(640, 480).WireBytes());
     EXPECT_TRUE(IsLoginConfirmed());
     EXPECT_TRUE(IsInGame());
+    EXPECT_EQ(m_client.Backend().Title(), "Velmora Online - Tester (Velmora Test)");
 
     // The player where the world put it, dressed.
     ASSERT_TRUE(IsValidObject(ThePlayer));

@@ -138,6 +138,13 @@ void Reset()
 {
     DeleteAllGumps();
     ReleaseAllWorldObjects();
+    // Items taken out of the world but not released (worn by nothing, waiting for the server)
+    // stay in the world list; the next input starts without them.
+    for (Item* item = WorldObjectList.head; item != nullptr; item = WorldObjectList.head) {
+        item->Release();
+        if (WorldObjectList.head == item)
+            break;
+    }
     ClearDeathTable();
     ClearPendingOverheadTexts();
     ResetTargetingState();

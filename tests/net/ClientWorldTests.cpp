@@ -300,4 +300,20 @@ TEST_F(ClientWorldTest, ADeathAnimationEndsInACorpseThatShowsTheEquipment)
     EXPECT_EQ(FindObjectBySerial(dying.serial | 0x80000000u), nullptr);
 }
 
+TEST_F(ClientWorldTest, TheServerAcceptsWalksOrRefusesThemWhenTheTestAsks)
+{
+    EnterDemoWorld();
+    SendPacket(BuildWalkRequest(0, 1, 0));
+    SetPacketHandler(0x22, RecordPacket);
+    ASSERT_TRUE(RunUntil([] { return Dispatched(0x22); }));
+
+    // A refused step puts the player back, facing the way the server says.
+    m_server.RefuseWalks(true);
+    ThePlayer->m_direction = 5;
+    SendPacket(BuildWalkRequest(5, 2, 0));
+    ASSERT_TRUE(RunUntil([] { return ThePlayer->m_direction != 5; }));
+    EXPECT_EQ(ThePlayer->m_direction, m_server.World().player.direction);
+    EXPECT_EQ(m_server.CountReceived(peer::Side::Game, 0x02), 2);
+}
+
 } // namespace

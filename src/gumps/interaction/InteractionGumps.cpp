@@ -26,26 +26,3 @@ bool PopupMenuHitTest(int32_t, int32_t)
     return false;
 }
 void ClosePopupMenu() { VELMORA_PLACEHOLDER("popup menus"); }
-
-Gump* CreateBarkGump(WorldObject*, const char*, int32_t, int32_t, int32_t, int32_t)
-{
-    VELMORA_PLACEHOLDER("overhead speech text");
-    return nullptr;
-}
-Gump* OlderOverheadText(Gump*)
-{
-    VELMORA_PLACEHOLDER("overhead speech text");
-    return nullptr;
-}
-bool IsOverheadTextKept(Gump*)
-{
-    VELMORA_PLACEHOLDER("overhead speech text");
-    return false;
-}
-void TrimBarkStack(Gump*) { VELMORA_PLACEHOLDER("overhead speech text"); }
-bool ReadOverheadText(Gump*, OverheadTextRecord*)
-{
-    VELMORA_PLACEHOLDER("overhead speech text");
-    return false;
-}
-void ShowKeptOverheadText(WorldObject*, const OverheadTextRecord&) { VELMORA_PLACEHOLDER("overhead speech text"); }

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,7 +34,8 @@ public:
         fixtures::WriteGumpArt(m_folder.Path(), {{kTileGump, fixtures::MakeGumpFrom(64, 64, Texture)}});
         m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
         std::string fonts = fixtures::MakeFontsMul({fixtures::PatternAsciiFont(0x7BDE)});
-        LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fonts.data()), fonts.size());
+        if (LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fonts.data()), fonts.size()) == 0)
+            std::abort();
         m_unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
         for (int32_t n = 0; n < kUnicodeFontCount; ++n)
             SetUnicodeFontData(n, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());

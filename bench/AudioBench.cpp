@@ -99,7 +99,7 @@ void BM_MixOneSecond_Voices10WithFluidSynth(benchmark::State& state)
         notes.push_back({i * 240, 220, static_cast<uint8_t>(60 + i % 12), 100, 0});
         notes.push_back({i * 240, 220, static_cast<uint8_t>(48 + i % 7), 90, 1});
     }
-    fixtures::WriteFile(dir / "bench.mid", fixtures::MidiFile(notes, 500000, {{0, 0}, {1, 48}}));
+    fixtures::WriteFileBytes(dir / "bench.mid", fixtures::MidiFile(notes, 500000, {{0, 0}, {1, 48}}));
     auto sequencer = CreateMidiSequencer(scene.device.get());
     if (!sequencer->Open((dir / "bench.mid").string()) || !sequencer->Play()) {
         state.SkipWithError("no soundfont");

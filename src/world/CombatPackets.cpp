@@ -7,7 +7,6 @@
 #include "graphics/Screen.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
-#include "gumps/interaction/OverheadText.h"
 #include "media/Music.h"
 #include "net/Packet.h"
 #include "ui/Gump.h"
@@ -31,11 +30,7 @@ Mobile* FindMobile(uint32_t serial)
     return object != nullptr && object->IsMobile() ? static_cast<Mobile*>(object) : nullptr;
 }
 
-void SayOver(WorldObject* object, const char* text)
-{
-    TrimOverheadTexts(object);
-    CreateBark(object, text, 0, 3, nullptr, false);
-}
+void SayOver(WorldObject* object, const char* text) { object->AddOverheadText(text, 0, 3, nullptr, 0); }
 
 // Deletes every top-level gump the test accepts; the saved "next" follows deletions that take
 // other gumps with them.

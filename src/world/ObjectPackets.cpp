@@ -13,7 +13,6 @@
 #include "graphics/Weather.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
-#include "gumps/interaction/OverheadText.h"
 #include "login/LoginFlow.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
@@ -46,11 +45,7 @@ constexpr int32_t kHighestLayer = 29;
 
 bool IsPlayerSerial(uint32_t serial) { return IsValidObject(ThePlayer) && serial == ThePlayer->Serial(); }
 
-void SayOver(WorldObject* object, const char* text)
-{
-    TrimOverheadTexts(object);
-    CreateBark(object, text, 0, 3, nullptr, false);
-}
+void SayOver(WorldObject* object, const char* text) { object->AddOverheadText(text, 0, 3, nullptr, 0); }
 
 // The screen size the configured "640x480"-style text gives; 640 x 480 when it says nothing.
 void ConfiguredScreenSize(uint32_t& width, uint32_t& height)

@@ -402,13 +402,16 @@ void KeepOverheadTexts(WorldObject* object)
     if (object == nullptr || !object->IsServerObject())
         return;
     uint32_t serial = static_cast<Item*>(object)->Serial();
+    // The chain runs newest first; the records go oldest first so that restoring them in order
+    // leaves the newest text newest again.
+    auto insertAt = Pending().end();
     for (Gump* text = object->m_overheadText; text; text = OlderOverheadText(text)) {
         OverheadTextRecord record;
         if (!ReadOverheadText(text, &record))
             continue;
         record.serial = serial;
         record.age = 0;
-        Pending().push_back(record);
+        insertAt = Pending().insert(insertAt, record);
     }
 }
 
@@ -466,16 +469,16 @@ void WorldObject::ClearOverheadTexts()
     }
 }
 
-void WorldObject::AddOverheadText(const char* text, int32_t hue, int32_t font, int32_t value, int32_t keep)
+void WorldObject::AddOverheadText(const char* text, int32_t hue, int32_t font, Gump* attached, int32_t keep)
 {
     TrimOverheadTexts();
-    CreateBarkGump(this, text, hue, font, value, keep);
+    CreateBarkGump(this, text, hue, font, attached, keep);
 }
 
-void WorldObject::ReplaceOverheadText(const char* text, int32_t hue, int32_t font, int32_t value)
+void WorldObject::ReplaceOverheadText(const char* text, int32_t hue, int32_t font, Gump* attached)
 {
     ClearOverheadTexts();
-    CreateBarkGump(this, text, hue, font, value, 0);
+    CreateBarkGump(this, text, hue, font, attached, 0);
 }
 
 // --- The tick -----------------------------------------------------------------------------

@@ -11,7 +11,6 @@
 #include "graphics/Screen.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/Journal.h"
-#include "gumps/interaction/OverheadText.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "net/Packet.h"
 #include "ui/GumpManager.h"
@@ -106,10 +105,9 @@ void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint
             return;
         SetJournalSpeaker(name.substr(0, 29), 2);
         if (type == 7)
-            ClearOverheadTexts(speaker);
+            speaker->ReplaceOverheadText(shown.c_str(), hue, font, nullptr);
         else
-            TrimOverheadTexts(speaker);
-        CreateBark(speaker, shown, hue, font, nullptr, type == 10);
+            speaker->AddOverheadText(shown.c_str(), hue, font, nullptr, type == 10 ? 1 : 0);
         return;
     }
     case 6: {
@@ -119,8 +117,7 @@ void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint
             return;
         }
         SetJournalSpeaker(name.substr(0, 29), 3);
-        TrimOverheadTexts(object);
-        CreateBark(object, shown, hue, font, FindGumpHoldingObject(object), false);
+        object->AddOverheadText(shown.c_str(), hue, font, FindGumpHoldingObject(object), 0);
         return;
     }
     case 1:

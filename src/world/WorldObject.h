@@ -103,8 +103,8 @@ public:
     // without the keep flag goes. Clear: every text without the keep flag goes.
     void TrimOverheadTexts();
     void ClearOverheadTexts();
-    void AddOverheadText(const char* text, int32_t hue, int32_t font, int32_t value, int32_t keep);
-    void ReplaceOverheadText(const char* text, int32_t hue, int32_t font, int32_t value);
+    void AddOverheadText(const char* text, int32_t hue, int32_t font, Gump* attached, int32_t keep);
+    void ReplaceOverheadText(const char* text, int32_t hue, int32_t font, Gump* attached);
 
     Gump* m_overheadText = nullptr; // newest overhead text gump
     Gump* m_nameBar = nullptr;

@@ -1,6 +1,7 @@
 // Overhead texts over objects whose screen rectangles the test sets, and incoming speech by type.
 #include "OverheadFixture.h"
 #include "gumps/interaction/SystemMessages.h"
+#include "world/ObjectUpdates.h"
 
 namespace {
 
@@ -215,6 +216,43 @@ TEST_F(OverheadTextTest, IgnoredSpeakerIsSilentButGuildLinesStillShow)
     ShowIncomingSpeech(0x40000002, 14, 5, 0, "enu", "Bob", u"hi");
     DeathScreenActive = 0;
     EXPECT_EQ(GetJournal().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The server may delete an object and send it again (a mobile leaving and re-entering range):
+// its texts come back on the new object, in their order, with the time they had left.
+TEST_F(OverheadTextTest, KeptTextsReturnOnTheNextObjectOfTheSerial)
+{
+    Item* stone = Object(0x40000002, {100, 200, 140, 260});
+    stone->AddOverheadText("plain", 33, 3, nullptr, 0);
+    ASSERT_NE(CreateUnicodeBark(stone, u"wide", 44, 0, "deu", nullptr), nullptr);
+    BarkGump* wide = NewestBark(stone);
+    wide->m_startTime -= 1000;
+    uint32_t start = wide->m_startTime, lifetime = wide->m_lifetime;
+
+    ClearPendingOverheadTexts();
+    KeepOverheadTexts(stone);
+    EXPECT_EQ(PendingOverheadTextCount(), 2);
+    stone->Release();
+    EXPECT_EQ(PendingOverheadTextCount(), 2);
+
+    Item* again = Object(0x40000002, {300, 300, 340, 360});
+    RestoreOverheadTexts(again);
+    EXPECT_EQ(PendingOverheadTextCount(), 0);
+    std::vector<BarkGump*> texts = Chain(again);
+    ASSERT_EQ(texts.size(), 2u);
+    // Restored oldest first, so the newest stays newest.
+    EXPECT_EQ(texts[0]->m_wide, u"wide");
+    EXPECT_EQ(texts[0]->m_language, "deu");
+    EXPECT_EQ(texts[0]->m_hue, 44);
+    EXPECT_EQ(texts[0]->m_startTime, start);
+    EXPECT_EQ(texts[0]->m_lifetime, lifetime);
+    EXPECT_EQ(texts[1]->m_text, "plain");
+    EXPECT_EQ(texts[1]->m_font, 3);
+    EXPECT_EQ(texts[0]->m_x, 320 - texts[0]->m_width / 2);
 }
 
 } // namespace

@@ -27,28 +27,5 @@ bool PopupMenuHitTest(int32_t, int32_t)
 }
 void ClosePopupMenu() { VELMORA_PLACEHOLDER("popup menus"); }
 
-Gump* CreateBarkGump(WorldObject*, const char*, int32_t, int32_t, int32_t, int32_t)
-{
-    VELMORA_PLACEHOLDER("overhead speech text");
-    return nullptr;
-}
-Gump* OlderOverheadText(Gump*)
-{
-    VELMORA_PLACEHOLDER("overhead speech text");
-    return nullptr;
-}
-bool IsOverheadTextKept(Gump*)
-{
-    VELMORA_PLACEHOLDER("overhead speech text");
-    return false;
-}
-void TrimBarkStack(Gump*) { VELMORA_PLACEHOLDER("overhead speech text"); }
-bool ReadOverheadText(Gump*, OverheadTextRecord*)
-{
-    VELMORA_PLACEHOLDER("overhead speech text");
-    return false;
-}
-void ShowKeptOverheadText(WorldObject*, const OverheadTextRecord&) { VELMORA_PLACEHOLDER("overhead speech text"); }
-
-void SetBarkNamePrefix(const char*) { VELMORA_PLACEHOLDER("overhead speech text"); }
+void SetBarkNamePrefix(const char*) { VELMORA_PLACEHOLDER("bark name prefix"); }
 void OpenCourseGump(MapItem*, int32_t, const int32_t[6]) { VELMORA_PLACEHOLDER("course map"); }

@@ -39,7 +39,7 @@ class WorldObject;
 struct OverheadTextRecord;
 // Overhead texts over world objects (the object's list of text gumps, newest first). A text
 // with the keep flag survives the trimming of the world's text rules.
-Gump* CreateBarkGump(WorldObject* owner, const char* text, int32_t hue, int32_t font, int32_t value, int32_t keep);
+Gump* CreateBarkGump(WorldObject* owner, const char* text, int32_t hue, int32_t font, Gump* attached, int32_t keep);
 // The next older text of an object's list, or null.
 Gump* OlderOverheadText(Gump* text);
 bool IsOverheadTextKept(Gump* text);

@@ -8,6 +8,7 @@
 #include "graphics/Hues.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/Journal.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
@@ -16,6 +17,7 @@
 #include "ui/GumpManager.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
+#include "world/ObjectUpdates.h"
 #include "world/View.h"
 #include "world/WorldObject.h"
 
@@ -336,12 +338,29 @@ void RepositionOverheadTexts(WorldObject* owner)
     TrimBarkStack(head);
 }
 
+namespace {
+// Texts are top-level gumps, so their screen place is their own plus the game area's corner when
+// they show in it; this runs for every pair of texts each frame, so it skips the general walk up
+// the parent chain.
+ScreenRect TextBounds(const Gump* g)
+{
+    if (g->m_parent != nullptr)
+        return g->ScreenBounds();
+    int32_t x = g->m_x, y = g->m_y;
+    if (const_cast<Gump*>(g)->IsInGameArea()) {
+        x += GameAreaCorner.x;
+        y += GameAreaCorner.y;
+    }
+    return {x, y, x + g->m_width, y + g->m_height};
+}
+} // namespace
+
 bool IsBarkOverlapped(const Gump* text)
 {
-    ScreenRect mine = text->ScreenBounds();
+    ScreenRect mine = TextBounds(text);
     // The top-level list runs front to back: the gumps before this one are drawn after it.
     for (Gump* g = GetTopGumpHead(); g != nullptr && g != text; g = g->m_next) {
-        if (g->IsBarkGump() && RectsOverlap(mine, g->ScreenBounds()))
+        if (g->IsBarkGump() && RectsOverlap(mine, TextBounds(g)))
             return true;
     }
     return false;
@@ -455,4 +474,54 @@ void BarkGump::OnRightButtonUp(int32_t x, int32_t y)
 {
     ReleaseCaptureOnUp(x, y);
     delete this;
+}
+
+// --- The world's view of an object's texts -----------------------------------------------------
+
+Gump* CreateBarkGump(WorldObject* owner, const char* text, int32_t hue, int32_t font, Gump* attached, int32_t keep)
+{
+    return CreateBark(owner, text != nullptr ? text : "", hue, font, attached, keep != 0);
+}
+
+Gump* OlderOverheadText(Gump* text) { return text != nullptr ? static_cast<BarkGump*>(text)->m_older : nullptr; }
+
+bool IsOverheadTextKept(Gump* text) { return text != nullptr && static_cast<BarkGump*>(text)->IsPinned(); }
+
+void TrimBarkStack(Gump* newest) { TrimBarkStack(static_cast<BarkGump*>(newest)); }
+
+bool ReadOverheadText(Gump* text, OverheadTextRecord* out)
+{
+    auto* t = static_cast<BarkGump*>(text);
+    if (t == nullptr || out == nullptr)
+        return false;
+    bool unicode = dynamic_cast<UnicodeBarkGump*>(t) != nullptr;
+    out->kind = unicode ? 0 : 1;
+    out->text = t->m_text;
+    out->unicodeText = t->m_wide;
+    out->language.assign(t->m_language.begin(), t->m_language.end());
+    out->hue = t->m_hue;
+    out->font = t->m_font;
+    out->timing[0] = t->m_startTime;
+    out->timing[1] = t->m_lifetime;
+    return true;
+}
+
+void ShowKeptOverheadText(WorldObject* object, const OverheadTextRecord& record)
+{
+    BarkGump* t = nullptr;
+    if (record.kind == 0) {
+        std::string language;
+        for (char16_t c : record.language)
+            language.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        object->TrimOverheadTexts();
+        t = CreateUnicodeBark(object, record.unicodeText, record.hue, record.font, language.c_str(), nullptr);
+    } else {
+        object->TrimOverheadTexts();
+        t = CreateBark(object, record.text, record.hue, record.font, nullptr, false);
+    }
+    // The text goes on with the time it had left, not a fresh lifetime.
+    if (t != nullptr) {
+        t->m_startTime = record.timing[0];
+        t->m_lifetime = record.timing[1];
+    }
 }

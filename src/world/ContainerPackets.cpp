@@ -64,9 +64,10 @@ void AddContained(const ContainedRecord& c)
     UpdateContainedObject(c.serial, c.graphic, c.offset, c.amount, c.x, c.y, c.container, c.hue);
 }
 
-// Rebuilds the dragged item from its record and puts it back where it was taken from. The holder
-// is looked up by serial: one that left meanwhile takes nothing back, and the item goes.
-void RestoreDraggedItem()
+// Rebuilds the dragged item from its record and puts it back where it was taken from: worn by
+// its holder on its layer, inside its holder, or on the ground. The holder is looked up by
+// serial: one that left meanwhile takes nothing back, and the item goes.
+void PutDraggedItemBack()
 {
     const DraggedItemRecord& d = DraggedItem;
     if (d.serial == 0 || d.serial == 0xFFFFFFFFu || FindObjectBySerial(d.serial) != nullptr)
@@ -81,31 +82,27 @@ void RestoreDraggedItem()
         item = CreateEquipmentItem(d.serial, graphic, d.graphicOffset);
     item->m_hue = NormalizeHue(d.hue);
     item->SetGraphic(graphic);
-    item->m_amount = d.amount;
+    item->m_amount = d.fullAmount != 0 ? d.fullAmount : d.amount;
     SetServerFlags(item, d.serverFlags);
-    if (d.fromMobile != 0) {
-        Item* holder = FindObjectBySerial(d.fromMobile);
-        if (holder == nullptr || !holder->IsMobile()) {
-            item->Release();
-            return;
-        }
+    if (d.holderSerial == 0) {
+        item->PlaceAt(d.xy, d.z);
+        return;
+    }
+    Item* holder = FindObjectBySerial(d.holderSerial);
+    bool back = false;
+    if (holder != nullptr && holder->IsMobile() && d.layer != 0) {
         auto* mobile = static_cast<Mobile*>(holder);
         const bool placed = mobile->m_placed != 0;
         if (placed)
             mobile->RemoveFromCellGrid();
-        const bool worn = EquipOnLayer(item, mobile, d.fromLayer);
+        back = EquipOnLayer(item, mobile, d.layer);
         if (placed)
             mobile->PlaceInCellGrid();
-        if (!worn)
-            item->Release();
-    } else if (d.fromContainer != 0) {
-        Item* holder = FindObjectBySerial(d.fromContainer);
-        if (holder == nullptr || !holder->IsContainer() ||
-            !AddToContainer(item, static_cast<ContainerItem*>(holder), PackXY(d.x, d.y), d.z))
-            item->Release();
-    } else {
-        item->PlaceAt(PackXY(d.x, d.y), d.z);
+    } else if (holder != nullptr && holder->IsContainer()) {
+        back = AddToContainer(item, static_cast<ContainerItem*>(holder), d.xy, d.z);
     }
+    if (!back)
+        item->Release();
 }
 
 } // namespace
@@ -197,7 +194,7 @@ void HandlePickUpRejection(std::span<const uint8_t> packet)
     if (!r.ok())
         return;
     if (reason != 5)
-        RestoreDraggedItem();
+        PutDraggedItemBack();
     if (DraggedItem.dragGump != nullptr && IsValidObject(DraggedItem.dragGump))
         delete DraggedItem.dragGump;
     DraggedItem = DraggedItemRecord{};

@@ -18,14 +18,14 @@ struct DraggedItemRecord {
     uint16_t amount = 0;
     uint32_t tileFlags = 0;
     Gump* dragGump = nullptr;
-    // Where the item was taken from, so that a refused pick-up (0x27) puts it back: the server
-    // flags, the position (container-local inside a container), and the holder by serial (0 for
-    // none): the mobile and the layer it wore the item on, or the container.
+    // Where it came from: the ground position (x | y << 16 and z) or a place inside its holder,
+    // the holder's serial (0 on the ground) and the layer 1..29 it was worn on (0 when it was not).
+    uint32_t xy = 0;
+    int16_t z = 0;
+    uint32_t holderSerial = 0;
+    uint8_t layer = 0;
     uint8_t serverFlags = 0;
-    int32_t x = 0, y = 0, z = 0;
-    uint32_t fromMobile = 0;
-    int32_t fromLayer = 0;
-    uint32_t fromContainer = 0;
+    uint16_t fullAmount = 0; // the stack's amount before the pick-up
 };
 extern DraggedItemRecord DraggedItem;
 // A pick-up request went out and the server has not answered it yet (0x27, 0x29 and 0x1D clear it).

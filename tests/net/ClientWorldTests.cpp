@@ -237,8 +237,7 @@ TEST_F(ClientWorldTest, AContainerOpensAndFillsAPickUpIsRefusedAndATargetIsAnswe
     DraggedItem.serial = coins->Serial();
     DraggedItem.graphic = coins->m_graphic;
     DraggedItem.amount = coins->m_amount;
-    DraggedItem.x = x;
-    DraggedItem.y = y;
+    DraggedItem.xy = PackXY(x, y);
     DraggedItem.z = z;
     coins->Release();
     WorldDragging = 1;

@@ -279,11 +279,9 @@ TEST_F(WorldPacketTest, PickUpRejectionPutsTheItemBackAndSaysWhy)
         DraggedItem.graphic = kHat;
         DraggedItem.amount = 1;
         DraggedItem.hue = 0x21;
-        DraggedItem.x = c.from == 1 ? 30 : 103;
-        DraggedItem.y = c.from == 1 ? 40 : 100;
-        DraggedItem.fromContainer = c.from == 1 ? 0x40000100 : 0;
-        DraggedItem.fromMobile = c.from == 2 ? 0x50 : 0;
-        DraggedItem.fromLayer = 6;
+        DraggedItem.xy = c.from == 1 ? PackXY(30, 40) : PackXY(103, 100);
+        DraggedItem.holderSerial = c.from == 1 ? 0x40000100 : c.from == 2 ? 0x50 : 0;
+        DraggedItem.layer = c.from == 2 ? 6 : 0;
         WorldDragging = 1;
         PickUpPending = true;
         const size_t before = GetJournal().size();

@@ -164,6 +164,8 @@ void CancelTarget()
 }
 
 bool IsTargetCursorUp() { return TargetingFlag != 0; }
+int32_t GetTargetType() { return g_request.type; }
+int32_t GetTargetKind() { return g_request.flags; }
 
 void ResetTargetingState()
 {

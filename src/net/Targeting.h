@@ -48,6 +48,10 @@ void SendTargetReplyFor(const CommandTarget* target);
 void CancelTarget();
 // True while a target cursor is up (a server request or a command target).
 bool IsTargetCursorUp();
+// The pending target's type (1: a location may be chosen) and kind (0 neutral, 1 harmful,
+// 2 beneficial).
+int32_t GetTargetType();
+int32_t GetTargetKind();
 
 // Forgets the stored request and the last target (tests, logout).
 void ResetTargetingState();

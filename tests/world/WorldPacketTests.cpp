@@ -421,6 +421,8 @@ TEST_F(WorldPacketTest, TargetRepliesCarryTheStoredRequest)
         sent.clear();
         Dispatch(peer::TargetRequestPacket(1, 0x77, 1));
         ASSERT_TRUE(IsTargetCursorUp()) << c.what;
+        EXPECT_EQ(GetTargetType(), 1);
+        EXPECT_EQ(GetTargetKind(), 1);
         ASSERT_NE(CurrentTargetCallback, nullptr) << c.what;
         CurrentTargetCallback(&c.target);
         ASSERT_EQ(sent.size(), 1u) << c.what;

@@ -336,6 +336,13 @@ void RepositionOverheadTexts(WorldObject* owner)
     TrimBarkStack(head);
 }
 
+void RepositionAllOverheadTexts()
+{
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        if (IsValidObject(g) && g->IsBarkGump())
+            static_cast<BarkGump*>(g)->Reposition();
+}
+
 bool IsBarkOverlapped(const Gump* text)
 {
     ScreenRect mine = text->ScreenBounds();

@@ -8,3 +8,13 @@ bool IsTargetCursorUp()
     return false;
 }
 void CancelTarget() { VELMORA_PLACEHOLDER("targeting requests and replies"); }
+int32_t GetTargetType()
+{
+    VELMORA_PLACEHOLDER("targeting requests and replies");
+    return 0;
+}
+int32_t GetTargetKind()
+{
+    VELMORA_PLACEHOLDER("targeting requests and replies");
+    return 0;
+}

@@ -21,3 +21,20 @@ bool IsLayerHidden(int32_t, Item* const*)
     VELMORA_PLACEHOLDER("status gump and paperdoll");
     return false;
 }
+void ShowItemProps(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
+bool WantsPropertyList(const WorldObject*)
+{
+    VELMORA_PLACEHOLDER("tooltips and object properties");
+    return false;
+}
+void RequestOwnPaperdoll() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
+Gump* OpenStatusGump(WorldObject*)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return nullptr;
+}
+bool IsPartyMember(uint32_t)
+{
+    VELMORA_PLACEHOLDER("party");
+    return false;
+}

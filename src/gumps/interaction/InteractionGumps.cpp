@@ -49,3 +49,4 @@ bool ReadOverheadText(Gump*, OverheadTextRecord*)
     return false;
 }
 void ShowKeptOverheadText(WorldObject*, const OverheadTextRecord&) { VELMORA_PLACEHOLDER("overhead speech text"); }
+void RequestPopupMenu(uint32_t) { VELMORA_PLACEHOLDER("popup menus"); }

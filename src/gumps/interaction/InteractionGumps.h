@@ -49,3 +49,5 @@ void TrimBarkStack(Gump* newest);
 bool ReadOverheadText(Gump* text, OverheadTextRecord* out);
 // Shows a kept text over its object again, with its timing values.
 void ShowKeptOverheadText(WorldObject* object, const OverheadTextRecord& record);
+// Asks the server for the popup (context) menu of the object with the serial.
+void RequestPopupMenu(uint32_t serial);

@@ -32,6 +32,8 @@ inline constexpr int32_t kWalkFloor = 0x04A9; // a surface without height
 inline constexpr int32_t kWalkStairs = 0x0800; // surface and step-up, 10 high (top 5)
 inline constexpr int32_t kWalkDoor = 1682;    // impassable, but a ghost walks through
 inline constexpr int32_t kWalkRaft = 0x0900;  // wet surface
+inline constexpr int32_t kWalkCoins = 3821;   // stackable
+inline constexpr int32_t kWalkChest = 0x0E40; // a container
 
 inline std::vector<ItemTileDef> WalkItemTiles()
 {
@@ -41,6 +43,8 @@ inline std::vector<ItemTileDef> WalkItemTiles()
         {kWalkStairs, 0x600, 255, 0, 0, 0, 0, 0, 10, "stairs"},
         {kWalkDoor, 0x40, 255, 0, 0, 0, 0, 0, 20, "door"},
         {kWalkRaft, 0x280, 255, 0, 0, 0, 0, 0, 2, "raft"},
+        {kWalkCoins, 0x800, 0, 0, 0, 0, 0, 0, 0, "coins"},
+        {kWalkChest, 0x200000, 20, 0, 0, 0, 0, 0, 4, "chest"},
     };
 }
 

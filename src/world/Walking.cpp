@@ -81,7 +81,8 @@ constexpr int32_t kHurtHeight = 21;
 // The room a standing player needs above its feet.
 constexpr int32_t kHeadRoom = 16;
 
-bool HaveConnection() { return GetCurrentConnectionRecord() != nullptr; }
+// A server to walk on: the main connection is open, or a connection's packet is being handled.
+bool HaveConnection() { return IsConnected() || GetCurrentConnectionRecord() != nullptr; }
 
 PlayerMobile* Player() { return IsValidObject(ThePlayer) ? ThePlayer : nullptr; }
 

@@ -432,6 +432,9 @@ void ResetWalkQueue()
     g.frame = 0;
     g.running = 0;
     g.blocked = false;
+    // A resync asked of a connection that is gone would never be answered, and would keep every
+    // later one from being asked.
+    g.resyncPending = false;
     g.serverFollow = false;
     g.awaiting = 0;
     g.falling = false;

@@ -186,6 +186,10 @@ TEST_F(WalkWorldTest, AcknowledgingASecondAnimatedStepBeforeTheFirstResyncs)
     EXPECT_EQ(MapCenterX, 12);
     HandleWalkAck(9);
     EXPECT_EQ(SentOf(0x22).size(), 2u);
+    // A facet change or logout forgets the unanswered request too.
+    ResetWalkQueue();
+    HandleWalkAck(9);
+    EXPECT_EQ(SentOf(0x22).size(), 3u);
 }
 
 TEST_F(WalkWorldTest, AcknowledgingTheFirstStepWhileTheSecondIsDrawnKeepsWalking)

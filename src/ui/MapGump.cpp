@@ -147,6 +147,24 @@ MapGump* CreateMapGump()
 
 Gump* GetMapGump() { return g_mapGump != nullptr && IsValidObject(g_mapGump) ? g_mapGump : nullptr; }
 
+void DoubleClickObject(WorldObject* object)
+{
+    if (g_mapGump != nullptr && IsValidObject(g_mapGump))
+        g_mapGump->DoubleClickObject(object);
+}
+
+void TargetObject(WorldObject* object)
+{
+    if (g_mapGump != nullptr && IsValidObject(g_mapGump))
+        g_mapGump->TargetObject(object);
+}
+
+void TearOffStatusGump(WorldObject* object)
+{
+    if (g_mapGump != nullptr && IsValidObject(g_mapGump) && object != nullptr)
+        g_mapGump->TearOffStatusGump(object);
+}
+
 bool MapGump::HitTest(int32_t x, int32_t y)
 {
     return x >= 0 && y >= 0 && x < GetGameAreaWidth() && y < GetGameAreaHeight();

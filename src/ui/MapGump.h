@@ -73,6 +73,11 @@ private:
 MapGump* CreateMapGump();
 // The one world-view gump (null before start-up made it).
 Gump* GetMapGump();
+// The world actions as other windows reach them (a name bar acts on its object as the world view
+// would); nothing before the world-view gump exists.
+void DoubleClickObject(WorldObject* object);
+void TargetObject(WorldObject* object);
+void TearOffStatusGump(WorldObject* object);
 // Asks first when a target would flag the player; yes passes the object to the target callback.
 void ConfirmCriminalAction(uint32_t serial);
 // Asks first when an attack would flag the player (or lower notoriety); yes sends 0x05.

@@ -551,7 +551,7 @@ void FaceCombatant()
     for (int32_t d = 0; d < 8; ++d)
         if (kStepDx[d] == sx && kStepDy[d] == sy) {
             if (d != (ThePlayer->m_direction & 7))
-                WalkRequest(d + 1, 0, 0);
+                WalkRequest(WalkRequestDirection(d), 0, 0);
             return;
         }
 }

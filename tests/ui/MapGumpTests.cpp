@@ -251,6 +251,28 @@ TEST_F(MapGumpTest, AltClickFollowsAMobileAndStopsOnThePlayer)
     EXPECT_EQ(Count(0x09), 0u);
 }
 
+TEST_F(MapGumpTest, ADoubleClickOnAMobileAtWarAttacksOrAsksFirst)
+{
+    auto* grey = new Mobile(0x00000D01, fixtures::kDemoHumanBody, 0);
+    grey->PlaceAt(PackXY(103, 101), 0);
+    grey->m_notoriety = 3;
+    auto* innocent = new Mobile(0x00000D02, fixtures::kDemoHumanBody, 0);
+    innocent->PlaceAt(PackXY(104, 100), 0);
+    innocent->m_notoriety = 1;
+    // At peace a double click on a mobile only asks for it (its paperdoll).
+    DoubleClickObject(grey);
+    EXPECT_EQ(Count(0x06), 1u);
+    ApplyPlayerWarFlag(true);
+    DoubleClickObject(grey);
+    EXPECT_EQ(Count(0x05), 1u);
+    SetCriminalWarningEverywhere(true);
+    DoubleClickObject(innocent);
+    EXPECT_EQ(Count(0x05), 1u);
+    ASSERT_NE(ModalGump, nullptr);
+    SetCriminalWarningEverywhere(false);
+    ApplyPlayerWarFlag(false);
+}
+
 TEST_F(MapGumpTest, HoverHighlightsTheMovableItemBySerial)
 {
     auto p = PointOn(m_coin);

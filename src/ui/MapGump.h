@@ -23,6 +23,8 @@ public:
     MapGump();
     ~MapGump() override;
 
+    // It draws nothing over the world, so there is nothing under it to save.
+    void SaveBackground(const ScreenRect&) override {}
     void Draw(const ScreenRect&) override {}
     bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;

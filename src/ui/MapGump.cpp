@@ -12,6 +12,7 @@
 #include "graphics/BackBuffer.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "house/HouseCustomization.h"
 #include "login/FeatureMask.h"
 #include "net/GameConnection.h"
 #include "net/MultiPreview.h"
@@ -194,6 +195,8 @@ void MapGump::OnLeftButtonDown(int32_t x, int32_t y)
     }
     m_pressX = x;
     m_pressY = y;
+    if (TargetUp())
+        HouseDesigner::OnWorldPress();
 }
 
 void MapGump::OnLeftButtonUp(int32_t x, int32_t y)
@@ -300,6 +303,8 @@ void MapGump::OnMouseTick()
 
 void MapGump::OnMouseDrag(int32_t x, int32_t y)
 {
+    if (m_dragging && TargetUp())
+        HouseDesigner::OnWorldPress();
     if (m_rightDown && m_rightClickState != 0 &&
         (std::abs(x - m_rightPressX) > kClickSlop || std::abs(y - m_rightPressY) > kClickSlop))
         m_rightClickState = 0;
@@ -339,6 +344,7 @@ void MapGump::OnMouseOver(int32_t x, int32_t y)
         HideItemProps();
     }
     SetHoveredObject(candidate);
+    HouseDesigner::HitTest();
 }
 
 void MapGump::OnMouseLeave()
@@ -347,6 +353,7 @@ void MapGump::OnMouseLeave()
     SetHoveredObject(0);
     g_propsSerial = 0;
     HideItemProps();
+    HouseDesigner::HitTest();
     if (m_clickState == 1)
         DelayedFirstClick();
 }

@@ -520,6 +520,10 @@ void WalkTick()
                 player->m_x = static_cast<int16_t>(player->m_x + kWalkDx[e.direction]);
                 player->m_y = static_cast<int16_t>(player->m_y + kWalkDy[e.direction]);
                 player->m_z = e.newZ;
+                if (IsPlayerInDesignHouse()) {
+                    HideHouseAbovePlayer();
+                    RefreshHouseGump();
+                }
             }
             if (e.acknowledged) {
                 RemoveEntry(g.animated);

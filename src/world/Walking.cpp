@@ -438,6 +438,7 @@ void ResetWalkQueue()
     g.serverFollow = false;
     g.awaiting = 0;
     g.falling = false;
+    g.pathfindCountdown = 0;
     WalkViewStepX = WalkViewStepY = 0;
 }
 

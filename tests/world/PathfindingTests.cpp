@@ -88,6 +88,17 @@ TEST_F(WalkWorldTest, AFoundPathIsWalkedThroughTheQueue)
     EXPECT_EQ(m_player->m_y, 10);
 }
 
+TEST_F(WalkWorldTest, TheServersPathfindRequestActsOnEveryTwentiethCall)
+{
+    int32_t searches = 0;
+    for (int32_t call = 0; call < 41; ++call) {
+        StopFollowingPath();
+        PathfindTo(13, 12, 0);
+        searches += IsPathActive() ? 1 : 0;
+    }
+    EXPECT_EQ(searches, 3);
+}
+
 TEST_F(WalkWorldTest, FollowingWaitsWhileThreeStepsAreQueued)
 {
     m_player->m_direction = 2;

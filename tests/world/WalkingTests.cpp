@@ -158,6 +158,14 @@ TEST_F(WalkWorldTest, AcknowledgedStepsMoveTheViewAndAnimatedOnesThePlayer)
     // One frame of four along the diamond's east edge: 22 / 4 right and down.
     EXPECT_EQ(WalkViewStepX, 5);
     EXPECT_EQ(WalkViewStepY, 5);
+    // The next frame scrolls the ring by the change of the view's position instead of redrawing.
+    RepaintDirtyRects();
+    ViewPoint before = ViewOffset;
+    int32_t ring = ViewWrapOffset;
+    WalkTick();
+    EXPECT_EQ(ViewOffset.x - before.x, 6);
+    EXPECT_EQ(ViewOffset.y - before.y, 6);
+    EXPECT_NE(ViewWrapOffset, ring);
     AnimateAll();
     EXPECT_EQ(m_player->m_x, 11);
     EXPECT_EQ(WalkViewStepX, 0);

@@ -314,6 +314,13 @@ void ClearOverheadTexts(WorldObject* owner)
     }
 }
 
+void RepositionAllOverheadTexts()
+{
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        if (IsValidObject(g) && g->IsBarkGump())
+            static_cast<BarkGump*>(g)->Reposition();
+}
+
 void BarkGump::Reposition()
 {
     if (m_owner == nullptr || !IsValidObject(m_owner) || m_owner->IsPlayer() || HasItemHolder())
@@ -334,13 +341,6 @@ void RepositionOverheadTexts(WorldObject* owner)
     for (BarkGump* t = head; t != nullptr; t = t->m_older)
         t->Reposition();
     TrimBarkStack(head);
-}
-
-void RepositionAllOverheadTexts()
-{
-    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
-        if (IsValidObject(g) && g->IsBarkGump())
-            static_cast<BarkGump*>(g)->Reposition();
 }
 
 bool IsBarkOverlapped(const Gump* text)

@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "ui/Cursor.h"
 #include "ui/GumpManager.h"
+#include "ui/MapGump.h"
 #include "world/View.h"
 
 #include <algorithm>
@@ -215,6 +216,7 @@ void DrawFrame()
 
 void CreateStartGumps()
 {
-    // The world-view gump and the main menu are created here once the gump classes exist.
+    // The main menu is created here once the login screens exist.
+    CreateMapGump();
     ResetGdiDC();
 }

@@ -36,3 +36,8 @@ int32_t HouseDesigner::GetDesignHue(const WorldObject*)
     VELMORA_PLACEHOLDER("house designer");
     return -1;
 }
+
+void HideHouseAbovePlayer() { VELMORA_PLACEHOLDER("house designer"); }
+void RefreshHouseGump() { VELMORA_PLACEHOLDER("house designer"); }
+void HouseDesigner::OnWorldPress() { VELMORA_PLACEHOLDER("house designer"); }
+void HouseDesigner::HitTest() { VELMORA_PLACEHOLDER("house designer"); }

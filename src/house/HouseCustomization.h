@@ -16,7 +16,17 @@ bool IsPlayerInDesignHouse();
 // 10425 and 10447.
 bool IsLowRoofTile(int32_t graphic);
 
+// While the player walks inside the house being designed: the floors above the player hide and
+// the designer's window follows the player's floor.
+void HideHouseAbovePlayer();
+void RefreshHouseGump();
+
 namespace HouseDesigner {
+// A press on the world view while the designer's target is up (in its placing states) answers
+// that target with nothing.
+void OnWorldPress();
+// The designer's hover test over the world view with no tool.
+void HitTest();
 // While the player is in the design house: an object above the floor being edited is hidden.
 bool HidesObject(const WorldObject* object);
 // The hue of a component of the house being designed, or -1.

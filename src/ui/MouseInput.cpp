@@ -3,6 +3,7 @@
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
+#include "ui/MapGump.h"
 
 #include "core/Language.h"
 #include "core/Memory.h"

@@ -1,6 +1,7 @@
 #include "ui/NameBars.h"
 
 #include "ui/GumpManager.h"
+#include "ui/MapGump.h"
 
 #include "core/Memory.h"
 #include "graphics/BackBuffer.h"

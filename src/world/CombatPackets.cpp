@@ -15,6 +15,7 @@
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
 #include "world/SceneGrid.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 
 uint32_t AttackerSerial = 0;
@@ -205,12 +206,14 @@ void HandleFollow(std::span<const uint8_t> packet)
             SayOver(player, "No longer following.");
             player->m_following = 0;
         }
+        SetServerFollowing(false);
     }
     if (Item* target = FindObjectBySerial(followed)) {
         SetBarkNamePrefix("???");
         SayOver(target, "Now following.");
         if (player != nullptr)
             player->m_following = 1;
+        SetServerFollowing(true);
     }
 }
 

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int32_t kHighestLayer = 29;
-constexpr uint16_t kCorpseGraphic = 0x2006;
 
 bool IsPlayerSerial(uint32_t serial) { return IsValidObject(ThePlayer) && serial == ThePlayer->Serial(); }
 
@@ -62,47 +61,6 @@ ContainedRecord ReadContainedRecord(PacketReader& r)
 void AddContained(const ContainedRecord& c)
 {
     UpdateContainedObject(c.serial, c.graphic, c.offset, c.amount, c.x, c.y, c.container, c.hue);
-}
-
-// Rebuilds the dragged item from its record and puts it back where it was taken from: worn by
-// its holder on its layer, inside its holder, or on the ground. The holder is looked up by
-// serial: one that left meanwhile takes nothing back, and the item goes.
-void PutDraggedItemBack()
-{
-    const DraggedItemRecord& d = DraggedItem;
-    if (d.serial == 0 || d.serial == 0xFFFFFFFFu || FindObjectBySerial(d.serial) != nullptr)
-        return;
-    const uint16_t graphic = d.graphic;
-    Item* item = nullptr;
-    if (graphic == kCorpseGraphic)
-        item = new Corpse(d.serial, graphic);
-    else if (GetItemTiledata(graphic).flags & kTileMap)
-        item = new MapItem(d.serial, graphic, d.graphicOffset, true);
-    else
-        item = CreateEquipmentItem(d.serial, graphic, d.graphicOffset);
-    item->m_hue = NormalizeHue(d.hue);
-    item->SetGraphic(graphic);
-    item->m_amount = d.fullAmount != 0 ? d.fullAmount : d.amount;
-    SetServerFlags(item, d.serverFlags);
-    if (d.holderSerial == 0) {
-        item->PlaceAt(d.xy, d.z);
-        return;
-    }
-    Item* holder = FindObjectBySerial(d.holderSerial);
-    bool back = false;
-    if (holder != nullptr && holder->IsMobile() && d.layer != 0) {
-        auto* mobile = static_cast<Mobile*>(holder);
-        const bool placed = mobile->m_placed != 0;
-        if (placed)
-            mobile->RemoveFromCellGrid();
-        back = EquipOnLayer(item, mobile, d.layer);
-        if (placed)
-            mobile->PlaceInCellGrid();
-    } else if (holder != nullptr && holder->IsContainer()) {
-        back = AddToContainer(item, static_cast<ContainerItem*>(holder), d.xy, d.z);
-    }
-    if (!back)
-        item->Release();
 }
 
 } // namespace
@@ -193,13 +151,12 @@ void HandlePickUpRejection(std::span<const uint8_t> packet)
     const uint8_t reason = r.U8();
     if (!r.ok())
         return;
-    if (reason != 5)
-        PutDraggedItemBack();
     if (DraggedItem.dragGump != nullptr && IsValidObject(DraggedItem.dragGump))
         delete DraggedItem.dragGump;
-    DraggedItem = DraggedItemRecord{};
-    WorldDragging = 0;
-    PickUpPending = false;
+    if (reason != 5)
+        RestoreDraggedItem();
+    else
+        ClearDraggedItem();
     if (reason < 5)
         ShowSystemMessage(0, 3, kReasons[reason]);
 }

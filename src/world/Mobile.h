@@ -161,6 +161,13 @@ public:
     void GetDrawAnchor(int32_t& x, int32_t& y) const override;
     void GetAnchor(int32_t& x, int32_t& y) const override;
     int32_t StepDrawZ() override;
+    // The first non-zero walk key, its slot emptied; 0 when none is left.
+    uint32_t TakeWalkKey();
+    // The walk keys under the general-information packet's names: the first empty slot (nothing
+    // when all five are used), slot index 0..4 (others ignored), and TakeWalkKey.
+    void AddTrackedSerial(uint32_t key);
+    void SetTrackedSerial(uint32_t key, int32_t index);
+    uint32_t TakeTrackedSerial() { return TakeWalkKey(); }
     // The player is culled only when not placed: the roof cut is there to show it.
     bool IsCulled() const override { return m_placed == 0; }
 
@@ -172,10 +179,10 @@ public:
     uint8_t m_state[32] = {};
     int32_t m_following = 0;
     uint32_t m_followSerial = 0;
+    // The walk keys the server hands out (0 = empty slot); each walk request spends one.
     uint32_t m_walkKeys[5] = {};
     uint8_t m_updateRange = kDefaultUpdateRange;
     uint8_t m_riding = 0;
-    uint32_t m_trackedSerials[5] = {};
     int32_t m_tithingPoints = 0;
     int32_t m_strength = 0;
     uint32_t m_highlightSerial = 0;

@@ -7,6 +7,7 @@
 #include "graphics/ArtImages.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"
+#include "world/MobileSteps.h"
 #include "world/SceneGrid.h"
 #include "world/Tiledata.h"
 #include "world/WorldLists.h"
@@ -165,41 +166,41 @@ int32_t StairAltitude(const StaticObject* stair, int32_t r, int32_t p)
 
 } // namespace
 
-int32_t Mobile::StepDrawZ()
+int32_t StepAltitude(const StepPhase& step)
 {
-    int32_t n = FramesPerStep(), f = m_stepFramesLeft;
-    int32_t x = m_x, y = m_y, z = m_z, direction = m_direction & 7, p = 0;
-    if (f > (n >> 1)) {
-        x = m_stepFromX, y = m_stepFromY, z = m_stepFromZ;
-        p = n - f;
-    } else if (f != 0) {
-        direction = (direction + 4) & 7;
-        p = f;
-    }
-    int32_t result = z;
     const WorldObject* found = nullptr;
-    for (const WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext)
-        if (o->IsStaticBased() && !o->IsMobile() && o->m_x == x && o->m_y == y && o->GetTopZ() == z) {
+    for (const WorldObject* o = GetCellHead(CellIndexOf(step.x, step.y)); o; o = o->m_cellNext)
+        if (o->IsStaticBased() && !o->IsMobile() && o->m_x == step.x && o->m_y == step.y && o->GetTopZ() == step.z) {
             found = o;
             break;
         }
-    bool falling = m_falling != 0;
-    if (found != nullptr && (found->GetTileFlags() & 0x400)) {
-        result = StairAltitude(static_cast<const StaticObject*>(found), direction, p);
-    } else if (falling) {
-        int32_t end = m_z, start = end + m_fallHeight, done = n - f;
-        result = done < 2 || n <= 2 ? start : start + (end - start) * (done - 2) / (n - 2);
-    } else if (found != nullptr) {
-        result = found->GetTopZ();
+    if (found != nullptr && (found->GetTileFlags() & 0x400))
+        return StairAltitude(static_cast<const StaticObject*>(found), step.direction, step.phase);
+    if (step.falling) {
+        // A step of one or two frames has nothing to interpolate over.
+        int32_t start = step.fallStart, end = step.fallEnd, done = step.framesDone, n = step.frames;
+        return done < 2 || n - 2 < 1 ? start : start + (end - start) * (done - 2) / (n - 2);
     }
-    m_drawZ = result;
-    return result;
+    return found != nullptr ? found->GetTopZ() : step.z;
 }
 
-int32_t PlayerMobile::StepDrawZ()
+int32_t Mobile::StepDrawZ()
 {
-    // The walk queue's branch (the step frame counter and the view's pixel position) belongs to
-    // walking; until it exists the player stands at its own altitude.
-    m_drawZ = m_z;
+    int32_t n = FramesPerStep(), f = m_stepFramesLeft;
+    StepPhase step;
+    step.x = m_x, step.y = m_y, step.z = m_z, step.direction = m_direction & 7;
+    if (f > (n >> 1)) {
+        step.x = m_stepFromX, step.y = m_stepFromY, step.z = m_stepFromZ;
+        step.phase = n - f;
+    } else if (f != 0) {
+        step.direction = (step.direction + 4) & 7;
+        step.phase = f;
+    }
+    step.falling = m_falling != 0;
+    step.fallEnd = m_z;
+    step.fallStart = m_z + m_fallHeight;
+    step.framesDone = n - f;
+    step.frames = n;
+    m_drawZ = StepAltitude(step);
     return m_drawZ;
 }

@@ -208,7 +208,7 @@ uint16_t Mobile::ForcedHue(bool* marked) const
 {
     *marked = false;
     uint16_t forced = 0;
-    bool highlighted = WorldViewHighlight == this && (IsTargetCursorUp() || GetPlayerWarFlag());
+    bool highlighted = IsWorldViewHighlightedMobile(this) && (IsTargetCursorUp() || GetPlayerWarFlag());
     if (highlighted || (CurrentCombatantSerial != 0 && Serial() == CurrentCombatantSerial) ||
         (ThePlayer != nullptr && ThePlayer->m_highlightSerial != 0 && ThePlayer->m_highlightSerial == Serial()))
         forced = GetNotorietyHue(this);

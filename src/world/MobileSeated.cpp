@@ -80,7 +80,7 @@ bool ComposeSeated(const Mobile* mobile)
     if (!player) {
         if (hidden && !(IsValidObject(ThePlayer) && ThePlayer->m_graphic == kGhostBody))
             return false;
-        if (WorldViewHighlight == mobile)
+        if (IsWorldViewHighlightedMobile(mobile))
             forced = GetNotorietyHue(mobile);
         if (hidden)
             forced = kGhostHue;

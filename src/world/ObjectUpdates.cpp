@@ -45,22 +45,6 @@ std::list<OverheadTextRecord>& Pending()
     return records;
 }
 
-// The class of a new object follows its serial and graphic.
-Item* CreateByClass(uint32_t serial, int32_t graphic, int32_t graphicOffset)
-{
-    if ((serial & kItemSerialBit) == 0)
-        return new Mobile(serial, graphic, graphicOffset);
-    uint32_t flags = GetItemTiledata(graphic).flags;
-    if (graphic == 0x2006)
-        return new Corpse(serial, graphic);
-    if (flags & kTileMap)
-        return new MapItem(serial, graphic, graphicOffset, true);
-    if (IsSpellbookGraphic(graphic))
-        return new SpellbookItem(serial, graphic, graphicOffset, true);
-    if (flags & kTileContainer)
-        return new ContainerItem(serial, graphic, graphicOffset, true);
-    return CreateItem(serial, graphic, graphicOffset);
-}
 
 // Moves a coordinate across the facet's wrap seam when the view centre sits on the other side.
 int32_t WrapCoordinate(int32_t value, int32_t center, int32_t wrap)
@@ -288,6 +272,22 @@ bool OutOfRangeOnTheGround(const Item* item) { return item->m_parent == nullptr 
 
 } // namespace
 
+Item* CreateObjectOfClass(uint32_t serial, int32_t graphic, int32_t graphicOffset)
+{
+    if ((serial & kItemSerialBit) == 0)
+        return new Mobile(serial, graphic, graphicOffset);
+    uint32_t flags = GetItemTiledata(graphic).flags;
+    if (graphic == 0x2006)
+        return new Corpse(serial, graphic);
+    if (flags & kTileMap)
+        return new MapItem(serial, graphic, graphicOffset, true);
+    if (IsSpellbookGraphic(graphic))
+        return new SpellbookItem(serial, graphic, graphicOffset, true);
+    if (flags & kTileContainer)
+        return new ContainerItem(serial, graphic, graphicOffset, true);
+    return CreateItem(serial, graphic, graphicOffset);
+}
+
 // --- Records ------------------------------------------------------------------------------
 
 int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x,
@@ -311,7 +311,7 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
         if (!object->IsMobile() && object->m_multiComponents == nullptr)
             object->RemoveFromWorld();
     } else {
-        object = CreateByClass(serial, graphic, graphicOffset);
+        object = CreateObjectOfClass(serial, graphic, graphicOffset);
         created = true;
         if (object->IsMobile()) {
             auto* m = static_cast<Mobile*>(object);
@@ -371,7 +371,7 @@ int32_t UpdateContainedObject(uint32_t serial, uint16_t graphic, int8_t graphicO
             return 0;
         existing->Release();
     }
-    Item* item = CreateByClass(serial, graphic, graphicOffset);
+    Item* item = CreateObjectOfClass(serial, graphic, graphicOffset);
     item->m_hue = NormalizeHue(hue);
     item->SetGraphic(graphic);
     item->m_amount = amount;
@@ -555,7 +555,7 @@ void FaceCombatant()
     for (int32_t d = 0; d < 8; ++d)
         if (kStepDx[d] == sx && kStepDy[d] == sy) {
             if (d != (ThePlayer->m_direction & 7))
-                WalkRequest(d + 1, 0, 0);
+                WalkRequest(WalkRequestDirection(d), 0, 0);
             return;
         }
 }

@@ -29,6 +29,9 @@ int32_t UpdateContainedObject(uint32_t serial, uint16_t graphic, int8_t graphicO
 // Set while a contents packet (0x3C) refills a container: adding an item then tells no window,
 // and the handler redraws the container's window once at the end.
 extern bool ContainerBulkUpdate;
+// A new object of the class its serial and graphic ask for (mobile, corpse, map, spellbook,
+// container or plain item), not yet in the world.
+Item* CreateObjectOfClass(uint32_t serial, int32_t graphic, int32_t graphicOffset);
 // Stores the server flags; for mobiles the war flag follows bit 0x40 (never for a dead body).
 void SetServerFlags(Item* object, uint8_t flags);
 

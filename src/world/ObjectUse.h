@@ -1,11 +1,18 @@
 // Using, naming and picking up world objects: the item the player holds while dragging and the
 // pick-up request that starts a drag.
+//
+// Picking up takes the item out of the world at once and remembers everything about it, so that
+// a refused pick-up can put it back where it was. A plain item is released (the server sends it
+// again wherever it ends up); a container only leaves the world, keeping its contents, so that
+// putting it back restores what was inside. The world never names window classes: the ui
+// registers how a drag gump is made (SetDragGumpFactory). Main thread only.
 #pragma once
 
 #include <cstdint>
 
 class Gump;
 class WorldObject;
+class Item;
 
 // The held item. Filled by PickUpObject; the drag gump draws it and the drop reads it.
 struct DraggedItemRecord {
@@ -36,6 +43,25 @@ extern bool PickUpPending;
 void SetDragGumpFactory(Gump* (*factory)());
 
 // Picks up amount of the object (0 = ask for piles, the whole pile with Shift) and starts dragging.
+// Nothing for an object out of reach.
 void PickUpObject(WorldObject* object, int32_t amount);
-// Uses (double-clicks) the object.
+// Uses (double-clicks) the object: the scrolls start their command, an open map closes, anything
+// else sends 0x06. Records the last used object.
 void UseObject(WorldObject* object);
+// The single click's name of a static ("You see: " and its localized name); items are named by
+// the server and objects that already show a text get nothing.
+void ShowStaticName(WorldObject* object);
+// A spellbook takes a dragged item of such a graphic (3827..3833, 7981..8044).
+bool IsSpellbookDropGraphic(int32_t graphic);
+
+// The refused pick-up (0x27): the held item goes back where it came from (a container with its
+// contents), the record is cleared and dragging ends.
+void RestoreDraggedItem();
+// The drop was answered: the record is cleared and dragging ends.
+void ClearDraggedItem();
+// The container held while it is dragged (kept with its contents), or null.
+Item* GetHeldContainer();
+
+// The object last passed to UseObject (macros use it again).
+extern uint32_t LastUsedSerial;
+extern uint16_t LastUsedGraphic;

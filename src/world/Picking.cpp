@@ -2,7 +2,8 @@
 
 #include "core/Config.h"
 #include "core/Options.h"
-#include "core/Placeholder.h"
+#include "core/Memory.h"
+#include "graphics/BackBuffer.h"
 #include "graphics/ArtImages.h"
 #include "graphics/TransparencyCircle.h"
 #include "house/HouseCustomization.h"
@@ -106,16 +107,10 @@ WorldObject* PickLandTileAt(int32_t x, int32_t y)
     return best;
 }
 
-WorldObject* PickValidObjectAt(int32_t, int32_t)
+WorldObject* PickValidObjectAt(int32_t x, int32_t y)
 {
-    VELMORA_PLACEHOLDER("world-view gump");
-    return nullptr;
-}
-
-Gump* GetMapGump()
-{
-    VELMORA_PLACEHOLDER("world-view gump");
-    return nullptr;
+    WorldObject* object = PickObjectAt(x - GameAreaPositionX, y - GameAreaPositionY, false);
+    return object != nullptr && IsValidObject(object) ? object : nullptr;
 }
 
 void GetViewScroll(int32_t& x, int32_t& y)

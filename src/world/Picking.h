@@ -19,10 +19,7 @@ WorldObject* PickLandTileAt(int32_t x, int32_t y);
 // Whether a mobile's or corpse's drawn frame covers world pixel (x, y).
 bool HitTestMobileFrame(const StaticObject* object, int32_t x, int32_t y);
 
-class Gump;
-// The object under a screen point that passes the validity check, or null.
+// The object under a screen point (land included) that passes the validity check, or null.
 WorldObject* PickValidObjectAt(int32_t x, int32_t y);
-// The world-view gump, or null while none exists.
-Gump* GetMapGump();
 // The projected pixel point at the game area's top-left corner.
 void GetViewScroll(int32_t& x, int32_t& y);

@@ -107,7 +107,7 @@ void StaticObject::Draw(const DrawContext& context)
         return;
     if ((settings.colorOutOfRange && !IsInUpdateRange()) || hidden)
         hue = kGhostHue;
-    bool highlighted = this == WorldViewHighlight;
+    bool highlighted = IsWorldViewHovered(this);
     if (!highlighted && IsItem() && ThePlayer && ThePlayer->m_highlightSerial != 0)
         highlighted = ThePlayer->m_highlightSerial == static_cast<const Item*>(this)->Serial();
     // Hue rows come from server data: 14 bits, and a row past the table draws unhued.

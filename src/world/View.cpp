@@ -1,6 +1,8 @@
 #include "world/View.h"
 
-#include "core/Placeholder.h"
+#include "world/Items.h"
+#include "world/SceneGrid.h"
+#include "world/WorldLists.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "world/ViewLocal.h"
@@ -10,7 +12,8 @@
 int32_t ViewWrapOffset = 0;
 ViewPoint ViewOffset;
 ViewPoint& ViewScroll = ViewOffset;
-const WorldObject* WorldViewHighlight = nullptr;
+uint32_t WorldViewHighlightedMobile = 0;
+uint32_t WorldViewHoveredObject = 0;
 
 namespace {
 
@@ -230,4 +233,22 @@ void view::ForEachDirtyRect(void (*visit)(ScreenRect& rect))
 
 void view::ClearDirtyList() { g_dirtyCount = 0; }
 
-void ClearWorldViewHighlight() { VELMORA_PLACEHOLDER("world-view gump"); }
+bool IsWorldViewHighlightedMobile(const WorldObject* object)
+{
+    return WorldViewHighlightedMobile != 0 && object != nullptr && object->IsMobile() &&
+           static_cast<const Item*>(object)->Serial() == WorldViewHighlightedMobile;
+}
+
+bool IsWorldViewHovered(const WorldObject* object)
+{
+    return WorldViewHoveredObject != 0 && object != nullptr && object->IsItem() &&
+           static_cast<const Item*>(object)->Serial() == WorldViewHoveredObject;
+}
+
+void ClearWorldViewHighlight()
+{
+    uint32_t serial = WorldViewHighlightedMobile;
+    WorldViewHighlightedMobile = 0;
+    if (serial != 0)
+        InvalidateObjectRect(FindObjectBySerial(serial));
+}

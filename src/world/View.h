@@ -38,8 +38,14 @@ struct DrawContext {
     uint32_t addedTileFlags = 0;
 };
 
-// The object the world view shows highlighted (under the cursor), or null; set by the world view.
-extern const WorldObject* WorldViewHighlight;
+// What the world view shows highlighted, by serial (0 = none), set by the world view: the mobile
+// under the cursor while a target cursor is up or the player is at war (drawn in its notoriety
+// hue), and the movable item under the cursor (drawn in hue 53). Serials, not pointers: an
+// object that goes away simply stops matching.
+extern uint32_t WorldViewHighlightedMobile;
+extern uint32_t WorldViewHoveredObject;
+bool IsWorldViewHighlightedMobile(const WorldObject* object);
+bool IsWorldViewHovered(const WorldObject* object);
 
 inline constexpr int32_t kDirtyListCapacity = 256;
 inline constexpr int32_t kDirtyListEnlargedCapacity = 1024;
@@ -67,5 +73,5 @@ ScreenRect GetDirtyRect(int32_t index);
 // The 1024-entry capacity, while the placement preview removes its pieces.
 void SetDirtyListEnlarged(bool enlarged);
 
-// Clears the world view's highlighted object and marks its rectangle dirty.
+// Clears the world view's highlighted mobile and marks its rectangle dirty.
 void ClearWorldViewHighlight();

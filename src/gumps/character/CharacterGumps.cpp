@@ -33,3 +33,20 @@ void RefreshPlayerStatus() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void RedrawContainerWindow(ContainerItem*) { VELMORA_PLACEHOLDER("containers"); }
 void OpenSpellbookGump(ContainerItem*) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
 void CloseRadar() { VELMORA_PLACEHOLDER("radar"); }
+void ShowItemProps(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
+bool WantsPropertyList(const WorldObject*)
+{
+    VELMORA_PLACEHOLDER("tooltips and object properties");
+    return false;
+}
+void RequestOwnPaperdoll() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
+Gump* OpenStatusGump(WorldObject*)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return nullptr;
+}
+bool IsPartyMember(uint32_t)
+{
+    VELMORA_PLACEHOLDER("party");
+    return false;
+}

@@ -62,3 +62,15 @@ void RedrawContainerWindow(ContainerItem* container);
 void OpenSpellbookGump(ContainerItem* book);
 // Closes the radar window.
 void CloseRadar();
+class WorldObject;
+// Shows the properties of the object with the serial (the world view's hover).
+void ShowItemProps(uint32_t serial, int32_t atIcon, int32_t fromWorld);
+// True when the object shows its property list on hover even though it cannot be moved.
+bool WantsPropertyList(const WorldObject* object);
+// Opens the player's own paperdoll (a double click on the player while not riding).
+void RequestOwnPaperdoll();
+// The mobile's status gump: found among the top-level gumps or made and attached, and moved to
+// its party slot; null when none can be shown.
+Gump* OpenStatusGump(WorldObject* mobile);
+// True when the serial is a member of the player's party.
+bool IsPartyMember(uint32_t serial);

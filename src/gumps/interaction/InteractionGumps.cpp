@@ -15,6 +15,7 @@ void StoreCapturedKey(Gump*, uint32_t, uint32_t) { VELMORA_PLACEHOLDER("options 
 
 void SyncScreenMode(bool) { VELMORA_PLACEHOLDER("game-area edge gumps"); }
 void RefreshGameAreaEdges() { VELMORA_PLACEHOLDER("game-area edge gumps"); }
+void RequestPopupMenu(uint32_t) { VELMORA_PLACEHOLDER("popup menus"); }
 bool IsPopupMenuOpen()
 {
     VELMORA_PLACEHOLDER("popup menus");

@@ -55,3 +55,5 @@ void SetBarkNamePrefix(const char* prefix);
 class MapItem;
 // The course map window of a map item with its gump art and the map's area and size.
 void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6]);
+// Asks the server for the popup (context) menu of the object with the serial.
+void RequestPopupMenu(uint32_t serial);

@@ -316,6 +316,13 @@ void ClearOverheadTexts(WorldObject* owner)
     }
 }
 
+void RepositionAllOverheadTexts()
+{
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        if (IsValidObject(g) && g->IsBarkGump())
+            static_cast<BarkGump*>(g)->Reposition();
+}
+
 void BarkGump::Reposition()
 {
     if (m_owner == nullptr || !IsValidObject(m_owner) || m_owner->IsPlayer() || HasItemHolder())

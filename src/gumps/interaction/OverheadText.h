@@ -98,3 +98,5 @@ void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key
 void ExpireOverheadTexts();
 // Moves every text of the object's chain after the object moved.
 void RepositionOverheadTexts(WorldObject* owner);
+// Moves every text over a world object after the view scrolled (the player's step).
+void RepositionAllOverheadTexts();

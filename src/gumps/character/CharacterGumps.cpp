@@ -21,3 +21,69 @@ bool IsLayerHidden(int32_t, Item* const*)
     VELMORA_PLACEHOLDER("status gump and paperdoll");
     return false;
 }
+
+int32_t PaperdollLayerAt(Gump*, int32_t, int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return -1;
+}
+void SetPaperdollPreviewLayer(Gump*, int32_t) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
+bool ContainerGumpDropItem(Gump*, int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("container gump");
+    return false;
+}
+Gump* OpenStatusGump(WorldObject*, int32_t, int32_t, bool)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return nullptr;
+}
+Gump* OpenFightingStyleGump(int32_t, int32_t, bool)
+{
+    VELMORA_PLACEHOLDER("fighting style gump");
+    return nullptr;
+}
+Gump* OpenIconGump(IconKind, int32_t, int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("icon gumps");
+    return nullptr;
+}
+int32_t GetIconGumpId(Gump*)
+{
+    VELMORA_PLACEHOLDER("icon gumps");
+    return 0;
+}
+int32_t GetRadarKindFlag(Gump*)
+{
+    VELMORA_PLACEHOLDER("radar");
+    return 1;
+}
+int32_t GetSpellbookGumpType(Gump*)
+{
+    VELMORA_PLACEHOLDER("spellbooks and the spell tables");
+    return 0;
+}
+void SetSkillsRequested(int32_t) { VELMORA_PLACEHOLDER("skills gump"); }
+void SetItemPropsSavedPosition(int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
+void OpenTargetGump(Mobile*) { VELMORA_PLACEHOLDER("target gump"); }
+int32_t GetSpellIdAt(int32_t)
+{
+    VELMORA_PLACEHOLDER("spellbooks and the spell tables");
+    return -1;
+}
+const char* GetSpellName(int32_t)
+{
+    VELMORA_PLACEHOLDER("spellbooks and the spell tables");
+    return nullptr;
+}
+void SendCastSpell(int32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
+void RequestOpenSpellbook(int32_t) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
+void UseWeaponAbility(bool) { VELMORA_PLACEHOLDER("weapon abilities"); }
+void SendEquipLastWeapon() { VELMORA_PLACEHOLDER("weapon abilities"); }
+void OpenPartyGump() { VELMORA_PLACEHOLDER("party gump"); }
+Gump* OpenPartyChatGump()
+{
+    VELMORA_PLACEHOLDER("party gump");
+    return nullptr;
+}
+void RequestGuildGump() { VELMORA_PLACEHOLDER("guild gump"); }

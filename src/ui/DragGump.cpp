@@ -137,7 +137,8 @@ DragGump::DragGump()
         GetGumpSize(graphic - 11369, &width, &height);
     } else {
         int32_t artId = 0x4000 + graphic;
-        if (IsPileGraphic(graphic))
+        // Coins and the like show a bigger heap for a bigger amount.
+        if (IsDrawnByAmountGraphic(graphic))
             artId += DraggedItem.amount <= 1 ? 0 : DraggedItem.amount <= 5 ? 1 : 2;
         else if (GetConfigSettings().censorFlesh && Item::IsCensoredFleshGraphic(graphic))
             artId = kCensoredFleshArt;

@@ -632,6 +632,8 @@ void SaveDesktop()
 
 void ApplyDesktopBytes(std::span<const uint8_t> bytes)
 {
+    // The first container request goes out 3 seconds after the restore began.
+    g_lastQueueAction = GetClockSeconds();
     DesktopReader r(bytes);
     uint32_t serial = r.U32();
     if (!r.Ok())
@@ -652,7 +654,6 @@ void ApplyDesktopBytes(std::span<const uint8_t> bytes)
 
 void RestoreDesktop()
 {
-    g_lastQueueAction = GetClockSeconds();
     LoadMacros();
 
     SetMusicEnabled(GetOption(BoolOpt::Music));

@@ -9,6 +9,8 @@
 #include "fixtures/WorldWriters.h"
 #include "media/Sound.h"
 #include "net/GameConnection.h"
+#include "net/Socket.h"
+#include "peer/DragAnswers.h"
 #include "platform/Audio.h"
 #include "ui/DragGump.h"
 #include "ui/NameBars.h"
@@ -388,6 +390,52 @@ TEST(ContainerTables, GraphicsMapToArtAndArtToItsItemRectangle)
     EXPECT_EQ(other.right, 152);
     GetLayoutRect(12345, other);
     EXPECT_EQ(other.right, 200);
+}
+
+} // namespace
+
+namespace {
+
+// The same drop over a real connection: the bytes reach the loopback shard deciphered, and the
+// demo shard's answer shows the item inside the mobile's pack.
+TEST_F(DragDropTest, TheDropReachesTheShardWhichAnswersWithTheItemsNewPlace)
+{
+    SetSentPacketSinkForTesting(nullptr);
+    peer::TestServer server;
+    SetConnectionSeed(0x0A0B0C0D);
+    EnsureConnection();
+    SetCurrentConnectionRecord(AddConnectionRecord("Velmora Test", GetMainConnection()));
+    ASSERT_TRUE(ConnectMainConnection(0x7F000001, server.LoginPort()));
+    ASSERT_EQ(ConnectMainToGameServer(0x7F000001, server.GamePort()), GameServerConnectResult::Connected);
+    EnableGameMode(true);
+    peer::RegisterDemoItem({kDragged, kPlain, 1, 0});
+    peer::ClientPacket pickUp{0x07, {0x07, 0x40, 0x00, 0x01, 0x00, 0x00, 0x01}};
+    EXPECT_TRUE(peer::AnswerPickUp(pickUp).empty());
+
+    auto* mobile = new Mobile(0x00000777, 400, 0);
+    mobile->PlaceAt(PackXY(101, 100), 0);
+    ASSERT_EQ(DropOnObjectOutcome(drag, mobile), DropOutcome::Done);
+    for (int pass = 0; pass < 2000 && server.CountReceived(peer::Side::Game, 0x08) == 0; ++pass) {
+        NetworkPump();
+        server.Poll(1);
+    }
+    ASSERT_EQ(server.CountReceived(peer::Side::Game, 0x08), 1);
+    const peer::ClientPacket* drop = nullptr;
+    for (const peer::ClientPacket& p : server.Received(peer::Side::Game))
+        if (p.id == 0x08)
+            drop = &p;
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->bytes, DropBytes(kDragged, 0xFFFF, 0xFFFF, 0, 0x00000777));
+    peer::Answers answers = peer::AnswerDrop(*drop);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], (Bytes{0x25, 0x40, 0x00, 0x01, 0x00, 0x10, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+                                 0x00, 0x00, 0x07, 0x77, 0x00, 0x00}));
+    // The item left the hand: a second drop of it is refused.
+    EXPECT_EQ(peer::AnswerDrop(*drop)[0][0], 0x27);
+    peer::ClearDemoItems();
+    EnableGameMode(false);
+    ShutdownConnections();
+    SetConnectionSeed(0);
 }
 
 } // namespace

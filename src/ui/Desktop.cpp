@@ -28,6 +28,7 @@
 #include "services/ServiceSocket.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
+#include "world/Multis.h"
 #include "world/WorldLists.h"
 
 #include <algorithm>
@@ -622,6 +623,7 @@ void SaveDesktop()
 
     SaveMacros();
     SaveCharacterConfig();
+    MultiCache::Save();
 
     std::vector<uint8_t> bytes = BuildDesktopBytes();
     if (!CreateDesktopFolders(path))
@@ -655,6 +657,7 @@ void ApplyDesktopBytes(std::span<const uint8_t> bytes)
 void RestoreDesktop()
 {
     LoadMacros();
+    MultiCache::Load();
 
     SetMusicEnabled(GetOption(BoolOpt::Music));
     SetSoundEnabled(GetOption(BoolOpt::Sound));

@@ -284,9 +284,11 @@ void ApplyWindowRecord(int32_t cornerX, int32_t cornerY, int32_t windowX, int32_
 {
     if (!IsKnownScreenSize(width, height))
         return;
-    ScreenWidth = width;
-    ScreenHeight = height;
-    ResetGdiDC();
+    if (ScreenWidth != width || ScreenHeight != height) {
+        ScreenWidth = width;
+        ScreenHeight = height;
+        ResetGdiDC();
+    }
     if (IsDirectDrawActive()) {
         GameAreaCorner.x = 0;
         GameAreaCorner.y = 0;

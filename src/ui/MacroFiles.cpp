@@ -440,8 +440,8 @@ void LoadSkillNames()
     for (int32_t n = 0; n < kMaxSkillNames; ++n) {
         int32_t length = 0, extra = 0;
         const uint8_t* entry = GetMulEntry(kMulSkillsIdx, kMulSkills, n, &length, &extra);
-        // An entry needs its use flag and at least one byte of name.
-        if (entry == nullptr || length < 2)
+        // An entry holds its use flag, then the name.
+        if (entry == nullptr || length < 1)
             continue;
         SkillNameEntry& e = t.entries[t.count];
         e.used = entry[0];

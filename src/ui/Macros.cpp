@@ -35,11 +35,6 @@
 
 int32_t MacroWaitCounter = 0;
 MacroRunState MacroRun;
-int32_t LastSkill = -1;
-int32_t LastSpell = -1;
-uint32_t LastObjectUsed = 0;
-LastTargetRecord LastTarget;
-uint32_t NextTargetSerial = 0;
 
 namespace {
 

@@ -103,18 +103,8 @@ struct MacroRunState {
 extern MacroRunState MacroRun;
 void ResetMacroState();
 
-// What other parts record and the actions read.
-extern int32_t LastSkill;       // -1 none
-extern int32_t LastSpell;       // -1 none
-extern uint32_t LastObjectUsed; // 0 none
-struct LastTargetRecord {
-    int32_t kind = 0; // 1 object, 2 ground, 3 static
-    uint32_t serial = 0xFFFFFFFF;
-    int32_t x = 0, y = 0, z = 0;
-    int32_t graphic = 0;
-};
-extern LastTargetRecord LastTarget;
-extern uint32_t NextTargetSerial;
+// The last skill, spell, object and target the macros replay live in core/CharacterData.h, where
+// the windows, the object use and the targeting code that record them can reach them.
 
 // The skill names of the skills index and data files (start-up, and again with each load).
 inline constexpr int32_t kMaxSkillNames = 54;

@@ -128,7 +128,7 @@ DragGump::DragGump()
     m_debugName = "drag gump";
     SetCaptureGump(this);
 
-    int32_t graphic = DraggedItem.displayGraphic;
+    int32_t graphic = DraggedItem.displayGraphic != 0 ? DraggedItem.displayGraphic : DraggedItem.graphic;
     bool gumpArt = IsGumpArtItem(graphic);
     int32_t width = 0, height = 0;
     ArtRecord art;

@@ -2,7 +2,9 @@
 // and the skill names.
 #include "UiFixture.h"
 
+#include "core/CharacterData.h"
 #include "core/DataFiles.h"
+#include "core/Memory.h"
 #include "fixtures/MacroWriters.h"
 #include "fixtures/WorldWriters.h"
 #include "net/GameConnection.h"
@@ -303,6 +305,64 @@ TEST_F(MacroTest, TheDemoFilesGiveAltOneHelloAndF9WarPeace)
     RunMacroStep();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0][0], 0xAD);
+}
+
+// The options window as the macros find it.
+class OptionsStandIn : public uitest::TestGump {
+public:
+    OptionsStandIn() : TestGump(10, 10, 50, 50, 0x1111) {}
+    bool IsOptionsGump() override { return true; }
+};
+
+TEST_F(MacroTest, MinimizeConfigurationClosesTheOptionsAndOtherWindowsMinimise)
+{
+    auto* options = new OptionsStandIn();
+    AttachGump(options, nullptr);
+    LoadActions({"Minimize Configuration"});
+    RunAndTime();
+    EXPECT_FALSE(IsValidObject(options)) << "the options window is closed, not minimised";
+    EXPECT_EQ(FindMacroGump(0), nullptr);
+}
+
+TEST_F(MacroTest, AllNamesAsksForEveryShownMobileAndCorpseButThePlayerAndTheHidden)
+{
+    auto place = [](Mobile* m, int32_t left) {
+        m->PlaceAt(PackXY(100, 100), 0);
+        m->m_screenRect = {left, 100, left + 40, 160};
+    };
+    place(m_player, 300);
+    auto* shown = new Mobile(0x00000101, 400, 0);
+    place(shown, 200);
+    auto* hidden = new Mobile(0x00000102, 400, 0);
+    place(hidden, 250);
+    hidden->m_serverFlags = 0x80;
+    auto* away = new Mobile(0x00000103, 400, 0);
+    place(away, 2000);
+    auto* corpse = new Corpse(0x40000104, 0x2006);
+    corpse->PlaceAt(PackXY(101, 100), 0);
+    corpse->m_screenRect = {100, 100, 140, 130};
+    RequestAllNames();
+    std::vector<Bytes> clicks;
+    for (const Bytes& p : sent)
+        if (p[0] == 0x09)
+            clicks.push_back(p);
+    EXPECT_EQ(clicks, (std::vector<Bytes>{{0x09, 0, 0, 0x01, 0x01}, {0x09, 0x40, 0, 0x01, 0x04}}));
+}
+
+TEST_F(MacroTest, TargetNextWalksTheMobilesAndSaysWhenThereAreNone)
+{
+    LoadActions({"TargetNext"});
+    // Only the player: it is the first mobile of the list.
+    RunAndTime();
+    EXPECT_EQ(NextTargetSerial, 0x00000ABCu);
+    auto* other = new Mobile(0x00000201, 400, 0);
+    (void)other;
+    RunAndTime();
+    uint32_t first = NextTargetSerial;
+    RunAndTime();
+    EXPECT_NE(NextTargetSerial, first);
+    RunAndTime();
+    EXPECT_EQ(NextTargetSerial, first) << "after the last mobile the first comes again";
 }
 
 TEST(MacroLines, TheLineReaderTakesEveryEndingAndCutsLongLines)

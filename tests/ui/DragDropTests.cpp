@@ -6,6 +6,7 @@
 #include "core/Memory.h"
 #include "fixtures/AudioWriters.h"
 #include "fixtures/GraphicsWriters.h"
+#include "graphics/Hues.h"
 #include "fixtures/WorldWriters.h"
 #include "media/Sound.h"
 #include "net/GameConnection.h"
@@ -121,6 +122,7 @@ protected:
         DraggedItem.serial = kDragged;
         DraggedItem.graphic = DraggedItem.displayGraphic = static_cast<uint16_t>(graphic);
         DraggedItem.hue = hue;
+        DraggedItem.drawHue = hue;
         DraggedItem.amount = amount;
         DraggedItem.tileFlags = graphic == kCoins ? 0x800 : 0;
         MoveTo(320, 240);
@@ -352,6 +354,17 @@ TEST_F(DragDropTest, APileOfThreeIsDrawnTwiceFiveApartAndCentredOnThePointer)
     // One coin shows the first pile art (absent here: the image is empty), not a second copy.
     DragGump* single = Hold(kCoins, 1);
     EXPECT_EQ(single->m_width, 0);
+}
+
+TEST_F(DragDropTest, AHuedItemIsDrawnThroughItsHue)
+{
+    const std::string hues = fixtures::MakeHuesMul({fixtures::GradientHue(9, 0x001F, "Blue")});
+    LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(hues.data()), hues.size()});
+    DragGump* gump = Hold(kCoins, 3, 10);
+    const uint16_t* pixels = GumpBlockPixels(gump->ImageBlock(0));
+    EXPECT_EQ(pixels[0], 0x001F);
+    EXPECT_EQ(pixels[5 * gump->m_stride + 8], 0x001F);
+    EXPECT_EQ(pixels[8], 0);
 }
 
 TEST_F(DragDropTest, AGumpArtItemShowsItsGumpArt)

@@ -9,7 +9,6 @@
 #include "core/Config.h"
 #include "core/Memory.h"
 #include "graphics/ArtImages.h"
-#include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
@@ -168,8 +167,9 @@ DragGump::DragGump()
             CurrentHue = (DraggedItem.drawHue - 1) & 0x3FFF;
             span = (GetItemTiledata(DraggedItem.graphic).flags & kTilePartialHue) ? SpanHueGreyOpaque : SpanHueOpaque;
         }
+        // Both blitters write the screen's pixel format (5-6-5 with "Use565") themselves, so the
+        // image needs no conversion of its own.
         if (gumpArt) {
-            // The gump-art blitter writes the screen's format itself.
             DrawGump(SpanCopyOpaque, graphic - 11369, 0, 0, pixels, width, height);
         } else {
             BlitTarget saved = CurrentBlitTarget;
@@ -178,10 +178,6 @@ DragGump::DragGump()
             if (twice)
                 DrawArtImage(span, art, 5, 5);
             CurrentBlitTarget = saved;
-            if (IsUse565()) {
-                for (int32_t i = 0; i < width * height; ++i)
-                    pixels[i] = Convert555To565(pixels[i]);
-            }
         }
     }
 

@@ -6,6 +6,7 @@
 #include "core/Memory.h"
 #include "fixtures/AudioWriters.h"
 #include "fixtures/GraphicsWriters.h"
+#include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
 #include "fixtures/WorldWriters.h"
 #include "media/Sound.h"
@@ -354,6 +355,17 @@ TEST_F(DragDropTest, APileOfThreeIsDrawnTwiceFiveApartAndCentredOnThePointer)
     // One coin shows the first pile art (absent here: the image is empty), not a second copy.
     DragGump* single = Hold(kCoins, 1);
     EXPECT_EQ(single->m_width, 0);
+}
+
+TEST_F(DragDropTest, OnAFiveSixFiveScreenTheImageIsConvertedOnce)
+{
+    SetBoolOption(u"Use565$", true);
+    RefreshDrawingOptions();
+    DragGump* gump = Hold(kCoins, 3);
+    const uint16_t* pixels = GumpBlockPixels(gump->ImageBlock(0));
+    EXPECT_EQ(pixels[0], 0xF800);
+    SetBoolOption(u"Use565$", false);
+    RefreshDrawingOptions();
 }
 
 TEST_F(DragDropTest, AHuedItemIsDrawnThroughItsHue)

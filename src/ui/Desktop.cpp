@@ -753,8 +753,9 @@ void ApplySavedContainerLayout(uint32_t serial, Gump* containerGump, Gump* spell
             continue;
         if (spellbookGump != nullptr)
             gump->m_page = p.page;
+        // A minimised gump was saved where its minimised form stood: it comes back there.
+        MinimiseIf(gump, p.minimised != 0 && gump->m_minimised == 0);
         PlaceGump(gump, p.x, p.y);
-        MinimiseIf(gump, p.minimised != 0);
     }
     if (spellbookGump != nullptr)
         ClampGumpToScreen(gump);

@@ -313,8 +313,8 @@ TEST_F(DesktopTest, QueuedContainersOpenOneRequestEveryThreeSeconds)
     AttachGump(gump, nullptr);
     ApplySavedContainerLayout(kBackpack, gump, nullptr);
     EXPECT_EQ(gump->m_minimised, 1);
-    EXPECT_EQ(gump->m_restoredX, 10);
-    EXPECT_EQ(gump->m_restoredY, 20);
+    EXPECT_EQ(gump->m_x, 10);
+    EXPECT_EQ(gump->m_y, 20);
     at(1009);
     EXPECT_EQ(sent.back(), (Bytes{0x06, 0x40, 0x00, 0x00, 0x11}));
     ApplySavedContainerLayout(kPouch, gump, nullptr);

@@ -1,6 +1,7 @@
 // The loopback test server as a command: serves the login sequence up to the character list
 // on 127.0.0.1 for manual runs and demos, with --world also the demo world after the character
 // is chosen (the demo shard), and exits after a spell without traffic.
+#include "peer/DragAnswers.h"
 #include "peer/TestServer.h"
 
 #include <chrono>
@@ -59,8 +60,14 @@ int main(int argc, char** argv)
         return 1;
     }
     server.ServeLoginSequence(peer::LoginSequenceScript{});
-    if (world)
+    if (world) {
         server.ServeWorld();
+        // Items of the demo world can be picked up, dropped and worn.
+        peer::RegisterDemoWorldItems(server.World());
+        server.OnGamePacket(0x07, peer::AnswerPickUp);
+        server.OnGamePacket(0x08, peer::AnswerDrop);
+        server.OnGamePacket(0x13, peer::AnswerWear);
+    }
     std::printf("velmora-testpeer: a test server, not a game server; login 127.0.0.1:%u, game 127.0.0.1:%u%s\n",
                 server.LoginPort(), server.GamePort(), world ? ", serving the demo world" : "");
     std::fflush(stdout);

@@ -48,6 +48,7 @@
 #include "services/Help.h"
 #include "services/ServiceSocket.h"
 #include "ui/Cursor.h"
+#include "ui/DragGump.h"
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
 #include "ui/SpeechLine.h"
@@ -235,6 +236,8 @@ std::optional<int> RunStartup()
 
     Step("LoadCursorImages", LoadCursorImages);
     Step("CreatePlayerObject", [] { CreatePlayerObject(GetStoredPlayerSerial()); });
+    // Picking an item up makes its drag gump through the factory the ui gives the world.
+    RegisterDragGumpFactory();
     Step("BuildMacroCommandTable", BuildMacroCommandTable);
 
     TraceStep("CreateMainWindow");

@@ -19,6 +19,12 @@
 #include <optional>
 #include <vector>
 
+int32_t LastSkill = -1;
+int32_t LastSpell = -1;
+uint32_t LastObjectUsed = 0;
+LastTargetRecord LastTarget;
+uint32_t NextTargetSerial = 0;
+
 std::array<int32_t, 3> FightingStyleValues = {4, 0, 0};
 int32_t PendingWarRequest = -1;
 int32_t TargetingFlag = 0;

@@ -70,6 +70,20 @@ using TargetCallback = void (*)(const CommandTarget* target);
 // The callback that receives the chosen object (shared with the server's target requests).
 extern TargetCallback CurrentTargetCallback;
 
+// What the macros replay: the last skill used and spell cast (-1 none), the last object used
+// (serial, 0 none), the last target and the mobile the "TargetNext" macro chose last (0 none).
+extern int32_t LastSkill;
+extern int32_t LastSpell;
+extern uint32_t LastObjectUsed;
+struct LastTargetRecord {
+    int32_t kind = 0; // 1 an object with a serial, 2 the ground, 3 a static with its graphic
+    uint32_t serial = 0xFFFFFFFF;
+    int32_t x = 0, y = 0, z = 0;
+    int32_t graphic = 0;
+};
+extern LastTargetRecord LastTarget;
+extern uint32_t NextTargetSerial;
+
 // Packet 0x12 with the type and the text.
 void SendTextCommand(uint8_t type, const std::string& text);
 // kind 0: send at once; 1: ask for a location; 2: ask for a mobile. Other kinds only store.

@@ -24,6 +24,12 @@ bool IsAnimSetEnabled(int32_t set)
     return set == 3;
 }
 
+uint32_t GetCharacterListFlags()
+{
+    VELMORA_PLACEHOLDER("login flow");
+    return 0;
+}
+
 bool IsAccountPasswordRemembered()
 {
     VELMORA_PLACEHOLDER("main menu and account login screens");

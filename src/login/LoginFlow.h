@@ -28,6 +28,10 @@ void LogOutToLoginScreen();
 // feature bits, which arrive at login; until the login flow exists only set 3 (always allowed) is.
 bool IsAnimSetEnabled(int32_t set);
 
+// The flags of the character-list packet (bit 5 selects the newer forms of spells, abilities
+// and object properties); 0 before a list arrived.
+uint32_t GetCharacterListFlags();
+
 // The login screen's remember-account-password choice.
 bool IsAccountPasswordRemembered();
 void SetAccountPasswordRemembered(bool remembered);

@@ -19,7 +19,6 @@
 namespace {
 
 TargetRequest g_request;
-LastTargetRecord g_lastTarget;
 
 void RememberRequest(uint8_t type, uint32_t cursorId)
 {
@@ -41,7 +40,12 @@ void SendReply(uint8_t type, uint32_t serial, int32_t x, int32_t y, int32_t z, u
 } // namespace
 
 const TargetRequest& GetTargetRequest() { return g_request; }
-const LastTargetRecord& GetLastTarget() { return g_lastTarget; }
+const LastTargetRecord& GetLastTarget() { return LastTarget; }
+
+void SendTargetReplyWith(uint8_t type, uint32_t serial, int32_t x, int32_t y, int32_t z, uint16_t graphic)
+{
+    SendReply(type, serial, x, y, z, graphic);
+}
 
 void HandleTargetRequest(std::span<const uint8_t> packet)
 {
@@ -109,7 +113,7 @@ void SendTargetReply(WorldObject* object)
     if (object == nullptr || !IsValidObject(object))
         return;
     if (object->IsLand()) {
-        g_lastTarget = {2, 0, object->m_x, object->m_y, object->m_z, 0};
+        LastTarget = {2, 0, object->m_x, object->m_y, object->m_z, 0};
         SendReply(1, 0, object->m_x, object->m_y, object->m_z, 0);
         return;
     }
@@ -118,17 +122,17 @@ void SendTargetReply(WorldObject* object)
         const uint32_t serial = item->Serial();
         const bool isPlayer = IsValidObject(ThePlayer) && serial == ThePlayer->Serial();
         if (!isPlayer) {
-            if (item->IsMobile() && serial != g_lastTarget.serial)
+            if (item->IsMobile() && serial != LastTarget.serial)
                 OpenTargetGump(static_cast<Mobile*>(item));
-            g_lastTarget.kind = 1;
-            g_lastTarget.serial = serial;
+            LastTarget.kind = 1;
+            LastTarget.serial = serial;
         }
         SendReply(0, serial, item->m_x, item->m_y, item->m_z, item->m_graphic);
         return;
     }
     if (object->IsStaticBased()) {
         auto* tile = static_cast<StaticObject*>(object);
-        g_lastTarget = {3, 0, tile->m_x, tile->m_y, tile->m_z, tile->m_graphic};
+        LastTarget = {3, 0, tile->m_x, tile->m_y, tile->m_z, tile->m_graphic};
         SendReply(1, 0, tile->m_x, tile->m_y, tile->m_z, tile->m_graphic);
     }
 }
@@ -150,7 +154,7 @@ void SendTargetReplyFor(const CommandTarget* target)
         SendTargetReply(tile);
         return;
     }
-    g_lastTarget = {2, 0, target->x, target->y, target->z, 0};
+    LastTarget = {2, 0, target->x, target->y, target->z, 0};
     SendReply(1, 0, target->x, target->y, target->z, 0);
 }
 
@@ -170,5 +174,5 @@ int32_t GetTargetKind() { return g_request.flags; }
 void ResetTargetingState()
 {
     g_request = {};
-    g_lastTarget = {};
+    LastTarget = {};
 }

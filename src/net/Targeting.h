@@ -13,6 +13,7 @@
 
 class WorldObject;
 struct CommandTarget;
+struct LastTargetRecord;
 
 // The stored request: cursor id, target type (0 object, 1 location) and flags (3 = cancel).
 struct TargetRequest {
@@ -22,13 +23,7 @@ struct TargetRequest {
 };
 const TargetRequest& GetTargetRequest();
 
-// What the player last targeted (the macros' "last target"): kind 1 object, 2 land, 3 static.
-struct LastTargetRecord {
-    uint8_t kind = 0;
-    uint32_t serial = 0;
-    int32_t x = 0, y = 0, z = 0;
-    uint16_t graphic = 0;
-};
+// What the player last targeted (core/CharacterData.h's `LastTarget`, which the macros replay).
 const LastTargetRecord& GetLastTarget();
 
 void HandleTargetRequest(std::span<const uint8_t> packet);        // 0x6C
@@ -44,6 +39,8 @@ void SendTargetReply(WorldObject* object);
 // The same for a target as the pickers give it: its object when they have one, else the object of
 // its serial, else the static at its place, else the land there.
 void SendTargetReplyFor(const CommandTarget* target);
+// Answers the pending request with a place or serial as given (the macros' replays).
+void SendTargetReplyWith(uint8_t type, uint32_t serial, int32_t x, int32_t y, int32_t z, uint16_t graphic);
 // Answers with no target and puts the cursor down; the waiting name entry is forgotten.
 void CancelTarget();
 // True while a target cursor is up (a server request or a command target).

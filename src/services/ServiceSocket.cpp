@@ -24,3 +24,21 @@ int64_t LaunchBrowser(int32_t, const char*, const char*)
     VELMORA_PLACEHOLDER("service socket");
     return 0;
 }
+
+bool IsServiceSocketOpen()
+{
+    VELMORA_PLACEHOLDER("service socket");
+    return false;
+}
+void SendServiceCommand(int32_t, std::u16string_view) { VELMORA_PLACEHOLDER("service socket"); }
+void SendChatOpen() { VELMORA_PLACEHOLDER("chat and messenger windows"); }
+Gump* CreateServiceWindow(ServiceWindow, int32_t, int32_t, int32_t, int32_t, bool)
+{
+    VELMORA_PLACEHOLDER("chat and messenger windows");
+    return nullptr;
+}
+Gump* OpenMessengerWindow()
+{
+    VELMORA_PLACEHOLDER("chat and messenger windows");
+    return nullptr;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class CGMSSock {
 public:
@@ -23,3 +24,19 @@ void DeleteServiceSocket();
 // Starts the platform's web browser on the address; the process id, 0 when no browser is known,
 // -1 when starting failed.
 int64_t LaunchBrowser(int32_t unused, const char* address, const char* workingFolder);
+
+// True while the service socket exists with an open connection.
+bool IsServiceSocketOpen();
+// A service command with its text (1 the messenger's default page, 9 the message list, 10 a
+// game-master chat).
+void SendServiceCommand(int32_t command, std::u16string_view text);
+
+class Gump;
+// The conference chat's open request (0xB5) with the stored chat name.
+void SendChatOpen();
+// The windows of the service connection at a rectangle (minimised when asked), attached at the
+// top level; null when they cannot be made.
+enum class ServiceWindow : int32_t { GMChat, WebPage, MessageList };
+Gump* CreateServiceWindow(ServiceWindow kind, int32_t x, int32_t y, int32_t width, int32_t height, bool minimised);
+// The messenger window: brought up (opened when needed); null when there is none.
+Gump* OpenMessengerWindow();

@@ -1,14 +1,111 @@
-// The desktop file of the current character: the open gumps saved at the end and restored, with
-// the containers reopened one by one, after entering the world.
+// The desktop of the current character: which windows were open, where, at what size and whether
+// minimised, with the window and game-area placement. It is written when the player leaves the
+// world or the program closes and read when the player enters the world: local windows come back
+// at once, the ones whose content the server owns are asked for (paperdoll, status, skills), and
+// carried containers and spellbooks are queued and reopened one request every 3 seconds, each
+// taking its saved place when the server's open packet creates its gump.
+//
+// File: "Desktop/<account>/<shard>/<character>/desktop.qvs" (each name one safe path component),
+// "Desktop/common/desktop.qvs" while settings are stored on the server, "desktop.qv1" to
+// "desktop.qv6" by character slot when a name is missing, and the read-only default
+// "desktop.nwb" of the data folder. A u32 player serial, then records of a u8 tag and the tag's
+// little-endian fields. Writing goes through a temporary file and a rename; a folder or file that
+// cannot be made is reported and that save skipped. Reading checks every field and stops at the
+// first short record: a desktop can come from a server.
+//
+// Also here: the spots where minimised gumps are arranged, with Gump::Minimize and Gump::Restore.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
-
-void SaveDesktop();
-// Set while no restored container waits to be reopened; starts set.
-extern uint8_t ContainerRestoreDone;
-void ProcessPendingContainerOpens();
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
 
 class Gump;
-// Frees the minimise spot the gump holds.
+
+void SaveDesktop();
+void RestoreDesktop();
+
+// The container-open queue: serials in order, and its done flag (set while nothing waits; the
+// game tick runs ProcessPendingContainerOpens while it is clear).
+extern uint8_t ContainerRestoreDone;
+const std::deque<uint32_t>& ContainerOpenQueue();
+// Once per game tick; acts when more than 2 seconds passed since its last action.
+void ProcessPendingContainerOpens();
+// The container-open handler (0x24) gives the gump it made (one of the two is null).
+void ApplySavedContainerLayout(uint32_t serial, Gump* containerGump, Gump* spellbookGump);
+// Empties the queue and sets its done flag.
+void ClearContainerOpenQueue();
+
+// The service windows at their remembered rectangles.
+void OpenGMChatGump();
+void OpenWebPageWindow();
+void OpenMessageListWindow();
+
+// --- The file format, for the save, the restore, tests and the fuzzer.
+enum DesktopTag : uint8_t {
+    kTagPaperdoll = 0, kTagStatus = 1, kTagText = 2, kTagContainer = 3, kTagSkills = 4, kTagSpellbook = 5,
+    kTagOptions = 6, kTagFightingStyle = 7, kTagOldSpellIcon = 8, kTagPopupText = 9, kTagChat = 10,
+    kTagOldWindow = 11, kTagGMChat = 12, kTagWebPage = 13, kTagMessageList = 14, kTagRadar = 15,
+    kTagWindow = 16, kTagSizedContainer = 17, kTagEnd = 18, kTagSkip24 = 19, kTagSkillIcon = 20,
+    kTagAbilityIcon = 21, kTagCombatBook = 22, kTagItemProps = 23, kTagSpellIcon = 24,
+};
+// The records the open gumps give, as SaveDesktop writes them (without touching any file).
+std::vector<uint8_t> BuildDesktopBytes();
+// Applies a desktop's bytes as RestoreDesktop does after opening the file.
+void ApplyDesktopBytes(std::span<const uint8_t> bytes);
+// The per-character (or server-stored) path, the slot file's name for the current slot ("" for
+// a slot outside 0-5), and whether the names for the first are known.
+std::string DesktopFilePath();
+std::string DesktopSlotFileName();
+bool HasDesktopNames();
+
+// Set while the default desktop ("desktop.nwb", or a server desktop to be resent) is applied.
+extern bool DefaultDesktopInUse;
+
+// Layouts waiting for the gumps the server opens.
+inline constexpr int32_t kMaxPendingGumpLayouts = 50;
+struct PendingGumpLayout {
+    uint8_t tag = 0;
+    uint32_t serial = 0;
+    uint32_t minimised = 0;
+    uint8_t page = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+struct PendingGumpLayoutTable {
+    PendingGumpLayout entries[kMaxPendingGumpLayouts];
+    int32_t count = 0;
+    bool restoring = false;
+};
+extern PendingGumpLayoutTable PendingGumpLayouts;
+// The paperdoll and skill gumps take the first entry of their tag while they are built during a
+// restore; false when none waits.
+bool TakePendingGumpLayout(uint8_t tag, PendingGumpLayout& out);
+
+// Remembered layouts of windows that outlive them (x -1: none remembered).
+struct RememberedLayout {
+    int32_t x = -1, y = -1, width = 0, height = 0;
+    int32_t panelA = 200, panelB = 120; // the chat window's two panels
+    int32_t minimised = 0, open = 0;
+};
+extern RememberedLayout ChatWindowLayout;
+extern RememberedLayout GMChatLayout;
+extern RememberedLayout WebPageLayout;
+extern RememberedLayout MessageListLayout;
+extern int32_t PopupTextX, PopupTextY;
+// Back to the start state (tests, logout).
+void ResetDesktopState();
+
+// --- Minimise spots: columns 96 pixels apart from x 16, rows 64 apart from y 16.
+// The first free spot on the screen, reserved; false (outputs unchanged) when none is free.
+bool FindMinimizeSpot(int32_t& x, int32_t& y);
+void ReleaseMinimizeSpot(int32_t x, int32_t y);
+// Frees the spot the gump holds.
 void ReleaseMinimizeSpot(Gump* gump);
+int32_t MinimizeSpotCount();
+void ClearMinimizeSpots();

@@ -195,6 +195,11 @@ public:
     void ReleaseCaptureOnUp(int32_t x, int32_t y);
 
     // --- Non-virtual members.
+    // Minimising: the current place becomes the restored one and the gump moves to its minimised
+    // place (a free minimise spot the first time, with AutoArrangeMinimized on); restoring moves
+    // it back and remembers where the minimised form stood (ui/Desktop.h).
+    void Minimize();
+    void Restore();
     // Moves the gump inside its parent's size (top-left wins).
     void KeepInsideParent();
     // Composes a frame of nine gump-art pieces (0 = absent) into image 0's block.

@@ -478,7 +478,7 @@ void MapGump::TearOffStatusGump(WorldObject* object)
             m_clickState = 0;
             return;
         }
-        Gump* status = OpenStatusGump(object);
+        Gump* status = FindOrOpenStatusGump(object);
         if (status == nullptr || !IsValidObject(status))
             return;
         ClampGumpToScreen(status);

@@ -19,7 +19,9 @@
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
 #include "net/Socket.h"
+#include "core/CharacterData.h"
 #include "net/Targeting.h"
+#include "ui/Desktop.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "world/ItemOperations.h"
@@ -416,8 +418,9 @@ void HandleOpenContainer(std::span<const uint8_t> packet)
             OpenSpellbookGump(static_cast<ContainerItem*>(owner));
         break;
     default:
+        // A container the desktop reopened takes the place and state it was saved with.
         if (owner->IsContainer())
-            OpenGump(owner, gumpId, nullptr, true, false);
+            ApplySavedContainerLayout(serial, OpenGump(owner, gumpId, nullptr, true, false), nullptr);
         break;
     }
 }

@@ -24,7 +24,6 @@
 
 DraggedItemRecord DraggedItem;
 bool PickUpPending = false;
-uint32_t LastUsedSerial = 0;
 uint16_t LastUsedGraphic = 0;
 
 namespace {
@@ -70,7 +69,7 @@ void UseObject(WorldObject* object)
     if (object == nullptr || !IsValidObject(object) || !object->IsItem())
         return;
     auto* item = static_cast<Item*>(object);
-    LastUsedSerial = item->Serial();
+    LastObjectUsed = item->Serial();
     LastUsedGraphic = item->m_graphic;
     if (item->IsMapItem()) {
         auto* map = static_cast<MapItem*>(item);

@@ -62,6 +62,5 @@ void ClearDraggedItem();
 // The container held while it is dragged (kept with its contents), or null.
 Item* GetHeldContainer();
 
-// The object last passed to UseObject (macros use it again).
-extern uint32_t LastUsedSerial;
+// The graphic of the object last passed to UseObject (its serial is core's LastObjectUsed).
 extern uint16_t LastUsedGraphic;

@@ -13,7 +13,7 @@ set(FACE_world
 set(FACE_net
     Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h Socket.h Targeting.h)
 set(FACE_ui
-    ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h EditLists.h Gump.h GumpBlit.h
+    ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h EditLists.h Gump.h GumpBlit.h
     GumpManager.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h SpeechQueue.h TextEntry.h
     TextEntryBase.h UnicodeInput.h)
 set(FACE_login FeatureMask.h LoginFlow.h)

@@ -152,7 +152,7 @@ TEST_F(MapGumpTest, TwoPressesInTimeAreOneDoubleClickOnTheObjectPressedFirst)
     Tick(1000);
     EXPECT_EQ(Count(0x06), 1u);
     EXPECT_EQ(Count(0x09), 0u);
-    EXPECT_EQ(LastUsedSerial, m_coin->Serial());
+    EXPECT_EQ(LastObjectUsed, m_coin->Serial());
 }
 
 TEST_F(MapGumpTest, APressHeldPastTheDoubleClickTimeDragsTheItemOut)

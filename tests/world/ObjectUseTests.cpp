@@ -45,7 +45,7 @@ TEST_F(ObjectUseTest, UseSendsTheDoubleClickSaveForTheScrolls)
         Item* item = Ground(serial++, c.graphic, 11, 10);
         UseObject(item);
         EXPECT_EQ(SentOf(0x06).size(), c.sendsDoubleClick ? 1u : 0u) << c.graphic;
-        EXPECT_EQ(LastUsedSerial, item->Serial());
+        EXPECT_EQ(LastObjectUsed, item->Serial());
     }
     // A kind-0 scroll sends its command at once.
     sent.clear();

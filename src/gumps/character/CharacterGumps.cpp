@@ -22,7 +22,7 @@ bool IsLayerHidden(int32_t, Item* const*)
     return false;
 }
 
-void SetSkillsRequested(uint8_t) { VELMORA_PLACEHOLDER("skills window"); }
+void SetSkillsRequested(int32_t) { VELMORA_PLACEHOLDER("skills gump"); }
 void ResetPropertyRequests() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void OpenAttackerGump(Mobile*) { VELMORA_PLACEHOLDER("health bars"); }
 void OpenTargetGump(Mobile*) { VELMORA_PLACEHOLDER("health bars"); }
@@ -30,7 +30,7 @@ void CloseTargetGumpByKind(int32_t) { VELMORA_PLACEHOLDER("health bars"); }
 void SetTargetBarHits(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("health bars"); }
 void RefreshStatusVitals(Mobile*, int32_t) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void RefreshPlayerStatus() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
-void RedrawContainerWindow(ContainerItem*) { VELMORA_PLACEHOLDER("containers"); }
+void RedrawContainerWindow(ContainerItem*) { VELMORA_PLACEHOLDER("container gump"); }
 void OpenSpellbookGump(ContainerItem*) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
 void CloseRadar() { VELMORA_PLACEHOLDER("radar"); }
 void ShowItemProps(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
@@ -40,7 +40,23 @@ bool WantsPropertyList(const WorldObject*)
     return false;
 }
 void RequestOwnPaperdoll() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
-Gump* OpenStatusGump(WorldObject*)
+Gump* FindOrOpenStatusGump(WorldObject*)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return nullptr;
+}
+int32_t PaperdollLayerAt(Gump*, int32_t, int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return -1;
+}
+void SetPaperdollPreviewLayer(Gump*, int32_t) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
+bool ContainerGumpDropItem(Gump*, int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("container gump");
+    return false;
+}
+Gump* OpenStatusGump(WorldObject*, int32_t, int32_t, bool)
 {
     VELMORA_PLACEHOLDER("status gump and paperdoll");
     return nullptr;
@@ -50,3 +66,50 @@ bool IsPartyMember(uint32_t)
     VELMORA_PLACEHOLDER("party");
     return false;
 }
+Gump* OpenFightingStyleGump(int32_t, int32_t, bool)
+{
+    VELMORA_PLACEHOLDER("fighting style gump");
+    return nullptr;
+}
+Gump* OpenIconGump(IconKind, int32_t, int32_t, int32_t)
+{
+    VELMORA_PLACEHOLDER("icon gumps");
+    return nullptr;
+}
+int32_t GetIconGumpId(Gump*)
+{
+    VELMORA_PLACEHOLDER("icon gumps");
+    return 0;
+}
+int32_t GetRadarKindFlag(Gump*)
+{
+    VELMORA_PLACEHOLDER("radar");
+    return 1;
+}
+int32_t GetSpellbookGumpType(Gump*)
+{
+    VELMORA_PLACEHOLDER("spellbooks and the spell tables");
+    return 0;
+}
+void SetItemPropsSavedPosition(int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
+int32_t GetSpellIdAt(int32_t)
+{
+    VELMORA_PLACEHOLDER("spellbooks and the spell tables");
+    return -1;
+}
+const char* GetSpellName(int32_t)
+{
+    VELMORA_PLACEHOLDER("spellbooks and the spell tables");
+    return nullptr;
+}
+void SendCastSpell(int32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
+void RequestOpenSpellbook(int32_t) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
+void UseWeaponAbility(bool) { VELMORA_PLACEHOLDER("weapon abilities"); }
+void SendEquipLastWeapon() { VELMORA_PLACEHOLDER("weapon abilities"); }
+void OpenPartyGump() { VELMORA_PLACEHOLDER("party"); }
+Gump* OpenPartyChatGump()
+{
+    VELMORA_PLACEHOLDER("party");
+    return nullptr;
+}
+void RequestGuildGump() { VELMORA_PLACEHOLDER("guild gump"); }

@@ -40,7 +40,7 @@ class ContainerItem;
 class Mobile;
 // Whether the skills window was asked for: the skills reply opens it only then (the login
 // confirmation clears it right after its own skills request).
-void SetSkillsRequested(uint8_t flag);
+void SetSkillsRequested(int32_t requested);
 // Empties the pending object-property requests (the end of the login confirmation).
 void ResetPropertyRequests();
 // Health bars: the bar of the mobile that attacks the player, the bar of the current target,
@@ -71,6 +71,45 @@ bool WantsPropertyList(const WorldObject* object);
 void RequestOwnPaperdoll();
 // The mobile's status gump: found among the top-level gumps or made and attached, and moved to
 // its party slot; null when none can be shown.
-Gump* OpenStatusGump(WorldObject* mobile);
+Gump* FindOrOpenStatusGump(WorldObject* mobile);
 // True when the serial is a member of the player's party.
 bool IsPartyMember(uint32_t serial);
+// --- The windows drag and drop, the desktop and the macros reach.
+// The paperdoll's equipment layer under its local point (mode 1: worn items only), or -1.
+int32_t PaperdollLayerAt(Gump* paperdoll, int32_t x, int32_t y, int32_t mode);
+// Shows the dragged item's wear preview on a layer of the paperdoll (-1 clears it) and
+// recomposes the paperdoll.
+void SetPaperdollPreviewLayer(Gump* paperdoll, int32_t layer);
+// A drop onto a container gump at its local point; true when it was handled.
+bool ContainerGumpDropItem(Gump* container, int32_t x, int32_t y);
+// A status gump of the mobile at (x, y), minimised when asked, attached at the top level; or null.
+Gump* OpenStatusGump(WorldObject* mobile, int32_t x, int32_t y, bool minimised);
+// The fighting style gump at (x, y), minimised when asked, attached at the top level; or null.
+Gump* OpenFightingStyleGump(int32_t x, int32_t y, bool minimised);
+// Icon gumps: kind 0 a spell, 1 a skill, 2 a weapon ability, attached at the top level; or null.
+enum class IconKind : int32_t { Spell = 0, Skill = 1, Ability = 2 };
+Gump* OpenIconGump(IconKind kind, int32_t id, int32_t x, int32_t y);
+// The spell, skill or ability an icon gump stands for (0 for any other gump).
+int32_t GetIconGumpId(Gump* icon);
+// 1 for a radar of kind 5010, 0 for one of kind 5011.
+int32_t GetRadarKindFlag(Gump* radar);
+// The book type (1 mage, 2 necromancer, 3 paladin, 5 bushido, 6 ninjitsu) of a spellbook gump, or 0.
+int32_t GetSpellbookGumpType(Gump* spellbook);
+// Where the item-properties gump stands when none is open yet.
+void SetItemPropsSavedPosition(int32_t x, int32_t y);
+
+// The spell table: the id of the spell at a table position (-1 past the end) and a spell's name
+// (null for an unknown id); casting a spell (0xBF 0x1C, or the older text command).
+int32_t GetSpellIdAt(int32_t position);
+const char* GetSpellName(int32_t spellId);
+void SendCastSpell(int32_t spellId, int32_t a, int32_t b);
+// Asks the server for the player's spellbook of a type.
+void RequestOpenSpellbook(int32_t type);
+// Weapon abilities: the primary (true) or secondary ability of the weapon in hand, in the form
+// the server takes; equipping the last weapon again.
+void UseWeaponAbility(bool primary);
+void SendEquipLastWeapon();
+// Party, party chat and guild windows.
+void OpenPartyGump();
+Gump* OpenPartyChatGump();
+void RequestGuildGump();

@@ -1,0 +1,45 @@
+// The desktop reader over arbitrary bytes (a common desktop can come from the server): every
+// record is applied to a world with a player and a carried backpack, then the desktop the result
+// gives is built and read again. Nothing is written to disk.
+//
+// The first byte's bit 0 applies the bytes as the default desktop (the serial check passes).
+#include "graphics/BackBuffer.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "ui/Desktop.h"
+#include "ui/GumpManager.h"
+#include "world/ItemOperations.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = [] {
+        platform::SetBackend(platform::CreateHeadlessBackend());
+        platform::GetBackend().CreateMainWindow("fuzz", 640, 480);
+        SetBackBufferSize(640, 480);
+        SetGameAreaSize(640, 480);
+        InitGumpManager();
+        WorldModelStartup();
+        PlayerMobile* player = CreatePlayerObject(0x00000ABC);
+        auto* backpack = new ContainerItem(0x40000010, 0x0E75, 0, true);
+        EquipOnLayer(backpack, player, 21);
+        return true;
+    }();
+    (void)ready;
+    if (size == 0)
+        return 0;
+    DeleteAllGumps();
+    ResetDesktopState();
+    DefaultDesktopInUse = (data[0] & 1) != 0;
+    ApplyDesktopBytes({data + 1, size - 1});
+    ProcessPendingContainerOpens();
+    std::vector<uint8_t> built = BuildDesktopBytes();
+    ResetDesktopState();
+    ApplyDesktopBytes(built);
+    return 0;
+}

@@ -1,0 +1,449 @@
+// Desktops: the bytes written for each kind of window, reading them back, damaged and hostile
+// files, the container-open queue over time, the file on disk, and minimise spots.
+#include "UiFixture.h"
+
+#include "core/Clock.h"
+#include "core/Config.h"
+#include "core/DataFiles.h"
+#include "fixtures/WorldWriters.h"
+#include "login/LoginFlow.h"
+#include "net/GameConnection.h"
+#include "ui/Desktop.h"
+#include "ui/Macros.h"
+#include "world/ItemOperations.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr uint32_t kPlayer = 0x00000ABC;
+constexpr uint32_t kBackpack = 0x40000010;
+constexpr uint32_t kPouch = 0x40000011;
+constexpr uint32_t kBook = 0x40000012;
+constexpr uint32_t kChest = 0x40000013;
+
+using Bytes = std::vector<uint8_t>;
+
+// Little-endian fields, as the desktop file has them.
+struct Le {
+    Bytes b;
+    Le& u8(uint32_t v)
+    {
+        b.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    Le& u16(uint32_t v) { return u8(v).u8(v >> 8); }
+    Le& u32(uint32_t v) { return u16(v).u16(v >> 16); }
+    Le& i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
+    Le& xy(int32_t x, int32_t y) { return i32(x).i32(y); }
+};
+
+enum class Kind {
+    Paperdoll, Status, Text, SpellIcon, AbilityIcon, SkillIcon, Skills, Options, FightingStyle, GMChat, WebPage,
+    MessageList, Chat, Radar, Container, Spellbook, CombatBook, ItemProps, Other
+};
+
+// A stand-in for the window of each kind the desktop records.
+class KindGump : public uitest::TestGump {
+public:
+    KindGump(Kind kind, int32_t x, int32_t y, int32_t w = 40, int32_t h = 30)
+        : TestGump(x, y, w, h, 0x1111), m_kind(kind)
+    {
+    }
+    bool IsPaperdollGump() override { return m_kind == Kind::Paperdoll; }
+    bool IsStatusGump() override { return m_kind == Kind::Status; }
+    bool IsTextGump() override { return m_kind == Kind::Text; }
+    bool IsSpellIconGump() override { return m_kind == Kind::SpellIcon; }
+    bool IsAbilityIconGump() override { return m_kind == Kind::AbilityIcon; }
+    bool IsSkillIconGump() override { return m_kind == Kind::SkillIcon; }
+    bool IsSkillGump() override { return m_kind == Kind::Skills; }
+    bool IsOptionsGump() override { return m_kind == Kind::Options; }
+    bool IsFightingStyleGump() override { return m_kind == Kind::FightingStyle; }
+    bool IsGMChatGump() override { return m_kind == Kind::GMChat; }
+    bool IsMessengerWindow() override { return m_kind == Kind::WebPage; }
+    bool IsMessengerListGump() override { return m_kind == Kind::MessageList; }
+    bool IsChatWindowGump() override { return m_kind == Kind::Chat; }
+    bool IsRadarGump() override { return m_kind == Kind::Radar; }
+    bool IsContainerGump() override { return m_kind == Kind::Container; }
+    bool IsSpellbookGump() override { return m_kind == Kind::Spellbook; }
+    bool IsCombatAbilityBookGump() override { return m_kind == Kind::CombatBook; }
+    bool IsNewItemPropGump() override { return m_kind == Kind::ItemProps; }
+
+private:
+    Kind m_kind;
+};
+
+class DesktopTest : public uitest::UiTest {
+protected:
+    void SetUp() override
+    {
+        m_folder.WriteFile("tiledata.mul", fixtures::MakeTiledata({}, {{0x0E75, 0x200000, 3, 21, 0, 0, 0, 0, 4, "backpack"}}));
+        UiTest::SetUp();
+        SetDataDirectory(m_folder.Path());
+        WorldModelStartup();
+        ResetDesktopState();
+        m_player = CreatePlayerObject(kPlayer);
+        m_player->PlaceAt(PackXY(100, 100), 0);
+        backpack = new ContainerItem(kBackpack, 0x0E75, 0, true);
+        EquipOnLayer(backpack, m_player, 21);
+        pouch = new ContainerItem(kPouch, 0x0E79, 0, true);
+        pouch->MoveIntoContainer(backpack, PackXY(30, 40), 0);
+        book = new ContainerItem(kBook, 0x0EFA, 0, true);
+        book->MoveIntoContainer(backpack, PackXY(50, 60), 0);
+        chest = new ContainerItem(kChest, 0x0E40, 0, true);
+        chest->PlaceAt(PackXY(101, 100), 0);
+        SetSentPacketSinkForTesting([this](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+        SetTickClocks(0, 1000);
+    }
+    void TearDown() override
+    {
+        SetSentPacketSinkForTesting(nullptr);
+        DeleteAllGumps();
+        ResetDesktopState();
+        WorldModelShutdown();
+        SetLoginConfirmed(false);
+        ResetConfigSettings();
+        UiTest::TearDown();
+        SetDataDirectory({});
+    }
+    KindGump* Open(Kind kind, int32_t x, int32_t y, WorldObject* owner = nullptr, int32_t w = 40, int32_t h = 30)
+    {
+        auto* g = new KindGump(kind, x, y, w, h);
+        g->m_owner = owner;
+        AttachGump(g, nullptr);
+        return g;
+    }
+    int32_t CountSent(uint8_t id) const
+    {
+        int32_t n = 0;
+        for (const Bytes& p : sent)
+            n += !p.empty() && p[0] == id;
+        return n;
+    }
+
+    PlayerMobile* m_player = nullptr;
+    ContainerItem* backpack = nullptr;
+    ContainerItem* pouch = nullptr;
+    ContainerItem* book = nullptr;
+    ContainerItem* chest = nullptr;
+    std::vector<Bytes> sent;
+};
+
+TEST_F(DesktopTest, EveryKindWritesItsRecordAndContainersOuterFirst)
+{
+    // Attached back to front: the list runs from the last one attached.
+    Open(Kind::ItemProps, -5, 7);
+    Open(Kind::CombatBook, 60, -3)->m_page = 4;
+    Open(Kind::Container, 300, 300, chest); // on the ground: not saved
+    KindGump* spellbook = Open(Kind::Spellbook, -20, 90, book);
+    spellbook->m_page = 3;
+    Open(Kind::Container, 210, 220, pouch);
+    KindGump* pack = Open(Kind::Container, 200, 210, backpack);
+    pack->m_minimised = 1;
+    Open(Kind::Radar, 500, 10);
+    Open(Kind::Chat, 11, 12, nullptr, 300, 200);
+    Open(Kind::MessageList, 21, 22, nullptr, 400, 410);
+    Open(Kind::WebPage, 31, 32, nullptr, 500, 510);
+    Open(Kind::GMChat, 41, 42, nullptr, 600, 610);
+    Open(Kind::FightingStyle, 51, 52);
+    Open(Kind::Options, 61, 62);
+    Open(Kind::Skills, 71, 72, nullptr, 250, 300);
+    Open(Kind::SkillIcon, 81, 82);
+    Open(Kind::AbilityIcon, 91, 92);
+    Open(Kind::SpellIcon, 101, 102);
+    Open(Kind::Text, 111, 112, nullptr, 320, 240)->m_minimised = 1;
+    Open(Kind::Status, 121, 122, m_player);
+    Open(Kind::Paperdoll, 131, 132, m_player);
+    Open(Kind::Other, 1, 1);
+    PopupTextX = 77;
+    PopupTextY = 88;
+
+    int32_t wx = 0, wy = 0;
+    m_backend->GetWindowPosition(wx, wy);
+    Le e;
+    e.u32(kPlayer);
+    e.u8(0).xy(131, 132).u8(0);
+    e.u8(1).xy(121, 122).u8(0);
+    e.u8(2).xy(111, 112).u8(1).u16(320).u16(240);
+    e.u8(24).xy(101, 102).u32(0);
+    e.u8(21).xy(91, 92).u8(0);
+    e.u8(20).xy(81, 82).u8(0);
+    e.u8(4).xy(71, 72).u8(0).u16(250).u16(300);
+    e.u8(6).xy(61, 62).u8(0);
+    e.u8(7).xy(51, 52).u8(0);
+    e.u8(12).xy(41, 42).i32(600).i32(610).i32(0).i32(1);
+    e.u8(13).xy(31, 32).i32(500).i32(510).i32(0).i32(1);
+    e.u8(14).xy(21, 22).i32(400).i32(410).i32(0).i32(1);
+    e.u8(15).xy(500, 10).u8(1);
+    e.u8(10).xy(11, 12).i32(300).i32(200).i32(200).i32(120).i32(0).i32(1);
+    e.u8(16).xy(GameAreaCorner.x, GameAreaCorner.y).xy(wx, wy).i32(ScreenWidth).i32(ScreenHeight).u8(0);
+    e.u8(3).xy(200, 210).u32(kBackpack).u8(1);
+    e.u8(22).xy(60, 0).u8(0).u8(4);
+    e.u8(23).xy(0, 7);
+    e.u8(3).xy(210, 220).u32(kPouch).u8(0);
+    e.u8(5).xy(0, 90).u8(0).u8(3).u32(kBook);
+    e.u8(9).xy(77, 88);
+    Bytes written = BuildDesktopBytes();
+    ASSERT_EQ(written, e.b);
+
+    // Read back: the server-owned windows are asked for, the carried containers queued in order.
+    DeleteAllGumps();
+    ResetDesktopState();
+    ApplyDesktopBytes(written);
+    EXPECT_EQ(ContainerOpenQueue(), (std::deque<uint32_t>{kBackpack, kPouch, kBook}));
+    EXPECT_EQ(ContainerRestoreDone, 0);
+    ASSERT_EQ(PendingGumpLayouts.count, 5);
+    EXPECT_TRUE(PendingGumpLayouts.restoring);
+    EXPECT_EQ(PendingGumpLayouts.entries[0].tag, 0);
+    EXPECT_EQ(PendingGumpLayouts.entries[1].tag, 4);
+    EXPECT_EQ(PendingGumpLayouts.entries[1].width, 250);
+    EXPECT_EQ(PendingGumpLayouts.entries[2].minimised, 1u);
+    EXPECT_EQ(PendingGumpLayouts.entries[4].page, 3);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], (Bytes{0x06, 0x80, 0x00, 0x0A, 0xBC}));
+    EXPECT_EQ(sent[1][0], 0x34);
+    EXPECT_EQ(sent[1][5], 4);
+    EXPECT_EQ(sent[2][5], 5);
+    EXPECT_EQ(GMChatLayout.width, 600);
+    EXPECT_EQ(WebPageLayout.x, 31);
+    EXPECT_EQ(MessageListLayout.height, 410);
+    EXPECT_EQ(ChatWindowLayout.open, 1);
+    EXPECT_EQ(PopupTextX, 77);
+
+    // The paperdoll takes its own entry when the server opens it.
+    PendingGumpLayout taken;
+    ASSERT_TRUE(TakePendingGumpLayout(0, taken));
+    EXPECT_EQ(taken.x, 131);
+    EXPECT_FALSE(TakePendingGumpLayout(0, taken));
+}
+
+struct HostileCase {
+    const char* name;
+    Bytes bytes;
+    int32_t packets;   // 0x06 and 0x34 sent
+    int32_t queued;    // containers queued
+    int32_t popupX;    // the popup position afterwards (-1: untouched)
+};
+
+class HostileDesktop : public DesktopTest, public testing::WithParamInterface<HostileCase> {};
+
+Bytes Player() { return Le().u32(kPlayer).b; }
+Bytes Cat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Bytes Popup(int32_t x) { return Le().u8(9).xy(x, 5).b; }
+Bytes Paperdoll() { return Le().u8(0).xy(1, 2).u8(0).b; }
+
+TEST_P(HostileDesktop, StopsWhereTheFileGoesWrong)
+{
+    const HostileCase& c = GetParam();
+    ApplyDesktopBytes(c.bytes);
+    EXPECT_EQ(static_cast<int32_t>(sent.size()), c.packets);
+    EXPECT_EQ(static_cast<int32_t>(ContainerOpenQueue().size()), c.queued);
+    EXPECT_EQ(PopupTextX, c.popupX);
+    EXPECT_LE(PendingGumpLayouts.count, kMaxPendingGumpLayouts);
+}
+
+Bytes ManyContainers(int32_t n)
+{
+    Le e;
+    e.u32(kPlayer);
+    for (int32_t i = 0; i < n; ++i)
+        e.u8(3).xy(i, i).u32(kBackpack).u8(0);
+    return e.b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileDesktop,
+    testing::Values(
+        HostileCase{"Empty", {}, 0, 0, -1},
+        HostileCase{"ShortSerial", {0xBC, 0x0A, 0x00}, 0, 0, -1},
+        HostileCase{"AnotherCharacter", Cat(Le().u32(0x999).b, Cat(Paperdoll(), Popup(3))), 0, 0, -1},
+        HostileCase{"RecordCutShort", Cat(Player(), Cat(Popup(3), Bytes{0, 1, 0, 0})), 0, 0, 3},
+        HostileCase{"EndTagStopsTheReading", Cat(Player(), Cat(Bytes{18}, Cat(Paperdoll(), Popup(3)))), 0, 0, -1},
+        HostileCase{"UnknownTagEndsLikeTheEndTag", Cat(Player(), Cat(Bytes{25}, Popup(3))), 0, 0, -1},
+        HostileCase{"SkipRecordIsSkipped", Cat(Player(), Cat(Cat(Bytes{19}, Bytes(24, 0xFF)), Popup(4))), 0, 0, 4},
+        HostileCase{"PendingTableHoldsFifty", ManyContainers(60), 0, 50, -1},
+        HostileCase{"ReadThrough", Cat(Player(), Cat(Paperdoll(), Popup(6))), 1, 0, 6}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopTest, WindowRecordTakesOnlyTheClientsSizesAndKeepsTheGameAreaOnScreen)
+{
+    int32_t width = ScreenWidth, height = ScreenHeight;
+    ApplyDesktopBytes(Cat(Player(), Le().u8(16).xy(5, 5).xy(0, 0).i32(1920).i32(1080).u8(0).b));
+    EXPECT_EQ(ScreenWidth, width);
+    EXPECT_EQ(ScreenHeight, height);
+    ApplyDesktopBytes(Cat(Player(), Le().u8(11).xy(100000, -7).xy(-50, 99999).i32(800).i32(600).b));
+    EXPECT_EQ(ScreenWidth, 800);
+    EXPECT_EQ(ScreenHeight, 600);
+    EXPECT_GE(GameAreaCorner.x, 0);
+    EXPECT_LE(GameAreaCorner.x + 640, 800);
+    EXPECT_EQ(GameAreaCorner.y, 0);
+}
+
+TEST_F(DesktopTest, QueuedContainersOpenOneRequestEveryThreeSeconds)
+{
+    ApplyDesktopBytes(Cat(Player(), Le().u8(3).xy(10, 20).u32(kBackpack).u8(1).u8(3).xy(30, 40).u32(kPouch).u8(0)
+                                         .u8(3).xy(0, 0).u32(0x40009999).u8(0).u8(3).xy(0, 0).u32(kChest).u8(0).b));
+    ASSERT_EQ(ContainerOpenQueue().size(), 4u);
+    auto at = [&](int32_t seconds) {
+        SetTickClocks(0, seconds);
+        ProcessPendingContainerOpens();
+    };
+    at(1002); // 2 seconds after the restore: not yet
+    EXPECT_EQ(CountSent(0x06), 0);
+    at(1003);
+    ASSERT_EQ(CountSent(0x06), 1);
+    EXPECT_EQ(sent.back(), (Bytes{0x06, 0x40, 0x00, 0x00, 0x10}));
+    at(1005);
+    EXPECT_EQ(CountSent(0x06), 1);
+    // Unanswered, the request repeats.
+    at(1006);
+    EXPECT_EQ(CountSent(0x06), 2);
+
+    // The server opens the backpack: its gump takes the saved place, minimised.
+    auto* gump = new KindGump(Kind::Container, 0, 0);
+    gump->m_owner = backpack;
+    AttachGump(gump, nullptr);
+    ApplySavedContainerLayout(kBackpack, gump, nullptr);
+    EXPECT_EQ(gump->m_minimised, 1);
+    EXPECT_EQ(gump->m_x, 10);
+    EXPECT_EQ(gump->m_y, 20);
+    at(1009);
+    EXPECT_EQ(sent.back(), (Bytes{0x06, 0x40, 0x00, 0x00, 0x11}));
+    ApplySavedContainerLayout(kPouch, gump, nullptr);
+    // A serial the world does not hold and a chest not carried go without a request.
+    at(1012);
+    at(1015);
+    EXPECT_EQ(CountSent(0x06), 4 - 1);
+    EXPECT_TRUE(ContainerOpenQueue().empty());
+    at(1018);
+    EXPECT_EQ(ContainerRestoreDone, 1);
+
+    // Leaving the world empties the queue.
+    ApplyDesktopBytes(Cat(Player(), Le().u8(3).xy(0, 0).u32(kBackpack).u8(0).b));
+    SetInWorld(false);
+    at(1030);
+    EXPECT_TRUE(ContainerOpenQueue().empty());
+    EXPECT_EQ(ContainerRestoreDone, 1);
+}
+
+TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)
+{
+    fixtures::ScopedWorkingDirectory cwd(m_folder.Path());
+    SetAccountName("demo");
+    SetShardName("../Shard/One");
+    SetCharacterName("Ann");
+    // Nothing is saved before the login is confirmed.
+    SaveDesktop();
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "Desktop"));
+
+    SetLoginConfirmed(true);
+    Open(Kind::Paperdoll, 131, 132, m_player);
+    SaveDesktop();
+    std::filesystem::path file = m_folder.Path() / "Desktop" / "demo" / ".._Shard_One" / "Ann" / "desktop.qvs";
+    ASSERT_TRUE(std::filesystem::exists(file)) << DesktopFilePath();
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "macros.txt") ||
+                std::filesystem::exists(file.parent_path() / "macros.txt"));
+
+    DeleteAllGumps();
+    RestoreDesktop();
+    EXPECT_FALSE(DefaultDesktopInUse);
+    EXPECT_EQ(PendingGumpLayouts.count, 1);
+    EXPECT_EQ(CountSent(0x06), 1);
+}
+
+TEST_F(DesktopTest, AFolderThatCannotBeMadeSkipsTheSave)
+{
+    fixtures::ScopedWorkingDirectory cwd(m_folder.Path());
+    m_folder.WriteFile("Desktop", "a file where the folder should be");
+    SetAccountName("demo");
+    SetShardName("Shard");
+    SetCharacterName("Ann");
+    SetLoginConfirmed(true);
+    SaveDesktop();
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_folder.Path() / "Desktop"));
+}
+
+TEST_F(DesktopTest, WithoutNamesTheSlotFileIsUsedAndWithoutFilesTheDefault)
+{
+    fixtures::ScopedWorkingDirectory cwd(m_folder.Path());
+    SetLoginConfirmed(true);
+    Open(Kind::Paperdoll, 131, 132, m_player);
+    SaveDesktop();
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / DesktopSlotFileName()));
+    std::filesystem::remove(m_folder.Path() / DesktopSlotFileName());
+    // The default desktop names any player; its containers become the player's backpack.
+    m_folder.WriteFile("desktop.nwb", std::string("\x01\x02\x03\x04\x03\x00\x00\x00\x00\x00\x00\x00\x00\x77\x77\x77\x77\x00", 18));
+    RestoreDesktop();
+    EXPECT_TRUE(DefaultDesktopInUse);
+    EXPECT_EQ(ContainerOpenQueue(), (std::deque<uint32_t>{kBackpack}));
+}
+
+class MinimizeSpotTest : public DesktopTest {};
+
+TEST_F(MinimizeSpotTest, SpotsFillColumnsTopToBottomAndFreedSpotsAreReused)
+{
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    std::vector<std::pair<int32_t, int32_t>> spots;
+    int32_t x = 0, y = 0;
+    for (int32_t i = 0; i < 7; ++i) {
+        ASSERT_TRUE(FindMinimizeSpot(x, y));
+        spots.emplace_back(x, y);
+    }
+    EXPECT_EQ(spots, (std::vector<std::pair<int32_t, int32_t>>{
+                         {16, 16}, {16, 80}, {16, 144}, {16, 208}, {16, 272}, {16, 336}, {112, 16}}));
+    ReleaseMinimizeSpot(16, 144);
+    ASSERT_TRUE(FindMinimizeSpot(x, y));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(16, 144));
+    // 6 columns of 6 spots, of which 7 are taken now.
+    for (int32_t i = 0; i < 29; ++i)
+        ASSERT_TRUE(FindMinimizeSpot(x, y));
+    x = y = -1;
+    EXPECT_FALSE(FindMinimizeSpot(x, y));
+    EXPECT_EQ(x, -1);
+
+    ClearMinimizeSpots();
+    ScreenWidth = 128;
+    EXPECT_FALSE(FindMinimizeSpot(x, y));
+    ScreenWidth = 640;
+}
+
+TEST_F(MinimizeSpotTest, MinimisedFormComesBackWhereItWasLeft)
+{
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    SetBoolOption(u"AutoArrangeMinimized", true);
+    auto* gump = Open(Kind::Other, 300, 200);
+    gump->Minimize();
+    EXPECT_EQ(gump->m_minimised, 1);
+    EXPECT_EQ(std::make_pair(gump->m_x, gump->m_y), std::make_pair(16, 16));
+    gump->m_x = 40; // the player moves the minimised form
+    gump->Restore();
+    EXPECT_EQ(std::make_pair(gump->m_x, gump->m_y), std::make_pair(300, 200));
+    gump->Minimize();
+    EXPECT_EQ(std::make_pair(gump->m_x, gump->m_y), std::make_pair(40, 16));
+    // A second gump does not land on the spot the first one holds.
+    auto* other = Open(Kind::Other, 300, 200);
+    other->Minimize();
+    EXPECT_EQ(std::make_pair(other->m_x, other->m_y), std::make_pair(16, 80));
+    delete gump;
+    EXPECT_EQ(MinimizeSpotCount(), 1);
+
+    SetBoolOption(u"AutoArrangeMinimized", false);
+    auto* plain = Open(Kind::Other, 250, 150);
+    plain->m_minimisedX = 250; // where it was built
+    plain->m_minimisedY = 150;
+    plain->Minimize();
+    EXPECT_EQ(std::make_pair(plain->m_x, plain->m_y), std::make_pair(250, 150));
+    SetBoolOption(u"AutoArrangeMinimized", true);
+}
+
+} // namespace

@@ -37,6 +37,7 @@
 #include "graphics/Weather.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/SystemMessages.h"
 #include "login/LoginFlow.h"
 #include "media/Music.h"
 #include "media/Sound.h"
@@ -186,6 +187,7 @@ std::optional<int> RunStartup()
     RegisterWorldPacketHandlers();
     RegisterTargetingHandlers();
     SetPacketHandler(0x5B, HandleGameTime);
+    SetPacketHandler(0xAE, HandleUnicodeSpeechPacket);
     Step("LoadMobTypes", LoadMobTypes);
     Step("LoadHelpIndex", LoadHelpIndex);
 

@@ -20,8 +20,10 @@
 #include "net/PacketBuilders.h"
 #include "net/Targeting.h"
 #include "peer/TestServer.h"
+#include "gumps/interaction/OverheadText.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
+#include "ui/SpeechQueue.h"
 #include "world/ItemOperations.h"
 #include "world/Mobile.h"
 #include "world/ObjectUse.h"
@@ -313,6 +315,22 @@ TEST_F(ClientWorldTest, TheServerAcceptsWalksOrRefusesThemWhenTheTestAsks)
     ASSERT_TRUE(RunUntil([] { return ThePlayer->m_direction != 5; }));
     EXPECT_EQ(ThePlayer->m_direction, m_server.World().player.direction);
     EXPECT_EQ(m_server.CountReceived(peer::Side::Game, 0x02), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClientWorldTest, ASpokenLineComesBackOverThePlayerAndIntoTheJournal)
+{
+    EnterDemoWorld();
+    SendUnicodeSpeech(u"hello", 0);
+    ASSERT_TRUE(RunUntil([] { return IsValidObject(ThePlayer) && NewestBark(ThePlayer) != nullptr; }));
+    EXPECT_EQ(GameReceived(0xAD).size(), 1u);
+    EXPECT_EQ(NewestBark(ThePlayer)->m_wide, u"hello");
+    const auto& journal = GetJournal();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back().wide, u"Tester: hello");
 }
 
 } // namespace

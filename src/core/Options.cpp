@@ -1,6 +1,7 @@
 #include "core/Options.h"
 
 #include "core/CharacterData.h"
+#include "core/Utf16.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "graphics/TransparencyCircle.h"
@@ -98,23 +99,6 @@ AdvancedBoolOption* FindAdvanced(std::u16string_view name)
     return FindRow(g_advancedOptions, name.substr(0, name.size() - 1));
 }
 
-std::string Narrow(std::u16string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t c : text)
-        out += static_cast<char>(c & 0xFF);
-    return out;
-}
-
-std::u16string Widen(std::string_view text)
-{
-    std::u16string out;
-    for (char c : text)
-        out += static_cast<char16_t>(static_cast<unsigned char>(c));
-    return out;
-}
-
 bool Is(std::u16string_view name, std::u16string_view literal) { return name == literal; }
 
 const std::array<std::u16string_view, 5> kHueNames = {u"%SpeechHue", u"%EmoteHue", u"%PartyMessageColor",
@@ -140,7 +124,7 @@ bool IsOptionWord(std::string_view word)
 {
     if (word.empty())
         return false;
-    std::u16string name = Widen(word);
+    std::u16string name = WidenBytes(word);
     if (FindRow(g_boolOptions, name) || FindRow(g_colorOptions, name) || FindRow(g_intOptions, name) ||
         FindRow(g_fontOptions, name) || FindRow(g_stringOptions, name))
         return true;
@@ -347,7 +331,7 @@ int32_t ItemPropsModeFromText(std::string_view text)
 
 void SetStringOption(std::u16string_view name, std::u16string_view value)
 {
-    std::string narrow = Narrow(value);
+    std::string narrow = NarrowToBytes(value);
     bool resolutionChanged = false;
     if (Is(name, u"GamePlayWindowSize")) {
         int width = 0, height = 0;
@@ -451,11 +435,11 @@ int32_t GetOption(FontOpt option) { return OptionRow(option).value; }
 std::string GetOption(StringOpt option) { return OptionRow(option).value; }
 
 // The setters go through the named ones, which carry the options' effects on other modules.
-void SetOption(BoolOpt option, bool value) { SetBoolOption(Widen(OptionRow(option).name), value); }
-void SetOption(ColorOpt option, int32_t value) { SetColorOption(Widen(OptionRow(option).name), value); }
-void SetOption(IntOpt option, int32_t value) { SetIntOption(Widen(OptionRow(option).name), value); }
-void SetOption(FontOpt option, int32_t value) { SetFontOption(Widen(OptionRow(option).name), value); }
+void SetOption(BoolOpt option, bool value) { SetBoolOption(WidenBytes(OptionRow(option).name), value); }
+void SetOption(ColorOpt option, int32_t value) { SetColorOption(WidenBytes(OptionRow(option).name), value); }
+void SetOption(IntOpt option, int32_t value) { SetIntOption(WidenBytes(OptionRow(option).name), value); }
+void SetOption(FontOpt option, int32_t value) { SetFontOption(WidenBytes(OptionRow(option).name), value); }
 void SetOption(StringOpt option, std::u16string_view value)
 {
-    SetStringOption(Widen(OptionRow(option).name), value);
+    SetStringOption(WidenBytes(OptionRow(option).name), value);
 }

@@ -144,6 +144,24 @@ void WideFromAsciiCopy(char16_t* destination, const char* source) { WideFromAsci
 
 char16_t WidenByte(uint8_t byte) { return byte; }
 
+std::u16string WidenBytes(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (char c : text)
+        out.push_back(WidenByte(static_cast<uint8_t>(c)));
+    return out;
+}
+
+std::string NarrowToBytes(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        out.push_back(static_cast<char>(c & 0xFF));
+    return out;
+}
+
 void WideToAscii(char* destination, const char16_t* source)
 {
     while (*source != 0)

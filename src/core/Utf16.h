@@ -34,6 +34,9 @@ void WideFromAscii(char16_t* destination, const char* source);
 void WideFromAsciiN(char16_t* destination, const char* source, size_t n);
 void WideFromAsciiCopy(char16_t* destination, const char* source);
 char16_t WidenByte(uint8_t byte);
+// Every byte one unit (Latin-1), and back: the low byte of every unit.
+std::u16string WidenBytes(std::string_view text);
+std::string NarrowToBytes(std::u16string_view text);
 // The low byte of every unit.
 void WideToAscii(char* destination, const char16_t* source);
 // Units below 128 only; the others are dropped.

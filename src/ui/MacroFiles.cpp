@@ -62,24 +62,6 @@ ArgumentKind KindOf(int32_t type)
     }
 }
 
-std::string Narrow(std::u16string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t c : text)
-        out += static_cast<char>(c & 0xFF);
-    return out;
-}
-
-std::u16string Widen(std::string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (char c : text)
-        out += WidenByte(static_cast<uint8_t>(c));
-    return out;
-}
-
 std::vector<std::u16string> SplitTokens(std::u16string_view text)
 {
     std::vector<std::u16string> tokens;
@@ -233,12 +215,12 @@ bool ParseMacroAction(std::string_view line, MacroAction& out)
             text += unit;
         }
     } else {
-        text = Widen(std::string_view(line).substr(0, std::strlen(std::string(line).c_str())));
+        text = WidenBytes(std::string_view(line).substr(0, std::strlen(std::string(line).c_str())));
     }
     std::vector<std::u16string> tokens = SplitTokens(text);
     if (tokens.empty())
         return false;
-    std::string name = Narrow(tokens[0]);
+    std::string name = NarrowToBytes(tokens[0]);
     if (name == "WresDisarm") {
         out.type = 35;
     } else if (name == "WresStun") {
@@ -259,20 +241,20 @@ bool ParseMacroAction(std::string_view line, MacroAction& out)
         break;
     case ArgumentKind::Direction:
         for (int32_t d = 0; d < 8; ++d)
-            if (Narrow(next) == MacroDirectionNames[d] && !next.empty())
+            if (NarrowToBytes(next) == MacroDirectionNames[d] && !next.empty())
                 out.value = d;
         break;
     case ArgumentKind::GumpKind:
-        if (Narrow(next) == "Spellbook") {
+        if (NarrowToBytes(next) == "Spellbook") {
             out.value = 5;
         } else {
             for (int32_t g = 0; g < 18; ++g)
-                if (!next.empty() && Narrow(next) == MacroGumpNames[g])
+                if (!next.empty() && NarrowToBytes(next) == MacroGumpNames[g])
                     out.value = g;
         }
         break;
     case ArgumentKind::Skill: {
-        std::string skill = Narrow(JoinFrom(tokens, 1));
+        std::string skill = NarrowToBytes(JoinFrom(tokens, 1));
         for (int32_t i = 0; i < SkillNameTable.count; ++i)
             if (skill == SkillNameTable.entries[i].name) {
                 out.value = i;
@@ -281,7 +263,7 @@ bool ParseMacroAction(std::string_view line, MacroAction& out)
         break;
     }
     case ArgumentKind::Spell: {
-        std::string spell = Narrow(JoinFrom(tokens, 1));
+        std::string spell = NarrowToBytes(JoinFrom(tokens, 1));
         for (int32_t i = 0;; ++i) {
             int32_t id = GetSpellIdAt(i);
             if (id < 0)
@@ -295,12 +277,12 @@ bool ParseMacroAction(std::string_view line, MacroAction& out)
         break;
     }
     case ArgumentKind::Hand:
-        out.value = strcasecmp(Narrow(next).c_str(), "LeftHand") == 0 && !next.empty() ? 1 : 2;
+        out.value = strcasecmp(NarrowToBytes(next).c_str(), "LeftHand") == 0 && !next.empty() ? 1 : 2;
         break;
     case ArgumentKind::Virtue:
         out.value = 1;
         for (int32_t v = 1; v <= 3; ++v)
-            if (!next.empty() && strcasecmp(Narrow(next).c_str(), MacroVirtueNames[v]) == 0)
+            if (!next.empty() && strcasecmp(NarrowToBytes(next).c_str(), MacroVirtueNames[v]) == 0)
                 out.value = v;
         break;
     case ArgumentKind::None:
@@ -312,7 +294,7 @@ bool ParseMacroAction(std::string_view line, MacroAction& out)
 std::u16string FormatMacroAction(const MacroAction& action)
 {
     int32_t type = std::clamp(action.type, 0, kMacroActionTypes);
-    std::u16string out = Widen(MacroActionNames[type]);
+    std::u16string out = WidenBytes(MacroActionNames[type]);
     out += u' ';
     int32_t v = action.value;
     switch (KindOf(type)) {
@@ -320,25 +302,25 @@ std::u16string FormatMacroAction(const MacroAction& action)
         out += action.text;
         break;
     case ArgumentKind::Direction:
-        out += Widen(MacroDirectionNames[v & 7]);
+        out += WidenBytes(MacroDirectionNames[v & 7]);
         break;
     case ArgumentKind::GumpKind:
         if (v >= 0 && v < 18)
-            out += Widen(MacroGumpNames[v]);
+            out += WidenBytes(MacroGumpNames[v]);
         break;
     case ArgumentKind::Skill:
         if (v >= 0 && v < SkillNameTable.count)
-            out += Widen(SkillNameTable.entries[v].name);
+            out += WidenBytes(SkillNameTable.entries[v].name);
         break;
     case ArgumentKind::Spell:
         if (const char* name = GetSpellName(v))
-            out += Widen(name);
+            out += WidenBytes(name);
         break;
     case ArgumentKind::Hand:
         out += v == 1 ? u"LeftHand" : u"RightHand";
         break;
     case ArgumentKind::Virtue:
-        out += Widen(MacroVirtueNames[v >= 1 && v <= 3 ? v : 1]);
+        out += WidenBytes(MacroVirtueNames[v >= 1 && v <= 3 ? v : 1]);
         break;
     case ArgumentKind::None:
         break;

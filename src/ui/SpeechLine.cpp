@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
+#include "core/Utf16.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
@@ -62,8 +63,6 @@ std::string Latin1(std::u16string_view text)
         out.push_back(static_cast<char>(c & 0xFF));
     return out;
 }
-
-std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 // The member number of a "t<n>" party line (1-10), or 0; digits is set to how many were read.
 int32_t TellNumber(std::string_view line, size_t& digits)
@@ -346,7 +345,7 @@ void SpeechLine::AnswerPrompt(int32_t replyType, std::u16string_view text)
 
 void SpeechLine::SendSpeechLine(int32_t replyKind, const char* text)
 {
-    AnswerPrompt(replyKind, Widen(text != nullptr ? std::string_view(text) : std::string_view()));
+    AnswerPrompt(replyKind, WidenBytes(text != nullptr ? std::string_view(text) : std::string_view()));
 }
 
 void SpeechLine::SetPartyLine(std::u16string_view text)
@@ -427,7 +426,7 @@ void SpeechLine::UpdateSpeechLabel()
         size_t digits = 0;
         int32_t tell = TellNumber(Narrow(m_text), digits);
         if (tell >= 1 && tell <= 10) {
-            prefix = u"Tell [" + Widen(std::to_string(tell)) + u"]: ";
+            prefix = u"Tell [" + WidenBytes(std::to_string(tell)) + u"]: ";
             body = TellMessage(m_text, tell);
         } else {
             prefix = u"Party: ";

@@ -69,6 +69,10 @@ TEST(Utf16, WideningIsUnsignedAndNarrowingKeepsLowBytes)
     EXPECT_EQ(std::string(narrow), "a\xAC" "b");
     WideToAsciiOnly(narrow, u"a\u20AC\u00E9b");
     EXPECT_EQ(std::string(narrow), "ab");
+
+    // High bytes widen unsigned (never to 0xFFxx), and come back as they were.
+    EXPECT_EQ(WidenBytes("a\xE9\xFF"), u"a\u00E9\u00FF");
+    EXPECT_EQ(NarrowToBytes(u"a\u00E9\u20AC"), "a\xE9\xAC");
 }
 
 TEST(Utf16, BoundedCopiesStayWithinTheirLimits)

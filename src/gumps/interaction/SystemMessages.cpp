@@ -1,6 +1,7 @@
 #include "gumps/interaction/SystemMessages.h"
 
 #include "core/Options.h"
+#include "core/Utf16.h"
 #include "core/WordFilters.h"
 #include "core/Report.h"
 #include "core/WString.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr size_t kSpeechHeader = 48;
 constexpr size_t kMaxSpeechUnits = 2048;
 
-std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
-
 void SystemText(std::u16string_view text, int32_t hue, int32_t font, const char* language)
 {
     ResetJournalPrefix();
@@ -32,7 +31,7 @@ void SystemText(std::u16string_view text, int32_t hue, int32_t font, const char*
 
 void ChatLine(const char* tag, std::string_view name, std::u16string_view text, int32_t hue, const char* language)
 {
-    std::u16string line = Widen(tag) + u"[" + Widen(name) + u"]: " + std::u16string(text);
+    std::u16string line = WidenBytes(tag) + u"[" + WidenBytes(name) + u"]: " + std::u16string(text);
     SystemText(line, hue, 3, language);
 }
 

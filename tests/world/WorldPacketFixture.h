@@ -50,29 +50,15 @@ protected:
     {
         UiTest::SetUp();
         m_files.reset();
-        fixtures::WriteSceneData(m_folder.Path());
-        fixtures::WriteDemoWorldData(m_folder.Path());
-        SetDataDirectory(m_folder.Path());
-        m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
-        std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, fixtures::UniformAsciiFont(5, 5, 0, 0x7C00));
-        const std::string fontBytes = fixtures::MakeFontsMul(fonts);
-        ASSERT_GT(LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fontBytes.data()), fontBytes.size()), 0);
+        m_files = fixtures::StartPacketWorld(m_folder.Path());
         const std::string messages = fixtures::MessageTableBytes({{1000002, "gold: ~1_AMOUNT~"}, {3000265, "~1_TEXT~"}});
         GetMegaCliloc().Clear();
         GetMegaCliloc().LoadBytes({reinterpret_cast<const uint8_t*>(messages.data()), messages.size()});
-
-        WorldModelStartup();
-        LoadMobTypesFromText(fixtures::MakeMobTypes(fixtures::DemoMobTypes()));
-        BuildDrawOrder();
-        ClearCellGrid();
-        ResetSceneFlags();
-        SetSceneFacetSize(6144, 4096, 5120, 4096);
         DeathFadeCounter = 0;
         DeathScreenActive = 0;
         MapCenterX = MapCenterY = 100;
         MoveCellWindow();
         ViewOffset = {(100 - 100 + GetSceneFacetWidth()) * 22 - 320, 200 * 22 - 240};
-        JournalInit();
         player = CreatePlayerObject(kPlayer);
         player->SetGraphic(400);
         player->PlaceAt(PackXY(100, 100), 0);

@@ -763,6 +763,17 @@ void ApplySavedContainerLayout(uint32_t serial, Gump* containerGump, Gump* spell
         PlaceGumpBesideGameArea(gump);
 }
 
+namespace {
+// A service window at its remembered rectangle and state, or at its default rectangle.
+void CreateAtRememberedLayout(ServiceWindow kind, const RememberedLayout& l, int32_t x, int32_t y, int32_t width,
+                              int32_t height)
+{
+    bool remembered = l.x != -1;
+    CreateServiceWindow(kind, remembered ? l.x : x, remembered ? l.y : y, remembered ? l.width : width,
+                        remembered ? l.height : height, remembered && l.minimised);
+}
+} // namespace
+
 void OpenGMChatGump()
 {
     if (Gump* open = FindTopGump(&Gump::IsGMChatGump)) {
@@ -771,10 +782,7 @@ void OpenGMChatGump()
     }
     if (!ServiceSocketUsable())
         return;
-    const RememberedLayout& l = GMChatLayout;
-    bool remembered = l.x != -1;
-    CreateServiceWindow(ServiceWindow::GMChat, remembered ? l.x : 0, remembered ? l.y : 0,
-                        remembered ? l.width : 640, remembered ? l.height : 480, remembered && l.minimised);
+    CreateAtRememberedLayout(ServiceWindow::GMChat, GMChatLayout, 0, 0, 640, 480);
 }
 
 void OpenWebPageWindow()
@@ -783,10 +791,7 @@ void OpenWebPageWindow()
         open->BringToFront(0);
         return;
     }
-    const RememberedLayout& l = WebPageLayout;
-    bool remembered = l.x != -1;
-    CreateServiceWindow(ServiceWindow::WebPage, remembered ? l.x : 0, remembered ? l.y : 0,
-                        remembered ? l.width : 640, remembered ? l.height : 480, remembered && l.minimised);
+    CreateAtRememberedLayout(ServiceWindow::WebPage, WebPageLayout, 0, 0, 640, 480);
     SendServiceCommand(1, u"");
 }
 
@@ -799,10 +804,7 @@ void OpenMessageListWindow()
         open->BringToFront(0);
         return;
     }
-    const RememberedLayout& l = MessageListLayout;
-    bool remembered = l.x != -1;
-    CreateServiceWindow(ServiceWindow::MessageList, remembered ? l.x : 120, remembered ? l.y : 90,
-                        remembered ? l.width : 400, remembered ? l.height : 400, remembered && l.minimised);
+    CreateAtRememberedLayout(ServiceWindow::MessageList, MessageListLayout, 120, 90, 400, 400);
 }
 
 void ResetDesktopState()

@@ -180,6 +180,7 @@ std::optional<int> RunStartup()
     RegisterEffectPacketHandlers();
     RegisterSoundPacketHandlers();
     RegisterWorldPresentationHandlers();
+    RegisterLoginPacketHandlers();
     SetPacketHandler(0x5B, HandleGameTime);
     Step("LoadMobTypes", LoadMobTypes);
     Step("LoadHelpIndex", LoadHelpIndex);

@@ -112,12 +112,6 @@ WorldObject* PickValidObjectAt(int32_t, int32_t)
     return nullptr;
 }
 
-Gump* GetMapGump()
-{
-    VELMORA_PLACEHOLDER("world-view gump");
-    return nullptr;
-}
-
 void GetViewScroll(int32_t& x, int32_t& y)
 {
     x = ViewScroll.x;

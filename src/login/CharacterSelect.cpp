@@ -121,8 +121,11 @@ void LoginGump::OnMouseOver(int32_t, int32_t)
 
 void LoginGump::OnKeyDown(int32_t key)
 {
+    // Escape reaches the focus gump as a key too.
     if (key == 13)
         OnEnterKey();
+    else if (key == 27)
+        OnEscapeKey();
 }
 
 void LoginGump::OnEscapeKey() { ReturnToMainMenu(this); }

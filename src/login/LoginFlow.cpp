@@ -148,6 +148,7 @@ void ForgetLoginPopup(Gump* box)
 Gump* ShowLoginPopup(const void* text, Gump* owner, bool busy, bool logOut, bool wide, bool hideButton)
 {
     DeleteLoginPopup();
+    g_login.loginPopupIsMessage = false;
     auto* box = new WaitingGump(-1, -1, text, owner, busy ? 1 : 0, 1, logOut ? 1 : 0, wide ? 1 : 0, 0);
     if (hideButton && box->m_firstChild != nullptr)
         box->m_firstChild->m_visible = 0;
@@ -161,6 +162,7 @@ Gump* ShowLoginMessage(const void* text, Gump* owner, bool logOut, bool wide)
     DeleteLoginPopup();
     Gump* box = ShowMessage(text, owner, 1, logOut ? 1 : 0, wide ? 1 : 0, 0);
     g_login.loginPopup = box;
+    g_login.loginPopupIsMessage = true;
     return box;
 }
 
@@ -175,7 +177,12 @@ std::u16string LocalizedText(int32_t number)
     return std::u16string(fallback, fallback + std::strlen(fallback));
 }
 
-bool IsLoginMessageOpen() { return g_login.loginPopup != nullptr && IsValidObject(g_login.loginPopup); }
+// A box that only waits for the server does not count: the loss replaces it with the message, or
+// the player would wait on a connection that is gone.
+bool IsLoginMessageOpen()
+{
+    return g_login.loginPopup != nullptr && IsValidObject(g_login.loginPopup) && g_login.loginPopupIsMessage;
+}
 
 void ShowConnectionLostMessage()
 {
@@ -187,7 +194,8 @@ void ShowConnectionLostMessage()
         }
     }
     ReportMessage("Connection lost");
-    ShowLoginMessage("Connection lost", nullptr, false, false);
+    // Its button brings the account screen back when the login was under way there.
+    ShowLoginMessage("Connection lost", IsInWorld() ? nullptr : AcctLoginOwner(), false, false);
 }
 
 // --- Window title

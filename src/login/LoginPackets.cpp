@@ -268,12 +268,11 @@ void HandleCharacterServerList(std::span<const uint8_t> packet)
         OpenCombinedServerChooser();
         return;
     }
-    if (gump->RowCount() > 0) {
-        ShowLoginGump(gump);
-    } else {
-        delete gump;
-        LoginGump::NewCharacter(nullptr);
-    }
+    // Without a character the screen still shows (creation starts from its New button), so the
+    // player keeps a way back.
+    ShowLoginGump(gump);
+    if (gump->RowCount() == 0)
+        LoginGump::NewCharacter(gump);
     if (GetConfigSettings().autoLogIn != 0 && Login().loginGump != nullptr)
         Login().loginGump->OnEnterKey();
 }
@@ -335,14 +334,11 @@ void HandleCharacterList(std::span<const uint8_t> packet)
     DeleteLoginPopup();
     DeleteLoginGump();
     HideAcctLogin();
-    if (gump->RowCount() > 0) {
-        ShowLoginGump(gump);
-        if (Login().autoLoginPending || GetConfigSettings().autoLogIn != 0)
-            gump->PlayDefaultCharacter();
-    } else {
-        delete gump;
-        LoginGump::NewCharacter(nullptr);
-    }
+    ShowLoginGump(gump);
+    if (gump->RowCount() == 0)
+        LoginGump::NewCharacter(gump);
+    else if (Login().autoLoginPending || GetConfigSettings().autoLogIn != 0)
+        gump->PlayDefaultCharacter();
 }
 
 void HandleLoginDenied(std::span<const uint8_t> packet)

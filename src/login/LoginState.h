@@ -54,6 +54,8 @@ struct LoginState {
     uint16_t selectedPort = 0;
     bool onGameServer = false;
     Gump* loginPopup = nullptr;
+    // The LoginPopup is a message (ShowLoginMessage), not a box that waits for the server.
+    bool loginPopupIsMessage = false;
     MainMenuGump* mainMenu = nullptr;
     AcctLoginGump* acctLogin = nullptr;
     LoginGump* loginGump = nullptr;

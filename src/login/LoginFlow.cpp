@@ -460,7 +460,6 @@ void EnterWorld()
     SetInWorld(true);
     SetInGame(true);
     SetConnectionExpected(false);
-    g_login.autoLoginPending = false;
     if (SpeechLine* line = GetSpeechLine())
         line->UpdateSpeechLabel();
 

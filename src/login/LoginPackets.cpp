@@ -337,7 +337,7 @@ void HandleCharacterList(std::span<const uint8_t> packet)
     ShowLoginGump(gump);
     if (gump->RowCount() == 0)
         LoginGump::NewCharacter(gump);
-    else if (Login().autoLoginPending || GetConfigSettings().autoLogIn != 0)
+    else if (GetConfigSettings().autoLogIn != 0)
         gump->PlayDefaultCharacter();
 }
 

@@ -197,7 +197,7 @@ void MainMenuGump::Update()
     }
     // Automatic login presses the login button once per run, when there is an account to use.
     LoginState& login = Login();
-    if (login.autoLoginPending && !g_autoLoginDone && login.acctLogin != nullptr &&
+    if (GetConfigSettings().autoLogIn != 0 && !g_autoLoginDone && login.acctLogin != nullptr &&
         login.acctLogin->m_visible != 0 && login.acctLogin->accountField->text[0] != 0) {
         g_autoLoginDone = true;
         OnLoginButton(login.acctLogin);
@@ -373,8 +373,6 @@ Gump* AcctLoginOwner() { return Login().acctLogin; }
 void ShowMainMenu()
 {
     LoginState& login = Login();
-    if (GetConfigSettings().autoLogIn != 0 && !g_autoLoginDone)
-        login.autoLoginPending = true;
     if (login.mainMenu != nullptr && login.acctLogin != nullptr) {
         SetFocusGump(login.acctLogin->passwordField);
         return;

@@ -68,9 +68,6 @@ struct LoginState {
     int32_t creationServerIndex = 0;
     std::string currentCharacterPassword;
     int32_t currentCharacterSlot = 0;
-    // Automatic login: the main menu logs in once, the server list and the character list
-    // choose by themselves.
-    bool autoLoginPending = false;
 };
 
 LoginState& Login();

@@ -529,6 +529,6 @@ void OpenServerListScreen()
         delete Login().serverList;
     auto* screen = new ServerListGump;
     AttachGump(screen, nullptr, 1);
-    if (Login().autoLoginPending || GetConfigSettings().autoLogIn != 0)
+    if (GetConfigSettings().autoLogIn != 0)
         OnServerListLastServer(screen);
 }

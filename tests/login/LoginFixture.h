@@ -10,6 +10,7 @@
 #include "core/Config.h"
 #include "login/LoginFlow.h"
 #include "login/LoginState.h"
+#include "login/ServerList.h"
 #include "net/GameConnection.h"
 #include "net/Socket.h"
 #include "peer/TestServer.h"
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         m_client.InstallDemoData();
+        // The probe's clock stands still: no datagram leaves for the listed servers' addresses.
+        LatencyProbe::SetClockForTesting([] { return 1000u; });
         platform::SetCalendarSourceForTesting([this] { return m_seconds; });
         ASSERT_EQ(RunStartup(), std::nullopt);
         SetConnectionSeed(0x0A0B0C0D);
@@ -44,6 +47,7 @@ protected:
     {
         RunShutdown(0);
         ResetLoginStateForTesting();
+        LatencyProbe::SetClockForTesting(nullptr);
         SetConnectionSeed(0);
         SetConnectionExpected(false);
         SetInWorld(false);

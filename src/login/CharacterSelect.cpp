@@ -130,6 +130,19 @@ void LoginGump::OnKeyDown(int32_t key)
 
 void LoginGump::OnEscapeKey() { ReturnToMainMenu(this); }
 
+void LoginGump::Update()
+{
+    // The Back button's connect is polled here too, should no main menu be up.
+    PollLoginConnect();
+    if (!IsValidObject(this))
+        return;
+    for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child);) {
+        Gump* next = child->m_next;
+        child->Update();
+        child = next;
+    }
+}
+
 std::string LoginGump::RowName(int32_t row) const
 {
     if (row < 0 || row >= rowCount)

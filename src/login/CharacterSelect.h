@@ -33,6 +33,7 @@ public:
     void OnChildActivated(Gump* child) override;
     bool IsInGameArea() override { return true; }
     bool IsClosable() override { return false; }
+    void Update() override;
 
     void AddCharacterName(const std::string& name, int32_t key);
     void RemoveCharacterName(int32_t key);

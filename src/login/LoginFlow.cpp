@@ -71,6 +71,7 @@ void ResetLoginFlowLists()
 
 void FreeLoginFlowLists()
 {
+    CancelLoginConnect();
     DestroyLatencyProbe();
     g_login.servers.clear();
     g_login.servers.shrink_to_fit();
@@ -219,6 +220,7 @@ void SetLoginWindowTitle()
 
 void AbandonLogin()
 {
+    CancelLoginConnect();
     SetConnectionExpected(false);
     g_login.onGameServer = false;
     Disconnect();
@@ -260,44 +262,6 @@ void SelectLoginServerAddress()
     g_login.selectedPort = static_cast<uint16_t>(port);
 }
 
-bool OpenLoginConnection()
-{
-    SetConnectionExpected(true);
-    if (IsConnectionOpen())
-        return true;
-    ConfigSettings& s = GetConfigSettings();
-    const int32_t n = static_cast<int32_t>(s.loginServers.size());
-    RandomSeed(platform::GetTickCount());
-    if (!HasEditServer() && s.currentLoginServer >= 0)
-        s.currentLoginServer = n > 0 ? RandomNext() % n : 0;
-    EnsureConnection();
-    GameConnection* main = GetMainConnection();
-    if (main == nullptr)
-        return false;
-    // The first entry tried is tried once more at the end.
-    bool connected = false;
-    for (int32_t attempt = 0; attempt <= n && !connected; ++attempt) {
-        if (attempt > 0 && n > 0 && s.currentLoginServer >= 0)
-            s.currentLoginServer = (s.currentLoginServer + 1) % n;
-        SelectLoginServerAddress();
-        main = GetMainConnection();
-        if (g_login.selectedAddress != 0 && g_login.selectedPort != 0 && main != nullptr)
-            connected = main->Connect(g_login.selectedAddress, g_login.selectedPort);
-        if (HasEditServer())
-            break;
-    }
-    if (!connected)
-        return false;
-    main->SetFurtherShard(false);
-    main->SetLoggedIn(false);
-    main->SetGameMode(false);
-    ConnectionRecord* record = FindConnectionRecord(main);
-    if (record == nullptr)
-        record = AddConnectionRecord("", main);
-    SetCurrentConnectionRecord(record);
-    return true;
-}
-
 bool VerifyAccount(const std::string& account, const std::string& password, uint8_t key)
 {
     ShowLoginPopup("Verifying Account... ", AcctLoginOwner(), true, false, false, false);
@@ -306,33 +270,10 @@ bool VerifyAccount(const std::string& account, const std::string& password, uint
     return main != nullptr && main->QueuePacket(BuildAccountLogin(account, password, key).Bytes());
 }
 
-bool StartLoginConnection(Gump* hidden, Gump* owner)
-{
-    if (hidden != nullptr && IsValidObject(hidden))
-        hidden->m_visible = 0;
-    if (!IsConnectionOpen()) {
-        ShowLoginPopup("Connecting... ", owner, true, false, false, false);
-        PresentScreenRect(ScreenRect{0, 0, BackBuffer.width, BackBuffer.height}, 1);
-        if (!OpenLoginConnection()) {
-            DeleteLoginPopup();
-            SetConnectionExpected(false);
-            ShowLoginMessage("Couldn't connect to Velmora Online.  Please try again in a few moments.", hidden,
-                             false, false);
-            return false;
-        }
-        DeleteLoginPopup();
-    } else {
-        SetConnectionExpected(true);
-    }
-    const ConfigSettings& s = GetConfigSettings();
-    VerifyAccount(s.accountName, g_login.accountPassword, s.nextLoginKey);
-    return true;
-}
-
 void ConnectToLoginServer(Gump* gump)
 {
     Disconnect();
-    StartLoginConnection(gump, static_cast<Gump*>(g_login.mainMenu));
+    StartLoginConnection(gump, nullptr);
 }
 
 void ConnectToGameServer(uint32_t address, uint16_t port)
@@ -483,6 +424,7 @@ void HandleLoginComplete(std::span<const uint8_t>) { EnterWorld(); }
 
 void ResetLoginStateForTesting()
 {
+    CancelLoginConnect();
     DestroyLatencyProbe();
     DeleteLoginPopup();
     ForgetLoginScreens();

@@ -190,6 +190,7 @@ void MainMenuGump::OnEnterKey()
 
 void MainMenuGump::Update()
 {
+    PollLoginConnect();
     for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child);) {
         Gump* next = child->m_next;
         child->Update();
@@ -296,6 +297,19 @@ void AcctLoginGump::OnChildSelected(Gump* child)
 
 // --- Login button and Escape
 
+namespace {
+
+// The account login is on its way: the account is remembered, the password is not.
+void AfterAccountLoginSent()
+{
+    const ConfigSettings& s = GetConfigSettings();
+    WriteConfigKey(ConfigKey::AcctID, s.accountName);
+    WriteConfigKey(ConfigKey::RememberAcctPW, "no");
+    WriteConfigKey(ConfigKey::AcctPassword, "");
+}
+
+} // namespace
+
 void OnLoginButton(Gump* gump)
 {
     auto* acct = static_cast<AcctLoginGump*>(gump);
@@ -315,12 +329,7 @@ void OnLoginButton(Gump* gump)
     if (globalQueue && FetchServerList(acct) > 0)
         return;
 
-    if (!StartLoginConnection(acct, static_cast<Gump*>(Login().mainMenu)))
-        return;
-    WriteConfigKey(ConfigKey::AcctID, s.accountName);
-    WriteConfigKey(ConfigKey::RememberAcctPW, "no");
-    WriteConfigKey(ConfigKey::AcctPassword, "");
-    acct->m_visible = 0;
+    StartLoginConnection(acct, AfterAccountLoginSent);
 }
 
 void ResetLoginScreen(Gump*)

@@ -87,14 +87,18 @@ Gump* ShowLoginMessage(const void* text, Gump* owner, bool logOut, bool wide);
 std::u16string LocalizedText(int32_t number);
 
 // --- Connection steps
-bool OpenLoginConnection();
 void SelectLoginServerAddress();
 bool VerifyAccount(const std::string& account, const std::string& password, uint8_t key);
 void ConnectToLoginServer(Gump* gump);
-// The "Connecting... " box, OpenLoginConnection and VerifyAccount as the login button and the
-// character list's Back button run them; hidden is the screen hidden meanwhile. False (with the
-// message shown over hidden) when the login server cannot be reached.
-bool StartLoginConnection(Gump* hidden, Gump* owner);
+// The login connection as the login button and the character list's Back button open it: hides
+// the screen, shows "Connecting... " (its button shows the screen again) and connects on a worker thread while the main loop goes on;
+// PollLoginConnect (once a frame) then sends 0x80 and runs then, or shows "Couldn't connect..."
+// over the hidden screen. With the connection already open, 0x80 and then go at once.
+bool StartLoginConnection(Gump* hidden, void (*then)());
+void PollLoginConnect();
+bool IsLoginConnectPending();
+// Drops a connect under way (its socket is closed when the worker ends).
+void CancelLoginConnect();
 void SendPlayCharacter(const std::string& name, const std::string& password, int32_t slot);
 void SetWindowTitleText(const std::string& text);
 // "account lastname" with " (shard)" while on the game server.

@@ -75,6 +75,7 @@ void ResetSessionState()
 
 void LogOutToLoginScreen()
 {
+    CancelLoginConnect();
     if (ServerConfigFiles::IsEnabled() && IsInWorld() && IsConnected())
         ServerConfigFiles::Check(1);
     const std::vector<ConnectionRecord*> records(GetConnectionRecords().begin(), GetConnectionRecords().end());

@@ -10,6 +10,11 @@
 #include "net/PacketBuilders.h"
 #include "ui/TextEntry.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace logintest {
 namespace {
 
@@ -101,7 +106,11 @@ TEST_F(LoginClientTest, AnUnreachableLoginServerShowsTheConnectMessageOverTheHid
     }
     PointLoginServerAt(deadPort);
     Type("user\r");
-    ASSERT_TRUE(RunUntil([] { return Login().loginPopup != nullptr && Login().acctLogin->m_visible == 0; }));
+    ASSERT_TRUE(RunUntil([] {
+        return Login().loginPopup != nullptr &&
+               std::string(static_cast<WaitingGump*>(Login().loginPopup)->Text()) != "Connecting... ";
+    }));
+    EXPECT_EQ(Login().acctLogin->m_visible, 0);
     auto* box = static_cast<WaitingGump*>(Login().loginPopup);
     EXPECT_STREQ(box->Text(), "Couldn't connect to Velmora Online.  Please try again in a few moments.");
     EXPECT_EQ(ModalGump, box);
@@ -111,6 +120,43 @@ TEST_F(LoginClientTest, AnUnreachableLoginServerShowsTheConnectMessageOverTheHid
     OnWaitingBoxButton(box);
     EXPECT_EQ(Login().loginPopup, nullptr);
     EXPECT_EQ(Login().acctLogin->m_visible, 1);
+}
+
+TEST_F(LoginClientTest, ConnectingToAServerThatDoesNotAnswerKeepsTheLoopDrawing)
+{
+    // A listener whose accept queue is full drops further connection requests unanswered.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(kLoopback);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(s);
+    }
+    PointLoginServerAt(ntohs(address.sin_port));
+
+    Type("user\r");
+    Pass();
+    const uint64_t framesBefore = DrawnFrameCount();
+    for (int pass = 0; pass < 20; ++pass) {
+        Pass();
+        ASSERT_NE(Login().loginPopup, nullptr);
+        EXPECT_STREQ(static_cast<WaitingGump*>(Login().loginPopup)->Text(), "Connecting... ");
+    }
+    EXPECT_GE(DrawnFrameCount(), framesBefore + 15);
+
+    // Giving the wait up (its button) brings the account screen back; the connect is dropped.
+    OnWaitingBoxButton(Login().loginPopup);
+    EXPECT_EQ(Login().acctLogin->m_visible, 1);
+    for (int s : fillers)
+        ::close(s);
+    ::close(listener);
 }
 
 TEST_F(LoginClientTest, ALostLoginConnectionReplacesTheWaitingBoxWithConnectionLostOnce)

@@ -1,8 +1,9 @@
-// The login connection opened without stopping the main loop.
+// The login and game-server connections opened without stopping the main loop.
 //
 // The login screens show "Connecting... " and the loop goes on drawing while a worker thread
-// runs the connects: the same addresses in the same order, each with the connect time limit, and
-// sends the seed on the first that answers. The main loop polls the worker once a frame (the main
+// runs the connects: the same addresses in the same order (the login servers in turn, the game
+// server three times), each with the connect time limit, and sends the seed on the first that
+// answers. The main loop polls the worker once a frame (the main
 // menu's update) and, when it is done, adopts the connected socket as the main connection or
 // shows why it failed. The worker touches nothing but its own fields; it checks a stop flag every
 // 50 ms, so cancelling or shutting down waits at most that long.
@@ -16,6 +17,7 @@
 #include "core/Random.h"
 #include "platform/Platform.h"
 #include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -35,6 +37,8 @@ constexpr int32_t kConnectTimeoutMs = 10000;
 constexpr int32_t kStopCheckMs = 50;
 
 struct Worker {
+    // The login server's connect, or the game server's after the relay.
+    bool gameServer = false;
     std::vector<std::pair<uint32_t, uint16_t>> targets;
     bool sendSeed = false;
     uint32_t seed = 0;
@@ -116,6 +120,9 @@ struct Worker {
 
 std::unique_ptr<Worker> g_worker;
 Gump* g_waitingBox = nullptr;
+// The record whose connection moves to the game server; it holds no connection meanwhile, so
+// the pump neither polls it nor reports it lost.
+ConnectionRecord* g_gameRecord = nullptr;
 bool g_fromCharacterList = false;
 void (*g_then)() = nullptr;
 
@@ -153,7 +160,95 @@ void Fail()
                      false, false);
 }
 
+bool IsListed(const ConnectionRecord* record)
+{
+    for (const ConnectionRecord* r : GetConnectionRecords())
+        if (r == record)
+            return true;
+    return false;
+}
+
+// The peer of an open socket is this very address and port.
+bool TalksTo(const GameConnection* connection, uint32_t address, uint16_t port)
+{
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    return connection != nullptr && connection->IsOpen() &&
+           ::getpeername(connection->Handle(), reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+           peer.sin_family == AF_INET && ntohl(peer.sin_addr.s_addr) == address && ntohs(peer.sin_port) == port;
+}
+
+void SendGameServerLogin()
+{
+    const ConfigSettings& s = GetConfigSettings();
+    SendPacket(BuildGameServerLogin(GetConnectionSeed(), s.accountName, Login().accountPassword));
+    Login().onGameServer = true;
+}
+
+void FinishGameServerConnect(int handle, bool ciphers, uint32_t seed)
+{
+    ConnectionRecord* record = IsListed(g_gameRecord) ? g_gameRecord : nullptr;
+    g_gameRecord = nullptr;
+    GameConnection* main = GetMainConnection();
+    if (handle < 0 || main == nullptr) {
+        if (handle >= 0)
+            ::close(handle);
+        DeleteLoginPopup();
+        ShowLoginMessage("The client could not attach to the game server. It must have been taken down, please "
+                         "wait a few minutes and try again.",
+                         AcctLoginOwner(), true, false);
+        SetConnectionExpected(false);
+        Login().onGameServer = false;
+        // The record gets its closed connection back: the next pump removes it quietly.
+        if (record != nullptr && main != nullptr)
+            record->connection = main;
+        return;
+    }
+    main->AdoptHandle(handle, ciphers, seed);
+    main->SetNonBlocking();
+    if (record != nullptr)
+        record->connection = main;
+    EnableGameMode(true);
+    SendGameServerLogin();
+}
+
 } // namespace
+
+void StartGameServerConnect(uint32_t address, uint16_t port)
+{
+    GameConnection* main = GetMainConnection();
+    if (TalksTo(main, address, port)) {
+        // The very same server keeps the connection; 0x91 is queued before the game mode.
+        MarkGameServerConnection(true);
+        SendGameServerLogin();
+        EnableGameMode(true);
+        return;
+    }
+    CancelLoginConnect();
+    const bool shard = main != nullptr && main->IsFurtherShard();
+    const bool loggedIn = main != nullptr && main->IsLoggedIn();
+    Disconnect();
+    EnsureConnection();
+    main = GetMainConnection();
+    if (main != nullptr) {
+        main->SetFurtherShard(shard);
+        main->SetLoggedIn(loggedIn);
+    }
+    MarkGameServerConnection(true);
+    ConnectionRecord* record = GetCurrentConnectionRecord();
+    if (record != nullptr && record->connection == main)
+        record->connection = nullptr;
+    g_gameRecord = record;
+    g_waitingBox = Login().loginPopup;
+    auto worker = std::make_unique<Worker>();
+    worker->gameServer = true;
+    worker->targets.assign(3, {address, port});
+    worker->sendSeed = !IsEditServerMode() && GetConfigSettings().editServerAddress == 0;
+    worker->seed = GetConnectionSeed();
+    Worker* raw = worker.get();
+    worker->thread = std::thread([raw] { raw->Run(); });
+    g_worker = std::move(worker);
+}
 
 bool StartLoginConnection(Gump* hidden, void (*then)())
 {
@@ -196,7 +291,12 @@ void PollLoginConnect()
     const int handle = std::exchange(worker->handle, -1);
     const bool sentSeed = worker->sendSeed;
     const uint32_t seed = worker->seed;
+    const bool gameServer = worker->gameServer;
     worker.reset();
+    if (gameServer) {
+        FinishGameServerConnect(handle, sentSeed, seed);
+        return;
+    }
     // The player gave the wait up meanwhile: the connection is not wanted any more.
     if (Login().loginPopup == nullptr || Login().loginPopup != g_waitingBox) {
         if (handle >= 0)
@@ -233,4 +333,8 @@ void CancelLoginConnect()
 {
     g_worker.reset();
     g_waitingBox = nullptr;
+    // A record waiting for its game server gets its (closed) connection back.
+    if (g_gameRecord != nullptr && IsListed(g_gameRecord) && g_gameRecord->connection == nullptr)
+        g_gameRecord->connection = GetMainConnection();
+    g_gameRecord = nullptr;
 }

@@ -308,33 +308,7 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
         return;
     }
     SetWindowTitleText("Connecting...");
-    switch (ConnectMainToGameServer(address, port)) {
-    case GameServerConnectResult::Failed:
-        DeleteLoginPopup();
-        ShowLoginMessage("The client could not attach to the game server. It must have been taken down, please "
-                         "wait a few minutes and try again.",
-                         AcctLoginOwner(), true, false);
-        Disconnect();
-        SetConnectionExpected(false);
-        g_login.onGameServer = false;
-        return;
-    case GameServerConnectResult::Connected: {
-        MarkGameServerConnection(true);
-        EnableGameMode(true);
-        const ConfigSettings& s = GetConfigSettings();
-        SendPacket(BuildGameServerLogin(GetConnectionSeed(), s.accountName, g_login.accountPassword));
-        g_login.onGameServer = true;
-        return;
-    }
-    case GameServerConnectResult::Kept: {
-        MarkGameServerConnection(true);
-        const ConfigSettings& s = GetConfigSettings();
-        SendPacket(BuildGameServerLogin(GetConnectionSeed(), s.accountName, g_login.accountPassword));
-        g_login.onGameServer = true;
-        EnableGameMode(true);
-        return;
-    }
-    }
+    StartGameServerConnect(address, port);
 }
 
 namespace {

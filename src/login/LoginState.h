@@ -96,6 +96,10 @@ void ConnectToLoginServer(Gump* gump);
 // over the hidden screen. With the connection already open, 0x80 and then go at once.
 bool StartLoginConnection(Gump* hidden, void (*then)());
 void PollLoginConnect();
+// The relay's connect to the game server: kept when the main connection already talks to that
+// very address and port, else made on the worker (three attempts) while the record holds no
+// connection; then game mode and 0x91, or the "could not attach" message that logs out.
+void StartGameServerConnect(uint32_t address, uint16_t port);
 bool IsLoginConnectPending();
 // Drops a connect under way (its socket is closed when the worker ends).
 void CancelLoginConnect();

@@ -159,6 +159,41 @@ TEST_F(LoginClientTest, ConnectingToAServerThatDoesNotAnswerKeepsTheLoopDrawing)
     ::close(listener);
 }
 
+TEST_F(LoginClientTest, ARelayToAGameServerThatRefusesShowsTheAttachMessageThatLogsOut)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    m_server.StopServingLoginSequence();
+    Type("\r");
+    ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Login, 0xA0) == 1; }));
+    uint16_t deadPort = 0;
+    {
+        peer::TestServer gone;
+        deadPort = gone.GamePort();
+    }
+    m_server.Send(Side::Login, std::vector<uint8_t>{0x8C, 127, 0, 0, 1, static_cast<uint8_t>(deadPort >> 8),
+                                                   static_cast<uint8_t>(deadPort), 1, 2, 3, 4});
+    ASSERT_TRUE(RunUntil([] {
+        return Login().loginPopup != nullptr &&
+               std::string(static_cast<WaitingGump*>(Login().loginPopup)->Text()).rfind("The client could not attach", 0) == 0;
+    }));
+    EXPECT_EQ(static_cast<WaitingGump*>(Login().loginPopup)->returnToLogin, 1);
+    EXPECT_FALSE(Login().onGameServer);
+    for (int pass = 0; pass < 10; ++pass)
+        Pass();
+    // The record went with its connection, quietly: the message is the only box.
+    EXPECT_TRUE(GetConnectionRecords().empty());
+    int boxes = 0;
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        boxes += g->IsWaitingGump() ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+    // Its button logs out to a fresh main menu.
+    OnWaitingBoxButton(Login().loginPopup);
+    EXPECT_EQ(FindTop("waiting gump"), nullptr);
+    EXPECT_TRUE(IsTopLevel(Login().mainMenu));
+}
+
 TEST_F(LoginClientTest, ALostLoginConnectionReplacesTheWaitingBoxWithConnectionLostOnce)
 {
     Type("user\r");

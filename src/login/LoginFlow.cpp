@@ -212,7 +212,9 @@ void SetWindowTitleText(const std::string& text)
 void SetLoginWindowTitle()
 {
     const ConfigSettings& s = GetConfigSettings();
-    std::string text = s.accountName + " " + s.accountLastName;
+    std::string text = s.accountName;
+    if (!s.accountLastName.empty())
+        text += " " + s.accountLastName;
     if (g_login.onGameServer)
         text += " (" + s.shardName + ")";
     SetWindowTitleText(text);

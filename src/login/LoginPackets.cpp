@@ -129,6 +129,8 @@ void OpenCombinedServerChooser()
     RebuildChoiceList(list);
     AttachGump(list, nullptr, 1);
     SetModalGump(list);
+    Login().combinedChooser = list;
+    Login().closeCombinedChooser = false;
 }
 
 } // namespace

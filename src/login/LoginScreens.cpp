@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -191,6 +192,13 @@ void MainMenuGump::OnEnterKey()
 void MainMenuGump::Update()
 {
     PollLoginConnect();
+    LoginState& state = Login();
+    if (state.closeCombinedChooser) {
+        state.closeCombinedChooser = false;
+        Gump* chooser = std::exchange(state.combinedChooser, nullptr);
+        if (chooser != nullptr && IsValidObject(chooser))
+            delete chooser;
+    }
     for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child);) {
         Gump* next = child->m_next;
         child->Update();
@@ -356,6 +364,10 @@ void ForgetLoginScreens()
 {
     LoginState& login = Login();
     DeleteLoginGump();
+    if (login.combinedChooser != nullptr && IsValidObject(login.combinedChooser))
+        delete login.combinedChooser;
+    login.combinedChooser = nullptr;
+    login.closeCombinedChooser = false;
     if (login.serverList != nullptr)
         delete login.serverList;
     login.serverList = nullptr;

@@ -60,6 +60,10 @@ struct LoginState {
     AcctLoginGump* acctLogin = nullptr;
     LoginGump* loginGump = nullptr;
     ServerListGump* serverList = nullptr;
+    // The server chooser of the combined list (0x81); closed at the main menu's next update once
+    // a server is chosen, never inside its own mouse handling.
+    Gump* combinedChooser = nullptr;
+    bool closeCombinedChooser = false;
     std::vector<ServerEntry> servers;
     std::vector<StartingLocation> locations;
     std::array<CharacterSlot, kCharacterSlotCount> slots;

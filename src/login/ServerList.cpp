@@ -469,6 +469,11 @@ void ServerListGump::SelectServer(int32_t index, int32_t)
         GetConnectionRecords().front()->name = name;
     SendPacket(BuildServerSelect(static_cast<uint16_t>(index)));
     Login().creationServerIndex = index;
+    if (Gump* chooser = Login().combinedChooser; chooser != nullptr && IsValidObject(chooser)) {
+        chooser->m_visible = 0;
+        ReleaseModalGump(chooser);
+        Login().closeCombinedChooser = true;
+    }
     if (ServerListGump* screen = TheServerList()) {
         screen->closing = true;
         screen->m_visible = 0;

@@ -168,9 +168,15 @@ TEST_F(LoginClientTest, TheCombinedListKeepsLocationsInRangeAndShufflesWholeCiti
         ASSERT_EQ(Login().servers.size(), 1u);
         EXPECT_EQ(Login().servers[0].index, 3);
         EXPECT_EQ(Login().servers[0].name, "Shard");
-        // The chooser is the modal list.
+        // The chooser is the modal list; choosing its server closes it at the next update.
         ASSERT_NE(ModalGump, nullptr);
-        delete ModalGump;
+        ASSERT_EQ(ModalGump, Login().combinedChooser);
+        SelectServer(3, "Shard");
+        EXPECT_EQ(ModalGump, nullptr);
+        Pass();
+        EXPECT_EQ(Login().combinedChooser, nullptr);
+        EXPECT_EQ(FindTop("scrollchoice gump"), nullptr);
+        DeleteLoginPopup();
     }
 }
 

@@ -79,7 +79,10 @@ TEST_F(LoginClientTest, TypedAccountLogsInThroughServerListAndCharacterListIntoT
     ASSERT_EQ(play.size(), 73u);
     EXPECT_EQ((std::vector<uint8_t>(play.begin() + 1, play.begin() + 5)), (std::vector<uint8_t>{0xED, 0xED, 0xED, 0xED}));
     EXPECT_EQ(FieldText(play, 5, 30), "Tester");
-    EXPECT_EQ(play[35 + 14], 0); // no profession when playing
+    // The client block: the login counter of the demo settings (2) counted up, no profession.
+    EXPECT_EQ((std::vector<uint8_t>(play.begin() + 35 + 10, play.begin() + 35 + 14)), (std::vector<uint8_t>{0, 0, 0, 3}));
+    EXPECT_EQ(play[35 + 14], 0);
+    EXPECT_EQ(GetConfigSettings().clientLogin, 3);
     EXPECT_EQ((std::vector<uint8_t>(play.begin() + 65, play.begin() + 69)), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(GetConfigSettings().characterName, "Tester");
     ASSERT_NE(Login().loginPopup, nullptr); // "Entering Aurelane..."

@@ -294,6 +294,21 @@ TEST(LoginTables, TimeZoneDistanceTakesTheShorterWayRoundTheDay)
         EXPECT_EQ(TimeZoneDistance(c.server, c.local), c.distance) << c.server << " " << c.local;
 }
 
+TEST(LoginTables, SortsLeaveTimeZoneFiftyAndUnmeasuredEntriesBehind)
+{
+    Login().servers.assign(5, ServerEntry{});
+    const int8_t zones[] = {0, 50, 0, 0, 0};
+    for (size_t i = 0; i < 5; ++i) {
+        Login().servers[i].name = "S";
+        Login().servers[i].timeZone = zones[i];
+    }
+    // Keys: position 1 has the smallest but lies in time zone 50; position 3 has no key at all.
+    EXPECT_EQ(SortedServerOrder({7, 1, 999999, -1, 3}), (std::vector<uint8_t>{4, 0, 2, 3, 1}));
+    // A selection sort by swaps: the smallest key first, equal keys in the order the swaps leave.
+    EXPECT_EQ(SortedServerOrder({2, 5, 2, 2, 1}), (std::vector<uint8_t>{4, 2, 3, 0, 1}));
+    Login().servers.clear();
+}
+
 TEST(LoginTables, SlotCountFollowsTheFlagWordAndTheFeatureMask)
 {
     struct Case {

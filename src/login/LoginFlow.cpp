@@ -14,7 +14,6 @@
 #include "core/Placeholder.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
-#include "core/Random.h"
 #include "core/Report.h"
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"
@@ -285,6 +284,8 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
         DeleteLoginPopup();
         std::u16string text = LocalizedText(3000015);
         ShowLoginPopup(text.c_str(), AcctLoginOwner(), false, false, true, false);
+        // It says all there is to say: the closed connection adds no "Connection lost".
+        g_login.loginPopupIsMessage = true;
         if (record != nullptr && record->connection != nullptr)
             record->connection->Close();
         return;
@@ -376,7 +377,6 @@ void EnterWorld()
         map->m_visible = 1;
     SetInWorld(true);
     SetInGame(true);
-    SetConnectionExpected(false);
     if (SpeechLine* line = GetSpeechLine())
         line->UpdateSpeechLabel();
 

@@ -334,7 +334,6 @@ ServerListGump::ServerListGump()
     ConfigSettings& s = GetConfigSettings();
     int32_t position = FirstNamedWithIndex(s.lastServerId);
     if (position < 0) {
-        const std::vector<uint8_t> named = ServerOrderByDistance();
         for (size_t i = 0; i < Login().servers.size(); ++i) {
             if (!Login().servers[i].name.empty()) {
                 position = static_cast<int32_t>(i);

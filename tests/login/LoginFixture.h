@@ -8,6 +8,7 @@
 #include "app/MainLoop.h"
 #include "app/Startup.h"
 #include "core/Config.h"
+#include "core/ProgramState.h"
 #include "login/LoginFlow.h"
 #include "login/LoginState.h"
 #include "login/ServerList.h"
@@ -82,6 +83,20 @@ protected:
     {
         for (char c : text)
             m_client.Backend().PostMessage({platform::MessageType::Char, static_cast<uint8_t>(c), 0, 0, 0});
+    }
+
+    // Account, server, character and 0x55 through the screens, with the test server's script.
+    void EnterWorldThroughTheScreens()
+    {
+        m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+        Type("user\r");
+        ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+        Type("\r");
+        ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr; }));
+        Type("\r");
+        ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(peer::Side::Game, 0x5D) == 1; }));
+        m_server.Send(peer::Side::Game, std::vector<uint8_t>{0x55});
+        ASSERT_TRUE(RunUntil([] { return IsInWorld(); }));
     }
 
     // True when the gump is in the top-level list.

@@ -59,16 +59,7 @@ TEST_F(LoginClientTest, TheShardListOpensOneConnectionPerNamedLine)
 
 TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
 {
-    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
-    Type("user\r");
-    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
-    Type("\r");
-    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr; }));
-    Type("\r");
-    ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Game, 0x5D) == 1; }));
-    m_server.Send(Side::Game, std::vector<uint8_t>{0x55});
-    ASSERT_TRUE(RunUntil([] { return IsInWorld(); }));
-
+    EnterWorldThroughTheScreens();
     LogOutToLoginScreen();
     EXPECT_FALSE(IsInWorld());
     EXPECT_TRUE(GetConnectionRecords().empty());
@@ -80,6 +71,20 @@ TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
     for (int pass = 0; pass < 10; ++pass)
         Pass();
     EXPECT_EQ(FindTop("waiting gump"), nullptr); // a logout is no lost connection
+}
+
+TEST_F(LoginClientTest, ALostConnectionInTheWorldShowsConnectionLostOnce)
+{
+    EnterWorldThroughTheScreens();
+    m_server.CloseNow(Side::Game);
+    ASSERT_TRUE(RunUntil([] { return FindTop("waiting gump") != nullptr; }));
+    for (int pass = 0; pass < 20; ++pass)
+        Pass();
+    int boxes = 0;
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        boxes += g->IsWaitingGump() ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_STREQ(static_cast<WaitingGump*>(FindTop("waiting gump"))->Text(), "Connection lost");
 }
 
 TEST(LoginTables, TheRatingButtonNeedsAnEnglishUserLanguage)

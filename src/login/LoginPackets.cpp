@@ -24,6 +24,7 @@
 #include "ui/ChoiceLists.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
+#include "ui/TextEntry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -359,6 +360,10 @@ void HandleLoginDenied(std::span<const uint8_t> packet)
     default: break;
     }
     DeleteLoginPopup();
+    // The account screen takes the focus back once the message is dismissed (the box restores
+    // the focus it found); giving it now would let Enter log in again under the message.
+    if (AcctLoginGump* acct = Login().acctLogin)
+        SetFocusGump(acct->passwordField);
     if (message != 0) {
         const std::u16string text = LocalizedText(message);
         ShowLoginMessage(text.c_str(), AcctLoginOwner(), logOut, true);
@@ -371,8 +376,6 @@ void HandleLoginDenied(std::span<const uint8_t> packet)
         CreateMainMenu();
     }
     SetConnectionExpected(false);
-    if (Gump* acct = AcctLoginOwner())
-        SetFocusGump(acct);
     Login().onGameServer = false;
     Disconnect();
 }

@@ -49,6 +49,7 @@ constexpr const char* kRatingPage = "https://www.velmora-online.example/rating";
 
 void OpenPage(const char* address) { LaunchBrowser(0, address, ""); }
 
+// The version the program prints with --version (app/ClientStartup).
 std::string VersionLine()
 {
     char text[96];

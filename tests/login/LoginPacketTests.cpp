@@ -2,6 +2,7 @@
 // including short and hostile packets.
 #include "login/LoginFixture.h"
 
+#include "core/ConfigKeys.h"
 #include "core/ProgramState.h"
 #include "login/CharacterSelect.h"
 #include "login/FeatureMask.h"
@@ -245,6 +246,39 @@ TEST_F(LoginClientTest, DeletionAnswersRebuildTheRowsOrShowTheRefusal)
     auto* box = static_cast<WaitingGump*>(ModalGump);
     ASSERT_NE(box, nullptr);
     EXPECT_STREQ(box->Text(), "No character to login with.");
+}
+
+TEST_F(LoginClientTest, RowsMoveUpOnRemovalAndTheNewButtonFollowsTheSlotCount)
+{
+    auto* gump = new LoginGump;
+    ShowLoginGump(gump);
+    for (int32_t key : {0, 1, 2, 3, 4})
+        gump->AddCharacterName(std::string(1, static_cast<char>('A' + key)), key);
+    gump->AddCharacterName("F", 5); // five slots: refused
+    EXPECT_EQ(gump->RowCount(), 5);
+    EXPECT_EQ(gump->newButton->m_visible, 0);
+    gump->RemoveCharacterName(9); // shown by no row
+    EXPECT_EQ(gump->RowCount(), 5);
+    gump->RemoveCharacterName(0);
+    EXPECT_EQ(gump->RowCount(), 4);
+    EXPECT_EQ(gump->newButton->m_visible, 1);
+    EXPECT_EQ(std::string(gump->rows[0]->text), "B");
+    EXPECT_EQ(gump->rowKeys[0], 1);
+    EXPECT_EQ(gump->rowKeys[3], 4);
+    EXPECT_EQ(gump->rowKeys[4], -1);
+    EXPECT_EQ(gump->rows[4]->m_visible, 0);
+    // Playing row 1 writes the row index as DefaultChar and plays slot key 2.
+    std::vector<std::vector<uint8_t>> sent;
+    SetSentPacketSinkForTesting([&](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+    gump->OnChildSelected(gump->rows[1]);
+    LoginGump::PlayCharacter(gump);
+    SetSentPacketSinkForTesting(nullptr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][68], 2); // slot, last byte of its u32
+    std::string defaultChar;
+    ASSERT_TRUE(ReadConfigValue(ConfigKey::DefaultChar, defaultChar));
+    EXPECT_EQ(defaultChar, "1");
+    EXPECT_EQ(Login().currentCharacterSlot, 2);
 }
 
 TEST_F(LoginClientTest, ACharacterPasswordMustMatchTheSlotsBeforePlaying)

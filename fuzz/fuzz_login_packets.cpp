@@ -4,6 +4,7 @@
 // packet after its header. Between inputs the login state and every gump are dropped. The probe's
 // clock stands still, so no datagram ever leaves.
 #include "core/Config.h"
+#include "fixtures/ClientFolder.h"
 #include "fixtures/FontWriters.h"
 #include "fixtures/TempDir.h"
 #include "graphics/BackBuffer.h"
@@ -22,7 +23,8 @@
 namespace {
 
 struct LoginWorld {
-    fixtures::TempDir folder;
+    // The file manager runs on it (the screens read "verinfo"), and the settings go there.
+    fixtures::ClientFolder folder;
     fixtures::ScopedWorkingDirectory cwd{folder.Path()};
     std::string unifont;
 };

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "login/LoginFlow.h"
 
 #include "core/ExitHandlers.h"
 #include "core/FileManager.h"
@@ -68,7 +69,13 @@ int RunClient(int argc, char** argv)
         ReleaseSingleInstance();
         return *refused;
     }
-    uint32_t quitCode = RunMainLoop(options->frameLimit);
+    uint32_t quitCode = 0;
+    if (options->autoLogin) {
+        SetAutoLoginForThisRun(true);
+        quitCode = RunMainLoopInWorld(options->frameLimit, 30000);
+    } else {
+        quitCode = RunMainLoop(options->frameLimit);
+    }
     int exitCode = RunShutdown(quitCode);
     RunExitHandlers();
     return exitCode;

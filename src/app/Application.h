@@ -23,6 +23,8 @@ struct LaunchOptions {
     std::string userDirectory; // "--user-dir <folder>": the user's files (absolute), empty when not given
     int64_t frameLimit = -1;   // "--frames N": quit normally after N drawn frames
     bool headless = false;     // "--headless": chosen by the program entry
+    bool autoLogin = false;    // "--autologin": log in by itself for this run; --frames then counts
+                               // frames in the world, and no world within 30 s ends with code 3
     bool showHelp = false;     // "--help" / "-h": print the usage and end with 0
     bool showVersion = false;  // "--version": print the version and end with 0
 };

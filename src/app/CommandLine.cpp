@@ -7,7 +7,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: velmora [--headless] [--frames N] [-r DATA_FOLDER] [--user-dir FOLDER]\n"
+    "usage: velmora [--headless] [--autologin] [--frames N] [-r DATA_FOLDER] [--user-dir FOLDER]\n"
     "       velmora --help | --version\n"
     "\n"
     "  -r DATA_FOLDER      the folder of the game data (default: ExePath in the settings file)\n"
@@ -16,6 +16,9 @@ constexpr char kUsage[] =
     "                      else ~/.config/velmora)\n"
     "  --headless          run without a window; message boxes go to stderr\n"
     "  --frames N          run N frames, then shut down normally (--frames=N too)\n"
+    "  --autologin         log in with the account of your settings, take the last server and\n"
+    "                      play the default character; --frames then counts frames in the world,\n"
+    "                      and without the world within 30 seconds the client ends with code 3\n"
     "  --help, -h          print this text\n"
     "  --version           print the client's version\n";
 
@@ -65,6 +68,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, std::stri
         if (!takesValue) {
             if (arg == "--headless")
                 options.headless = true;
+            else if (arg == "--autologin")
+                options.autoLogin = true;
             else if (arg == "--help" || arg == "-h")
                 options.showHelp = true;
             else if (arg == "--version")

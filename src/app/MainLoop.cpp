@@ -4,6 +4,7 @@
 #include "app/GameTick.h"
 #include "core/Memory.h"
 #include "core/Options.h"
+#include "core/ProgramState.h"
 #include "core/ServerConfigFiles.h"
 #include "core/TranslationServer.h"
 #include "app/WindowProc.h"
@@ -16,6 +17,7 @@
 #include "world/WorldLists.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <csignal>
 
@@ -121,6 +123,37 @@ std::optional<uint32_t> MainLoopPass()
     UpdateSoundFades();
     PaceFrames();
     return std::nullopt;
+}
+
+uint32_t RunMainLoopInWorld(int64_t frameLimit, uint32_t worldDeadlineMs)
+{
+    g_drawnFrames = 0;
+    bool quitPosted = false;
+    const uint32_t start = platform::GetTickCount();
+    uint64_t worldFrames = 0;
+    bool reachedWorld = false;
+    for (;;) {
+        uint64_t framesBefore = g_drawnFrames;
+        if (std::optional<uint32_t> quit = MainLoopPass())
+            return *quit;
+        if (IsInWorld()) {
+            reachedWorld = true;
+            worldFrames += g_drawnFrames - framesBefore;
+        }
+        if (!quitPosted && frameLimit >= 0 && worldFrames >= static_cast<uint64_t>(frameLimit)) {
+            SetNetworkQuitting(true);
+            platform::GetBackend().PostQuitMessage(0);
+            quitPosted = true;
+        }
+        if (!quitPosted && !reachedWorld && platform::GetTickCount() - start > worldDeadlineMs) {
+            std::fprintf(stderr, "velmora: no world within %u seconds\n", worldDeadlineMs / 1000);
+            SetNetworkQuitting(true);
+            platform::GetBackend().PostQuitMessage(kNoWorldQuitCode);
+            quitPosted = true;
+        }
+        if (g_drawnFrames == framesBefore)
+            platform::GetBackend().WaitForMessages(IdleWaitMs());
+    }
 }
 
 uint32_t RunMainLoop(int64_t frameLimit)

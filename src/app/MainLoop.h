@@ -16,6 +16,11 @@ std::optional<uint32_t> MainLoopPass();
 // 0) after that many drawn frames. Returns the quit code.
 uint32_t RunMainLoop(int64_t frameLimit);
 
+// The automatic login's form: only frames drawn in the world count, and when the world has not
+// been entered within worldDeadlineMs the loop posts the quit message with kNoWorldQuitCode.
+inline constexpr uint32_t kNoWorldQuitCode = 3;
+uint32_t RunMainLoopInWorld(int64_t frameLimit, uint32_t worldDeadlineMs);
+
 // The frame pacing of one pass: zero, one or two game ticks against the pacing reference.
 void PaceFrames();
 // How long an idle pass may wait: the milliseconds until the next frame is due (at most 1 while

@@ -186,6 +186,7 @@ std::optional<int> RunStartup()
     RegisterWorldPresentationHandlers();
     RegisterWorldPacketHandlers();
     RegisterTargetingHandlers();
+    RegisterLoginPacketHandlers();
     SetPacketHandler(0x5B, HandleGameTime);
     SetPacketHandler(0xAE, HandleUnicodeSpeechPacket);
     Step("LoadMobTypes", LoadMobTypes);

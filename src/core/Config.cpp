@@ -183,6 +183,15 @@ void ReadConfigFile(const char* name, bool mainFile)
 
 void ApplyConfigText(std::string_view bytes, bool mainFile, bool perCharacter, bool refuseLocalOnly)
 {
+    // The account password is taken only while RememberAcctPW is on, and the writer puts that
+    // switch behind the password line: it goes first, wherever it stands.
+    for (const ConfigLine& line : SplitConfigLines(bytes)) {
+        ConfigKeyValue kv = SplitConfigLine(line.text, false);
+        if (FindConfigKey(kv.key) == ConfigKey::RememberAcctPW && !kv.value.empty() &&
+            !(perCharacter && IsRestrictedPerCharacter(ConfigKey::RememberAcctPW)) &&
+            !(refuseLocalOnly && IsConfigKeyLocalOnly(ConfigKey::RememberAcctPW)))
+            ApplyConfigKey(ConfigKey::RememberAcctPW, std::string(kv.value), mainFile);
+    }
     for (const ConfigLine& line : SplitConfigLines(bytes)) {
         ConfigKeyValue kv = SplitConfigLine(line.text, false);
         int32_t code = FindConfigKey(kv.key);

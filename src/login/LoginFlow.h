@@ -1,38 +1,67 @@
-// The login flow as the rest of the client reaches it. Until the login screens are built, these
-// bodies are placeholders; the remembered-password choice keeps its value meanwhile.
+// The login flow as the rest of the client reaches it: from the main menu through account login,
+// the server list and character selection into the world, and back out by logout or quit.
 //
-// The login flow's process-wide data (server list, starting locations, character slots and the
-// character-creation values) and leaving the game.
+// The flow is one chain of screens and server answers. The account screen opens the login
+// connection and sends 0x80; the login server answers with the server list (0xA8) or the
+// combined list (0x81), or denies (0x82); choosing a server sends 0xA0 and the relay (0x8C)
+// moves the connection to the game server, which gets 0x91 and answers with the features (0xB9)
+// and the character list (0xA9); playing sends 0x5D and 0x55 enters the world. Every step that
+// waits shows one waiting box. Handlers run from the network pump, screens from the gump tree;
+// all of it on the main thread. No password, nor the body of 0x80, 0x91, 0x83, 0x5D or 0xA9, is
+// ever logged or shown.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct ConnectionRecord;
+class Gump;
 
-// Empties the server list with its parallel arrays, the starting locations, the character slots
-// and the two character-creation values.
+// Empties the server list, the starting locations, the character slots and the
+// character-creation values (start-up), and frees them (shutdown).
 void ResetLoginFlowLists();
 void FreeLoginFlowLists();
+// Installs the handlers of the login packets (0x55, 0x81, 0x82, 0x85, 0x86, 0x8C, 0xA8, 0xA9,
+// 0xB9) with the dispatcher.
+void RegisterLoginPacketHandlers();
+
+// The login packets' handlers (the dispatcher's; tests and fuzzing call them directly).
+void HandleCharacterServerList(std::span<const uint8_t> packet); // 0x81
+void HandleServerList(std::span<const uint8_t> packet);          // 0xA8
+void HandleCharacterList(std::span<const uint8_t> packet);       // 0xA9
+void HandleLoginDenied(std::span<const uint8_t> packet);         // 0x82
+void HandleRelay(std::span<const uint8_t> packet);               // 0x8C
+void HandleLoginComplete(std::span<const uint8_t> packet);       // 0x55
+void HandleDeleteResult(std::span<const uint8_t> packet);        // 0x85
+void HandleCharacterListUpdate(std::span<const uint8_t> packet); // 0x86
+void HandleFeatures(std::span<const uint8_t> packet);            // 0xB9
+
 // Enters the game after the server's login-complete packet (0x55): sets the in-world flag, shows
-// the world view, loads the macros and restores the character's desktop.
+// the world view, loads the macros and closes the login screens.
 void EnterWorld();
 // The game server confirmed the login (0x1B); cleared by a login error and a new login server.
 bool IsLoginConfirmed();
 void SetLoginConfirmed(bool confirmed);
-// Leaves the game from the world (the window was asked to close).
+// Ends the program through the normal shutdown (after the settings upload when settings are
+// stored on the server and the player is in the world).
 void QuitGame();
-// Logs out to the login screen (the message box's button when it was opened to log out).
+// Ends play: logs out of every connection and opens a fresh main menu.
 void LogOutToLoginScreen();
+// Clears the world state at logout.
+void ResetSessionState();
 
-// Whether the alternate animation set 1, 2 or 3 may be used. Sets 1 and 2 need the server's
-// feature bits, which arrive at login; until the login flow exists only set 3 (always allowed) is.
+// The server's feature flag word of 0xA9 (bits 1 to 7 are used).
+void SetFeatureFlags(uint32_t flags);
+uint32_t GetFeatureFlags();
+bool HasFeatureFlag(int32_t bit);
+// 1 with flag bit 4, 6 with flag bit 6 and the 0x20 feature, else 5.
+int32_t GetCharacterSlotCount();
+// Whether the alternate animation set 1, 2 or 3 may be used: set 1 needs "anim2" and the 0x08
+// feature, set 2 "anim3" and the 0x10 feature; set 3 always.
 bool IsAnimSetEnabled(int32_t set);
 
-// The flags of the character-list packet (bit 5 selects the newer forms of spells, abilities
-// and object properties); 0 before a list arrived.
-uint32_t GetCharacterListFlags();
-
-// The login screen's remember-account-password choice.
+// The login screen's remember-account-password choice. Until the account screen decides, it
+// follows the RememberAcctPW option as the configuration read it.
 bool IsAccountPasswordRemembered();
 void SetAccountPasswordRemembered(bool remembered);
 
@@ -40,6 +69,8 @@ void SetAccountPasswordRemembered(bool remembered);
 bool IsLoginMessageOpen();
 // Deletes a dragged gump and opens the modal "Connection lost" message as the login message.
 void ShowConnectionLostMessage();
+// The waiting box is being deleted: the flow forgets it when it is its LoginPopup.
+void ForgetLoginPopup(Gump* box);
 // Deletes the world but the player before switching to another connection.
 void ClearWorldForSwitch();
 // Makes the record's connection the main connection and restores its saved player state.
@@ -49,8 +80,10 @@ void ConnectToGameServer(uint32_t address, uint16_t port);
 // The video sequence's last step: gives the keyboard focus to the account-login gump's password
 // entry when the main menu exists, else creates the main menu and attaches it at the top level.
 void ShowMainMenu();
+// Automatic login for this run only (the command line's --autologin): the main menu logs in,
+// the server list takes the last server and the character list plays DefaultChar.
+void SetAutoLoginForThisRun(bool on);
 
-class Gump;
 // The server list (its choice list calls these): the player chose the server of the row's value,
 // named name (trailing spaces removed); the sort buttons' callbacks, called with the list.
 void SelectServer(int32_t value, const char* name);
@@ -60,3 +93,6 @@ void SortServersByPing(Gump* list);
 // The server list closed: with a chosen server the "Connecting... " wait follows, without one
 // the client returns to the main menu and drops the connection.
 void ServerListClosed(bool serverChosen);
+
+// Forgets the whole login state and its screens (tests).
+void ResetLoginStateForTesting();

@@ -51,6 +51,16 @@ const std::list<ConnectionRecord*>& GetConnectionRecords()
     return g_records;
 }
 
+void RemoveConnectionRecord(ConnectionRecord* record)
+{
+    if (record == nullptr)
+        return;
+    g_records.remove(record);
+    if (g_current == record)
+        g_current = nullptr;
+    delete record;
+}
+
 ConnectionRecord* FindConnectionRecord(const ClientSocket* connection)
 {
     for (ConnectionRecord* record : g_records) {

@@ -50,6 +50,8 @@ struct ConnectionRecord {
 // Appends a record owning connection (may be null); the list owns the record.
 ConnectionRecord* AddConnectionRecord(const std::string& name, GameConnection* connection);
 const std::list<ConnectionRecord*>& GetConnectionRecords();
+// Removes the record from the list and deletes it; its connection is the caller's to delete.
+void RemoveConnectionRecord(ConnectionRecord* record);
 ConnectionRecord* FindConnectionRecord(const ClientSocket* connection);
 ConnectionRecord* GetCurrentConnectionRecord();
 void SetCurrentConnectionRecord(ConnectionRecord* record);

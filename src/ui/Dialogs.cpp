@@ -188,6 +188,7 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
 WaitingGump::~WaitingGump()
 {
     --g_waitingGumps;
+    ForgetLoginPopup(this);
     if (busy != 0) {
         EndBusyCursor();
         SetCursorKind(17);

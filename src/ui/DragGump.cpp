@@ -70,7 +70,7 @@ int32_t DraggedLayer()
 {
     const TiledataItemRecord& record = GetItemTiledata(DraggedItem.graphic);
     int32_t layer = record.layer;
-    bool newerForms = (GetCharacterListFlags() & 0x20) != 0 || GetConfigSettings().editServerAddress != 0;
+    bool newerForms = (GetFeatureFlags() & 0x20) != 0 || GetConfigSettings().editServerAddress != 0;
     if (!newerForms) {
         int32_t anim = record.animId;
         if (anim == 529)

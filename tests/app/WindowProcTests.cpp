@@ -122,10 +122,13 @@ TEST(WindowProc, CloseOutsideTheWorldEndsTheProgramButInTheWorldAsksToQuitTheGam
         ASSERT_TRUE(CreateMainWindow());
         SetInWorld(true);
         client.Backend().PostMessage({MessageType::Close});
-        EXPECT_EQ(Drain(), std::nullopt);
+        // Quitting the game leaves through the normal shutdown: the quit message, the window
+        // still there for it.
+        EXPECT_EQ(Drain(), 0u);
         EXPECT_TRUE(client.Backend().HasMainWindow());
         EXPECT_NE(std::find(client.trace.begin(), client.trace.end(), "QuitGame"), client.trace.end());
-        EXPECT_FALSE(IsNetworkQuitting());
+        EXPECT_TRUE(IsNetworkQuitting());
+        EXPECT_FALSE(IsInWorld());
     }
     {
         ClientHarness client;

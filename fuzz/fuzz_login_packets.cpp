@@ -1,0 +1,85 @@
+// The login packets' handlers on arbitrary bytes: the server list (0xA8), the combined list
+// (0x81), the character list (0xA9), the denial (0x82), the relay (0x8C) and the deletion
+// answers (0x85, 0x86), with the screens they open. Byte 0 picks the packet; the rest is the
+// packet after its header. Between inputs the login state and every gump are dropped. The probe's
+// clock stands still, so no datagram ever leaves.
+#include "core/Config.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/FontWriters.h"
+#include "fixtures/TempDir.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/UnicodeFonts.h"
+#include "login/LoginFlow.h"
+#include "login/ServerList.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "ui/GumpManager.h"
+#include "world/WorldLists.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LoginWorld {
+    // The file manager runs on it (the screens read "verinfo"), and the settings go there.
+    fixtures::ClientFolder folder;
+    fixtures::ScopedWorkingDirectory cwd{folder.Path()};
+    std::string unifont;
+};
+
+LoginWorld& TheLogin()
+{
+    static LoginWorld* login = [] {
+        auto* l = new LoginWorld;
+        auto backend = platform::CreateHeadlessBackend();
+        backend->CreateMainWindow("Velmora Online", 640, 480);
+        platform::SetBackend(std::move(backend));
+        LatencyProbe::SetClockForTesting([] { return 1000u; });
+        SetBackBufferSize(640, 480);
+        SetGameAreaSize(640, 480);
+        l->unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
+        for (int32_t font = 0; font < kUnicodeFontCount; ++font)
+            SetUnicodeFontData(font, reinterpret_cast<const uint8_t*>(l->unifont.data()), l->unifont.size());
+        WorldModelStartup();
+        InitGumpManager();
+        return l;
+    }();
+    return *login;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TheLogin();
+    if (size == 0)
+        return 0;
+    static const struct {
+        uint8_t id;
+        bool variable;
+        void (*handler)(std::span<const uint8_t>);
+    } kPackets[] = {{0xA8, true, HandleServerList},   {0x81, true, HandleCharacterServerList},
+                    {0xA9, true, HandleCharacterList}, {0x82, false, HandleLoginDenied},
+                    {0x8C, false, HandleRelay},        {0x85, false, HandleDeleteResult},
+                    {0x86, true, HandleCharacterListUpdate}};
+    const auto& packet = kPackets[data[0] % std::size(kPackets)];
+    // Deletion answers act on a character list: odd selectors of them come after one.
+    if ((packet.id == 0x85 || packet.id == 0x86) && (data[0] & 0x80) != 0) {
+        const std::vector<uint8_t> list = {0xA9, 0, 0, 1, 'A', 'n', 'n'};
+        HandleCharacterList(list);
+    }
+    std::vector<uint8_t> bytes = {packet.id};
+    if (packet.variable) {
+        const size_t length = std::min<size_t>(size - 1 + 3, 0xFFFF);
+        bytes.push_back(static_cast<uint8_t>(length >> 8));
+        bytes.push_back(static_cast<uint8_t>(length));
+    }
+    bytes.insert(bytes.end(), data + 1, data + std::min<size_t>(size, 0xFFFF - 3));
+    packet.handler(bytes);
+    ResetLoginStateForTesting();
+    DeleteAllGumps();
+    ResetConfigSettings();
+    return 0;
+}

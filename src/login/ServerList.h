@@ -1,0 +1,107 @@
+// The server list screen and the latency probe.
+//
+// The ServerListGump shows the servers of 0xA8 in a ScrollChoiceGump of the server layout with
+// each server's measured echo time and loss; choosing one stores ShardName and LastServerID and
+// sends 0xA0. The LatencyProbe is the login's only thread: it sends a 40-byte UDP datagram to
+// port 12000 of each target at most every 5 s and times the echoes. The probe's lock guards its
+// targets, socket and callback; the main thread reads a target's counters through a copy taken
+// under the lock. The probe stops and joins its thread before it closes its socket, binds an
+// ephemeral local port and takes echoes only from its targets' addresses.
+#pragma once
+
+#include "ui/Gump.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ButtonGump;
+class ScrollChoiceGump;
+
+struct ProbeCounters {
+    uint32_t sent = 0;
+    uint32_t replies = 0;
+    uint32_t average = 0; // ms, the running mean of the echo times
+};
+
+class LatencyProbe {
+public:
+    static constexpr int32_t kMaxTargets = 128;
+    static constexpr uint16_t kProbePort = 12000;
+    static constexpr size_t kDatagramSize = 40;
+
+    // With startThread the probe polls on its own thread until destroyed; tests drive Poll.
+    explicit LatencyProbe(bool startThread = true);
+    ~LatencyProbe();
+    LatencyProbe(const LatencyProbe&) = delete;
+    LatencyProbe& operator=(const LatencyProbe&) = delete;
+
+    // The new target count, or -1 when 128 targets exist.
+    int32_t AddTarget(uint32_t address);
+    // The counters of target index; false when there is none.
+    bool GetTarget(int32_t index, ProbeCounters& out) const;
+    void SetCallback(void (*callback)(int32_t));
+    void ClearCallback();
+    // One pass: sends what is due, takes the echoes waiting, maybe calls the callback.
+    void Poll();
+
+    // Tests: the destination port and the millisecond clock.
+    static void SetPortForTesting(uint16_t port);
+    static void SetClockForTesting(std::function<uint32_t()> clock);
+
+private:
+    struct Target {
+        uint32_t address = 0; // host order
+        ProbeCounters counters;
+        uint32_t lastSendTick = 0;
+    };
+    void Run();
+
+    mutable std::mutex m_lock;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    int m_socket = -1;
+    std::vector<Target> m_targets;
+    void (*m_callback)(int32_t) = nullptr;
+    uint32_t m_lastCallbackTick = 0;
+};
+
+LatencyProbe* GetLatencyProbe();
+
+class ServerListGump : public Gump {
+public:
+    ServerListGump();
+    ~ServerListGump() override;
+
+    void Draw(const ScreenRect& clip) override;
+    bool HitTest(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override { ReleaseCaptureOnUp(x, y); }
+    void OnMouseOver(int32_t x, int32_t y) override;
+    void OnKeyDown(int32_t key) override;
+    void OnEnterKey() override;
+    void Update() override;
+
+    // Sends 0xA0 for the server index and closes the list (at its next update).
+    static void SelectServer(int32_t index, int32_t unused = 0);
+    void RefreshRows();
+
+    int32_t firstSelectedIndex = 0;
+    std::string lastServerName;
+    int32_t selectedIndex = 0;
+    ButtonGump* nextButton = nullptr;
+    ButtonGump* backButton = nullptr;
+    ButtonGump* lastServerButton = nullptr;
+    ScrollChoiceGump* list = nullptr;
+    bool closing = false;
+};
+
+void OnServerListNext(Gump* gump);
+void OnServerListLastServer(Gump* gump);
+void OnServerListBack(Gump* gump);
+
+// The server-list positions in order of time-zone distance (entries with a name only).
+std::vector<uint8_t> ServerOrderByDistance();

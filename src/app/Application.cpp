@@ -13,6 +13,7 @@
 #include "net/GameConnection.h"
 #include "net/Socket.h"
 #include "platform/Platform.h"
+#include "platform/headless/FramePng.h"
 #include "world/WorldLists.h"
 
 #include <csignal>
@@ -35,6 +36,19 @@ void InstallSignalHandlers()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+// The picture of the last frame, before shutdown clears the screen. Only the headless backend
+// keeps its frames; a window run has its own screen to look at.
+void WriteSnapshot(const std::string& path)
+{
+    auto* headless = dynamic_cast<platform::HeadlessBackend*>(&platform::GetBackend());
+    if (headless == nullptr || headless->Frames().empty()) {
+        std::fprintf(stderr, "velmora: --snapshot: no frame to write (headless runs only)\n");
+        return;
+    }
+    if (!platform::WriteFramePng(headless->Frames().back(), path))
+        std::fprintf(stderr, "velmora: --snapshot: cannot write %s\n", path.c_str());
 }
 
 } // namespace
@@ -76,6 +90,8 @@ int RunClient(int argc, char** argv)
     } else {
         quitCode = RunMainLoop(options->frameLimit);
     }
+    if (!options->snapshotPath.empty())
+        WriteSnapshot(options->snapshotPath);
     int exitCode = RunShutdown(quitCode);
     RunExitHandlers();
     return exitCode;

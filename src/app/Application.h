@@ -25,6 +25,7 @@ struct LaunchOptions {
     bool headless = false;     // "--headless": chosen by the program entry
     bool autoLogin = false;    // "--autologin": log in by itself for this run; --frames then counts
                                // frames in the world, and no world within 30 s ends with code 3
+    std::string snapshotPath;  // "--snapshot FILE": the last frame shown, as a PNG, when a headless run ends
     bool showHelp = false;     // "--help" / "-h": print the usage and end with 0
     bool showVersion = false;  // "--version": print the version and end with 0
 };

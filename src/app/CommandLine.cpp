@@ -7,7 +7,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: velmora [--headless] [--autologin] [--frames N] [-r DATA_FOLDER] [--user-dir FOLDER]\n"
+    "usage: velmora [--headless] [--autologin] [--frames N] [--snapshot FILE] [-r DATA_FOLDER]\n"
+    "               [--user-dir FOLDER]\n"
     "       velmora --help | --version\n"
     "\n"
     "  -r DATA_FOLDER      the folder of the game data (default: ExePath in the settings file)\n"
@@ -19,6 +20,8 @@ constexpr char kUsage[] =
     "  --autologin         log in with the account of your settings, take the last server and\n"
     "                      play the default character; --frames then counts frames in the world,\n"
     "                      and without the world within 30 seconds the client ends with code 3\n"
+    "  --snapshot FILE     headless: write the last frame shown as a PNG picture when the run\n"
+    "                      ends (relative to where the client was started)\n"
     "  --help, -h          print this text\n"
     "  --version           print the client's version\n";
 
@@ -60,7 +63,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, std::stri
             inlineValue = arg.substr(eq + 1);
             arg.resize(eq);
         }
-        const bool takesValue = arg == "-r" || arg == "--frames" || arg == "--user-dir";
+        const bool takesValue = arg == "-r" || arg == "--frames" || arg == "--user-dir" || arg == "--snapshot";
         if (inlineValue && !takesValue) {
             error = "option \"" + arg + "\" takes no value";
             return std::nullopt;
@@ -97,6 +100,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, std::stri
             options.dataDirectory = AbsoluteFolder(value);
         } else if (arg == "--user-dir") {
             options.userDirectory = AbsoluteFolder(value);
+        } else if (arg == "--snapshot") {
+            // Made absolute now: the run changes into the user's folder.
+            options.snapshotPath = AbsoluteFolder(value);
         } else if (!ParseCount(value, options.frameLimit)) {
             error = "--frames needs a count from 0 to 9223372036854775807, not \"" + value + "\"";
             return std::nullopt;

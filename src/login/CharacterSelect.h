@@ -62,39 +62,38 @@ private:
     friend void DeleteCharacter(Gump* gump);
 };
 
-class PlayCharGump : public Gump {
+// The character screen's small dialogs: dragged by any point, closed by the right button or Esc.
+class CharacterDialog : public Gump {
+public:
+    void OnLeftButtonDown(int32_t x, int32_t y) override { BeginDrag(dragging, x, y); }
+    void OnLeftButtonUp(int32_t, int32_t) override { EndDrag(dragging); }
+    void OnMouseDrag(int32_t x, int32_t y) override { DragMove(dragging, x, y); }
+    void OnEscapeKey() override { OnRightButtonUp(0, 0); }
+    bool IsClosable() override { return false; }
+
+    int32_t dragging = 0;
+};
+
+class PlayCharGump : public CharacterDialog {
 public:
     PlayCharGump(const std::string& name, const std::string& unused);
     ~PlayCharGump() override;
 
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
-    void OnLeftButtonDown(int32_t x, int32_t y) override { BeginDrag(dragging, x, y); }
-    void OnLeftButtonUp(int32_t, int32_t) override { EndDrag(dragging); }
     void OnRightButtonUp(int32_t x, int32_t y) override;
-    void OnMouseDrag(int32_t x, int32_t y) override { DragMove(dragging, x, y); }
     void OnEnterKey() override;
-    void OnEscapeKey() override { OnRightButtonUp(0, 0); }
-    bool IsClosable() override { return false; }
 
-    int32_t dragging = 0;
     InputControlGump* passwordField = nullptr;
 };
 
-class DeleteCharGump : public Gump {
+class DeleteCharGump : public CharacterDialog {
 public:
     DeleteCharGump(const std::string& name, const std::string& unused);
     ~DeleteCharGump() override;
 
     bool HitTest(int32_t, int32_t) override { return true; }
-    void OnLeftButtonDown(int32_t x, int32_t y) override { BeginDrag(dragging, x, y); }
-    void OnLeftButtonUp(int32_t, int32_t) override { EndDrag(dragging); }
     void OnRightButtonUp(int32_t x, int32_t y) override;
-    void OnMouseDrag(int32_t x, int32_t y) override { DragMove(dragging, x, y); }
     void OnEnterKey() override;
-    void OnEscapeKey() override { OnRightButtonUp(0, 0); }
-    bool IsClosable() override { return false; }
-
-    int32_t dragging = 0;
 };
 
 // OK of the PlayCharGump: the typed password must match the slot's (the server sent it with the

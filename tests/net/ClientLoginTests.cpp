@@ -6,6 +6,7 @@
 
 #include "app/MainLoop.h"
 #include "app/Startup.h"
+#include "login/LoginFlow.h"
 #include "net/Ciphers.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
@@ -39,14 +40,7 @@ void RecordPacket(std::span<const uint8_t> packet)
 void HandleRelayForTest(std::span<const uint8_t> packet)
 {
     RecordPacket(packet);
-    PacketReader r(packet);
-    const uint32_t address = r.U32();
-    const uint16_t port = r.U16();
-    const uint32_t key = r.U32();
-    if (!r.ok())
-        return;
-    SetConnectionSeed(key);
-    ScheduleGameServerConnect(address, port);
+    HandleRelay(packet);
 }
 
 void ConnectToGameServerForTest(uint32_t address, uint16_t port)

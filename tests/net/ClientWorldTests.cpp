@@ -49,14 +49,7 @@ void RecordPacket(std::span<const uint8_t> packet) { g_dispatched.push_back(pack
 void HandleRelayForTest(std::span<const uint8_t> packet)
 {
     RecordPacket(packet);
-    PacketReader r(packet);
-    const uint32_t address = r.U32();
-    const uint16_t port = r.U16();
-    const uint32_t key = r.U32();
-    if (!r.ok())
-        return;
-    SetConnectionSeed(key);
-    ScheduleGameServerConnect(address, port);
+    HandleRelay(packet);
 }
 
 void ConnectToGameServerForTest(uint32_t address, uint16_t port)

@@ -13,6 +13,7 @@
 #include "net/Socket.h"
 #include "platform/Platform.h"
 #include "ui/Cursor.h"
+#include "ui/Desktop.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -27,6 +28,15 @@ uint32_t g_pacingReference = 0;
 int32_t g_passCounter = 100;
 uint64_t g_drawnFrames = 0;
 volatile std::sig_atomic_t g_quitRequested = 0;
+
+// Ctrl+C, a termination request and the end of a counted run finish as closing the window
+// does: the character's desktop is kept, and the connections closing are no loss to report.
+void EndRun(uint32_t code)
+{
+    SaveDesktop();
+    SetNetworkQuitting(true);
+    platform::GetBackend().PostQuitMessage(code);
+}
 
 std::function<void(bool)>& TickOverride()
 {
@@ -104,8 +114,7 @@ std::optional<uint32_t> MainLoopPass()
     platform::Backend& backend = platform::GetBackend();
     if (g_quitRequested != 0) {
         g_quitRequested = 0;
-        SetNetworkQuitting(true);
-        backend.PostQuitMessage(0);
+        EndRun(0);
     }
     platform::Message message;
     while (backend.PeekMessage(message)) {
@@ -141,14 +150,12 @@ uint32_t RunMainLoopInWorld(int64_t frameLimit, uint32_t worldDeadlineMs)
             worldFrames += g_drawnFrames - framesBefore;
         }
         if (!quitPosted && frameLimit >= 0 && worldFrames >= static_cast<uint64_t>(frameLimit)) {
-            SetNetworkQuitting(true);
-            platform::GetBackend().PostQuitMessage(0);
+            EndRun(0);
             quitPosted = true;
         }
         if (!quitPosted && !reachedWorld && platform::GetTickCount() - start > worldDeadlineMs) {
             std::fprintf(stderr, "velmora: no world within %u seconds\n", worldDeadlineMs / 1000);
-            SetNetworkQuitting(true);
-            platform::GetBackend().PostQuitMessage(kNoWorldQuitCode);
+            EndRun(kNoWorldQuitCode);
             quitPosted = true;
         }
         if (g_drawnFrames == framesBefore)
@@ -165,8 +172,7 @@ uint32_t RunMainLoop(int64_t frameLimit)
         if (std::optional<uint32_t> quit = MainLoopPass())
             return *quit;
         if (frameLimit >= 0 && !quitPosted && g_drawnFrames >= static_cast<uint64_t>(frameLimit)) {
-            SetNetworkQuitting(true);
-            platform::GetBackend().PostQuitMessage(0);
+            EndRun(0);
             quitPosted = true;
         }
         // A pass without a frame waits for the next message until the next frame is due.

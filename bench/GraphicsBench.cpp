@@ -5,6 +5,8 @@
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
 
+#include "MemcpyBaseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -38,17 +40,7 @@ void PrepareHues()
     done = true;
 }
 
-void BM_Memcpy(benchmark::State& state)
-{
-    auto count = static_cast<int32_t>(state.range(0));
-    std::vector<uint16_t> src = MakeSource(count), dst(src.size());
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), src.size() * 2);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * count * 2);
-}
+void BM_Memcpy(benchmark::State& state) { RunMemcpyBaseline(state, static_cast<size_t>(state.range(0)) * 2); }
 BENCHMARK(BM_Memcpy)->Arg(kSpan)->Arg(640 * 480);
 
 // Arg 640: one row, as BM_Memcpy/640 (both in L1). Arg 307200: a whole 640 x 480 screen drawn row

@@ -15,6 +15,8 @@
 #include "ui/Controls.h"
 #include "ui/GumpManager.h"
 
+#include "MemcpyBaseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -109,15 +111,7 @@ GumpScreen& Screen()
     return screen;
 }
 
-void BM_GumpScreenMemcpy(benchmark::State& state)
-{
-    std::vector<uint16_t> source(kScreenW * kScreenH, 0x1234), target(kScreenW * kScreenH);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size() * 2);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
-}
+void BM_GumpScreenMemcpy(benchmark::State& state) { RunMemcpyBaseline(state, size_t{kScreenW} * kScreenH * 2); }
 BENCHMARK(BM_GumpScreenMemcpy);
 
 void BM_GumpScreenPresent(benchmark::State& state)

@@ -13,6 +13,8 @@
 #include "world/View.h"
 #include "world/WorldLists.h"
 
+#include "MemcpyBaseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -108,16 +110,7 @@ void BM_LightPassGrey(benchmark::State& state)
 BENCHMARK(BM_LightPassGrey)->Unit(benchmark::kMicrosecond);
 
 // The baseline: copying the view's bytes once.
-void BM_LightViewMemcpy(benchmark::State& state)
-{
-    std::vector<uint16_t> from(size_t{kW} * kH, 0x5AD6), to(size_t{kW} * kH);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * 2);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t{kW} * kH * 2);
-}
+void BM_LightViewMemcpy(benchmark::State& state) { RunMemcpyBaseline(state, size_t{kW} * kH * 2); }
 BENCHMARK(BM_LightViewMemcpy)->Unit(benchmark::kMicrosecond);
 
 } // namespace

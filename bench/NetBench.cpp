@@ -7,6 +7,8 @@
 #include "peer/WireCodec.h"
 #include "peer/WorldPackets.h"
 
+#include "MemcpyBaseline.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -81,17 +83,7 @@ void BM_ReceiveMask(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-void BM_Memcpy(benchmark::State& state)
-{
-    const Stream& s = WorldStream();
-    std::vector<uint8_t> out(s.plain.size());
-    for (auto _ : state) {
-        std::memcpy(out.data(), s.plain.data(), s.plain.size());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.plain.size()));
-}
+void BM_Memcpy(benchmark::State& state) { RunMemcpyBaseline(state, WorldStream().plain.size()); }
 
 void BM_ZlibUncompress(benchmark::State& state)
 {

@@ -17,6 +17,8 @@
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
+#include "MemcpyBaseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -136,14 +138,7 @@ BENCHMARK(BM_SceneFullRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneRepaintBytesMemcpy(benchmark::State& state)
 {
-    DenseScene& s = Scene();
-    std::vector<uint16_t> from(size_t(s.pixelsWritten), 0x1234), to(size_t(s.pixelsWritten));
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), to.size() * 2);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * s.pixelsWritten * 2);
+    RunMemcpyBaseline(state, static_cast<size_t>(Scene().pixelsWritten) * 2);
 }
 BENCHMARK(BM_SceneRepaintBytesMemcpy)->Unit(benchmark::kMicrosecond);
 

@@ -19,6 +19,8 @@
 #include "world/View.h"
 #include "world/WorldLists.h"
 
+#include "MemcpyBaseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -116,15 +118,7 @@ SpeechScreen& Screen()
     return screen;
 }
 
-void BM_SpeechScreenMemcpy(benchmark::State& state)
-{
-    std::vector<uint16_t> source(kScreenW * kScreenH, 0x1234), target(kScreenW * kScreenH);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size() * 2);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
-}
+void BM_SpeechScreenMemcpy(benchmark::State& state) { RunMemcpyBaseline(state, size_t{kScreenW} * kScreenH * 2); }
 BENCHMARK(BM_SpeechScreenMemcpy);
 
 void BM_SpeechFrame(benchmark::State& state)

@@ -56,9 +56,9 @@ std::string VersionLine()
     char text[96];
     const int32_t patch = ReadVerInfo();
     if (patch >= 0)
-        std::snprintf(text, sizeof text, "QV Version %s (Patch %d)", "4.0.11e", patch);
+        std::snprintf(text, sizeof text, "QV Version %s (Patch %d)", ClientVersionString(), patch);
     else
-        std::snprintf(text, sizeof text, "QV Version %s (Patch Unknown)", "4.0.11e");
+        std::snprintf(text, sizeof text, "QV Version %s (Patch Unknown)", ClientVersionString());
     return text;
 }
 

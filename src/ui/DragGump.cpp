@@ -294,7 +294,7 @@ void DragGump::OnLeftButtonUp(int32_t x, int32_t y)
         if (DropOnObjectOutcome(this, PickValidObjectAt(sx, sy)) != DropOutcome::NotHandled)
             return;
         // The ground under the middle of the image, half a tile up and left.
-        int32_t gx = m_x, gy = m_y;
+        int32_t gx = 0, gy = 0;
         GumpToScreen(this, gx, gy);
         ScreenToGump(target, gx, gy);
         WorldObject* topmost = PickObjectAt(gx + m_width / 2 - 22, gy + m_height / 2 - 22, false);

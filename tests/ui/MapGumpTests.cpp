@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/Cursor.h"
+#include "ui/DragGump.h"
 #include "ui/GumpManager.h"
 #include "ui/MapGump.h"
 #include "ui/MouseInput.h"
@@ -177,6 +178,25 @@ TEST_F(MapGumpTest, AMoveOfFivePixelsStartsTheDragAtOnce)
     EXPECT_EQ(Count(0x07), 0u);
     m_view->OnMouseDrag(p->first + 5, p->second);
     EXPECT_EQ(Count(0x07), 1u);
+}
+
+// Through the real mouse dispatch: the press captures the world view, the move drags the item out
+// into a drag gump, and the release over the ground next to the player drops it there.
+TEST_F(MapGumpTest, AnItemDraggedOutOfTheWorldDropsOnTheGroundWhereItIsReleased)
+{
+    RegisterDragGumpFactory();
+    auto p = PointOn(m_coin);
+    ASSERT_TRUE(p);
+    HandleMouseMove(p->first, p->second);
+    HandleLeftButtonDown(p->first, p->second);
+    HandleMouseMove(p->first - 30, p->second + 10);
+    UpdateMouseHover();
+    ASSERT_EQ(Count(0x07), 1u);
+    ASSERT_NE(DraggedItem.dragGump, nullptr);
+    UpdateMouseHover();
+    HandleLeftButtonUp(p->first - 30, p->second + 10);
+    EXPECT_EQ(Count(0x08), 1u);
+    SetDragGumpFactory(nullptr);
 }
 
 TEST_F(MapGumpTest, UnderATargetCursorAClickActsOnRelease)

@@ -11,6 +11,7 @@
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
 #include "world/Mobile.h"
+#include "world/Multis.h"
 #include "world/MobileFrames.h"
 #include "world/Pathfinding.h"
 #include "world/SceneGridLocal.h"
@@ -340,10 +341,11 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
         SetServerFlags(object, flags);
         object->m_hue = hue;
         object->SetGraphic(graphic & 0x3FFF);
-        // FIXME: a multi is built from its components (the multis' PlaceMulti) once they exist;
-        // until then its item stands alone at the position.
-        object->PlaceAt(PackXY(x, y), z);
-        (void)multiId;
+        // A multi stands with all its components; a plain item alone.
+        if (multiId >= 0)
+            PlaceMulti(object, PackXY(x, y), z, multiId);
+        else
+            object->PlaceAt(PackXY(x, y), z);
     }
     if (created)
         RestoreOverheadTexts(object);

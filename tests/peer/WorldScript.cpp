@@ -225,6 +225,12 @@ DemoWorld MakeDemoWorld()
     w.items.push_back(WorldItemPacket(0x40000202, 0x1BFB, 1, cx + 3, cy + 2, GroundZ(cx + 3, cy + 2), 0x0021));
     w.chest = 0x40000210;
     w.items.push_back(WorldItemPacket(w.chest, 0x0E75, 1, cx + 2, cy - 1, GroundZ(cx + 2, cy - 1)));
+    // The demo houses stand where the demo land is levelled for them (multi items).
+    uint32_t houseSerial = 0x40000500;
+    for (const fixtures::DemoHouse& house : fixtures::DemoHouses())
+        w.items.push_back(WorldItemPacket(houseSerial++, static_cast<uint16_t>(0x4000 + house.multiId), 1,
+                                          static_cast<uint16_t>(house.x), static_cast<uint16_t>(house.y),
+                                          static_cast<int8_t>(house.z)));
     w.chestContents = {{0x40000211, 0x0EED, 40, 44, 65, w.chest, 0},
                        {0x40000212, 0x0F3F, 12, 70, 80, w.chest, 0},
                        {0x40000213, 0x1BFB, 1, 90, 70, w.chest, 0x0044}};

@@ -3,7 +3,9 @@
 #include "WorldPacketFixture.h"
 
 #include "core/Memory.h"
+#include "fixtures/TerrainWriters.h"
 #include "net/PacketBuilders.h"
+#include "world/Multis.h"
 #include "world/ObjectPools.h"
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
@@ -59,6 +61,26 @@ TEST_F(WorldPacketTest, WorldItemReadsOptionalFieldsByTheirBitsAndMasksTheBitsOf
     EXPECT_EQ(FindObjectBySerial(kPlayer), player);
     EXPECT_EQ(player->m_x, 100);
     EXPECT_EQ(player->m_graphic, 400);
+}
+
+// A house from the server stands with its walls: the multi's components are built from the data
+// and placed around the item, not the item alone.
+TEST_F(WorldPacketTest, AMultiItemStandsWithItsComponents)
+{
+    m_files.reset();
+    fixtures::WriteMultis(m_folder.Path(), {{7, {{0x0080, 0, 0, 0, 0}, {0x0080, 1, 0, 0, 1}, {0x0080, 0, 1, 0, 1}}}});
+    m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+    Dispatch(peer::WorldItemPacket(0x40000700, 0x4007, 1, 102, 100, 0));
+    Item* house = FindObjectBySerial(0x40000700);
+    ASSERT_NE(house, nullptr);
+    ASSERT_NE(house->m_multiComponents, nullptr);
+    EXPECT_EQ(house->m_multiComponents->multiId, 7);
+    EXPECT_EQ(house->m_multiComponents->Count(), 2);
+    for (MultiComponentNode* node = house->m_multiComponents->first; node != nullptr; node = node->next) {
+        ASSERT_NE(node->object, nullptr);
+        EXPECT_EQ(node->object->m_x, 102 + node->dx);
+        EXPECT_EQ(node->object->m_y, 100 + node->dy);
+    }
 }
 
 TEST_F(WorldPacketTest, MobileIncomingDressesOnlyMobilesAndKeepsToItsLayers)

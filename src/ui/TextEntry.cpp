@@ -175,7 +175,8 @@ void InputControlGump::DrawTextLayer(PixelBlock& block, int32_t colour)
     bool wrapped = mode != 1 && multiLine != 0 && password == 0;
     auto drawLine = [&](int32_t x, const char* s) {
         if (wrapped)
-            DrawAsciiTextWrapped(x, baseline, font, colour, s, w - 2 * mx, pixels, w, area, 0, 0, false);
+            // The wrapped draw takes the top of its first line, not the baseline.
+            DrawAsciiTextWrapped(x, my, font, colour, s, w - 2 * mx, pixels, w, area, 0, 0, false);
         else
             DrawAsciiText(x, baseline, font, colour, s, pixels, w, area);
     };

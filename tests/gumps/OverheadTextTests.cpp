@@ -1,5 +1,6 @@
 // Overhead texts over objects whose screen rectangles the test sets, and incoming speech by type.
 #include "OverheadFixture.h"
+#include "graphics/AsciiFonts.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "world/ObjectUpdates.h"
 
@@ -253,6 +254,30 @@ TEST_F(OverheadTextTest, KeptTextsReturnOnTheNextObjectOfTheSerial)
     EXPECT_EQ(texts[1]->m_text, "plain");
     EXPECT_EQ(texts[1]->m_font, 3);
     EXPECT_EQ(texts[0]->m_x, 320 - texts[0]->m_width / 2);
+}
+
+} // namespace
+
+namespace {
+
+// An 8-bit text draws its glyphs inside its own image: every row of a one-line text of full-height
+// letters carries pixels (the letters once landed below the image, leaving a row of dots).
+TEST_F(OverheadTextTest, AnAsciiTextDrawsWhollyInsideItsImage)
+{
+    std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, fixtures::PatternAsciiFont(0x7BDE));
+    const std::string bytes = fixtures::MakeFontsMul(fonts);
+    ASSERT_GT(LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
+    Item* stone = Object(0x40000003, {100, 200, 140, 260});
+    BarkGump* text = CreateBark(stone, "HIH", 0, 3, nullptr, false);
+    ASSERT_NE(text, nullptr);
+    const uint16_t* pixels = GumpBlockPixels(text->ImageBlock(0));
+    for (int32_t y = 0; y < text->m_height; ++y) {
+        bool any = false;
+        for (int32_t x = 0; x < text->m_width; ++x)
+            any = any || pixels[y * text->m_stride + x] != 0;
+        EXPECT_TRUE(any) << "row " << y;
+    }
+    FreeAsciiFonts();
 }
 
 } // namespace

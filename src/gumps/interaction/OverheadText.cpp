@@ -115,10 +115,9 @@ void BarkGump::Render(int32_t hue)
     uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
     if (pixels == nullptr)
         return;
-    int32_t widest = 0, height = 0, baseline = 0;
-    GetAsciiWrappedExtent(m_font, m_text.c_str(), m_width, &widest, &height, &baseline, 0);
+    // The wrapped draw takes the top of its first line and finds the baseline itself.
     ScreenRect clip{0, 0, m_width, m_height};
-    DrawAsciiTextWrapped(0, baseline, m_font, hue, m_text.c_str(), m_width, pixels, m_stride, clip, 0, 0, false);
+    DrawAsciiTextWrapped(0, 0, m_font, hue, m_text.c_str(), m_width, pixels, m_stride, clip, 0, 0, false);
 }
 
 void UnicodeBarkGump::Measure(int32_t maxWidth, int32_t& width, int32_t& height)

@@ -314,6 +314,17 @@ TEST_F(ClientWorldTest, TheServerAcceptsWalksOrRefusesThemWhenTheTestAsks)
 
 namespace {
 
+TEST_F(ClientWorldTest, ASingleClickOnAMobileShowsTheNameTheServerGives)
+{
+    EnterDemoWorld();
+    const peer::MobileState& mobile = m_server.World().mobiles[2];
+    Item* object = FindObjectBySerial(mobile.serial);
+    ASSERT_NE(object, nullptr);
+    SendPacket(BuildSingleClick(mobile.serial));
+    ASSERT_TRUE(RunUntil([&] { return NewestBark(object) != nullptr; }));
+    EXPECT_EQ(NewestBark(object)->m_text, m_server.World().names.at(mobile.serial));
+}
+
 TEST_F(ClientWorldTest, ASpokenLineComesBackOverThePlayerAndIntoTheJournal)
 {
     EnterDemoWorld();

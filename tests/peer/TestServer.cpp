@@ -361,6 +361,15 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     case 0x73:
         Send(Side::Game, KeepAlivePacket(b.size() >= 2 ? b[1] : 0));
         break;
+    case 0x09: {
+        // A single click on a mobile: its name as a label over it.
+        if (b.size() < 5)
+            break;
+        const uint32_t serial = uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4];
+        if (auto name = m_world.names.find(serial); name != m_world.names.end())
+            Send(Side::Game, AsciiSpeechPacket(serial, 6, name->second, name->second));
+        break;
+    }
     case 0xAD: {
         // u16 length, u8 type, u16 hue, u16 font, char language[4], then the text: big-endian
         // UTF-16, or with keywords (type bits 0xC0) their 12-bit codes followed by UTF-8.

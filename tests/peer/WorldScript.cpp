@@ -237,6 +237,10 @@ DemoWorld MakeDemoWorld()
     w.mobiles = {at(cx + 3, cy - 2, 0x00000300, fixtures::kDemoHumanBody, 4, 1),
                  at(cx - 3, cy + 3, 0x00000301, fixtures::kDemoAnimalBody, 6, 3),
                  at(cx + 6, cy + 2, 0x00000302, fixtures::kDemoMonsterBody, 0, 6)};
+    w.names = {{w.player.serial, "Tester"},
+               {w.mobiles[0].serial, "Mira the weaver"},
+               {w.mobiles[1].serial, "a horse"},
+               {w.mobiles[2].serial, "an ogre"}};
     w.mobileEquipment = {{{0x40000301, static_cast<uint16_t>(fixtures::kDemoTunicItem), 5, 0x0021},
                           {0x40000302, static_cast<uint16_t>(fixtures::kDemoHatItem), 6, 0}},
                          {},

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ struct DemoWorld {
     std::vector<Contained> chestContents;
     std::vector<MobileState> mobiles;
     std::vector<std::vector<Equipment>> mobileEquipment;
+    std::map<uint32_t, std::string> names; // what a single click on a mobile shows
 };
 DemoWorld MakeDemoWorld();
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,

@@ -236,7 +236,7 @@ DemoWorld MakeDemoWorld()
                        {0x40000213, 0x1BFB, 1, 90, 70, w.chest, 0x0044}};
     w.mobiles = {at(cx + 3, cy - 2, 0x00000300, fixtures::kDemoHumanBody, 4, 1),
                  at(cx - 3, cy + 3, 0x00000301, fixtures::kDemoAnimalBody, 6, 3),
-                 at(cx + 6, cy + 2, 0x00000302, fixtures::kDemoMonsterBody, 0, 6)};
+                 at(cx + 5, cy - 3, 0x00000302, fixtures::kDemoMonsterBody, 0, 6)};
     w.names = {{w.player.serial, "Tester"},
                {w.mobiles[0].serial, "Mira the weaver"},
                {w.mobiles[1].serial, "a horse"},

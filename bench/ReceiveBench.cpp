@@ -70,11 +70,11 @@ const Wire& WorldWire()
 
 void EmptyHandler(std::span<const uint8_t>) {}
 
-void BM_ReceivePathGameMode(benchmark::State& state)
+// The world mix through a game-mode connection once per iteration, read by read, into the
+// handlers installed; afterPass runs after each pass when given.
+void FeedWorldWire(benchmark::State& state, void (*afterPass)())
 {
     const Wire& w = WorldWire();
-    for (uint8_t id : {0x1A, 0x1C, 0x20, 0x54, 0x77, 0x78})
-        SetPacketHandler(id, EmptyHandler);
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
         state.SkipWithError("socketpair");
@@ -90,6 +90,8 @@ void BM_ReceivePathGameMode(benchmark::State& state)
             connection->AppendReceived(w.bytes.data() + at, static_cast<int32_t>(n));
             connection->SplitPackets();
         }
+        if (afterPass != nullptr)
+            afterPass();
     }
     if (!connection->IsOpen())
         state.SkipWithError("connection lost");
@@ -98,6 +100,13 @@ void BM_ReceivePathGameMode(benchmark::State& state)
     ::close(pair[1]);
     state.SetItemsProcessed(state.iterations() * w.packets);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.bytes.size()));
+}
+
+void BM_ReceivePathGameMode(benchmark::State& state)
+{
+    for (uint8_t id : {0x1A, 0x1C, 0x20, 0x54, 0x77, 0x78})
+        SetPacketHandler(id, EmptyHandler);
+    FeedWorldWire(state, nullptr);
 }
 BENCHMARK(BM_ReceivePathGameMode)->Unit(benchmark::kMillisecond);
 
@@ -131,35 +140,11 @@ void EnsureReceiveWorld()
 
 void BM_ReceivePathWorldHandlers(benchmark::State& state)
 {
-    const Wire& w = WorldWire();
     EnsureReceiveWorld();
     RegisterWorldPacketHandlers();
     RegisterSoundPacketHandlers();
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
-        state.SkipWithError("socketpair");
-        return;
-    }
-    auto connection = std::make_unique<GameConnection>();
-    connection->AdoptHandle(pair[0], true, kSeed);
-    connection->SetGameMode(true);
-    SetMainConnection(connection.get());
-    for (auto _ : state) {
-        for (size_t at = 0; at < w.bytes.size(); at += kReadSize) {
-            const size_t n = std::min(kReadSize, w.bytes.size() - at);
-            connection->AppendReceived(w.bytes.data() + at, static_cast<int32_t>(n));
-            connection->SplitPackets();
-        }
-        // The texts of a pass expire as frames go by in the client.
-        DeleteAllGumps();
-    }
-    if (!connection->IsOpen())
-        state.SkipWithError("connection lost");
-    SetMainConnection(nullptr);
-    ClearPacketHandlers();
-    ::close(pair[1]);
-    state.SetItemsProcessed(state.iterations() * w.packets);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.bytes.size()));
+    // The texts of a pass expire as frames go by in the client.
+    FeedWorldWire(state, DeleteAllGumps);
 }
 BENCHMARK(BM_ReceivePathWorldHandlers)->Unit(benchmark::kMillisecond);
 

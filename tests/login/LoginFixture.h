@@ -61,22 +61,11 @@ protected:
         s.currentLoginServer = 0;
     }
 
-    void Pass()
-    {
-        m_client.now += 50;
-        m_client.clockMs += 50;
-        EXPECT_EQ(MainLoopPass(), std::nullopt);
-        m_server.Poll(1);
-    }
+    void Pass() { m_client.Pass([this] { m_server.Poll(1); }); }
 
     bool RunUntil(const std::function<bool()>& done, int passes = 400)
     {
-        for (int pass = 0; pass < passes; ++pass) {
-            Pass();
-            if (done())
-                return true;
-        }
-        return false;
+        return m_client.RunUntil(done, [this] { m_server.Poll(1); }, passes);
     }
 
     void Type(const std::string& text)

@@ -101,22 +101,11 @@ protected:
         ResetTargetingState();
     }
 
-    void Pass()
-    {
-        m_client.now += 50;
-        m_client.clockMs += 50;
-        EXPECT_EQ(MainLoopPass(), std::nullopt);
-        m_server.Poll(1);
-    }
+    void Pass() { m_client.Pass([this] { m_server.Poll(1); }); }
 
     bool RunUntil(const std::function<bool()>& done)
     {
-        for (int pass = 0; pass < kPassLimit; ++pass) {
-            Pass();
-            if (done())
-                return true;
-        }
-        return false;
+        return m_client.RunUntil(done, [this] { m_server.Poll(1); }, kPassLimit);
     }
 
     // Account login, server choice, relay, game-server login and the character chosen: the

@@ -2,7 +2,7 @@
 
 #include "core/ConfigFiles.h"
 #include "core/ServerConfigFiles.h"
-#include "login/LoginFlow.h"
+#include "core/Session.h"
 #include "core/ConfigKeys.h"
 #include "core/OptionTables.h"
 #include "core/PasswordStore.h"

@@ -6,7 +6,7 @@
 #include "graphics/ColorTables.h"
 #include "graphics/TransparencyCircle.h"
 #include "gumps/character/CharacterGumps.h"
-#include "login/LoginFlow.h"
+#include "core/Session.h"
 #include "services/Help.h"
 #include "world/Multis.h"
 #include "world/UpdateRange.h"

@@ -1,7 +1,7 @@
 // Definition files: the line parser, the three table kinds and the ten-table set.
 #include "core/DefTables.h"
 
-#include "login/LoginFlow.h"
+#include "core/Session.h"
 #include "world/BodyTables.h"
 #include "world/Tiledata.h"
 

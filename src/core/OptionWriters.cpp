@@ -5,7 +5,7 @@
 #include "core/ConfigFiles.h"
 #include "core/ConfigKeys.h"
 #include "core/PasswordStore.h"
-#include "login/LoginFlow.h"
+#include "core/Session.h"
 #include "core/OptionTables.h"
 
 #include <cstdio>

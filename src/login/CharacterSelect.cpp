@@ -1,4 +1,5 @@
 #include "login/CharacterSelect.h"
+#include "core/Session.h"
 
 #include "login/LoginFlow.h"
 #include "login/LoginScreens.h"

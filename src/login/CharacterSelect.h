@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ui/Gump.h"
+#include "core/Session.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The login flow's state, its connection steps and entering the world.
 #include "login/LoginFlow.h"
 #include "login/CharacterSelect.h"
-#include "login/FeatureMask.h"
+#include "core/Session.h"
 #include "login/LoginScreens.h"
 #include "login/LoginState.h"
 #include "login/ServerList.h"
@@ -40,10 +40,6 @@
 namespace {
 
 LoginState g_login;
-bool g_loginConfirmed = false;
-// Unknown until the account screen decides; meanwhile the RememberAcctPW option answers.
-enum class Remembered { Unknown, Yes, No };
-Remembered g_remembered = Remembered::Unknown;
 
 bool HasEditServer() { return GetConfigSettings().editServerAddress != 0; }
 
@@ -81,29 +77,6 @@ void FreeLoginFlowLists()
 
 // --- Feature flags
 
-void SetFeatureFlags(uint32_t flags) { g_login.featureFlags = flags; }
-uint32_t GetFeatureFlags() { return g_login.featureFlags; }
-bool HasFeatureFlag(int32_t bit) { return bit >= 0 && bit < 32 && (g_login.featureFlags >> bit & 1u) != 0; }
-
-int32_t GetCharacterSlotCount()
-{
-    if (HasFeatureFlag(4))
-        return 1;
-    if (HasFeatureFlag(6) && HasFeature(0x20))
-        return 6;
-    return 5;
-}
-
-bool IsAnimSetEnabled(int32_t set)
-{
-    switch (set) {
-    case 1: return IsMulFilePresent(kMulAnim2Idx) && IsMulFilePresent(kMulAnim2) && HasFeature(0x08);
-    case 2: return IsMulFilePresent(kMulAnim3Idx) && IsMulFilePresent(kMulAnim3) && HasFeature(0x10);
-    case 3: return true;
-    default: return false;
-    }
-}
-
 void HandleFeatures(std::span<const uint8_t> packet)
 {
     PacketReader r(packet);
@@ -112,23 +85,6 @@ void HandleFeatures(std::span<const uint8_t> packet)
         return;
     SetEnabledFeatures(field);
 }
-
-// --- Remembered password
-
-bool IsAccountPasswordRemembered()
-{
-    if (g_remembered == Remembered::Unknown)
-        return GetOption(BoolOpt::RememberAcctPW);
-    return g_remembered == Remembered::Yes;
-}
-
-void SetAccountPasswordRemembered(bool remembered)
-{
-    g_remembered = remembered ? Remembered::Yes : Remembered::No;
-}
-
-bool IsLoginConfirmed() { return g_loginConfirmed; }
-void SetLoginConfirmed(bool confirmed) { g_loginConfirmed = confirmed; }
 
 // --- The waiting box
 
@@ -407,9 +363,7 @@ void ResetLoginStateForTesting()
     DeleteLoginPopup();
     ForgetLoginScreens();
     g_login = LoginState{};
-    g_loginConfirmed = false;
-    g_remembered = Remembered::Unknown;
-    ResetEnabledFeatures();
+    ResetSession();
 }
 
 void ClearWorldForSwitch() { VELMORA_PLACEHOLDER("shard switching"); }

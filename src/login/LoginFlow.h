@@ -39,9 +39,6 @@ void HandleFeatures(std::span<const uint8_t> packet);            // 0xB9
 // Enters the game after the server's login-complete packet (0x55): sets the in-world flag, shows
 // the world view, loads the macros and closes the login screens.
 void EnterWorld();
-// The game server confirmed the login (0x1B); cleared by a login error and a new login server.
-bool IsLoginConfirmed();
-void SetLoginConfirmed(bool confirmed);
 // Ends the program through the normal shutdown (after the settings upload when settings are
 // stored on the server and the player is in the world).
 void QuitGame();
@@ -49,21 +46,6 @@ void QuitGame();
 void LogOutToLoginScreen();
 // Clears the world state at logout.
 void ResetSessionState();
-
-// The server's feature flag word of 0xA9 (bits 1 to 7 are used).
-void SetFeatureFlags(uint32_t flags);
-uint32_t GetFeatureFlags();
-bool HasFeatureFlag(int32_t bit);
-// 1 with flag bit 4, 6 with flag bit 6 and the 0x20 feature, else 5.
-int32_t GetCharacterSlotCount();
-// Whether the alternate animation set 1, 2 or 3 may be used: set 1 needs "anim2" and the 0x08
-// feature, set 2 "anim3" and the 0x10 feature; set 3 always.
-bool IsAnimSetEnabled(int32_t set);
-
-// The login screen's remember-account-password choice. Until the account screen decides, it
-// follows the RememberAcctPW option as the configuration read it.
-bool IsAccountPasswordRemembered();
-void SetAccountPasswordRemembered(bool remembered);
 
 // The login message gump (the modal message the login screens keep open) is open.
 bool IsLoginMessageOpen();

@@ -4,7 +4,7 @@
 // announced: a short or hostile packet yields the entries that are really there. At most six
 // character slots are kept; a starting location whose index lies outside the list is dropped.
 #include "login/CharacterSelect.h"
-#include "login/FeatureMask.h"
+#include "core/Session.h"
 #include "login/LoginFlow.h"
 #include "login/LoginScreens.h"
 #include "login/LoginState.h"

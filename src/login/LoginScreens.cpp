@@ -1,4 +1,5 @@
 #include "login/LoginScreens.h"
+#include "core/Session.h"
 
 #include "login/CharacterSelect.h"
 #include "login/LoginFlow.h"

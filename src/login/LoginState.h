@@ -68,7 +68,6 @@ struct LoginState {
     std::vector<StartingLocation> locations;
     std::array<CharacterSlot, kCharacterSlotCount> slots;
     int32_t announcedSlotCount = 0;
-    uint32_t featureFlags = 0;
     int32_t creationServerIndex = 0;
     std::string currentCharacterPassword;
     int32_t currentCharacterSlot = 0;

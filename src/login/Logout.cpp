@@ -1,5 +1,6 @@
 // Leaving play: logout back to the main menu, quitting, and the reset of the world state.
 #include "login/LoginFlow.h"
+#include "core/Session.h"
 #include "login/LoginScreens.h"
 #include "login/LoginState.h"
 

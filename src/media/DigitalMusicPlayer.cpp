@@ -2,7 +2,7 @@
 
 #include "core/FileManager.h"
 #include "core/Random.h"
-#include "login/FeatureMask.h"
+#include "core/Session.h"
 #include "platform/Audio.h"
 #include "platform/Platform.h"
 

@@ -19,7 +19,7 @@
 #include "graphics/Screen.h"
 #include "graphics/ScreenRect.h"
 #include "gumps/character/CharacterGumps.h"
-#include "login/LoginFlow.h"
+#include "core/Session.h"
 #include "media/Music.h"
 #include "media/Sound.h"
 #include "net/GameConnection.h"

@@ -13,7 +13,7 @@
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
 #include "gumps/character/CharacterGumps.h"
-#include "login/LoginFlow.h"
+#include "core/Session.h"
 #include "media/Sound.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"

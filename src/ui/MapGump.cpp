@@ -13,7 +13,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "house/HouseCustomization.h"
-#include "login/FeatureMask.h"
+#include "core/Session.h"
 #include "net/GameConnection.h"
 #include "net/MultiPreview.h"
 #include "net/PacketBuilders.h"

@@ -3,7 +3,7 @@
 
 #include "core/DefTables.h"
 #include "core/Random.h"
-#include "login/LoginFlow.h"
+#include "core/Session.h"
 #include "world/BodyTables.h"
 #include "world/Items.h"
 #include "world/Mobile.h"

@@ -6,7 +6,7 @@
 #include "graphics/AnimationFrames.h"
 #include "graphics/SeatedPose.h"
 #include "gumps/character/CharacterGumps.h"
-#include "login/LoginFlow.h"
+#include "core/Session.h"
 #include "world/BodyTables.h"
 #include "world/Items.h"
 #include "world/Mobile.h"

@@ -13,7 +13,7 @@
 #include "graphics/Weather.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
-#include "login/LoginFlow.h"
+#include "core/Session.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"

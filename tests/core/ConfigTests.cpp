@@ -1,4 +1,5 @@
 #include "core/Config.h"
+#include "core/Session.h"
 #include "login/LoginFlow.h"
 #include "core/ConfigKeys.h"
 #include "core/FileManager.h"

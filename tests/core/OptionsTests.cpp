@@ -1,4 +1,5 @@
 #include "core/CharacterData.h"
+#include "core/Session.h"
 #include "core/Config.h"
 #include "login/LoginFlow.h"
 #include "core/OptionWriters.h"

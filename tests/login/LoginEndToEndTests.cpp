@@ -2,6 +2,7 @@
 // the server list, the relay, the character list and the play request, checked on the wire and
 // on screen at each step.
 #include "login/LoginFixture.h"
+#include "core/Session.h"
 
 #include "core/ProgramState.h"
 #include "login/CharacterSelect.h"

@@ -5,7 +5,7 @@
 #include "core/ConfigKeys.h"
 #include "core/ProgramState.h"
 #include "login/CharacterSelect.h"
-#include "login/FeatureMask.h"
+#include "core/Session.h"
 #include "login/LoginScreens.h"
 #include "login/ServerList.h"
 #include "ui/ChoiceLists.h"

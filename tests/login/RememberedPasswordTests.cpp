@@ -1,5 +1,6 @@
 // The remembered account password through the configuration files: read, saved and read again.
 #include "fixtures/ConfigWriters.h"
+#include "core/Session.h"
 
 #include "core/Config.h"
 #include "core/OptionWriters.h"

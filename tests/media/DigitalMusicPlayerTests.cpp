@@ -5,7 +5,7 @@
 #include "fixtures/ClientFolder.h"
 #include "fixtures/MpegWriters.h"
 #include "fixtures/TempDir.h"
-#include "login/FeatureMask.h"
+#include "core/Session.h"
 #include "media/DigitalMusicPlayer.h"
 #include "media/Mp3StreamReader.h"
 #include "platform/Audio.h"

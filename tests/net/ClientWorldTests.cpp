@@ -3,6 +3,7 @@
 // The login screens are not built, so the test plays their part (relay, character choice) with
 // the builders and handlers of its own, as the login subsystem does.
 #include "fixtures/ClientTestHarness.h"
+#include "core/Session.h"
 
 #include "app/MainLoop.h"
 #include "app/Startup.h"

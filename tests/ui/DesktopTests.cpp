@@ -1,6 +1,7 @@
 // Desktops: the bytes written for each kind of window, reading them back, damaged and hostile
 // files, the container-open queue over time, the file on disk, and minimise spots.
 #include "UiFixture.h"
+#include "core/Session.h"
 
 #include "core/Clock.h"
 #include "core/Config.h"

@@ -16,6 +16,8 @@
 #include "ui/GumpManager.h"
 
 #include "MemcpyBaseline.h"
+#include "ui/UiHooks.h"
+#include "world/WorldHooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +80,8 @@ public:
         m_unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
         for (int32_t n = 0; n < kUnicodeFontCount; ++n)
             SetUnicodeFontData(n, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(kScreenW, kScreenH);
         SetGameAreaSize(kScreenW, kScreenH);
         InitGumpManager();

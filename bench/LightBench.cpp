@@ -4,7 +4,7 @@
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/SceneWriters.h"
-#include "graphics/Light.h"
+#include "world/Light.h"
 #include "graphics/RleBlit.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"

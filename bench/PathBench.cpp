@@ -5,6 +5,7 @@
 #include "fixtures/WorldWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
+#include "ui/UiHooks.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
@@ -13,6 +14,7 @@
 #include "world/Terrain.h"
 #include "world/View.h"
 #include "world/Walking.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +50,8 @@ public:
         ResetSceneFlags();
         CurrentFacet = 0;
         ResetView();
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         MapCenterX = MapCenterY = 32;

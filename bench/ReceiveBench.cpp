@@ -23,10 +23,12 @@
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/GumpManager.h"
+#include "ui/UiHooks.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 #include "world/WorldPackets.h"
 
@@ -125,6 +127,8 @@ void EnsureReceiveWorld()
         backend->CreateMainWindow("Velmora Online", 640, 480);
         platform::SetBackend(std::move(backend));
         w->files = fixtures::StartPacketWorld(w->folder.Path());
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         InitGumpManager();

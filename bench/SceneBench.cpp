@@ -8,12 +8,14 @@
 #include "fixtures/SceneWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/RleBlit.h"
+#include "ui/UiHooks.h"
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
 #include "world/View.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
@@ -47,6 +49,8 @@ struct DenseScene {
         BuildDrawOrder();
         ClearCellGrid();
         ResetSceneFlags();
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(kW, kH);
         SetGameAreaSize(kW, kH);
         fixtures::SceneSpec spec;

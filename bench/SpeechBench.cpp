@@ -15,8 +15,10 @@
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/GumpManager.h"
+#include "ui/UiHooks.h"
 #include "world/Items.h"
 #include "world/View.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include "MemcpyBaseline.h"
@@ -63,6 +65,8 @@ public:
         m_unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
         for (int32_t n = 0; n < kUnicodeFontCount; ++n)
             SetUnicodeFontData(n, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(kScreenW, kScreenH);
         SetGameAreaSize(kScreenW, kScreenH);
         InitGumpManager();

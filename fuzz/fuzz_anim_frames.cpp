@@ -3,7 +3,7 @@
 // anchor, the hue word and a body and action for the selection; the rest is the entry.
 #include "graphics/AnimationFrames.h"
 #include "graphics/RleBlit.h"
-#include "graphics/SeatedPose.h"
+#include "world/SeatedPose.h"
 #include "world/MobileFrames.h"
 #include "world/View.h"
 

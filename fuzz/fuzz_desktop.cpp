@@ -8,9 +8,11 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
+#include "ui/UiHooks.h"
 #include "world/ItemOperations.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <cstdint>
@@ -21,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = [] {
         platform::SetBackend(platform::CreateHeadlessBackend());
         platform::GetBackend().CreateMainWindow("fuzz", 640, 480);
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         InitGumpManager();

@@ -7,12 +7,13 @@
 #include "fixtures/ClientFolder.h"
 #include "fixtures/SceneWriters.h"
 #include "graphics/BackBuffer.h"
-#include "graphics/EffectChains.h"
-#include "graphics/EffectPackets.h"
-#include "graphics/Effects.h"
-#include "graphics/Light.h"
+#include "ui/UiHooks.h"
+#include "world/EffectChains.h"
+#include "world/EffectPackets.h"
+#include "world/Effects.h"
+#include "world/Light.h"
 #include "graphics/RleBlit.h"
-#include "graphics/Weather.h"
+#include "world/Weather.h"
 #include "media/SoundPackets.h"
 #include "net/Dispatcher.h"
 #include "world/Mobile.h"
@@ -21,6 +22,7 @@
 #include "world/Terrain.h"
 #include "world/ServerPresentation.h"
 #include "world/View.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <cstdint>
@@ -47,6 +49,8 @@ World& TheWorld()
         BuildDrawOrder();
         ClearCellGrid();
         ResetSceneFlags();
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         LoadLightData();

@@ -3,7 +3,9 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/LandRaster.h"
 #include "ui/GumpManager.h"
+#include "ui/UiHooks.h"
 #include "world/View.h"
+#include "world/WorldHooks.h"
 #include "world/WorldObject.h"
 
 #include <cstdint>
@@ -52,6 +54,8 @@ void Setup(const uint8_t* data, size_t size)
 void DirtyRects(const uint8_t* data, size_t size)
 {
     static bool ready = [] {
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         return true;

@@ -14,6 +14,8 @@
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/GumpManager.h"
+#include "ui/UiHooks.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <cstdint>
@@ -37,6 +39,8 @@ LoginWorld& TheLogin()
         backend->CreateMainWindow("Velmora Online", 640, 480);
         platform::SetBackend(std::move(backend));
         LatencyProbe::SetClockForTesting([] { return 1000u; });
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         l->unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());

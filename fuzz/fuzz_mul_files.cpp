@@ -17,6 +17,8 @@
 #include "graphics/RleBlit.h"
 #include "graphics/ScreenRect.h"
 #include "platform/Platform.h"
+#include "ui/UiHooks.h"
+#include "world/WorldHooks.h"
 
 #include <cstdlib>
 #include <map>
@@ -45,6 +47,8 @@ State& Setup()
         fixtures::WriteDemoDataFiles(s.folder);
         SetExeDirectory(s.folder);
         InitFileManager();
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(kWidth, kHeight);
         SetGameAreaSize(kWidth, kHeight);
         return s;

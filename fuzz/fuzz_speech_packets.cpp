@@ -19,7 +19,9 @@
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/GumpManager.h"
+#include "ui/UiHooks.h"
 #include "world/Items.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <cstdint>
@@ -47,6 +49,8 @@ SpeechWorld& TheWorld()
         w->folder.WriteFile("tiledata.mul",
                             fixtures::MakeTiledata({{3, 0, 3, "grass"}}, {{0x80, 0, 1, 0, 0, 0, 0, 0, 1, "stone"}}));
         SetDataDirectory(w->folder.Path());
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs = fixtures::PatternUnicodeGlyphs();

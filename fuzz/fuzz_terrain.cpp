@@ -8,11 +8,13 @@
 #include "fixtures/MulWriters.h"
 #include "fixtures/SceneWriters.h"
 #include "graphics/BackBuffer.h"
+#include "ui/UiHooks.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/Multis.h"
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <cstdint>
@@ -33,6 +35,8 @@ struct Folder {
         BuildDrawOrder();
         ClearCellGrid();
         ResetSceneFlags();
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
     }

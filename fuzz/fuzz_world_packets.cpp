@@ -25,6 +25,7 @@
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/GumpManager.h"
+#include "ui/UiHooks.h"
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
 #include "world/Mobile.h"
@@ -33,6 +34,7 @@
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/View.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 #include "world/WorldPackets.h"
 
@@ -63,6 +65,8 @@ World& TheWorld()
         platform::SetBackend(std::move(backend));
         platform::SetTickSourceForTesting([w] { return w->now; });
         w->files = fixtures::StartPacketWorld(w->folder.Path());
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         InitGumpManager();

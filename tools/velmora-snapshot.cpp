@@ -24,7 +24,7 @@
 #include "graphics/ColorTables.h"
 #include "core/Options.h"
 #include "graphics/Hues.h"
-#include "graphics/Light.h"
+#include "world/Light.h"
 #include "graphics/Screen.h"
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
@@ -35,6 +35,7 @@
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/View.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <png.h>
@@ -218,6 +219,8 @@ int DrawDataWorld(const std::string& data, int32_t x, int32_t y, int32_t width, 
 
 int main(int argc, char** argv)
 {
+    // As the client's start-up does: the scene hears the back buffer's re-creation.
+    RegisterWorldHooks();
     std::string output;
     fixtures::SceneSpec spec;
     spec.staticsPer10Cells = 2;

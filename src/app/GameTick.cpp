@@ -1,30 +1,34 @@
 #include "app/GameTick.h"
 
+#include "app/MainWindow.h"
 #include "core/Clock.h"
 #include "core/Config.h"
-#include "app/MainWindow.h"
 #include "core/StepTrace.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
 #include "graphics/Screen.h"
-#include "graphics/Effects.h"
-#include "graphics/Weather.h"
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "media/Music.h"
 #include "media/Sound.h"
 #include "media/Video.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
+#include "net/PacketBuilders.h"
 #include "platform/Platform.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
 #include "ui/SpeechLine.h"
+#include "world/AnimationTicker.h"
+#include "world/Effects.h"
 #include "world/ObjectUpdates.h"
 #include "world/Pathfinding.h"
 #include "world/UpdateRange.h"
+#include "world/View.h"
 #include "world/Walking.h"
+#include "world/Weather.h"
 
 namespace {
 
@@ -49,6 +53,9 @@ void AdvanceGameClock()
     if (++g_gameClock.hour >= 24)
         g_gameClock.hour = 0;
 }
+
+// The frame-rate label belongs to the character-data module; nothing shows it yet.
+void RefreshFrameRateLabel() {}
 
 } // namespace
 
@@ -120,4 +127,29 @@ void GameTick(bool noDraw)
         TraceStep("PresentScreenRect");
         PresentScreenRect(ScreenRect{0, 0, ScreenWidth, ScreenHeight}, 1);
     }
+}
+
+void DrawFrame()
+{
+    if (GetMainConnection() == nullptr)
+        return;
+    if (DeathFadeCounter == 0) {
+        RepaintDirtyRects();
+        DrawWeatherParticles();
+    } else {
+        DarkenViewArea();
+        ++DeathFadeCounter;
+        if (DeathFadeCounter == 16)
+            ShowBarkText("You are dead.", 0, 3);
+        if (DeathFadeCounter >= 32) {
+            DeathFadeCounter = 0;
+            InvalidateWholeView();
+            if (GetMainConnection() != nullptr)
+                SendPacket(BuildDeathReply(2));
+        }
+    }
+    // Server-requested actions step once per presented frame.
+    TickAnimations();
+    PresentScreenRect(ScreenRect{0, 0, BackBuffer.width, BackBuffer.height}, 1);
+    RefreshFrameRateLabel();
 }

@@ -12,6 +12,12 @@
 
 void GameTick(bool noDraw);
 
+// Draws and presents one frame (nothing without a game connection): the dirty rectangles of the
+// world view and the weather over them, or one step of the death-screen fade (graphics/Screen.h,
+// DeathFadeCounter); then the server-requested animations step once and the gump tree is drawn
+// over the frame and presented.
+void DrawFrame();
+
 // The game clock: twenty real seconds make one game minute.
 struct GameClockTime {
     int32_t tick = 0;   // 0..19

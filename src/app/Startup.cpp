@@ -24,9 +24,9 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
-#include "graphics/EffectPackets.h"
-#include "graphics/Effects.h"
-#include "graphics/Light.h"
+#include "world/EffectPackets.h"
+#include "world/Effects.h"
+#include "world/Light.h"
 #include "media/SoundPackets.h"
 #include "net/Dispatcher.h"
 #include "world/ServerPresentation.h"
@@ -34,13 +34,14 @@
 #include "net/Targeting.h"
 #include "graphics/Screen.h"
 #include "graphics/UnicodeFonts.h"
-#include "graphics/Weather.h"
+#include "world/Weather.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "login/LoginFlow.h"
 #include "media/Music.h"
 #include "media/Sound.h"
+#include "login/VideoGump.h"
 #include "media/Video.h"
 #include "net/GameConnection.h"
 #include "net/MultiPreview.h"
@@ -52,7 +53,9 @@
 #include "ui/DragGump.h"
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
+#include "ui/MapGump.h"
 #include "ui/SpeechLine.h"
+#include "ui/UiHooks.h"
 #include "world/AnimData.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"
@@ -60,6 +63,7 @@
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/Tiledata.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <cstdio>
@@ -96,9 +100,32 @@ bool WindowSizeIs(const std::string& text, int32_t width, int32_t height)
     return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w == width && h == height;
 }
 
+// A lost connection's message shows at once: the report waits 76 ms before it goes on.
+class LossFrame final : public ConnectionLossObserver {
+public:
+    void OnLossReported() override { DrawFrame(); }
+};
+
+// The layers below hear the ones above through observers; these are registered before any module
+// starts, so the first back buffer and the first frame already have them.
+void RegisterLayerObservers()
+{
+    static LossFrame lossFrame;
+    RegisterWorldHooks();
+    RegisterUiHooks();
+    AddConnectionLossObserver(&lossFrame);
+}
+
 } // namespace
 
 void ReleaseSingleInstance() { SingleInstance().Close(); }
+
+void CreateStartGumps()
+{
+    // The main menu is created by the video sequence's last step (login/VideoGump.h).
+    CreateMapGump();
+    ResetGdiDC();
+}
 
 std::optional<int> RunStartup()
 {
@@ -113,6 +140,7 @@ std::optional<int> RunStartup()
 
     Step("StartReporting", StartReporting);
     RegisterExitHandler("StopReporting", StopReporting);
+    RegisterLayerObservers();
 
     // 3. A client window already open.
     if (platform::NamedLock::IsHeldElsewhere(WindowMarkerName())) {

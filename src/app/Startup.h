@@ -17,3 +17,7 @@ int RunShutdown(uint32_t quitCode);
 
 // Releases the single-instance name (end of shutdown, refusals and tests).
 void ReleaseSingleInstance();
+
+// Start-up step: the world view (ui/MapGump.h) and the back buffer; the main menu comes with the
+// video sequence's last step.
+void CreateStartGumps();

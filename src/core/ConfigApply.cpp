@@ -4,7 +4,7 @@
 #include "core/TranslationServer.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
-#include "graphics/TransparencyCircle.h"
+#include "world/TransparencyCircle.h"
 #include "gumps/character/CharacterGumps.h"
 #include "core/Session.h"
 #include "services/Help.h"

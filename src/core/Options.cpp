@@ -4,7 +4,7 @@
 #include "core/Utf16.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
-#include "graphics/TransparencyCircle.h"
+#include "world/TransparencyCircle.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "media/Music.h"

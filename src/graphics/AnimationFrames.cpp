@@ -6,7 +6,6 @@
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
 #include "graphics/RleBlit.h"
-#include "world/View.h"
 
 #include <algorithm>
 
@@ -159,18 +158,17 @@ void DrawAnimFrame(bool mirrored, uint16_t hue, int32_t x, int32_t y, const Scre
     bool use565 = IsUse565();
     uint16_t table[256];
     BuildColorTable(entry, hue, use565, table);
-    int32_t vx = x - ViewOffset.x, vy = y - ViewOffset.y;
     AnimRunReader runs(frame);
     int32_t dx, dy, n;
     const uint8_t* indices;
     while (runs.Next(dx, dy, n, indices)) {
-        int32_t row = vy + dy;
+        int32_t row = y + dy;
         if (row >= b.bottom)
             break;
         if (row < b.top)
             continue;
         uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
-        int32_t start = mirrored ? vx - dx - n : vx + dx;
+        int32_t start = mirrored ? x - dx - n : x + dx;
         int32_t first = std::max(0, b.left - start), last = std::min(n, b.right - start);
         for (int32_t i = first; i < last; ++i) {
             uint16_t v = table[indices[mirrored ? n - 1 - i : i]];
@@ -193,18 +191,17 @@ void DrawAnimShadow(bool mirrored, int32_t x, int32_t y, const ScreenRect& clip,
     if (b.left >= b.right || b.top >= b.bottom)
         return;
     uint16_t mask = IsUse565() ? 0x7BEF : kMaskHalfShifted;
-    int32_t vx = x - ViewOffset.x, vy = y - ViewOffset.y;
     AnimRunReader runs(frame);
     int32_t dx, dy, n;
     const uint8_t* indices;
     while (runs.Next(dx, dy, n, indices)) {
         if (dy & 1)
             continue;
-        int32_t row = vy + dy / 2;
+        int32_t row = y + dy / 2;
         if (row < b.top || row >= b.bottom)
             continue;
         uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
-        int32_t start = (mirrored ? vx - dx - n : vx + dx) - dy / 2;
+        int32_t start = (mirrored ? x - dx - n : x + dx) - dy / 2;
         int32_t first = std::max(start, b.left), last = std::min(start + n, b.right);
         for (int32_t c = first; c < last; ++c)
             line[c] = static_cast<uint16_t>((line[c] >> 1) & mask);

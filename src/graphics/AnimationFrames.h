@@ -53,14 +53,15 @@ uint16_t AnimPaletteColor(const AnimEntry& entry, uint8_t index);
 // top = y - cy - h - 1, bottom = y - cy - 1; with cy >= 0 the bottom is y and the height h + cy.
 ScreenRect AnimFrameRect(const AnimFrame& frame, bool mirrored, int32_t x, int32_t y);
 
-// Draws the frame at world anchor (x, y) in the hue word's mode: 0 (low 14 bits) the palette;
-// neither 0x4000 nor 0x8000 the hue row by red intensity; 0x8000 only grey pixels hued; 0x4000
-// with 0x8000 grey pixels darken the destination; 0x4000 only every pixel darkens. A hue number
-// past the table draws unhued. clip is in view coordinates (right, bottom exclusive).
+// Draws the frame at anchor (x, y) in view coordinates (the scene subtracts its view origin) in
+// the hue word's mode: 0 (low 14 bits) the palette; neither 0x4000 nor 0x8000 the hue row by red
+// intensity; 0x8000 only grey pixels hued; 0x4000 with 0x8000 grey pixels darken the
+// destination; 0x4000 only every pixel darkens. A hue number past the table draws unhued. clip
+// is in view coordinates (right, bottom exclusive).
 void DrawAnimFrame(bool mirrored, uint16_t hue, int32_t x, int32_t y, const ScreenRect& clip, const AnimEntry& entry,
                    const AnimFrame& frame);
-// The frame's shadow: even rows only, squashed to half height and sheared left by half the row;
-// every covered pixel has its channels halved.
+// The frame's shadow, anchored like DrawAnimFrame: even rows only, squashed to half height and
+// sheared left by half the row; every covered pixel has its channels halved.
 void DrawAnimShadow(bool mirrored, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame);
 // True when a run of the frame drawn at anchor (ax, ay) covers world point (x, y).
 bool HitTestAnimFrame(int32_t x, int32_t y, bool mirrored, int32_t ax, int32_t ay, const AnimFrame& frame);

@@ -5,15 +5,16 @@
 #include "core/LittleEndian.h"
 #include "core/MulFiles.h"
 #include "platform/Platform.h"
-#include "world/SceneGrid.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 std::array<AnimStep, kAnimInfoCount> g_animInfo;
+std::vector<ArtPatchObserver*> g_patchObservers;
 
 } // namespace
 
@@ -52,9 +53,23 @@ int32_t PatchArtTile(const uint8_t* data, int32_t artNumber, int32_t length, int
             return 0;
         PatchMulEntry(kMulArtIdx, kMulArt, artNumber, extra, data, static_cast<int32_t>(recordLength));
     }
-    if (artNumber < kLandArtCount)
-        return InvalidateLandTilesOfGraphic(artNumber);
-    return ReinsertObjectsOfGraphic(artNumber - kLandArtCount);
+    const std::vector<ArtPatchObserver*> observers = g_patchObservers;
+    for (ArtPatchObserver* observer : observers)
+        observer->OnArtPatched(artNumber);
+    return 1;
+}
+
+void AddArtPatchObserver(ArtPatchObserver* observer)
+{
+    if (observer != nullptr &&
+        std::find(g_patchObservers.begin(), g_patchObservers.end(), observer) == g_patchObservers.end())
+        g_patchObservers.push_back(observer);
+}
+
+void RemoveArtPatchObserver(ArtPatchObserver* observer)
+{
+    g_patchObservers.erase(std::remove(g_patchObservers.begin(), g_patchObservers.end(), observer),
+                           g_patchObservers.end());
 }
 
 void LoadAnimInfo()

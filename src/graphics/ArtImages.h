@@ -21,10 +21,20 @@ uint16_t GetArtPixel(const ArtRecord& art, int32_t x, int32_t y);
 // GetArtImage(landId & 0x7FFF), or art 0 when that is missing.
 ArtRecord GetLandArtOrDefault(int32_t landId);
 
-// Rewrites art entry n from a server packet (length -1 removes it) and refreshes what shows it.
-// Returns the refresh's result; 0 when n is outside 0..0xFFFF or the data is shorter than the
-// record it describes.
+// Rewrites art entry n from a server packet (length -1 removes it), then tells the observers so
+// that what shows it is refreshed. Returns 1; 0 (nothing written) when n is outside 0..0xFFFF or
+// the data is shorter than the record it describes.
 int32_t PatchArtTile(const uint8_t* data, int32_t artNumber, int32_t length, int32_t extra);
+// Hears each patched art number: the scene redraws the land tiles of a land number and re-sorts
+// the objects of an item number (registered at its start-up).
+class ArtPatchObserver {
+public:
+    virtual ~ArtPatchObserver() = default;
+    virtual void OnArtPatched(int32_t artNumber) {}
+};
+// Adding one that is already there changes nothing.
+void AddArtPatchObserver(ArtPatchObserver* observer);
+void RemoveArtPatchObserver(ArtPatchObserver* observer);
 
 // The two animation steps of a body (signed bytes); the walking code picks one.
 struct AnimStep {

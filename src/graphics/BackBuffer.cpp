@@ -2,8 +2,6 @@
 
 #include "graphics/ColorTables.h"
 #include "graphics/ScreenRect.h"
-#include "ui/GumpManager.h"
-#include "world/View.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +12,7 @@ int32_t GameAreaPositionX = 0;
 int32_t GameAreaPositionY = 0;
 int32_t ScreenWidth = 640;
 int32_t ScreenHeight = 480;
+int32_t ViewWrapOffset = 0;
 
 namespace {
 
@@ -21,6 +20,7 @@ std::vector<uint16_t> g_image;
 std::vector<uint16_t> g_scratch;
 int32_t g_requestedWidth = 640, g_requestedHeight = 480;
 int32_t g_gameAreaWidth = 640, g_gameAreaHeight = 480;
+std::vector<BackBufferObserver*> g_observers;
 
 int32_t RingSize() { return BackBuffer.width * BackBuffer.height; }
 
@@ -96,7 +96,26 @@ void CreateBackBuffer()
     BackBuffer.scratch = g_scratch.data();
     BackBuffer.scratchCapacity = g_scratch.size() * 2;
     BackBuffer.viewDrawn = false;
-    InvalidateWholeView();
+    // Keep the game area inside the (possibly new) image.
+    int32_t x = std::max(GameAreaPositionX, 0);
+    int32_t y = std::max(GameAreaPositionY, 0);
+    GameAreaPositionX = std::max(0, std::min(x, BackBuffer.width - g_gameAreaWidth));
+    GameAreaPositionY = std::max(0, std::min(y, BackBuffer.height - g_gameAreaHeight));
+    // A copy: an observer may register or remove another while it hears.
+    const std::vector<BackBufferObserver*> observers = g_observers;
+    for (BackBufferObserver* observer : observers)
+        observer->OnBackBufferCreated();
+}
+
+void AddBackBufferObserver(BackBufferObserver* observer)
+{
+    if (observer != nullptr && std::find(g_observers.begin(), g_observers.end(), observer) == g_observers.end())
+        g_observers.push_back(observer);
+}
+
+void RemoveBackBufferObserver(BackBufferObserver* observer)
+{
+    g_observers.erase(std::remove(g_observers.begin(), g_observers.end(), observer), g_observers.end());
 }
 
 void DestroyBackBuffer()
@@ -171,6 +190,12 @@ void SetGameAreaSize(int32_t width, int32_t height)
     g_gameAreaWidth = large ? 800 : 640;
     g_gameAreaHeight = large ? 600 : 480;
     ResetGdiDC();
+}
+
+void ResetGdiDC()
+{
+    DestroyBackBuffer();
+    CreateBackBuffer();
 }
 
 int32_t RingStartOffset()

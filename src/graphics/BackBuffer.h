@@ -1,14 +1,15 @@
 // The back buffer: the one 16-bit image everything is drawn into, and the game area inside it.
 //
 // The image is a ring of N = width x height pixels: the scrolling world view moves it by changing
-// ViewWrapOffset (world/View.h) instead of moving pixels, and screen pixel (x, y) is ring pixel
-// (S + y x width + x) mod N, S being the ring start (RingStartOffset). The presenter
+// ViewWrapOffset (graphics/ScreenRect.h) instead of moving pixels, and screen pixel (x, y) is ring
+// pixel (S + y x width + x) mod N, S being the ring start (RingStartOffset). The presenter
 // (graphics/Screen.h) unrolls the ring when it copies the image out.
 //
 // The image only grows (to at least the game area) when it is re-created; the main menu and
-// full screen set its size first with SetBackBufferSize. Re-creation goes through ResetGdiDC
-// (ui/GumpManager.h), which also keeps the game area inside the image. Main thread only, apart
-// from presentation, which holds the screen lock (ui/Cursor.h).
+// full screen set its size first with SetBackBufferSize. Re-creation (ResetGdiDC) keeps the game
+// area inside the image and tells the registered BackBufferObservers, the layers above that draw
+// into the image or keep pointers into it. Main thread only, apart from presentation, which
+// holds the screen lock (graphics/Screen.h).
 #pragma once
 
 #include "platform/Platform.h"
@@ -27,10 +28,26 @@ struct BackBufferImage {
 };
 extern BackBufferImage BackBuffer;
 
-// (Re)creates the image at max(size, game-area size); clears it, the view-drawn flag and the
-// whole view. Called through ResetGdiDC.
+// Hears every (re)creation of the image: whatever was drawn into it is gone, its size may have
+// changed, and pointers into the old one are stale. The scene registers one to repaint the whole
+// view, the gump framework one to drop its target and decoded art (their start-up registrations).
+class BackBufferObserver {
+public:
+    virtual ~BackBufferObserver() = default;
+    virtual void OnBackBufferCreated() {}
+};
+// Observers hear in the order they were added; adding one that is already there changes nothing.
+void AddBackBufferObserver(BackBufferObserver* observer);
+void RemoveBackBufferObserver(BackBufferObserver* observer);
+
+// (Re)creates the image at max(size, game-area size); clears it and the view-drawn flag, moves the
+// game area back inside the image (no negative corner; an area that would pass the right or
+// bottom edge touches it), then tells the observers. Called through ResetGdiDC.
 void CreateBackBuffer();
 void DestroyBackBuffer();
+// Re-creates the image (DestroyBackBuffer, CreateBackBuffer): a new size or display mode takes
+// effect.
+void ResetGdiDC();
 // The size the next CreateBackBuffer starts from (the main menu's 640 x 480, a full-screen mode).
 void SetBackBufferSize(int32_t width, int32_t height);
 int32_t GetBackBufferWidth();

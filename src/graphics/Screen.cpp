@@ -1,23 +1,15 @@
 #include "graphics/Screen.h"
 
-#include "graphics/Weather.h"
-
-#include "core/ProgramState.h"
 #include "core/Options.h"
-#include "graphics/AnimationTicker.h"
+#include "core/ProgramState.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
-#include "gumps/interaction/InteractionGumps.h"
-#include "net/GameConnection.h"
-#include "net/PacketBuilders.h"
+#include "graphics/ScreenRect.h"
 #include "platform/Platform.h"
-#include "ui/Cursor.h"
-#include "ui/GumpManager.h"
-#include "ui/MapGump.h"
-#include "world/View.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 int32_t DeathFadeCounter = 0;
 
@@ -31,6 +23,7 @@ struct DisplaySurfaces {
     bool active = false;    // frames go to the surface
 };
 DisplaySurfaces g_surfaces;
+std::vector<PresentObserver*> g_presentObservers;
 
 // Display modes beyond this are refused as unparsable: the back buffer is sized from them.
 constexpr int32_t kMaxModeSide = 8192;
@@ -115,15 +108,34 @@ void PresentToSurface(platform::Backend& backend, bool image565)
         backend.Flip();
 }
 
-// The frame-rate label belongs to the character-data module; nothing shows it yet.
-void RefreshFrameRateLabel() {}
-
 } // namespace
+
+platform::CriticalSection& GetScreenLock()
+{
+    static platform::CriticalSection lock;
+    return lock;
+}
+
+void AddPresentObserver(PresentObserver* observer)
+{
+    if (observer != nullptr &&
+        std::find(g_presentObservers.begin(), g_presentObservers.end(), observer) == g_presentObservers.end())
+        g_presentObservers.push_back(observer);
+}
+
+void RemovePresentObserver(PresentObserver* observer)
+{
+    g_presentObservers.erase(std::remove(g_presentObservers.begin(), g_presentObservers.end(), observer),
+                             g_presentObservers.end());
+}
 
 uint16_t* PresentBackBuffer()
 {
     platform::CriticalSectionGuard guard(GetScreenLock());
-    DrawSoftwareCursor();
+    // A copy, so an observer may add or remove one while it hears.
+    const std::vector<PresentObserver*> observers = g_presentObservers;
+    for (PresentObserver* observer : observers)
+        observer->BeforePresent();
     if (BackBuffer.pixels == nullptr)
         return nullptr;
     platform::Backend& backend = platform::GetBackend();
@@ -137,7 +149,8 @@ uint16_t* PresentBackBuffer()
     } else {
         PresentToSurface(backend, image565);
     }
-    EraseSoftwareCursor();
+    for (auto it = observers.rbegin(); it != observers.rend(); ++it)
+        (*it)->AfterPresent();
     return BackBuffer.pixels;
 }
 
@@ -188,35 +201,3 @@ void ReleaseDirectDraw()
 
 bool IsDirectDrawActive() { return g_surfaces.active; }
 bool IsPageFlipping() { return g_surfaces.active && g_surfaces.pageFlip; }
-
-void DrawFrame()
-{
-    if (GetMainConnection() == nullptr)
-        return;
-    if (DeathFadeCounter == 0) {
-        RepaintDirtyRects();
-        DrawWeatherParticles();
-    } else {
-        DarkenViewArea();
-        ++DeathFadeCounter;
-        if (DeathFadeCounter == 16)
-            ShowBarkText("You are dead.", 0, 3);
-        if (DeathFadeCounter >= 32) {
-            DeathFadeCounter = 0;
-            InvalidateWholeView();
-            if (GetMainConnection() != nullptr)
-                SendPacket(BuildDeathReply(2));
-        }
-    }
-    // Server-requested actions step once per presented frame.
-    TickAnimations();
-    PresentScreenRect(ScreenRect{0, 0, BackBuffer.width, BackBuffer.height}, 1);
-    RefreshFrameRateLabel();
-}
-
-void CreateStartGumps()
-{
-    // The main menu is created here once the login screens exist.
-    CreateMapGump();
-    ResetGdiDC();
-}

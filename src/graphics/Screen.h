@@ -1,14 +1,36 @@
 // Frame presentation: how the back buffer (graphics/BackBuffer.h) reaches the screen, the
-// full-screen display surfaces, and the per-frame entry DrawFrame with its death-screen fade.
+// full-screen display surfaces and the screen lock.
 //
 // Windowed, each frame goes to the window through the platform layer as up to four copy
 // rectangles that unroll the ring. In full screen the draw surface is locked and the ring copied
 // row by row (or, with "GDIFullScreen", the same four rectangles are copied into it), then
 // flipped when page flipping; a lost surface is restored and that frame skipped. Presentation
-// runs with the screen lock (ui/Cursor.h) held around the software cursor.
+// runs with the screen lock held; what shows only on the way to the screen (the software cursor,
+// ui/Cursor.h) is drawn in and taken out again by the registered PresentObservers.
 #pragma once
 
 #include <cstdint>
+
+namespace platform {
+class CriticalSection;
+}
+
+// Held while the back buffer is copied to the screen, while the display mode changes and while
+// the mouse timer stops. Recursive; always valid.
+platform::CriticalSection& GetScreenLock();
+
+// Hears each presentation, with the screen lock held: BeforePresent before the back buffer is
+// looked at (also when there is none), AfterPresent once it has been copied out.
+class PresentObserver {
+public:
+    virtual ~PresentObserver() = default;
+    virtual void BeforePresent() {}
+    virtual void AfterPresent() {}
+};
+// BeforePresent runs in the order observers were added, AfterPresent in the reverse order;
+// adding one that is already there changes nothing.
+void AddPresentObserver(PresentObserver* observer);
+void RemovePresentObserver(PresentObserver* observer);
 
 // Copies the back buffer to the screen; the pixel pointer, or nullptr when no back buffer exists.
 uint16_t* PresentBackBuffer();
@@ -24,11 +46,5 @@ bool IsDirectDrawActive();
 bool IsPageFlipping();
 
 // The death-screen fade: 0 in normal play; the death packet sets 1 and each frame counts it up
-// to 32 (text at 16, reply at 32) and back to 0.
+// to 32 (text at 16, reply at 32) and back to 0 (app/GameTick.h, DrawFrame).
 extern int32_t DeathFadeCounter;
-
-// Draws and presents one frame; nothing without a game connection.
-void DrawFrame();
-
-// Start-up step: the world view and the main menu (when those gumps exist), and the back buffer.
-void CreateStartGumps();

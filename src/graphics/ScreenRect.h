@@ -1,5 +1,5 @@
-// Screen rectangles and where the game area sits in the back buffer: the two facts that drawing,
-// the scene and the gump framework all share.
+// Screen rectangles and where the game area sits in the back buffer and the window: the facts
+// that drawing, the scene and the gump framework all share.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,11 @@ struct ScreenRect {
 // The game area's top-left inside the back buffer and the window.
 extern int32_t GameAreaPositionX;
 extern int32_t GameAreaPositionY;
+
+// Ring index of the game area's top-left pixel in the back buffer (graphics/BackBuffer.h). The
+// world view moves it as it scrolls (world/View.h); clearing, darkening and presenting the game
+// area read it.
+extern int32_t ViewWrapOffset;
 
 // The area frames are presented to (the window's client area, or the full-screen mode).
 extern int32_t ScreenWidth;

@@ -18,7 +18,7 @@
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/TextStyle.h"
-#include "graphics/TransparencyCircle.h"
+#include "world/TransparencyCircle.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "media/Music.h"
 #include "media/Sound.h"

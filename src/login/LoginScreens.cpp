@@ -17,7 +17,7 @@
 #include "graphics/GumpComposition.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
-#include "media/Video.h"
+#include "login/VideoGump.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"

@@ -8,8 +8,6 @@
 #include "media/Video.h"
 #include "platform/Audio.h"
 #include "platform/Platform.h"
-#include "world/Mobile.h"
-#include "world/WorldLists.h"
 
 #include <algorithm>
 #include <array>
@@ -101,7 +99,7 @@ struct SoundState {
 };
 
 SoundState g_sound;
-std::function<AudioWorldState()> g_worldSource;
+AudioWorldSource* g_worldSource = nullptr;
 
 float ScaleOf(int32_t effectsVolume) { return static_cast<float>(effectsVolume) * (1.0f / 255.0f); }
 
@@ -286,21 +284,6 @@ uint32_t PitchedFrequency(int32_t pitchPercent)
                                             static_cast<int32_t>(platform::kAudioFrequencyMax)));
 }
 
-AudioWorldState WorldStateFromPlayer()
-{
-    AudioWorldState state;
-    if (ThePlayer == nullptr)
-        return state;
-    state.hasPlayer = true;
-    state.x = ThePlayer->m_x;
-    state.y = ThePlayer->m_y;
-    state.warMode = ThePlayer->m_war != 0;
-    // FIXME: the facet number belongs to the world's facet state, which does not exist yet;
-    // until it does every player stands on facet 0.
-    state.facet = 0;
-    return state;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -344,9 +327,9 @@ void ReleaseBusyFlag()
     g_busy = false;
 }
 
-AudioWorldState GetAudioWorldState() { return g_worldSource ? g_worldSource() : WorldStateFromPlayer(); }
+AudioWorldState GetAudioWorldState() { return g_worldSource != nullptr ? g_worldSource->GetState() : AudioWorldState{}; }
 
-void SetAudioWorldSourceForTesting(std::function<AudioWorldState()> source) { g_worldSource = std::move(source); }
+void SetAudioWorldSource(AudioWorldSource* source) { g_worldSource = source; }
 
 void InitSoundState()
 {

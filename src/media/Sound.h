@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace platform {
 class AudioDevice;
@@ -81,9 +80,16 @@ struct AudioWorldState {
     bool warMode = false;
     int32_t facet = 0;
 };
+// Where that state comes from: the world installs its player at start-up (RegisterWorldHooks,
+// world/WorldHooks.h), tests a state of their own. Without a source there is no player.
+class AudioWorldSource {
+public:
+    virtual ~AudioWorldSource() = default;
+    virtual AudioWorldState GetState() = 0;
+};
+// The source asked from now on; null: none. It must outlive its installation.
+void SetAudioWorldSource(AudioWorldSource* source);
 AudioWorldState GetAudioWorldState();
-// Tests replace the world's answer; nullptr returns to the world's player object.
-void SetAudioWorldSourceForTesting(std::function<AudioWorldState()> source);
 
 // Inspection.
 struct RepeatingSoundState {

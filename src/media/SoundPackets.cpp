@@ -1,11 +1,18 @@
 #include "media/SoundPackets.h"
 
 #include "core/DefTables.h"
-#include "graphics/EffectChains.h"
 #include "media/Music.h"
 #include "media/Sound.h"
 #include "net/Dispatcher.h"
 #include "net/Packet.h"
+
+namespace {
+
+SoundStepRecorder* g_recorder = nullptr;
+
+} // namespace
+
+void SetSoundStepRecorder(SoundStepRecorder* recorder) { g_recorder = recorder; }
 
 void HandlePlaySoundPacket(std::span<const uint8_t> packet)
 {
@@ -24,10 +31,8 @@ void HandlePlaySoundPacket(std::span<const uint8_t> packet)
         id = TranslateId(table, id, 0);
     if (id > 1386)
         return;
-    if (IsRecordingEffectChain()) {
-        RecordSoundStep({id, x, y, z});
+    if (g_recorder != nullptr && g_recorder->RecordSound(id, x, y, z))
         return;
-    }
     PlaySoundAt(id, static_cast<int16_t>(x), static_cast<int16_t>(y), 1.0f, 0, 0, 0);
 }
 

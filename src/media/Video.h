@@ -1,5 +1,6 @@
-// Video playback: the one video player (open, play frame by frame into a 16-bit image, close)
-// and the start-up video sequence's gumps drawn over it (media/VideoGump.h).
+// Video playback: the one video player (open, play frame by frame into a 16-bit image, close).
+// The start-up sequence's steps are media/VideoSequence.h; its gumps, which the start-up and the
+// main menu open, belong to the login (login/VideoGump.h).
 //
 // One video at a time. The player needs a sound system chosen first (`InitVideoSound`); the
 // video's sound then goes to the sound module's device, or nowhere when there is none.
@@ -34,14 +35,5 @@ bool IsVideoOpen();
 // Closes the open video, if any.
 void CloseVideo();
 
-// --- The sequence in the program
-
-// The start-up: the maker's logo, then the intro when "ShowIntroAnim" is on or this is the first
-// launch, then the main menu (media/VideoSequence.h).
-void StartVideoSequence(bool showIntroAnim, bool firstLaunch);
-// Creates the video gump of one video under "music" with the step that follows it.
-void OpenVideoGump(const char* fileName, int32_t nextStep, int32_t skippable);
-// The intro with subtitles (the main menu's intro button).
-void OpenIntroSequenceGump(int32_t nextStep, int32_t skippable);
 // True while a video is open (the game tick then presents the whole screen in its short ticks).
 bool IsVideoPlaying();

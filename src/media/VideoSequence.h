@@ -1,7 +1,7 @@
 // The start-up video sequence: the maker's logo, the studio's logo, optionally the intro with
 // subtitles, then the main menu; and the intro replayed from the main menu.
 //
-// Each video is one full-screen `VideoScreen`, held by a video gump (media/VideoGump.h). It plays
+// Each video is one full-screen `VideoScreen`, held by a video gump (login/VideoGump.h). It plays
 // until its last frame, a skip (only the intro is skippable) or a screen too small for it; when
 // its video cannot be opened it is done at once. The first draw after it is done ends it, and
 // its end runs the next step of the sequence:

@@ -1,7 +1,6 @@
 // Connection records, the main connection's operations and the loss of a connection.
 #include "net/GameConnection.h"
 
-#include "graphics/Screen.h"
 #include "login/LoginFlow.h"
 #include "platform/Platform.h"
 
@@ -10,6 +9,7 @@
 #include <netinet/in.h>
 #include <new>
 #include <sys/socket.h>
+#include <vector>
 
 namespace {
 
@@ -21,6 +21,7 @@ bool g_connectionExpected = false;
 bool g_inGame = false;
 bool g_inDisconnect = false;
 std::function<void(GameConnection*)> g_lostObserver;
+std::vector<ConnectionLossObserver*> g_lossObservers;
 
 // The peer of a connected socket, or false.
 bool PeerOf(const ClientSocket& socket, uint32_t& address, uint16_t& port)
@@ -186,6 +187,19 @@ void ScheduleGameServerConnect(uint32_t address, uint16_t port)
     g_current->pendingPort = port;
 }
 
+void AddConnectionLossObserver(ConnectionLossObserver* observer)
+{
+    if (observer != nullptr &&
+        std::find(g_lossObservers.begin(), g_lossObservers.end(), observer) == g_lossObservers.end())
+        g_lossObservers.push_back(observer);
+}
+
+void RemoveConnectionLossObserver(ConnectionLossObserver* observer)
+{
+    g_lossObservers.erase(std::remove(g_lossObservers.begin(), g_lossObservers.end(), observer),
+                          g_lossObservers.end());
+}
+
 void SetConnectionLostObserverForTesting(std::function<void(GameConnection*)> observer)
 {
     g_lostObserver = std::move(observer);
@@ -226,7 +240,9 @@ void GameConnection::OnConnectionLost(const char*)
         if (!g_inGame)
             Disconnect();
     }
-    DrawFrame();
+    const std::vector<ConnectionLossObserver*> observers = g_lossObservers;
+    for (ConnectionLossObserver* observer : observers)
+        observer->OnLossReported();
     platform::SleepMs(76);
 }
 

@@ -105,6 +105,17 @@ void SendKeepAlive();
 // The seconds clock the keep-alive reads.
 int32_t KeepAliveClockSeconds();
 
+// Hears the end of each loss report that shows the loss, once the loss message is up and before
+// the report waits out its 76 ms: the application draws a frame so that the message is seen.
+class ConnectionLossObserver {
+public:
+    virtual ~ConnectionLossObserver() = default;
+    virtual void OnLossReported() {}
+};
+// Adding one that is already there changes nothing.
+void AddConnectionLossObserver(ConnectionLossObserver* observer);
+void RemoveConnectionLossObserver(ConnectionLossObserver* observer);
+
 // Tests: called with the connection at the start of every loss report.
 void SetConnectionLostObserverForTesting(std::function<void(GameConnection*)> observer);
 

@@ -21,11 +21,6 @@
 
 namespace {
 
-platform::CriticalSection& ScreenLock()
-{
-    static platform::CriticalSection lock;
-    return lock;
-}
 platform::CriticalSection& PositionLock()
 {
     static platform::CriticalSection lock;
@@ -313,8 +308,6 @@ void ShutdownCursors()
     g_savedValid = false;
     g_redrawPending = false;
 }
-
-platform::CriticalSection& GetScreenLock() { return ScreenLock(); }
 
 void SetSoftwareCursorEnabled(int32_t on) { g_softwareCursor = on; }
 bool IsSoftwareCursorEnabled() { return g_softwareCursor != 0; }

@@ -19,10 +19,6 @@
 
 #include <cstdint>
 
-namespace platform {
-class CriticalSection;
-}
-
 inline constexpr int32_t kCursorSlotCount = 46;
 inline constexpr int32_t kCursorImageCount = 39;
 inline constexpr int32_t kFirstCursorArt = 24659;
@@ -44,16 +40,13 @@ void InitCursors();
 void LoadCursorImages();
 void ShutdownCursors();
 
-// Held while the back buffer is copied to the screen, while the display mode changes and while
-// the mouse timer stops. Recursive; always valid.
-platform::CriticalSection& GetScreenLock();
-
 void SetSoftwareCursorEnabled(int32_t on);
 inline void EnableSoftwareCursor(int32_t on) { SetSoftwareCursorEnabled(on); }
 bool IsSoftwareCursorEnabled();
 
-// Frame path, called by the presentation with the screen lock held: the cursor is drawn into
-// the back buffer before the copy and the pixels under it put back after it.
+// Frame path, called around each presentation with the screen lock (graphics/Screen.h) held,
+// through the present observer RegisterUiHooks installs: the cursor is drawn into the back buffer
+// before the copy and the pixels under it put back after it.
 void DrawCursorIntoFrame();
 void RestoreFrameUnderCursor();
 inline void DrawSoftwareCursor() { DrawCursorIntoFrame(); }

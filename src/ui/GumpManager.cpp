@@ -127,25 +127,6 @@ void ShutdownGumpManager()
     ClearDecodedGumpArt();
 }
 
-void ResetGdiDC()
-{
-    DestroyBackBuffer();
-    CreateBackBuffer();
-    ClearDecodedGumpArt();
-    ResetGumpTarget();
-    // Keep the game area inside the (possibly new) image: no negative corner, and an area that
-    // would pass the right or bottom edge is moved back to touch it.
-    int32_t x = std::max(GameAreaCorner.x, 0);
-    int32_t y = std::max(GameAreaCorner.y, 0);
-    x = std::max(0, std::min(x, BackBuffer.width - GetGameAreaWidth()));
-    y = std::max(0, std::min(y, BackBuffer.height - GetGameAreaHeight()));
-    if (x != GameAreaCorner.x || y != GameAreaCorner.y) {
-        GameAreaCorner.x = x;
-        GameAreaCorner.y = y;
-        InvalidateWholeView();
-    }
-}
-
 // --- Links
 
 void AttachGump(Gump* gump, Gump* parent, int32_t)

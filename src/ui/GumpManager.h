@@ -42,9 +42,6 @@ extern Gump* SavedNextDeletingGump;
 void InitGumpManager();
 void ShutdownGumpManager();
 
-// Re-creates the back buffer (through the graphics) and keeps the game area inside it.
-void ResetGdiDC();
-
 // Inserts the gump first under parent (null: the top-level list). A gump is attached once.
 void AttachGump(Gump* gump, Gump* parent, int32_t flag = 1);
 void SetFocusGump(Gump* gump);

@@ -4,7 +4,7 @@
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
 #include "core/Options.h"
-#include "graphics/AnimationTicker.h"
+#include "world/AnimationTicker.h"
 #include "graphics/Hues.h"
 #include "media/Sound.h"
 #include "world/BodyTables.h"

@@ -3,7 +3,7 @@
 #include "core/CharacterData.h"
 #include "core/Clock.h"
 #include "core/Memory.h"
-#include "graphics/AnimationTicker.h"
+#include "world/AnimationTicker.h"
 #include "world/SceneGrid.h"
 #include "world/Tiledata.h"
 #include "world/WorldObserversLocal.h"

@@ -3,7 +3,7 @@
 
 #include "core/Clock.h"
 #include "core/Memory.h"
-#include "graphics/AnimationTicker.h"
+#include "world/AnimationTicker.h"
 #include "graphics/ArtImages.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"

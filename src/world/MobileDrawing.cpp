@@ -272,6 +272,9 @@ void Mobile::DrawFrames(const DrawContext& context, int32_t x, int32_t y)
     if (ghost)
         hue = kGhostHue;
 
+    // The frame drawers take view coordinates.
+    x -= ViewOffset.x;
+    y -= ViewOffset.y;
     if (!CastsNoShadow(m_graphic))
         DrawAnimShadow(choice.mirrored, x, y, clip, frame);
 
@@ -448,14 +451,16 @@ void Corpse::Draw(const DrawContext& context)
         hue = kGhostHue;
     if (playerDead)
         hue = kGhostHue;
-    int32_t x = (m_x - m_y + GetSceneFacetWidth()) * 22 + 1;
+    // The frame drawers take view coordinates.
+    const int32_t x = (m_x - m_y + GetSceneFacetWidth()) * 22 + 1 - ViewOffset.x;
+    const int32_t groundLine = m_groundLine - ViewOffset.y;
     AnimFrameChoice choice;
     SelectCorpseFrame(body, m_direction, choice);
     AnimEntry entry;
     AnimFrame frame;
     if (!LoadFrame(choice, entry, frame))
         return;
-    DrawAnimFrame(choice.mirrored, hue, x, m_groundLine, clip, entry, frame);
+    DrawAnimFrame(choice.mirrored, hue, x, groundLine, clip, entry, frame);
     if (!IsHumanBody(body))
         return;
     const Item* cloak = ChildWithSerial(this, m_equipmentSerials[13]);
@@ -482,7 +487,7 @@ void Corpse::Draw(const DrawContext& context)
             itemHue = kGhostHue;
         else if (GetItemTiledata(item->m_drawnGraphic).flags & kTileFlagPartialHue)
             itemHue |= 0x8000;
-        DrawAnimFrame(layerChoice.mirrored, itemHue, x, m_groundLine, clip, layerEntry, layerFrame);
+        DrawAnimFrame(layerChoice.mirrored, itemHue, x, groundLine, clip, layerEntry, layerFrame);
     }
 }
 

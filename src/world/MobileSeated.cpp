@@ -1,10 +1,10 @@
 // Seated mobiles: which mobile sits and on what, and the seated variants of the rectangle, the
-// draw and the hit test over the seated pose (graphics/SeatedPose.h).
+// draw and the hit test over the seated pose (world/SeatedPose.h).
 #include "world/MobileSeating.h"
 
 #include "core/Memory.h"
 #include "graphics/AnimationFrames.h"
-#include "graphics/SeatedPose.h"
+#include "world/SeatedPose.h"
 #include "gumps/character/CharacterGumps.h"
 #include "core/Session.h"
 #include "world/BodyTables.h"

@@ -10,7 +10,7 @@
 #include "core/ProgramState.h"
 #include "core/Report.h"
 #include "graphics/BackBuffer.h"
-#include "graphics/Weather.h"
+#include "world/Weather.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "core/Session.h"

@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "core/Memory.h"
 #include "core/Random.h"
-#include "graphics/AnimationTicker.h"
+#include "world/AnimationTicker.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "net/MultiPreview.h"
 #include "ui/Gump.h"

@@ -5,7 +5,7 @@
 #include "core/Memory.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ArtImages.h"
-#include "graphics/TransparencyCircle.h"
+#include "world/TransparencyCircle.h"
 #include "house/HouseCustomization.h"
 #include "world/Items.h"
 #include "world/Mobile.h"

@@ -2,8 +2,8 @@
 
 #include "core/Memory.h"
 #include "core/Options.h"
-#include "graphics/Light.h"
-#include "graphics/TransparencyCircle.h"
+#include "world/Light.h"
+#include "world/TransparencyCircle.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"
 #include "world/SceneGridLocal.h"

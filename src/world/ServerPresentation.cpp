@@ -4,7 +4,7 @@
 #include "world/UpdateRange.h"
 
 #include "core/Placeholder.h"
-#include "graphics/EffectChains.h"
+#include "world/EffectChains.h"
 #include "net/Dispatcher.h"
 #include "net/Packet.h"
 #include "world/Mobile.h"

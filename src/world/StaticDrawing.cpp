@@ -5,7 +5,7 @@
 #include "graphics/ArtImages.h"
 #include "graphics/Hues.h"
 #include "graphics/LandRaster.h"
-#include "graphics/TransparencyCircle.h"
+#include "world/TransparencyCircle.h"
 #include "house/HouseCustomization.h"
 #include "world/ItemOperations.h"
 #include "world/Mobile.h"

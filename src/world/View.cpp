@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-int32_t ViewWrapOffset = 0;
 ViewPoint ViewOffset;
 ViewPoint& ViewScroll = ViewOffset;
 uint32_t WorldViewHighlightedMobile = 0;

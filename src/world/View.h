@@ -3,7 +3,8 @@
 // The view is the game area, W x H pixels, inside the back buffer of stride S and height Hb,
 // used as a ring: view pixel (c, r) lives at buffer index (r x S + c + ViewWrapOffset) mod
 // (S x Hb). Scrolling moves the ring offset instead of the pixels and invalidates only the strips
-// that scroll in. Every change of the scene adds a dirty rectangle (view coordinates, right and
+// that scroll in; the offset lives with the back buffer (graphics/ScreenRect.h), which presents
+// from it. Every change of the scene adds a dirty rectangle (view coordinates, right and
 // bottom exclusive); the list stays pairwise disjoint and no rectangle crosses the ring's wrap
 // point, so each is one block of the buffer and no pixel is drawn twice per frame. Past 256
 // rectangles (1024 while the placement preview takes its pieces out) the list falls back to a
@@ -16,9 +17,6 @@
 #include <cstdint>
 
 class WorldObject;
-
-// Ring index of the game area's top-left pixel in the back buffer.
-extern int32_t ViewWrapOffset;
 
 // The world pixel at the view's top-left (X0, Y0): object rectangles minus this point are in
 // view coordinates. Set with the player's step.

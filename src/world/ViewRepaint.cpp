@@ -3,7 +3,7 @@
 #include "core/Config.h"
 #include "core/Options.h"
 #include "graphics/BackBuffer.h"
-#include "graphics/Light.h"
+#include "world/Light.h"
 #include "graphics/RleBlit.h"
 #include "net/MultiPreview.h"
 #include "world/Mobile.h"

@@ -8,7 +8,7 @@
 #include "world/ItemOperations.h"
 #include "world/ObjectUpdates.h"
 #include "gumps/character/CharacterGumps.h"
-#include "graphics/Light.h"
+#include "world/Light.h"
 #include "world/SceneGrid.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"

@@ -4,7 +4,6 @@
 #include "fixtures/GraphicsWriters.h"
 #include "graphics/Hues.h"
 #include "graphics/RleBlit.h"
-#include "world/View.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +51,6 @@ protected:
         LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(hues.data()), hues.size()});
         pixels.assign(kWidth * kHeight, kWhite);
         SetBlitTarget(pixels.data(), kWidth, kWidth, kHeight);
-        ViewOffset = {0, 0};
     }
     void TearDown() override { SetBlitTarget(nullptr, 0, 0, 0); }
     uint16_t At(int32_t x, int32_t y) const { return pixels[y * kWidth + x]; }

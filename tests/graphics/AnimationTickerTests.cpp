@@ -1,4 +1,4 @@
-#include "graphics/AnimationTicker.h"
+#include "world/AnimationTicker.h"
 
 #include "core/Memory.h"
 #include "world/ItemOperations.h"

@@ -6,7 +6,7 @@
 #include "fixtures/LightWriters.h"
 #include "fixtures/MulWriters.h"
 #include "graphics/ColorTables.h"
-#include "graphics/Light.h"
+#include "world/Light.h"
 #include "graphics/RleBlit.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "fixtures/GraphicsWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/RleBlit.h"
+#include "graphics/ScreenRect.h"
 #include "graphics/Spans.h"
-#include "ui/GumpManager.h"
 
 #include <gtest/gtest.h>
 

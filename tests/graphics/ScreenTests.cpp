@@ -1,12 +1,14 @@
+#include "app/GameTick.h"
 #include "core/ProgramState.h"
 #include "core/Options.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Screen.h"
+#include "graphics/ScreenRect.h"
 #include "net/GameConnection.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "ui/GumpManager.h"
-#include "world/View.h"
+#include "ui/UiHooks.h"
+#include "world/WorldHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,8 @@ protected:
         DeathFadeCounter = 0;
         ViewWrapOffset = 0;
         GameAreaPositionX = GameAreaPositionY = 0;
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
     }

@@ -1,4 +1,4 @@
-#include "graphics/SeatedPose.h"
+#include "world/SeatedPose.h"
 
 #include "fixtures/AnimWriters.h"
 #include "fixtures/GraphicsWriters.h"

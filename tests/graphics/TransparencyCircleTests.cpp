@@ -2,7 +2,7 @@
 #include "../world/SceneTestSupport.h"
 
 #include "graphics/RleBlit.h"
-#include "graphics/TransparencyCircle.h"
+#include "world/TransparencyCircle.h"
 
 #include "fixtures/GraphicsWriters.h"
 

@@ -4,7 +4,7 @@
 #include "core/Config.h"
 #include "core/Random.h"
 #include "fixtures/ArtWriters.h"
-#include "graphics/Weather.h"
+#include "world/Weather.h"
 
 #include <gtest/gtest.h>
 

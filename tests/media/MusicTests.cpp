@@ -43,7 +43,7 @@ private:
 
 // The music manager with the demo pieces, a fake sequencer, and a clock, calendar and world that
 // the test moves.
-class MusicTest : public testing::Test {
+class MusicTest : public testing::Test, public AudioWorldSource {
 protected:
     void SetUp() override
     {
@@ -53,7 +53,7 @@ protected:
         SetMidiSequencerFactoryForTesting([this](platform::AudioDevice*) { return std::make_unique<FakeSequencer>(log); });
         platform::SetTickSourceForTesting([this] { return now; });
         platform::SetCalendarSourceForTesting([this] { return calendar; });
-        SetAudioWorldSourceForTesting([this] { return world; });
+        SetAudioWorldSource(this);
     }
 
     void TearDown() override
@@ -62,7 +62,7 @@ protected:
         SetMidiSequencerFactoryForTesting(nullptr);
         platform::SetTickSourceForTesting(nullptr);
         platform::SetCalendarSourceForTesting(nullptr);
-        SetAudioWorldSourceForTesting(nullptr);
+        SetAudioWorldSource(nullptr);
         platform::SetBackend(nullptr);
     }
 
@@ -81,6 +81,8 @@ protected:
     uint32_t now = 50000;
     int64_t calendar = 1000001; // % 9 == 2
     AudioWorldState world{};
+    // The world the sounds and the music hear: the test moves it.
+    AudioWorldState GetState() override { return world; }
 };
 
 TEST_F(MusicTest, StartUpPlaysAGeneralPieceChosenByTheTime)

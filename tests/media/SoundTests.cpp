@@ -27,7 +27,7 @@ constexpr int32_t kOutside = 5;  // index entry reaching past the end of "sound.
 constexpr int32_t kLevel = 8000;
 
 // A client folder with a few sounds, the data-file table open and a headless audio device.
-class SoundTest : public testing::Test {
+class SoundTest : public testing::Test, public AudioWorldSource {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ protected:
         PrepareDataFileTable();
         OpenMulFiles();
         platform::UseHeadlessAudio([this](platform::HeadlessAudioDevice* d) { m_device = d; });
-        SetAudioWorldSourceForTesting([this] { return world; });
+        SetAudioWorldSource(this);
         RandomSeed(1);
     }
 
@@ -58,7 +58,7 @@ protected:
     {
         ShutdownSound();
         platform::SetAudioDeviceFactory(nullptr);
-        SetAudioWorldSourceForTesting(nullptr);
+        SetAudioWorldSource(nullptr);
         CloseDataFileTable();
         SetProgramEnding(false);
         platform::SetBackend(nullptr);
@@ -93,6 +93,8 @@ protected:
     platform::HeadlessBackend* m_backend = nullptr;
     platform::HeadlessAudioDevice* m_device = nullptr;
     AudioWorldState world{true, 1000, 1000, false, 0};
+    // The world the sounds and the music hear: the test moves it.
+    AudioWorldState GetState() override { return world; }
 };
 
 struct LevelCase {

@@ -5,7 +5,7 @@
 #include "fixtures/FakeVideo.h"
 #include "media/Sound.h"
 #include "media/Video.h"
-#include "media/VideoGump.h"
+#include "login/VideoGump.h"
 #include "platform/Audio.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,9 @@
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
+#include "ui/UiHooks.h"
 #include "world/View.h"
+#include "world/WorldHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,8 @@ protected:
         m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
         ViewWrapOffset = 0;
         GameAreaPositionX = GameAreaPositionY = 0;
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         SetBoolOption(u"UseToolTips", false);

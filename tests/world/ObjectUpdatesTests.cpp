@@ -3,7 +3,7 @@
 #include "SceneTestSupport.h"
 #include "core/Clock.h"
 #include "core/Memory.h"
-#include "graphics/AnimationTicker.h"
+#include "world/AnimationTicker.h"
 #include "world/ItemOperations.h"
 #include "world/Tiledata.h"
 

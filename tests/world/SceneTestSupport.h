@@ -9,6 +9,7 @@
 #include "fixtures/SceneWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
+#include "ui/UiHooks.h"
 #include "world/BodyTables.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
@@ -16,6 +17,7 @@
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/View.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,8 @@ protected:
         DeathFadeCounter = 0;
         ViewWrapOffset = 0;
         GameAreaPositionX = GameAreaPositionY = 0;
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         RepaintDirtyRects();

@@ -11,12 +11,14 @@
 #include "fixtures/TerrainWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
+#include "ui/UiHooks.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/View.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,8 @@ protected:
         DeathFadeCounter = 0;
         ViewWrapOffset = 0;
         GameAreaPositionX = GameAreaPositionY = 0;
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         RepaintDirtyRects();

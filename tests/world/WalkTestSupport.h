@@ -9,6 +9,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "net/GameConnection.h"
+#include "ui/UiHooks.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
@@ -17,6 +18,7 @@
 #include "world/Terrain.h"
 #include "world/View.h"
 #include "world/Walking.h"
+#include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,8 @@ protected:
         DeathFadeCounter = 0;
         ViewWrapOffset = 0;
         GameAreaPositionX = GameAreaPositionY = 0;
+        RegisterWorldHooks();
+        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         RepaintDirtyRects();

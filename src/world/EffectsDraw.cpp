@@ -1,6 +1,6 @@
 // Drawing of effects: the companion's rectangle and art, rotated flights, and static art centred
 // in a rectangle for effects fixed on a mobile.
-#include "graphics/Effects.h"
+#include "world/Effects.h"
 
 #include "graphics/ArtImages.h"
 #include "graphics/ColorTables.h"

@@ -1,4 +1,4 @@
-#include "graphics/EffectChains.h"
+#include "world/EffectChains.h"
 
 #include "core/Report.h"
 #include "gumps/interaction/InteractionGumps.h"

@@ -1,4 +1,4 @@
-#include "graphics/SeatedPose.h"
+#include "world/SeatedPose.h"
 
 #include "graphics/AnimationFrames.h"
 #include "graphics/ColorTables.h"

@@ -1,5 +1,7 @@
 // The video gumps: each video of the start-up sequence (media/VideoSequence.h) is a full-screen
-// gump at the top level of the tree that plays its video straight into the back buffer.
+// gump at the top level of the tree that plays its video straight into the back buffer. They
+// belong to the login because the sequence runs up to the main menu and the main menu's intro
+// button plays the intro again; the start-up (app) only starts the sequence.
 //
 // The gump answers every hit, so a click anywhere reaches it through the mouse dispatch; it
 // takes the keyboard focus when made and at every draw, so keys reach it through the focus. A
@@ -64,3 +66,11 @@ void RunVideoGumpStep(VideoSequenceHost& host, int32_t step);
 // or the one a test installs (null restores the client's).
 VideoSequenceHost& GetVideoHost();
 void SetVideoHostForTesting(VideoSequenceHost* host);
+
+// The start-up: the maker's logo, then the intro when "ShowIntroAnim" is on or this is the first
+// launch, then the main menu.
+void StartVideoSequence(bool showIntroAnim, bool firstLaunch);
+// Creates the video gump of one video under "music" with the step that follows it.
+void OpenVideoGump(const char* fileName, int32_t nextStep, int32_t skippable);
+// The intro with subtitles (the main menu's intro button).
+void OpenIntroSequenceGump(int32_t nextStep, int32_t skippable);

@@ -1,10 +1,10 @@
-#include "graphics/Weather.h"
+#include "world/Weather.h"
 
 #include "core/Config.h"
 #include "core/Random.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
-#include "graphics/Effects.h"
+#include "world/Effects.h"
 #include "graphics/GumpArt.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "media/Sound.h"

@@ -1,8 +1,8 @@
-#include "graphics/EffectPackets.h"
+#include "world/EffectPackets.h"
 
-#include "graphics/EffectChains.h"
-#include "graphics/Effects.h"
-#include "graphics/Weather.h"
+#include "world/EffectChains.h"
+#include "world/Effects.h"
+#include "world/Weather.h"
 #include "net/Dispatcher.h"
 #include "net/Packet.h"
 

@@ -1,7 +1,7 @@
-#include "graphics/Effects.h"
+#include "world/Effects.h"
 
 #include "core/Random.h"
-#include "graphics/EffectChains.h"
+#include "world/EffectChains.h"
 #include "world/AnimData.h"
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"

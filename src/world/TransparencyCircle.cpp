@@ -1,4 +1,4 @@
-#include "graphics/TransparencyCircle.h"
+#include "world/TransparencyCircle.h"
 
 #include "core/LittleEndian.h"
 #include "graphics/BackBuffer.h"

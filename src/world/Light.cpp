@@ -1,4 +1,4 @@
-#include "graphics/Light.h"
+#include "world/Light.h"
 
 #include "core/DataFiles.h"
 #include "core/LittleEndian.h"

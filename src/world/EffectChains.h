@@ -12,7 +12,7 @@
 // Main thread only.
 #pragma once
 
-#include "graphics/Effects.h"
+#include "world/Effects.h"
 
 #include <cstdint>
 

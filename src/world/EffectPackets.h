@@ -1,4 +1,4 @@
-// Received packets of the graphics: effects (0x70, 0xC0, 0xC7), drag effects (0x23), effect
+// Received presentation packets: effects (0x70, 0xC0, 0xC7), drag effects (0x23), effect
 // sequences (0x7B), weather (0x65) and the packets of this family that are read and ignored
 // (0x73, 0xB5, 0x69, 0x6A, 0xBB, 0xC9, 0xCA). Each reads its fields with the bounded reader and
 // drops a truncated packet; an effect names an object only when its serial is a mobile's.

@@ -4,7 +4,7 @@
 //
 // This is the pixel half: the seat table, the warp tables (built once by a static initializer),
 // composing frames, drawing the warped buffer and hit-testing it. Which mobile sits, and on what,
-// is the world's half (world/Mobile.h). The composite holds nothing from one draw to the next.
+// is the mobile's half (world/Mobile.h). The composite holds nothing from one draw to the next.
 // Main thread only.
 #pragma once
 

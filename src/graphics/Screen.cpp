@@ -132,9 +132,9 @@ void RemovePresentObserver(PresentObserver* observer)
 uint16_t* PresentBackBuffer()
 {
     platform::CriticalSectionGuard guard(GetScreenLock());
-    // A copy, so an observer may add or remove one while it hears.
-    const std::vector<PresentObserver*> observers = g_presentObservers;
-    for (PresentObserver* observer : observers)
+    // Every frame passes here: the list is walked as it is, without a copy (observers do not
+    // register or leave while they hear).
+    for (PresentObserver* observer : g_presentObservers)
         observer->BeforePresent();
     if (BackBuffer.pixels == nullptr)
         return nullptr;
@@ -149,7 +149,7 @@ uint16_t* PresentBackBuffer()
     } else {
         PresentToSurface(backend, image565);
     }
-    for (auto it = observers.rbegin(); it != observers.rend(); ++it)
+    for (auto it = g_presentObservers.rbegin(); it != g_presentObservers.rend(); ++it)
         (*it)->AfterPresent();
     return BackBuffer.pixels;
 }

@@ -28,7 +28,7 @@ public:
     virtual void AfterPresent() {}
 };
 // BeforePresent runs in the order observers were added, AfterPresent in the reverse order;
-// adding one that is already there changes nothing.
+// adding one that is already there changes nothing. Not while a presentation is under way.
 void AddPresentObserver(PresentObserver* observer);
 void RemovePresentObserver(PresentObserver* observer);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,9 +56,18 @@ TEST_F(ArtImagesTest, LookupsAndLandFallback)
     EXPECT_EQ(GetArtPixel(ArtRecord{}, 1, 0), 0);
 }
 
-TEST_F(ArtImagesTest, PatchWritesOnlyWholeRecords)
+// Hears the patched art numbers (the scene's refresh in the client).
+struct PatchLog final : ArtPatchObserver {
+    void OnArtPatched(int32_t artNumber) override { numbers.push_back(artNumber); }
+    std::vector<int32_t> numbers;
+};
+
+TEST_F(ArtImagesTest, PatchWritesOnlyWholeRecordsAndAnnouncesThem)
 {
     Open({{0, fixtures::MakeLandTile(Green)}, {0x4001, fixtures::MakeArtRecord(1, 1, {{{0, {0x0111}}}})}});
+    PatchLog log;
+    AddArtPatchObserver(&log);
+    AddArtPatchObserver(&log); // once only
     std::vector<uint8_t> replacement = fixtures::MakeArtRecord(2, 1, {{{0, {0x0444, 0x0555}}}});
 
     // Shorter than the record it describes: refused, the old record stays.
@@ -73,6 +83,11 @@ TEST_F(ArtImagesTest, PatchWritesOnlyWholeRecords)
     EXPECT_EQ(Bytes(GetArtImage(0)), land);
     EXPECT_NE(PatchArtTile(nullptr, 0x4001, -1, 0), 0);
     EXPECT_EQ(GetArtImage(0x4001).bytes, nullptr);
+    // Only what was written is announced, each once, in order.
+    EXPECT_EQ(log.numbers, (std::vector<int32_t>{0x4001, 0, 0x4001}));
+    RemoveArtPatchObserver(&log);
+    EXPECT_NE(PatchArtTile(land.data(), 0, 2048, 0), 0);
+    EXPECT_EQ(log.numbers.size(), 3u);
 }
 
 TEST_F(ArtImagesTest, AnimInfoDefaultsBadRecordsWithOneBox)

@@ -7,11 +7,10 @@
 #include "graphics/ScreenRect.h"
 #include "net/GameConnection.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "ui/UiHooks.h"
-#include "world/WorldHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,8 +43,6 @@ protected:
         DeathFadeCounter = 0;
         ViewWrapOffset = 0;
         GameAreaPositionX = GameAreaPositionY = 0;
-        RegisterWorldHooks();
-        RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
     }
@@ -109,7 +106,7 @@ TEST_F(ScreenTest, GameAreaPositionShiftsTheRingStart)
 {
     GameAreaPositionX = 0;
     SetBackBufferSize(800, 600);
-    ResetGdiDC(); // re-creation redraws the whole view, which resets the ring
+    ResetGdiDC();
     ViewWrapOffset = 10;
     GameAreaPositionX = 3;
     GameAreaPositionY = 2;
@@ -117,6 +114,58 @@ TEST_F(ScreenTest, GameAreaPositionShiftsTheRingStart)
     ViewWrapOffset = -3 * 800 * 600; // a stray offset still lands inside the ring
     EXPECT_GE(RingStartOffset(), 0);
     EXPECT_LT(RingStartOffset(), 800 * 600);
+}
+
+// Records what it hears, in order, into a shared log; while a frame is presented it marks the
+// image's first pixel, as the software cursor does, and puts the pixel back afterwards.
+struct Listener final : PresentObserver, BackBufferObserver {
+    Listener(std::vector<std::string>& log, std::string name, uint16_t mark) : log(log), name(std::move(name)), mark(mark) {}
+    void BeforePresent() override
+    {
+        log.push_back(name + " before");
+        if (BackBuffer.pixels != nullptr) {
+            saved = BackBuffer.pixels[0];
+            BackBuffer.pixels[0] = mark;
+        }
+    }
+    void AfterPresent() override
+    {
+        log.push_back(name + " after");
+        BackBuffer.pixels[0] = saved;
+    }
+    void OnBackBufferCreated() override { log.push_back(name + " created at " + std::to_string(GameAreaPositionY)); }
+    std::vector<std::string>& log;
+    std::string name;
+    uint16_t mark;
+    uint16_t saved = 0;
+};
+
+TEST_F(ScreenTest, ObserversWrapEachPresentationAndHearEachReCreation)
+{
+    std::vector<std::string> log;
+    Listener a(log, "a", 0x1111), b(log, "b", 0x2222);
+    for (Listener* l : {&a, &b, &a}) {
+        AddPresentObserver(l);
+        AddBackBufferObserver(l);
+    }
+    BackBuffer.pixels[0] = 7;
+    PresentBackBuffer();
+    EXPECT_EQ(m_backend->Frames().back().pixels[0], 0x2222); // drawn in before the copy
+    EXPECT_EQ(BackBuffer.pixels[0], 7);                      // and taken out, newest first
+    // The game area is back inside the new image before anyone hears of it.
+    GameAreaPositionY = 300;
+    ResetGdiDC();
+    EXPECT_EQ(log, (std::vector<std::string>{"a before", "b before", "b after", "a after", "a created at 0",
+                                             "b created at 0"}));
+    log.clear();
+    RemovePresentObserver(&a);
+    RemoveBackBufferObserver(&b);
+    DestroyBackBuffer();
+    EXPECT_EQ(PresentBackBuffer(), nullptr); // heard before the buffer is looked at, and no after
+    ResetGdiDC();
+    EXPECT_EQ(log, (std::vector<std::string>{"b before", "a created at 0"}));
+    RemovePresentObserver(&b);
+    RemoveBackBufferObserver(&a);
 }
 
 TEST_F(ScreenTest, PresentingWithoutABackBufferShowsNothing)

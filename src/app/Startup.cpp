@@ -31,7 +31,7 @@
 #include "net/Dispatcher.h"
 #include "world/ServerPresentation.h"
 #include "world/WorldPackets.h"
-#include "net/Targeting.h"
+#include "ui/Targeting.h"
 #include "graphics/Screen.h"
 #include "graphics/UnicodeFonts.h"
 #include "graphics/Weather.h"
@@ -43,7 +43,7 @@
 #include "media/Sound.h"
 #include "media/Video.h"
 #include "net/GameConnection.h"
-#include "net/MultiPreview.h"
+#include "world/MultiPreview.h"
 #include "net/Socket.h"
 #include "platform/Platform.h"
 #include "services/Help.h"
@@ -54,6 +54,7 @@
 #include "ui/Macros.h"
 #include "ui/SpeechLine.h"
 #include "world/AnimData.h"
+#include "core/BodyConversion.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"
 #include "world/Pathfinding.h"
@@ -89,6 +90,12 @@ void Box(const char* text, const char* caption, platform::MessageBoxIcon icon)
 {
     platform::GetBackend().ShowMessageBox(text, caption, icon);
 }
+
+// The frame showing a lost connection's message is drawn before the client waits a moment.
+class LossFrame final : public ConnectionObserver {
+public:
+    void OnConnectionLossReported() override { DrawFrame(); }
+};
 
 bool WindowSizeIs(const std::string& text, int32_t width, int32_t height)
 {
@@ -151,8 +158,12 @@ std::optional<int> RunStartup()
     Step("WorldModelStartup", WorldModelStartup);
     RegisterExitHandler("WorldModelShutdown", WorldModelShutdown);
     Step("LoadBodyConversion", LoadBodyConversion);
-    // The tables ask the body conversion and tiledata loaded just before them.
-    Step("LoadDefTables", LoadDefTables);
+    // The tables ask the body conversion loaded just before them; tiledata, loaded with the world
+    // model, then follows the art table's remaps.
+    Step("LoadDefTables", [] {
+        LoadDefTables();
+        ApplyArtDefinitionsToTiledata(GetDefTable(kDefArt));
+    });
     RegisterExitHandler("UnloadDefTables", UnloadDefTables);
     Step("InitGumpManager", InitGumpManager);
     RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);
@@ -162,6 +173,13 @@ std::optional<int> RunStartup()
     Step("ResetWindowState", ResetWindowState);
     RegisterExitHandler("CoUninitialize", [] {});
 
+    // The modules that act on options hear the configuration from its first file on.
+    RegisterGraphicsConfigObserver();
+    RegisterMediaConfigObserver();
+    RegisterWorldConfigObserver();
+    RegisterHelpConfigObserver();
+    RegisterInteractionGumpConfigObserver();
+    RegisterCharacterGumpConfigObserver();
     Step("ClientStartup", ClientStartup);
     RegisterExitHandler("ClientShutdown", ClientShutdown);
     Step("InitSoundState", InitSoundState);
@@ -186,7 +204,14 @@ std::optional<int> RunStartup()
     RegisterWorldPresentationHandlers();
     RegisterWorldPacketHandlers();
     RegisterTargetingHandlers();
+    // The command scrolls reach the target cursor, the war flag and a new target the windows.
+    RegisterTargetingObservers();
+    RegisterPlayerDisplayObservers();
     RegisterLoginPacketHandlers();
+    // A lost connection: login switches or shows the loss, the program draws the frame.
+    RegisterLoginConnectionObserver();
+    static LossFrame lossFrame;
+    AddConnectionObserver(&lossFrame);
     SetPacketHandler(0x5B, HandleGameTime);
     SetPacketHandler(0xAE, HandleUnicodeSpeechPacket);
     Step("LoadMobTypes", LoadMobTypes);
@@ -270,7 +295,10 @@ std::optional<int> RunStartup()
         if (firstLaunch)
             WriteConfigKey(ConfigKey::ClientFirstLaunch, "no");
     });
-    Step("CGMSSock", RecreateServiceSocket);
+    Step("CGMSSock", [] {
+        RecreateServiceSocket();
+        RegisterServiceSocketObserver();
+    });
     Step("CreateStartGumps", CreateStartGumps);
     Step("SpeechLine", [] { SetSpeechLine(new SpeechLine); });
     Step("CreateGameConnection", [] { CreateGameConnection(); });

@@ -6,16 +6,16 @@ set(FACE_graphics
     LandRaster.h Light.h RleBlit.h Screen.h ScreenRect.h Spans.h SurfacePrimitives.h TextStyle.h
     SeatedPose.h TransparencyCircle.h UnicodeFonts.h Weather.h)
 set(FACE_world
-    AnimData.h BodyTables.h ItemOperations.h Items.h Mobile.h MobileFrames.h Multis.h
+    AnimData.h BodyTables.h ItemOperations.h Items.h Mobile.h MobileFrames.h MultiPreview.h Multis.h
     ObjectUpdates.h ObjectUse.h Pathfinding.h Picking.h SceneGrid.h ServerPresentation.h
-    Terrain.h Tiledata.h UpdateRange.h View.h Walking.h WorldLists.h WorldObject.h
+    Terrain.h Tiledata.h UpdateRange.h View.h Walking.h WarMode.h WorldLists.h WorldObject.h
     WorldObservers.h WorldPackets.h)
 set(FACE_net
-    Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h Socket.h Targeting.h)
+    Dispatcher.h GameConnection.h Packet.h PacketBuilders.h Socket.h)
 set(FACE_ui
     ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h EditLists.h Gump.h GumpBlit.h
-    GumpManager.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h SpeechQueue.h TextEntry.h
-    TextEntryBase.h UnicodeInput.h)
+    GumpManager.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h SpeechQueue.h Targeting.h
+    TextEntry.h TextEntryBase.h UnicodeInput.h)
 set(FACE_login FeatureMask.h LoginFlow.h)
 set(FACE_gumps/character CharacterGumps.h)
 set(FACE_gumps/interaction InteractionGumps.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)

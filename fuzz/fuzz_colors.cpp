@@ -3,6 +3,7 @@
 // The first byte picks the branch; the rest is the file or the text.
 #include "FuzzInput.h"
 
+#include "core/Config.h"
 #include "core/DataFiles.h"
 #include "graphics/ArtImages.h"
 #include "graphics/ColorTables.h"

@@ -1,6 +1,7 @@
 // "qv.cfg" and the other configuration files from arbitrary bytes: every line goes through the
 // key table to ApplyConfigKey, as the main file, as a per-character file and as a settings file
-// from a server, and the option writer formats the result. Stored passwords are deciphered with
+// from a server, with the modules that act on keys listening as in the client, and the option
+// writer formats the result. Stored passwords are deciphered with
 // the fixed key of FuzzKey.h. Nothing is written and the working directory is not touched.
 //
 // The first byte picks the reading mode; the rest is the file.
@@ -10,6 +11,12 @@
 #include "core/FileManager.h"
 #include "core/Options.h"
 #include "core/OptionWriters.h"
+#include "graphics/ColorTables.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "media/Sound.h"
+#include "services/Help.h"
+#include "world/WorldLists.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             addresses = {0x7F000001u, 0x7F000002u};
             return true;
         });
+        RegisterGraphicsConfigObserver();
+        RegisterMediaConfigObserver();
+        RegisterWorldConfigObserver();
+        RegisterHelpConfigObserver();
+        RegisterInteractionGumpConfigObserver();
+        RegisterCharacterGumpConfigObserver();
         return true;
     }();
     (void)ready;

@@ -9,7 +9,7 @@
 
 #include "core/DefTables.h"
 #include "fixtures/WorldWriters.h"
-#include "world/BodyTables.h"
+#include "core/BodyConversion.h"
 #include "world/Tiledata.h"
 
 #include <algorithm>
@@ -97,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TranslateAll(sound, s.parts[1]);
     ArtDefTable art;
     art.Load(s.path.c_str());
+    ApplyArtDefinitionsToTiledata(&art);
     TranslateAll(art, s.parts[1]);
     return 0;
 }

@@ -3,6 +3,7 @@
 // an all-zero land half in a buffer kept between inputs. The input ends right before a page
 // that cannot be read, so a read past it still stops the run.
 #include "world/AnimData.h"
+#include "core/BodyConversion.h"
 #include "world/BodyTables.h"
 #include "world/Tiledata.h"
 

@@ -5,7 +5,8 @@
 // short, about their usual size, or long), often with a serial of the world written over its
 // first field; an object tick; or the target callback answering with an object or a place.
 // The world is rebuilt for every input.
-#include "core/CharacterData.h"
+#include "ui/Targeting.h"
+#include "world/View.h"
 #include "core/DataFiles.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
@@ -20,7 +21,6 @@
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
-#include "net/Targeting.h"
 #include "peer/WorldScript.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -139,8 +139,8 @@ void Reset()
     ClearDeathTable();
     ClearPendingOverheadTexts();
     ResetTargetingState();
-    TargetingFlag = 0;
-    CurrentTargetCallback = nullptr;
+    SetTargetCursorUp(false);
+    SetTargetCallback(nullptr);
     DraggedItem = {};
     WorldDragging = 0;
     PickUpPending = false;
@@ -187,14 +187,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             WorldObjectsTick();
             break;
         case 7:
-            if (CurrentTargetCallback != nullptr) {
+            if (GetTargetCallback() != nullptr) {
                 CommandTarget target;
                 const uint8_t pick = next();
                 if (pick & 1)
                     target.serial = kSerials[pick / 2 % std::size(kSerials)];
                 target.x = 96 + pick % 9;
                 target.y = 96 + next() % 9;
-                CurrentTargetCallback(&target);
+                GetTargetCallback()(&target);
             }
             break;
         default: {

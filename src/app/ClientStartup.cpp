@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "services/Help.h"
 #include "ui/Macros.h"
+#include "world/WarMode.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +142,7 @@ void ClientStartup()
     LoadSpeechKeywords();
 
     ResetLoginFlowLists();
-    FightingStyleValues = {4, 0, 0};
+    SetFightingStyleValues({4, 0, 0});
     SpeechCounter = 0;
     SpeechReference = platform::GetTickCount();
 

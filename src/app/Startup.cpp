@@ -31,7 +31,7 @@
 #include "net/Dispatcher.h"
 #include "world/ServerPresentation.h"
 #include "world/WorldPackets.h"
-#include "net/Targeting.h"
+#include "ui/Targeting.h"
 #include "graphics/Screen.h"
 #include "graphics/UnicodeFonts.h"
 #include "world/Weather.h"
@@ -44,7 +44,7 @@
 #include "login/VideoGump.h"
 #include "media/Video.h"
 #include "net/GameConnection.h"
-#include "net/MultiPreview.h"
+#include "world/MultiPreview.h"
 #include "net/Socket.h"
 #include "platform/Platform.h"
 #include "services/Help.h"
@@ -57,6 +57,7 @@
 #include "ui/SpeechLine.h"
 #include "ui/UiHooks.h"
 #include "world/AnimData.h"
+#include "core/BodyConversion.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"
 #include "world/Pathfinding.h"
@@ -94,26 +95,24 @@ void Box(const char* text, const char* caption, platform::MessageBoxIcon icon)
     platform::GetBackend().ShowMessageBox(text, caption, icon);
 }
 
+// The frame showing a lost connection's message is drawn before the client waits a moment.
+class LossFrame final : public ConnectionObserver {
+public:
+    void OnConnectionLossReported() override { DrawFrame(); }
+};
+
 bool WindowSizeIs(const std::string& text, int32_t width, int32_t height)
 {
     int w = 0, h = 0;
     return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w == width && h == height;
 }
 
-// A lost connection's message shows at once: the report waits 76 ms before it goes on.
-class LossFrame final : public ConnectionLossObserver {
-public:
-    void OnLossReported() override { DrawFrame(); }
-};
-
 // The layers below hear the ones above through observers; these are registered before any module
 // starts, so the first back buffer and the first frame already have them.
 void RegisterLayerObservers()
 {
-    static LossFrame lossFrame;
     RegisterWorldHooks();
     RegisterUiHooks();
-    AddConnectionLossObserver(&lossFrame);
 }
 
 } // namespace
@@ -179,8 +178,12 @@ std::optional<int> RunStartup()
     Step("WorldModelStartup", WorldModelStartup);
     RegisterExitHandler("WorldModelShutdown", WorldModelShutdown);
     Step("LoadBodyConversion", LoadBodyConversion);
-    // The tables ask the body conversion and tiledata loaded just before them.
-    Step("LoadDefTables", LoadDefTables);
+    // The tables ask the body conversion loaded just before them; tiledata, loaded with the world
+    // model, then follows the art table's remaps.
+    Step("LoadDefTables", [] {
+        LoadDefTables();
+        ApplyArtDefinitionsToTiledata(GetDefTable(kDefArt));
+    });
     RegisterExitHandler("UnloadDefTables", UnloadDefTables);
     Step("InitGumpManager", InitGumpManager);
     RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);
@@ -190,6 +193,13 @@ std::optional<int> RunStartup()
     Step("ResetWindowState", ResetWindowState);
     RegisterExitHandler("CoUninitialize", [] {});
 
+    // The modules that act on options hear the configuration from its first file on.
+    RegisterGraphicsConfigObserver();
+    RegisterMediaConfigObserver();
+    RegisterWorldConfigObserver();
+    RegisterHelpConfigObserver();
+    RegisterInteractionGumpConfigObserver();
+    RegisterCharacterGumpConfigObserver();
     Step("ClientStartup", ClientStartup);
     RegisterExitHandler("ClientShutdown", ClientShutdown);
     Step("InitSoundState", InitSoundState);
@@ -214,7 +224,14 @@ std::optional<int> RunStartup()
     RegisterWorldPresentationHandlers();
     RegisterWorldPacketHandlers();
     RegisterTargetingHandlers();
+    // The command scrolls reach the target cursor, the war flag and a new target the windows.
+    RegisterTargetingObservers();
+    RegisterPlayerDisplayObservers();
     RegisterLoginPacketHandlers();
+    // A lost connection: login switches or shows the loss, the program draws the frame.
+    RegisterLoginConnectionObserver();
+    static LossFrame lossFrame;
+    AddConnectionObserver(&lossFrame);
     SetPacketHandler(0x5B, HandleGameTime);
     SetPacketHandler(0xAE, HandleUnicodeSpeechPacket);
     Step("LoadMobTypes", LoadMobTypes);
@@ -298,7 +315,10 @@ std::optional<int> RunStartup()
         if (firstLaunch)
             WriteConfigKey(ConfigKey::ClientFirstLaunch, "no");
     });
-    Step("CGMSSock", RecreateServiceSocket);
+    Step("CGMSSock", [] {
+        RecreateServiceSocket();
+        RegisterServiceSocketObserver();
+    });
     Step("CreateStartGumps", CreateStartGumps);
     Step("SpeechLine", [] { SetSpeechLine(new SpeechLine); });
     Step("CreateGameConnection", [] { CreateGameConnection(); });

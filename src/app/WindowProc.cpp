@@ -1,7 +1,6 @@
 #include "app/WindowProc.h"
 
 #include "app/Application.h"
-#include "core/CharacterData.h"
 #include "core/Config.h"
 #include "world/Mobile.h"
 #include "app/MainWindow.h"
@@ -16,7 +15,7 @@
 #include "login/LoginFlow.h"
 #include "net/Socket.h"
 #include "media/Music.h"
-#include "net/Targeting.h"
+#include "ui/Targeting.h"
 #include "services/Help.h"
 #include "ui/Cursor.h"
 #include "ui/Desktop.h"
@@ -25,7 +24,9 @@
 #include "ui/Macros.h"
 #include "ui/MouseInput.h"
 #include "ui/SpeechLine.h"
+#include "world/View.h"
 #include "world/Walking.h"
+#include "world/WarMode.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -45,6 +46,23 @@ bool LookUpHost(const std::string& host, std::vector<uint32_t>& addresses)
 
 // Keys that a per-character file may not set: the account's own secrets and counters, and the
 // translation client's set-up.
+int32_t HexDigit(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c - 'A' + 'a');
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+// Colours in the configuration are 5-5-5, the top five bits of each channel.
+int32_t Pack555(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return static_cast<int32_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
+}
+
 bool IsRestrictedPerCharacter(int32_t code)
 {
     switch (code) {
@@ -225,6 +243,27 @@ bool ReadConfigValue(int32_t code, std::string& destination)
 
 void WriteConfigKey(int32_t code, const std::string& value) { WriteKey(code, value, false); }
 void WriteGlobalConfigKey(int32_t code, const std::string& value) { WriteKey(code, value, true); }
+
+int32_t ParseColorText(const char* text)
+{
+    if (text == nullptr || text[0] == '\0')
+        return 0;
+    if (text[0] == '#') {
+        int32_t digits[6] = {};
+        const char* p = text + 1;
+        for (int32_t& d : digits) {
+            if (*p == '\0')
+                break; // characters past the end count as 0
+            d = HexDigit(*p++);
+        }
+        return Pack555(static_cast<uint32_t>(digits[0] * 16 + digits[1]), static_cast<uint32_t>(digits[2] * 16 + digits[3]),
+                       static_cast<uint32_t>(digits[4] * 16 + digits[5]));
+    }
+    if (text[0] == '-')
+        return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    auto n = static_cast<uint32_t>(std::strtoll(text, nullptr, 10));
+    return Pack555((n >> 16) & 255, (n >> 8) & 255, n & 255);
+}
 
 bool IsDottedAddressWithPort(const std::string& text)
 {

@@ -115,6 +115,11 @@ void WriteConfigKey(int32_t code, const std::string& value);
 // The same on "qv.cfg" only.
 void WriteGlobalConfigKey(int32_t code, const std::string& value);
 
+// A colour of the configuration: "#rrggbb" (missing or non-hex digits count as 0) as a 15-bit
+// colour, "-n" (a hue number, returned negative) or a decimal 0xRRGGBB number as a 15-bit
+// colour; never fails.
+[[nodiscard]] int32_t ParseColorText(const char* text);
+
 // True for "a.b.c.d,port": four groups of 1-3 digits and a port of 4 or 5 digits.
 bool IsDottedAddressWithPort(const std::string& text);
 

@@ -1,15 +1,11 @@
 // The effect of every configuration key.
+// The modules above core that act on a key hear it through core/ConfigObserver.h once the key's
+// option or setting holds its new value.
 #include "core/CharacterData.h"
 #include "core/Config.h"
+#include "core/ConfigObserver.h"
 #include "core/TranslationServer.h"
-#include "graphics/BackBuffer.h"
-#include "graphics/ColorTables.h"
-#include "world/TransparencyCircle.h"
-#include "gumps/character/CharacterGumps.h"
 #include "core/Session.h"
-#include "services/Help.h"
-#include "world/Multis.h"
-#include "world/UpdateRange.h"
 #include "core/ConfigKeys.h"
 #include "core/FileManager.h"
 #include "core/OptionTables.h"
@@ -150,7 +146,6 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         break;
     case PopupHelpSticky:
         SetNamedBool(name, TrueYesOnNumber(value));
-        SetPopupHelpSticky(TrueYesOnNumber(value));
         break;
     case ConfigKey::TranslationServer:
         SetNamedBool(name, TrueYesOnNumber(value));
@@ -179,10 +174,7 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         g_gdiFullScreenRead = true;
         OptionRow(AdvancedOpt::GDIFullScreen).value = OnYes(value);
         break;
-    case Use565:
-        ResetPixelFormat555();
-        OptionRow(AdvancedOpt::Use565).value = OnYes(value);
-        break;
+    case Use565: OptionRow(AdvancedOpt::Use565).value = OnYes(value); break;
     case OrderCache: {
         bool startup = false;
         size_t pos = 0;
@@ -210,29 +202,15 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         else if (Equals(value, "fast"))
             OptionRow(AdvancedOpt::MouseThread).value = 1;
         break;
-    case PopupHelpEnabled:
-        OptionRow(BoolOpt::PopupHelpEnabled).value = 0;
-        SetPopupHelpShown(false);
-        SetPopupHelpFirstUse(true);
-        break;
-    case PopupHelpPersistant:
-        if (FalseNoOffZero(value)) {
-            OptionRow(BoolOpt::PopupHelpPersistant).value = 0;
-            SetPopupHelpPersistent(false);
-        } else {
-            OptionRow(BoolOpt::PopupHelpPersistant).value = 1;
-        }
-        break;
+    case PopupHelpEnabled: OptionRow(BoolOpt::PopupHelpEnabled).value = 0; break;
+    case PopupHelpPersistant: OptionRow(BoolOpt::PopupHelpPersistant).value = FalseNoOffZero(value) ? 0 : 1; break;
     case AllowWindowResize:
         if (TrueYesOnNumber(value))
             s.allowWindowResize = 1;
         if (FalseNoOffZero(value))
             s.allowWindowResize = 0;
         break;
-    case ColorOutOfRange:
-        OptionRow(BoolOpt::ColorOutOfRange).value = OnYes(value);
-        SetColorOutOfRange(OnYes(value) ? 1 : 0);
-        break;
+    case ColorOutOfRange: OptionRow(BoolOpt::ColorOutOfRange).value = OnYes(value); break;
     case RuntimeDebugMsg:
         if (Equals(value, "on"))
             s.runtimeDebugMsg = 1;
@@ -249,12 +227,8 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
     case ChatSpaceWidth: s.chatSpaceWidth = Number(value); break;
     case SpamLimit: s.spamLimit = Number(value); break;
     case ClientLogin: s.clientLogin = Number(value); break;
-    case ChatFontNumber: case BarkFontNumber:
+    case ChatFontNumber: case BarkFontNumber: case PopupHelpTextFont:
         FontOptionRow(name).value = Number(value);
-        break;
-    case PopupHelpTextFont:
-        FontOptionRow(name).value = Number(value);
-        SetPopupHelpFont(Number(value));
         break;
     case PartyMessageColor:
         ColorOptionRow(name).value = Number(value);
@@ -268,33 +242,15 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         if (int32_t slot = Number(value); slot >= 0 && slot <= 4)
             s.defaultChar = slot;
         break;
-    case CircleTransRadius:
+    case CircleTransRadius: case HouseCacheSize:
         IntOptionRow(name).value = Number(value);
-        TransparencyCircle::SetRadius(Number(value));
         break;
-    case CircleTransPos: {
-        int x = 0, y = 0;
-        std::sscanf(value.c_str(), "%d,%d", &x, &y);
-        TransparencyCircle::SetCenter(x, y);
-        break;
-    }
-    case ToolTipFont: {
-        int32_t font = std::min(std::max(Number(value), 0), 2);
-        FontOptionRow(name).value = font;
-        SetToolTipFont(font);
-        break;
-    }
-    case ToolTipPreDelay: IntOptionRow(name).value = std::max(Number(value), 100); break;
-    case PopupHelpPreDelay:
+    case ToolTipFont: FontOptionRow(name).value = std::min(std::max(Number(value), 0), 2); break;
+    case ToolTipPreDelay: case PopupHelpPreDelay:
         IntOptionRow(name).value = std::max(Number(value), 100);
-        SetPopupHelpDelay(std::max(Number(value), 100));
         break;
     case SkillReportDiff: IntOptionRow(name).value = std::min(Number(value), 100); break;
     case LastServerID: s.lastServerId = std::max(Number(value), 0); break;
-    case HouseCacheSize:
-        IntOptionRow(name).value = Number(value);
-        MultiCache::TrimToLimit();
-        break;
 
     // Colour keys.
     case CombatHueColor: s.combatHueColor = ParseColorText(value.c_str()); break;
@@ -303,15 +259,11 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
     case ChatColorMenuOption: case ChatColorInput: case ChatColorSystemMessage:
     case ChatColorConferenceMenuBackground: case ChatColorCommandMenuBackground:
     case ChatColorUserListBackground: case ChatColorTextBackground: case ChatColorInputBackground:
-    case ChatColorDialogBackground: case ToolTipTextColor:
+    case ChatColorDialogBackground: case ToolTipTextColor: case PopupHelpTextColor:
         ColorOptionRow(name).value = ParseColorText(value.c_str());
         break;
     case ProfileColor1: s.profileColor1 = ParseColorText(value.c_str()); break;
     case ProfileColor2: s.profileColor2 = ParseColorText(value.c_str()); break;
-    case PopupHelpTextColor:
-        ColorOptionRow(name).value = ParseColorText(value.c_str());
-        SetPopupHelpColor(ParseColorText(value.c_str()));
-        break;
     case CensoredBloodColor: s.censoredBloodColor = ParseColorText(value.c_str()); break;
     case HighlightColorInnocent: case HighlightColorFriend: case HighlightColorCanAttack:
     case HighlightColorCriminal: case HighlightColorEnemy: case HighlightColorMurderer:
@@ -322,14 +274,7 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
     // Text keys. Values are kept whole: a path or name is never cut to a buffer size.
     case CdRomDataPath: s.dataPath = value; break;
     case PlayerName: if (!value.empty()) s.playerName = value; break;
-    case FullScreenRes: StringOptionRow(name).value = value; break;
-    case GamePlayWindowSize: {
-        StringOptionRow(name).value = value;
-        int width = 0, height = 0;
-        if (std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2)
-            SetGameAreaSize(width, height);
-        break;
-    }
+    case FullScreenRes: case GamePlayWindowSize: case ItemPropsMode: StringOptionRow(name).value = value; break;
     case LoginServerFile: s.loginServerFile = value; break;
     case AcctID: if (!value.empty()) s.accountName = value; break;
     case AcctLastName: if (!value.empty()) s.accountLastName = value; break;
@@ -341,11 +286,6 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
     case TranslationServerTranslatorName: case TranslationServerSystranNFWMarker:
     case TranslationServerSystranTopicalGlossaries: case TranslationServerSystranDocumentType:
         TranslationServer::SetText(code, value);
-        break;
-    case ItemPropsMode:
-        StringOptionRow(name).value = value;
-        if (int32_t mode = ItemPropsModeFromText(value); mode >= 0)
-            SetItemPropsMode(mode, 0);
         break;
 
     // Secrets.
@@ -387,4 +327,5 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
     default:
         break;
     }
+    NotifyConfigObservers([&](ConfigObserver& observer) { observer.OnConfigKeyApplied(code, value); });
 }

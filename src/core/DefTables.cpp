@@ -1,9 +1,8 @@
 // Definition files: the line parser, the three table kinds and the ten-table set.
 #include "core/DefTables.h"
 
+#include "core/BodyConversion.h"
 #include "core/Session.h"
-#include "world/BodyTables.h"
-#include "world/Tiledata.h"
 
 #include "core/FileManager.h"
 #include "core/LittleEndian.h"
@@ -25,9 +24,6 @@ constexpr const char* kDefFileNames[kDefTableCount] = {
 constexpr int kLineBufferSize = 255;
 // A sound of this many bytes or fewer is a header without samples.
 constexpr int32_t kEmptySoundLength = 40;
-constexpr uint32_t kTileFlagArtRemap = 0x40000;
-constexpr int32_t kTiledataItemCount = 16384;
-constexpr uint16_t kItemArtBase = 0x4000;
 constexpr uint16_t kAnimatedBodyLimit = 2048;
 
 std::array<std::unique_ptr<DefTable>, kDefTableCount> g_tables;
@@ -203,20 +199,6 @@ void ArtDefTable::Insert(uint16_t id, DefEntry entry)
     if (HasArtImage(id))
         return;
     StoreEntry(id, std::move(entry));
-}
-
-void ArtDefTable::Load(const char* path)
-{
-    DefTable::Load(path);
-    // Tiledata is loaded before the tables: an item remapped to an item whose art is not itself
-    // remapped loses the flag.
-    for (int32_t item = 0; item < kTiledataItemCount; ++item) {
-        if ((GetItemTiledata(item).flags & kTileFlagArtRemap) == 0)
-            continue;
-        uint16_t to = TranslateId(this, static_cast<uint16_t>(kItemArtBase + item), 0);
-        if (to >= kItemArtBase && (GetItemTiledata(to - kItemArtBase).flags & kTileFlagArtRemap) == 0)
-            ClearItemTiledataFlag(item, kTileFlagArtRemap);
-    }
 }
 
 bool LoadDefTables()

@@ -70,11 +70,10 @@ public:
     void Insert(uint16_t id, DefEntry entry) override;
 };
 
-// Takes an entry only for an art id without an image; loading also clears the tiledata flag
-// 0x40000 of items that translate to an item lacking it.
+// Takes an entry only for an art id without an image. The world clears the tiledata flag 0x40000
+// of items that translate to an item lacking it (world/Tiledata.h), once the tables are loaded.
 class ArtDefTable final : public DefTable {
 public:
-    void Load(const char* path) override;
     void Insert(uint16_t id, DefEntry entry) override;
 };
 

@@ -5,6 +5,7 @@
 #include "core/Options.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,9 +72,10 @@ StringOption& StringOptionRow(std::string_view name);
 // appended an advanced option (prefix rules as in the lookups). The writers drop such lines.
 bool IsOptionWord(std::string_view word);
 
-// "At Icon" 0, "Always Up" 1, "Follow Mouse" 2, "Single Click" 3 (leading characters, any
-// case); -1 for other texts.
-int32_t ItemPropsModeFromText(std::string_view text);
-
 // Forgets that a GDIFullScreen line was read in this run (a fresh configuration, for tests).
 void ResetConfigReadMarks();
+
+class ConfigObserver;
+// Tells every registered observer (core/ConfigObserver.h), in registration order; an observer
+// that registers or leaves meanwhile changes only later notices.
+void NotifyConfigObservers(const std::function<void(ConfigObserver&)>& tell);

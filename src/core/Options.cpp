@@ -1,17 +1,8 @@
 #include "core/Options.h"
 
 #include "core/CharacterData.h"
+#include "core/ConfigObserver.h"
 #include "core/Utf16.h"
-#include "graphics/BackBuffer.h"
-#include "graphics/Screen.h"
-#include "world/TransparencyCircle.h"
-#include "gumps/character/CharacterGumps.h"
-#include "gumps/interaction/InteractionGumps.h"
-#include "media/Music.h"
-#include "media/Sound.h"
-#include "services/Help.h"
-#include "world/Multis.h"
-#include "world/Terrain.h"
 #include "core/OptionTables.h"
 #include "core/OptionNames.h"
 #include "core/Random.h"
@@ -19,7 +10,9 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -101,6 +94,16 @@ AdvancedBoolOption* FindAdvanced(std::u16string_view name)
 
 bool Is(std::u16string_view name, std::u16string_view literal) { return name == literal; }
 
+// The enumerator of a row the setter reached by the row's whole name, for the observers; a name
+// that only begins a row tells nobody.
+template <typename Enum, typename Row, size_t N>
+std::optional<Enum> ExactOption(Row (&table)[N], const Row* row, std::u16string_view name)
+{
+    if (row == nullptr || name.size() != std::char_traits<char>::length(row->name) || !IsPrefixOfAscii(name, row->name))
+        return std::nullopt;
+    return static_cast<Enum>(row - table);
+}
+
 const std::array<std::u16string_view, 5> kHueNames = {u"%SpeechHue", u"%EmoteHue", u"%PartyMessageColor",
                                                       u"%GuildChatColor", u"%AllianceChatColor"};
 
@@ -156,21 +159,10 @@ bool GetBoolOptionDefault(std::u16string_view name)
 
 void SetBoolOption(std::u16string_view name, bool value)
 {
-    if (Is(name, u"FullScreen"))
-        SyncScreenMode(value);
-    else if (Is(name, u"PopupHelpEnabled"))
-        SetPopupHelpShown(false);
-    else if (Is(name, u"PopupHelpSticky"))
-        SetPopupHelpSticky(value);
-    else if (Is(name, u"PopupHelpPersistant"))
-        SetPopupHelpPersistent(value);
-    else if (Is(name, u"Sound"))
-        SetSoundEnabled(value);
-    else if (Is(name, u"Music"))
-        SetMusicEnabled(value);
-
     if (BoolOption* row = FindRow(g_boolOptions, name)) {
         row->value = value ? 1 : 0;
+        if (std::optional<BoolOpt> option = ExactOption<BoolOpt>(g_boolOptions, row, name))
+            NotifyConfigObservers([&](ConfigObserver& observer) { observer.OnBoolOptionSet(*option, value); });
         return;
     }
     if (AdvancedBoolOption* row = FindAdvanced(name)) {
@@ -227,8 +219,6 @@ int32_t GetColorOptionDefault(std::u16string_view name)
 
 void SetColorOption(std::u16string_view name, int32_t value)
 {
-    if (Is(name, u"PopupHelpTextColor"))
-        SetPopupHelpColor(value);
     if (Is(name, u"%PartyMessageColor")) {
         OptionRow(ColorOpt::PartyMessageColor).value = value;
         GetSpeechStyle().partySpeechHue = static_cast<uint16_t>(value);
@@ -236,6 +226,8 @@ void SetColorOption(std::u16string_view name, int32_t value)
     }
     if (ColorOption* row = FindRow(g_colorOptions, name)) {
         row->value = value;
+        if (std::optional<ColorOpt> option = ExactOption<ColorOpt>(g_colorOptions, row, name))
+            NotifyConfigObservers([&](ConfigObserver& observer) { observer.OnColorOptionSet(*option, value); });
         return;
     }
     SpeechStyle& style = GetSpeechStyle();
@@ -267,18 +259,12 @@ int32_t GetIntOptionDefault(std::u16string_view name)
 
 void SetIntOption(std::u16string_view name, int32_t value)
 {
-    if (Is(name, u"CircleTransRadius"))
-        TransparencyCircle::SetRadius(value);
-    else if (Is(name, u"PopupHelpPreDelay"))
-        SetPopupHelpDelay(value);
-    else if (Is(name, u"SoundVol"))
-        SetSoundVolume(value);
-    else if (Is(name, u"MusicVol"))
-        SetMusicVolume(value);
-    if (IntOption* row = FindRow(g_intOptions, name))
-        row->value = value;
-    if (Is(name, u"HouseCacheSize"))
-        MultiCache::TrimToLimit();
+    IntOption* row = FindRow(g_intOptions, name);
+    if (row == nullptr)
+        return;
+    row->value = value;
+    if (std::optional<IntOpt> option = ExactOption<IntOpt>(g_intOptions, row, name))
+        NotifyConfigObservers([&](ConfigObserver& observer) { observer.OnIntOptionSet(*option, value); });
 }
 
 int32_t GetFontOption(std::u16string_view name)
@@ -295,12 +281,12 @@ int32_t GetFontOptionDefault(std::u16string_view name)
 
 void SetFontOption(std::u16string_view name, int32_t value)
 {
-    if (Is(name, u"PopupHelpTextFont"))
-        SetPopupHelpFont(value);
-    else if (Is(name, u"ToolTipFont"))
-        SetToolTipFont(value);
-    if (FontOption* row = FindRow(g_fontOptions, name))
-        row->value = value;
+    FontOption* row = FindRow(g_fontOptions, name);
+    if (row == nullptr)
+        return;
+    row->value = value;
+    if (std::optional<FontOpt> option = ExactOption<FontOpt>(g_fontOptions, row, name))
+        NotifyConfigObservers([&](ConfigObserver& observer) { observer.OnFontOptionSet(*option, value); });
 }
 
 std::string GetStringOption(std::u16string_view name)
@@ -329,27 +315,24 @@ int32_t ItemPropsModeFromText(std::string_view text)
     return -1;
 }
 
+bool ParseWindowSize(std::string_view text, int32_t& width, int32_t& height)
+{
+    int w = 0, h = 0;
+    if (std::sscanf(std::string(text).c_str(), "%dx%d", &w, &h) != 2)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 void SetStringOption(std::u16string_view name, std::u16string_view value)
 {
     std::string narrow = NarrowToBytes(value);
-    bool resolutionChanged = false;
-    if (Is(name, u"GamePlayWindowSize")) {
-        int width = 0, height = 0;
-        if (std::sscanf(narrow.c_str(), "%dx%d", &width, &height) == 2)
-            SetGameAreaSize(width, height);
-        RefreshGameAreaEdges();
-        UpdatePlayerView();
-    } else if (Is(name, u"FullScreenRes")) {
-        resolutionChanged = strcasecmp(narrow.c_str(), OptionRow(StringOpt::FullScreenRes).value.c_str()) != 0;
-    } else if (Is(name, u"ItemPropsMode")) {
-        if (int32_t mode = ItemPropsModeFromText(narrow); mode >= 0)
-            SetItemPropsMode(mode, 0);
-    }
-    if (StringOption* row = FindRow(g_stringOptions, name))
-        row->value = narrow;
-    if (resolutionChanged && IsDirectDrawActive()) {
-        SyncScreenMode(false);
-        SyncScreenMode(true);
+    if (StringOption* row = FindRow(g_stringOptions, name)) {
+        std::string previous = std::exchange(row->value, narrow);
+        if (std::optional<StringOpt> option = ExactOption<StringOpt>(g_stringOptions, row, name))
+            NotifyConfigObservers(
+                [&](ConfigObserver& observer) { observer.OnStringOptionSet(*option, narrow, previous); });
     }
     // The full-screen resolution is never below the game window.
     if (strcasecmp(OptionRow(StringOpt::FullScreenRes).value.c_str(), "640x480") == 0 &&

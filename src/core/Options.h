@@ -2,8 +2,8 @@
 // on/off, advanced on/off, colour, integer, font and text. A name matches the first row whose
 // name it begins (prefix match, exact case, table order); a name ending in "$" is looked up,
 // without the "$", in the advanced table. A name that matches no row reads as 0, false or the
-// empty text and changes nothing. Some setters act at once on other modules (screen mode,
-// sound, popup help...). Lookups walk at most 45 rows.
+// empty text and changes nothing. The modules that act on an option (screen mode, sound, popup
+// help...) hear the setters through core/ConfigObserver.h. Lookups walk at most 45 rows.
 #pragma once
 
 #include "core/OptionNames.h"
@@ -65,6 +65,13 @@ std::string GetStringOption(std::u16string_view name);
 std::string GetStringOptionDefault(std::u16string_view name);
 // The text is narrowed to its low bytes.
 void SetStringOption(std::u16string_view name, std::u16string_view value);
+
+// The width and height of a "<width>x<height>" text (GamePlayWindowSize); false when the text
+// does not start so.
+[[nodiscard]] bool ParseWindowSize(std::string_view text, int32_t& width, int32_t& height);
+// "At Icon" 0, "Always Up" 1, "Follow Mouse" 2, "Single Click" 3 (leading characters, any
+// case); -1 for other texts (ItemPropsMode).
+int32_t ItemPropsModeFromText(std::string_view text);
 
 // Set when an advanced option was changed to a new value; the options gump clears it before it
 // applies its changes and tells the player that a restart is needed when it is set afterwards.

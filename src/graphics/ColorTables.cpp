@@ -90,17 +90,6 @@ struct StaticTables {
 // even for code that runs during other files' static initialisation (the contents are not).
 const StaticTables g_tablesAtStart;
 
-int32_t HexDigit(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
-}
-
 uint16_t Pack(uint32_t red, uint32_t green, uint32_t blue)
 {
     return static_cast<uint16_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
@@ -137,27 +126,6 @@ void RefreshDrawingOptions()
 }
 
 uint16_t RgbTo16(uint8_t red, uint8_t green, uint8_t blue) { return Pack(red, green, blue); }
-
-int32_t ParseColorText(const char* text)
-{
-    if (text == nullptr || text[0] == '\0')
-        return 0;
-    if (text[0] == '#') {
-        int32_t digits[6] = {};
-        const char* p = text + 1;
-        for (int32_t& d : digits) {
-            if (*p == '\0')
-                break; // characters past the end count as 0
-            d = HexDigit(*p++);
-        }
-        return Pack(static_cast<uint32_t>(digits[0] * 16 + digits[1]), static_cast<uint32_t>(digits[2] * 16 + digits[3]),
-                    static_cast<uint32_t>(digits[4] * 16 + digits[5]));
-    }
-    if (text[0] == '-')
-        return static_cast<int32_t>(std::strtol(text, nullptr, 10));
-    auto n = static_cast<uint32_t>(std::strtoll(text, nullptr, 10));
-    return Pack((n >> 16) & 255, (n >> 8) & 255, n & 255);
-}
 
 void LoadPaletteFromBytes(std::span<const uint8_t> bytes)
 {

@@ -41,9 +41,6 @@ bool IsUse565();
 void RefreshDrawingOptions();
 
 uint16_t RgbTo16(uint8_t red, uint8_t green, uint8_t blue);
-// "#rrggbb" (missing or non-hex digits count as 0), "-n" (a hue number, returned negative) or a
-// decimal 0xRRGGBB number; never fails.
-[[nodiscard]] int32_t ParseColorText(const char* text);
 
 // --- Palette ("palette.mul": 256 RGB triples) and GreyTable
 
@@ -56,6 +53,9 @@ void LoadPaletteFromBytes(std::span<const uint8_t> bytes);
 void FreePalette();
 // The 768 palette bytes (red, green, blue per entry).
 const uint8_t* GetPalette();
+// Start-up, before the configuration is read: the pixel format and the game-area size follow
+// the configuration (core/ConfigObserver.h).
+void RegisterGraphicsConfigObserver();
 
 // Grey of a 15-bit colour, indexed by the colour (entry 0 stays 0). Filled by LoadPalette.
 extern uint16_t GreyTable[32768];

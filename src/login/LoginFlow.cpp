@@ -372,3 +372,29 @@ void SwitchToConnection(ConnectionRecord* record)
     VELMORA_PLACEHOLDER("shard switching");
     SetMainConnection(record->connection);
 }
+
+namespace {
+
+// The login flow's part of a lost connection: the shard switch, and the message.
+class LoginConnectionObserver final : public ConnectionObserver {
+public:
+    void OnSwitchConnection(ConnectionRecord& next) override
+    {
+        ClearWorldForSwitch();
+        SwitchToConnection(&next);
+    }
+    void OnShowConnectionLoss() override
+    {
+        if (!IsLoginMessageOpen())
+            ShowConnectionLostMessage();
+    }
+};
+
+} // namespace
+
+void RegisterLoginConnectionObserver()
+{
+    static LoginConnectionObserver observer;
+    AddConnectionObserver(&observer);
+    SetGameServerConnector(ConnectToGameServer);
+}

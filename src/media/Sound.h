@@ -29,6 +29,8 @@ inline constexpr uint16_t kNoSound = 0xFFFF;
 
 // Start-up, before the window exists: copies "Sound" and "SoundVol" and clears the channels.
 void InitSoundState();
+// Start-up: sound and music follow their on/off options and volumes (core/ConfigObserver.h).
+void RegisterMediaConfigObserver();
 // Opens the audio device and creates the eight channels, once the main window exists. Without
 // a device it returns silently; other failures show a "DirectSound Error" box.
 void InitDirectSound();

@@ -1,7 +1,7 @@
 // Connection records, the main connection's operations and the loss of a connection.
 #include "net/GameConnection.h"
 
-#include "login/LoginFlow.h"
+#include "net/GameConnectionLocal.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -20,8 +20,6 @@ int32_t g_lossCounter = 0;
 bool g_connectionExpected = false;
 bool g_inGame = false;
 bool g_inDisconnect = false;
-std::function<void(GameConnection*)> g_lostObserver;
-std::vector<ConnectionLossObserver*> g_lossObservers;
 
 // The peer of a connected socket, or false.
 bool PeerOf(const ClientSocket& socket, uint32_t& address, uint16_t& port)
@@ -36,7 +34,34 @@ bool PeerOf(const ClientSocket& socket, uint32_t& address, uint16_t& port)
     return true;
 }
 
+std::vector<ConnectionObserver*>& ConnectionObservers()
+{
+    static std::vector<ConnectionObserver*> observers;
+    return observers;
+}
+
 } // namespace
+
+void TellConnectionObservers(const std::function<void(ConnectionObserver&)>& tell)
+{
+    // A copy: an observer may register or leave while it is told.
+    const std::vector<ConnectionObserver*> observers = ConnectionObservers();
+    for (ConnectionObserver* observer : observers)
+        tell(*observer);
+}
+
+void AddConnectionObserver(ConnectionObserver* observer)
+{
+    std::vector<ConnectionObserver*>& observers = ConnectionObservers();
+    if (observer != nullptr && std::find(observers.begin(), observers.end(), observer) == observers.end())
+        observers.push_back(observer);
+}
+
+void RemoveConnectionObserver(ConnectionObserver* observer)
+{
+    std::vector<ConnectionObserver*>& observers = ConnectionObservers();
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
 
 ConnectionRecord* AddConnectionRecord(const std::string& name, GameConnection* connection)
 {
@@ -187,30 +212,11 @@ void ScheduleGameServerConnect(uint32_t address, uint16_t port)
     g_current->pendingPort = port;
 }
 
-void AddConnectionLossObserver(ConnectionLossObserver* observer)
-{
-    if (observer != nullptr &&
-        std::find(g_lossObservers.begin(), g_lossObservers.end(), observer) == g_lossObservers.end())
-        g_lossObservers.push_back(observer);
-}
-
-void RemoveConnectionLossObserver(ConnectionLossObserver* observer)
-{
-    g_lossObservers.erase(std::remove(g_lossObservers.begin(), g_lossObservers.end(), observer),
-                          g_lossObservers.end());
-}
-
-void SetConnectionLostObserverForTesting(std::function<void(GameConnection*)> observer)
-{
-    g_lostObserver = std::move(observer);
-}
-
 void GameConnection::OnConnectionLost(const char*)
 {
     if (g_inDisconnect)
         return;
-    if (g_lostObserver)
-        g_lostObserver(this);
+    TellConnectionObservers([this](ConnectionObserver& observer) { observer.OnConnectionLost(*this); });
     // The record of this very connection goes; the current record may belong to another one
     // when the loss is noticed while that one dispatches.
     ConnectionRecord* record = FindConnectionRecord(this);
@@ -226,23 +232,20 @@ void GameConnection::OnConnectionLost(const char*)
         if (this != g_main)
             return;
         if (!g_records.empty()) {
-            ClearWorldForSwitch();
-            SwitchToConnection(g_records.front());
+            ConnectionRecord& next = *g_records.front();
+            TellConnectionObservers([&next](ConnectionObserver& observer) { observer.OnSwitchConnection(next); });
             return;
         }
     }
     if (!g_connectionExpected)
         return;
-    if (!IsLoginMessageOpen())
-        ShowConnectionLostMessage();
+    TellConnectionObservers([](ConnectionObserver& observer) { observer.OnShowConnectionLoss(); });
     if (--g_lossCounter <= 0) {
         g_lossCounter = 13;
         if (!g_inGame)
             Disconnect();
     }
-    const std::vector<ConnectionLossObserver*> observers = g_lossObservers;
-    for (ConnectionLossObserver* observer : observers)
-        observer->OnLossReported();
+    TellConnectionObservers([](ConnectionObserver& observer) { observer.OnConnectionLossReported(); });
     platform::SleepMs(76);
 }
 
@@ -266,7 +269,6 @@ bool IsInGame()
     return g_inGame;
 }
 
-// Used by ShutdownConnections to free what is left.
 void ForgetConnectionRecordsAtShutdown()
 {
     for (ConnectionRecord* record : g_records) {

@@ -9,6 +9,11 @@
 // `SendPacket` only queues; the bytes leave at the next pump. A lost connection removes its
 // record; objects are deleted at the next pump, never while a handler may still use them.
 //
+// The layers above the connections hear of them through a `ConnectionObserver` registered at
+// start-up: login switches to a remaining connection and shows the loss, the program draws the
+// frame that shows it, the service socket polls after each pump. A pending game-server connect
+// runs the connector login installs (`SetGameServerConnector`).
+//
 // Main thread only. Costs: the pump is O(records); dispatching walks the (short) record list.
 #pragma once
 
@@ -81,7 +86,8 @@ GameServerConnectResult ConnectMainToGameServer(uint32_t address, uint16_t port)
 
 // Stores a pending connect on the current record; dropped without one.
 void ScheduleGameServerConnect(uint32_t address, uint16_t port);
-// The function the pump runs for a pending connect (ConnectToGameServer unless replaced).
+// The function the pump runs for a pending connect: login's connect to the game server, installed
+// at start-up (tests install their own). Without one a pending connect is dropped.
 using GameServerConnector = void (*)(uint32_t address, uint16_t port);
 void SetGameServerConnector(GameServerConnector connector);
 
@@ -105,19 +111,28 @@ void SendKeepAlive();
 // The seconds clock the keep-alive reads.
 int32_t KeepAliveClockSeconds();
 
-// Hears the end of each loss report that shows the loss, once the loss message is up and before
-// the report waits out its 76 ms: the application draws a frame so that the message is seen.
-class ConnectionLossObserver {
+// What the connections tell the layers above them. Observers run on the main thread in
+// registration order.
+class ConnectionObserver {
 public:
-    virtual ~ConnectionLossObserver() = default;
-    virtual void OnLossReported() {}
+    virtual ~ConnectionObserver() = default;
+    // A connection reports its loss: told first, on every report (a report during Disconnect is
+    // none).
+    virtual void OnConnectionLost(GameConnection& connection) {}
+    // The main connection was lost and its record removed while other records remain: the session
+    // moves to the first of them, next (the shard switch).
+    virtual void OnSwitchConnection(ConnectionRecord& next) {}
+    // The main connection was lost while a connection was expected: the player is told.
+    virtual void OnShowConnectionLoss() {}
+    // That loss report is done (the main connection dropped on the first report and every
+    // thirteenth, out of the game): the frame showing it is drawn before the client waits 76 ms.
+    virtual void OnConnectionLossReported() {}
+    // The pump has polled every connection.
+    virtual void OnNetworkPumped() {}
 };
-// Adding one that is already there changes nothing.
-void AddConnectionLossObserver(ConnectionLossObserver* observer);
-void RemoveConnectionLossObserver(ConnectionLossObserver* observer);
-
-// Tests: called with the connection at the start of every loss report.
-void SetConnectionLostObserverForTesting(std::function<void(GameConnection*)> observer);
+// Registering an observer twice keeps one registration. The observer must outlive it.
+void AddConnectionObserver(ConnectionObserver* observer);
+void RemoveConnectionObserver(ConnectionObserver* observer);
 
 // --- Flags of the login flow that the connection code reads
 void SetConnectionExpected(bool on);

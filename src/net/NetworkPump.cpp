@@ -3,8 +3,7 @@
 
 #include "core/ProgramState.h"
 #include "core/Clock.h"
-#include "login/LoginFlow.h"
-#include "services/ServiceSocket.h"
+#include "net/GameConnectionLocal.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
 
@@ -12,8 +11,6 @@
 #include <cerrno>
 #include <poll.h>
 #include <vector>
-
-void ForgetConnectionRecordsAtShutdown();
 
 namespace {
 
@@ -94,7 +91,8 @@ void NetworkPump()
             record->connection->Close();
         if (record->pendingConnect != 0) {
             record->pendingConnect = 0;
-            (g_connector != nullptr ? g_connector : ConnectToGameServer)(record->pendingAddress, record->pendingPort);
+            if (g_connector != nullptr)
+                g_connector(record->pendingAddress, record->pendingPort);
             if (!RecordStillListed(record))
                 break;
         }
@@ -136,8 +134,7 @@ void NetworkPump()
         }
     }
     SetCurrentConnectionRecord(nullptr);
-    if (CGMSSock* socket = GetServiceSocket())
-        socket->Poll();
+    TellConnectionObservers([](ConnectionObserver& observer) { observer.OnNetworkPumped(); });
 }
 
 void SendPacket(const Packet& packet)

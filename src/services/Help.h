@@ -7,6 +7,9 @@
 class Gump;
 
 void LoadHelpIndex();
+// Start-up, before the configuration is read: popup help follows its options
+// (core/ConfigObserver.h).
+void RegisterHelpConfigObserver();
 // Writes the current help page (the newest of the help history, or the default page).
 void ShowCurrentHelpPage(std::u16string& text);
 // The open context-help window, or null.

@@ -1,6 +1,7 @@
 #include "services/ServiceSocket.h"
 
 #include "core/Placeholder.h"
+#include "net/GameConnection.h"
 
 #include <memory>
 
@@ -10,6 +11,16 @@ std::unique_ptr<CGMSSock>& Socket()
     static std::unique_ptr<CGMSSock> socket;
     return socket;
 }
+
+// The service socket is polled once per pass of the network pump, after the game connections.
+class ServiceSocketPoll final : public ConnectionObserver {
+public:
+    void OnNetworkPumped() override
+    {
+        if (CGMSSock* socket = GetServiceSocket())
+            socket->Poll();
+    }
+};
 } // namespace
 
 CGMSSock::CGMSSock() = default;
@@ -19,6 +30,12 @@ void CGMSSock::Poll() { VELMORA_PLACEHOLDER("service socket"); }
 CGMSSock* GetServiceSocket() { return Socket().get(); }
 void RecreateServiceSocket() { Socket() = std::make_unique<CGMSSock>(); }
 void DeleteServiceSocket() { Socket().reset(); }
+
+void RegisterServiceSocketObserver()
+{
+    static ServiceSocketPoll poll;
+    AddConnectionObserver(&poll);
+}
 int64_t LaunchBrowser(int32_t, const char*, const char*)
 {
     VELMORA_PLACEHOLDER("service socket");

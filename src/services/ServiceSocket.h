@@ -20,6 +20,8 @@ CGMSSock* GetServiceSocket();
 // Deletes any existing service socket and creates a new one.
 void RecreateServiceSocket();
 void DeleteServiceSocket();
+// Start-up: the socket is polled after each pass of the network pump (net/GameConnection.h).
+void RegisterServiceSocketObserver();
 
 // Starts the platform's web browser on the address; the process id, 0 when no browser is known,
 // -1 when starting failed.

@@ -8,7 +8,6 @@
 #include "ui/SpeechLine.h"
 #include "ui/SpeechQueue.h"
 
-#include "core/CharacterData.h"
 #include "core/Memory.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
@@ -19,7 +18,7 @@
 #include "login/LoginFlow.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
-#include "net/Targeting.h"
+#include "ui/Targeting.h"
 #include "platform/Platform.h"
 #include "services/ServiceSocket.h"
 #include "world/Items.h"
@@ -29,6 +28,7 @@
 #include "world/UpdateRange.h"
 #include "world/View.h"
 #include "world/Walking.h"
+#include "world/WarMode.h"
 #include "world/WorldLists.h"
 
 #include <string>
@@ -37,6 +37,10 @@ int32_t MacroWaitCounter = 0;
 MacroRunState MacroRun;
 
 namespace {
+
+int32_t g_lastSkill = -1;
+int32_t g_lastSpell = -1;
+uint32_t g_nextTargetSerial = 0;
 
 constexpr int32_t kMaxRetries = 10;
 constexpr int32_t kMaxTargetWait = 100;
@@ -78,7 +82,6 @@ Gump* WindowForKind(int32_t kind)
 void AnswerTarget(uint8_t type, uint32_t serial, int32_t x, int32_t y, int32_t z, int32_t graphic)
 {
     SendTargetReplyWith(type, serial, x, y, z, static_cast<uint16_t>(graphic));
-    TargetingFlag = 0;
 }
 
 void TargetNext()
@@ -89,15 +92,15 @@ void TargetNext()
         return;
     }
     Mobile* chosen = first;
-    if (NextTargetSerial != 0) {
+    if (g_nextTargetSerial != 0) {
         for (Mobile* m = first; m != nullptr; m = m->m_mobileNext) {
-            if (m->Serial() == NextTargetSerial) {
+            if (m->Serial() == g_nextTargetSerial) {
                 chosen = m->m_mobileNext != nullptr ? m->m_mobileNext : first;
                 break;
             }
         }
     }
-    NextTargetSerial = chosen->Serial();
+    g_nextTargetSerial = chosen->Serial();
     OpenTargetGump(chosen);
 }
 
@@ -257,17 +260,17 @@ int32_t ExecuteMacroAction(MacroRecord& macro, int32_t index)
         SendTextCommandW(36, std::to_string(a.value) + " 0");
         break;
     case 14:
-        if (LastSkill >= 0)
-            SendTextCommandW(36, std::to_string(LastSkill) + " 0");
+        if (g_lastSkill >= 0)
+            SendTextCommandW(36, std::to_string(g_lastSkill) + " 0");
         break;
     case 15: SendCastSpell(a.value, 0, 0); break;
     case 16:
-        if (LastSpell >= 0)
-            SendCastSpell(LastSpell, 0, 0);
+        if (g_lastSpell >= 0)
+            SendCastSpell(g_lastSpell, 0, 0);
         break;
     case 17:
-        if (LastObjectUsed != 0)
-            if (Item* object = FindObjectBySerial(LastObjectUsed))
+        if (GetLastObjectUsed() != 0)
+            if (Item* object = FindObjectBySerial(GetLastObjectUsed()))
                 UseObject(object);
         break;
     case 18: SendTextCommandW(199, "bow"); break;
@@ -282,16 +285,14 @@ int32_t ExecuteMacroAction(MacroRecord& macro, int32_t index)
     case 22:
         if (!IsTargetCursorUp())
             return 0;
-        if (LastTarget.kind == 1)
-            AnswerTarget(0, LastTarget.serial, LastTarget.x, LastTarget.y, LastTarget.z, 0);
-        else if (LastTarget.kind == 2)
-            AnswerTarget(1, 0, LastTarget.x, LastTarget.y, LastTarget.z, 0);
-        else if (LastTarget.kind == 3)
-            AnswerTarget(1, 0, LastTarget.x, LastTarget.y, LastTarget.z, LastTarget.graphic);
-        else {
+        if (const LastTargetRecord& last = GetLastTarget(); last.kind == 1)
+            AnswerTarget(0, last.serial, last.x, last.y, last.z, 0);
+        else if (last.kind == 2)
+            AnswerTarget(1, 0, last.x, last.y, last.z, 0);
+        else if (last.kind == 3)
+            AnswerTarget(1, 0, last.x, last.y, last.z, last.graphic);
+        else
             ClearTargetCursor();
-            TargetingFlag = 0;
-        }
         break;
     case 23:
         if (IsTargetCursorUp() && ThePlayer != nullptr)
@@ -304,8 +305,8 @@ int32_t ExecuteMacroAction(MacroRecord& macro, int32_t index)
     case 25: MacroRun.waitForTarget = 1; break;
     case 26: TargetNext(); break;
     case 27:
-        if (LastTarget.kind == 1 && LastTarget.serial != 0xFFFFFFFF)
-            SendPacket(BuildAttackRequest(LastTarget.serial));
+        if (GetLastTarget().kind == 1 && GetLastTarget().serial != 0xFFFFFFFF)
+            SendPacket(BuildAttackRequest(GetLastTarget().serial));
         else
             SystemText("You have no last target set.");
         break;
@@ -488,8 +489,14 @@ void ResetMacroState()
 {
     MacroRun = MacroRunState{};
     MacroWaitCounter = 0;
-    LastSkill = LastSpell = -1;
-    LastObjectUsed = 0;
-    LastTarget = LastTargetRecord{};
-    NextTargetSerial = 0;
+    g_lastSkill = g_lastSpell = -1;
+    SetLastObjectUsed(0);
+    SetLastTarget({});
+    g_nextTargetSerial = 0;
 }
+
+int32_t GetLastSkill() { return g_lastSkill; }
+void SetLastSkill(int32_t skill) { g_lastSkill = skill; }
+int32_t GetLastSpell() { return g_lastSpell; }
+void SetLastSpell(int32_t spell) { g_lastSpell = spell; }
+uint32_t GetNextTargetSerial() { return g_nextTargetSerial; }

@@ -103,8 +103,14 @@ struct MacroRunState {
 extern MacroRunState MacroRun;
 void ResetMacroState();
 
-// The last skill, spell, object and target the macros replay live in core/CharacterData.h, where
-// the windows, the object use and the targeting code that record them can reach them.
+// The last skill and spell the macros replay (-1 none), which the skill and spell windows record,
+// and the mobile the "TargetNext" macro chose last (0 none). The last object used and the last
+// target are world/ObjectUse.h's, where the object use and the target replies record them.
+int32_t GetLastSkill();
+void SetLastSkill(int32_t skill);
+int32_t GetLastSpell();
+void SetLastSpell(int32_t spell);
+uint32_t GetNextTargetSerial();
 
 // The skill names of the skills index and data files (start-up, and again with each load).
 inline constexpr int32_t kMaxSkillNames = 54;

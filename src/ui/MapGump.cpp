@@ -5,7 +5,6 @@
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
 
-#include "core/CharacterData.h"
 #include "core/Language.h"
 #include "core/Memory.h"
 #include "core/Options.h"
@@ -15,9 +14,9 @@
 #include "house/HouseCustomization.h"
 #include "core/Session.h"
 #include "net/GameConnection.h"
-#include "net/MultiPreview.h"
+#include "world/MultiPreview.h"
 #include "net/PacketBuilders.h"
-#include "net/Targeting.h"
+#include "ui/Targeting.h"
 #include "platform/Platform.h"
 #include "world/ItemOperations.h"
 #include "world/Items.h"
@@ -46,7 +45,6 @@ constexpr int32_t kClickSlop = 4;
 // The hue a mobile shows while targeted for attack needs a confirmation.
 constexpr uint16_t kAttackConfirmHue = 0x59;
 
-bool TargetUp() { return TargetingFlag != 0 || IsTargetCursorUp(); }
 
 uint32_t SerialOf(const WorldObject* object)
 {
@@ -65,7 +63,7 @@ void SayOverPlayer(const char* text)
 
 void PassToTargetCallback(WorldObject* object)
 {
-    if (CurrentTargetCallback == nullptr || object == nullptr)
+    if (GetTargetCallback() == nullptr || object == nullptr)
         return;
     CommandTarget target;
     target.serial = SerialOf(object);
@@ -73,7 +71,7 @@ void PassToTargetCallback(WorldObject* object)
     target.y = object->m_y;
     target.z = object->m_z;
     target.isMobile = object->IsMobile();
-    CurrentTargetCallback(&target);
+    GetTargetCallback()(&target);
     InvalidateObjectRect(object);
 }
 
@@ -195,7 +193,7 @@ void MapGump::OnLeftButtonDown(int32_t x, int32_t y)
     }
     m_pressX = x;
     m_pressY = y;
-    if (TargetUp())
+    if (IsTargetCursorUp())
         HouseDesigner::OnWorldPress();
 }
 
@@ -303,7 +301,7 @@ void MapGump::OnMouseTick()
 
 void MapGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (m_dragging && TargetUp())
+    if (m_dragging && IsTargetCursorUp())
         HouseDesigner::OnWorldPress();
     if (m_rightDown && m_rightClickState != 0 &&
         (std::abs(x - m_rightPressX) > kClickSlop || std::abs(y - m_rightPressY) > kClickSlop))
@@ -320,11 +318,11 @@ void MapGump::OnMouseDrag(int32_t x, int32_t y)
 
 void MapGump::OnMouseOver(int32_t x, int32_t y)
 {
-    SetCursorKind(TargetUp() ? kTargetCursorKind : 0);
+    SetCursorKind(IsTargetCursorUp() ? kTargetCursorKind : 0);
     m_lastX = x;
     m_lastY = y;
     WorldObject* object = PickAt(x, y);
-    if (TargetUp() || GetPlayerWarFlag()) {
+    if (IsTargetCursorUp() || GetPlayerWarFlag()) {
         bool mobile = object != nullptr && object->IsMobile() && !object->IsPlayer();
         SetHighlightedMobile(mobile ? SerialOf(object) : 0);
     }
@@ -362,7 +360,7 @@ void MapGump::OnMouseLeave()
 
 void MapGump::SingleClickAt(int32_t x, int32_t y)
 {
-    if (TargetUp() && CurrentTargetCallback != nullptr) {
+    if (IsTargetCursorUp() && GetTargetCallback() != nullptr) {
         WorldObject* object = FindBySerial(GetPressedObject());
         if (object == nullptr)
             object = PickObjectAt(x, y, GetTargetType() != 1);
@@ -436,7 +434,7 @@ void ConfirmAttack(uint32_t serial)
 
 void MapGump::DoubleClickObject(WorldObject* object)
 {
-    if (object == nullptr || !IsValidObject(object) || !object->IsItem() || TargetUp())
+    if (object == nullptr || !IsValidObject(object) || !object->IsItem() || IsTargetCursorUp())
         return;
     uint32_t serial = SerialOf(object);
     bool war = GetPlayerWarFlag();

@@ -3,9 +3,9 @@
 #include "ui/Cursor.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
+#include "ui/Targeting.h"
 #include "ui/TextEntryDraw.h"
 
-#include "core/CharacterData.h"
 #include "core/Memory.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "graphics/AsciiFonts.h"
@@ -15,6 +15,7 @@
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
+#include "world/View.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,19 +118,19 @@ bool InputControlGump::FitsAfterInsert() const
 
 void InputControlGump::OnDoubleClick()
 {
-    if (targetOnDoubleClick == 0 || TargetingFlag != 0)
+    if (targetOnDoubleClick == 0 || IsTargetCursorUp())
         return;
     ShowSystemMessage(0, 3, "Select a player.");
     PendingTargetControl = this;
     SetTargetCursor();
-    CurrentTargetCallback = OnInputControlTarget;
+    SetTargetCallback(OnInputControlTarget);
 }
 
 void OnInputControlTarget(const CommandTarget* target)
 {
     InputControlGump* control = PendingTargetControl;
     PendingTargetControl = nullptr;
-    CurrentTargetCallback = nullptr;
+    SetTargetCallback(nullptr);
     ClearTargetCursor();
     if (target == nullptr || !target->isMobile || control == nullptr || !IsValidObject(control)) {
         ShowSystemMessage(0, 3, "Not a mobile.");

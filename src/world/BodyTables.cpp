@@ -17,7 +17,6 @@ struct MobTypeEntry {
 };
 
 std::unique_ptr<MobTypeEntry[]> g_mobTypes;
-std::unique_ptr<std::array<int32_t, 3>[]> g_bodyConversion;
 
 MobTypeEntry& MobEntry(int32_t body)
 {
@@ -136,43 +135,3 @@ bool LoadMobTypes() { return LoadMobTypesFromFile(FindDataFile("mobtypes.txt").s
 
 void FreeMobTypes() { g_mobTypes.reset(); }
 
-void LoadBodyConversionFromText(std::string_view text)
-{
-    if (!g_bodyConversion) {
-        g_bodyConversion = std::make_unique<std::array<int32_t, 3>[]>(kBodyConversionBodies);
-        for (int32_t i = 0; i < kBodyConversionBodies; ++i)
-            g_bodyConversion[i] = {-1, -1, -1};
-    }
-    ForEachLine(text, 255, [](const std::string& line) {
-        if (line.empty() || line[0] == '#')
-            return;
-        int body = 0;
-        int replacement[3] = {-1, -1, -1};
-        // A line may name fewer than three replacements; the missing ones stay "none".
-        if (std::sscanf(line.c_str(), "%d %d %d %d", &body, &replacement[0], &replacement[1], &replacement[2]) < 2)
-            return;
-        if (body < 0 || body >= kBodyConversionBodies)
-            return;
-        g_bodyConversion[body] = {replacement[0], replacement[1], replacement[2]};
-    });
-}
-
-bool LoadBodyConversionFromFile(const std::string& path)
-{
-    std::string text;
-    if (!ReadText(path, text))
-        return false;
-    LoadBodyConversionFromText(text);
-    return true;
-}
-
-bool LoadBodyConversion() { return LoadBodyConversionFromFile(FindDataFile("bodyconv.def").string()); }
-
-void FreeBodyConversion() { g_bodyConversion.reset(); }
-
-int32_t GetBodyConversion(int32_t body, int32_t which)
-{
-    if (!g_bodyConversion || body < 0 || body >= kBodyConversionBodies || which < 0 || which > 2)
-        return -1;
-    return g_bodyConversion[body][static_cast<size_t>(which)];
-}

@@ -1,10 +1,10 @@
-// Seasons, mobile types ("mobtypes.txt") and body conversion ("bodyconv.def").
+// Seasons and mobile types ("mobtypes.txt"); body conversion ("bodyconv.def") is core's
+// (core/BodyConversion.h), beside the definition tables it also steers.
 //
 // The season substitutes land and static graphics. The mobile-type table classifies bodies
 // 0..2047 (monster, sea monster, animal, human, equipment) with flag bits the animation code
 // reads; a body outside the table is read as body 0, and a body the file does not list has
-// type 4 and no flags, so every answer is a valid table value. Body conversion gives up to
-// three replacement bodies per body 0..16383 (-1 = none). Missing files leave the defaults.
+// type 4 and no flags, so every answer is a valid table value. Missing files leave the defaults.
 #pragma once
 
 #include <cstdint>
@@ -46,11 +46,3 @@ bool LoadMobTypes();
 void LoadMobTypesFromText(std::string_view text);
 void FreeMobTypes();
 
-inline constexpr int32_t kBodyConversionBodies = 16384;
-// Reads "bodyconv.def"; false when it is missing.
-bool LoadBodyConversion();
-[[nodiscard]] bool LoadBodyConversionFromFile(const std::string& path);
-void LoadBodyConversionFromText(std::string_view text);
-void FreeBodyConversion();
-// Replacement body `which` (0..2) of a body, or -1 when none (also for bad arguments).
-int32_t GetBodyConversion(int32_t body, int32_t which);

@@ -2,7 +2,6 @@
 // following, and the vital statistics of mobiles with the bars that show them.
 #include "world/WorldPackets.h"
 
-#include "core/CharacterData.h"
 #include "core/Memory.h"
 #include "graphics/Screen.h"
 #include "gumps/character/CharacterGumps.h"
@@ -16,6 +15,7 @@
 #include "world/ObjectUse.h"
 #include "world/SceneGrid.h"
 #include "world/Walking.h"
+#include "world/WarMode.h"
 #include "world/WorldLists.h"
 
 uint32_t AttackerSerial = 0;
@@ -174,7 +174,7 @@ void HandleWarMode(std::span<const uint8_t> packet)
     const uint8_t third = r.U8();
     if (!r.ok())
         return;
-    FightingStyleValues = {first, second, third};
+    SetFightingStyleValues({first, second, third});
     SetPlayerWarMode(war);
 }
 

@@ -6,7 +6,6 @@
 #include "core/Memory.h"
 #include "graphics/AnimationFrames.h"
 #include "gumps/character/CharacterGumps.h"
-#include "net/Targeting.h"
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
 #include "world/MobileFrames.h"

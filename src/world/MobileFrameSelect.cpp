@@ -4,6 +4,7 @@
 #include "core/DefTables.h"
 #include "core/Random.h"
 #include "core/Session.h"
+#include "core/BodyConversion.h"
 #include "world/BodyTables.h"
 #include "world/Items.h"
 #include "world/Mobile.h"

@@ -7,6 +7,7 @@
 #include "world/SeatedPose.h"
 #include "gumps/character/CharacterGumps.h"
 #include "core/Session.h"
+#include "core/BodyConversion.h"
 #include "world/BodyTables.h"
 #include "world/Items.h"
 #include "world/Mobile.h"

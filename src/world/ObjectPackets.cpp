@@ -19,8 +19,6 @@
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
 #include "net/Socket.h"
-#include "core/CharacterData.h"
-#include "net/Targeting.h"
 #include "ui/Desktop.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"

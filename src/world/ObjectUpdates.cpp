@@ -5,7 +5,7 @@
 #include "core/Random.h"
 #include "world/AnimationTicker.h"
 #include "gumps/interaction/InteractionGumps.h"
-#include "net/MultiPreview.h"
+#include "world/MultiPreview.h"
 #include "ui/Gump.h"
 #include "world/AnimData.h"
 #include "world/BodyTables.h"

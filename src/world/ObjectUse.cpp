@@ -1,6 +1,5 @@
 #include "world/ObjectUse.h"
 
-#include "core/CharacterData.h"
 #include "core/Language.h"
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
@@ -20,13 +19,24 @@
 #include "world/Tiledata.h"
 #include "world/WorldLists.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 DraggedItemRecord DraggedItem;
 bool PickUpPending = false;
 uint16_t LastUsedGraphic = 0;
 
 namespace {
+
+uint32_t g_lastObjectUsed = 0;
+LastTargetRecord g_lastTarget;
+
+std::vector<ObjectUseObserver*>& Observers()
+{
+    static std::vector<ObjectUseObserver*> observers;
+    return observers;
+}
 
 Gump* (*g_dragGumpFactory)() = nullptr;
 // A container being dragged stays alive with its contents (out of the world) until the drag ends.
@@ -59,6 +69,24 @@ void EndDrag()
 
 void SetDragGumpFactory(Gump* (*factory)()) { g_dragGumpFactory = factory; }
 
+uint32_t GetLastObjectUsed() { return g_lastObjectUsed; }
+void SetLastObjectUsed(uint32_t serial) { g_lastObjectUsed = serial; }
+const LastTargetRecord& GetLastTarget() { return g_lastTarget; }
+void SetLastTarget(const LastTargetRecord& target) { g_lastTarget = target; }
+
+void AddObjectUseObserver(ObjectUseObserver* observer)
+{
+    std::vector<ObjectUseObserver*>& observers = Observers();
+    if (observer != nullptr && std::find(observers.begin(), observers.end(), observer) == observers.end())
+        observers.push_back(observer);
+}
+
+void RemoveObjectUseObserver(ObjectUseObserver* observer)
+{
+    std::vector<ObjectUseObserver*>& observers = Observers();
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
+
 bool IsSpellbookDropGraphic(int32_t graphic)
 {
     return (graphic >= 3827 && graphic <= 3833) || (graphic >= 7981 && graphic <= 8044);
@@ -69,7 +97,7 @@ void UseObject(WorldObject* object)
     if (object == nullptr || !IsValidObject(object) || !object->IsItem())
         return;
     auto* item = static_cast<Item*>(object);
-    LastObjectUsed = item->Serial();
+    g_lastObjectUsed = item->Serial();
     LastUsedGraphic = item->m_graphic;
     if (item->IsMapItem()) {
         auto* map = static_cast<MapItem*>(item);
@@ -83,7 +111,9 @@ void UseObject(WorldObject* object)
         return;
     }
     if (int32_t kind = ScrollCommandKind(item->m_graphic); kind >= 0) {
-        BeginCommandTarget("scroll", kind, static_cast<int32_t>(item->Serial()));
+        const std::vector<ObjectUseObserver*> observers = Observers();
+        for (ObjectUseObserver* observer : observers)
+            observer->OnCommandScrollUsed(kind, item->Serial());
         return;
     }
     SendPacket(BuildDoubleClick(item->Serial()));

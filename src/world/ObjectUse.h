@@ -45,8 +45,8 @@ void SetDragGumpFactory(Gump* (*factory)());
 // Picks up amount of the object (0 = ask for piles, the whole pile with Shift) and starts dragging.
 // Nothing for an object out of reach.
 void PickUpObject(WorldObject* object, int32_t amount);
-// Uses (double-clicks) the object: the scrolls start their command, an open map closes, anything
-// else sends 0x06. Records the last used object.
+// Uses (double-clicks) the object: the scrolls start their command (ObjectUseObserver), an open
+// map closes, anything else sends 0x06. Records the last used object.
 void UseObject(WorldObject* object);
 // The single click's name of a static ("You see: " and its localized name); items are named by
 // the server and objects that already show a text get nothing.
@@ -62,5 +62,30 @@ void ClearDraggedItem();
 // The container held while it is dragged (kept with its contents), or null.
 Item* GetHeldContainer();
 
-// The graphic of the object last passed to UseObject (its serial is core's LastObjectUsed).
+// The graphic of the object last passed to UseObject (its serial is GetLastObjectUsed()).
 extern uint16_t LastUsedGraphic;
+
+// What the player used and targeted last, which the macros use again: the serial of the object
+// last passed to UseObject (0 none), and the last target the target replies recorded.
+uint32_t GetLastObjectUsed();
+void SetLastObjectUsed(uint32_t serial);
+struct LastTargetRecord {
+    int32_t kind = 0; // 1 an object with a serial, 2 the ground, 3 a static with its graphic
+    uint32_t serial = 0xFFFFFFFF;
+    int32_t x = 0, y = 0, z = 0;
+    int32_t graphic = 0;
+};
+const LastTargetRecord& GetLastTarget();
+void SetLastTarget(const LastTargetRecord& target);
+
+// Using a command scroll starts the text command "scroll", which may wait for a target (kind 1 a
+// location, 2 a mobile, 0 none: sent at once; value the scroll's serial). The target cursor sits
+// above the world and takes the request through this observer, registered at start-up.
+class ObjectUseObserver {
+public:
+    virtual ~ObjectUseObserver() = default;
+    virtual void OnCommandScrollUsed(int32_t kind, uint32_t serial) {}
+};
+// Registering an observer twice keeps one registration.
+void AddObjectUseObserver(ObjectUseObserver* observer);
+void RemoveObjectUseObserver(ObjectUseObserver* observer);

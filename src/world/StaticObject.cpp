@@ -2,7 +2,7 @@
 
 #include "core/DefTables.h"
 #include "core/Options.h"
-#include "net/MultiPreview.h"
+#include "world/MultiPreview.h"
 #include "world/Terrain.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"

@@ -1,6 +1,7 @@
 #include "world/Tiledata.h"
 
 #include "core/DataFiles.h"
+#include "core/DefTables.h"
 #include "core/LittleEndian.h"
 #include "world/SceneGrid.h"
 #include "world/WorldLists.h"
@@ -124,6 +125,23 @@ void ClearItemTiledataFlag(int32_t graphic, uint32_t flag)
 {
     if (g_itemTable && InTable(graphic))
         g_itemTable[graphic].flags &= ~flag;
+}
+
+void ApplyArtDefinitionsToTiledata(const DefTable* art)
+{
+    constexpr uint32_t kTileFlagArtRemap = 0x40000;
+    constexpr int32_t kTiledataItemCount = 16384;
+    constexpr uint16_t kItemArtBase = 0x4000; // item graphics are asked as 0x4000 plus the graphic
+    if (art == nullptr)
+        return;
+    // An item remapped to an item whose art is not itself remapped loses the flag.
+    for (int32_t item = 0; item < kTiledataItemCount; ++item) {
+        if ((GetItemTiledata(item).flags & kTileFlagArtRemap) == 0)
+            continue;
+        uint16_t to = TranslateId(art, static_cast<uint16_t>(kItemArtBase + item), 0);
+        if (to >= kItemArtBase && (GetItemTiledata(to - kItemArtBase).flags & kTileFlagArtRemap) == 0)
+            ClearItemTiledataFlag(item, kTileFlagArtRemap);
+    }
 }
 
 bool UpdateLandTiledata(int32_t group, const uint8_t* data, size_t size)

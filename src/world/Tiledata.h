@@ -69,6 +69,11 @@ const TiledataItemRecord& GetItemTiledata(int32_t graphic);
 // Clears flag bits of an item record (the art remap of the definition tables); nothing outside
 // the table.
 void ClearItemTiledataFlag(int32_t graphic, uint32_t flag);
+class DefTable;
+// Start-up, once tiledata and the definition tables are loaded: an item whose art the art table
+// (core/DefTables.h) remaps to an item lacking the art-remap flag 0x40000 loses the flag too.
+// Nothing without a table.
+void ApplyArtDefinitionsToTiledata(const DefTable* art);
 
 // Run-time replacement of 32 records (the world-editing packet). data is the group header and
 // 32 records in file layout, host order. Writes them into the file when it can be opened and

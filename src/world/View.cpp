@@ -19,6 +19,7 @@ namespace {
 ScreenRect g_dirty[kDirtyListEnlargedCapacity];
 int32_t g_dirtyCount = 0;
 bool g_enlarged = false;
+bool g_targetCursorUp = false;
 
 bool Refused() { return BackBuffer.viewDrawn || DeathFadeCounter != 0 || BackBuffer.pixels == nullptr; }
 
@@ -231,6 +232,9 @@ void view::ForEachDirtyRect(void (*visit)(ScreenRect& rect))
 }
 
 void view::ClearDirtyList() { g_dirtyCount = 0; }
+
+bool IsTargetCursorUp() { return g_targetCursorUp; }
+void SetTargetCursorUp(bool up) { g_targetCursorUp = up; }
 
 bool IsWorldViewHighlightedMobile(const WorldObject* object)
 {

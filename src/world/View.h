@@ -44,6 +44,11 @@ extern uint32_t WorldViewHighlightedMobile;
 extern uint32_t WorldViewHoveredObject;
 bool IsWorldViewHighlightedMobile(const WorldObject* object);
 bool IsWorldViewHovered(const WorldObject* object);
+// Whether the player is choosing a target: a server's request or a command waits for one and the
+// target cursor is up. The target cursor (ui/Targeting.h) writes it; the world reads it for the
+// highlighted mobile, the ui and the window procedure for clicks and keys.
+bool IsTargetCursorUp();
+void SetTargetCursorUp(bool up);
 
 inline constexpr int32_t kDirtyListCapacity = 256;
 inline constexpr int32_t kDirtyListEnlargedCapacity = 1024;

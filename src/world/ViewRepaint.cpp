@@ -5,7 +5,7 @@
 #include "graphics/BackBuffer.h"
 #include "world/Light.h"
 #include "graphics/RleBlit.h"
-#include "net/MultiPreview.h"
+#include "world/MultiPreview.h"
 #include "world/Mobile.h"
 #include "world/SceneGridLocal.h"
 #include "world/ViewLocal.h"

@@ -4,6 +4,7 @@
 
 #include "core/Memory.h"
 #include "world/AnimData.h"
+#include "core/BodyConversion.h"
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
 #include "world/ObjectUpdates.h"

@@ -58,6 +58,10 @@ extern int32_t WorldDragging;
 
 // Empties every list, allocates and loads tiledata. Safe to call again after shutdown.
 void WorldModelStartup();
+// Start-up, before the configuration is read: the out-of-range colouring, the house design
+// cache's limit, the view and the transparency circle follow the configuration
+// (core/ConfigObserver.h).
+void RegisterWorldConfigObserver();
 // Releases every remaining object (the player too) and frees the tiledata, animation,
 // body-conversion and mobile-type tables.
 void WorldModelShutdown();

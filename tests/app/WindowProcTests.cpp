@@ -8,11 +8,12 @@
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "net/Socket.h"
-#include "net/Targeting.h"
+#include "ui/Targeting.h"
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
 #include "ui/TextEntry.h"
 #include "ui/SpeechLine.h"
+#include "world/View.h"
 
 #include <gtest/gtest.h>
 

@@ -133,6 +133,17 @@ TEST_F(ConfigTest, ColourAndHighlightKeys)
     EXPECT_EQ(GetConfigSettings().profileColor1, 26); // 0x0004D2: green 4 -> 0, blue 210 -> 26
 }
 
+TEST(ConfigColor, ParseColorTextReadsHashHexDecimalAndHueNumbers)
+{
+    struct Case {
+        const char* text;
+        int32_t expected;
+    } cases[] = {{"#ff0000", 0x7C00}, {"#FFFFFF", 0x7FFF}, {"16711680", 0x7C00}, {"-33", -33},
+                 {"#fff", 0x7FC0},   {"#zz00ff", 0x001F}, {"", 0},            {"#", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseColorText(c.text), c.expected) << c.text;
+}
+
 TEST_F(ConfigTest, TextValuesKeepBlanksAndLengthButRawValueStopsAtBlank)
 {
     std::string longPath(400, 'p');

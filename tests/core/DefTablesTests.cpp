@@ -1,12 +1,10 @@
 #include "core/DefTables.h"
+#include "core/BodyConversion.h"
 #include "core/FileManager.h"
 #include "core/MulFiles.h"
 #include "core/Random.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/MulWriters.h"
-#include "fixtures/WorldWriters.h"
-#include "world/BodyTables.h"
-#include "world/Tiledata.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +64,6 @@ protected:
         UnloadDefTables();
         CloseDataFileTable();
         FreeBodyConversion();
-        FreeTiledataTables();
     }
     void Load(const std::map<std::string, std::vector<std::string>>& files)
     {
@@ -135,21 +132,6 @@ TEST_F(DefTablesTest, BodiesOfAnEnabledAnimationSetAreNeverRemapped)
     EXPECT_EQ(body->Find(50), nullptr); // dropped while loading
     EXPECT_EQ(TranslateId(body, 50, 0), 50);
     EXPECT_EQ(TranslateId(body, 51, 0), 61);
-}
-
-TEST_F(DefTablesTest, ArtLoadClearsTheTiledataFlagOfItemsRemappedToItemsWithoutIt)
-{
-    const uint32_t kRemap = 0x40000;
-    const std::string tiledata = fixtures::MakeTiledata(
-        {}, {{1, kRemap, 0, 0, 0, 0, 0, 0, 0, "a"}, {2, kRemap, 0, 0, 0, 0, 0, 0, 0, "b"},
-             {3, kRemap, 0, 0, 0, 0, 0, 0, 0, "c"}, {11, kRemap, 0, 0, 0, 0, 0, 0, 0, "d"}});
-    ASSERT_TRUE(LoadTiledataFromBytes(reinterpret_cast<const uint8_t*>(tiledata.data()), tiledata.size()));
-    auto flags = [](int32_t item) { return GetItemTiledata(item).flags & 0x40000u; };
-    // Item 1 goes to item 10 (no flag), item 2 to item 11 (flag), item 3 to a land id.
-    Load({{"art.def", {"16385 {16394} 0", "16386 {16395} 0", "16387 {5} 0"}}});
-    EXPECT_EQ(flags(1), 0u);
-    EXPECT_EQ(flags(2), 0x40000u);
-    EXPECT_EQ(flags(3), 0x40000u);
 }
 
 TEST_F(DefTablesTest, UnloadingClearsTheTables)

@@ -1,7 +1,10 @@
 #include "core/CharacterData.h"
 #include "core/Session.h"
 #include "core/Config.h"
+#include "core/ConfigKeys.h"
+#include "core/ConfigObserver.h"
 #include "login/LoginFlow.h"
+#include "core/OptionTables.h"
 #include "core/OptionWriters.h"
 #include "core/Options.h"
 #include "core/NameValidation.h"
@@ -10,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +95,85 @@ TEST_F(OptionsTest, LargerGameWindowRaisesTheFullScreenResolution)
     EXPECT_EQ(GetStringOption(u"Language"), "Fran\xe7" "ais\x41");
     // The game area follows the option; later tests start from the smallest one.
     SetStringOption(u"GamePlayWindowSize", u"640x480");
+}
+
+// Records what the configuration tells its observers, with what the option's row holds by then.
+class RecordingConfigObserver final : public ConfigObserver {
+public:
+    std::vector<std::string> told;
+
+    void OnConfigKeyApplied(int32_t key, const std::string& value) override
+    {
+        told.push_back(std::string("key ") + ConfigKeyName(key) + "=" + value);
+    }
+    void OnBoolOptionSet(BoolOpt option, bool value) override
+    {
+        Tell(OptionRow(option).name, value, GetOption(option));
+    }
+    void OnColorOptionSet(ColorOpt option, int32_t value) override
+    {
+        Tell(OptionRow(option).name, value, GetOption(option));
+    }
+    void OnIntOptionSet(IntOpt option, int32_t value) override { Tell(OptionRow(option).name, value, GetOption(option)); }
+    void OnFontOptionSet(FontOpt option, int32_t value) override
+    {
+        Tell(OptionRow(option).name, value, GetOption(option));
+    }
+    void OnStringOptionSet(StringOpt option, const std::string& value, const std::string& previous) override
+    {
+        told.push_back(std::string(OptionRow(option).name) + " " + value + " was " + previous + " row " +
+                       GetOption(option));
+    }
+
+private:
+    void Tell(const char* name, int32_t value, int32_t row)
+    {
+        told.push_back(std::string(name) + " " + std::to_string(value) + " row " + std::to_string(row));
+    }
+};
+
+TEST_F(OptionsTest, ObserversHearSettersOfWholeNamesAndAppliedKeysOnceTheRowHoldsTheValue)
+{
+    RecordingConfigObserver observer;
+    AddConfigObserver(&observer);
+    AddConfigObserver(&observer); // once is enough
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"a bool", [] { SetBoolOption(u"FullScreen", true); }, {"FullScreen 1 row 1"}},
+        {"by enumerator", [] { SetOption(BoolOpt::Music, false); }, {"Music 0 row 0"}},
+        {"an advanced row", [] { SetBoolOption(u"Use565$", true); }, {}},
+        {"a prefix", [] { SetIntOption(u"Sound", 9); }, {}},
+        {"an integer", [] { SetIntOption(u"SoundVol", 7); }, {"SoundVol 7 row 7"}},
+        {"a font", [] { SetFontOption(u"ToolTipFont", 2); }, {"ToolTipFont 2 row 2"}},
+        {"a colour", [] { SetColorOption(u"PopupHelpTextColor", 5); }, {"PopupHelpTextColor 5 row 5"}},
+        {"the party hue", [] { SetColorOption(u"%PartyMessageColor", 6); }, {}},
+        {"a text", [] { SetStringOption(u"FullScreenRes", u"1024x768"); },
+         {"FullScreenRes 1024x768 was 640x480 row 1024x768"}},
+        {"a text raising another",
+         [] {
+             SetStringOption(u"FullScreenRes", u"640x480");
+             SetStringOption(u"GamePlayWindowSize", u"800x600");
+         },
+         {"FullScreenRes 640x480 was 1024x768 row 640x480", "GamePlayWindowSize 800x600 was 640x480 row 800x600",
+          "FullScreenRes 800x600 was 640x480 row 800x600"}},
+        {"a file key", [] { ApplyConfigText("ToolTipFont=7\r\nNoSuchKey=1\r\n", true, false); }, {"key ToolTipFont=7"}},
+    };
+    for (const Case& c : cases) {
+        observer.told.clear();
+        c.change();
+        EXPECT_EQ(observer.told, c.told) << c.what;
+    }
+    EXPECT_EQ(GetOption(FontOpt::ToolTipFont), 2); // the key's value limited before it was told
+    RemoveConfigObserver(&observer);
+    observer.told.clear();
+    SetBoolOption(u"FullScreen", false);
+    EXPECT_TRUE(observer.told.empty());
+    SetStringOption(u"GamePlayWindowSize", u"640x480");
+    SetStringOption(u"FullScreenRes", u"640x480");
+    ResetOptionTablesForTesting();
 }
 
 TEST(SanitizeFileName, SeparatorsSplitIntoPiecesEachFollowedByUnderscore)

@@ -14,17 +14,6 @@ TEST(ColorTables, RgbTo16KeepsTheTopFiveBitsOfEachChannel)
     EXPECT_EQ(RgbTo16(8, 16, 24), 0x0443);
 }
 
-TEST(ColorTables, ParseColorTextReadsHashHexDecimalAndHueNumbers)
-{
-    struct Case {
-        const char* text;
-        int32_t expected;
-    } cases[] = {{"#ff0000", 0x7C00}, {"#FFFFFF", 0x7FFF}, {"16711680", 0x7C00}, {"-33", -33},
-                 {"#fff", 0x7FC0},   {"#zz00ff", 0x001F}, {"", 0},            {"#", 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseColorText(c.text), c.expected) << c.text;
-}
-
 TEST(ColorTables, GreyAndGreyLevelTablesMatchTheirFormulas)
 {
     LoadPaletteFromBytes({});

@@ -6,17 +6,17 @@ set(FACE_graphics
     SurfacePrimitives.h TextStyle.h UnicodeFonts.h)
 set(FACE_world
     AnimData.h AnimationTicker.h BodyTables.h EffectPackets.h Effects.h ItemOperations.h Items.h
-    Light.h Mobile.h MobileFrames.h Multis.h ObjectUpdates.h ObjectUse.h Pathfinding.h Picking.h
-    SceneGrid.h ServerPresentation.h Terrain.h Tiledata.h TransparencyCircle.h UpdateRange.h
-    View.h Walking.h Weather.h WorldHooks.h WorldLists.h WorldObject.h WorldObservers.h
-    WorldPackets.h)
+    Light.h Mobile.h MobileFrames.h MultiPreview.h Multis.h ObjectUpdates.h ObjectUse.h
+    Pathfinding.h Picking.h SceneGrid.h ServerPresentation.h Terrain.h Tiledata.h
+    TransparencyCircle.h UpdateRange.h View.h Walking.h WarMode.h Weather.h WorldHooks.h
+    WorldLists.h WorldObject.h WorldObservers.h WorldPackets.h)
 set(FACE_net
-    Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h Socket.h Targeting.h)
+    Dispatcher.h GameConnection.h Packet.h PacketBuilders.h Socket.h)
 set(FACE_ui
     ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h EditLists.h Gump.h GumpBlit.h
-    GumpManager.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h SpeechQueue.h TextEntry.h
-    TextEntryBase.h UiHooks.h UnicodeInput.h)
-set(FACE_login FeatureMask.h LoginFlow.h VideoGump.h)
+    GumpManager.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h SpeechQueue.h Targeting.h
+    TextEntry.h TextEntryBase.h UiHooks.h UnicodeInput.h)
+set(FACE_login LoginFlow.h VideoGump.h)
 set(FACE_gumps/character CharacterGumps.h)
 set(FACE_gumps/interaction InteractionGumps.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)
 set(FACE_services Help.h ServiceSocket.h)

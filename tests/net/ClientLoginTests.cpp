@@ -57,7 +57,7 @@ int32_t DispatchedCount(uint8_t id)
         std::count_if(g_dispatched.begin(), g_dispatched.end(), [id](const auto& p) { return p[0] == id; }));
 }
 
-class ClientLoginTest : public testing::Test {
+class ClientLoginTest : public testing::Test, public ConnectionObserver {
 protected:
     void SetUp() override
     {
@@ -75,7 +75,7 @@ protected:
         SetGameServerConnector(ConnectToGameServerForTest);
         SetConnectionSeed(0x0A0B0C0D);
         SetEditServerMode(false);
-        SetConnectionLostObserverForTesting([this](GameConnection*) { ++m_losses; });
+        AddConnectionObserver(this);
         m_server.ServeLoginSequence(peer::LoginSequenceScript{});
     }
 
@@ -83,8 +83,8 @@ protected:
     {
         RunShutdown(0);
         ClearPacketHandlers();
-        SetGameServerConnector(nullptr);
-        SetConnectionLostObserverForTesting(nullptr);
+        SetGameServerConnector(ConnectToGameServer); // what start-up installs
+        RemoveConnectionObserver(this);
         SetConnectionSeed(0);
         SetConnectionExpected(false);
         SetInWorld(false);
@@ -130,6 +130,8 @@ protected:
     fixtures::ClientHarness m_client;
     peer::TestServer m_server;
     int64_t m_seconds = 1000;
+    void OnConnectionLost(GameConnection&) override { ++m_losses; }
+
     int m_losses = 0;
 };
 

@@ -7,7 +7,8 @@
 
 #include "app/MainLoop.h"
 #include "app/Startup.h"
-#include "core/CharacterData.h"
+#include "ui/Targeting.h"
+#include "world/View.h"
 #include "core/Config.h"
 #include "core/Memory.h"
 #include "core/ProgramState.h"
@@ -19,7 +20,6 @@
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
-#include "net/Targeting.h"
 #include "peer/TestServer.h"
 #include "gumps/interaction/OverheadText.h"
 #include "ui/Gump.h"
@@ -93,7 +93,7 @@ protected:
     {
         RunShutdown(0);
         ClearPacketHandlers();
-        SetGameServerConnector(nullptr);
+        SetGameServerConnector(ConnectToGameServer); // what start-up installs
         SetConnectionSeed(0);
         SetConnectionExpected(false);
         SetInGame(false);
@@ -238,11 +238,11 @@ TEST_F(ClientWorldTest, AContainerOpensAndFillsAPickUpIsRefusedAndATargetIsAnswe
     // A target request: the player picks the first mobile, the server hears it.
     m_server.Send(peer::Side::Game, peer::TargetRequestPacket(0, 0xCAFE, 0));
     ASSERT_TRUE(RunUntil([] { return IsTargetCursorUp(); }));
-    ASSERT_NE(CurrentTargetCallback, nullptr);
+    ASSERT_NE(GetTargetCallback(), nullptr);
     const peer::MobileState& target = world.mobiles[0];
     CommandTarget picked;
     picked.serial = target.serial;
-    CurrentTargetCallback(&picked);
+    GetTargetCallback()(&picked);
     ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x6C).empty(); }));
     EXPECT_EQ(GameReceived(0x6C)[0], BuildTargetReply(0, 0xCAFE, 0, target.serial, target.x, target.y,
                                                       static_cast<uint16_t>(target.z), target.body)

@@ -15,18 +15,18 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 
-class GameConnectionLoopbackTest : public testing::Test {
+class GameConnectionLoopbackTest : public testing::Test, public ConnectionObserver {
 protected:
     void SetUp() override
     {
         SetConnectionSeed(0x0A0B0C0D);
         SetEditServerMode(false);
-        SetConnectionLostObserverForTesting([this](GameConnection*) { ++m_losses; });
+        AddConnectionObserver(this);
     }
     void TearDown() override
     {
         ShutdownConnections();
-        SetConnectionLostObserverForTesting(nullptr);
+        RemoveConnectionObserver(this);
         SetConnectionSeed(0);
     }
 
@@ -43,6 +43,8 @@ protected:
     }
 
     peer::TestServer m_server;
+    void OnConnectionLost(GameConnection&) override { ++m_losses; }
+
     int m_losses = 0;
 };
 

@@ -1,6 +1,8 @@
 // The connection list, the network pump and the loss of a connection, on connections that own
-// one end of a socket pair (no server, no ciphers).
+// one end of a socket pair (no server, no ciphers). Login's part of a loss (the switch to a
+// remaining connection, the message) listens as start-up registers it.
 #include "core/Report.h"
+#include "login/LoginFlow.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
@@ -30,7 +32,7 @@ void RecordId(std::span<const uint8_t> packet)
     g_handledIds.push_back(packet[0]);
 }
 
-class GameConnectionTest : public testing::Test {
+class GameConnectionTest : public testing::Test, public ConnectionObserver {
 protected:
     void SetUp() override
     {
@@ -39,13 +41,14 @@ protected:
         g_handledIds.clear();
         ClearPacketHandlers();
         SetPacketHandler(0x73, RecordId);
-        SetConnectionLostObserverForTesting([this](GameConnection* lost) { m_lost.push_back(lost); });
+        RegisterLoginConnectionObserver();
+        AddConnectionObserver(this);
         platform::SetSleepForTesting([this](uint32_t ms) { m_waits.push_back(ms); });
     }
     void TearDown() override
     {
         ShutdownConnections();
-        SetConnectionLostObserverForTesting(nullptr);
+        RemoveConnectionObserver(this);
         platform::SetSleepForTesting(nullptr);
         ClearPacketHandlers();
         SetConnectionExpected(false);
@@ -66,7 +69,13 @@ protected:
         return connection;
     }
 
+    void OnConnectionLost(GameConnection& lost) override { m_lost.push_back(&lost); }
+    void OnConnectionLossReported() override { ++m_reported; }
+    void OnNetworkPumped() override { ++m_pumped; }
+
     std::vector<GameConnection*> m_lost;
+    int m_reported = 0;
+    int m_pumped = 0;
     std::vector<int> m_peers;
     std::vector<uint32_t> m_waits; // milliseconds, one entry per wait
 };
@@ -94,6 +103,7 @@ TEST_F(GameConnectionTest, ADroppedRecordIsLostInTheSamePassAndLaterRecordsArePo
     EXPECT_EQ(g_deleted, 1);
     EXPECT_EQ(g_handledIds, (std::vector<uint8_t>{0x73}));
     EXPECT_EQ(m_lost.size(), 1u);
+    EXPECT_EQ(m_pumped, 2); // told after each pass
 }
 
 TEST_F(GameConnectionTest, ASocketScheduledTwiceIsDeletedOnceAndAMissingMainIsRecreated)
@@ -144,6 +154,7 @@ TEST_F(GameConnectionTest, LosingTheMainConnectionSwitchesToTheFirstRemainingRec
     EXPECT_EQ(GetConnectionRecords().front(), remaining);
     EXPECT_EQ(GetMainConnection(), other);
     EXPECT_STREQ(LastReportText(), "before"); // no loss shown while another connection remains
+    EXPECT_EQ(m_reported, 0);
 }
 
 TEST_F(GameConnectionTest, LossIsShownOnlyWhileAConnectionIsExpected)
@@ -155,10 +166,13 @@ TEST_F(GameConnectionTest, LossIsShownOnlyWhileAConnectionIsExpected)
     EXPECT_STREQ(LastReportText(), "before");
     EXPECT_TRUE(IsConnected()); // nothing happens at all
     EXPECT_TRUE(m_waits.empty());
+    EXPECT_EQ(m_reported, 0);
+    EXPECT_EQ(m_lost.size(), 1u); // yet the observers heard of it
 
     SetConnectionExpected(true);
     main->OnConnectionLost("");
     EXPECT_STREQ(LastReportText(), "Connection lost");
+    EXPECT_EQ(m_reported, 1);
     // The message stays up for a moment before the client goes on.
     EXPECT_EQ(m_waits, std::vector<uint32_t>{76});
 }

@@ -3,7 +3,7 @@
 #include "ui/Controls.h"
 #include "ui/EditLists.h"
 
-#include "core/CharacterData.h"
+#include "ui/Targeting.h"
 #include "core/Memory.h"
 #include "net/GameConnection.h"
 
@@ -138,9 +138,9 @@ TEST_F(EditListTest, TargetModeFillsNewEntriesAndDeletesTheSelected)
     ClickField(list, 0);
     now += 100;
     ClickField(list, 0);
-    ASSERT_NE(CurrentTargetCallback, nullptr);
+    ASSERT_NE(GetTargetCallback(), nullptr);
     CommandTarget mobile{0x55, 0, 0, 0, true};
-    CurrentTargetCallback(&mobile);
+    GetTargetCallback()(&mobile);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"(mobile)", "(new)"}));
     EXPECT_EQ(sent.size(), 1u);
     // A press selects (colour 88) and gives the list the focus; Delete removes the entry.

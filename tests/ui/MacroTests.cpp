@@ -2,7 +2,6 @@
 // and the skill names.
 #include "UiFixture.h"
 
-#include "core/CharacterData.h"
 #include "core/DataFiles.h"
 #include "core/Memory.h"
 #include "fixtures/MacroWriters.h"
@@ -354,15 +353,15 @@ TEST_F(MacroTest, TargetNextWalksTheMobilesAndSaysWhenThereAreNone)
     LoadActions({"TargetNext"});
     // Only the player: it is the first mobile of the list.
     RunAndTime();
-    EXPECT_EQ(NextTargetSerial, 0x00000ABCu);
+    EXPECT_EQ(GetNextTargetSerial(), 0x00000ABCu);
     auto* other = new Mobile(0x00000201, 400, 0);
     (void)other;
     RunAndTime();
-    uint32_t first = NextTargetSerial;
+    uint32_t first = GetNextTargetSerial();
     RunAndTime();
-    EXPECT_NE(NextTargetSerial, first);
+    EXPECT_NE(GetNextTargetSerial(), first);
     RunAndTime();
-    EXPECT_EQ(NextTargetSerial, first) << "after the last mobile the first comes again";
+    EXPECT_EQ(GetNextTargetSerial(), first) << "after the last mobile the first comes again";
 }
 
 TEST(MacroLines, TheLineReaderTakesEveryEndingAndCutsLongLines)

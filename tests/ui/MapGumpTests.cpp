@@ -2,7 +2,8 @@
 // drags out of the world, target clicks, the right button's walk and pathfinding, Alt-clicks.
 #include "world/SceneTestSupport.h"
 
-#include "core/CharacterData.h"
+#include "ui/Targeting.h"
+#include "world/View.h"
 #include "core/ProgramState.h"
 #include "net/GameConnection.h"
 #include "platform/Platform.h"
@@ -62,8 +63,8 @@ protected:
     }
     void TearDown() override
     {
-        TargetingFlag = 0;
-        CurrentTargetCallback = nullptr;
+        SetTargetCursorUp(false);
+        SetTargetCallback(nullptr);
         platform::SetCurrentEventModifiers(0);
         ClearDraggedItem();
         SetSentPacketSinkForTesting(nullptr);
@@ -153,7 +154,7 @@ TEST_F(MapGumpTest, TwoPressesInTimeAreOneDoubleClickOnTheObjectPressedFirst)
     Tick(1000);
     EXPECT_EQ(Count(0x06), 1u);
     EXPECT_EQ(Count(0x09), 0u);
-    EXPECT_EQ(LastObjectUsed, m_coin->Serial());
+    EXPECT_EQ(GetLastObjectUsed(), m_coin->Serial());
 }
 
 TEST_F(MapGumpTest, APressHeldPastTheDoubleClickTimeDragsTheItemOut)
@@ -201,8 +202,8 @@ TEST_F(MapGumpTest, AnItemDraggedOutOfTheWorldDropsOnTheGroundWhereItIsReleased)
 
 TEST_F(MapGumpTest, UnderATargetCursorAClickActsOnRelease)
 {
-    TargetingFlag = 1;
-    CurrentTargetCallback = RecordTarget;
+    SetTargetCursorUp(true);
+    SetTargetCallback(RecordTarget);
     auto p = PointOn(m_coin);
     ASSERT_TRUE(p);
     m_view->OnMouseOver(p->first, p->second);

@@ -1,6 +1,7 @@
 #include "TextFieldFixture.h"
 
-#include "core/CharacterData.h"
+#include "ui/Targeting.h"
+#include "world/View.h"
 #include "net/GameConnection.h"
 
 #include <functional>
@@ -257,18 +258,18 @@ TEST_F(TextEntryClicks, DoubleClickTargetsAMobile)
     now += 100;
     Click(115, 115);
     EXPECT_EQ(PendingTargetControl, field);
-    EXPECT_EQ(TargetingFlag, 1);
-    ASSERT_NE(CurrentTargetCallback, nullptr);
+    EXPECT_TRUE(IsTargetCursorUp());
+    ASSERT_NE(GetTargetCallback(), nullptr);
     window->notes.clear();
     CommandTarget mobile{0x1234, 0, 0, 0, true};
-    CurrentTargetCallback(&mobile);
+    GetTargetCallback()(&mobile);
     EXPECT_EQ(TextOf(*field), "(mobile)");
     EXPECT_EQ(field->value, 0x1234);
     EXPECT_EQ(window->notes, (std::vector<std::string>{"changed"}));
     ASSERT_EQ(sent.size(), 1u);
     // The sink sees the length in host order.
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{0x98, 7, 0, 0, 0, 0x12, 0x34}));
-    EXPECT_EQ(TargetingFlag, 0);
+    EXPECT_FALSE(IsTargetCursorUp());
     EXPECT_EQ(PendingTargetControl, nullptr);
     // A field deleted while it waits is forgotten.
     now += 1000;
@@ -277,7 +278,7 @@ TEST_F(TextEntryClicks, DoubleClickTargetsAMobile)
     Click(115, 115);
     delete field;
     EXPECT_EQ(PendingTargetControl, nullptr);
-    CurrentTargetCallback(&mobile);
+    GetTargetCallback()(&mobile);
     EXPECT_EQ(sent.size(), 1u);
     SetSentPacketSinkForTesting(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "core/ConfigFiles.h"
 #include "core/Options.h"
 #include "world/Multis.h"
+#include "world/WorldLists.h"
 
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,21 @@ TEST_F(MultiTest, CacheEvictsTheLeastUsedOfTheOlderDesigns)
         serials.insert(e->serial);
     EXPECT_FALSE(serials.count(103)); // the older of the two with one use
     EXPECT_TRUE(serials.count(107) && serials.count(119) && serials.count(120));
+    SetIntOption(u"HouseCacheSize", 300);
+}
+
+// The limit is an option: lowering it (the options window, or a line of a configuration file
+// read later) trims the cache at once, as the world's configuration observer does from start-up.
+TEST_F(MultiTest, LoweringTheHouseCacheSizeTrimsTheCacheAtOnce)
+{
+    RegisterWorldConfigObserver();
+    for (uint32_t i = 0; i < 6; ++i)
+        MultiCache::Insert(Design(100 + i, 0, 1), true);
+    ASSERT_EQ(MultiCache::Count(), 6);
+    SetIntOption(u"HouseCacheSize", 4);
+    EXPECT_EQ(MultiCache::Count(), 4);
+    ApplyConfigText("HouseCacheSize=2\r\n", false, false);
+    EXPECT_EQ(MultiCache::Count(), 2);
     SetIntOption(u"HouseCacheSize", 300);
 }
 

@@ -2,8 +2,8 @@
 // refused pick-up.
 #include "WalkTestSupport.h"
 
-#include "core/CharacterData.h"
 #include "platform/Platform.h"
+#include "ui/Targeting.h"
 #include "world/ItemOperations.h"
 #include "world/ObjectUse.h"
 
@@ -37,6 +37,8 @@ struct UseCase {
 
 TEST_F(ObjectUseTest, UseSendsTheDoubleClickSaveForTheScrolls)
 {
+    // The scrolls' commands reach the target cursor as start-up wires them.
+    RegisterTargetingObservers();
     const UseCase cases[] = {{0x1000, true}, {3829, false}, {3830, false}, {3833, false},
                              {3827, false}, {899, false},  {3834, true}};
     uint32_t serial = 0x40000010;
@@ -45,7 +47,7 @@ TEST_F(ObjectUseTest, UseSendsTheDoubleClickSaveForTheScrolls)
         Item* item = Ground(serial++, c.graphic, 11, 10);
         UseObject(item);
         EXPECT_EQ(SentOf(0x06).size(), c.sendsDoubleClick ? 1u : 0u) << c.graphic;
-        EXPECT_EQ(LastObjectUsed, item->Serial());
+        EXPECT_EQ(GetLastObjectUsed(), item->Serial());
     }
     // A kind-0 scroll sends its command at once.
     sent.clear();

@@ -1,5 +1,6 @@
 #include "WorldTestSupport.h"
 
+#include "core/DefTables.h"
 #include "world/Items.h"
 #include "world/ObjectPools.h"
 #include "world/Tiledata.h"
@@ -60,6 +61,29 @@ TEST(Tiledata, ShortFileKeepsCompleteRecordsAndOutOfRangeReadsEmpty)
     EXPECT_FALSE(LoadTiledataFromBytes(nullptr, 100));
     FreeTiledataTables();
     EXPECT_EQ(GetItemTiledata(5).flags, 0u); // no tables at all
+}
+
+TEST(Tiledata, ArtDefinitionsClearTheRemapFlagOfItemsRemappedToItemsWithoutIt)
+{
+    const uint32_t kRemap = 0x40000;
+    const std::string tiledata = fixtures::MakeTiledata(
+        {}, {{1, kRemap, 0, 0, 0, 0, 0, 0, 0, "a"}, {2, kRemap, 0, 0, 0, 0, 0, 0, 0, "b"},
+             {3, kRemap, 0, 0, 0, 0, 0, 0, 0, "c"}, {11, kRemap, 0, 0, 0, 0, 0, 0, 0, "d"}});
+    ASSERT_TRUE(LoadTiledataFromBytes(reinterpret_cast<const uint8_t*>(tiledata.data()), tiledata.size()));
+    auto flags = [](int32_t item) { return GetItemTiledata(item).flags & kRemap; };
+    // Item art is asked as 0x4000 + graphic: item 1 goes to item 10 (no flag), item 2 to item 11
+    // (flag), item 3 to a land id.
+    DefTable art;
+    art.Insert(16385, {{16394}, 0});
+    art.Insert(16386, {{16395}, 0});
+    art.Insert(16387, {{5}, 0});
+    ApplyArtDefinitionsToTiledata(&art);
+    EXPECT_EQ(flags(1), 0u);
+    EXPECT_EQ(flags(2), kRemap);
+    EXPECT_EQ(flags(3), kRemap);
+    ApplyArtDefinitionsToTiledata(nullptr); // no table: nothing changes
+    EXPECT_EQ(flags(2), kRemap);
+    FreeTiledataTables();
 }
 
 TEST(Tiledata, NamesPickPluralOrSingularSegments)

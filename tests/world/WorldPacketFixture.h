@@ -4,7 +4,8 @@
 // sends recorded instead of queued.
 #pragma once
 
-#include "core/CharacterData.h"
+#include "ui/Targeting.h"
+#include "world/View.h"
 #include "core/DataFiles.h"
 #include "core/LocalizedText.h"
 #include "fixtures/AnimWriters.h"
@@ -20,7 +21,6 @@
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
-#include "net/Targeting.h"
 #include "peer/WorldScript.h"
 #include "ui/UiFixture.h"
 #include "world/BodyTables.h"
@@ -29,7 +29,6 @@
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
-#include "world/View.h"
 #include "world/WorldLists.h"
 #include "world/WorldPackets.h"
 
@@ -77,8 +76,8 @@ protected:
         SetSentPacketSinkForTesting(nullptr);
         ClearPacketHandlers();
         ResetTargetingState();
-        TargetingFlag = 0;
-        CurrentTargetCallback = nullptr;
+        SetTargetCursorUp(false);
+        SetTargetCallback(nullptr);
         DraggedItem = {};
         WorldDragging = 0;
         AttackerSerial = 0;

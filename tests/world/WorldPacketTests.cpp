@@ -9,6 +9,7 @@
 #include "world/ObjectPools.h"
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
+#include "world/WarMode.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,7 @@ TEST_F(WorldPacketTest, FightingStateFollowsThePackets)
     EXPECT_EQ(AttackerSerial, 0u);
     Dispatch(PacketWriter(0x72).U8(1).U8(7).U8(8).U8(9).Finish().WireBytes());
     EXPECT_TRUE(GetPlayerWarFlag());
-    EXPECT_EQ(FightingStyleValues, (std::array<int32_t, 3>{7, 8, 9}));
+    EXPECT_EQ(GetFightingStyleValues(), (std::array<int32_t, 3>{7, 8, 9}));
     Dispatch(PacketWriter(0x72).U8(0).U8(4).U8(0).U8(0).Finish().WireBytes());
     EXPECT_FALSE(GetPlayerWarFlag());
     Dispatch(peer::LightLevelPacket(12));
@@ -439,20 +440,28 @@ TEST_F(WorldPacketTest, TargetRepliesCarryTheStoredRequest)
         {"a static", {0, 0, 0, 0, false, wall}, Of(BuildTargetReply(1, 0x77, 1, 0, 104, 100, 0, fixtures::kSceneWall)), 3},
         {"the player", {kPlayer, 0, 0, 0, true, nullptr}, Of(BuildTargetReply(0, 0x77, 1, kPlayer, 100, 100, 0, 400)), 3},
     };
+    struct NewTargets : TargetObserver {
+        std::vector<uint32_t> serials;
+        void OnNewMobileTargeted(Mobile& mobile) override { serials.push_back(mobile.Serial()); }
+    } newTargets;
+    AddTargetObserver(&newTargets);
     for (const Case& c : cases) {
         sent.clear();
         Dispatch(peer::TargetRequestPacket(1, 0x77, 1));
         ASSERT_TRUE(IsTargetCursorUp()) << c.what;
         EXPECT_EQ(GetTargetType(), 1);
         EXPECT_EQ(GetTargetKind(), 1);
-        ASSERT_NE(CurrentTargetCallback, nullptr) << c.what;
-        CurrentTargetCallback(&c.target);
+        ASSERT_NE(GetTargetCallback(), nullptr) << c.what;
+        GetTargetCallback()(&c.target);
         ASSERT_EQ(sent.size(), 1u) << c.what;
         EXPECT_EQ(sent[0], c.reply) << c.what;
         EXPECT_FALSE(IsTargetCursorUp()) << c.what;
         EXPECT_EQ(GetTargetRequest().flags, 0) << c.what;
         EXPECT_EQ(GetLastTarget().kind, c.lastKind) << c.what << ": the player is never the last target";
     }
+    RemoveTargetObserver(&newTargets);
+    // Only the mobile was new to the targeting (its health bar opens); the player never is.
+    EXPECT_EQ(newTargets.serials, std::vector<uint32_t>{0x50});
 }
 
 // --- Every handler against packets cut short

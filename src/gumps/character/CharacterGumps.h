@@ -10,6 +10,9 @@ class WString;
 
 // The spell tables behind the spellbooks (start-up).
 void BuildSpellTable();
+// Start-up, before the configuration is read: the item-property display and the tooltips follow
+// the options (core/ConfigObserver.h).
+void RegisterCharacterGumpConfigObserver();
 // The weapon-ability buttons follow the held weapon (76 ms step).
 void UpdateWeaponAbilities();
 // Object-property requests go out in batches (76 ms step).
@@ -22,6 +25,9 @@ void SetItemPropsMode(int32_t mode, int32_t store);
 void SetToolTipFont(int32_t font);
 // The player's status window and the paperdoll's war button follow the war flag.
 void RefreshPlayerWarDisplays(bool war);
+// Start-up: the war-flag displays follow the server's confirmations (world/WarMode.h) and a newly
+// targeted mobile opens its health bar (ui/Targeting.h).
+void RegisterPlayerDisplayObservers();
 // The radar redraws (light level changed, a multi was built).
 void RebuildRadar();
 

@@ -17,6 +17,9 @@ void JournalInit();
 void JournalShutdown();
 // Closes the journal's save file when one is open.
 void CloseJournalSaveFile();
+// Start-up, before the configuration is read: the screen mode and the game-area edges follow the
+// options (core/ConfigObserver.h).
+void RegisterInteractionGumpConfigObserver();
 
 // The options window whose key-capture field is the gump, or null.
 Gump* FindOptionsGumpCapturing(Gump* focus);
@@ -29,6 +32,8 @@ void SyncScreenMode(bool fullScreen);
 void RefreshGameAreaEdges();
 // Gives the speech line's label its text again with the speech hue and font.
 void SetSpeechLabel(uint16_t hue, uint16_t font);
+// While the frame counter is on, gives the speech line's label the current hue and font again.
+void RefreshSpeechLabel();
 
 // The popup (context) menu: whether one is open, whether a screen point lies on it, and closing it.
 bool IsPopupMenuOpen();

@@ -1,6 +1,5 @@
 #include "gumps/interaction/OverheadText.h"
 
-#include "core/CharacterData.h"
 #include "core/Memory.h"
 #include "core/Options.h"
 #include "graphics/AsciiFonts.h"
@@ -15,6 +14,7 @@
 #include "platform/Platform.h"
 #include "ui/GumpBlit.h"
 #include "ui/GumpManager.h"
+#include "ui/Targeting.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/ObjectUpdates.h"
@@ -454,11 +454,11 @@ void BarkGump::OnMouseTick()
     m_clickState = 0;
     if (m_buttonDown != 0)
         m_clickHold = 1;
-    else if (IsHighlightable() && TargetingFlag != 0 && CurrentTargetCallback != nullptr) {
+    else if (IsHighlightable() && IsTargetCursorUp() && GetTargetCallback() != nullptr) {
         CommandTarget target;
         target.serial = static_cast<Item*>(m_owner)->Serial();
         target.isMobile = m_owner->IsMobile();
-        CurrentTargetCallback(&target);
+        GetTargetCallback()(&target);
     }
 }
 

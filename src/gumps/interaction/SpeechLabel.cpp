@@ -1,5 +1,6 @@
 #include "gumps/interaction/SpeechLabel.h"
 
+#include "core/CharacterData.h"
 #include "core/Config.h"
 #include "core/Memory.h"
 #include "core/Options.h"
@@ -111,3 +112,11 @@ void ShowSpeechLabel(std::u16string_view text, bool unicode, uint16_t hue, uint1
 }
 
 void SetSpeechLabel(uint16_t hue, uint16_t font) { ShowSpeechLabel(g_lastText, g_lastUnicode, hue, font); }
+
+void RefreshSpeechLabel()
+{
+    if (GetConfigSettings().frameCounter) {
+        const SpeechStyle& style = GetSpeechStyle();
+        SetSpeechLabel(style.currentSpeechHue, style.speechFont);
+    }
+}

@@ -1,4 +1,4 @@
-#include "net/MultiPreview.h"
+#include "world/MultiPreview.h"
 
 #include "core/Placeholder.h"
 

@@ -1,0 +1,74 @@
+#include "core/BodyConversion.h"
+
+#include "core/DataFiles.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr size_t kMaxLineLength = 255;
+constexpr size_t kMaxFileSize = 16u << 20;
+
+std::unique_ptr<std::array<int32_t, 3>[]> g_bodyConversion;
+
+void ApplyLine(std::string line)
+{
+    if (line.size() > kMaxLineLength)
+        line.resize(kMaxLineLength);
+    if (line.empty() || line[0] == '#')
+        return;
+    int body = 0;
+    int replacement[3] = {-1, -1, -1};
+    // A line may name fewer than three replacements; the missing ones stay "none".
+    if (std::sscanf(line.c_str(), "%d %d %d %d", &body, &replacement[0], &replacement[1], &replacement[2]) < 2)
+        return;
+    if (body < 0 || body >= kBodyConversionBodies)
+        return;
+    g_bodyConversion[body] = {replacement[0], replacement[1], replacement[2]};
+}
+
+} // namespace
+
+void LoadBodyConversionFromText(std::string_view text)
+{
+    if (!g_bodyConversion) {
+        g_bodyConversion = std::make_unique<std::array<int32_t, 3>[]>(kBodyConversionBodies);
+        for (int32_t i = 0; i < kBodyConversionBodies; ++i)
+            g_bodyConversion[i] = {-1, -1, -1};
+    }
+    // Lines end in CR LF or LF.
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string line(text.substr(pos, end - pos));
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        ApplyLine(std::move(line));
+        pos = end + 1;
+    }
+}
+
+bool LoadBodyConversionFromFile(const std::string& path)
+{
+    std::optional<std::string> text = ReadTextFile(path, kMaxFileSize);
+    if (!text)
+        return false;
+    LoadBodyConversionFromText(*text);
+    return true;
+}
+
+bool LoadBodyConversion() { return LoadBodyConversionFromFile(FindDataFile("bodyconv.def").string()); }
+
+void FreeBodyConversion() { g_bodyConversion.reset(); }
+
+int32_t GetBodyConversion(int32_t body, int32_t which)
+{
+    if (!g_bodyConversion || body < 0 || body >= kBodyConversionBodies || which < 0 || which > 2)
+        return -1;
+    return g_bodyConversion[body][static_cast<size_t>(which)];
+}

@@ -15,9 +15,9 @@
 #include "world/WorldLists.h"
 #include "world/WorldObserversLocal.h"
 
-uint32_t AttackerSerial = 0;
-
 namespace {
+
+uint32_t g_attackerSerial = 0;
 
 constexpr int32_t kHits = 1, kMana = 2, kStamina = 4;
 constexpr uint16_t kDeathMusic = 42;
@@ -60,6 +60,9 @@ void HandleVitalPair(std::span<const uint8_t> packet, int32_t kind)
 }
 
 } // namespace
+
+uint32_t GetAttackerSerial() { return g_attackerSerial; }
+void ClearAttacker() { g_attackerSerial = 0; }
 
 void HandleSwing(std::span<const uint8_t> packet)
 {
@@ -123,8 +126,8 @@ void HandleAttacker(std::span<const uint8_t> packet)
     const uint32_t serial = r.U32();
     if (!r.ok())
         return;
-    const uint32_t old = AttackerSerial;
-    AttackerSerial = serial;
+    const uint32_t old = g_attackerSerial;
+    g_attackerSerial = serial;
     if (old != 0)
         if (Item* previous = FindObjectBySerial(old))
             InvalidateObjectRect(previous);

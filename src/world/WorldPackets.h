@@ -64,8 +64,10 @@ void HandleDeathAnimation(std::span<const uint8_t> packet);    // 0xAF
 void HandleFollow(std::span<const uint8_t> packet);            // 0x15
 void HandleAttackOk(std::span<const uint8_t> packet);          // 0x30
 
-// The mobile that attacks the player (0 for none); drawn in its notoriety hue.
-extern uint32_t AttackerSerial;
+// The mobile that attacks the player (0 for none); drawn in its notoriety hue. ClearAttacker
+// forgets it.
+uint32_t GetAttackerSerial();
+void ClearAttacker();
 
 // Installs every handler above with the dispatcher.
 void RegisterWorldPacketHandlers();

@@ -84,7 +84,7 @@ protected:
         CurrentTargetCallback = nullptr;
         DraggedItem = {};
         WorldDragging = 0;
-        AttackerSerial = 0;
+        ClearAttacker();
         GlobalLightLevel = 0;
         DeathFadeCounter = 0;
         ShutdownGumpManager();

@@ -38,6 +38,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/SystemMessages.h"
+#include "house/HouseCustomization.h"
 #include "login/LoginFlow.h"
 #include "media/Music.h"
 #include "media/Sound.h"
@@ -154,6 +155,7 @@ std::optional<int> RunStartup()
     Step("InitFileManager", InitFileManager);
     RegisterExitHandler("ShutdownFileManager", ShutdownFileManager);
     Step("BuildSpellTable", BuildSpellTable);
+    RegisterCharacterWorldNotices();
     Step("InitCursors", InitCursors);
     RegisterExitHandler("ShutdownCursors", ShutdownCursors);
     Step("LoadPalette", LoadPalette);
@@ -164,6 +166,7 @@ std::optional<int> RunStartup()
         ResetSceneFlags();
     });
     Step("JournalInit", JournalInit);
+    RegisterInteractionWorldNotices();
     RegisterExitHandler("JournalShutdown", JournalShutdown);
     Step("ResetView", ResetView);
     Step("LoadHues", LoadHues);
@@ -186,6 +189,7 @@ std::optional<int> RunStartup()
     });
     RegisterExitHandler("UnloadDefTables", UnloadDefTables);
     Step("InitGumpManager", InitGumpManager);
+    RegisterUiWorldNotices();
     RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);
     RegisterExitHandler("DestroyWindowMenu", [] { g_menuLoaded = false; });
 
@@ -223,6 +227,8 @@ std::optional<int> RunStartup()
     RegisterSoundPacketHandlers();
     RegisterWorldPresentationHandlers();
     RegisterWorldPacketHandlers();
+    RegisterInteractionPacketHandlers();
+    RegisterCharacterPacketHandlers();
     RegisterTargetingHandlers();
     // The command scrolls reach the target cursor, the war flag and a new target the windows.
     RegisterTargetingObservers();
@@ -271,6 +277,7 @@ std::optional<int> RunStartup()
 
     RegisterExitHandler("StopMouseTimer", StopMouseTimer);
     Step("MultiPreview::Init", MultiPreview::Init);
+    RegisterHouseWorldNotices();
     Step("LoadWordLists", LoadWordLists);
 
     // 32. On a desktop no larger than the game area the window may not be resized.

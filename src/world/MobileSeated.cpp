@@ -5,7 +5,6 @@
 #include "core/Memory.h"
 #include "graphics/AnimationFrames.h"
 #include "world/SeatedPose.h"
-#include "gumps/character/CharacterGumps.h"
 #include "core/Session.h"
 #include "core/BodyConversion.h"
 #include "world/BodyTables.h"

@@ -7,7 +7,7 @@
 
 #include "core/ConfigKeys.h"
 #include "core/ConfigObserver.h"
-#include "graphics/TransparencyCircle.h"
+#include "world/TransparencyCircle.h"
 
 #include <cstdio>
 

@@ -5,9 +5,9 @@ set(FACE_graphics
     GumpComposition.h Hues.h LandRaster.h RleBlit.h Screen.h ScreenRect.h Spans.h
     SurfacePrimitives.h TextStyle.h UnicodeFonts.h)
 set(FACE_world
-    AnimData.h AnimationTicker.h BodyTables.h EffectPackets.h Effects.h ItemOperations.h Items.h
-    Light.h Mobile.h MobileFrames.h MultiPreview.h Multis.h ObjectUpdates.h ObjectUse.h
-    Pathfinding.h Picking.h SceneGrid.h ServerPresentation.h Terrain.h Tiledata.h
+    AnimData.h AnimationTicker.h BodyTables.h EffectPackets.h Effects.h HouseDesignState.h
+    ItemOperations.h Items.h Light.h Mobile.h MobileFrames.h MultiPreview.h Multis.h ObjectUpdates.h
+    ObjectUse.h Pathfinding.h Picking.h SceneGrid.h ServerPresentation.h Terrain.h Tiledata.h
     TransparencyCircle.h UpdateRange.h View.h Walking.h WarMode.h Weather.h WorldHooks.h
     WorldLists.h WorldObject.h WorldObservers.h WorldPackets.h)
 set(FACE_net

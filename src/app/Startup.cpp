@@ -38,6 +38,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/SystemMessages.h"
+#include "house/HouseCustomization.h"
 #include "login/LoginFlow.h"
 #include "media/Music.h"
 #include "media/Sound.h"
@@ -100,6 +101,15 @@ bool WindowSizeIs(const std::string& text, int32_t width, int32_t height)
 
 void ReleaseSingleInstance() { SingleInstance().Close(); }
 
+void RegisterWindowFolders()
+{
+    RegisterCharacterWindows();
+    RegisterInteractionWindows();
+    RegisterServiceWindows();
+    RegisterHouseDesigner();
+    RegisterLoginSession();
+}
+
 std::optional<int> RunStartup()
 {
     platform::Backend& backend = platform::GetBackend();
@@ -156,6 +166,7 @@ std::optional<int> RunStartup()
     RegisterExitHandler("UnloadDefTables", UnloadDefTables);
     Step("InitGumpManager", InitGumpManager);
     RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);
+    RegisterWindowFolders();
     RegisterExitHandler("DestroyWindowMenu", [] { g_menuLoaded = false; });
 
     // 17. The thread's component library has nothing to initialise here; the window state does.

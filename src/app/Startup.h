@@ -17,3 +17,9 @@ int RunShutdown(uint32_t quitCode);
 
 // Releases the single-instance name (end of shutdown, refusals and tests).
 void ReleaseSingleInstance();
+
+// The folders above ui register their windows, the services ui asks of them and the login's
+// session actions with ui (ui/GumpRegistry.h, ui/WindowServices.h). Start-up does it right after
+// the gump manager starts, before anything opens a window or reads a desktop or a macro file;
+// tests of ui that need the real windows' answers call it too. Running it again changes nothing.
+void RegisterWindowFolders();

@@ -12,6 +12,9 @@ void CancelHousePlacement();
 
 // True while the player stands inside the footprint of the house being designed.
 bool IsPlayerInDesignHouse();
+// Registers the designer's view of the world view with ui at start-up (ui/WindowServices.h).
+void RegisterHouseDesigner();
+
 // Roof pieces that sit low on their floor: graphics 1436, 1454, 1466, 1481, 1527, 9953, 9983,
 // 10425 and 10447.
 bool IsLowRoofTile(int32_t graphic);

@@ -4,10 +4,10 @@
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
 #include "ui/TextEntryDraw.h"
+#include "ui/WindowServices.h"
 
 #include "core/CharacterData.h"
 #include "core/Memory.h"
-#include "gumps/interaction/InteractionGumps.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
@@ -119,7 +119,7 @@ void InputControlGump::OnDoubleClick()
 {
     if (targetOnDoubleClick == 0 || TargetingFlag != 0)
         return;
-    ShowSystemMessage(0, 3, "Select a player.");
+    GetTextOutput().SystemText(0, 3, "Select a player.");
     PendingTargetControl = this;
     SetTargetCursor();
     CurrentTargetCallback = OnInputControlTarget;
@@ -132,7 +132,7 @@ void OnInputControlTarget(const CommandTarget* target)
     CurrentTargetCallback = nullptr;
     ClearTargetCursor();
     if (target == nullptr || !target->isMobile || control == nullptr || !IsValidObject(control)) {
-        ShowSystemMessage(0, 3, "Not a mobile.");
+        GetTextOutput().SystemText(0, 3, "Not a mobile.");
         return;
     }
     control->value = static_cast<int32_t>(target->serial);

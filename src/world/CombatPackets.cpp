@@ -110,7 +110,7 @@ void HandleDeath(std::span<const uint8_t> packet)
     DeathFadeCounter = 1;
     for (StaticObject* o = PlacedObjectList.head; o != nullptr; o = o->m_placedNext)
         o->DeleteOverheadTexts();
-    DeleteTopGumps([](Gump* g) { return g->IsBarkGump() && g->m_owner == nullptr; });
+    DeleteTopGumps([](Gump* g) { return g->IsKind(GumpKind::Bark) && g->m_owner == nullptr; });
     PlayMusic(kDeathMusic, 1);
     if (GetPlayerWarFlag())
         ToggleWarMode(0);

@@ -120,7 +120,7 @@ void HandleContainerContents(std::span<const uint8_t> packet)
                 ContainerItem* holder = container->m_parent;
                 if (holder != nullptr && holder->IsMobile()) {
                     Gump* shop = FindGumpForObject(holder, false, true, GetTopGumpHead(), false);
-                    if (shop != nullptr && shop->IsShopGump())
+                    if (shop != nullptr && shop->IsKind(GumpKind::Shop))
                         delete shop;
                 }
                 static_cast<ContainerItem*>(container)->ClearContents();

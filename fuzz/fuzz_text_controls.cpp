@@ -163,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 scroll->OnScroll(b - 64, c - 64, nullptr);
             break;
         default:
-            if (target != nullptr && (target->IsKind(GumpKind::InputControl) || target->IsKind(GumpKind::UnicodeInputControl))) {
+            if (target != nullptr &&
+                (target->IsKind(GumpKind::InputControl) || target->IsKind(GumpKind::UnicodeInputControl))) {
                 if (target->IsKind(GumpKind::InputControl)) {
                     auto* f = static_cast<InputControlGump*>(target);
                     f->password = b & 1;

@@ -51,8 +51,8 @@ void SaveWebPage(Gump* g, DesktopWriter& w)
 void RestoreWebPage(uint8_t, DesktopReader& r)
 {
     ReadRememberedLayout(r, RememberedWindow::WebPage);
-    if (GetRememberedLayout(RememberedWindow::WebPage).open && FindTopGumpOfKind(GumpKind::MessengerWindow) == nullptr &&
-        ServiceSocketUsable())
+    if (GetRememberedLayout(RememberedWindow::WebPage).open &&
+        FindTopGumpOfKind(GumpKind::MessengerWindow) == nullptr && ServiceSocketUsable())
         OpenWebPageWindow();
 }
 

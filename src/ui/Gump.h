@@ -102,12 +102,12 @@ public:
     // The house designer's toolbar command of that number (1 to 29); only its gump answers.
     virtual void DesignerCommand(int32_t number) {}
 
-    // --- Drag and drop onto a window: the window under the dropped item answers.
-    // The equipment layer under a local point (mode 1: worn items only), or -1 (the paperdoll).
+    // --- Drag and drop: the window under the dragged item answers for itself.
+    // The paperdoll: the equipment layer under a local point (mode 1: worn items only), or -1.
     virtual int32_t EquipmentLayerAt(int32_t x, int32_t y, int32_t mode) { return -1; }
-    // Shows the dragged item's wear preview on a layer (-1 clears it) (the paperdoll).
+    // The paperdoll: shows the dragged item's wear preview on a layer (-1 clears it).
     virtual void ShowWearPreview(int32_t layer) {}
-    // Takes the dragged item at a local point; false when the window does not (a container).
+    // A container: takes the dragged item dropped at a local point; false when it does not.
     virtual bool DropDraggedItem(int32_t x, int32_t y) { return false; }
 
     // --- The kind query.
@@ -115,7 +115,7 @@ public:
     // True for a gump of the kind or of a kind derived from it (ui/GumpKind.h).
     bool IsKind(GumpKind kind) const { return IsGumpKindOf(Kind(), kind); }
 
-    // --- Shared slot bodies that classes plug into their overrides.
+    // --- Shared bodies that classes plug into their overrides.
     // Image 0 within its own block size, colour 0 always transparent; the children clipped to it.
     void DrawWithinImage(const ScreenRect& clip);
     // Image 0 only (no children), colour 0 transparent.

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 Gump* FocusGump = nullptr;
@@ -82,6 +83,11 @@ void DeleteTopLevelWhere(Pick pick)
         g = SavedNextDeletingGump;
     }
     SavedNextDeletingGump = saved;
+}
+
+bool IsAnyKind(const Gump* g, std::initializer_list<GumpKind> kinds)
+{
+    return std::any_of(kinds.begin(), kinds.end(), [g](GumpKind kind) { return g->IsKind(kind); });
 }
 
 bool IsHighlightableBark(Gump* bark)
@@ -299,7 +305,7 @@ Gump* FindGumpForObject(const WorldObject* object, bool wantPaperdoll, bool want
                 if ((wantPaperdoll && g->IsKind(GumpKind::Paperdoll)) || (wantShop && g->IsKind(GumpKind::Shop)) ||
                     (wantStatus && g->IsKind(GumpKind::Status)))
                     return g;
-                if (!anyWant && !g->IsKind(GumpKind::Paperdoll) && !g->IsKind(GumpKind::Shop) && !g->IsKind(GumpKind::Status))
+                if (!anyWant && !IsAnyKind(g, {GumpKind::Paperdoll, GumpKind::Shop, GumpKind::Status}))
                     return g;
             }
         } else if (g->m_owner == nullptr && object->IsMobile() && g->IsKind(GumpKind::Status) &&
@@ -507,8 +513,8 @@ void CloseAllClosableGumps()
 void CloseGumpsOnDeath()
 {
     DeleteTopLevelWhere([](Gump* g) {
-        return g->IsClosable() && !g->IsKind(GumpKind::Text) && !g->IsKind(GumpKind::Skill) && !g->IsKind(GumpKind::Radar) &&
-               !g->IsKind(GumpKind::Paperdoll) && !g->IsKind(GumpKind::NewItemProp) && !g->IsKind(GumpKind::Party);
+        return g->IsClosable() && !IsAnyKind(g, {GumpKind::Text, GumpKind::Skill, GumpKind::Radar, GumpKind::Paperdoll,
+                                                 GumpKind::NewItemProp, GumpKind::Party});
     });
 }
 
@@ -516,16 +522,15 @@ void CloseGumpsForHouseDesign()
 {
     DeleteTopLevelWhere([](Gump* g) {
         return g->IsClosable() &&
-               (g->IsKind(GumpKind::Container) || g->IsKind(GumpKind::Book) || g->IsKind(GumpKind::Shop) || g->IsKind(GumpKind::Bill) ||
-                g->IsKind(GumpKind::Paperdoll) || g->IsKind(GumpKind::Skill) || g->IsKind(GumpKind::Status) || g->IsKind(GumpKind::Trade) ||
-                g->IsKind(GumpKind::Generic));
+               IsAnyKind(g, {GumpKind::Container, GumpKind::Book, GumpKind::Shop, GumpKind::Bill, GumpKind::Paperdoll,
+                             GumpKind::Skill, GumpKind::Status, GumpKind::Trade, GumpKind::Generic});
     });
 }
 
 void CloseGumpsExceptPersistent()
 {
     DeleteTopLevelWhere([](Gump* g) {
-        return !g->IsKind(GumpKind::Map) && !g->IsKind(GumpKind::DebugText) && !g->IsKind(GumpKind::GameAreaEdge) && !g->IsKind(GumpKind::Pointer);
+        return !IsAnyKind(g, {GumpKind::Map, GumpKind::DebugText, GumpKind::GameAreaEdge, GumpKind::Pointer});
     });
 }
 

@@ -88,7 +88,7 @@ bool WantsPropertyList(const WorldObject* object);
 void RequestOwnPaperdoll();
 // True when the serial is a member of the player's party.
 bool IsPartyMember(uint32_t serial);
-// --- The windows drag and drop, the desktop and the macros reach.
+// --- The windows the desktop and the macros reach.
 // A status gump of the mobile at (x, y), minimised when asked, attached at the top level; or null.
 Gump* OpenStatusGump(WorldObject* mobile, int32_t x, int32_t y, bool minimised);
 // The fighting style gump at (x, y), minimised when asked, attached at the top level; or null.

@@ -4,6 +4,7 @@
 //
 // The first byte's bit 0 applies the bytes as the default desktop (the serial check passes).
 #include "fixtures/WindowNotices.h"
+#include "app/Startup.h"
 #include "graphics/BackBuffer.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetGameAreaSize(640, 480);
         InitGumpManager();
         fixtures::RegisterWindowNotices();
+        RegisterWindowFolders();
         WorldModelStartup();
         PlayerMobile* player = CreatePlayerObject(0x00000ABC);
         auto* backpack = new ContainerItem(0x40000010, 0x0E75, 0, true);
@@ -41,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     DeleteAllGumps();
     ResetDesktopState();
-    DefaultDesktopInUse = (data[0] & 1) != 0;
+    SetDefaultDesktopInUse((data[0] & 1) != 0);
     ApplyDesktopBytes({data + 1, size - 1});
     ProcessPendingContainerOpens();
     std::vector<uint8_t> built = BuildDesktopBytes();

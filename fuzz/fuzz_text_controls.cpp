@@ -68,9 +68,9 @@ void CheckField(Gump* gump)
 void CheckTree(Gump* gump)
 {
     for (Gump* child = gump->m_firstChild; child != nullptr; child = child->m_next) {
-        if (child->IsInputControlGump())
+        if (child->IsKind(GumpKind::InputControl))
             CheckField<InputControlGump>(child);
-        else if (child->IsUnicodeInputControl())
+        else if (child->IsKind(GumpKind::UnicodeInputControl))
             CheckField<UnicodeInputControl>(child);
         CheckTree(child);
     }
@@ -165,8 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 scroll->OnScroll(b - 64, c - 64, nullptr);
             break;
         default:
-            if (target != nullptr && (target->IsInputControlGump() || target->IsUnicodeInputControl())) {
-                if (target->IsInputControlGump()) {
+            if (target != nullptr &&
+                (target->IsKind(GumpKind::InputControl) || target->IsKind(GumpKind::UnicodeInputControl))) {
+                if (target->IsKind(GumpKind::InputControl)) {
                     auto* f = static_cast<InputControlGump*>(target);
                     f->password = b & 1;
                     f->noScroll = (b >> 1) & 1;

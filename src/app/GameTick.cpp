@@ -121,7 +121,7 @@ void GameTick(bool noDraw)
         if (!noDraw)
             Step("DrawFrame", DrawFrame);
         Step("SendKeepAlive", SendKeepAlive);
-        if (ContainerRestoreDone == 0)
+        if (!IsContainerRestoreDone())
             Step("ProcessPendingContainerOpens", ProcessPendingContainerOpens);
     } else if (IsVideoPlaying()) {
         TraceStep("PresentScreenRect");

@@ -127,6 +127,15 @@ void CreateStartGumps()
     ResetGdiDC();
 }
 
+void RegisterWindowFolders()
+{
+    RegisterCharacterWindows();
+    RegisterInteractionWindows();
+    RegisterServiceWindows();
+    RegisterHouseDesigner();
+    RegisterLoginSession();
+}
+
 std::optional<int> RunStartup()
 {
     platform::Backend& backend = platform::GetBackend();
@@ -191,6 +200,7 @@ std::optional<int> RunStartup()
     Step("InitGumpManager", InitGumpManager);
     RegisterUiWorldNotices();
     RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);
+    RegisterWindowFolders();
     RegisterExitHandler("DestroyWindowMenu", [] { g_menuLoaded = false; });
 
     // 17. The thread's component library has nothing to initialise here; the window state does.

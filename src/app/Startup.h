@@ -21,3 +21,9 @@ void ReleaseSingleInstance();
 // Start-up step: the world view (ui/MapGump.h) and the back buffer; the main menu comes with the
 // video sequence's last step.
 void CreateStartGumps();
+
+// The folders above ui register their windows, the services ui asks of them and the login's
+// session actions with ui (ui/GumpRegistry.h, ui/WindowServices.h). Start-up does it right after
+// the gump manager starts, before anything opens a window or reads a desktop or a macro file;
+// tests of ui that need the real windows' answers call it too. Running it again changes nothing.
+void RegisterWindowFolders();

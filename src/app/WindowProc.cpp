@@ -375,7 +375,7 @@ void PasteFromClipboard()
     size_t limit = 240;
     bool stopAtReturn = true;
     if (focus != nullptr) {
-        if (focus->IsInputControlGump() || focus->IsUnicodeInputControl()) {
+        if (focus->IsKind(GumpKind::InputControl) || focus->IsKind(GumpKind::UnicodeInputControl)) {
             limit = 80;
         } else {
             limit = 1000;

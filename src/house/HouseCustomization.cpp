@@ -1,6 +1,7 @@
 #include "house/HouseCustomization.h"
 
 #include "core/Placeholder.h"
+#include "ui/WindowServices.h"
 
 bool IsHouseCustomizationOpen()
 {
@@ -13,3 +14,14 @@ void HideHouseAbovePlayer() { VELMORA_PLACEHOLDER("house designer"); }
 void RefreshHouseGump() { VELMORA_PLACEHOLDER("house designer"); }
 void HouseDesigner::OnWorldPress() { VELMORA_PLACEHOLDER("house designer"); }
 void HouseDesigner::HitTest() { VELMORA_PLACEHOLDER("house designer"); }
+
+namespace {
+class DesignerHooks final : public HouseDesignerHooks {
+public:
+    void OnWorldPress() override { HouseDesigner::OnWorldPress(); }
+    void OnWorldHover() override { HouseDesigner::HitTest(); }
+};
+DesignerHooks g_hooks;
+} // namespace
+
+void RegisterHouseDesigner() { SetHouseDesignerHooks(&g_hooks); }

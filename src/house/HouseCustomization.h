@@ -8,6 +8,9 @@ bool IsHouseCustomizationOpen();
 // Drops the gump's current piece selection.
 void CancelHousePlacement();
 
+// Registers the designer's view of the world view with ui at start-up (ui/WindowServices.h).
+void RegisterHouseDesigner();
+
 // While the player walks inside the house being designed: the floors above the player hide and
 // the designer's window follows the player's floor. What the scene reads of the design (the
 // player inside, hidden pieces, design hues) is world state (world/HouseDesignState.h) that the

@@ -145,7 +145,7 @@ void ShowConnectionLostMessage()
 {
     // A dragged gump would be left without its drop.
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
-        if (g->IsDragGump()) {
+        if (g->IsKind(GumpKind::Drag)) {
             delete g;
             break;
         }

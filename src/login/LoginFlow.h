@@ -46,6 +46,9 @@ void QuitGame();
 void LogOutToLoginScreen();
 // Clears the world state at logout.
 void ResetSessionState();
+// Registers with ui at start-up what its windows ask of the flow: quitting, logging out from a
+// message box, and forgetting a waiting box the flow keeps (ui/WindowServices.h).
+void RegisterLoginSession();
 
 // The login message gump (the modal message the login screens keep open) is open.
 bool IsLoginMessageOpen();

@@ -120,8 +120,7 @@ void ShuffleLocationsByCity(const std::vector<std::string>& firstTexts)
 
 void OpenCombinedServerChooser()
 {
-    auto* list = new ScrollChoiceGump(static_cast<Gump*>(Login().mainMenu), 3500, 100, 100, 100, 100, nullptr,
-                                      0, 0);
+    auto* list = new ServerChoiceGump(static_cast<Gump*>(Login().mainMenu), 3500, 100, 100, 100, 100, 0);
     const std::vector<uint8_t> order = ServerOrderByDistance();
     for (uint8_t position : order) {
         const ServerEntry& e = Login().servers[position];

@@ -126,7 +126,7 @@ void AddLoginScreenButtons(Gump* screen)
     AddScreenButton(screen, 555, 4, QuitFromLoginScreen, 5513, 5515, 5514, 100011);
     AddScreenButton(screen, 14, 205, OpenRegistrationPage, 5522, 5524, 5523, 100001);
     AddScreenButton(screen, 14, 354, OpenSupportPage, 5525, 5527, 5526, 100002);
-    if (screen->IsAcctLoginGump())
+    if (screen->IsKind(GumpKind::AcctLogin))
         AddScreenButton(screen, 14, 306, ReplayIntro, 5510, 5512, 5511, 100005);
     AddScreenButton(screen, 14, 330, ShowCredits, 5507, 5509, 5508, 100006);
     if (std::strncmp(GetDebugName(screen), "AcctLogin gump", 14) == 0 && IsEnglishUserLanguage(std::getenv("LANG")))
@@ -326,7 +326,7 @@ void AfterAccountLoginSent()
 void OnLoginButton(Gump* gump)
 {
     auto* acct = static_cast<AcctLoginGump*>(gump);
-    if (acct == nullptr || !IsValidObject(acct) || !acct->IsAcctLoginGump())
+    if (acct == nullptr || !IsValidObject(acct) || !acct->IsKind(GumpKind::AcctLogin))
         return;
     ConfigSettings& s = GetConfigSettings();
     s.accountLastName.clear();

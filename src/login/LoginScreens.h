@@ -45,7 +45,8 @@ public:
     void OnEscapeKey() override;
     void OnChildSelected(Gump* child) override;
     void Update() override;
-    bool IsAcctLoginGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::AcctLogin;
+    GumpKind Kind() const override { return kKind; }
 
     ButtonGump* loginButton = nullptr;
     StyledInputControlGump* accountField = nullptr;

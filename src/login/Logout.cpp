@@ -17,6 +17,7 @@
 #include "ui/GumpManager.h"
 #include "ui/MapGump.h"
 #include "ui/NameBars.h"
+#include "ui/WindowServices.h"
 #include "world/BodyTables.h"
 #include "world/Terrain.h"
 #include "world/UpdateRange.h"
@@ -46,7 +47,7 @@ void DeleteWaitingBoxes()
     DeleteLoginPopup();
     std::vector<Gump*> boxes;
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
-        if (g->IsWaitingGump())
+        if (g->IsKind(GumpKind::Waiting))
             boxes.push_back(g);
     for (Gump* box : boxes)
         if (IsValidObject(box))
@@ -125,3 +126,15 @@ void QuitGame()
     SetInWorld(false);
     FinishQuit();
 }
+
+namespace {
+class LoginSession final : public SessionActions {
+public:
+    void QuitGame() override { ::QuitGame(); }
+    void LogOutToLoginScreen() override { ::LogOutToLoginScreen(); }
+    void WaitingBoxClosing(Gump* box) override { ForgetLoginPopup(box); }
+};
+LoginSession g_session;
+} // namespace
+
+void RegisterLoginSession() { SetSessionActions(&g_session); }

@@ -347,7 +347,7 @@ ServerListGump::ServerListGump()
     firstSelectedIndex = selectedIndex;
     EnsureImageBlock(0, 640, 480);
 
-    list = new ScrollChoiceGump(this, 3500, 150, 90, 400, 316, nullptr, 1, 0);
+    list = new ServerChoiceGump(this, 3500, 150, 90, 400, 316, 1);
     AttachGump(list, this, 1);
     SortServersByDistance(list);
 
@@ -477,10 +477,48 @@ void ServerListGump::SelectServer(int32_t index, int32_t)
         screen->closing = true;
         screen->m_visible = 0;
         if (screen->list != nullptr)
-            screen->list->returnToMainMenu = 0;
+            screen->list->closedWithoutChoice = 0;
     }
     ShowLoginPopup("Connecting... ", AcctLoginOwner(), true, false, false, true);
 }
+
+// --- The servers' choice list
+
+ServerChoiceGump::ServerChoiceGump(Gump* listener, int32_t frameArt, int32_t x, int32_t y, int32_t width,
+                                   int32_t height, uint8_t serverLayout)
+    : ScrollChoiceGump(listener, frameArt, x, y, width, height, nullptr, serverLayout, 0)
+{
+    if (serverLayout == 0)
+        return;
+    int32_t h = m_height;
+    sortLabel = new UnicodeInputControl(0, h - 40, uint16_t{80}, uint16_t{20}, 0, 80, 1, 0x481, 0, 0, 0);
+    WString label;
+    GetLocalizedString(label, 1044580, true);
+    if (label.GetText() != nullptr)
+        sortLabel->SetText(label.GetText());
+    sortLabel->Layout();
+    AttachGump(sortLabel, this);
+    struct Sort {
+        int32_t x, art, tooltip;
+        ButtonCallback callback;
+    } sorts[3] = {{80, 2363, 100060, SortServersByDistance},
+                  {188, 2366, 100059, SortServersByFullness},
+                  {296, 2369, 100058, SortServersByPing}};
+    for (const Sort& s : sorts) {
+        auto* button = new ButtonGump(s.x, h - 40, ButtonGump::kRepeat, 0, s.callback, s.art, s.art + 1, 0);
+        button->overArt = s.art + 2;
+        button->m_tooltipTextId = s.tooltip;
+        AttachGump(button, this);
+    }
+}
+
+ServerChoiceGump::~ServerChoiceGump()
+{
+    if (serverLayout != 0)
+        ServerListClosed(closedWithoutChoice == 0);
+}
+
+void ServerChoiceGump::OnRowChosen(int32_t value, const char* caption) { SelectServer(value, caption); }
 
 void SelectServer(int32_t value, const char* name)
 {

@@ -9,6 +9,7 @@
 // ephemeral local port and takes echoes only from its targets' addresses.
 #pragma once
 
+#include "ui/ChoiceLists.h"
 #include "ui/Gump.h"
 
 #include <atomic>
@@ -20,7 +21,20 @@
 #include <vector>
 
 class ButtonGump;
-class ScrollChoiceGump;
+class UnicodeInputControl;
+
+// The choice list of the server list screen (the server layout, with the sort label and the sort
+// buttons) and of the combined server chooser: a chosen row selects that server, and the server
+// layout's list closed without a choice returns to the main menu.
+class ServerChoiceGump : public ScrollChoiceGump {
+public:
+    ServerChoiceGump(Gump* listener, int32_t frameArt, int32_t x, int32_t y, int32_t width, int32_t height,
+                     uint8_t serverLayout);
+    ~ServerChoiceGump() override;
+    void OnRowChosen(int32_t value, const char* caption) override;
+
+    UnicodeInputControl* sortLabel = nullptr;
+};
 
 struct ProbeCounters {
     uint32_t sent = 0;

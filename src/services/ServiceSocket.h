@@ -42,3 +42,13 @@ enum class ServiceWindow : int32_t { GMChat, WebPage, MessageList };
 Gump* CreateServiceWindow(ServiceWindow kind, int32_t x, int32_t y, int32_t width, int32_t height, bool minimised);
 // The messenger window: brought up (opened when needed); null when there is none.
 Gump* OpenMessengerWindow();
+// The service windows at their remembered rectangles (ui/Desktop.h), or at their defaults; an open
+// one comes to the front instead. The game-master chat needs a usable service socket; the web page
+// asks for the messenger's default page (command 1), the message list for the list (command 9).
+void OpenGMChatGump();
+void OpenWebPageWindow();
+void OpenMessageListWindow();
+
+// Registers the service windows with ui at start-up: their desktop records and macro windows
+// (ui/GumpRegistry.h).
+void RegisterServiceWindows();

@@ -6,14 +6,10 @@
 #include "ui/MouseInput.h"
 #include "ui/TextEntry.h"
 #include "ui/TextEntryDraw.h"
-#include "ui/UnicodeInput.h"
 
-#include "core/LocalizedText.h"
 #include "core/Memory.h"
-#include "core/WString.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/GumpComposition.h"
-#include "login/LoginFlow.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -151,9 +147,11 @@ int32_t ChoiceRowsGump::RowAt(int32_t x, int32_t y, int32_t right) const
 
 bool ChoiceRowsGump::WriteTarget(int32_t row)
 {
-    if (target == nullptr || !IsValidObject(target) || !target->IsInputControlGump())
+    if (target == nullptr || !IsValidObject(target))
         return false;
-    auto* field = static_cast<InputControlGump*>(target);
+    auto* field = GumpCast<InputControlGump>(target);
+    if (field == nullptr)
+        return false;
     field->value = values[row];
     field->SetText(captions[row]);
     field->Redraw();
@@ -234,35 +232,10 @@ ScrollChoiceGump::ScrollChoiceGump(Gump* listenerGump, int32_t frameArt, int32_t
     AttachGump(thumb, this);
     AttachGump(upArrow, this);
     AttachGump(downArrow, this);
-    if (serverLayout != 0) {
-        sortLabel = new UnicodeInputControl(0, h - 40, uint16_t{80}, uint16_t{20}, 0, 80, 1, 0x481, 0, 0, 0);
-        WString label;
-        GetLocalizedString(label, 1044580, true);
-        if (label.GetText() != nullptr)
-            sortLabel->SetText(label.GetText());
-        sortLabel->Layout();
-        AttachGump(sortLabel, this);
-        struct Sort {
-            int32_t x, art, tooltip;
-            ButtonCallback callback;
-        } sorts[3] = {{80, 2363, 100060, SortServersByDistance},
-                      {188, 2366, 100059, SortServersByFullness},
-                      {296, 2369, 100058, SortServersByPing}};
-        for (const Sort& s : sorts) {
-            auto* button = new ButtonGump(s.x, h - 40, ButtonGump::kRepeat, 0, s.callback, s.art, s.art + 1, 0);
-            button->overArt = s.art + 2;
-            button->m_tooltipTextId = s.tooltip;
-            AttachGump(button, this);
-        }
-    }
     Rebuild();
 }
 
-ScrollChoiceGump::~ScrollChoiceGump()
-{
-    if (serverLayout != 0)
-        ServerListClosed(returnToMainMenu == 0);
-}
+ScrollChoiceGump::~ScrollChoiceGump() = default;
 
 void RebuildChoiceList(ScrollChoiceGump* list)
 {
@@ -309,7 +282,7 @@ void ScrollChoiceGump::OnRightButtonUp(int32_t, int32_t)
     if (closeOnRightClick == 0)
         return;
     SetCaptureGump(nullptr);
-    returnToMainMenu = 1;
+    closedWithoutChoice = 1;
     delete this;
 }
 
@@ -357,13 +330,13 @@ void ScrollChoiceGump::SelectRowAt(int32_t x, int32_t y)
             tell->OnChildChanged(field);
         return;
     }
-    returnToMainMenu = 0;
+    closedWithoutChoice = 0;
     char name[kChoiceCaptionSize];
     CopyCut(name, captions[row]);
     size_t n = std::strlen(name);
     while (n > 0 && name[n - 1] == ' ')
         name[--n] = 0;
-    SelectServer(values[row], name);
+    OnRowChosen(values[row], name);
 }
 
 void ScrollChoiceGump::ScrollUp(Gump* gump)
@@ -431,7 +404,7 @@ void CPanelChoiceGump::OnLeftButtonDown(int32_t x, int32_t y)
 void CPanelChoiceGump::OnRightButtonUp(int32_t, int32_t)
 {
     SetCaptureGump(nullptr);
-    returnToMainMenu = 1;
+    closedWithoutChoice = 1;
 }
 
 void CPanelChoiceGump::OnMouseOver(int32_t x, int32_t y)

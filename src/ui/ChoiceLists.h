@@ -2,8 +2,9 @@
 // text field (ui/TextEntry.h) and tell the field's window.
 //
 // ScrollChoiceGump: a framed list of up to 100 rows with a thumb and two repeating arrows; in
-// the server layout it has three columns, marks before the marked servers, the sort buttons and
-// a notice, and a choice goes to the login's SelectServer instead of a field. CPanelChoiceGump:
+// the server layout it has three columns, marks before the marked servers and a notice, and room
+// below for the buttons its owner adds. Without a field a choice goes to OnRowChosen, which the
+// login's server lists answer. CPanelChoiceGump:
 // the same rows as a plain panel that stays open. ListBoxControlGump and
 // FramedListBoxControlGump: drop-down lists of up to 150 short names under a choice field; the
 // user drags to a row and releases (or presses, for the framed one).
@@ -20,7 +21,6 @@
 
 class ButtonGump;
 class ThumbGump;
-class UnicodeInputControl;
 
 inline constexpr int32_t kMaxChoiceRows = 100;
 inline constexpr int32_t kChoiceCaptionSize = 80;
@@ -61,7 +61,8 @@ public:
     Gump* listener = nullptr;
     // The field that receives the choice (InputControlGump), or null.
     Gump* target = nullptr;
-    int32_t returnToMainMenu = 1;
+    // Cleared by a choice, set by a right click that closes the list.
+    int32_t closedWithoutChoice = 1;
     int32_t rowFont = 5;
     uint8_t useWideCaptions = 0;
     uint8_t closeOnRightClick = 0;
@@ -95,6 +96,8 @@ public:
     void OnMouseTick() override;
     void Rebuild() override;
     virtual void SelectRowAt(int32_t x, int32_t y);
+    // A list without a target field: the chosen row's value and caption (trailing spaces cut).
+    virtual void OnRowChosen(int32_t value, const char* caption) {}
 
     static void ScrollUp(Gump* list);
     static void ScrollDown(Gump* list);
@@ -102,10 +105,8 @@ public:
     ThumbGump* thumb = nullptr;
     ButtonGump* upArrow = nullptr;
     ButtonGump* downArrow = nullptr;
-    UnicodeInputControl* sortLabel = nullptr;
     int32_t trackX = 0, trackTop = 0, trackBottom = 0;
     uint8_t serverLayout = 0;
-    int32_t sortState = 0;
     int32_t secondRect[4] = {};
     int32_t thirdRect[4] = {};
 };
@@ -143,7 +144,8 @@ public:
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnMouseTick() override;
-    bool IsListBoxControlGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::ListBoxControl;
+    GumpKind Kind() const override { return kKind; }
     // Row, or -1 for all (the image is always recomposed whole).
     virtual void Redraw(int32_t row);
 

@@ -37,7 +37,8 @@ public:
     void OnMouseLeave() override;
     void OnMouseTick() override;
     void Update() override;
-    bool IsButtonGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::Button;
+    GumpKind Kind() const override { return kKind; }
 
     enum Mode : int32_t { kClick = 0, kToggle = 1, kRepeat = 2 };
 
@@ -98,7 +99,8 @@ public:
     void OnMouseOver(int32_t x, int32_t y) override;
     void OnMouseLeave() override;
     void OnMouseDrag(int32_t x, int32_t y) override;
-    bool IsThumbGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::Thumb;
+    GumpKind Kind() const override { return kKind; }
 
     int32_t Position() const { return vertical != 0 ? m_y - minY : m_x - minX; }
     int32_t Range() const { return vertical != 0 ? maxY - minY : maxX - minX; }
@@ -125,7 +127,8 @@ public:
     void OnRightButtonUp(int32_t x, int32_t y) override;
     void OnMouseOver(int32_t x, int32_t y) override;
     void OnMouseLeave() override;
-    bool IsToggleControlGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::ToggleControl;
+    GumpKind Kind() const override { return kKind; }
 
     int32_t onArt = 0;
     int32_t disabledOffArt = 0;

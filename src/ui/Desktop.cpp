@@ -2,6 +2,7 @@
 
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
+#include "ui/GumpRegistry.h"
 #include "ui/Macros.h"
 
 #include "core/CharacterData.h"
@@ -18,14 +19,12 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "graphics/ScreenRect.h"
-#include "gumps/character/CharacterGumps.h"
 #include "core/Session.h"
 #include "media/Music.h"
 #include "media/Sound.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
-#include "services/ServiceSocket.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/Multis.h"
@@ -34,15 +33,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-
-uint8_t ContainerRestoreDone = 1;
-bool DefaultDesktopInUse = false;
-PendingGumpLayoutTable PendingGumpLayouts;
-RememberedLayout ChatWindowLayout;
-RememberedLayout GMChatLayout;
-RememberedLayout WebPageLayout;
-RememberedLayout MessageListLayout;
-int32_t PopupTextX = -1, PopupTextY = -1;
 
 namespace {
 
@@ -54,106 +44,18 @@ constexpr int32_t kMaxContainerDepth = 64;
 
 std::deque<uint32_t> g_openQueue;
 int32_t g_lastQueueAction = 0;
-Gump* g_restoredStatus = nullptr;
-Gump* g_restoredRadar = nullptr;
-Gump* g_restoredFightingStyle = nullptr;
+bool g_containerRestoreDone = true;
+bool g_defaultDesktopInUse = false;
+PendingGumpLayoutTable g_pending;
+RememberedLayout g_layouts[4];
+int32_t g_popupTextX = -1, g_popupTextY = -1;
+int32_t g_itemPropsX = -1, g_itemPropsY = -1;
 
-// --- Little-endian record writing.
-class DesktopWriter {
-public:
-    void U8(uint32_t v) { m_bytes.push_back(static_cast<uint8_t>(v)); }
-    void U16(uint32_t v)
-    {
-        U8(v);
-        U8(v >> 8);
-    }
-    void U32(uint32_t v)
-    {
-        U16(v);
-        U16(v >> 16);
-    }
-    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    void Xy(int32_t x, int32_t y)
-    {
-        I32(x);
-        I32(y);
-    }
-    std::vector<uint8_t>& Bytes() { return m_bytes; }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
-// --- Bounded reading: a short field fails the reader, and the record with it.
-class DesktopReader {
-public:
-    explicit DesktopReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
-    bool AtEnd() const { return m_pos >= m_bytes.size(); }
-    bool Ok() const { return m_ok; }
-    bool Has(size_t count) const { return m_ok && m_bytes.size() - m_pos >= count; }
-    uint32_t U8() { return Take(1); }
-    uint32_t U16() { return Take(2); }
-    uint32_t U32() { return Take(4); }
-    int32_t I32() { return static_cast<int32_t>(Take(4)); }
-    void Skip(size_t count)
-    {
-        if (!Has(count)) {
-            m_ok = false;
-            return;
-        }
-        m_pos += count;
-    }
-
-private:
-    uint32_t Take(size_t count)
-    {
-        if (!Has(count)) {
-            m_ok = false;
-            return 0;
-        }
-        uint32_t v = 0;
-        for (size_t i = 0; i < count; ++i)
-            v |= static_cast<uint32_t>(m_bytes[m_pos + i]) << (8 * i);
-        m_pos += count;
-        return v;
-    }
-
-    std::span<const uint8_t> m_bytes;
-    size_t m_pos = 0;
-    bool m_ok = true;
-};
-
-// The fixed size of each tag's fields (tags above 24 and tag 18 end the file).
-constexpr int32_t kTagSizes[25] = {9, 9, 13, 13, 13, 14, 9, 9, 9, 8, 32, 24, 24, 24, 24, 9, 25, 17, 0, 24, 9, 9, 10, 8, 12};
-
-bool IsPlayerGump(const Gump* gump)
-{
-    return ThePlayer != nullptr && gump->m_owner == ThePlayer;
-}
+RememberedLayout& Layout(RememberedWindow window) { return g_layouts[static_cast<size_t>(window)]; }
 
 uint32_t Minimised(const Gump* gump) { return gump->m_minimised != 0 ? 1 : 0; }
 
 int32_t NotNegative(int32_t v) { return v < 0 ? 0 : v; }
-
-void RememberLayout(RememberedLayout& layout, Gump* gump)
-{
-    layout.x = gump->m_x;
-    layout.y = gump->m_y;
-    layout.width = gump->m_width;
-    layout.height = gump->m_height;
-    layout.minimised = Minimised(gump);
-    layout.open = 1;
-}
-
-void WriteLayout(DesktopWriter& w, uint8_t tag, const RememberedLayout& layout)
-{
-    w.U8(tag);
-    w.Xy(layout.x, layout.y);
-    w.I32(layout.width);
-    w.I32(layout.height);
-    w.I32(layout.minimised);
-    w.I32(1);
-}
 
 // Holders between a carried item and the player: 1 for the backpack, 2 for a pouch in it.
 int32_t CarriedDepth(const WorldObject* object)
@@ -174,87 +76,12 @@ uint32_t SerialOf(const WorldObject* object)
     return object != nullptr && object->IsServerObject() ? static_cast<const Item*>(object)->Serial() : 0;
 }
 
-// The first record a top-level gump gives, if any.
+// The record a top-level gump gives, if any: through the tag registered for its kind.
 void WriteGumpRecord(DesktopWriter& w, Gump* g)
 {
-    if (g->IsPaperdollGump() && IsPlayerGump(g)) {
-        w.U8(kTagPaperdoll);
-        w.Xy(g->m_x, g->m_y);
-        w.U8(Minimised(g));
-    } else if (g->IsStatusGump() && IsPlayerGump(g)) {
-        w.U8(kTagStatus);
-        w.Xy(g->m_x, g->m_y);
-        w.U8(Minimised(g));
-    } else if (g->IsTextGump()) {
-        w.U8(kTagText);
-        w.Xy(g->m_x, g->m_y);
-        w.U8(Minimised(g));
-        w.U16(static_cast<uint32_t>(g->m_width));
-        w.U16(static_cast<uint32_t>(g->m_height));
-    } else if (g->IsSpellIconGump()) {
-        w.U8(kTagSpellIcon);
-        w.Xy(g->m_x, g->m_y);
-        w.U32(static_cast<uint32_t>(GetIconGumpId(g)));
-    } else if (g->IsAbilityIconGump()) {
-        w.U8(kTagAbilityIcon);
-        w.Xy(g->m_x, g->m_y);
-        w.U8(static_cast<uint32_t>(GetIconGumpId(g)));
-    } else if (g->IsSkillIconGump()) {
-        w.U8(kTagSkillIcon);
-        w.Xy(g->m_x, g->m_y);
-        w.U8(static_cast<uint32_t>(GetIconGumpId(g)));
-    } else if (g->IsSkillGump()) {
-        w.U8(kTagSkills);
-        w.Xy(g->m_x, g->m_y);
-        w.U8(Minimised(g));
-        w.U16(static_cast<uint32_t>(g->m_width));
-        w.U16(static_cast<uint32_t>(g->m_height));
-    } else if (g->IsOptionsGump() || g->IsFightingStyleGump()) {
-        w.U8(g->IsOptionsGump() ? kTagOptions : kTagFightingStyle);
-        w.Xy(g->m_x, g->m_y);
-        w.U8(Minimised(g));
-    } else if (g->IsGMChatGump()) {
-        RememberLayout(GMChatLayout, g);
-        WriteLayout(w, kTagGMChat, GMChatLayout);
-    } else if (g->IsMessengerWindow()) {
-        RememberLayout(WebPageLayout, g);
-        WriteLayout(w, kTagWebPage, WebPageLayout);
-    } else if (g->IsMessengerListGump()) {
-        RememberLayout(MessageListLayout, g);
-        WriteLayout(w, kTagMessageList, MessageListLayout);
-    } else if (g->IsChatWindowGump()) {
-        // Its layout travels in tag 10 after the walk.
-        int32_t a = ChatWindowLayout.panelA, b = ChatWindowLayout.panelB;
-        RememberLayout(ChatWindowLayout, g);
-        ChatWindowLayout.panelA = a;
-        ChatWindowLayout.panelB = b;
-    } else if (g->IsRadarGump()) {
-        w.U8(kTagRadar);
-        w.Xy(g->m_x, g->m_y);
-        w.U8(static_cast<uint32_t>(GetRadarKindFlag(g)));
-    }
-}
-
-void PlaceGump(Gump* gump, int32_t x, int32_t y)
-{
-    if (gump != nullptr && IsValidObject(gump))
-        MoveGumpTo(gump, x, y, 1, nullptr, 0);
-}
-
-void MinimiseIf(Gump* gump, bool minimised)
-{
-    if (minimised && gump != nullptr && IsValidObject(gump))
-        gump->Minimize();
-}
-
-bool AddPending(const PendingGumpLayout& entry)
-{
-    // Past the table's size further records are dropped: no desktop the client writes has that
-    // many server-opened windows.
-    if (PendingGumpLayouts.count >= kMaxPendingGumpLayouts)
-        return false;
-    PendingGumpLayouts.entries[PendingGumpLayouts.count++] = entry;
-    return true;
+    int32_t tag = DesktopTagForGump(g);
+    if (tag >= 0)
+        FindDesktopTag(static_cast<uint8_t>(tag)).save(g, w);
 }
 
 void QueueContainer(uint32_t serial)
@@ -262,15 +89,7 @@ void QueueContainer(uint32_t serial)
     if (IsPlayerDeadBody())
         return;
     g_openQueue.push_back(serial);
-    ContainerRestoreDone = 0;
-}
-
-Gump* FindTopGump(bool (Gump::*kind)())
-{
-    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
-        if ((g->*kind)())
-            return g;
-    return nullptr;
+    g_containerRestoreDone = false;
 }
 
 // A window size from a file: only the two sizes the client runs at.
@@ -305,218 +124,114 @@ void ApplyWindowRecord(int32_t cornerX, int32_t cornerY, int32_t windowX, int32_
     }
 }
 
-void ReadLayout(DesktopReader& r, RememberedLayout& layout)
+// --- The records the desktop keeps itself.
+
+void RestoreContainer(uint8_t tag, DesktopReader& r)
 {
-    RememberedLayout read;
-    read.x = r.I32();
-    read.y = r.I32();
-    read.width = std::clamp(r.I32(), 0, 4096);
-    read.height = std::clamp(r.I32(), 0, 4096);
-    read.minimised = r.I32() == 1 ? 1 : 0;
-    read.open = r.I32() == 1 ? 1 : 0;
-    if (r.Ok()) {
-        read.panelA = layout.panelA;
-        read.panelB = layout.panelB;
-        layout = read;
+    PendingGumpLayout p;
+    p.tag = tag;
+    p.x = r.I32();
+    p.y = r.I32();
+    p.serial = r.U32();
+    p.minimised = r.U8() == 1;
+    if (tag == kTagSizedContainer) {
+        p.width = static_cast<uint16_t>(r.U16());
+        p.height = static_cast<uint16_t>(r.U16());
+    }
+    if (g_defaultDesktopInUse) {
+        Item* backpack = ThePlayer != nullptr ? ThePlayer->GetLayerItem(kBackpackLayer) : nullptr;
+        if (backpack == nullptr)
+            return;
+        p.serial = backpack->Serial();
+    }
+    if (AddPendingGumpLayout(p))
+        QueueContainer(p.serial);
+}
+
+void RestoreSpellbook(uint8_t tag, DesktopReader& r)
+{
+    PendingGumpLayout p;
+    p.tag = tag;
+    p.x = static_cast<int16_t>(r.I32() & 0xFFFF);
+    p.y = static_cast<int16_t>(r.I32() & 0xFFFF);
+    p.minimised = r.U8() == 1;
+    p.page = static_cast<uint8_t>(r.U8());
+    p.serial = r.U32();
+    if (AddPendingGumpLayout(p))
+        QueueContainer(p.serial);
+}
+
+void RestorePopupText(uint8_t, DesktopReader& r)
+{
+    g_popupTextX = r.I32();
+    g_popupTextY = r.I32();
+}
+
+void RestoreWindow(uint8_t tag, DesktopReader& r)
+{
+    int32_t cx = r.I32(), cy = r.I32(), wx = r.I32(), wy = r.I32(), w = r.I32(), h = r.I32();
+    if (tag == kTagWindow)
+        r.U8(); // maximised: the platform keeps no maximised state to restore
+    ApplyWindowRecord(cx, cy, wx, wy, w, h);
+}
+
+void SkipRecord(uint8_t, DesktopReader& r) { r.Skip(24); }
+
+void RestoreCombatBook(uint8_t, DesktopReader& r)
+{
+    int32_t x = static_cast<int16_t>(r.I32() & 0xFFFF), y = static_cast<int16_t>(r.I32() & 0xFFFF);
+    bool minimised = r.U8() == 1;
+    auto page = static_cast<uint8_t>(r.U8());
+    if (Gump* g = OpenGump(nullptr, kCombatBookGumpKind, nullptr, false, false)) {
+        g->m_page = page;
+        MinimiseRestoredGump(g, minimised);
+        PlaceRestoredGump(g, x, y);
+        ClampGumpToScreen(g);
     }
 }
 
-bool ServiceSocketUsable() { return GetServiceSocket() != nullptr && IsServiceSocketOpen(); }
+void RestoreItemProps(uint8_t, DesktopReader& r)
+{
+    int32_t x = static_cast<int16_t>(r.I32() & 0xFFFF), y = static_cast<int16_t>(r.I32() & 0xFFFF);
+    if (Gump* g = FindTopGumpOfKind(GumpKind::NewItemProp)) {
+        PlaceRestoredGump(g, x, y);
+    } else {
+        g_itemPropsX = x;
+        g_itemPropsY = y;
+    }
+}
 
-// One record; false ends the reading (an ending tag, or a record cut short).
+// The desktop's own records, with each record's size after the tag; the windows' folders register
+// the others.
+struct OwnTag {
+    uint8_t tag;
+    int32_t size;
+    void (*restore)(uint8_t tag, DesktopReader& in);
+};
+constexpr OwnTag kOwnTags[] = {
+    {kTagContainer, 13, RestoreContainer}, {kTagSizedContainer, 17, RestoreContainer},
+    {kTagSpellbook, 14, RestoreSpellbook}, {kTagPopupText, 8, RestorePopupText},
+    {kTagOldWindow, 24, RestoreWindow},    {kTagWindow, 25, RestoreWindow},
+    {kTagSkip24, 24, SkipRecord},          {kTagCombatBook, 10, RestoreCombatBook},
+    {kTagItemProps, 8, RestoreItemProps},
+};
+
+// One record; false ends the reading (the end tag, a tag nobody reads, or a record cut short).
 bool ApplyRecord(DesktopReader& r, uint8_t tag)
 {
-    if (tag > kTagSpellIcon || tag == kTagEnd)
+    int32_t size = 0;
+    void (*restore)(uint8_t, DesktopReader&) = nullptr;
+    for (const OwnTag& own : kOwnTags)
+        if (own.tag == tag)
+            size = own.size, restore = own.restore;
+    if (restore == nullptr) {
+        const DesktopTagEntry& entry = FindDesktopTag(tag);
+        size = entry.size;
+        restore = entry.restore;
+    }
+    if (restore == nullptr || !r.Has(static_cast<size_t>(size)))
         return false;
-    if (!r.Has(static_cast<size_t>(kTagSizes[tag])))
-        return false;
-    uint32_t playerSerial = ThePlayer != nullptr ? ThePlayer->Serial() : 0;
-    switch (tag) {
-    case kTagPaperdoll: {
-        PendingGumpLayout p;
-        p.tag = tag;
-        p.x = r.I32();
-        p.y = r.I32();
-        p.minimised = r.U8() == 1;
-        AddPending(p);
-        SendPacket(BuildDoubleClick(playerSerial | 0x80000000u));
-        break;
-    }
-    case kTagStatus: {
-        int32_t x = r.I32(), y = r.I32();
-        bool minimised = r.U8() == 1;
-        if (ThePlayer != nullptr) {
-            g_restoredStatus = OpenStatusGump(ThePlayer, x, y, minimised);
-            SendPacket(BuildStatusRequest(4, playerSerial));
-        }
-        break;
-    }
-    case kTagText: {
-        int32_t x = r.I32(), y = r.I32();
-        bool minimised = r.U8() == 1;
-        int32_t width = std::clamp(static_cast<int32_t>(r.U16()), 0, 1600);
-        int32_t height = std::clamp(static_cast<int32_t>(r.U16()), 0, 1200);
-        if (Gump* g = OpenGump(nullptr, 7, nullptr, false, false)) {
-            g->SetSize(width, height, 0);
-            MinimiseIf(g, minimised);
-            PlaceGump(g, x, y);
-        }
-        break;
-    }
-    case kTagContainer:
-    case kTagSizedContainer: {
-        PendingGumpLayout p;
-        p.tag = tag;
-        p.x = r.I32();
-        p.y = r.I32();
-        p.serial = r.U32();
-        p.minimised = r.U8() == 1;
-        if (tag == kTagSizedContainer) {
-            p.width = static_cast<uint16_t>(r.U16());
-            p.height = static_cast<uint16_t>(r.U16());
-        }
-        if (DefaultDesktopInUse) {
-            Item* backpack = ThePlayer != nullptr ? ThePlayer->GetLayerItem(kBackpackLayer) : nullptr;
-            if (backpack == nullptr)
-                break;
-            p.serial = backpack->Serial();
-        }
-        if (AddPending(p))
-            QueueContainer(p.serial);
-        break;
-    }
-    case kTagSkills: {
-        PendingGumpLayout p;
-        p.tag = tag;
-        p.x = r.I32();
-        p.y = r.I32();
-        p.minimised = r.U8() == 1;
-        p.width = static_cast<uint16_t>(r.U16());
-        p.height = static_cast<uint16_t>(r.U16());
-        AddPending(p);
-        SendPacket(BuildStatusRequest(5, playerSerial));
-        SetSkillsRequested(1);
-        break;
-    }
-    case kTagSpellbook: {
-        PendingGumpLayout p;
-        p.tag = tag;
-        p.x = static_cast<int16_t>(r.I32() & 0xFFFF);
-        p.y = static_cast<int16_t>(r.I32() & 0xFFFF);
-        p.minimised = r.U8() == 1;
-        p.page = static_cast<uint8_t>(r.U8());
-        p.serial = r.U32();
-        if (AddPending(p))
-            QueueContainer(p.serial);
-        break;
-    }
-    case kTagOptions: {
-        int32_t x = r.I32(), y = r.I32();
-        bool minimised = r.U8() == 1;
-        if (Gump* g = OpenGump(nullptr, 5000, nullptr, false, false)) {
-            MinimiseIf(g, minimised);
-            PlaceGump(g, x, y);
-        }
-        break;
-    }
-    case kTagFightingStyle: {
-        int32_t x = r.I32(), y = r.I32();
-        bool minimised = r.U8() == 1;
-        if (minimised) {
-            g_restoredFightingStyle = OpenFightingStyleGump(0, 0, true);
-            PlaceGump(g_restoredFightingStyle, x, y);
-        } else {
-            g_restoredFightingStyle = OpenFightingStyleGump(x, y, false);
-        }
-        break;
-    }
-    case kTagOldSpellIcon:
-    case kTagSpellIcon: {
-        int32_t x = r.I32(), y = r.I32();
-        int32_t spell = tag == kTagOldSpellIcon ? static_cast<int32_t>(r.U8()) + 1 : static_cast<int32_t>(r.U32());
-        OpenIconGump(IconKind::Spell, spell, x, y);
-        break;
-    }
-    case kTagPopupText:
-        PopupTextX = r.I32();
-        PopupTextY = r.I32();
-        break;
-    case kTagChat: {
-        RememberedLayout read;
-        read.x = r.I32();
-        read.y = r.I32();
-        read.width = std::clamp(r.I32(), 0, 4096);
-        read.height = std::clamp(r.I32(), 0, 4096);
-        read.panelA = std::clamp(r.I32(), 0, 4096);
-        read.panelB = std::clamp(r.I32(), 0, 4096);
-        read.minimised = r.I32() == 1 ? 1 : 0;
-        read.open = r.I32() == 1 ? 1 : 0;
-        ChatWindowLayout = read;
-        if (read.open && FindTopGump(&Gump::IsChatWindowGump) == nullptr)
-            SendChatOpen();
-        break;
-    }
-    case kTagOldWindow:
-    case kTagWindow: {
-        int32_t cx = r.I32(), cy = r.I32(), wx = r.I32(), wy = r.I32(), w = r.I32(), h = r.I32();
-        if (tag == kTagWindow)
-            r.U8(); // maximised: the platform keeps no maximised state to restore
-        ApplyWindowRecord(cx, cy, wx, wy, w, h);
-        break;
-    }
-    case kTagGMChat:
-        ReadLayout(r, GMChatLayout);
-        break;
-    case kTagWebPage:
-        ReadLayout(r, WebPageLayout);
-        if (WebPageLayout.open && FindTopGump(&Gump::IsMessengerWindow) == nullptr && ServiceSocketUsable())
-            OpenWebPageWindow();
-        break;
-    case kTagMessageList:
-        ReadLayout(r, MessageListLayout);
-        if (MessageListLayout.open && FindTopGump(&Gump::IsMessengerListGump) == nullptr && ServiceSocketUsable())
-            OpenMessageListWindow();
-        break;
-    case kTagRadar: {
-        int32_t x = r.I32(), y = r.I32();
-        uint32_t kind = r.U8();
-        g_restoredRadar = OpenGump(nullptr, kind == 1 ? 5010 : 5011, nullptr, false, false);
-        PlaceGump(g_restoredRadar, x, y);
-        break;
-    }
-    case kTagSkip24:
-        r.Skip(24);
-        break;
-    case kTagSkillIcon:
-    case kTagAbilityIcon: {
-        int32_t x = r.I32(), y = r.I32();
-        int32_t id = static_cast<int32_t>(r.U8());
-        OpenIconGump(tag == kTagSkillIcon ? IconKind::Skill : IconKind::Ability, id, x, y);
-        break;
-    }
-    case kTagCombatBook: {
-        int32_t x = static_cast<int16_t>(r.I32() & 0xFFFF), y = static_cast<int16_t>(r.I32() & 0xFFFF);
-        bool minimised = r.U8() == 1;
-        auto page = static_cast<uint8_t>(r.U8());
-        if (Gump* g = OpenGump(nullptr, 11010, nullptr, false, false)) {
-            g->m_page = page;
-            MinimiseIf(g, minimised);
-            PlaceGump(g, x, y);
-            ClampGumpToScreen(g);
-        }
-        break;
-    }
-    case kTagItemProps: {
-        int32_t x = static_cast<int16_t>(r.I32() & 0xFFFF), y = static_cast<int16_t>(r.I32() & 0xFFFF);
-        if (Gump* g = FindTopGump(&Gump::IsNewItemPropGump))
-            PlaceGump(g, x, y);
-        else
-            SetItemPropsSavedPosition(x, y);
-        break;
-    }
-    default:
-        return false;
-    }
+    restore(tag, r);
     return r.Ok();
 }
 
@@ -552,18 +267,11 @@ std::vector<uint8_t> BuildDesktopBytes()
 {
     DesktopWriter w;
     w.U32(ThePlayer != nullptr ? ThePlayer->Serial() : 0);
-    ChatWindowLayout.open = 0;
+    // The chat window's layout is written whether or not it is open; an open one marks it.
+    Layout(RememberedWindow::Chat).open = 0;
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
         WriteGumpRecord(w, g);
-
-    w.U8(kTagChat);
-    w.Xy(ChatWindowLayout.x, ChatWindowLayout.y);
-    w.I32(ChatWindowLayout.width);
-    w.I32(ChatWindowLayout.height);
-    w.I32(ChatWindowLayout.panelA);
-    w.I32(ChatWindowLayout.panelB);
-    w.I32(ChatWindowLayout.minimised);
-    w.I32(ChatWindowLayout.open);
+    WriteRememberedLayout(w, kTagChat, RememberedWindow::Chat);
 
     int32_t windowX = 0, windowY = 0;
     platform::Backend& backend = platform::GetBackend();
@@ -582,24 +290,24 @@ std::vector<uint8_t> BuildDesktopBytes()
         wroteContainer = false;
         for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
             WorldObject* owner = g->m_owner != nullptr && IsValidObject(g->m_owner) ? g->m_owner : nullptr;
-            if (g->IsContainerGump() && CarriedDepth(owner) == depth) {
+            if (g->IsKind(GumpKind::Container) && CarriedDepth(owner) == depth) {
                 w.U8(kTagContainer);
                 w.Xy(g->m_x, g->m_y);
                 w.U32(SerialOf(owner));
                 w.U8(Minimised(g));
                 wroteContainer = true;
-            } else if (g->IsSpellbookGump() && CarriedDepth(owner) == depth) {
+            } else if (g->IsKind(GumpKind::Spellbook) && CarriedDepth(owner) == depth) {
                 w.U8(kTagSpellbook);
                 w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
                 w.U8(Minimised(g));
                 w.U8(g->m_page);
                 w.U32(SerialOf(owner));
-            } else if (depth == 1 && g->IsCombatAbilityBookGump()) {
+            } else if (depth == 1 && g->IsKind(GumpKind::CombatAbilityBook)) {
                 w.U8(kTagCombatBook);
                 w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
                 w.U8(Minimised(g));
                 w.U8(g->m_page);
-            } else if (depth == 1 && g->IsNewItemPropGump()) {
+            } else if (depth == 1 && g->IsKind(GumpKind::NewItemProp)) {
                 w.U8(kTagItemProps);
                 w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
             }
@@ -607,7 +315,7 @@ std::vector<uint8_t> BuildDesktopBytes()
     }
 
     w.U8(kTagPopupText);
-    w.Xy(PopupTextX, PopupTextY);
+    w.Xy(g_popupTextX, g_popupTextY);
     return std::move(w.Bytes());
 }
 
@@ -643,17 +351,17 @@ void ApplyDesktopBytes(std::span<const uint8_t> bytes)
     if (!r.Ok())
         return;
     uint32_t playerSerial = ThePlayer != nullptr ? ThePlayer->Serial() : 0;
-    if (serial != playerSerial && !DefaultDesktopInUse)
+    if (serial != playerSerial && !g_defaultDesktopInUse)
         return;
-    PendingGumpLayouts.restoring = true;
-    PendingGumpLayouts.count = 0;
+    g_pending.restoring = true;
+    g_pending.count = 0;
     while (!r.AtEnd()) {
         auto tag = static_cast<uint8_t>(r.U8());
         if (!ApplyRecord(r, tag))
             break;
     }
-    if (PendingGumpLayouts.count == 0)
-        PendingGumpLayouts.restoring = false;
+    if (g_pending.count == 0)
+        g_pending.restoring = false;
 }
 
 void RestoreDesktop()
@@ -672,11 +380,9 @@ void RestoreDesktop()
     if (!file && !DesktopSlotFileName().empty())
         file = ReadWholeFile(DesktopSlotFileName(), kMaxDesktopFileSize);
     if (file) {
-        DefaultDesktopInUse = false;
-        g_restoredStatus = nullptr;
-        g_restoredRadar = nullptr;
+        g_defaultDesktopInUse = false;
     } else {
-        DefaultDesktopInUse = true;
+        g_defaultDesktopInUse = true;
         SetOption(BoolOpt::NewbieDesktop, true);
         file = ReadDataFile("desktop.nwb", kMaxDesktopFileSize);
     }
@@ -686,7 +392,7 @@ void RestoreDesktop()
 
 bool TakePendingGumpLayout(uint8_t tag, PendingGumpLayout& out)
 {
-    PendingGumpLayoutTable& t = PendingGumpLayouts;
+    PendingGumpLayoutTable& t = g_pending;
     for (int32_t i = 0; i < t.count; ++i) {
         if (t.entries[i].tag != tag)
             continue;
@@ -704,7 +410,7 @@ const std::deque<uint32_t>& ContainerOpenQueue() { return g_openQueue; }
 void ClearContainerOpenQueue()
 {
     g_openQueue.clear();
-    ContainerRestoreDone = 1;
+    g_containerRestoreDone = true;
 }
 
 void ProcessPendingContainerOpens()
@@ -718,7 +424,7 @@ void ProcessPendingContainerOpens()
         return;
     }
     if (g_openQueue.empty()) {
-        ContainerRestoreDone = 1;
+        g_containerRestoreDone = true;
         return;
     }
     uint32_t serial = g_openQueue.front();
@@ -741,80 +447,132 @@ void ApplySavedContainerLayout(uint32_t serial, Gump* containerGump, Gump* spell
     if (queued)
         g_openQueue.erase(it);
     if (g_openQueue.empty())
-        ContainerRestoreDone = 1;
+        g_containerRestoreDone = true;
     if (!queued)
         return;
     Gump* gump = spellbookGump != nullptr ? spellbookGump : containerGump;
     if (gump == nullptr || !IsValidObject(gump))
         return;
-    for (int32_t i = 0; i < PendingGumpLayouts.count; ++i) {
-        const PendingGumpLayout& p = PendingGumpLayouts.entries[i];
+    for (int32_t i = 0; i < g_pending.count; ++i) {
+        const PendingGumpLayout& p = g_pending.entries[i];
         if (p.serial != serial)
             continue;
         if (spellbookGump != nullptr)
             gump->m_page = p.page;
         // A minimised gump was saved where its minimised form stood: it comes back there.
-        MinimiseIf(gump, p.minimised != 0 && gump->m_minimised == 0);
-        PlaceGump(gump, p.x, p.y);
+        MinimiseRestoredGump(gump, p.minimised != 0 && gump->m_minimised == 0);
+        PlaceRestoredGump(gump, p.x, p.y);
     }
     if (spellbookGump != nullptr)
         ClampGumpToScreen(gump);
-    else if (DefaultDesktopInUse)
+    else if (g_defaultDesktopInUse)
         PlaceGumpBesideGameArea(gump);
 }
 
-namespace {
-// A service window at its remembered rectangle and state, or at its default rectangle.
-void CreateAtRememberedLayout(ServiceWindow kind, const RememberedLayout& l, int32_t x, int32_t y, int32_t width,
-                              int32_t height)
-{
-    bool remembered = l.x != -1;
-    CreateServiceWindow(kind, remembered ? l.x : x, remembered ? l.y : y, remembered ? l.width : width,
-                        remembered ? l.height : height, remembered && l.minimised);
-}
-} // namespace
+bool IsContainerRestoreDone() { return g_containerRestoreDone; }
 
-void OpenGMChatGump()
+bool IsDefaultDesktopInUse() { return g_defaultDesktopInUse; }
+void SetDefaultDesktopInUse(bool inUse) { g_defaultDesktopInUse = inUse; }
+
+const PendingGumpLayoutTable& GetPendingGumpLayouts() { return g_pending; }
+
+bool AddPendingGumpLayout(const PendingGumpLayout& entry)
 {
-    if (Gump* open = FindTopGump(&Gump::IsGMChatGump)) {
-        open->BringToFront(0);
-        return;
-    }
-    if (!ServiceSocketUsable())
-        return;
-    CreateAtRememberedLayout(ServiceWindow::GMChat, GMChatLayout, 0, 0, 640, 480);
+    if (g_pending.count >= kMaxPendingGumpLayouts)
+        return false;
+    g_pending.entries[g_pending.count++] = entry;
+    return true;
 }
 
-void OpenWebPageWindow()
+void MinimiseRestoredGump(Gump* gump, bool minimised)
 {
-    if (Gump* open = FindTopGump(&Gump::IsMessengerWindow)) {
-        open->BringToFront(0);
-        return;
-    }
-    CreateAtRememberedLayout(ServiceWindow::WebPage, WebPageLayout, 0, 0, 640, 480);
-    SendServiceCommand(1, u"");
+    if (minimised && gump != nullptr && IsValidObject(gump))
+        gump->Minimize();
 }
 
-void OpenMessageListWindow()
+void PlaceRestoredGump(Gump* gump, int32_t x, int32_t y)
 {
-    SendServiceCommand(9, u"");
-    if (Gump* open = FindTopGump(&Gump::IsMessengerListGump)) {
-        if (open->m_minimised != 0)
-            open->Restore();
-        open->BringToFront(0);
-        return;
+    if (gump != nullptr && IsValidObject(gump))
+        MoveGumpTo(gump, x, y, 1, nullptr, 0);
+}
+
+const RememberedLayout& GetRememberedLayout(RememberedWindow window) { return Layout(window); }
+void SetRememberedLayout(RememberedWindow window, const RememberedLayout& layout) { Layout(window) = layout; }
+
+void RememberGumpLayout(RememberedWindow window, Gump* gump)
+{
+    RememberedLayout& layout = Layout(window);
+    layout.x = gump->m_x;
+    layout.y = gump->m_y;
+    layout.width = gump->m_width;
+    layout.height = gump->m_height;
+    layout.minimised = gump->m_minimised != 0 ? 1 : 0;
+    layout.open = 1;
+}
+
+void WriteRememberedLayout(DesktopWriter& out, uint8_t tag, RememberedWindow window)
+{
+    const RememberedLayout& layout = Layout(window);
+    out.U8(tag);
+    out.Xy(layout.x, layout.y);
+    out.I32(layout.width);
+    out.I32(layout.height);
+    if (window == RememberedWindow::Chat) {
+        out.I32(layout.panelA);
+        out.I32(layout.panelB);
     }
-    CreateAtRememberedLayout(ServiceWindow::MessageList, MessageListLayout, 120, 90, 400, 400);
+    out.I32(layout.minimised);
+    out.I32(layout.open);
+}
+
+void ReadRememberedLayout(DesktopReader& in, RememberedWindow window)
+{
+    RememberedLayout& layout = Layout(window);
+    RememberedLayout read;
+    read.x = in.I32();
+    read.y = in.I32();
+    read.width = std::clamp(in.I32(), 0, 4096);
+    read.height = std::clamp(in.I32(), 0, 4096);
+    if (window == RememberedWindow::Chat) {
+        read.panelA = std::clamp(in.I32(), 0, 4096);
+        read.panelB = std::clamp(in.I32(), 0, 4096);
+    } else {
+        read.panelA = layout.panelA;
+        read.panelB = layout.panelB;
+    }
+    read.minimised = in.I32() == 1 ? 1 : 0;
+    read.open = in.I32() == 1 ? 1 : 0;
+    if (in.Ok())
+        layout = read;
+}
+
+void GetPopupTextPosition(int32_t& x, int32_t& y)
+{
+    x = g_popupTextX;
+    y = g_popupTextY;
+}
+
+void SetPopupTextPosition(int32_t x, int32_t y)
+{
+    g_popupTextX = x;
+    g_popupTextY = y;
+}
+
+void GetItemPropsPosition(int32_t& x, int32_t& y)
+{
+    x = g_itemPropsX;
+    y = g_itemPropsY;
 }
 
 void ResetDesktopState()
 {
     ClearContainerOpenQueue();
-    PendingGumpLayouts = PendingGumpLayoutTable{};
-    ChatWindowLayout = GMChatLayout = WebPageLayout = MessageListLayout = RememberedLayout{};
-    PopupTextX = PopupTextY = -1;
-    DefaultDesktopInUse = false;
-    g_restoredStatus = g_restoredRadar = g_restoredFightingStyle = nullptr;
+    g_pending = PendingGumpLayoutTable{};
+    for (RememberedLayout& layout : g_layouts)
+        layout = RememberedLayout{};
+    g_popupTextX = g_popupTextY = -1;
+    g_itemPropsX = g_itemPropsY = -1;
+    g_defaultDesktopInUse = false;
     g_lastQueueAction = 0;
     ClearMinimizeSpots();
 }

@@ -13,6 +13,11 @@
 // cannot be made is reported and that save skipped. Reading checks every field and stops at the
 // first short record: a desktop can come from a server.
 //
+// The desktop writes and reads itself the records of the carried containers and books, the window
+// placement, the chat window's layout, the popup text and the item-properties position; every
+// other record belongs to the window that writes it and is registered by that window's folder
+// (ui/GumpRegistry.h), written and read through DesktopWriter and DesktopReader.
+//
 // Also here: the spots where minimised gumps are arranged, with Gump::Minimize and Gump::Restore.
 // Main thread only.
 #pragma once
@@ -30,7 +35,7 @@ void RestoreDesktop();
 
 // The container-open queue: serials in order, and its done flag (set while nothing waits; the
 // game tick runs ProcessPendingContainerOpens while it is clear).
-extern uint8_t ContainerRestoreDone;
+bool IsContainerRestoreDone();
 const std::deque<uint32_t>& ContainerOpenQueue();
 // Once per game tick; acts when more than 2 seconds passed since its last action.
 void ProcessPendingContainerOpens();
@@ -39,12 +44,7 @@ void ApplySavedContainerLayout(uint32_t serial, Gump* containerGump, Gump* spell
 // Empties the queue and sets its done flag.
 void ClearContainerOpenQueue();
 
-// The service windows at their remembered rectangles.
-void OpenGMChatGump();
-void OpenWebPageWindow();
-void OpenMessageListWindow();
-
-// --- The file format, for the save, the restore, tests and the fuzzer.
+// --- The file format, for the save, the restore, the windows' records, tests and the fuzzer.
 enum DesktopTag : uint8_t {
     kTagPaperdoll = 0, kTagStatus = 1, kTagText = 2, kTagContainer = 3, kTagSkills = 4, kTagSpellbook = 5,
     kTagOptions = 6, kTagFightingStyle = 7, kTagOldSpellIcon = 8, kTagPopupText = 9, kTagChat = 10,
@@ -62,8 +62,75 @@ std::string DesktopFilePath();
 std::string DesktopSlotFileName();
 bool HasDesktopNames();
 
-// Set while the default desktop ("desktop.nwb", or a server desktop to be resent) is applied.
-extern bool DefaultDesktopInUse;
+// Little-endian record fields.
+class DesktopWriter {
+public:
+    void U8(uint32_t v) { m_bytes.push_back(static_cast<uint8_t>(v)); }
+    void U16(uint32_t v)
+    {
+        U8(v);
+        U8(v >> 8);
+    }
+    void U32(uint32_t v)
+    {
+        U16(v);
+        U16(v >> 16);
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void Xy(int32_t x, int32_t y)
+    {
+        I32(x);
+        I32(y);
+    }
+    std::vector<uint8_t>& Bytes() { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// Bounded reading: a short field reads 0 and fails the reader, and the record with it.
+class DesktopReader {
+public:
+    explicit DesktopReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+    bool AtEnd() const { return m_pos >= m_bytes.size(); }
+    bool Ok() const { return m_ok; }
+    bool Has(size_t count) const { return m_ok && m_bytes.size() - m_pos >= count; }
+    uint32_t U8() { return Take(1); }
+    uint32_t U16() { return Take(2); }
+    uint32_t U32() { return Take(4); }
+    int32_t I32() { return static_cast<int32_t>(Take(4)); }
+    void Skip(size_t count)
+    {
+        if (!Has(count)) {
+            m_ok = false;
+            return;
+        }
+        m_pos += count;
+    }
+
+private:
+    uint32_t Take(size_t count)
+    {
+        if (!Has(count)) {
+            m_ok = false;
+            return 0;
+        }
+        uint32_t v = 0;
+        for (size_t i = 0; i < count; ++i)
+            v |= static_cast<uint32_t>(m_bytes[m_pos + i]) << (8 * i);
+        m_pos += count;
+        return v;
+    }
+
+    std::span<const uint8_t> m_bytes;
+    size_t m_pos = 0;
+    bool m_ok = true;
+};
+
+// True while the default desktop ("desktop.nwb", or a server desktop to be resent) is applied;
+// its records name any player. The restore sets it; the fuzzer sets it for the bytes it applies.
+bool IsDefaultDesktopInUse();
+void SetDefaultDesktopInUse(bool inUse);
 
 // Layouts waiting for the gumps the server opens.
 inline constexpr int32_t kMaxPendingGumpLayouts = 50;
@@ -82,10 +149,18 @@ struct PendingGumpLayoutTable {
     int32_t count = 0;
     bool restoring = false;
 };
-extern PendingGumpLayoutTable PendingGumpLayouts;
+const PendingGumpLayoutTable& GetPendingGumpLayouts();
+// Adds a layout for a window the server will open; false (dropped) when the table is full: no
+// desktop the client writes has that many server-opened windows.
+bool AddPendingGumpLayout(const PendingGumpLayout& entry);
 // The paperdoll and skill gumps take the first entry of their tag while they are built during a
 // restore; false when none waits.
 bool TakePendingGumpLayout(uint8_t tag, PendingGumpLayout& out);
+
+// A window a record restored takes its place: minimised when asked (before it moves), and moved
+// to x, y. Nothing for a null or dead gump.
+void MinimiseRestoredGump(Gump* gump, bool minimised);
+void PlaceRestoredGump(Gump* gump, int32_t x, int32_t y);
 
 // Remembered layouts of windows that outlive them (x -1: none remembered).
 struct RememberedLayout {
@@ -93,11 +168,23 @@ struct RememberedLayout {
     int32_t panelA = 200, panelB = 120; // the chat window's two panels
     int32_t minimised = 0, open = 0;
 };
-extern RememberedLayout ChatWindowLayout;
-extern RememberedLayout GMChatLayout;
-extern RememberedLayout WebPageLayout;
-extern RememberedLayout MessageListLayout;
-extern int32_t PopupTextX, PopupTextY;
+enum class RememberedWindow { Chat, GMChat, WebPage, MessageList };
+const RememberedLayout& GetRememberedLayout(RememberedWindow window);
+void SetRememberedLayout(RememberedWindow window, const RememberedLayout& layout);
+// The gump's place, size and minimised state become the window's layout, marked open (the
+// chat panels stay).
+void RememberGumpLayout(RememberedWindow window, Gump* gump);
+// The layout record of tags 12-14: the tag, x, y, width, height, minimised, 1.
+void WriteRememberedLayout(DesktopWriter& out, uint8_t tag, RememberedWindow window);
+// Reads those fields into the window's layout (sizes kept to 0-4096, the chat panels kept);
+// a short record leaves it as it was.
+void ReadRememberedLayout(DesktopReader& in, RememberedWindow window);
+
+// Where the popup text stands (-1, -1: not saved yet), and where the item-properties window
+// stands when none is open yet (x -1: not saved).
+void GetPopupTextPosition(int32_t& x, int32_t& y);
+void SetPopupTextPosition(int32_t x, int32_t y);
+void GetItemPropsPosition(int32_t& x, int32_t& y);
 // Back to the start state (tests, logout).
 void ResetDesktopState();
 

@@ -3,6 +3,7 @@
 #include "ui/Cursor.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
+#include "ui/WindowServices.h"
 
 #include "core/Memory.h"
 #include "core/ProgramState.h"
@@ -14,7 +15,6 @@
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
-#include "login/LoginFlow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -188,7 +188,7 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
 WaitingGump::~WaitingGump()
 {
     --g_waitingGumps;
-    ForgetLoginPopup(this);
+    GetSessionActions().WaitingBoxClosing(this);
     if (busy != 0) {
         EndBusyCursor();
         SetCursorKind(17);
@@ -233,13 +233,15 @@ void WaitingGump::OnKeyDown(int32_t key)
 
 void OnWaitingBoxButton(Gump* box)
 {
-    if (box == nullptr || !IsValidObject(box) || !box->IsWaitingGump())
+    if (box == nullptr || !IsValidObject(box))
         return;
-    auto* waiting = static_cast<WaitingGump*>(box);
+    auto* waiting = GumpCast<WaitingGump>(box);
+    if (waiting == nullptr)
+        return;
     if (waiting->reveal != nullptr && IsValidObject(waiting->reveal))
         waiting->reveal->m_visible = 1;
     if (waiting->returnToLogin != 0) {
-        LogOutToLoginScreen();
+        GetSessionActions().LogOutToLoginScreen();
         return;
     }
     delete waiting;
@@ -250,8 +252,8 @@ void ForgetWaitingGumpOwner(Gump* gump)
     if (g_waitingGumps == 0)
         return;
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
-        if (g != gump && g->IsWaitingGump() && static_cast<WaitingGump*>(g)->reveal == gump)
-            static_cast<WaitingGump*>(g)->reveal = nullptr;
+        if (auto* waiting = GumpCast<WaitingGump>(g); waiting != nullptr && g != gump && waiting->reveal == gump)
+            waiting->reveal = nullptr;
 }
 
 Gump* ShowMessage(const void* message, Gump* owner, int32_t large, int32_t logOutOnButton, int32_t wide,

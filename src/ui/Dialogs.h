@@ -61,7 +61,8 @@ public:
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnKeyDown(int32_t key) override;
     bool IsInGameArea() override { return true; }
-    bool IsWaitingGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::Waiting;
+    GumpKind Kind() const override { return kKind; }
     bool IsClosable() override { return false; }
 
     // The 8-bit or UTF-16 text kept (cut to the buffer).

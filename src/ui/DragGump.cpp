@@ -12,7 +12,6 @@
 #include "graphics/GumpArt.h"
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
-#include "gumps/character/CharacterGumps.h"
 #include "core/Session.h"
 #include "media/Sound.h"
 #include "net/GameConnection.h"
@@ -199,7 +198,7 @@ DragGump::~DragGump()
 void DragGump::ClearPaperdollPreview()
 {
     if (m_highlightedPaperdoll != nullptr && IsValidObject(m_highlightedPaperdoll))
-        SetPaperdollPreviewLayer(m_highlightedPaperdoll, -1);
+        m_highlightedPaperdoll->ShowWearPreview(-1);
     m_highlightedPaperdoll = nullptr;
 }
 
@@ -220,7 +219,7 @@ void DragGump::OnMouseDrag(int32_t x, int32_t y)
 
     if (DraggedItem.serial != kNoServerItem) {
         Gump* highlight = nullptr;
-        if (under != nullptr && under->IsPaperdollGump() && (DraggedItem.tileFlags & kTileWearable) != 0 &&
+        if (under != nullptr && under->IsKind(GumpKind::Paperdoll) && (DraggedItem.tileFlags & kTileWearable) != 0 &&
             under->m_owner != nullptr && IsValidObject(under->m_owner) && under->m_owner->IsMobile() &&
             static_cast<Mobile*>(under->m_owner)->GetLayerItem(m_dragLayer) == nullptr)
             highlight = under;
@@ -229,7 +228,7 @@ void DragGump::OnMouseDrag(int32_t x, int32_t y)
             m_highlightedPaperdoll = highlight;
         }
         if (highlight != nullptr)
-            SetPaperdollPreviewLayer(highlight, m_dragLayer);
+            highlight->ShowWearPreview(m_dragLayer);
     }
 
     if (m_rightButtonHeld != 0 && IsWorldView(under)) {
@@ -303,11 +302,11 @@ void DragGump::OnLeftButtonUp(int32_t x, int32_t y)
         return;
     }
 
-    if (target->IsPaperdollGump()) {
+    if (target->IsKind(GumpKind::Paperdoll)) {
         Mobile* mobile = target->m_owner != nullptr && IsValidObject(target->m_owner) && target->m_owner->IsMobile()
                              ? static_cast<Mobile*>(target->m_owner)
                              : nullptr;
-        int32_t layer = PaperdollLayerAt(target, lx, ly, 1);
+        int32_t layer = target->EquipmentLayerAt(lx, ly, 1);
         Item* worn = mobile != nullptr && layer >= 0 ? mobile->GetLayerItem(layer) : nullptr;
         if (worn != nullptr && worn->IsContainer()) {
             SendDrop(kInContainer, kInContainer, 0, worn->Serial());
@@ -325,17 +324,17 @@ void DragGump::OnLeftButtonUp(int32_t x, int32_t y)
         return;
     }
 
-    if (target->IsNameBarGump()) {
-        WorldObject* object = FindObjectBySerial(static_cast<NameBarGump*>(target)->serial);
+    if (auto* bar = GumpCast<NameBarGump>(target)) {
+        WorldObject* object = FindObjectBySerial(bar->serial);
         DropOnObject(this, object);
         return;
     }
 
-    if (target->IsContainerGump()) {
+    if (target->IsKind(GumpKind::Container)) {
         WorldObject* owner = target->m_owner;
         if (owner != nullptr && IsValidObject(owner) && owner->IsStaticBased() &&
             CanReachObject(static_cast<StaticObject*>(owner))) {
-            if (ContainerGumpDropItem(target, lx, ly)) {
+            if (target->DropDraggedItem(lx, ly)) {
                 FinishDrag(this);
                 return;
             }
@@ -344,7 +343,7 @@ void DragGump::OnLeftButtonUp(int32_t x, int32_t y)
         return;
     }
 
-    if (target->IsSpellbookGump()) {
+    if (target->IsKind(GumpKind::Spellbook)) {
         WorldObject* book = target->m_owner;
         if (IsSpellScrollGraphic(DraggedItem.graphic) && book != nullptr && IsValidObject(book)) {
             SendDrop(kInContainer, kInContainer, 0, SerialOf(book));

@@ -35,7 +35,8 @@ public:
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnMouseTick() override;
     bool IsClosable() override { return false; }
-    bool IsDragGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::Drag;
+    GumpKind Kind() const override { return kKind; }
 
     // The paperdoll that shows a wear preview of the item, or null.
     Gump* m_highlightedPaperdoll = nullptr;

@@ -26,7 +26,7 @@ constexpr int32_t kDragSlop = 4;
 template <typename F>
 auto WithField(Gump* field, F&& f)
 {
-    if (field->IsUnicodeInputControl())
+    if (field->IsKind(GumpKind::UnicodeInputControl))
         return f(*static_cast<UnicodeInputControl*>(field));
     return f(*static_cast<InputControlGump*>(field));
 }

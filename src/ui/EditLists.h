@@ -37,7 +37,8 @@ public:
     void OnChildChanged(Gump* child) override;
     void OnTabKey() override;
     void OnChildSelected(Gump* child) override;
-    bool IsEditListGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::EditList;
+    GumpKind Kind() const override { return kKind; }
 
     void AddEntry(const char* text, int32_t value);
     void RemoveEntry(EditListEntry* entry);
@@ -85,8 +86,8 @@ class UnicodeEditListGump : public EditListGump {
 public:
     UnicodeEditListGump(int32_t x, int32_t y, int32_t backgroundArt, int32_t maxEntries, int32_t fieldMaxLength);
 
-    bool IsEditListGump() override { return false; }
-    bool IsUnicodeEditListGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::UnicodeEditList;
+    GumpKind Kind() const override { return kKind; }
 
     void AddLine(const char16_t* text, void* userValue);
     // Widens each byte (at most 1023 are read).

@@ -7,10 +7,10 @@
 #include "ui/GumpManager.h"
 #include "ui/GumpManagerLocal.h"
 #include "ui/MouseInput.h"
+#include "ui/WindowServices.h"
 
 #include "core/Memory.h"
 #include "core/WString.h"
-#include "gumps/character/CharacterGumps.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
 #include "world/Items.h"
@@ -225,7 +225,7 @@ Gump* Gump::FindChildAt(int32_t x, int32_t y, Gump* exclude)
             return nullptr;
         if (child->m_visible == 0)
             continue;
-        if (child->IsButtonGump() && (child->m_shownWhenMinimised != 0) != (m_minimised != 0))
+        if (child->IsKind(GumpKind::Button) && (child->m_shownWhenMinimised != 0) != (m_minimised != 0))
             continue;
         if (child->m_page != 0 && child->m_page != m_page)
             continue;
@@ -239,7 +239,7 @@ Gump* Gump::FindChildAt(int32_t x, int32_t y, Gump* exclude)
 
 void Gump::BringToFront(int32_t keepFocus)
 {
-    if (IsCharCreationGump() || IsFrontLocked())
+    if (IsKind(GumpKind::CharCreation) || IsFrontLocked())
         return;
     if (keepFocus == 0 && FocusGump != nullptr && FocusGump->m_parent != this)
         ReleaseFocus();
@@ -264,7 +264,7 @@ void Gump::OnMouseOver(int32_t, int32_t) { SetStandardCursor(0); }
 void Gump::OnMouseLeave()
 {
     SetCursorKind(0);
-    HideItemProps();
+    GetObjectProperties().Hide();
 }
 
 WString* Gump::GetTooltipText(WString& out, int32_t, int32_t)

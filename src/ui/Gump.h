@@ -2,10 +2,9 @@
 // derived from Gump, with its own 16-bit images, a position relative to its parent and a place in
 // the one gump tree (ui/GumpManager.h).
 //
-// The class has a fixed virtual interface of 139 operations in a fixed order: behaviour
-// operations, the house designer's commands and one kind predicate per gump class. Type tests
-// are those predicates, never run-time type information. A slot a class does not override keeps
-// the base behaviour described here.
+// The virtual operations are the behaviours a class may answer for itself; one that a class does
+// not override keeps the base behaviour described here. Their order means nothing. Type tests ask
+// the one kind query (Kind, IsKind, GumpCast; ui/GumpKind.h), never run-time type information.
 //
 // Images: an image is one pixel block {u16 width, u16 height, then height rows of m_stride
 // pixels}; 0 is transparent wherever HasTransparency answers true. The table and every block
@@ -21,6 +20,7 @@
 #pragma once
 
 #include "graphics/ScreenRect.h"
+#include "ui/GumpKind.h"
 
 #include <cstdint>
 
@@ -45,10 +45,6 @@ inline int32_t GumpBlockHeight(const uint16_t* block) { return block != nullptr 
 inline uint16_t* GumpBlockPixels(uint16_t* block) { return block != nullptr ? block + 2 : nullptr; }
 inline const uint16_t* GumpBlockPixels(const uint16_t* block) { return block != nullptr ? block + 2 : nullptr; }
 
-#define VELMORA_DESIGNER_COMMANDS(X)                                                                              \
-    X(01) X(02) X(03) X(04) X(05) X(06) X(07) X(08) X(09) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18)   \
-    X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29)
-
 class Gump {
 public:
     Gump();
@@ -58,7 +54,7 @@ public:
     Gump(const Gump&) = delete;
     Gump& operator=(const Gump&) = delete;
 
-    // --- Behaviour operations, in slot order.
+    // --- Behaviour operations.
     virtual ~Gump();
     virtual void BringToFront(int32_t keepFocus);
     virtual Gump* FindChildAt(int32_t x, int32_t y, Gump* exclude);
@@ -80,7 +76,6 @@ public:
     virtual WorldObject* ObjectAt(int32_t x, int32_t y) { return nullptr; }
     // A character code, or 0xE000 plus a virtual-key code for navigation keys.
     virtual void OnKeyDown(int32_t key) {}
-    virtual void Spare20(int32_t value) {}
     virtual void OnChildChanged(Gump* child) {}
     virtual void OnTabKey() {}
     virtual void OnEnterKey() {}
@@ -96,90 +91,31 @@ public:
     virtual void OnButton(int32_t id) {}
     virtual bool AcceptsDrop() { return false; }
     virtual bool IsInGameArea() { return false; }
-
-    // --- The house designer's toolbar commands (only its gump answers them).
-#define VELMORA_DECLARE_COMMAND(n) virtual void DesignerCommand##n() {}
-    VELMORA_DESIGNER_COMMANDS(VELMORA_DECLARE_COMMAND)
-#undef VELMORA_DECLARE_COMMAND
-    virtual void ApplyItemPropsMode() {}
-
-    // --- Kind predicates, in slot order. The "reserved" ones belong to no class and answer false.
-    virtual bool IsGenericGump() { return false; }
-    virtual bool IsMapGump() { return false; }
-    virtual bool IsGameAreaEdgeGump() { return false; }
-    virtual bool IsDebugTextGump() { return false; }
-    virtual bool IsPaperdollGump() { return false; }
-    virtual bool IsPartyGump() { return false; }
-    virtual bool IsContextHelpGump() { return false; }
+    // Colour 0 of the images is transparent (drawing and hit tests).
     virtual bool HasTransparency() { return true; }
+    // The close-all routines may delete it.
     virtual bool IsClosable() { return true; }
-    virtual bool IsBarkGump() { return false; }
-    virtual bool IsDamageNumbersGump() { return false; }
-    virtual bool IsOwnerArtHitGump() { return false; } // asked by the base hit test
-    virtual bool IsDragGump() { return false; }
-    virtual bool IsChatWindowGump() { return false; }
-    virtual bool IsGMChatGump() { return false; }
-    virtual bool IsGMChatPart() { return false; }
-    virtual bool IsMessengerWindow() { return false; }
-    virtual bool IsReservedKind18() { return false; }
-    virtual bool IsMessengerListGump() { return false; }
-    virtual bool IsReservedKind20() { return false; }
-    virtual bool IsWidgetGump() { return false; }
-    virtual bool IsContainerGump() { return false; }
-    virtual bool IsTextGump() { return false; }
-    virtual bool IsThumbGump() { return false; }
-    virtual bool IsStackGump() { return false; }
-    virtual bool IsShopGump() { return false; }
-    virtual bool IsBillGump() { return false; }
-    virtual bool IsButtonGump() { return false; }
-    virtual bool IsStatusGump() { return false; }
-    virtual bool IsTargetGump() { return false; }
-    virtual bool IsSkillGump() { return false; }
-    virtual bool IsCourseGump() { return false; }
-    virtual bool IsCharCreationGump() { return false; }
-    virtual bool IsReservedKind34() { return false; }
-    virtual bool IsKeyRoutingParent() { return false; } // asked of the focus gump's parent
-    virtual bool IsOptionsGump() { return false; }
-    virtual bool IsToggleControlGump() { return false; }
-    virtual bool IsInputControlGump() { return false; }
-    virtual bool IsUnicodeInputControl() { return false; }
-    virtual bool IsBookGump() { return false; }
-    virtual bool IsSpellbookGump() { return false; }
-    virtual bool IsCombatAbilityBookGump() { return false; }
-    virtual bool IsReservedKind43() { return false; }
-    virtual bool IsMacroCmdGump() { return false; }
-    virtual bool IsBulletinBoardGump() { return false; }
-    virtual bool IsBbLineGump() { return false; }
-    virtual bool IsBbMsgGump() { return false; }
-    virtual bool IsFightingStyleGump() { return false; }
-    virtual bool IsReservedKind49() { return false; }
-    virtual bool IsMissileGump() { return false; }
-    virtual bool IsFrontLocked() { return false; } // asked by BringToFront
-    virtual bool IsSignGump() { return false; }
-    virtual bool IsHueGump() { return false; }
-    virtual bool IsEditListGump() { return false; }
-    virtual bool IsUnicodeEditListGump() { return false; }
-    virtual bool IsSpellIconGump() { return false; }
-    virtual bool IsSkillIconGump() { return false; }
-    virtual bool IsAbilityIconGump() { return false; }
-    virtual bool IsWaitingGump() { return false; }
-    virtual bool IsRadarGump() { return false; }
-    virtual bool IsTradeGump() { return false; }
-    virtual bool IsTooltipGump() { return false; }
-    virtual bool IsProfileGump() { return false; }
-    virtual bool IsEscalateGump() { return false; }
-    virtual bool IsPointerGump() { return false; }
-    virtual bool IsSkillLockButton() { return false; }
-    virtual bool IsLocalizedBarkGump() { return false; }
-    virtual bool IsHouseCustomizationGump() { return false; }
-    virtual bool IsNewItemPropGump() { return false; }
-    virtual bool IsListBoxControlGump() { return false; }
-    virtual bool IsMahjongBoardGump() { return false; }
-    virtual bool IsMahjongTextGump() { return false; }
-    virtual bool IsNameBarGump() { return false; }
-    virtual bool IsAcctLoginGump() { return false; }
+    // BringToFront leaves it where it is.
+    virtual bool IsFrontLocked() { return false; }
+    // A timed top-level gump whose time is up at now; the per-tick expiry deletes it.
+    virtual bool HasExpired(uint32_t now) { return false; }
+    // The house designer's toolbar command of that number (1 to 29); only its gump answers.
+    virtual void DesignerCommand(int32_t number) {}
 
-    // --- Shared slot bodies that classes plug into their overrides.
+    // --- Drag and drop: the window under the dragged item answers for itself.
+    // The paperdoll: the equipment layer under a local point (mode 1: worn items only), or -1.
+    virtual int32_t EquipmentLayerAt(int32_t x, int32_t y, int32_t mode) { return -1; }
+    // The paperdoll: shows the dragged item's wear preview on a layer (-1 clears it).
+    virtual void ShowWearPreview(int32_t layer) {}
+    // A container: takes the dragged item dropped at a local point; false when it does not.
+    virtual bool DropDraggedItem(int32_t x, int32_t y) { return false; }
+
+    // --- The kind query.
+    virtual GumpKind Kind() const { return GumpKind::None; }
+    // True for a gump of the kind or of a kind derived from it (ui/GumpKind.h).
+    bool IsKind(GumpKind kind) const { return IsGumpKindOf(Kind(), kind); }
+
+    // --- Shared bodies that classes plug into their overrides.
     // Image 0 within its own block size, colour 0 always transparent; the children clipped to it.
     void DrawWithinImage(const ScreenRect& clip);
     // Image 0 only (no children), colour 0 transparent.
@@ -248,9 +184,17 @@ public:
     int32_t m_shownWhenMinimised = 0;
 };
 
-// The 8-bit and UTF-16 text-entry controls live in ui/TextEntry.h and ui/UnicodeInput.h.
-class InputControlGump;
-class UnicodeInputControl;
+// The gump as a T when it is of T's kind (T::kKind, or a kind derived from it), else null.
+template <class T>
+T* GumpCast(Gump* gump)
+{
+    return gump != nullptr && gump->IsKind(T::kKind) ? static_cast<T*>(gump) : nullptr;
+}
+template <class T>
+const T* GumpCast(const Gump* gump)
+{
+    return gump != nullptr && gump->IsKind(T::kKind) ? static_cast<const T*>(gump) : nullptr;
+}
 
 const char* GetDebugName(const Gump* gump);
 // Screen position conversions (nothing for a null gump).

@@ -5,12 +5,11 @@
 #include "ui/Gump.h"
 #include "ui/GumpDraw.h"
 #include "ui/GumpManagerLocal.h"
+#include "ui/GumpRegistry.h"
 #include "ui/MouseInput.h"
 #include "ui/NameBars.h"
 #include "ui/TextEntry.h"
 #include "ui/UnicodeInput.h"
-
-#include "gumps/interaction/OverheadText.h"
 
 #include "core/Language.h"
 #include "core/LocalizedText.h"
@@ -29,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 Gump* FocusGump = nullptr;
@@ -85,9 +85,14 @@ void DeleteTopLevelWhere(Pick pick)
     SavedNextDeletingGump = saved;
 }
 
+bool IsAnyKind(const Gump* g, std::initializer_list<GumpKind> kinds)
+{
+    return std::any_of(kinds.begin(), kinds.end(), [g](GumpKind kind) { return g->IsKind(kind); });
+}
+
 bool IsHighlightableBark(Gump* bark)
 {
-    if (bark->IsLocalizedBarkGump())
+    if (bark->IsKind(GumpKind::LocalizedBark))
         return true;
     WorldObject* owner = bark->m_owner;
     return owner != nullptr && IsValidObject(owner) && (owner->IsMobile() || owner->IsCorpse());
@@ -203,15 +208,18 @@ void ReleaseFocus()
         return;
     // The text entries show their unfocused field art again; the windows that edit in place
     // commit through their own classes when those are built.
-    if ((released->IsInputControlGump() || released->IsUnicodeInputControl()) && released->m_artId == 2444)
+    bool field = released->IsKind(GumpKind::InputControl) || released->IsKind(GumpKind::UnicodeInputControl);
+    if (field && released->m_artId == 2444)
         released->m_artId = 2443;
     // A field draws its caret only while it holds the focus.
-    if (released->IsInputControlGump())
-        static_cast<InputControlGump*>(released)->Redraw();
-    else if (released->IsUnicodeInputControl())
-        static_cast<UnicodeInputControl*>(released)->Layout();
-    else if (released->IsEditListGump() || released->IsUnicodeEditListGump())
-        static_cast<EditListGump*>(released)->ClearSelection();
+    if (auto* field = GumpCast<InputControlGump>(released))
+        field->Redraw();
+    else if (auto* wide = GumpCast<UnicodeInputControl>(released))
+        wide->Layout();
+    else if (auto* list = GumpCast<EditListGump>(released))
+        list->ClearSelection();
+    else if (auto* wideList = GumpCast<UnicodeEditListGump>(released))
+        wideList->ClearSelection();
 }
 
 void SetModalGump(Gump* gump)
@@ -257,7 +265,7 @@ Gump* FindGumpAt(int32_t x, int32_t y, Gump* exclude, int32_t barkFilter)
         ScreenToGump(g, lx, ly);
         if (!g->HitTest(lx, ly))
             continue;
-        if (!g->IsBarkGump() || barkFilter == 0 || IsHighlightableBark(g))
+        if (!g->IsKind(GumpKind::Bark) || barkFilter == 0 || IsHighlightableBark(g))
             return g->FindChildAt(lx, ly, exclude);
     }
     return nullptr;
@@ -270,24 +278,32 @@ Gump* FindGumpForObject(const WorldObject* object, bool wantPaperdoll, bool want
     bool anyWant = wantPaperdoll || wantShop || wantStatus;
     for (Gump* g = list; g != nullptr && IsValidObject(g); g = g->m_next) {
         if (g->m_owner == object) {
-            if (g->IsCourseGump() || g->IsStackGump())
+            if (g->IsKind(GumpKind::Course) || g->IsKind(GumpKind::Stack))
                 return g;
-            if (object->IsContainer() && !object->IsMobile() && !anyWant && g->IsContainerGump())
+            if (object->IsContainer() && !object->IsMobile() && !anyWant && g->IsKind(GumpKind::Container))
                 return g;
             if (object->IsMobile()) {
-                if ((wantPaperdoll && g->IsPaperdollGump()) || (wantShop && g->IsShopGump()) ||
-                    (wantStatus && g->IsStatusGump()))
+                if ((wantPaperdoll && g->IsKind(GumpKind::Paperdoll)) || (wantShop && g->IsKind(GumpKind::Shop)) ||
+                    (wantStatus && g->IsKind(GumpKind::Status)))
                     return g;
-                if (!anyWant && !g->IsPaperdollGump() && !g->IsShopGump() && !g->IsStatusGump())
+                if (!anyWant && !IsAnyKind(g, {GumpKind::Paperdoll, GumpKind::Shop, GumpKind::Status}))
                     return g;
             }
-        } else if (g->m_owner == nullptr && object->IsMobile() && g->IsStatusGump() &&
+        } else if (g->m_owner == nullptr && object->IsMobile() && g->IsKind(GumpKind::Status) &&
                    g->m_ownerSerial == static_cast<const Item*>(object)->Serial()) {
             return g;
         }
         if (Gump* found = FindGumpForObject(object, wantPaperdoll, wantShop, g->m_firstChild, false))
             return found;
     }
+    return nullptr;
+}
+
+Gump* FindTopGumpOfKind(GumpKind kind)
+{
+    for (Gump* g = g_head; g != nullptr && IsValidObject(g); g = g->m_next)
+        if (g->IsKind(kind))
+            return g;
     return nullptr;
 }
 
@@ -301,7 +317,7 @@ Gump* FindGumpHoldingObject(const WorldObject* object)
     for (Gump* g = g_head; g != nullptr && IsValidObject(g); g = g->m_next) {
         if (g->m_owner != holder)
             continue;
-        if (holder->IsMobile() ? g->IsPaperdollGump() : g->IsContainerGump())
+        if (holder->IsMobile() ? g->IsKind(GumpKind::Paperdoll) : g->IsKind(GumpKind::Container))
             return g;
     }
     return nullptr;
@@ -314,15 +330,15 @@ void ClampGumpToScreen(Gump* gump)
     if (gump == nullptr || !IsValidObject(gump))
         return;
     int32_t w = 0, h = 0;
-    if (gump->IsOptionsGump() || gump->IsPartyGump()) {
+    if (gump->IsKind(GumpKind::Options) || gump->IsKind(GumpKind::Party)) {
         w = 500, h = 400;
-    } else if (gump->IsHueGump()) {
+    } else if (gump->IsKind(GumpKind::Hue)) {
         w = 290, h = 170;
-    } else if (gump->IsChatWindowGump()) {
+    } else if (gump->IsKind(GumpKind::ChatWindow)) {
         w = 300, h = 200;
-    } else if (gump->IsContextHelpGump()) {
+    } else if (gump->IsKind(GumpKind::ContextHelp)) {
         w = 400, h = 300;
-    } else if (gump->IsNewItemPropGump() || gump->m_artId < 0 || GetGumpSize(gump->m_artId, &w, &h) == 0) {
+    } else if (gump->IsKind(GumpKind::NewItemProp) || gump->m_artId < 0 || GetGumpSize(gump->m_artId, &w, &h) == 0) {
         // A gump without art (or whose art is missing) is kept on screen by its own size.
         w = gump->m_width, h = gump->m_height;
     }
@@ -409,22 +425,11 @@ Gump* OpenGump(WorldObject* owner, int32_t kind, Gump* parent, bool asContainer,
             return open;
         }
     }
+    if (GumpCreator create = FindGumpKind(kind))
+        return create(GumpOpenRequest{owner, kind, parent, asContainer, wantStatus});
     int32_t w = 0, h = 0;
     GetGumpSize(kind, &w, &h);
     int32_t sw = ScreenWidthNow(), sh = ScreenHeightNow();
-    Gump* created = nullptr;
-    switch (kind) {
-    case 7: case 8: case 10: case 48: case 49: case 5010: case 5011: case 11010:
-        // The journal, status, paperdoll, shop, stack, radar and ability-book windows.
-        return nullptr;
-    case 5000:
-        if (GetGumpSize(5000, nullptr, nullptr) == 0 || GetGumpSize(5001, nullptr, nullptr) == 0)
-            platform::GetBackend().ShowMessageBox("Missing ClientCfg GUMP art!", "Error",
-                                                  platform::MessageBoxIcon::Error);
-        return nullptr; // the options window
-    default:
-        break;
-    }
     int32_t x = sw - w, y = 0;
     if (asContainer) {
         if (GetBoolOption(u"OffsetGumps")) {
@@ -441,7 +446,7 @@ Gump* OpenGump(WorldObject* owner, int32_t kind, Gump* parent, bool asContainer,
             y = 10;
         }
     }
-    created = new Gump(x, y, parent, owner, 1, w, h);
+    auto* created = new Gump(x, y, parent, owner, 1, w, h);
     created->m_artId = kind;
     // The plain gump shows its art as its image.
     DecodedArt art = GetDecodedGumpArt(kind);
@@ -455,7 +460,8 @@ Gump* OpenGump(WorldObject* owner, int32_t kind, Gump* parent, bool asContainer,
 
 void ExpireTimedGumps()
 {
-    ExpireOverheadTexts();
+    uint32_t now = platform::GetTickCount();
+    DeleteTopLevelWhere([now](Gump* g) { return g->HasExpired(now); });
 }
 
 void UpdateGumps()
@@ -477,7 +483,7 @@ void UpdateGumps()
 
 void CloseMissileGumps()
 {
-    DeleteTopLevelWhere([](Gump* g) { return g->IsMissileGump(); });
+    DeleteTopLevelWhere([](Gump* g) { return g->IsKind(GumpKind::Missile); });
 }
 
 void CloseAllClosableGumps()
@@ -488,8 +494,8 @@ void CloseAllClosableGumps()
 void CloseGumpsOnDeath()
 {
     DeleteTopLevelWhere([](Gump* g) {
-        return g->IsClosable() && !g->IsTextGump() && !g->IsSkillGump() && !g->IsRadarGump() &&
-               !g->IsPaperdollGump() && !g->IsNewItemPropGump() && !g->IsPartyGump();
+        return g->IsClosable() && !IsAnyKind(g, {GumpKind::Text, GumpKind::Skill, GumpKind::Radar, GumpKind::Paperdoll,
+                                                 GumpKind::NewItemProp, GumpKind::Party});
     });
 }
 
@@ -497,16 +503,15 @@ void CloseGumpsForHouseDesign()
 {
     DeleteTopLevelWhere([](Gump* g) {
         return g->IsClosable() &&
-               (g->IsContainerGump() || g->IsBookGump() || g->IsShopGump() || g->IsBillGump() ||
-                g->IsPaperdollGump() || g->IsSkillGump() || g->IsStatusGump() || g->IsTradeGump() ||
-                g->IsGenericGump());
+               IsAnyKind(g, {GumpKind::Container, GumpKind::Book, GumpKind::Shop, GumpKind::Bill, GumpKind::Paperdoll,
+                             GumpKind::Skill, GumpKind::Status, GumpKind::Trade, GumpKind::Generic});
     });
 }
 
 void CloseGumpsExceptPersistent()
 {
     DeleteTopLevelWhere([](Gump* g) {
-        return !g->IsMapGump() && !g->IsDebugTextGump() && !g->IsGameAreaEdgeGump() && !g->IsPointerGump();
+        return !IsAnyKind(g, {GumpKind::Map, GumpKind::DebugText, GumpKind::GameAreaEdge, GumpKind::Pointer});
     });
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "graphics/ScreenRect.h"
+#include "ui/GumpKind.h"
 
 #include <cstdint>
 
@@ -59,9 +60,14 @@ void ReleaseModalGump(Gump* gump);
 Gump* FindGumpAt(int32_t x, int32_t y, Gump* exclude, int32_t barkFilter);
 Gump* FindGumpForObject(const WorldObject* object, bool wantPaperdoll, bool wantShop, Gump* list, bool wantStatus);
 Gump* FindGumpHoldingObject(const WorldObject* object);
+// The frontmost top-level gump of the kind (or of a kind derived from it), or null.
+Gump* FindTopGumpOfKind(GumpKind kind);
 
-// The gump factory: kind is a gump art id or one of the special kinds (7, 8, 10, 48, 49, 5000,
-// 5010, 5011, 11010). Kinds whose windows are not built yet give null.
+// The gump factory. With an owner, an open gump of that owner (the paperdoll for kind 10, the shop
+// for 48, the status with wantStatus) comes to the front, restored and kept on the screen. Else a
+// kind registered by a window folder (ui/GumpRegistry.h) makes its window; any other kind is a
+// gump art id and gets a plain gump showing the art, at the top right or, asContainer, at the
+// next cascade position ("OffsetGumps") or near the top right.
 Gump* OpenGump(WorldObject* owner, int32_t kind, Gump* parent, bool asContainer, bool wantStatus);
 void PlaceGumpBesideGameArea(Gump* gump);
 // Moves the gump (and its children) and collects in rect (may be null) the screen area to repaint,

@@ -6,13 +6,13 @@
 #include "ui/Gump.h"
 #include "ui/GumpDraw.h"
 #include "ui/MouseInput.h"
+#include "ui/WindowServices.h"
 
 #include "core/Memory.h"
 #include "core/Options.h"
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
-#include "gumps/character/CharacterGumps.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -86,7 +86,7 @@ void ShowHoverTooltip()
     int32_t delay = std::max(GetIntOption(u"ToolTipPreDelay"), 100);
     if (!TooltipDue(g, text, platform::GetTickCount(), static_cast<uint32_t>(delay)))
         return;
-    Gump* tip = CreateTooltipGump(text);
+    Gump* tip = GetObjectProperties().CreateTooltip(text);
     if (tip == nullptr || !IsValidObject(tip))
         return;
     tip->m_x = x <= 320 ? (cursorW > 250 ? x : x + cursorW) : x - tip->m_width;

@@ -155,8 +155,8 @@ void ListBoxControlGump::OnMouseTick()
 void ListBoxControlGump::ChooseAndClose(int32_t row, bool onlyWhenDifferent)
 {
     InputControlGump* field = nullptr;
-    if (row >= 0 && row < rowCount && target != nullptr && IsValidObject(target) && target->IsInputControlGump())
-        field = static_cast<InputControlGump*>(target);
+    if (row >= 0 && row < rowCount && target != nullptr && IsValidObject(target))
+        field = GumpCast<InputControlGump>(target);
     if (field != nullptr && (!onlyWhenDifferent || field->value != values[row])) {
         field->value = values[row];
         field->SetText(names[row]);

@@ -1,12 +1,13 @@
 // Reading and writing "keynames.txt" and "macros.txt", the action text forms and the skill names.
 #include "ui/Macros.h"
 
+#include "ui/WindowServices.h"
+
 #include "core/ConfigFiles.h"
 #include "core/DataFiles.h"
 #include "core/MulFiles.h"
 #include "core/Report.h"
 #include "core/Utf16.h"
-#include "gumps/character/CharacterGumps.h"
 #include "platform/KeyNames.h"
 
 #include <algorithm>
@@ -265,10 +266,10 @@ bool ParseMacroAction(std::string_view line, MacroAction& out)
     case ArgumentKind::Spell: {
         std::string spell = NarrowToBytes(JoinFrom(tokens, 1));
         for (int32_t i = 0;; ++i) {
-            int32_t id = GetSpellIdAt(i);
+            int32_t id = GetCharacterActions().SpellIdAt(i);
             if (id < 0)
                 break;
-            const char* spellName = GetSpellName(id);
+            const char* spellName = GetCharacterActions().SpellName(id);
             if (spellName != nullptr && spell == spellName) {
                 out.value = id;
                 break;
@@ -313,7 +314,7 @@ std::u16string FormatMacroAction(const MacroAction& action)
             out += WidenBytes(SkillNameTable.entries[v].name);
         break;
     case ArgumentKind::Spell:
-        if (const char* name = GetSpellName(v))
+        if (const char* name = GetCharacterActions().SpellName(v))
             out += WidenBytes(name);
         break;
     case ArgumentKind::Hand:

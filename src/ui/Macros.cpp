@@ -5,22 +5,20 @@
 #include "ui/Dialogs.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
+#include "ui/GumpRegistry.h"
 #include "ui/SpeechLine.h"
 #include "ui/SpeechQueue.h"
+#include "ui/WindowServices.h"
 
 #include "core/Memory.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
 #include "core/Utf16.h"
 #include "graphics/BackBuffer.h"
-#include "gumps/character/CharacterGumps.h"
-#include "gumps/interaction/InteractionGumps.h"
-#include "login/LoginFlow.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "ui/Targeting.h"
 #include "platform/Platform.h"
-#include "services/ServiceSocket.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/ObjectUse.h"
@@ -48,12 +46,8 @@ constexpr int32_t kMaxTargetWait = 100;
 constexpr int32_t kArmDisarmCooldown = 22;
 constexpr int32_t kBackpackLayer = 21;
 
-void SystemText(const char* text) { ShowSystemMessage(0, 3, text); }
-void Bark(const char* text) { ShowBarkText(text, 0, 3); }
-
-uint32_t PlayerSerial() { return ThePlayer != nullptr ? ThePlayer->Serial() : 0; }
-
-bool IsSpellbookOfType(Gump* g, int32_t type) { return g->IsSpellbookGump() && GetSpellbookGumpType(g) == type; }
+void SystemText(const char* text) { GetTextOutput().SystemText(0, 3, text); }
+void Bark(const char* text) { GetTextOutput().Bark(text, 0, 3); }
 
 void SendTextCommandW(uint8_t type, const std::string& text) { SendTextCommand(type, text); }
 
@@ -72,10 +66,9 @@ void RecordDraggedDescription(const Item* item)
 // The window a "Minimize" or "Maximize" acts on.
 Gump* WindowForKind(int32_t kind)
 {
-    if (kind == 9)
-        return OpenMessengerWindow();
-    if (kind == 11)
-        return OpenPartyChatGump();
+    const MacroWindowEntry& window = FindMacroWindow(kind);
+    if (window.bringUp != nullptr)
+        return window.bringUp(kind);
     return FindMacroGump(kind);
 }
 
@@ -101,7 +94,7 @@ void TargetNext()
         }
     }
     g_nextTargetSerial = chosen->Serial();
-    OpenTargetGump(chosen);
+    GetCharacterActions().OpenTargetBar(chosen);
 }
 
 bool ShownInGameView(const WorldObject* object)
@@ -114,7 +107,7 @@ bool ShownInGameView(const WorldObject* object)
 void QuitYes(Gump* dialog)
 {
     delete dialog;
-    QuitGame();
+    GetSessionActions().QuitGame();
 }
 void QuitNo(Gump* dialog) { delete dialog; }
 
@@ -263,10 +256,10 @@ int32_t ExecuteMacroAction(MacroRecord& macro, int32_t index)
         if (g_lastSkill >= 0)
             SendTextCommandW(36, std::to_string(g_lastSkill) + " 0");
         break;
-    case 15: SendCastSpell(a.value, 0, 0); break;
+    case 15: GetCharacterActions().CastSpell(a.value); break;
     case 16:
         if (g_lastSpell >= 0)
-            SendCastSpell(g_lastSpell, 0, 0);
+            GetCharacterActions().CastSpell(g_lastSpell);
         break;
     case 17:
         if (GetLastObjectUsed() != 0)
@@ -336,9 +329,9 @@ int32_t ExecuteMacroAction(MacroRecord& macro, int32_t index)
         ClearContainerOpenQueue();
         Bark("Cancelled opening containers.");
         break;
-    case 35: UseWeaponAbility(true); break;
-    case 36: UseWeaponAbility(false); break;
-    case 37: SendEquipLastWeapon(); break;
+    case 35: GetCharacterActions().UseWeaponAbility(true); break;
+    case 36: GetCharacterActions().UseWeaponAbility(false); break;
+    case 37: GetCharacterActions().EquipLastWeapon(); break;
     case 38:
         if (!a.text.empty())
             SetDesiredUpdateRange(WideToInt(a.text.c_str()));
@@ -364,77 +357,14 @@ int32_t ExecuteMacroAction(MacroRecord& macro, int32_t index)
 
 void OpenMacroGump(int32_t kind)
 {
-    uint32_t player = PlayerSerial();
-    switch (kind) {
-    case 0: OpenGump(nullptr, 5000, nullptr, false, false); break;
-    case 1:
-        if (player != 0)
-            SendPacket(BuildDoubleClick(player | 0x80000000u));
-        break;
-    case 2:
-        if (ThePlayer != nullptr) {
-            OpenGump(ThePlayer, 8, nullptr, false, true);
-            SendPacket(BuildStatusRequest(4, player));
-        }
-        break;
-    case 3: OpenGump(nullptr, 7, nullptr, false, false); break;
-    case 4:
-        SendPacket(BuildStatusRequest(5, player));
-        SetSkillsRequested(1);
-        break;
-    case 5: RequestOpenSpellbook(1); break;
-    case 6:
-        if (Gump* chat = FindMacroGump(6))
-            chat->BringToFront(0);
-        SendChatOpen();
-        break;
-    case 7:
-        if (ThePlayer != nullptr)
-            if (Item* backpack = ThePlayer->GetLayerItem(kBackpackLayer))
-                SendPacket(BuildDoubleClick(backpack->Serial()));
-        break;
-    case 8: OpenGump(nullptr, 5010, nullptr, false, false); break;
-    case 9: OpenMessengerWindow(); break;
-    case 10: OpenPartyGump(); break;
-    case 11: OpenPartyChatGump(); break;
-    case 12: RequestOpenSpellbook(2); break;
-    case 13: RequestOpenSpellbook(3); break;
-    case 14: OpenGump(nullptr, 11010, nullptr, false, false); break;
-    case 15: RequestOpenSpellbook(5); break;
-    case 16: RequestOpenSpellbook(6); break;
-    case 17: RequestGuildGump(); break;
-    default: break;
-    }
+    if (const MacroWindowEntry& window = FindMacroWindow(kind); window.open != nullptr)
+        window.open(kind);
 }
 
 Gump* FindMacroGump(int32_t kind)
 {
-    Item* backpack = ThePlayer != nullptr ? ThePlayer->GetLayerItem(kBackpackLayer) : nullptr;
-    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
-        bool match = false;
-        switch (kind) {
-        case 0: match = g->IsOptionsGump(); break;
-        case 1: match = g->IsPaperdollGump() && ThePlayer != nullptr && g->m_owner == ThePlayer; break;
-        case 2: match = g->IsStatusGump() && ThePlayer != nullptr && g->m_owner == ThePlayer; break;
-        case 3: match = g->IsTextGump(); break;
-        case 4: match = g->IsSkillGump(); break;
-        case 5: match = IsSpellbookOfType(g, 1); break;
-        case 6: match = g->IsChatWindowGump(); break;
-        case 7: match = g->IsContainerGump() && backpack != nullptr && g->m_owner == backpack; break;
-        case 8: match = g->IsRadarGump(); break;
-        case 9: match = g->IsMessengerListGump() || g->IsMessengerWindow(); break;
-        case 10: match = g->IsPartyGump(); break;
-        case 12: match = IsSpellbookOfType(g, 2); break;
-        case 13: match = IsSpellbookOfType(g, 3); break;
-        case 14: match = g->IsCombatAbilityBookGump(); break;
-        case 15: match = IsSpellbookOfType(g, 5); break;
-        case 16: match = IsSpellbookOfType(g, 6); break;
-        default: break;
-        }
-        if (match)
-            return g;
-    }
-    return nullptr;
+    const MacroWindowEntry& window = FindMacroWindow(kind);
+    return window.find != nullptr ? window.find(kind) : nullptr;
 }
 
 void RequestAllNames()

@@ -78,6 +78,8 @@ void RunMacroStep();
 // Runs one action; 0 asks for a retry.
 int32_t ExecuteMacroAction(MacroRecord& macro, int32_t index);
 
+// The macro windows (0-17, MacroGumpNames), through the entries their folders register
+// (ui/GumpRegistry.h): Open, and the open window (null when none is, or nobody registered it).
 void OpenMacroGump(int32_t kind);
 Gump* FindMacroGump(int32_t kind);
 // A single click (0x09) on every mobile and corpse shown in the game view.

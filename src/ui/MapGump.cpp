@@ -3,15 +3,14 @@
 #include "ui/Cursor.h"
 #include "ui/Dialogs.h"
 #include "ui/GumpManager.h"
+#include "ui/GumpRegistry.h"
 #include "ui/MouseInput.h"
+#include "ui/WindowServices.h"
 
 #include "core/Language.h"
 #include "core/Memory.h"
 #include "core/Options.h"
 #include "graphics/BackBuffer.h"
-#include "gumps/character/CharacterGumps.h"
-#include "gumps/interaction/InteractionGumps.h"
-#include "house/HouseCustomization.h"
 #include "core/Session.h"
 #include "net/GameConnection.h"
 #include "world/MultiPreview.h"
@@ -194,7 +193,7 @@ void MapGump::OnLeftButtonDown(int32_t x, int32_t y)
     m_pressX = x;
     m_pressY = y;
     if (IsTargetCursorUp())
-        HouseDesigner::OnWorldPress();
+        GetHouseDesignerHooks().OnWorldPress();
 }
 
 void MapGump::OnLeftButtonUp(int32_t x, int32_t y)
@@ -277,7 +276,7 @@ void MapGump::OnRightButtonUp(int32_t x, int32_t y)
         if (direction >= 0)
             MouseWalkCommand(direction, -1);
     }
-    if (CaptureGump == nullptr || !IsValidObject(CaptureGump) || !CaptureGump->IsDragGump())
+    if (CaptureGump == nullptr || !IsValidObject(CaptureGump) || !CaptureGump->IsKind(GumpKind::Drag))
         SetCaptureGump(nullptr);
 }
 
@@ -302,7 +301,7 @@ void MapGump::OnMouseTick()
 void MapGump::OnMouseDrag(int32_t x, int32_t y)
 {
     if (m_dragging && IsTargetCursorUp())
-        HouseDesigner::OnWorldPress();
+        GetHouseDesignerHooks().OnWorldPress();
     if (m_rightDown && m_rightClickState != 0 &&
         (std::abs(x - m_rightPressX) > kClickSlop || std::abs(y - m_rightPressY) > kClickSlop))
         m_rightClickState = 0;
@@ -328,21 +327,21 @@ void MapGump::OnMouseOver(int32_t x, int32_t y)
     }
     uint32_t candidate = 0;
     bool listed = object != nullptr && ((object->IsItem() && object->IsMovable()) || object->IsMobile() ||
-                                        object->IsCorpse() || WantsPropertyList(object));
+                                        object->IsCorpse() || GetObjectProperties().WantsPropertyList(object));
     if (listed) {
         uint32_t serial = SerialOf(object);
         if (serial != g_propsSerial) {
             g_propsSerial = serial;
-            ShowItemProps(serial, 0, 1);
+            GetObjectProperties().Show(serial, 0, 1);
         }
         if (object->IsMovable())
             candidate = serial;
     } else if (g_propsSerial != 0) {
         g_propsSerial = 0;
-        HideItemProps();
+        GetObjectProperties().Hide();
     }
     SetHoveredObject(candidate);
-    HouseDesigner::HitTest();
+    GetHouseDesignerHooks().OnWorldHover();
 }
 
 void MapGump::OnMouseLeave()
@@ -350,8 +349,8 @@ void MapGump::OnMouseLeave()
     SetHighlightedMobile(0);
     SetHoveredObject(0);
     g_propsSerial = 0;
-    HideItemProps();
-    HouseDesigner::HitTest();
+    GetObjectProperties().Hide();
+    GetHouseDesignerHooks().OnWorldHover();
     if (m_clickState == 1)
         DelayedFirstClick();
 }
@@ -391,7 +390,7 @@ void MapGump::SingleClickAt(int32_t x, int32_t y)
         return;
     }
     if (ShiftHeld() == GetOption(BoolOpt::ShiftForContext) && HasFeature(0x8))
-        RequestPopupMenu(SerialOf(object));
+        GetContextMenus().Request(SerialOf(object));
     ClickObject(object);
 }
 
@@ -440,7 +439,7 @@ void MapGump::DoubleClickObject(WorldObject* object)
     bool war = GetPlayerWarFlag();
     if (object->IsPlayer() || (object->IsMobile() && !war)) {
         if (object->IsPlayer() && !ThePlayer->m_riding)
-            RequestOwnPaperdoll();
+            GetCharacterActions().RequestOwnPaperdoll();
         else
             SendPacket(BuildDoubleClick(serial));
         return;
@@ -471,12 +470,12 @@ void MapGump::TearOffStatusGump(WorldObject* object)
 {
     bool dead = IsPlayerDeadBody();
     if (object->IsMobile()) {
-        if (dead && !IsPartyMember(SerialOf(object))) {
+        if (dead && !GetCharacterActions().IsPartyMember(SerialOf(object))) {
             m_dragging = 0;
             m_clickState = 0;
             return;
         }
-        Gump* status = FindOrOpenStatusGump(object);
+        Gump* status = OpenGump(object, kStatusGumpKind, nullptr, false, true);
         if (status == nullptr || !IsValidObject(status))
             return;
         ClampGumpToScreen(status);

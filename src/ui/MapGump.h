@@ -38,7 +38,8 @@ public:
     WorldObject* ObjectAt(int32_t x, int32_t y) override;
     bool AcceptsDrop() override { return true; }
     bool IsInGameArea() override { return true; }
-    bool IsMapGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::Map;
+    GumpKind Kind() const override { return kKind; }
     bool IsClosable() override { return false; }
 
     // The world actions (x, y in the gump's coordinates, the game area's).

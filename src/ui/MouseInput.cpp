@@ -4,11 +4,11 @@
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/MapGump.h"
+#include "ui/WindowServices.h"
 
 #include "core/Language.h"
 #include "core/Memory.h"
 #include "core/Options.h"
-#include "gumps/interaction/InteractionGumps.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
@@ -43,12 +43,6 @@ void StorePoint(int32_t x, int32_t y, int32_t& px, int32_t& py)
 {
     HandleMouseMove(x, y);
     GetCursorPoint(px, py);
-}
-
-void CloseStrayPopupMenu(int32_t x, int32_t y)
-{
-    if (IsPopupMenuOpen() && !PopupMenuHitTest(x, y))
-        ClosePopupMenu();
 }
 
 bool PointStrictlyInside(const Gump* gump, int32_t x, int32_t y)
@@ -103,7 +97,7 @@ void HandleLeftButtonDown(int32_t x, int32_t y)
     LeftButtonHeld = true;
     int32_t px = 0, py = 0;
     StorePoint(x, y, px, py);
-    CloseStrayPopupMenu(px, py);
+    GetContextMenus().CloseUnlessAt(px, py);
     if (CaptureGump == nullptr)
         CaptureGump = FindGumpAt(px, py, nullptr, 1);
     int32_t lx = px, ly = py;
@@ -118,7 +112,7 @@ void HandleLeftButtonDown(int32_t x, int32_t y)
     g_pressX = px;
     g_pressY = py;
     Gump* capture = CaptureGump != nullptr && IsValidObject(CaptureGump) ? CaptureGump : nullptr;
-    if (capture != nullptr && capture->IsContainerGump()) {
+    if (capture != nullptr && capture->IsKind(GumpKind::Container)) {
         // The container window answers which of its items lies under the point.
         PressedSerial = SerialOf(capture->ObjectAt(lx, ly));
     } else if (capture == nullptr) {
@@ -132,7 +126,7 @@ void HandleLeftButtonUp(int32_t x, int32_t y)
     ShiftAtLeftRelease = (platform::CurrentEventModifiers() & platform::kModifierShift) != 0;
     int32_t px = 0, py = 0;
     StorePoint(x, y, px, py);
-    CloseStrayPopupMenu(px, py);
+    GetContextMenus().CloseUnlessAt(px, py);
     if (CaptureGump == nullptr)
         return;
     if (!IsValidObject(CaptureGump)) {
@@ -165,7 +159,7 @@ Gump* FindGumpAtForRightClick(int32_t x, int32_t y)
         ScreenToGump(g, lx, ly);
         if (!g->HitTest(lx, ly))
             continue;
-        if (g->IsBarkGump() && !g->IsLocalizedBarkGump())
+        if (g->IsKind(GumpKind::Bark) && !g->IsKind(GumpKind::LocalizedBark))
             continue;
         return g->FindChildAt(lx, ly, nullptr);
     }
@@ -177,7 +171,7 @@ void HandleRightButtonDown(int32_t x, int32_t y)
     RightButtonHeld = true;
     int32_t px = 0, py = 0;
     StorePoint(x, y, px, py);
-    CloseStrayPopupMenu(px, py);
+    GetContextMenus().CloseUnlessAt(px, py);
     if (CaptureGump == nullptr)
         CaptureGump = FindGumpAtForRightClick(px, py);
     if (CaptureGump == nullptr)
@@ -195,7 +189,7 @@ void HandleRightButtonUp(int32_t x, int32_t y)
     RightButtonHeld = false;
     int32_t px = 0, py = 0;
     StorePoint(x, y, px, py);
-    CloseStrayPopupMenu(px, py);
+    GetContextMenus().CloseUnlessAt(px, py);
     if (CaptureGump != nullptr) {
         if (PopupTextGump != nullptr && IsValidObject(CaptureGump) && CaptureGump->m_parent == PopupTextGump) {
             CaptureGump = nullptr;
@@ -290,7 +284,7 @@ void UpdateMouseHover()
     }
     Gump* now = FindGumpAt(px, py, nullptr, 0);
     Gump* before = FindGumpAt(g_lastHoverX, g_lastHoverY, nullptr, 1);
-    if (before != nullptr && before != now && IsValidObject(before) && before->IsGenericGump())
+    if (before != nullptr && before != now && IsValidObject(before) && before->IsKind(GumpKind::Generic))
         before->OnMouseOver(-1, -1);
     g_lastHoverX = px;
     g_lastHoverY = py;

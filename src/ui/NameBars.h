@@ -24,7 +24,8 @@ public:
 
     bool HitTest(int32_t x, int32_t y) override { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
     bool AcceptsDrop() override { return true; }
-    bool IsNameBarGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::NameBar;
+    GumpKind Kind() const override { return kKind; }
 
     uint32_t serial = 0;
 };

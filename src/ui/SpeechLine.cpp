@@ -9,14 +9,13 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
-#include "gumps/interaction/InteractionGumps.h"
-#include "gumps/interaction/SpeechLabel.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/SpeechQueue.h"
+#include "ui/WindowServices.h"
 #include "world/Mobile.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
@@ -91,7 +90,7 @@ std::u16string TellMessage(std::u16string_view line, int32_t member)
 void NoteToSelf(std::u16string_view text)
 {
     std::string line = "Note to self: " + Latin1(text);
-    ShowSystemMessage(0, 3, line.c_str());
+    GetTextOutput().SystemText(0, 3, line.c_str());
 }
 
 struct SlashCommand {
@@ -373,11 +372,11 @@ void SpeechLine::ParseSlashCommand()
             continue;
         matched = true;
         switch (row->type) {
-        case 220: ShowSystemMessage(0, 3, "You are not in a party."); break;
+        case 220: GetTextOutput().SystemText(0, 3, "You are not in a party."); break;
         case 221:
-        case 222: ShowSystemMessage(0, 3, "You are not in a party."); break;
+        case 222: GetTextOutput().SystemText(0, 3, "You are not in a party."); break;
         case 223:
-        case 224: ShowSystemMessage(0, 3, "No one has invited you to be in a party."); break;
+        case 224: GetTextOutput().SystemText(0, 3, "No one has invited you to be in a party."); break;
         case 225:
         case 226: break;
         default: NoteToSelf(TellMessage(m_text, row->type - 226)); break;
@@ -399,7 +398,7 @@ bool SpeechLine::RunGmLineCommand()
     }
     if (word == "con" || word == "dis" || word == "sw") {
         // Shard switching belongs to the login flow, which offers no such command in game.
-        ShowSystemMessage(0, 3, "Shard commands are not available.");
+        GetTextOutput().SystemText(0, 3, "Shard commands are not available.");
         return true;
     }
     return false;
@@ -441,5 +440,5 @@ void SpeechLine::UpdateSpeechLabel()
     m_label = prefix + body;
     if (GetKeyboardFocusGump() == nullptr)
         m_label += u'_';
-    ShowSpeechLabel(m_label, UnicodeSpeechOn(), hue, font);
+    GetTextOutput().SpeechLabel(m_label, UnicodeSpeechOn(), hue, font);
 }

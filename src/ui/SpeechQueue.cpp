@@ -4,9 +4,9 @@
 #include "core/Config.h"
 #include "core/Language.h"
 #include "core/SpeechKeywords.h"
-#include "gumps/interaction/InteractionGumps.h"
 #include "net/GameConnection.h"
 #include "ui/SpeechLine.h"
+#include "ui/WindowServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -255,7 +255,7 @@ bool RoomInQueue()
 {
     if (static_cast<int32_t>(Queue().size()) < kMaxQueuedSpeech)
         return true;
-    ShowSystemMessage(0, 3, "[Speech queue full, line dropped]");
+    GetTextOutput().SystemText(0, 3, "[Speech queue full, line dropped]");
     return false;
 }
 } // namespace
@@ -289,7 +289,7 @@ void ReportSpeechQueued()
     int64_t limit = SpamLimitAtLeastOne();
     int64_t seconds = (static_cast<int64_t>(SpeechCounter) + sum - limit) / limit;
     std::string message = "[Spam detected, speech queued for " + std::to_string(seconds) + " seconds]";
-    ShowSystemMessage(0, 3, message.c_str());
+    GetTextOutput().SystemText(0, 3, message.c_str());
 }
 
 void FlushSpeechQueue()

@@ -5,9 +5,9 @@
 #include "ui/MouseInput.h"
 #include "ui/Targeting.h"
 #include "ui/TextEntryDraw.h"
+#include "ui/WindowServices.h"
 
 #include "core/Memory.h"
-#include "gumps/interaction/InteractionGumps.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
@@ -120,7 +120,7 @@ void InputControlGump::OnDoubleClick()
 {
     if (targetOnDoubleClick == 0 || IsTargetCursorUp())
         return;
-    ShowSystemMessage(0, 3, "Select a player.");
+    GetTextOutput().SystemText(0, 3, "Select a player.");
     PendingTargetControl = this;
     SetTargetCursor();
     SetTargetCallback(OnInputControlTarget);
@@ -133,7 +133,7 @@ void OnInputControlTarget(const CommandTarget* target)
     SetTargetCallback(nullptr);
     ClearTargetCursor();
     if (target == nullptr || !target->isMobile || control == nullptr || !IsValidObject(control)) {
-        ShowSystemMessage(0, 3, "Not a mobile.");
+        GetTextOutput().SystemText(0, 3, "Not a mobile.");
         return;
     }
     control->value = static_cast<int32_t>(target->serial);

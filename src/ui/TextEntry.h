@@ -26,7 +26,8 @@ public:
                      uint16_t font, uint16_t textColor, int32_t editable, int32_t centred, int32_t bar);
     ~InputControlGump() override;
 
-    bool IsInputControlGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::InputControl;
+    GumpKind Kind() const override { return kKind; }
     void Refresh() override { Redraw(); }
     virtual void Redraw();
 

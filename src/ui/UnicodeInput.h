@@ -20,7 +20,8 @@ public:
                         uint16_t font, int32_t hue, int32_t editable, int32_t centred, int32_t bar);
     ~UnicodeInputControl() override;
 
-    bool IsUnicodeInputControl() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::UnicodeInputControl;
+    GumpKind Kind() const override { return kKind; }
     void Refresh() override { Layout(); }
     void Layout();
 

@@ -66,12 +66,15 @@ TEST(GameTick, GatesOpenOnlyWhenTheirTimeHasPassed)
 TEST(GameTick, ContainerReopenQueueAndMacroWaitFollowTheTwoFlags)
 {
     ClientHarness client;
-    ContainerRestoreDone = 0;
+    // A desktop of no player with one carried container queues it.
+    const uint8_t desktop[] = {0, 0, 0, 0, kTagContainer, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0x40, 0};
+    ApplyDesktopBytes(desktop);
+    ASSERT_FALSE(IsContainerRestoreDone());
     MacroWaitCounter = 2;
     GameTick(true);
     EXPECT_EQ(client.trace.back(), "ProcessPendingContainerOpens");
     EXPECT_EQ(MacroWaitCounter, 1);
-    ContainerRestoreDone = 1;
+    ResetDesktopState();
     MacroWaitCounter = 0;
 }
 

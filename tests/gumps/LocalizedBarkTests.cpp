@@ -63,7 +63,7 @@ protected:
     LocalizedBarkGump* Newest() const
     {
         BarkGump* t = NewestBark(sword);
-        return t != nullptr && t->IsLocalizedBarkGump() ? static_cast<LocalizedBarkGump*>(t) : nullptr;
+        return GumpCast<LocalizedBarkGump>(t);
     }
     Item* sword = nullptr;
 };
@@ -150,7 +150,7 @@ TEST_F(LocalizedBarkTest, BuiltTextSitsOverTheItemAndReplacesTheEarlierOne)
     int32_t localized = 0, all = 0;
     for (BarkGump* t = NewestBark(sword); t != nullptr; t = t->m_older) {
         ++all;
-        localized += t->IsLocalizedBarkGump();
+        localized += t->IsKind(GumpKind::LocalizedBark);
     }
     EXPECT_EQ(localized, 1);
     EXPECT_EQ(all, 2);

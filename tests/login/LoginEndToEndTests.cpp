@@ -190,7 +190,7 @@ TEST_F(LoginClientTest, ARelayToAGameServerThatRefusesShowsTheAttachMessageThatL
     EXPECT_TRUE(GetConnectionRecords().empty());
     int boxes = 0;
     for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
-        boxes += g->IsWaitingGump() ? 1 : 0;
+        boxes += g->IsKind(GumpKind::Waiting) ? 1 : 0;
     EXPECT_EQ(boxes, 1);
     // Its button logs out to a fresh main menu.
     OnWaitingBoxButton(Login().loginPopup);
@@ -210,7 +210,7 @@ TEST_F(LoginClientTest, ALostLoginConnectionReplacesTheWaitingBoxWithConnectionL
         Pass();
     int boxes = 0;
     for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
-        boxes += g->IsWaitingGump() ? 1 : 0;
+        boxes += g->IsKind(GumpKind::Waiting) ? 1 : 0;
     EXPECT_EQ(boxes, 1);
     OnWaitingBoxButton(Login().loginPopup);
     EXPECT_EQ(Login().acctLogin->m_visible, 1);

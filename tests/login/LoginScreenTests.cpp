@@ -82,7 +82,7 @@ TEST_F(LoginClientTest, ALostConnectionInTheWorldShowsConnectionLostOnce)
         Pass();
     int boxes = 0;
     for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
-        boxes += g->IsWaitingGump() ? 1 : 0;
+        boxes += g->IsKind(GumpKind::Waiting) ? 1 : 0;
     EXPECT_EQ(boxes, 1);
     EXPECT_STREQ(static_cast<WaitingGump*>(FindTop("waiting gump"))->Text(), "Connection lost");
 }

@@ -43,39 +43,17 @@ struct Le {
     Le& xy(int32_t x, int32_t y) { return i32(x).i32(y); }
 };
 
-enum class Kind {
-    Paperdoll, Status, Text, SpellIcon, AbilityIcon, SkillIcon, Skills, Options, FightingStyle, GMChat, WebPage,
-    MessageList, Chat, Radar, Container, Spellbook, CombatBook, ItemProps, Other
-};
-
 // A stand-in for the window of each kind the desktop records.
 class KindGump : public uitest::TestGump {
 public:
-    KindGump(Kind kind, int32_t x, int32_t y, int32_t w = 40, int32_t h = 30)
+    KindGump(GumpKind kind, int32_t x, int32_t y, int32_t w = 40, int32_t h = 30)
         : TestGump(x, y, w, h, 0x1111), m_kind(kind)
     {
     }
-    bool IsPaperdollGump() override { return m_kind == Kind::Paperdoll; }
-    bool IsStatusGump() override { return m_kind == Kind::Status; }
-    bool IsTextGump() override { return m_kind == Kind::Text; }
-    bool IsSpellIconGump() override { return m_kind == Kind::SpellIcon; }
-    bool IsAbilityIconGump() override { return m_kind == Kind::AbilityIcon; }
-    bool IsSkillIconGump() override { return m_kind == Kind::SkillIcon; }
-    bool IsSkillGump() override { return m_kind == Kind::Skills; }
-    bool IsOptionsGump() override { return m_kind == Kind::Options; }
-    bool IsFightingStyleGump() override { return m_kind == Kind::FightingStyle; }
-    bool IsGMChatGump() override { return m_kind == Kind::GMChat; }
-    bool IsMessengerWindow() override { return m_kind == Kind::WebPage; }
-    bool IsMessengerListGump() override { return m_kind == Kind::MessageList; }
-    bool IsChatWindowGump() override { return m_kind == Kind::Chat; }
-    bool IsRadarGump() override { return m_kind == Kind::Radar; }
-    bool IsContainerGump() override { return m_kind == Kind::Container; }
-    bool IsSpellbookGump() override { return m_kind == Kind::Spellbook; }
-    bool IsCombatAbilityBookGump() override { return m_kind == Kind::CombatBook; }
-    bool IsNewItemPropGump() override { return m_kind == Kind::ItemProps; }
+    GumpKind Kind() const override { return m_kind; }
 
 private:
-    Kind m_kind;
+    GumpKind m_kind;
 };
 
 class DesktopTest : public uitest::UiTest {
@@ -111,7 +89,7 @@ protected:
         UiTest::TearDown();
         SetDataDirectory({});
     }
-    KindGump* Open(Kind kind, int32_t x, int32_t y, WorldObject* owner = nullptr, int32_t w = 40, int32_t h = 30)
+    KindGump* Open(GumpKind kind, int32_t x, int32_t y, WorldObject* owner = nullptr, int32_t w = 40, int32_t h = 30)
     {
         auto* g = new KindGump(kind, x, y, w, h);
         g->m_owner = owner;
@@ -137,31 +115,30 @@ protected:
 TEST_F(DesktopTest, EveryKindWritesItsRecordAndContainersOuterFirst)
 {
     // Attached back to front: the list runs from the last one attached.
-    Open(Kind::ItemProps, -5, 7);
-    Open(Kind::CombatBook, 60, -3)->m_page = 4;
-    Open(Kind::Container, 300, 300, chest); // on the ground: not saved
-    KindGump* spellbook = Open(Kind::Spellbook, -20, 90, book);
+    Open(GumpKind::NewItemProp, -5, 7);
+    Open(GumpKind::CombatAbilityBook, 60, -3)->m_page = 4;
+    Open(GumpKind::Container, 300, 300, chest); // on the ground: not saved
+    KindGump* spellbook = Open(GumpKind::Spellbook, -20, 90, book);
     spellbook->m_page = 3;
-    Open(Kind::Container, 210, 220, pouch);
-    KindGump* pack = Open(Kind::Container, 200, 210, backpack);
+    Open(GumpKind::Container, 210, 220, pouch);
+    KindGump* pack = Open(GumpKind::Container, 200, 210, backpack);
     pack->m_minimised = 1;
-    Open(Kind::Radar, 500, 10);
-    Open(Kind::Chat, 11, 12, nullptr, 300, 200);
-    Open(Kind::MessageList, 21, 22, nullptr, 400, 410);
-    Open(Kind::WebPage, 31, 32, nullptr, 500, 510);
-    Open(Kind::GMChat, 41, 42, nullptr, 600, 610);
-    Open(Kind::FightingStyle, 51, 52);
-    Open(Kind::Options, 61, 62);
-    Open(Kind::Skills, 71, 72, nullptr, 250, 300);
-    Open(Kind::SkillIcon, 81, 82);
-    Open(Kind::AbilityIcon, 91, 92);
-    Open(Kind::SpellIcon, 101, 102);
-    Open(Kind::Text, 111, 112, nullptr, 320, 240)->m_minimised = 1;
-    Open(Kind::Status, 121, 122, m_player);
-    Open(Kind::Paperdoll, 131, 132, m_player);
-    Open(Kind::Other, 1, 1);
-    PopupTextX = 77;
-    PopupTextY = 88;
+    Open(GumpKind::Radar, 500, 10);
+    Open(GumpKind::ChatWindow, 11, 12, nullptr, 300, 200);
+    Open(GumpKind::MessengerList, 21, 22, nullptr, 400, 410);
+    Open(GumpKind::MessengerWindow, 31, 32, nullptr, 500, 510);
+    Open(GumpKind::GMChat, 41, 42, nullptr, 600, 610);
+    Open(GumpKind::FightingStyle, 51, 52);
+    Open(GumpKind::Options, 61, 62);
+    Open(GumpKind::Skill, 71, 72, nullptr, 250, 300);
+    Open(GumpKind::SkillIcon, 81, 82);
+    Open(GumpKind::AbilityIcon, 91, 92);
+    Open(GumpKind::SpellIcon, 101, 102);
+    Open(GumpKind::Text, 111, 112, nullptr, 320, 240)->m_minimised = 1;
+    Open(GumpKind::Status, 121, 122, m_player);
+    Open(GumpKind::Paperdoll, 131, 132, m_player);
+    Open(GumpKind::None, 1, 1);
+    SetPopupTextPosition(77, 88);
 
     int32_t wx = 0, wy = 0;
     m_backend->GetWindowPosition(wx, wy);
@@ -196,24 +173,26 @@ TEST_F(DesktopTest, EveryKindWritesItsRecordAndContainersOuterFirst)
     ResetDesktopState();
     ApplyDesktopBytes(written);
     EXPECT_EQ(ContainerOpenQueue(), (std::deque<uint32_t>{kBackpack, kPouch, kBook}));
-    EXPECT_EQ(ContainerRestoreDone, 0);
-    ASSERT_EQ(PendingGumpLayouts.count, 5);
-    EXPECT_TRUE(PendingGumpLayouts.restoring);
-    EXPECT_EQ(PendingGumpLayouts.entries[0].tag, 0);
-    EXPECT_EQ(PendingGumpLayouts.entries[1].tag, 4);
-    EXPECT_EQ(PendingGumpLayouts.entries[1].width, 250);
-    EXPECT_EQ(PendingGumpLayouts.entries[2].minimised, 1u);
-    EXPECT_EQ(PendingGumpLayouts.entries[4].page, 3);
+    EXPECT_FALSE(IsContainerRestoreDone());
+    ASSERT_EQ(GetPendingGumpLayouts().count, 5);
+    EXPECT_TRUE(GetPendingGumpLayouts().restoring);
+    EXPECT_EQ(GetPendingGumpLayouts().entries[0].tag, 0);
+    EXPECT_EQ(GetPendingGumpLayouts().entries[1].tag, 4);
+    EXPECT_EQ(GetPendingGumpLayouts().entries[1].width, 250);
+    EXPECT_EQ(GetPendingGumpLayouts().entries[2].minimised, 1u);
+    EXPECT_EQ(GetPendingGumpLayouts().entries[4].page, 3);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0], (Bytes{0x06, 0x80, 0x00, 0x0A, 0xBC}));
     EXPECT_EQ(sent[1][0], 0x34);
     EXPECT_EQ(sent[1][5], 4);
     EXPECT_EQ(sent[2][5], 5);
-    EXPECT_EQ(GMChatLayout.width, 600);
-    EXPECT_EQ(WebPageLayout.x, 31);
-    EXPECT_EQ(MessageListLayout.height, 410);
-    EXPECT_EQ(ChatWindowLayout.open, 1);
-    EXPECT_EQ(PopupTextX, 77);
+    EXPECT_EQ(GetRememberedLayout(RememberedWindow::GMChat).width, 600);
+    EXPECT_EQ(GetRememberedLayout(RememberedWindow::WebPage).x, 31);
+    EXPECT_EQ(GetRememberedLayout(RememberedWindow::MessageList).height, 410);
+    EXPECT_EQ(GetRememberedLayout(RememberedWindow::Chat).open, 1);
+    int32_t popupX = 0, popupY = 0;
+    GetPopupTextPosition(popupX, popupY);
+    EXPECT_EQ(popupX, 77);
 
     // The paperdoll takes its own entry when the server opens it.
     PendingGumpLayout taken;
@@ -247,8 +226,10 @@ TEST_P(HostileDesktop, StopsWhereTheFileGoesWrong)
     ApplyDesktopBytes(c.bytes);
     EXPECT_EQ(static_cast<int32_t>(sent.size()), c.packets);
     EXPECT_EQ(static_cast<int32_t>(ContainerOpenQueue().size()), c.queued);
-    EXPECT_EQ(PopupTextX, c.popupX);
-    EXPECT_LE(PendingGumpLayouts.count, kMaxPendingGumpLayouts);
+    int32_t popupX = 0, popupY = 0;
+    GetPopupTextPosition(popupX, popupY);
+    EXPECT_EQ(popupX, c.popupX);
+    EXPECT_LE(GetPendingGumpLayouts().count, kMaxPendingGumpLayouts);
 }
 
 Bytes ManyContainers(int32_t n)
@@ -309,7 +290,7 @@ TEST_F(DesktopTest, QueuedContainersOpenOneRequestEveryThreeSeconds)
     EXPECT_EQ(CountSent(0x06), 2);
 
     // The server opens the backpack: its gump takes the saved place, minimised.
-    auto* gump = new KindGump(Kind::Container, 0, 0);
+    auto* gump = new KindGump(GumpKind::Container, 0, 0);
     gump->m_owner = backpack;
     AttachGump(gump, nullptr);
     ApplySavedContainerLayout(kBackpack, gump, nullptr);
@@ -325,14 +306,14 @@ TEST_F(DesktopTest, QueuedContainersOpenOneRequestEveryThreeSeconds)
     EXPECT_EQ(CountSent(0x06), 4 - 1);
     EXPECT_TRUE(ContainerOpenQueue().empty());
     at(1018);
-    EXPECT_EQ(ContainerRestoreDone, 1);
+    EXPECT_TRUE(IsContainerRestoreDone());
 
     // Leaving the world empties the queue.
     ApplyDesktopBytes(Cat(Player(), Le().u8(3).xy(0, 0).u32(kBackpack).u8(0).b));
     SetInWorld(false);
     at(1030);
     EXPECT_TRUE(ContainerOpenQueue().empty());
-    EXPECT_EQ(ContainerRestoreDone, 1);
+    EXPECT_TRUE(IsContainerRestoreDone());
 }
 
 TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)
@@ -346,7 +327,7 @@ TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "Desktop"));
 
     SetLoginConfirmed(true);
-    Open(Kind::Paperdoll, 131, 132, m_player);
+    Open(GumpKind::Paperdoll, 131, 132, m_player);
     SaveDesktop();
     std::filesystem::path file = m_folder.Path() / "Desktop" / "demo" / ".._Shard_One" / "Ann" / "desktop.qvs";
     ASSERT_TRUE(std::filesystem::exists(file)) << DesktopFilePath();
@@ -355,8 +336,8 @@ TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)
 
     DeleteAllGumps();
     RestoreDesktop();
-    EXPECT_FALSE(DefaultDesktopInUse);
-    EXPECT_EQ(PendingGumpLayouts.count, 1);
+    EXPECT_FALSE(IsDefaultDesktopInUse());
+    EXPECT_EQ(GetPendingGumpLayouts().count, 1);
     EXPECT_EQ(CountSent(0x06), 1);
 }
 
@@ -376,14 +357,14 @@ TEST_F(DesktopTest, WithoutNamesTheSlotFileIsUsedAndWithoutFilesTheDefault)
 {
     fixtures::ScopedWorkingDirectory cwd(m_folder.Path());
     SetLoginConfirmed(true);
-    Open(Kind::Paperdoll, 131, 132, m_player);
+    Open(GumpKind::Paperdoll, 131, 132, m_player);
     SaveDesktop();
     EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / DesktopSlotFileName()));
     std::filesystem::remove(m_folder.Path() / DesktopSlotFileName());
     // The default desktop names any player; its containers become the player's backpack.
     m_folder.WriteFile("desktop.nwb", std::string("\x01\x02\x03\x04\x03\x00\x00\x00\x00\x00\x00\x00\x00\x77\x77\x77\x77\x00", 18));
     RestoreDesktop();
-    EXPECT_TRUE(DefaultDesktopInUse);
+    EXPECT_TRUE(IsDefaultDesktopInUse());
     EXPECT_EQ(ContainerOpenQueue(), (std::deque<uint32_t>{kBackpack}));
 }
 
@@ -422,7 +403,7 @@ TEST_F(MinimizeSpotTest, MinimisedFormComesBackWhereItWasLeft)
     ScreenWidth = 640;
     ScreenHeight = 480;
     SetBoolOption(u"AutoArrangeMinimized", true);
-    auto* gump = Open(Kind::Other, 300, 200);
+    auto* gump = Open(GumpKind::None, 300, 200);
     gump->Minimize();
     EXPECT_EQ(gump->m_minimised, 1);
     EXPECT_EQ(std::make_pair(gump->m_x, gump->m_y), std::make_pair(16, 16));
@@ -432,14 +413,14 @@ TEST_F(MinimizeSpotTest, MinimisedFormComesBackWhereItWasLeft)
     gump->Minimize();
     EXPECT_EQ(std::make_pair(gump->m_x, gump->m_y), std::make_pair(40, 16));
     // A second gump does not land on the spot the first one holds.
-    auto* other = Open(Kind::Other, 300, 200);
+    auto* other = Open(GumpKind::None, 300, 200);
     other->Minimize();
     EXPECT_EQ(std::make_pair(other->m_x, other->m_y), std::make_pair(16, 80));
     delete gump;
     EXPECT_EQ(MinimizeSpotCount(), 1);
 
     SetBoolOption(u"AutoArrangeMinimized", false);
-    auto* plain = Open(Kind::Other, 250, 150);
+    auto* plain = Open(GumpKind::None, 250, 150);
     plain->m_minimisedX = 250; // where it was built
     plain->m_minimisedY = 150;
     plain->Minimize();

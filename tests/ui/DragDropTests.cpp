@@ -269,7 +269,7 @@ class DropWindow : public uitest::TestGump {
 public:
     explicit DropWindow(bool spellbook) : uitest::TestGump(20, 20, 100, 100, 0x1234), m_spellbook(spellbook) {}
     bool AcceptsDrop() override { return true; }
-    bool IsSpellbookGump() override { return m_spellbook; }
+    GumpKind Kind() const override { return m_spellbook ? GumpKind::Spellbook : GumpKind::None; }
 
 private:
     bool m_spellbook;

@@ -15,7 +15,7 @@ using uitest::TextFieldTest;
 std::string TextOf(Gump* field)
 {
     std::string out;
-    if (field->IsUnicodeInputControl()) {
+    if (field->IsKind(GumpKind::UnicodeInputControl)) {
         auto* f = static_cast<UnicodeInputControl*>(field);
         for (int32_t i = 0; i < f->Length(); ++i)
             out.push_back(static_cast<char>(f->text[i]));
@@ -27,7 +27,7 @@ std::string TextOf(Gump* field)
 
 int32_t WithCaret(Gump* field)
 {
-    if (field->IsUnicodeInputControl())
+    if (field->IsKind(GumpKind::UnicodeInputControl))
         return static_cast<UnicodeInputControl*>(field)->caret;
     return static_cast<InputControlGump*>(field)->caret;
 }

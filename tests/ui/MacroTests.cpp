@@ -310,7 +310,7 @@ TEST_F(MacroTest, TheDemoFilesGiveAltOneHelloAndF9WarPeace)
 class OptionsStandIn : public uitest::TestGump {
 public:
     OptionsStandIn() : TestGump(10, 10, 50, 50, 0x1111) {}
-    bool IsOptionsGump() override { return true; }
+    GumpKind Kind() const override { return GumpKind::Options; }
 };
 
 TEST_F(MacroTest, MinimizeConfigurationClosesTheOptionsAndOtherWindowsMinimise)

@@ -1,7 +1,9 @@
 // A headless screen for the gump framework: a 640 x 480 back buffer, the dialog and cursor art
-// of the demo set plus the test's own gump art, a tick the test moves, and an empty tree.
+// of the demo set plus the test's own gump art, a tick the test moves, an empty tree, and the
+// windows of the folders above ui registered as start-up registers them.
 #pragma once
 
+#include "app/Startup.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
 #include "fixtures/ArtWriters.h"
@@ -96,6 +98,7 @@ protected:
         SetGameAreaSize(640, 480);
         SetBoolOption(u"UseToolTips", false);
         InitGumpManager();
+        RegisterWindowFolders();
         InitCursors();
         ResetMouseState();
         SetInWorld(true);

@@ -2,6 +2,32 @@
 
 #include "core/Placeholder.h"
 
+Gump* OpenStatusWindow(const GumpOpenRequest&)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return nullptr;
+}
+Gump* OpenPaperdollWindow(const GumpOpenRequest&)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return nullptr;
+}
+Gump* OpenAmountWindow(const GumpOpenRequest&)
+{
+    VELMORA_PLACEHOLDER("amount gump");
+    return nullptr;
+}
+Gump* OpenRadarWindow(const GumpOpenRequest&)
+{
+    VELMORA_PLACEHOLDER("radar");
+    return nullptr;
+}
+Gump* OpenCombatBookWindow(const GumpOpenRequest&)
+{
+    VELMORA_PLACEHOLDER("weapon abilities");
+    return nullptr;
+}
+
 void BuildSpellTable() { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
 void UpdateWeaponAbilities() { VELMORA_PLACEHOLDER("weapon abilities"); }
 void RequestObjectProperties() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
@@ -34,22 +60,6 @@ bool WantsPropertyList(const WorldObject*)
     return false;
 }
 void RequestOwnPaperdoll() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
-Gump* FindOrOpenStatusGump(WorldObject*)
-{
-    VELMORA_PLACEHOLDER("status gump and paperdoll");
-    return nullptr;
-}
-int32_t PaperdollLayerAt(Gump*, int32_t, int32_t, int32_t)
-{
-    VELMORA_PLACEHOLDER("status gump and paperdoll");
-    return -1;
-}
-void SetPaperdollPreviewLayer(Gump*, int32_t) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
-bool ContainerGumpDropItem(Gump*, int32_t, int32_t)
-{
-    VELMORA_PLACEHOLDER("container gump");
-    return false;
-}
 Gump* OpenStatusGump(WorldObject*, int32_t, int32_t, bool)
 {
     VELMORA_PLACEHOLDER("status gump and paperdoll");
@@ -85,7 +95,6 @@ int32_t GetSpellbookGumpType(Gump*)
     VELMORA_PLACEHOLDER("spellbooks and the spell tables");
     return 0;
 }
-void SetItemPropsSavedPosition(int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 int32_t GetSpellIdAt(int32_t)
 {
     VELMORA_PLACEHOLDER("spellbooks and the spell tables");

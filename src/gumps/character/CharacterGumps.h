@@ -8,6 +8,23 @@
 
 class Gump;
 class WString;
+struct GumpOpenRequest;
+
+// Registers the character windows with ui at start-up: their OpenGump kinds, desktop records and
+// macro windows (ui/GumpRegistry.h), and the object properties and character actions that ui
+// asks of them (ui/WindowServices.h).
+void RegisterCharacterWindows();
+// The windows OpenGump makes for the kinds of ui/GumpRegistry.h; each gives null until built.
+// Kind 8: the owner's status gump, moved to its party slot.
+Gump* OpenStatusWindow(const GumpOpenRequest& request);
+// Kind 10: the owner's paperdoll.
+Gump* OpenPaperdollWindow(const GumpOpenRequest& request);
+// Kind 49: the amount window over a pile.
+Gump* OpenAmountWindow(const GumpOpenRequest& request);
+// Kinds 5010 and 5011: the radar, large and small.
+Gump* OpenRadarWindow(const GumpOpenRequest& request);
+// Kind 11010: the combat ability book.
+Gump* OpenCombatBookWindow(const GumpOpenRequest& request);
 
 // The spell tables behind the spellbooks (start-up).
 void BuildSpellTable();
@@ -71,19 +88,9 @@ void ShowItemProps(uint32_t serial, int32_t atIcon, int32_t fromWorld);
 bool WantsPropertyList(const WorldObject* object);
 // Opens the player's own paperdoll (a double click on the player while not riding).
 void RequestOwnPaperdoll();
-// The mobile's status gump: found among the top-level gumps or made and attached, and moved to
-// its party slot; null when none can be shown.
-Gump* FindOrOpenStatusGump(WorldObject* mobile);
 // True when the serial is a member of the player's party.
 bool IsPartyMember(uint32_t serial);
-// --- The windows drag and drop, the desktop and the macros reach.
-// The paperdoll's equipment layer under its local point (mode 1: worn items only), or -1.
-int32_t PaperdollLayerAt(Gump* paperdoll, int32_t x, int32_t y, int32_t mode);
-// Shows the dragged item's wear preview on a layer of the paperdoll (-1 clears it) and
-// recomposes the paperdoll.
-void SetPaperdollPreviewLayer(Gump* paperdoll, int32_t layer);
-// A drop onto a container gump at its local point; true when it was handled.
-bool ContainerGumpDropItem(Gump* container, int32_t x, int32_t y);
+// --- The windows the desktop and the macros reach.
 // A status gump of the mobile at (x, y), minimised when asked, attached at the top level; or null.
 Gump* OpenStatusGump(WorldObject* mobile, int32_t x, int32_t y, bool minimised);
 // The fighting style gump at (x, y), minimised when asked, attached at the top level; or null.
@@ -97,8 +104,6 @@ int32_t GetIconGumpId(Gump* icon);
 int32_t GetRadarKindFlag(Gump* radar);
 // The book type (1 mage, 2 necromancer, 3 paladin, 5 bushido, 6 ninjitsu) of a spellbook gump, or 0.
 int32_t GetSpellbookGumpType(Gump* spellbook);
-// Where the item-properties gump stands when none is open yet.
-void SetItemPropsSavedPosition(int32_t x, int32_t y);
 
 // The spell table: the id of the spell at a table position (-1 past the end) and a spell's name
 // (null for an unknown id); casting a spell (0xBF 0x1C, or the older text command).

@@ -1,10 +1,33 @@
 #include "gumps/interaction/InteractionGumps.h"
 
 #include "core/Placeholder.h"
+#include "graphics/GumpArt.h"
+#include "platform/Platform.h"
 
 // System texts live in SystemMessages.cpp, the journal in Journal.cpp and the speech label in
 // SpeechLabel.cpp.
 
+
+Gump* OpenJournalWindow(const GumpOpenRequest&)
+{
+    VELMORA_PLACEHOLDER("journal window");
+    return nullptr;
+}
+
+Gump* OpenShopWindow(const GumpOpenRequest&)
+{
+    VELMORA_PLACEHOLDER("shop, bill and trade");
+    return nullptr;
+}
+
+Gump* OpenOptionsWindow(const GumpOpenRequest&)
+{
+    VELMORA_PLACEHOLDER("options gump");
+    if (GetGumpSize(5000, nullptr, nullptr) == 0 || GetGumpSize(5001, nullptr, nullptr) == 0)
+        platform::GetBackend().ShowMessageBox("Missing ClientCfg GUMP art!", "Error",
+                                              platform::MessageBoxIcon::Error);
+    return nullptr;
+}
 
 Gump* FindOptionsGumpCapturing(Gump*)
 {

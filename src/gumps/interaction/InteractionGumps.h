@@ -7,6 +7,19 @@
 #include <span>
 
 class Gump;
+struct GumpOpenRequest;
+
+// Registers the interaction windows with ui at start-up: their OpenGump kinds, desktop records
+// and macro windows (ui/GumpRegistry.h), and the texts and popup menus ui asks of them
+// (ui/WindowServices.h).
+void RegisterInteractionWindows();
+// The windows OpenGump makes for the kinds of ui/GumpRegistry.h; each gives null until built.
+// Kind 7: the journal window.
+Gump* OpenJournalWindow(const GumpOpenRequest& request);
+// Kind 48: the owner's shop.
+Gump* OpenShopWindow(const GumpOpenRequest& request);
+// Kind 5000: the options window; a message box says so when its art (5000, 5001) is missing.
+Gump* OpenOptionsWindow(const GumpOpenRequest& request);
 
 // System texts shown at the bottom of the game area.
 void ShowSystemMessage(int32_t hue, int32_t font, const char* text);

@@ -179,7 +179,7 @@ LocalizedBarkGump* CreateLocalizedBark(uint32_t titleNumber, Gump* attached, Wor
     }
     // One localized text per owner: the newest earlier one goes.
     for (BarkGump* t = NewestBark(owner); t != nullptr; t = t->m_older) {
-        if (t->IsLocalizedBarkGump()) {
+        if (t->IsKind(GumpKind::LocalizedBark)) {
             delete t;
             break;
         }

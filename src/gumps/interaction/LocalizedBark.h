@@ -24,7 +24,8 @@ inline constexpr int32_t kMaxLocalizedAffixes = 10;
 class LocalizedBarkGump : public BarkGump {
 public:
     void Draw(const ScreenRect& clip) override;
-    bool IsLocalizedBarkGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::LocalizedBark;
+    GumpKind Kind() const override { return kKind; }
     bool IsHighlightable() const override { return true; }
     bool IsTimed() const override { return m_timed; }
     // Never highlighted: hovering leaves the image as it is.

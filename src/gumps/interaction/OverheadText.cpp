@@ -375,8 +375,9 @@ void DeleteOwnerlessBarks()
 void RepositionAllOverheadTexts()
 {
     for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
-        if (IsValidObject(g) && g->IsBarkGump())
-            static_cast<BarkGump*>(g)->Reposition();
+        if (IsValidObject(g))
+            if (auto* bark = GumpCast<BarkGump>(g))
+                bark->Reposition();
 }
 
 void BarkGump::Reposition()
@@ -423,7 +424,7 @@ bool IsBarkOverlapped(const Gump* text)
     ScreenRect mine = TextBounds(text);
     // The top-level list runs front to back: the gumps before this one are drawn after it.
     for (Gump* g = GetTopGumpHead(); g != nullptr && g != text; g = g->m_next) {
-        if (g->IsBarkGump() && RectsOverlap(mine, TextBounds(g)))
+        if (g->IsKind(GumpKind::Bark) && RectsOverlap(mine, TextBounds(g)))
             return true;
     }
     return false;
@@ -463,18 +464,8 @@ void BarkGump::Draw(const ScreenRect& clip)
                    IsBarkOverlapped(this) ? GumpBlit::HalfBlend : GumpBlit::SkipZero);
 }
 
-void ExpireOverheadTexts()
-{
-    uint32_t now = platform::GetTickCount();
-    Gump* saved = SavedNextDeletingGump;
-    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
-        SavedNextDeletingGump = g->m_next;
-        if (g->IsBarkGump() && static_cast<BarkGump*>(g)->IsTimed() && static_cast<BarkGump*>(g)->IsExpired(now))
-            delete g;
-        g = SavedNextDeletingGump;
-    }
-    SavedNextDeletingGump = saved;
-}
+// The texts are the timed gumps the tree expires each tick (BarkGump::HasExpired).
+void ExpireOverheadTexts() { ExpireTimedGumps(); }
 
 void BarkGump::OnMouseOver(int32_t, int32_t)
 {

@@ -29,7 +29,8 @@ public:
     void OnMouseTick() override;
     bool IsInGameArea() override;
     bool HasTransparency() override { return true; }
-    bool IsBarkGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::Bark;
+    GumpKind Kind() const override { return kKind; }
     bool IsClosable() override { return false; }
     virtual void Reposition();
     virtual void RedrawText(int32_t hue);
@@ -39,6 +40,7 @@ public:
     // Expiry applies only while this holds.
     virtual bool IsTimed() const { return true; }
     bool IsExpired(uint32_t now) const { return now - m_startTime > m_lifetime; }
+    bool HasExpired(uint32_t now) override { return IsTimed() && IsExpired(now); }
     bool HasItemHolder() const;
 
     uint32_t m_startTime = 0;

@@ -16,7 +16,8 @@ public:
     void OnRightButtonDown(int32_t x, int32_t y) override { ReleaseCaptureOnUp(x, y); }
     void OnRightButtonUp(int32_t x, int32_t y) override { ReleaseCaptureOnUp(x, y); }
     bool IsInGameArea() override { return true; }
-    bool IsDebugTextGump() override { return true; }
+    static constexpr GumpKind kKind = GumpKind::DebugText;
+    GumpKind Kind() const override { return kKind; }
     void Draw(const ScreenRect& clip) override { DrawImageOnly(clip); }
 
     void SetText(std::string_view text, int32_t hue, int32_t font);

@@ -1,0 +1,93 @@
+// The kinds of gump: one value per gump class that anything asks about. A gump answers its kind
+// through Gump::Kind; Gump::IsKind and GumpCast (ui/Gump.h) take a kind's derived kinds too, as
+// the table below gives them. Classes nobody asks about keep their base's kind (None for a plain
+// gump). New windows add their value here; the order means nothing and is never stored.
+#pragma once
+
+#include <cstdint>
+
+enum class GumpKind : uint8_t {
+    None, // a plain gump, or a class nobody asks about
+    Generic,
+    Map,
+    GameAreaEdge,
+    DebugText,
+    Paperdoll,
+    Party,
+    ContextHelp,
+    Bark,
+    LocalizedBark, // a Bark too
+    DamageNumbers,
+    Drag,
+    ChatWindow,
+    GMChat,
+    GMChatPart,
+    MessengerWindow,
+    MessengerList,
+    Widget,
+    Container,
+    Text,
+    Thumb,
+    Stack,
+    Shop,
+    Bill,
+    Button,
+    Status,
+    Target,
+    Skill,
+    Course,
+    CharCreation,
+    Options,
+    ToggleControl,
+    InputControl,
+    UnicodeInputControl,
+    Book,
+    Spellbook,
+    CombatAbilityBook,
+    MacroCmd,
+    BulletinBoard,
+    BbLine,
+    BbMsg,
+    FightingStyle,
+    Missile,
+    Sign,
+    Hue,
+    EditList,
+    UnicodeEditList, // not an EditList: the two fields commit differently
+    SpellIcon,
+    SkillIcon,
+    AbilityIcon,
+    Waiting,
+    Radar,
+    Trade,
+    Tooltip,
+    Profile,
+    Escalate,
+    Pointer,
+    SkillLockButton,
+    HouseCustomization,
+    NewItemProp,
+    ListBoxControl,
+    MahjongBoard,
+    MahjongText,
+    NameBar,
+    AcctLogin,
+};
+
+// The kind a kind is derived from, or None.
+constexpr GumpKind BaseGumpKind(GumpKind kind)
+{
+    return kind == GumpKind::LocalizedBark ? GumpKind::Bark : GumpKind::None;
+}
+
+// True when a gump of kind `kind` counts as `wanted` (the kind itself or one it derives from).
+constexpr bool IsGumpKindOf(GumpKind kind, GumpKind wanted)
+{
+    for (;;) {
+        if (kind == wanted)
+            return true;
+        if (kind == GumpKind::None)
+            return false;
+        kind = BaseGumpKind(kind);
+    }
+}

@@ -93,7 +93,7 @@ public:
     void Say(int32_t i)
     {
         Item* item = m_objects[static_cast<size_t>(i)];
-        item->TrimOverheadTexts();
+        TrimOverheadTexts(item);
         CreateUnicodeBark(item, m_lines[static_cast<size_t>(m_next++ % m_lines.size())], 0, 1, "enu", nullptr);
     }
 

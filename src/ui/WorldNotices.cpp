@@ -39,7 +39,7 @@ public:
         if (holder == nullptr || !holder->IsMobile())
             return;
         Gump* shop = FindGumpForObject(holder, false, true, GetTopGumpHead(), false);
-        if (shop != nullptr && shop->IsShopGump())
+        if (shop != nullptr && shop->IsKind(GumpKind::Shop))
             delete shop;
     }
 

@@ -365,7 +365,7 @@ void DeleteOwnerlessBarks()
     // The saved "next" follows deletions that take other gumps with them.
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
         SavedNextDeletingGump = g->m_next;
-        if (g->IsBarkGump() && g->m_owner == nullptr)
+        if (g->IsKind(GumpKind::Bark) && g->m_owner == nullptr)
             delete g;
         g = SavedNextDeletingGump;
     }

@@ -7,6 +7,7 @@
 #include "fixtures/ClientFolder.h"
 #include "fixtures/FontWriters.h"
 #include "fixtures/WorldWriters.h"
+#include "fixtures/WindowNotices.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/InteractionGumps.h"
@@ -66,6 +67,7 @@ public:
         SetBackBufferSize(kScreenW, kScreenH);
         SetGameAreaSize(kScreenW, kScreenH);
         InitGumpManager();
+        fixtures::RegisterWindowNotices();
         WorldModelStartup();
         JournalInit();
         ViewOffset = {0, 0};

@@ -62,6 +62,7 @@ struct DesktopTagEntry {
     // when the reader failed.
     void (*restore)(uint8_t tag, DesktopReader& in) = nullptr;
 };
+// The desktop reads its own records (ui/Desktop.h) itself, whatever is registered for their tags.
 void RegisterDesktopTag(uint8_t tag, const DesktopTagEntry& entry);
 // The tag's entry (an empty one for a tag nobody registered).
 const DesktopTagEntry& FindDesktopTag(uint8_t tag);

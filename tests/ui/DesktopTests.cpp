@@ -193,6 +193,10 @@ TEST_F(DesktopTest, EveryKindWritesItsRecordAndContainersOuterFirst)
     int32_t popupX = 0, popupY = 0;
     GetPopupTextPosition(popupX, popupY);
     EXPECT_EQ(popupX, 77);
+    // No item-properties window is open: its place is kept for the one that opens later.
+    int32_t propsX = 0, propsY = 0;
+    GetItemPropsPosition(propsX, propsY);
+    EXPECT_EQ(std::make_pair(propsX, propsY), std::make_pair(0, 7));
 
     // The paperdoll takes its own entry when the server opens it.
     PendingGumpLayout taken;

@@ -187,8 +187,8 @@ std::optional<int> RunStartup()
     RegisterWorldPacketHandlers();
     RegisterTargetingHandlers();
     RegisterLoginPacketHandlers();
-    SetPacketHandler(0x5B, HandleGameTime);
-    SetPacketHandler(0xAE, HandleUnicodeSpeechPacket);
+    SetPacketHandler(PacketId::GameTime, HandleGameTime);
+    SetPacketHandler(PacketId::UnicodeSpeech, HandleUnicodeSpeechPacket);
     Step("LoadMobTypes", LoadMobTypes);
     Step("LoadHelpIndex", LoadHelpIndex);
 

@@ -56,10 +56,10 @@ void HandleUpdateRange(std::span<const uint8_t> packet)
 
 void RegisterWorldPresentationHandlers()
 {
-    SetPacketHandler(0x6E, HandleMobileAction);
-    SetPacketHandler(0x4E, HandlePersonalLight);
-    SetPacketHandler(0xC6, HandleMapBlockCheck);
-    SetPacketHandler(0xC8, HandleUpdateRange);
+    SetPacketHandler(PacketId::MobileAction, HandleMobileAction);
+    SetPacketHandler(PacketId::PersonalLight, HandlePersonalLight);
+    SetPacketHandler(PacketId::MapBlockCheck, HandleMapBlockCheck);
+    SetPacketHandler(PacketId::UpdateRange, HandleUpdateRange);
 }
 
 void PlayServerAction(Mobile*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)

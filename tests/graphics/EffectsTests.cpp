@@ -169,7 +169,7 @@ TEST_F(EffectsTest, HomingReAimsAndAMobileThatGoesEndsItsEffects)
 // Packets as the server sends them.
 std::vector<uint8_t> EffectPacket(uint8_t id, uint8_t type, uint32_t source, uint16_t graphic, int8_t targetZ)
 {
-    PacketWriter w(id);
+    PacketWriter w(static_cast<PacketId>(id));
     w.U8(type).U32(source).U32(0).U16(graphic).U16(12).U16(12).U8(0).U16(12).U16(12).U8(static_cast<uint8_t>(targetZ));
     w.U8(5).U8(20).U8(0).U8(0).U8(0).U8(0);
     if (id != 0x70)

@@ -11,7 +11,7 @@ set(FACE_world
     Terrain.h Tiledata.h UpdateRange.h View.h Walking.h WorldLists.h WorldObject.h
     WorldObservers.h WorldPackets.h)
 set(FACE_net
-    Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h Socket.h Targeting.h)
+    Dispatcher.h GameConnection.h MultiPreview.h Packet.h PacketBuilders.h PacketIds.h Socket.h Targeting.h)
 set(FACE_ui
     ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h EditLists.h Gump.h GumpBlit.h
     GumpManager.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h SpeechQueue.h TextEntry.h

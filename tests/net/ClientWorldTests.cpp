@@ -79,9 +79,9 @@ protected:
         ASSERT_EQ(RunStartup(), std::nullopt);
         ASSERT_NE(GetMainConnection(), nullptr);
         // The login screens' part; the world's handlers stay as the start-up installed them.
-        for (uint8_t id : {0xA8, 0xA9, 0xB9, 0x55})
+        for (PacketId id : {PacketId::ServerList, PacketId::CharacterList, PacketId::Features, PacketId::LoginComplete})
             SetPacketHandler(id, RecordPacket);
-        SetPacketHandler(0x8C, HandleRelayForTest);
+        SetPacketHandler(PacketId::Relay, HandleRelayForTest);
         SetGameServerConnector(ConnectToGameServerForTest);
         SetConnectionSeed(0x0A0B0C0D);
         SetEditServerMode(false);
@@ -288,7 +288,7 @@ TEST_F(ClientWorldTest, TheServerAcceptsWalksOrRefusesThemWhenTheTestAsks)
 {
     EnterDemoWorld();
     SendPacket(BuildWalkRequest(0, 1, 0));
-    SetPacketHandler(0x22, RecordPacket);
+    SetPacketHandler(PacketId::MoveAccept, RecordPacket);
     ASSERT_TRUE(RunUntil([] { return Dispatched(0x22); }));
 
     // A refused step puts the player back, facing the way the server says.

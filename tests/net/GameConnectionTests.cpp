@@ -38,7 +38,7 @@ protected:
         g_deleted = 0;
         g_handledIds.clear();
         ClearPacketHandlers();
-        SetPacketHandler(0x73, RecordId);
+        SetPacketHandler(PacketId::KeepAlive, RecordId);
         SetConnectionLostObserverForTesting([this](GameConnection* lost) { m_lost.push_back(lost); });
         platform::SetSleepForTesting([this](uint32_t ms) { m_waits.push_back(ms); });
     }

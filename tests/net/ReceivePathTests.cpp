@@ -49,7 +49,8 @@ protected:
     {
         g_handled.clear();
         ClearPacketHandlers();
-        for (uint8_t id : {0x1A, 0x1B, 0x1C, 0x22, 0x73, 0xA8, 0xBF})
+        for (PacketId id : {PacketId::WorldItem, PacketId::LoginConfirm, PacketId::AsciiSpeech, PacketId::MoveAccept,
+                            PacketId::KeepAlive, PacketId::ServerList, PacketId::GeneralInfo})
             SetPacketHandler(id, Record);
         int pair[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -264,8 +265,8 @@ TEST_F(ReceivePathTest, AnIdWithoutAHandlerIsCountedAndReported)
 
 TEST_F(ReceivePathTest, ClientOnlyIdsBelow0x0BNeverReachAHandler)
 {
-    SetPacketHandler(0x0A, Record);
-    SetPacketHandler(0x0B, Record);
+    SetPacketHandler(static_cast<PacketId>(0x0A), Record);
+    SetPacketHandler(PacketId::Damage, Record);
     EXPECT_EQ(GetPacketHandler(0x0A), nullptr);
     const Bytes attack = {0x05, 0, 0, 0, 1};
     Bytes ten(11, 0); // 0x0A is 11 bytes long
@@ -281,7 +282,7 @@ TEST_F(ReceivePathTest, ClientOnlyIdsBelow0x0BNeverReachAHandler)
 
 TEST_F(ReceivePathTest, AHandlerThatClosesTheConnectionStopsFraming)
 {
-    SetPacketHandler(0x73, [](std::span<const uint8_t> packet) {
+    SetPacketHandler(PacketId::KeepAlive, [](std::span<const uint8_t> packet) {
         Record(packet);
         GetMainConnection()->Close();
     });

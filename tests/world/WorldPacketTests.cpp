@@ -177,16 +177,16 @@ TEST_F(WorldPacketTest, NewVisibleMobilesAreAskedForTheirNamesOnce)
 TEST_F(WorldPacketTest, FightingStateFollowsThePackets)
 {
     AddMobile(0x50);
-    Dispatch(PacketWriter(0x2F).U8(0).U32(kPlayer).U32(0x50).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::Swing).U8(0).U32(kPlayer).U32(0x50).Finish().WireBytes());
     EXPECT_EQ(CurrentCombatantSerial, 0x50u);
-    Dispatch(PacketWriter(0xAA).U32(0x50).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::Attacker).U32(0x50).Finish().WireBytes());
     EXPECT_EQ(AttackerSerial, 0x50u);
-    Dispatch(PacketWriter(0xAA).U32(0).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::Attacker).U32(0).Finish().WireBytes());
     EXPECT_EQ(AttackerSerial, 0u);
-    Dispatch(PacketWriter(0x72).U8(1).U8(7).U8(8).U8(9).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::WarMode).U8(1).U8(7).U8(8).U8(9).Finish().WireBytes());
     EXPECT_TRUE(GetPlayerWarFlag());
     EXPECT_EQ(FightingStyleValues, (std::array<int32_t, 3>{7, 8, 9}));
-    Dispatch(PacketWriter(0x72).U8(0).U8(4).U8(0).U8(0).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::WarMode).U8(0).U8(4).U8(0).U8(0).Finish().WireBytes());
     EXPECT_FALSE(GetPlayerWarFlag());
     Dispatch(peer::LightLevelPacket(12));
     EXPECT_EQ(GlobalLightLevel, 12);
@@ -232,7 +232,7 @@ TEST_F(WorldPacketTest, AffixFlagsPlaceTheAffixAndChooseTheSpeaker)
 {
     AddMobile(0x50);
     auto affixPacket = [](uint8_t flags) {
-        PacketWriter w(0xCC);
+        PacketWriter w(PacketId::LocalizedMessageAffix);
         w.U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).U8(flags).FixedText("Aldric", 30).ZText(" coins");
         w.Utf16BigEndian(u"5").U16(0);
         return w.Finish().WireBytes();
@@ -367,17 +367,19 @@ TEST_F(WorldPacketTest, VitalsGoToMobilesOnly)
 {
     Mobile* m = AddMobile(0x50);
     Item* coins = AddItem(0x40000010, kCoins);
-    Dispatch(PacketWriter(0x2D).U32(0x50).U16(100).U16(90).U16(50).U16(40).U16(60).U16(55).Finish().WireBytes());
+    Dispatch(
+        PacketWriter(PacketId::Vitals).U32(0x50).U16(100).U16(90).U16(50).U16(40).U16(60).U16(55).Finish().WireBytes());
     EXPECT_EQ(m->m_maxHits, 100);
     EXPECT_EQ(m->m_hits, 90);
     EXPECT_EQ(m->m_maxMana, 50);
     EXPECT_EQ(m->m_mana, 40);
     EXPECT_EQ(m->m_maxStamina, 60);
     EXPECT_EQ(m->m_stamina, 55);
-    Dispatch(PacketWriter(0xA2).U32(0x50).U16(70).U16(65).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::Mana).U32(0x50).U16(70).U16(65).Finish().WireBytes());
     EXPECT_EQ(m->m_mana, 65);
     EXPECT_EQ(m->m_hits, 90);
-    Dispatch(PacketWriter(0x2D).U32(0x40000010).U16(1).U16(1).U16(1).U16(1).U16(1).U16(1).Finish().WireBytes());
+    Dispatch(
+        PacketWriter(PacketId::Vitals).U32(0x40000010).U16(1).U16(1).U16(1).U16(1).U16(1).U16(1).Finish().WireBytes());
     EXPECT_EQ(FindObjectBySerial(0x40000010), coins);
 }
 
@@ -397,7 +399,7 @@ TEST_F(WorldPacketTest, FollowSaysWhoFollowsWhom)
     for (const Case& c : cases) {
         player->m_following = 0;
         const size_t before = GetJournal().size();
-        Dispatch(PacketWriter(0x15).U32(c.follower).U32(c.followed).Finish().WireBytes());
+        Dispatch(PacketWriter(PacketId::Follow).U32(c.follower).U32(c.followed).Finish().WireBytes());
         EXPECT_EQ(JournalFrom(before), c.journal) << c.follower << " " << c.followed;
         EXPECT_EQ(player->m_following, c.following) << c.follower << " " << c.followed;
     }
@@ -488,14 +490,18 @@ TEST_F(WorldPacketTest, EveryHandledIdSurvivesBeingCutShortAtEveryLength)
         p[0] = id;
         packets.push_back(p);
     }
-    packets.push_back(PacketWriter(0xC1).U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).FixedText("A", 30)
+    packets.push_back(PacketWriter(PacketId::LocalizedMessage)
+                          .U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).FixedText("A", 30)
                           .Utf16LowByteFirst(u"5").U16(0).Finish().WireBytes());
-    packets.push_back(PacketWriter(0xC4).U32(0x50).U8(1).Finish().WireBytes());
-    packets.push_back(PacketWriter(0xCC).U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).U8(0).FixedText("A", 30)
+    packets.push_back(PacketWriter(PacketId::MarkMobile).U32(0x50).U8(1).Finish().WireBytes());
+    packets.push_back(PacketWriter(PacketId::LocalizedMessageAffix)
+                          .U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).U8(0).FixedText("A", 30)
                           .ZText("x").Utf16BigEndian(u"5").U16(0).Finish().WireBytes());
-    packets.push_back(PacketWriter(0xD3).U32(0x55).U16(400).U16(101).U16(101).U8(0).U8(0).U16(0).U8(0).U8(1)
+    packets.push_back(PacketWriter(PacketId::MobileIncomingEx)
+                          .U32(0x55).U16(400).U16(101).U16(101).U8(0).U8(0).U16(0).U8(0).U8(1)
                           .Zeros(6).U32(0x40000030).U16(kHat).U8(6).U32(0).Finish().WireBytes());
-    packets.push_back(PacketWriter(0xB4).U8(0).U32(5).U16(0).U16(0).U16(0).U16(0xFFFF).U16(1).Finish().WireBytes());
+    packets.push_back(PacketWriter(PacketId::ObjectListPlacement)
+                          .U8(0).U32(5).U16(0).U16(0).U16(0).U16(0xFFFF).U16(1).Finish().WireBytes());
     for (const Bytes& full : packets) {
         ASSERT_NE(GetPacketHandler(full[0]), nullptr) << std::hex << int{full[0]};
         for (size_t length = 1; length < full.size(); ++length) {

@@ -37,7 +37,7 @@
 #include "graphics/Weather.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
-#include "gumps/interaction/SystemMessages.h"
+#include "gumps/interaction/InteractionPackets.h"
 #include "login/LoginFlow.h"
 #include "media/Music.h"
 #include "media/Sound.h"
@@ -181,14 +181,16 @@ std::optional<int> RunStartup()
     Step("LoadLightData", LoadLightData);
     RegisterExitHandler("FreeLightData", FreeLightData);
     // The handlers of the presentation packets.
+    RegisterNetPacketHandlers();
     RegisterEffectPacketHandlers();
     RegisterSoundPacketHandlers();
     RegisterWorldPresentationHandlers();
     RegisterWorldPacketHandlers();
     RegisterTargetingHandlers();
     RegisterLoginPacketHandlers();
+    RegisterInteractionPacketHandlers();
+    // The game clock is the game tick's own state.
     SetPacketHandler(PacketId::GameTime, HandleGameTime);
-    SetPacketHandler(PacketId::UnicodeSpeech, HandleUnicodeSpeechPacket);
     Step("LoadMobTypes", LoadMobTypes);
     Step("LoadHelpIndex", LoadHelpIndex);
 

@@ -43,12 +43,13 @@ void ClearPacketHandlers()
 
 void RegisterNetPacketHandlers() { SetPacketHandler(PacketId::GeneralInfo, HandleGeneralInfo); }
 
-void SetGeneralInfoHandler(uint16_t subCommand, GeneralInfoHandler handler)
+void SetGeneralInfoHandler(GeneralInfoCommand subCommand, GeneralInfoHandler handler)
 {
+    const auto sub = static_cast<uint16_t>(subCommand);
     if (handler != nullptr)
-        g_generalInfoHandlers[subCommand] = handler;
+        g_generalInfoHandlers[sub] = handler;
     else
-        g_generalInfoHandlers.erase(subCommand);
+        g_generalInfoHandlers.erase(sub);
 }
 
 GeneralInfoHandler GetGeneralInfoHandler(uint16_t subCommand)

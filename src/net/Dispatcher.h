@@ -57,7 +57,8 @@ void RegisterNetPacketHandlers();
 // body: the sub-command's fields, the bytes after the u16 sub-command. Valid during the call.
 using GeneralInfoHandler = void (*)(std::span<const uint8_t> body);
 // Installs (or with nullptr removes) the handler of a sub-command.
-void SetGeneralInfoHandler(uint16_t subCommand, GeneralInfoHandler handler);
+void SetGeneralInfoHandler(GeneralInfoCommand subCommand, GeneralInfoHandler handler);
+// The handler of a received sub-command, or null.
 GeneralInfoHandler GetGeneralInfoHandler(uint16_t subCommand);
 // Removes every sub-command handler and forgets which unknown sub-commands were reported (tests).
 void ClearGeneralInfoHandlers();

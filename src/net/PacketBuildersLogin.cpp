@@ -84,24 +84,24 @@ Packet BuildVersionQueryReply(uint32_t value, std::string_view version)
     return PacketWriter(PacketId::VersionQuery).U32(value).ZText(version).Finish();
 }
 
-PacketWriter BeginGeneralInfo(uint16_t subCommand)
+PacketWriter BeginGeneralInfo(GeneralInfoCommand subCommand)
 {
     PacketWriter w(PacketId::GeneralInfo);
-    w.U16(subCommand);
+    w.U16(static_cast<uint16_t>(subCommand));
     return w;
 }
 
 Packet BuildScreenSizeInfo(uint32_t width, uint32_t height)
 {
-    return BeginGeneralInfo(5).U32(width).U32(height).Finish();
+    return BeginGeneralInfo(GeneralInfoCommand::ScreenSize).U32(width).U32(height).Finish();
 }
 
 Packet BuildLanguageInfo(std::string_view language)
 {
-    return BeginGeneralInfo(11).FixedText(language, 4).Finish();
+    return BeginGeneralInfo(GeneralInfoCommand::Language).FixedText(language, 4).Finish();
 }
 
 Packet BuildMapFileMaskInfo(uint32_t mask)
 {
-    return BeginGeneralInfo(15).U8(10).U32(mask & 0xFF).Finish();
+    return BeginGeneralInfo(GeneralInfoCommand::MapFileMask).U8(10).U32(mask & 0xFF).Finish();
 }

@@ -249,3 +249,14 @@ enum class PacketId : uint8_t {
 
 // The id's byte, as it leads the packet.
 constexpr uint8_t ToByte(PacketId id) { return static_cast<uint8_t>(id); }
+
+// The sub-commands of the general-information packet 0xBF (its u16 at offset 3) that the client
+// sends or handles.
+enum class GeneralInfoCommand : uint16_t {
+    ScreenSize = 0x05,
+    Language = 0x0B,
+    MapFileMask = 0x0F,
+    // Received: an object's localized description (or, with the newer feature set, its property
+    // revision).
+    LocalizedItemText = 0x10,
+};

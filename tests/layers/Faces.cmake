@@ -18,7 +18,7 @@ set(FACE_ui
     TextEntryBase.h UnicodeInput.h)
 set(FACE_login FeatureMask.h LoginFlow.h)
 set(FACE_gumps/character CharacterGumps.h)
-set(FACE_gumps/interaction InteractionGumps.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)
+set(FACE_gumps/interaction InteractionGumps.h InteractionPackets.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)
 set(FACE_services Help.h ServiceSocket.h)
 set(FACE_media Music.h Sound.h SoundPackets.h Video.h)
 set(FACE_house HouseCustomization.h)

@@ -18,6 +18,7 @@
 #include "core/Report.h"
 #include "core/StepTrace.h"
 #include "core/SystemInfo.h"
+#include "core/TranslationServer.h"
 #include "core/TextConsole.h"
 #include "core/WordFilters.h"
 #include "graphics/AsciiFonts.h"
@@ -263,7 +264,7 @@ std::optional<int> RunStartup()
     Step("WinsockStartup", [] { g_winsock = std::make_unique<WinsockStartup>(); });
     Step("InitLanguage", [] {
         InitLanguage();
-        ApplyLanguageToTranslator();
+        TranslationServer::Start(GetLanguageCode());
         InitSystemInfo();
     });
     Step("VideoGump", [] {

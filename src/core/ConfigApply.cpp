@@ -3,7 +3,6 @@
 #include "core/Config.h"
 #include "core/TranslationServer.h"
 #include "graphics/BackBuffer.h"
-#include "graphics/ColorTables.h"
 #include "graphics/TransparencyCircle.h"
 #include "gumps/character/CharacterGumps.h"
 #include "core/Session.h"
@@ -180,7 +179,8 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         OptionRow(AdvancedOpt::GDIFullScreen).value = OnYes(value);
         break;
     case Use565:
-        ResetPixelFormat555();
+        // The shifts and masks of the colour arithmetic are the constant 5-5-5 ones
+        // (graphics/ColorTables.h); the key switches only the screen's format.
         OptionRow(AdvancedOpt::Use565).value = OnYes(value);
         break;
     case OrderCache: {

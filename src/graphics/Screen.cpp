@@ -2,6 +2,7 @@
 
 #include "graphics/Weather.h"
 
+#include "core/CharacterData.h"
 #include "core/ProgramState.h"
 #include "core/Options.h"
 #include "graphics/AnimationTicker.h"
@@ -115,9 +116,6 @@ void PresentToSurface(platform::Backend& backend, bool image565)
         backend.Flip();
 }
 
-// The frame-rate label belongs to the character-data module; nothing shows it yet.
-void RefreshFrameRateLabel() {}
-
 } // namespace
 
 uint16_t* PresentBackBuffer()
@@ -211,7 +209,8 @@ void DrawFrame()
     // Server-requested actions step once per presented frame.
     TickAnimations();
     PresentScreenRect(ScreenRect{0, 0, BackBuffer.width, BackBuffer.height}, 1);
-    RefreshFrameRateLabel();
+    // With the frame counter on, the speech line's label shows the rate of the frames drawn.
+    RefreshSpeechLabel();
 }
 
 void CreateStartGumps()

@@ -9,6 +9,7 @@
 #include "platform/Audio.h"
 #include "platform/Platform.h"
 #include "world/Mobile.h"
+#include "world/Terrain.h"
 #include "world/WorldLists.h"
 
 #include <algorithm>
@@ -295,9 +296,7 @@ AudioWorldState WorldStateFromPlayer()
     state.x = ThePlayer->m_x;
     state.y = ThePlayer->m_y;
     state.warMode = ThePlayer->m_war != 0;
-    // FIXME: the facet number belongs to the world's facet state, which does not exist yet;
-    // until it does every player stands on facet 0.
-    state.facet = 0;
+    state.facet = CurrentFacet;
     return state;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/Config.h"
 #include "core/Random.h"
+#include "graphics/AnimationTicker.h"
 #include "graphics/EffectChains.h"
 #include "graphics/EffectPackets.h"
 #include "graphics/Effects.h"
@@ -10,6 +11,7 @@
 #include "media/SoundPackets.h"
 #include "net/Dispatcher.h"
 #include "net/Packet.h"
+#include "world/ServerPresentation.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,36 @@ TEST_F(EffectsTest, ChainsReplayRepeatAndSkipDepartedMobiles)
     DeleteAllEffects();
     EXPECT_EQ(GetEffectChainCount(), 0);
     EXPECT_EQ(GetEffectCount(), 0);
+}
+
+TEST_F(EffectsTest, AChainWaitsForItsMobileActionAndGoesOnTheMomentTheActionEnds)
+{
+    Mobile* mobile = AddMobile(13, 13);
+    RegisterWorldPresentationHandlers();
+    const int32_t sounds = GetEffectChainStepsRun(8), actions = GetEffectChainStepsRun(7);
+    const Packet action = PacketWriter(PacketId::MobileAction)
+                              .U32(kMobileSerial).U16(6).U16(3).U16(1).U8(0).U8(0).U8(0)
+                              .Finish();
+    HandleSequence(Bytes({0x7B, 0}));
+    GetPacketHandler(action.Id())(action.Bytes());
+    // Any start of an action is recorded while the sequence is open, not only the packet's.
+    mobile->PlayServerAction(6, 3, 0, 1, false, false);
+    HandlePlaySoundPacket(Sound(1, 20));
+    EXPECT_EQ(GetRecordedStepCount(), 3);
+    EXPECT_EQ(mobile->m_actionPlaying, 0);
+
+    HandleSequence(Bytes({0x7B, 1}));
+    EXPECT_EQ(GetEffectChainStepsRun(7) - actions, 1);
+    EXPECT_EQ(mobile->m_actionPlaying, 1);
+    for (int32_t tick = 0; tick < 50 && GetEffectChainStepsRun(7) - actions < 2; ++tick)
+        TickAnimations();
+    EXPECT_EQ(GetEffectChainStepsRun(7) - actions, 2) << "the first action's end started the second";
+    EXPECT_EQ(GetEffectChainStepsRun(8), sounds) << "the sound waits for the second action";
+    for (int32_t tick = 0; tick < 50 && mobile->m_actionPlaying; ++tick)
+        TickAnimations();
+    EXPECT_EQ(GetEffectChainStepsRun(8) - sounds, 1) << "no frame had to pass for the chain to go on";
+    EXPECT_EQ(GetEffectChainCount(), 0);
+    ClearPacketHandlers();
 }
 
 TEST_F(EffectsTest, PacketsToCalls)

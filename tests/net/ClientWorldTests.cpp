@@ -22,6 +22,7 @@
 #include "net/Targeting.h"
 #include "peer/TestServer.h"
 #include "gumps/interaction/OverheadText.h"
+#include "gumps/interaction/SpeechLabel.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/SpeechQueue.h"
@@ -325,6 +326,19 @@ TEST_F(ClientWorldTest, ASpokenLineComesBackOverThePlayerAndIntoTheJournal)
     const auto& journal = GetJournal();
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.back().wide, u"Tester: hello");
+}
+
+TEST_F(ClientWorldTest, WithTheFrameCounterOnTheDrawnFramesPutTheirRateBeforeTheSpeechLabel)
+{
+    EnterDemoWorld();
+    auto width = [] { return GetSpeechLabel() != nullptr ? GetSpeechLabel()->m_width : 0; };
+    const int32_t plain = width();
+    for (int32_t pass = 0; pass < 20; ++pass)
+        Pass();
+    ASSERT_EQ(width(), plain) << "nothing else changes the label meanwhile";
+    GetConfigSettings().frameCounter = 1;
+    EXPECT_TRUE(RunUntil([&] { return width() > plain; }));
+    GetConfigSettings().frameCounter = 0;
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 
 #include "core/Memory.h"
 #include "fixtures/TerrainWriters.h"
+#include "graphics/AnimationTicker.h"
+#include "graphics/EffectChains.h"
 #include "net/PacketBuilders.h"
 #include "world/Multis.h"
 #include "world/ObjectPools.h"
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
+#include "world/ServerPresentation.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +417,78 @@ TEST_F(WorldPacketTest, DeathAnimationMarksTheMobileButNeverThePlayer)
     // The dying mobile's serial no longer finds it: a delete of it waits for the death.
     Dispatch(peer::DeathAnimationPacket(kPlayer, 0x40000501, 0));
     EXPECT_EQ(player->Serial(), kPlayer);
+}
+
+// --- Presentation
+
+Bytes MobileActionPacket(uint32_t serial, uint16_t action, uint16_t frames, uint16_t repeats, uint8_t backward,
+                         uint8_t bounce, uint8_t delay)
+{
+    return PacketWriter(PacketId::MobileAction)
+        .U32(serial).U16(action).U16(frames).U16(repeats).U8(backward).U8(bounce).U8(delay)
+        .Finish().WireBytes();
+}
+
+TEST_F(WorldPacketTest, MobileActionMakesTheNamedMobilePlayIt)
+{
+    RegisterWorldPresentationHandlers();
+    Mobile* m = AddMobile(0x50);
+    ASSERT_NE(AddItem(0x40000010, kCoins), nullptr);
+    ASSERT_NE(m, nullptr);
+    const int32_t animating = AnimatingMobileCount();
+
+    Bytes cut = MobileActionPacket(0x50, 12, 5, 2, 1, 1, 3);
+    cut.pop_back();
+    Dispatch(cut);
+    Dispatch(MobileActionPacket(0x40000010, 12, 5, 2, 1, 1, 3)); // an item plays nothing
+    Dispatch(MobileActionPacket(0x77, 12, 5, 2, 1, 1, 3));       // nor does a serial nobody has
+    EXPECT_EQ(m->m_actionPlaying, 0);
+    EXPECT_EQ(AnimatingMobileCount(), animating);
+
+    Dispatch(MobileActionPacket(0x50, 12, 5, 2, 1, 1, 3));
+    EXPECT_EQ(m->m_actionPlaying, 1);
+    EXPECT_EQ(m->m_action, 12);
+    EXPECT_EQ(m->m_actionFrameCount, 5);
+    EXPECT_EQ(m->m_actionRepeatCount, 2);
+    EXPECT_EQ(m->m_actionBackward, 1);
+    EXPECT_EQ(m->m_actionBounce, 1);
+    EXPECT_EQ(m->m_actionDelay, 3);
+    // Backward play starts at the last frame of the last repetition.
+    EXPECT_EQ(m->m_actionFrame, 4);
+    EXPECT_EQ(m->m_actionRepeatIndex, 1);
+    EXPECT_EQ(AnimatingMobileCount(), animating + 1);
+
+    // While the server records a sequence the action waits in it instead of playing.
+    m->StopServerAnimation();
+    BeginEffectSequence();
+    Dispatch(MobileActionPacket(0x50, 9, 3, 1, 0, 0, 0));
+    EXPECT_EQ(GetRecordedStepCount(), 1);
+    EXPECT_EQ(m->m_actionPlaying, 0);
+    EndAllEffectChains();
+}
+
+TEST_F(WorldPacketTest, PersonalLightSetsThePlayersOwnLevelOnly)
+{
+    RegisterWorldPresentationHandlers();
+    Mobile* m = AddMobile(0x50);
+    auto light = [](uint32_t serial, uint8_t level) {
+        return PacketWriter(PacketId::PersonalLight).U32(serial).U8(level).Finish().WireBytes();
+    };
+    const int32_t before = PersonalLightLevel;
+    Dispatch(light(0x50, 9));
+    Bytes cut = light(kPlayer, 9);
+    cut.pop_back();
+    Dispatch(cut);
+    EXPECT_EQ(m->m_personalLight, 0);
+    EXPECT_EQ(player->m_personalLight, 0);
+    EXPECT_EQ(PersonalLightLevel, before);
+
+    Dispatch(light(kPlayer, 9));
+    EXPECT_EQ(player->m_personalLight, 9);
+    EXPECT_EQ(PersonalLightLevel, before + 9);
+    Dispatch(light(kPlayer, 4));
+    EXPECT_EQ(player->m_personalLight, 4);
+    EXPECT_EQ(PersonalLightLevel, before + 4) << "the level moves by the change, not by the new value";
 }
 
 // --- Targeting

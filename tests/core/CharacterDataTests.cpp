@@ -1,6 +1,7 @@
 #include "core/CharacterData.h"
 #include "core/Config.h"
 #include "core/ProgramState.h"
+#include "fixtures/SentPackets.h"
 #include "world/Mobile.h"
 #include "fixtures/ConfigWriters.h"
 #include "net/GameConnection.h"
@@ -18,10 +19,11 @@ class CharacterDataTest : public ::testing::Test {
 protected:
     fixtures::ConfigSandbox sandbox;
     std::vector<Packet> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 
     void SetUp() override
     {
-        SetSentPacketSinkForTesting([this](const uint8_t* data, int32_t length) { sent.emplace_back(data, data + length); });
+        SetSentPacketSink(&m_sentRecorder);
         ResetWarState();
     }
 

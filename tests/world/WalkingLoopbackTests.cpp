@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         WalkWorldTest::SetUp();
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         m_savedAccept = GetPacketHandler(0x22);
         m_savedReject = GetPacketHandler(0x21);
         SetPacketHandler(PacketId::MoveAccept, AcceptMove);

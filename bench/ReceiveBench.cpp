@@ -108,7 +108,8 @@ void FeedWorldWire(benchmark::State& state, void (*afterPass)())
 
 void BM_ReceivePathGameMode(benchmark::State& state)
 {
-    for (uint8_t id : {0x1A, 0x1C, 0x20, 0x54, 0x77, 0x78})
+    for (PacketId id : {PacketId::WorldItem, PacketId::AsciiSpeech, PacketId::PlayerUpdate, PacketId::Sound,
+                        PacketId::MobileMoving, PacketId::MobileIncoming})
         SetPacketHandler(id, EmptyHandler);
     FeedWorldWire(state, nullptr);
 }
@@ -185,7 +186,7 @@ Wire FloodWire(size_t bytes, bool gameMode)
 void RunFlood(benchmark::State& state, bool gameMode)
 {
     const Wire w = FloodWire(static_cast<size_t>(state.range(0)), gameMode);
-    SetPacketHandler(0x73, EmptyHandler);
+    SetPacketHandler(PacketId::KeepAlive, EmptyHandler);
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
         state.SkipWithError("socketpair");

@@ -22,6 +22,17 @@
 #include <string>
 #include <vector>
 
+namespace {
+// Every host is two loopback addresses: fuzzing never asks the network.
+struct LoopbackResolver final : HostResolver {
+    bool Resolve(const std::string&, std::vector<uint32_t>& addresses) override
+    {
+        addresses = {0x7F000001u, 0x7F000002u};
+        return true;
+    }
+};
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
@@ -31,10 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::filesystem::create_directories(client);
         SetExeDirectory(client);
         InitFileManager();
-        SetHostResolverForTesting([](const std::string&, std::vector<uint32_t>& addresses) {
-            addresses = {0x7F000001u, 0x7F000002u};
-            return true;
-        });
+        static LoopbackResolver resolver;
+        SetHostResolver(&resolver);
         RegisterGraphicsConfigObserver();
         RegisterMediaConfigObserver();
         RegisterWorldConfigObserver();

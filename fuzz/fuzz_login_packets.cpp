@@ -25,6 +25,11 @@
 
 namespace {
 
+// The probe's clock stands still: no datagram leaves for the listed servers' addresses.
+struct StillProbeClock final : LatencyProbe::Clock {
+    uint32_t NowMs() override { return 1000; }
+};
+
 struct LoginWorld {
     // The file manager runs on it (the screens read "verinfo"), and the settings go there.
     fixtures::ClientFolder folder;
@@ -39,7 +44,8 @@ LoginWorld& TheLogin()
         auto backend = platform::CreateHeadlessBackend();
         backend->CreateMainWindow("Velmora Online", 640, 480);
         platform::SetBackend(std::move(backend));
-        LatencyProbe::SetClockForTesting([] { return 1000u; });
+        static StillProbeClock stillClock;
+        LatencyProbe::SetClock(&stillClock);
         RegisterWorldHooks();
         RegisterUiHooks();
         SetBackBufferSize(640, 480);

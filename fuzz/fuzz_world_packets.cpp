@@ -54,6 +54,11 @@ struct World {
     uint32_t now = 1000;
 };
 
+// What the handlers send back goes nowhere: there is no server.
+struct DropSentPackets final : SentPacketSink {
+    void OnPacketSent(std::span<const uint8_t>) override {}
+};
+
 constexpr uint32_t kPlayer = 1;
 constexpr uint32_t kSerials[] = {kPlayer,    0x10,       0x11,       0x40000001, 0x40000002, 0x40000003,
                                  0x40000004, 0x40000010, 0x40000011, 0x40000020, 0x40000021, 0x40000022};
@@ -75,7 +80,8 @@ World& TheWorld()
         fixtures::RegisterWindowNotices();
         w->connection = CreateGameConnection();
         AddConnectionRecord("fuzz", w->connection);
-        SetSentPacketSinkForTesting([](const uint8_t*, int32_t) {});
+        static DropSentPackets dropSent;
+        SetSentPacketSink(&dropSent);
         RegisterWorldPacketHandlers();
         RegisterInteractionPacketHandlers();
         RegisterCharacterPacketHandlers();

@@ -1,6 +1,7 @@
 // The loopback test server as a command: serves the login sequence up to the character list
 // on 127.0.0.1 for manual runs and demos, with --world also the demo world after the character
 // is chosen (the demo shard), and exits after a spell without traffic.
+#include "net/PacketIds.h"
 #include "peer/DragAnswers.h"
 #include "peer/TestServer.h"
 
@@ -64,9 +65,9 @@ int main(int argc, char** argv)
         server.ServeWorld();
         // Items of the demo world can be picked up, dropped and worn.
         peer::RegisterDemoWorldItems(server.World());
-        server.OnGamePacket(0x07, peer::AnswerPickUp);
-        server.OnGamePacket(0x08, peer::AnswerDrop);
-        server.OnGamePacket(0x13, peer::AnswerWear);
+        server.OnGamePacket(ToByte(PacketId::PickUpItem), peer::AnswerPickUp);
+        server.OnGamePacket(ToByte(PacketId::DropItem), peer::AnswerDrop);
+        server.OnGamePacket(ToByte(PacketId::WearItem), peer::AnswerWear);
     }
     std::printf("velmora-testpeer: a test server, not a game server; login 127.0.0.1:%u, game 127.0.0.1:%u%s\n",
                 server.LoginPort(), server.GamePort(), world ? ", serving the demo world" : "");

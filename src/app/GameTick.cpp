@@ -54,9 +54,6 @@ void AdvanceGameClock()
         g_gameClock.hour = 0;
 }
 
-// The frame-rate label belongs to the character-data module; nothing shows it yet.
-void RefreshFrameRateLabel() {}
-
 } // namespace
 
 GameClockTime GetGameClock() { return g_gameClock; }
@@ -151,5 +148,6 @@ void DrawFrame()
     // Server-requested actions step once per presented frame.
     TickAnimations();
     PresentScreenRect(ScreenRect{0, 0, BackBuffer.width, BackBuffer.height}, 1);
-    RefreshFrameRateLabel();
+    // With the frame counter on, the speech line's label shows the rate of the frames drawn.
+    RefreshSpeechLabel();
 }

@@ -38,16 +38,12 @@ void EndRun(uint32_t code)
     platform::GetBackend().PostQuitMessage(code);
 }
 
-std::function<void(bool)>& TickOverride()
-{
-    static std::function<void(bool)> tick;
-    return tick;
-}
+GameTickRunner* g_tickRunner = nullptr;
 
 void Tick(bool noDraw)
 {
-    if (TickOverride())
-        TickOverride()(noDraw);
+    if (g_tickRunner != nullptr)
+        g_tickRunner->RunTick(noDraw);
     else
         GameTick(noDraw);
     if (!noDraw)
@@ -60,7 +56,7 @@ uint32_t GetPacingReference() { return g_pacingReference; }
 void SetPacingReference(uint32_t reference) { g_pacingReference = reference; }
 uint64_t DrawnFrameCount() { return g_drawnFrames; }
 void RequestQuitFromSignal() { g_quitRequested = 1; }
-void SetGameTickForTesting(std::function<void(bool)> tick) { TickOverride() = std::move(tick); }
+void SetGameTickRunner(GameTickRunner* runner) { g_tickRunner = runner; }
 
 void ResetMainLoopState()
 {

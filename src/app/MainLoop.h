@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 // One pass; the quit message's parameter once the quit message arrived.
@@ -34,6 +33,12 @@ uint64_t DrawnFrameCount();
 // Async-signal-safe: the next pass posts the quit message.
 void RequestQuitFromSignal();
 
-// Replaces GameTick (nullptr restores it) and resets the loop's counters.
-void SetGameTickForTesting(std::function<void(bool)> tick);
+// What the frame pacing runs once per tick in place of GameTick (tests: the pacing without a
+// world).
+struct GameTickRunner {
+    virtual ~GameTickRunner() = default;
+    virtual void RunTick(bool noDraw) = 0;
+};
+// Null returns to GameTick. The runner must outlive its setting.
+void SetGameTickRunner(GameTickRunner* runner);
 void ResetMainLoopState();

@@ -18,6 +18,7 @@
 #include "core/Report.h"
 #include "core/StepTrace.h"
 #include "core/SystemInfo.h"
+#include "core/TranslationServer.h"
 #include "core/TextConsole.h"
 #include "core/WordFilters.h"
 #include "graphics/AsciiFonts.h"
@@ -39,6 +40,7 @@
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "house/HouseCustomization.h"
+#include "gumps/interaction/InteractionPackets.h"
 #include "login/LoginFlow.h"
 #include "media/Music.h"
 #include "media/Sound.h"
@@ -233,6 +235,7 @@ std::optional<int> RunStartup()
     Step("LoadLightData", LoadLightData);
     RegisterExitHandler("FreeLightData", FreeLightData);
     // The handlers of the presentation packets.
+    RegisterNetPacketHandlers();
     RegisterEffectPacketHandlers();
     RegisterSoundPacketHandlers();
     RegisterWorldPresentationHandlers();
@@ -248,8 +251,8 @@ std::optional<int> RunStartup()
     RegisterLoginConnectionObserver();
     static LossFrame lossFrame;
     AddConnectionObserver(&lossFrame);
-    SetPacketHandler(0x5B, HandleGameTime);
-    SetPacketHandler(0xAE, HandleUnicodeSpeechPacket);
+    // The game clock is the game tick's own state.
+    SetPacketHandler(PacketId::GameTime, HandleGameTime);
     Step("LoadMobTypes", LoadMobTypes);
     Step("LoadHelpIndex", LoadHelpIndex);
 
@@ -323,7 +326,7 @@ std::optional<int> RunStartup()
     Step("WinsockStartup", [] { g_winsock = std::make_unique<WinsockStartup>(); });
     Step("InitLanguage", [] {
         InitLanguage();
-        ApplyLanguageToTranslator();
+        TranslationServer::Start(GetLanguageCode());
         InitSystemInfo();
     });
     Step("VideoGump", [] {

@@ -25,12 +25,12 @@ constexpr char kMainFile[] = "qv.cfg";
 ConfigSettings g_settings;
 bool g_obscenityCheckDone = false;
 size_t g_resolveIndex = 0;
-HostResolver g_hostResolver;
+HostResolver* g_hostResolver = nullptr;
 
 bool LookUpHost(const std::string& host, std::vector<uint32_t>& addresses)
 {
-    if (g_hostResolver)
-        return g_hostResolver(host, addresses);
+    if (g_hostResolver != nullptr)
+        return g_hostResolver->Resolve(host, addresses);
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -306,4 +306,4 @@ void ResolveHostPort(const std::string& text, int32_t& a, int32_t& b, int32_t& c
     port = wantedPort;
 }
 
-void SetHostResolverForTesting(HostResolver resolver) { g_hostResolver = std::move(resolver); }
+void SetHostResolver(HostResolver* resolver) { g_hostResolver = resolver; }

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,9 +127,14 @@ bool IsDottedAddressWithPort(const std::string& text);
 void ResolveHostPort(const std::string& text, int32_t& a, int32_t& b, int32_t& c, int32_t& d,
                      int32_t& port);
 
-// Tests and fuzzing replace the host look-up (no network); an empty function restores it.
-using HostResolver = std::function<bool(const std::string& host, std::vector<uint32_t>& addresses)>;
-void SetHostResolverForTesting(HostResolver resolver);
+// The host look-up ResolveHostPort uses: fills addresses (host order) and answers whether it
+// found any. Fuzzing installs one that needs no network.
+struct HostResolver {
+    virtual ~HostResolver() = default;
+    virtual bool Resolve(const std::string& host, std::vector<uint32_t>& addresses) = 0;
+};
+// Null returns to the system's look-up. The resolver must outlive its setting.
+void SetHostResolver(HostResolver* resolver);
 
 // Every row of the on/off, colour, integer and font option tables back to its default.
 void ResetOptionDefaults();

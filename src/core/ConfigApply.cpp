@@ -174,7 +174,11 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         g_gdiFullScreenRead = true;
         OptionRow(AdvancedOpt::GDIFullScreen).value = OnYes(value);
         break;
-    case Use565: OptionRow(AdvancedOpt::Use565).value = OnYes(value); break;
+    case Use565:
+        // The shifts and masks of the colour arithmetic are the constant 5-5-5 ones
+        // (graphics/ColorTables.h); the key switches only the screen's format.
+        OptionRow(AdvancedOpt::Use565).value = OnYes(value);
+        break;
     case OrderCache: {
         bool startup = false;
         size_t pos = 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::function<void()> g_atomicWriteHook;
+AtomicWriteObserver* g_atomicWriteObserver = nullptr;
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -190,8 +190,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
         ::fchmod(fd, old.st_mode & 07777);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok && g_atomicWriteHook)
-        g_atomicWriteHook();
+    if (ok && g_atomicWriteObserver != nullptr)
+        g_atomicWriteObserver->BeforeRename();
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
@@ -199,4 +199,4 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     return true;
 }
 
-void SetAtomicWriteHookForTesting(std::function<void()> hook) { g_atomicWriteHook = std::move(hook); }
+void SetAtomicWriteObserver(AtomicWriteObserver* observer) { g_atomicWriteObserver = observer; }

@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,5 +59,11 @@ bool IsAtomicWriteTempName(std::string_view name);
 // while no other writer works in the folder.
 int32_t RemoveLeftoverTempFiles(const std::filesystem::path& folder, int32_t depth);
 
-// Tests simulate a crash: the hook runs after the temporary file is complete, before the rename.
-void SetAtomicWriteHookForTesting(std::function<void()> hook);
+// Told when an atomic write has its temporary file complete and is about to rename it over the
+// old one (tests simulate a crash there).
+struct AtomicWriteObserver {
+    virtual ~AtomicWriteObserver() = default;
+    virtual void BeforeRename() = 0;
+};
+// Null removes it. The observer must outlive its setting.
+void SetAtomicWriteObserver(AtomicWriteObserver* observer);

@@ -167,10 +167,6 @@ void InitLanguage()
     state.initialized = true;
 }
 
-// FIXME: start the translation client and hand it GetLanguageCode() once that client exists;
-// it refuses every request, so nothing is lost meanwhile.
-void ApplyLanguageToTranslator() {}
-
 void ShutdownLanguage()
 {
     LanguageState& state = State();

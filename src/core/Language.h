@@ -22,8 +22,6 @@ struct LanguageRecord {
 
 // Builds the language state and loads the tables; later calls do nothing until ShutdownLanguage.
 void InitLanguage();
-// Hands the current language to the translation client.
-void ApplyLanguageToTranslator();
 // Frees the tables and the language list.
 void ShutdownLanguage();
 bool IsLanguageInitialized();

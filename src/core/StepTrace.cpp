@@ -1,17 +1,13 @@
 #include "core/StepTrace.h"
 
 namespace {
-std::function<void(const std::string&)>& Listener()
-{
-    static std::function<void(const std::string&)> listener;
-    return listener;
-}
+StepTraceListener* g_listener = nullptr;
 } // namespace
 
 void TraceStep(const char* name)
 {
-    if (Listener())
-        Listener()(name);
+    if (g_listener != nullptr)
+        g_listener->OnStep(name);
 }
 
-void SetStepTraceForTesting(std::function<void(const std::string&)> listener) { Listener() = std::move(listener); }
+void SetStepTraceListener(StepTraceListener* listener) { g_listener = listener; }

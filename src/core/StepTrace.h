@@ -1,9 +1,15 @@
 // A trace of the named steps that start-up, the game tick and the window procedure take. It
-// costs one test of a null function when nobody listens; tests listen to check the order.
+// costs one test of a null pointer when nobody listens; tests listen to check the order.
 #pragma once
 
-#include <functional>
 #include <string>
 
 void TraceStep(const char* name);
-void SetStepTraceForTesting(std::function<void(const std::string&)> listener);
+
+// Hears every traced step, in order.
+struct StepTraceListener {
+    virtual ~StepTraceListener() = default;
+    virtual void OnStep(const std::string& step) = 0;
+};
+// Null stops the trace. The listener must outlive its setting.
+void SetStepTraceListener(StepTraceListener* listener);

@@ -2,6 +2,8 @@
 
 #include "core/Placeholder.h"
 
+// The client refuses every request meanwhile, so nothing is lost by not starting it.
+void TranslationServer::Start(std::string_view) { VELMORA_PLACEHOLDER("translation client"); }
 void TranslationServer::Poll() { VELMORA_PLACEHOLDER("translation client"); }
 
 void TranslationServer::Enable() { VELMORA_PLACEHOLDER("translation client"); }

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace TranslationServer {
+// Start-up, once the language is chosen: starts the client and hands it the language code.
+void Start(std::string_view languageCode);
 void Poll();
 void Enable();
 void SetAutomatic(bool automatic);

@@ -1,6 +1,5 @@
 #include "graphics/ColorTables.h"
 
-#include "core/Placeholder.h"
 
 #include "core/Config.h"
 #include "core/DataFiles.h"
@@ -165,5 +164,3 @@ void TileToScreen(int32_t tileX, int32_t tileY, int32_t mapWidth, int32_t viewX,
     screenX = (mapWidth + tileX - tileY) * 22 - viewX;
     screenY = (tileX + tileY) * 22 - viewY + 20;
 }
-
-void ResetPixelFormat555() { VELMORA_PLACEHOLDER("pixel formats"); }

@@ -105,5 +105,3 @@ extern const LandTileRowTables& LandTileRows;
 void TileToScreen(int32_t tileX, int32_t tileY, int32_t mapWidth, int32_t viewX, int32_t viewY,
                   int32_t& screenX, int32_t& screenY);
 
-// Resets the pixel-format values to 5-5-5 (shifts 10 and 5; masks 0x7BDE, 0x739C, 0x3DEF).
-void ResetPixelFormat555();

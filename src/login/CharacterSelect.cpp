@@ -1,5 +1,6 @@
 #include "login/CharacterSelect.h"
 #include "core/Session.h"
+#include "login/CharacterCreation.h"
 
 #include "login/LoginFlow.h"
 #include "login/LoginScreens.h"
@@ -257,7 +258,7 @@ void LoginGump::NewCharacter(Gump*)
         ShowMessage("You already have the maximum number of characters.", nullptr, 1, 0, 0, 0);
         return;
     }
-    // Character creation is not part of this client yet: the selection screen stays.
+    OpenProfessionGump();
 }
 
 void LoginGump::AskDeleteCharacter(Gump* gump)

@@ -393,13 +393,13 @@ void HandleRelay(std::span<const uint8_t> packet)
 
 void RegisterLoginPacketHandlers()
 {
-    SetPacketHandler(0x55, HandleLoginComplete);
-    SetPacketHandler(0x81, HandleCharacterServerList);
-    SetPacketHandler(0x82, HandleLoginDenied);
-    SetPacketHandler(0x85, HandleDeleteResult);
-    SetPacketHandler(0x86, HandleCharacterListUpdate);
-    SetPacketHandler(0x8C, HandleRelay);
-    SetPacketHandler(0xA8, HandleServerList);
-    SetPacketHandler(0xA9, HandleCharacterList);
-    SetPacketHandler(0xB9, HandleFeatures);
+    SetPacketHandler(PacketId::LoginComplete, HandleLoginComplete);
+    SetPacketHandler(PacketId::CharacterServerList, HandleCharacterServerList);
+    SetPacketHandler(PacketId::LoginDenied, HandleLoginDenied);
+    SetPacketHandler(PacketId::DeleteResult, HandleDeleteResult);
+    SetPacketHandler(PacketId::CharacterListUpdate, HandleCharacterListUpdate);
+    SetPacketHandler(PacketId::Relay, HandleRelay);
+    SetPacketHandler(PacketId::ServerList, HandleServerList);
+    SetPacketHandler(PacketId::CharacterList, HandleCharacterList);
+    SetPacketHandler(PacketId::Features, HandleFeatures);
 }

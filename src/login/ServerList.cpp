@@ -20,6 +20,7 @@
 #include "ui/UnicodeInput.h"
 
 #include <arpa/inet.h>
+#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +36,7 @@ namespace {
 
 std::unique_ptr<LatencyProbe> g_probe;
 uint16_t g_probePort = LatencyProbe::kProbePort;
-std::function<uint32_t()> g_probeClock;
+LatencyProbe::Clock* g_probeClock = nullptr;
 std::mutex g_clockLock;
 // Set by the probe's thread, read when the server list is drawn.
 std::atomic<bool> g_refreshRows{false};
@@ -48,8 +49,8 @@ uint32_t ProbeNow()
 {
     {
         std::lock_guard<std::mutex> lock(g_clockLock);
-        if (g_probeClock)
-            return g_probeClock();
+        if (g_probeClock != nullptr)
+            return g_probeClock->NowMs();
     }
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -229,10 +230,10 @@ void LatencyProbe::ClearCallback() { SetCallback(nullptr); }
 
 void LatencyProbe::SetPortForTesting(uint16_t port) { g_probePort = port == 0 ? kProbePort : port; }
 
-void LatencyProbe::SetClockForTesting(std::function<uint32_t()> clock)
+void LatencyProbe::SetClock(Clock* clock)
 {
     std::lock_guard<std::mutex> lock(g_clockLock);
-    g_probeClock = std::move(clock);
+    g_probeClock = clock;
 }
 
 void LatencyProbe::Poll()

@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,9 +62,16 @@ public:
     // One pass: sends what is due, takes the echoes waiting, maybe calls the callback.
     void Poll();
 
-    // Tests: the destination port and the millisecond clock.
+    // The millisecond clock the probe's timing reads, on the probe's thread (under a lock that
+    // SetClock also takes). Tests make it stand still or step it.
+    struct Clock {
+        virtual ~Clock() = default;
+        virtual uint32_t NowMs() = 0;
+    };
+    // Null returns to the steady clock. The clock must outlive its setting.
+    static void SetClock(Clock* clock);
+    // Tests: the destination port.
     static void SetPortForTesting(uint16_t port);
-    static void SetClockForTesting(std::function<uint32_t()> clock);
 
 private:
     struct Target {

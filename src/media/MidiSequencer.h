@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,5 +34,11 @@ public:
 std::unique_ptr<MidiSequencer> CreateMidiSequencer(platform::AudioDevice* device);
 // The General MIDI soundfonts looked for, in order ($VELMORA_SOUNDFONT first when set).
 std::string FindSoundFont();
-// Tests install their own sequencer maker; nullptr returns to the product one.
-void SetMidiSequencerFactoryForTesting(std::function<std::unique_ptr<MidiSequencer>(platform::AudioDevice*)> factory);
+// Makes the sequencers CreateMidiSequencer hands out in place of the product one (tests: a
+// sequencer that records what the music manager asks of it).
+struct MidiSequencerFactory {
+    virtual ~MidiSequencerFactory() = default;
+    virtual std::unique_ptr<MidiSequencer> Create(platform::AudioDevice* device) = 0;
+};
+// Null returns to the product sequencer. The factory must outlive its setting.
+void SetMidiSequencerFactory(MidiSequencerFactory* factory);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::function<std::unique_ptr<MidiSequencer>(platform::AudioDevice*)> g_factory;
+MidiSequencerFactory* g_factory = nullptr;
 
 class SilentSequencer final : public MidiSequencer {
 public:
@@ -205,8 +205,8 @@ std::string FindSoundFont()
 
 std::unique_ptr<MidiSequencer> CreateMidiSequencer(platform::AudioDevice* device)
 {
-    if (g_factory)
-        return g_factory(device);
+    if (g_factory != nullptr)
+        return g_factory->Create(device);
 #ifdef VELMORA_HAVE_FLUIDSYNTH
     if (device != nullptr)
         return std::make_unique<FluidSequencer>(*device);
@@ -214,7 +214,4 @@ std::unique_ptr<MidiSequencer> CreateMidiSequencer(platform::AudioDevice* device
     return std::make_unique<SilentSequencer>();
 }
 
-void SetMidiSequencerFactoryForTesting(std::function<std::unique_ptr<MidiSequencer>(platform::AudioDevice*)> factory)
-{
-    g_factory = std::move(factory);
-}
+void SetMidiSequencerFactory(MidiSequencerFactory* factory) { g_factory = factory; }

@@ -46,6 +46,6 @@ void HandleMusicPacket(std::span<const uint8_t> packet)
 
 void RegisterSoundPacketHandlers()
 {
-    SetPacketHandler(0x54, HandlePlaySoundPacket);
-    SetPacketHandler(0x6D, HandleMusicPacket);
+    SetPacketHandler(PacketId::Sound, HandlePlaySoundPacket);
+    SetPacketHandler(PacketId::Music, HandleMusicPacket);
 }

@@ -5,19 +5,28 @@
 #include "net/Packet.h"
 
 #include <array>
+#include <bitset>
+#include <unordered_map>
 
 namespace {
 
-constexpr uint8_t kPausePacketId = 0x33;
 // Ids below this one are sent by the client only and never have a handler.
 constexpr uint8_t kFirstHandledId = 0x0B;
+// Id, length and sub-command come before a sub-command's fields.
+constexpr size_t kGeneralInfoHeader = 5;
 
 std::array<PacketHandler, kMaxPacketId + 1> g_handlers{};
+std::unordered_map<uint16_t, GeneralInfoHandler> g_generalInfoHandlers;
+// The sub-commands already reported as having no handler: a server that sends one often fills
+// no log with it.
+std::bitset<0x10000> g_reportedSubCommands;
+int32_t g_skippedGeneralInfo = 0;
 
 } // namespace
 
-void SetPacketHandler(uint8_t id, PacketHandler handler)
+void SetPacketHandler(PacketId packetId, PacketHandler handler)
 {
+    const uint8_t id = ToByte(packetId);
     if (id >= kFirstHandledId && id <= kMaxPacketId)
         g_handlers[id] = handler;
 }
@@ -32,6 +41,51 @@ void ClearPacketHandlers()
     g_handlers.fill(nullptr);
 }
 
+void RegisterNetPacketHandlers() { SetPacketHandler(PacketId::GeneralInfo, HandleGeneralInfo); }
+
+void SetGeneralInfoHandler(GeneralInfoCommand subCommand, GeneralInfoHandler handler)
+{
+    const auto sub = static_cast<uint16_t>(subCommand);
+    if (handler != nullptr)
+        g_generalInfoHandlers[sub] = handler;
+    else
+        g_generalInfoHandlers.erase(sub);
+}
+
+GeneralInfoHandler GetGeneralInfoHandler(uint16_t subCommand)
+{
+    auto it = g_generalInfoHandlers.find(subCommand);
+    return it != g_generalInfoHandlers.end() ? it->second : nullptr;
+}
+
+void ClearGeneralInfoHandlers()
+{
+    g_generalInfoHandlers.clear();
+    g_reportedSubCommands.reset();
+    g_skippedGeneralInfo = 0;
+}
+
+void HandleGeneralInfo(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint16_t subCommand = r.U16();
+    if (!r.ok()) {
+        ReportMessage("0xBF of %zu bytes holds no sub-command; dropped", packet.size());
+        return;
+    }
+    if (GeneralInfoHandler handler = GetGeneralInfoHandler(subCommand)) {
+        handler(packet.subspan(kGeneralInfoHeader));
+        return;
+    }
+    ++g_skippedGeneralInfo;
+    if (!g_reportedSubCommands.test(subCommand)) {
+        g_reportedSubCommands.set(subCommand);
+        ReportMessage("0xBF sub-command 0x%04X has no handler; its packets are skipped", subCommand);
+    }
+}
+
+int32_t SkippedGeneralInfoCount() { return g_skippedGeneralInfo; }
+
 bool PassesBackgroundFilter(uint8_t id)
 {
     const PacketInfo* info = FindPacketInfo(id);
@@ -45,7 +99,7 @@ void GameConnection::DispatchPacket(uint8_t* packet)
     if (this != GetMainConnection() && IsGameMode() && !PassesBackgroundFilter(id))
         return;
     CountReceivedPacket(packet);
-    if (id == kPausePacketId) {
+    if (id == ToByte(PacketId::Pause)) {
         if (packet[1] != 0)
             SetDispatchPaused(true);
         return;

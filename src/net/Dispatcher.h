@@ -25,7 +25,18 @@
 // The view is valid only during the call: a handler keeps copies of what it needs later. It may
 // queue packets (SendPacket only queues) and may close the connection; the framing checks the
 // socket after every packet. Main thread only.
+//
+// The general-information packet 0xBF carries many small messages under one id, each chosen by
+// the u16 sub-command at offset 3. Its packet handler (HandleGeneralInfo, installed by
+// RegisterNetPacketHandlers) looks the sub-command up in a second table that the owning
+// subsystems fill with SetGeneralInfoHandler, and hands that handler the sub-command's fields:
+// a bounded view of the bytes after the sub-command, up to the packet's length. A sub-command
+// without a handler is skipped whole (the framing has already cut the packet by its length), so
+// the next packet dispatches as usual; it is reported once per sub-command, never as an error.
+// A 0xBF too short to hold a sub-command is dropped.
 #pragma once
+
+#include "net/PacketIds.h"
 
 #include <cstdint>
 #include <span>
@@ -33,10 +44,28 @@
 using PacketHandler = void (*)(std::span<const uint8_t> packet);
 
 // Installs (or with nullptr removes) the handler of an id; only ids 0x0B-0xDC can have one.
-void SetPacketHandler(uint8_t id, PacketHandler handler);
+void SetPacketHandler(PacketId id, PacketHandler handler);
+// The handler of a received id byte, or null.
 PacketHandler GetPacketHandler(uint8_t id);
 // Removes every handler (tests).
 void ClearPacketHandlers();
+
+// Start-up: installs the handlers that belong to the dispatcher itself (0xBF).
+void RegisterNetPacketHandlers();
+
+// --- General information 0xBF
+// body: the sub-command's fields, the bytes after the u16 sub-command. Valid during the call.
+using GeneralInfoHandler = void (*)(std::span<const uint8_t> body);
+// Installs (or with nullptr removes) the handler of a sub-command.
+void SetGeneralInfoHandler(GeneralInfoCommand subCommand, GeneralInfoHandler handler);
+// The handler of a received sub-command, or null.
+GeneralInfoHandler GetGeneralInfoHandler(uint16_t subCommand);
+// Removes every sub-command handler and forgets which unknown sub-commands were reported (tests).
+void ClearGeneralInfoHandlers();
+// The packet handler of 0xBF: calls the sub-command's handler with its fields.
+void HandleGeneralInfo(std::span<const uint8_t> packet);
+// 0xBF packets skipped since start-up because their sub-command has no handler.
+int32_t SkippedGeneralInfoCount();
 
 // True for the ids a background connection in game mode still handles.
 bool PassesBackgroundFilter(uint8_t id);

@@ -102,8 +102,14 @@ void NetworkPump();
 // the send buffer; the packet itself stays as it is); nothing when there is none. An empty
 // (refused) packet is dropped.
 void SendPacket(const Packet& packet);
-// Tests: while a sink is set, SendPacket hands it the packet (host-order length) instead.
-void SetSentPacketSinkForTesting(std::function<void(const uint8_t* packet, int32_t length)> sink);
+// Where SendPacket hands packets instead of the main connection while one is set (tests, and
+// fuzzing, which has no connection): the packet as built, its length field in host order.
+struct SentPacketSink {
+    virtual ~SentPacketSink() = default;
+    virtual void OnPacketSent(std::span<const uint8_t> packet) = 0;
+};
+// Null returns the packets to the main connection. The sink must outlive its setting.
+void SetSentPacketSink(SentPacketSink* sink);
 
 // Called by the game tick: 0x73 once more than 60 seconds have passed, while in the world or
 // while the main connection is in game mode.

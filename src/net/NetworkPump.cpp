@@ -19,7 +19,7 @@ constexpr int32_t kKeepAliveIntervalSeconds = 60;
 
 std::vector<SocketHandle*> g_scheduledDeletes;
 GameServerConnector g_connector = nullptr;
-std::function<void(const uint8_t*, int32_t)> g_sentSink;
+SentPacketSink* g_sentSink = nullptr;
 int32_t g_lastKeepAlive = 0;
 
 void DeleteScheduledSockets()
@@ -141,18 +141,15 @@ void SendPacket(const Packet& packet)
 {
     if (packet.IsEmpty())
         return; // refused by its writer, which reported it
-    if (g_sentSink) {
-        g_sentSink(packet.Bytes().data(), static_cast<int32_t>(packet.Size()));
+    if (g_sentSink != nullptr) {
+        g_sentSink->OnPacketSent(packet.Bytes());
         return;
     }
     if (GameConnection* main = GetMainConnection())
         main->QueuePacket(packet.Bytes());
 }
 
-void SetSentPacketSinkForTesting(std::function<void(const uint8_t* packet, int32_t length)> sink)
-{
-    g_sentSink = std::move(sink);
-}
+void SetSentPacketSink(SentPacketSink* sink) { g_sentSink = sink; }
 
 // The game tick's seconds clock, taken at the start of the tick that calls SendKeepAlive.
 int32_t KeepAliveClockSeconds()

@@ -2,10 +2,11 @@
 //
 // A packet is a byte buffer that begins with its one-byte id. The packet table gives, for the
 // ids 0x00-0xDC, a name, either the fixed total length or the variable-length mark, and whether
-// a background connection in game mode still handles it; a variable-length packet carries its
-// total length in bytes 1-2. On the wire every multi-byte field is big-endian; in memory the
-// length field of a variable-length packet is in host order (the writer fills it in, the
-// receive framing turns received ones around, the send queue turns it back when it queues).
+// a background connection in game mode still handles it (one row per id of net/PacketIds.h); a
+// variable-length packet carries its total length in bytes 1-2. On the wire every multi-byte
+// field is big-endian; in memory the length field of a variable-length packet is in host order
+// (the writer fills it in, the receive framing turns received ones around, the send queue turns
+// it back when it queues).
 // Ids above 0xDC have no table entry: their length is 1 and nothing can be read.
 //
 // `PacketWriter` builds one packet into bytes of its own. A write that would make the packet
@@ -30,6 +31,8 @@
 // are built where reports come from, on the main thread.
 #pragma once
 
+#include "net/PacketIds.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +41,6 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr uint8_t kMaxPacketId = 0xDC;
-inline constexpr uint16_t kVariablePacketLength = 0x8000;
 // The most a variable-length packet's 16-bit length field can say.
 inline constexpr size_t kMaxPacketSize = 0xFFFF;
 
@@ -97,7 +98,7 @@ private:
 class PacketWriter {
 public:
     // Writes the id and, for a variable-length id, room for the length.
-    explicit PacketWriter(uint8_t id);
+    explicit PacketWriter(PacketId id);
 
     PacketWriter& U8(uint8_t value);
     PacketWriter& U16(uint16_t value);

@@ -103,7 +103,7 @@ struct SellReplyLine {
 
 // --- General information 0xBF
 // 0xBF with its sub-command; the caller writes the sub-command's fields and finishes it.
-[[nodiscard]] PacketWriter BeginGeneralInfo(uint16_t subCommand);
-[[nodiscard]] Packet BuildScreenSizeInfo(uint32_t width, uint32_t height); // sub-command 5
-[[nodiscard]] Packet BuildLanguageInfo(std::string_view language); // sub-command 11
-[[nodiscard]] Packet BuildMapFileMaskInfo(uint32_t mask); // sub-command 15
+[[nodiscard]] PacketWriter BeginGeneralInfo(GeneralInfoCommand subCommand);
+[[nodiscard]] Packet BuildScreenSizeInfo(uint32_t width, uint32_t height); // ScreenSize
+[[nodiscard]] Packet BuildLanguageInfo(std::string_view language); // Language
+[[nodiscard]] Packet BuildMapFileMaskInfo(uint32_t mask); // MapFileMask

@@ -12,7 +12,7 @@ constexpr uint32_t kClientMark = 0xEDEDEDED;
 
 Packet BuildCreateCharacter(std::string_view name, std::span<const uint8_t, 30> block, const CharacterCreationValues& v)
 {
-    PacketWriter w(0x00);
+    PacketWriter w(PacketId::CreateCharacter);
     w.U32(kClientMark).U16(0xFFFF).U16(0xFFFF).U8(0);
     w.FixedText(name, kNameField).Bytes(block);
     w.U8(v.sex).U8(v.strength).U8(v.dexterity).U8(v.intelligence);
@@ -27,13 +27,13 @@ Packet BuildCreateCharacter(std::string_view name, std::span<const uint8_t, 30> 
 
 Packet BuildLogoutNotice()
 {
-    return PacketWriter(0x01).U32(0xFFFFFFFF).Finish();
+    return PacketWriter(PacketId::LogoutNotice).U32(0xFFFFFFFF).Finish();
 }
 
 Packet BuildPlayCharacter(std::string_view name, std::span<const uint8_t, 30> block, uint32_t slot)
 {
     // The last byte of the field stays NUL whatever the name's length.
-    return PacketWriter(0x5D)
+    return PacketWriter(PacketId::PlayCharacter)
         .U32(kClientMark)
         .FixedText(name.substr(0, kNameField - 1), kNameField)
         .Bytes(block)
@@ -44,52 +44,64 @@ Packet BuildPlayCharacter(std::string_view name, std::span<const uint8_t, 30> bl
 
 Packet BuildAccountLogin(std::string_view account, std::string_view password, uint8_t nextLoginKey)
 {
-    return PacketWriter(0x80).FixedText(account, kNameField).FixedText(password, kNameField).U8(nextLoginKey).Finish();
+    return PacketWriter(PacketId::AccountLogin)
+        .FixedText(account, kNameField)
+        .FixedText(password, kNameField)
+        .U8(nextLoginKey)
+        .Finish();
 }
 
 Packet BuildDeleteCharacter(std::string_view password, uint32_t slot)
 {
-    return PacketWriter(0x83).FixedText(password, kNameField).U32(slot).U32(GetLocalAddress()).Finish();
+    return PacketWriter(PacketId::DeleteCharacter)
+        .FixedText(password, kNameField)
+        .U32(slot)
+        .U32(GetLocalAddress())
+        .Finish();
 }
 
 Packet BuildGameServerLogin(uint32_t seed, std::string_view account, std::string_view password)
 {
-    return PacketWriter(0x91).U32(seed).FixedText(account, kNameField).FixedText(password, kNameField).Finish();
+    return PacketWriter(PacketId::GameServerLogin)
+        .U32(seed)
+        .FixedText(account, kNameField)
+        .FixedText(password, kNameField)
+        .Finish();
 }
 
 Packet BuildServerSelect(uint16_t serverIndex)
 {
-    return PacketWriter(0xA0).U16(serverIndex).Finish();
+    return PacketWriter(PacketId::ServerSelect).U16(serverIndex).Finish();
 }
 
 Packet BuildClientVersion(std::string_view version)
 {
-    return PacketWriter(0xBD).ZText(version).Finish();
+    return PacketWriter(PacketId::ClientVersion).ZText(version).Finish();
 }
 
 Packet BuildVersionQueryReply(uint32_t value, std::string_view version)
 {
-    return PacketWriter(0xBE).U32(value).ZText(version).Finish();
+    return PacketWriter(PacketId::VersionQuery).U32(value).ZText(version).Finish();
 }
 
-PacketWriter BeginGeneralInfo(uint16_t subCommand)
+PacketWriter BeginGeneralInfo(GeneralInfoCommand subCommand)
 {
-    PacketWriter w(0xBF);
-    w.U16(subCommand);
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(static_cast<uint16_t>(subCommand));
     return w;
 }
 
 Packet BuildScreenSizeInfo(uint32_t width, uint32_t height)
 {
-    return BeginGeneralInfo(5).U32(width).U32(height).Finish();
+    return BeginGeneralInfo(GeneralInfoCommand::ScreenSize).U32(width).U32(height).Finish();
 }
 
 Packet BuildLanguageInfo(std::string_view language)
 {
-    return BeginGeneralInfo(11).FixedText(language, 4).Finish();
+    return BeginGeneralInfo(GeneralInfoCommand::Language).FixedText(language, 4).Finish();
 }
 
 Packet BuildMapFileMaskInfo(uint32_t mask)
 {
-    return BeginGeneralInfo(15).U8(10).U32(mask & 0xFF).Finish();
+    return BeginGeneralInfo(GeneralInfoCommand::MapFileMask).U8(10).U32(mask & 0xFF).Finish();
 }

@@ -27,12 +27,12 @@ void WriteSizedZText(PacketWriter& w, std::string_view text)
 
 Packet BuildTextCommand(uint8_t type, std::string_view text)
 {
-    return PacketWriter(0x12).U8(type).ZText(text).Finish();
+    return PacketWriter(PacketId::TextCommand).U8(type).ZText(text).Finish();
 }
 
 Packet BuildCoursePinCommand(uint32_t serial, uint8_t command, uint8_t pin, int32_t x, int32_t y)
 {
-    return PacketWriter(0x56)
+    return PacketWriter(PacketId::CourseMap)
         .U32(serial)
         .U8(command)
         .U8(pin)
@@ -43,12 +43,12 @@ Packet BuildCoursePinCommand(uint32_t serial, uint8_t command, uint8_t pin, int3
 
 Packet BuildBookPageRequest(uint32_t book, uint16_t page)
 {
-    return PacketWriter(0x66).U32(book).U16(1).U16(page).U16(0xFFFF).Finish();
+    return PacketWriter(PacketId::BookPages).U32(book).U16(1).U16(page).U16(0xFFFF).Finish();
 }
 
 Packet BuildBookPageText(uint32_t book, uint16_t page, const std::u16string* lines, int32_t count)
 {
-    PacketWriter w(0x66);
+    PacketWriter w(PacketId::BookPages);
     if (lines == nullptr)
         return w.Finish();
     count = std::max<int32_t>(count, 0);
@@ -60,12 +60,19 @@ Packet BuildBookPageText(uint32_t book, uint16_t page, const std::u16string* lin
 
 Packet BuildBookHeader(uint32_t book, std::string_view title, std::string_view author)
 {
-    return PacketWriter(0x93).U32(book).U8(0).U8(0).U16(0).FixedText(title, 60).FixedText(author, 30).Finish();
+    return PacketWriter(PacketId::BookHeader)
+        .U32(book)
+        .U8(0)
+        .U8(0)
+        .U16(0)
+        .FixedText(title, 60)
+        .FixedText(author, 30)
+        .Finish();
 }
 
 Packet BuildBookHeaderEx(uint32_t book, std::string_view title, std::string_view author)
 {
-    PacketWriter w(0xD4);
+    PacketWriter w(PacketId::BookHeaderVar);
     w.U32(book).U8(0).U8(0).U16(0);
     WriteSizedZText(w, title);
     WriteSizedZText(w, author);
@@ -74,13 +81,13 @@ Packet BuildBookHeaderEx(uint32_t book, std::string_view title, std::string_view
 
 Packet BuildBoardRequest(uint8_t command, uint32_t board, uint32_t message)
 {
-    return PacketWriter(0x71).U8(command).U32(board).U32(message).Finish();
+    return PacketWriter(PacketId::BulletinBoard).U8(command).U32(board).U32(message).Finish();
 }
 
 Packet BuildBoardPost(uint8_t command, uint32_t board, uint32_t answered, std::u16string_view subject,
                       std::span<const std::u16string> lines)
 {
-    PacketWriter w(0x71);
+    PacketWriter w(PacketId::BulletinBoard);
     w.U8(command).U32(board).U32(answered);
     if (subject.empty())
         w.U8(0);
@@ -95,17 +102,17 @@ Packet BuildBoardPost(uint8_t command, uint32_t board, uint32_t answered, std::u
 
 Packet BuildPromptReply(uint32_t a, uint32_t b, uint32_t c, std::string_view text)
 {
-    return PacketWriter(0x9A).U32(a).U32(b).U32(c).ZText(text).Finish();
+    return PacketWriter(PacketId::TextPrompt).U32(a).U32(b).U32(c).ZText(text).Finish();
 }
 
 Packet BuildHelpRequest(uint8_t type, std::string_view text)
 {
-    return PacketWriter(0x9B).U8(type).FixedText(text, 256).Finish();
+    return PacketWriter(PacketId::HelpRequest).U8(type).FixedText(text, 256).Finish();
 }
 
 Packet BuildTextEntryReply(uint32_t serial, uint16_t id, uint8_t flag, std::string_view text)
 {
-    PacketWriter w(0xAC);
+    PacketWriter w(PacketId::TextEntryReply);
     w.U32(serial).U16(id).U8(flag);
     WriteSizedZText(w, text);
     return w.Finish();
@@ -114,12 +121,18 @@ Packet BuildTextEntryReply(uint32_t serial, uint16_t id, uint8_t flag, std::stri
 Packet BuildUnicodePromptReply(uint32_t a, uint32_t b, uint32_t c, std::string_view language,
                                std::u16string_view text)
 {
-    return PacketWriter(0xC2).U32(a).U32(b).U32(c).FixedText(language, 4).Utf16LowByteFirst(text).Finish();
+    return PacketWriter(PacketId::UnicodePrompt)
+        .U32(a)
+        .U32(b)
+        .U32(c)
+        .FixedText(language, 4)
+        .Utf16LowByteFirst(text)
+        .Finish();
 }
 
 Packet BuildBuyReply(uint32_t vendor, uint8_t flag, std::span<const BuyReplyLine> lines)
 {
-    PacketWriter w(0x3B);
+    PacketWriter w(PacketId::ShopDone);
     w.U32(vendor).U8(flag);
     for (const BuyReplyLine& line : lines)
         w.U8(line.layer).U32(line.serial).U16(line.amount);
@@ -128,7 +141,7 @@ Packet BuildBuyReply(uint32_t vendor, uint8_t flag, std::span<const BuyReplyLine
 
 Packet BuildSellReply(uint32_t vendor, std::span<const SellReplyLine> lines)
 {
-    PacketWriter w(0x9F);
+    PacketWriter w(PacketId::SellReply);
     w.U32(vendor).U16(static_cast<uint16_t>(lines.size()));
     for (const SellReplyLine& line : lines)
         w.U32(line.serial).U16(line.amount);

@@ -69,8 +69,9 @@ std::vector<uint8_t> Packet::WireBytes() const
 
 // --- PacketWriter
 
-PacketWriter::PacketWriter(uint8_t id) : m_id(id)
+PacketWriter::PacketWriter(PacketId packetId) : m_id(ToByte(packetId))
 {
+    const uint8_t id = m_id;
     m_bytes.reserve(IsVariableLengthId(id) ? 64 : PacketLength(&id));
     m_bytes.push_back(id);
     if (IsVariableLengthId(id))

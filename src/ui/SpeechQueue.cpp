@@ -72,7 +72,7 @@ void StyleFor(int32_t type, uint16_t& hue, uint16_t& font)
 
 PacketWriter SpeechHeader(uint8_t type, uint16_t hue, uint16_t font, std::string_view language)
 {
-    PacketWriter writer(0xAD);
+    PacketWriter writer(PacketId::UnicodeSpeechRequest);
     writer.U8(type).U16(hue).U16(font);
     char code[4] = {};
     for (size_t i = 0; i < 3 && i < language.size(); ++i)

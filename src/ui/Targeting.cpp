@@ -151,9 +151,9 @@ void HandleObjectListPlacement(std::span<const uint8_t> packet)
 
 void RegisterTargetingHandlers()
 {
-    SetPacketHandler(0x6C, HandleTargetRequest);
-    SetPacketHandler(0x99, HandleMultiPlacement);
-    SetPacketHandler(0xB4, HandleObjectListPlacement);
+    SetPacketHandler(PacketId::Target, HandleTargetRequest);
+    SetPacketHandler(PacketId::MultiPlacement, HandleMultiPlacement);
+    SetPacketHandler(PacketId::ObjectListPlacement, HandleObjectListPlacement);
 }
 
 void SendTargetReply(WorldObject* object)

@@ -1,6 +1,7 @@
 #include "world/AnimationTicker.h"
 
 #include "core/Memory.h"
+#include "graphics/EffectChains.h"
 #include "world/Mobile.h"
 #include "world/ItemOperations.h"
 
@@ -107,11 +108,15 @@ bool StopMobileAnimation(Mobile* mobile, bool destroying)
         } else {
             mobile->m_actionPlaying = 0;
         }
-        // FIXME: an effect chain waiting on the mobile continues here once effect chains exist.
         mobile->m_effectChain = nullptr;
         std::vector<Mobile*>& list = Animating();
         list.erase(std::remove(list.begin(), list.end(), mobile), list.end());
         mobile->m_actionListIndex = -1;
+        // The chain that waits on this action goes on now; its next step may start another action
+        // of the same mobile, so the mobile has left the list first. A mobile being destroyed
+        // cannot play a step: its chain goes on at the next frame's check, which finds it gone.
+        if (!destroying)
+            ContinueEffectChainOfMobile(mobile->Serial());
     }
     mobile->m_deathPending = 0;
     if (deathPending && !mobile->IsPlayer()) {

@@ -4,7 +4,6 @@
 #include "gumps/interaction/InteractionGumps.h"
 #include "media/Sound.h"
 #include "world/Mobile.h"
-#include "world/ServerPresentation.h"
 
 #include <map>
 #include <vector>
@@ -43,7 +42,7 @@ bool RunStep(uint32_t id, Chain& chain)
         if (!mobile)
             return false;
         const MobileActionStep& a = step.action;
-        PlayServerAction(mobile, a.action, a.frameCount, a.delay, a.repeatCount, a.backward, a.bounce);
+        mobile->PlayServerAction(a.action, a.frameCount, a.delay, a.repeatCount, a.backward != 0, a.bounce != 0);
         if (!mobile->m_actionPlaying)
             return false; // nothing to wait for
         chain.waitingMobile = a.mobile;

@@ -141,17 +141,17 @@ void HandleIgnoredFlagSerial(std::span<const uint8_t> packet)
 
 void RegisterEffectPacketHandlers()
 {
-    SetPacketHandler(0x70, HandleGraphicEffect);
-    SetPacketHandler(0xC0, HandleHuedEffect);
-    SetPacketHandler(0xC7, HandleParticleEffect);
-    SetPacketHandler(0x23, HandleDragEffect);
-    SetPacketHandler(0x7B, HandleSequence);
-    SetPacketHandler(0x65, HandleWeather);
-    SetPacketHandler(0x73, HandleIgnoredByte);
-    SetPacketHandler(0xB5, HandleIgnoredByte);
-    SetPacketHandler(0x69, HandleIgnoredBytes);
-    SetPacketHandler(0x6A, HandleIgnoredBytes);
-    SetPacketHandler(0xBB, HandleIgnoredPair);
-    SetPacketHandler(0xC9, HandleIgnoredFlagSerial);
-    SetPacketHandler(0xCA, HandleIgnoredFlagSerial);
+    SetPacketHandler(PacketId::GraphicEffect, HandleGraphicEffect);
+    SetPacketHandler(PacketId::HuedEffect, HandleHuedEffect);
+    SetPacketHandler(PacketId::ParticleEffect, HandleParticleEffect);
+    SetPacketHandler(PacketId::DragEffect, HandleDragEffect);
+    SetPacketHandler(PacketId::Sequence, HandleSequence);
+    SetPacketHandler(PacketId::Weather, HandleWeather);
+    SetPacketHandler(PacketId::KeepAlive, HandleIgnoredByte);
+    SetPacketHandler(PacketId::IgnoredByte, HandleIgnoredByte);
+    SetPacketHandler(PacketId::IgnoredBytes69, HandleIgnoredBytes);
+    SetPacketHandler(PacketId::IgnoredBytes6A, HandleIgnoredBytes);
+    SetPacketHandler(PacketId::IgnoredPair, HandleIgnoredPair);
+    SetPacketHandler(PacketId::IgnoredFlagSerialC9, HandleIgnoredFlagSerial);
+    SetPacketHandler(PacketId::IgnoredFlagSerialCA, HandleIgnoredFlagSerial);
 }

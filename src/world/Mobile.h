@@ -7,6 +7,7 @@
 
 #include "world/Items.h"
 
+struct ScreenRect;
 struct TrackedEntry;
 
 inline constexpr int32_t kMobileLayers = 30;
@@ -146,6 +147,11 @@ protected:
     // The rectangle of the frames at the draw anchor; false when the body frame is missing.
     bool ComputeFrameRect(WorldRect& out);
     void DrawFrames(const DrawContext& context, int32_t x, int32_t y);
+    // The effects fixed on the mobile: their art widens the rectangle where it is wider or taller
+    // (half the excess on each side, kept in the effect margins, which start again from 0), and
+    // is drawn centred on the mobile's screen rectangle.
+    void WidenForAttachedEffects(WorldRect& rect);
+    void DrawAttachedEffects(const ScreenRect& clip) const;
 };
 
 class PlayerMobile : public Mobile {

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Memory.h"
 #include "world/AnimationTicker.h"
+#include "world/EffectChains.h"
 #include "graphics/ArtImages.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"
@@ -38,7 +39,11 @@ constexpr uint32_t kDyingBit = 0x80000000u;
 void Mobile::PlayServerAction(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, bool backward,
                               bool bounce)
 {
-    // FIXME: while an effect chain is being recorded the call becomes a chain step instead.
+    // While the server records a sequence the action waits in the chain instead of playing.
+    if (IsRecordingEffectChain()) {
+        RecordMobileActionStep({Serial(), action, frameCount, delay, repeatCount, backward ? 1 : 0, bounce ? 1 : 0});
+        return;
+    }
     m_lastActivity = static_cast<int32_t>(GetClockMs());
     bool placed = m_placed != 0;
     if (placed)

@@ -7,6 +7,9 @@
 #include "core/Memory.h"
 #include "graphics/AnimationFrames.h"
 #include "world/ObjectUse.h"
+#include "graphics/ArtImages.h"
+#include "world/Effects.h"
+#include "graphics/RleBlit.h"
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
 #include "world/MobileFrames.h"
@@ -158,8 +161,10 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
         out.right += frame.height / 2;
         out.left = x - offset - 21;
     }
-    if (MobTypesTable::GetType(body) != kMobHuman && !IsHumanBody(m_graphic))
+    if (MobTypesTable::GetType(body) != kMobHuman && !IsHumanBody(m_graphic)) {
+        WidenForAttachedEffects(out);
         return true;
+    }
     for (int32_t layer = 1; layer <= 25; ++layer) {
         const Item* item = layer == 21 ? nullptr : m_layers[layer];
         if (item == nullptr || IsLayerHidden(layer, m_layers))
@@ -183,8 +188,55 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
             r.right += layerFrame.width / 2;
         Unite(out, r);
     }
-    // FIXME: attached effects widen the rectangle (and the effect margins) once effects exist.
+    WidenForAttachedEffects(out);
     return true;
+}
+
+void Mobile::WidenForAttachedEffects(WorldRect& rect)
+{
+    struct Widening {
+        WorldRect& rect;
+        int32_t& marginX;
+        int32_t& marginY;
+    } widening{rect, m_effectMarginX, m_effectMarginY};
+    widening.marginX = widening.marginY = 0;
+    ForEachAttachedEffect(
+        Serial(),
+        [](const MissileGump& effect, void* context) {
+            auto& w = *static_cast<Widening*>(context);
+            int32_t width = 0, height = 0;
+            if (!GetArtRecordSize(::GetArtImage(effect.m_currentGraphic + 0x4000), width, height))
+                return;
+            if (const int32_t half = (width - (w.rect.right - w.rect.left)) / 2; half > 0) {
+                w.rect.left -= half;
+                w.rect.right += half;
+                w.marginX += half;
+            }
+            if (const int32_t half = (height - (w.rect.bottom - w.rect.top)) / 2; half > 0) {
+                w.rect.top -= half;
+                w.rect.bottom += half;
+                w.marginY += half;
+            }
+        },
+        &widening);
+}
+
+void Mobile::DrawAttachedEffects(const ScreenRect& clip) const
+{
+    struct Drawing {
+        ScreenRect rect;
+        const ScreenRect& clip;
+    } drawing{{m_screenRect.left - ViewOffset.x, m_screenRect.top - ViewOffset.y, m_screenRect.right - ViewOffset.x,
+               m_screenRect.bottom - ViewOffset.y},
+              clip};
+    ForEachAttachedEffect(
+        Serial(),
+        [](const MissileGump& effect, void* context) {
+            const auto& d = *static_cast<const Drawing*>(context);
+            DrawStaticArtInRect(effect.m_currentGraphic, effect.m_direction, d.rect, d.clip,
+                                static_cast<int32_t>(effect.m_hue), static_cast<int32_t>(effect.m_renderMode));
+        },
+        &drawing);
 }
 
 void Mobile::GetFramePosition(WorldRect& out)
@@ -321,8 +373,10 @@ void Mobile::DrawFrames(const DrawContext& context, int32_t x, int32_t y)
     }
     DrawAnimFrame(choice.mirrored, hue, x, y - riderOffset, clip, entry, frame);
 
-    if (MobTypesTable::GetType(body) != kMobHuman && !IsHumanBody(m_graphic))
+    if (MobTypesTable::GetType(body) != kMobHuman && !IsHumanBody(m_graphic)) {
+        DrawAttachedEffects(clip);
         return;
+    }
     const uint8_t* order = GetLayerOrder(m_direction, UsesAlternateLayerOrder(this));
     bool robeHidesHair = m_layers[22] != nullptr && m_layers[22]->m_graphic == 8270;
     const ContainerItem* corpse = nullptr;
@@ -361,7 +415,7 @@ void Mobile::DrawFrames(const DrawContext& context, int32_t x, int32_t y)
             drawnHue |= 0x8000;
         DrawAnimFrame(layerChoice.mirrored, drawnHue, x, y - riderOffset, clip, layerEntry, layerFrame);
     }
-    // FIXME: attached effects draw their art centred on the rectangle once effects exist.
+    DrawAttachedEffects(clip);
 }
 
 // --- Picking ------------------------------------------------------------------------------

@@ -223,6 +223,7 @@ void Mobile::ComputeSeatedRect()
     // The warp moves pixels by up to 16 sideways and down.
     m_screenRect = {r.left - 16, r.top - 16, r.right + 16, r.bottom + 32};
     m_overhangCells = m_screenRect.right - x + 22 > 44 ? (m_screenRect.right - x + 22) / 44 : 0;
+    WidenForAttachedEffects(m_screenRect);
 }
 
 void Mobile::DrawSeated(const DrawContext& context)
@@ -234,8 +235,10 @@ void Mobile::DrawSeated(const DrawContext& context)
     SeatedPose.clip = nullptr;
     int32_t d = SeatedPose.seatDirection;
     int32_t row = SeatedPose.seatIndex;
-    if ((d != 0 && d != 6) || row < 0 || SeatTable[row].backRedrawWidth == 0)
+    if ((d != 0 && d != 6) || row < 0 || SeatTable[row].backRedrawWidth == 0) {
+        DrawAttachedEffects(context.clip);
         return;
+    }
     // The back of the seat is drawn again over the sitter, up to w pixels past its middle.
     int32_t w = SeatTable[row].backRedrawWidth;
     for (WorldObject* o = GetCellHead(CellIndexOf(m_x, m_y)); o; o = o->m_cellNext) {
@@ -253,7 +256,7 @@ void Mobile::DrawSeated(const DrawContext& context)
             o->Draw(back);
         break;
     }
-    // FIXME: attached effects draw their art centred on the rectangle once effects exist.
+    DrawAttachedEffects(context.clip);
 }
 
 int32_t Mobile::HitTestSeated(int32_t x, int32_t y)

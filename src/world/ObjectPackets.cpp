@@ -502,21 +502,21 @@ void HandleMarkMobile(std::span<const uint8_t> packet)
 void RegisterWorldPacketHandlers()
 {
     static constexpr struct {
-        uint8_t id;
+        PacketId id;
         PacketHandler handler;
     } kHandlers[] = {
-        {0x1A, HandleWorldItem},       {0x1B, HandleLoginConfirm},     {0x1D, HandleDeleteObject},
-        {0x20, HandlePlayerUpdate},    {0x22, HandleMoveAccept},       {0x39, HandleGroupNotice},
-        {0x4F, HandleLightLevel},      {0x76, HandleServerChange},     {0x77, HandleMobileMoving},
-        {0xD2, HandleMobileMovingEx},  {0x78, HandleMobileIncoming},   {0xD3, HandleMobileIncomingEx},
-        {0x89, HandleCorpseEquipment}, {0x97, HandleMovePlayer},       {0xC4, HandleMarkMobile},
-        {0x21, HandleMoveRejection},   {0x38, HandlePathfindRequest},  {0x25, HandleContainerItem},
-        {0x3C, HandleContainerContents}, {0x27, HandlePickUpRejection}, {0x28, HandleDropResult},
-        {0x29, HandleDropAck},         {0x2E, HandleEquipItem},
-        {0x2F, HandleSwing},           {0x2C, HandleDeath},            {0x2D, HandleVitals},
-        {0xA1, HandleHits},            {0xA2, HandleMana},             {0xA3, HandleStamina},
-        {0xAA, HandleAttacker},        {0x72, HandleWarMode},          {0xAF, HandleDeathAnimation},
-        {0x15, HandleFollow},          {0x30, HandleAttackOk},
+        {PacketId::WorldItem, HandleWorldItem},       {PacketId::LoginConfirm, HandleLoginConfirm},     {PacketId::DeleteObject, HandleDeleteObject},
+        {PacketId::PlayerUpdate, HandlePlayerUpdate},    {PacketId::MoveAccept, HandleMoveAccept},       {PacketId::GroupNotice, HandleGroupNotice},
+        {PacketId::LightLevel, HandleLightLevel},      {PacketId::ServerChange, HandleServerChange},     {PacketId::MobileMoving, HandleMobileMoving},
+        {PacketId::MobileMovingEx, HandleMobileMovingEx},  {PacketId::MobileIncoming, HandleMobileIncoming},   {PacketId::MobileIncomingEx, HandleMobileIncomingEx},
+        {PacketId::CorpseEquipment, HandleCorpseEquipment}, {PacketId::MovePlayer, HandleMovePlayer},       {PacketId::MarkMobile, HandleMarkMobile},
+        {PacketId::MoveRejection, HandleMoveRejection},   {PacketId::PathfindRequest, HandlePathfindRequest},  {PacketId::ContainerItem, HandleContainerItem},
+        {PacketId::ContainerContents, HandleContainerContents}, {PacketId::PickUpRejection, HandlePickUpRejection}, {PacketId::DropResult, HandleDropResult},
+        {PacketId::DropAck, HandleDropAck},         {PacketId::EquipItem, HandleEquipItem},
+        {PacketId::Swing, HandleSwing},           {PacketId::Death, HandleDeath},            {PacketId::Vitals, HandleVitals},
+        {PacketId::Hits, HandleHits},            {PacketId::Mana, HandleMana},             {PacketId::Stamina, HandleStamina},
+        {PacketId::Attacker, HandleAttacker},        {PacketId::WarMode, HandleWarMode},          {PacketId::DeathAnimation, HandleDeathAnimation},
+        {PacketId::Follow, HandleFollow},          {PacketId::AttackOk, HandleAttackOk},
     };
     for (const auto& entry : kHandlers)
         SetPacketHandler(entry.id, entry.handler);

@@ -3,10 +3,9 @@
 #include "world/Terrain.h"
 #include "world/UpdateRange.h"
 
-#include "core/Placeholder.h"
-#include "world/EffectChains.h"
 #include "net/Dispatcher.h"
 #include "net/Packet.h"
+#include "world/ItemOperations.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -25,12 +24,7 @@ void HandleMobileAction(std::span<const uint8_t> packet)
     Item* object = FindObjectBySerial(serial);
     if (!object || !object->IsMobile())
         return;
-    // While a sequence is recorded the action waits in the chain instead of playing.
-    if (IsRecordingEffectChain()) {
-        RecordMobileActionStep({serial, action, frameCount, delay, repeatCount, backward, repeat});
-        return;
-    }
-    PlayServerAction(static_cast<Mobile*>(object), action, frameCount, delay, repeatCount, backward, repeat);
+    static_cast<Mobile*>(object)->PlayServerAction(action, frameCount, delay, repeatCount, backward != 0, repeat != 0);
 }
 
 void HandlePersonalLight(std::span<const uint8_t> packet)
@@ -40,8 +34,10 @@ void HandlePersonalLight(std::span<const uint8_t> packet)
     const uint8_t level = r.U8();
     if (!r.ok())
         return;
-    if (Item* object = FindObjectBySerial(serial))
-        SetPersonalLightLevel(object, level);
+    // Only the player's own light counts; the packet names other objects to no effect.
+    Item* object = FindObjectBySerial(serial);
+    if (object != nullptr && object->IsPlayer())
+        SetPersonalLightLevel(level);
 }
 
 void HandleMapBlockCheck(std::span<const uint8_t>) { SetMapBlockCheckEnabled(true); }
@@ -56,14 +52,8 @@ void HandleUpdateRange(std::span<const uint8_t> packet)
 
 void RegisterWorldPresentationHandlers()
 {
-    SetPacketHandler(0x6E, HandleMobileAction);
-    SetPacketHandler(0x4E, HandlePersonalLight);
-    SetPacketHandler(0xC6, HandleMapBlockCheck);
-    SetPacketHandler(0xC8, HandleUpdateRange);
+    SetPacketHandler(PacketId::MobileAction, HandleMobileAction);
+    SetPacketHandler(PacketId::PersonalLight, HandlePersonalLight);
+    SetPacketHandler(PacketId::MapBlockCheck, HandleMapBlockCheck);
+    SetPacketHandler(PacketId::UpdateRange, HandleUpdateRange);
 }
-
-void PlayServerAction(Mobile*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
-{
-    VELMORA_PLACEHOLDER("animation ticker");
-}
-void SetPersonalLightLevel(WorldObject*, int32_t) { VELMORA_PLACEHOLDER("item and mobile operations"); }

@@ -1,3 +1,4 @@
+#include "world/Terrain.h"
 #include "world/WorldHooks.h"
 
 #include "graphics/ArtImages.h"
@@ -39,9 +40,7 @@ public:
         state.x = ThePlayer->m_x;
         state.y = ThePlayer->m_y;
         state.warMode = ThePlayer->m_war != 0;
-        // FIXME: the facet number belongs to the world's facet state, which does not exist yet;
-        // until it does every player stands on facet 0.
-        state.facet = 0;
+        state.facet = CurrentFacet;
         return state;
     }
 };

@@ -28,14 +28,14 @@ TEST_P(FramePacing, RunsTheTicksAndMovesTheReference)
 {
     const PacingCase& c = GetParam();
     ClientHarness client;
-    std::vector<bool> ticks;
-    SetGameTickForTesting([&ticks](bool noDraw) { ticks.push_back(noDraw); });
+    fixtures::RecordedGameTicks ticks;
+    SetGameTickRunner(&ticks);
     SetBoolOption(u"FrameSkipping", c.frameSkipping);
     SetPacingReference(c.reference);
     client.now = c.now;
 
     PaceFrames();
-    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_EQ(ticks.ticks, c.ticks);
     EXPECT_EQ(GetPacingReference(), c.referenceAfter);
     SetBoolOption(u"FrameSkipping", false);
 }
@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MainLoop, QuitMessageEndsThePassWithItsCodeAndLeavesLaterMessagesQueued)
 {
     ClientHarness client;
-    SetGameTickForTesting([](bool) {});
+    fixtures::NoGameTicks noTicks;
+    SetGameTickRunner(&noTicks);
     client.Backend().PostQuitMessage(7);
     client.Backend().PostMessage({platform::MessageType::Paint});
     EXPECT_EQ(MainLoopPass(), 7u);
@@ -66,18 +67,18 @@ TEST(MainLoop, QuitMessageEndsThePassWithItsCodeAndLeavesLaterMessagesQueued)
 TEST(MainLoop, FrameLimitEndsTheLoopNormallyAfterThatManyDrawnFrames)
 {
     ClientHarness client;
-    int drawn = 0;
-    SetGameTickForTesting([&drawn](bool noDraw) { drawn += noDraw ? 0 : 1; });
+    fixtures::RecordedGameTicks ticks;
+    SetGameTickRunner(&ticks);
     platform::SetTickSourceForTesting([&client] { return client.now += 20; });
     EXPECT_EQ(RunMainLoop(4), 0u);
-    EXPECT_EQ(drawn, 4);
+    EXPECT_EQ(ticks.Drawn(), 4);
 }
 
 TEST(MainLoop, AnIdleLoopSleepsUntilTheNextFrameIsDueInsteadOfWakingEveryMillisecond)
 {
     ClientHarness client;
-    int drawn = 0;
-    SetGameTickForTesting([&drawn](bool noDraw) { drawn += noDraw ? 0 : 1; });
+    fixtures::RecordedGameTicks ticks;
+    SetGameTickRunner(&ticks);
     // The clock moves only by the time the loop asks to wait: every wake-up is counted.
     std::vector<uint32_t> waits;
     client.Backend().SetWaitHook([&](uint32_t ms) {
@@ -86,7 +87,7 @@ TEST(MainLoop, AnIdleLoopSleepsUntilTheNextFrameIsDueInsteadOfWakingEveryMillise
     });
     SetPacingReference(client.now);
     EXPECT_EQ(RunMainLoop(20), 0u);
-    EXPECT_EQ(drawn, 20);
+    EXPECT_EQ(ticks.Drawn(), 20);
     EXPECT_EQ(waits, std::vector<uint32_t>(20, 50u)) << "one wait per frame, for the whole interval";
 
     // Part of the interval gone: the wait is for the rest of it; a queued message ends it at once.
@@ -101,7 +102,8 @@ TEST(MainLoop, AnIdleLoopSleepsUntilTheNextFrameIsDueInsteadOfWakingEveryMillise
 TEST(MainLoop, TerminationSignalBecomesAQuitMessage)
 {
     ClientHarness client;
-    SetGameTickForTesting([](bool) {});
+    fixtures::NoGameTicks noTicks;
+    SetGameTickRunner(&noTicks);
     EXPECT_EQ(MainLoopPass(), std::nullopt);
     RequestQuitFromSignal();
     EXPECT_EQ(MainLoopPass(), 0u);
@@ -110,7 +112,8 @@ TEST(MainLoop, TerminationSignalBecomesAQuitMessage)
 TEST(MainLoop, EveryHundredthPassGivesThePlayerTheStoredSerial)
 {
     ClientHarness client;
-    SetGameTickForTesting([](bool) {});
+    fixtures::NoGameTicks noTicks;
+    SetGameTickRunner(&noTicks);
     WorldModelStartup();
     CreatePlayerObject(0x11);
     SetStoredPlayerSerial(0x22);

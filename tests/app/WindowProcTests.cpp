@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "core/Options.h"
 #include "app/WindowProc.h"
+#include "fixtures/SentPackets.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "net/Socket.h"
@@ -30,7 +31,8 @@ namespace vk = platform::vk;
 // Runs every queued message through the main loop's drain (ticks are not under test here).
 std::optional<uint32_t> Drain()
 {
-    SetGameTickForTesting([](bool) {});
+    static fixtures::NoGameTicks noTicks;
+    SetGameTickRunner(&noTicks);
     return MainLoopPass();
 }
 
@@ -319,7 +321,8 @@ TEST(WindowProc, ActivationAndEscReachAServersTargetRequest)
 {
     ClientHarness client;
     std::vector<std::vector<uint8_t>> sent;
-    SetSentPacketSinkForTesting([&](const uint8_t* bytes, int32_t length) { sent.emplace_back(bytes, bytes + length); });
+    fixtures::SentPacketRecorder recorder(sent);
+    SetSentPacketSink(&recorder);
     const std::vector<uint8_t> request = {0x6C, 1, 0, 0, 0x12, 0x34, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     HandleTargetRequest(request);
     ASSERT_TRUE(IsTargetCursorUp());
@@ -336,6 +339,6 @@ TEST(WindowProc, ActivationAndEscReachAServersTargetRequest)
     const Packet cancel = BuildTargetReply(0, 0x1234, 2, 0, 0xFFFF, 0xFFFF, 0, 0);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], std::vector<uint8_t>(cancel.Bytes().begin(), cancel.Bytes().end()));
-    SetSentPacketSinkForTesting(nullptr);
+    SetSentPacketSink(nullptr);
     ResetTargetingState();
 }

@@ -1,6 +1,7 @@
 #include "core/Config.h"
 #include "core/ConfigFiles.h"
 #include "core/ConfigKeys.h"
+#include "core/DataFiles.h"
 #include "fixtures/ConfigWriters.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +98,12 @@ TEST(AtomicWriteDeathTest, CrashBeforeTheRenameLeavesTheOldFile)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     fixtures::ConfigSandbox sandbox;
     sandbox.Dir().WriteFile("qv.cfg", "SpamLimit=5\r\nSound=on\r\n");
+    struct CrashBeforeRename final : AtomicWriteObserver {
+        void BeforeRename() override { _exit(3); }
+    } crash;
     EXPECT_EXIT(
         {
-            SetAtomicWriteHookForTesting([] { _exit(3); });
+            SetAtomicWriteObserver(&crash);
             WriteConfigKey(ConfigKey::SpamLimit, "9");
         },
         ::testing::ExitedWithCode(3), "");

@@ -7,9 +7,11 @@
 #include "world/EffectPackets.h"
 #include "world/Effects.h"
 #include "world/Weather.h"
+#include "world/AnimationTicker.h"
 #include "media/SoundPackets.h"
 #include "net/Dispatcher.h"
 #include "net/Packet.h"
+#include "world/ServerPresentation.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +171,7 @@ TEST_F(EffectsTest, HomingReAimsAndAMobileThatGoesEndsItsEffects)
 // Packets as the server sends them.
 std::vector<uint8_t> EffectPacket(uint8_t id, uint8_t type, uint32_t source, uint16_t graphic, int8_t targetZ)
 {
-    PacketWriter w(id);
+    PacketWriter w(static_cast<PacketId>(id));
     w.U8(type).U32(source).U32(0).U16(graphic).U16(12).U16(12).U8(0).U16(12).U16(12).U8(static_cast<uint8_t>(targetZ));
     w.U8(5).U8(20).U8(0).U8(0).U8(0).U8(0);
     if (id != 0x70)
@@ -227,6 +229,36 @@ TEST_F(EffectsTest, ChainsReplayRepeatAndSkipDepartedMobiles)
     DeleteAllEffects();
     EXPECT_EQ(GetEffectChainCount(), 0);
     EXPECT_EQ(GetEffectCount(), 0);
+}
+
+TEST_F(EffectsTest, AChainWaitsForItsMobileActionAndGoesOnTheMomentTheActionEnds)
+{
+    Mobile* mobile = AddMobile(13, 13);
+    RegisterWorldPresentationHandlers();
+    const int32_t sounds = GetEffectChainStepsRun(8), actions = GetEffectChainStepsRun(7);
+    const Packet action = PacketWriter(PacketId::MobileAction)
+                              .U32(kMobileSerial).U16(6).U16(3).U16(1).U8(0).U8(0).U8(0)
+                              .Finish();
+    HandleSequence(Bytes({0x7B, 0}));
+    GetPacketHandler(action.Id())(action.Bytes());
+    // Any start of an action is recorded while the sequence is open, not only the packet's.
+    mobile->PlayServerAction(6, 3, 0, 1, false, false);
+    HandlePlaySoundPacket(Sound(1, 20));
+    EXPECT_EQ(GetRecordedStepCount(), 3);
+    EXPECT_EQ(mobile->m_actionPlaying, 0);
+
+    HandleSequence(Bytes({0x7B, 1}));
+    EXPECT_EQ(GetEffectChainStepsRun(7) - actions, 1);
+    EXPECT_EQ(mobile->m_actionPlaying, 1);
+    for (int32_t tick = 0; tick < 50 && GetEffectChainStepsRun(7) - actions < 2; ++tick)
+        TickAnimations();
+    EXPECT_EQ(GetEffectChainStepsRun(7) - actions, 2) << "the first action's end started the second";
+    EXPECT_EQ(GetEffectChainStepsRun(8), sounds) << "the sound waits for the second action";
+    for (int32_t tick = 0; tick < 50 && mobile->m_actionPlaying; ++tick)
+        TickAnimations();
+    EXPECT_EQ(GetEffectChainStepsRun(8) - sounds, 1) << "no frame had to pass for the chain to go on";
+    EXPECT_EQ(GetEffectChainCount(), 0);
+    ClearPacketHandlers();
 }
 
 TEST_F(EffectsTest, PacketsToCalls)

@@ -1,6 +1,7 @@
 #include "app/GameTick.h"
 #include "core/ProgramState.h"
 #include "core/Options.h"
+#include "fixtures/SentPackets.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Screen.h"
@@ -357,7 +358,8 @@ TEST_F(ScreenTest, DeathFadeDarkensThirtyOneTimesThenResetsAndRepliesOnce)
 {
     CreateGameConnection();
     std::vector<std::vector<uint8_t>> sent;
-    SetSentPacketSinkForTesting([&sent](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+    fixtures::SentPacketRecorder recorder(sent);
+    SetSentPacketSink(&recorder);
     std::fill(BackBuffer.pixels, BackBuffer.end, 0x7FFF);
     DeathFadeCounter = 1;
     for (int i = 0; i < 30; ++i)
@@ -373,7 +375,7 @@ TEST_F(ScreenTest, DeathFadeDarkensThirtyOneTimesThenResetsAndRepliesOnce)
     DrawFrame(); // normal play again: nothing darkens
     EXPECT_EQ(DeathFadeCounter, 0);
     EXPECT_EQ(sent.size(), 1u);
-    SetSentPacketSinkForTesting(nullptr);
+    SetSentPacketSink(nullptr);
     ShutdownConnections();
 }
 

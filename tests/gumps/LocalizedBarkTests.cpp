@@ -2,7 +2,12 @@
 #include "OverheadFixture.h"
 #include "core/LocalizedText.h"
 #include "fixtures/TextWriters.h"
+#include "core/Session.h"
+#include "gumps/interaction/InteractionPackets.h"
 #include "gumps/interaction/LocalizedBark.h"
+#include "net/Dispatcher.h"
+#include "net/Packet.h"
+#include "net/Socket.h"
 
 #include <optional>
 
@@ -130,6 +135,33 @@ TEST_F(LocalizedBarkTest, SecondLineFromAffixesMakerAndIdentification)
         EXPECT_EQ(GetJournal()[before + 1].wide, c.second);
         EXPECT_EQ(GetJournal().back().hue, kLocalizedBarkHue);
     }
+}
+
+TEST_F(LocalizedBarkTest, ArrivesAsGeneralInfoUnlessTheSubCommandCarriesAPropertyRevision)
+{
+    ClearPacketHandlers();
+    ClearGeneralInfoHandlers();
+    RegisterNetPacketHandlers();
+    RegisterInteractionPacketHandlers();
+    const std::vector<uint8_t> body = Body(kSword, 1050000, {Affix(1060000, 5), kEnd});
+    const Packet packet = PacketWriter(PacketId::GeneralInfo).U16(0x10).Bytes(body).Finish();
+    auto dispatch = [&] { GetPacketHandler(packet.Id())(packet.Bytes()); };
+
+    // The newer feature set and an edit server turn the sub-command into a property revision.
+    SetFeatureFlags(1u << 5);
+    dispatch();
+    EXPECT_EQ(Newest(), nullptr);
+    ResetSession();
+    SetEditServerMode(true);
+    dispatch();
+    EXPECT_EQ(Newest(), nullptr);
+    SetEditServerMode(false);
+
+    dispatch();
+    ASSERT_NE(Newest(), nullptr);
+    EXPECT_EQ(Newest()->SecondLine(), u"[Fire: 5]");
+    ClearGeneralInfoHandlers();
+    ClearPacketHandlers();
 }
 
 TEST_F(LocalizedBarkTest, BuiltTextSitsOverTheItemAndReplacesTheEarlierOne)

@@ -70,18 +70,21 @@ TEST_F(JournalTest, FileModesWriteLinesWithTheirEndings)
 
 TEST_F(JournalTest, HundredAndFirstLineDropsTheOldestAndSuppressionSkips)
 {
-    int dropped = 0;
-    SetJournalViewHooks(nullptr, [&] { ++dropped; });
+    struct CountingView final : JournalView {
+        void OnDroppingOldest() override { ++dropped; }
+        int dropped = 0;
+    } view;
+    SetJournalView(&view);
     for (int i = 0; i < 101; ++i)
         AddJournalLine(std::to_string(i), 0);
     ASSERT_EQ(GetJournal().size(), 100u);
     EXPECT_EQ(GetJournal().front().text, "1");
-    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(view.dropped, 1);
     JournalSuppressed = 1;
     AddJournalLine("hidden", 0);
     JournalSuppressed = 0;
     EXPECT_EQ(GetJournal().back().text, "100");
-    SetJournalViewHooks(nullptr, nullptr);
+    SetJournalView(nullptr);
 }
 
 std::vector<uint8_t> SpeechPacket(uint8_t type, const std::string& name, const std::vector<uint8_t>& text)

@@ -11,14 +11,14 @@ set(FACE_world
     TransparencyCircle.h UpdateRange.h View.h Walking.h WarMode.h Weather.h WorldHooks.h
     WorldLists.h WorldObject.h WorldObservers.h WorldPackets.h)
 set(FACE_net
-    Dispatcher.h GameConnection.h Packet.h PacketBuilders.h Socket.h)
+    Dispatcher.h GameConnection.h Packet.h PacketBuilders.h PacketIds.h Socket.h)
 set(FACE_ui
     ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h EditLists.h Gump.h GumpBlit.h
     GumpKind.h GumpManager.h GumpRegistry.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h
     SpeechQueue.h Targeting.h TextEntry.h TextEntryBase.h UiHooks.h UnicodeInput.h WindowServices.h)
-set(FACE_login LoginFlow.h VideoGump.h)
+set(FACE_login CharacterCreation.h LoginFlow.h VideoGump.h)
 set(FACE_gumps/character CharacterGumps.h)
-set(FACE_gumps/interaction InteractionGumps.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)
+set(FACE_gumps/interaction InteractionGumps.h InteractionPackets.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)
 set(FACE_services Help.h ServiceSocket.h)
 set(FACE_media Music.h Sound.h SoundPackets.h Video.h VideoSequence.h)
 set(FACE_house HouseCustomization.h)

@@ -56,19 +56,20 @@ private:
 
 void SettleDatagrams() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
-class LatencyProbeTest : public testing::Test {
+class LatencyProbeTest : public testing::Test, public LatencyProbe::Clock {
 protected:
     void SetUp() override
     {
         LatencyProbe::SetPortForTesting(m_echo.Port());
-        LatencyProbe::SetClockForTesting([this] { return m_now; });
+        LatencyProbe::SetClock(this);
     }
     void TearDown() override
     {
         LatencyProbe::SetPortForTesting(0);
-        LatencyProbe::SetClockForTesting(nullptr);
+        LatencyProbe::SetClock(nullptr);
     }
     UdpSocket m_echo;
+    uint32_t NowMs() override { return m_now; }
     uint32_t m_now = 1000;
 };
 

@@ -29,13 +29,17 @@ namespace logintest {
 
 inline constexpr uint32_t kLoopback = 0x7F000001;
 
+// A probe clock that stands still: no datagram leaves for the listed servers' addresses.
+struct StillProbeClock final : LatencyProbe::Clock {
+    uint32_t NowMs() override { return 1000; }
+};
+
 class LoginClientTest : public testing::Test {
 protected:
     void SetUp() override
     {
         m_client.InstallDemoData();
-        // The probe's clock stands still: no datagram leaves for the listed servers' addresses.
-        LatencyProbe::SetClockForTesting([] { return 1000u; });
+        LatencyProbe::SetClock(&m_stillClock);
         platform::SetCalendarSourceForTesting([this] { return m_seconds; });
         ASSERT_EQ(RunStartup(), std::nullopt);
         SetConnectionSeed(0x0A0B0C0D);
@@ -48,7 +52,7 @@ protected:
     {
         RunShutdown(0);
         ResetLoginStateForTesting();
-        LatencyProbe::SetClockForTesting(nullptr);
+        LatencyProbe::SetClock(nullptr);
         SetConnectionSeed(0);
         SetConnectionExpected(false);
         SetInWorld(false);
@@ -109,6 +113,7 @@ protected:
     fixtures::ClientHarness m_client;
     peer::TestServer m_server;
     int64_t m_seconds = 1000;
+    StillProbeClock m_stillClock;
 };
 
 } // namespace logintest

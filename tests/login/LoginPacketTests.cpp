@@ -4,6 +4,7 @@
 
 #include "core/ConfigKeys.h"
 #include "core/ProgramState.h"
+#include "fixtures/SentPackets.h"
 #include "login/CharacterSelect.h"
 #include "core/Session.h"
 #include "login/LoginScreens.h"
@@ -127,14 +128,15 @@ TEST_F(LoginClientTest, AServerListReadsOnlyTheEntriesItHoldsAndCutsNames)
 TEST_F(LoginClientTest, ChoosingAServerSendsItsIndexAndClosesTheList)
 {
     std::vector<std::vector<uint8_t>> sent;
-    SetSentPacketSinkForTesting([&](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+    fixtures::SentPacketRecorder recorder(sent);
+    SetSentPacketSink(&recorder);
     GetConfigSettings().lastServerId = 99; // not listed: the first entry is selected
     HandleServerList(ServerList(2, {"One", "Two"}).Span());
     ASSERT_NE(Login().serverList, nullptr);
     EXPECT_EQ(Login().serverList->selectedIndex, 7);
     EXPECT_EQ(Login().serverList->lastServerName, "One");
     SelectServer(8, "Two");
-    SetSentPacketSinkForTesting(nullptr);
+    SetSentPacketSink(nullptr);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{0xA0, 0, 8}));
     EXPECT_EQ(GetConfigSettings().shardName, "Two");
@@ -269,10 +271,11 @@ TEST_F(LoginClientTest, RowsMoveUpOnRemovalAndTheNewButtonFollowsTheSlotCount)
     EXPECT_EQ(gump->rows[4]->m_visible, 0);
     // Playing row 1 writes the row index as DefaultChar and plays slot key 2.
     std::vector<std::vector<uint8_t>> sent;
-    SetSentPacketSinkForTesting([&](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+    fixtures::SentPacketRecorder recorder(sent);
+    SetSentPacketSink(&recorder);
     gump->OnChildSelected(gump->rows[1]);
     LoginGump::PlayCharacter(gump);
-    SetSentPacketSinkForTesting(nullptr);
+    SetSentPacketSink(nullptr);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0][68], 2); // slot, last byte of its u32
     std::string defaultChar;
@@ -284,7 +287,8 @@ TEST_F(LoginClientTest, RowsMoveUpOnRemovalAndTheNewButtonFollowsTheSlotCount)
 TEST_F(LoginClientTest, ACharacterPasswordMustMatchTheSlotsBeforePlaying)
 {
     std::vector<std::vector<uint8_t>> sent;
-    SetSentPacketSinkForTesting([&](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+    fixtures::SentPacketRecorder recorder(sent);
+    SetSentPacketSink(&recorder);
     HandleCharacterList(CharacterList(5, {"Locked", "", "", "", ""}, 0).Span());
     LoginGump* gump = Login().loginGump;
     ASSERT_NE(gump, nullptr);
@@ -302,7 +306,7 @@ TEST_F(LoginClientTest, ACharacterPasswordMustMatchTheSlotsBeforePlaying)
 
     field->SetText("pw");
     LoginWithSelectedCharacter(prompt);
-    SetSentPacketSinkForTesting(nullptr);
+    SetSentPacketSink(nullptr);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0][0], 0x5D);
     EXPECT_EQ(FindTop("PlayChar gump"), nullptr);

@@ -43,14 +43,14 @@ private:
 
 // The music manager with the demo pieces, a fake sequencer, and a clock, calendar and world that
 // the test moves.
-class MusicTest : public testing::Test, public AudioWorldSource {
+class MusicTest : public testing::Test, public AudioWorldSource, public MidiSequencerFactory {
 protected:
     void SetUp() override
     {
         platform::SetBackend(platform::CreateHeadlessBackend());
         ResetOptionTablesForTesting();
         fixtures::WriteDemoMusic(m_folder.Path());
-        SetMidiSequencerFactoryForTesting([this](platform::AudioDevice*) { return std::make_unique<FakeSequencer>(log); });
+        SetMidiSequencerFactory(this);
         platform::SetTickSourceForTesting([this] { return now; });
         platform::SetCalendarSourceForTesting([this] { return calendar; });
         SetAudioWorldSource(this);
@@ -59,11 +59,16 @@ protected:
     void TearDown() override
     {
         ShutdownMusic();
-        SetMidiSequencerFactoryForTesting(nullptr);
+        SetMidiSequencerFactory(nullptr);
         platform::SetTickSourceForTesting(nullptr);
         platform::SetCalendarSourceForTesting(nullptr);
         SetAudioWorldSource(nullptr);
         platform::SetBackend(nullptr);
+    }
+
+    std::unique_ptr<MidiSequencer> Create(platform::AudioDevice*) override
+    {
+        return std::make_unique<FakeSequencer>(log);
     }
 
     void Start(bool enabled = true)

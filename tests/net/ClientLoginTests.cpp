@@ -69,9 +69,9 @@ protected:
         ASSERT_NE(GetMainConnection(), nullptr);
 
         ClearPacketHandlers();
-        for (uint8_t id : {0xA8, 0xA9, 0xB9})
+        for (PacketId id : {PacketId::ServerList, PacketId::CharacterList, PacketId::Features})
             SetPacketHandler(id, RecordPacket);
-        SetPacketHandler(0x8C, HandleRelayForTest);
+        SetPacketHandler(PacketId::Relay, HandleRelayForTest);
         SetGameServerConnector(ConnectToGameServerForTest);
         SetConnectionSeed(0x0A0B0C0D);
         SetEditServerMode(false);

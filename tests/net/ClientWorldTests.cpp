@@ -22,6 +22,7 @@
 #include "net/PacketBuilders.h"
 #include "peer/TestServer.h"
 #include "gumps/interaction/OverheadText.h"
+#include "gumps/interaction/SpeechLabel.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/SpeechQueue.h"
@@ -79,9 +80,9 @@ protected:
         ASSERT_EQ(RunStartup(), std::nullopt);
         ASSERT_NE(GetMainConnection(), nullptr);
         // The login screens' part; the world's handlers stay as the start-up installed them.
-        for (uint8_t id : {0xA8, 0xA9, 0xB9, 0x55})
+        for (PacketId id : {PacketId::ServerList, PacketId::CharacterList, PacketId::Features, PacketId::LoginComplete})
             SetPacketHandler(id, RecordPacket);
-        SetPacketHandler(0x8C, HandleRelayForTest);
+        SetPacketHandler(PacketId::Relay, HandleRelayForTest);
         SetGameServerConnector(ConnectToGameServerForTest);
         SetConnectionSeed(0x0A0B0C0D);
         SetEditServerMode(false);
@@ -288,7 +289,7 @@ TEST_F(ClientWorldTest, TheServerAcceptsWalksOrRefusesThemWhenTheTestAsks)
 {
     EnterDemoWorld();
     SendPacket(BuildWalkRequest(0, 1, 0));
-    SetPacketHandler(0x22, RecordPacket);
+    SetPacketHandler(PacketId::MoveAccept, RecordPacket);
     ASSERT_TRUE(RunUntil([] { return Dispatched(0x22); }));
 
     // A refused step puts the player back, facing the way the server says.
@@ -325,6 +326,19 @@ TEST_F(ClientWorldTest, ASpokenLineComesBackOverThePlayerAndIntoTheJournal)
     const auto& journal = GetJournal();
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.back().wide, u"Tester: hello");
+}
+
+TEST_F(ClientWorldTest, WithTheFrameCounterOnTheDrawnFramesPutTheirRateBeforeTheSpeechLabel)
+{
+    EnterDemoWorld();
+    auto width = [] { return GetSpeechLabel() != nullptr ? GetSpeechLabel()->m_width : 0; };
+    const int32_t plain = width();
+    for (int32_t pass = 0; pass < 20; ++pass)
+        Pass();
+    ASSERT_EQ(width(), plain) << "nothing else changes the label meanwhile";
+    GetConfigSettings().frameCounter = 1;
+    EXPECT_TRUE(RunUntil([&] { return width() > plain; }));
+    GetConfigSettings().frameCounter = 0;
 }
 
 } // namespace

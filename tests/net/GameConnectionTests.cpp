@@ -40,7 +40,7 @@ protected:
         g_deleted = 0;
         g_handledIds.clear();
         ClearPacketHandlers();
-        SetPacketHandler(0x73, RecordId);
+        SetPacketHandler(PacketId::KeepAlive, RecordId);
         RegisterLoginConnectionObserver();
         AddConnectionObserver(this);
         platform::SetSleepForTesting([this](uint32_t ms) { m_waits.push_back(ms); });

@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 // A variable-length packet (0x03) whose fields are the given bytes, length in host order.
 Bytes VariablePacket(const Bytes& fields)
 {
-    Packet packet = PacketWriter(0x03).Bytes(fields).Finish();
+    Packet packet = PacketWriter(static_cast<PacketId>(0x03)).Bytes(fields).Finish();
     return Bytes(packet.Bytes().begin(), packet.Bytes().end());
 }
 
@@ -81,7 +81,7 @@ TEST(PacketTable, AgreesWithTheOldLengthWordsAndBackgroundList)
 
 TEST(PacketCodec, WriterAndReaderRoundTripEveryFieldKind)
 {
-    Packet packet = PacketWriter(0xBF)
+    Packet packet = PacketWriter(PacketId::GeneralInfo)
                         .U8(0x12)
                         .U16(0xA1B2)
                         .U32(0xC1D2E3F4)
@@ -121,7 +121,7 @@ TEST(PacketCodec, WriterAndReaderRoundTripEveryFieldKind)
 
 TEST(PacketCodec, VariablePacketWithoutFieldsIsThreeBytes)
 {
-    Packet packet = PacketWriter(0xAD).Finish();
+    Packet packet = PacketWriter(PacketId::UnicodeSpeechRequest).Finish();
     ASSERT_EQ(packet.Size(), 3u);
     EXPECT_EQ(PacketLength(packet.Bytes().data()), 3);
     Bytes wire = packet.WireBytes();
@@ -131,7 +131,7 @@ TEST(PacketCodec, VariablePacketWithoutFieldsIsThreeBytes)
 
 TEST(PacketCodec, FixedPacketEndsAtItsTableLength)
 {
-    Packet packet = PacketWriter(0x73).U8(0x42).Finish();
+    Packet packet = PacketWriter(PacketId::KeepAlive).U8(0x42).Finish();
     ASSERT_EQ(packet.Size(), 2u);
     // A reader given a fixed-length packet uses the table's length as the end, whatever follows.
     Bytes buffer(packet.Bytes().begin(), packet.Bytes().end());
@@ -145,15 +145,15 @@ TEST(PacketCodec, FixedPacketEndsAtItsTableLength)
 
 TEST(PacketCodec, FixedPacketOfTheWrongSizeIsRefused)
 {
-    EXPECT_TRUE(PacketWriter(0x73).Finish().IsEmpty());
-    EXPECT_TRUE(PacketWriter(0x73).U16(1).Finish().IsEmpty());
-    EXPECT_FALSE(PacketWriter(0x73).U8(1).Finish().IsEmpty());
+    EXPECT_TRUE(PacketWriter(PacketId::KeepAlive).Finish().IsEmpty());
+    EXPECT_TRUE(PacketWriter(PacketId::KeepAlive).U16(1).Finish().IsEmpty());
+    EXPECT_FALSE(PacketWriter(PacketId::KeepAlive).U8(1).Finish().IsEmpty());
 }
 
 TEST(PacketCodec, WriterRefusesToGrowPastTheLengthFieldInsteadOfWrapping)
 {
     // A 16-bit cursor once wrapped here: 3 + 1 + 66,015 bytes reported a length of 483.
-    PacketWriter w(0x12);
+    PacketWriter w(PacketId::TextCommand);
     w.U8(0);
     const Bytes text(66015, 'a');
     w.Bytes(text);
@@ -166,20 +166,20 @@ TEST(PacketCodec, WriterRefusesToGrowPastTheLengthFieldInsteadOfWrapping)
     EXPECT_NE(std::string(LastReportText()).find("not sent"), std::string::npos);
 
     // Right up to the largest length the field can hold is fine.
-    PacketWriter full(0x12);
+    PacketWriter full(PacketId::TextCommand);
     full.Zeros(kMaxPacketSize - 3);
     EXPECT_TRUE(full.ok());
     Packet packet = full.Finish();
     ASSERT_EQ(packet.Size(), kMaxPacketSize);
     EXPECT_EQ(PacketLength(packet.Bytes().data()), kMaxPacketSize);
-    PacketWriter over(0x12);
+    PacketWriter over(PacketId::TextCommand);
     over.Zeros(kMaxPacketSize - 3).U8(0);
     EXPECT_FALSE(over.ok());
 }
 
 TEST(PacketCodec, WriterIsSpentAfterFinish)
 {
-    PacketWriter w(0x98);
+    PacketWriter w(PacketId::Name);
     w.U32(1);
     EXPECT_FALSE(w.Finish().IsEmpty());
     w.U32(2);

@@ -49,7 +49,8 @@ protected:
     {
         g_handled.clear();
         ClearPacketHandlers();
-        for (uint8_t id : {0x1A, 0x1B, 0x1C, 0x22, 0x73, 0xA8, 0xBF})
+        for (PacketId id : {PacketId::WorldItem, PacketId::LoginConfirm, PacketId::AsciiSpeech, PacketId::MoveAccept,
+                            PacketId::KeepAlive, PacketId::ServerList, PacketId::GeneralInfo})
             SetPacketHandler(id, Record);
         int pair[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -264,8 +265,8 @@ TEST_F(ReceivePathTest, AnIdWithoutAHandlerIsCountedAndReported)
 
 TEST_F(ReceivePathTest, ClientOnlyIdsBelow0x0BNeverReachAHandler)
 {
-    SetPacketHandler(0x0A, Record);
-    SetPacketHandler(0x0B, Record);
+    SetPacketHandler(static_cast<PacketId>(0x0A), Record);
+    SetPacketHandler(PacketId::Damage, Record);
     EXPECT_EQ(GetPacketHandler(0x0A), nullptr);
     const Bytes attack = {0x05, 0, 0, 0, 1};
     Bytes ten(11, 0); // 0x0A is 11 bytes long
@@ -279,9 +280,79 @@ TEST_F(ReceivePathTest, ClientOnlyIdsBelow0x0BNeverReachAHandler)
     EXPECT_EQ(m_connection->ReceiveStats().packets.PerId().at(0x0A).packets, 1u);
 }
 
+// 0xBF as the server sends it: length big-endian, then the sub-command and its fields.
+Bytes GeneralInfo(uint16_t subCommand, const Bytes& fields)
+{
+    const size_t length = 5 + fields.size();
+    Bytes p = {0xBF, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length),
+               static_cast<uint8_t>(subCommand >> 8), static_cast<uint8_t>(subCommand)};
+    p.insert(p.end(), fields.begin(), fields.end());
+    return p;
+}
+
+std::vector<Bytes> g_fields;
+void RecordFields(std::span<const uint8_t> body) { g_fields.emplace_back(body.begin(), body.end()); }
+
+class GeneralInfoTest : public ReceivePathTest {
+protected:
+    void SetUp() override
+    {
+        ReceivePathTest::SetUp();
+        g_fields.clear();
+        ClearGeneralInfoHandlers();
+        RegisterNetPacketHandlers();
+        SetGeneralInfoHandler(GeneralInfoCommand::LocalizedItemText, RecordFields);
+    }
+    void TearDown() override
+    {
+        ClearGeneralInfoHandlers();
+        ReceivePathTest::TearDown();
+    }
+};
+
+TEST_F(GeneralInfoTest, AKnownSubCommandReachesItsHandlerWithExactlyItsFields)
+{
+    SetGameMode();
+    const Bytes fields = {0x40, 0, 0, 1, 0, 0x10, 0x05, 0x50, 0xFF, 0xFF, 0xFF, 0xFF};
+    Feed(Wire({GeneralInfo(0x10, fields), GeneralInfo(0x10, {}), kKeepAlive}));
+    EXPECT_EQ(g_fields, (std::vector<Bytes>{fields, {}}));
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{kKeepAlive}));
+    EXPECT_EQ(SkippedGeneralInfoCount(), 0);
+}
+
+TEST_F(GeneralInfoTest, AnUnknownSubCommandIsSkippedByItsLengthAndReportedOnce)
+{
+    // The unknown one's fields look like further packets: skipping by length must not read them.
+    const Bytes lookAlike = {0x73, 0x00, 0x73, 0x00};
+    Feed(Wire({GeneralInfo(0x77, lookAlike), kKeepAlive, GeneralInfo(0x10, {1, 2})}));
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{kKeepAlive}));
+    EXPECT_EQ(g_fields, (std::vector<Bytes>{{1, 2}}));
+    EXPECT_EQ(SkippedGeneralInfoCount(), 1);
+    EXPECT_NE(std::string(LastReportText()).find("0x0077"), std::string::npos) << LastReportText();
+    EXPECT_EQ(LastReportKind(), 21) << "a message, never an error";
+
+    ReportMessage("later");
+    Feed(Wire({GeneralInfo(0x77, {}), kKeepAlive}));
+    EXPECT_EQ(SkippedGeneralInfoCount(), 2);
+    EXPECT_STREQ(LastReportText(), "later") << "the same sub-command is reported once";
+    EXPECT_EQ(g_handled.size(), 2u);
+    EXPECT_TRUE(m_connection->IsOpen());
+}
+
+TEST_F(GeneralInfoTest, APacketTooShortForItsSubCommandIsDroppedAndTheNextStillDispatches)
+{
+    const Bytes oneByte = {0xBF, 0x00, 0x04, 0x00};
+    const Bytes headerOnly = {0xBF, 0x00, 0x03};
+    Feed(Wire({oneByte, headerOnly, kKeepAlive, GeneralInfo(0x10, {9})}));
+    EXPECT_EQ(g_fields, (std::vector<Bytes>{{9}}));
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{kKeepAlive}));
+    EXPECT_EQ(SkippedGeneralInfoCount(), 0);
+    EXPECT_TRUE(m_connection->IsOpen());
+}
+
 TEST_F(ReceivePathTest, AHandlerThatClosesTheConnectionStopsFraming)
 {
-    SetPacketHandler(0x73, [](std::span<const uint8_t> packet) {
+    SetPacketHandler(PacketId::KeepAlive, [](std::span<const uint8_t> packet) {
         Record(packet);
         GetMainConnection()->Close();
     });

@@ -125,8 +125,8 @@ TEST_F(SocketTest, ConnectSendsTheSeedAndLoginPacketsArriveDecipherable)
     ASSERT_EQ(seed, (std::vector<uint8_t>{0x0A, 0x0B, 0x0C, 0x0D}));
     EXPECT_TRUE(client->CiphersOn());
 
-    const Packet packet = PacketWriter(0xA0).U16(0x0102).Finish(); // fixed, 3 bytes
-    const Packet variable = PacketWriter(0xBD).ZText("1.0.0").Finish();
+    const Packet packet = PacketWriter(PacketId::ServerSelect).U16(0x0102).Finish(); // fixed, 3 bytes
+    const Packet variable = PacketWriter(PacketId::ClientVersion).ZText("1.0.0").Finish();
     ASSERT_TRUE(client->QueuePacket(packet.Bytes()));
     ASSERT_TRUE(client->QueuePacket(variable.Bytes()));
     // Bytes that are not one whole packet never reach the send buffer.
@@ -229,7 +229,7 @@ TEST_F(SocketTest, SendThatWouldBlockKeepsTheRestQueuedUntilWritable)
 TEST_F(SocketTest, PeerCloseIsALostConnectionAndResetsTheSocket)
 {
     Connect();
-    client->QueuePacket(PacketWriter(0x73).U8(0).Finish().Bytes());
+    client->QueuePacket(PacketWriter(PacketId::KeepAlive).U8(0).Finish().Bytes());
     server.CloseClient();
     WaitReadable(*client);
 
@@ -291,7 +291,7 @@ TEST_F(SocketTest, AConfiguredEditServerAddressTurnsSeedAndCiphersOff)
     ASSERT_TRUE(client->Connect(0x7F000001, server.Port()));
     server.Accept();
     EXPECT_FALSE(client->CiphersOn());
-    client->QueuePacket(PacketWriter(0x73).U8(0).Finish().Bytes());
+    client->QueuePacket(PacketWriter(PacketId::KeepAlive).U8(0).Finish().Bytes());
     client->Flush();
     // The first bytes on the wire are the packet itself, plain.
     EXPECT_EQ(server.Read(2), (std::vector<uint8_t>{0x73, 0x00}));

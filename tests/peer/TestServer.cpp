@@ -276,7 +276,7 @@ void TestServer::ServeLoginSequence(const LoginSequenceScript& script)
 
 std::vector<uint8_t> TestServer::ServerListPacket() const
 {
-    std::vector<uint8_t> p = {0xA8, 0, 0, m_script.nextLoginKey};
+    std::vector<uint8_t> p = {ToByte(PacketId::ServerList), 0, 0, m_script.nextLoginKey};
     PutShort(p, 1);
     PutShort(p, 0);
     PutField(p, m_script.serverName, 32);
@@ -289,7 +289,7 @@ std::vector<uint8_t> TestServer::ServerListPacket() const
 
 std::vector<uint8_t> TestServer::RelayPacket() const
 {
-    std::vector<uint8_t> p = {0x8C, 127, 0, 0, 1};
+    std::vector<uint8_t> p = {ToByte(PacketId::Relay), 127, 0, 0, 1};
     PutShort(p, m_gamePort);
     PutLong(p, m_script.relayKey);
     return p;
@@ -297,14 +297,14 @@ std::vector<uint8_t> TestServer::RelayPacket() const
 
 std::vector<uint8_t> TestServer::FeaturesPacket() const
 {
-    std::vector<uint8_t> p = {0xB9};
+    std::vector<uint8_t> p = {ToByte(PacketId::Features)};
     PutShort(p, m_script.features);
     return p;
 }
 
 std::vector<uint8_t> TestServer::CharacterListPacket() const
 {
-    std::vector<uint8_t> p = {0xA9, 0, 0, 5};
+    std::vector<uint8_t> p = {ToByte(PacketId::CharacterList), 0, 0, 5};
     for (int slot = 0; slot < 5; ++slot) {
         PutField(p, slot == 0 ? m_script.characterName : std::string(), 30);
         PutField(p, std::string(), 30);
@@ -327,11 +327,11 @@ void TestServer::Answer(Side side, const ClientPacket& packet)
         }
     }
     if (m_serving) {
-        if (side == Side::Login && packet.id == 0x80)
+        if (side == Side::Login && packet.id == ToByte(PacketId::AccountLogin))
             Send(Side::Login, ServerListPacket());
-        else if (side == Side::Login && packet.id == 0xA0)
+        else if (side == Side::Login && packet.id == ToByte(PacketId::ServerSelect))
             Send(Side::Login, RelayPacket());
-        else if (side == Side::Game && packet.id == 0x91)
+        else if (side == Side::Game && packet.id == ToByte(PacketId::GameServerLogin))
             Send(Side::Game, {FeaturesPacket(), CharacterListPacket()});
     }
     if (m_servingWorld && side == Side::Game)
@@ -348,20 +348,20 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
 {
     const std::vector<uint8_t>& b = packet.bytes;
     switch (packet.id) {
-    case 0x5D:
+    case ToByte(PacketId::PlayCharacter):
         Send(Side::Game, DemoWorldPackets(m_world));
         break;
-    case 0x02:
+    case ToByte(PacketId::WalkRequest):
         if (b.size() >= 3) {
             const MobileState& p = m_world.player;
             Send(Side::Game, m_refuseWalks ? MoveRejectPacket(b[2], p.x, p.y, p.direction, p.z)
                                            : MoveAcceptPacket(b[2]));
         }
         break;
-    case 0x73:
+    case ToByte(PacketId::KeepAlive):
         Send(Side::Game, KeepAlivePacket(b.size() >= 2 ? b[1] : 0));
         break;
-    case 0x09: {
+    case ToByte(PacketId::SingleClick): {
         // A single click on a mobile: its name as a label over it.
         if (b.size() < 5)
             break;
@@ -370,7 +370,7 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             Send(Side::Game, AsciiSpeechPacket(serial, 6, name->second, name->second));
         break;
     }
-    case 0xAD: {
+    case ToByte(PacketId::UnicodeSpeechRequest): {
         // u16 length, u8 type, u16 hue, u16 font, char language[4], then the text: big-endian
         // UTF-16, or with keywords (type bits 0xC0) their 12-bit codes followed by UTF-8.
         if (b.size() < 12)

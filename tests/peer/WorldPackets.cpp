@@ -19,7 +19,7 @@ std::vector<std::vector<uint8_t>> MakeWorldPacketMix(size_t plainBytes, uint32_t
         Packet packet;
         switch (random() % 8) {
         case 0: case 1: { // moving mobile
-            PacketWriter p(0x77);
+            PacketWriter p(PacketId::MobileMoving);
             p.U32(serial() & 0x3FFFFFFF);
             p.U16(0x190);
             p.U16(x);
@@ -33,7 +33,7 @@ std::vector<std::vector<uint8_t>> MakeWorldPacketMix(size_t plainBytes, uint32_t
             break;
         }
         case 2: case 3: { // world item
-            PacketWriter p(0x1A);
+            PacketWriter p(PacketId::WorldItem);
             p.U32(serial() | 0x80000000u);
             p.U16(static_cast<uint16_t>(0x0E75 + random() % 64));
             p.U16(static_cast<uint16_t>(1 + random() % 3));
@@ -45,7 +45,7 @@ std::vector<std::vector<uint8_t>> MakeWorldPacketMix(size_t plainBytes, uint32_t
         }
         case 4: { // speech
             const char* text = speech[random() % 6];
-            PacketWriter p(0x1C);
+            PacketWriter p(PacketId::AsciiSpeech);
             p.U32(serial() & 0x3FFFFFFF);
             p.U16(0x190);
             p.U8(0);
@@ -58,7 +58,7 @@ std::vector<std::vector<uint8_t>> MakeWorldPacketMix(size_t plainBytes, uint32_t
             break;
         }
         case 5: { // mobile with equipment
-            PacketWriter p(0x78);
+            PacketWriter p(PacketId::MobileIncoming);
             p.U32(serial() & 0x3FFFFFFF);
             p.U16(0x190);
             p.U16(x);
@@ -78,7 +78,7 @@ std::vector<std::vector<uint8_t>> MakeWorldPacketMix(size_t plainBytes, uint32_t
             break;
         }
         case 6: { // sound
-            PacketWriter p(0x54);
+            PacketWriter p(PacketId::Sound);
             p.U8(1);
             p.U16(static_cast<uint16_t>(0x2A + random() % 16));
             p.U16(0);
@@ -89,7 +89,7 @@ std::vector<std::vector<uint8_t>> MakeWorldPacketMix(size_t plainBytes, uint32_t
             break;
         }
         default: { // mobile update
-            PacketWriter p(0x20);
+            PacketWriter p(PacketId::PlayerUpdate);
             p.U32(serial() & 0x3FFFFFFF);
             p.U16(0x190);
             p.U8(0);

@@ -27,7 +27,7 @@ void WriteContained(PacketWriter& w, const Contained& c)
 Bytes LoginConfirmPacket(uint32_t serial, uint16_t body, uint16_t x, uint16_t y, int16_t z, uint8_t direction,
                          uint8_t map)
 {
-    PacketWriter w(0x1B);
+    PacketWriter w(PacketId::LoginConfirm);
     w.U32(serial).U32(0).U16(body).U16(x).U16(y).U16(static_cast<uint16_t>(z)).U8(direction).U8(map);
     w.U32(0).Zeros(8).Zeros(6);
     return Wire(w);
@@ -36,7 +36,7 @@ Bytes LoginConfirmPacket(uint32_t serial, uint16_t body, uint16_t x, uint16_t y,
 Bytes WorldItemPacket(uint32_t serial, uint16_t graphic, uint16_t amount, uint16_t x, uint16_t y, int8_t z,
                       uint16_t hue, uint8_t flags, uint8_t direction)
 {
-    PacketWriter w(0x1A);
+    PacketWriter w(PacketId::WorldItem);
     w.U32(serial | (amount != 1 ? 0x80000000u : 0)).U16(graphic);
     if (amount != 1)
         w.U16(amount);
@@ -54,7 +54,7 @@ Bytes WorldItemPacket(uint32_t serial, uint16_t graphic, uint16_t amount, uint16
 
 Bytes PlayerUpdatePacket(const MobileState& m)
 {
-    PacketWriter w(0x20);
+    PacketWriter w(PacketId::PlayerUpdate);
     w.U32(m.serial).U16(m.body).U8(0).U16(m.hue).U8(m.flags).U16(m.x).U16(m.y).U16(0).U8(m.direction);
     w.U8(static_cast<uint8_t>(m.z));
     return Wire(w);
@@ -62,7 +62,7 @@ Bytes PlayerUpdatePacket(const MobileState& m)
 
 Bytes MobileIncomingPacket(const MobileState& m, const std::vector<Equipment>& equipment)
 {
-    PacketWriter w(0x78);
+    PacketWriter w(PacketId::MobileIncoming);
     WriteMobile(w, m);
     for (const Equipment& e : equipment) {
         w.U32(e.serial).U16(static_cast<uint16_t>(e.graphic | (e.hue != 0 ? 0x8000 : 0))).U8(e.layer);
@@ -75,42 +75,42 @@ Bytes MobileIncomingPacket(const MobileState& m, const std::vector<Equipment>& e
 
 Bytes MobileMovingPacket(const MobileState& m)
 {
-    PacketWriter w(0x77);
+    PacketWriter w(PacketId::MobileMoving);
     WriteMobile(w, m);
     return Wire(w);
 }
 
 Bytes DeleteObjectPacket(uint32_t serial)
 {
-    PacketWriter w(0x1D);
+    PacketWriter w(PacketId::DeleteObject);
     w.U32(serial);
     return Wire(w);
 }
 
 Bytes LightLevelPacket(uint8_t level)
 {
-    PacketWriter w(0x4F);
+    PacketWriter w(PacketId::LightLevel);
     w.U8(level);
     return Wire(w);
 }
 
 Bytes OpenContainerPacket(uint32_t serial, uint16_t gumpId)
 {
-    PacketWriter w(0x24);
+    PacketWriter w(PacketId::OpenContainer);
     w.U32(serial).U16(gumpId);
     return Wire(w);
 }
 
 Bytes ContainerItemPacket(const Contained& c)
 {
-    PacketWriter w(0x25);
+    PacketWriter w(PacketId::ContainerItem);
     WriteContained(w, c);
     return Wire(w);
 }
 
 Bytes ContainerContentsPacket(const std::vector<Contained>& items)
 {
-    PacketWriter w(0x3C);
+    PacketWriter w(PacketId::ContainerContents);
     w.U16(static_cast<uint16_t>(items.size()));
     for (const Contained& c : items)
         WriteContained(w, c);
@@ -119,49 +119,49 @@ Bytes ContainerContentsPacket(const std::vector<Contained>& items)
 
 Bytes EquipItemPacket(uint32_t item, uint16_t graphic, uint8_t layer, uint32_t mobile, uint16_t hue)
 {
-    PacketWriter w(0x2E);
+    PacketWriter w(PacketId::EquipItem);
     w.U32(item).U16(graphic).U8(0).U8(layer).U32(mobile).U16(hue);
     return Wire(w);
 }
 
 Bytes PickUpRejectedPacket(uint8_t reason)
 {
-    PacketWriter w(0x27);
+    PacketWriter w(PacketId::PickUpRejection);
     w.U8(reason);
     return Wire(w);
 }
 
 Bytes MoveAcceptPacket(uint8_t sequence, uint8_t notoriety)
 {
-    PacketWriter w(0x22);
+    PacketWriter w(PacketId::MoveAccept);
     w.U8(sequence).U8(notoriety);
     return Wire(w);
 }
 
 Bytes MoveRejectPacket(uint8_t sequence, uint16_t x, uint16_t y, uint8_t direction, int8_t z)
 {
-    PacketWriter w(0x21);
+    PacketWriter w(PacketId::MoveRejection);
     w.U8(sequence).U16(x).U16(y).U8(direction).U8(static_cast<uint8_t>(z));
     return Wire(w);
 }
 
 Bytes TargetRequestPacket(uint8_t type, uint32_t cursorId, uint8_t flags)
 {
-    PacketWriter w(0x6C);
+    PacketWriter w(PacketId::Target);
     w.U8(type).U32(cursorId).U8(flags).Zeros(12);
     return Wire(w);
 }
 
 Bytes DeathAnimationPacket(uint32_t mobile, uint32_t corpse, uint32_t pose)
 {
-    PacketWriter w(0xAF);
+    PacketWriter w(PacketId::DeathAnimation);
     w.U32(mobile).U32(corpse).U32(pose);
     return Wire(w);
 }
 
 Bytes CorpseEquipmentPacket(uint32_t corpse, const std::vector<std::pair<uint8_t, uint32_t>>& layers)
 {
-    PacketWriter w(0x89);
+    PacketWriter w(PacketId::CorpseEquipment);
     w.U32(corpse);
     for (const auto& [layer, serial] : layers)
         w.U8(layer).U32(serial);
@@ -171,7 +171,7 @@ Bytes CorpseEquipmentPacket(uint32_t corpse, const std::vector<std::pair<uint8_t
 
 Bytes AsciiSpeechPacket(uint32_t serial, uint8_t type, const std::string& name, const std::string& text)
 {
-    PacketWriter w(0x1C);
+    PacketWriter w(PacketId::AsciiSpeech);
     w.U32(serial).U16(0).U8(type).U16(0x3B2).U16(3).FixedText(name, 30).ZText(text);
     return Wire(w);
 }
@@ -179,7 +179,7 @@ Bytes AsciiSpeechPacket(uint32_t serial, uint8_t type, const std::string& name, 
 Bytes UnicodeSpeechPacket(uint32_t serial, uint8_t type, uint16_t hue, uint16_t font, const std::string& language,
                           const std::string& name, const std::u16string& text)
 {
-    PacketWriter w(0xAE);
+    PacketWriter w(PacketId::UnicodeSpeech);
     w.U32(serial).U16(0).U8(type).U16(hue).U16(font).FixedText(language, 4).FixedText(name, 30);
     w.Utf16BigEndian(text).U16(0);
     return Wire(w);
@@ -187,13 +187,13 @@ Bytes UnicodeSpeechPacket(uint32_t serial, uint8_t type, uint16_t hue, uint16_t 
 
 Bytes LoginCompletePacket()
 {
-    PacketWriter w(0x55);
+    PacketWriter w(PacketId::LoginComplete);
     return Wire(w);
 }
 
 Bytes KeepAlivePacket(uint8_t value)
 {
-    PacketWriter w(0x73);
+    PacketWriter w(PacketId::KeepAlive);
     w.U8(value);
     return Wire(w);
 }

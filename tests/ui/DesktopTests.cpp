@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/DataFiles.h"
+#include "fixtures/SentPackets.h"
 #include "fixtures/WorldWriters.h"
 #include "login/LoginFlow.h"
 #include "net/GameConnection.h"
@@ -75,12 +76,12 @@ protected:
         book->MoveIntoContainer(backpack, PackXY(50, 60), 0);
         chest = new ContainerItem(kChest, 0x0E40, 0, true);
         chest->PlaceAt(PackXY(101, 100), 0);
-        SetSentPacketSinkForTesting([this](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+        SetSentPacketSink(&m_sentRecorder);
         SetTickClocks(0, 1000);
     }
     void TearDown() override
     {
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         DeleteAllGumps();
         ResetDesktopState();
         WorldModelShutdown();
@@ -110,6 +111,7 @@ protected:
     ContainerItem* book = nullptr;
     ContainerItem* chest = nullptr;
     std::vector<Bytes> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 };
 
 TEST_F(DesktopTest, EveryKindWritesItsRecordAndContainersOuterFirst)

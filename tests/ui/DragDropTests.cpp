@@ -6,6 +6,7 @@
 #include "core/Memory.h"
 #include "fixtures/AudioWriters.h"
 #include "fixtures/GraphicsWriters.h"
+#include "fixtures/SentPackets.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
 #include "fixtures/WorldWriters.h"
@@ -87,12 +88,12 @@ protected:
         MoveCellWindow();
         m_player = CreatePlayerObject(0x00000ABC);
         m_player->PlaceAt(PackXY(kPlayerX, kPlayerY), 0);
-        SetSentPacketSinkForTesting([this](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+        SetSentPacketSink(&m_sentRecorder);
         Hold(kPlain, 1);
     }
     void TearDown() override
     {
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         DeleteAllGumps();
         DraggedItem = {};
         FlushCellGrid();
@@ -158,6 +159,7 @@ protected:
     PlayerMobile* m_player = nullptr;
     DragGump* drag = nullptr;
     std::vector<Bytes> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 };
 
 struct DropCase {
@@ -425,7 +427,7 @@ namespace {
 // demo shard's answer shows the item inside the mobile's pack.
 TEST_F(DragDropTest, TheDropReachesTheShardWhichAnswersWithTheItemsNewPlace)
 {
-    SetSentPacketSinkForTesting(nullptr);
+    SetSentPacketSink(nullptr);
     peer::TestServer server;
     SetConnectionSeed(0x0A0B0C0D);
     EnsureConnection();

@@ -1,5 +1,6 @@
 #include "TextFieldFixture.h"
 
+#include "fixtures/SentPackets.h"
 #include "ui/Controls.h"
 #include "ui/EditLists.h"
 
@@ -132,7 +133,8 @@ TEST_F(EditListTest, TypingIntoTheLastFieldGrowsAndEmptyingAMiddleFieldShrinks)
 TEST_F(EditListTest, TargetModeFillsNewEntriesAndDeletesTheSelected)
 {
     std::vector<std::vector<uint8_t>> sent;
-    SetSentPacketSinkForTesting([&](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+    fixtures::SentPacketRecorder recorder(sent);
+    SetSentPacketSink(&recorder);
     auto* list = Attach(new EditListGump(10, 20, 300, 10));
     list->AddEntry("(new)", 0);
     ClickField(list, 0);
@@ -160,7 +162,7 @@ TEST_F(EditListTest, TargetModeFillsNewEntriesAndDeletesTheSelected)
     // Losing the focus gives the field its colour back.
     ReleaseFocus();
     EXPECT_EQ(static_cast<InputControlGump*>(list->firstEntry->field)->textColor, kFieldTextHue);
-    SetSentPacketSinkForTesting(nullptr);
+    SetSentPacketSink(nullptr);
 }
 
 } // namespace

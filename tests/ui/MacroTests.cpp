@@ -5,6 +5,7 @@
 #include "core/DataFiles.h"
 #include "core/Memory.h"
 #include "fixtures/MacroWriters.h"
+#include "fixtures/SentPackets.h"
 #include "fixtures/WorldWriters.h"
 #include "net/GameConnection.h"
 #include "platform/KeyNames.h"
@@ -57,11 +58,11 @@ protected:
         LoadSkillNames();
         LoadKeyNamesFromText(fixtures::MakeKeyNamesText());
         m_player = CreatePlayerObject(0x00000ABC);
-        SetSentPacketSinkForTesting([this](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+        SetSentPacketSink(&m_sentRecorder);
     }
     void TearDown() override
     {
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         FreeMacros();
         ResetMacroState();
         SkillNameTable = SkillNameTableRecord{};
@@ -103,6 +104,7 @@ protected:
 
     PlayerMobile* m_player = nullptr;
     std::vector<Bytes> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 };
 
 TEST_F(MacroTest, KeyLinesFindTheNameLeftOfTheThirdFlagFromTheEnd)

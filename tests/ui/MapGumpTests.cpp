@@ -25,7 +25,7 @@ namespace {
 std::vector<uint32_t> g_targets;
 void RecordTarget(const CommandTarget* target) { g_targets.push_back(target != nullptr ? target->serial : 0); }
 
-class MapGumpTest : public fixtures::SceneTest {
+class MapGumpTest : public fixtures::SceneTest, public SentPacketSink {
 protected:
     void SetUp() override
     {
@@ -53,10 +53,7 @@ protected:
         m_coin->PlaceAt(PackXY(102, 99), 0);
         ResetWalkQueue();
         SetCurrentConnectionRecord(AddConnectionRecord("view", nullptr));
-        SetSentPacketSinkForTesting([this](const uint8_t* packet, int32_t length) {
-            if (length > 0)
-                sentIds.push_back(packet[0]);
-        });
+        SetSentPacketSink(this);
         m_view = CreateMapGump();
         m_view->m_visible = 1;
         g_targets.clear();
@@ -67,7 +64,7 @@ protected:
         SetTargetCallback(nullptr);
         platform::SetCurrentEventModifiers(0);
         ClearDraggedItem();
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         SetCurrentConnectionRecord(nullptr);
         ShutdownConnections();
         ResetWalkQueue();
@@ -118,6 +115,12 @@ protected:
     PlayerMobile* m_player = nullptr;
     Item* m_coin = nullptr;
     MapGump* m_view = nullptr;
+    // The ids of what the client sends.
+    void OnPacketSent(std::span<const uint8_t> packet) override
+    {
+        if (!packet.empty())
+            sentIds.push_back(packet[0]);
+    }
     std::vector<uint8_t> sentIds;
 };
 

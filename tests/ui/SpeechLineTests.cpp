@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "core/SpeechKeywords.h"
 #include "fixtures/FontWriters.h"
+#include "fixtures/SentPackets.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/Journal.h"
@@ -38,11 +39,11 @@ protected:
         LoadSpeechKeywordsFromBytes({});
         PromptPending = PromptIsUnicode = 0;
         SetSpeechLine(new SpeechLine);
-        SetSentPacketSinkForTesting([this](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+        SetSentPacketSink(&m_sentRecorder);
     }
     void TearDown() override
     {
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         SetSpeechLine(nullptr);
         SetBoolOption(u"UnicodeSpeech$", false);
         platform::SetCurrentEventModifiers(0);
@@ -74,6 +75,7 @@ protected:
 
     std::string m_fontBytes, m_unifont;
     std::vector<std::vector<uint8_t>> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 };
 
 TEST_F(SpeechLineTest, ModesPrefixTheLabelAndSetTheSpeechType)

@@ -1,5 +1,6 @@
 #include "core/CharacterData.h"
 #include "core/SpeechKeywords.h"
+#include "fixtures/SentPackets.h"
 #include "net/GameConnection.h"
 #include "platform/Platform.h"
 #include "ui/SpeechLine.h"
@@ -22,11 +23,11 @@ protected:
         SpeechCounter = 0;
         ClearSpeechQueue();
         LoadSpeechKeywordsFromBytes({});
-        SetSentPacketSinkForTesting([this](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+        SetSentPacketSink(&m_sentRecorder);
     }
     void TearDown() override
     {
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         ClearSpeechQueue();
         LoadSpeechKeywordsFromBytes({});
         SpeechCounter = 0;
@@ -44,6 +45,7 @@ protected:
         LoadSpeechKeywordsFromBytes(bytes);
     }
     std::vector<std::vector<uint8_t>> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 };
 
 TEST_F(SpeechQueueTest, PlainFormCarriesTypeStyleAndTrimmedText)

@@ -2,6 +2,7 @@
 
 #include "ui/Targeting.h"
 #include "world/View.h"
+#include "fixtures/SentPackets.h"
 #include "net/GameConnection.h"
 
 #include <functional>
@@ -249,8 +250,8 @@ TEST_F(TextEntryClicks, ChoiceFieldAsksForItsListAndDisabledReportsNothing)
 TEST_F(TextEntryClicks, DoubleClickTargetsAMobile)
 {
     std::vector<std::vector<uint8_t>> sent;
-    SetSentPacketSinkForTesting(
-        [&](const uint8_t* packet, int32_t length) { sent.emplace_back(packet, packet + length); });
+    fixtures::SentPacketRecorder recorder(sent);
+    SetSentPacketSink(&recorder);
     auto* field = new InputControlGump(10, 10, uint16_t{100}, uint16_t{17}, 0, 30, 1, kFieldTextHue, 0, 0, 0);
     field->targetOnDoubleClick = 1;
     AttachGump(field, window);
@@ -280,7 +281,7 @@ TEST_F(TextEntryClicks, DoubleClickTargetsAMobile)
     EXPECT_EQ(PendingTargetControl, nullptr);
     GetTargetCallback()(&mobile);
     EXPECT_EQ(sent.size(), 1u);
-    SetSentPacketSinkForTesting(nullptr);
+    SetSentPacketSink(nullptr);
 }
 
 } // namespace

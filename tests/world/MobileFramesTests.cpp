@@ -5,6 +5,7 @@
 #include "world/Tiledata.h"
 #include "core/Memory.h"
 #include "graphics/AnimationFrames.h"
+#include "graphics/Effects.h"
 #include "graphics/Hues.h"
 #include "world/ItemOperations.h"
 #include "world/Picking.h"
@@ -165,6 +166,60 @@ TEST_F(MobileFramesTest, RiderWithLayersDrawsItsPartsInTheirHues)
     EXPECT_EQ(greyTunic, 0);
     EXPECT_GT(brown, 200) << "the mount is drawn";
     EXPECT_GT(skin, 20) << "the rider's head";
+}
+
+TEST_F(MobileFramesTest, AnEffectFixedOnAMobileWidensItsRectangleAndIsDrawnOverIt)
+{
+    LookAt(50, 50, 0, 320, 300);
+    Mobile* m = Human(0x60, 50, 50, 3);
+    const WorldRect plain = m->m_screenRect;
+    ASSERT_LT(plain.bottom - plain.top, 130) << "the tree art must be the taller";
+    ASSERT_GT(plain.right - plain.left, 60) << "and the narrower";
+    auto render = [] {
+        InvalidateWholeView();
+        RepaintDirtyRects();
+        std::vector<uint16_t> pixels;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                pixels.push_back(ViewPixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint16_t> without = render();
+
+    EffectSpec spec;
+    spec.type = 3;
+    spec.sourceSerial = 0x60;
+    spec.graphic = fixtures::kSceneTree; // 60 x 130
+    spec.duration = 100;
+    ASSERT_NE(CreateGraphicEffect(spec), nullptr);
+    const WorldRect& r = m->m_screenRect;
+    const int32_t half = (130 - (plain.bottom - plain.top)) / 2;
+    EXPECT_EQ(m->m_effectMarginY, half);
+    EXPECT_EQ(m->m_effectMarginX, 0);
+    EXPECT_EQ(r.top, plain.top - half);
+    EXPECT_EQ(r.bottom, plain.bottom + half);
+    EXPECT_EQ(r.left, plain.left);
+    EXPECT_EQ(r.right, plain.right);
+
+    // The art is centred on the widened rectangle: it shows above and below the plain one, and
+    // only within the effect's 60 columns.
+    const std::vector<uint16_t> with = render();
+    const int32_t cx = (r.left + r.right) / 2 - ViewOffset.x;
+    int32_t above = 0, outside = 0;
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            if (with[static_cast<size_t>(y * 640 + x)] == without[static_cast<size_t>(y * 640 + x)])
+                continue;
+            above += y < plain.top - ViewOffset.y;
+            outside += x < cx - 30 || x > cx + 30;
+        }
+    EXPECT_GT(above, 100);
+    EXPECT_EQ(outside, 0);
+
+    // The effect's end gives the mobile its own rectangle back.
+    DeleteAllEffects();
+    EXPECT_EQ(m->m_screenRect.top, plain.top);
+    EXPECT_EQ(m->m_effectMarginY, 0);
 }
 
 TEST_F(MobileFramesTest, PickingHitsFramesNotRectangles)

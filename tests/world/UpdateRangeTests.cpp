@@ -9,15 +9,12 @@
 
 namespace {
 
-class UpdateRangeTest : public fixtures::TerrainTest {
+class UpdateRangeTest : public fixtures::TerrainTest, public SentPacketSink {
 protected:
     void SetUp() override
     {
         fixtures::TerrainTest::SetUp();
-        SetSentPacketSinkForTesting([this](const uint8_t* packet, int32_t length) {
-            if (length == 2 && packet[0] == 0xC8)
-                m_sent.push_back(packet[1]);
-        });
+        SetSentPacketSink(this);
         SetInWorld(true);
         SetTickClocks(100000, 0);
         ResetUpdateRangeState();
@@ -25,7 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         SetInWorld(false);
         SetBoolOption(u"ColorOutOfRange", GetBoolOptionDefault(u"ColorOutOfRange"));
         ResetUpdateRangeState();
@@ -47,6 +44,12 @@ protected:
         return false;
     }
 
+    // The ranges of the update-range requests the client sends.
+    void OnPacketSent(std::span<const uint8_t> packet) override
+    {
+        if (packet.size() == 2 && packet[0] == ToByte(PacketId::UpdateRange))
+            m_sent.push_back(packet[1]);
+    }
     std::vector<int32_t> m_sent;
     int32_t m_items = 0;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/DataFiles.h"
+#include "fixtures/SentPackets.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/WorldWriters.h"
 #include "graphics/BackBuffer.h"
@@ -82,13 +83,11 @@ protected:
         ResetWalkQueue();
         m_record = AddConnectionRecord("walk", nullptr);
         SetCurrentConnectionRecord(m_record);
-        SetSentPacketSinkForTesting([this](const uint8_t* packet, int32_t length) {
-            sent.emplace_back(packet, packet + length);
-        });
+        SetSentPacketSink(&m_sentRecorder);
     }
     void TearDown() override
     {
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         SetCurrentConnectionRecord(nullptr);
         ShutdownConnections();
         ResetWalkQueue();
@@ -141,6 +140,7 @@ protected:
     PlayerMobile* m_player = nullptr;
     ConnectionRecord* m_record = nullptr;
     std::vector<std::vector<uint8_t>> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 };
 
 } // namespace fixtures

@@ -33,11 +33,11 @@ protected:
     void SetUp() override
     {
         WalkWorldTest::SetUp();
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         m_savedAccept = GetPacketHandler(0x22);
         m_savedReject = GetPacketHandler(0x21);
-        SetPacketHandler(0x22, AcceptMove);
-        SetPacketHandler(0x21, RejectMove);
+        SetPacketHandler(PacketId::MoveAccept, AcceptMove);
+        SetPacketHandler(PacketId::MoveRejection, RejectMove);
         SetConnectionSeed(0x0A0B0C0D);
         EnsureConnection();
         ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
@@ -48,8 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        SetPacketHandler(0x22, m_savedAccept);
-        SetPacketHandler(0x21, m_savedReject);
+        SetPacketHandler(PacketId::MoveAccept, m_savedAccept);
+        SetPacketHandler(PacketId::MoveRejection, m_savedReject);
         SetConnectionSeed(0);
         WalkWorldTest::TearDown();
     }

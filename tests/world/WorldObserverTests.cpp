@@ -75,14 +75,14 @@ TEST_F(WorldPacketTest, PacketsTellTheRegisteredObserversWhatTheWindowsShow)
         Bytes packet;
         std::vector<std::string> told;
     } cases[] = {
-        {"hits", PacketWriter(0xA1).U32(0x50).U16(100).U16(90).Finish().WireBytes(), {"vitals 50 1"}},
-        {"stamina", PacketWriter(0xA3).U32(0x50).U16(100).U16(90).Finish().WireBytes(), {"vitals 50 4"}},
-        {"all vitals", PacketWriter(0x2D).U32(0x50).U16(1).U16(1).U16(1).U16(1).U16(1).U16(1).Finish().WireBytes(),
+        {"hits", PacketWriter(PacketId::Hits).U32(0x50).U16(100).U16(90).Finish().WireBytes(), {"vitals 50 1"}},
+        {"stamina", PacketWriter(PacketId::Stamina).U32(0x50).U16(100).U16(90).Finish().WireBytes(), {"vitals 50 4"}},
+        {"all vitals", PacketWriter(PacketId::Vitals).U32(0x50).U16(1).U16(1).U16(1).U16(1).U16(1).U16(1).Finish().WireBytes(),
          {"vitals 50 7"}},
-        {"vitals of an item", PacketWriter(0xA1).U32(0x40000100).U16(1).U16(1).Finish().WireBytes(), {}},
-        {"attacker", PacketWriter(0xAA).U32(0x50).Finish().WireBytes(), {"attacking 50"}},
-        {"no attacker", PacketWriter(0xAA).U32(0).Finish().WireBytes(), {}},
-        {"follow", PacketWriter(0x15).U32(0).U32(0x50).Finish().WireBytes(), {"following 0", "following 1"}},
+        {"vitals of an item", PacketWriter(PacketId::Hits).U32(0x40000100).U16(1).U16(1).Finish().WireBytes(), {}},
+        {"attacker", PacketWriter(PacketId::Attacker).U32(0x50).Finish().WireBytes(), {"attacking 50"}},
+        {"no attacker", PacketWriter(PacketId::Attacker).U32(0).Finish().WireBytes(), {}},
+        {"follow", PacketWriter(PacketId::Follow).U32(0).U32(0x50).Finish().WireBytes(), {"following 0", "following 1"}},
         {"light", peer::LightLevelPacket(7), {"map"}},
         {"refill", peer::ContainerContentsPacket({{0x40000013, kCoins, 1, 10, 10, 0x40000100, 0}}),
          {"refilling 40000100", "refilled 40000100"}},
@@ -91,8 +91,8 @@ TEST_F(WorldPacketTest, PacketsTellTheRegisteredObserversWhatTheWindowsShow)
         {"player flags", peer::PlayerUpdatePacket({kPlayer, 400, 100, 100, 0, 2, 0, 0x40, 1}), {"map", "status"}},
         {"mobile record", peer::MobileIncomingPacket({0x50, 400, 102, 100, 0, 2, 0, 0, 1}, {}), {"incoming 50"}},
         {"delete", peer::DeleteObjectPacket(0x40000100), {"deleting 40000100"}},
-        {"death, modal only", PacketWriter(0x2C).U8(1).Finish().WireBytes(), {"died 1"}},
-        {"death", PacketWriter(0x2C).U8(0).Finish().WireBytes(), {"died 0"}},
+        {"death, modal only", PacketWriter(PacketId::Death).U8(1).Finish().WireBytes(), {"died 1"}},
+        {"death", PacketWriter(PacketId::Death).U8(0).Finish().WireBytes(), {"died 0"}},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.packet.empty()) << c.name;

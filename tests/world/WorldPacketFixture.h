@@ -11,6 +11,7 @@
 #include "fixtures/AnimWriters.h"
 #include "fixtures/FontWriters.h"
 #include "fixtures/SceneWriters.h"
+#include "fixtures/SentPackets.h"
 #include "fixtures/TextWriters.h"
 #include "fixtures/WorldWriters.h"
 #include "graphics/AsciiFonts.h"
@@ -69,14 +70,12 @@ protected:
         RegisterInteractionPacketHandlers();
         RegisterCharacterPacketHandlers();
         RegisterTargetingHandlers();
-        SetSentPacketSinkForTesting([this](const uint8_t* bytes, int32_t length) {
-            sent.emplace_back(bytes, bytes + length);
-        });
+        SetSentPacketSink(&m_sentRecorder);
     }
 
     void TearDown() override
     {
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         ClearPacketHandlers();
         ResetTargetingState();
         SetTargetCursorUp(false);
@@ -149,6 +148,7 @@ protected:
 
     PlayerMobile* player = nullptr;
     std::vector<std::vector<uint8_t>> sent; // in memory order (lengths in host order)
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 };
 
 } // namespace worldtest

@@ -4,12 +4,15 @@
 
 #include "core/Memory.h"
 #include "fixtures/TerrainWriters.h"
+#include "graphics/AnimationTicker.h"
+#include "graphics/EffectChains.h"
 #include "net/PacketBuilders.h"
 #include "world/Multis.h"
 #include "world/ObjectPools.h"
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
 #include "world/WarMode.h"
+#include "world/ServerPresentation.h"
 
 #include <gtest/gtest.h>
 
@@ -178,16 +181,16 @@ TEST_F(WorldPacketTest, NewVisibleMobilesAreAskedForTheirNamesOnce)
 TEST_F(WorldPacketTest, FightingStateFollowsThePackets)
 {
     AddMobile(0x50);
-    Dispatch(PacketWriter(0x2F).U8(0).U32(kPlayer).U32(0x50).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::Swing).U8(0).U32(kPlayer).U32(0x50).Finish().WireBytes());
     EXPECT_EQ(CurrentCombatantSerial, 0x50u);
-    Dispatch(PacketWriter(0xAA).U32(0x50).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::Attacker).U32(0x50).Finish().WireBytes());
     EXPECT_EQ(GetAttackerSerial(), 0x50u);
-    Dispatch(PacketWriter(0xAA).U32(0).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::Attacker).U32(0).Finish().WireBytes());
     EXPECT_EQ(GetAttackerSerial(), 0u);
-    Dispatch(PacketWriter(0x72).U8(1).U8(7).U8(8).U8(9).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::WarMode).U8(1).U8(7).U8(8).U8(9).Finish().WireBytes());
     EXPECT_TRUE(GetPlayerWarFlag());
     EXPECT_EQ(GetFightingStyleValues(), (std::array<int32_t, 3>{7, 8, 9}));
-    Dispatch(PacketWriter(0x72).U8(0).U8(4).U8(0).U8(0).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::WarMode).U8(0).U8(4).U8(0).U8(0).Finish().WireBytes());
     EXPECT_FALSE(GetPlayerWarFlag());
     Dispatch(peer::LightLevelPacket(12));
     EXPECT_EQ(GlobalLightLevel, 12);
@@ -233,7 +236,7 @@ TEST_F(WorldPacketTest, AffixFlagsPlaceTheAffixAndChooseTheSpeaker)
 {
     AddMobile(0x50);
     auto affixPacket = [](uint8_t flags) {
-        PacketWriter w(0xCC);
+        PacketWriter w(PacketId::LocalizedMessageAffix);
         w.U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).U8(flags).FixedText("Aldric", 30).ZText(" coins");
         w.Utf16BigEndian(u"5").U16(0);
         return w.Finish().WireBytes();
@@ -368,17 +371,19 @@ TEST_F(WorldPacketTest, VitalsGoToMobilesOnly)
 {
     Mobile* m = AddMobile(0x50);
     Item* coins = AddItem(0x40000010, kCoins);
-    Dispatch(PacketWriter(0x2D).U32(0x50).U16(100).U16(90).U16(50).U16(40).U16(60).U16(55).Finish().WireBytes());
+    Dispatch(
+        PacketWriter(PacketId::Vitals).U32(0x50).U16(100).U16(90).U16(50).U16(40).U16(60).U16(55).Finish().WireBytes());
     EXPECT_EQ(m->m_maxHits, 100);
     EXPECT_EQ(m->m_hits, 90);
     EXPECT_EQ(m->m_maxMana, 50);
     EXPECT_EQ(m->m_mana, 40);
     EXPECT_EQ(m->m_maxStamina, 60);
     EXPECT_EQ(m->m_stamina, 55);
-    Dispatch(PacketWriter(0xA2).U32(0x50).U16(70).U16(65).Finish().WireBytes());
+    Dispatch(PacketWriter(PacketId::Mana).U32(0x50).U16(70).U16(65).Finish().WireBytes());
     EXPECT_EQ(m->m_mana, 65);
     EXPECT_EQ(m->m_hits, 90);
-    Dispatch(PacketWriter(0x2D).U32(0x40000010).U16(1).U16(1).U16(1).U16(1).U16(1).U16(1).Finish().WireBytes());
+    Dispatch(
+        PacketWriter(PacketId::Vitals).U32(0x40000010).U16(1).U16(1).U16(1).U16(1).U16(1).U16(1).Finish().WireBytes());
     EXPECT_EQ(FindObjectBySerial(0x40000010), coins);
 }
 
@@ -398,7 +403,7 @@ TEST_F(WorldPacketTest, FollowSaysWhoFollowsWhom)
     for (const Case& c : cases) {
         player->m_following = 0;
         const size_t before = GetJournal().size();
-        Dispatch(PacketWriter(0x15).U32(c.follower).U32(c.followed).Finish().WireBytes());
+        Dispatch(PacketWriter(PacketId::Follow).U32(c.follower).U32(c.followed).Finish().WireBytes());
         EXPECT_EQ(JournalFrom(before), c.journal) << c.follower << " " << c.followed;
         EXPECT_EQ(player->m_following, c.following) << c.follower << " " << c.followed;
     }
@@ -413,6 +418,78 @@ TEST_F(WorldPacketTest, DeathAnimationMarksTheMobileButNeverThePlayer)
     // The dying mobile's serial no longer finds it: a delete of it waits for the death.
     Dispatch(peer::DeathAnimationPacket(kPlayer, 0x40000501, 0));
     EXPECT_EQ(player->Serial(), kPlayer);
+}
+
+// --- Presentation
+
+Bytes MobileActionPacket(uint32_t serial, uint16_t action, uint16_t frames, uint16_t repeats, uint8_t backward,
+                         uint8_t bounce, uint8_t delay)
+{
+    return PacketWriter(PacketId::MobileAction)
+        .U32(serial).U16(action).U16(frames).U16(repeats).U8(backward).U8(bounce).U8(delay)
+        .Finish().WireBytes();
+}
+
+TEST_F(WorldPacketTest, MobileActionMakesTheNamedMobilePlayIt)
+{
+    RegisterWorldPresentationHandlers();
+    Mobile* m = AddMobile(0x50);
+    ASSERT_NE(AddItem(0x40000010, kCoins), nullptr);
+    ASSERT_NE(m, nullptr);
+    const int32_t animating = AnimatingMobileCount();
+
+    Bytes cut = MobileActionPacket(0x50, 12, 5, 2, 1, 1, 3);
+    cut.pop_back();
+    Dispatch(cut);
+    Dispatch(MobileActionPacket(0x40000010, 12, 5, 2, 1, 1, 3)); // an item plays nothing
+    Dispatch(MobileActionPacket(0x77, 12, 5, 2, 1, 1, 3));       // nor does a serial nobody has
+    EXPECT_EQ(m->m_actionPlaying, 0);
+    EXPECT_EQ(AnimatingMobileCount(), animating);
+
+    Dispatch(MobileActionPacket(0x50, 12, 5, 2, 1, 1, 3));
+    EXPECT_EQ(m->m_actionPlaying, 1);
+    EXPECT_EQ(m->m_action, 12);
+    EXPECT_EQ(m->m_actionFrameCount, 5);
+    EXPECT_EQ(m->m_actionRepeatCount, 2);
+    EXPECT_EQ(m->m_actionBackward, 1);
+    EXPECT_EQ(m->m_actionBounce, 1);
+    EXPECT_EQ(m->m_actionDelay, 3);
+    // Backward play starts at the last frame of the last repetition.
+    EXPECT_EQ(m->m_actionFrame, 4);
+    EXPECT_EQ(m->m_actionRepeatIndex, 1);
+    EXPECT_EQ(AnimatingMobileCount(), animating + 1);
+
+    // While the server records a sequence the action waits in it instead of playing.
+    m->StopServerAnimation();
+    BeginEffectSequence();
+    Dispatch(MobileActionPacket(0x50, 9, 3, 1, 0, 0, 0));
+    EXPECT_EQ(GetRecordedStepCount(), 1);
+    EXPECT_EQ(m->m_actionPlaying, 0);
+    EndAllEffectChains();
+}
+
+TEST_F(WorldPacketTest, PersonalLightSetsThePlayersOwnLevelOnly)
+{
+    RegisterWorldPresentationHandlers();
+    Mobile* m = AddMobile(0x50);
+    auto light = [](uint32_t serial, uint8_t level) {
+        return PacketWriter(PacketId::PersonalLight).U32(serial).U8(level).Finish().WireBytes();
+    };
+    const int32_t before = PersonalLightLevel;
+    Dispatch(light(0x50, 9));
+    Bytes cut = light(kPlayer, 9);
+    cut.pop_back();
+    Dispatch(cut);
+    EXPECT_EQ(m->m_personalLight, 0);
+    EXPECT_EQ(player->m_personalLight, 0);
+    EXPECT_EQ(PersonalLightLevel, before);
+
+    Dispatch(light(kPlayer, 9));
+    EXPECT_EQ(player->m_personalLight, 9);
+    EXPECT_EQ(PersonalLightLevel, before + 9);
+    Dispatch(light(kPlayer, 4));
+    EXPECT_EQ(player->m_personalLight, 4);
+    EXPECT_EQ(PersonalLightLevel, before + 4) << "the level moves by the change, not by the new value";
 }
 
 // --- Targeting
@@ -497,14 +574,18 @@ TEST_F(WorldPacketTest, EveryHandledIdSurvivesBeingCutShortAtEveryLength)
         p[0] = id;
         packets.push_back(p);
     }
-    packets.push_back(PacketWriter(0xC1).U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).FixedText("A", 30)
+    packets.push_back(PacketWriter(PacketId::LocalizedMessage)
+                          .U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).FixedText("A", 30)
                           .Utf16LowByteFirst(u"5").U16(0).Finish().WireBytes());
-    packets.push_back(PacketWriter(0xC4).U32(0x50).U8(1).Finish().WireBytes());
-    packets.push_back(PacketWriter(0xCC).U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).U8(0).FixedText("A", 30)
+    packets.push_back(PacketWriter(PacketId::MarkMobile).U32(0x50).U8(1).Finish().WireBytes());
+    packets.push_back(PacketWriter(PacketId::LocalizedMessageAffix)
+                          .U32(0x50).U16(0).U8(0).U16(0).U16(3).U32(1000002).U8(0).FixedText("A", 30)
                           .ZText("x").Utf16BigEndian(u"5").U16(0).Finish().WireBytes());
-    packets.push_back(PacketWriter(0xD3).U32(0x55).U16(400).U16(101).U16(101).U8(0).U8(0).U16(0).U8(0).U8(1)
+    packets.push_back(PacketWriter(PacketId::MobileIncomingEx)
+                          .U32(0x55).U16(400).U16(101).U16(101).U8(0).U8(0).U16(0).U8(0).U8(1)
                           .Zeros(6).U32(0x40000030).U16(kHat).U8(6).U32(0).Finish().WireBytes());
-    packets.push_back(PacketWriter(0xB4).U8(0).U32(5).U16(0).U16(0).U16(0).U16(0xFFFF).U16(1).Finish().WireBytes());
+    packets.push_back(PacketWriter(PacketId::ObjectListPlacement)
+                          .U8(0).U32(5).U16(0).U16(0).U16(0).U16(0xFFFF).U16(1).Finish().WireBytes());
     for (const Bytes& full : packets) {
         ASSERT_NE(GetPacketHandler(full[0]), nullptr) << std::hex << int{full[0]};
         for (size_t length = 1; length < full.size(); ++length) {

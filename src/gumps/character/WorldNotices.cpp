@@ -92,7 +92,7 @@ void HandleOpenContainer(std::span<const uint8_t> packet)
     }
 }
 
-void RegisterCharacterPacketHandlers() { SetPacketHandler(0x24, HandleOpenContainer); }
+void RegisterCharacterPacketHandlers() { SetPacketHandler(PacketId::OpenContainer, HandleOpenContainer); }
 
 void RegisterCharacterWorldNotices()
 {

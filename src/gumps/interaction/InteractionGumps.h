@@ -77,9 +77,9 @@ void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6]);
 // The course map packet (0x90): a map item's course window opens.
 void HandleOpenCourseMap(std::span<const uint8_t> packet);
 
-// The received packets the interaction windows own: 8-bit and localized speech (0x1C, 0xC1,
-// 0xCC) and the course map (0x90). Start-up registers them with the dispatcher.
-void RegisterInteractionPacketHandlers();
+// The received packets of 8-bit and localized speech (0x1C, 0xC1, 0xCC) and the course map
+// (0x90); part of RegisterInteractionPacketHandlers (gumps/interaction/InteractionPackets.h).
+void RegisterSpeechPacketHandlers();
 // The world's notices the interaction windows hear (texts to show, kept texts, deaths,
 // following), registered at start-up; registering again changes nothing.
 void RegisterInteractionWorldNotices();

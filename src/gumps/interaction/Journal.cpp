@@ -16,8 +16,7 @@ namespace {
 struct JournalState {
     std::deque<JournalEntry> entries;
     std::FILE* file = nullptr;
-    std::function<void()> refreshed;
-    std::function<void()> droppingOldest;
+    JournalView* view = nullptr;
 };
 
 JournalState& State()
@@ -64,8 +63,8 @@ void Append(JournalEntry entry)
 {
     JournalState& state = State();
     if (static_cast<int32_t>(state.entries.size()) >= kJournalMaxEntries) {
-        if (state.droppingOldest)
-            state.droppingOldest();
+        if (state.view != nullptr)
+            state.view->OnDroppingOldest();
         state.entries.pop_front();
     }
     state.entries.push_back(std::move(entry));
@@ -73,8 +72,8 @@ void Append(JournalEntry entry)
 
 void Refresh()
 {
-    if (State().refreshed)
-        State().refreshed();
+    if (State().view != nullptr)
+        State().view->OnJournalRefreshed();
 }
 
 } // namespace
@@ -140,11 +139,7 @@ void AddJournalLineW(std::u16string_view text, int32_t hue)
 
 const std::deque<JournalEntry>& GetJournal() { return State().entries; }
 
-void SetJournalViewHooks(std::function<void()> refreshed, std::function<void()> droppingOldest)
-{
-    State().refreshed = std::move(refreshed);
-    State().droppingOldest = std::move(droppingOldest);
-}
+void SetJournalView(JournalView* view) { State().view = view; }
 
 void JournalInit()
 {

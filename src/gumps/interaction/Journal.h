@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +34,12 @@ void AddJournalLine(std::string_view text, int32_t hue);
 void AddJournalLineW(std::u16string_view text, int32_t hue);
 // Oldest first.
 const std::deque<JournalEntry>& GetJournal();
-// Called after every line (the journal window follows the newest lines); the second is told an
-// entry is about to drop off the front.
-void SetJournalViewHooks(std::function<void()> refreshed, std::function<void()> droppingOldest);
+// What shows the journal (the journal window) follows it through this: told after every line,
+// and before the oldest entry drops off the front.
+struct JournalView {
+    virtual ~JournalView() = default;
+    virtual void OnJournalRefreshed() {}
+    virtual void OnDroppingOldest() {}
+};
+// Null when nothing shows the journal. The view must outlive its setting.
+void SetJournalView(JournalView* view);

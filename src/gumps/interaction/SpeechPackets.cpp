@@ -207,10 +207,10 @@ void HandleOpenCourseMap(std::span<const uint8_t> packet)
         OpenCourseGump(static_cast<MapItem*>(item), gumpId, values);
 }
 
-void RegisterInteractionPacketHandlers()
+void RegisterSpeechPacketHandlers()
 {
-    SetPacketHandler(0x1C, HandleAsciiSpeech);
-    SetPacketHandler(0x90, HandleOpenCourseMap);
-    SetPacketHandler(0xC1, HandleLocalizedMessage);
-    SetPacketHandler(0xCC, HandleLocalizedMessageAffix);
+    SetPacketHandler(PacketId::AsciiSpeech, HandleAsciiSpeech);
+    SetPacketHandler(PacketId::OpenCourseMap, HandleOpenCourseMap);
+    SetPacketHandler(PacketId::LocalizedMessage, HandleLocalizedMessage);
+    SetPacketHandler(PacketId::LocalizedMessageAffix, HandleLocalizedMessageAffix);
 }

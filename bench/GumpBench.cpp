@@ -5,6 +5,7 @@
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/FontWriters.h"
+#include "fixtures/WindowNotices.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpComposition.h"
@@ -81,6 +82,7 @@ public:
         SetBackBufferSize(kScreenW, kScreenH);
         SetGameAreaSize(kScreenW, kScreenH);
         InitGumpManager();
+        fixtures::RegisterWindowNotices();
         for (int32_t y = 0; y < kScreenH; y += 160) {
             for (int32_t x = 0; x < kScreenW; x += 160) {
                 auto* window = new FramedWindow(x, y, 160, 160);

@@ -10,8 +10,10 @@
 #include "fixtures/FontWriters.h"
 #include "fixtures/SceneWriters.h"
 #include "fixtures/WorldWriters.h"
+#include "fixtures/WindowNotices.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
+#include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "media/SoundPackets.h"
 #include "net/Ciphers.h"
@@ -128,6 +130,7 @@ void EnsureReceiveWorld()
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         InitGumpManager();
+        fixtures::RegisterWindowNotices();
         MapCenterX = 1440;
         MapCenterY = 1640;
         MoveCellWindow();
@@ -142,6 +145,8 @@ void BM_ReceivePathWorldHandlers(benchmark::State& state)
 {
     EnsureReceiveWorld();
     RegisterWorldPacketHandlers();
+    RegisterInteractionPacketHandlers();
+    RegisterCharacterPacketHandlers();
     RegisterSoundPacketHandlers();
     // The texts of a pass expire as frames go by in the client.
     FeedWorldWire(state, DeleteAllGumps);

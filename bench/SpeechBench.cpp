@@ -7,6 +7,7 @@
 #include "fixtures/ClientFolder.h"
 #include "fixtures/FontWriters.h"
 #include "fixtures/WorldWriters.h"
+#include "fixtures/WindowNotices.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/InteractionGumps.h"
@@ -66,6 +67,7 @@ public:
         SetBackBufferSize(kScreenW, kScreenH);
         SetGameAreaSize(kScreenW, kScreenH);
         InitGumpManager();
+        fixtures::RegisterWindowNotices();
         WorldModelStartup();
         JournalInit();
         ViewOffset = {0, 0};
@@ -87,7 +89,7 @@ public:
     void Say(int32_t i)
     {
         Item* item = m_objects[static_cast<size_t>(i)];
-        item->TrimOverheadTexts();
+        MakeRoomForOverheadText(item);
         CreateUnicodeBark(item, m_lines[static_cast<size_t>(m_next++ % m_lines.size())], 0, 1, "enu", nullptr);
     }
 

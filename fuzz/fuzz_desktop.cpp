@@ -3,6 +3,7 @@
 // gives is built and read again. Nothing is written to disk.
 //
 // The first byte's bit 0 applies the bytes as the default desktop (the serial check passes).
+#include "fixtures/WindowNotices.h"
 #include "graphics/BackBuffer.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         InitGumpManager();
+        fixtures::RegisterWindowNotices();
         WorldModelStartup();
         PlayerMobile* player = CreatePlayerObject(0x00000ABC);
         auto* backpack = new ContainerItem(0x40000010, 0x0E75, 0, true);

@@ -7,6 +7,7 @@
 #include "fixtures/ClientFolder.h"
 #include "fixtures/FontWriters.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/WindowNotices.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/UnicodeFonts.h"
 #include "login/LoginFlow.h"
@@ -44,6 +45,7 @@ LoginWorld& TheLogin()
             SetUnicodeFontData(font, reinterpret_cast<const uint8_t*>(l->unifont.data()), l->unifont.size());
         WorldModelStartup();
         InitGumpManager();
+        fixtures::RegisterWindowNotices();
         return l;
     }();
     return *login;

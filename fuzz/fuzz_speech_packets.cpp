@@ -11,6 +11,7 @@
 #include "fixtures/FontWriters.h"
 #include "fixtures/TextWriters.h"
 #include "fixtures/WorldWriters.h"
+#include "fixtures/WindowNotices.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/LocalizedBark.h"
@@ -59,6 +60,7 @@ SpeechWorld& TheWorld()
         SetOption(BoolOpt::ObscenityFilter, true);
         WorldModelStartup();
         InitGumpManager();
+        fixtures::RegisterWindowNotices();
         w->stone = CreateItem(0x40000001, 0x80, 0);
         w->stone->m_screenRect = {300, 200, 340, 260};
         auto* bag = new ContainerItem(0x40000002, 0x80, 0, true);

@@ -5,6 +5,7 @@
 #include "FuzzInput.h"
 
 #include "fixtures/FontWriters.h"
+#include "fixtures/WindowNotices.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/UnicodeFonts.h"
 #include "platform/Platform.h"
@@ -97,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Setup();
     InitGumpManager();
+    fixtures::RegisterWindowNotices();
     auto* window = new Gump(0, 0, nullptr, nullptr, 1, 400, 300);
     AttachGump(window, nullptr);
     auto* ascii = new InputControlGump(10, 10, uint16_t{80}, uint16_t{17}, 0, 40, 1, kFieldTextHue, 1, 0, 0);

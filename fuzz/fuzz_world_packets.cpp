@@ -13,9 +13,11 @@
 #include "fixtures/SceneWriters.h"
 #include "fixtures/WorldWriters.h"
 #include "fixtures/AnimWriters.h"
+#include "fixtures/WindowNotices.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
+#include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
@@ -66,10 +68,13 @@ World& TheWorld()
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         InitGumpManager();
+        fixtures::RegisterWindowNotices();
         w->connection = CreateGameConnection();
         AddConnectionRecord("fuzz", w->connection);
         SetSentPacketSinkForTesting([](const uint8_t*, int32_t) {});
         RegisterWorldPacketHandlers();
+        RegisterInteractionPacketHandlers();
+        RegisterCharacterPacketHandlers();
         RegisterTargetingHandlers();
         CreatePlayerObject(kPlayer);
         return w;
@@ -142,7 +147,7 @@ void Reset()
     PickUpPending = false;
     ContainerBulkUpdate = false;
     DeathFadeCounter = 0;
-    AttackerSerial = 0;
+    ClearAttacker();
     GlobalLightLevel = 0;
 }
 

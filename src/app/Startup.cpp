@@ -38,6 +38,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/SystemMessages.h"
+#include "house/HouseCustomization.h"
 #include "login/LoginFlow.h"
 #include "media/Music.h"
 #include "media/Sound.h"
@@ -127,6 +128,7 @@ std::optional<int> RunStartup()
     Step("InitFileManager", InitFileManager);
     RegisterExitHandler("ShutdownFileManager", ShutdownFileManager);
     Step("BuildSpellTable", BuildSpellTable);
+    RegisterCharacterWorldNotices();
     Step("InitCursors", InitCursors);
     RegisterExitHandler("ShutdownCursors", ShutdownCursors);
     Step("LoadPalette", LoadPalette);
@@ -137,6 +139,7 @@ std::optional<int> RunStartup()
         ResetSceneFlags();
     });
     Step("JournalInit", JournalInit);
+    RegisterInteractionWorldNotices();
     RegisterExitHandler("JournalShutdown", JournalShutdown);
     Step("ResetView", ResetView);
     Step("LoadHues", LoadHues);
@@ -155,6 +158,7 @@ std::optional<int> RunStartup()
     Step("LoadDefTables", LoadDefTables);
     RegisterExitHandler("UnloadDefTables", UnloadDefTables);
     Step("InitGumpManager", InitGumpManager);
+    RegisterUiWorldNotices();
     RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);
     RegisterExitHandler("DestroyWindowMenu", [] { g_menuLoaded = false; });
 
@@ -185,6 +189,8 @@ std::optional<int> RunStartup()
     RegisterSoundPacketHandlers();
     RegisterWorldPresentationHandlers();
     RegisterWorldPacketHandlers();
+    RegisterInteractionPacketHandlers();
+    RegisterCharacterPacketHandlers();
     RegisterTargetingHandlers();
     RegisterLoginPacketHandlers();
     SetPacketHandler(0x5B, HandleGameTime);
@@ -226,6 +232,7 @@ std::optional<int> RunStartup()
 
     RegisterExitHandler("StopMouseTimer", StopMouseTimer);
     Step("MultiPreview::Init", MultiPreview::Init);
+    RegisterHouseWorldNotices();
     Step("LoadWordLists", LoadWordLists);
 
     // 32. On a desktop no larger than the game area the window may not be resized.

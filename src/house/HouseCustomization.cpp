@@ -9,34 +9,6 @@ bool IsHouseCustomizationOpen()
 }
 void CancelHousePlacement() { VELMORA_PLACEHOLDER("house designer"); }
 
-bool IsPlayerInDesignHouse()
-{
-    VELMORA_PLACEHOLDER("house designer");
-    return false;
-}
-
-bool IsLowRoofTile(int32_t graphic)
-{
-    switch (graphic) {
-    case 1436: case 1454: case 1466: case 1481: case 1527: case 9953: case 9983: case 10425: case 10447:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool HouseDesigner::HidesObject(const WorldObject*)
-{
-    VELMORA_PLACEHOLDER("house designer");
-    return false;
-}
-
-int32_t HouseDesigner::GetDesignHue(const WorldObject*)
-{
-    VELMORA_PLACEHOLDER("house designer");
-    return -1;
-}
-
 void HideHouseAbovePlayer() { VELMORA_PLACEHOLDER("house designer"); }
 void RefreshHouseGump() { VELMORA_PLACEHOLDER("house designer"); }
 void HouseDesigner::OnWorldPress() { VELMORA_PLACEHOLDER("house designer"); }

@@ -3,23 +3,21 @@
 
 #include <cstdint>
 
-class WorldObject;
-
 // True while the house customization gump is open.
 bool IsHouseCustomizationOpen();
 // Drops the gump's current piece selection.
 void CancelHousePlacement();
 
-// True while the player stands inside the footprint of the house being designed.
-bool IsPlayerInDesignHouse();
-// Roof pieces that sit low on their floor: graphics 1436, 1454, 1466, 1481, 1527, 9953, 9983,
-// 10425 and 10447.
-bool IsLowRoofTile(int32_t graphic);
-
 // While the player walks inside the house being designed: the floors above the player hide and
-// the designer's window follows the player's floor.
+// the designer's window follows the player's floor. What the scene reads of the design (the
+// player inside, hidden pieces, design hues) is world state (world/HouseDesignState.h) that the
+// designer writes.
 void HideHouseAbovePlayer();
 void RefreshHouseGump();
+
+// The world's notices the designer hears (the player's steps), registered at start-up;
+// registering again changes nothing.
+void RegisterHouseWorldNotices();
 
 namespace HouseDesigner {
 // A press on the world view while the designer's target is up (in its placing states) answers
@@ -27,8 +25,4 @@ namespace HouseDesigner {
 void OnWorldPress();
 // The designer's hover test over the world view with no tool.
 void HitTest();
-// While the player is in the design house: an object above the floor being edited is hidden.
-bool HidesObject(const WorldObject* object);
-// The hue of a component of the house being designed, or -1.
-int32_t GetDesignHue(const WorldObject* object);
 } // namespace HouseDesigner

@@ -41,6 +41,10 @@ extern Gump* SavedNextDeletingGump;
 
 void InitGumpManager();
 void ShutdownGumpManager();
+// The world's notices the gump tree hears (gumps objects let go of, deaths, shop windows, mobile
+// records, the amount window) and the cursor the walk asks about, registered at start-up;
+// registering again changes nothing.
+void RegisterUiWorldNotices();
 
 // Re-creates the back buffer (through the graphics) and keeps the game area inside it.
 void ResetGdiDC();

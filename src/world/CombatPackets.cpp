@@ -5,22 +5,19 @@
 #include "core/CharacterData.h"
 #include "core/Memory.h"
 #include "graphics/Screen.h"
-#include "gumps/character/CharacterGumps.h"
-#include "gumps/interaction/InteractionGumps.h"
 #include "media/Music.h"
 #include "net/Packet.h"
-#include "ui/Gump.h"
-#include "ui/GumpManager.h"
 #include "world/Mobile.h"
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
 #include "world/SceneGrid.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
-
-uint32_t AttackerSerial = 0;
+#include "world/WorldObserversLocal.h"
 
 namespace {
+
+uint32_t g_attackerSerial = 0;
 
 constexpr int32_t kHits = 1, kMana = 2, kStamina = 4;
 constexpr uint16_t kDeathMusic = 42;
@@ -32,20 +29,6 @@ Mobile* FindMobile(uint32_t serial)
 }
 
 void SayOver(WorldObject* object, const char* text) { object->AddOverheadText(text, 0, 3, nullptr, 0); }
-
-// Deletes every top-level gump the test accepts; the saved "next" follows deletions that take
-// other gumps with them.
-template <typename Test>
-void DeleteTopGumps(Test test)
-{
-    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
-        SavedNextDeletingGump = g->m_next;
-        if (test(g))
-            delete g;
-        g = SavedNextDeletingGump;
-    }
-    SavedNextDeletingGump = nullptr;
-}
 
 // One pair of vitals (0xA1, 0xA2, 0xA3): max first, then the value.
 void HandleVitalPair(std::span<const uint8_t> packet, int32_t kind)
@@ -63,7 +46,6 @@ void HandleVitalPair(std::span<const uint8_t> packet, int32_t kind)
     case kHits:
         mobile->m_maxHits = maximum;
         mobile->m_hits = value;
-        SetTargetBarHits(serial, value, maximum);
         break;
     case kMana:
         mobile->m_maxMana = maximum;
@@ -74,10 +56,13 @@ void HandleVitalPair(std::span<const uint8_t> packet, int32_t kind)
         mobile->m_stamina = value;
         break;
     }
-    RefreshStatusVitals(mobile, kind);
+    worldobservers::VitalsChanged(*mobile, kind);
 }
 
 } // namespace
+
+uint32_t GetAttackerSerial() { return g_attackerSerial; }
+void ClearAttacker() { g_attackerSerial = 0; }
 
 void HandleSwing(std::span<const uint8_t> packet)
 {
@@ -94,23 +79,14 @@ void HandleDeath(std::span<const uint8_t> packet)
     const uint8_t action = r.U8();
     if (!r.ok())
         return;
-    CloseGumpsOnDeath();
-    if (action == 1) {
-        if (ModalGump != nullptr && IsValidObject(ModalGump))
-            delete ModalGump;
+    // The windows close first (all but the modal one survive action 1).
+    worldobservers::PlayerDied(action);
+    if (action == 1)
         return;
-    }
-    if (DraggedItem.dragGump != nullptr) {
-        if (IsValidObject(DraggedItem.dragGump))
-            delete DraggedItem.dragGump;
-        DraggedItem.dragGump = nullptr;
-    }
-    if (ModalGump != nullptr && IsValidObject(ModalGump))
-        delete ModalGump;
+    worldobservers::DropWindow(DraggedItem.dragGump);
     DeathFadeCounter = 1;
     for (StaticObject* o = PlacedObjectList.head; o != nullptr; o = o->m_placedNext)
         o->DeleteOverheadTexts();
-    DeleteTopGumps([](Gump* g) { return g->IsBarkGump() && g->m_owner == nullptr; });
     PlayMusic(kDeathMusic, 1);
     if (GetPlayerWarFlag())
         ToggleWarMode(0);
@@ -137,8 +113,7 @@ void HandleVitals(std::span<const uint8_t> packet)
     mobile->m_mana = mana;
     mobile->m_maxStamina = maxStamina;
     mobile->m_stamina = stamina;
-    SetTargetBarHits(serial, hits, maxHits);
-    RefreshStatusVitals(mobile, kHits | kMana | kStamina);
+    worldobservers::VitalsChanged(*mobile, kHits | kMana | kStamina);
 }
 
 void HandleHits(std::span<const uint8_t> packet) { HandleVitalPair(packet, kHits); }
@@ -151,8 +126,8 @@ void HandleAttacker(std::span<const uint8_t> packet)
     const uint32_t serial = r.U32();
     if (!r.ok())
         return;
-    const uint32_t old = AttackerSerial;
-    AttackerSerial = serial;
+    const uint32_t old = g_attackerSerial;
+    g_attackerSerial = serial;
     if (old != 0)
         if (Item* previous = FindObjectBySerial(old))
             InvalidateObjectRect(previous);
@@ -161,7 +136,7 @@ void HandleAttacker(std::span<const uint8_t> packet)
     if (Item* attacker = FindObjectBySerial(serial)) {
         InvalidateObjectRect(attacker);
         if (attacker->IsMobile())
-            OpenAttackerGump(static_cast<Mobile*>(attacker));
+            worldobservers::Attacking(*static_cast<Mobile*>(attacker));
     }
 }
 
@@ -201,7 +176,7 @@ void HandleFollow(std::span<const uint8_t> packet)
         return;
     PlayerMobile* player = IsValidObject(ThePlayer) ? ThePlayer : nullptr;
     if (follower == 0 || followed == 0) {
-        SetBarkNamePrefix("YOU");
+        worldobservers::FollowingChanged(false);
         if (player != nullptr) {
             SayOver(player, "No longer following.");
             player->m_following = 0;
@@ -209,7 +184,7 @@ void HandleFollow(std::span<const uint8_t> packet)
         SetServerFollowing(false);
     }
     if (Item* target = FindObjectBySerial(followed)) {
-        SetBarkNamePrefix("???");
+        worldobservers::FollowingChanged(true);
         SayOver(target, "Now following.");
         if (player != nullptr)
             player->m_following = 1;

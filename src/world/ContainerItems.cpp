@@ -1,7 +1,7 @@
 #include "world/Items.h"
 
 #include "core/Memory.h"
-#include "ui/Gump.h"
+#include "world/WorldObserversLocal.h"
 #include "world/SceneGrid.h"
 
 ContainerItem::ContainerItem(uint32_t serial, int32_t graphic, int32_t graphicOffset, bool staysInWorldList)
@@ -15,10 +15,9 @@ ContainerItem::~ContainerItem()
         Item::RemoveFromWorld();
     if (m_spriteSlices)
         ReleaseSpriteSlices(this);
-    delete m_containerGump;
+    worldobservers::DropWindow(m_containerGump);
     ClearContents();
     m_firstChild = nullptr;
-    m_containerGump = nullptr;
     m_spriteSlices = nullptr;
 }
 
@@ -63,8 +62,7 @@ MapItem::~MapItem()
 {
     if (!m_removed || m_linkedIn)
         Item::RemoveFromWorld();
-    delete m_mapGump;
-    m_mapGump = nullptr;
+    worldobservers::DropWindow(m_mapGump);
     FreePins();
 }
 

@@ -3,11 +3,7 @@
 #include "world/WorldPackets.h"
 
 #include "core/Memory.h"
-#include "gumps/character/CharacterGumps.h"
-#include "gumps/interaction/InteractionGumps.h"
 #include "net/Packet.h"
-#include "ui/Gump.h"
-#include "ui/GumpManager.h"
 #include "world/ItemOperations.h"
 #include "world/Mobile.h"
 #include "world/ObjectUpdates.h"
@@ -15,6 +11,7 @@
 #include "world/Tiledata.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "world/WorldObserversLocal.h"
 
 #include <cmath>
 
@@ -116,13 +113,7 @@ void HandleContainerContents(std::span<const uint8_t> packet)
         if (records == 0) {
             Item* container = FindObjectBySerial(c.container);
             if (container != nullptr && container->IsContainer()) {
-                // A vendor's stock is being replaced: its shop window goes first.
-                ContainerItem* holder = container->m_parent;
-                if (holder != nullptr && holder->IsMobile()) {
-                    Gump* shop = FindGumpForObject(holder, false, true, GetTopGumpHead(), false);
-                    if (shop != nullptr && shop->IsShopGump())
-                        delete shop;
-                }
+                worldobservers::ContainerRefilling(*static_cast<ContainerItem*>(container));
                 static_cast<ContainerItem*>(container)->ClearContents();
             }
         }
@@ -135,7 +126,7 @@ void HandleContainerContents(std::span<const uint8_t> packet)
         return;
     Item* container = FindObjectBySerial(lastContainer);
     if (container != nullptr && container->IsContainer())
-        RedrawContainerWindow(static_cast<ContainerItem*>(container));
+        worldobservers::ContainerRefilled(*static_cast<ContainerItem*>(container));
 }
 
 void HandlePickUpRejection(std::span<const uint8_t> packet)
@@ -151,14 +142,13 @@ void HandlePickUpRejection(std::span<const uint8_t> packet)
     const uint8_t reason = r.U8();
     if (!r.ok())
         return;
-    if (DraggedItem.dragGump != nullptr && IsValidObject(DraggedItem.dragGump))
-        delete DraggedItem.dragGump;
+    worldobservers::DropWindow(DraggedItem.dragGump);
     if (reason != 5)
         RestoreDraggedItem();
     else
         ClearDraggedItem();
     if (reason < 5)
-        ShowSystemMessage(0, 3, kReasons[reason]);
+        worldobservers::SystemText(0, 3, kReasons[reason]);
 }
 
 void HandleDropResult(std::span<const uint8_t>) { WorldDragging = 0; }

@@ -4,7 +4,6 @@
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/Tiledata.h"
-#include "ui/Gump.h"
 #include "world/Multis.h"
 #include "world/ObjectUpdates.h"
 #include "world/WorldObserversLocal.h"
@@ -170,10 +169,8 @@ void Item::RemoveFromWorld()
     if (parent)
         worldobservers::ContainerChanged(*parent, *this, false);
     worldobservers::ItemLeftWorld(*this);
-    for (int32_t i : {1, 3}) {
-        delete m_gumps[i];
-        m_gumps[i] = nullptr;
-    }
+    for (int32_t i : {1, 3})
+        worldobservers::DropWindow(m_gumps[i]);
 }
 
 std::string Item::GetTileName() const { return GetTileNameWithArticle(TileIndex(), IsPile()); }

@@ -199,6 +199,9 @@ uint16_t GetNotorietyHue(int32_t notoriety);
 uint16_t GetNotorietyHue(const Mobile* mobile);
 // The equipment animation id of the object's graphic, or -1 for null.
 int32_t GetItemAnimId(const StaticObject* object);
+// True when another worn item hides the layer (layers 13 and 19 under a robe on 22, hair under
+// some helmets): the mobile drawing and the paperdoll skip such layers.
+bool IsLayerHidden(int32_t layer, Item* const* layers);
 
 // The player's war flag and death, for war mode (a remembered flag while there is no player).
 bool IsPlayerDeadBody();

@@ -3,9 +3,9 @@
 #include "world/Mobile.h"
 
 #include "core/DefTables.h"
+#include "core/Placeholder.h"
 #include "core/Memory.h"
 #include "graphics/AnimationFrames.h"
-#include "gumps/character/CharacterGumps.h"
 #include "net/Targeting.h"
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
@@ -101,6 +101,12 @@ int32_t SpecialMountAction(int32_t body, int32_t riderAction)
 }
 
 } // namespace
+
+bool IsLayerHidden(int32_t, Item* const*)
+{
+    VELMORA_PLACEHOLDER("status gump and paperdoll");
+    return false;
+}
 
 // --- Anchors ------------------------------------------------------------------------------
 

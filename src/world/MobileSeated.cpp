@@ -5,7 +5,6 @@
 #include "core/Memory.h"
 #include "graphics/AnimationFrames.h"
 #include "graphics/SeatedPose.h"
-#include "gumps/character/CharacterGumps.h"
 #include "core/Session.h"
 #include "world/BodyTables.h"
 #include "world/Items.h"

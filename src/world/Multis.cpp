@@ -3,11 +3,11 @@
 
 #include "core/LittleEndian.h"
 #include "core/MulFiles.h"
-#include "gumps/character/CharacterGumps.h"
 #include "world/Items.h"
 #include "world/ObjectPools.h"
 #include "world/Terrain.h"
 #include "world/WorldLists.h"
+#include "world/WorldObserversLocal.h"
 
 #include <algorithm>
 #include <new>
@@ -83,7 +83,7 @@ void MultiComponentList::MoveAll(uint32_t xy, int32_t z)
         object->PlaceAt(PackXY(x + node->dx, y + node->dy), z + node->dz);
     }
     state = 1;
-    RebuildRadar();
+    worldobservers::MapLookChanged();
 }
 
 void MultiComponentList::Clear()
@@ -236,7 +236,7 @@ bool BuildMultiFromData(int32_t multiId, Item* item)
     }
     list->extent = extent;
     list->state = 0;
-    RebuildRadar();
+    worldobservers::MapLookChanged();
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Received packets that bring the player into the world and keep its objects and mobiles
-// current: the login confirmation, items and mobiles appearing, moving and leaving, containers
-// and other windows opening, light, server changes and group notices.
+// current: the login confirmation, items and mobiles appearing, moving and leaving, light,
+// server changes and group notices.
 #include "world/WorldPackets.h"
 
 #include "core/Config.h"
@@ -11,8 +11,6 @@
 #include "core/Report.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Weather.h"
-#include "gumps/character/CharacterGumps.h"
-#include "gumps/interaction/InteractionGumps.h"
 #include "core/Session.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
@@ -21,9 +19,6 @@
 #include "net/Socket.h"
 #include "core/CharacterData.h"
 #include "net/Targeting.h"
-#include "ui/Desktop.h"
-#include "ui/Gump.h"
-#include "ui/GumpManager.h"
 #include "world/ItemOperations.h"
 #include "world/Mobile.h"
 #include "world/ObjectUpdates.h"
@@ -34,6 +29,7 @@
 #include "world/View.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "world/WorldObserversLocal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +77,7 @@ void ApplyPlayerFlags(uint8_t flags)
     if (placed)
         player->PlaceInCellGrid();
     if (old != flags)
-        RefreshPlayerStatus();
+        worldobservers::PlayerStatusChanged();
 }
 
 struct MobileRecord {
@@ -190,10 +186,8 @@ void MobileIncoming(PacketReader& r, bool extended)
         if (!EquipOnLayer(item, mobile, layer) && created)
             item->Release();
     }
-    Gump* shown = nullptr;
     if (mobile != nullptr) {
         mobile->m_placeable = 1;
-        shown = FindGumpForObject(mobile, false, false, GetTopGumpHead(), false);
         if (mobile->m_removed == 0)
             mobile->PlaceInCellGrid();
         // A mount whose rider no longer wears it stands in the world again.
@@ -203,8 +197,7 @@ void MobileIncoming(PacketReader& r, bool extended)
             mobile->RemoveFromWorld();
             mobile->PlaceAt(PackXY(mobile->m_x, mobile->m_y), mobile->m_z);
         }
-        if (shown != nullptr && shown->m_owner != nullptr && shown->m_owner->IsServerObject())
-            SendPacket(BuildStatusRequest(4, static_cast<Item*>(shown->m_owner)->Serial()));
+        worldobservers::MobileIncoming(*mobile);
     }
     if (IsValidObject(ThePlayer) && ThePlayer->GetLayerItem(kMountLayer) == nullptr)
         ThePlayer->m_mounted = 0;
@@ -259,7 +252,7 @@ void HandleLoginConfirm(std::span<const uint8_t> packet)
     ConnectionRecord* record = GetCurrentConnectionRecord();
     char text[96];
     std::snprintf(text, sizeof text, "Login confirm on %s", record != nullptr ? record->name.c_str() : "");
-    ShowSystemMessage(55, 3, text);
+    worldobservers::SystemText(55, 3, text);
     GameConnection* connection = record != nullptr ? record->connection : GetMainConnection();
     if (record != nullptr) {
         record->playerSerial = serial;
@@ -286,20 +279,19 @@ void HandleLoginConfirm(std::span<const uint8_t> packet)
     player->m_drawZ = z;
     player->PlaceAt(PackXY(x, y), z);
     SetMapPosition(x, y, z, mapValue);
-    ShowSystemMessage(0, 3, "Welcome to Velmora Online!");
+    worldobservers::SystemText(0, 3, "Welcome to Velmora Online!");
     ClearBackBuffer();
     SetInGame(true);
     UpdateCeilingZ();
 
     SendPacket(BuildStatusRequest(5, serial));
-    SetSkillsRequested(0);
     SendPacket(BuildClientVersion(ClientVersionString()));
     uint32_t width = 0, height = 0;
     ConfiguredScreenSize(width, height);
     SendPacket(BuildScreenSizeInfo(width, height));
     SendPacket(BuildLanguageInfo(std::string(GetLanguageCode()).substr(0, 3)));
     SendPacket(BuildMapFileMaskInfo(GetMapFileMask()));
-    ResetPropertyRequests();
+    worldobservers::LoginConfirmed();
 }
 
 void HandleDeleteObject(std::span<const uint8_t> packet)
@@ -317,11 +309,8 @@ void HandleDeleteObject(std::span<const uint8_t> packet)
         PickUpPending = false;
         WorldDragging = 0;
     }
-    if (serial == GetLastTarget().serial) {
-        for (int32_t kind = 1; kind <= 3; ++kind)
-            CloseTargetGumpByKind(kind);
-    }
-    KeepOverheadTexts(object);
+    // The target bars of the object close; its texts are kept for its return.
+    worldobservers::ObjectDeleting(*object);
     // The object may hold others (a container, a mobile's layers): Release takes them along.
     object->Release();
 }
@@ -352,7 +341,7 @@ void UpdatePlayer(uint32_t serial, uint16_t body, uint8_t, uint16_t hue, uint8_t
     ResyncPlayerPosition(-1, -1, -1, -1);
     ResetWeather();
     if (old != flags)
-        RefreshPlayerStatus();
+        worldobservers::PlayerStatusChanged();
 }
 
 void HandlePlayerUpdate(std::span<const uint8_t> packet)
@@ -385,46 +374,6 @@ void HandleMoveAccept(std::span<const uint8_t> packet)
     HandleWalkAck(sequence);
 }
 
-void HandleOpenContainer(std::span<const uint8_t> packet)
-{
-    PacketReader r(packet);
-    const uint32_t serial = r.U32();
-    const uint16_t gumpId = r.U16();
-    if (!r.ok())
-        return;
-    if (serial == kAllSerials) {
-        OpenGump(nullptr, gumpId, nullptr, false, false);
-        return;
-    }
-    if (gumpId == 5010 || gumpId == 5011) {
-        if (serial == 1)
-            OpenGump(nullptr, gumpId, nullptr, false, false);
-        else if (serial == 0)
-            CloseRadar();
-        return;
-    }
-    Item* owner = IsPlayerSerial(serial) ? ThePlayer : FindObjectBySerial(serial);
-    if (owner == nullptr)
-        return;
-    switch (gumpId) {
-    case 10:
-    case 48:
-    case 500:
-    case 501:
-        OpenGump(owner, gumpId, nullptr, false, false);
-        break;
-    case 0xFFFF:
-        if (owner->IsContainer())
-            OpenSpellbookGump(static_cast<ContainerItem*>(owner));
-        break;
-    default:
-        // A container the desktop reopened takes the place and state it was saved with.
-        if (owner->IsContainer())
-            ApplySavedContainerLayout(serial, OpenGump(owner, gumpId, nullptr, true, false), nullptr);
-        break;
-    }
-}
-
 void HandleGroupNotice(std::span<const uint8_t> packet)
 {
     PacketReader r(packet);
@@ -448,7 +397,7 @@ void HandleLightLevel(std::span<const uint8_t> packet)
     if (!r.ok() || level == GlobalLightLevel)
         return;
     GlobalLightLevel = level;
-    RebuildRadar();
+    worldobservers::MapLookChanged();
     InvalidateWholeView();
 }
 
@@ -517,21 +466,6 @@ void HandleCorpseEquipment(std::span<const uint8_t> packet)
     InvalidateObjectRect(corpse);
 }
 
-void HandleOpenCourseMap(std::span<const uint8_t> packet)
-{
-    PacketReader r(packet);
-    const uint32_t serial = r.U32();
-    const uint16_t gumpId = r.U16();
-    int32_t values[6];
-    for (int32_t& v : values)
-        v = r.U16();
-    if (!r.ok())
-        return;
-    Item* item = FindObjectBySerial(serial);
-    if (item != nullptr && item->IsMapItem() && gumpId >= 5021)
-        OpenCourseGump(static_cast<MapItem*>(item), gumpId, values);
-}
-
 void HandleMovePlayer(std::span<const uint8_t> packet)
 {
     PacketReader r(packet);
@@ -571,13 +505,11 @@ void RegisterWorldPacketHandlers()
         uint8_t id;
         PacketHandler handler;
     } kHandlers[] = {
-        {0x1A, HandleWorldItem},       {0x1B, HandleLoginConfirm},     {0x1C, HandleAsciiSpeech},
-        {0x1D, HandleDeleteObject},    {0x20, HandlePlayerUpdate},     {0x22, HandleMoveAccept},
-        {0x24, HandleOpenContainer},   {0x39, HandleGroupNotice},      {0x4F, HandleLightLevel},
-        {0x76, HandleServerChange},    {0x77, HandleMobileMoving},     {0xD2, HandleMobileMovingEx},
-        {0x78, HandleMobileIncoming},  {0xD3, HandleMobileIncomingEx}, {0x89, HandleCorpseEquipment},
-        {0x90, HandleOpenCourseMap},   {0x97, HandleMovePlayer},       {0xC1, HandleLocalizedMessage},
-        {0xC4, HandleMarkMobile},      {0xCC, HandleLocalizedMessageAffix},
+        {0x1A, HandleWorldItem},       {0x1B, HandleLoginConfirm},     {0x1D, HandleDeleteObject},
+        {0x20, HandlePlayerUpdate},    {0x22, HandleMoveAccept},       {0x39, HandleGroupNotice},
+        {0x4F, HandleLightLevel},      {0x76, HandleServerChange},     {0x77, HandleMobileMoving},
+        {0xD2, HandleMobileMovingEx},  {0x78, HandleMobileIncoming},   {0xD3, HandleMobileIncomingEx},
+        {0x89, HandleCorpseEquipment}, {0x97, HandleMovePlayer},       {0xC4, HandleMarkMobile},
         {0x21, HandleMoveRejection},   {0x38, HandlePathfindRequest},  {0x25, HandleContainerItem},
         {0x3C, HandleContainerContents}, {0x27, HandlePickUpRejection}, {0x28, HandleDropResult},
         {0x29, HandleDropAck},         {0x2E, HandleEquipItem},

@@ -4,9 +4,7 @@
 #include "core/Memory.h"
 #include "core/Random.h"
 #include "graphics/AnimationTicker.h"
-#include "gumps/interaction/InteractionGumps.h"
 #include "net/MultiPreview.h"
-#include "ui/Gump.h"
 #include "world/AnimData.h"
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
@@ -19,6 +17,7 @@
 #include "world/Tiledata.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "world/WorldObserversLocal.h"
 
 #include <algorithm>
 #include <list>
@@ -111,7 +110,7 @@ void ApplyMobileRecord(Mobile* m, int32_t x, int32_t y, int32_t z, uint16_t grap
             tx = last.x, ty = last.y, tz = last.z;
         }
         if (!FollowPathTo(tx, ty, tz, 100))
-            ShowSystemMessage(0, 3, "Can't get there (follow)");
+            worldobservers::SystemText(0, 3, "Can't get there (follow)");
     }
 }
 
@@ -226,7 +225,7 @@ void TickOtherMobile(Mobile* m)
     if (stepped) {
         m->UpdateIdleAction();
         if (m->m_overheadText)
-            TrimBarkStack(m->m_overheadText);
+            worldobservers::TextsMoved(*m);
     }
 }
 
@@ -348,7 +347,7 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
             object->PlaceAt(PackXY(x, y), z);
     }
     if (created)
-        RestoreOverheadTexts(object);
+        worldobservers::ObjectCreated(*object);
     if (!object->IsInUpdateRange() && !object->IsMultiComponent()) {
         object->Release();
         return 0;
@@ -399,39 +398,19 @@ void SetServerFlags(Item* object, uint8_t flags)
 
 // --- Kept overhead texts --------------------------------------------------------------------
 
-void KeepOverheadTexts(WorldObject* object)
+std::vector<OverheadTextRecord> TakePendingOverheadTexts(uint32_t serial)
 {
-    if (object == nullptr || !object->IsServerObject())
-        return;
-    uint32_t serial = static_cast<Item*>(object)->Serial();
-    // The chain runs newest first; the records go oldest first so that restoring them in order
-    // leaves the newest text newest again.
-    auto insertAt = Pending().end();
-    for (Gump* text = object->m_overheadText; text; text = OlderOverheadText(text)) {
-        OverheadTextRecord record;
-        if (!ReadOverheadText(text, &record))
-            continue;
-        record.serial = serial;
-        record.age = 0;
-        insertAt = Pending().insert(insertAt, record);
-    }
-}
-
-void RestoreOverheadTexts(WorldObject* object)
-{
-    if (object == nullptr || !object->IsServerObject())
-        return;
-    uint32_t serial = static_cast<Item*>(object)->Serial();
+    std::vector<OverheadTextRecord> taken;
     std::list<OverheadTextRecord>& pending = Pending();
     for (auto it = pending.begin(); it != pending.end();) {
         if (it->serial != serial) {
             ++it;
             continue;
         }
-        OverheadTextRecord record = *it;
+        taken.push_back(std::move(*it));
         it = pending.erase(it);
-        ShowKeptOverheadText(object, record);
     }
+    return taken;
 }
 
 void AgePendingOverheadTexts()
@@ -445,42 +424,14 @@ void AddPendingOverheadText(const OverheadTextRecord& record) { Pending().push_b
 int32_t PendingOverheadTextCount() { return static_cast<int32_t>(Pending().size()); }
 void ClearPendingOverheadTexts() { Pending().clear(); }
 
-void WorldObject::TrimOverheadTexts()
-{
-    for (;;) {
-        int32_t count = 0;
-        Gump* oldest = nullptr;
-        for (Gump* text = m_overheadText; text; text = OlderOverheadText(text)) {
-            ++count;
-            if (!IsOverheadTextKept(text))
-                oldest = text;
-        }
-        if (count < 2 || oldest == nullptr)
-            return;
-        delete oldest;
-    }
-}
-
-void WorldObject::ClearOverheadTexts()
-{
-    for (Gump* text = m_overheadText; text;) {
-        Gump* older = OlderOverheadText(text);
-        if (!IsOverheadTextKept(text))
-            delete text;
-        text = older;
-    }
-}
-
 void WorldObject::AddOverheadText(const char* text, int32_t hue, int32_t font, Gump* attached, int32_t keep)
 {
-    TrimOverheadTexts();
-    CreateBarkGump(this, text, hue, font, attached, keep);
+    worldobservers::TextOverObject(*this, text, hue, font, attached, keep, false);
 }
 
 void WorldObject::ReplaceOverheadText(const char* text, int32_t hue, int32_t font, Gump* attached)
 {
-    ClearOverheadTexts();
-    CreateBarkGump(this, text, hue, font, attached, 0);
+    worldobservers::TextOverObject(*this, text, hue, font, attached, 0, true);
 }
 
 // --- The tick -----------------------------------------------------------------------------

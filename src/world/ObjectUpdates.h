@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Item;
 class Mobile;
@@ -47,13 +48,12 @@ struct OverheadTextRecord {
     uint8_t age = 0;
     uint32_t timing[2] = {};
 };
-// Keeps the overhead texts of an object that is about to be deleted (packet 0x1D).
-void KeepOverheadTexts(WorldObject* object);
-// Gives a new object the kept texts of its serial.
-void RestoreOverheadTexts(WorldObject* object);
+// The texts of objects the server deleted (packet 0x1D), kept by the text windows until the
+// object comes back: added oldest first, taken (in that order) by serial.
+void AddPendingOverheadText(const OverheadTextRecord& record);
+std::vector<OverheadTextRecord> TakePendingOverheadTexts(uint32_t serial);
 // Once a second: a record older than four seconds is dropped.
 void AgePendingOverheadTexts();
-void AddPendingOverheadText(const OverheadTextRecord& record);
 int32_t PendingOverheadTextCount();
 void ClearPendingOverheadTexts();
 

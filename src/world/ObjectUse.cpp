@@ -5,20 +5,16 @@
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
 #include "core/WString.h"
-#include "gumps/interaction/Journal.h"
-#include "gumps/interaction/OverheadText.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
-#include "ui/Gump.h"
-#include "ui/GumpManager.h"
-#include "ui/MouseInput.h"
 #include "world/ItemOperations.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/ObjectUpdates.h"
 #include "world/Tiledata.h"
 #include "world/WorldLists.h"
+#include "world/WorldObserversLocal.h"
 
 #include <string>
 
@@ -32,8 +28,6 @@ Gump* (*g_dragGumpFactory)() = nullptr;
 // A container being dragged stays alive with its contents (out of the world) until the drag ends.
 Item* g_heldContainer = nullptr;
 uint32_t g_heldSerial = 0;
-
-constexpr int32_t kAmountGumpKind = 49;
 
 // The "scroll" command kinds of the graphics that start one, or -1.
 int32_t ScrollCommandKind(int32_t graphic)
@@ -73,10 +67,9 @@ void UseObject(WorldObject* object)
     LastUsedGraphic = item->m_graphic;
     if (item->IsMapItem()) {
         auto* map = static_cast<MapItem*>(item);
+        // Using a map whose window is open closes it.
         if (map->m_mapGump != nullptr && IsValidObject(map->m_mapGump)) {
-            Gump* gump = map->m_mapGump;
-            map->m_mapGump = nullptr;
-            delete gump;
+            worldobservers::DropWindow(map->m_mapGump);
             return;
         }
         SendPacket(BuildDoubleClick(item->Serial()));
@@ -97,8 +90,7 @@ void ShowStaticName(WorldObject* object)
     auto* thing = static_cast<StaticObject*>(object);
     WString name;
     GetLocalizedString(name, 1020000 + thing->m_graphic, true);
-    SetJournalSpeaker("", 3);
-    CreateUnicodeBark(object, name.View(), 995, 3, GetLanguageCode(), nullptr);
+    worldobservers::NameOverObject(*object, name.View(), 995, 3);
 }
 
 void PickUpObject(WorldObject* object, int32_t amount)
@@ -111,12 +103,7 @@ void PickUpObject(WorldObject* object, int32_t amount)
     uint32_t flags = GetItemTiledata(item->TileIndex()).flags;
     if (amount == 0 && item->m_amount > 1 && (flags & kTileStackable)) {
         if ((platform::CurrentEventModifiers() & platform::kModifierShift) == 0) {
-            Gump* picker = OpenGump(item, kAmountGumpKind, nullptr, false, false);
-            if (picker != nullptr) {
-                picker->m_pressX = picker->m_width / 2;
-                picker->m_pressY = picker->m_height / 2;
-                SetCaptureGump(picker);
-            }
+            worldobservers::AmountAsked(*item);
             return;
         }
         amount = item->m_amount;
@@ -156,7 +143,7 @@ void PickUpObject(WorldObject* object, int32_t amount)
     } else {
         item->Release();
     }
-    PressedSerial = 0;
+    worldobservers::ItemPickedUp(record.serial);
     WorldDragging = 1;
     PickUpPending = true;
     SendPacket(BuildPickUpItem(record.serial, record.amount));

@@ -6,13 +6,13 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/ArtImages.h"
 #include "graphics/TransparencyCircle.h"
-#include "house/HouseCustomization.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/MobileSeating.h"
 #include "world/SceneGrid.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
+#include "world/HouseDesignState.h"
 
 #include <cstdlib>
 

@@ -2,12 +2,12 @@
 // graphics and the foliage that would hide the player.
 #include "world/SceneGrid.h"
 
-#include "house/HouseCustomization.h"
 #include "world/Mobile.h"
 #include "world/SceneGridLocal.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
 #include "world/WorldLists.h"
+#include "world/HouseDesignState.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -144,7 +144,7 @@ bool StaticObject::IsCulled() const
                 return true;
         }
     }
-    if ((flags & kFlagHidden) || HouseDesigner::HidesObject(this))
+    if ((flags & kFlagHidden) || IsHiddenByHouseDesign(*this))
         return true;
     if (!(flags & kFlagFoliage))
         return false;

@@ -6,13 +6,13 @@
 #include "graphics/Hues.h"
 #include "graphics/LandRaster.h"
 #include "graphics/TransparencyCircle.h"
-#include "house/HouseCustomization.h"
 #include "world/ItemOperations.h"
 #include "world/Mobile.h"
 #include "world/SceneGridLocal.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
 #include "world/WorldLists.h"
+#include "world/HouseDesignState.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void StaticObject::Draw(const DrawContext& context)
     if (IsMobile() || IsCorpse())
         return;
     const scene::DrawSettings& settings = scene::Drawing;
-    int32_t designHue = HouseDesigner::GetDesignHue(this);
+    int32_t designHue = GetHouseDesignHue(*this);
     int32_t hue = designHue >= 0 ? designHue : NormalizeHue(m_drawnHue);
     if (IsInvisibleGraphic(m_graphic) && !ShowInvisibleGraphics)
         return;

@@ -8,7 +8,7 @@
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/Tiledata.h"
-#include "ui/Gump.h"
+#include "world/WorldObserversLocal.h"
 #include "world/WorldLists.h"
 #include "world/WorldListsLocal.h"
 
@@ -184,8 +184,9 @@ void StaticObject::DeleteOverheadTexts()
 {
     while (m_overheadText) {
         Gump* text = m_overheadText;
-        delete text;
         // Each text unlinks itself as it goes; one that does not must not loop us forever.
+        Gump* handle = text;
+        worldobservers::DropWindow(handle);
         if (m_overheadText == text)
             break;
     }

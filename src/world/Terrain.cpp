@@ -5,7 +5,6 @@
 #include "core/Report.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
-#include "gumps/character/CharacterGumps.h"
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
 #include "world/TerrainLocal.h"
@@ -13,6 +12,7 @@
 #include "world/View.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "world/WorldObserversLocal.h"
 
 #include <algorithm>
 #include <string>
@@ -241,7 +241,7 @@ void RebuildTerrain()
                 else
                     terrain::CreateLandTileUnwrapped(x, y);
             }
-    RebuildRadar();
+    worldobservers::MapLookChanged();
     UpdateZCut();
 }
 

@@ -5,7 +5,6 @@
 #include "core/Options.h"
 #include "core/ProgramState.h"
 #include "graphics/BackBuffer.h"
-#include "gumps/interaction/InteractionGumps.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "world/Mobile.h"
@@ -14,6 +13,7 @@
 #include "world/Tiledata.h"
 #include "world/View.h"
 #include "world/WorldLists.h"
+#include "world/WorldObserversLocal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +151,7 @@ void ShowUpdateRangeInfo()
         std::snprintf(text, sizeof text, "Current update range is %d", range);
     else
         std::snprintf(text, sizeof text, "Desired update range is %d, current is %d", g_range.desired, range);
-    ShowSystemMessage(0, 3, text);
+    worldobservers::SystemText(0, 3, text);
 }
 
 bool IsColorOutOfRange() { return GetBoolOption(u"ColorOutOfRange"); }

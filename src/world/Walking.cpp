@@ -9,14 +9,10 @@
 #include "graphics/Effects.h"
 #include "graphics/Screen.h"
 #include "graphics/Weather.h"
-#include "gumps/interaction/OverheadText.h"
-#include "house/HouseCustomization.h"
 #include "media/Sound.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
-#include "ui/Cursor.h"
-#include "ui/Gump.h"
 #include "world/ItemOperations.h"
 #include "world/Mobile.h"
 #include "world/MobileSteps.h"
@@ -26,6 +22,8 @@
 #include "world/Tiledata.h"
 #include "world/View.h"
 #include "world/WorldLists.h"
+#include "world/HouseDesignState.h"
+#include "world/WorldObserversLocal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -113,12 +111,7 @@ void AdvanceSequence()
 
 void DeleteContainerGump(ContainerItem* container)
 {
-    Gump* gump = container->m_containerGump;
-    if (gump == nullptr)
-        return;
-    container->m_containerGump = nullptr;
-    if (IsValidObject(gump))
-        delete gump;
+    worldobservers::DropWindow(container->m_containerGump);
 }
 
 // The bank box goes when the player walks, and so does every container window out of reach.
@@ -139,9 +132,12 @@ void CloseContainersOutOfReach(bool bank)
     }
 }
 
+const WalkPointer* g_walkPointer = nullptr;
+
 bool DecideRunning(int32_t run)
 {
-    bool running = run == -1 ? !IsCursorNearCenter() : run != 0;
+    const bool nearCenter = g_walkPointer != nullptr && g_walkPointer->IsNearCenter();
+    bool running = run == -1 ? !nearCenter : run != 0;
     if (GetOption(BoolOpt::AlwaysRun))
         running = true;
     PlayerMobile* player = Player();
@@ -230,7 +226,7 @@ void PlacePlayerView(PlayerMobile* player)
     } else {
         InvalidateWholeView();
     }
-    RepositionAllOverheadTexts();
+    worldobservers::ViewScrolled();
 }
 
 } // namespace
@@ -315,6 +311,8 @@ bool ResolveStep(int32_t& d, int32_t& newZ, int32_t resolve)
     newZ = chosenZ;
     return true;
 }
+
+void SetWalkPointer(const WalkPointer* pointer) { g_walkPointer = pointer; }
 
 int32_t WalkRequest(int32_t direction, int32_t run, int32_t resolve)
 {
@@ -521,10 +519,7 @@ void WalkTick()
                 player->m_x = static_cast<int16_t>(player->m_x + kWalkDx[e.direction]);
                 player->m_y = static_cast<int16_t>(player->m_y + kWalkDy[e.direction]);
                 player->m_z = e.newZ;
-                if (IsPlayerInDesignHouse()) {
-                    HideHouseAbovePlayer();
-                    RefreshHouseGump();
-                }
+                worldobservers::PlayerStepped();
             }
             if (e.acknowledged) {
                 RemoveEntry(g.animated);

@@ -35,6 +35,15 @@ void MouseWalkCommand(int32_t direction, int32_t run);
 int32_t WalkTowards(int32_t value, int32_t run, int32_t resolve);
 // Empties the step queue (facet switch, logout, connection switch).
 void ResetWalkQueue();
+// Where the walk learns whether the cursor stands near the game area's centre: a step decided
+// from the cursor walks there and runs farther out. The ui gives its cursor at start-up; without
+// one the cursor counts as far out.
+class WalkPointer {
+public:
+    virtual ~WalkPointer() = default;
+    virtual bool IsNearCenter() const = 0;
+};
+void SetWalkPointer(const WalkPointer* pointer);
 // One step request in direction k (1..8 for step direction k - 1); run 1, 0, or -1 to decide from
 // the cursor. resolve 0 only turns. Non-zero when a request went out.
 int32_t WalkRequest(int32_t direction, int32_t run, int32_t resolve);

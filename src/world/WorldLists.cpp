@@ -7,13 +7,13 @@
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
 #include "world/ObjectUpdates.h"
-#include "gumps/character/CharacterGumps.h"
 #include "graphics/Light.h"
 #include "world/SceneGrid.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
+#include "world/WorldObserversLocal.h"
 
 #include <algorithm>
 #include <new>
@@ -262,7 +262,7 @@ void PreviewListUnlink(MultiPreviewStatic* preview)
 void ChangePersonalLight(int32_t delta)
 {
     PersonalLightLevel = std::clamp(PersonalLightLevel + delta, 0, 31);
-    RebuildRadar();
+    worldobservers::MapLookChanged();
     InvalidateWholeView();
 }
 

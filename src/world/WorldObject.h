@@ -99,13 +99,13 @@ public:
     int32_t m_columnKey = 0;
     int32_t m_rowKey = 0;
     int32_t m_altitudeKey = 0;
-    // Overhead texts (world/ObjectUpdates.cpp). Trim: while two or more texts are up, the oldest
-    // without the keep flag goes. Clear: every text without the keep flag goes.
-    void TrimOverheadTexts();
-    void ClearOverheadTexts();
+    // Overhead texts, shown by the text windows the world tells (SceneObserver::OnTextOverObject).
+    // Add: while two or more texts are up, the oldest without the keep flag goes first. Replace:
+    // every text without the keep flag goes first.
     void AddOverheadText(const char* text, int32_t hue, int32_t font, Gump* attached, int32_t keep);
     void ReplaceOverheadText(const char* text, int32_t hue, int32_t font, Gump* attached);
 
+    // Handles of the window layer: the world never calls into them (see world/WorldObservers.h).
     Gump* m_overheadText = nullptr; // newest overhead text gump
     Gump* m_nameBar = nullptr;
 
@@ -223,6 +223,9 @@ public:
     uint16_t m_drawStyle = 0; // 0 normal, 4 not drawn, 8 blended
     // Foliage's culled state, recomputed only while the ceiling update re-tests foliage.
     mutable uint8_t m_foliageCulled = 0;
+    // The house designer's marks (world/HouseDesignState.h).
+    uint8_t m_designHidden = 0;
+    int16_t m_designHue = -1;
 
 protected:
     // The list bookkeeping of RemoveFromWorld shared by statics and items.

@@ -1,5 +1,5 @@
-// The received packets of play that change the world: the login confirmation, speech, objects
-// and mobiles appearing, moving and leaving (ObjectPackets.cpp, SpeechPackets.cpp); movement
+// The received packets of play that change the world: the login confirmation, objects and
+// mobiles appearing, moving and leaving (ObjectPackets.cpp); movement
 // corrections, dragged items, containers and equipment (ContainerPackets.cpp); combat, deaths
 // and vital statistics (CombatPackets.cpp).
 //
@@ -13,18 +13,15 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 class Mobile;
 
-// --- Login confirm, speech, objects and mobiles
+// --- Login confirm, objects and mobiles
 void HandleWorldItem(std::span<const uint8_t> packet);         // 0x1A
 void HandleLoginConfirm(std::span<const uint8_t> packet);      // 0x1B
-void HandleAsciiSpeech(std::span<const uint8_t> packet);       // 0x1C
 void HandleDeleteObject(std::span<const uint8_t> packet);      // 0x1D
 void HandlePlayerUpdate(std::span<const uint8_t> packet);      // 0x20
 void HandleMoveAccept(std::span<const uint8_t> packet);        // 0x22
-void HandleOpenContainer(std::span<const uint8_t> packet);     // 0x24
 void HandleGroupNotice(std::span<const uint8_t> packet);       // 0x39
 void HandleLightLevel(std::span<const uint8_t> packet);        // 0x4F
 void HandleServerChange(std::span<const uint8_t> packet);      // 0x76
@@ -33,16 +30,9 @@ void HandleMobileMovingEx(std::span<const uint8_t> packet);    // 0xD2
 void HandleMobileIncoming(std::span<const uint8_t> packet);    // 0x78
 void HandleMobileIncomingEx(std::span<const uint8_t> packet);  // 0xD3
 void HandleCorpseEquipment(std::span<const uint8_t> packet);   // 0x89
-void HandleOpenCourseMap(std::span<const uint8_t> packet);     // 0x90
 void HandleMovePlayer(std::span<const uint8_t> packet);        // 0x97
-void HandleLocalizedMessage(std::span<const uint8_t> packet);  // 0xC1
 void HandleMarkMobile(std::span<const uint8_t> packet);        // 0xC4
-void HandleLocalizedMessageAffix(std::span<const uint8_t> packet); // 0xCC
 
-// 8-bit speech by its type: over the speaker, as a label, as a broadcast or as a system line.
-// Nothing while the death screen is up or without a name or text.
-void ShowAsciiSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
-                     std::string_view name, std::string_view text);
 // The player's own record (0x20): position, body, hue and flags; other serials are ignored.
 void UpdatePlayer(uint32_t serial, uint16_t body, uint8_t unused, uint16_t hue, uint8_t flags, uint16_t x,
                   uint16_t y, uint16_t mapValue, uint8_t direction, int8_t z);
@@ -74,8 +64,10 @@ void HandleDeathAnimation(std::span<const uint8_t> packet);    // 0xAF
 void HandleFollow(std::span<const uint8_t> packet);            // 0x15
 void HandleAttackOk(std::span<const uint8_t> packet);          // 0x30
 
-// The mobile that attacks the player (0 for none); drawn in its notoriety hue.
-extern uint32_t AttackerSerial;
+// The mobile that attacks the player (0 for none); drawn in its notoriety hue. ClearAttacker
+// forgets it.
+uint32_t GetAttackerSerial();
+void ClearAttacker();
 
 // Installs every handler above with the dispatcher.
 void RegisterWorldPacketHandlers();

@@ -1,6 +1,7 @@
 // Overhead texts over objects whose screen rectangles the test sets, and incoming speech by type.
 #include "OverheadFixture.h"
 #include "graphics/AsciiFonts.h"
+#include "gumps/interaction/OverheadText.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "world/ObjectUpdates.h"
 

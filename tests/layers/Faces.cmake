@@ -6,7 +6,7 @@ set(FACE_graphics
     LandRaster.h Light.h RleBlit.h Screen.h ScreenRect.h Spans.h SurfacePrimitives.h TextStyle.h
     SeatedPose.h TransparencyCircle.h UnicodeFonts.h Weather.h)
 set(FACE_world
-    AnimData.h BodyTables.h ItemOperations.h Items.h Mobile.h MobileFrames.h Multis.h
+    AnimData.h BodyTables.h HouseDesignState.h ItemOperations.h Items.h Mobile.h MobileFrames.h Multis.h
     ObjectUpdates.h ObjectUse.h Pathfinding.h Picking.h SceneGrid.h ServerPresentation.h
     Terrain.h Tiledata.h UpdateRange.h View.h Walking.h WorldLists.h WorldObject.h
     WorldObservers.h WorldPackets.h)

@@ -14,6 +14,7 @@
 #include "fixtures/WorldWriters.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/Screen.h"
+#include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/Journal.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/SystemMessages.h"
@@ -66,6 +67,8 @@ protected:
 
         ClearPacketHandlers();
         RegisterWorldPacketHandlers();
+        RegisterInteractionPacketHandlers();
+        RegisterCharacterPacketHandlers();
         RegisterTargetingHandlers();
         SetSentPacketSinkForTesting([this](const uint8_t* bytes, int32_t length) {
             sent.emplace_back(bytes, bytes + length);
@@ -81,7 +84,7 @@ protected:
         CurrentTargetCallback = nullptr;
         DraggedItem = {};
         WorldDragging = 0;
-        AttackerSerial = 0;
+        ClearAttacker();
         GlobalLightLevel = 0;
         DeathFadeCounter = 0;
         ShutdownGumpManager();

@@ -180,9 +180,9 @@ TEST_F(WorldPacketTest, FightingStateFollowsThePackets)
     Dispatch(PacketWriter(0x2F).U8(0).U32(kPlayer).U32(0x50).Finish().WireBytes());
     EXPECT_EQ(CurrentCombatantSerial, 0x50u);
     Dispatch(PacketWriter(0xAA).U32(0x50).Finish().WireBytes());
-    EXPECT_EQ(AttackerSerial, 0x50u);
+    EXPECT_EQ(GetAttackerSerial(), 0x50u);
     Dispatch(PacketWriter(0xAA).U32(0).Finish().WireBytes());
-    EXPECT_EQ(AttackerSerial, 0u);
+    EXPECT_EQ(GetAttackerSerial(), 0u);
     Dispatch(PacketWriter(0x72).U8(1).U8(7).U8(8).U8(9).Finish().WireBytes());
     EXPECT_TRUE(GetPlayerWarFlag());
     EXPECT_EQ(FightingStyleValues, (std::array<int32_t, 3>{7, 8, 9}));

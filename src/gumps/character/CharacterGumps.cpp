@@ -16,12 +16,6 @@ Gump* CreateTooltipGump(const WString&)
 }
 void HideItemProps() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 
-bool IsLayerHidden(int32_t, Item* const*)
-{
-    VELMORA_PLACEHOLDER("status gump and paperdoll");
-    return false;
-}
-
 void SetSkillsRequested(int32_t) { VELMORA_PLACEHOLDER("skills gump"); }
 void ResetPropertyRequests() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void OpenAttackerGump(Mobile*) { VELMORA_PLACEHOLDER("health bars"); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 class Gump;
 class WString;
@@ -30,11 +31,6 @@ void RebuildRadar();
 Gump* CreateTooltipGump(const WString& text);
 // Hides the item-properties display that hovering an object or a gump showed.
 void HideItemProps();
-
-class Item;
-// True when another worn item hides the layer (layers 13 and 19 under a robe on 22, hair under
-// some helmets); the mobile drawing skips such layers.
-bool IsLayerHidden(int32_t layer, Item* const* layers);
 
 class ContainerItem;
 class Mobile;
@@ -113,3 +109,13 @@ void SendEquipLastWeapon();
 void OpenPartyGump();
 Gump* OpenPartyChatGump();
 void RequestGuildGump();
+
+// The container packet (0x24): the container, spellbook, radar or other window of an object
+// opens (a container the desktop reopened at its saved place).
+void HandleOpenContainer(std::span<const uint8_t> packet);
+// The received packets the character windows own (0x24). Start-up registers them.
+void RegisterCharacterPacketHandlers();
+// The world's notices the character windows hear (vitals, attackers, status, refilled
+// containers, deleted targets, the map's look), registered at start-up; registering again
+// changes nothing.
+void RegisterCharacterWorldNotices();

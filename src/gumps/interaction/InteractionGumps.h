@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 class Gump;
 
@@ -55,5 +56,14 @@ void SetBarkNamePrefix(const char* prefix);
 class MapItem;
 // The course map window of a map item with its gump art and the map's area and size.
 void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6]);
+// The course map packet (0x90): a map item's course window opens.
+void HandleOpenCourseMap(std::span<const uint8_t> packet);
+
+// The received packets the interaction windows own: 8-bit and localized speech (0x1C, 0xC1,
+// 0xCC) and the course map (0x90). Start-up registers them with the dispatcher.
+void RegisterInteractionPacketHandlers();
+// The world's notices the interaction windows hear (texts to show, kept texts, deaths,
+// following), registered at start-up; registering again changes nothing.
+void RegisterInteractionWorldNotices();
 // Asks the server for the popup (context) menu of the object with the serial.
 void RequestPopupMenu(uint32_t serial);

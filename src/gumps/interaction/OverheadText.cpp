@@ -22,6 +22,7 @@
 #include "world/WorldObject.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -315,6 +316,62 @@ void ClearOverheadTexts(WorldObject* owner)
     }
 }
 
+void MakeRoomForOverheadText(WorldObject* owner)
+{
+    for (;;) {
+        int32_t count = 0;
+        BarkGump* oldest = nullptr;
+        for (BarkGump* t = ChainHead(owner); t != nullptr; t = t->m_older) {
+            ++count;
+            if (!t->IsPinned())
+                oldest = t;
+        }
+        if (count < 2 || oldest == nullptr)
+            return;
+        delete oldest;
+    }
+}
+
+void KeepOverheadTexts(WorldObject* object)
+{
+    if (object == nullptr || !object->IsServerObject())
+        return;
+    const uint32_t serial = static_cast<Item*>(object)->Serial();
+    // The chain runs newest first; the records go oldest first so that restoring them in order
+    // leaves the newest text newest again.
+    std::vector<OverheadTextRecord> kept;
+    for (Gump* text = object->m_overheadText; text; text = OlderOverheadText(text)) {
+        OverheadTextRecord record;
+        if (!ReadOverheadText(text, &record))
+            continue;
+        record.serial = serial;
+        record.age = 0;
+        kept.push_back(std::move(record));
+    }
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        AddPendingOverheadText(*it);
+}
+
+void RestoreOverheadTexts(WorldObject* object)
+{
+    if (object == nullptr || !object->IsServerObject())
+        return;
+    for (const OverheadTextRecord& record : TakePendingOverheadTexts(static_cast<Item*>(object)->Serial()))
+        ShowKeptOverheadText(object, record);
+}
+
+void DeleteOwnerlessBarks()
+{
+    // The saved "next" follows deletions that take other gumps with them.
+    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
+        SavedNextDeletingGump = g->m_next;
+        if (g->IsBarkGump() && g->m_owner == nullptr)
+            delete g;
+        g = SavedNextDeletingGump;
+    }
+    SavedNextDeletingGump = nullptr;
+}
+
 void RepositionAllOverheadTexts()
 {
     for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
@@ -519,10 +576,10 @@ void ShowKeptOverheadText(WorldObject* object, const OverheadTextRecord& record)
         std::string language;
         for (char16_t c : record.language)
             language.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-        object->TrimOverheadTexts();
+        MakeRoomForOverheadText(object);
         t = CreateUnicodeBark(object, record.unicodeText, record.hue, record.font, language.c_str(), nullptr);
     } else {
-        object->TrimOverheadTexts();
+        MakeRoomForOverheadText(object);
         t = CreateBark(object, record.text, record.hue, record.font, nullptr, false);
     }
     // The text goes on with the time it had left, not a fresh lifetime.

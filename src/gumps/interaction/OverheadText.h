@@ -88,6 +88,15 @@ void KeepBarkInArea(BarkGump* text);
 void TrimOverheadTexts(WorldObject* owner);
 // Deletes every unpinned text of the object.
 void ClearOverheadTexts(WorldObject* owner);
+// Makes room for one more text the world puts over an object: while it has two or more, the
+// oldest unpinned text goes.
+void MakeRoomForOverheadText(WorldObject* owner);
+// Keeps the texts of an object the server deletes (0x1D) in the world's pending records, and
+// shows them again over the object of that serial when it comes back.
+void KeepOverheadTexts(WorldObject* object);
+void RestoreOverheadTexts(WorldObject* object);
+// Deletes the texts that belong to no object (a death clears the game area).
+void DeleteOwnerlessBarks();
 // Keeps the chain whose newest text is given inside its area (deleting its oldest texts).
 void TrimBarkStack(BarkGump* newest);
 // True when a text in front of it overlaps it.

@@ -18,6 +18,16 @@ extern uint8_t DeathScreenActive;
 
 void ShowIncomingSpeech(uint32_t serial, int32_t type, int32_t hue, int32_t font, const char* language,
                         std::string_view name, std::u16string text);
+// 8-bit speech by its type: over the speaker, as a label, as a broadcast or as a system line.
+// Nothing while the death screen is up or without a name or text.
+void ShowAsciiSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
+                     std::string_view name, std::string_view text);
+
+// Received speech that names a speaker in the world (SpeechPackets.cpp): 8-bit speech and the
+// localized messages, plain and with an affix.
+void HandleAsciiSpeech(std::span<const uint8_t> packet);            // 0x1C
+void HandleLocalizedMessage(std::span<const uint8_t> packet);       // 0xC1
+void HandleLocalizedMessageAffix(std::span<const uint8_t> packet);  // 0xCC
 
 // The fields of a Unicode speech packet (0xAE).
 struct UnicodeSpeech {

@@ -1,7 +1,9 @@
 // Received speech that names a speaker in the world: 8-bit speech (0x1C) and the localized
 // messages (0xC1, 0xCC). Texts end at their NUL, at their field or at the packet's end, whichever
-// comes first, so a text without its terminator is still read inside the packet.
-#include "world/WorldPackets.h"
+// comes first, so a text without its terminator is still read inside the packet. The texts are
+// windows (overhead texts, system lines, the journal), so these handlers live with them, and so
+// does the course map's (0x90).
+#include "gumps/interaction/SystemMessages.h"
 
 #include "core/Language.h"
 #include "core/LocalizedText.h"
@@ -11,7 +13,7 @@
 #include "graphics/Screen.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/Journal.h"
-#include "gumps/interaction/SystemMessages.h"
+#include "net/Dispatcher.h"
 #include "net/Packet.h"
 #include "ui/GumpManager.h"
 #include "world/Items.h"
@@ -188,4 +190,27 @@ void HandleLocalizedMessageAffix(std::span<const uint8_t> packet)
         text.resize(kMaxMessageUnits);
     const uint32_t serial = (affixFlags == 2 || affixFlags == 3) ? 0 : h.serial;
     ShowIncomingSpeech(serial, h.type, h.hue, h.font, LanguageCode().c_str(), name, text);
+}
+
+void HandleOpenCourseMap(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint16_t gumpId = r.U16();
+    int32_t values[6];
+    for (int32_t& v : values)
+        v = r.U16();
+    if (!r.ok())
+        return;
+    Item* item = FindObjectBySerial(serial);
+    if (item != nullptr && item->IsMapItem() && gumpId >= 5021)
+        OpenCourseGump(static_cast<MapItem*>(item), gumpId, values);
+}
+
+void RegisterInteractionPacketHandlers()
+{
+    SetPacketHandler(0x1C, HandleAsciiSpeech);
+    SetPacketHandler(0x90, HandleOpenCourseMap);
+    SetPacketHandler(0xC1, HandleLocalizedMessage);
+    SetPacketHandler(0xCC, HandleLocalizedMessageAffix);
 }

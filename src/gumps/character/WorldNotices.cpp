@@ -1,0 +1,103 @@
+// What the character and inventory windows hear of the world: vitals, attackers, the player's
+// status and login, refilled containers, deleted targets and the map's look; and the container
+// packet (0x24), whose state is the windows it opens.
+#include "gumps/character/CharacterGumps.h"
+
+#include "core/CharacterData.h"
+#include "core/Memory.h"
+#include "net/Dispatcher.h"
+#include "net/Packet.h"
+#include "net/Targeting.h"
+#include "ui/Desktop.h"
+#include "ui/GumpManager.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+#include "world/WorldObservers.h"
+
+namespace {
+
+constexpr uint32_t kAllSerials = 0xFFFFFFFFu;
+constexpr int32_t kHits = 1;
+
+class CharacterWorldNotices final : public ItemObserver, public MobileObserver, public SceneObserver {
+public:
+    void OnContainerRefilled(ContainerItem& container) override { RedrawContainerWindow(&container); }
+    void OnObjectDeleting(Item& item) override
+    {
+        if (item.Serial() != GetLastTarget().serial)
+            return;
+        for (int32_t kind = 1; kind <= 3; ++kind)
+            CloseTargetGumpByKind(kind);
+    }
+
+    void OnVitalsChanged(Mobile& mobile, int32_t kinds) override
+    {
+        if (kinds & kHits)
+            SetTargetBarHits(mobile.Serial(), mobile.m_hits, mobile.m_maxHits);
+        RefreshStatusVitals(&mobile, kinds);
+    }
+    void OnAttacking(Mobile& attacker) override { OpenAttackerGump(&attacker); }
+    void OnPlayerStatusChanged() override { RefreshPlayerStatus(); }
+    // The skills window opens only when asked for after the login's own requests.
+    void OnLoginConfirmed() override
+    {
+        SetSkillsRequested(0);
+        ResetPropertyRequests();
+    }
+
+    void OnMapLookChanged() override { RebuildRadar(); }
+};
+
+bool IsPlayerSerial(uint32_t serial) { return IsValidObject(ThePlayer) && serial == ThePlayer->Serial(); }
+
+} // namespace
+
+void HandleOpenContainer(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint16_t gumpId = r.U16();
+    if (!r.ok())
+        return;
+    if (serial == kAllSerials) {
+        OpenGump(nullptr, gumpId, nullptr, false, false);
+        return;
+    }
+    if (gumpId == 5010 || gumpId == 5011) {
+        if (serial == 1)
+            OpenGump(nullptr, gumpId, nullptr, false, false);
+        else if (serial == 0)
+            CloseRadar();
+        return;
+    }
+    Item* owner = IsPlayerSerial(serial) ? ThePlayer : FindObjectBySerial(serial);
+    if (owner == nullptr)
+        return;
+    switch (gumpId) {
+    case 10:
+    case 48:
+    case 500:
+    case 501:
+        OpenGump(owner, gumpId, nullptr, false, false);
+        break;
+    case 0xFFFF:
+        if (owner->IsContainer())
+            OpenSpellbookGump(static_cast<ContainerItem*>(owner));
+        break;
+    default:
+        // A container the desktop reopened takes the place and state it was saved with.
+        if (owner->IsContainer())
+            ApplySavedContainerLayout(serial, OpenGump(owner, gumpId, nullptr, true, false), nullptr);
+        break;
+    }
+}
+
+void RegisterCharacterPacketHandlers() { SetPacketHandler(0x24, HandleOpenContainer); }
+
+void RegisterCharacterWorldNotices()
+{
+    static CharacterWorldNotices notices;
+    AddItemObserver(&notices);
+    AddMobileObserver(&notices);
+    AddSceneObserver(&notices);
+}

@@ -1,0 +1,57 @@
+// What the text windows hear of the world: texts to show (system lines, texts over objects and
+// their moves), the texts kept for objects the server deletes, deaths and following.
+#include "gumps/interaction/InteractionGumps.h"
+
+#include "core/Language.h"
+#include "gumps/interaction/Journal.h"
+#include "gumps/interaction/OverheadText.h"
+#include "world/Items.h"
+#include "world/WorldObservers.h"
+
+namespace {
+
+class InteractionWorldNotices final : public ItemObserver, public MobileObserver, public SceneObserver {
+public:
+    void OnObjectCreated(Item& item) override { RestoreOverheadTexts(&item); }
+    void OnObjectDeleting(Item& item) override { KeepOverheadTexts(&item); }
+
+    void OnPlayerDied(int32_t action) override
+    {
+        if (action != 1)
+            DeleteOwnerlessBarks();
+    }
+    // Texts over a followed mobile name it; the player's own say "YOU".
+    void OnFollowingChanged(bool following) override { SetBarkNamePrefix(following ? "???" : "YOU"); }
+
+    void OnSystemText(int32_t hue, int32_t font, const char* text) override { ShowSystemMessage(hue, font, text); }
+    void OnTextOverObject(WorldObject& object, const char* text, int32_t hue, int32_t font, Gump* attached,
+                          int32_t keep, bool replace) override
+    {
+        if (replace)
+            ClearOverheadTexts(&object);
+        else
+            MakeRoomForOverheadText(&object);
+        CreateBarkGump(&object, text, hue, font, attached, keep);
+    }
+    void OnNameOverObject(WorldObject& object, std::u16string_view name, int32_t hue, int32_t font) override
+    {
+        SetJournalSpeaker("", 3);
+        CreateUnicodeBark(&object, name, hue, font, GetLanguageCode(), nullptr);
+    }
+    void OnTextsMoved(WorldObject& object) override
+    {
+        if (object.m_overheadText != nullptr)
+            TrimBarkStack(object.m_overheadText);
+    }
+    void OnViewScrolled() override { RepositionAllOverheadTexts(); }
+};
+
+} // namespace
+
+void RegisterInteractionWorldNotices()
+{
+    static InteractionWorldNotices notices;
+    AddItemObserver(&notices);
+    AddMobileObserver(&notices);
+    AddSceneObserver(&notices);
+}

@@ -1,0 +1,77 @@
+// What the gump tree hears of the world: the gumps world objects let go of, the windows a death
+// closes, a vendor's shop before its stock is replaced, a mobile record for an open window, the
+// amount window of a picked-up stack; and the cursor the walk asks about.
+#include "ui/GumpManager.h"
+
+#include "core/Memory.h"
+#include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
+#include "ui/Cursor.h"
+#include "ui/Gump.h"
+#include "ui/MouseInput.h"
+#include "world/Mobile.h"
+#include "world/Walking.h"
+#include "world/WorldObservers.h"
+
+namespace {
+
+constexpr int32_t kAmountGumpKind = 49;
+
+class UiWorldNotices final : public ItemObserver, public MobileObserver, public SceneObserver, public WalkPointer {
+public:
+    void OnWindowDropped(Gump* window) override
+    {
+        if (IsValidObject(window))
+            delete window;
+    }
+
+    void OnPlayerDied(int32_t) override
+    {
+        CloseGumpsOnDeath();
+        if (ModalGump != nullptr && IsValidObject(ModalGump))
+            delete ModalGump;
+    }
+
+    // A vendor's stock is being replaced: its shop window goes first.
+    void OnContainerRefilling(ContainerItem& container) override
+    {
+        ContainerItem* holder = container.m_parent;
+        if (holder == nullptr || !holder->IsMobile())
+            return;
+        Gump* shop = FindGumpForObject(holder, false, true, GetTopGumpHead(), false);
+        if (shop != nullptr && shop->IsShopGump())
+            delete shop;
+    }
+
+    // A window that shows the mobile asks for its status again.
+    void OnMobileIncoming(Mobile& mobile) override
+    {
+        Gump* shown = FindGumpForObject(&mobile, false, false, GetTopGumpHead(), false);
+        if (shown != nullptr && shown->m_owner != nullptr && shown->m_owner->IsServerObject())
+            SendPacket(BuildStatusRequest(4, static_cast<Item*>(shown->m_owner)->Serial()));
+    }
+
+    void OnAmountAsked(Item& item) override
+    {
+        Gump* picker = OpenGump(&item, kAmountGumpKind, nullptr, false, false);
+        if (picker == nullptr)
+            return;
+        picker->m_pressX = picker->m_width / 2;
+        picker->m_pressY = picker->m_height / 2;
+        SetCaptureGump(picker);
+    }
+    void OnItemPickedUp(uint32_t) override { PressedSerial = 0; }
+
+    bool IsNearCenter() const override { return IsCursorNearCenter(); }
+};
+
+} // namespace
+
+void RegisterUiWorldNotices()
+{
+    static UiWorldNotices notices;
+    AddItemObserver(&notices);
+    AddMobileObserver(&notices);
+    AddSceneObserver(&notices);
+    SetWalkPointer(&notices);
+}

@@ -1,0 +1,164 @@
+// The notices the world gives the windows: what each packet tells a registered observer, and the
+// gumps a world object holds closing with it through the window layer's observer.
+#include "WorldPacketFixture.h"
+#include "core/Memory.h"
+#include "world/HouseDesignState.h"
+#include "world/WorldObservers.h"
+
+#include <sstream>
+
+namespace {
+
+using namespace worldtest;
+using peer::Bytes;
+using uitest::TestGump;
+
+// Writes each notice as a short line, so a test compares what was told and in which order.
+class RecordingObserver final : public ItemObserver, public MobileObserver, public SceneObserver {
+public:
+    RecordingObserver()
+    {
+        AddItemObserver(this);
+        AddMobileObserver(this);
+        AddSceneObserver(this);
+    }
+    ~RecordingObserver() override
+    {
+        RemoveItemObserver(this);
+        RemoveMobileObserver(this);
+        RemoveSceneObserver(this);
+    }
+
+    void OnContainerRefilling(ContainerItem& c) override { Note("refilling", c.Serial()); }
+    void OnContainerRefilled(ContainerItem& c) override { Note("refilled", c.Serial()); }
+    void OnObjectCreated(Item& item) override { Note("created", item.Serial()); }
+    void OnObjectDeleting(Item& item) override { Note("deleting", item.Serial()); }
+    void OnVitalsChanged(Mobile& m, int32_t kinds) override { Note("vitals", m.Serial(), kinds); }
+    void OnAttacking(Mobile& m) override { Note("attacking", m.Serial()); }
+    void OnPlayerStatusChanged() override { Note("status"); }
+    void OnPlayerDied(int32_t action) override { Note("died", action); }
+    void OnFollowingChanged(bool following) override { Note("following", following); }
+    void OnMobileIncoming(Mobile& m) override { Note("incoming", m.Serial()); }
+    void OnSystemText(int32_t, int32_t, const char* text) override { lines.push_back(std::string("text ") + text); }
+    void OnMapLookChanged() override { Note("map"); }
+
+    // Only the notices these tests follow (object creation is told for every new object).
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(lines);
+        return taken;
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    template <typename... Values>
+    void Note(const char* what, Values... values)
+    {
+        std::ostringstream line;
+        line << what;
+        ((line << ' ' << std::hex << static_cast<uint64_t>(values)), ...);
+        lines.push_back(line.str());
+    }
+};
+
+} // namespace
+
+TEST_F(WorldPacketTest, PacketsTellTheRegisteredObserversWhatTheWindowsShow)
+{
+    AddMobile(0x50);
+    AddItem(0x40000100, kBackpack);
+    RecordingObserver observer;
+    const struct {
+        const char* name;
+        Bytes packet;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"hits", PacketWriter(0xA1).U32(0x50).U16(100).U16(90).Finish().WireBytes(), {"vitals 50 1"}},
+        {"stamina", PacketWriter(0xA3).U32(0x50).U16(100).U16(90).Finish().WireBytes(), {"vitals 50 4"}},
+        {"all vitals", PacketWriter(0x2D).U32(0x50).U16(1).U16(1).U16(1).U16(1).U16(1).U16(1).Finish().WireBytes(),
+         {"vitals 50 7"}},
+        {"vitals of an item", PacketWriter(0xA1).U32(0x40000100).U16(1).U16(1).Finish().WireBytes(), {}},
+        {"attacker", PacketWriter(0xAA).U32(0x50).Finish().WireBytes(), {"attacking 50"}},
+        {"no attacker", PacketWriter(0xAA).U32(0).Finish().WireBytes(), {}},
+        {"follow", PacketWriter(0x15).U32(0).U32(0x50).Finish().WireBytes(), {"following 0", "following 1"}},
+        {"light", peer::LightLevelPacket(7), {"map"}},
+        {"refill", peer::ContainerContentsPacket({{0x40000013, kCoins, 1, 10, 10, 0x40000100, 0}}),
+         {"refilling 40000100", "refilled 40000100"}},
+        {"pick-up refused", peer::PickUpRejectedPacket(1), {"text That is too far away."}},
+        // The player's own record also rebuilds the terrain around it.
+        {"player flags", peer::PlayerUpdatePacket({kPlayer, 400, 100, 100, 0, 2, 0, 0x40, 1}), {"map", "status"}},
+        {"mobile record", peer::MobileIncomingPacket({0x50, 400, 102, 100, 0, 2, 0, 0, 1}, {}), {"incoming 50"}},
+        {"delete", peer::DeleteObjectPacket(0x40000100), {"deleting 40000100"}},
+        {"death, modal only", PacketWriter(0x2C).U8(1).Finish().WireBytes(), {"died 1"}},
+        {"death", PacketWriter(0x2C).U8(0).Finish().WireBytes(), {"died 0"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.packet.empty()) << c.name;
+        Dispatch(c.packet);
+        EXPECT_EQ(observer.Take(), c.told) << c.name;
+    }
+}
+
+TEST_F(WorldPacketTest, ANewObjectIsToldOnce)
+{
+    RecordingObserver observer;
+    Dispatch(peer::WorldItemPacket(0x40000010, kCoins, 5, 101, 101, 0, 0, 0, 0));
+    Dispatch(peer::WorldItemPacket(0x40000010, kCoins, 6, 101, 101, 0, 0, 0, 0));
+    EXPECT_EQ(observer.Take(), std::vector<std::string>{"created 40000010"});
+}
+
+TEST_F(WorldPacketTest, GumpsAnObjectHoldsCloseWhenItGoes)
+{
+    Item* backpack = AddItem(0x40000100, kBackpack);
+    auto* container = static_cast<ContainerItem*>(backpack);
+    auto* containerGump = new TestGump(0, 0, 10, 10, 0);
+    auto* amountGump = new TestGump(0, 0, 10, 10, 0);
+    container->m_containerGump = containerGump;
+    container->m_gumps[1] = amountGump;
+    // Leaving the world closes the amount window; the container window stays until the release.
+    backpack->RemoveFromWorld();
+    EXPECT_FALSE(IsValidObject(amountGump));
+    EXPECT_EQ(container->m_gumps[1], nullptr);
+    EXPECT_TRUE(IsValidObject(containerGump));
+    backpack->Release();
+    EXPECT_FALSE(IsValidObject(containerGump));
+
+    // A dead handle is only forgotten.
+    Item* chest = AddItem(0x40000101, kBackpack);
+    auto* stale = new TestGump(0, 0, 10, 10, 0);
+    static_cast<ContainerItem*>(chest)->m_containerGump = stale;
+    delete stale;
+    chest->Release();
+}
+
+TEST_F(WorldPacketTest, ThePickUpRefusalClosesTheDragGump)
+{
+    auto* drag = new TestGump(0, 0, 10, 10, 0);
+    DraggedItem.dragGump = drag;
+    Dispatch(peer::PickUpRejectedPacket(1));
+    EXPECT_FALSE(IsValidObject(drag));
+    EXPECT_EQ(DraggedItem.dragGump, nullptr);
+}
+
+TEST(HouseDesignState, TheDesignersMarksHideOnlyWhileThePlayerIsInside)
+{
+    StaticObject piece;
+    EXPECT_FALSE(IsHiddenByHouseDesign(piece));
+    EXPECT_EQ(GetHouseDesignHue(piece), -1);
+    SetHouseDesignMarks(piece, true, 33);
+    EXPECT_EQ(GetHouseDesignHue(piece), 33);
+    EXPECT_FALSE(IsHiddenByHouseDesign(piece)) << "the player is outside the house";
+    SetPlayerInDesignHouse(true);
+    EXPECT_TRUE(IsHiddenByHouseDesign(piece));
+    SetHouseDesignMarks(piece, false, -5);
+    EXPECT_FALSE(IsHiddenByHouseDesign(piece));
+    EXPECT_EQ(GetHouseDesignHue(piece), -1);
+    SetPlayerInDesignHouse(false);
+
+    for (int32_t graphic : {1436, 1454, 1466, 1481, 1527, 9953, 9983, 10425, 10447})
+        EXPECT_TRUE(IsLowRoofTile(graphic)) << graphic;
+    for (int32_t graphic : {0, 1435, 1437, 10448})
+        EXPECT_FALSE(IsLowRoofTile(graphic)) << graphic;
+}

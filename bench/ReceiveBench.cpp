@@ -14,6 +14,7 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionPackets.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "media/SoundPackets.h"
 #include "net/Ciphers.h"

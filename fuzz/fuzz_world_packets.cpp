@@ -19,6 +19,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionPackets.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"

@@ -18,9 +18,7 @@ class GraphicsConfigObserver final : public ConfigObserver {
 public:
     void OnConfigKeyApplied(int32_t key, const std::string& value) override
     {
-        if (key == ConfigKey::Use565)
-            ResetPixelFormat555();
-        else if (key == ConfigKey::GamePlayWindowSize)
+        if (key == ConfigKey::GamePlayWindowSize)
             ApplyGameWindowSize(value);
     }
     void OnStringOptionSet(StringOpt option, const std::string& value, const std::string&) override

@@ -1,7 +1,7 @@
 #include "world/AnimationTicker.h"
 
 #include "core/Memory.h"
-#include "graphics/EffectChains.h"
+#include "world/EffectChains.h"
 #include "world/Mobile.h"
 #include "world/ItemOperations.h"
 

@@ -1,6 +1,7 @@
 // The commands that wait for a target: the text command a command scroll or a macro starts, sent
 // with the place or mobile the target cursor chose.
 #include "core/ProgramState.h"
+#include "fixtures/SentPackets.h"
 #include "net/GameConnection.h"
 #include "ui/Cursor.h"
 #include "ui/Targeting.h"
@@ -18,16 +19,17 @@ using Packet = std::vector<uint8_t>;
 class CommandTargetTest : public ::testing::Test {
 protected:
     std::vector<Packet> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 
     void SetUp() override
     {
-        SetSentPacketSinkForTesting([this](const uint8_t* data, int32_t length) { sent.emplace_back(data, data + length); });
+        SetSentPacketSink(&m_sentRecorder);
         ResetTargetCursor();
     }
     void TearDown() override
     {
         ResetTargetCursor();
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
     }
 
     static void ResetTargetCursor()

@@ -5,7 +5,7 @@
 #include "world/Tiledata.h"
 #include "core/Memory.h"
 #include "graphics/AnimationFrames.h"
-#include "graphics/Effects.h"
+#include "world/Effects.h"
 #include "graphics/Hues.h"
 #include "world/ItemOperations.h"
 #include "world/Picking.h"

@@ -1,6 +1,7 @@
 // War mode: the request the player sends and the state only the server's answer sets, which the
 // windows showing the war flag hear.
 #include "net/GameConnection.h"
+#include "fixtures/SentPackets.h"
 #include "world/Mobile.h"
 #include "world/WarMode.h"
 
@@ -15,11 +16,12 @@ using Packet = std::vector<uint8_t>;
 class WarModeTest : public ::testing::Test, public WarModeObserver {
 protected:
     std::vector<Packet> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
     std::vector<bool> told;
 
     void SetUp() override
     {
-        SetSentPacketSinkForTesting([this](const uint8_t* data, int32_t length) { sent.emplace_back(data, data + length); });
+        SetSentPacketSink(&m_sentRecorder);
         ResetWarState();
         AddWarModeObserver(this);
     }
@@ -29,7 +31,7 @@ protected:
     {
         RemoveWarModeObserver(this);
         ResetWarState();
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
     }
 
     void OnPlayerWarModeChanged(bool war) override { told.push_back(war); }

@@ -17,6 +17,7 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/Screen.h"
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/InteractionPackets.h"
 #include "gumps/interaction/Journal.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/SystemMessages.h"

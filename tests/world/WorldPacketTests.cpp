@@ -4,8 +4,8 @@
 
 #include "core/Memory.h"
 #include "fixtures/TerrainWriters.h"
-#include "graphics/AnimationTicker.h"
-#include "graphics/EffectChains.h"
+#include "world/AnimationTicker.h"
+#include "world/EffectChains.h"
 #include "net/PacketBuilders.h"
 #include "world/Multis.h"
 #include "world/ObjectPools.h"

@@ -1,6 +1,7 @@
 #include "gumps/interaction/InteractionPackets.h"
 
 #include "core/Session.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "net/Dispatcher.h"

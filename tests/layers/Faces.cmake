@@ -16,7 +16,7 @@ set(FACE_ui
     ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h EditLists.h Gump.h GumpBlit.h
     GumpManager.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h SpeechQueue.h TextEntry.h
     TextEntryBase.h UnicodeInput.h)
-set(FACE_login FeatureMask.h LoginFlow.h)
+set(FACE_login LoginFlow.h)
 set(FACE_gumps/character CharacterGumps.h)
 set(FACE_gumps/interaction InteractionGumps.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)
 set(FACE_services Help.h ServiceSocket.h)

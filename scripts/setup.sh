@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # Sourced by scripts/run and scripts/test.
-velmora_packages=(g++ cmake ninja-build pkg-config zlib1g-dev nettle-dev libsdl2-dev
+velmora_packages=(g++ cmake ninja-build pkg-config python3 zlib1g-dev nettle-dev libsdl2-dev
                   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
                   # audio: MIDI through FluidSynth with a small General MIDI soundfont
                   libfluidsynth-dev timgm6mb-soundfont

@@ -26,7 +26,6 @@ namespace {
 
 bool g_clientStarted = false;
 std::string g_installFolder;
-uint32_t g_mapFileMask = 0;
 
 void OutOfMemory()
 {
@@ -88,20 +87,8 @@ uint32_t ScanMapFiles()
 
 } // namespace
 
-uint32_t GetMapFileMask() { return g_mapFileMask; }
 const char* GetInstallFolder() { return g_installFolder.c_str(); }
 bool IsClientStarted() { return g_clientStarted; }
-
-const char* ClientVersionString()
-{
-    static char text[32];
-    static bool formatted = false;
-    if (!formatted) {
-        std::snprintf(text, sizeof text, "%d.%d.%d%s", 4, 0, 11, "e");
-        formatted = true;
-    }
-    return text;
-}
 
 void ClientStartup()
 {
@@ -146,7 +133,7 @@ void ClientStartup()
     SpeechCounter = 0;
     SpeechReference = platform::GetTickCount();
 
-    g_mapFileMask = ScanMapFiles();
+    SetMapFileMask(ScanMapFiles());
     g_clientStarted = true;
 }
 
@@ -165,5 +152,5 @@ void ResetClientStartupForTesting()
 {
     g_clientStarted = false;
     g_installFolder.clear();
-    g_mapFileMask = 0;
+    SetMapFileMask(0);
 }

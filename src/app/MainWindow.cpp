@@ -78,16 +78,6 @@ void DestroyMainWindowHandle()
     WindowMarker().Close();
 }
 
-void SetWindowTitle(const char* text)
-{
-    std::string title = kWindowTitle;
-    if (text != nullptr) {
-        title += " - ";
-        title += text;
-    }
-    platform::GetBackend().SetTitle(title);
-}
-
 void SendToggleScreenMode()
 {
     // A message sent to the own window is handled at once.

@@ -6,12 +6,14 @@
 // and notes redraws for the main thread; it never calls the window system.
 #pragma once
 
+#include "core/ProgramState.h"
+
 #include "core/MessageBox.h"
 #include "graphics/ScreenRect.h"
 
 #include <cstdint>
 
-inline constexpr const char* kWindowTitle = "Velmora Online";
+inline constexpr const char* kWindowTitle = kMainWindowTitle;
 
 // Command ids of the window (accelerators and menu).
 inline constexpr uint32_t kCommandToggleScreenMode = 40089;

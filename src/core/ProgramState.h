@@ -12,10 +12,12 @@ void SetProgramEnding(bool ending);
 bool IsInWorld();
 void SetInWorld(bool inWorld);
 
-// Made by the start-up (app/ClientStartup) and read by the login confirmation, which tells the
-// server: the client's version text ("4.0.11e") and the mask of the facets whose map files exist.
+// Read by the login confirmation, which tells the server: the client's version text ("4.0.11e")
+// and the mask of the facets whose map files exist (the start-up scans them).
 const char* ClientVersionString();
 uint32_t GetMapFileMask();
+void SetMapFileMask(uint32_t mask);
 // The main window's title: "Velmora Online", and " - " with the text when one is given (the
-// window belongs to app/MainWindow; the login confirmation names the character and shard).
+// login confirmation names the character and shard).
+inline constexpr const char* kMainWindowTitle = "Velmora Online";
 void SetWindowTitle(const char* text);

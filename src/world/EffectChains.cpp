@@ -1,7 +1,7 @@
 #include "world/EffectChains.h"
 
 #include "core/Report.h"
-#include "gumps/interaction/InteractionGumps.h"
+#include "world/WorldObserversLocal.h"
 #include "media/Sound.h"
 #include "world/Mobile.h"
 
@@ -152,7 +152,7 @@ void RecordSoundStep(const SoundStep& sound)
 void BeginEffectSequence()
 {
     if (g_recording) {
-        ShowSystemMessage(0, 3, "already sequencing!");
+        worldobservers::SystemText(0, 3, "already sequencing!");
         return;
     }
     g_recording = true;
@@ -162,7 +162,7 @@ void BeginEffectSequence()
 void EndEffectSequence(uint8_t repeatCount)
 {
     if (!g_recording) {
-        ShowSystemMessage(0, 3, "not sequencing!");
+        worldobservers::SystemText(0, 3, "not sequencing!");
         return;
     }
     g_recording = false;

@@ -6,7 +6,7 @@
 #include "graphics/ColorTables.h"
 #include "world/Effects.h"
 #include "graphics/GumpArt.h"
-#include "gumps/interaction/InteractionGumps.h"
+#include "world/WorldObserversLocal.h"
 #include "media/Sound.h"
 #include "world/Mobile.h"
 #include "world/View.h"
@@ -199,14 +199,14 @@ void ApplyWeather(uint8_t type, uint8_t count, int8_t)
     if (g_weather.state == kWeatherNone) {
         switch (type) {
         case 0:
-            ShowSystemMessage(0, 3, "It begins to rain.");
+            worldobservers::SystemText(0, 3, "It begins to rain.");
             g_weather.state = kWeatherRain;
             g_weather.fadeTarget = 23;
             for (int32_t i = 0; i < 23; ++i)
                 MakeParticle(false);
             break;
         case 1:
-            ShowSystemMessage(0, 3, "A fierce storm approaches.");
+            worldobservers::SystemText(0, 3, "A fierce storm approaches.");
             Thunder();
             g_weather.state = kWeatherRain;
             g_weather.fadeTarget = static_cast<int8_t>(wanted);
@@ -214,7 +214,7 @@ void ApplyWeather(uint8_t type, uint8_t count, int8_t)
                 MakeParticle(false);
             break;
         case 2:
-            ShowSystemMessage(0, 3, "It begins to snow.");
+            worldobservers::SystemText(0, 3, "It begins to snow.");
             PlaySoundEffect(22, 0, 0, 0, 0, 0);
             g_weather.state = kWeatherSnow;
             g_weather.fadeTarget = static_cast<int8_t>(wanted);
@@ -222,7 +222,7 @@ void ApplyWeather(uint8_t type, uint8_t count, int8_t)
                 MakeParticle(true);
             break;
         case 3:
-            ShowSystemMessage(0, 3, "A storm is brewing.");
+            worldobservers::SystemText(0, 3, "A storm is brewing.");
             Thunder();
             break;
         default:

@@ -328,6 +328,25 @@ TEST_F(ClientWorldTest, ASpokenLineComesBackOverThePlayerAndIntoTheJournal)
     EXPECT_EQ(journal.back().wide, u"Tester: hello");
 }
 
+// The demo shard's words show what a server can make happen: an action the ogre plays, a night
+// with the player's own light, and the day again.
+TEST_F(ClientWorldTest, TheDemoShardsWordsMakeTheOgrePlayAnActionAndLightThePlayerAtNight)
+{
+    EnterDemoWorld();
+    auto* ogre = static_cast<Mobile*>(FindObjectBySerial(m_server.World().mobiles[2].serial));
+    ASSERT_NE(ogre, nullptr);
+    SendUnicodeSpeech(u"dance", 0);
+    ASSERT_TRUE(RunUntil([&] { return ogre->m_actionPlaying != 0; }));
+    EXPECT_EQ(ogre->m_action, 17);
+    EXPECT_EQ(ogre->m_actionFrameCount, 5);
+    SendUnicodeSpeech(u"night", 0);
+    ASSERT_TRUE(RunUntil([] { return PersonalLightLevel == 20; }));
+    EXPECT_EQ(GlobalLightLevel, 26);
+    SendUnicodeSpeech(u"day", 0);
+    ASSERT_TRUE(RunUntil([] { return PersonalLightLevel == 0; }));
+    EXPECT_EQ(GlobalLightLevel, 0);
+}
+
 TEST_F(ClientWorldTest, WithTheFrameCounterOnTheDrawnFramesPutTheirRateBeforeTheSpeechLabel)
 {
     EnterDemoWorld();

@@ -2,6 +2,7 @@
 
 #include "net/Packet.h"
 
+#include <cctype>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -392,10 +393,30 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
                 text.push_back(static_cast<char16_t>(b[at] << 8 | b[at + 1]));
         }
         Send(Side::Game, UnicodeSpeechPacket(m_world.player.serial, type, hue, font, language, "Tester", text));
+        AnswerDemoWord(text);
         break;
     }
     default:
         break;
+    }
+}
+
+// A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
+// makes the ogre play an action three times, "night" darkens the world and lights the player's
+// surroundings with a personal light, "day" brings the daylight back.
+void TestServer::AnswerDemoWord(const std::u16string& text)
+{
+    std::string word;
+    for (char16_t c : text)
+        word.push_back(c < 0x80 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '?');
+    if (word == "dance" && m_world.mobiles.size() > 2) {
+        Send(Side::Game, MobileActionPacket(m_world.mobiles[2].serial, 17, 5, 3, false, true, 1));
+    } else if (word == "night") {
+        Send(Side::Game, LightLevelPacket(26));
+        Send(Side::Game, PersonalLightPacket(m_world.player.serial, 20));
+    } else if (word == "day") {
+        Send(Side::Game, LightLevelPacket(0));
+        Send(Side::Game, PersonalLightPacket(m_world.player.serial, 0));
     }
 }
 

@@ -128,6 +128,7 @@ private:
     DemoWorld m_world;
     std::map<uint8_t, GameAnswer> m_gameAnswers;
     void AnswerInWorld(const ClientPacket& packet);
+    void AnswerDemoWord(const std::u16string& text);
 };
 
 } // namespace peer

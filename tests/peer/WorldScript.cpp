@@ -94,6 +94,21 @@ Bytes LightLevelPacket(uint8_t level)
     return Wire(w);
 }
 
+Bytes PersonalLightPacket(uint32_t serial, uint8_t level)
+{
+    PacketWriter w(PacketId::PersonalLight);
+    w.U32(serial).U8(level);
+    return Wire(w);
+}
+
+Bytes MobileActionPacket(uint32_t serial, uint16_t action, uint16_t frameCount, uint16_t repeatCount, bool backward,
+                         bool repeat, uint8_t delay)
+{
+    PacketWriter w(PacketId::MobileAction);
+    w.U32(serial).U16(action).U16(frameCount).U16(repeatCount).U8(backward ? 1 : 0).U8(repeat ? 1 : 0).U8(delay);
+    return Wire(w);
+}
+
 Bytes OpenContainerPacket(uint32_t serial, uint16_t gumpId)
 {
     PacketWriter w(PacketId::OpenContainer);

@@ -51,6 +51,11 @@ Bytes MobileIncomingPacket(const MobileState& m, const std::vector<Equipment>& e
 Bytes MobileMovingPacket(const MobileState& m);
 Bytes DeleteObjectPacket(uint32_t serial);
 Bytes LightLevelPacket(uint8_t level);
+// 0x4E: the light the object carries (the player's own lights the dark around it).
+Bytes PersonalLightPacket(uint32_t serial, uint8_t level);
+// 0x6E: the mobile plays an action of its body's animation.
+Bytes MobileActionPacket(uint32_t serial, uint16_t action, uint16_t frameCount, uint16_t repeatCount, bool backward,
+                         bool repeat, uint8_t delay);
 Bytes OpenContainerPacket(uint32_t serial, uint16_t gumpId);
 Bytes ContainerItemPacket(const Contained& c);
 Bytes ContainerContentsPacket(const std::vector<Contained>& items);

@@ -1,4 +1,5 @@
 #include "core/BodyConversion.h"
+#include "core/TextLines.h"
 
 #include "core/DataFiles.h"
 
@@ -39,18 +40,7 @@ void LoadBodyConversionFromText(std::string_view text)
         for (int32_t i = 0; i < kBodyConversionBodies; ++i)
             g_bodyConversion[i] = {-1, -1, -1};
     }
-    // Lines end in CR LF or LF.
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string line(text.substr(pos, end - pos));
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        ApplyLine(std::move(line));
-        pos = end + 1;
-    }
+    ForEachLine(text, std::string::npos, [](std::string& line) { ApplyLine(std::move(line)); });
 }
 
 bool LoadBodyConversionFromFile(const std::string& path)

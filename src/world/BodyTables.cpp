@@ -1,5 +1,7 @@
 #include "world/BodyTables.h"
 
+#include "core/TextLines.h"
+
 #include "core/DataFiles.h"
 
 #include <array>
@@ -25,25 +27,6 @@ MobTypeEntry& MobEntry(int32_t body)
     if (body < 0 || body >= kMobTypesBodies)
         body = 0;
     return g_mobTypes[body];
-}
-
-// Calls fn for each line of text, cut at maxLength characters, CR LF or LF ended.
-template <typename Fn>
-void ForEachLine(std::string_view text, size_t maxLength, Fn fn)
-{
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string line(text.substr(pos, end - pos));
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > maxLength)
-            line.resize(maxLength);
-        fn(line);
-        pos = end + 1;
-    }
 }
 
 bool ReadText(const std::string& path, std::string& out)

@@ -26,7 +26,7 @@ DumbGump::DumbGump(int32_t x, int32_t y, Gump* /*creator*/, int32_t width, int32
     if (pixels != nullptr)
         std::memcpy(destination, pixels, sizeof(uint16_t) * static_cast<size_t>(m_width) * m_height);
     if (artId != -1)
-        DrawGump(SpanCopy, artId, 0, 0, destination, m_stride, m_height);
+        DrawGump(SpanCopyOpaque, artId, 0, 0, destination, m_stride, m_height);
 }
 
 void DumbGump::Draw(const ScreenRect& clip)

@@ -16,7 +16,7 @@ set(FACE_ui
     ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h DumbGump.h EditLists.h Gump.h GumpBlit.h
     GumpKind.h GumpManager.h GumpRegistry.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h
     ResizeGump.h SpeechQueue.h Targeting.h TextEntry.h TextEntryBase.h UiHooks.h UnicodeInput.h WindowServices.h
-    Widgets.h)
+    Widgets.h MacroEditor.h)
 set(FACE_login LoginFlow.h VideoGump.h)
 set(FACE_gumps/character CharacterGumps.h)
 set(FACE_gumps/interaction InteractionGumps.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)

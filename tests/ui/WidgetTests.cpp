@@ -109,7 +109,7 @@ protected:
     {
         Present();
         const char* dir = std::getenv("VELMORA_BINARY_DIR");
-        std::filesystem::path folder = std::filesystem::path(dir != nullptr ? dir : ".") / "widget-pictures";
+        std::filesystem::path folder = std::filesystem::path(dir != nullptr ? std::string(dir) : testing::TempDir()) / "widget-pictures";
         std::filesystem::create_directories(folder);
         EXPECT_TRUE(platform::WriteFramePng(m_backend->Frames().back(), (folder / (name + ".png")).string()));
     }

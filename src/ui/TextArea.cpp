@@ -136,6 +136,11 @@ TextAreaControl::~TextAreaControl()
 int32_t TextAreaControl::MeasureLine(const TextLine& line) const
 {
     FontScope scope(*this);
+    return MeasureLineInFont(line);
+}
+
+int32_t TextAreaControl::MeasureLineInFont(const TextLine& line) const
+{
     int32_t widest = 0, height = 0, baseline = 0;
     if (wrap != 0)
         MeasureUnicodeText(line.text.c_str(), m_width - 4, &widest, &height, &baseline);
@@ -186,6 +191,15 @@ void TextAreaControl::AppendLine(const char16_t* text, int32_t colour, int32_t s
     if (scroll == maxScroll)
         scroll += line->height;
     maxScroll += line->height;
+    ClampScroll();
+    ClampCaret();
+}
+
+void TextAreaControl::ClampScroll()
+{
+    // A view shorter than its content scrolls within [0, maxScroll]; a longer one shows its lines
+    // at the top (0) or the bottom (maxScroll) or in between.
+    scroll = std::clamp(scroll, std::min(0, maxScroll), std::max(0, maxScroll));
 }
 
 void AddTextLine(TextAreaControl* area, const char16_t* text, int32_t colour, int32_t selectionColour,
@@ -228,7 +242,7 @@ void TextAreaControl::RemoveLine(const char16_t* text)
         if (scroll == maxScroll)
             scroll -= line->height;
         maxScroll -= line->height;
-        scroll = std::clamp(scroll, 0, std::max(maxScroll, 0));
+        ClampScroll();
         delete line;
         ClampCaret();
         NotifyScroll();
@@ -267,8 +281,9 @@ void TextAreaControl::ClampCaret()
 void TextAreaControl::Relayout()
 {
     maxScroll = -m_height;
+    FontScope scope(*this);
     for (TextLine* line = lastLine; line != nullptr; line = line->prev) {
-        line->height = MeasureLine(*line);
+        line->height = MeasureLineInFont(*line);
         maxScroll += line->height;
     }
     scroll = maxScroll;
@@ -305,6 +320,7 @@ void ScrollTextTo(TextAreaControl* area, int32_t position)
     if (area == nullptr)
         return;
     area->scroll = position;
+    area->ClampScroll();
     area->NotifyScroll();
     area->Redraw();
 }
@@ -315,6 +331,7 @@ void ScrollTextByRatio(TextAreaControl* area, int32_t position, int32_t range)
         return;
     if (area->maxScroll > 0 && range > 0)
         area->scroll = static_cast<int32_t>(int64_t{position} * area->maxScroll / range);
+    area->ClampScroll();
     area->Redraw();
 }
 

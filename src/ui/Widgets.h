@@ -159,6 +159,8 @@ public:
     void AppendLine(const char16_t* text, int32_t colour, int32_t selectionColour, int32_t selectionStart,
                     int32_t selectionEnd, const char* language);
     void NotifyScroll();
+    // Keeps scroll within [min(0, maxScroll), max(0, maxScroll)].
+    void ClampScroll();
     // Sets the current font, space width and anti-aliasing for measuring and drawing.
     virtual void ApplyFont() const;
 
@@ -176,6 +178,8 @@ public:
 
 private:
     int32_t MeasureLine(const TextLine& line) const;
+    // The same with the area's font already set.
+    int32_t MeasureLineInFont(const TextLine& line) const;
     void RemeasureLast();
     void EnsureEditLine();
     void DeleteAtCaret();

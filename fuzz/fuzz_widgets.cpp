@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,7 +81,17 @@ void RunTextArea(Reader& in)
         switch (code) {
         case 0: {
             std::u16string text = in.Text();
+            bool quick = area->ImageShowsBottom();
             AddTextLine(area, text.c_str(), 0x7FFF, 0x001F, in.Short(), in.Short(), "enu");
+            if (quick) {
+                // The moved picture must equal a full redraw.
+                const uint16_t* block = area->ImageBlock(0);
+                size_t count = static_cast<size_t>(GumpBlockHeight(block)) * area->m_stride;
+                std::vector<uint16_t> moved(GumpBlockPixels(block), GumpBlockPixels(block) + count);
+                area->Redraw();
+                if (!std::equal(moved.begin(), moved.end(), GumpBlockPixels(area->ImageBlock(0))))
+                    std::abort();
+            }
             break;
         }
         case 1: {

@@ -207,9 +207,82 @@ void AddTextLine(TextAreaControl* area, const char16_t* text, int32_t colour, in
 {
     if (area == nullptr)
         return;
+    // A long chat that shows its bottom only moves its picture up for a new line.
+    const bool shiftable = area->ImageShowsBottom();
     area->AppendLine(text, colour, selectionColour, selectionStart, selectionEnd, language);
     area->NotifyScroll();
-    area->Redraw();
+    if (!shiftable || !area->ShiftImageForNewLine())
+        area->Redraw();
+}
+
+bool TextAreaControl::ImageShowsBottom() const
+{
+    const DrawnState& d = m_drawn;
+    return d.plain && d.scroll == scroll && d.maxScroll == maxScroll && scroll == maxScroll && maxScroll >= 0 &&
+           d.width == m_width && d.height == m_height && d.background == background && d.lastLine == lastLine &&
+           lastLine != nullptr && d.lastHeight == lastLine->height && d.wrap == wrap && d.is565 == IsUse565() &&
+           caret < 0 && selectable == 0 && background >= 0;
+}
+
+bool TextAreaControl::ShiftImageForNewLine()
+{
+    const int32_t w = m_width, h = m_height;
+    uint16_t* block = ImageBlock(0);
+    // Still the picture the bottom view had, with the new line the only change below it.
+    if (lastLine == nullptr || m_drawn.lastLine == lastLine || lastLine->prev != m_drawn.lastLine ||
+        scroll != maxScroll || maxScroll < 0 || m_drawn.width != w || m_drawn.height != h || caret >= 0 ||
+        selectable != 0 || background < 0 || block == nullptr || GumpBlockWidth(block) < w ||
+        GumpBlockHeight(block) < h || m_drawn.fontKey != FontKey())
+        return false;
+    const int32_t shift = lastLine->height;
+    if (shift >= h)
+        return false;
+    uint16_t* pixels = GumpBlockPixels(block);
+    const int32_t pitch = std::max(m_stride, GumpBlockWidth(block));
+    std::memmove(pixels, pixels + static_cast<size_t>(shift) * pitch, sizeof(uint16_t) * static_cast<size_t>(h - shift) * pitch);
+    uint16_t colour = static_cast<uint16_t>(background);
+    if (IsUse565())
+        colour = static_cast<uint16_t>(((colour >> 5) << 6) | (colour & 0x1F));
+    for (int32_t y = h - shift; y < h; ++y)
+        std::fill(pixels + static_cast<size_t>(y) * pitch, pixels + static_cast<size_t>(y) * pitch + w, colour);
+    DrawLineAt(*lastLine, h - shift, pixels, pitch);
+    RememberDrawn();
+    return true;
+}
+
+void TextAreaControl::DrawLineAt(const TextLine& line, int32_t y, uint16_t* pixels, int32_t pitch) const
+{
+    FontScope scope(*this);
+    const ScreenRect clip{2, 0, m_width - 2, m_height};
+    if (wrap != 0)
+        DrawUnicodeTextWrappedHighlighted(pixels, m_width - 4, pitch, line.text.c_str(), 2, y,
+                                          static_cast<uint16_t>(line.color), clip,
+                                          static_cast<uint16_t>(line.selectionColor), line.selectionStart,
+                                          line.selectionEnd);
+    else
+        DrawUnicodeTextHighlighted(pixels, pitch, line.text.c_str(), 2, y, static_cast<uint16_t>(line.color), clip,
+                                   static_cast<uint16_t>(line.selectionColor), line.selectionStart, line.selectionEnd);
+}
+
+int64_t TextAreaControl::FontKey() const
+{
+    FontScope scope(*this);
+    return (int64_t{GetUnicodeFont()} << 40) | (int64_t{GetSpaceWidth() & 0xFFFF} << 8) | (GetTextAntiAlias() ? 1 : 0);
+}
+
+void TextAreaControl::RememberDrawn()
+{
+    m_drawn.plain = caret < 0 && selectable == 0 && background >= 0;
+    m_drawn.scroll = scroll;
+    m_drawn.maxScroll = maxScroll;
+    m_drawn.width = m_width;
+    m_drawn.height = m_height;
+    m_drawn.background = background;
+    m_drawn.lastLine = lastLine;
+    m_drawn.lastHeight = lastLine != nullptr ? lastLine->height : 0;
+    m_drawn.fontKey = FontKey();
+    m_drawn.wrap = wrap;
+    m_drawn.is565 = IsUse565();
 }
 
 void TextAreaControl::UpdateLine(const char16_t* text, int32_t colour, int32_t selectionColour, int32_t selectionStart,
@@ -399,27 +472,18 @@ void TextAreaControl::Redraw()
             std::fill(pixels + static_cast<size_t>(y) * pitch, pixels + static_cast<size_t>(y) * pitch + w, colour);
     }
 
-    FontScope scope(*this);
     // 2. Lines, bottom-up.
-    const ScreenRect clip{2, 0, w - 2, h};
     int32_t y = maxScroll + h - scroll;
     for (TextLine* line = lastLine; line != nullptr; line = line->prev) {
         y -= line->height;
-        if (y < h) {
-            if (wrap != 0)
-                DrawUnicodeTextWrappedHighlighted(pixels, w - 4, pitch, line->text.c_str(), 2, y,
-                                                  static_cast<uint16_t>(line->color), clip,
-                                                  static_cast<uint16_t>(line->selectionColor), line->selectionStart,
-                                                  line->selectionEnd);
-            else
-                DrawUnicodeTextHighlighted(pixels, pitch, line->text.c_str(), 2, y, static_cast<uint16_t>(line->color),
-                                           clip, static_cast<uint16_t>(line->selectionColor), line->selectionStart,
-                                           line->selectionEnd);
-        }
+        if (y < h)
+            DrawLineAt(*line, y, pixels, pitch);
         if (y < 0)
             break;
     }
 
+    FontScope scope(*this);
+    const ScreenRect clip{2, 0, w - 2, h};
     // 3. Caret.
     if (caret >= 0 && lastLine != nullptr) {
         int32_t lastTop = h + maxScroll - lastLine->height - scroll;
@@ -449,6 +513,7 @@ void TextAreaControl::Redraw()
                 }
         }
     }
+    RememberDrawn();
 }
 
 // --- Mouse

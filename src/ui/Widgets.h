@@ -176,7 +176,29 @@ public:
     TextLine* lastLine = nullptr;
     TextLine* firstLine = nullptr;
 
+    // True when the image is the plain picture of the bottom of the current lines (no caret,
+    // highlight or tiled background), so a new line may only move it up.
+    bool ImageShowsBottom() const;
+    // After a line was added to such an image: moves the picture up and draws the new line;
+    // false (nothing done) when the picture cannot be kept.
+    bool ShiftImageForNewLine();
+
 private:
+    // What the image last showed.
+    struct DrawnState {
+        bool plain = false;
+        int32_t scroll = 0, maxScroll = 0, width = 0, height = 0, background = 0;
+        const TextLine* lastLine = nullptr;
+        int32_t lastHeight = 0;
+        int64_t fontKey = 0;
+        int32_t wrap = 0;
+        bool is565 = false;
+    };
+    void DrawLineAt(const TextLine& line, int32_t y, uint16_t* pixels, int32_t pitch) const;
+    void RememberDrawn();
+    int64_t FontKey() const;
+    DrawnState m_drawn;
+
     int32_t MeasureLine(const TextLine& line) const;
     // The same with the area's font already set.
     int32_t MeasureLineInFont(const TextLine& line) const;

@@ -177,6 +177,28 @@ TEST_F(WidgetTest, LinesScrollAndNotifyThroughAdditionsUpdatesRemovalsAndRelayou
     EXPECT_EQ(wrapped->lastLine->height, 36);
 }
 
+TEST_F(WidgetTest, ANewLineAtTheBottomLooksAsAFullRedrawWould)
+{
+    // A wrapped area of 6 lines at most, 60 high: some lines take two rows.
+    auto* area = new TextAreaControl(chat, 1, 0, 6, 0, 0x0010);
+    SetTextAreaRect(area, 0, 0, 60, 60);
+    auto image = [&] {
+        const uint16_t* pixels = GumpBlockPixels(area->ImageBlock(0));
+        return std::vector<uint16_t>(pixels, pixels + 60 * 60);
+    };
+    const char16_t* texts[] = {u"ab", u"cdefghijklmn", u"o", u"pq rs tu vw", u"x", u"yz", u"ABCDEFGHIJKLMN", u"O", u"P"};
+    int32_t shifted = 0;
+    for (const char16_t* text : texts) {
+        SCOPED_TRACE(testing::Message() << static_cast<char>(text[0]));
+        shifted += area->ImageShowsBottom() ? 1 : 0;
+        AddTextLine(area, text, 0x7C00, 0x03E0, 0, 0, nullptr);
+        std::vector<uint16_t> quick = image();
+        area->Redraw();
+        EXPECT_EQ(quick, image());
+    }
+    EXPECT_GE(shifted, 4);
+}
+
 TEST_F(WidgetTest, EditKeysStartAnEditLineAndKeepTheCaretInsideIt)
 {
     TextAreaControl* area = MakeArea(20, 54);

@@ -7,6 +7,7 @@
 #include "ui/GumpManager.h"
 #include "ui/GumpManagerLocal.h"
 #include "ui/MouseInput.h"
+#include "ui/ResizeGump.h"
 #include "ui/WindowServices.h"
 
 #include "core/Memory.h"
@@ -70,6 +71,7 @@ Gump::~Gump()
     if (FocusGump == this)
         ReleaseFocus();
     ForgetWaitingGumpOwner(this);
+    ForgetResizeTarget(this);
     ReleaseModalGump(this);
     if (m_owner != nullptr && IsValidObject(m_owner)) {
         if (m_owner->IsItem()) {

@@ -45,6 +45,7 @@ enum class GumpKind : uint8_t {
     Spellbook,
     CombatAbilityBook,
     MacroCmd,
+    MacroList,
     BulletinBoard,
     BbLine,
     BbMsg,

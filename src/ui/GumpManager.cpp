@@ -1,4 +1,5 @@
 #include "ui/GumpManager.h"
+#include "ui/Widgets.h"
 
 #include "ui/Cursor.h"
 #include "ui/EditLists.h"
@@ -220,6 +221,8 @@ void ReleaseFocus()
         list->ClearSelection();
     else if (auto* wideList = GumpCast<UnicodeEditListGump>(released))
         wideList->ClearSelection();
+    else if (auto* widget = GumpCast<WidgetGump>(released))
+        widget->OnFocusLost();
 }
 
 void SetModalGump(Gump* gump)

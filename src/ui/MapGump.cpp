@@ -74,27 +74,6 @@ void PassToTargetCallback(WorldObject* object)
     InvalidateObjectRect(object);
 }
 
-void OnCriminalYes(Gump* dialog)
-{
-    WorldObject* object = FindBySerial(g_confirmSerial);
-    delete dialog;
-    if (object != nullptr)
-        PassToTargetCallback(object);
-}
-
-void OnCriminalNo(Gump* dialog)
-{
-    delete dialog;
-    CancelTarget();
-}
-
-void OnAttackYes(Gump* dialog)
-{
-    delete dialog;
-    SendPacket(BuildAttackRequest(g_attackSerial));
-}
-
-void OnAttackNo(Gump* dialog) { delete dialog; }
 
 void SetHighlightedMobile(uint32_t serial)
 {
@@ -117,6 +96,28 @@ void SetHoveredObject(uint32_t serial)
 uint32_t g_propsSerial = 0;
 
 } // namespace
+
+// The confirmation buttons delete their dialog last: the dialog (and the button) must not be
+// touched after it.
+void ConfirmTargetYes(Gump* dialog)
+{
+    WorldObject* object = FindBySerial(g_confirmSerial);
+    if (object != nullptr && IsValidObject(object))
+        PassToTargetCallback(object);
+    CloseOwnerGump(dialog);
+}
+
+void ConfirmTargetNo(Gump* dialog)
+{
+    CancelTarget();
+    CloseOwnerGump(dialog);
+}
+
+void ConfirmAttackYes(Gump* dialog)
+{
+    SendPacket(BuildAttackRequest(g_attackSerial));
+    CloseOwnerGump(dialog);
+}
 
 MapGump::MapGump()
 {
@@ -419,7 +420,7 @@ void MapGump::TargetObject(WorldObject* object)
 void ConfirmCriminalAction(uint32_t serial)
 {
     g_confirmSerial = serial;
-    auto* dialog = new YesNoGump("This may flag you criminal!", OnCriminalYes, OnCriminalNo, nullptr);
+    auto* dialog = new YesNoGump("This may flag you criminal!", ConfirmTargetYes, ConfirmTargetNo, nullptr);
     AttachGump(dialog, nullptr, 1);
 }
 
@@ -427,7 +428,7 @@ void ConfirmAttack(uint32_t serial)
 {
     g_attackSerial = serial;
     const char* text = CriminalWarningStyle != 0 ? "This may flag you criminal!" : "This will lower notoriety !";
-    auto* dialog = new YesNoGump(text, OnAttackYes, OnAttackNo, nullptr);
+    auto* dialog = new YesNoGump(text, ConfirmAttackYes, CloseOwnerGump, nullptr);
     AttachGump(dialog, nullptr, 1);
 }
 

@@ -85,3 +85,10 @@ void TearOffStatusGump(WorldObject* object);
 void ConfirmCriminalAction(uint32_t serial);
 // Asks first when an attack would flag the player (or lower notoriety); yes sends 0x05.
 void ConfirmAttack(uint32_t serial);
+// The confirmation dialogs' buttons (each deletes the dialog it is called with, last): the
+// target's yes passes the pending object, when it is still in the world, to the target callback;
+// its no answers the target request with no object; the attack's yes sends 0x05 with the
+// pending serial (the attack's no only closes the dialog).
+void ConfirmTargetYes(Gump* dialog);
+void ConfirmTargetNo(Gump* dialog);
+void ConfirmAttackYes(Gump* dialog);

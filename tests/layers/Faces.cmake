@@ -13,9 +13,10 @@ set(FACE_world
 set(FACE_net
     Dispatcher.h GameConnection.h Packet.h PacketBuilders.h PacketIds.h Socket.h)
 set(FACE_ui
-    ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h EditLists.h Gump.h GumpBlit.h
+    ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h DumbGump.h EditLists.h Gump.h GumpBlit.h
     GumpKind.h GumpManager.h GumpRegistry.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h
-    SpeechQueue.h Targeting.h TextEntry.h TextEntryBase.h UiHooks.h UnicodeInput.h WindowServices.h)
+    ResizeGump.h SpeechQueue.h Targeting.h TextEntry.h TextEntryBase.h UiHooks.h UnicodeInput.h WindowServices.h
+    Widgets.h MacroEditor.h)
 set(FACE_login CharacterCreation.h LoginFlow.h VideoGump.h)
 set(FACE_gumps/character CharacterGumps.h)
 set(FACE_gumps/interaction InteractionGumps.h InteractionPackets.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)

@@ -1,0 +1,737 @@
+// The text area of the widget family: a scrolling list of UTF-16 lines whose last line can be
+// edited.
+#include "ui/Widgets.h"
+
+#include "core/Config.h"
+#include "core/Language.h"
+#include "core/Memory.h"
+#include "core/Options.h"
+#include "core/Utf16.h"
+#include "graphics/ColorTables.h"
+#include "graphics/GumpArt.h"
+#include "graphics/GumpComposition.h"
+#include "graphics/SurfacePrimitives.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
+#include "ui/Cursor.h"
+#include "ui/GumpManager.h"
+#include "ui/MouseInput.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEscape = 27;
+constexpr int32_t kKeyEnd = 0xE023, kKeyHome = 0xE024, kKeyLeft = 0xE025, kKeyUp = 0xE026, kKeyRight = 0xE027,
+                  kKeyDown = 0xE028, kKeyDelete = 0xE02E;
+constexpr uint16_t kCaretColour = 0x7FFF;
+
+// Every measure and draw keeps the font, space width and anti-aliasing it found.
+void ApplyChatFont()
+{
+    if (WidgetPopupTextActive) {
+        SetUnicodeFont(GetOption(FontOpt::PopupHelpTextFont));
+        return;
+    }
+    SetUnicodeFont(GetOption(FontOpt::ChatFontNumber));
+    SetSpaceWidth(GetConfigSettings().chatSpaceWidth);
+    SetTextAntiAlias(GetConfigSettings().chatAntiAlias != 0);
+}
+
+class FontScope {
+public:
+    explicit FontScope(const TextAreaControl& area)
+        : m_font(GetUnicodeFont()), m_space(GetSpaceWidth()), m_antiAlias(GetTextAntiAlias())
+    {
+        area.ApplyFont();
+    }
+    FontScope() : m_font(GetUnicodeFont()), m_space(GetSpaceWidth()), m_antiAlias(GetTextAntiAlias())
+    {
+        ApplyChatFont();
+    }
+    ~FontScope()
+    {
+        SetUnicodeFont(m_font);
+        SetSpaceWidth(m_space);
+        SetTextAntiAlias(m_antiAlias);
+    }
+    FontScope(const FontScope&) = delete;
+    FontScope& operator=(const FontScope&) = delete;
+
+private:
+    int32_t m_font;
+    int32_t m_space;
+    bool m_antiAlias;
+};
+
+void CopyLanguage(char (&out)[4], const char* language)
+{
+    std::memset(out, 0, sizeof(out));
+    if (language != nullptr)
+        for (int32_t i = 0; i < 3 && language[i] != '\0'; ++i)
+            out[i] = language[i];
+}
+
+void AppendNamed(TextAreaControl* area, std::u16string& buffer, const char16_t* name, const char16_t* message)
+{
+    bool hasName = name != nullptr && name[0] != 0;
+    bool hasMessage = message != nullptr && message[0] != 0;
+    if (area == nullptr || (!hasName && !hasMessage))
+        return;
+    // The buffer keeps its largest size between lines.
+    buffer.clear();
+    if (hasName) {
+        buffer += name;
+        buffer += u": ";
+    }
+    if (hasMessage)
+        buffer += message;
+    AddTextLine(area, buffer.c_str(), GetOption(ColorOpt::ChatColorText), 0, -1, -1, GetLanguageCode());
+}
+
+} // namespace
+
+void TextAreaControl::ApplyFont() const { ApplyChatFont(); }
+
+void GMChatTextAreaControl::ApplyFont() const
+{
+    SetUnicodeFont(WidgetPopupTextActive ? GetOption(FontOpt::PopupHelpTextFont) : GetOption(FontOpt::ChatFontNumber));
+    SetSpaceWidth(6);
+    SetTextAntiAlias(false);
+}
+
+int32_t ChatTextWidth(const char16_t* text)
+{
+    FontScope scope;
+    int32_t w = 0, h = 0, b = 0;
+    GetUnicodeTextExtent(text, &w, &h, &b);
+    return w;
+}
+
+TextAreaControl::TextAreaControl(Gump* parent, int32_t wrapLines, int32_t selectableLines, int32_t lineLimit,
+                                 int32_t id, int32_t backgroundValue)
+    : areaId(id)
+    , wrap(wrapLines)
+    , selectable(selectableLines)
+    , maxLines(std::max(lineLimit, 1))
+    , background(backgroundValue)
+{
+    m_debugName = "text area control";
+    m_width = m_height = m_stride = 1;
+    EnsureImageBlock(0, 1, 1);
+    if (parent != nullptr)
+        AttachGump(this, parent);
+}
+
+TextAreaControl::~TextAreaControl()
+{
+    for (TextLine* line = firstLine; line != nullptr;) {
+        TextLine* next = line->next;
+        delete line;
+        line = next;
+    }
+}
+
+int32_t TextAreaControl::MeasureLine(const TextLine& line) const
+{
+    FontScope scope(*this);
+    return MeasureLineInFont(line);
+}
+
+int32_t TextAreaControl::MeasureLineInFont(const TextLine& line) const
+{
+    int32_t widest = 0, height = 0, baseline = 0;
+    if (wrap != 0)
+        MeasureUnicodeText(line.text.c_str(), m_width - 4, &widest, &height, &baseline);
+    else
+        GetUnicodeTextExtent(line.text.c_str(), &widest, &height, &baseline);
+    return std::max(height, kMinLineHeight);
+}
+
+void TextAreaControl::NotifyScroll()
+{
+    if (WidgetGump* parent = AsWidget(m_parent))
+        parent->OnScrollInfo(scroll, maxScroll, areaId);
+}
+
+void TextAreaControl::AppendLine(const char16_t* text, int32_t colour, int32_t selectionColour, int32_t selectionStart,
+                                 int32_t selectionEnd, const char* language)
+{
+    TextLine* line = nullptr;
+    if (lineCount >= maxLines && firstLine != nullptr) {
+        // A full area reuses its oldest line.
+        line = firstLine;
+        firstLine = line->next;
+        if (firstLine != nullptr)
+            firstLine->prev = nullptr;
+        else
+            lastLine = nullptr;
+        maxScroll -= line->height;
+        scroll = std::max(scroll - line->height, 0);
+        *line = TextLine{};
+    } else {
+        line = new TextLine;
+        ++lineCount;
+    }
+    line->color = colour;
+    line->selectionColor = selectionColour;
+    line->selectionStart = selectionStart;
+    line->selectionEnd = selectionEnd;
+    CopyLanguage(line->language, language);
+    line->text = text != nullptr ? text : u"";
+    line->height = MeasureLine(*line);
+    line->prev = lastLine;
+    line->next = nullptr;
+    if (lastLine != nullptr)
+        lastLine->next = line;
+    else
+        firstLine = line;
+    lastLine = line;
+    if (scroll == maxScroll)
+        scroll += line->height;
+    maxScroll += line->height;
+    ClampScroll();
+    ClampCaret();
+}
+
+void TextAreaControl::ClampScroll()
+{
+    // A view shorter than its content scrolls within [0, maxScroll]; a longer one shows its lines
+    // at the top (0) or the bottom (maxScroll) or in between.
+    scroll = std::clamp(scroll, std::min(0, maxScroll), std::max(0, maxScroll));
+}
+
+void AddTextLine(TextAreaControl* area, const char16_t* text, int32_t colour, int32_t selectionColour,
+                 int32_t selectionStart, int32_t selectionEnd, const char* language)
+{
+    if (area == nullptr)
+        return;
+    // A long chat that shows its bottom only moves its picture up for a new line.
+    const bool shiftable = area->ImageShowsBottom();
+    area->AppendLine(text, colour, selectionColour, selectionStart, selectionEnd, language);
+    area->NotifyScroll();
+    if (!shiftable || !area->ShiftImageForNewLine())
+        area->Redraw();
+}
+
+bool TextAreaControl::ImageShowsBottom() const
+{
+    const DrawnState& d = m_drawn;
+    return d.plain && d.scroll == scroll && d.maxScroll == maxScroll && scroll == maxScroll && maxScroll >= 0 &&
+           d.width == m_width && d.height == m_height && d.background == background && d.lastLine == lastLine &&
+           lastLine != nullptr && d.lastHeight == lastLine->height && d.wrap == wrap && d.is565 == IsUse565() &&
+           caret < 0 && selectable == 0 && background >= 0;
+}
+
+bool TextAreaControl::ShiftImageForNewLine()
+{
+    const int32_t w = m_width, h = m_height;
+    uint16_t* block = ImageBlock(0);
+    // Still the picture the bottom view had, with the new line the only change below it.
+    if (lastLine == nullptr || m_drawn.lastLine == lastLine || lastLine->prev != m_drawn.lastLine ||
+        scroll != maxScroll || maxScroll < 0 || m_drawn.width != w || m_drawn.height != h || caret >= 0 ||
+        selectable != 0 || background < 0 || block == nullptr || GumpBlockWidth(block) < w ||
+        GumpBlockHeight(block) < h || m_drawn.fontKey != FontKey())
+        return false;
+    const int32_t shift = lastLine->height;
+    if (shift >= h)
+        return false;
+    uint16_t* pixels = GumpBlockPixels(block);
+    const int32_t pitch = std::max(m_stride, GumpBlockWidth(block));
+    std::memmove(pixels, pixels + static_cast<size_t>(shift) * pitch, sizeof(uint16_t) * static_cast<size_t>(h - shift) * pitch);
+    uint16_t colour = static_cast<uint16_t>(background);
+    if (IsUse565())
+        colour = static_cast<uint16_t>(((colour >> 5) << 6) | (colour & 0x1F));
+    for (int32_t y = h - shift; y < h; ++y)
+        std::fill(pixels + static_cast<size_t>(y) * pitch, pixels + static_cast<size_t>(y) * pitch + w, colour);
+    DrawLineAt(*lastLine, h - shift, pixels, pitch);
+    RememberDrawn();
+    return true;
+}
+
+void TextAreaControl::DrawLineAt(const TextLine& line, int32_t y, uint16_t* pixels, int32_t pitch) const
+{
+    FontScope scope(*this);
+    const ScreenRect clip{2, 0, m_width - 2, m_height};
+    if (wrap != 0)
+        DrawUnicodeTextWrappedHighlighted(pixels, m_width - 4, pitch, line.text.c_str(), 2, y,
+                                          static_cast<uint16_t>(line.color), clip,
+                                          static_cast<uint16_t>(line.selectionColor), line.selectionStart,
+                                          line.selectionEnd);
+    else
+        DrawUnicodeTextHighlighted(pixels, pitch, line.text.c_str(), 2, y, static_cast<uint16_t>(line.color), clip,
+                                   static_cast<uint16_t>(line.selectionColor), line.selectionStart, line.selectionEnd);
+}
+
+int64_t TextAreaControl::FontKey() const
+{
+    FontScope scope(*this);
+    return (int64_t{GetUnicodeFont()} << 40) | (int64_t{GetSpaceWidth() & 0xFFFF} << 8) | (GetTextAntiAlias() ? 1 : 0);
+}
+
+void TextAreaControl::RememberDrawn()
+{
+    m_drawn.plain = caret < 0 && selectable == 0 && background >= 0;
+    m_drawn.scroll = scroll;
+    m_drawn.maxScroll = maxScroll;
+    m_drawn.width = m_width;
+    m_drawn.height = m_height;
+    m_drawn.background = background;
+    m_drawn.lastLine = lastLine;
+    m_drawn.lastHeight = lastLine != nullptr ? lastLine->height : 0;
+    m_drawn.fontKey = FontKey();
+    m_drawn.wrap = wrap;
+    m_drawn.is565 = IsUse565();
+}
+
+void TextAreaControl::UpdateLine(const char16_t* text, int32_t colour, int32_t selectionColour, int32_t selectionStart,
+                                 int32_t selectionEnd, const char* language)
+{
+    std::u16string_view wanted(text != nullptr ? text : u"");
+    for (TextLine* line = firstLine; line != nullptr; line = line->next) {
+        if (line->text != wanted)
+            continue;
+        line->color = colour;
+        line->selectionColor = selectionColour;
+        line->selectionStart = selectionStart;
+        line->selectionEnd = selectionEnd;
+        CopyLanguage(line->language, language);
+        Redraw();
+        return;
+    }
+    AddTextLine(this, text, colour, selectionColour, selectionStart, selectionEnd, language);
+}
+
+void TextAreaControl::RemoveLine(const char16_t* text)
+{
+    std::u16string_view wanted(text != nullptr ? text : u"");
+    for (TextLine* line = firstLine; line != nullptr; line = line->next) {
+        if (line->text != wanted)
+            continue;
+        (line->prev != nullptr ? line->prev->next : firstLine) = line->next;
+        (line->next != nullptr ? line->next->prev : lastLine) = line->prev;
+        --lineCount;
+        if (scroll == maxScroll)
+            scroll -= line->height;
+        maxScroll -= line->height;
+        ClampScroll();
+        delete line;
+        ClampCaret();
+        NotifyScroll();
+        Redraw();
+        return;
+    }
+}
+
+void TextAreaControl::ClearLines()
+{
+    if (firstLine == nullptr)
+        return;
+    for (TextLine* line = firstLine; line != nullptr;) {
+        TextLine* next = line->next;
+        maxScroll -= line->height;
+        delete line;
+        line = next;
+    }
+    firstLine = lastLine = nullptr;
+    scroll = 0;
+    lineCount = 0;
+    ClampCaret();
+    if (WidgetGump* parent = AsWidget(m_parent))
+        parent->OnScrollInfo(0, maxScroll, areaId);
+    Redraw();
+}
+
+void TextAreaControl::ClampCaret()
+{
+    if (caret < 0)
+        return;
+    int32_t length = lastLine != nullptr ? static_cast<int32_t>(lastLine->text.size()) : 0;
+    caret = std::min(caret, length);
+}
+
+void TextAreaControl::Relayout()
+{
+    maxScroll = -m_height;
+    FontScope scope(*this);
+    for (TextLine* line = lastLine; line != nullptr; line = line->prev) {
+        line->height = MeasureLineInFont(*line);
+        maxScroll += line->height;
+    }
+    scroll = maxScroll;
+    NotifyScroll();
+}
+
+void TextAreaControl::RemeasureLast()
+{
+    if (lastLine == nullptr)
+        return;
+    maxScroll -= lastLine->height;
+    lastLine->height = MeasureLine(*lastLine);
+    maxScroll += lastLine->height;
+    scroll = maxScroll;
+    NotifyScroll();
+}
+
+void SetTextAreaRect(TextAreaControl* area, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (area == nullptr)
+        return;
+    area->m_x = x;
+    area->m_y = y;
+    area->m_width = std::max(width, 1);
+    area->m_height = std::max(height, 1);
+    area->m_stride = area->m_width;
+    area->EnsureImageBlock(0, area->m_width, area->m_height);
+    area->Relayout();
+    area->Redraw();
+}
+
+void ScrollTextTo(TextAreaControl* area, int32_t position)
+{
+    if (area == nullptr)
+        return;
+    area->scroll = position;
+    area->ClampScroll();
+    area->NotifyScroll();
+    area->Redraw();
+}
+
+void ScrollTextByRatio(TextAreaControl* area, int32_t position, int32_t range)
+{
+    if (area == nullptr)
+        return;
+    if (area->maxScroll > 0 && range > 0)
+        area->scroll = static_cast<int32_t>(int64_t{position} * area->maxScroll / range);
+    area->ClampScroll();
+    area->Redraw();
+}
+
+void ScrollTextByLine(TextAreaControl* area, int32_t down)
+{
+    if (area == nullptr)
+        return;
+    int32_t next = area->scroll + (down != 0 ? TextAreaControl::kMinLineHeight : -TextAreaControl::kMinLineHeight);
+    next = std::clamp(next, 0, std::max(area->maxScroll, 0));
+    if (next == area->scroll)
+        return;
+    area->scroll = next;
+    area->NotifyScroll();
+    area->Redraw();
+}
+
+TextLine* TextAreaControl::LineAt(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return nullptr;
+    int32_t top = maxScroll + m_height - scroll;
+    for (TextLine* line = lastLine; line != nullptr; line = line->prev) {
+        top -= line->height;
+        if (y >= top && y < top + line->height)
+            return line;
+        if (top < 0)
+            break;
+    }
+    return nullptr;
+}
+
+void TextAreaControl::Redraw()
+{
+    const int32_t w = m_width, h = m_height;
+    uint16_t* block = ImageBlock(0);
+    if (block == nullptr || GumpBlockWidth(block) < w || GumpBlockHeight(block) < h)
+        block = EnsureImageBlock(0, w, h);
+    uint16_t* pixels = GumpBlockPixels(block);
+    const int32_t pitch = std::max(m_stride, GumpBlockWidth(block));
+    const bool is565 = IsUse565();
+    if (caret >= 0)
+        EnsureEditLine();
+
+    // 1. Background.
+    bool filled = false;
+    if (background < 0) {
+        int32_t aw = 0, ah = 0;
+        GetGumpSize(-background, &aw, &ah);
+        if (aw > 0 && ah > 0) {
+            PixelBlock tile(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+            DrawTiledGumpArea(-background, tile);
+            for (int32_t y = 0; y < h; ++y)
+                std::memcpy(pixels + static_cast<size_t>(y) * pitch, tile.pixels.data() + static_cast<size_t>(y) * w,
+                            sizeof(uint16_t) * w);
+            filled = true;
+        } else {
+            background = 0;
+        }
+    }
+    if (!filled) {
+        uint16_t colour = static_cast<uint16_t>(background);
+        if (is565)
+            colour = static_cast<uint16_t>(((colour >> 5) << 6) | (colour & 0x1F));
+        for (int32_t y = 0; y < h; ++y)
+            std::fill(pixels + static_cast<size_t>(y) * pitch, pixels + static_cast<size_t>(y) * pitch + w, colour);
+    }
+
+    // 2. Lines, bottom-up.
+    int32_t y = maxScroll + h - scroll;
+    for (TextLine* line = lastLine; line != nullptr; line = line->prev) {
+        y -= line->height;
+        if (y < h)
+            DrawLineAt(*line, y, pixels, pitch);
+        if (y < 0)
+            break;
+    }
+
+    FontScope scope(*this);
+    const ScreenRect clip{2, 0, w - 2, h};
+    // 3. Caret.
+    if (caret >= 0 && lastLine != nullptr) {
+        int32_t lastTop = h + maxScroll - lastLine->height - scroll;
+        if (lastTop < h && lastTop + lastLine->height > 0) {
+            int32_t cx = 0, cy = 0;
+            int32_t at = std::min(caret, static_cast<int32_t>(lastLine->text.size()));
+            GetUnicodeCaretPos(at, lastLine->text.c_str(), w - 4, &cx, &cy);
+            DrawUnicodeText(pixels, pitch, u"_", cx + 2, lastTop + cy, kCaretColour, clip);
+        }
+    }
+
+    // 4. The line under the pointer, inverted.
+    if (selectable != 0) {
+        int32_t px = 0, py = 0;
+        GetCursorPoint(px, py);
+        ScreenToGump(this, px, py);
+        if (TextLine* line = LineAt(px, py)) {
+            int32_t top = maxScroll + h - scroll;
+            for (TextLine* l = lastLine; l != line; l = l->prev)
+                top -= l->height;
+            top -= line->height;
+            const uint16_t mask = is565 ? 0xFFFF : 0x7FFF;
+            for (int32_t row = std::max(top, 0); row < std::min(top + line->height, h); ++row)
+                for (int32_t x = 2; x < w - 2; ++x) {
+                    uint16_t& p = pixels[static_cast<size_t>(row) * pitch + x];
+                    p = static_cast<uint16_t>(~p & mask);
+                }
+        }
+    }
+    RememberDrawn();
+}
+
+// --- Mouse
+
+void TextAreaControl::PassToParent(void (Gump::*op)(int32_t, int32_t), int32_t x, int32_t y)
+{
+    Gump* parent = m_parent;
+    if (parent == nullptr || !IsValidObject(parent))
+        return;
+    GumpToScreen(this, x, y);
+    ScreenToGump(parent, x, y);
+    (parent->*op)(x, y);
+}
+
+void TextAreaControl::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    if (selectable == 0)
+        PassToParent(&Gump::OnLeftButtonDown, x, y);
+}
+
+void TextAreaControl::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    if (selectable == 0) {
+        PassToParent(&Gump::OnLeftButtonUp, x, y);
+        return;
+    }
+    ClearCaptureGumpIf(this);
+    TextLine* line = LineAt(x, y);
+    if (line == nullptr)
+        return;
+    // The parent may close the area (a popup list closes on its choice): the text is copied.
+    std::u16string chosen = line->text;
+    if (WidgetGump* parent = AsWidget(m_parent))
+        parent->OnChildNotify(chosen.c_str(), this);
+}
+
+void TextAreaControl::OnRightButtonUp(int32_t x, int32_t y) { PassToParent(&Gump::OnRightButtonUp, x, y); }
+
+void TextAreaControl::OnMouseOver(int32_t x, int32_t y)
+{
+    Gump::OnMouseOver(x, y);
+    if (selectable != 0 && IsValidObject(this))
+        Redraw();
+}
+
+void TextAreaControl::OnMouseLeave()
+{
+    Gump::OnMouseLeave();
+    if (selectable != 0 && IsValidObject(this))
+        Redraw();
+}
+
+void TextAreaControl::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (selectable != 0)
+        Redraw();
+    else
+        PassToParent(&Gump::OnMouseDrag, x, y);
+}
+
+void TextAreaControl::OnMouseTick()
+{
+    if (m_parent != nullptr && IsValidObject(m_parent))
+        m_parent->OnMouseTick();
+}
+
+// --- Edit line
+
+void TextAreaControl::EnsureEditLine()
+{
+    if (lastLine != nullptr)
+        return;
+    AppendLine(u"", GetOption(ColorOpt::ChatColorText), 0, -1, -1, nullptr);
+    NotifyScroll();
+}
+
+void TextAreaControl::DeleteAtCaret()
+{
+    if (caret >= 0 && caret < static_cast<int32_t>(lastLine->text.size())) {
+        lastLine->text.erase(static_cast<size_t>(caret), 1);
+        RemeasureLast();
+    }
+}
+
+void TextAreaControl::OnKeyDown(int32_t key)
+{
+    EnsureEditLine();
+    caret = std::clamp(caret, 0, static_cast<int32_t>(lastLine->text.size()));
+    const int32_t length = static_cast<int32_t>(lastLine->text.size());
+    switch (key) {
+    case kKeyBackspace:
+        if (caret >= 1) {
+            --caret;
+            DeleteAtCaret();
+        }
+        break;
+    case kKeyTab:
+        return;
+    case kKeyEnter: {
+        std::u16string text = lastLine->text;
+        WidgetGump* parent = AsWidget(m_parent);
+        if (parent != nullptr && !parent->OnTextSubmitted(text.c_str(), this))
+            return;
+        if (!IsValidObject(this) || lastLine == nullptr)
+            return;
+        caret = 0;
+        TextLine model = *lastLine;
+        AppendLine(u"", model.color, model.selectionColor, model.selectionStart, model.selectionEnd, model.language);
+        NotifyScroll();
+        break;
+    }
+    case kKeyEscape:
+        ReleaseFocus();
+        return;
+    case kKeyEnd:
+    case kKeyDown:
+        if (caret == length)
+            return;
+        caret = length;
+        break;
+    case kKeyHome:
+    case kKeyUp:
+        if (caret == 0)
+            return;
+        caret = 0;
+        break;
+    case kKeyLeft:
+        if (caret < 1)
+            return;
+        --caret;
+        break;
+    case kKeyRight:
+        if (caret >= length)
+            return;
+        ++caret;
+        break;
+    case kKeyDelete:
+        DeleteAtCaret();
+        break;
+    default: {
+        if (key < 0x20 || key > 0xFFFF || (key >= 0xE000 && key <= 0xE0FF))
+            return;
+        auto ch = static_cast<char16_t>(key);
+        {
+            FontScope scope(*this);
+            if (!HasUnicodeGlyph(ch))
+                return;
+        }
+        if (length > kMaxEditLength - 1)
+            return;
+        lastLine->text.insert(static_cast<size_t>(caret), 1, ch);
+        ++caret;
+        RemeasureLast();
+        break;
+    }
+    }
+    Redraw();
+}
+
+void TextAreaControl::OnFocusLost()
+{
+    caret = -1;
+    Redraw();
+}
+
+void TextAreaControl::ApplyEditText(const char16_t* text, bool append, EditTextOrigin origin)
+{
+    EnsureEditLine();
+    std::u16string given = text != nullptr ? text : u"";
+    bool submit = origin == EditTextOrigin::Client && !given.empty() && given.back() == u'$';
+    if (submit)
+        given.pop_back();
+    if (append)
+        lastLine->text += given;
+    else
+        lastLine->text = given;
+    if (lastLine->text.size() > static_cast<size_t>(kMaxEditLength))
+        lastLine->text.resize(kMaxEditLength);
+    ClampCaret();
+    if (submit) {
+        OnKeyDown(kKeyEnter);
+        return;
+    }
+    RemeasureLast();
+    Redraw();
+}
+
+void TextAreaControl::SetEditText(const char16_t* text, EditTextOrigin origin) { ApplyEditText(text, false, origin); }
+void TextAreaControl::AppendEditText(const char16_t* text, EditTextOrigin origin) { ApplyEditText(text, true, origin); }
+
+std::u16string TextAreaControl::GetEditText() const { return lastLine != nullptr ? lastLine->text : std::u16string(); }
+
+int32_t TextAreaControl::GetEditLineHeight() const { return lastLine != nullptr ? lastLine->height : kMinLineHeight; }
+
+int32_t TextAreaControl::MeasureEditText()
+{
+    if (lastLine == nullptr)
+        return 0;
+    FontScope scope(*this);
+    int32_t w = 0, h = 0, b = 0;
+    GetUnicodeTextExtent(lastLine->text.c_str(), &w, &h, &b);
+    return w == 0 ? 0 : w + 4;
+}
+
+void TextAreaControl::CaretToEnd()
+{
+    EnsureEditLine();
+    caret = static_cast<int32_t>(lastLine->text.size());
+}
+
+void AppendNamedChatLine(TextAreaControl* area, int32_t, const char16_t* name, const char16_t* message)
+{
+    static std::u16string buffer;
+    AppendNamed(area, buffer, name, message);
+}
+
+void AppendNamedGMChatLine(GMChatTextAreaControl* area, int32_t, const char16_t* name, const char16_t* message)
+{
+    static std::u16string buffer;
+    AppendNamed(area, buffer, name, message);
+}

@@ -50,7 +50,6 @@ void CloseTargetGumpByKind(int32_t) { VELMORA_PLACEHOLDER("health bars"); }
 void SetTargetBarHits(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("health bars"); }
 void RefreshStatusVitals(Mobile*, int32_t) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void RefreshPlayerStatus() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
-void RedrawContainerWindow(ContainerItem*) { VELMORA_PLACEHOLDER("container gump"); }
 void OpenSpellbookGump(ContainerItem*) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
 void CloseRadar() { VELMORA_PLACEHOLDER("radar"); }
 void ShowItemProps(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }

@@ -12,11 +12,6 @@ Gump* OpenPaperdollWindow(const GumpOpenRequest&)
     VELMORA_PLACEHOLDER("status gump and paperdoll");
     return nullptr;
 }
-Gump* OpenAmountWindow(const GumpOpenRequest&)
-{
-    VELMORA_PLACEHOLDER("amount gump");
-    return nullptr;
-}
 Gump* OpenRadarWindow(const GumpOpenRequest&)
 {
     VELMORA_PLACEHOLDER("radar");
@@ -58,7 +53,6 @@ bool WantsPropertyList(const WorldObject*)
     VELMORA_PLACEHOLDER("tooltips and object properties");
     return false;
 }
-void RequestOwnPaperdoll() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 Gump* OpenStatusGump(WorldObject*, int32_t, int32_t, bool)
 {
     VELMORA_PLACEHOLDER("status gump and paperdoll");
@@ -114,4 +108,3 @@ Gump* OpenPartyChatGump()
     VELMORA_PLACEHOLDER("party");
     return nullptr;
 }
-void RequestGuildGump() { VELMORA_PLACEHOLDER("guild gump"); }

@@ -7,11 +7,6 @@ Gump* OpenStatusWindow(const GumpOpenRequest&)
     VELMORA_PLACEHOLDER("status gump and paperdoll");
     return nullptr;
 }
-Gump* OpenPaperdollWindow(const GumpOpenRequest&)
-{
-    VELMORA_PLACEHOLDER("status gump and paperdoll");
-    return nullptr;
-}
 Gump* OpenRadarWindow(const GumpOpenRequest&)
 {
     VELMORA_PLACEHOLDER("radar");
@@ -28,7 +23,6 @@ void UpdateWeaponAbilities() { VELMORA_PLACEHOLDER("weapon abilities"); }
 void RequestObjectProperties() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void SetItemPropsMode(int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void SetToolTipFont(int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
-void RefreshPlayerWarDisplays(bool) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void RebuildRadar() { VELMORA_PLACEHOLDER("radar"); }
 Gump* CreateTooltipGump(const WString&)
 {
@@ -103,6 +97,7 @@ void RequestOpenSpellbook(int32_t) { VELMORA_PLACEHOLDER("spellbooks and the spe
 void UseWeaponAbility(bool) { VELMORA_PLACEHOLDER("weapon abilities"); }
 void SendEquipLastWeapon() { VELMORA_PLACEHOLDER("weapon abilities"); }
 void OpenPartyGump() { VELMORA_PLACEHOLDER("party"); }
+void SendProfileRequest(uint32_t) { VELMORA_PLACEHOLDER("profile gump"); }
 Gump* OpenPartyChatGump()
 {
     VELMORA_PLACEHOLDER("party");

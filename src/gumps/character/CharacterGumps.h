@@ -121,6 +121,10 @@ void SendEquipLastWeapon();
 void OpenPartyGump();
 Gump* OpenPartyChatGump();
 void RequestGuildGump();
+// Asks the server for the profile of the mobile with the serial (0xB8).
+void SendProfileRequest(uint32_t serial);
+// The mobile's worn items changed: its open paperdoll composes again before the next frame.
+void InvalidatePaperdoll(Mobile* mobile);
 
 // The amount window's OK (and its Enter): lifts the chosen amount of the pile and closes the
 // window; an amount of 0 only closes it.
@@ -141,7 +145,7 @@ void SendEncodedCommand(uint32_t serial, uint16_t command, std::span<const Encod
 // The container packet (0x24): the container, spellbook, radar or other window of an object
 // opens (a container the desktop reopened at its saved place).
 void HandleOpenContainer(std::span<const uint8_t> packet);
-// The received packets the character windows own (0x24). Start-up registers them.
+// The received packets the character windows own (0x24, 0x88). Start-up registers them.
 void RegisterCharacterPacketHandlers();
 // The world's notices the character windows hear (vitals, attackers, status, refilled
 // containers, deleted targets, the map's look), registered at start-up; registering again

@@ -3,6 +3,7 @@
 // packet (0x24), whose state is the windows it opens.
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
+#include "gumps/character/PaperdollGump.h"
 
 #include "core/CharacterData.h"
 #include "core/Memory.h"
@@ -46,6 +47,7 @@ public:
         RefreshStatusVitals(&mobile, kinds);
     }
     void OnAttacking(Mobile& attacker) override { OpenAttackerGump(&attacker); }
+    void OnEquipmentChanged(Mobile& mobile) override { InvalidatePaperdoll(&mobile); }
     void OnPlayerStatusChanged() override { RefreshPlayerStatus(); }
     // The skills window opens only when asked for after the login's own requests.
     void OnLoginConfirmed() override
@@ -123,7 +125,11 @@ void RedrawContainerWindow(ContainerItem* container)
         nullptr);
 }
 
-void RegisterCharacterPacketHandlers() { SetPacketHandler(0x24, HandleOpenContainer); }
+void RegisterCharacterPacketHandlers()
+{
+    SetPacketHandler(0x24, HandleOpenContainer);
+    SetPacketHandler(0x88, HandleOpenPaperdoll);
+}
 
 void RegisterCharacterWorldNotices()
 {

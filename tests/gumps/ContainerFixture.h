@@ -67,14 +67,17 @@ protected:
     void SetUp() override
     {
         using fixtures::ItemTileDef;
-        m_folder.WriteFile("tiledata.mul",
-                           fixtures::MakeTiledata({{3, 0, 3, "grass"}},
-                                                  {{kBackpackGraphic, 0x200000, 3, 21, 0, 0, 0, 0, 4, "backpack"},
-                                                   {kChestGraphic, 0x200000, 20, 0, 0, 0, 0, 0, 4, "chest"},
-                                                   {kPouchGraphic, 0x200000, 1, 0, 0, 0, 0, 0, 2, "pouch"},
-                                                   {kShirtGraphic, 0x440000, 1, 5, 0, 400, 0, 0, 1, "shirt"},
-                                                   {kGemGraphic, 0x800, 0, 0, 0, 0, 0, 0, 0, "gem"},
-                                                   {kHairGraphic, 0x400000, 0, 11, 0, 0, 0, 0, 0, "hair"}}));
+        std::vector<ItemTileDef> tiles = {
+            {kBackpackGraphic, 0x200000, 3, 21, 0, 600, 0, 0, 4, "backpack"},
+            {kChestGraphic, 0x200000, 20, 0, 0, 0, 0, 0, 4, "chest"},
+            {kPouchGraphic, 0x200000, 1, 0, 0, 0, 0, 0, 2, "pouch"},
+            {kShirtGraphic, 0x440000, 1, 5, 0, 400, 0, 0, 1, "shirt"},
+            {kGemGraphic, 0x800, 0, 0, 0, 0, 0, 0, 0, "gem"},
+            {kHairGraphic, 0x400000, 0, 11, 0, 0, 0, 0, 0, "hair"},
+        };
+        for (const ItemTileDef& extra : ExtraTiles())
+            tiles.push_back(extra);
+        m_folder.WriteFile("tiledata.mul", fixtures::MakeTiledata({{3, 0, 3, "grass"}}, tiles));
         UiTest::SetUp();
         SetDataDirectory(m_folder.Path());
         const std::string hues = fixtures::MakeHuesMul(
@@ -90,6 +93,7 @@ protected:
         SetSentPacketSinkForTesting([this](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
         Receive(HandleEquipItem, Equip(kBackpack, kBackpackGraphic, 21, kPlayerSerial));
         platform::SetDoubleClickTimeForTesting(500);
+        RegisterDragGumpFactory();
     }
     void TearDown() override
     {
@@ -121,6 +125,7 @@ protected:
                 {70, fixtures::MakeSolidGump(4, 4, 0x3333)}};
     }
 
+    virtual std::vector<fixtures::ItemTileDef> ExtraTiles() { return {}; }
     static void Receive(void (*handler)(std::span<const uint8_t>), const Bytes& packet) { handler(packet); }
     static Bytes Equip(uint32_t item, int32_t graphic, uint8_t layer, uint32_t mobile, uint16_t hue = 0)
     {
@@ -157,6 +162,11 @@ protected:
     static uint16_t Pixel(ContainerGump* g, int32_t x, int32_t y)
     {
         return GumpBlockPixels(g->ImageBlock(0))[static_cast<size_t>(y) * g->m_stride + x];
+    }
+    void Click(int32_t x, int32_t y)
+    {
+        Mouse(platform::MessageType::LeftButtonDown, x, y);
+        Mouse(platform::MessageType::LeftButtonUp, x, y);
     }
     std::vector<Bytes> SentWithId(uint8_t id) const
     {

@@ -29,11 +29,6 @@ protected:
         MoveTo(320, 240);
         DraggedItem.dragGump = CreateDragGump();
     }
-    void Click(int32_t x, int32_t y)
-    {
-        Mouse(platform::MessageType::LeftButtonDown, x, y);
-        Mouse(platform::MessageType::LeftButtonUp, x, y);
-    }
     // The mouse moved (pressed or not) and one per-tick mouse update ran.
     void Tick(int32_t x, int32_t y)
     {

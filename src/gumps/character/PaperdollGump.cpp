@@ -455,6 +455,11 @@ bool PaperdollGump::HitTest(int32_t x, int32_t y)
 {
     if (m_ignoreMouse != 0)
         return false;
+    // The pointer may reach a new paperdoll before its first frame.
+    if (m_needsCompose != 0) {
+        m_needsCompose = 0;
+        Compose();
+    }
     const uint16_t* block = ImageBlock(m_minimised != 0 ? 1 : 0);
     int32_t w = GumpBlockWidth(block), h = GumpBlockHeight(block);
     if (block == nullptr || x < 0 || y < 0 || x >= w || y >= h)

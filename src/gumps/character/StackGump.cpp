@@ -183,12 +183,15 @@ void AcceptStackAmount(Gump* window)
 
 Gump* OpenAmountWindow(const GumpOpenRequest& request)
 {
-    if (Item* item = ItemOf(request.owner)) {
-        Gump* open = item->m_gumps[kAmountGumpSlot];
-        if (open != nullptr && IsValidObject(open) && open->IsKind(GumpKind::Stack)) {
-            open->BringToFront(0);
-            return open;
-        }
+    // The factory asks how many of a pile; without one there is nothing to ask (the mahjong
+    // amount window builds its own).
+    Item* item = ItemOf(request.owner);
+    if (item == nullptr)
+        return nullptr;
+    Gump* open = item->m_gumps[kAmountGumpSlot];
+    if (open != nullptr && IsValidObject(open) && open->IsKind(GumpKind::Stack)) {
+        open->BringToFront(0);
+        return open;
     }
     int32_t x = 0, y = 0;
     GetCursorPoint(x, y);

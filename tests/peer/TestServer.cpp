@@ -1,5 +1,7 @@
 #include "peer/TestServer.h"
 
+#include "peer/DragAnswers.h"
+
 #include "net/Packet.h"
 
 #include <arpa/inet.h>
@@ -342,6 +344,7 @@ void TestServer::ServeWorld(const DemoWorld& world)
 {
     m_world = world;
     m_servingWorld = true;
+    RegisterDemoWorldItems(m_world);
 }
 
 void TestServer::AnswerInWorld(const ClientPacket& packet)
@@ -360,6 +363,12 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         break;
     case 0x73:
         Send(Side::Game, KeepAlivePacket(b.size() >= 2 ? b[1] : 0));
+        break;
+    case 0x06:
+        Send(Side::Game, AnswerDoubleClick(packet));
+        break;
+    case 0xD7:
+        AnswerEncodedCommand(packet);
         break;
     case 0x09: {
         // A single click on a mobile: its name as a label over it.

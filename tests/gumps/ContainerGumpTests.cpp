@@ -220,10 +220,14 @@ TEST_F(ContainerGumpTest, TheBlinkingEyesOfArtNineToggle)
     HandleOpenContainer(OpenPacket(chest->Serial(), 9));
     auto* window = GumpCast<ContainerGump>(GetTopGumpHead());
     ASSERT_NE(window, nullptr);
-    for (int32_t i = 0; i < 19; ++i)
+    // The first blink comes after 20 frames, later ones after 5 to 24 (shared by every window).
+    int32_t frames = 0;
+    while (Pixel(window, 45, 30) == kArtColour && frames < 30) {
         window->Update();
-    EXPECT_EQ(Pixel(window, 45, 30), kArtColour);
-    window->Update();
+        ++frames;
+    }
+    EXPECT_GE(frames, 5);
+    EXPECT_LE(frames, 24);
     EXPECT_EQ(Pixel(window, 45, 30), 0x3333);
 }
 

@@ -18,6 +18,7 @@
 #include "net/PacketBuilders.h"
 #include "peer/DragAnswers.h"
 #include "peer/TestServer.h"
+#include "platform/headless/FramePng.h"
 #include "ui/GumpManager.h"
 #include "ui/Targeting.h"
 #include "world/Mobile.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -151,6 +153,11 @@ TEST_F(InventoryLoopbackTest, ThePaperdollTheBackpackAndASplitPile)
     amount->OnKeyDown('5');
     amount->OnKeyDown(13);
     ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x07).empty(); }));
+    if (const char* shot = std::getenv("VELMORA_INVENTORY_SNAPSHOT")) {
+        for (int i = 0; i < 5; ++i)
+            m_client.Pass([this] { m_server.Poll(1); });
+        (void)platform::WriteFramePng(m_client.Backend().Frames().back(), shot);
+    }
     EXPECT_EQ(GameReceived(0x07)[0], (std::vector<uint8_t>{0x07, 0x40, 0x00, 0x01, 0x11, 0x00, 0x05}));
 }
 

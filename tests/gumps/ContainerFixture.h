@@ -121,6 +121,8 @@ protected:
         return {{60, fixtures::MakeSolidGump(230, 200, kArtColour)},
                 {80, fixtures::MakeSolidGump(30, 20, 0x1111)},
                 {9, fixtures::MakeSolidGump(150, 220, kArtColour)},
+                {2330, fixtures::MakeSolidGump(282, 230, kArtColour)},
+                {3000, fixtures::MakeSolidGump(10, 10, 0x5555)}, // a board piece: graphic 11369 + 3000
                 {69, fixtures::MakeSolidGump(4, 4, 0x2222)},
                 {70, fixtures::MakeSolidGump(4, 4, 0x3333)}};
     }

@@ -132,6 +132,52 @@ TEST_F(ContainerGumpTest, HairInACorpseIsNeitherDrawnNorHit)
     EXPECT_NE(FindObjectBySerial(0x40000402), nullptr);
 }
 
+TEST_F(ContainerGumpTest, BoardPiecesAreGumpArtAndReachIntoTheStripAboveTheBoard)
+{
+    auto* board = new ContainerItem(0x40000800, 4006, 0, true);
+    board->PlaceAt(PackXY(100, 101), 0);
+    Add(0x40000801, 11369 + 3000, 50, 5, 1, 0, board->Serial());
+    Add(0x40000802, 100, 100, 100, 1, 0, board->Serial()); // no gump art below 11369
+    HandleOpenContainer(OpenPacket(board->Serial(), 2330));
+    auto* window = GumpCast<ContainerGump>(GetTopGumpHead());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->m_height, 230 + 20);
+    EXPECT_EQ(Pixel(window, 0, 0), 0) << "the strip above the board is clear";
+    EXPECT_EQ(Pixel(window, 0, 25), kArtColour);
+    EXPECT_EQ(Pixel(window, 52, 7), 0x5555);
+    EXPECT_EQ(window->ContainerItemAt(52, 7), FindObjectBySerial(0x40000801));
+    EXPECT_EQ(Pixel(window, 101, 101), kArtColour);
+    EXPECT_EQ(window->ContainerItemAt(101, 101), nullptr);
+}
+
+TEST_F(ContainerGumpTest, AHueOutsideTheTableDrawsUnhued)
+{
+    ContainerGump* window = OpenBackpack();
+    ASSERT_NE(window, nullptr);
+    // Hues the world did not bring into the table's range (the world clamps what 0x25 brings).
+    Item* gem = Add(kGem, kGemGraphic, 60, 80);
+    for (uint16_t hue : {uint16_t{0x4000}, uint16_t{60000}, uint16_t{3001}}) {
+        gem->m_hue = hue;
+        window->DrawWhole();
+        EXPECT_EQ(Pixel(window, 60, 80), kWhite) << hue;
+        EXPECT_EQ(Pixel(window, 66, 80), kRed) << hue;
+    }
+}
+
+TEST(ContainerSounds, OpeningAndClosingSoundsByArt)
+{
+    struct Row {
+        int32_t art, opening, closing;
+    };
+    const Row rows[] = {{60, 72, 88},  {61, 72, 88},   {62, 47, 46},   {270, 47, 46}, {63, 79, 88},
+                        {264, 79, 88}, {66, 45, 44},   {267, 45, 44},  {10851, 391, 457},
+                        {9, 0, 0},     {2330, 0, 0},   {64, 0, 0}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(GetContainerSound(r.art, true), r.opening) << r.art;
+        EXPECT_EQ(GetContainerSound(r.art, false), r.closing) << r.art;
+    }
+}
+
 TEST_F(ContainerGumpTest, OnA565ScreenTheImageHoldsConvertedPixels)
 {
     SetBoolOption(u"Use565$", true);

@@ -6,6 +6,7 @@
 #include "gumps/character/PaperdollGump.h"
 #include "gumps/interaction/OverheadText.h"
 #include "graphics/Spans.h"
+#include "ui/Controls.h"
 #include "ui/Cursor.h"
 #include "ui/MouseInput.h"
 
@@ -223,6 +224,19 @@ TEST_F(PaperdollTest, TheOpenPaperdollPacketOpensOrRestores)
     EXPECT_EQ(doll->m_minimised, 0);
     EXPECT_EQ(doll->m_canLift, 1);
     EXPECT_EQ(GetTopGumpHead(), doll);
+}
+
+TEST_F(PaperdollTest, TheWarButtonFollowsTheWarFlag)
+{
+    PaperdollGump* doll = Open(1);
+    ASSERT_NE(doll, nullptr);
+    ASSERT_NE(doll->m_warButton, nullptr);
+    EXPECT_EQ(doll->m_warButton->m_artId, 2024);
+    RefreshPlayerWarDisplays(false);
+    EXPECT_EQ(doll->m_warButton->m_artId, 2021);
+    EXPECT_EQ(doll->m_warButton->pressedArt, 2022);
+    RefreshPlayerWarDisplays(true);
+    EXPECT_EQ(doll->m_warButton->overArt, 2026);
 }
 
 TEST(OpaqueBounds, BoundsOfTheNonZeroPixels)

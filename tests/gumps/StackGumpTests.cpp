@@ -132,12 +132,12 @@ TEST_F(StackGumpTest, RequestSendersBuildTheirPackets)
     EXPECT_EQ(sent[1], (Bytes{0xD7, 0x0A, 0x00, 0x00, 0x00, 0x0A, 0xBC, 0x00, 0x28, 0x0A}));
 
     const EncodedArgument arguments[] = {
-        {0, 0x01020304},
-        {7},                               // carries nothing
-        {2, 0, u"Hi"},
+        {0, 0x01020304, {}, 0, 0, 0},
+        {7, 0, {}, 0, 0, 0},               // carries nothing
+        {2, 0, u"Hi", 0, 0, 0},
         {3, 0, {}, 0x0102, 0x0304, 5},
-        {-1},
-        {0, 99},                           // after the end
+        {-1, 0, {}, 0, 0, 0},
+        {0, 99, {}, 0, 0, 0},              // after the end
     };
     Packet packet = BuildEncodedCommand(0x40000001, 0x0013, arguments);
     Bytes expected = {0xD7, 0x00, 0x1C, 0x40, 0x00, 0x00, 0x01, 0x00, 0x13, 0x00, 0x01, 0x02, 0x03, 0x04,

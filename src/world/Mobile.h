@@ -8,6 +8,8 @@
 #include "world/Items.h"
 
 struct ScreenRect;
+#include <array>
+
 struct TrackedEntry;
 
 inline constexpr int32_t kMobileLayers = 30;
@@ -205,9 +207,20 @@ uint16_t GetNotorietyHue(int32_t notoriety);
 uint16_t GetNotorietyHue(const Mobile* mobile);
 // The equipment animation id of the object's graphic, or -1 for null.
 int32_t GetItemAnimId(const StaticObject* object);
-// True when another worn item hides the layer (layers 13 and 19 under a robe on 22, hair under
-// some helmets): the mobile drawing and the paperdoll skip such layers.
-bool IsLayerHidden(int32_t layer, Item* const* layers);
+// The equipment layer order: 25 layer numbers in drawing order (first at the back); 25 stands
+// for nothing and is skipped wherever it stands. The paperdoll builds it from the worn items;
+// the mobile drawing keeps its own per-direction orders and asks only IsLayerHidden.
+inline constexpr int32_t kLayerOrderLength = 25;
+using LayerDrawOrder = std::array<uint8_t, kLayerOrderLength>;
+const LayerDrawOrder& DefaultLayerOrder();
+// The order for the worn items of a mobile's 30 layer slots (null slots are empty).
+void BuildLayerOrder(LayerDrawOrder& order, Item* const* items);
+// Moves layer a to directly after layer b, the others keeping their relative order; nothing
+// when either is missing.
+void MoveLayerAfter(LayerDrawOrder& order, int32_t a, int32_t b);
+// True when another worn item covers the layer (a robe on 22 covers 13 and 19, some hoods the
+// hair, leg armour the shoes, and so on): the mobile drawing and the paperdoll skip such layers.
+bool IsLayerHidden(int32_t layer, Item* const* items);
 
 // The player's war flag and death, for war mode (a remembered flag while there is no player).
 bool IsPlayerDeadBody();

@@ -3,7 +3,6 @@
 #include "world/Mobile.h"
 
 #include "core/DefTables.h"
-#include "core/Placeholder.h"
 #include "core/Memory.h"
 #include "graphics/AnimationFrames.h"
 #include "world/ObjectUse.h"
@@ -104,12 +103,6 @@ int32_t SpecialMountAction(int32_t body, int32_t riderAction)
 }
 
 } // namespace
-
-bool IsLayerHidden(int32_t, Item* const*)
-{
-    VELMORA_PLACEHOLDER("status gump and paperdoll");
-    return false;
-}
 
 // --- Anchors ------------------------------------------------------------------------------
 

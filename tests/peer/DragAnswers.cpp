@@ -2,6 +2,7 @@
 
 #include "peer/WorldScript.h"
 
+#include <cstdio>
 #include <map>
 
 namespace peer {
@@ -12,6 +13,16 @@ std::map<uint32_t, DemoItem>& Items()
 {
     static std::map<uint32_t, DemoItem> items;
     return items;
+}
+std::map<uint32_t, uint16_t>& Containers()
+{
+    static std::map<uint32_t, uint16_t> containers;
+    return containers;
+}
+std::map<uint32_t, std::string>& Mobiles()
+{
+    static std::map<uint32_t, std::string> mobiles;
+    return mobiles;
 }
 uint32_t& Held()
 {
@@ -47,13 +58,26 @@ void RegisterDemoWorldItems(const DemoWorld& world)
         uint16_t amount = (serial & 0x80000000u) != 0 ? U16(packet, 9) : 1;
         RegisterDemoItem({serial & 0x7FFFFFFFu, graphic, amount, 0});
     }
-    for (const Contained& c : world.chestContents)
-        RegisterDemoItem({c.serial, c.graphic, c.amount, c.hue});
+    for (const std::vector<Contained>* contents : {&world.chestContents, &world.backpackContents})
+        for (const Contained& c : *contents)
+            RegisterDemoItem({c.serial, c.graphic, c.amount, c.hue, c.container, c.x, c.y, c.graphic == 0x0EED});
+    RegisterDemoContainer(world.chest, 60);
+    RegisterDemoContainer(world.backpack, 60);
+    RegisterDemoContainer(0x40000110, 61); // the bag in the backpack
+    for (const Equipment& e : world.playerEquipment)
+        RegisterDemoItem({e.serial, e.graphic, 1, e.hue});
+    for (const auto& [serial, name] : world.names)
+        RegisterDemoMobile(serial, name);
 }
+
+void RegisterDemoContainer(uint32_t serial, uint16_t gumpId) { Containers()[serial] = gumpId; }
+void RegisterDemoMobile(uint32_t serial, const std::string& title) { Mobiles()[serial] = title; }
 
 void ClearDemoItems()
 {
     Items().clear();
+    Containers().clear();
+    Mobiles().clear();
     Held() = 0;
 }
 
@@ -80,6 +104,17 @@ Answers AnswerDrop(const ClientPacket& packet)
     if (container == 0xFFFFFFFF)
         return {WorldItemPacket(serial, item.graphic, item.amount, x & 0x7FFF, y & 0x3FFF, static_cast<int8_t>(z),
                                 item.hue)};
+    // Onto a pile of the same kind: the piles merge where the pile lies.
+    if (auto pile = Items().find(container); pile != Items().end() && Containers().count(container) == 0 &&
+                                             pile->second.stackable && pile->second.graphic == item.graphic &&
+                                             pile->second.hue == item.hue && pile->second.container != 0) {
+        DemoItem& target = pile->second;
+        target.amount = static_cast<uint16_t>(target.amount + item.amount);
+        Items().erase(serial);
+        return {DeleteObjectPacket(serial),
+                ContainerItemPacket({target.serial, target.graphic, target.amount, target.x, target.y,
+                                     target.container, target.hue})};
+    }
     Contained placed;
     placed.serial = serial;
     placed.graphic = item.graphic;
@@ -88,6 +123,10 @@ Answers AnswerDrop(const ClientPacket& packet)
     placed.y = y == 0xFFFF ? 0 : y;
     placed.container = container;
     placed.hue = item.hue;
+    DemoItem& moved = Items()[serial];
+    moved.container = container;
+    moved.x = placed.x;
+    moved.y = placed.y;
     return {ContainerItemPacket(placed)};
 }
 
@@ -100,6 +139,45 @@ Answers AnswerWear(const ClientPacket& packet)
     Held() = 0;
     const DemoItem& item = Items()[serial];
     return {EquipItemPacket(serial, item.graphic, b[5], U32(b, 6), item.hue)};
+}
+
+} // namespace peer
+
+namespace peer {
+
+Answers AnswerDoubleClick(const ClientPacket& packet)
+{
+    const std::vector<uint8_t>& b = packet.bytes;
+    if (b.size() < 5)
+        return {};
+    const uint32_t asked = U32(b, 1);
+    const uint32_t serial = asked & 0x7FFFFFFFu;
+    if (auto mobile = Mobiles().find(serial); mobile != Mobiles().end()) {
+        // The player's own paperdoll lets items be lifted off it.
+        const bool own = (asked & 0x80000000u) != 0;
+        return {OpenPaperdollPacket(serial, mobile->second, own ? 2 : 0)};
+    }
+    auto container = Containers().find(asked);
+    if (container == Containers().end())
+        return {};
+    std::vector<Contained> contents;
+    for (const auto& [itemSerial, item] : Items())
+        if (item.container == asked)
+            contents.push_back({itemSerial, item.graphic, item.amount, item.x, item.y, asked, item.hue});
+    Answers answers = {OpenContainerPacket(asked, container->second)};
+    if (!contents.empty())
+        answers.push_back(ContainerContentsPacket(contents));
+    return answers;
+}
+
+Answers AnswerEncodedCommand(const ClientPacket& packet)
+{
+    const std::vector<uint8_t>& b = packet.bytes;
+    if (b.size() < 10)
+        return {};
+    std::fprintf(stderr, "demo shard: 0xD7 serial 0x%08X command 0x%04X, %zu argument bytes\n",
+                 static_cast<unsigned>(U32(b, 3)), static_cast<unsigned>(U16(b, 7)), b.size() - 10);
+    return {};
 }
 
 } // namespace peer

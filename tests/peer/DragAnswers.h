@@ -1,11 +1,13 @@
-// The demo shard's side of drag and drop: what it answers to a pick-up (0x07), a drop (0x08) and a
-// wear request (0x13). Plain functions over a small table of the items the shard has shown, so the
-// test server can call them from its game-packet hook.
+// The demo shard's side of drag and drop and of double clicks: what it answers to a pick-up
+// (0x07), a drop (0x08), a wear request (0x13), a double click (0x06) and an encoded command
+// (0xD7). Plain functions over a small table of the items, containers and mobiles the shard has
+// shown, so the test server can call them from its game-packet hook.
 #pragma once
 
 #include "peer/TestServer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace peer {
@@ -15,6 +17,9 @@ struct DemoItem {
     uint16_t graphic = 0;
     uint16_t amount = 1;
     uint16_t hue = 0;
+    uint32_t container = 0; // 0 on the ground or worn
+    uint16_t x = 0, y = 0;
+    bool stackable = false;
 };
 
 // The items the shard knows (its world script registers what it sends).
@@ -24,15 +29,28 @@ struct DemoWorld;
 // The items of the demo world (on the ground and in the chest).
 void RegisterDemoWorldItems(const DemoWorld& world);
 
+// A container the shard opens with its gump art when double-clicked (its contents are the
+// registered items inside it), and a mobile whose paperdoll it opens with the title.
+void RegisterDemoContainer(uint32_t serial, uint16_t gumpId);
+void RegisterDemoMobile(uint32_t serial, const std::string& title);
+
 using Answers = std::vector<std::vector<uint8_t>>;
 // 0x07: an item the shard does not know is refused (0x27, reason 0); a known one is taken into
 // hand without an answer.
 Answers AnswerPickUp(const ClientPacket& packet);
 // 0x08: the held item is shown at its new place: on the ground (0x1A) when the container is
-// 0xFFFFFFFF, else inside that container (0x25, the x and y 0xFFFF becoming 0, 0). An item not
-// held is refused with 0x27.
+// 0xFFFFFFFF, else inside that container (0x25, the x and y 0xFFFF becoming 0, 0). Dropped onto
+// a pile of the same graphic and hue, the piles merge: the held item goes (0x1D) and the pile
+// shows its new amount (0x25). An item not held is refused with 0x27.
 Answers AnswerDrop(const ClientPacket& packet);
 // 0x13: the held item is worn on the layer by the mobile (0x2E).
 Answers AnswerWear(const ClientPacket& packet);
+// 0x06: a container opens (0x24, then its contents 0x3C); a mobile, or the player asked with bit
+// 31, shows its paperdoll (0x88, the player's with war mode off and lifting allowed). Anything
+// else gets no answer.
+Answers AnswerDoubleClick(const ClientPacket& packet);
+// 0xD7: the command is printed on the shard's standard error (serial, command, argument bytes);
+// there is no answer.
+Answers AnswerEncodedCommand(const ClientPacket& packet);
 
 } // namespace peer

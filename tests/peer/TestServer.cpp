@@ -1,5 +1,7 @@
 #include "peer/TestServer.h"
 
+#include "peer/DragAnswers.h"
+
 #include "net/Packet.h"
 
 #include <cctype>
@@ -343,6 +345,7 @@ void TestServer::ServeWorld(const DemoWorld& world)
 {
     m_world = world;
     m_servingWorld = true;
+    RegisterDemoWorldItems(m_world);
 }
 
 void TestServer::AnswerInWorld(const ClientPacket& packet)
@@ -361,6 +364,12 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         break;
     case ToByte(PacketId::KeepAlive):
         Send(Side::Game, KeepAlivePacket(b.size() >= 2 ? b[1] : 0));
+        break;
+    case ToByte(PacketId::DoubleClick):
+        Send(Side::Game, AnswerDoubleClick(packet));
+        break;
+    case ToByte(PacketId::EncodedCommand):
+        AnswerEncodedCommand(packet);
         break;
     case ToByte(PacketId::SingleClick): {
         // A single click on a mobile: its name as a label over it.

@@ -1,6 +1,7 @@
 #include "peer/WorldScript.h"
 
 #include "fixtures/AnimWriters.h"
+#include "fixtures/InventoryArt.h"
 #include "fixtures/TerrainWriters.h"
 #include "net/Packet.h"
 
@@ -213,6 +214,13 @@ Bytes KeepAlivePacket(uint8_t value)
     return Wire(w);
 }
 
+Bytes OpenPaperdollPacket(uint32_t serial, const std::string& title, uint8_t flags)
+{
+    PacketWriter w(0x88);
+    w.U32(serial).FixedText(title, 60).U8(flags);
+    return Wire(w);
+}
+
 DemoWorld MakeDemoWorld()
 {
     constexpr int32_t cx = fixtures::kDemoWorldCenterX, cy = fixtures::kDemoWorldCenterY;
@@ -231,9 +239,19 @@ DemoWorld MakeDemoWorld()
     w.player = at(cx, cy, 0x00000100, fixtures::kDemoHumanBody, 2, 1);
     w.player.hue = 0x83EA;
     w.backpack = 0x40000100;
+    // A shirt, a helm, long pants over boots, a robe that leaves the pants showing, a necklace.
     w.playerEquipment = {{0x40000101, static_cast<uint16_t>(fixtures::kDemoTunicItem), 5, 0x0455},
                          {0x40000102, static_cast<uint16_t>(fixtures::kDemoHatItem), 6, 0},
+                         {0x40000103, static_cast<uint16_t>(fixtures::kDemoPantsItem), 4, 0},
+                         {0x40000104, static_cast<uint16_t>(fixtures::kDemoBootsItem), 3, 0},
+                         {0x40000105, static_cast<uint16_t>(fixtures::kDemoRobeItem), 22, 0x0021},
+                         {0x40000106, static_cast<uint16_t>(fixtures::kDemoNecklaceItem), 10, 0},
                          {w.backpack, 0x0E75, 21, 0}};
+    // The backpack: a bag, coins and clothes (a folded shirt).
+    w.backpackContents = {{0x40000110, static_cast<uint16_t>(fixtures::kDemoBagItem), 1, 60, 80, w.backpack, 0},
+                          {0x40000111, 0x0EED, 120, 100, 90, w.backpack, 0},
+                          {0x40000112, static_cast<uint16_t>(fixtures::kDemoFoldedShirtItem), 1, 130, 110, w.backpack,
+                           0x0455}};
     // Items on the road and the grass beside it.
     w.items.push_back(WorldItemPacket(0x40000200, 0x0EED, 250, cx + 1, cy + 1, GroundZ(cx + 1, cy + 1)));
     w.items.push_back(WorldItemPacket(0x40000201, 0x0A0F, 1, cx - 1, cy + 2, GroundZ(cx - 1, cy + 2)));

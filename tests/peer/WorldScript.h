@@ -71,12 +71,15 @@ Bytes UnicodeSpeechPacket(uint32_t serial, uint8_t type, uint16_t hue, uint16_t 
                           const std::string& name, const std::u16string& text);
 Bytes LoginCompletePacket();
 Bytes KeepAlivePacket(uint8_t value = 0);
+// 0x88: the paperdoll of the mobile with its title; flags bit 0 war mode, bit 1 items may be lifted.
+Bytes OpenPaperdollPacket(uint32_t serial, const std::string& title, uint8_t flags);
 
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
     MobileState player;
     std::vector<Equipment> playerEquipment;
     uint32_t backpack = 0;                  // the player's, on layer 21
+    std::vector<Contained> backpackContents; // sent when the backpack is opened
     std::vector<std::vector<uint8_t>> items; // 0x1A packets of items on the ground
     uint32_t chest = 0;                      // a container on the ground
     std::vector<Contained> chestContents;

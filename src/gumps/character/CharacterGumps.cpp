@@ -7,16 +7,6 @@ Gump* OpenStatusWindow(const GumpOpenRequest&)
     VELMORA_PLACEHOLDER("status gump and paperdoll");
     return nullptr;
 }
-Gump* OpenPaperdollWindow(const GumpOpenRequest&)
-{
-    VELMORA_PLACEHOLDER("status gump and paperdoll");
-    return nullptr;
-}
-Gump* OpenAmountWindow(const GumpOpenRequest&)
-{
-    VELMORA_PLACEHOLDER("amount gump");
-    return nullptr;
-}
 Gump* OpenRadarWindow(const GumpOpenRequest&)
 {
     VELMORA_PLACEHOLDER("radar");
@@ -33,7 +23,6 @@ void UpdateWeaponAbilities() { VELMORA_PLACEHOLDER("weapon abilities"); }
 void RequestObjectProperties() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void SetItemPropsMode(int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void SetToolTipFont(int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
-void RefreshPlayerWarDisplays(bool) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void RebuildRadar() { VELMORA_PLACEHOLDER("radar"); }
 Gump* CreateTooltipGump(const WString&)
 {
@@ -50,7 +39,6 @@ void CloseTargetGumpByKind(int32_t) { VELMORA_PLACEHOLDER("health bars"); }
 void SetTargetBarHits(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("health bars"); }
 void RefreshStatusVitals(Mobile*, int32_t) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void RefreshPlayerStatus() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
-void RedrawContainerWindow(ContainerItem*) { VELMORA_PLACEHOLDER("container gump"); }
 void OpenSpellbookGump(ContainerItem*) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
 void CloseRadar() { VELMORA_PLACEHOLDER("radar"); }
 void ShowItemProps(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
@@ -59,7 +47,6 @@ bool WantsPropertyList(const WorldObject*)
     VELMORA_PLACEHOLDER("tooltips and object properties");
     return false;
 }
-void RequestOwnPaperdoll() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 Gump* OpenStatusGump(WorldObject*, int32_t, int32_t, bool)
 {
     VELMORA_PLACEHOLDER("status gump and paperdoll");
@@ -110,9 +97,9 @@ void RequestOpenSpellbook(int32_t) { VELMORA_PLACEHOLDER("spellbooks and the spe
 void UseWeaponAbility(bool) { VELMORA_PLACEHOLDER("weapon abilities"); }
 void SendEquipLastWeapon() { VELMORA_PLACEHOLDER("weapon abilities"); }
 void OpenPartyGump() { VELMORA_PLACEHOLDER("party"); }
+void SendProfileRequest(uint32_t) { VELMORA_PLACEHOLDER("profile gump"); }
 Gump* OpenPartyChatGump()
 {
     VELMORA_PLACEHOLDER("party");
     return nullptr;
 }
-void RequestGuildGump() { VELMORA_PLACEHOLDER("guild gump"); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 class Gump;
 class WString;
@@ -120,11 +121,31 @@ void SendEquipLastWeapon();
 void OpenPartyGump();
 Gump* OpenPartyChatGump();
 void RequestGuildGump();
+// Asks the server for the profile of the mobile with the serial (0xB8).
+void SendProfileRequest(uint32_t serial);
+// The mobile's worn items changed: its open paperdoll composes again before the next frame.
+void InvalidatePaperdoll(Mobile* mobile);
+
+// The amount window's OK (and its Enter): lifts the chosen amount of the pile and closes the
+// window; an amount of 0 only closes it.
+void AcceptStackAmount(Gump* window);
+// The encoded command 0xD7 to an object: a serial, a command number and typed arguments (kind 0
+// a u32 value, 2 a UTF-16 text, 3 a point; other kinds carry nothing; kind -1 ends the list).
+struct EncodedArgument {
+    int32_t kind = 0;
+    uint32_t value = 0;
+    std::u16string_view text;
+    uint16_t x = 0, y = 0;
+    uint8_t z = 0;
+};
+class Packet;
+[[nodiscard]] Packet BuildEncodedCommand(uint32_t serial, uint16_t command, std::span<const EncodedArgument> arguments);
+void SendEncodedCommand(uint32_t serial, uint16_t command, std::span<const EncodedArgument> arguments);
 
 // The container packet (0x24): the container, spellbook, radar or other window of an object
 // opens (a container the desktop reopened at its saved place).
 void HandleOpenContainer(std::span<const uint8_t> packet);
-// The received packets the character windows own (0x24). Start-up registers them.
+// The received packets the character windows own (0x24, 0x88). Start-up registers them.
 void RegisterCharacterPacketHandlers();
 // The world's notices the character windows hear (vitals, attackers, status, refilled
 // containers, deleted targets, the map's look), registered at start-up; registering again

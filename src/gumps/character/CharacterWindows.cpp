@@ -1,6 +1,7 @@
 // The character windows as ui reaches them: their OpenGump kinds, desktop records and macro
 // windows, and the services ui asks of them, registered once at start-up.
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/character/ContainerGump.h"
 
 #include "core/CharacterData.h"
 #include "core/Memory.h"
@@ -272,6 +273,7 @@ void RegisterCharacterWindows()
     RegisterGumpKind(kRadarGumpKind, OpenRadarWindow);
     RegisterGumpKind(kSmallRadarGumpKind, OpenRadarWindow);
     RegisterGumpKind(kCombatBookGumpKind, OpenCombatBookWindow);
+    RegisterContainerWindowKinds();
 
     RegisterDesktopTag(kTagPaperdoll, {GumpKind::Paperdoll, 9, SavePaperdoll, RestorePaperdoll});
     RegisterDesktopTag(kTagStatus, {GumpKind::Status, 9, SaveStatus, RestoreStatus});

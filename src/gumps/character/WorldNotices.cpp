@@ -2,6 +2,8 @@
 // status and login, refilled containers, deleted targets and the map's look; and the container
 // packet (0x24), whose state is the windows it opens.
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/character/ContainerGump.h"
+#include "gumps/character/PaperdollGump.h"
 
 #include "core/CharacterData.h"
 #include "core/Memory.h"
@@ -10,6 +12,7 @@
 #include "world/ObjectUse.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
+#include "ui/GumpRegistry.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldObservers.h"
@@ -22,6 +25,13 @@ constexpr int32_t kHits = 1;
 class CharacterWorldNotices final : public ItemObserver, public MobileObserver, public SceneObserver {
 public:
     void OnContainerRefilled(ContainerItem& container) override { RedrawContainerWindow(&container); }
+    void OnContainerChanged(ContainerItem& container, Item& item, bool added) override
+    {
+        if (added)
+            ForEachContainerGump(&container, [](ContainerGump* window, Item* placed) { window->PlaceItem(placed); }, &item);
+        else
+            ForEachContainerGump(&container, [](ContainerGump* window, Item* gone) { window->ItemRemoved(gone); }, &item);
+    }
     void OnObjectDeleting(Item& item) override
     {
         if (item.Serial() != GetLastTarget().serial)
@@ -37,6 +47,7 @@ public:
         RefreshStatusVitals(&mobile, kinds);
     }
     void OnAttacking(Mobile& attacker) override { OpenAttackerGump(&attacker); }
+    void OnEquipmentChanged(Mobile& mobile) override { InvalidatePaperdoll(&mobile); }
     void OnPlayerStatusChanged() override { RefreshPlayerStatus(); }
     // The skills window opens only when asked for after the login's own requests.
     void OnLoginConfirmed() override
@@ -85,14 +96,40 @@ void HandleOpenContainer(std::span<const uint8_t> packet)
             OpenSpellbookGump(static_cast<ContainerItem*>(owner));
         break;
     default:
-        // A container the desktop reopened takes the place and state it was saved with.
-        if (owner->IsContainer())
-            ApplySavedContainerLayout(serial, OpenGump(owner, gumpId, nullptr, true, false), nullptr);
+        // A container the desktop reopened takes the place and state it was saved with. Art ids
+        // the factory does not know as containers still open a container window.
+        if (owner->IsContainer()) {
+            Gump* window = FindGumpKind(gumpId) != nullptr
+                               ? OpenGump(owner, gumpId, nullptr, true, false)
+                               : OpenContainerWindow(GumpOpenRequest{owner, gumpId, nullptr, true, false});
+            ApplySavedContainerLayout(serial, window, nullptr);
+        }
         break;
     }
 }
 
-void RegisterCharacterPacketHandlers() { SetPacketHandler(PacketId::OpenContainer, HandleOpenContainer); }
+// The contents packet filled the container: every child is kept inside the layout (the items
+// came without a notice each) and the window redraws once.
+void RedrawContainerWindow(ContainerItem* container)
+{
+    if (container == nullptr)
+        return;
+    ForEachContainerGump(
+        container,
+        [](ContainerGump* window, Item*) {
+            auto* owner = static_cast<ContainerItem*>(window->m_owner);
+            for (Item* child = owner->m_firstChild; child != nullptr; child = static_cast<Item*>(child->m_placedNext))
+                window->PlaceItem(child);
+            window->DrawWhole();
+        },
+        nullptr);
+}
+
+void RegisterCharacterPacketHandlers()
+{
+    SetPacketHandler(PacketId::OpenContainer, HandleOpenContainer);
+    SetPacketHandler(PacketId::OpenPaperdoll, HandleOpenPaperdoll);
+}
 
 void RegisterCharacterWorldNotices()
 {

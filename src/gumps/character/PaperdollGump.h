@@ -1,0 +1,74 @@
+// The paperdoll: a mobile as a standing figure wearing its items, drawn from gump art, with its
+// title beneath. On the player's own it is the equipment screen (worn items dragged off and on,
+// used by double click, jewellery in four boxes, a column of buttons to the other windows); on
+// another mobile it is the inspection window. The image is composed only when marked
+// (Invalidate); a frame copies it. Main thread only.
+#pragma once
+
+#include "graphics/ScreenRect.h"
+#include "ui/Gump.h"
+
+#include <cstdint>
+#include <span>
+
+class ButtonGump;
+class Mobile;
+
+class PaperdollGump : public Gump {
+public:
+    // The caller attaches. While a desktop is restored, a pending paperdoll layout gives the place.
+    PaperdollGump(int32_t x, int32_t y, Mobile* owner, const char* title, bool war);
+    ~PaperdollGump() override;
+
+    static constexpr GumpKind kKind = GumpKind::Paperdoll;
+    GumpKind Kind() const override { return kKind; }
+
+    void Draw(const ScreenRect& clip) override;
+    bool HitTest(int32_t x, int32_t y) override;
+    void OnLeftButtonDown(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnRightButtonUp(int32_t x, int32_t y) override;
+    void OnMouseOver(int32_t x, int32_t y) override;
+    void OnMouseLeave() override;
+    void OnMouseDrag(int32_t x, int32_t y) override;
+    void OnMouseTick() override;
+    bool AcceptsDrop() override { return true; }
+    int32_t EquipmentLayerAt(int32_t x, int32_t y, int32_t mode) override { return LayerAt(x, y, mode != 0); }
+    void ShowWearPreview(int32_t layer) override;
+
+    // The image is composed again before the next frame.
+    void Invalidate() { m_needsCompose = 1; }
+    void SetCanLift(bool canLift) { m_canLift = canLift ? 1 : 0; }
+    // The worn layer under a gump-local point (jewellery boxes first, then front to back), or -1.
+    int32_t LayerAt(int32_t x, int32_t y, bool includeBackpack);
+    // Builds image 0 from the owner's worn items.
+    void Compose();
+    // The war-mode button shows war (true) or peace.
+    void ShowWarMode(bool war);
+
+    ButtonGump* m_warButton = nullptr;
+    int32_t m_pressLayer = -1;
+    int32_t m_ownerIsPlayer = 0;
+    char m_title[60] = {};
+    int32_t m_dragStarted = 0;
+    int32_t m_pressed = 0;
+    uint32_t m_firstPressTick = 0;
+    int32_t m_clickCount = 0;
+    int32_t m_needsCompose = 0;
+    uint8_t m_canLift = 0;
+
+private:
+    Mobile* Owner() const;
+    void StartItemDrag();
+    void OnSingleClick(int32_t x, int32_t y);
+    void OnDoubleClick(int32_t x, int32_t y);
+    void DrawJewelSlot(uint16_t* pixels, int32_t x, int32_t y, int32_t layer);
+};
+
+// The bounding box of the non-zero pixels of an image (right and bottom inclusive); the whole
+// image when it has none.
+ScreenRect OpaqueBounds(const uint16_t* pixels, int32_t width, int32_t height);
+// The open-paperdoll packet (0x88).
+void HandleOpenPaperdoll(std::span<const uint8_t> packet);
+// The mobile's paperdoll window, or null.
+PaperdollGump* FindPaperdoll(const Mobile* mobile);

@@ -64,7 +64,11 @@ InventoryWorld& TheInventoryWorld()
         fixtures::RegisterWindowNotices();
         w->connection = CreateGameConnection();
         AddConnectionRecord("fuzz", w->connection);
-        SetSentPacketSinkForTesting([](const uint8_t*, int32_t) {});
+        // Nothing leaves the process: the packets the windows send are dropped.
+        static struct : SentPacketSink {
+            void OnPacketSent(std::span<const uint8_t>) override {}
+        } dropSent;
+        SetSentPacketSink(&dropSent);
         RegisterWorldPacketHandlers();
         RegisterCharacterPacketHandlers();
         CreatePlayerObject(kPlayer);

@@ -194,7 +194,7 @@ inline constexpr uint16_t kVariablePacketLength = 0x8000;
     NAMED(0xAE, UnicodeSpeech, kVariablePacketLength, false)         \
     NAMED(0xAF, DeathAnimation, 13, false)                           \
     NAMED(0xB0, ServerGump, kVariablePacketLength, false)            \
-    UNNAMED(0xB1, kVariablePacketLength, false)                      \
+    NAMED(0xB1, GumpMenuReply, kVariablePacketLength, false)         \
     NAMED(0xB2, ChatMessage, kVariablePacketLength, false)           \
     NAMED(0xB3, ChatText, kVariablePacketLength, false)              \
     NAMED(0xB4, ObjectListPlacement, kVariablePacketLength, false)   \

@@ -30,7 +30,7 @@ constexpr uint16_t kCaretColour = 0x7FFF;
 // Every measure and draw keeps the font, space width and anti-aliasing it found.
 void ApplyChatFont()
 {
-    if (WidgetPopupTextActive) {
+    if (IsWidgetPopupTextActive()) {
         SetUnicodeFont(GetOption(FontOpt::PopupHelpTextFont));
         return;
     }
@@ -96,7 +96,7 @@ void TextAreaControl::ApplyFont() const { ApplyChatFont(); }
 
 void GMChatTextAreaControl::ApplyFont() const
 {
-    SetUnicodeFont(WidgetPopupTextActive ? GetOption(FontOpt::PopupHelpTextFont) : GetOption(FontOpt::ChatFontNumber));
+    SetUnicodeFont(IsWidgetPopupTextActive() ? GetOption(FontOpt::PopupHelpTextFont) : GetOption(FontOpt::ChatFontNumber));
     SetSpaceWidth(6);
     SetTextAntiAlias(false);
 }

@@ -11,7 +11,12 @@
 
 #include <algorithm>
 
-bool WidgetPopupTextActive = false;
+namespace {
+bool g_popupTextActive = false;
+} // namespace
+
+bool IsWidgetPopupTextActive() { return g_popupTextActive; }
+void SetWidgetPopupTextActive(bool active) { g_popupTextActive = active; }
 
 void NotifyParentOfClick(Gump* window)
 {

@@ -26,7 +26,8 @@
 void NotifyParentOfClick(Gump* window);
 
 // Set by popup help while it lays out its text: text areas then use the popup-help font.
-extern bool WidgetPopupTextActive;
+bool IsWidgetPopupTextActive();
+void SetWidgetPopupTextActive(bool active);
 
 class WidgetGump : public Gump {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/DataFiles.h"
+#include "fixtures/SentPackets.h"
 #include "core/Memory.h"
 #include "core/Options.h"
 #include "fixtures/GraphicsWriters.h"
@@ -90,14 +91,14 @@ protected:
         MoveCellWindow();
         m_player = CreatePlayerObject(kPlayerSerial);
         m_player->PlaceAt(PackXY(100, 100), 0);
-        SetSentPacketSinkForTesting([this](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+        SetSentPacketSink(&m_sentRecorder);
         Receive(HandleEquipItem, Equip(kBackpack, kBackpackGraphic, 21, kPlayerSerial));
         platform::SetDoubleClickTimeForTesting(500);
         RegisterDragGumpFactory();
     }
     void TearDown() override
     {
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         DeleteAllGumps();
         DraggedItem = {};
         PickUpPending = false;
@@ -181,6 +182,7 @@ protected:
 
     PlayerMobile* m_player = nullptr;
     std::vector<Bytes> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 };
 
 } // namespace gumptest

@@ -347,9 +347,9 @@ TEST_F(ContainerGumpTest, ClosingReleasesTheContentsAndTheBankBox)
     HandleOpenContainer(OpenPacket(kBank, 9));
     auto* bank = GumpCast<ContainerGump>(GetTopGumpHead());
     ASSERT_NE(bank, nullptr);
-    EXPECT_EQ(BankContainerGump, bank);
+    EXPECT_EQ(GetBankContainerGump(), bank);
     delete bank;
-    EXPECT_EQ(BankContainerGump, nullptr);
+    EXPECT_EQ(GetBankContainerGump(), nullptr);
     EXPECT_EQ(FindObjectBySerial(kBank), nullptr);
     EXPECT_EQ(m_player->GetLayerItem(29), nullptr);
 }

@@ -60,9 +60,9 @@ protected:
         g_dispatched.clear();
         m_client.InstallDemoData();
         ASSERT_EQ(RunStartup(), std::nullopt);
-        for (uint8_t id : {0xA8, 0xA9, 0xB9, 0x55})
+        for (PacketId id : {PacketId::ServerList, PacketId::CharacterList, PacketId::Features, PacketId::LoginComplete})
             SetPacketHandler(id, RecordPacket);
-        SetPacketHandler(0x8C, HandleRelayForTest);
+        SetPacketHandler(PacketId::Relay, HandleRelayForTest);
         SetGameServerConnector(ConnectToGameServerForTest);
         SetConnectionSeed(0x0A0B0C0D);
         SetEditServerMode(false);

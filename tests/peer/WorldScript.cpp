@@ -216,7 +216,7 @@ Bytes KeepAlivePacket(uint8_t value)
 
 Bytes OpenPaperdollPacket(uint32_t serial, const std::string& title, uint8_t flags)
 {
-    PacketWriter w(0x88);
+    PacketWriter w(PacketId::OpenPaperdoll);
     w.U32(serial).FixedText(title, 60).U8(flags);
     return Wire(w);
 }

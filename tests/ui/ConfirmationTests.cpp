@@ -1,5 +1,6 @@
 // The shared button callbacks: the generic click notice and the criminal-action confirmations.
 #include "UiFixture.h"
+#include "fixtures/SentPackets.h"
 
 #include "core/Memory.h"
 #include "net/GameConnection.h"
@@ -32,13 +33,13 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        SetSentPacketSinkForTesting([this](const uint8_t* p, int32_t n) { sent.emplace_back(p, p + n); });
+        SetSentPacketSink(&m_sentRecorder);
         g_targeted.clear();
         ResetTargetingState();
     }
     void TearDown() override
     {
-        SetSentPacketSinkForTesting(nullptr);
+        SetSentPacketSink(nullptr);
         SetTargetCallback(nullptr);
         ResetTargetingState();
         UiTest::TearDown();
@@ -52,6 +53,7 @@ protected:
     // The yes button lies at (100, 75), the no button at (37, 75) of the yes/no dialog.
     static constexpr int32_t kYesX = 105, kNoX = 42, kButtonY = 80;
     std::vector<Bytes> sent;
+    fixtures::SentPacketRecorder m_sentRecorder{sent};
 };
 
 TEST_F(ConfirmationTest, NotifyParentOfClickHandsTheButtonIdToTheWindow)

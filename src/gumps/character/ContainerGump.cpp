@@ -37,7 +37,11 @@
 #include <cstdlib>
 #include <cstring>
 
-ContainerGump* BankContainerGump = nullptr;
+namespace {
+ContainerGump* g_bankContainerGump = nullptr;
+} // namespace
+
+ContainerGump* GetBankContainerGump() { return g_bankContainerGump; }
 
 namespace {
 
@@ -141,7 +145,7 @@ ContainerGump::ContainerGump(int32_t x, int32_t y, WorldObject* owner, int32_t w
     if (owner != nullptr && owner->IsItem() && IsValidObject(ThePlayer)) {
         auto* item = static_cast<Item*>(owner);
         if (item->m_parent == ThePlayer && ThePlayer->GetLayerItem(kBankLayer) == item)
-            BankContainerGump = this;
+            g_bankContainerGump = this;
     }
     if (int32_t sound = GetContainerSound(gumpId, true); sound != 0)
         PlaySoundEffect(sound, 0, 0, 0, 0, 0);
@@ -173,8 +177,8 @@ ContainerGump::~ContainerGump()
         owner->ClearContents();
         TeardownInProgress = was;
     }
-    if (BankContainerGump == this) {
-        BankContainerGump = nullptr;
+    if (g_bankContainerGump == this) {
+        g_bankContainerGump = nullptr;
         // The bank box is released through the world, never deleted behind its back.
         if (owner != nullptr)
             owner->Release();

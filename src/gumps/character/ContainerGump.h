@@ -85,7 +85,7 @@ private:
 // The container window of the container, or null.
 ContainerGump* FindContainerGump(const ContainerItem* container);
 // The container window the player's bank box shows in, or null.
-extern ContainerGump* BankContainerGump;
+ContainerGump* GetBankContainerGump();
 // The sound a container window of the art makes on opening (or closing); 0 for none.
 int32_t GetContainerSound(int32_t gumpId, bool opening);
 // Makes, places and attaches the container window of a request (the factory's creator of the

@@ -653,7 +653,7 @@ void PaperdollGump::OnDoubleClick(int32_t x, int32_t y)
     }
     Mobile* owner = Owner();
     if (x >= 80 && x <= 112 && y >= 4 && y <= 36) {
-        PacketWriter w(0xB1);
+        PacketWriter w(PacketId::GumpMenuReply);
         w.U32(PlayerSerial()).U32(461).U32(1).U32(1).U32(m_ownerSerial);
         SendPacket(w.Finish());
         return;

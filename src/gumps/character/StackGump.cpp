@@ -204,7 +204,7 @@ Gump* OpenAmountWindow(const GumpOpenRequest& request)
 
 Packet BuildEncodedCommand(uint32_t serial, uint16_t command, std::span<const EncodedArgument> arguments)
 {
-    PacketWriter w(0xD7);
+    PacketWriter w(PacketId::EncodedCommand);
     w.U32(serial).U16(command);
     for (const EncodedArgument& argument : arguments) {
         if (argument.kind == -1)

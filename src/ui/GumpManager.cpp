@@ -433,22 +433,8 @@ Gump* OpenGump(WorldObject* owner, int32_t kind, Gump* parent, bool asContainer,
     int32_t w = 0, h = 0;
     GetGumpSize(kind, &w, &h);
     int32_t sw = ScreenWidthNow(), sh = ScreenHeightNow();
-    int32_t x = sw - w, y = 0;
-    if (asContainer) {
-        if (GetBoolOption(u"OffsetGumps")) {
-            CascadeX += 16;
-            CascadeY += 16;
-            if (CascadeX + w >= sw - 16)
-                CascadeX = 16;
-            if (CascadeY + h >= sh - 16)
-                CascadeY = 16;
-            x = CascadeX;
-            y = CascadeY;
-        } else {
-            x = sw - w - 10;
-            y = 10;
-        }
-    }
+    int32_t x = 0, y = 0;
+    PlaceNewWindow(w, h, asContainer, sw, sh, &x, &y);
     auto* created = new Gump(x, y, parent, owner, 1, w, h);
     created->m_artId = kind;
     // The plain gump shows its art as its image.
@@ -556,4 +542,25 @@ void ClickObject(WorldObject* object)
     // The property-list display of newer servers is the tooltips' business; every click still
     // names the object to the server.
     SendPacket(BuildSingleClick(static_cast<Item*>(object)->Serial()));
+}
+
+void PlaceNewWindow(int32_t w, int32_t h, bool asContainer, int32_t sw, int32_t sh, int32_t* x, int32_t* y)
+{
+    *x = sw - w;
+    *y = 0;
+    if (!asContainer)
+        return;
+    if (GetBoolOption(u"OffsetGumps")) {
+        CascadeX += 16;
+        CascadeY += 16;
+        if (CascadeX + w >= sw - 16)
+            CascadeX = 16;
+        if (CascadeY + h >= sh - 16)
+            CascadeY = 16;
+        *x = CascadeX;
+        *y = CascadeY;
+    } else {
+        *x = sw - w - 10;
+        *y = 10;
+    }
 }

@@ -115,3 +115,6 @@ Gump* ShowMessage(const void* text, Gump* owner, int32_t large, int32_t logOutOn
 
 // The cascade position of container gumps (16, 16 at start-up).
 extern int32_t CascadeX, CascadeY;
+// Where a new window of the size opens on a screen of sw x sh: a container steps down the
+// cascade with the OffsetGumps option, else stands at the top right; other windows at the right.
+void PlaceNewWindow(int32_t w, int32_t h, bool asContainer, int32_t sw, int32_t sh, int32_t* x, int32_t* y);

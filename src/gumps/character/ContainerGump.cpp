@@ -621,22 +621,8 @@ Gump* OpenContainerWindow(const GumpOpenRequest& request)
     int32_t w = 0, h = 0;
     GetGumpSize(request.kind, &w, &h);
     const int32_t sw = BackBuffer.width, sh = BackBuffer.height;
-    int32_t x = sw - w, y = 0;
-    if (request.asContainer) {
-        if (GetBoolOption(u"OffsetGumps")) {
-            CascadeX += 16;
-            CascadeY += 16;
-            if (CascadeX + w >= sw - 16)
-                CascadeX = 16;
-            if (CascadeY + h >= sh - 16)
-                CascadeY = 16;
-            x = CascadeX;
-            y = CascadeY;
-        } else {
-            x = sw - w - 10;
-            y = 10;
-        }
-    }
+    int32_t x = 0, y = 0;
+    PlaceNewWindow(w, h, request.asContainer, sw, sh, &x, &y);
     auto* gump = new ContainerGump(x, y, owner, w, h, request.kind, false);
     AttachGump(gump, request.parent, 1);
     return gump;

@@ -149,6 +149,8 @@ int32_t BarFillRight(int32_t length, int32_t value, int32_t maximum)
     return static_cast<int32_t>(static_cast<int64_t>(length) * value / maximum);
 }
 
+int32_t WeightMaximum(int32_t strength) { return 7 * strength / 2 + 40; }
+
 StatusGump* FindStatusGump(uint32_t serial)
 {
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
@@ -460,7 +462,8 @@ void StatusGump::DrawFullText()
     DrawAsciiText(220, 87, 1, kTextHue, text, pixels, m_stride, clip);
     std::snprintf(text, sizeof text, "%d", record.signedValue);
     DrawAsciiText(220, 115, 1, kTextHue, text, pixels, m_stride, clip);
-    DrawFraction(pixels, m_stride, height, 217, 126, 139, 34, record.weight, 7u * record.strength / 2 + 40, 215, 217);
+    DrawFraction(pixels, m_stride, height, 217, 126, 139, 34, record.weight,
+                 static_cast<uint32_t>(WeightMaximum(record.strength)), 215, 217);
     std::snprintf(text, sizeof text, "%u-%u", record.rangeLow, record.rangeHigh);
     DrawAsciiText(280, 87, 1, kTextHue, text, pixels, m_stride, clip);
     std::snprintf(text, sizeof text, "%u", record.gold);

@@ -53,6 +53,8 @@ enum : uint8_t { kSnapRight = 1, kSnapLeft = 2, kSnapBelow = 4, kSnapAbove = 8 }
 // The bars' fill: ⌊length × value / maximum⌋ columns counted as the rectangle's right edge (the
 // whole length when the maximum is 0 or the value above it).
 int32_t BarFillRight(int32_t length, int32_t value, int32_t maximum);
+// The weight a strength carries, shown under the weight: 7 × strength / 2 + 40.
+int32_t WeightMaximum(int32_t strength);
 
 class StatusGump : public Gump {
 public:

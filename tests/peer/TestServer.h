@@ -11,6 +11,7 @@
 // answer for an id (OnGamePacket) takes the place of the script's.
 #pragma once
 
+#include "peer/StatusAnswers.h"
 #include "peer/WireCodec.h"
 #include "peer/WorldScript.h"
 
@@ -129,6 +130,7 @@ private:
     std::map<uint8_t, GameAnswer> m_gameAnswers;
     void AnswerInWorld(const ClientPacket& packet);
     void AnswerDemoWord(const std::u16string& text);
+    DemoStatus m_status;
 };
 
 } // namespace peer

@@ -82,3 +82,40 @@ void ResetSession()
     g_loginConfirmed = false;
     g_remembered = Remembered::Unknown;
 }
+
+void PartyMemberTable::Clear()
+{
+    Reset();
+    inviterSerial = 0;
+    invitationPending = 0;
+    canLoot = 1;
+    leader = 1;
+}
+
+void PartyMemberTable::Reset()
+{
+    for (PartyMember& member : members)
+        member = PartyMember{};
+}
+
+bool PartyMemberTable::Contains(uint32_t serial) const
+{
+    for (const PartyMember& member : members)
+        if (member.serial == serial)
+            return true;
+    return false;
+}
+
+PartyMember* PartyMemberTable::Find(uint32_t serial)
+{
+    for (PartyMember& member : members)
+        if (member.serial == serial)
+            return &member;
+    return nullptr;
+}
+
+PartyMemberTable& GetPartyMemberTable()
+{
+    static PartyMemberTable table;
+    return table;
+}

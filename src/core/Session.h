@@ -40,3 +40,30 @@ void SetAccountPasswordRemembered(bool remembered);
 
 // Every value back to its start-up state (a return to the login screen, tests).
 void ResetSession();
+
+// --- The party: up to ten members (entry 0 leads), the pending invitation and the player's loot
+// permission. The party packets fill it (gumps/character); the speech line's party commands and
+// the party senders (net) read it. It lives for the whole run.
+inline constexpr int32_t kPartyMemberCount = 10;
+struct PartyMember {
+    uint32_t serial = 0; // 0: a free entry
+    char name[32] = {};  // at most 30 characters used
+};
+struct PartyMemberTable {
+    PartyMember members[kPartyMemberCount];
+    uint32_t inviterSerial = 0;
+    uint8_t invitationPending = 0;
+    uint8_t canLoot = 1;
+    // A player without a party may add members, so the flag starts set.
+    uint8_t leader = 1;
+
+    // The start-up state: no members, no invitation, can-loot and leader set.
+    void Clear();
+    // The members only: serials 0, names empty; the flags stay.
+    void Reset();
+    // True when an entry holds the serial (a free entry holds 0: callers pass real serials).
+    bool Contains(uint32_t serial) const;
+    // The first entry holding the serial, or null.
+    PartyMember* Find(uint32_t serial);
+};
+PartyMemberTable& GetPartyMemberTable();

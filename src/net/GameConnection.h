@@ -49,6 +49,10 @@ struct ConnectionRecord {
     uint8_t pendingConnect = 0;
     uint32_t pendingAddress = 0; // IPv4, host order
     uint16_t pendingPort = 0;
+    // A background connection's own facet and walk keys (0xBF 0x08 and 0x01); the main
+    // connection's live in the world.
+    uint16_t facet = 0;
+    uint32_t walkKeys[5] = {};
 };
 
 // --- Connection list

@@ -107,3 +107,33 @@ struct SellReplyLine {
 [[nodiscard]] Packet BuildScreenSizeInfo(uint32_t width, uint32_t height); // ScreenSize
 [[nodiscard]] Packet BuildLanguageInfo(std::string_view language); // Language
 [[nodiscard]] Packet BuildMapFileMaskInfo(uint32_t mask); // MapFileMask
+
+// --- General information 0xBF: the party, the pointer arrow, the legacy moves, the status close
+// and the stat locks. Party texts go big-endian with a 0 unit after them; SendPartyMessage sends
+// at most 118 characters and SendPartyPrivateMessage at most 116 (the rest is cut, the caller's
+// text is not touched). SendPartyAccept and SendPartyDecline answer the invitation of the party
+// table's pending leader (core/Session.h), SendPartyAccept followed by the loot permission.
+[[nodiscard]] Packet BuildPartyAddMember(uint32_t serial);
+[[nodiscard]] Packet BuildPartyRemoveMember(uint32_t serial);
+[[nodiscard]] Packet BuildPartyPrivateMessage(std::u16string_view text, uint32_t serial);
+[[nodiscard]] Packet BuildPartyMessage(std::u16string_view text);
+[[nodiscard]] Packet BuildPartyLootPermission(bool canLoot);
+[[nodiscard]] Packet BuildPartyAccept(uint32_t leader);
+[[nodiscard]] Packet BuildPartyDecline(uint32_t leader);
+[[nodiscard]] Packet BuildStatLock(uint8_t stat, uint8_t state);
+void SendPartyAddMember(uint32_t serial);
+void SendPartyRemoveMember(uint32_t serial);
+void SendPartyPrivateMessage(std::u16string_view text, uint32_t serial);
+void SendPartyMessage(std::u16string_view text);
+void SendPartyLootPermission(bool canLoot);
+void SendPartyAccept();
+void SendPartyDecline();
+// Sent only while a game connection exists.
+void SendPointerArrowClick(uint8_t button);
+void SendCloseStatus(uint32_t serial);
+void SendLegacyPrimaryMove();
+void SendLegacySecondaryMove();
+// 0x12 of type 0xF7, the help-queue tools' command: the command with its NUL, the name counted
+// without one, and the two texts counted in bytes as UTF-16 units low byte first with their 0.
+[[nodiscard]] Packet BuildGmQueueCommand(std::string_view command, std::string_view name, std::u16string_view first,
+                                         std::u16string_view second);

@@ -259,4 +259,29 @@ enum class GeneralInfoCommand : uint16_t {
     // Received: an object's localized description (or, with the newer feature set, its property
     // revision).
     LocalizedItemText = 0x10,
+    // Received: the player's five walk keys, and one more.
+    WalkKeys = 0x01,
+    AddWalkKey = 0x02,
+    // Both ways: the party's members, removals, chat and invitations; the client's requests.
+    Party = 0x06,
+    // Sent: a click on the pointer arrow (0 left, 1 right).
+    PointerArrowClick = 0x07,
+    // Received: the facet number.
+    SetFacet = 0x08,
+    // Sent: the two legacy move requests.
+    LegacyPrimaryMove = 0x09,
+    LegacySecondaryMove = 0x0A,
+    // Sent: the client no longer shows a mobile's status.
+    CloseStatus = 0x0C,
+    // Received: the difference-list counts of facets 0 and 1, and of every facet.
+    DiffListCounts = 0x11,
+    DiffListCountsAll = 0x18,
+    // Received: close the gumps of a kind (of one serial, or all).
+    CloseGumpsOfKind = 0x16,
+    // Received: a mobile's dead flag and the player's stat locks.
+    MobileStatusInfo = 0x19,
+    // Sent: a stat lock's new state.
+    StatLock = 0x1A,
+    // Received: the player's fast-movement flag.
+    FastMovement = 0x26,
 };

@@ -6,9 +6,11 @@
 void BlitGumpPixels(const uint16_t* pixels, int32_t stride, int32_t w, int32_t h, int32_t x, int32_t y,
                     const ScreenRect& clip, GumpBlit mode)
 {
-    if (mode != GumpBlit::HalfBlend) {
-        BlitToGumpTarget(pixels, stride, w, h, x, y, clip, mode == GumpBlit::SkipZero);
-        return;
+    switch (mode) {
+    case GumpBlit::HalfBlend: BlitSpansToGumpTarget(pixels, stride, w, h, x, y, clip, SpanBlendHalfOpaque); break;
+    case GumpBlit::ThreeQuarterBlend:
+        BlitSpansToGumpTarget(pixels, stride, w, h, x, y, clip, SpanBlendThreeQuarters);
+        break;
+    default: BlitToGumpTarget(pixels, stride, w, h, x, y, clip, mode == GumpBlit::SkipZero); break;
     }
-    BlitSpansToGumpTarget(pixels, stride, w, h, x, y, clip, SpanBlendHalfOpaque);
 }

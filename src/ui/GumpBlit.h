@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
-enum class GumpBlit { Opaque, SkipZero, HalfBlend };
+enum class GumpBlit { Opaque, SkipZero, HalfBlend, ThreeQuarterBlend };
 
 // A w x h image (rows of stride) to screen (x, y), clipped to clip and the frame. HalfBlend
-// blends each non-zero pixel half and half with what lies below (never giving 0).
+// blends each non-zero pixel half and half with what lies below (never giving 0); ThreeQuarterBlend
+// takes three parts of the pixel to one part below.
 void BlitGumpPixels(const uint16_t* pixels, int32_t stride, int32_t w, int32_t h, int32_t x, int32_t y,
                     const ScreenRect& clip, GumpBlit mode);

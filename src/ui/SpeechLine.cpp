@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
+#include "core/Session.h"
 #include "core/Utf16.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/TextStyle.h"
@@ -17,11 +18,13 @@
 #include "ui/SpeechQueue.h"
 #include "ui/WindowServices.h"
 #include "world/Mobile.h"
+#include "world/View.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 uint8_t PromptPending = 0;
@@ -355,8 +358,6 @@ void SpeechLine::SetPartyLine(std::u16string_view text)
     UpdateSpeechLabel();
 }
 
-// The party is built later; until then the player is never a member, so every command answers
-// with the line a non-member gets and party chat becomes a note to self.
 void SpeechLine::ParseSlashCommand()
 {
     std::string line = Narrow(m_text);
@@ -366,23 +367,63 @@ void SpeechLine::ParseSlashCommand()
     int32_t tell = TellNumber(line, digits);
     if (tell >= 1 && tell <= 9)
         word = "t" + std::to_string(tell);
+    PartyMemberTable& party = GetPartyMemberTable();
+    const uint32_t player = ThePlayer != nullptr ? ThePlayer->Serial() : 0;
+    const bool member = player != 0 && party.Contains(player);
     bool matched = false;
     for (const SlashCommand* row = kSlashCommandTable; row->type != -1; ++row) {
         if (word != row->word || row->type < 220 || row->type > 236)
             continue;
         matched = true;
         switch (row->type) {
-        case 220: GetTextOutput().SystemText(0, 3, "You are not in a party."); break;
+        case 220:
+            if (member)
+                SendPartyRemoveMember(0);
+            else
+                GetTextOutput().SystemText(0, 3, "You are not in a party.");
+            break;
         case 221:
-        case 222: GetTextOutput().SystemText(0, 3, "You are not in a party."); break;
+            if (!IsTargetCursorUp())
+                SendPartyAddMember(0);
+            break;
+        case 222: SendPartyRemoveMember(player); break;
         case 223:
-        case 224: GetTextOutput().SystemText(0, 3, "No one has invited you to be in a party."); break;
+            if (party.invitationPending != 0)
+                SendPartyAccept();
+            else
+                GetTextOutput().SystemText(0, 3, member ? "You have already joined the party."
+                                                        : "No one has invited you to be in a party.");
+            party.invitationPending = 0;
+            break;
+        case 224:
+            if (party.invitationPending != 0)
+                SendPartyDecline();
+            else
+                GetTextOutput().SystemText(0, 3, member ? "Too late to decline, you are already in the party. Try /quit."
+                                                        : "No one has invited you to be in a party.");
+            party.invitationPending = 0;
+            break;
         case 225:
         case 226: break;
-        default: NoteToSelf(TellMessage(m_text, row->type - 226)); break;
+        default: {
+            const int32_t k = row->type - 227;
+            const std::u16string message = TellMessage(m_text, k + 1);
+            const uint32_t target = party.members[k].serial;
+            if (member && target != player) {
+                if (target != 0)
+                    SendPartyPrivateMessage(message, target);
+            } else {
+                NoteToSelf(message);
+            }
+            break;
+        }
         }
     }
-    if (!matched)
+    if (matched)
+        return;
+    if (member)
+        SendPartyMessage(m_text);
+    else
         NoteToSelf(m_text);
 }
 
@@ -425,7 +466,8 @@ void SpeechLine::UpdateSpeechLabel()
         size_t digits = 0;
         int32_t tell = TellNumber(Narrow(m_text), digits);
         if (tell >= 1 && tell <= 10) {
-            prefix = u"Tell [" + WidenBytes(std::to_string(tell)) + u"]: ";
+            const PartyMember& member = GetPartyMemberTable().members[tell - 1];
+            prefix = u"Tell [" + WidenBytes(std::string(member.name, strnlen(member.name, 30))) + u"]: ";
             body = TellMessage(m_text, tell);
         } else {
             prefix = u"Party: ";

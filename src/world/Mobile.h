@@ -9,6 +9,7 @@
 
 struct ScreenRect;
 #include <array>
+#include <map>
 
 struct TrackedEntry;
 
@@ -138,6 +139,10 @@ public:
     // Read by the inventory gumps.
     uint8_t m_healthBarStates = 0; // bit 0 poison, bit 1 yellow
     Gump* m_statusGump = nullptr;
+    // The second status gump of the mobile (the first slot taken).
+    Gump* m_secondStatusGump = nullptr;
+    // The server's status flags (0x16, 0x17): type -> value; types 1 and 2 colour the bars.
+    std::map<uint16_t, uint8_t> m_statusFlags;
     Gump* m_paperdoll = nullptr;
     int32_t m_frameOffset = 0;
     // The ground line G: the screen row of the mobile's foot point (set by the rectangle).
@@ -195,7 +200,8 @@ public:
     int32_t m_strength = 0;
     uint32_t m_highlightSerial = 0;
     Gump* m_highlightGump = nullptr;
-    int32_t m_rememberedStats[3] = {};
+    // The strength, dexterity and intelligence last reported (-1 before the first status).
+    int32_t m_rememberedStats[3] = {-1, -1, -1};
     int32_t m_seasonResetValue = 0;
 
 protected:

@@ -270,6 +270,7 @@ void HandleLoginConfirm(std::span<const uint8_t> packet)
     player->SetSerial(serial);
     for (int32_t i = 0; i < 3; ++i)
         player->m_unknown[i] = -1;
+    SetFastMovement(false);
     // The drawn hue stays as it was; only the graphic follows "art.def".
     const uint16_t drawnHue = player->m_drawnHue;
     player->SetGraphic(body & 0x3FFF);

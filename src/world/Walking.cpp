@@ -758,3 +758,10 @@ bool CanStepTo(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& newZ)
     newZ = result;
     return true;
 }
+
+namespace {
+bool g_fastMovement = false;
+} // namespace
+
+void SetFastMovement(bool fast) { g_fastMovement = fast; }
+bool IsFastMovement() { return g_fastMovement; }

@@ -111,3 +111,7 @@ bool CanStepTo(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& newZ);
 // The step the queue would take next in direction d (d may turn into a neighbour of a blocked
 // diagonal); false when it would be neither a move nor a turn.
 bool ResolveStep(int32_t& d, int32_t& newZ, int32_t resolve);
+
+// The player's fast-movement flag the server sets (0xBF 0x26); the login confirmation clears it.
+void SetFastMovement(bool fast);
+bool IsFastMovement();

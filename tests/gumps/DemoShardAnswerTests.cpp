@@ -1,6 +1,7 @@
 // The demo shard's answers the inventory windows rely on: drops into a bag and onto a pile, double
-// clicks on containers and mobiles.
+// clicks on containers and mobiles; and those of the status windows and the party.
 #include "peer/DragAnswers.h"
+#include "peer/StatusAnswers.h"
 #include "peer/WorldScript.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,75 @@ TEST_F(DemoShardAnswerTest, DoubleClicksOpenTheBagAndPaperdolls)
               peer::Answers{peer::OpenPaperdollPacket(kMobile, "Mira the weaver", 2)});
     EXPECT_TRUE(peer::AnswerDoubleClick(Client(U32({0x06}, kPile))).empty());
     EXPECT_TRUE(peer::AnswerDoubleClick(Client({0x06, 0x40})).empty());
+}
+
+// A client packet of 0xBF with its length big-endian, as the shard reads it.
+peer::ClientPacket GeneralInfo(uint16_t sub, Bytes fields)
+{
+    Bytes b = U16(U16({0xBF}, static_cast<uint32_t>(5 + fields.size())), sub);
+    b.insert(b.end(), fields.begin(), fields.end());
+    return Client(b);
+}
+
+TEST(DemoShardStatusTest, StatusRenameLocksAndParty)
+{
+    const peer::DemoWorld world = peer::MakeDemoWorld();
+    peer::DemoStatus shard;
+    shard.Start(world);
+    const uint32_t player = world.player.serial, mira = world.mobiles[0].serial, horse = world.mobiles[1].serial;
+    const uint32_t dummy = world.mobiles[3].serial;
+    // 0x34 type 4: version 4 and the locks for the player, version 1 for others.
+    auto answers = shard.Answer(Client(U32(U32({0x34}, 0xEDEDEDED), 0) ));
+    EXPECT_TRUE(answers.empty()) << "a request too short is not answered";
+    Bytes request = U32(U32({0x34}, 0xEDEDEDED), 0);
+    request.resize(5);
+    request.push_back(4);
+    answers = shard.Answer(Client(U32(request, player)));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0][0], 0x11);
+    EXPECT_EQ(answers[0][42], 4);
+    EXPECT_EQ(answers[1][4], 0x19);
+    answers = shard.Answer(Client(U32(request, mira)));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0][42], 1);
+    // The stat lock comes back as the player's locks.
+    answers = shard.Answer(GeneralInfo(0x1A, {1, 2}));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].back(), 2 << 2);
+    // The pet takes its new name.
+    Bytes rename = U32({0x75}, horse);
+    std::string name = "Swift";
+    name.resize(30, '\0');
+    rename.insert(rename.end(), name.begin(), name.end());
+    answers = shard.Answer(Client(rename));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&answers[0][7])), "Swift");
+    // Attacking the dummy: attacker, poison and hits; it drains a second later.
+    answers = shard.Answer(Client(U32({0x05}, dummy)));
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0][0], 0xAA);
+    EXPECT_EQ(answers[1][0], 0x17);
+    EXPECT_EQ(answers[2][0], 0xA1);
+    answers = shard.Tick(peer::DemoStatus::Clock::now() + std::chrono::seconds(2));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_LT(shard.DummyHits(), 100);
+    // The party: add asks for a target, the target joins, text is echoed, removal ends it.
+    answers = shard.Answer(GeneralInfo(6, {1, 0, 0, 0, 0}));
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_EQ(answers[0][0], 0x6C);
+    Bytes target = {0x6C, 0};
+    target.insert(target.end(), answers[0].begin() + 2, answers[0].begin() + 7);
+    target = U32(target, mira);
+    target.resize(19, 0);
+    answers = shard.Answer(Client(target));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(shard.Party(), (std::vector<uint32_t>{player, mira}));
+    answers = shard.Answer(GeneralInfo(6, {4, 0, 'h', 0, 'i', 0, 0}));
+    EXPECT_EQ(answers.size(), 2u);
+    answers = shard.Answer(GeneralInfo(6, U32({2}, mira)));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0][5], 2);
+    EXPECT_TRUE(shard.Party().empty());
 }
 
 } // namespace

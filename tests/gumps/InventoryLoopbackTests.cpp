@@ -1,6 +1,8 @@
 // The whole client against the demo shard on the loopback: double-clicking the player opens the
 // dressed paperdoll (0x88), its backpack opens with its contents (0x24, 0x3C), and lifting part of
-// the coins asks for the amount and sends 0x07 with the typed amount.
+// the coins asks for the amount and sends 0x07 with the typed amount; the paperdoll's status button
+// brings the filled status window, attacking the training dummy opens its draining combatant bar,
+// and the companion joins a party and answers its text.
 #include "fixtures/DemoShardTest.h"
 
 #include "app/MainLoop.h"
@@ -11,6 +13,9 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
+#include "gumps/character/StatusGump.h"
+#include "gumps/character/TargetGump.h"
+#include "gumps/interaction/Journal.h"
 #include "gumps/character/StackGump.h"
 #include "login/LoginFlow.h"
 #include "net/Dispatcher.h"
@@ -19,6 +24,7 @@
 #include "peer/DragAnswers.h"
 #include "peer/TestServer.h"
 #include "platform/headless/FramePng.h"
+#include "ui/Controls.h"
 #include "ui/GumpManager.h"
 #include "ui/Targeting.h"
 #include "world/Mobile.h"
@@ -91,6 +97,57 @@ TEST_F(InventoryLoopbackTest, ThePaperdollTheBackpackAndASplitPile)
         (void)platform::WriteFramePng(m_client.Backend().Frames().back(), shot);
     }
     EXPECT_EQ(GameReceived(0x07)[0], (std::vector<uint8_t>{0x07, 0x40, 0x00, 0x01, 0x11, 0x00, 0x05}));
+}
+
+TEST_F(InventoryLoopbackTest, StatusWindowDummyBarAndParty)
+{
+    EnterDemoWorld();
+    const peer::DemoWorld& world = m_server.World();
+    RequestOwnPaperdoll();
+    ASSERT_TRUE(RunUntil([] { return IsValidObject(ThePlayer) && FindPaperdoll(ThePlayer) != nullptr; }));
+    PaperdollGump* doll = FindPaperdoll(ThePlayer);
+    ButtonGump* statusButton = nullptr;
+    for (Gump* child = doll->m_firstChild; child != nullptr; child = child->m_next)
+        if (auto* button = GumpCast<ButtonGump>(child); button != nullptr && button->m_artId == 2027)
+            statusButton = button;
+    ASSERT_NE(statusButton, nullptr);
+    statusButton->callback(doll);
+    ASSERT_TRUE(RunUntil([] {
+        StatusGump* status = IsValidObject(ThePlayer) ? FindStatusGump(ThePlayer->Serial()) : nullptr;
+        return status != nullptr && status->record.strength != 0;
+    }));
+    EXPECT_FALSE(GameReceived(0x34).empty());
+    StatusGump* status = FindStatusGump(ThePlayer->Serial());
+    EXPECT_EQ(status->m_minimised, 0);
+    EXPECT_STREQ(status->record.name, "Tester");
+    EXPECT_EQ(status->record.tithingPoints, 250u);
+    ASSERT_TRUE(RunUntil([status] { return status->lockButtons[0]->m_visible != 0; }));
+
+    // The dummy: the attack opens its combatant bar, poisoned, and its hits drain.
+    const uint32_t dummy = world.mobiles[3].serial;
+    SendPacket(BuildAttackRequest(dummy));
+    ASSERT_TRUE(RunUntil([dummy] {
+        TargetGump* bar = FindTargetGump(dummy);
+        return bar != nullptr && bar->kind == 2 && bar->maxHits == 100;
+    }));
+    auto* dummyMobile = static_cast<Mobile*>(FindObjectBySerial(dummy));
+    ASSERT_NE(dummyMobile, nullptr);
+    EXPECT_TRUE(dummyMobile->m_statusFlags.contains(1));
+    ASSERT_TRUE(RunUntil([dummy] { return FindTargetGump(dummy) != nullptr && FindTargetGump(dummy)->hits < 100; },
+                         8000));
+
+    // The party: adding asks for a target, the companion joins and answers party text.
+    const uint32_t companion = world.mobiles[0].serial;
+    SendPartyAddMember(0);
+    ASSERT_TRUE(RunUntil([] { return GetTargetCallback() != nullptr; }));
+    SendTargetReply(FindObjectBySerial(companion));
+    ASSERT_TRUE(RunUntil([companion] { return IsPartyMember(companion) && IsPartyMember(ThePlayer->Serial()); }));
+    SendPartyMessage(u"hello");
+    ASSERT_TRUE(RunUntil([] {
+        const auto& journal = GetJournal();
+        return !journal.empty() && journal.back().wide.ends_with(u"I heard: hello");
+    }));
+    EXPECT_EQ(GetJournal().back().wide, u"[Mira the weaver]: I heard: hello");
 }
 
 } // namespace

@@ -156,6 +156,27 @@ std::vector<BuilderCase> Cases()
         {"UpdateRange", [] { return BuildUpdateRange(18); }, Layout().u8(0xC8).u8(18).bytes},
         {"BookHeaderEx", [] { return BuildBookHeaderEx(0x40000050, "T", "Ann"); },
          Layout::Var(0xD4, 21).u32(0x40000050).u8(0).u8(0).u16(0).u16(2).text("T").u8(0).u16(4).text("Ann").u8(0).bytes},
+        {"PartyAdd", [] { return BuildPartyAddMember(0); }, Layout::Var(0xBF, 10).u16(6).u8(1).u32(0).bytes},
+        {"PartyRemove", [] { return BuildPartyRemoveMember(0x300); }, Layout::Var(0xBF, 10).u16(6).u8(2).u32(0x300).bytes},
+        {"PartyPrivate", [] { return BuildPartyPrivateMessage(u"hi", 0x300); },
+         Layout::Var(0xBF, 16).u16(6).u8(3).u32(0x300).u16('h').u16('i').u16(0).bytes},
+        {"PartyMessage", [] { return BuildPartyMessage(u"yo"); }, Layout::Var(0xBF, 12).u16(6).u8(4).u16('y').u16('o').u16(0).bytes},
+        // 130 characters: 118 go out, then the 0 unit.
+        {"PartyMessageCut", [] { return BuildPartyMessage(std::u16string(130, u'a')); },
+         [] {
+             Layout l = Layout::Var(0xBF, 6 + 2 * 119);
+             l.u16(6).u8(4);
+             for (int i = 0; i < 118; ++i)
+                 l.u16('a');
+             return l.u16(0).bytes;
+         }()},
+        {"PartyLoot", [] { return BuildPartyLootPermission(false); }, Layout::Var(0xBF, 7).u16(6).u8(6).u8(0).bytes},
+        {"PartyAccept", [] { return BuildPartyAccept(0x301); }, Layout::Var(0xBF, 10).u16(6).u8(8).u32(0x301).bytes},
+        {"PartyDecline", [] { return BuildPartyDecline(0x301); }, Layout::Var(0xBF, 10).u16(6).u8(9).u32(0x301).bytes},
+        {"StatLock", [] { return BuildStatLock(2, 1); }, Layout::Var(0xBF, 7).u16(0x1A).u8(2).u8(1).bytes},
+        {"GmQueueCommand", [] { return BuildGmQueueCommand("page", "Ann", u"hi", u""); },
+         Layout::Var(0x12, 26).u8(0xF7).text("page").u8(0).u16(3).text("Ann").u16(6).u8('h').u8(0).u8('i').u8(0).u8(0).u8(0)
+             .u16(2).u8(0).u8(0).bytes},
     };
 }
 

@@ -186,6 +186,10 @@ bool TestServer::Poll(int timeoutMs)
             sides[count++] = side;
         }
     }
+    // The dummy under attack loses hits on the shard's own clock.
+    if (m_servingWorld && HasClient(Side::Game))
+        if (DemoStatus::Answers drained = m_status.Tick(DemoStatus::Clock::now()); !drained.empty())
+            Send(Side::Game, drained);
     if (::poll(entries, count, timeoutMs) <= 0)
         return false;
     bool any = false;
@@ -346,6 +350,7 @@ void TestServer::ServeWorld(const DemoWorld& world)
     m_world = world;
     m_servingWorld = true;
     RegisterDemoWorldItems(m_world);
+    m_status.Start(m_world);
 }
 
 void TestServer::AnswerInWorld(const ClientPacket& packet)
@@ -406,6 +411,9 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         break;
     }
     default:
+        // Status requests, attacks, renames, stat locks and the party.
+        if (DemoStatus::Answers answers = m_status.Answer(packet); !answers.empty())
+            Send(Side::Game, answers);
         break;
     }
 }

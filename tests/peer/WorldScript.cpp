@@ -269,13 +269,16 @@ DemoWorld MakeDemoWorld()
                        {0x40000213, 0x1BFB, 1, 90, 70, w.chest, 0x0044}};
     w.mobiles = {at(cx + 3, cy - 2, 0x00000300, fixtures::kDemoHumanBody, 4, 1),
                  at(cx - 3, cy + 3, 0x00000301, fixtures::kDemoAnimalBody, 6, 3),
-                 at(cx + 5, cy - 3, 0x00000302, fixtures::kDemoMonsterBody, 0, 6)};
+                 at(cx + 5, cy - 3, 0x00000302, fixtures::kDemoMonsterBody, 0, 6),
+                 at(cx - 2, cy - 2, 0x00000303, fixtures::kDemoMonsterBody, 2, 3)};
     w.names = {{w.player.serial, "Tester"},
                {w.mobiles[0].serial, "Mira the weaver"},
                {w.mobiles[1].serial, "a horse"},
-               {w.mobiles[2].serial, "an ogre"}};
+               {w.mobiles[2].serial, "an ogre"},
+               {w.mobiles[3].serial, "a training dummy"}};
     w.mobileEquipment = {{{0x40000301, static_cast<uint16_t>(fixtures::kDemoTunicItem), 5, 0x0021},
                           {0x40000302, static_cast<uint16_t>(fixtures::kDemoHatItem), 6, 0}},
+                         {},
                          {},
                          {}};
     return w;

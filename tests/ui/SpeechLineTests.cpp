@@ -1,6 +1,7 @@
 // Typed lines: characters into the speech line, Enter, and what leaves for the server.
 #include "core/CharacterData.h"
 #include "core/Language.h"
+#include "core/Session.h"
 #include "core/SpeechKeywords.h"
 #include "fixtures/FontWriters.h"
 #include "fixtures/SentPackets.h"
@@ -10,6 +11,7 @@
 #include "net/GameConnection.h"
 #include "ui/SpeechLine.h"
 #include "ui/SpeechQueue.h"
+#include "world/WorldLists.h"
 #include "UiFixture.h"
 
 #include <cstring>
@@ -114,21 +116,83 @@ TEST_F(SpeechLineTest, ModesPrefixTheLabelAndSetTheSpeechType)
     }
 }
 
-TEST_F(SpeechLineTest, PartyCommandAnswersWithASystemLineAndSendsNothing)
+// The party line's commands against the party table: what is sent (the 0xBF sub-command 6 body
+// after the kind) or the system line shown instead.
+TEST_F(SpeechLineTest, PartyCommandsSendOrExplainByThePartyState)
 {
-    Type(u"/add");
-    EXPECT_EQ(Line().Mode(), 11);
-    EXPECT_EQ(Line().LabelText(), u"Party: add_");
+    constexpr uint32_t kPlayer = 0x100, kLeader = 0x300;
+    WorldModelStartup();
+    CreatePlayerObject(kPlayer);
+    struct Case {
+        const char* what;
+        bool member;
+        bool invited;
+        std::u16string typed;
+        std::vector<uint8_t> sentKinds; // party kinds of the 0xBF packets sent, in order
+        const char* line;               // the last journal line, or null
+    };
+    const Case cases[] = {
+        {"add asks for a target", false, false, u"/add", {1}, nullptr},
+        {"rem outside a party", false, false, u"/rem", {}, "You are not in a party."},
+        {"rem in a party", true, false, u"/rem", {2}, nullptr},
+        {"quit removes the player", false, false, u"/quit", {2}, nullptr},
+        {"accept sends the loot permission too", false, true, u"/accept", {8, 6}, nullptr},
+        {"accept without an invitation", false, false, u"/accept", {}, "No one has invited you to be in a party."},
+        {"accept as a member", true, false, u"/accept", {}, "You have already joined the party."},
+        {"decline", false, true, u"/decline", {9}, nullptr},
+        {"decline as a member", true, false, u"/decline",
+         {}, "Too late to decline, you are already in the party. Try /quit."},
+        {"chat as a member", true, false, u"/hello all", {4}, nullptr},
+        {"chat outside a party", false, false, u"/hello all", {}, "Note to self: hello all"},
+        {"tell member 1", true, false, u"/t1 hi", {3}, nullptr},
+        {"tell a free entry", true, false, u"/t3 hi", {}, nullptr},
+        {"tell the player itself", true, false, u"/t2 hi", {}, "Note to self:  hi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartyMemberTable& party = GetPartyMemberTable();
+        party.Clear();
+        if (c.member) {
+            party.members[0].serial = kLeader;
+            std::strcpy(party.members[0].name, "Mira");
+            party.members[1].serial = kPlayer;
+        }
+        party.invitationPending = c.invited ? 1 : 0;
+        party.inviterSerial = kLeader;
+        sent.clear();
+        const size_t journal = GetJournal().size();
+        Type(c.typed);
+        Line().OnChar(u'\r');
+        ASSERT_EQ(sent.size(), c.sentKinds.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            ASSERT_GE(sent[i].size(), 6u);
+            EXPECT_EQ(sent[i][0], 0xBF);
+            EXPECT_EQ(sent[i][4], 6);
+            EXPECT_EQ(sent[i][5], c.sentKinds[i]);
+        }
+        if (c.line != nullptr) {
+            ASSERT_GT(GetJournal().size(), journal);
+            EXPECT_EQ(GetJournal().back().text, c.line);
+        }
+        EXPECT_EQ(party.invitationPending, 0);
+    }
+    // The private line names the member and keeps the space after the number.
+    Type(u"/t1 meet");
+    EXPECT_EQ(Line().LabelText(), u"Tell [Mira]:  meet_");
+    // An accepted invitation answers the inviter, then tells the loot permission.
+    GetPartyMemberTable().Clear();
+    GetPartyMemberTable().invitationPending = 1;
+    GetPartyMemberTable().inviterSerial = kLeader;
     Line().OnChar(u'\r');
-    EXPECT_TRUE(sent.empty());
-    ASSERT_FALSE(GetJournal().empty());
-    EXPECT_EQ(GetJournal().back().text, "You are not in a party.");
-    // A private line keeps the space after the member number at the message's start.
-    Type(u"/t3 meet");
-    EXPECT_EQ(Line().LabelText(), u"Tell [3]:  meet_");
+    sent.clear();
+    Type(u"/accept");
     Line().OnChar(u'\r');
-    EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(GetJournal().back().text, "Note to self:  meet");
+    ASSERT_EQ(sent.size(), 2u);
+    // The length stays in host order until the send queue turns it.
+    EXPECT_EQ(sent[0], (std::vector<uint8_t>{0xBF, 10, 0, 0, 6, 8, 0, 0, 3, 0}));
+    EXPECT_EQ(sent[1], (std::vector<uint8_t>{0xBF, 7, 0, 0, 6, 6, 1}));
+    GetPartyMemberTable().Clear();
+    WorldModelShutdown();
 }
 
 TEST_F(SpeechLineTest, EnterAnswersAPendingPrompt)

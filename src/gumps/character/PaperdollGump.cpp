@@ -756,10 +756,12 @@ Gump* OpenPaperdollWindow(const GumpOpenRequest& request)
 
 void RefreshPlayerWarDisplays(bool war)
 {
-    // The status window's half comes with the status window.
-    if (IsValidObject(ThePlayer))
-        if (PaperdollGump* doll = FindPaperdoll(ThePlayer))
-            doll->ShowWarMode(war);
+    if (!IsValidObject(ThePlayer))
+        return;
+    if (PaperdollGump* doll = FindPaperdoll(ThePlayer))
+        doll->ShowWarMode(war);
+    // The player's bar shows its war background.
+    RefreshPlayerStatus();
 }
 
 void InvalidatePaperdoll(Mobile* mobile)

@@ -4,6 +4,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
+#include "gumps/character/StatusGump.h"
 
 #include "core/CharacterData.h"
 #include "core/Memory.h"
@@ -47,6 +48,15 @@ public:
         RefreshStatusVitals(&mobile, kinds);
     }
     void OnAttacking(Mobile& attacker) override { OpenAttackerGump(&attacker); }
+    // Status gumps keep the serial of a mobile that goes and show it empty until it comes back.
+    void OnMobileGoing(Mobile& mobile) override
+    {
+        for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
+            if (auto* status = GumpCast<StatusGump>(g); status != nullptr && status->m_owner == &mobile) {
+                status->m_owner = nullptr;
+                status->pendingRefresh = 1;
+            }
+    }
     void OnEquipmentChanged(Mobile& mobile) override { InvalidatePaperdoll(&mobile); }
     void OnPlayerStatusChanged() override { RefreshPlayerStatus(); }
     // The skills window opens only when asked for after the login's own requests.
@@ -129,6 +139,7 @@ void RegisterCharacterPacketHandlers()
 {
     SetPacketHandler(PacketId::OpenContainer, HandleOpenContainer);
     SetPacketHandler(PacketId::OpenPaperdoll, HandleOpenPaperdoll);
+    RegisterStatusPacketHandlers();
 }
 
 void RegisterCharacterWorldNotices()

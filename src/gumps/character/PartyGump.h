@@ -1,0 +1,82 @@
+// The party manifest (the members, tell and kick buttons, adding, leaving, the loot permission and
+// the party message) and the party chat window, and the party packet that fills them. The member
+// table itself is session state (core/Session.h). Main thread only.
+#pragma once
+
+#include "ui/Gump.h"
+#include "ui/Widgets.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+class ButtonGump;
+class ToggleControlGump;
+
+class PartyGump : public Gump {
+public:
+    // Attaches itself at the top level, centred on the screen.
+    PartyGump();
+    ~PartyGump() override;
+
+    static constexpr GumpKind kKind = GumpKind::Party;
+    GumpKind Kind() const override { return kKind; }
+
+    void CreateControls();
+    void DrawMemberRow(int32_t row);
+    void DrawHeader();
+    void DrawLabels();
+    // The ornamented frame of image 0 again.
+    void DrawFrame();
+    void AddKickButtons();
+    void AddKickButton(int32_t row);
+    void RemoveKickButtons();
+    void AddLeaderButton();
+    void RemoveLeaderButton();
+
+    void Draw(const ScreenRect& clip) override;
+    bool HitTest(int32_t x, int32_t y) override;
+    void OnLeftButtonDown(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnMouseDrag(int32_t x, int32_t y) override;
+    void OnRightButtonUp(int32_t x, int32_t y) override;
+    void OnButton(int32_t id) override;
+
+    ButtonGump* kickButtons[10] = {};
+    ButtonGump* leaderButton = nullptr;
+    ToggleControlGump* lootToggle = nullptr;
+    int32_t buttonDown = 0;
+};
+
+class PartyChatGump : public WidgetGump {
+public:
+    // Attaches itself at the top level.
+    PartyChatGump(int32_t x, int32_t y, int32_t width, int32_t height, const char16_t* title);
+    ~PartyChatGump() override;
+
+    void AddLine(std::u16string_view text);
+    void Relayout(int32_t width, int32_t height);
+
+    void Draw(const ScreenRect& clip) override;
+    bool HitTest(int32_t x, int32_t y) override;
+    void OnLeftButtonDown(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnMouseDrag(int32_t x, int32_t y) override;
+    void OnRightButtonUp(int32_t x, int32_t y) override;
+    void SetSize(int32_t width, int32_t height, int32_t flag) override;
+    void OnScrollInfo(int32_t position, int32_t total, int32_t areaId) override;
+    void OnScrollTo(int32_t position, int32_t range, Gump* bar) override;
+    void OnScrollStep(int32_t down, Gump* bar) override;
+
+    TextAreaControl* area = nullptr;
+    ScrollBarControl* bar = nullptr;
+    PanelControl* edges[4] = {};
+    ButtonGump* resizeButton = nullptr;
+    int32_t dragging = 0;
+};
+
+// The open windows, or null.
+PartyGump* GetPartyGump();
+PartyChatGump* GetPartyChatGump();
+// The party packet (0xBF sub-command 6): its fields after the sub-command.
+void HandlePartyCommand(std::span<const uint8_t> body);

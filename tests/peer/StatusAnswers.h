@@ -1,0 +1,52 @@
+// The demo shard's side of the status windows, the bars and the party: the status reply (0x11,
+// with the player's stat locks), the stat-lock echo, renaming the pet, the training dummy that
+// loses hits and is poisoned while the player attacks it, and a party with the companion that
+// joins when targeted and answers party text.
+#pragma once
+
+#include "peer/WorldScript.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace peer {
+
+struct ClientPacket;
+
+class DemoStatus {
+public:
+    using Answers = std::vector<std::vector<uint8_t>>;
+    using Clock = std::chrono::steady_clock;
+
+    void Start(const DemoWorld& world);
+    // The answers to a packet of the game side (none for the ids it does not handle).
+    Answers Answer(const ClientPacket& packet);
+    // While the player fights the dummy, it loses hits once a second (0xA1).
+    Answers Tick(Clock::time_point now);
+
+    // The status packet of a serial (version 4 for the player, 1 for others).
+    std::vector<uint8_t> StatusOf(uint32_t serial) const;
+    uint16_t DummyHits() const { return m_dummyHits; }
+    const std::vector<uint32_t>& Party() const { return m_party; }
+
+private:
+    Answers AnswerGeneralInfo(const std::vector<uint8_t>& b);
+    std::vector<uint8_t> PartyList() const;
+    std::string NameOf(uint32_t serial) const;
+
+    DemoWorld m_world;
+    uint32_t m_dummy = 0;
+    uint32_t m_pet = 0;
+    uint32_t m_companion = 0;
+    std::string m_petName = "a horse";
+    uint16_t m_dummyHits = 100;
+    bool m_fighting = false;
+    Clock::time_point m_lastDrain{};
+    uint8_t m_locks = 0;
+    bool m_addPending = false;
+    std::vector<uint32_t> m_party;
+};
+
+} // namespace peer

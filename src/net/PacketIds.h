@@ -259,4 +259,15 @@ enum class GeneralInfoCommand : uint16_t {
     // Received: an object's localized description (or, with the newer feature set, its property
     // revision).
     LocalizedItemText = 0x10,
+    // Sent by the ability macros without the newer feature set.
+    LegacyPrimaryMove = 0x09,
+    LegacySecondaryMove = 0x0A,
+    // Received: the spells a spellbook holds.
+    SpellbookContent = 0x1B,
+    // Sent: a spell cast (with the newer feature set).
+    CastSpell = 0x1C,
+    // Received: the selected weapon ability is cleared.
+    ClearWeaponAbility = 0x21,
+    // Received: a spell's toggle.
+    SpellToggle = 0x25,
 };

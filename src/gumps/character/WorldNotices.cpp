@@ -4,6 +4,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
+#include "gumps/character/Spells.h"
 
 #include "core/CharacterData.h"
 #include "core/Memory.h"
@@ -129,6 +130,7 @@ void RegisterCharacterPacketHandlers()
 {
     SetPacketHandler(PacketId::OpenContainer, HandleOpenContainer);
     SetPacketHandler(PacketId::OpenPaperdoll, HandleOpenPaperdoll);
+    RegisterSpellPacketHandlers();
 }
 
 void RegisterCharacterWorldNotices()

@@ -58,6 +58,30 @@ const SpellTableEntry* Find(int32_t id)
     return it != g_spellTable.end() ? &it->second : nullptr;
 }
 
+// Big-endian fields of a sub-command's body, with a sticky failure past its end.
+class BodyFields {
+public:
+    explicit BodyFields(std::span<const uint8_t> body) : m_body(body) {}
+    uint32_t Take(size_t count)
+    {
+        if (count > m_body.size() - m_at) {
+            m_ok = false;
+            m_at = m_body.size();
+            return 0;
+        }
+        uint32_t value = 0;
+        for (size_t i = 0; i < count; ++i)
+            value = value << 8 | m_body[m_at++];
+        return value;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    std::span<const uint8_t> m_body;
+    size_t m_at = 0;
+    bool m_ok = true;
+};
+
 bool NewerFeatureSet() { return HasFeatureFlag(kNewerFeatureSetFlag) || IsEditServerMode(); }
 
 // Mana and minimum skill of the books past the first, as (value, ids) rows.
@@ -278,14 +302,14 @@ void RequestOpenSpellbook(int32_t type)
 
 void HandleSpellbookContent(std::span<const uint8_t> body)
 {
-    PacketReader r(body);
-    r.U16();
-    const uint32_t serial = r.U32();
-    r.U16();
-    const int32_t first = r.U16();
+    BodyFields r(body);
+    r.Take(2);
+    const uint32_t serial = r.Take(4);
+    r.Take(2);
+    const auto first = static_cast<int32_t>(r.Take(2));
     uint8_t bits[8] = {};
     for (uint8_t& b : bits)
-        b = r.U8();
+        b = static_cast<uint8_t>(r.Take(1));
     if (!r.ok())
         return;
     Item* object = FindObjectBySerial(serial);
@@ -307,9 +331,9 @@ void HandleSpellbookContent(std::span<const uint8_t> body)
 
 void HandleSpellToggle(std::span<const uint8_t> body)
 {
-    PacketReader r(body);
-    const int32_t spell = r.U16();
-    const uint8_t on = r.U8();
+    BodyFields r(body);
+    const auto spell = static_cast<int32_t>(r.Take(2));
+    const uint32_t on = r.Take(1);
     if (!r.ok())
         return;
     g_spellToggles[spell] = on != 0 ? 1 : 0;

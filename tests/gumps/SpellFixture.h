@@ -73,6 +73,7 @@ protected:
             g[id] = fixtures::MakeGumpFrom(kIconSize, kIconSize, GreyIcon);
         for (int32_t id = 0x5100; id < 0x5100 + 10; ++id)
             g[id] = fixtures::MakeGumpFrom(kIconSize, kIconSize, GreyIcon);
+        g[2241] = fixtures::MakeSolidGump(40, 50, 0x0555);
         for (int32_t ability = 1; ability <= 23; ++ability)
             g[0x51FF + ability] = fixtures::MakeSolidGump(kIconSize, kIconSize, static_cast<uint16_t>(ability << 10));
         return g;
@@ -82,7 +83,9 @@ protected:
         return {{kSpellbookGraphic, 0, 1, 1, 0, 0, 0, 0, 1, "spellbook"},
                 {kPaladinBookGraphic, 0, 1, 1, 0, 0, 0, 0, 1, "book of vows"},
                 {kAxeGraphic, 0x400000, 4, 1, 0, 0, 0, 0, 1, "war axe"},
-                {kGreatAxeGraphic, 0x400000, 8, 2, 0, 0, 0, 0, 1, "great axe"}};
+                {kGreatAxeGraphic, 0x400000, 8, 2, 0, 0, 0, 0, 1, "great axe"},
+                {9816, 0x400000, 8, 2, 0, 0, 0, 0, 1, "long glaive"},
+                {9817, 0x400000, 8, 2, 0, 0, 0, 0, 1, "long glaive"}};
     }
 
     // A spellbook in the backpack holding the spells (array mode: the contents packet fills it).

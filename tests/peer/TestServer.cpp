@@ -316,7 +316,8 @@ std::vector<uint8_t> TestServer::CharacterListPacket() const
     p.push_back(0);
     PutField(p, "Brightwater", 31);
     PutField(p, "The Old Inn", 31);
-    PutLong(p, 0x0000000C);
+    // Flag bit 5: the newer forms of spells, abilities and object properties.
+    PutLong(p, 0x0000002C);
     return Sealed(p);
 }
 
@@ -366,10 +367,27 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         Send(Side::Game, KeepAlivePacket(b.size() >= 2 ? b[1] : 0));
         break;
     case ToByte(PacketId::DoubleClick):
-        Send(Side::Game, AnswerDoubleClick(packet));
+        if (b.size() >= 5 && m_world.spellbook != 0 &&
+            (uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4]) == m_world.spellbook)
+            Send(Side::Game, {OpenContainerPacket(m_world.spellbook, 0xFFFF),
+                              SpellbookContentPacket(m_world.spellbook, m_world.firstSpell, m_world.spellBits)});
+        else
+            Send(Side::Game, AnswerDoubleClick(packet));
         break;
     case ToByte(PacketId::EncodedCommand):
         AnswerEncodedCommand(packet);
+        // Command 25 with a non-zero ability arms the next attack.
+        if (b.size() >= 14 && b[7] == 0 && b[8] == 25)
+            m_abilitySelected = (b[10] | b[11] | b[12] | b[13]) != 0;
+        break;
+    case ToByte(PacketId::AttackRequest):
+        if (m_abilitySelected) {
+            m_abilitySelected = false;
+            Send(Side::Game, ClearAbilityPacket());
+        }
+        break;
+    case ToByte(PacketId::GeneralInfo):
+        AnswerGeneralInfo(b);
         break;
     case ToByte(PacketId::SingleClick): {
         // A single click on a mobile: its name as a label over it.
@@ -408,6 +426,20 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     default:
         break;
     }
+}
+
+void TestServer::AnswerGeneralInfo(const std::vector<uint8_t>& b)
+{
+    // u16 length, u16 sub-command; a cast: u16 1 with the book's u32 serial, or u16 2; u16 spell.
+    if (b.size() < 9 || b[3] != 0 || b[4] != 0x1C)
+        return;
+    const size_t at = b[6] == 1 ? 11 : 7;
+    if (b.size() < at + 2)
+        return;
+    const auto spell = static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
+    const bool on = !m_spellToggles[spell];
+    m_spellToggles[spell] = on;
+    Send(Side::Game, SpellTogglePacket(spell, on));
 }
 
 // A few words the demo shard acts on, so that what a server can make happen is seen: "dance"

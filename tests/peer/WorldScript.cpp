@@ -2,6 +2,7 @@
 
 #include "fixtures/AnimWriters.h"
 #include "fixtures/InventoryArt.h"
+#include "fixtures/SpellArt.h"
 #include "fixtures/TerrainWriters.h"
 #include "net/Packet.h"
 
@@ -221,6 +222,29 @@ Bytes OpenPaperdollPacket(uint32_t serial, const std::string& title, uint8_t fla
     return Wire(w);
 }
 
+Bytes SpellbookContentPacket(uint32_t book, uint16_t firstSpell, const std::vector<uint8_t>& bits)
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(0x1B).U16(1).U32(book).U16(0x0EFA).U16(firstSpell);
+    for (size_t i = 0; i < 8; ++i)
+        w.U8(i < bits.size() ? bits[i] : 0);
+    return Wire(w);
+}
+
+Bytes SpellTogglePacket(uint16_t spell, bool on)
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(0x25).U16(spell).U8(on ? 1 : 0);
+    return Wire(w);
+}
+
+Bytes ClearAbilityPacket()
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(0x21);
+    return Wire(w);
+}
+
 DemoWorld MakeDemoWorld()
 {
     constexpr int32_t cx = fixtures::kDemoWorldCenterX, cy = fixtures::kDemoWorldCenterY;
@@ -246,12 +270,17 @@ DemoWorld MakeDemoWorld()
                          {0x40000104, static_cast<uint16_t>(fixtures::kDemoBootsItem), 3, 0},
                          {0x40000105, static_cast<uint16_t>(fixtures::kDemoRobeItem), 22, 0x0021},
                          {0x40000106, static_cast<uint16_t>(fixtures::kDemoNecklaceItem), 10, 0},
-                         {w.backpack, 0x0E75, 21, 0}};
+                         {w.backpack, 0x0E75, 21, 0},
+                         {0x40000107, static_cast<uint16_t>(fixtures::kDemoWeaponItem), 1, 0}};
     // The backpack: a bag, coins and clothes (a folded shirt).
     w.backpackContents = {{0x40000110, static_cast<uint16_t>(fixtures::kDemoBagItem), 1, 60, 80, w.backpack, 0},
                           {0x40000111, 0x0EED, 120, 100, 90, w.backpack, 0},
                           {0x40000112, static_cast<uint16_t>(fixtures::kDemoFoldedShirtItem), 1, 130, 110, w.backpack,
-                           0x0455}};
+                           0x0455},
+                          {0x40000113, static_cast<uint16_t>(fixtures::kDemoSpellbookItem), 1, 30, 120, w.backpack, 0}};
+    // The spellbook: the first two circles whole, the third's first four spells and spell 64.
+    w.spellbook = 0x40000113;
+    w.spellBits = {0xFF, 0xFF, 0x0F, 0, 0, 0, 0, 0x80};
     // Items on the road and the grass beside it.
     w.items.push_back(WorldItemPacket(0x40000200, 0x0EED, 250, cx + 1, cy + 1, GroundZ(cx + 1, cy + 1)));
     w.items.push_back(WorldItemPacket(0x40000201, 0x0A0F, 1, cx - 1, cy + 2, GroundZ(cx - 1, cy + 2)));

@@ -73,6 +73,11 @@ Bytes LoginCompletePacket();
 Bytes KeepAlivePacket(uint8_t value = 0);
 // 0x88: the paperdoll of the mobile with its title; flags bit 0 war mode, bit 1 items may be lifted.
 Bytes OpenPaperdollPacket(uint32_t serial, const std::string& title, uint8_t flags);
+// 0xBF 0x1B: the spells a spellbook holds (eight bytes of bits from the first spell number).
+Bytes SpellbookContentPacket(uint32_t book, uint16_t firstSpell, const std::vector<uint8_t>& bits);
+// 0xBF 0x25: a spell's toggle; 0xBF 0x21: the selected weapon ability is cleared.
+Bytes SpellTogglePacket(uint16_t spell, bool on);
+Bytes ClearAbilityPacket();
 
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
@@ -86,6 +91,9 @@ struct DemoWorld {
     std::vector<MobileState> mobiles;
     std::vector<std::vector<Equipment>> mobileEquipment;
     std::map<uint32_t, std::string> names; // what a single click on a mobile shows
+    uint32_t spellbook = 0;                // in the backpack; a double click opens it
+    uint16_t firstSpell = 1;               // the spells it holds: 0xBF 0x1B's first number and bits
+    std::vector<uint8_t> spellBits;
 };
 DemoWorld MakeDemoWorld();
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,

@@ -5,6 +5,7 @@
 // its windows are rebuilt for every input.
 #include "FuzzPacketWorld.h"
 #include "fixtures/SpellArt.h"
+#include "core/Session.h"
 #include "graphics/Screen.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/IconGumps.h"

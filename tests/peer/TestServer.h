@@ -134,6 +134,10 @@ private:
     // The demo spellbook and the weapon abilities: a cast toggles its spell (0xBF 0x25); a
     // selected ability is cleared (0xBF 0x21) by the next attack.
     void AnswerGeneralInfo(const std::vector<uint8_t>& b);
+    // The demo books: opened by a double click, their headers and pages written back kept.
+    DemoWorld::Book* FindBook(uint32_t serial);
+    bool AnswerBookUse(uint32_t serial);
+    void AnswerBookPacket(const ClientPacket& packet);
     std::map<uint16_t, bool> m_spellToggles;
     bool m_abilitySelected = false;
 };

@@ -3,6 +3,7 @@
 #include "fixtures/AnimWriters.h"
 #include "fixtures/InventoryArt.h"
 #include "fixtures/SpellArt.h"
+#include "fixtures/BookArt.h"
 #include "fixtures/TerrainWriters.h"
 #include "net/Packet.h"
 
@@ -245,6 +246,33 @@ Bytes ClearAbilityPacket()
     return Wire(w);
 }
 
+Bytes BookHeaderPacket(const DemoWorld::Book& book, int32_t form)
+{
+    if (form == 1) {
+        PacketWriter w(PacketId::BookHeader);
+        w.U32(book.serial).U8(book.whole ? 1 : 0).U8(book.editable ? 1 : 0).U16(book.pageCount);
+        w.FixedText(book.title, 60).FixedText(book.author, 30);
+        return Wire(w);
+    }
+    PacketWriter w(PacketId::BookHeaderVar);
+    w.U32(book.serial).U8(book.whole ? 1 : 0).U8(book.editable ? 1 : 0).U16(book.pageCount);
+    w.U16(static_cast<uint16_t>(book.title.size() + 1)).ZText(book.title);
+    w.U16(static_cast<uint16_t>(book.author.size() + 1)).ZText(book.author);
+    return Wire(w);
+}
+
+Bytes BookPagesPacket(uint32_t book, const std::map<uint16_t, std::vector<std::string>>& pages)
+{
+    PacketWriter w(PacketId::BookPages);
+    w.U32(book).U16(static_cast<uint16_t>(pages.size()));
+    for (const auto& [number, lines] : pages) {
+        w.U16(number).U16(static_cast<uint16_t>(lines.size()));
+        for (const std::string& line : lines)
+            w.ZText(line);
+    }
+    return Wire(w);
+}
+
 DemoWorld MakeDemoWorld()
 {
     constexpr int32_t cx = fixtures::kDemoWorldCenterX, cy = fixtures::kDemoWorldCenterY;
@@ -293,6 +321,19 @@ DemoWorld MakeDemoWorld()
         w.items.push_back(WorldItemPacket(houseSerial++, static_cast<uint16_t>(0x4000 + house.multiId), 1,
                                           static_cast<uint16_t>(house.x), static_cast<uint16_t>(house.y),
                                           static_cast<int8_t>(house.z)));
+    // A writable book kept whole, and a read-only book whose pages are asked for a spread at a time.
+    DemoWorld::Book diary{0x40000220, true, true, "Traveller's diary", "Tester", 8, {}};
+    diary.pages = {{1, {"Day one.", "Arrived in Brightwater", "by the old road."}},
+                   {2, {"The inn is warm and", "the ale is thin."}},
+                   {3, {"Met Mira the weaver."}}};
+    DemoWorld::Book guide{0x40000221, false, false, "A guide to Velmora", "The Guild of Scribes", 5, {}};
+    for (uint16_t page = 1; page <= 5; ++page)
+        guide.pages[page] = {"Chapter " + std::to_string(page), "of the guide,", "kept on the shelf."};
+    w.books = {diary, guide};
+    w.items.push_back(WorldItemPacket(diary.serial, static_cast<uint16_t>(fixtures::kDemoBookItem), 1, cx - 2,
+                                      cy - 1, GroundZ(cx - 2, cy - 1)));
+    w.items.push_back(WorldItemPacket(guide.serial, static_cast<uint16_t>(fixtures::kDemoBookItem), 1, cx - 2,
+                                      cy + 1, GroundZ(cx - 2, cy + 1), 0x0021));
     w.chestContents = {{0x40000211, 0x0EED, 40, 44, 65, w.chest, 0},
                        {0x40000212, 0x0F3F, 12, 70, 80, w.chest, 0},
                        {0x40000213, 0x1BFB, 1, 90, 70, w.chest, 0x0044}};

@@ -284,4 +284,12 @@ enum class GeneralInfoCommand : uint16_t {
     StatLock = 0x1A,
     // Received: the player's fast-movement flag.
     FastMovement = 0x26,
+    // Received: the spells a spellbook holds.
+    SpellbookContent = 0x1B,
+    // Sent: a spell cast (with the newer feature set).
+    CastSpell = 0x1C,
+    // Received: the selected weapon ability is cleared.
+    ClearWeaponAbility = 0x21,
+    // Received: a spell's toggle.
+    SpellToggle = 0x25,
 };

@@ -78,7 +78,12 @@ enum class GumpKind : uint8_t {
 // The kind a kind is derived from, or None.
 constexpr GumpKind BaseGumpKind(GumpKind kind)
 {
-    return kind == GumpKind::LocalizedBark ? GumpKind::Bark : GumpKind::None;
+    switch (kind) {
+    case GumpKind::LocalizedBark: return GumpKind::Bark;
+    case GumpKind::Spellbook:
+    case GumpKind::CombatAbilityBook: return GumpKind::Book;
+    default: return GumpKind::None;
+    }
 }
 
 // True when a gump of kind `kind` counts as `wanted` (the kind itself or one it derives from).

@@ -1,6 +1,8 @@
 #include "world/Items.h"
 
 #include "core/Memory.h"
+#include "core/Session.h"
+#include "net/Socket.h"
 #include "world/WorldObserversLocal.h"
 #include "world/SceneGrid.h"
 
@@ -136,7 +138,8 @@ bool g_spellbookArrayMode = false;
 }
 
 void SetSpellbookArrayMode(bool arrayMode) { g_spellbookArrayMode = arrayMode; }
-bool GetSpellbookArrayMode() { return g_spellbookArrayMode; }
+// The newer feature set of the character list, or an edit server, fills books from 0xBF 0x1B.
+bool GetSpellbookArrayMode() { return g_spellbookArrayMode || HasFeatureFlag(5) || IsEditServerMode(); }
 
 SpellbookItem::SpellbookItem(uint32_t serial, int32_t graphic, int32_t graphicOffset, bool staysInWorldList)
     : ContainerItem(serial, graphic, graphicOffset, staysInWorldList)
@@ -145,14 +148,14 @@ SpellbookItem::SpellbookItem(uint32_t serial, int32_t graphic, int32_t graphicOf
 
 int32_t SpellbookItem::GetSpellCount() const
 {
-    return g_spellbookArrayMode ? static_cast<int32_t>(m_spells.size()) : ChildCount();
+    return GetSpellbookArrayMode() ? static_cast<int32_t>(m_spells.size()) : ChildCount();
 }
 
 int32_t SpellbookItem::GetSpell(int32_t index) const
 {
     if (index < 0 || index >= GetSpellCount())
         return -1;
-    if (g_spellbookArrayMode)
+    if (GetSpellbookArrayMode())
         return m_spells[static_cast<size_t>(index)];
     const StaticObject* child = m_firstChild;
     for (int32_t i = 0; child && i < index; ++i)

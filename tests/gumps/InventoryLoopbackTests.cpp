@@ -70,9 +70,10 @@ TEST_F(InventoryLoopbackTest, ThePaperdollTheBackpackAndASplitPile)
     Item* backpack = ThePlayer->GetLayerItem(21);
     ASSERT_NE(backpack, nullptr);
     UseObject(backpack);
-    ASSERT_TRUE(RunUntil([backpack] {
+    const auto contents = static_cast<int32_t>(world.backpackContents.size());
+    ASSERT_TRUE(RunUntil([backpack, contents] {
         ContainerGump* window = FindContainerGump(static_cast<ContainerItem*>(backpack));
-        return window != nullptr && static_cast<ContainerItem*>(backpack)->ChildCount() == 3;
+        return window != nullptr && static_cast<ContainerItem*>(backpack)->ChildCount() == contents;
     }));
     ContainerGump* window = FindContainerGump(static_cast<ContainerItem*>(backpack));
     Item* coins = FindObjectBySerial(0x40000111);

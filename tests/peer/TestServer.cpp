@@ -320,7 +320,8 @@ std::vector<uint8_t> TestServer::CharacterListPacket() const
     p.push_back(0);
     PutField(p, "Brightwater", 31);
     PutField(p, "The Old Inn", 31);
-    PutLong(p, 0x0000000C);
+    // Flag bit 5: the newer forms of spells, abilities and object properties.
+    PutLong(p, 0x0000002C);
     return Sealed(p);
 }
 
@@ -370,11 +371,35 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     case ToByte(PacketId::KeepAlive):
         Send(Side::Game, KeepAlivePacket(b.size() >= 2 ? b[1] : 0));
         break;
+    case ToByte(PacketId::BookHeader):
+    case ToByte(PacketId::BookHeaderVar):
+    case ToByte(PacketId::BookPages):
+        AnswerBookPacket(packet);
+        break;
     case ToByte(PacketId::DoubleClick):
-        Send(Side::Game, AnswerDoubleClick(packet));
+        if (b.size() >= 5 && AnswerBookUse(uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4]))
+            break;
+        if (b.size() >= 5 && m_world.spellbook != 0 &&
+            (uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4]) == m_world.spellbook)
+            Send(Side::Game, {OpenContainerPacket(m_world.spellbook, 0xFFFF),
+                              SpellbookContentPacket(m_world.spellbook, m_world.firstSpell, m_world.spellBits)});
+        else
+            Send(Side::Game, AnswerDoubleClick(packet));
         break;
     case ToByte(PacketId::EncodedCommand):
         AnswerEncodedCommand(packet);
+        // Command 25 with a non-zero ability arms the next attack.
+        if (b.size() >= 14 && b[7] == 0 && b[8] == 25)
+            m_abilitySelected = (b[10] | b[11] | b[12] | b[13]) != 0;
+        break;
+    case ToByte(PacketId::AttackRequest):
+        if (m_abilitySelected) {
+            m_abilitySelected = false;
+            Send(Side::Game, ClearAbilityPacket());
+        }
+        break;
+    case ToByte(PacketId::GeneralInfo):
+        AnswerGeneralInfo(b);
         break;
     case ToByte(PacketId::SingleClick): {
         // A single click on a mobile: its name as a label over it.
@@ -416,6 +441,100 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             Send(Side::Game, answers);
         break;
     }
+}
+
+DemoWorld::Book* TestServer::FindBook(uint32_t serial)
+{
+    for (DemoWorld::Book& book : m_world.books)
+        if (book.serial == serial)
+            return &book;
+    return nullptr;
+}
+
+bool TestServer::AnswerBookUse(uint32_t serial)
+{
+    DemoWorld::Book* book = FindBook(serial);
+    if (book == nullptr)
+        return false;
+    if (book->whole)
+        Send(Side::Game, {BookHeaderPacket(*book, 1), BookPagesPacket(book->serial, book->pages)});
+    else
+        Send(Side::Game, BookHeaderPacket(*book, 2));
+    return true;
+}
+
+namespace {
+
+uint32_t Serial(const std::vector<uint8_t>& b, size_t at)
+{
+    return at + 4 <= b.size() ? uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]
+                              : 0;
+}
+uint16_t Short(const std::vector<uint8_t>& b, size_t at)
+{
+    return at + 2 <= b.size() ? static_cast<uint16_t>(b[at] << 8 | b[at + 1]) : 0;
+}
+// The text of a field up to its NUL (or its end).
+std::string Field(const std::vector<uint8_t>& b, size_t at, size_t width)
+{
+    std::string out;
+    for (size_t i = at; i < at + width && i < b.size() && b[i] != 0; ++i)
+        out.push_back(static_cast<char>(b[i]));
+    return out;
+}
+
+} // namespace
+
+void TestServer::AnswerBookPacket(const ClientPacket& packet)
+{
+    const std::vector<uint8_t>& b = packet.bytes;
+    if (packet.id == ToByte(PacketId::BookHeader)) {
+        if (DemoWorld::Book* book = FindBook(Serial(b, 1)); book != nullptr && b.size() >= 99) {
+            book->title = Field(b, 9, 60);
+            book->author = Field(b, 69, 30);
+        }
+        return;
+    }
+    if (packet.id == ToByte(PacketId::BookHeaderVar)) {
+        DemoWorld::Book* book = FindBook(Serial(b, 3));
+        const size_t titleLength = Short(b, 11);
+        if (book == nullptr || b.size() < 13 + titleLength + 2)
+            return;
+        book->title = Field(b, 13, titleLength);
+        book->author = Field(b, 15 + titleLength, Short(b, 13 + titleLength));
+        return;
+    }
+    // 0x66: a page request (line count 0xFFFF) is answered with the page; a page with text is kept.
+    DemoWorld::Book* book = FindBook(Serial(b, 3));
+    if (book == nullptr || b.size() < 13)
+        return;
+    const uint16_t page = Short(b, 9), lines = Short(b, 11);
+    if (lines == 0xFFFF) {
+        if (auto it = book->pages.find(page); it != book->pages.end())
+            Send(Side::Game, BookPagesPacket(book->serial, {{page, it->second}}));
+        return;
+    }
+    std::vector<std::string> text;
+    for (size_t at = 13; text.size() < lines && at < b.size();) {
+        std::string line = Field(b, at, b.size() - at);
+        at += line.size() + 1;
+        text.push_back(std::move(line));
+    }
+    book->pages[page] = std::move(text);
+}
+
+void TestServer::AnswerGeneralInfo(const std::vector<uint8_t>& b)
+{
+    // u16 length, u16 sub-command; a cast: u16 1 with the book's u32 serial, or u16 2; u16 spell.
+    if (b.size() < 9 || b[3] != 0 || b[4] != 0x1C)
+        return;
+    const size_t at = b[6] == 1 ? 11 : 7;
+    if (b.size() < at + 2)
+        return;
+    const auto spell = static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
+    const bool on = !m_spellToggles[spell];
+    m_spellToggles[spell] = on;
+    Send(Side::Game, SpellTogglePacket(spell, on));
 }
 
 // A few words the demo shard acts on, so that what a server can make happen is seen: "dance"

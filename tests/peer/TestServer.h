@@ -7,7 +7,9 @@
 // With the login sequence switched on it answers by itself: 0x80 -> 0xA8 server list, 0xA0 ->
 // 0x8C relay to its game listener, 0x91 -> 0xB9 features and 0xA9 character list. Serving a
 // world, it answers on the game side: 0x5D -> the world (WorldScript.h) ending in 0x55, 0x02 ->
-// 0x22 (0x21 while walks are refused), 0x73 -> 0x73, 0xAD -> the same speech as 0xAE. A test's own
+// 0x22 (0x21 while walks are refused), 0x73 -> 0x73, 0xAD -> the same speech as 0xAE, a double
+// click on the demo spellbook -> 0x24 (0xFFFF) and 0xBF 0x1B, a cast (0xBF 0x1C) -> its spell's
+// toggle flipped (0xBF 0x25), an attack after an ability selection (0xD7 25) -> 0xBF 0x21. A test's own
 // answer for an id (OnGamePacket) takes the place of the script's.
 #pragma once
 
@@ -134,6 +136,15 @@ private:
     void AnswerDemoWord(const std::u16string& text);
     std::string m_webUrl = "http://127.0.0.1/";
     DemoStatus m_status;
+    // The demo spellbook and the weapon abilities: a cast toggles its spell (0xBF 0x25); a
+    // selected ability is cleared (0xBF 0x21) by the next attack.
+    void AnswerGeneralInfo(const std::vector<uint8_t>& b);
+    // The demo books: opened by a double click, their headers and pages written back kept.
+    DemoWorld::Book* FindBook(uint32_t serial);
+    bool AnswerBookUse(uint32_t serial);
+    void AnswerBookPacket(const ClientPacket& packet);
+    std::map<uint16_t, bool> m_spellToggles;
+    bool m_abilitySelected = false;
 };
 
 } // namespace peer

@@ -2,6 +2,8 @@
 
 #include "fixtures/AnimWriters.h"
 #include "fixtures/InventoryArt.h"
+#include "fixtures/SpellArt.h"
+#include "fixtures/BookArt.h"
 #include "fixtures/TerrainWriters.h"
 #include "net/Packet.h"
 
@@ -221,6 +223,56 @@ Bytes OpenPaperdollPacket(uint32_t serial, const std::string& title, uint8_t fla
     return Wire(w);
 }
 
+Bytes SpellbookContentPacket(uint32_t book, uint16_t firstSpell, const std::vector<uint8_t>& bits)
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(0x1B).U16(1).U32(book).U16(0x0EFA).U16(firstSpell);
+    for (size_t i = 0; i < 8; ++i)
+        w.U8(i < bits.size() ? bits[i] : 0);
+    return Wire(w);
+}
+
+Bytes SpellTogglePacket(uint16_t spell, bool on)
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(0x25).U16(spell).U8(on ? 1 : 0);
+    return Wire(w);
+}
+
+Bytes ClearAbilityPacket()
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(0x21);
+    return Wire(w);
+}
+
+Bytes BookHeaderPacket(const DemoWorld::Book& book, int32_t form)
+{
+    if (form == 1) {
+        PacketWriter w(PacketId::BookHeader);
+        w.U32(book.serial).U8(book.whole ? 1 : 0).U8(book.editable ? 1 : 0).U16(book.pageCount);
+        w.FixedText(book.title, 60).FixedText(book.author, 30);
+        return Wire(w);
+    }
+    PacketWriter w(PacketId::BookHeaderVar);
+    w.U32(book.serial).U8(book.whole ? 1 : 0).U8(book.editable ? 1 : 0).U16(book.pageCount);
+    w.U16(static_cast<uint16_t>(book.title.size() + 1)).ZText(book.title);
+    w.U16(static_cast<uint16_t>(book.author.size() + 1)).ZText(book.author);
+    return Wire(w);
+}
+
+Bytes BookPagesPacket(uint32_t book, const std::map<uint16_t, std::vector<std::string>>& pages)
+{
+    PacketWriter w(PacketId::BookPages);
+    w.U32(book).U16(static_cast<uint16_t>(pages.size()));
+    for (const auto& [number, lines] : pages) {
+        w.U16(number).U16(static_cast<uint16_t>(lines.size()));
+        for (const std::string& line : lines)
+            w.ZText(line);
+    }
+    return Wire(w);
+}
+
 DemoWorld MakeDemoWorld()
 {
     constexpr int32_t cx = fixtures::kDemoWorldCenterX, cy = fixtures::kDemoWorldCenterY;
@@ -246,12 +298,17 @@ DemoWorld MakeDemoWorld()
                          {0x40000104, static_cast<uint16_t>(fixtures::kDemoBootsItem), 3, 0},
                          {0x40000105, static_cast<uint16_t>(fixtures::kDemoRobeItem), 22, 0x0021},
                          {0x40000106, static_cast<uint16_t>(fixtures::kDemoNecklaceItem), 10, 0},
-                         {w.backpack, 0x0E75, 21, 0}};
+                         {w.backpack, 0x0E75, 21, 0},
+                         {0x40000107, static_cast<uint16_t>(fixtures::kDemoWeaponItem), 1, 0}};
     // The backpack: a bag, coins and clothes (a folded shirt).
     w.backpackContents = {{0x40000110, static_cast<uint16_t>(fixtures::kDemoBagItem), 1, 60, 80, w.backpack, 0},
                           {0x40000111, 0x0EED, 120, 100, 90, w.backpack, 0},
                           {0x40000112, static_cast<uint16_t>(fixtures::kDemoFoldedShirtItem), 1, 130, 110, w.backpack,
-                           0x0455}};
+                           0x0455},
+                          {0x40000113, static_cast<uint16_t>(fixtures::kDemoSpellbookItem), 1, 30, 120, w.backpack, 0}};
+    // The spellbook: the first two circles whole, the third's first four spells and spell 64.
+    w.spellbook = 0x40000113;
+    w.spellBits = {0xFF, 0xFF, 0x0F, 0, 0, 0, 0, 0x80};
     // Items on the road and the grass beside it.
     w.items.push_back(WorldItemPacket(0x40000200, 0x0EED, 250, cx + 1, cy + 1, GroundZ(cx + 1, cy + 1)));
     w.items.push_back(WorldItemPacket(0x40000201, 0x0A0F, 1, cx - 1, cy + 2, GroundZ(cx - 1, cy + 2)));
@@ -264,6 +321,19 @@ DemoWorld MakeDemoWorld()
         w.items.push_back(WorldItemPacket(houseSerial++, static_cast<uint16_t>(0x4000 + house.multiId), 1,
                                           static_cast<uint16_t>(house.x), static_cast<uint16_t>(house.y),
                                           static_cast<int8_t>(house.z)));
+    // A writable book kept whole, and a read-only book whose pages are asked for a spread at a time.
+    DemoWorld::Book diary{0x40000220, true, true, "Traveller's diary", "Tester", 8, {}};
+    diary.pages = {{1, {"Day one.", "Arrived in Brightwater", "by the old road."}},
+                   {2, {"The inn is warm and", "the ale is thin."}},
+                   {3, {"Met Mira the weaver."}}};
+    DemoWorld::Book guide{0x40000221, false, false, "A guide to Velmora", "The Guild of Scribes", 5, {}};
+    for (uint16_t page = 1; page <= 5; ++page)
+        guide.pages[page] = {"Chapter " + std::to_string(page), "of the guide,", "kept on the shelf."};
+    w.books = {diary, guide};
+    w.items.push_back(WorldItemPacket(diary.serial, static_cast<uint16_t>(fixtures::kDemoBookItem), 1, cx - 2,
+                                      cy - 1, GroundZ(cx - 2, cy - 1)));
+    w.items.push_back(WorldItemPacket(guide.serial, static_cast<uint16_t>(fixtures::kDemoBookItem), 1, cx - 2,
+                                      cy + 1, GroundZ(cx - 2, cy + 1), 0x0021));
     w.chestContents = {{0x40000211, 0x0EED, 40, 44, 65, w.chest, 0},
                        {0x40000212, 0x0F3F, 12, 70, 80, w.chest, 0},
                        {0x40000213, 0x1BFB, 1, 90, 70, w.chest, 0x0044}};

@@ -30,6 +30,8 @@ struct Contained {
     uint16_t hue = 0;
 };
 
+struct DemoWorld;
+
 struct MobileState {
     uint32_t serial = 0;
     uint16_t body = 0;
@@ -73,6 +75,12 @@ Bytes LoginCompletePacket();
 Bytes KeepAlivePacket(uint8_t value = 0);
 // 0x88: the paperdoll of the mobile with its title; flags bit 0 war mode, bit 1 items may be lifted.
 Bytes OpenPaperdollPacket(uint32_t serial, const std::string& title, uint8_t flags);
+// 0xBF 0x1B: the spells a spellbook holds (eight bytes of bits from the first spell number).
+Bytes SpellbookContentPacket(uint32_t book, uint16_t firstSpell, const std::vector<uint8_t>& bits);
+// 0xBF 0x25: a spell's toggle; 0xBF 0x21: the selected weapon ability is cleared.
+Bytes SpellTogglePacket(uint16_t spell, bool on);
+Bytes ClearAbilityPacket();
+
 
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
@@ -86,8 +94,25 @@ struct DemoWorld {
     std::vector<MobileState> mobiles;
     std::vector<std::vector<Equipment>> mobileEquipment;
     std::map<uint32_t, std::string> names; // what a single click on a mobile shows
+    uint32_t spellbook = 0;                // in the backpack; a double click opens it
+    uint16_t firstSpell = 1;               // the spells it holds: 0xBF 0x1B's first number and bits
+    std::vector<uint8_t> spellBits;
+    // Books on the ground: a double click opens them (0x93 with every page, or 0xD4 and the
+    // pages the client asks for); what the client writes back is kept.
+    struct Book {
+        uint32_t serial = 0;
+        bool whole = true;
+        bool editable = true;
+        std::string title, author; // UTF-8
+        uint16_t pageCount = 0;
+        std::map<uint16_t, std::vector<std::string>> pages;
+    };
+    std::vector<Book> books;
 };
 DemoWorld MakeDemoWorld();
+// 0x93 (form 1) or 0xD4 (form 2): a book's header; 0x66: pages with their lines (UTF-8).
+Bytes BookHeaderPacket(const DemoWorld::Book& book, int32_t form);
+Bytes BookPagesPacket(uint32_t book, const std::map<uint16_t, std::vector<std::string>>& pages);
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,
 // the player with its equipment, the items, the chest and its contents, the mobiles, then 0x55.
 std::vector<Bytes> DemoWorldPackets(const DemoWorld& world);

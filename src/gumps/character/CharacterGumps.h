@@ -106,11 +106,13 @@ int32_t GetRadarKindFlag(Gump* radar);
 // The book type (1 mage, 2 necromancer, 3 paladin, 5 bushido, 6 ninjitsu) of a spellbook gump, or 0.
 int32_t GetSpellbookGumpType(Gump* spellbook);
 
-// The spell table: the id of the spell at a table position (-1 past the end) and a spell's name
-// (null for an unknown id); casting a spell (0xBF 0x1C, or the older text command).
+// The spell table (gumps/character/Spells.h): the id of the spell at a table position (-1 past
+// the end) and a spell's name ("Bad Spell" for an unknown id); casting a spell from a book (its
+// serial) or from no book (0), with the newer feature set 0xBF 0x1C, else the older text command;
+// with remember set the spell becomes the last spell.
 int32_t GetSpellIdAt(int32_t position);
 const char* GetSpellName(int32_t spellId);
-void SendCastSpell(int32_t spellId, int32_t a, int32_t b);
+void SendCastSpell(int32_t spellId, int32_t bookSerial, int32_t remember);
 // Asks the server for the player's spellbook of a type.
 void RequestOpenSpellbook(int32_t type);
 // Weapon abilities: the primary (true) or secondary ability of the weapon in hand, in the form

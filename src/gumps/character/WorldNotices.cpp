@@ -5,6 +5,7 @@
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
 #include "gumps/character/StatusGump.h"
+#include "gumps/character/Spells.h"
 
 #include "core/CharacterData.h"
 #include "core/Memory.h"
@@ -140,6 +141,7 @@ void RegisterCharacterPacketHandlers()
     SetPacketHandler(PacketId::OpenContainer, HandleOpenContainer);
     SetPacketHandler(PacketId::OpenPaperdoll, HandleOpenPaperdoll);
     RegisterStatusPacketHandlers();
+    RegisterSpellPacketHandlers();
 }
 
 void RegisterCharacterWorldNotices()

@@ -1,6 +1,7 @@
 #include "gumps/interaction/InteractionPackets.h"
 
 #include "core/Session.h"
+#include "gumps/interaction/BookGump.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
 #include "gumps/interaction/SystemMessages.h"
@@ -23,4 +24,7 @@ void RegisterInteractionPacketHandlers()
     RegisterSpeechPacketHandlers();
     SetPacketHandler(PacketId::UnicodeSpeech, HandleUnicodeSpeechPacket);
     SetGeneralInfoHandler(GeneralInfoCommand::LocalizedItemText, HandleLocalizedItemTextCommand);
+    SetPacketHandler(PacketId::BookHeader, HandleBookHeader);
+    SetPacketHandler(PacketId::BookHeaderVar, HandleBookHeaderVar);
+    SetPacketHandler(PacketId::BookPages, HandleBookPages);
 }

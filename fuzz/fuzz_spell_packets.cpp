@@ -1,0 +1,90 @@
+// General-information packets (0xBF) into a world where a spellbook window, spell icons, the
+// combat ability book and ability icons are open: mostly the spellbook contents (0x1B), the spell
+// toggles (0x25) and the ability clearing (0x21), with a serial of the world often written over
+// the book field; the screen is drawn after each packet and the weapon step runs. The world and
+// its windows are rebuilt for every input.
+#include "FuzzPacketWorld.h"
+#include "fixtures/SpellArt.h"
+#include "core/Session.h"
+#include "graphics/Screen.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/character/IconGumps.h"
+#include "gumps/character/SpellbookGump.h"
+#include "gumps/character/Spells.h"
+#include "net/Dispatcher.h"
+#include "peer/WorldScript.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kPlayer = 1;
+constexpr uint32_t kBackpack = 0x40000001;
+constexpr uint32_t kBook = 0x40000002;
+constexpr uint32_t kSerials[] = {kPlayer, kBackpack, kBook, 0x40000003, 0x7FFFFFFF};
+constexpr uint16_t kSubCommands[] = {0x1B, 0x1B, 0x25, 0x25, 0x21, 0x10, 0x06};
+
+fuzzworld::PacketWorld& TheGeneralInfoWorld()
+{
+    static fuzzworld::PacketWorld* world = [] {
+        auto* w = new fuzzworld::PacketWorld;
+        BuildSpellTable();
+        fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
+            fixtures::WriteGumpArt(folder, fixtures::DemoSpellGumpArt());
+        });
+        RegisterNetPacketHandlers();
+        RegisterCharacterPacketHandlers();
+        CreatePlayerObject(kPlayer);
+        SetFeatureFlags(0x20);
+        return w;
+    }();
+    return *world;
+}
+
+void DrawScreen() { PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1); }
+
+void OpenSpellWindows(fuzzworld::PacketWorld& w)
+{
+    fuzzworld::PlacePlayer(kPlayer);
+    peer::MobileState player{kPlayer, 400, 100, 100, 0, 2, 0, 0, 1};
+    fuzzworld::DispatchWire(w, peer::MobileIncomingPacket(player, {{0x40000003, 3907, 1, 0}, {kBackpack, 0x0E75, 21, 0}}));
+    fuzzworld::DispatchWire(w, peer::ContainerItemPacket({kBook, 0x0EFA, 1, 30, 40, kBackpack, 0}));
+    fuzzworld::DispatchWire(w, peer::OpenContainerPacket(kBook, 0xFFFF));
+    fuzzworld::DispatchWire(w, peer::SpellbookContentPacket(kBook, 1, {0xFF, 0x0F, 0, 0, 0, 0, 0, 0x80}));
+    for (int32_t spell : {1, 12, 64})
+        OpenIconGump(IconKind::Spell, spell, 400 + spell, 300);
+    OpenIconGump(IconKind::Ability, 1, 300, 400);
+    OpenIconGump(IconKind::Ability, 2, 350, 400);
+    new CombatAbilityBookGump(100, 250);
+    UpdateWeaponAbilities();
+    DrawScreen();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzworld::PacketWorld& w = TheGeneralInfoWorld();
+    OpenSpellWindows(w);
+    size_t i = 0;
+    auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+    for (int32_t steps = 0; i < size && steps < 100; ++steps) {
+        const uint8_t op = next();
+        const uint16_t sub = kSubCommands[op % std::size(kSubCommands)];
+        const size_t bodyLength = next() % 24;
+        std::vector<uint8_t> packet = {0xBF, 0, 0, static_cast<uint8_t>(sub >> 8), static_cast<uint8_t>(sub)};
+        for (size_t k = 0; k < bodyLength; ++k)
+            packet.push_back(next());
+        // The book's serial sits after a u16 in 0x1B.
+        if ((op & 0x80) != 0)
+            fuzzworld::WriteSerial(packet, 7, kSerials[op / 8 % std::size(kSerials)]);
+        fuzzworld::Dispatch(w, std::move(packet));
+        if ((op & 0x40) != 0)
+            UpdateWeaponAbilities();
+        DrawScreen();
+    }
+    fuzzworld::ResetPacketWorld();
+    ResetSpellState();
+    return 0;
+}

@@ -1,0 +1,22 @@
+#include "gumps/interaction/BookGump.h"
+
+#include "media/Sound.h"
+#include "ui/MouseInput.h"
+
+BookGump::BookGump() { m_debugName = "book gump"; }
+
+// The owner's reference to its open window is cleared by the gump destructor.
+BookGump::~BookGump() { PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0); }
+
+void BookGump::Draw(const ScreenRect& clip)
+{
+    m_currentImage = m_minimised != 0 ? 1 : 0;
+    Gump::Draw(clip);
+}
+
+void BookGump::OnRightButtonUp(int32_t, int32_t)
+{
+    m_closing = true;
+    SetCaptureGump(nullptr);
+    delete this;
+}

@@ -1,0 +1,79 @@
+// The books against the demo shard on the loopback: the diary (0x93, the whole book) is edited and
+// its changed page and header go back on a turn and on closing, and reopening shows the edit; the
+// guide (0xD4, window mode) asks for the pages of each spread it shows.
+#include "fixtures/DemoShardTest.h"
+
+#include "core/Memory.h"
+#include "gumps/interaction/BookGump.h"
+#include "ui/GumpManager.h"
+#include "ui/UnicodeInput.h"
+#include "world/Items.h"
+#include "world/ObjectUse.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+class BookLoopbackTest : public fixtures::DemoShardTest {};
+
+TEST_F(BookLoopbackTest, DiaryEditsComeBackAndTheGuideAsksForItsPages)
+{
+    EnterDemoWorld();
+    const peer::DemoWorld& world = m_server.World();
+    const uint32_t diarySerial = world.books[0].serial, guideSerial = world.books[1].serial;
+    Item* diary = FindObjectBySerial(diarySerial);
+    ASSERT_NE(diary, nullptr);
+
+    UseObject(diary);
+    ASSERT_TRUE(RunUntil([diary] {
+        WritableBookGump* book = FindBookWindow(diary);
+        return book != nullptr && book->PageAt(3) != nullptr;
+    }));
+    WritableBookGump* book = FindBookWindow(diary);
+    EXPECT_EQ(book->Title(), u"Traveller's diary");
+    EXPECT_EQ(book->PageAt(1)->lines[1], u"Arrived in Brightwater");
+    // A word at the end of page 1, and a new title.
+    book->m_hasCaret = true;
+    book->m_caretSide = 0;
+    book->m_caretLine = 2;
+    book->m_caretColumn = 16;
+    for (char16_t c : std::u16string(u" Rain."))
+        book->OnKeyDown(c);
+    book->m_titleEntry->SetText(u"Rainy diary");
+    book->OnChildChanged(book->m_titleEntry);
+    book->NextSpread();
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x66).empty() && !GameReceived(0x93).empty(); }));
+    std::vector<uint8_t> page = GameReceived(0x66)[0];
+    EXPECT_EQ(std::string(page.begin() + 13, page.end()),
+              std::string("Day one.\0Arrived in Brightwater\0by the old road. Rain.\0", 55));
+    book->OnRightButtonUp(0, 0);
+
+    UseObject(diary);
+    ASSERT_TRUE(RunUntil([diary] { return FindBookWindow(diary) != nullptr && FindBookWindow(diary)->PageAt(1); }));
+    book = FindBookWindow(diary);
+    EXPECT_EQ(book->Title(), u"Rainy diary");
+    EXPECT_EQ(book->PageAt(1)->lines[2], u"by the old road. Rain.");
+    book->OnRightButtonUp(0, 0);
+
+    Item* guide = FindObjectBySerial(guideSerial);
+    ASSERT_NE(guide, nullptr);
+    UseObject(guide);
+    ASSERT_TRUE(RunUntil([guide] {
+        WritableBookGump* g = FindBookWindow(guide);
+        return g != nullptr && g->PageAt(1) != nullptr && !g->PageAt(1)->lines.empty();
+    }));
+    WritableBookGump* g = FindBookWindow(guide);
+    EXPECT_EQ(g->Author(), u"The Guild of Scribes");
+    g->NextSpread();
+    ASSERT_TRUE(RunUntil([g] { return g->PageAt(3) != nullptr && !g->PageAt(3)->lines.empty(); }));
+    EXPECT_EQ(g->PageAt(2)->lines[0], u"Chapter 2");
+    EXPECT_EQ(g->PageAt(1), nullptr);
+    // The guide sends nothing back, and no request names page 0.
+    for (const std::vector<uint8_t>& p : GameReceived(0x66)) {
+        if (p.size() >= 13 && p[11] == 0xFF) {
+            EXPECT_NE(p[10] | p[9] << 8, 0);
+        }
+    }
+    EXPECT_EQ(GameReceived(0xD4).size(), 0u);
+}
+
+} // namespace

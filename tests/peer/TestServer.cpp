@@ -371,6 +371,21 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     case ToByte(PacketId::EncodedCommand):
         AnswerEncodedCommand(packet);
         break;
+    case ToByte(PacketId::ObjectTextRequest): {
+        // Hovering an object: its popup text (0xB7), the name a click shows or what it is.
+        if (b.size() < 5)
+            break;
+        const uint32_t serial = uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4];
+        auto name = m_world.names.find(serial);
+        std::string text = name != m_world.names.end() ? name->second : "An object of the demo shard";
+        std::vector<uint8_t> p{ToByte(PacketId::ObjectText), 0, 0, b[1], b[2], b[3], b[4]};
+        for (char c : text) {
+            p.push_back(0);
+            p.push_back(static_cast<uint8_t>(c));
+        }
+        Send(Side::Game, Sealed(p));
+        break;
+    }
     case ToByte(PacketId::SingleClick): {
         // A single click on a mobile: its name as a label over it.
         if (b.size() < 5)

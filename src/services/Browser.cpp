@@ -1,5 +1,6 @@
 // The browser launcher and the web-page packet.
 #include "services/Browser.h"
+#include "services/GmQueue.h"
 #include "services/PopupText.h"
 
 #include "core/Memory.h"
@@ -173,4 +174,5 @@ void RegisterServicePacketHandlers()
 {
     SetPacketHandler(PacketId::WebPage, HandleWebPage);
     RegisterPopupTextHandler();
+    RegisterGmQueueHandlers();
 }

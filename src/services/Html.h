@@ -167,6 +167,7 @@ public:
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnRightButtonDown(int32_t x, int32_t y) override;
     void OnRightButtonUp(int32_t x, int32_t y) override;
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnKeyDown(int32_t key) override;

@@ -8,6 +8,7 @@
 #include "graphics/UnicodeFonts.h"
 #include "platform/Platform.h"
 #include "services/Browser.h"
+#include "services/GmQueue.h"
 #include "services/ServiceSocket.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
@@ -361,6 +362,9 @@ void HtmlGump::FollowLink(int32_t x, int32_t y)
     }
     SetScroll(std::min(result, scrollRange));
 }
+
+// Only the call window (the GM-menu byte) answers a right press: the game master's call menu.
+void HtmlGump::OnRightButtonDown(int32_t, int32_t) { GmCallMenu(this); }
 
 void HtmlGump::OnRightButtonUp(int32_t x, int32_t y) { ForwardToParent(&Gump::OnRightButtonUp, x, y); }
 

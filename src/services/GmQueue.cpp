@@ -32,6 +32,8 @@ namespace {
 
 constexpr int32_t kHue = 33, kFont = 3;
 constexpr int32_t kPageId = -16;
+// Black (1, since 0 is transparent) on the light inside of the window's frame.
+constexpr int32_t kCallTextColour = 1;
 
 struct GmQueueState {
     QueuedCall call;
@@ -227,14 +229,14 @@ void ShowQueuedCall(std::span<const uint8_t> packet)
         auto* window = new CallWindow;
         state.window = window;
         AttachGump(window, nullptr);
-        SetHtmlText(window, html, 0x7FFF);
+        SetHtmlText(window, html, kCallTextColour);
         const HtmlViewPlacement& at = LastHtmlViewPlacement();
         SetHtmlBounds(window, at.x, at.y, at.width, at.height);
         window->dragMoves = 1;
         window->shiftResizes = 1;
         window->gmMenu = 1;
     } else {
-        SetHtmlText(state.window, html, 0x7FFF);
+        SetHtmlText(state.window, html, kCallTextColour);
     }
     state.call = std::move(call);
     const QueuedCall& c = state.call;

@@ -62,7 +62,8 @@ PopupTextWindow::PopupTextWindow(int32_t x, int32_t y, int32_t width, int32_t he
     m_width = m_stride = std::max(width, 1);
     m_height = std::max(height, 1);
     EnsureImageBlock(0, 1, 1);
-    area = new TextAreaControl(this, 1, 0, 64, 0, 0);
+    // A dark ground under the light popup-help colour.
+    area = new TextAreaControl(this, 1, 0, 64, 0, 0x0C63);
     scrollBar = new ScrollBarControl(this);
     top = new PanelControl(this);
     bottom = new PanelControl(this);

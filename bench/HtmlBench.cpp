@@ -65,7 +65,7 @@ void HtmlViewOfAMixedPagePerFrame(benchmark::State& state)
 BENCHMARK(HtmlViewOfAMixedPagePerFrame);
 
 // Baseline: the page's plain text, wrapped and drawn by the Unicode text drawer into the same view.
-void UnicodeWrappedTextOfTheSamePageBaseline(benchmark::State& state)
+void HtmlBaselineUnicodeWrappedTextOfTheSamePage(benchmark::State& state)
 {
     LoadFonts();
     HtmlDocument doc(MixedPage(6144), kHtmlReadOnly, 0x7FFF);
@@ -80,7 +80,7 @@ void UnicodeWrappedTextOfTheSamePageBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(pixels.data());
     }
 }
-BENCHMARK(UnicodeWrappedTextOfTheSamePageBaseline);
+BENCHMARK(HtmlBaselineUnicodeWrappedTextOfTheSamePage);
 
 void HtmlParseAndLayoutOfAMixedPage(benchmark::State& state)
 {

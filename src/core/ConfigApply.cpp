@@ -206,7 +206,10 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         else if (Equals(value, "fast"))
             OptionRow(AdvancedOpt::MouseThread).value = 1;
         break;
-    case PopupHelpEnabled: OptionRow(BoolOpt::PopupHelpEnabled).value = 0; break;
+    // The client's own options section writes "PopupHelpEnabled=on" when the player chose it, so
+    // the line takes its value; clearing it for any value would turn popup help off on every
+    // start. Naming it still marks popup help as configured (the popup text's language test).
+    case PopupHelpEnabled: OptionRow(BoolOpt::PopupHelpEnabled).value = FalseNoOffZero(value) ? 0 : 1; break;
     case PopupHelpPersistant: OptionRow(BoolOpt::PopupHelpPersistant).value = FalseNoOffZero(value) ? 0 : 1; break;
     case AllowWindowResize:
         if (TrueYesOnNumber(value))

@@ -70,6 +70,10 @@ struct CharacterCreationValues {
 
 // --- Text, books, boards, shops
 [[nodiscard]] Packet BuildTextCommand(uint8_t type, std::string_view text); // 0x12
+// 0x12 type 0xF7, the game master's queue command: the command with its NUL, u16 name length and
+// the name, then each text as u16 byte length (2n + 2) and n + 1 UTF-16 units low byte first.
+[[nodiscard]] Packet BuildGmQueueCommand(std::string_view command, std::string_view name, std::u16string_view first,
+                                         std::u16string_view second);
 // 0x56: x and y are the gump's pin position; the map's frame offset (24, 31) is taken off.
 [[nodiscard]] Packet BuildCoursePinCommand(uint32_t serial, uint8_t command, uint8_t pin, int32_t x, int32_t y);
 [[nodiscard]] Packet BuildBookPageRequest(uint32_t book, uint16_t page); // 0x66

@@ -30,6 +30,18 @@ Packet BuildTextCommand(uint8_t type, std::string_view text)
     return PacketWriter(PacketId::TextCommand).U8(type).ZText(text).Finish();
 }
 
+Packet BuildGmQueueCommand(std::string_view command, std::string_view name, std::u16string_view first,
+                           std::u16string_view second)
+{
+    PacketWriter w(PacketId::TextCommand);
+    w.U8(0xF7).ZText(command).U16(static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF))).Bytes(name.data(), std::min<size_t>(name.size(), 0xFFFF));
+    for (std::u16string_view text : {first, second}) {
+        size_t units = std::min<size_t>(text.size(), 0x7FFE);
+        w.U16(static_cast<uint16_t>(2 * units + 2)).Utf16LowByteFirst(text.substr(0, units)).U8(0).U8(0);
+    }
+    return w.Finish();
+}
+
 Packet BuildCoursePinCommand(uint32_t serial, uint8_t command, uint8_t pin, int32_t x, int32_t y)
 {
     return PacketWriter(PacketId::CourseMap)

@@ -1,5 +1,7 @@
 // The browser launcher and the web-page packet.
 #include "services/Browser.h"
+#include "services/GmQueue.h"
+#include "services/PopupText.h"
 
 #include "core/Memory.h"
 #include "core/Report.h"
@@ -168,4 +170,9 @@ void HandleWebPage(std::span<const uint8_t> packet)
 
 const std::string& PendingWebPageAddress() { return State().pendingAddress; }
 
-void RegisterServicePacketHandlers() { SetPacketHandler(PacketId::WebPage, HandleWebPage); }
+void RegisterServicePacketHandlers()
+{
+    SetPacketHandler(PacketId::WebPage, HandleWebPage);
+    RegisterPopupTextHandler();
+    RegisterGmQueueHandlers();
+}

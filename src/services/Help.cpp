@@ -22,10 +22,3 @@ Gump* OpenContextHelpGump(const std::u16string&)
 }
 void FreeWebPageHistory() { VELMORA_PLACEHOLDER("help and context help"); }
 
-void SetPopupHelpShown(bool) { VELMORA_PLACEHOLDER("popup help"); }
-void SetPopupHelpFirstUse(bool) { VELMORA_PLACEHOLDER("popup help"); }
-void SetPopupHelpSticky(bool) { VELMORA_PLACEHOLDER("popup help"); }
-void SetPopupHelpPersistent(bool) { VELMORA_PLACEHOLDER("popup help"); }
-void SetPopupHelpDelay(int32_t) { VELMORA_PLACEHOLDER("popup help"); }
-void SetPopupHelpFont(int32_t) { VELMORA_PLACEHOLDER("popup help"); }
-void SetPopupHelpColor(int32_t) { VELMORA_PLACEHOLDER("popup help"); }

@@ -11,6 +11,9 @@
 // the drawing converts them. Main thread only.
 #pragma once
 
+#include "graphics/ScreenRect.h"
+#include "ui/Widgets.h"
+
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -152,3 +155,79 @@ int32_t ParseMailDate(std::tm* record, const char* text);
 // The text after the opening character up to its closing partner, a line break or the end, at
 // most capacity - 1 units; empty when the opening character is not found before a line break.
 void ExtractDelimited(char16_t* destination, const char16_t* text, char16_t opening, size_t capacity);
+
+// The control every HTML window uses: a rectangle with an optional nine-piece frame (gump art
+// 3000 or 3500 + 0..8) and scroll bar, showing, scrolling, following and (unless read-only)
+// editing one document. Created by its owner, placed with SetHtmlBounds, filled with SetHtmlText.
+class HtmlGump : public WidgetGump {
+public:
+    HtmlGump(Gump* parent, int32_t id, int32_t flags, int32_t tabToParent, bool attach);
+    ~HtmlGump() override;
+
+    bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
+    void OnLeftButtonDown(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnRightButtonDown(int32_t x, int32_t y) override;
+    void OnRightButtonUp(int32_t x, int32_t y) override;
+    void OnMouseDrag(int32_t x, int32_t y) override;
+    void OnKeyDown(int32_t key) override;
+    void OnScrollTo(int32_t position, int32_t range, Gump* bar) override;
+    void OnScrollStep(int32_t down, Gump* bar) override;
+
+    // Draws frame and document into the image and updates the scroll range and bar.
+    void Redraw();
+    // Clears a hint text, puts the caret at 0 and takes the keyboard focus.
+    void BeginEditing();
+    // Shows the text rectangle inverted (the selected-row look).
+    void InvertTextRect();
+    void InsertText(std::u16string_view text);
+    void DeleteSelection(bool copy);
+    void DeleteAtCaret();
+    void EnsureCaretVisible();
+    // The text of an editable view: its document's first run.
+    std::u16string Text() const;
+    bool IsEditable() const { return (flags & kHtmlReadOnly) == 0; }
+
+    int32_t id = 0;
+    int32_t tabToParent = 0;
+    uint8_t highlighted = 0;
+    uint8_t placeholder = 1;
+    uint8_t dragMoves = 0;
+    uint8_t shiftResizes = 0;
+    uint8_t resizing = 0, moving = 0;
+    uint8_t gmMenu = 0;
+    int32_t pressX = 0, pressY = 0;
+    int32_t scrollRange = 100;
+    int32_t scrollPosition = 0;
+    int32_t caret = -1;
+    int32_t selectionEnd = -1;
+    int32_t frameBase = 3500;
+    int32_t flags = 0;
+    ScreenRect textRect{0, 0, 1, 1};
+    std::unique_ptr<HtmlDocument> document;
+    ScrollBarControl* scrollBar = nullptr;
+
+private:
+    void PressInsideText(int32_t x, int32_t y, bool drag);
+    // The pointer operation goes on to the parent in its coordinates; the caller's last use of
+    // this view, since the parent may delete it.
+    void ForwardToParent(void (Gump::*op)(int32_t, int32_t), int32_t x, int32_t y);
+    void FollowLink(int32_t x, int32_t y);
+    void SetScroll(int32_t position);
+};
+
+void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t height);
+void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour);
+
+// The program-wide text Shift+Delete cuts and Shift+Insert pastes.
+std::u16string& HtmlCutBuffer();
+// What a Shift-drag resize last produced (300 x 170 at first) and where a moved view was last
+// released (10, 10): the call window opens there.
+struct HtmlViewPlacement {
+    int32_t width = 300, height = 170;
+    int32_t x = 10, y = 10;
+};
+HtmlViewPlacement& LastHtmlViewPlacement();
+// An external link's target as the 8-bit address handed to the browser: refused (empty) when a
+// unit is below 0x21 or is 0x7F; units from 0x80 percent-encoded as UTF-8.
+std::string NarrowLinkTarget(std::u16string_view target);

@@ -103,7 +103,9 @@ TEST_F(ConfigTest, SpecialValueFormsOfOnOffKeys)
     EXPECT_TRUE(GetBoolOption(u"Use565$"));
     EXPECT_EQ(GetConfigSettings().allowWindowResize, 0);
     EXPECT_TRUE(IsRuntimeDebugMsg());
-    EXPECT_FALSE(GetBoolOption(u"PopupHelpEnabled")); // any value turns it off until first use
+    EXPECT_TRUE(GetBoolOption(u"PopupHelpEnabled")); // the saved choice reads back as written
+    ReadMain({"PopupHelpEnabled=off"});
+    EXPECT_FALSE(GetBoolOption(u"PopupHelpEnabled"));
     EXPECT_FALSE(GetBoolOption(u"EnableMessenger$"));
 
     ReadMain({"OrderCache=login", "Mouse=fast"});

@@ -16,13 +16,11 @@ set(FACE_ui
     ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h DumbGump.h EditLists.h Gump.h GumpBlit.h
     GumpKind.h GumpManager.h GumpRegistry.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h
     ResizeGump.h SpeechQueue.h Targeting.h TextEntry.h TextEntryBase.h UiHooks.h UnicodeInput.h WindowServices.h
-    Widgets.h MacroEditor.h)
+    Widgets.h MacroEditor.h CommandMenu.h)
 set(FACE_login CharacterCreation.h LoginFlow.h VideoGump.h)
-set(FACE_gumps/character CharacterGumps.h
-    IconGumps.h SpellbookGump.h Spells.h)
-set(FACE_gumps/interaction
-    BookGump.h
-    InteractionGumps.h InteractionPackets.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)
-set(FACE_services Help.h ServiceSocket.h Html.h Browser.h)
+set(FACE_gumps/character CharacterGumps.h IconGumps.h SpellbookGump.h Spells.h)
+set(FACE_gumps/interaction BookGump.h InteractionGumps.h InteractionPackets.h Journal.h
+    LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)
+set(FACE_services Help.h ServiceSocket.h Html.h Browser.h PopupText.h GmQueue.h)
 set(FACE_media Music.h Sound.h SoundPackets.h Video.h VideoSequence.h)
 set(FACE_house HouseCustomization.h)

@@ -401,6 +401,21 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     case ToByte(PacketId::GeneralInfo):
         AnswerGeneralInfo(b);
         break;
+    case ToByte(PacketId::ObjectTextRequest): {
+        // Hovering an object: its popup text (0xB7), the name a click shows or what it is.
+        if (b.size() < 5)
+            break;
+        const uint32_t serial = uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4];
+        auto name = m_world.names.find(serial);
+        std::string text = name != m_world.names.end() ? name->second : "An object of the demo shard";
+        std::vector<uint8_t> p{ToByte(PacketId::ObjectText), 0, 0, b[1], b[2], b[3], b[4]};
+        for (char c : text) {
+            p.push_back(0);
+            p.push_back(static_cast<uint8_t>(c));
+        }
+        Send(Side::Game, Sealed(p));
+        break;
+    }
     case ToByte(PacketId::SingleClick): {
         // A single click on a mobile: its name as a label over it.
         if (b.size() < 5)
@@ -540,7 +555,8 @@ void TestServer::AnswerGeneralInfo(const std::vector<uint8_t>& b)
 // A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
 // makes the ogre play an action three times, "night" darkens the world and lights the player's
 // surroundings with a personal light, "day" brings the daylight back, "demo web" asks the client
-// to open the shard's web page (0xA5).
+// to open the shard's web page (0xA5), "demo call" brings the game master's queue: the count
+// (0xCB) and one call (0xC3).
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -554,6 +570,42 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     } else if (word == "day") {
         Send(Side::Game, LightLevelPacket(0));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 0));
+    } else if (word == "demo call") {
+        // Three calls wait; one comes from the ogre, who is stuck.
+        Send(Side::Game, std::vector<uint8_t>{ToByte(PacketId::GlobalQueueCount), 0, 0, 0, 0, 0, 3});
+        const uint32_t customer = m_world.mobiles.size() > 2 ? m_world.mobiles[2].serial : m_world.player.serial;
+        std::vector<uint8_t> p{ToByte(PacketId::QueuedCall), 0, 0, 0, 0, 0, 0};
+        auto u32 = [&p](uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                p.push_back(static_cast<uint8_t>(v >> shift));
+        };
+        auto counted = [&p](const std::string& text) {
+            p.push_back(static_cast<uint8_t>(text.size()));
+            p.insert(p.end(), text.begin(), text.end());
+        };
+        u32(1042);     // call id
+        u32(2);        // shown in parentheses
+        u32(7);        // shown after the name
+        u32(customer);
+        counted("Grumm the ogre");
+        p.push_back(0);
+        p.push_back(0);
+        counted("Velmora Test");
+        u32(3725);     // 1h 2m 5s waiting
+        p.push_back(0);
+        p.push_back(0); // facet 0
+        for (uint32_t v : {uint32_t{m_world.player.x}, uint32_t{m_world.player.y}, 0u, 1u, 2u, 0u, 0u})
+            u32(v);    // x, y, z, volume, rank, unused, type 0 (stuck)
+        p.push_back(1); // connected
+        p.insert(p.end(), {'e', 'n', 'u'});
+        const std::u16string text = u"I am stuck between the rocks. <A HREF=\"http://x\">not a link</A>";
+        p.push_back(0);
+        p.push_back(static_cast<uint8_t>(text.size()));
+        for (char16_t c : text) {
+            p.push_back(static_cast<uint8_t>(c));
+            p.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        Send(Side::Game, Sealed(p));
     } else if (word == "demo web") {
         // 0xA5: the page to open, NUL-terminated.
         std::vector<uint8_t> packet{ToByte(PacketId::WebPage), 0, 0};

@@ -1,0 +1,113 @@
+// The HTML view control and the packets around it on arbitrary bytes. Byte 0 picks: 0-5 a view
+// (bytes 1-2 its flags, 3 its width, 4 its height, then a length-prefixed text and a script of
+// events: keys, presses, drags, releases, scroll steps and bar positions, each from three bytes);
+// 6 the object text 0xB7, 7 a queued call 0xC3, 8 the queue count 0xCB (the rest is the packet).
+// After each event the caret and selection must lie within the text, and the limits hold.
+#include "fixtures/FontWriters.h"
+#include "graphics/UnicodeFonts.h"
+#include "platform/Platform.h"
+#include "services/GmQueue.h"
+#include "services/Html.h"
+#include "services/PopupText.h"
+#include "ui/CommandMenu.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class QuietHelpLinks final : public HtmlHelpLinks {
+public:
+    void OpenTopic(int32_t, bool) override {}
+    void ContextLink(std::u16string_view) override {}
+};
+
+void SetupOnce()
+{
+    static bool done = [] {
+        static std::string font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
+        for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+            SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+        static QuietHelpLinks help;
+        SetHtmlHelpLinks(&help);
+        return true;
+    }();
+    (void)done;
+}
+
+void Check(const HtmlGump& view)
+{
+    int32_t length = static_cast<int32_t>(view.Text().size());
+    if (view.caret < -1 || view.caret > length || view.selectionEnd < -1 || view.selectionEnd > length)
+        std::abort();
+    if (view.scrollPosition < 0 || view.scrollPosition > std::max(view.scrollRange, 0))
+        std::abort();
+    if (length > 30000 + 30000 && view.IsEditable())
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetupOnce();
+    if (size < 1)
+        return 0;
+    uint8_t branch = data[0] % 9;
+    std::vector<uint8_t> packet(data + 1, data + size);
+    if (branch == 6 || branch == 7 || branch == 8) {
+        static const uint8_t kIds[] = {0xB7, 0xC3, 0xCB};
+        uint8_t id = kIds[branch - 6];
+        if (packet.size() < 3)
+            return 0;
+        packet[0] = id;
+        packet[1] = static_cast<uint8_t>(packet.size() >> 8);
+        packet[2] = static_cast<uint8_t>(packet.size());
+        if (id == 0xB7)
+            HandleObjectText(packet);
+        else if (id == 0xC3)
+            ShowQueuedCall(packet);
+        else
+            ShowGlobalQueueCount(packet);
+        if (HtmlGump* window = GetCallWindow()) {
+            window->OnRightButtonDown(5, 5);
+            if (CommandMenuGump* menu = GetOpenCommandMenu())
+                delete menu;
+            delete window;
+        }
+        ResetPopupHelpForTesting();
+        return 0;
+    }
+    if (size < 8)
+        return 0;
+    int32_t flags = (data[1] | data[2] << 8) & 0xFFFF;
+    int32_t width = 1 + data[3];
+    int32_t height = 1 + data[4];
+    size_t textLength = std::min<size_t>(data[5], size - 6);
+    std::u16string text(data + 6, data + 6 + textLength);
+    HtmlGump view(nullptr, 1, flags, data[1] & 1, false);
+    SetHtmlBounds(&view, 0, 0, width, height);
+    SetHtmlText(&view, text, 0x7FFF);
+    view.BeginEditing();
+    Check(view);
+    for (size_t at = 6 + textLength; at + 2 < size; at += 3) {
+        uint8_t kind = data[at] % 8;
+        int32_t a = data[at + 1], b = data[at + 2];
+        platform::SetCurrentEventModifiers(static_cast<uint8_t>(data[at] >> 5));
+        switch (kind) {
+        case 0: view.OnKeyDown(a | (b & 1) << 8); break;
+        case 1: view.OnKeyDown(0xE000 + 0x21 + a % 14); break;
+        case 2: view.OnLeftButtonDown(a, b); break;
+        case 3: view.OnMouseDrag(a, b); break;
+        case 4: view.OnLeftButtonUp(a, b); break;
+        case 5: view.OnScrollStep(a & 1, nullptr); break;
+        case 6: view.OnScrollTo(a, b, nullptr); break;
+        case 7: view.InsertText(std::u16string(static_cast<size_t>(a) * 4, static_cast<char16_t>(u'a' + b % 26))); break;
+        }
+        Check(view);
+    }
+    platform::SetCurrentEventModifiers(0);
+    return 0;
+}

@@ -259,4 +259,6 @@ enum class GeneralInfoCommand : uint16_t {
     // Received: an object's localized description (or, with the newer feature set, its property
     // revision).
     LocalizedItemText = 0x10,
+    // Sent: a click on the quest arrow, u8 button (0 left, 1 right).
+    PointerArrowClick = 0x07,
 };

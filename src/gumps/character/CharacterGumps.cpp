@@ -7,11 +7,6 @@ Gump* OpenStatusWindow(const GumpOpenRequest&)
     VELMORA_PLACEHOLDER("status gump and paperdoll");
     return nullptr;
 }
-Gump* OpenRadarWindow(const GumpOpenRequest&)
-{
-    VELMORA_PLACEHOLDER("radar");
-    return nullptr;
-}
 Gump* OpenCombatBookWindow(const GumpOpenRequest&)
 {
     VELMORA_PLACEHOLDER("weapon abilities");
@@ -23,7 +18,6 @@ void UpdateWeaponAbilities() { VELMORA_PLACEHOLDER("weapon abilities"); }
 void RequestObjectProperties() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void SetItemPropsMode(int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void SetToolTipFont(int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
-void RebuildRadar() { VELMORA_PLACEHOLDER("radar"); }
 Gump* CreateTooltipGump(const WString&)
 {
     VELMORA_PLACEHOLDER("tooltips and object properties");
@@ -40,7 +34,6 @@ void SetTargetBarHits(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("health 
 void RefreshStatusVitals(Mobile*, int32_t) { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void RefreshPlayerStatus() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void OpenSpellbookGump(ContainerItem*) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
-void CloseRadar() { VELMORA_PLACEHOLDER("radar"); }
 void ShowItemProps(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 bool WantsPropertyList(const WorldObject*)
 {
@@ -57,11 +50,6 @@ bool IsPartyMember(uint32_t)
     VELMORA_PLACEHOLDER("party");
     return false;
 }
-Gump* OpenFightingStyleGump(int32_t, int32_t, bool)
-{
-    VELMORA_PLACEHOLDER("fighting style gump");
-    return nullptr;
-}
 Gump* OpenIconGump(IconKind, int32_t, int32_t, int32_t)
 {
     VELMORA_PLACEHOLDER("icon gumps");
@@ -71,11 +59,6 @@ int32_t GetIconGumpId(Gump*)
 {
     VELMORA_PLACEHOLDER("icon gumps");
     return 0;
-}
-int32_t GetRadarKindFlag(Gump*)
-{
-    VELMORA_PLACEHOLDER("radar");
-    return 1;
 }
 int32_t GetSpellbookGumpType(Gump*)
 {

@@ -56,7 +56,7 @@ public:
         ResetPropertyRequests();
     }
 
-    void OnMapLookChanged() override { RebuildRadar(); }
+    void OnMapLookChanged(bool force) override { RebuildRadar(force); }
 };
 
 bool IsPlayerSerial(uint32_t serial) { return IsValidObject(ThePlayer) && serial == ThePlayer->Serial(); }
@@ -129,6 +129,8 @@ void RegisterCharacterPacketHandlers()
 {
     SetPacketHandler(PacketId::OpenContainer, HandleOpenContainer);
     SetPacketHandler(PacketId::OpenPaperdoll, HandleOpenPaperdoll);
+    SetPacketHandler(PacketId::QuestPointer, HandleQuestPointer);
+    SetPacketHandler(PacketId::HuePicker, HandleHuePicker);
 }
 
 void RegisterCharacterWorldNotices()

@@ -129,6 +129,9 @@ private:
     std::map<uint8_t, GameAnswer> m_gameAnswers;
     void AnswerInWorld(const ClientPacket& packet);
     void AnswerDemoWord(const std::u16string& text);
+    // The quest arrow's house, the arrow's clicks, the war-mode echo and the dye tub.
+    bool AnswerWindowRequest(const ClientPacket& packet);
+    size_t m_pointerTarget = 0;
 };
 
 } // namespace peer

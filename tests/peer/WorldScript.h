@@ -73,6 +73,10 @@ Bytes LoginCompletePacket();
 Bytes KeepAlivePacket(uint8_t value = 0);
 // 0x88: the paperdoll of the mobile with its title; flags bit 0 war mode, bit 1 items may be lifted.
 Bytes OpenPaperdollPacket(uint32_t serial, const std::string& title, uint8_t flags);
+// 0xBA: the quest arrow toward (x, y), or hidden with active 0.
+Bytes QuestPointerPacket(uint8_t active, uint16_t x, uint16_t y);
+// 0x95: a dye request for the object, with the value the client returns and the preview graphic.
+Bytes HuePickerPacket(uint32_t serial, uint16_t value, uint16_t graphic);
 
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
@@ -86,10 +90,13 @@ struct DemoWorld {
     std::vector<MobileState> mobiles;
     std::vector<std::vector<Equipment>> mobileEquipment;
     std::map<uint32_t, std::string> names; // what a single click on a mobile shows
+    uint32_t dyeTub = 0; // a double click asks for a hue (0x95); the choice dyes the shirt
+    std::vector<std::pair<uint16_t, uint16_t>> pointerTargets; // the houses the quest arrow visits
 };
 DemoWorld MakeDemoWorld();
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,
-// the player with its equipment, the items, the chest and its contents, the mobiles, then 0x55.
+// the player with its equipment, the items, the chest and its contents, the mobiles, 0x55, then
+// the quest arrow toward the first house.
 std::vector<Bytes> DemoWorldPackets(const DemoWorld& world);
 
 } // namespace peer

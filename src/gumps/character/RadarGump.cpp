@@ -97,16 +97,14 @@ int32_t RemapItem(int32_t graphic) { return (RemapArt(kItemColours + graphic) - 
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int32_t FloorMod(int32_t a, int32_t b) { return ((a % b) + b) % b; }
 
-const std::vector<uint16_t>& LoadColourTable()
+std::vector<uint16_t> LoadColourTable()
 {
-    static std::vector<uint16_t> table;
-    static bool loaded = false;
-    if (loaded)
-        return table;
-    table.assign(kColourEntries, 0);
-    std::optional<std::vector<uint8_t>> bytes = ReadDataFile("radarcol.mul", kColourEntries * 2);
-    if (!bytes || bytes->size() < static_cast<size_t>(kColourEntries) * 2) {
-        // Reported once; the colours the file lacks read as 0 (black under the light step).
+    std::vector<uint16_t> table(kColourEntries, 0);
+    std::optional<std::vector<uint8_t>> bytes = ReadDataFile("radarcol.mul", size_t{1} << 20);
+    static bool reported = false;
+    if ((!bytes || bytes->size() < static_cast<size_t>(kColourEntries) * 2) && !reported) {
+        // Reported once per run; the colours the file lacks read as 0 (black under the light step).
+        reported = true;
         ReportMessage("radarcol.mul is missing or short (%zu bytes); the radar shows those colours as black",
                       bytes ? bytes->size() : size_t{0});
     }
@@ -115,7 +113,6 @@ const std::vector<uint16_t>& LoadColourTable()
         for (size_t i = 0; i < n; ++i)
             table[i] = ReadLe16(bytes->data() + 2 * i);
     }
-    loaded = true;
     return table;
 }
 

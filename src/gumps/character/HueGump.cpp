@@ -179,9 +179,10 @@ void HueGump::PaintSwatches()
         std::vector<uint16_t> scratch(static_cast<size_t>(m_stride) * h, 0);
         SetBlitTarget(scratch.data(), m_stride, w, h);
         DrawArtImageClipped(SpanHueFull, art, kPreviewClip, x, y);
+        // The art blitter already writes 5-6-5 pixels in this mode.
         for (size_t i = 0; i < scratch.size(); ++i)
             if (scratch[i] != 0)
-                pixels[i] = Convert555To565(scratch[i]);
+                pixels[i] = scratch[i];
     }
     CurrentBlitTarget = saved;
 }

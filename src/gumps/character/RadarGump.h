@@ -49,7 +49,7 @@ public:
     // Every fifth call the marker pixel toggles between white and the colour it covers.
     void BlinkMarker();
 
-    int32_t Kind5010Flag() const { return m_artId == 5010 ? 1 : 0; }
+    int32_t Kind5010Flag() const { return m_artId == 5011 ? 0 : 1; }
     uint16_t GridPixel(int32_t column, int32_t row) const { return m_grid[static_cast<size_t>(row) * m_gridWidth + column]; }
     uint8_t Depth(int32_t column, int32_t row) const { return m_depth[static_cast<size_t>(row) * m_gridWidth + column]; }
     uint16_t ComposedPixel(int32_t x, int32_t y) const { return m_composed[static_cast<size_t>(y) * m_width + x]; }

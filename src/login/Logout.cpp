@@ -9,6 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/ServerConfigFiles.h"
 #include "graphics/BackBuffer.h"
+#include "gumps/character/CharacterGumps.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
@@ -96,6 +97,7 @@ void LogOutToLoginScreen()
         RemoveConnectionRecord(record);
     }
     EnsureConnection();
+    HidePointerGump();
     SetInWorld(false);
     SetInGame(false);
     SetConnectionExpected(false);

@@ -73,6 +73,7 @@ enum class GumpKind : uint8_t {
     MahjongText,
     NameBar,
     AcctLogin,
+    HuePalette, // the embedded hue palette (not a picker window)
 };
 
 // The kind a kind is derived from, or None.

@@ -83,7 +83,7 @@ void MultiComponentList::MoveAll(uint32_t xy, int32_t z)
         object->PlaceAt(PackXY(x + node->dx, y + node->dy), z + node->dz);
     }
     state = 1;
-    worldobservers::MapLookChanged();
+    worldobservers::MapLookChanged(true);
 }
 
 void MultiComponentList::Clear()
@@ -236,7 +236,7 @@ bool BuildMultiFromData(int32_t multiId, Item* item)
     }
     list->extent = extent;
     list->state = 0;
-    worldobservers::MapLookChanged();
+    worldobservers::MapLookChanged(true);
     return true;
 }
 

@@ -263,7 +263,7 @@ void PreviewListUnlink(MultiPreviewStatic* preview)
 void ChangePersonalLight(int32_t delta)
 {
     PersonalLightLevel = std::clamp(PersonalLightLevel + delta, 0, 31);
-    worldobservers::MapLookChanged();
+    worldobservers::MapLookChanged(true);
     InvalidateWholeView();
 }
 

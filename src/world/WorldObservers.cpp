@@ -161,9 +161,9 @@ void ViewScrolled()
 {
     Tell(SceneObservers(), [&](SceneObserver& o) { o.OnViewScrolled(); });
 }
-void MapLookChanged()
+void MapLookChanged(bool force)
 {
-    Tell(SceneObservers(), [&](SceneObserver& o) { o.OnMapLookChanged(); });
+    Tell(SceneObservers(), [&](SceneObserver& o) { o.OnMapLookChanged(force); });
 }
 void DropWindow(Gump*& window)
 {

@@ -88,8 +88,9 @@ public:
     virtual void OnTextsMoved(WorldObject& object) {}
     // The view scrolled: every text over an object follows it.
     virtual void OnViewScrolled() {}
-    // What the map shows changed (light level, a multi built, the facet): the radar redraws.
-    virtual void OnMapLookChanged() {}
+    // What the map shows changed (light level, the player's tile, the facet): the radar redraws;
+    // force when the change does not show in those (a multi built, the personal light).
+    virtual void OnMapLookChanged(bool force) {}
     // The world lets go of a gump it held (its object left, a container went out of reach, the
     // drag ended): the gump closes when it still lives.
     virtual void OnWindowDropped(Gump* window) {}

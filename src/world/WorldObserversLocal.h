@@ -34,7 +34,7 @@ void TextOverObject(WorldObject& object, const char* text, int32_t hue, int32_t 
 void NameOverObject(WorldObject& object, std::u16string_view name, int32_t hue, int32_t font);
 void TextsMoved(WorldObject& object);
 void ViewScrolled();
-void MapLookChanged();
+void MapLookChanged(bool force = false);
 // Tells the observers to close the gump and forgets it: the handle is null afterwards.
 void DropWindow(Gump*& window);
 } // namespace worldobservers

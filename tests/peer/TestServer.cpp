@@ -357,6 +357,8 @@ void TestServer::ServeWorld(const DemoWorld& world)
 void TestServer::AnswerInWorld(const ClientPacket& packet)
 {
     const std::vector<uint8_t>& b = packet.bytes;
+    if (AnswerWindowRequest(packet))
+        return;
     switch (packet.id) {
     case ToByte(PacketId::PlayCharacter):
         Send(Side::Game, DemoWorldPackets(m_world));
@@ -612,6 +614,53 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         packet.insert(packet.end(), m_webUrl.begin(), m_webUrl.end());
         packet.push_back(0);
         Send(Side::Game, Sealed(packet));
+    } else if (word == "radar") {
+        Send(Side::Game, OpenContainerPacket(1, 5011));
+    }
+}
+
+// A left click on the quest arrow points it at the next house, a right click hides it; the war
+// mode request is confirmed as sent (with its fighting style); a double click on the dye tub asks
+// for a hue with the shirt as the preview, and the chosen hue dyes the shirt.
+bool TestServer::AnswerWindowRequest(const ClientPacket& packet)
+{
+    const std::vector<uint8_t>& b = packet.bytes;
+    auto u32 = [&b](size_t at) {
+        return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+    };
+    switch (packet.id) {
+    case ToByte(PacketId::GeneralInfo):
+        if (b.size() >= 6 && b[3] == 0 && b[4] == 0x07 && !m_world.pointerTargets.empty()) {
+            if (b[5] == 0) {
+                m_pointerTarget = (m_pointerTarget + 1) % m_world.pointerTargets.size();
+                const auto& [x, y] = m_world.pointerTargets[m_pointerTarget];
+                Send(Side::Game, QuestPointerPacket(1, x, y));
+            } else {
+                Send(Side::Game, QuestPointerPacket(0, 0, 0));
+            }
+            return true;
+        }
+        return false;
+    case ToByte(PacketId::WarMode):
+        if (b.size() < 5)
+            return false;
+        Send(Side::Game, b);
+        return true;
+    case ToByte(PacketId::DoubleClick):
+        if (b.size() < 5 || m_world.dyeTub == 0 || u32(1) != m_world.dyeTub || m_world.playerEquipment.empty())
+            return false;
+        Send(Side::Game, HuePickerPacket(m_world.dyeTub, 0x0001, m_world.playerEquipment[0].graphic));
+        return true;
+    case ToByte(PacketId::HuePicker): {
+        if (b.size() < 9 || m_world.playerEquipment.empty())
+            return false;
+        Equipment& shirt = m_world.playerEquipment[0];
+        shirt.hue = static_cast<uint16_t>(b[7] << 8 | b[8]);
+        Send(Side::Game, EquipItemPacket(shirt.serial, shirt.graphic, shirt.layer, m_world.player.serial, shirt.hue));
+        return true;
+    }
+    default:
+        return false;
     }
 }
 

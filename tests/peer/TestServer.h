@@ -145,6 +145,9 @@ private:
     void AnswerBookPacket(const ClientPacket& packet);
     std::map<uint16_t, bool> m_spellToggles;
     bool m_abilitySelected = false;
+    // The quest arrow's house, the arrow's clicks, the war-mode echo and the dye tub.
+    bool AnswerWindowRequest(const ClientPacket& packet);
+    size_t m_pointerTarget = 0;
 };
 
 } // namespace peer

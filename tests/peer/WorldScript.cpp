@@ -5,6 +5,7 @@
 #include "fixtures/SpellArt.h"
 #include "fixtures/BookArt.h"
 #include "fixtures/TerrainWriters.h"
+#include "fixtures/RadarArt.h"
 #include "net/Packet.h"
 
 namespace peer {
@@ -109,6 +110,20 @@ Bytes MobileActionPacket(uint32_t serial, uint16_t action, uint16_t frameCount, 
 {
     PacketWriter w(PacketId::MobileAction);
     w.U32(serial).U16(action).U16(frameCount).U16(repeatCount).U8(backward ? 1 : 0).U8(repeat ? 1 : 0).U8(delay);
+    return Wire(w);
+}
+
+Bytes QuestPointerPacket(uint8_t active, uint16_t x, uint16_t y)
+{
+    PacketWriter w(PacketId::QuestPointer);
+    w.U8(active).U16(x).U16(y);
+    return Wire(w);
+}
+
+Bytes HuePickerPacket(uint32_t serial, uint16_t value, uint16_t graphic)
+{
+    PacketWriter w(PacketId::HuePicker);
+    w.U32(serial).U16(value).U16(graphic);
     return Wire(w);
 }
 
@@ -318,6 +333,8 @@ DemoWorld MakeDemoWorld()
     // The demo houses stand where the demo land is levelled for them (multi items).
     uint32_t houseSerial = 0x40000500;
     for (const fixtures::DemoHouse& house : fixtures::DemoHouses())
+        w.pointerTargets.emplace_back(static_cast<uint16_t>(house.x), static_cast<uint16_t>(house.y));
+    for (const fixtures::DemoHouse& house : fixtures::DemoHouses())
         w.items.push_back(WorldItemPacket(houseSerial++, static_cast<uint16_t>(0x4000 + house.multiId), 1,
                                           static_cast<uint16_t>(house.x), static_cast<uint16_t>(house.y),
                                           static_cast<int8_t>(house.z)));
@@ -334,6 +351,9 @@ DemoWorld MakeDemoWorld()
                                       cy - 1, GroundZ(cx - 2, cy - 1)));
     w.items.push_back(WorldItemPacket(guide.serial, static_cast<uint16_t>(fixtures::kDemoBookItem), 1, cx - 2,
                                       cy + 1, GroundZ(cx - 2, cy + 1), 0x0021));
+    w.dyeTub = 0x40000230;
+    w.items.push_back(WorldItemPacket(w.dyeTub, static_cast<uint16_t>(fixtures::kDemoDyeTubItem), 1, cx - 2, cy,
+                                      GroundZ(cx - 2, cy)));
     w.chestContents = {{0x40000211, 0x0EED, 40, 44, 65, w.chest, 0},
                        {0x40000212, 0x0F3F, 12, 70, 80, w.chest, 0},
                        {0x40000213, 0x1BFB, 1, 90, 70, w.chest, 0x0044}};
@@ -366,6 +386,8 @@ std::vector<Bytes> DemoWorldPackets(const DemoWorld& world)
     for (size_t i = 0; i < world.mobiles.size(); ++i)
         packets.push_back(MobileIncomingPacket(world.mobiles[i], world.mobileEquipment[i]));
     packets.push_back(LoginCompletePacket());
+    if (!world.pointerTargets.empty())
+        packets.push_back(QuestPointerPacket(1, world.pointerTargets[0].first, world.pointerTargets[0].second));
     return packets;
 }
 

@@ -81,6 +81,10 @@ Bytes SpellbookContentPacket(uint32_t book, uint16_t firstSpell, const std::vect
 Bytes SpellTogglePacket(uint16_t spell, bool on);
 Bytes ClearAbilityPacket();
 
+// 0xBA: the quest arrow toward (x, y), or hidden with active 0.
+Bytes QuestPointerPacket(uint8_t active, uint16_t x, uint16_t y);
+// 0x95: a dye request for the object, with the value the client returns and the preview graphic.
+Bytes HuePickerPacket(uint32_t serial, uint16_t value, uint16_t graphic);
 
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
@@ -108,13 +112,16 @@ struct DemoWorld {
         std::map<uint16_t, std::vector<std::string>> pages;
     };
     std::vector<Book> books;
+    uint32_t dyeTub = 0; // a double click asks for a hue (0x95); the choice dyes the shirt
+    std::vector<std::pair<uint16_t, uint16_t>> pointerTargets; // the houses the quest arrow visits
 };
 DemoWorld MakeDemoWorld();
 // 0x93 (form 1) or 0xD4 (form 2): a book's header; 0x66: pages with their lines (UTF-8).
 Bytes BookHeaderPacket(const DemoWorld::Book& book, int32_t form);
 Bytes BookPagesPacket(uint32_t book, const std::map<uint16_t, std::vector<std::string>>& pages);
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,
-// the player with its equipment, the items, the chest and its contents, the mobiles, then 0x55.
+// the player with its equipment, the items, the chest and its contents, the mobiles, 0x55, then
+// the quest arrow toward the first house.
 std::vector<Bytes> DemoWorldPackets(const DemoWorld& world);
 
 } // namespace peer

@@ -94,7 +94,7 @@ TEST_F(GumpRegistryTest, TheWindowsNotBuiltYetGiveNothingAndAnOwnersOpenWindowCo
 {
     m_backend->SetEchoMessageBoxes(false);
     for (int32_t kind : {kJournalGumpKind, kStatusGumpKind, kPaperdollGumpKind, kShopGumpKind, kStackGumpKind,
-                         kOptionsGumpKind, kRadarGumpKind, kSmallRadarGumpKind}) {
+                         kOptionsGumpKind}) {
         EXPECT_NE(FindGumpKind(kind), nullptr) << kind;
         EXPECT_EQ(OpenGump(nullptr, kind, nullptr, false, false), nullptr) << kind;
     }

@@ -40,7 +40,7 @@ public:
     void OnFollowingChanged(bool following) override { Note("following", following); }
     void OnMobileIncoming(Mobile& m) override { Note("incoming", m.Serial()); }
     void OnSystemText(int32_t, int32_t, const char* text) override { lines.push_back(std::string("text ") + text); }
-    void OnMapLookChanged() override { Note("map"); }
+    void OnMapLookChanged(bool) override { Note("map"); }
 
     // Only the notices these tests follow (object creation is told for every new object).
     std::vector<std::string> Take()

@@ -22,7 +22,8 @@ Gump* OpenStatusWindow(const GumpOpenRequest& request);
 Gump* OpenPaperdollWindow(const GumpOpenRequest& request);
 // Kind 49: the amount window over a pile.
 Gump* OpenAmountWindow(const GumpOpenRequest& request);
-// Kinds 5010 and 5011: the radar, large and small.
+// Kinds 5010 and 5011: the radar of that frame; with a radar open, the radar of the other frame
+// in its place.
 Gump* OpenRadarWindow(const GumpOpenRequest& request);
 // Kind 11010: the combat ability book.
 Gump* OpenCombatBookWindow(const GumpOpenRequest& request);
@@ -47,8 +48,9 @@ void RefreshPlayerWarDisplays(bool war);
 // Start-up: the war-flag displays follow the server's confirmations (world/WarMode.h) and a newly
 // targeted mobile opens its health bar (ui/Targeting.h).
 void RegisterPlayerDisplayObservers();
-// The radar redraws (light level changed, a multi was built).
-void RebuildRadar();
+// The radar redraws when the player's tile, the light or the facet changed, or always with force
+// (a multi was built, the personal light changed).
+void RebuildRadar(bool force = false);
 
 // The hover tooltip over a gump: a new top-level tooltip gump showing the text (attached by its
 // constructor), or null when none can be made.
@@ -147,9 +149,26 @@ void SendEncodedCommand(uint32_t serial, uint16_t command, std::span<const Encod
 // The container packet (0x24): the container, spellbook, radar or other window of an object
 // opens (a container the desktop reopened at its saved place).
 void HandleOpenContainer(std::span<const uint8_t> packet);
-// The received packets the character windows own (0x24, 0x88). Start-up registers them.
+// The received packets the character windows own (0x24, 0x88, 0x95, 0xBA). Start-up registers them.
 void RegisterCharacterPacketHandlers();
 // The world's notices the character windows hear (vitals, attackers, status, refilled
 // containers, deleted targets, the map's look), registered at start-up; registering again
 // changes nothing.
 void RegisterCharacterWorldNotices();
+
+// --- The quest arrow, the fighting style and the hue picker.
+// The quest arrow: with an arrow, show sets its target and shows it, otherwise it is hidden (the
+// target stays); without one an arrow is made for (x, y) and attached. Returns the arrow.
+Gump* ShowPointerGump(int32_t x, int32_t y, bool show);
+// Hides the arrow when there is one (the player left the world).
+void HidePointerGump();
+// A click on the arrow: 0xBF 7 with the button (0 left, 1 right); nothing without a connection.
+void SendPointerArrowClick(int32_t button);
+// The quest arrow packet (0xBA: u8 active, u16 x, u16 y).
+void HandleQuestPointer(std::span<const uint8_t> packet);
+// Stores the fighting style (mode, value 1, value 2) that war-mode requests carry and sends it at
+// once: 0x72 with the player's war flag.
+void SendFightingStyle(int32_t mode, int32_t value1, int32_t value2);
+// The dye request (0x95: u32 serial, u16 value, u16 preview graphic): a picker for the serial, or
+// the open one for it kept on the screen.
+void HandleHuePicker(std::span<const uint8_t> packet);

@@ -67,7 +67,7 @@ public:
         ResetPropertyRequests();
     }
 
-    void OnMapLookChanged() override { RebuildRadar(); }
+    void OnMapLookChanged(bool force) override { RebuildRadar(force); }
 };
 
 bool IsPlayerSerial(uint32_t serial) { return IsValidObject(ThePlayer) && serial == ThePlayer->Serial(); }
@@ -142,6 +142,8 @@ void RegisterCharacterPacketHandlers()
     SetPacketHandler(PacketId::OpenPaperdoll, HandleOpenPaperdoll);
     RegisterStatusPacketHandlers();
     RegisterSpellPacketHandlers();
+    SetPacketHandler(PacketId::QuestPointer, HandleQuestPointer);
+    SetPacketHandler(PacketId::HuePicker, HandleHuePicker);
 }
 
 void RegisterCharacterWorldNotices()

@@ -53,3 +53,4 @@ void ClosePopupMenu() { VELMORA_PLACEHOLDER("popup menus"); }
 
 void SetBarkNamePrefix(const char*) { VELMORA_PLACEHOLDER("bark name prefix"); }
 void OpenCourseGump(MapItem*, int32_t, const int32_t[6]) { VELMORA_PLACEHOLDER("course map"); }
+void FinishOptionHuePick(int32_t) { VELMORA_PLACEHOLDER("options gump"); }

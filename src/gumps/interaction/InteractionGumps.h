@@ -85,3 +85,6 @@ void RegisterSpeechPacketHandlers();
 void RegisterInteractionWorldNotices();
 // Asks the server for the popup (context) menu of the object with the serial.
 void RequestPopupMenu(uint32_t serial);
+// The options gump's colour row learns the hue its picker chose, or -1 when the picker was
+// cancelled by a right click.
+void FinishOptionHuePick(int32_t hue);

@@ -1,0 +1,152 @@
+// The radar, the quest arrow, the fighting style and the hue picker under outside input: the dye
+// request (0x95), the quest arrow (0xBA) and the war-mode answer (0x72) into their handlers,
+// interleaved with light levels, facets, view centres beyond the map, seasons, multi pieces of
+// any graphic and hue, radar size swaps and presses on the picker; every step forces a radar
+// recompute, runs the per-frame updates and draws the screen. The world is reset for every input.
+#include "core/DataFiles.h"
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/RadarArt.h"
+#include "fixtures/SceneWriters.h"
+#include "fixtures/WindowNotices.h"
+#include "graphics/BackBuffer.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/character/HueGump.h"
+#include "gumps/character/RadarGump.h"
+#include "ui/Controls.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "ui/GumpManager.h"
+#include "ui/GumpRegistry.h"
+#include "ui/UiHooks.h"
+#include "world/BodyTables.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/Multis.h"
+#include "world/SceneGrid.h"
+#include "world/Terrain.h"
+#include "world/WorldHooks.h"
+#include "world/WorldLists.h"
+#include "world/WorldPackets.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct CharacterWindowsWorld {
+    fixtures::ClientFolder folder;
+    std::unique_ptr<fixtures::OpenedDataFiles> files;
+    GameConnection* connection = nullptr;
+};
+
+CharacterWindowsWorld& TheWorld()
+{
+    static CharacterWindowsWorld* world = [] {
+        auto* w = new CharacterWindowsWorld;
+        auto backend = platform::CreateHeadlessBackend();
+        backend->CreateMainWindow("Velmora Online", 640, 480);
+        platform::SetBackend(std::move(backend));
+        fixtures::WriteGumpArt(w->folder.Path(), fixtures::DemoRadarGumpArt());
+        fixtures::WriteDemoRadarColours(w->folder.Path());
+        w->files = fixtures::StartPacketWorld(w->folder.Path());
+        RegisterWorldHooks();
+        RegisterUiHooks();
+        SetBackBufferSize(640, 480);
+        SetGameAreaSize(640, 480);
+        InitGumpManager();
+        fixtures::RegisterWindowNotices();
+        w->connection = CreateGameConnection();
+        AddConnectionRecord("fuzz", w->connection);
+        static struct : SentPacketSink {
+            void OnPacketSent(std::span<const uint8_t>) override {}
+        } dropSent;
+        SetSentPacketSink(&dropSent);
+        RegisterWorldPacketHandlers();
+        RegisterCharacterPacketHandlers();
+        CreatePlayerObject(1);
+        return w;
+    }();
+    return *world;
+}
+
+void DrawScreen() { PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1); }
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CharacterWindowsWorld& w = TheWorld();
+    MapCenterX = MapCenterY = 1000;
+    ThePlayer->m_x = ThePlayer->m_y = 1000;
+    OpenGump(nullptr, kRadarGumpKind, nullptr, false, false);
+    size_t i = 0;
+    auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+    auto next16 = [&]() -> uint16_t { return static_cast<uint16_t>(next() << 8 | next()); };
+    uint32_t serial = 0x40007000;
+    for (int32_t steps = 0; i < size && steps < 64; ++steps) {
+        const uint8_t op = next();
+        switch (op % 10) {
+        case 0:
+        case 1:
+        case 2: {
+            static constexpr uint8_t kIds[] = {0x95, 0xBA, 0x72};
+            const uint8_t id = kIds[op % 10];
+            std::vector<uint8_t> packet(PacketLengthTable[id], 0);
+            packet[0] = id;
+            for (size_t k = 1; k < packet.size(); ++k)
+                packet[k] = next();
+            w.connection->DispatchPacket(packet.data());
+            break;
+        }
+        case 3:
+            GlobalLightLevel = next();
+            PersonalLightLevel = next() % 32;
+            break;
+        case 4: SetFacet(next() % 7); break;
+        case 5:
+            MapCenterX = static_cast<int16_t>(next16());
+            MapCenterY = static_cast<int16_t>(next16());
+            break;
+        case 6: {
+            std::vector<MultiComponent> pieces(next() % 8);
+            for (MultiComponent& p : pieces)
+                p = {next16(), next16(), static_cast<int16_t>(static_cast<int8_t>(next())),
+                     static_cast<int16_t>(static_cast<int8_t>(next())), static_cast<int16_t>(static_cast<int8_t>(next()))};
+            Item* house = CreateItem(serial++, 0x4000, 0);
+            house->PlaceAt(PackXY(MapCenterX & 0x1FFF, MapCenterY & 0xFFF), static_cast<int8_t>(next()));
+            BuildMultiFromComponents(house, pieces);
+            break;
+        }
+        case 7: OpenGump(nullptr, op & 0x10 ? kRadarGumpKind : kSmallRadarGumpKind, nullptr, false, false); break;
+        case 8: CurrentSeason = next() % 6; break;
+        case 9:
+            if (auto* picker = GumpCast<HueGump>(FindTopGumpOfKind(GumpKind::Hue))) {
+                const int32_t x = next() - 20, y = next() - 20;
+                picker->OnLeftButtonDown(x, y);
+                picker->OnMouseDrag(x + next() % 16, y + next() % 16);
+                picker->OnLeftButtonUp(x, y);
+                picker->OnScroll(next(), next() % 4, picker->m_thumb);
+            }
+            break;
+        }
+        RebuildRadar(true);
+        UpdateGumps();
+        DrawScreen();
+    }
+    DeleteAllGumps();
+    for (Item* item = WorldObjectList.head; item != nullptr;) {
+        Item* following = item->m_worldNext;
+        if (item->m_multiComponents != nullptr)
+            item->Release();
+        item = following;
+    }
+    SetFacet(0);
+    GlobalLightLevel = PersonalLightLevel = 0;
+    CurrentSeason = 0;
+    return 0;
+}

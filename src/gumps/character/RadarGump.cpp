@@ -1,0 +1,563 @@
+#include "gumps/character/RadarGump.h"
+
+#include "gumps/character/CharacterGumps.h"
+
+#include "core/DataFiles.h"
+#include "core/DefTables.h"
+#include "core/LittleEndian.h"
+#include "core/Memory.h"
+#include "core/Options.h"
+#include "core/Report.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/ColorTables.h"
+#include "graphics/GumpArt.h"
+#include "graphics/Hues.h"
+#include "graphics/Spans.h"
+#include "platform/Platform.h"
+#include "ui/Cursor.h"
+#include "ui/GumpBlit.h"
+#include "ui/GumpManager.h"
+#include "ui/GumpRegistry.h"
+#include "ui/MouseInput.h"
+#include "world/BodyTables.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/Multis.h"
+#include "world/Terrain.h"
+#include "world/Tiledata.h"
+#include "world/WorldLists.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int32_t kLargeKind = 5010;
+constexpr int32_t kSmallKind = 5011;
+constexpr uint16_t kLightGrey = 0x7BDE;
+constexpr uint16_t kWhite555 = 0x7FFF;
+constexpr int32_t kColourEntries = 65536;
+constexpr int32_t kItemColours = 0x4000;
+constexpr uint32_t kRebuildInterval = 500;
+constexpr int32_t kDragKeep = 160;
+constexpr int32_t kMinimisedWidth = 40, kMinimisedHeight = 20;
+constexpr uint16_t kMinimisedColour = 0x1414;
+constexpr uint32_t kFlagWall = 0x10;
+constexpr uint32_t kFlagFoliage = 0x20000;
+constexpr uint32_t kFlagRoof = 0x10000000;
+constexpr int32_t kStaticsOutsideX = 5120;
+
+RadarGump* g_radar = nullptr;
+uint16_t g_radarBlack = 0x0421;
+
+struct Offset {
+    int8_t dx, dy;
+};
+constexpr Offset kBlobs[3][17] = {
+    {{0, 0}, {0, -2}, {1, -2}, {-2, -1}, {-1, -1}, {0, -1}, {1, -1}, {2, -1}, {-1, 0}, {1, 0}, {2, 0}, {-2, 1},
+     {-1, 1}, {0, 1}, {1, 1}, {-1, 2}, {0, 2}},
+    {{0, 0}, {-1, -2}, {0, -2}, {-1, -1}, {0, -1}, {1, -1}, {2, -1}, {-2, 0}, {-1, 0}, {1, 0}, {2, 0}, {-2, 1},
+     {-1, 1}, {0, 1}, {1, 1}, {0, 2}, {1, 2}},
+    {{0, 0}, {-1, -2}, {1, -2}, {-2, -1}, {-1, -1}, {0, -1}, {1, -1}, {2, -1}, {-1, 0}, {1, 0}, {-2, 1}, {-1, 1},
+     {0, 1}, {1, 1}, {2, 1}, {-1, 2}, {1, 2}},
+};
+
+// Items whose radar colour is brightened (water and lava pieces, glowing things).
+constexpr std::array<std::pair<int32_t, int32_t>, 14> kBrightItems = {{
+    {4846, 4892}, {4974, 4974}, {4990, 4994}, {5465, 5465}, {6039, 6044}, {8710, 8748}, {8762, 8777},
+    {11070, 11109}, {12950, 12953}, {13371, 13420}, {13422, 13445}, {13456, 13483}, {13493, 13525},
+    {13549, 13616},
+}};
+
+bool IsBrightItem(int32_t graphic)
+{
+    for (auto [lo, hi] : kBrightItems)
+        if (graphic >= lo && graphic <= hi)
+            return true;
+    return false;
+}
+
+// Land graphics whose slope does not shade (water and the like).
+bool IsUnshadedLand(int32_t graphic)
+{
+    return (graphic >= 168 && graphic <= 171) || graphic == 310 || graphic == 311 || (graphic >= 500 && graphic <= 503);
+}
+
+int32_t RemapArt(int32_t artId)
+{
+    const DefTable* table = GetDefTable(kDefArt);
+    auto id = static_cast<uint16_t>(artId);
+    if (table != nullptr && table->IsRemapped(id))
+        return TranslateId(table, id, 0);
+    return artId;
+}
+
+int32_t RemapItem(int32_t graphic) { return (RemapArt(kItemColours + graphic) - kItemColours) & 0x3FFF; }
+
+int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int32_t FloorMod(int32_t a, int32_t b) { return ((a % b) + b) % b; }
+
+std::vector<uint16_t> LoadColourTable()
+{
+    std::vector<uint16_t> table(kColourEntries, 0);
+    std::optional<std::vector<uint8_t>> bytes = ReadDataFile("radarcol.mul", size_t{1} << 20);
+    static bool reported = false;
+    if ((!bytes || bytes->size() < static_cast<size_t>(kColourEntries) * 2) && !reported) {
+        // Reported once per run; the colours the file lacks read as 0 (black under the light step).
+        reported = true;
+        ReportMessage("radarcol.mul is missing or short (%zu bytes); the radar shows those colours as black",
+                      bytes ? bytes->size() : size_t{0});
+    }
+    if (bytes) {
+        size_t n = std::min(bytes->size() / 2, static_cast<size_t>(kColourEntries));
+        for (size_t i = 0; i < n; ++i)
+            table[i] = ReadLe16(bytes->data() + 2 * i);
+    }
+    return table;
+}
+
+} // namespace
+
+uint16_t RadarBlack() { return g_radarBlack; }
+RadarGump* GetRadarGump() { return g_radar; }
+
+uint16_t ScaleRadarColour(uint16_t colour, int32_t f)
+{
+    int32_t r = (colour >> 10) & 31, g = (colour >> 5) & 31, b = colour & 31;
+    int32_t m = std::max({r, g, b});
+    if (m != 0)
+        f = std::min(f, 31000 / m);
+    r = r * f / 1000;
+    g = g * f / 1000;
+    b = b * f / 1000;
+    return static_cast<uint16_t>(r << 10 | g << 5 | b);
+}
+
+uint16_t LightRadarColour(uint16_t colour)
+{
+    // The light packet carries a byte; the light tables end at 31.
+    int32_t level = std::clamp(GlobalLightLevel, 0, 31) - PersonalLightLevel;
+    if (level < 0 || (ThePlayer != nullptr && IsPlayerDeadBody()))
+        level = 0;
+    int32_t r = ((colour >> 10) & 31) * (32 - level) / 32;
+    int32_t g = ((colour >> 5) & 31) * (32 - level) / 32;
+    int32_t b = (colour & 31) * (32 - level) / 32;
+    if (IsUse565())
+        return static_cast<uint16_t>(r << 11 | g << 6 | b);
+    return static_cast<uint16_t>(r << 10 | g << 5 | b | 0x8000);
+}
+
+uint16_t HueRadarColour(uint16_t colour, int32_t hue)
+{
+    // The table's entry of hue number h is h - 1; a hue past the table leaves the colour.
+    if (hue == 0 || hue - 1 >= kHueCount || hue < 0)
+        return colour;
+    return GetHueColors(hue - 1)[(colour >> 10) & 31];
+}
+
+// --- Construction and lifetime
+
+RadarGump::RadarGump(int32_t x, int32_t y, int32_t kind)
+{
+    g_radarBlack = IsUse565() ? 0x0841 : 0x0421;
+    g_radar = this;
+    m_debugName = "radar gump";
+    m_x = x;
+    m_y = y;
+    m_artId = kind;
+    int32_t w = 0, h = 0;
+    GetGumpSize(kind, &w, &h);
+    m_width = m_stride = w;
+    m_height = h;
+    m_minimisedWidth = kMinimisedWidth;
+    m_minimisedHeight = kMinimisedHeight;
+    m_gridWidth = static_cast<int16_t>(w / 2);
+    m_gridHeight = static_cast<int16_t>(h / 2);
+    m_grid.assign(static_cast<size_t>(m_gridWidth) * m_gridHeight, 0);
+    m_depth.assign(m_grid.size(), 0);
+    m_minimisedImage.assign(kMinimisedWidth * kMinimisedHeight, kMinimisedColour);
+    m_composed.assign(static_cast<size_t>(w) * h, 0);
+    if (w > 0 && h > 0)
+        DrawGump(SpanCopyOpaque, kind, 0, 0, m_composed.data(), w, h);
+    m_colourTable = LoadColourTable();
+    m_lastRebuildTick = 0;
+    Rebuild();
+}
+
+RadarGump::~RadarGump()
+{
+    if (g_radar == this)
+        g_radar = nullptr;
+}
+
+// --- The grid
+
+void RadarGump::StorePixel(int32_t column, int32_t row, uint16_t colour555)
+{
+    m_grid[static_cast<size_t>(row) * m_gridWidth + column] = LightRadarColour(colour555);
+}
+
+void RadarGump::Rebuild()
+{
+    if (MapCenterX == m_lastX && MapCenterY == m_lastY && GlobalLightLevel == m_lastLight &&
+        CurrentFacet == m_lastFacet && m_forceRebuild == 0)
+        return;
+    m_lastX = MapCenterX;
+    m_lastY = MapCenterY;
+    m_lastLight = GlobalLightLevel;
+    m_lastFacet = CurrentFacet;
+    m_forceRebuild = 0;
+    Recompute();
+    Compose();
+}
+
+void RadarGump::PeriodicRebuild()
+{
+    uint32_t now = platform::GetTickCount();
+    if (now - m_lastRebuildTick >= kRebuildInterval) {
+        m_lastRebuildTick = now;
+        Rebuild();
+    }
+}
+
+void RadarGump::Recompute()
+{
+    ++m_recomputes;
+    const int32_t gw = m_gridWidth, gh = m_gridHeight;
+    if (gw <= 0 || gh <= 0)
+        return;
+    const int32_t left = MapCenterX - gw / 2;
+    const int32_t top = MapCenterY - gh / 2;
+    const bool outside = MapCenterX >= WrapWidth;
+    std::fill(m_depth.begin(), m_depth.end(), uint8_t{0});
+    std::fill(m_grid.begin(), m_grid.end(), uint16_t{0});
+    const std::vector<uint16_t>& colours = m_colourTable;
+    const uint16_t black = g_radarBlack;
+    auto inView = [&](int32_t x, int32_t y) { return x >= left && x < left + gw && y >= top && y < top + gh; };
+    auto cellOf = [&](int32_t x, int32_t y) { return static_cast<size_t>(y - top) * gw + (x - left); };
+
+    // Land.
+    for (int32_t r = 0; r < gh; ++r) {
+        for (int32_t c = 0; c < gw; ++c) {
+            int32_t x = left + c, y = top + r;
+            int32_t graphic = 0, altitude = 0;
+            bool hasLand = true;
+            if (outside) {
+                if (x < WrapWidth || x >= MapWidth || y < 0 || y >= MapHeight) {
+                    hasLand = false;
+                    graphic = kNoLandGraphic;
+                }
+            } else if (WrapWidth > 0 && WrapHeight > 0) {
+                if (x < 0)
+                    x += WrapWidth;
+                else if (x >= WrapWidth)
+                    x -= WrapWidth;
+                if (y < 0)
+                    y += WrapHeight;
+                else if (y >= WrapHeight)
+                    y -= WrapHeight;
+            }
+            if (hasLand) {
+                std::span<const uint8_t> block =
+                    x >= 0 && y >= 0 ? GetMapBlock((x / 8) * MapBlocksY + y / 8) : std::span<const uint8_t>{};
+                if (block.size() >= static_cast<size_t>(kMapBlockBytes)) {
+                    size_t at = 4 + 3 * static_cast<size_t>((y % 8) * 8 + x % 8);
+                    graphic = ReadLe16(block.data() + at);
+                    altitude = static_cast<int8_t>(block[at + 2]);
+                }
+            }
+            graphic = RemapArt(graphic);
+            uint16_t colour;
+            if (graphic == 2)
+                colour = kLightGrey;
+            else if (graphic < kItemColours)
+                colour = colours[static_cast<size_t>(graphic)];
+            else
+                colour = black;
+            if (colour == 0x7FFF)
+                colour = kLightGrey;
+            if (!IsUnshadedLand(graphic)) {
+                int32_t steepness = 0;
+                int32_t slope = GetLandSlope(x, y, 2, &steepness);
+                steepness = std::min(steepness, 20);
+                if (slope >= 1 && slope <= 4)
+                    colour = ScaleRadarColour(colour, 1000 - 20 * steepness);
+                else if (slope >= 5 && slope <= 7)
+                    colour = ScaleRadarColour(colour, 1000 + 20 * steepness);
+            }
+            StorePixel(c, r, colour);
+            m_depth[static_cast<size_t>(r) * gw + c] = static_cast<uint8_t>(altitude + 128);
+        }
+    }
+
+    // Statics: no wrap-around; only blocks on the player's side of the wrap edge.
+    const int32_t bx0 = std::max(0, FloorDiv(left, 8)), by0 = std::max(0, FloorDiv(top, 8));
+    const int32_t bx1 = std::min(bx0 + (gw >> 3), MapBlocksX - 1), by1 = std::min(by0 + (gh >> 3), MapBlocksY - 1);
+    const bool blobs = !((CurrentSeason == 3 || CurrentSeason == 4) && !GetOption(BoolOpt::TreeCanopies));
+    for (int32_t by = by0; by <= by1; ++by) {
+        for (int32_t bx = bx0; bx <= bx1; ++bx) {
+            if ((bx * 8 >= kStaticsOutsideX) != outside)
+                continue;
+            std::span<const uint8_t> records = GetStaticsBlock(bx * MapBlocksY + by);
+            for (size_t at = 0; at + kStaticsRecordBytes <= records.size(); at += kStaticsRecordBytes) {
+                const uint8_t* rec = records.data() + at;
+                int32_t x = bx * 8 + static_cast<int8_t>(rec[2]);
+                int32_t y = by * 8 + static_cast<int8_t>(rec[3]);
+                int32_t z = static_cast<int8_t>(rec[4]);
+                int32_t hue = ReadLe16(rec + 5);
+                int32_t graphic = RemapItem(ReadLe16(rec));
+                if (IsInvisibleGraphic(graphic))
+                    continue;
+                const TiledataItemRecord& tile = GetItemTiledata(graphic);
+                int32_t height = tile.height;
+                int32_t topZ = z + height + ((tile.flags & kFlagRoof) ? 1 : 0) - ((tile.flags & kFlagWall) ? 1 : 0);
+                uint16_t base = colours[static_cast<size_t>(kItemColours + graphic)];
+                if ((tile.flags & kFlagFoliage) && blobs) {
+                    const Offset* points = kBlobs[FloorMod(x + y + topZ + graphic, 3)];
+                    for (int32_t i = 0; i < 17; ++i) {
+                        int32_t px = x + points[i].dx, py = y + points[i].dy;
+                        if (!inView(px, py))
+                            continue;
+                        size_t cell = cellOf(px, py);
+                        m_depth[cell] = 255;
+                        uint16_t colour = HueRadarColour(base, hue);
+                        if (colour == 0x7FFF)
+                            colour = kLightGrey;
+                        colour = ScaleRadarColour(colour, 1000 + 200 * (points[i].dy - points[i].dx));
+                        StorePixel(px - left, py - top, colour);
+                    }
+                    continue;
+                }
+                if (tile.flags & kFlagRoof) {
+                    --x;
+                    --y;
+                }
+                if (!inView(x, y))
+                    continue;
+                size_t cell = cellOf(x, y);
+                if (topZ + 128 < m_depth[cell])
+                    continue;
+                m_depth[cell] = static_cast<uint8_t>(topZ + 128);
+                uint16_t colour = HueRadarColour(base, hue);
+                if (colour == 0x7FFF)
+                    colour = kLightGrey;
+                if (IsBrightItem(graphic))
+                    colour = ScaleRadarColour(colour, 1280);
+                if (height > 0 && height < 20)
+                    colour = ScaleRadarColour(colour, 1000 + 60 * height);
+                StorePixel(x - left, y - top, colour);
+            }
+        }
+    }
+
+    // Multi pieces, in list order.
+    for (Item* item = WorldObjectList.head; item != nullptr; item = item->m_worldNext) {
+        if (item->m_multiComponents == nullptr)
+            continue;
+        for (MultiComponentNode* node = item->m_multiComponents->first; node != nullptr; node = node->next) {
+            StaticObject* piece = node->object;
+            if (piece == nullptr)
+                continue;
+            int32_t graphic = RemapItem(piece->m_graphic);
+            int32_t x = piece->m_x, y = piece->m_y, z = piece->m_z;
+            if (GetItemTiledata(graphic).flags & kFlagRoof) {
+                --x;
+                --y;
+            }
+            if (!inView(x, y) || IsInvisibleGraphic(graphic))
+                continue;
+            size_t cell = cellOf(x, y);
+            if (z + 128 < m_depth[cell])
+                continue;
+            m_depth[cell] = static_cast<uint8_t>(z + 128);
+            uint16_t colour = HueRadarColour(colours[static_cast<size_t>(kItemColours + graphic)], piece->m_hue);
+            if (colour == 0x7FFF)
+                colour = kLightGrey;
+            StorePixel(x - left, y - top, colour);
+        }
+    }
+}
+
+void RadarGump::Compose()
+{
+    m_markerSaved = 0;
+    m_markerCounter = 0;
+    const int32_t w = m_width, h = m_height;
+    std::fill(m_composed.begin(), m_composed.end(), uint16_t{0});
+    if (w > 0 && h > 0)
+        DrawGump(SpanCopyOpaque, m_artId, 0, 0, m_composed.data(), w, h);
+    const uint16_t black = g_radarBlack;
+    for (int32_t k = 0; k < h && k / 2 < m_gridHeight; ++k) {
+        const int32_t g = k / 2;
+        const int32_t c0 = w / 2 - 1 - g, r0 = (k + 1) / 2;
+        for (int32_t j = 1; j < m_gridWidth && j <= w; ++j) {
+            int32_t tx = c0 + j, ty = r0 + j;
+            if (tx < 0 || ty < 0 || tx >= w || ty >= h)
+                break;
+            uint16_t& target = m_composed[static_cast<size_t>(ty) * w + tx];
+            if (target == black)
+                target = m_grid[static_cast<size_t>(g) * m_gridWidth + j];
+        }
+    }
+    m_markerCounter = 100;
+    BlinkMarker();
+}
+
+void RadarGump::BlinkMarker()
+{
+    if (++m_markerCounter < 5)
+        return;
+    m_markerCounter = 0;
+    if (m_width <= 0 || m_height <= 0)
+        return;
+    uint16_t& marker = m_composed[static_cast<size_t>(m_height / 2) * m_width + m_width / 2];
+    if (m_markerSaved == 0) {
+        m_markerSaved = marker;
+        marker = IsUse565() ? 0xFFFF : kWhite555;
+    } else {
+        marker = m_markerSaved;
+        m_markerSaved = 0;
+    }
+}
+
+void RadarGump::Update()
+{
+    PeriodicRebuild();
+    BlinkMarker();
+}
+
+// --- Drawing and the mouse
+
+void RadarGump::Draw(const ScreenRect& clip)
+{
+    const bool small = m_minimised != 0;
+    const uint16_t* pixels = small ? m_minimisedImage.data() : m_composed.data();
+    int32_t w = small ? kMinimisedWidth : m_width, h = small ? kMinimisedHeight : m_height;
+    int32_t sx = 0, sy = 0;
+    GumpToScreen(this, sx, sy);
+    ScreenRect own{sx, sy, sx + w, sy + h}, inner;
+    if (w <= 0 || h <= 0 || !ClipRect(own, clip, inner))
+        return;
+    BlitGumpPixels(pixels, w, w, h, sx, sy, inner, GumpBlit::SkipZero);
+}
+
+bool RadarGump::HitTest(int32_t x, int32_t y)
+{
+    const bool small = m_minimised != 0;
+    int32_t w = small ? kMinimisedWidth : m_width, h = small ? kMinimisedHeight : m_height;
+    if (x < 0 || y < 0 || x >= w || y >= h)
+        return false;
+    return (small ? m_minimisedImage[static_cast<size_t>(y) * w + x] : m_composed[static_cast<size_t>(y) * w + x]) != 0;
+}
+
+void RadarGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    m_pressX = x;
+    m_pressY = y;
+    m_pressed = 1;
+    BringToFront(0);
+    if (m_clickState == 1) {
+        m_clickState = 2;
+    } else {
+        m_clickState = 1;
+        m_firstClickTime = platform::GetTickCount();
+    }
+}
+
+void RadarGump::OnMouseTick()
+{
+    if (m_clickState == 1 && platform::GetTickCount() - m_firstClickTime > platform::GetDoubleClickTime()) {
+        m_clickState = 0;
+        if (m_pressed != 0)
+            m_longPress = 1;
+    }
+}
+
+void RadarGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    SetStandardCursor(0);
+    if (m_pressed != 0 && m_clickState != 0 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
+        m_longPress = 1;
+        m_clickState = 0;
+    }
+    int32_t nx = m_x + (x - m_pressX), ny = m_y + (y - m_pressY);
+    if (nx + m_width < kDragKeep)
+        nx = kDragKeep - m_width;
+    if (ny + m_height < kDragKeep)
+        ny = kDragKeep - m_height;
+    if (nx > BackBuffer.width - kDragKeep)
+        nx = BackBuffer.width - kDragKeep;
+    if (ny > BackBuffer.height - kDragKeep)
+        ny = BackBuffer.height - kDragKeep;
+    if (m_pressed != 0)
+        MoveGumpBy(this, nx - m_x, ny - m_y, 1, nullptr, 1);
+}
+
+void RadarGump::OnLeftButtonUp(int32_t, int32_t)
+{
+    m_pressed = 0;
+    if (m_longPress != 0) {
+        m_longPress = 0;
+        m_clickState = 0;
+        SetCaptureGump(nullptr);
+        return;
+    }
+    if (m_clickState == 2) {
+        m_clickState = 0;
+        // The factory replaces this radar by the other size: this object is gone afterwards.
+        OpenGump(nullptr, kSmallKind, nullptr, false, false);
+    }
+    SetCaptureGump(nullptr);
+}
+
+void RadarGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    delete this;
+}
+
+void RadarGump::OnMouseOver(int32_t, int32_t) { SetStandardCursor(0); }
+
+// --- What the rest of the client reaches
+
+Gump* OpenRadarWindow(const GumpOpenRequest& request)
+{
+    int32_t kind = request.kind == kSmallKind ? kSmallKind : kLargeKind;
+    if (RadarGump* old = g_radar; old != nullptr && IsValidObject(old)) {
+        // Either kind with a radar open swaps its size at the same place.
+        int32_t x = old->m_x, y = old->m_y;
+        int32_t other = old->m_artId == kLargeKind ? kSmallKind : kLargeKind;
+        delete old;
+        auto* radar = new RadarGump(0, 0, other);
+        AttachGump(radar, nullptr, 1);
+        radar->m_x = x;
+        radar->m_y = y;
+        ClampGumpToScreen(radar);
+        return radar;
+    }
+    auto* radar = new RadarGump(0, 0, kind);
+    AttachGump(radar, request.parent, 1);
+    return radar;
+}
+
+void RebuildRadar(bool force)
+{
+    if (g_radar == nullptr || !IsValidObject(g_radar))
+        return;
+    if (force)
+        g_radar->m_forceRebuild = 1;
+    g_radar->Rebuild();
+}
+
+void CloseRadar()
+{
+    if (g_radar != nullptr && IsValidObject(g_radar))
+        delete g_radar;
+    g_radar = nullptr;
+}
+
+int32_t GetRadarKindFlag(Gump* radar)
+{
+    auto* r = GumpCast<RadarGump>(radar);
+    return r != nullptr ? r->Kind5010Flag() : 1;
+}

@@ -1,0 +1,90 @@
+// The radar: a mini-map of the land, statics and multi pieces around the player, one grid cell per
+// map tile, turned by 45 degrees into the frame of gump art 5010 or 5011 (the frame's pixels of
+// colour RadarBlack are the map area). The grid is recomputed only when the player's tile, the
+// light level or the facet changed, or when a caller forces it (a multi was built, the personal
+// light changed), and the periodic check runs at most every 500 ms; the per-frame work is the
+// blink of the marker pixel in the middle. At most one radar exists. Main thread only.
+#pragma once
+
+#include "ui/Gump.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct GumpOpenRequest;
+
+// The darkest non-zero grey of the display's pixel format (5-5-5: 0x0421, 5-6-5: 0x0841), set by
+// every radar's construction; the colour of the frame's map area and of tiles without land.
+uint16_t RadarBlack();
+
+class RadarGump : public Gump {
+public:
+    // kind: 5010 or 5011 (the frame art). Sets the factory's radar role and rebuilds.
+    RadarGump(int32_t x, int32_t y, int32_t kind);
+    ~RadarGump() override;
+
+    static constexpr GumpKind kKind = GumpKind::Radar;
+    GumpKind Kind() const override { return kKind; }
+
+    void Draw(const ScreenRect& clip) override;
+    bool HitTest(int32_t x, int32_t y) override;
+    void OnLeftButtonDown(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnRightButtonUp(int32_t x, int32_t y) override;
+    void OnMouseOver(int32_t x, int32_t y) override;
+    void OnMouseDrag(int32_t x, int32_t y) override;
+    void OnMouseTick() override;
+    // Once per frame: the periodic rebuild check, then the marker's blink step.
+    void Update() override;
+    bool HasTransparency() override { return true; }
+    bool IsClosable() override { return true; }
+
+    // Recomputes the grid when the compared values changed or forceRebuild is set, then composes.
+    void Rebuild();
+    // Rebuilds when at least 500 ms passed since the last periodic rebuild.
+    void PeriodicRebuild();
+    // Draws the grid into the frame along the diagonals; shows the marker at once.
+    void Compose();
+    // Every fifth call the marker pixel toggles between white and the colour it covers.
+    void BlinkMarker();
+
+    int32_t Kind5010Flag() const { return m_artId == 5011 ? 0 : 1; }
+    uint16_t GridPixel(int32_t column, int32_t row) const { return m_grid[static_cast<size_t>(row) * m_gridWidth + column]; }
+    uint8_t Depth(int32_t column, int32_t row) const { return m_depth[static_cast<size_t>(row) * m_gridWidth + column]; }
+    uint16_t ComposedPixel(int32_t x, int32_t y) const { return m_composed[static_cast<size_t>(y) * m_width + x]; }
+    // Recomputes counted (tests see whether a call recomputed).
+    int32_t RecomputeCount() const { return m_recomputes; }
+
+    std::vector<uint16_t> m_colourTable;
+    int16_t m_gridWidth = 0, m_gridHeight = 0;
+    std::vector<uint16_t> m_grid;
+    std::vector<uint16_t> m_composed;
+    std::vector<uint8_t> m_depth;
+    std::vector<uint16_t> m_minimisedImage;
+    uint16_t m_markerSaved = 0;
+    uint16_t m_markerCounter = 0;
+    uint32_t m_lastRebuildTick = 0;
+    int32_t m_lastX = -1, m_lastY = -1, m_lastLight = -1, m_lastFacet = -1;
+    uint8_t m_forceRebuild = 1;
+    int32_t m_pressed = 0, m_longPress = 0, m_clickState = 0;
+    uint32_t m_firstClickTime = 0;
+
+private:
+    void Recompute();
+    void StorePixel(int32_t column, int32_t row, uint16_t colour555);
+    int32_t m_recomputes = 0;
+};
+
+// The one radar (the factory's radar role), or null.
+RadarGump* GetRadarGump();
+
+// --- The colour arithmetic of the radar, shared by its passes.
+// Scales a 5-5-5 colour by f thousandths; f is lowered so that no channel passes 31.
+uint16_t ScaleRadarColour(uint16_t colour, int32_t f);
+// The light step: darkens by the global light less the personal light (0 for a dead player),
+// and gives the display's pixel format.
+uint16_t LightRadarColour(uint16_t colour);
+// The hue rule: colour number (red channel) of hue number `hue`; unchanged for hue 0 and for a
+// hue past the hue table.
+uint16_t HueRadarColour(uint16_t colour, int32_t hue);

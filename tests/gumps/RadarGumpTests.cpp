@@ -1,0 +1,346 @@
+// The radar over a small synthetic map: golden grid cells for land (slope classes, the unshaded
+// graphics, light grey), statics (depth, roofs, foliage blobs at the view's edge and in winter),
+// multi pieces, standing beyond the wrap area and wrapping at the west edge; the colour scaling,
+// light and hue rules; when it recomputes; the diagonal composition and the blinking marker; the
+// mouse (size swap on a double click, the drag limits).
+#include "core/DataFiles.h"
+#include "fixtures/GraphicsWriters.h"
+#include "fixtures/RadarArt.h"
+#include "fixtures/TerrainWriters.h"
+#include "fixtures/WorldWriters.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/character/RadarGump.h"
+#include "graphics/ColorTables.h"
+#include "graphics/Hues.h"
+#include "ui/GumpRegistry.h"
+#include "ui/UiFixture.h"
+#include "world/BodyTables.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/Multis.h"
+#include "world/SceneGrid.h"
+#include "world/Terrain.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+constexpr int32_t kGrass = 3, kBare = 4, kWater = 168, kMarked = 5;
+constexpr int32_t kBlock = 0x100, kLow = 0x101, kRoof = 0x102, kTree = 0x103, kPiece = 0x104, kLava = 4846;
+constexpr uint16_t kGrassColour = 0x0210; // green 16, blue 16
+constexpr uint16_t kWaterColour = 0x0011;
+constexpr uint16_t kMarkedColour = 0x4000;
+constexpr uint16_t kBlockColour = 0x294A; // 10, 10, 10
+constexpr uint16_t kLowColour = 0x7C00;
+constexpr uint16_t kRoofColour = 0x0010;
+constexpr uint16_t kTreeColour = 0x2108; // 8, 8, 8
+constexpr uint16_t kPieceColour = 0x1CE7; // 7, 7, 7
+constexpr uint16_t kLightGrey = 0x7BDE;
+constexpr uint16_t kFrameRim = 0x4210;
+constexpr uint16_t kBlack555 = 0x0421;
+
+// A 20 x 20 frame (grid 10 x 10) whose middle 16 x 16 is map area, and a 40 x 40 one.
+uint16_t SmallFrame(int32_t x, int32_t y) { return x < 2 || y < 2 || x >= 18 || y >= 18 ? kFrameRim : kBlack555; }
+uint16_t LargeFrame(int32_t, int32_t) { return kBlack555; }
+
+uint16_t Lit(uint16_t c) { return static_cast<uint16_t>(c | 0x8000); }
+
+class RadarTest : public uitest::UiTest {
+protected:
+    void SetUp() override
+    {
+        fixtures::MapWriter map(6144, 4096, kGrass, 0);
+        for (int32_t y = 88; y < 112; ++y)
+            for (int32_t x = 88; x < 112; ++x)
+                map.SetCell(x, y, kGrass, 0);
+        map.SetCell(100, 100, kGrass, 10);  // darkens (99, 99), brightens (100, 100)
+        map.SetCell(104, 100, kGrass, 10);  // would darken (103, 99): water there is not shaded
+        map.SetCell(103, 99, kWater, 0);
+        map.SetCell(101, 103, 2, 0);        // the "nodraw" land shows light grey
+        map.SetCell(102, 103, kBare, 0);    // its radar colour 0x7FFF shows light grey
+        map.SetCell(1, 100, kGrass, 0);
+        map.SetCell(5118, 100, kMarked, 0); // seen across the west edge, and beside the wrap edge
+        map.SetCell(5121, 100, kMarked, 0);
+        map.Write(m_folder / "map0.mul");
+        fixtures::WriteStatics(m_folder / "staidx0.mul", m_folder / "statics0.mul", 4096,
+                               {{97, 97, kBlock, 0, 0},
+                                {97, 97, kLow, 2, 0},   // lower than the block: hidden
+                                {99, 97, kRoof, 20, 0}, // drawn at (98, 96)
+                                {95, 102, kTree, 0, 0}, // at the view's left edge
+                                {101, 97, kBlock, 0, 10},   // hued (hue number 10)
+                                {102, 97, kBlock, 0, 3001}, // hue past the table
+                                {103, 97, kLava, 0, 0},
+                                {5118, 100, kBlock, 0, 0},
+                                {5121, 101, kBlock, 0, 0}});
+        m_folder.WriteFile("tiledata.mul",
+                           fixtures::MakeTiledata({{kGrass, 0, 0, "grass"}, {kWater, 0, 0, "water"}},
+                                                  {{kBlock, 0, 0, 0, 0, 0, 0, 0, 5, "block"},
+                                                   {kLow, 0, 0, 0, 0, 0, 0, 0, 0, "low"},
+                                                   {kRoof, 0x10000000, 0, 0, 0, 0, 0, 0, 0, "roof"},
+                                                   {kTree, 0x20000, 0, 0, 0, 0, 0, 0, 0, "leaves"},
+                                                   {kPiece, 0, 0, 0, 0, 0, 0, 0, 0, "piece"},
+                                                   {kLava, 0, 0, 0, 0, 0, 0, 0, 0, "lava"}}));
+        m_folder.WriteFile("radarcol.mul",
+                           fixtures::MakeRadarColours({{kGrass, kGrassColour},
+                                                       {kWater, kWaterColour},
+                                                       {kBare, 0x7FFF},
+                                                       {kMarked, kMarkedColour},
+                                                       {0x4000 + kBlock, kBlockColour},
+                                                       {0x4000 + kLow, kLowColour},
+                                                       {0x4000 + kRoof, kRoofColour},
+                                                       {0x4000 + kTree, kTreeColour},
+                                                       {0x4000 + kPiece, kPieceColour},
+                                                       {0x4000 + kLava, kBlockColour}}));
+        UiTest::SetUp();
+        SetDataDirectory(m_folder.Path());
+        const std::string hues = fixtures::MakeHuesMul({fixtures::GradientHue(9, 0x001F, "Blue")});
+        LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(hues.data()), hues.size()});
+        WorldModelStartup();
+        ClearCellGrid();
+        CurrentFacet = 0;
+        ResetView();
+        GlobalLightLevel = 0;
+        PersonalLightLevel = 0;
+        CurrentSeason = 0;
+        platform::SetDoubleClickTimeForTesting(500);
+    }
+    void TearDown() override
+    {
+        DeleteAllGumps();
+        FlushCellGrid();
+        WorldModelShutdown();
+        ClearCellGrid();
+        ResetView();
+        GlobalLightLevel = 0;
+        PersonalLightLevel = 0;
+        CurrentSeason = 0;
+        SetBoolOption(u"Use565$", false);
+        RefreshDrawingOptions();
+        UiTest::TearDown();
+        SetDataDirectory({});
+    }
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        return {{5010, fixtures::MakeGumpFrom(20, 20, SmallFrame)}, {5011, fixtures::MakeGumpFrom(40, 40, LargeFrame)}};
+    }
+    // A small radar with the view centred on (x, y): cells cover x - 5 .. x + 4.
+    RadarGump* OpenAt(int32_t x, int32_t y)
+    {
+        MapCenterX = x;
+        MapCenterY = y;
+        return GumpCast<RadarGump>(OpenGump(nullptr, kRadarGumpKind, nullptr, false, false));
+    }
+    // The grid cell that shows map tile (x, y).
+    static uint16_t Cell(RadarGump* r, int32_t x, int32_t y)
+    {
+        return r->GridPixel(x - (MapCenterX - r->m_gridWidth / 2), y - (MapCenterY - r->m_gridHeight / 2));
+    }
+};
+
+TEST_F(RadarTest, LandCellsTakeTheirColourShadedBySlope)
+{
+    RadarGump* radar = OpenAt(100, 100);
+    ASSERT_NE(radar, nullptr);
+    ASSERT_EQ(radar->m_gridWidth, 10);
+    EXPECT_EQ(Cell(radar, 95, 95), Lit(kGrassColour));           // flat
+    EXPECT_EQ(Cell(radar, 99, 99), Lit(0x018C));                 // class 1, steepness 10: x 0.8
+    EXPECT_EQ(Cell(radar, 100, 100), Lit(0x0273));               // class 5: x 1.2
+    EXPECT_EQ(Cell(radar, 103, 99), Lit(kWaterColour));          // water is not shaded
+    EXPECT_EQ(Cell(radar, 101, 103), Lit(kLightGrey));           // graphic 2
+    EXPECT_EQ(Cell(radar, 102, 103), Lit(kLightGrey));           // colour 0x7FFF
+    EXPECT_EQ(radar->Depth(100 - 95, 100 - 95), 138);            // altitude 10 + 128
+}
+
+TEST_F(RadarTest, StaticsObeyDepthRoofsFoliageAndHues)
+{
+    RadarGump* radar = OpenAt(100, 100);
+    ASSERT_NE(radar, nullptr);
+    // The block (top 5, height 5: x 1.3) hides the lower static listed after it.
+    EXPECT_EQ(Cell(radar, 97, 97), Lit(0x35AD));
+    EXPECT_EQ(radar->Depth(2, 2), 133);
+    // A roof stands one tile up and left of its tile.
+    EXPECT_EQ(Cell(radar, 98, 96), Lit(kRoofColour));
+    EXPECT_EQ(Cell(radar, 99, 97), Lit(kGrassColour));
+    // The tree at the left edge: pattern (95 + 102 + 0 + 0x103) mod 3 = 0; points outside the
+    // view are dropped, the others scaled by 1000 + 200 (dy - dx), without a depth test.
+    EXPECT_EQ(Cell(radar, 95, 102), Lit(kTreeColour));
+    EXPECT_EQ(Cell(radar, 96, 101), Lit(0x1084)); // (1, -1): x 0.6
+    EXPECT_EQ(Cell(radar, 96, 102), Lit(0x18C6)); // (1, 0): x 0.8
+    EXPECT_EQ(Cell(radar, 95, 104), Lit(0x2D6B)); // (0, 2): x 1.4
+    EXPECT_EQ(radar->Depth(0, 9), 255);
+    // Hue 10 takes colour 10 (the red channel) of hue-table entry 9, then the height scaling; a
+    // hue past the table leaves the colour; lava is brightened (x 1.28).
+    EXPECT_EQ(Cell(radar, 101, 97), Lit(ScaleRadarColour(GetHueColors(9)[10], 1300)));
+    EXPECT_EQ(Cell(radar, 102, 97), Lit(0x35AD));
+    EXPECT_EQ(Cell(radar, 103, 97), Lit(0x318C));
+}
+
+TEST_F(RadarTest, InWinterWithoutCanopiesATreeIsOnePixel)
+{
+    CurrentSeason = 3;
+    RadarGump* radar = OpenAt(100, 100);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(Cell(radar, 95, 102), Lit(kTreeColour));
+    EXPECT_EQ(Cell(radar, 96, 101), Lit(kGrassColour));
+    EXPECT_EQ(radar->Depth(0, 7), 128);
+}
+
+TEST_F(RadarTest, BeyondTheWrapAreaAndAcrossTheWestEdge)
+{
+    // Standing beyond the wrap area: tiles west of it have no land, statics come only from blocks
+    // at x 5120 or more.
+    RadarGump* radar = OpenAt(5122, 100);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(Cell(radar, 5118, 100), Lit(kBlack555));
+    EXPECT_EQ(Cell(radar, 5121, 100), Lit(kMarkedColour));
+    EXPECT_EQ(Cell(radar, 5121, 101), Lit(0x35AD));
+    CloseRadar();
+
+    // Near the west edge inside the wrap area the land wraps around; the statics do not.
+    radar = OpenAt(2, 100);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(Cell(radar, -2, 100), Lit(kMarkedColour));
+    EXPECT_EQ(Cell(radar, 0, 100), Lit(kGrassColour));
+}
+
+TEST_F(RadarTest, MultiPiecesDrawAboveTheLandOnly)
+{
+    Item* house = CreateItem(0x40000900, 0x4000, 0);
+    house->PlaceAt(PackXY(101, 101), 0);
+    const MultiComponent pieces[] = {{kPiece, 0, 0, 0, 5}, {kPiece, 0, 1, 0, -100}};
+    BuildMultiFromComponents(house, pieces);
+    RadarGump* radar = OpenAt(100, 100);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(Cell(radar, 101, 101), Lit(kPieceColour));
+    EXPECT_EQ(radar->Depth(6, 6), 133);
+    EXPECT_EQ(Cell(radar, 102, 101), Lit(kGrassColour)); // below the land
+}
+
+TEST_F(RadarTest, ColourScalingLightAndHueRules)
+{
+    struct Scale {
+        uint16_t colour;
+        int32_t f;
+        uint16_t expected;
+    };
+    for (Scale c : {Scale{0x7FFF, 1300, 0x7FFF}, Scale{0x4210, 2000, 0x7BDE}, Scale{0x7C00, 500, 0x3C00},
+                    Scale{0x0000, 1280, 0x0000}, Scale{0x294A, 600, 0x18C6}})
+        EXPECT_EQ(ScaleRadarColour(c.colour, c.f), c.expected) << std::hex << c.colour << " " << std::dec << c.f;
+
+    struct Light {
+        int32_t global, personal;
+        bool dead;
+        uint16_t expected;
+    };
+    PlayerMobile* player = CreatePlayerObject(0x00000ABC);
+    for (Light c : {Light{0, 0, false, 0xC210}, Light{16, 0, false, 0xA108}, Light{16, 8, false, 0xB18C},
+                    Light{40, 0, false, 0x8000}, Light{16, 20, false, 0xC210}, Light{16, 0, true, 0xC210}}) {
+        GlobalLightLevel = c.global;
+        PersonalLightLevel = c.personal;
+        player->m_graphic = static_cast<uint16_t>(c.dead ? 0x192 : 0x190);
+        EXPECT_EQ(LightRadarColour(0x4210), c.expected) << c.global << " " << c.personal << " " << c.dead;
+    }
+    GlobalLightLevel = PersonalLightLevel = 0;
+    player->m_graphic = 0x190;
+    SetBoolOption(u"Use565$", true);
+    RefreshDrawingOptions();
+    EXPECT_EQ(LightRadarColour(0x4210), 0x8410);
+
+    EXPECT_EQ(HueRadarColour(0x294A, 0), 0x294A);
+    EXPECT_EQ(HueRadarColour(0x294A, 10), GetHueColors(9)[10]);
+    EXPECT_EQ(HueRadarColour(0x294A, 3001), 0x294A);
+}
+
+TEST_F(RadarTest, RecomputesOnlyOnChangeWhenForcedOrAfterHalfASecond)
+{
+    RadarGump* radar = OpenAt(100, 100);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(radar->RecomputeCount(), 1);
+    RebuildRadar();
+    EXPECT_EQ(radar->RecomputeCount(), 1);
+    RebuildRadar(true);
+    EXPECT_EQ(radar->RecomputeCount(), 2);
+    GlobalLightLevel = 5;
+    RebuildRadar();
+    EXPECT_EQ(radar->RecomputeCount(), 3);
+
+    radar->Update(); // the first periodic check (the tick of the last one was 0)
+    EXPECT_EQ(radar->RecomputeCount(), 3);
+    MapCenterX = 101; // the player stepped; nobody called
+    now += 499;
+    radar->Update();
+    EXPECT_EQ(radar->RecomputeCount(), 3);
+    now += 1;
+    radar->Update();
+    EXPECT_EQ(radar->RecomputeCount(), 4);
+}
+
+TEST_F(RadarTest, TheGridLiesAlongTheDiagonalsAndTheMarkerBlinks)
+{
+    RadarGump* radar = OpenAt(100, 100);
+    ASSERT_NE(radar, nullptr);
+    // Diagonal k runs from (9 - k / 2, (k + 1) / 2) down and right and shows grid row k / 2 from
+    // column 1; only map-area pixels take the grid.
+    EXPECT_EQ(radar->ComposedPixel(10, 1), kFrameRim);
+    EXPECT_EQ(radar->ComposedPixel(17, 8), radar->GridPixel(8, 0));
+    EXPECT_EQ(radar->ComposedPixel(18, 9), kFrameRim);
+    EXPECT_EQ(radar->ComposedPixel(8, 3), radar->GridPixel(1, 2));  // k = 4
+    EXPECT_EQ(radar->ComposedPixel(8, 4), radar->GridPixel(1, 2));  // k = 5
+    EXPECT_EQ(radar->ComposedPixel(7, 2), kBlack555);                // column 0 is not drawn
+    // The marker in the middle is white at once, and toggles every fifth frame.
+    const uint16_t under = radar->m_markerSaved;
+    EXPECT_EQ(radar->ComposedPixel(10, 10), 0x7FFF);
+    for (int i = 0; i < 4; ++i)
+        radar->BlinkMarker();
+    EXPECT_EQ(radar->ComposedPixel(10, 10), 0x7FFF);
+    radar->BlinkMarker();
+    EXPECT_EQ(radar->ComposedPixel(10, 10), under);
+    for (int i = 0; i < 5; ++i)
+        radar->BlinkMarker();
+    EXPECT_EQ(radar->ComposedPixel(10, 10), 0x7FFF);
+}
+
+TEST_F(RadarTest, DoubleClickSwapsTheSizeAndDragsKeepItReachable)
+{
+    RadarGump* radar = OpenAt(100, 100);
+    ASSERT_NE(radar, nullptr);
+    MoveGumpTo(radar, 300, 200, 1, nullptr, 0);
+    auto click = [this](int32_t x, int32_t y) {
+        Mouse(platform::MessageType::LeftButtonDown, x, y);
+        Mouse(platform::MessageType::LeftButtonUp, x, y);
+    };
+    // A press moved 5 pixels is a drag: no double click follows.
+    Mouse(platform::MessageType::LeftButtonDown, 310, 210);
+    MoveTo(315, 210);
+    UpdateMouseHover();
+    Mouse(platform::MessageType::LeftButtonUp, 315, 210);
+    click(315, 210);
+    EXPECT_EQ(GetRadarGump(), radar);
+    EXPECT_EQ(radar->m_x, 305);
+    // Two clicks, the second pressed 3 pixels off: the large radar takes its place.
+    now += 1000;
+    click(315, 210);
+    Mouse(platform::MessageType::LeftButtonDown, 315, 210);
+    MoveTo(318, 210);
+    UpdateMouseHover();
+    Mouse(platform::MessageType::LeftButtonUp, 318, 210);
+    RadarGump* large = GetRadarGump();
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->m_artId, 5011);
+    EXPECT_EQ(large->m_gridWidth, 20);
+    EXPECT_EQ(large->m_x, 308); // where the 3-pixel drag left the small one
+    EXPECT_EQ(GetRadarKindFlag(large), 0);
+    // Dragged far left, it stops with its right edge at x 160.
+    now += 1000;
+    Mouse(platform::MessageType::LeftButtonDown, 310, 210);
+    MoveTo(-200, 210);
+    UpdateMouseHover();
+    Mouse(platform::MessageType::LeftButtonUp, -200, 210);
+    EXPECT_EQ(large->m_x, 120);
+    EXPECT_EQ(large->m_y, 200);
+    // A right click closes it.
+    Mouse(platform::MessageType::RightButtonDown, 130, 210);
+    Mouse(platform::MessageType::RightButtonUp, 130, 210);
+    EXPECT_EQ(GetRadarGump(), nullptr);
+}
+
+} // namespace

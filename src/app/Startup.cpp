@@ -57,6 +57,7 @@
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
 #include "ui/MapGump.h"
+#include "ui/NameBars.h"
 #include "ui/SpeechLine.h"
 #include "ui/UiHooks.h"
 #include "world/AnimData.h"
@@ -126,6 +127,7 @@ void CreateStartGumps()
 {
     // The main menu is created by the video sequence's last step (login/VideoGump.h).
     CreateMapGump();
+    CreateGameAreaEdges();
     ResetGdiDC();
 }
 
@@ -243,6 +245,7 @@ std::optional<int> RunStartup()
     RegisterInteractionPacketHandlers();
     RegisterCharacterPacketHandlers();
     RegisterTargetingHandlers();
+    RegisterNameBarPackets();
     // The command scrolls reach the target cursor, the war flag and a new target the windows.
     RegisterTargetingObservers();
     RegisterPlayerDisplayObservers();

@@ -259,4 +259,8 @@ enum class GeneralInfoCommand : uint16_t {
     // Received: an object's localized description (or, with the newer feature set, its property
     // revision).
     LocalizedItemText = 0x10,
+    PopupMenuRequest = 0x13,
+    PopupMenuEntries = 0x14,
+    PopupMenuChoice = 0x15,
+    Damage = 0x22,
 };

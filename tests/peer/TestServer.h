@@ -7,8 +7,10 @@
 // With the login sequence switched on it answers by itself: 0x80 -> 0xA8 server list, 0xA0 ->
 // 0x8C relay to its game listener, 0x91 -> 0xB9 features and 0xA9 character list. Serving a
 // world, it answers on the game side: 0x5D -> the world (WorldScript.h) ending in 0x55, 0x02 ->
-// 0x22 (0x21 while walks are refused), 0x73 -> 0x73, 0xAD -> the same speech as 0xAE. A test's own
-// answer for an id (OnGamePacket) takes the place of the script's.
+// 0x22 (0x21 while walks are refused), 0x73 -> 0x73, 0xAD -> the same speech as 0xAE, 0x98 -> the
+// name, 0xBF 0x13 -> the popup entries (0xBF 0x14), 0xBF 0x15 -> a system line naming the choice,
+// a double click on the signpost -> its sign (0x8B). A test's own answer for an id
+// (OnGamePacket) takes the place of the script's.
 #pragma once
 
 #include "peer/WireCodec.h"
@@ -40,7 +42,7 @@ struct LoginSequenceScript {
     uint8_t nextLoginKey = 0x5A;
     std::string serverName = "Velmora Test";
     uint32_t relayKey = 0x11223344;
-    uint16_t features = 0x8003;
+    uint16_t features = 0x800B; // popup menus on
     std::string characterName = "Tester";
 };
 

@@ -74,6 +74,23 @@ Bytes KeepAlivePacket(uint8_t value = 0);
 // 0x88: the paperdoll of the mobile with its title; flags bit 0 war mode, bit 1 items may be lifted.
 Bytes OpenPaperdollPacket(uint32_t serial, const std::string& title, uint8_t flags);
 
+// 0x8B: a sign of the object with its background art and text.
+Bytes SignPacket(uint32_t serial, uint16_t art, const std::string& text);
+// 0x98: the object's name in its 30-byte field.
+Bytes NameReplyPacket(uint32_t serial, const std::string& name);
+// 0x0B: damage shown over the mobile.
+Bytes DamagePacket(uint32_t serial, uint16_t amount);
+// 0xBF 0x22: damage shown over the mobile (the one-byte form).
+Bytes DamageInfoPacket(uint32_t serial, uint8_t amount);
+struct PopupEntry {
+    uint16_t tag = 0;
+    uint16_t text = 0; // 3000000 + text is the entry's message
+    uint16_t flags = 0; // 0x01 disabled, 0x02 secondary, 0x20 coloured
+    uint16_t colour = 0;
+};
+// 0xBF 0x14: the popup menu entries of the object.
+Bytes PopupEntriesPacket(uint32_t serial, const std::vector<PopupEntry>& entries);
+
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
     MobileState player;
@@ -86,6 +103,9 @@ struct DemoWorld {
     std::vector<MobileState> mobiles;
     std::vector<std::vector<Equipment>> mobileEquipment;
     std::map<uint32_t, std::string> names; // what a single click on a mobile shows
+    uint32_t signpost = 0;                 // double-clicked, it shows its sign (0x8B)
+    std::string signText;
+    std::vector<PopupEntry> popupEntries;  // the popup menu of any object
 };
 DemoWorld MakeDemoWorld();
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,

@@ -1,8 +1,11 @@
 #include "gumps/interaction/InteractionPackets.h"
 
 #include "core/Session.h"
+#include "gumps/interaction/DamageNumbers.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
+#include "gumps/interaction/PopupMenu.h"
+#include "gumps/interaction/SignGump.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "net/Dispatcher.h"
 #include "net/Socket.h"
@@ -23,4 +26,8 @@ void RegisterInteractionPacketHandlers()
     RegisterSpeechPacketHandlers();
     SetPacketHandler(PacketId::UnicodeSpeech, HandleUnicodeSpeechPacket);
     SetGeneralInfoHandler(GeneralInfoCommand::LocalizedItemText, HandleLocalizedItemTextCommand);
+    SetPacketHandler(PacketId::Damage, ShowDamageNumber);
+    SetPacketHandler(PacketId::Sign, HandleSignPacket);
+    SetGeneralInfoHandler(GeneralInfoCommand::PopupMenuEntries, HandlePopupMenuEntries);
+    SetGeneralInfoHandler(GeneralInfoCommand::Damage, HandleDamageSubcommand);
 }

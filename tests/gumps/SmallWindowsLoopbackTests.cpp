@@ -2,7 +2,7 @@
 // Ctrl+Shift shows name bars that the shard's 0x98 names, a click on a bar opens the popup menu
 // after the double-click time and a row sends the choice, the signpost opens its sign once, and
 // the shard's damage rises over the player and the weaver.
-#include "fixtures/ClientTestHarness.h"
+#include "fixtures/DemoShardTest.h"
 
 #include "app/Startup.h"
 #include "core/Memory.h"
@@ -36,83 +36,30 @@
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
-const char kAccount[30] = "account";
-const char kPassword[30] = "secret";
-std::vector<uint8_t> g_dispatched;
-
-void RecordPacket(std::span<const uint8_t> packet) { g_dispatched.push_back(packet[0]); }
-void HandleLoginCompleteForTest(std::span<const uint8_t> packet)
-{
-    RecordPacket(packet);
-    HandleLoginComplete(packet);
-}
-void HandleRelayForTest(std::span<const uint8_t> packet)
-{
-    RecordPacket(packet);
-    HandleRelay(packet);
-}
-void ConnectToGameServerForTest(uint32_t address, uint16_t port)
-{
-    if (ConnectMainToGameServer(address, port) == GameServerConnectResult::Failed)
-        return;
-    EnableGameMode(true);
-    SendPacket(BuildGameServerLogin(GetConnectionSeed(), kAccount, kPassword));
-}
-bool Dispatched(uint8_t id) { return std::count(g_dispatched.begin(), g_dispatched.end(), id) > 0; }
-
-class SmallWindowsLoopbackTest : public testing::Test {
+class SmallWindowsLoopbackTest : public fixtures::DemoShardTest {
 protected:
     void SetUp() override
     {
-        g_dispatched.clear();
-        m_client.InstallDemoData();
-        ASSERT_EQ(RunStartup(), std::nullopt);
-        for (PacketId id : {PacketId::ServerList, PacketId::CharacterList})
-            SetPacketHandler(id, RecordPacket);
-        SetPacketHandler(PacketId::LoginComplete, HandleLoginCompleteForTest);
-        SetPacketHandler(PacketId::Relay, HandleRelayForTest);
-        SetGameServerConnector(ConnectToGameServerForTest);
-        SetConnectionSeed(0x0A0B0C0D);
-        SetEditServerMode(false);
+        DemoShardTest::SetUp();
+        // The world is entered and the features taken as the login does it, so the keys of the
+        // world reach it and the shard's popup feature counts.
+        SetPacketHandler(PacketId::LoginComplete, [](std::span<const uint8_t> packet) {
+            RecordPacket(packet);
+            HandleLoginComplete(packet);
+        });
+        SetPacketHandler(PacketId::Features, HandleFeatures);
         platform::SetDoubleClickTimeForTesting(200);
-        m_server.ServeLoginSequence(peer::LoginSequenceScript{});
-        m_server.ServeWorld();
     }
     void TearDown() override
     {
-        RunShutdown(0);
-        ClearPacketHandlers();
-        SetGameServerConnector(ConnectToGameServer);
-        SetConnectionSeed(0);
-        SetConnectionExpected(false);
-        SetInGame(false);
-        SetInWorld(false);
-        SetLoginConfirmed(false);
-        ResetTargetingState();
+        DemoShardTest::TearDown();
         ResetEnabledFeatures();
         platform::SetDoubleClickTimeForTesting(0);
         peer::ClearDemoItems();
     }
-    bool RunUntil(const std::function<bool()>& done)
+    void EnterWorld()
     {
-        return m_client.RunUntil(done, [this] { m_server.Poll(1); }, 2000);
-    }
-    void Pass() { m_client.Pass([this] { m_server.Poll(1); }); }
-    void EnterDemoWorld()
-    {
-        AddConnectionRecord("Velmora Test", GetMainConnection());
-        SetShardName("Velmora Test");
-        SetCharacterName("Tester");
-        ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
-        SetConnectionExpected(true);
-        SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA8); }));
-        SendPacket(BuildServerSelect(0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA9); }));
-        const std::array<uint8_t, 30> block{};
-        SendPacket(BuildPlayCharacter("Tester", block, 0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0x55); }));
+        EnterDemoWorld();
         for (int i = 0; i < 3; ++i)
             Pass();
     }
@@ -138,14 +85,11 @@ protected:
         m_client.Backend().PostMessage({down ? platform::MessageType::KeyDown : platform::MessageType::KeyUp,
                                         platform::vk::Shift, 0, 0, 0});
     }
-
-    fixtures::ClientHarness m_client;
-    peer::TestServer m_server;
 };
 
 TEST_F(SmallWindowsLoopbackTest, NamedBarsUnderCtrlShiftAndAPopupMenuFromABar)
 {
-    EnterDemoWorld();
+    EnterWorld();
     SetOption(BoolOpt::ObjectHandles, true);
     const peer::DemoWorld& world = m_server.World();
     const uint32_t weaver = world.mobiles[0].serial;
@@ -185,7 +129,7 @@ TEST_F(SmallWindowsLoopbackTest, WithoutThePopupFeatureNothingIsAsked)
     peer::LoginSequenceScript script;
     script.features = 0x8003;
     m_server.ServeLoginSequence(script);
-    EnterDemoWorld();
+    EnterWorld();
     RequestPopupMenu(m_server.World().mobiles[0].serial);
     for (int i = 0; i < 5; ++i)
         Pass();
@@ -195,7 +139,7 @@ TEST_F(SmallWindowsLoopbackTest, WithoutThePopupFeatureNothingIsAsked)
 
 TEST_F(SmallWindowsLoopbackTest, TheSignpostOpensOneSignAndDamageRises)
 {
-    EnterDemoWorld();
+    EnterWorld();
     const peer::DemoWorld& world = m_server.World();
     Item* signpost = FindObjectBySerial(world.signpost);
     ASSERT_NE(signpost, nullptr);

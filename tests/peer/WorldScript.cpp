@@ -317,7 +317,7 @@ DemoWorld MakeDemoWorld()
                {w.mobiles[1].serial, "a horse"},
                {w.mobiles[2].serial, "an ogre"}};
     // A signpost by the road; its double click shows the wooden sign.
-    w.signpost = 0x40000220;
+    w.signpost = 0x40000260;
     w.items.push_back(WorldItemPacket(w.signpost, static_cast<uint16_t>(fixtures::kDemoSignpostItem), 1, cx - 2,
                                       cy - 1, GroundZ(cx - 2, cy - 1)));
     w.signText = "Brightwater. The Old Inn lies east, past the well; mind the ogre.";

@@ -58,6 +58,7 @@
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
 #include "ui/MapGump.h"
+#include "ui/NameBars.h"
 #include "ui/SpeechLine.h"
 #include "ui/UiHooks.h"
 #include "world/AnimData.h"
@@ -127,6 +128,7 @@ void CreateStartGumps()
 {
     // The main menu is created by the video sequence's last step (login/VideoGump.h).
     CreateMapGump();
+    CreateGameAreaEdges();
     ResetGdiDC();
 }
 
@@ -245,6 +247,7 @@ std::optional<int> RunStartup()
     RegisterServicePacketHandlers();
     RegisterCharacterPacketHandlers();
     RegisterTargetingHandlers();
+    RegisterNameBarPackets();
     // The command scrolls reach the target cursor, the war flag and a new target the windows.
     RegisterTargetingObservers();
     RegisterPlayerDisplayObservers();

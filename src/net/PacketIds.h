@@ -292,4 +292,8 @@ enum class GeneralInfoCommand : uint16_t {
     ClearWeaponAbility = 0x21,
     // Received: a spell's toggle.
     SpellToggle = 0x25,
+    PopupMenuRequest = 0x13,
+    PopupMenuEntries = 0x14,
+    PopupMenuChoice = 0x15,
+    Damage = 0x22,
 };

@@ -4,6 +4,21 @@
 #include "ui/MapGump.h"
 
 #include "core/Memory.h"
+#include "graphics/GumpComposition.h"
+#include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+#include "net/PacketBuilders.h"
+#include "platform/Platform.h"
+#include "ui/Cursor.h"
+#include "ui/MouseInput.h"
+#include "ui/WindowServices.h"
+#include "world/Mobile.h"
+#include "world/View.h"
 #include "graphics/BackBuffer.h"
 #include "world/Items.h"
 #include "world/Picking.h"
@@ -11,9 +26,15 @@
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 namespace {
+
+constexpr int32_t kNameBarFrameArt = 9400;
+constexpr int32_t kTargetCursorKind = 19;
+constexpr int32_t kNormalCursorKind = 17;
 
 bool g_shown = false;
 std::map<uint32_t, NameBarGump*> g_bars;
@@ -47,28 +68,233 @@ void MakeRoom(Map& map, const Key& key)
 
 NameBarGump::NameBarGump(WorldObject* object)
 {
-    m_debugName = "name bar gump";
     m_owner = object;
     m_width = kNameBarWidth;
     m_height = kNameBarHeight;
     m_stride = kNameBarWidth;
-    uint16_t* block = EnsureImageBlock(0, kNameBarWidth, kNameBarHeight);
-    if (uint16_t* pixels = GumpBlockPixels(block)) {
-        // A dark bar with a light edge; the name is drawn into it when it arrives.
-        for (int32_t y = 0; y < kNameBarHeight; ++y)
-            for (int32_t x = 0; x < kNameBarWidth; ++x) {
-                bool edge = x == 0 || y == 0 || x == kNameBarWidth - 1 || y == kNameBarHeight - 1;
-                pixels[y * kNameBarWidth + x] = edge ? 0x6318 : 0x0842;
-            }
+    if (object == nullptr || !IsValidObject(object)) {
+        DrawFrame();
+        return;
     }
-    if (object != nullptr && IsValidObject(object)) {
-        object->m_nameBar = this;
+    object->m_nameBar = this;
+    if (object->IsServerObject())
+        serial = static_cast<Item*>(object)->Serial();
+    if (object->IsMobile()) {
+        m_frameHue = GetNotorietyHue(static_cast<const Mobile*>(object));
+        DrawFrame();
+        SendPacket(BuildNameRequest(serial));
+    } else {
+        DrawFrame();
         if (object->IsServerObject())
-            serial = static_cast<Item*>(object)->Serial();
+            SetText(static_cast<Item*>(object)->GetTileName());
     }
 }
 
-NameBarGump::~NameBarGump() { RemoveNameBar(serial, this); }
+NameBarGump::~NameBarGump()
+{
+    if (Item* object = FindObjectBySerial(serial); object != nullptr && object->m_nameBar == this)
+        object->m_nameBar = nullptr;
+    RemoveNameBar(serial, this);
+}
+
+void NameBarGump::DrawFrame()
+{
+    PixelBlock frame(kNameBarWidth, kNameBarHeight);
+    DrawGumpFrame(kNameBarFrameArt, frame, true);
+    if (m_frameHue > 0) {
+        std::vector<uint16_t> plain = frame.pixels;
+        int32_t saved = CurrentHue;
+        CurrentHue = m_frameHue - 1;
+        SpanHueOpaque(frame.pixels.data(), plain.data(), static_cast<int32_t>(plain.size()));
+        CurrentHue = saved;
+    }
+    uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, kNameBarWidth, kNameBarHeight));
+    if (pixels != nullptr)
+        CopyPixelRows(kNameBarHeight, kNameBarWidth, pixels, frame.pixels.data(), m_stride, kNameBarWidth);
+}
+
+void NameBarGump::SetText(std::string_view name)
+{
+    std::u16string text(name.begin(), name.end());
+    for (char16_t& c : text)
+        c = static_cast<char16_t>(static_cast<unsigned char>(c));
+    int32_t saved = SetUnicodeFont(1);
+    int32_t w = 0, h = 0, baseline = 0;
+    GetUnicodeTextExtent(text.c_str(), &w, &h, &baseline);
+    // Four characters before the end give way to "...", one at a time, until the name fits.
+    while (w > kNameBarWidth - 5 && text.size() >= 5) {
+        text = text.substr(0, text.size() - 4) + u"...";
+        GetUnicodeTextExtent(text.c_str(), &w, &h, &baseline);
+    }
+    DrawFrame();
+    uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
+    if (pixels != nullptr) {
+        ScreenRect clip{0, 0, kNameBarWidth, kNameBarHeight};
+        DrawUnicodeText(pixels, m_stride, text.c_str(), (kNameBarWidth - w) / 2, (kNameBarHeight - h) / 2 + baseline + 1,
+                        0x7FFF, clip);
+    }
+    SetUnicodeFont(saved);
+    m_text = std::move(text);
+}
+
+WorldObject* NameBarGump::Object()
+{
+    Item* object = FindObjectBySerial(serial);
+    if (object == nullptr)
+        m_ending = true;
+    return object;
+}
+
+void NameBarPlace(const WorldRect& r, int32_t scrollX, int32_t scrollY, int32_t viewX, int32_t viewY, int32_t& x,
+                  int32_t& y)
+{
+    x = (r.left + r.right) / 2 - kNameBarWidth / 2 - scrollX + viewX;
+    y = r.top - kNameBarHeight - scrollY + viewY;
+}
+
+namespace {
+void ViewCorner(int32_t& x, int32_t& y)
+{
+    x = GameAreaCorner.x;
+    y = GameAreaCorner.y;
+    if (Gump* view = GetMapGump(); view != nullptr && IsValidObject(view))
+        GetGumpScreenPosition(view, x, y);
+}
+} // namespace
+
+bool NameBarGump::TrackObject()
+{
+    if (m_ending)
+        return false;
+    WorldObject* object = Object();
+    if (object == nullptr)
+        return false;
+    const WorldRect& r = object->m_screenRect;
+    int32_t scrollX = 0, scrollY = 0;
+    GetViewScroll(scrollX, scrollY);
+    if (r.right < scrollX || r.left > scrollX + GetGameAreaWidth() || r.bottom < scrollY ||
+        r.top > scrollY + GetGameAreaHeight()) {
+        m_ending = true;
+        return false;
+    }
+    int32_t viewX = 0, viewY = 0, x = 0, y = 0;
+    ViewCorner(viewX, viewY);
+    NameBarPlace(r, scrollX, scrollY, viewX, viewY, x, y);
+    if (x != m_x || y != m_y)
+        MoveGumpTo(this, x, y, 1, nullptr, 0);
+    return true;
+}
+
+void NameBarGump::Draw(const ScreenRect& clip)
+{
+    int32_t x = m_x, y = m_y;
+    if (!TrackObject())
+        return;
+    // A bar that moved is drawn by the next frame, which its move invalidated.
+    if (x == m_x && y == m_y)
+        Gump::Draw(clip);
+}
+
+void NameBarGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    m_pressed = true;
+    if (m_clickState == 1) {
+        m_clickState = 2;
+    } else {
+        m_clickState = 1;
+        m_firstClick = platform::GetTickCount();
+    }
+    m_pressX = x;
+    m_pressY = y;
+}
+
+void NameBarGump::ClickAction(int32_t, int32_t)
+{
+    WorldObject* object = Object();
+    if (object == nullptr)
+        return;
+    if (GetCursorKind() == kTargetCursorKind)
+        TargetObject(object);
+    else
+        GetContextMenus().Request(serial);
+}
+
+void NameBarGump::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    BringToFront(0);
+    m_pressed = false;
+    SetCaptureGump(nullptr);
+    if (m_dragging) {
+        m_dragging = false;
+    } else if (m_clickState == 2) {
+        m_clickState = 0;
+        if (WorldObject* object = Object())
+            DoubleClickObject(object);
+    } else if (m_clickState == 0 || GetCursorKind() == kTargetCursorKind) {
+        m_clickState = 0;
+        ClickAction(x, y);
+    }
+}
+
+void NameBarGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    m_ending = true;
+    m_visible = 0;
+}
+
+void NameBarGump::OnMouseOver(int32_t, int32_t)
+{
+    SetCursorKind(IsTargetCursorUp() ? kTargetCursorKind : kNormalCursorKind);
+}
+
+void NameBarGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (!m_pressed || m_clickState != 1 || m_dragging)
+        return;
+    if (std::abs(x - m_pressX) <= 4 && std::abs(y - m_pressY) <= 4)
+        return;
+    m_dragging = true;
+    m_clickState = 0;
+    if (WorldObject* object = Object())
+        TearOffStatusGump(object);
+}
+
+void NameBarGump::OnMouseTick()
+{
+    if (m_clickState != 1 || platform::GetTickCount() - m_firstClick < platform::GetDoubleClickTime())
+        return;
+    m_clickState = 0;
+    if (m_pressed) {
+        if (!m_dragging) {
+            m_dragging = true;
+            if (WorldObject* object = Object())
+                TearOffStatusGump(object);
+        }
+        return;
+    }
+    ClickAction(m_pressX, m_pressY);
+}
+
+void HandleNameReply(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    uint32_t serial = r.U32();
+    std::string_view name = r.FixedText(30);
+    if (!r.ok())
+        return;
+    if (NameBarGump* bar = FindNameBar(serial))
+        bar->SetText(name);
+}
+
+void RegisterNameBarPackets() { SetPacketHandler(PacketId::Name, HandleNameReply); }
+
+void TrackAllNameBars()
+{
+    for (auto& [serial, bar] : g_bars)
+        if (IsValidObject(bar))
+            bar->TrackObject();
+}
 
 bool AreNameBarsShown() { return g_shown; }
 int32_t NameBarCount() { return static_cast<int32_t>(g_bars.size()); }
@@ -88,17 +314,14 @@ void ShowAllNameBars(bool show)
     }
     int32_t scrollX = 0, scrollY = 0;
     GetViewScroll(scrollX, scrollY);
-    int32_t viewX = GameAreaCorner.x, viewY = GameAreaCorner.y;
-    if (Gump* view = GetMapGump(); view != nullptr && IsValidObject(view))
-        GetGumpScreenPosition(view, viewX, viewY);
+    int32_t viewX = 0, viewY = 0;
+    ViewCorner(viewX, viewY);
     int32_t made = 0;
     for (Item* item = WorldObjectList.head; item != nullptr && made < kMaxNameBars; item = item->m_worldNext) {
         if (!IsValidObject(item) || !WantsNameBar(item, scrollX, scrollY))
             continue;
         auto* bar = new NameBarGump(item);
-        const WorldRect& r = item->m_screenRect;
-        bar->m_x = (r.left + r.right) / 2 - kNameBarWidth / 2 - scrollX + viewX;
-        bar->m_y = r.top - kNameBarHeight - scrollY + viewY;
+        NameBarPlace(item->m_screenRect, scrollX, scrollY, viewX, viewY, bar->m_x, bar->m_y);
         AttachGump(bar, nullptr, 1);
         if (NameBarGump*& slot = g_bars[bar->serial]; slot != nullptr && slot != bar && IsValidObject(slot)) {
             NameBarGump* older = slot;

@@ -1,6 +1,7 @@
 #include "ui/ResizeGump.h"
 
 #include "core/Memory.h"
+#include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "ui/DumbGump.h"
 #include "ui/GumpManager.h"
@@ -115,4 +116,44 @@ void ForgetResizeTarget(Gump* gump)
     for (ResizeGump* outline : LiveOutlines())
         if (outline->target == gump)
             outline->target = nullptr;
+}
+
+namespace {
+void OpenOutline(Gump* window, int32_t width, int32_t height, int32_t minW, int32_t minH, int32_t maxW, int32_t maxH,
+                 int32_t flag)
+{
+    if (window == nullptr || !IsValidObject(window))
+        return;
+    int32_t x = 0, y = 0;
+    GetGumpScreenPosition(window, x, y);
+    AttachGump(new ResizeGump(x, y, width, height, minW, minH, maxW, maxH, window, flag), nullptr);
+}
+
+void OpenTall(Gump* window, int32_t minHeight)
+{
+    if (window == nullptr || !IsValidObject(window))
+        return;
+    OpenOutline(window, window->m_width, window->m_height, window->m_width, minHeight, window->m_width,
+                BackBuffer.height - window->m_y - 20, 0);
+}
+} // namespace
+
+void ResizeGripTall(Gump* window) { OpenTall(window, 220); }
+void ResizeGripTallBoard(Gump* window) { OpenTall(window, 260); }
+
+void ResizeGripFree(Gump* window)
+{
+    if (window == nullptr || !IsValidObject(window))
+        return;
+    int32_t x = 0, y = 0;
+    GetGumpScreenPosition(window, x, y);
+    OpenOutline(window, window->m_width, window->m_height, 93, 98, BackBuffer.width - x, BackBuffer.height - y, 0);
+}
+
+void ResizeGripChatPane(Gump* window)
+{
+    if (window == nullptr || !IsValidObject(window))
+        return;
+    OpenOutline(window, window->m_minWidth + 5, window->m_minHeight + 4, 39, 80, window->m_width - 60,
+                window->m_height - 8, 1);
 }

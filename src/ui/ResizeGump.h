@@ -48,3 +48,13 @@ private:
 
 // Every live outline whose target is this gump forgets it (called by the gump's destructor).
 void ForgetResizeTarget(Gump* gump);
+
+// The grips' button callbacks (called with the window being resized): each opens an outline over
+// the window and attaches it. Tall: fixed width, height from 220 (TallBoard: 260) to the
+// screen's height less the window's y less 20. Free: from 93 x 98 to the screen's right and
+// bottom edges. ChatPane: a pane outline (size flag 1) starting at the window's minimum size
+// plus 5 x 4, from 39 x 80 to the window's size less 60 x 8.
+void ResizeGripTall(Gump* window);
+void ResizeGripTallBoard(Gump* window);
+void ResizeGripFree(Gump* window);
+void ResizeGripChatPane(Gump* window);

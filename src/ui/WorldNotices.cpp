@@ -2,6 +2,7 @@
 // closes, a vendor's shop before its stock is replaced, a mobile record for an open window, the
 // amount window of a picked-up stack; and the cursor the walk asks about.
 #include "ui/GumpManager.h"
+#include "ui/NameBars.h"
 
 #include "core/Memory.h"
 #include "net/GameConnection.h"
@@ -61,6 +62,7 @@ public:
         SetCaptureGump(picker);
     }
     void OnItemPickedUp(uint32_t) override { PressedSerial = 0; }
+    void OnPlayerStepped() override { TrackAllNameBars(); }
 
     bool IsNearCenter() const override { return IsCursorNearCenter(); }
 };

@@ -2,12 +2,15 @@
 
 #include "peer/DragAnswers.h"
 
+#include "fixtures/OverlayArt.h"
+
 #include "net/Packet.h"
 
 #include <cctype>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -17,6 +20,11 @@
 
 namespace peer {
 namespace {
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
 
 int Listen(uint16_t port, uint16_t& bound)
 {
@@ -385,9 +393,32 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             (uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4]) == m_world.spellbook)
             Send(Side::Game, {OpenContainerPacket(m_world.spellbook, 0xFFFF),
                               SpellbookContentPacket(m_world.spellbook, m_world.firstSpell, m_world.spellBits)});
+        else if (b.size() >= 5 && Be32(b, 1) == m_world.signpost && m_world.signpost != 0)
+            Send(Side::Game, SignPacket(m_world.signpost, static_cast<uint16_t>(fixtures::kDemoWoodSign),
+                                        m_world.signText));
         else
             Send(Side::Game, AnswerDoubleClick(packet));
         break;
+    case ToByte(PacketId::Name):
+        if (b.size() >= 7)
+            if (auto name = m_world.names.find(Be32(b, 3)); name != m_world.names.end())
+                Send(Side::Game, NameReplyPacket(name->first, name->second));
+        break;
+    case ToByte(PacketId::GeneralInfo): {
+        // u16 length, u16 sub-command, its fields.
+        if (b.size() < 9)
+            break;
+        const uint16_t sub = static_cast<uint16_t>(b[3] << 8 | b[4]);
+        const uint32_t serial = Be32(b, 5);
+        if (sub == static_cast<uint16_t>(GeneralInfoCommand::PopupMenuRequest)) {
+            Send(Side::Game, PopupEntriesPacket(serial, m_world.popupEntries));
+        } else if (sub == static_cast<uint16_t>(GeneralInfoCommand::PopupMenuChoice) && b.size() >= 11) {
+            const uint16_t tag = static_cast<uint16_t>(b[9] << 8 | b[10]);
+            Send(Side::Game, AsciiSpeechPacket(0xFFFFFFFF, 0, "System",
+                                               "You chose entry " + std::to_string(tag) + " of the menu."));
+        }
+        break;
+    }
     case ToByte(PacketId::EncodedCommand):
         AnswerEncodedCommand(packet);
         // Command 25 with a non-zero ability arms the next attack.
@@ -558,7 +589,9 @@ void TestServer::AnswerGeneralInfo(const std::vector<uint8_t>& b)
 // makes the ogre play an action three times, "night" darkens the world and lights the player's
 // surroundings with a personal light, "day" brings the daylight back, "demo web" asks the client
 // to open the shard's web page (0xA5), "demo call" brings the game master's queue: the count
-// (0xCB) and one call (0xC3).
+// (0xCB) and one call (0xC3), "damage" shows damage over the player (0x0B) and over the weaver
+// (0xBF 0x22).
+
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -569,6 +602,9 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     } else if (word == "night") {
         Send(Side::Game, LightLevelPacket(26));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 20));
+    } else if (word == "damage" && !m_world.mobiles.empty()) {
+        Send(Side::Game, DamagePacket(m_world.player.serial, 7));
+        Send(Side::Game, DamageInfoPacket(m_world.mobiles[0].serial, 23));
     } else if (word == "day") {
         Send(Side::Game, LightLevelPacket(0));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 0));

@@ -11,6 +11,10 @@
 // click on the demo spellbook -> 0x24 (0xFFFF) and 0xBF 0x1B, a cast (0xBF 0x1C) -> its spell's
 // toggle flipped (0xBF 0x25), an attack after an ability selection (0xD7 25) -> 0xBF 0x21. A test's own
 // answer for an id (OnGamePacket) takes the place of the script's.
+// 0x22 (0x21 while walks are refused), 0x73 -> 0x73, 0xAD -> the same speech as 0xAE, 0x98 -> the
+// name, 0xBF 0x13 -> the popup entries (0xBF 0x14), 0xBF 0x15 -> a system line naming the choice,
+// a double click on the signpost -> its sign (0x8B). A test's own answer for an id
+// (OnGamePacket) takes the place of the script's.
 #pragma once
 
 #include "peer/StatusAnswers.h"
@@ -43,7 +47,7 @@ struct LoginSequenceScript {
     uint8_t nextLoginKey = 0x5A;
     std::string serverName = "Velmora Test";
     uint32_t relayKey = 0x11223344;
-    uint16_t features = 0x8003;
+    uint16_t features = 0x800B; // popup menus on
     std::string characterName = "Tester";
 };
 

@@ -4,6 +4,7 @@
 #include "fixtures/InventoryArt.h"
 #include "fixtures/SpellArt.h"
 #include "fixtures/BookArt.h"
+#include "fixtures/OverlayArt.h"
 #include "fixtures/TerrainWriters.h"
 #include "fixtures/RadarArt.h"
 #include "net/Packet.h"
@@ -218,6 +219,47 @@ Bytes UnicodeSpeechPacket(uint32_t serial, uint8_t type, uint16_t hue, uint16_t 
     return Wire(w);
 }
 
+Bytes SignPacket(uint32_t serial, uint16_t art, const std::string& text)
+{
+    PacketWriter w(PacketId::Sign);
+    w.U32(serial).U16(art).U16(0).U16(static_cast<uint16_t>(text.size())).Bytes(text.data(), text.size());
+    return Wire(w);
+}
+
+Bytes NameReplyPacket(uint32_t serial, const std::string& name)
+{
+    PacketWriter w(PacketId::Name);
+    w.U32(serial).FixedText(name, 30);
+    return Wire(w);
+}
+
+Bytes DamagePacket(uint32_t serial, uint16_t amount)
+{
+    PacketWriter w(PacketId::Damage);
+    w.U32(serial).U16(amount);
+    return Wire(w);
+}
+
+Bytes DamageInfoPacket(uint32_t serial, uint8_t amount)
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(static_cast<uint16_t>(GeneralInfoCommand::Damage)).U8(1).U32(serial).U8(amount);
+    return Wire(w);
+}
+
+Bytes PopupEntriesPacket(uint32_t serial, const std::vector<PopupEntry>& entries)
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(static_cast<uint16_t>(GeneralInfoCommand::PopupMenuEntries)).U16(1).U32(serial);
+    w.U8(static_cast<uint8_t>(entries.size()));
+    for (const PopupEntry& e : entries) {
+        w.U16(e.tag).U16(e.text).U16(e.flags);
+        if (e.flags & 0x20)
+            w.U16(e.colour);
+    }
+    return Wire(w);
+}
+
 Bytes LoginCompletePacket()
 {
     PacketWriter w(PacketId::LoginComplete);
@@ -366,6 +408,17 @@ DemoWorld MakeDemoWorld()
                {w.mobiles[1].serial, "a horse"},
                {w.mobiles[2].serial, "an ogre"},
                {w.mobiles[3].serial, "a training dummy"}};
+    // A signpost by the road; its double click shows the wooden sign.
+    w.signpost = 0x40000260;
+    w.items.push_back(WorldItemPacket(w.signpost, static_cast<uint16_t>(fixtures::kDemoSignpostItem), 1, cx - 3,
+                                      cy - 1, GroundZ(cx - 3, cy - 1)));
+    w.signText = "Brightwater. The Old Inn lies east, past the well; mind the ogre.";
+    // Talk, a training that is not offered (disabled), buying in gold (coloured), and selling,
+    // kept behind the "more" button (secondary).
+    w.popupEntries = {{1, fixtures::kDemoPopupTalk, 0, 0},
+                      {2, fixtures::kDemoPopupTrain, 0x01, 0},
+                      {3, fixtures::kDemoPopupBuy, 0x20, 0x7E60},
+                      {4, fixtures::kDemoPopupSell, 0x02, 0}};
     w.mobileEquipment = {{{0x40000301, static_cast<uint16_t>(fixtures::kDemoTunicItem), 5, 0x0021},
                           {0x40000302, static_cast<uint16_t>(fixtures::kDemoHatItem), 6, 0}},
                          {},

@@ -86,6 +86,23 @@ Bytes QuestPointerPacket(uint8_t active, uint16_t x, uint16_t y);
 // 0x95: a dye request for the object, with the value the client returns and the preview graphic.
 Bytes HuePickerPacket(uint32_t serial, uint16_t value, uint16_t graphic);
 
+// 0x8B: a sign of the object with its background art and text.
+Bytes SignPacket(uint32_t serial, uint16_t art, const std::string& text);
+// 0x98: the object's name in its 30-byte field.
+Bytes NameReplyPacket(uint32_t serial, const std::string& name);
+// 0x0B: damage shown over the mobile.
+Bytes DamagePacket(uint32_t serial, uint16_t amount);
+// 0xBF 0x22: damage shown over the mobile (the one-byte form).
+Bytes DamageInfoPacket(uint32_t serial, uint8_t amount);
+struct PopupEntry {
+    uint16_t tag = 0;
+    uint16_t text = 0; // 3000000 + text is the entry's message
+    uint16_t flags = 0; // 0x01 disabled, 0x02 secondary, 0x20 coloured
+    uint16_t colour = 0;
+};
+// 0xBF 0x14: the popup menu entries of the object.
+Bytes PopupEntriesPacket(uint32_t serial, const std::vector<PopupEntry>& entries);
+
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
     MobileState player;
@@ -114,6 +131,9 @@ struct DemoWorld {
     std::vector<Book> books;
     uint32_t dyeTub = 0; // a double click asks for a hue (0x95); the choice dyes the shirt
     std::vector<std::pair<uint16_t, uint16_t>> pointerTargets; // the houses the quest arrow visits
+    uint32_t signpost = 0;                 // double-clicked, it shows its sign (0x8B)
+    std::string signText;
+    std::vector<PopupEntry> popupEntries;  // the popup menu of any object
 };
 DemoWorld MakeDemoWorld();
 // 0x93 (form 1) or 0xD4 (form 2): a book's header; 0x66: pages with their lines (UTF-8).

@@ -314,6 +314,8 @@ TEST_F(DragDropTest, ReleaseOverANameBarDropsOntoItsObject)
     bar->m_y = 400;
     bar->serial = 0x00000779;
     AttachGump(bar, nullptr);
+    ASSERT_EQ(sent.size(), 1u); // the bar asks for the mobile's name
+    sent.clear();
     Hold(kPlain, 1);
     Mouse(platform::MessageType::LeftButtonUp, 20, 405);
     ASSERT_EQ(sent.size(), 1u);

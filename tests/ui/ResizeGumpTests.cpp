@@ -36,6 +36,40 @@ protected:
     }
 };
 
+// The grips' callbacks: the limits each gives its outline, for a 200 x 150 window at (100, 50)
+// on the 640 x 480 screen.
+TEST_F(ResizeGumpTest, EachGripOpensAnOutlineWithItsLimits)
+{
+    struct Case {
+        const char* grip;
+        void (*callback)(Gump*);
+        int32_t minW, minH, maxW, maxH, flag;
+    } cases[] = {
+        {"tall", ResizeGripTall, 200, 220, 200, 480 - 50 - 20, 0},
+        {"tall board", ResizeGripTallBoard, 200, 260, 200, 480 - 50 - 20, 0},
+        {"free", ResizeGripFree, 94, 98, 540, 430, 0},
+        {"chat pane", ResizeGripChatPane, 40, 80, 140, 142, 1},
+    };
+    for (const Case& c : cases) {
+        auto* window = new SizedWindow;
+        window->m_minWidth = 100;
+        window->m_minHeight = 90;
+        AttachGump(window, nullptr);
+        c.callback(window);
+        auto* outline = static_cast<ResizeGump*>(CaptureGump);
+        ASSERT_NE(outline, nullptr) << c.grip;
+        EXPECT_EQ(outline->Target(), window) << c.grip;
+        EXPECT_EQ(outline->minWidth, c.minW) << c.grip;
+        EXPECT_EQ(outline->minHeight, c.minH) << c.grip;
+        EXPECT_EQ(outline->maxWidth, c.maxW) << c.grip;
+        EXPECT_EQ(outline->maxHeight, c.maxH) << c.grip;
+        EXPECT_EQ(outline->sizeFlag, c.flag) << c.grip;
+        EXPECT_EQ(outline->m_x, 100) << c.grip;
+        delete outline;
+        delete window;
+    }
+}
+
 TEST_F(ResizeGumpTest, PointsBecomeEvenWidthsWithinTheLimits)
 {
     struct Case {

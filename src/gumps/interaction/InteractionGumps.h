@@ -44,6 +44,8 @@ void StoreCapturedKey(Gump* optionsGump, uint32_t virtualKey, uint32_t keyFlags)
 void SyncScreenMode(bool fullScreen);
 // Re-lays out the game-area edge pieces.
 void RefreshGameAreaEdges();
+// Start-up, with the world view: the four pieces of the frame around the game area.
+void CreateGameAreaEdges();
 // Gives the speech line's label its text again with the speech hue and font.
 void SetSpeechLabel(uint16_t hue, uint16_t font);
 // While the frame counter is on, gives the speech line's label the current hue and font again.

@@ -2,8 +2,11 @@
 
 #include "core/Session.h"
 #include "gumps/interaction/BookGump.h"
+#include "gumps/interaction/DamageNumbers.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
+#include "gumps/interaction/PopupMenu.h"
+#include "gumps/interaction/SignGump.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "net/Dispatcher.h"
 #include "net/Socket.h"
@@ -27,4 +30,8 @@ void RegisterInteractionPacketHandlers()
     SetPacketHandler(PacketId::BookHeader, HandleBookHeader);
     SetPacketHandler(PacketId::BookHeaderVar, HandleBookHeaderVar);
     SetPacketHandler(PacketId::BookPages, HandleBookPages);
+    SetPacketHandler(PacketId::Damage, ShowDamageNumber);
+    SetPacketHandler(PacketId::Sign, HandleSignPacket);
+    SetGeneralInfoHandler(GeneralInfoCommand::PopupMenuEntries, HandlePopupMenuEntries);
+    SetGeneralInfoHandler(GeneralInfoCommand::Damage, HandleDamageSubcommand);
 }

@@ -3,6 +3,7 @@
 #include "gumps/interaction/InteractionGumps.h"
 
 #include "core/Language.h"
+#include "gumps/interaction/DamageNumbers.h"
 #include "gumps/interaction/Journal.h"
 #include "gumps/interaction/OverheadText.h"
 #include "world/Items.h"
@@ -44,6 +45,7 @@ public:
             TrimBarkStack(object.m_overheadText);
     }
     void OnViewScrolled() override { RepositionAllOverheadTexts(); }
+    void OnPlayerStepped() override { UpdateDamageNumbers(); }
 };
 
 } // namespace

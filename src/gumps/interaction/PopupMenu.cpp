@@ -1,0 +1,281 @@
+#include "gumps/interaction/PopupMenu.h"
+
+#include "core/LocalizedText.h"
+#include "core/Memory.h"
+#include "core/Session.h"
+#include "core/WString.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/GumpComposition.h"
+#include "graphics/SurfacePrimitives.h"
+#include "graphics/UnicodeFonts.h"
+#include "gumps/interaction/BodyReader.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
+#include "net/Socket.h"
+#include "ui/Controls.h"
+#include "ui/Cursor.h"
+#include "ui/GumpManager.h"
+#include "ui/MouseInput.h"
+#include "world/Items.h"
+#include "world/SceneGrid.h"
+#include "world/View.h"
+#include "world/WorldLists.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kPopupFeature = 0x08;
+constexpr int32_t kFrameArt = 2620;
+constexpr int32_t kMoreArt = 5602;
+constexpr int32_t kMorePressedArt = 5606;
+constexpr int32_t kFirstPopupMessage = 3000000;
+
+PopupMenuState g_state;
+
+std::u16string EntryText(const PopupMenuEntry& entry)
+{
+    WString text;
+    GetLocalizedString(text, entry.message, true);
+    return std::u16string(text.View());
+}
+
+// The highlight the menu gave its object in the world view, taken back.
+void DropObjectHighlight(uint32_t serial)
+{
+    if (serial != 0 && WorldViewHoveredObject == serial) {
+        WorldViewHoveredObject = 0;
+        InvalidateObjectRect(FindObjectBySerial(serial));
+    }
+}
+
+} // namespace
+
+PopupMenuState& GetPopupMenuState() { return g_state; }
+
+void ResetPopupMenuState()
+{
+    ClosePopupMenu();
+    g_state = PopupMenuState{};
+}
+
+PopupMenuGump::PopupMenuGump(int32_t menuMode) : mode(menuMode)
+{
+    serial = g_state.serial;
+    std::vector<const PopupMenuEntry*> rows;
+    for (const PopupMenuEntry& e : g_state.entries) {
+        if (mode == 1 && (e.flags & kPopupSecondary) != 0)
+            hasMore = true;
+        else
+            rows.push_back(&e);
+    }
+    std::vector<std::u16string> texts;
+    for (const PopupMenuEntry* e : rows)
+        texts.push_back(EntryText(*e));
+
+    int32_t w = 0, h = 0, baseline = 0;
+    GetUnicodeTextExtent(u"jL", &w, &rowHeight, &baseline);
+    for (const std::u16string& t : texts) {
+        GetUnicodeTextExtent(t.c_str(), &w, &h, &baseline);
+        textWidth = std::max(textWidth, w);
+    }
+    textHeight = rowHeight * static_cast<int32_t>(rows.size());
+    int32_t width = textWidth + 2 * kPopupMargin;
+    int32_t height = textHeight + 2 * kPopupMargin;
+    if (hasMore) {
+        auto* more = new ButtonGump(kPopupMargin + 10, textHeight + 2 * kPopupMargin - 5, ButtonGump::kClick, 0,
+                                    OnPopupMoreButton, kMoreArt, kMorePressedArt, 0);
+        more->overArt = kMorePressedArt;
+        AttachGump(more, this);
+        height += more->m_height + kPopupMargin;
+    }
+    m_width = width;
+    m_height = height;
+    m_stride = width;
+
+    PixelBlock plain(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+    DrawGumpFrame(kFrameArt, plain, true);
+    // A quarter of the pixels let the world show through.
+    for (int32_t y = 1; y < height; y += 2)
+        for (int32_t x = 1; x < width; x += 2)
+            plain.At(x, y) = 0;
+    PixelBlock lit(static_cast<uint16_t>(width), static_cast<uint16_t>(height), kPopupHighlightColour);
+    ScreenRect clip{0, 0, width, height};
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const PopupMenuEntry& e = *rows[k];
+        int32_t top = kPopupMargin + static_cast<int32_t>(k) * rowHeight;
+        bool disabled = (e.flags & kPopupDisabled) != 0;
+        uint16_t colour = disabled ? kPopupDisabledColour : (e.flags & kPopupColoured) != 0 ? e.colour : 0xFFFF;
+        if (!plain.pixels.empty())
+            DrawUnicodeText(plain.pixels.data(), width, texts[k].c_str(), kPopupMargin, top, colour, clip);
+        if (!lit.pixels.empty())
+            DrawUnicodeText(lit.pixels.data(), width, texts[k].c_str(), kPopupMargin, top,
+                            disabled ? kPopupDisabledColour : 0xFFFF, clip);
+        tags.push_back(e.tag);
+        rowDisabled.push_back(disabled);
+    }
+    normal = plain.pixels;
+    highlight = lit.pixels;
+    ShowRow(-1);
+
+    int32_t sw = BackBuffer.width, sh = BackBuffer.height;
+    m_x = g_state.x + width < sw ? g_state.x : sw - width - 10;
+    m_y = g_state.y + height < sh ? g_state.y : sh - height - 10;
+    m_x = std::max(0, m_x);
+    m_y = std::max(0, m_y);
+    g_state.menu = this;
+}
+
+PopupMenuGump::~PopupMenuGump()
+{
+    DropObjectHighlight(serial);
+    if (g_state.menu == this) {
+        g_state.menu = nullptr;
+        g_state.open = false;
+    }
+}
+
+void PopupMenuGump::ShowRow(int32_t row)
+{
+    highlighted = row;
+    uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
+    if (pixels == nullptr || normal.empty())
+        return;
+    std::memcpy(pixels, normal.data(), normal.size() * sizeof(uint16_t));
+    if (row < 0)
+        return;
+    for (int32_t y = kPopupMargin + row * rowHeight; y < kPopupMargin + (row + 1) * rowHeight && y < m_height; ++y)
+        std::memcpy(pixels + y * m_stride + kPopupMargin, highlight.data() + y * m_width + kPopupMargin,
+                    static_cast<size_t>(std::min(textWidth, m_width - kPopupMargin)) * sizeof(uint16_t));
+}
+
+void PopupMenuGump::Draw(const ScreenRect& clip) { Gump::Draw(clip); }
+
+bool PopupMenuGump::HitTest(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+
+int32_t PopupMenuGump::RowAt(int32_t x, int32_t y) const
+{
+    if (rowHeight <= 0 || y < kPopupMargin || y >= kPopupMargin + textHeight || x < kPopupMargin ||
+        x >= kPopupMargin + textWidth)
+        return -1;
+    return (y - kPopupMargin) / rowHeight;
+}
+
+void PopupMenuGump::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    int32_t row = RowAt(x, y);
+    // A disabled row is shown for what it is: choosing it sends nothing.
+    if (row >= 0 && row < static_cast<int32_t>(tags.size()) && FindObjectBySerial(serial) != nullptr) {
+        if (!rowDisabled[static_cast<size_t>(row)])
+            SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuChoice).U32(serial).U16(tags[static_cast<size_t>(row)]).Finish());
+    }
+    SetCaptureGump(nullptr);
+    ClosePopupMenu();
+}
+
+void PopupMenuGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    ClosePopupMenu();
+}
+
+void PopupMenuGump::OnMouseOver(int32_t x, int32_t y)
+{
+    if (Item* object = FindObjectBySerial(serial); object != nullptr && WorldViewHoveredObject != serial) {
+        InvalidateObjectRect(FindObjectBySerial(WorldViewHoveredObject));
+        WorldViewHoveredObject = serial;
+        InvalidateObjectRect(object);
+    }
+    SetStandardCursor(0);
+    int32_t row = RowAt(x, y);
+    if (row != highlighted)
+        ShowRow(row);
+}
+
+void PopupMenuGump::OnMouseLeave()
+{
+    DropObjectHighlight(serial);
+    ShowRow(-1);
+}
+
+// --- The free functions.
+
+void RequestPopupMenu(uint32_t serial)
+{
+    if (!HasFeature(kPopupFeature) && !IsEditServerMode())
+        return;
+    ClosePopupMenu();
+    GetMouseDownPoint(g_state.x, g_state.y);
+    g_state.serial = serial;
+    SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuRequest).U32(serial).Finish());
+}
+
+void HandlePopupMenuEntries(std::span<const uint8_t> body)
+{
+    SubcommandReader r(body);
+    r.U16();
+    uint32_t serial = r.U32();
+    int32_t count = r.U8();
+    if (!r.ok() || serial != g_state.serial || FindObjectBySerial(serial) == nullptr)
+        return;
+    std::vector<PopupMenuEntry> entries;
+    for (int32_t i = 0; i < count; ++i) {
+        PopupMenuEntry e;
+        e.tag = r.U16();
+        e.message = kFirstPopupMessage + r.U16();
+        e.flags = r.U16();
+        if ((e.flags & 0x84) != 0)
+            e.extra[0] = r.U16();
+        if ((e.flags & 0x40) != 0)
+            e.extra[1] = r.U16();
+        if ((e.flags & kPopupColoured) != 0)
+            e.colour = r.U16();
+        // A cut entry is not shown with made-up fields.
+        if (!r.ok())
+            break;
+        entries.push_back(e);
+    }
+    g_state.entries = std::move(entries);
+    ClosePopupMenu();
+    ShowPopupMenu();
+}
+
+namespace {
+PopupMenuGump* OpenMenu(int32_t mode)
+{
+    ClosePopupMenu();
+    auto* menu = new PopupMenuGump(mode);
+    AttachGump(menu, nullptr);
+    g_state.open = true;
+    menu->BringToFront(0);
+    return menu;
+}
+} // namespace
+
+PopupMenuGump* ShowPopupMenu() { return OpenMenu(1); }
+PopupMenuGump* ShowPopupMenuFull() { return OpenMenu(2); }
+void OnPopupMoreButton(Gump*) { ShowPopupMenuFull(); }
+
+void ClosePopupMenu()
+{
+    g_state.open = false;
+    PopupMenuGump* menu = g_state.menu;
+    g_state.menu = nullptr;
+    if (menu == nullptr || !IsValidObject(menu))
+        return;
+    InvalidateObjectRect(FindObjectBySerial(menu->serial));
+    delete menu;
+}
+
+bool IsPopupMenuOpen() { return g_state.open; }
+
+bool PopupMenuHitTest(int32_t x, int32_t y)
+{
+    PopupMenuGump* menu = g_state.menu;
+    if (menu == nullptr || !IsValidObject(menu))
+        return false;
+    ScreenToGump(menu, x, y);
+    return menu->HitTest(x, y);
+}

@@ -1,0 +1,79 @@
+// The popup (context) menu of a world object: the server's entries for one object (0xBF 0x14),
+// shown as a small stippled window at the point of the last left-button press; a click on a row
+// sends the row's tag back (0xBF 0x15). At most one menu exists; the record below is shared by
+// the free functions (InteractionGumps.h) and the window. Main thread only.
+#pragma once
+
+#include "ui/Gump.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct PopupMenuEntry {
+    int32_t message = 0; // 3000000 + the packet's text number
+    uint16_t tag = 0;
+    uint16_t colour = 0;
+    uint16_t flags = 0;
+    uint16_t extra[2] = {0, 0};
+};
+
+inline constexpr uint16_t kPopupDisabled = 0x01;
+inline constexpr uint16_t kPopupSecondary = 0x02;
+inline constexpr uint16_t kPopupColoured = 0x20;
+inline constexpr int32_t kPopupMargin = 12;
+inline constexpr uint16_t kPopupDisabledColour = 0xCA52;
+inline constexpr uint16_t kPopupHighlightColour = 0xB18C;
+
+class PopupMenuGump;
+
+struct PopupMenuState {
+    std::vector<PopupMenuEntry> entries;
+    int32_t x = 0, y = 0;
+    uint32_t serial = 0;
+    PopupMenuGump* menu = nullptr;
+    bool open = false;
+};
+PopupMenuState& GetPopupMenuState();
+
+class PopupMenuGump : public Gump {
+public:
+    // mode 1 compact (secondary entries left out behind a "more" button), 2 full.
+    explicit PopupMenuGump(int32_t mode);
+    ~PopupMenuGump() override;
+
+    void Draw(const ScreenRect& clip) override;
+    bool HitTest(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnRightButtonUp(int32_t x, int32_t y) override;
+    void OnMouseOver(int32_t x, int32_t y) override;
+    void OnMouseLeave() override;
+
+    // The shown row under a point of the menu, or -1.
+    int32_t RowAt(int32_t x, int32_t y) const;
+
+    int32_t mode = 1;
+    std::vector<uint16_t> tags;
+    std::vector<bool> rowDisabled;
+    uint32_t serial = 0;
+    int32_t textWidth = 0, textHeight = 0;
+    int32_t rowHeight = 0;
+    int32_t highlighted = -1;
+    std::vector<uint16_t> normal, highlight; // menu-sized pixel blocks
+    bool hasMore = false;
+
+private:
+    void ShowRow(int32_t row);
+};
+
+// Close an open menu, open a new one over the shared record (compact or full).
+PopupMenuGump* ShowPopupMenu();
+PopupMenuGump* ShowPopupMenuFull();
+// The "more" button's callback: the full menu for the same entries and point.
+void OnPopupMoreButton(Gump* parent);
+// The same callback under the name the button tables give it.
+inline constexpr auto PopupMenuReopen = OnPopupMoreButton;
+// The body of 0xBF 0x14 (the bytes after the sub-command).
+void HandlePopupMenuEntries(std::span<const uint8_t> body);
+// Forgets the record (tests, logout).
+void ResetPopupMenuState();

@@ -73,6 +73,10 @@ enum class GumpKind : uint8_t {
     MahjongText,
     NameBar,
     AcctLogin,
+    Tips,
+    ObjectPicker,
+    StringPicker,
+    StringQuery,
 };
 
 // The kind a kind is derived from, or None.

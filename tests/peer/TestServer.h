@@ -129,6 +129,8 @@ private:
     std::map<uint8_t, GameAnswer> m_gameAnswers;
     void AnswerInWorld(const ClientPacket& packet);
     void AnswerDemoWord(const std::u16string& text);
+    static std::string DemoTip(uint32_t number);
+    uint32_t m_lastTip = 0;
 };
 
 } // namespace peer

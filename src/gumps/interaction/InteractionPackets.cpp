@@ -3,6 +3,8 @@
 #include "core/Session.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
+#include "gumps/interaction/ServerDialogs.h"
+#include "gumps/interaction/TextGumps.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "net/Dispatcher.h"
 #include "net/Socket.h"
@@ -23,4 +25,7 @@ void RegisterInteractionPacketHandlers()
     RegisterSpeechPacketHandlers();
     SetPacketHandler(PacketId::UnicodeSpeech, HandleUnicodeSpeechPacket);
     SetGeneralInfoHandler(GeneralInfoCommand::LocalizedItemText, HandleLocalizedItemTextCommand);
+    SetPacketHandler(PacketId::Menu, HandleMenu);
+    SetPacketHandler(PacketId::TextQuery, HandleTextQuery);
+    SetPacketHandler(PacketId::TipNotice, HandleTipNotice);
 }

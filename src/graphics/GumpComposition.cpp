@@ -188,3 +188,30 @@ void LightenGumpBarShape(int32_t x, int32_t y, int32_t width, int32_t base, Pixe
                 Lighten(block, x + w0 + middle - 1 + j, y + i);
     }
 }
+
+void DrawGumpStrip(int32_t top, int32_t middleCount, PixelBlock& block, int32_t topY, int32_t bottomReserve)
+{
+    Piece head = GetPiece(top);
+    Draw(SpanCopyOpaque, top, 0, topY, block);
+    if (middleCount < 1)
+        return;
+    Piece first = GetPiece(top + 1);
+    if (first.w <= 0)
+        return;
+    Piece tail = GetPiece(top + middleCount + 1);
+    int32_t x = first.w < head.w ? (head.w - first.w) / 2 : 0;
+    int32_t limit = block.height - tail.h - bottomReserve;
+    const ScreenRect strip{0, 0, block.width, std::max(0, limit)};
+    int32_t y = topY + head.h - 1;
+    for (int32_t turn = 0; y < limit; turn = (turn + 1) % middleCount) {
+        Piece middle = GetPiece(top + 1 + turn);
+        if (middle.h <= 0)
+            break; // a piece without height would never reach the limit
+        if (y + middle.h <= limit)
+            Draw(SpanCopyOpaque, middle.id, x, y, block);
+        else
+            DrawGumpClipped(SpanCopyOpaque, middle.id, strip, x, y, block.pixels.data(), block.width, block.height);
+        y += middle.h;
+    }
+    Draw(SpanCopyOpaque, tail.id, tail.w == head.w ? 0 : x, limit - 1, block);
+}

@@ -37,3 +37,9 @@ inline void DarkenGumpBarShape(int32_t x, int32_t y, int32_t width, int32_t base
 {
     LightenGumpBarShape(x, y, width, base, block);
 }
+// A vertical strip: the top piece `top` at (0, topY); the middle pieces top+1..top+middleCount in
+// turn one below the other from topY + (top height) - 1 while above limit = block height - (height
+// of the bottom piece) - bottomReserve, the last one cut at limit; the bottom piece
+// top+middleCount+1 at limit - 1. Middle and bottom pieces narrower than the top are centred
+// under it. Nothing past the top piece when the first middle piece has no width.
+void DrawGumpStrip(int32_t top, int32_t middleCount, PixelBlock& block, int32_t topY, int32_t bottomReserve);

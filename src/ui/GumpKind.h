@@ -74,6 +74,10 @@ enum class GumpKind : uint8_t {
     NameBar,
     AcctLogin,
     HuePalette, // the embedded hue palette (not a picker window)
+    Tips,
+    ObjectPicker,
+    StringPicker,
+    StringQuery,
 };
 
 // The kind a kind is derived from, or None.

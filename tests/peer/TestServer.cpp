@@ -449,6 +449,31 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         Send(Side::Game, Sealed(p));
         break;
     }
+    case ToByte(PacketId::MenuChoice):
+        // u32 serial, u16 menu, u16 entry, u16 graphic, u16 hue: told back on the system line.
+        if (b.size() >= 13)
+            Send(Side::Game, SystemLinePacket("Menu " + std::to_string(b[5] << 8 | b[6]) + ": entry " +
+                                              std::to_string(b[7] << 8 | b[8]) + ", graphic " +
+                                              std::to_string(b[9] << 8 | b[10]) + ", hue " +
+                                              std::to_string(b[11] << 8 | b[12])));
+        break;
+    case ToByte(PacketId::TextEntryReply):
+        // u16 length, u32 serial, u16 query, u8 button, u16 text length, text.
+        if (b.size() >= 12) {
+            std::string text(reinterpret_cast<const char*>(&b[12]), b.size() - 12);
+            text = text.substr(0, text.find('\0'));
+            Send(Side::Game, SystemLinePacket("Query " + std::to_string(b[7] << 8 | b[8]) +
+                                              (b[9] == 1 ? ": OK \"" + text + "\"" : ": cancelled")));
+        }
+        break;
+    case ToByte(PacketId::TipRequest):
+        // u16 tip, u8 1 next or 0 previous.
+        if (b.size() >= 4) {
+            uint32_t tip = static_cast<uint32_t>(b[1] << 8 | b[2]);
+            m_lastTip = b[3] == 1 ? tip + 1 : (tip == 0 ? 2 : tip - 1);
+            Send(Side::Game, TipNoticePacket(0, m_lastTip, DemoTip(m_lastTip)));
+        }
+        break;
     case ToByte(PacketId::SingleClick): {
         // A single click on a mobile: its name as a label over it.
         if (b.size() < 5)
@@ -697,7 +722,36 @@ bool TestServer::AnswerWindowRequest(const ClientPacket& packet)
     }
     default:
         return false;
+    } else if (word == "menu") {
+        Send(Side::Game, MenuPacket(m_world.player.serial, 1, "What shall be made?",
+                                    {{0x0E76, 0, ""}, {0x1517, 0x0021, "a blue shirt"}, {0x1088, 0, "a necklace"},
+                                     {0x170B, 0, ""}, {0x0003, 0, "a column"}, {0x0002, 0x0035, "a ball"}}));
+    } else if (word == "choose") {
+        Send(Side::Game, MenuPacket(m_world.player.serial, 2, "Which road will you take?",
+                                    {{0, 0, "The coast road, long and safe"}, {0, 0, "The mountain pass"},
+                                     {0, 0, "Stay in town"}}));
+    } else if (word == "query") {
+        Send(Side::Game, TextQueryPacket(m_world.player.serial, 3, "What will you name your horse?", 1, 1, 20,
+                                         "Up to 20 letters"));
+    } else if (word == "number") {
+        Send(Side::Game, TextQueryPacket(m_world.player.serial, 4, "How many arrows?", 0, 2, 500, "1 to 500"));
+    } else if (word == "tip") {
+        Send(Side::Game, TipNoticePacket(0, m_lastTip, DemoTip(m_lastTip)));
+    } else if (word == "notice") {
+        Send(Side::Game, TipNoticePacket(2, 0,
+                                         "The shard restarts at dawn.\rSave what you carry; the bank keeps it safe. "
+                                         "Houses left empty for a month fall to ruin."));
     }
+}
+
+std::string TestServer::DemoTip(uint32_t number)
+{
+    static const char* const kTips[] = {
+        "Double-click your backpack to see what you carry. Drag an item out of it to drop it on the ground.",
+        "Press Alt+J for your journal: it keeps the last hundred lines of what was said around you.",
+        "Right-click a window to close it. Drag a window by its background to move it.",
+    };
+    return kTips[number % std::size(kTips)];
 }
 
 } // namespace peer

@@ -152,6 +152,8 @@ private:
     // The quest arrow's house, the arrow's clicks, the war-mode echo and the dye tub.
     bool AnswerWindowRequest(const ClientPacket& packet);
     size_t m_pointerTarget = 0;
+    static std::string DemoTip(uint32_t number);
+    uint32_t m_lastTip = 0;
 };
 
 } // namespace peer

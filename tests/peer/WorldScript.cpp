@@ -260,6 +260,35 @@ Bytes PopupEntriesPacket(uint32_t serial, const std::vector<PopupEntry>& entries
     return Wire(w);
 }
 
+Bytes MenuPacket(uint32_t serial, uint16_t menuId, const std::string& title, const std::vector<MenuChoice>& entries)
+{
+    PacketWriter w(PacketId::Menu);
+    w.U32(serial).U16(menuId).U8(static_cast<uint8_t>(title.size())).Bytes(title.data(), title.size());
+    w.U8(static_cast<uint8_t>(entries.size()));
+    for (const MenuChoice& e : entries)
+        w.U16(e.graphic).U16(e.hue).U8(static_cast<uint8_t>(e.name.size())).Bytes(e.name.data(), e.name.size());
+    return Wire(w);
+}
+
+Bytes TextQueryPacket(uint32_t serial, uint16_t queryId, const std::string& title, uint8_t flags, uint8_t style,
+                      uint32_t limit, const std::string& description)
+{
+    PacketWriter w(PacketId::TextQuery);
+    w.U32(serial).U16(queryId).U16(static_cast<uint16_t>(title.size())).Bytes(title.data(), title.size());
+    w.U8(flags).U8(style).U32(limit).U16(static_cast<uint16_t>(description.size()));
+    w.Bytes(description.data(), description.size());
+    return Wire(w);
+}
+
+Bytes TipNoticePacket(uint8_t type, uint32_t number, const std::string& text)
+{
+    PacketWriter w(PacketId::TipNotice);
+    w.U8(type).U32(number).U16(static_cast<uint16_t>(text.size())).Bytes(text.data(), text.size());
+    return Wire(w);
+}
+
+Bytes SystemLinePacket(const std::string& text) { return AsciiSpeechPacket(0xFFFFFFFFu, 0, "System", text); }
+
 Bytes LoginCompletePacket()
 {
     PacketWriter w(PacketId::LoginComplete);

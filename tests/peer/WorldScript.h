@@ -102,6 +102,20 @@ struct PopupEntry {
 };
 // 0xBF 0x14: the popup menu entries of the object.
 Bytes PopupEntriesPacket(uint32_t serial, const std::vector<PopupEntry>& entries);
+// 0x7C: an item menu; a first entry with graphic 0 makes it a list of texts.
+struct MenuChoice {
+    uint16_t graphic = 0;
+    uint16_t hue = 0;
+    std::string name;
+};
+Bytes MenuPacket(uint32_t serial, uint16_t menuId, const std::string& title, const std::vector<MenuChoice>& entries);
+// 0xAB: a text (style 1) or number (style 2) query; flags bit 0 allows cancel.
+Bytes TextQueryPacket(uint32_t serial, uint16_t queryId, const std::string& title, uint8_t flags, uint8_t style,
+                      uint32_t limit, const std::string& description);
+// 0xA6: a tip (type 0), the version (type 1) or a notice.
+Bytes TipNoticePacket(uint8_t type, uint32_t number, const std::string& text);
+// 0x1C from no one: a line on the system line.
+Bytes SystemLinePacket(const std::string& text);
 
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {

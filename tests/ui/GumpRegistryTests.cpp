@@ -93,11 +93,16 @@ TEST_F(GumpRegistryTest, OpenGumpMakesARegisteredKindThroughItsCreatorAndAnyOthe
 TEST_F(GumpRegistryTest, TheWindowsNotBuiltYetGiveNothingAndAnOwnersOpenWindowComesFirst)
 {
     m_backend->SetEchoMessageBoxes(false);
-    for (int32_t kind : {kJournalGumpKind, kStatusGumpKind, kPaperdollGumpKind, kShopGumpKind, kStackGumpKind,
-                         kOptionsGumpKind}) {
+    for (int32_t kind : {kStatusGumpKind, kPaperdollGumpKind, kShopGumpKind, kStackGumpKind, kOptionsGumpKind}) {
         EXPECT_NE(FindGumpKind(kind), nullptr) << kind;
         EXPECT_EQ(OpenGump(nullptr, kind, nullptr, false, false), nullptr) << kind;
     }
+    // The journal window is built: asked twice, the one window comes forward.
+    Gump* journal = OpenGump(nullptr, kJournalGumpKind, nullptr, false, false);
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->Kind(), GumpKind::Text);
+    EXPECT_EQ(OpenGump(nullptr, kJournalGumpKind, nullptr, false, false), journal);
+    delete journal;
     // The status window of a mobile that shows one is brought up, not made again.
     WorldModelStartup();
     PlayerMobile* mobile = CreatePlayerObject(0x00000123);

@@ -1,7 +1,10 @@
 #include "gumps/interaction/InteractionGumps.h"
 
 #include "core/Placeholder.h"
+#include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
+#include "gumps/interaction/TextGumps.h"
+#include "ui/GumpManager.h"
 #include "platform/Platform.h"
 
 // System texts live in SystemMessages.cpp, the journal in Journal.cpp and the speech label in
@@ -10,8 +13,21 @@
 
 Gump* OpenJournalWindow(const GumpOpenRequest&)
 {
-    VELMORA_PLACEHOLDER("journal window");
-    return nullptr;
+    // One journal window: opening it again brings the open one forward.
+    if (Gump* open = FindTopGumpOfKind(GumpKind::Text)) {
+        if (open->m_minimised != 0)
+            open->Restore();
+        ClampGumpToScreen(open);
+        open->BringToFront(0);
+        return open;
+    }
+    auto* window = new TextGump(0, 0);
+    int32_t x = 0, y = 0;
+    PlaceNewWindow(window->m_width, window->m_height, false, BackBuffer.width, BackBuffer.height, &x, &y);
+    window->m_x = window->m_restoredX = x;
+    window->m_y = window->m_restoredY = y;
+    AttachGump(window, nullptr);
+    return window;
 }
 
 Gump* OpenShopWindow(const GumpOpenRequest&)

@@ -7,6 +7,8 @@
 #include "gumps/interaction/LocalizedBark.h"
 #include "gumps/interaction/PopupMenu.h"
 #include "gumps/interaction/SignGump.h"
+#include "gumps/interaction/ServerDialogs.h"
+#include "gumps/interaction/TextGumps.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "net/Dispatcher.h"
 #include "net/Socket.h"
@@ -34,4 +36,7 @@ void RegisterInteractionPacketHandlers()
     SetPacketHandler(PacketId::Sign, HandleSignPacket);
     SetGeneralInfoHandler(GeneralInfoCommand::PopupMenuEntries, HandlePopupMenuEntries);
     SetGeneralInfoHandler(GeneralInfoCommand::Damage, HandleDamageSubcommand);
+    SetPacketHandler(PacketId::Menu, HandleMenu);
+    SetPacketHandler(PacketId::TextQuery, HandleTextQuery);
+    SetPacketHandler(PacketId::TipNotice, HandleTipNotice);
 }

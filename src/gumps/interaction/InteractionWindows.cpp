@@ -4,6 +4,7 @@
 
 #include "gumps/interaction/SpeechLabel.h"
 #include "gumps/interaction/SystemMessages.h"
+#include "gumps/interaction/TextGumps.h"
 #include "ui/Desktop.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
@@ -106,4 +107,5 @@ void RegisterInteractionWindows()
 
     SetTextOutput(&g_text);
     SetContextMenus(&g_menus);
+    RegisterJournalViews();
 }

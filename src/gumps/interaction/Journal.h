@@ -20,6 +20,11 @@ struct JournalEntry {
     std::u16string wide;  // UTF-16 lines
     int32_t hue = 0;
     bool unicode = false;
+    // The wrapped height the journal views last measured, for the width and Unicode font they
+    // measured it at: scrolling sums heights on every move, so each is measured once.
+    mutable int32_t measuredWidth = -1;
+    mutable int32_t measuredFont = -1;
+    mutable int32_t measuredHeight = 0;
 };
 
 // Prefix state.

@@ -1,0 +1,93 @@
+// The whole client against the demo shard on the loopback: the shard's words open the picture
+// menu, the text query and the tip; the answers reach the shard, which tells them back on the
+// system line; Alt+J opens the journal window, which follows what is said.
+#include "fixtures/DemoShardTest.h"
+
+#include "core/Config.h"
+#include "core/Memory.h"
+#include "core/ProgramState.h"
+#include "gumps/interaction/Journal.h"
+#include "gumps/interaction/JournalScroll.h"
+#include "gumps/interaction/ServerDialogs.h"
+#include "gumps/interaction/TextGumps.h"
+#include "ui/GumpManager.h"
+#include "ui/Macros.h"
+#include "ui/SpeechQueue.h"
+#include "ui/TextEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class DialogLoopbackTest : public fixtures::DemoShardTest {
+protected:
+    template <class T>
+    T* WaitForTop()
+    {
+        T* found = nullptr;
+        RunUntil([&] { return (found = GumpCast<T>(GetTopGumpHead())) != nullptr; });
+        return found;
+    }
+    bool JournalEndsWith(const std::string& text)
+    {
+        return RunUntil([&] {
+            const auto& journal = GetJournal();
+            return !journal.empty() && journal.back().text.find(text) != std::string::npos;
+        });
+    }
+};
+
+TEST_F(DialogLoopbackTest, TheShardsQuestionsAreAnsweredAndToldBack)
+{
+    EnterDemoWorld();
+
+    SendUnicodeSpeech(u"menu", 0);
+    ObjectPickerGump* strip = WaitForTop<ObjectPickerGump>();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->title, "What shall be made?");
+    for (int press = 0; press < 2; ++press) {
+        strip->OnLeftButtonDown(ObjectPickerGump::kStripLeft + 2, 70);
+        strip->OnLeftButtonUp(ObjectPickerGump::kStripLeft + 2, 70);
+    }
+    EXPECT_FALSE(IsValidObject(strip));
+    ASSERT_TRUE(JournalEndsWith("Menu 1: entry 1, graphic 3702, hue 0"));
+
+    SendUnicodeSpeech(u"query", 0);
+    StringQueryGump* query = WaitForTop<StringQueryGump>();
+    ASSERT_NE(query, nullptr);
+    for (char c : std::string("Bob"))
+        query->field->OnKeyDown(c);
+    query->field->OnKeyDown(13);
+    ASSERT_TRUE(JournalEndsWith("Query 3: OK \"Bob\""));
+
+    SendUnicodeSpeech(u"tip", 0);
+    TipsGump* tip = WaitForTop<TipsGump>();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->tipMode);
+    TipNextButton(tip);
+    ASSERT_TRUE(RunUntil([] { return GumpCast<TipsGump>(GetTopGumpHead()) != nullptr; }));
+    EXPECT_EQ(GetConfigSettings().lastTip, 1) << "the shard sent the next tip";
+    ASSERT_EQ(GameReceived(0xA7).size(), 1u);
+}
+
+TEST_F(DialogLoopbackTest, AltJOpensTheJournalWindowWhichFollowsWhatIsSaid)
+{
+    EnterDemoWorld();
+    const int32_t macro = FindMacroForKey('J', false, true, false);
+    ASSERT_GE(macro, 0);
+    SetInWorld(true); // what the login-complete handler, played by the test, would set
+    StartMacro(macro);
+    TextGump* window = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (window = GumpCast<TextGump>(FindTopGumpOfKind(GumpKind::Text))) != nullptr; }));
+    SendUnicodeSpeech(u"hello there", 0);
+    ASSERT_TRUE(RunUntil([] { return !GetJournal().empty() && GetJournal().back().wide == u"Tester: hello there"; }));
+    int32_t below = 0;
+    for (int32_t i = window->scroll.first; i < JournalScroll::Count(); ++i)
+        below += window->scroll.Height(i);
+    EXPECT_LE(below - window->scroll.offset, window->scroll.bottom - window->scroll.top - 4)
+        << "the newest line is inside the window";
+}
+
+} // namespace

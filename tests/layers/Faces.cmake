@@ -21,7 +21,7 @@ set(FACE_login CharacterCreation.h LoginFlow.h VideoGump.h)
 set(FACE_gumps/character CharacterGumps.h
     IconGumps.h SpellbookGump.h Spells.h)
 set(FACE_gumps/interaction
-    BookGump.h
+    BookGump.h BulletinBoard.h
     InteractionGumps.h InteractionPackets.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)
 set(FACE_services Help.h ServiceSocket.h)
 set(FACE_media Music.h Sound.h SoundPackets.h Video.h VideoSequence.h)

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "gumps/interaction/BookGump.h"
+#include "gumps/interaction/BulletinBoard.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
 #include "gumps/interaction/SystemMessages.h"
@@ -27,4 +28,5 @@ void RegisterInteractionPacketHandlers()
     SetPacketHandler(PacketId::BookHeader, HandleBookHeader);
     SetPacketHandler(PacketId::BookHeaderVar, HandleBookHeaderVar);
     SetPacketHandler(PacketId::BookPages, HandleBookPages);
+    SetPacketHandler(PacketId::BulletinBoard, HandleBulletinBoard);
 }

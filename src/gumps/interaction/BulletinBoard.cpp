@@ -38,6 +38,7 @@ constexpr int32_t kDividerArt = 2101;
 constexpr int32_t kComposeMarkArt = 2179;
 constexpr int32_t kReplyArt = 2180;
 constexpr int32_t kPostArt = 2182;
+constexpr int32_t kThumbArt = 2088;
 
 class BoardFont {
 public:
@@ -91,18 +92,11 @@ BulletinBoardGump::BulletinBoardGump(ContainerItem* board, std::u16string_view n
         DrawUnicodeText(pixels, m_stride, title.c_str(), 240 - tw / 2, 47 - kUnicodeLineHeight / 2, kTextColour,
                         ScreenRect{0, 0, m_width, m_height});
     }
-    auto* up = new ButtonGump(356, 144, 374, 156, ButtonGump::kClick, 0,
-                              [](Gump* parent) { static_cast<BulletinBoardGump*>(parent)->ScrollBy(-1); }, 0);
-    auto* down = new ButtonGump(356, 320, 374, 334, ButtonGump::kClick, 0,
-                                [](Gump* parent) { static_cast<BulletinBoardGump*>(parent)->ScrollBy(1); }, 0);
-    auto* post = new ButtonGump(21, 171, 92, 250, ButtonGump::kClick, 0,
-                                [](Gump* parent) {
-                                    ComposeBoardMessage(static_cast<BulletinBoardGump*>(parent), 0, u"");
-                                },
-                                0);
-    AttachGump(up, this, 1);
-    AttachGump(down, this, 1);
-    AttachGump(post, this, 1);
+    AttachGump(new ButtonGump(356, 144, 374, 156, ButtonGump::kRepeat, 0, BoardScrollUp, 0), this, 1);
+    AttachGump(new ButtonGump(356, 320, 374, 334, ButtonGump::kRepeat, 0, BoardScrollDown, 0), this, 1);
+    AttachGump(new ButtonGump(21, 171, 92, 250, ButtonGump::kClick, 0, BoardNewMessage, 0), this, 1);
+    m_thumb = new ThumbGump(356, 162, 1, 316, this, kThumbArt);
+    AttachGump(m_thumb, this, 1);
 }
 
 BulletinBoardGump::~BulletinBoardGump()
@@ -143,7 +137,7 @@ std::vector<BbLineGump*> BulletinBoardGump::ListedLines() const
 
 // Every listed line from the first listed one down takes its row; lines outside the list area and
 // lines not listed are hidden.
-void BulletinBoardGump::Layout()
+void BulletinBoardGump::Layout(bool placeThumb)
 {
     const std::vector<BbLineGump*> listed = ListedLines();
     m_firstListed = std::clamp(m_firstListed, 0, std::max(static_cast<int32_t>(listed.size()) - 1, 0));
@@ -155,6 +149,8 @@ void BulletinBoardGump::Layout()
         line->m_y = kListTop + kLinePitch * row;
         line->m_visible = row >= 0 && line->m_y + kLinePitch <= kListBottom ? 1 : 0;
     }
+    if (placeThumb && m_thumb != nullptr)
+        SetThumbPosition(m_thumb, m_firstListed, std::max(static_cast<int32_t>(listed.size()) - 1, 1));
 }
 
 void BulletinBoardGump::AddMessageLine(Item* message, Item* parent, std::u16string_view poster,
@@ -211,7 +207,7 @@ void BulletinBoardGump::OnScroll(int32_t position, int32_t range, Gump*)
     if (range <= 0)
         return;
     m_firstListed = position * static_cast<int32_t>(ListedLines().size()) / range;
-    Layout();
+    Layout(false);
 }
 
 void BulletinBoardGump::OnMessageRemoved(Item* message)
@@ -395,18 +391,16 @@ BbMsgGump::BbMsgGump(Item* item, uint32_t threadSerial, std::u16string_view post
         m_subjectEntry->Refresh();
         AttachGump(m_subjectEntry, this, 1);
     }
-    auto* up = new ButtonGump(246, 106, ButtonGump::kClick, 0,
-                              [](Gump* parent) { static_cast<BbMsgGump*>(parent)->ScrollBy(-1); }, kUpArt, kUpArt, 0);
-    auto* down = new ButtonGump(246, m_height - h94 - 52, ButtonGump::kClick, 0,
-                                [](Gump* parent) { static_cast<BbMsgGump*>(parent)->ScrollBy(1); }, kDownArt, kDownArt, 0);
-    ButtonGump* action =
-        m_composing ? new ButtonGump(37, m_height - h94 - 24, ButtonGump::kClick, 0,
-                                     [](Gump* parent) { static_cast<BbMsgGump*>(parent)->Post(); }, kPostArt, kPostArt, 0)
-                    : new ButtonGump(37, m_height - h94 - 24, ButtonGump::kClick, 0,
-                                     [](Gump* parent) { static_cast<BbMsgGump*>(parent)->Reply(); }, kReplyArt, kReplyArt, 0);
-    AttachGump(up, this, 1);
-    AttachGump(down, this, 1);
-    AttachGump(action, this, 1);
+    AttachGump(new ButtonGump(246, 106, ButtonGump::kRepeat, 0, BoardTextScrollUp, kUpArt, kUpArt, 0), this, 1);
+    AttachGump(new ButtonGump(246, m_height - h94 - 52, ButtonGump::kRepeat, 0, BoardTextScrollDown, kDownArt, kDownArt, 0),
+               this, 1);
+    AttachGump(m_composing ? new ButtonGump(37, m_height - h94 - 24, ButtonGump::kClick, 0, BoardPostMessage, kPostArt,
+                                            kPostArt, 0)
+                           : new ButtonGump(37, m_height - h94 - 24, ButtonGump::kClick, 0, BoardReplyMessage,
+                                            kReplyArt, kReplyArt, 0),
+               this, 1);
+    m_thumb = new ThumbGump(254, kTextTop, 1, m_textBottom - ArtHeight(kThumbArt), this, kThumbArt);
+    AttachGump(m_thumb, this, 1);
     DrawBackground();
     LayoutBoardText(this);
 }
@@ -480,6 +474,16 @@ void BbMsgGump::AddBodyLine(std::u16string_view text)
 void BbMsgGump::ScrollBy(int32_t delta)
 {
     m_firstShown = std::clamp(m_firstShown + delta, 0, std::max(static_cast<int32_t>(m_lines.size()) - 1, 0));
+    SetThumbPosition(m_thumb, m_firstShown, static_cast<int32_t>(m_lines.size()));
+    LayoutBoardText(this);
+}
+
+void BbMsgGump::OnScroll(int32_t position, int32_t range, Gump*)
+{
+    if (range <= 0)
+        return;
+    m_firstShown = std::clamp(position * static_cast<int32_t>(m_lines.size()) / range, 0,
+                              std::max(static_cast<int32_t>(m_lines.size()) - 1, 0));
     LayoutBoardText(this);
 }
 
@@ -649,7 +653,40 @@ void BbMsgGump::OnKeyDown(int32_t key)
     m_caretLine = std::clamp(m_caretLine, 0, static_cast<int32_t>(m_lines.size()) - 1);
     m_caretColumn = std::clamp(m_caretColumn, 0, static_cast<int32_t>(m_lines[static_cast<size_t>(m_caretLine)].size()));
     KeepCaretShown();
+    SetThumbPosition(m_thumb, m_firstShown, static_cast<int32_t>(m_lines.size()));
     LayoutBoardText(this);
+}
+
+void BoardNewMessage(Gump* board) { ComposeBoardMessage(GumpCast<BulletinBoardGump>(board), 0, u""); }
+void BoardScrollUp(Gump* board)
+{
+    if (auto* b = GumpCast<BulletinBoardGump>(board))
+        b->ScrollBy(-1);
+}
+void BoardScrollDown(Gump* board)
+{
+    if (auto* b = GumpCast<BulletinBoardGump>(board))
+        b->ScrollBy(1);
+}
+void BoardPostMessage(Gump* message)
+{
+    if (auto* m = GumpCast<BbMsgGump>(message))
+        m->Post();
+}
+void BoardReplyMessage(Gump* message)
+{
+    if (auto* m = GumpCast<BbMsgGump>(message))
+        m->Reply();
+}
+void BoardTextScrollUp(Gump* message)
+{
+    if (auto* m = GumpCast<BbMsgGump>(message))
+        m->ScrollBy(-1);
+}
+void BoardTextScrollDown(Gump* message)
+{
+    if (auto* m = GumpCast<BbMsgGump>(message))
+        m->ScrollBy(1);
 }
 
 BbMsgGump* ComposeBoardMessage(BulletinBoardGump* board, uint32_t threadSerial, std::u16string_view subject)

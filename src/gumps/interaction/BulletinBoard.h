@@ -17,6 +17,7 @@ class ContainerItem;
 class Item;
 class UnicodeInputControl;
 class BbLineGump;
+class ThumbGump;
 
 class BulletinBoardGump : public Gump {
 public:
@@ -62,9 +63,11 @@ public:
     bool m_requestPending = false;
     uint32_t m_requestTick = 0;
     uint32_t m_threadSerial = 0; // remembered with the last request
+    ThumbGump* m_thumb = nullptr;
 
 private:
-    void Layout();
+    // placeThumb: the thumb follows the first listed line (not while the thumb itself scrolls).
+    void Layout(bool placeThumb = true);
     std::vector<BbLineGump*> m_lines;
 };
 
@@ -119,6 +122,7 @@ public:
     void OnRightButtonUp(int32_t x, int32_t y) override;
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnKeyDown(int32_t key) override;
+    void OnScroll(int32_t position, int32_t range, Gump* source) override;
 
     void AddBodyLine(std::u16string_view text);
     void ScrollBy(int32_t delta);
@@ -139,6 +143,7 @@ public:
     int32_t m_textBottom = 0;
     int32_t m_dragging = 0;
     UnicodeInputControl* m_subjectEntry = nullptr;
+    ThumbGump* m_thumb = nullptr;
 
 private:
     void DrawBackground();
@@ -146,6 +151,16 @@ private:
     void KeepCaretShown();
     friend void LayoutBoardText(Gump* gump);
 };
+
+// The buttons' callbacks (each takes the button's window): the board's Post area and arrows, the
+// message window's Post and Reply buttons and body arrows.
+void BoardNewMessage(Gump* board);
+void BoardScrollUp(Gump* board);
+void BoardScrollDown(Gump* board);
+void BoardPostMessage(Gump* message);
+void BoardReplyMessage(Gump* message);
+void BoardTextScrollUp(Gump* message);
+void BoardTextScrollDown(Gump* message);
 
 // Draws a message window's body again (after lines were added, a scroll or a key).
 void LayoutBoardText(Gump* gump);

@@ -5,6 +5,7 @@
 
 #include "core/Memory.h"
 #include "gumps/interaction/BookGump.h"
+#include "gumps/interaction/BulletinBoard.h"
 #include "ui/GumpManager.h"
 #include "ui/UnicodeInput.h"
 #include "world/Items.h"
@@ -74,6 +75,50 @@ TEST_F(BookLoopbackTest, DiaryEditsComeBackAndTheGuideAsksForItsPages)
         }
     }
     EXPECT_EQ(GameReceived(0xD4).size(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class BoardLoopbackTest : public fixtures::DemoShardTest {};
+
+TEST_F(BoardLoopbackTest, ThreadsAMessageAndAPostedReply)
+{
+    EnterDemoWorld();
+    const peer::DemoWorld& world = m_server.World();
+    Item* boardItem = FindObjectBySerial(world.board);
+    ASSERT_NE(boardItem, nullptr);
+    UseObject(boardItem);
+    ASSERT_TRUE(RunUntil([boardItem] {
+        BulletinBoardGump* b = FindBoardWindow(boardItem);
+        return b != nullptr && b->Lines().size() == 4;
+    }));
+    BulletinBoardGump* board = FindBoardWindow(boardItem);
+    EXPECT_EQ(board->ListedLines().size(), 2u); // the replies wait under collapsed threads
+
+    BbLineGump* market = nullptr;
+    for (BbLineGump* line : board->Lines())
+        if (line->m_messageSerial == world.boardMessages[2].serial)
+            market = line;
+    ASSERT_NE(market, nullptr);
+    board->RequestMessage(market);
+    ASSERT_TRUE(RunUntil([] { return FindTopGumpOfKind(GumpKind::BbMsg) != nullptr; }));
+    auto* message = GumpCast<BbMsgGump>(FindTopGumpOfKind(GumpKind::BbMsg));
+    EXPECT_EQ(message->m_lines.size(), 80u);
+    EXPECT_FALSE(board->m_requestPending);
+
+    message->Reply();
+    auto* reply = GumpCast<BbMsgGump>(FindTopGumpOfKind(GumpKind::BbMsg));
+    ASSERT_NE(reply, message);
+    for (char16_t c : std::u16string(u"I will bring bread."))
+        reply->OnKeyDown(c);
+    reply->Post();
+    ASSERT_TRUE(RunUntil([board] { return board->Lines().size() == 5; }));
+    const BbLineGump* posted = board->Lines().back();
+    EXPECT_EQ(posted->m_parentSerial, world.boardMessages[2].serial);
+    EXPECT_EQ(m_server.World().boardMessages.back().lines, (std::vector<std::string>{"I will bring bread."}));
+    EXPECT_EQ(m_server.World().boardMessages.back().subject, "Re: Market day");
 }
 
 } // namespace

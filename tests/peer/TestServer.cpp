@@ -381,12 +381,21 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     case ToByte(PacketId::KeepAlive):
         Send(Side::Game, KeepAlivePacket(b.size() >= 2 ? b[1] : 0));
         break;
+    case ToByte(PacketId::BulletinBoard):
+        AnswerBoard(b);
+        break;
     case ToByte(PacketId::BookHeader):
     case ToByte(PacketId::BookHeaderVar):
     case ToByte(PacketId::BookPages):
         AnswerBookPacket(packet);
         break;
     case ToByte(PacketId::DoubleClick):
+        if (b.size() >= 5 && m_world.board != 0 &&
+            (uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4]) == m_world.board) {
+            Send(Side::Game, BoardOpenPacket(m_world.board, m_world.boardName));
+            SendBoardMessages();
+            break;
+        }
         if (b.size() >= 5 && AnswerBookUse(uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4]))
             break;
         if (b.size() >= 5 && m_world.spellbook != 0 &&
@@ -594,6 +603,53 @@ void TestServer::AnswerBookPacket(const ClientPacket& packet)
         text.push_back(std::move(line));
     }
     book->pages[page] = std::move(text);
+}
+
+void TestServer::SendBoardMessages()
+{
+    std::vector<std::vector<uint8_t>> packets;
+    for (const DemoWorld::BoardMessage& m : m_world.boardMessages)
+        packets.push_back(ContainerItemPacket({m.serial, 0x0EB0, 1, 0, 0, m_world.board, 0}));
+    for (const DemoWorld::BoardMessage& m : m_world.boardMessages)
+        packets.push_back(BoardSummaryPacket(m_world.board, m));
+    Send(Side::Game, packets);
+}
+
+// 0x71 from the client: 3 asks for a message, 5 posts one (u32 board, u32 answered, the subject
+// and the lines each as a u8 length and UTF-8 bytes).
+void TestServer::AnswerBoard(const std::vector<uint8_t>& b)
+{
+    if (b.size() < 12 || m_world.board == 0 || Serial(b, 4) != m_world.board)
+        return;
+    if (b[3] == 3) {
+        for (const DemoWorld::BoardMessage& m : m_world.boardMessages)
+            if (m.serial == Serial(b, 8))
+                Send(Side::Game, BoardMessagePacket(m_world.board, m));
+        return;
+    }
+    if (b[3] != 5)
+        return;
+    DemoWorld::BoardMessage post;
+    post.serial = m_world.boardMessages.back().serial + 1;
+    post.parent = Serial(b, 8);
+    post.poster = "Tester";
+    post.time = "Today";
+    size_t at = 12;
+    auto counted = [&]() {
+        if (at >= b.size())
+            return std::string();
+        const size_t length = b[at++];
+        std::string text = Field(b, at, length);
+        at += length;
+        return text;
+    };
+    post.subject = counted();
+    const size_t lines = at < b.size() ? b[at++] : 0;
+    for (size_t i = 0; i < lines && at < b.size(); ++i)
+        post.lines.push_back(counted());
+    m_world.boardMessages.push_back(post);
+    Send(Side::Game, {ContainerItemPacket({post.serial, 0x0EB0, 1, 0, 0, m_world.board, 0}),
+                      BoardSummaryPacket(m_world.board, post)});
 }
 
 void TestServer::AnswerGeneralInfo(const std::vector<uint8_t>& b)

@@ -147,6 +147,8 @@ private:
     DemoWorld::Book* FindBook(uint32_t serial);
     bool AnswerBookUse(uint32_t serial);
     void AnswerBookPacket(const ClientPacket& packet);
+    void AnswerBoard(const std::vector<uint8_t>& b);
+    void SendBoardMessages();
     std::map<uint16_t, bool> m_spellToggles;
     bool m_abilitySelected = false;
     // The quest arrow's house, the arrow's clicks, the war-mode echo and the dye tub.

@@ -359,6 +359,43 @@ Bytes BookPagesPacket(uint32_t book, const std::map<uint16_t, std::vector<std::s
     return Wire(w);
 }
 
+namespace {
+void CountedText(PacketWriter& w, const std::string& text)
+{
+    w.U8(static_cast<uint8_t>(text.size() + 1)).ZText(text);
+}
+} // namespace
+
+Bytes BoardOpenPacket(uint32_t board, const std::string& name)
+{
+    PacketWriter w(PacketId::BulletinBoard);
+    w.U8(0).U32(board).FixedText(name, 30);
+    return Wire(w);
+}
+
+Bytes BoardSummaryPacket(uint32_t board, const DemoWorld::BoardMessage& message)
+{
+    PacketWriter w(PacketId::BulletinBoard);
+    w.U8(1).U32(board).U32(message.serial).U32(message.parent);
+    CountedText(w, message.poster);
+    CountedText(w, message.subject);
+    CountedText(w, message.time);
+    return Wire(w);
+}
+
+Bytes BoardMessagePacket(uint32_t board, const DemoWorld::BoardMessage& message)
+{
+    PacketWriter w(PacketId::BulletinBoard);
+    w.U8(2).U32(board).U32(message.serial);
+    CountedText(w, message.poster);
+    CountedText(w, message.subject);
+    CountedText(w, message.time);
+    w.U16(fixtures::kDemoHumanBody).U16(0x83EA).U8(0).U8(static_cast<uint8_t>(message.lines.size()));
+    for (const std::string& line : message.lines)
+        CountedText(w, line);
+    return Wire(w);
+}
+
 DemoWorld MakeDemoWorld()
 {
     constexpr int32_t cx = fixtures::kDemoWorldCenterX, cy = fixtures::kDemoWorldCenterY;
@@ -422,9 +459,22 @@ DemoWorld MakeDemoWorld()
                                       cy - 1, GroundZ(cx - 2, cy - 1)));
     w.items.push_back(WorldItemPacket(guide.serial, static_cast<uint16_t>(fixtures::kDemoBookItem), 1, cx - 2,
                                       cy + 1, GroundZ(cx - 2, cy + 1), 0x0021));
-    w.dyeTub = 0x40000230;
+    w.dyeTub = 0x40000240;
     w.items.push_back(WorldItemPacket(w.dyeTub, static_cast<uint16_t>(fixtures::kDemoDyeTubItem), 1, cx - 2, cy,
                                       GroundZ(cx - 2, cy)));
+    // The town board: two threads with replies, one message of 85 lines.
+    w.board = 0x40000230;
+    w.boardName = "Brightwater notices";
+    std::vector<std::string> longLines;
+    for (int32_t i = 1; i <= 85; ++i)
+        longLines.push_back("Item " + std::to_string(i) + " of the market list.");
+    w.boardMessages = {
+        {0x40000231, 0, "Mira", "Wolves on the north road", "Day 3", {"Travel in pairs.", "They come at dusk."}},
+        {0x40000232, 0x40000231, "Tester", "Re: Wolves on the north road", "Day 3", {"Seen two near the mill."}},
+        {0x40000233, 0, "The market warden", "Market day", "Day 4", longLines},
+        {0x40000234, 0x40000233, "Mira", "Re: Market day", "Day 4", {"Cloth at half price!"}},
+    };
+    w.items.push_back(WorldItemPacket(w.board, 0x1E5E, 1, cx + 1, cy - 3, GroundZ(cx + 1, cy - 3)));
     w.chestContents = {{0x40000211, 0x0EED, 40, 44, 65, w.chest, 0},
                        {0x40000212, 0x0F3F, 12, 70, 80, w.chest, 0},
                        {0x40000213, 0x1BFB, 1, 90, 70, w.chest, 0x0044}};

@@ -148,11 +148,27 @@ struct DemoWorld {
     uint32_t signpost = 0;                 // double-clicked, it shows its sign (0x8B)
     std::string signText;
     std::vector<PopupEntry> popupEntries;  // the popup menu of any object
+    // A bulletin board on the ground: a double click opens it (0x71 0), puts its message items in
+    // it (0x25) and lists them (0x71 1); a request (0x71 3) is answered with the message (0x71 2);
+    // a post (0x71 5) is kept and listed.
+    struct BoardMessage {
+        uint32_t serial = 0;
+        uint32_t parent = 0;
+        std::string poster, subject, time;
+        std::vector<std::string> lines;
+    };
+    uint32_t board = 0;
+    std::string boardName;
+    std::vector<BoardMessage> boardMessages;
 };
 DemoWorld MakeDemoWorld();
 // 0x93 (form 1) or 0xD4 (form 2): a book's header; 0x66: pages with their lines (UTF-8).
 Bytes BookHeaderPacket(const DemoWorld::Book& book, int32_t form);
 Bytes BookPagesPacket(uint32_t book, const std::map<uint16_t, std::vector<std::string>>& pages);
+// 0x71: the board opens (0), a message's summary (1), a whole message (2).
+Bytes BoardOpenPacket(uint32_t board, const std::string& name);
+Bytes BoardSummaryPacket(uint32_t board, const DemoWorld::BoardMessage& message);
+Bytes BoardMessagePacket(uint32_t board, const DemoWorld::BoardMessage& message);
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,
 // the player with its equipment, the items, the chest and its contents, the mobiles, 0x55, then
 // the quest arrow toward the first house.

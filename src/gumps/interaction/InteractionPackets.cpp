@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "gumps/interaction/BookGump.h"
 #include "gumps/interaction/DamageNumbers.h"
+#include "gumps/interaction/BulletinBoard.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
 #include "gumps/interaction/PopupMenu.h"
@@ -39,4 +40,5 @@ void RegisterInteractionPacketHandlers()
     SetPacketHandler(PacketId::Menu, HandleMenu);
     SetPacketHandler(PacketId::TextQuery, HandleTextQuery);
     SetPacketHandler(PacketId::TipNotice, HandleTipNotice);
+    SetPacketHandler(PacketId::BulletinBoard, HandleBulletinBoard);
 }

@@ -4,6 +4,7 @@
 
 #include "core/Language.h"
 #include "gumps/interaction/DamageNumbers.h"
+#include "gumps/interaction/BulletinBoard.h"
 #include "gumps/interaction/Journal.h"
 #include "gumps/interaction/OverheadText.h"
 #include "world/Items.h"
@@ -15,6 +16,13 @@ class InteractionWorldNotices final : public ItemObserver, public MobileObserver
 public:
     void OnObjectCreated(Item& item) override { RestoreOverheadTexts(&item); }
     void OnObjectDeleting(Item& item) override { KeepOverheadTexts(&item); }
+    // A message item leaving its board takes its summary line with it.
+    void OnContainerChanged(ContainerItem& container, Item& item, bool added) override
+    {
+        if (!added)
+            if (BulletinBoardGump* board = FindBoardWindow(&container))
+                board->OnMessageRemoved(&item);
+    }
 
     void OnPlayerDied(int32_t action) override
     {

@@ -1,0 +1,137 @@
+// Book and board packets (0x93, 0xD4, 0x66, 0x71) into a world where a writable book, a bulletin
+// board and a message composer are open, then keys into the book and the composer. After every
+// key the caret lies inside its page or body, lines keep their length limits and a page holds at
+// most 20 lines; a broken rule aborts. The world and its windows are rebuilt for every input.
+#include "FuzzPacketWorld.h"
+#include "core/Memory.h"
+#include "fixtures/BookArt.h"
+#include "gumps/interaction/BookGump.h"
+#include "gumps/interaction/BulletinBoard.h"
+#include "gumps/interaction/InteractionPackets.h"
+#include "peer/WorldScript.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kBook = 0x40000001;
+constexpr uint32_t kBoard = 0x40000002;
+constexpr uint32_t kMessage = 0x40000003;
+constexpr uint32_t kSerials[] = {kBook, kBoard, kMessage, 0x40000004};
+constexpr uint8_t kIds[] = {0x93, 0xD4, 0x66, 0x66, 0x71, 0x71};
+constexpr int32_t kKeys[] = {8, 13, 0xE021, 0xE022, 0xE023, 0xE024, 0xE025, 0xE026, 0xE027, 0xE028, 0xE02E};
+
+fuzzworld::PacketWorld& TheBookWorld()
+{
+    static fuzzworld::PacketWorld* world = [] {
+        auto* w = new fuzzworld::PacketWorld;
+        fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
+            fixtures::WriteGumpArt(folder, fixtures::DemoBookGumpArt());
+        });
+        RegisterInteractionPacketHandlers();
+        CreatePlayerObject(1);
+        return w;
+    }();
+    return *world;
+}
+
+void Check(bool rule)
+{
+    if (!rule)
+        std::abort();
+}
+
+void CheckBook(WritableBookGump* book)
+{
+    if (book == nullptr || !IsValidObject(book))
+        return;
+    for (int32_t page = 1; page <= book->m_pageCount && page <= 64; ++page) {
+        const WritableBookGump::Page* p = book->PageAt(page);
+        if (p == nullptr)
+            continue;
+        Check(p->lines.size() <= static_cast<size_t>(WritableBookGump::kMaxLines));
+        for (const std::u16string& line : p->lines)
+            Check(line.size() <= static_cast<size_t>(WritableBookGump::kMaxLineLength));
+    }
+    if (book->m_hasCaret) {
+        const WritableBookGump::Page* p = book->PageAt(book->CaretPage());
+        const int32_t lines = p != nullptr ? static_cast<int32_t>(p->lines.size()) : 0;
+        Check(book->m_caretLine >= 0 && book->m_caretLine <= std::max(lines, 1));
+        const int32_t length = p != nullptr && book->m_caretLine < lines
+                                   ? static_cast<int32_t>(p->lines[static_cast<size_t>(book->m_caretLine)].size())
+                                   : 0;
+        Check(book->m_caretColumn >= 0 && book->m_caretColumn <= length);
+    }
+}
+
+void CheckComposer(BbMsgGump* msg)
+{
+    if (msg == nullptr || !IsValidObject(msg))
+        return;
+    Check(msg->m_lines.size() <= static_cast<size_t>(BbMsgGump::kMaxLines));
+    for (const std::u16string& line : msg->m_lines)
+        Check(line.size() <= static_cast<size_t>(BbMsgGump::kMaxLineLength));
+    if (!msg->m_lines.empty()) {
+        Check(msg->m_caretLine >= 0 && msg->m_caretLine < static_cast<int32_t>(msg->m_lines.size()));
+        Check(msg->m_caretColumn >= 0 &&
+              msg->m_caretColumn <= static_cast<int32_t>(msg->m_lines[static_cast<size_t>(msg->m_caretLine)].size()));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzworld::PacketWorld& w = TheBookWorld();
+    fuzzworld::PlacePlayer(1);
+    fuzzworld::DispatchWire(w, peer::WorldItemPacket(kBook, 0x1BFB, 1, 101, 100, 0));
+    fuzzworld::DispatchWire(w, peer::WorldItemPacket(kBoard, 0x1E5E, 1, 102, 100, 0));
+    peer::DemoWorld::Book book{kBook, true, true, "Fuzz", "Tester", 4, {{1, {"one", "two"}}}};
+    fuzzworld::DispatchWire(w, peer::BookHeaderPacket(book, 1));
+    fuzzworld::DispatchWire(w, peer::BookPagesPacket(kBook, book.pages));
+    fuzzworld::DispatchWire(w, peer::BoardOpenPacket(kBoard, "Fuzz board"));
+    fuzzworld::DispatchWire(w, peer::ContainerItemPacket({kMessage, 0x0EB0, 1, 0, 0, kBoard, 0}));
+    fuzzworld::DispatchWire(w, peer::BoardSummaryPacket(kBoard, {kMessage, 0, "Mira", "Hello", "now", {}}));
+    BbMsgGump* composer = ComposeBoardMessage(FindBoardWindow(FindObjectBySerial(kBoard)), 0, u"Fuzz");
+    WritableBookGump* window = FindBookWindow(FindObjectBySerial(kBook));
+    if (window != nullptr) {
+        window->m_hasCaret = true;
+        window->m_caretSide = 0;
+    }
+
+    size_t i = 0;
+    auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+    for (int32_t steps = 0; i < size && steps < 200; ++steps) {
+        const uint8_t op = next();
+        if ((op & 0xC0) == 0xC0) {
+            // A packet: its bytes follow, a serial of the world often written over the first field.
+            const uint8_t id = kIds[op % std::size(kIds)];
+            size_t length = PacketLengthTable[id];
+            if (IsVariableLengthId(id))
+                length = 3 + next() % 64;
+            std::vector<uint8_t> packet(std::max<size_t>(length, 1), 0);
+            packet[0] = id;
+            const size_t header = static_cast<size_t>(PacketHeaderSize(id));
+            for (size_t k = header; k < packet.size() && i < size; ++k)
+                packet[k] = next();
+            if ((op & 0x20) != 0)
+                fuzzworld::WriteSerial(packet, header + (id == 0x71 ? 1 : 0), kSerials[op / 2 % std::size(kSerials)]);
+            fuzzworld::Dispatch(w, std::move(packet));
+            window = FindBookWindow(FindObjectBySerial(kBook));
+            continue;
+        }
+        // A key: a character or a navigation key, into the book (bit 5 clear) or the composer.
+        const int32_t key = (op & 0x10) != 0 ? kKeys[next() % std::size(kKeys)] : 32 + next() % 95;
+        if ((op & 0x20) == 0 && window != nullptr && IsValidObject(window)) {
+            window->OnKeyDown(key);
+            CheckBook(window);
+        } else if (composer != nullptr && IsValidObject(composer)) {
+            composer->OnKeyDown(key);
+            CheckComposer(composer);
+        }
+    }
+    fuzzworld::ResetPacketWorld();
+    return 0;
+}

@@ -91,6 +91,20 @@ struct PopupEntry {
 // 0xBF 0x14: the popup menu entries of the object.
 Bytes PopupEntriesPacket(uint32_t serial, const std::vector<PopupEntry>& entries);
 
+// 0x74: the prices and descriptions of a buy container's items, in their order.
+Bytes VendorPricesPacket(uint32_t container, const std::vector<std::pair<uint32_t, std::string>>& prices);
+struct SellEntry {
+    uint32_t serial = 0;
+    uint16_t graphic = 0, hue = 0, amount = 0, price = 0;
+    std::string name;
+};
+// 0x9E: what the vendor buys of the player's things.
+Bytes SellListPacket(uint32_t vendor, const std::vector<SellEntry>& entries);
+// 0x3B: the shop confirmed (1) or closed (0).
+Bytes ShopDonePacket(uint32_t vendor, uint8_t flag);
+// 0x6F: a secure-trade action with its three values and, when not empty, the partner's name.
+Bytes SecureTradePacket(uint8_t action, uint32_t a, uint32_t b, uint32_t c, const std::string& name = {});
+
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
     MobileState player;
@@ -106,6 +120,13 @@ struct DemoWorld {
     uint32_t signpost = 0;                 // double-clicked, it shows its sign (0x8B)
     std::string signText;
     std::vector<PopupEntry> popupEntries;  // the popup menu of any object
+    // The weaver sells: restocked goods on layer 0x1A, one-off goods on 0x1B, with their prices.
+    uint32_t vendor = 0;
+    uint32_t restocked = 0, oneOff = 0;
+    std::vector<Contained> restockedGoods, oneOffGoods;
+    std::map<uint32_t, std::pair<uint32_t, std::string>> prices; // serial: price, description
+    // The trade containers of a trade with the weaver (own, partner's).
+    uint32_t tradeOwn = 0, tradePartner = 0;
 };
 DemoWorld MakeDemoWorld();
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,

@@ -1,6 +1,10 @@
 #include "gumps/interaction/InteractionGumps.h"
 
 #include "core/Placeholder.h"
+#include "gumps/interaction/ShopGump.h"
+#include "ui/GumpManager.h"
+#include "ui/GumpRegistry.h"
+#include "world/WorldObject.h"
 #include "graphics/GumpArt.h"
 #include "platform/Platform.h"
 
@@ -14,10 +18,18 @@ Gump* OpenJournalWindow(const GumpOpenRequest&)
     return nullptr;
 }
 
-Gump* OpenShopWindow(const GumpOpenRequest&)
+Gump* OpenShopWindow(const GumpOpenRequest& request)
 {
-    VELMORA_PLACEHOLDER("shop, bill and trade");
-    return nullptr;
+    if (request.owner == nullptr || !request.owner->IsMobile())
+        return nullptr;
+    if (ShopGump* open = FindShopOf(request.owner)) {
+        open->BringToFront(0);
+        return open;
+    }
+    auto* shop = new ShopGump(150, 5, request.owner);
+    AttachGump(shop, nullptr);
+    shop->BringToFront(0);
+    return shop;
 }
 
 Gump* OpenOptionsWindow(const GumpOpenRequest&)

@@ -5,7 +5,9 @@
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
 #include "gumps/interaction/PopupMenu.h"
+#include "gumps/interaction/ShopGump.h"
 #include "gumps/interaction/SignGump.h"
+#include "gumps/interaction/TradeGump.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "net/Dispatcher.h"
 #include "net/Socket.h"
@@ -28,6 +30,9 @@ void RegisterInteractionPacketHandlers()
     SetGeneralInfoHandler(GeneralInfoCommand::LocalizedItemText, HandleLocalizedItemTextCommand);
     SetPacketHandler(PacketId::Damage, ShowDamageNumber);
     SetPacketHandler(PacketId::Sign, HandleSignPacket);
+    SetPacketHandler(PacketId::SellList, HandleSellList);
+    SetPacketHandler(PacketId::ShopDone, HandleShopDone);
+    SetPacketHandler(PacketId::SecureTrade, HandleSecureTrade);
     SetGeneralInfoHandler(GeneralInfoCommand::PopupMenuEntries, HandlePopupMenuEntries);
     SetGeneralInfoHandler(GeneralInfoCommand::Damage, HandleDamageSubcommand);
 }

@@ -6,6 +6,7 @@
 #include "gumps/interaction/DamageNumbers.h"
 #include "gumps/interaction/Journal.h"
 #include "gumps/interaction/OverheadText.h"
+#include "gumps/interaction/ShopGump.h"
 #include "world/Items.h"
 #include "world/WorldObservers.h"
 
@@ -15,6 +16,14 @@ class InteractionWorldNotices final : public ItemObserver, public MobileObserver
 public:
     void OnObjectCreated(Item& item) override { RestoreOverheadTexts(&item); }
     void OnObjectDeleting(Item& item) override { KeepOverheadTexts(&item); }
+    // A listed good changed or went: the vendor's shop trims its bill and redraws.
+    void OnVendorStockChanged(WorldObject* vendor, uint32_t itemSerial) override
+    {
+        if (ShopGump* shop = FindShopOf(vendor)) {
+            shop->OnStockChanged(itemSerial);
+            shop->Refresh();
+        }
+    }
 
     void OnPlayerDied(int32_t action) override
     {

@@ -373,9 +373,7 @@ DemoWorld MakeDemoWorld()
     w.tradeOwn = 0x40000320;
     w.tradePartner = 0x40000321;
     w.mobileEquipment = {{{0x40000301, static_cast<uint16_t>(fixtures::kDemoTunicItem), 5, 0x0021},
-                          {0x40000302, static_cast<uint16_t>(fixtures::kDemoHatItem), 6, 0},
-                          {w.restocked, static_cast<uint16_t>(fixtures::kDemoVendorStock), 0x1A, 0},
-                          {w.oneOff, static_cast<uint16_t>(fixtures::kDemoVendorStock), 0x1B, 0}},
+                          {0x40000302, static_cast<uint16_t>(fixtures::kDemoHatItem), 6, 0}},
                          {},
                          {}};
     return w;
@@ -392,6 +390,13 @@ std::vector<Bytes> DemoWorldPackets(const DemoWorld& world)
     packets.push_back(ContainerContentsPacket(world.chestContents));
     for (size_t i = 0; i < world.mobiles.size(); ++i)
         packets.push_back(MobileIncomingPacket(world.mobiles[i], world.mobileEquipment[i]));
+    // The vendor's buy containers, worn on the layers of her stock.
+    if (world.vendor != 0) {
+        packets.push_back(EquipItemPacket(world.restocked, static_cast<uint16_t>(fixtures::kDemoVendorStock), 0x1A,
+                                          world.vendor));
+        packets.push_back(EquipItemPacket(world.oneOff, static_cast<uint16_t>(fixtures::kDemoVendorStock), 0x1B,
+                                          world.vendor));
+    }
     packets.push_back(LoginCompletePacket());
     return packets;
 }

@@ -130,7 +130,8 @@ struct DemoWorld {
 };
 DemoWorld MakeDemoWorld();
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,
-// the player with its equipment, the items, the chest and its contents, the mobiles, then 0x55.
+// the player with its equipment, the items, the chest and its contents, the mobiles, the vendor's
+// buy containers, then 0x55.
 std::vector<Bytes> DemoWorldPackets(const DemoWorld& world);
 
 } // namespace peer

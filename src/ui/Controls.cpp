@@ -135,6 +135,8 @@ void ButtonGump::OnLeftButtonDown(int32_t, int32_t)
             return;
     }
     pressed = 1;
+    if (m_parent != nullptr && IsValidObject(m_parent))
+        m_parent->m_repeatCount = 0;
     if (disabled != 0)
         return;
     if (mode == kClick) {
@@ -151,6 +153,8 @@ void ButtonGump::OnLeftButtonUp(int32_t, int32_t)
 {
     pressed = 0;
     SetCaptureGump(nullptr);
+    if (m_parent != nullptr && IsValidObject(m_parent))
+        m_parent->m_repeatCount = 0;
     if (disabled != 0)
         return;
     if (mode == kClick) {

@@ -182,6 +182,9 @@ public:
     // The button hit search asks every child; only buttons set it (shown while the parent is
     // minimised).
     int32_t m_shownWhenMinimised = 0;
+    // Counts repeats of a window's own adding actions (the shop and bill steps); every button of
+    // the window sets it back to 0 when pressed and when released.
+    int32_t m_repeatCount = 0;
 };
 
 // The gump as a T when it is of T's kind (T::kKind, or a kind derived from it), else null.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class Gump;
@@ -69,6 +70,8 @@ public:
     virtual bool WantsPropertyList(const WorldObject* object) { return false; }
     // A new top-level tooltip gump showing the text, or null when none can be made (null).
     virtual Gump* CreateTooltip(const WString& text) { return nullptr; }
+    // The object's cached property list as one text, or empty when none is cached (empty).
+    virtual std::u16string FormatPropertyList(uint32_t serial) { return {}; }
 };
 void SetObjectProperties(ObjectProperties* properties);
 ObjectProperties& GetObjectProperties();

@@ -210,3 +210,36 @@ int32_t DirectionAngle256(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     const auto steps = static_cast<int32_t>(static_cast<double>(radians) * 128.0 * 0.31831724770174946);
     return ((steps + 64) % 256 + 256) % 256;
 }
+
+void HandleVendorPrices(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint8_t count = r.U8();
+    if (!r.ok())
+        return;
+    Item* found = FindObjectBySerial(serial);
+    if (found == nullptr || !found->IsContainer())
+        return;
+    auto* container = static_cast<ContainerItem*>(found);
+    for (Item* item = container->m_firstChild; item != nullptr; item = static_cast<Item*>(item->m_placedNext)) {
+        item->m_shopPrice = 0;
+        item->m_shopName.clear();
+    }
+    Item* item = container->m_firstChild;
+    for (uint8_t i = 0; i < count && item != nullptr; ++i, item = static_cast<Item*>(item->m_placedNext)) {
+        const uint32_t price = r.U32();
+        const uint8_t length = r.U8();
+        std::span<const uint8_t> text = r.Bytes(length);
+        if (!r.ok())
+            return; // a cut entry leaves the rest cleared
+        item->m_shopPrice = price;
+        // The description ends at its last byte (or a NUL before it); an empty one stays empty.
+        std::string description(reinterpret_cast<const char*>(text.data()), text.size());
+        if (!description.empty())
+            description.pop_back();
+        description = description.substr(0, description.find('\0'));
+        if (!description.empty())
+            item->m_shopName = description;
+    }
+}

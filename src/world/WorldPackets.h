@@ -46,6 +46,8 @@ void HandlePickUpRejection(std::span<const uint8_t> packet);   // 0x27
 void HandleDropResult(std::span<const uint8_t> packet);        // 0x28
 void HandleDropAck(std::span<const uint8_t> packet);           // 0x29
 void HandleEquipItem(std::span<const uint8_t> packet);         // 0x2E
+// 0x74: the prices and descriptions of a vendor's buy container, onto its items in their order.
+void HandleVendorPrices(std::span<const uint8_t> packet);      // 0x74
 
 // The direction from point 1 to point 2 in 256 steps, 0..255: north (falling y) 0, east 64,
 // south 128, west 192.

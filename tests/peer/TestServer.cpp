@@ -408,6 +408,33 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         else
             Send(Side::Game, AnswerDoubleClick(packet));
         break;
+    case ToByte(PacketId::ShopDone):
+    case ToByte(PacketId::SellReply): {
+        // The reply of the bill: the shop closes and the total is told.
+        if (b.size() < 7)
+            break;
+        const bool buying = packet.id == ToByte(PacketId::ShopDone);
+        uint32_t total = 0;
+        const size_t lineSize = buying ? 7 : 6;
+        for (size_t at = buying ? 8 : 9; at + lineSize <= b.size(); at += lineSize) {
+            const uint32_t item = Be32(b, at + (buying ? 1 : 0));
+            const uint16_t amount = static_cast<uint16_t>(b[at + lineSize - 2] << 8 | b[at + lineSize - 1]);
+            if (auto price = m_world.prices.find(item); price != m_world.prices.end())
+                total += price->second.first * amount;
+        }
+        Send(Side::Game, ShopDonePacket(Be32(b, 3), 0));
+        Send(Side::Game, AsciiSpeechPacket(0xFFFFFFFF, 0, "System",
+                                           std::string(buying ? "You bought goods for " : "You sold goods for ") +
+                                               std::to_string(total) + " gold."));
+        break;
+    }
+    case ToByte(PacketId::SecureTrade):
+        // The weaver follows the player's accept, and lets the trade go on a cancel.
+        if (b.size() >= 16 && b[3] == 2)
+            Send(Side::Game, SecureTradePacket(2, m_world.tradeOwn, Be32(b, 8), Be32(b, 8)));
+        else if (b.size() >= 8 && b[3] == 1)
+            Send(Side::Game, SecureTradePacket(1, m_world.tradeOwn, 0, 0));
+        break;
     case ToByte(PacketId::Name):
         if (b.size() >= 7)
             if (auto name = m_world.names.find(Be32(b, 3)); name != m_world.names.end())
@@ -425,6 +452,11 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             const uint16_t tag = static_cast<uint16_t>(b[9] << 8 | b[10]);
             Send(Side::Game, AsciiSpeechPacket(0xFFFFFFFF, 0, "System",
                                                "You chose entry " + std::to_string(tag) + " of the menu."));
+            // The weaver's "Buy" shows her goods, "Sell" what she buys of the player's things.
+            if (serial == m_world.vendor && tag == 3)
+                Send(Side::Game, BuyListPackets());
+            else if (serial == m_world.vendor && tag == 4)
+                Send(Side::Game, SellListPacketOfPack());
         }
         break;
     }
@@ -666,13 +698,38 @@ void TestServer::AnswerGeneralInfo(const std::vector<uint8_t>& b)
     Send(Side::Game, SpellTogglePacket(spell, on));
 }
 
+std::vector<std::vector<uint8_t>> TestServer::BuyListPackets() const
+{
+    std::vector<std::vector<uint8_t>> out = {ContainerContentsPacket(m_world.restockedGoods),
+                                             ContainerContentsPacket(m_world.oneOffGoods)};
+    for (const auto* goods : {&m_world.restockedGoods, &m_world.oneOffGoods}) {
+        std::vector<std::pair<uint32_t, std::string>> prices;
+        for (const Contained& c : *goods)
+            prices.push_back(m_world.prices.at(c.serial));
+        out.push_back(VendorPricesPacket(goods->front().container, prices));
+    }
+    out.push_back(OpenContainerPacket(m_world.vendor, 0x30));
+    return out;
+}
+
+std::vector<uint8_t> TestServer::SellListPacketOfPack()
+{
+    std::vector<SellEntry> entries;
+    for (const Contained& c : m_world.backpackContents) {
+        const uint32_t price = c.graphic == 0x0EED ? 1 : 8;
+        m_world.prices[c.serial] = {price, ""};
+        entries.push_back({c.serial, c.graphic, c.hue, c.amount, static_cast<uint16_t>(price),
+                           c.graphic == 0x0EED ? "gold coins" : "goods"});
+    }
+    return SellListPacket(m_world.vendor, entries);
+}
+
 // A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
 // makes the ogre play an action three times, "night" darkens the world and lights the player's
 // surroundings with a personal light, "day" brings the daylight back, "demo web" asks the client
 // to open the shard's web page (0xA5), "demo call" brings the game master's queue: the count
 // (0xCB) and one call (0xC3), "damage" shows damage over the player (0x0B) and over the weaver
-// (0xBF 0x22).
-
+// (0xBF 0x22), "trade" makes the weaver open a trade.
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -683,6 +740,14 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     } else if (word == "night") {
         Send(Side::Game, LightLevelPacket(26));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 20));
+    } else if (word == "trade" && m_world.tradeOwn != 0) {
+        const MobileState& p = m_world.player;
+        Send(Side::Game, WorldItemPacket(m_world.tradeOwn, static_cast<uint16_t>(fixtures::kDemoTradeContainer), 1, p.x,
+                                         p.y, p.z));
+        Send(Side::Game, WorldItemPacket(m_world.tradePartner, static_cast<uint16_t>(fixtures::kDemoTradeContainer), 1,
+                                         p.x, p.y, p.z));
+        Send(Side::Game, SecureTradePacket(0, m_world.vendor, m_world.tradeOwn, m_world.tradePartner,
+                                           m_world.names[m_world.vendor]));
     } else if (word == "damage" && !m_world.mobiles.empty()) {
         Send(Side::Game, DamagePacket(m_world.player.serial, 7));
         Send(Side::Game, DamageInfoPacket(m_world.mobiles[0].serial, 23));

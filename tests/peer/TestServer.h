@@ -12,9 +12,11 @@
 // toggle flipped (0xBF 0x25), an attack after an ability selection (0xD7 25) -> 0xBF 0x21. A test's own
 // answer for an id (OnGamePacket) takes the place of the script's.
 // 0x22 (0x21 while walks are refused), 0x73 -> 0x73, 0xAD -> the same speech as 0xAE, 0x98 -> the
-// name, 0xBF 0x13 -> the popup entries (0xBF 0x14), 0xBF 0x15 -> a system line naming the choice,
-// a double click on the signpost -> its sign (0x8B). A test's own answer for an id
-// (OnGamePacket) takes the place of the script's.
+// name, 0xBF 0x13 -> the popup entries (0xBF 0x14), 0xBF 0x15 -> a system line naming the choice
+// (and on the weaver "Buy" her shop, "Sell" the sell list 0x9E), 0x3B and 0x9F -> 0x3B flag 0 and
+// a line with the total, 0x6F -> the weaver's answer to an accept or a cancel, a double click on
+// the signpost -> its sign (0x8B). A test's own answer for an id (OnGamePacket) takes the place
+// of the script's.
 #pragma once
 
 #include "peer/StatusAnswers.h"
@@ -156,6 +158,10 @@ private:
     size_t m_pointerTarget = 0;
     static std::string DemoTip(uint32_t number);
     uint32_t m_lastTip = 0;
+    // The weaver's buy list: her containers' contents, their prices and the shop (0x24 0x30).
+    std::vector<std::vector<uint8_t>> BuyListPackets() const;
+    // 0x9E for the things in the player's backpack.
+    std::vector<uint8_t> SellListPacketOfPack();
 };
 
 } // namespace peer

@@ -288,6 +288,40 @@ Bytes TipNoticePacket(uint8_t type, uint32_t number, const std::string& text)
 }
 
 Bytes SystemLinePacket(const std::string& text) { return AsciiSpeechPacket(0xFFFFFFFFu, 0, "System", text); }
+Bytes VendorPricesPacket(uint32_t container, const std::vector<std::pair<uint32_t, std::string>>& prices)
+{
+    PacketWriter w(PacketId::VendorPrices);
+    w.U32(container).U8(static_cast<uint8_t>(prices.size()));
+    for (const auto& [price, text] : prices)
+        w.U32(price).U8(static_cast<uint8_t>(text.size() + 1)).ZText(text);
+    return Wire(w);
+}
+
+Bytes SellListPacket(uint32_t vendor, const std::vector<SellEntry>& entries)
+{
+    PacketWriter w(PacketId::SellList);
+    w.U32(vendor).U16(static_cast<uint16_t>(entries.size()));
+    for (const SellEntry& e : entries)
+        w.U32(e.serial).U16(e.graphic).U16(e.hue).U16(e.amount).U16(e.price).U16(static_cast<uint16_t>(e.name.size()))
+            .Bytes(e.name.data(), e.name.size());
+    return Wire(w);
+}
+
+Bytes ShopDonePacket(uint32_t vendor, uint8_t flag)
+{
+    PacketWriter w(PacketId::ShopDone);
+    w.U32(vendor).U8(flag);
+    return Wire(w);
+}
+
+Bytes SecureTradePacket(uint8_t action, uint32_t a, uint32_t b, uint32_t c, const std::string& name)
+{
+    PacketWriter w(PacketId::SecureTrade);
+    w.U8(action).U32(a).U32(b).U32(c).U8(name.empty() ? 0 : 1);
+    if (!name.empty())
+        w.FixedText(name, 30);
+    return Wire(w);
+}
 
 Bytes LoginCompletePacket()
 {
@@ -498,6 +532,16 @@ DemoWorld MakeDemoWorld()
                       {2, fixtures::kDemoPopupTrain, 0x01, 0},
                       {3, fixtures::kDemoPopupBuy, 0x20, 0x7E60},
                       {4, fixtures::kDemoPopupSell, 0x02, 0}};
+    // The weaver sells cloth by the bolt (restocked) and one old book; she wears her stock.
+    w.vendor = w.mobiles[0].serial;
+    w.restocked = 0x40000310;
+    w.oneOff = 0x40000311;
+    w.restockedGoods = {{0x40000312, static_cast<uint16_t>(fixtures::kDemoFoldedShirtItem), 20, 10, 1, w.restocked, 0x0455},
+                        {0x40000313, static_cast<uint16_t>(fixtures::kDemoBagItem), 5, 20, 1, w.restocked, 0}};
+    w.oneOffGoods = {{0x40000314, 0x1BFB, 1, 10, 1, w.oneOff, 0x0044}};
+    w.prices = {{0x40000312, {12, "a folded shirt"}}, {0x40000313, {30, "a bag"}}, {0x40000314, {150, "an old book"}}};
+    w.tradeOwn = 0x40000320;
+    w.tradePartner = 0x40000321;
     w.mobileEquipment = {{{0x40000301, static_cast<uint16_t>(fixtures::kDemoTunicItem), 5, 0x0021},
                           {0x40000302, static_cast<uint16_t>(fixtures::kDemoHatItem), 6, 0}},
                          {},
@@ -517,6 +561,13 @@ std::vector<Bytes> DemoWorldPackets(const DemoWorld& world)
     packets.push_back(ContainerContentsPacket(world.chestContents));
     for (size_t i = 0; i < world.mobiles.size(); ++i)
         packets.push_back(MobileIncomingPacket(world.mobiles[i], world.mobileEquipment[i]));
+    // The vendor's buy containers, worn on the layers of her stock.
+    if (world.vendor != 0) {
+        packets.push_back(EquipItemPacket(world.restocked, static_cast<uint16_t>(fixtures::kDemoVendorStock), 0x1A,
+                                          world.vendor));
+        packets.push_back(EquipItemPacket(world.oneOff, static_cast<uint16_t>(fixtures::kDemoVendorStock), 0x1B,
+                                          world.vendor));
+    }
     packets.push_back(LoginCompletePacket());
     if (!world.pointerTargets.empty())
         packets.push_back(QuestPointerPacket(1, world.pointerTargets[0].first, world.pointerTargets[0].second));

@@ -117,6 +117,20 @@ Bytes TipNoticePacket(uint8_t type, uint32_t number, const std::string& text);
 // 0x1C from no one: a line on the system line.
 Bytes SystemLinePacket(const std::string& text);
 
+// 0x74: the prices and descriptions of a buy container's items, in their order.
+Bytes VendorPricesPacket(uint32_t container, const std::vector<std::pair<uint32_t, std::string>>& prices);
+struct SellEntry {
+    uint32_t serial = 0;
+    uint16_t graphic = 0, hue = 0, amount = 0, price = 0;
+    std::string name;
+};
+// 0x9E: what the vendor buys of the player's things.
+Bytes SellListPacket(uint32_t vendor, const std::vector<SellEntry>& entries);
+// 0x3B: the shop confirmed (1) or closed (0).
+Bytes ShopDonePacket(uint32_t vendor, uint8_t flag);
+// 0x6F: a secure-trade action with its three values and, when not empty, the partner's name.
+Bytes SecureTradePacket(uint8_t action, uint32_t a, uint32_t b, uint32_t c, const std::string& name = {});
+
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
     MobileState player;
@@ -160,6 +174,13 @@ struct DemoWorld {
     uint32_t board = 0;
     std::string boardName;
     std::vector<BoardMessage> boardMessages;
+    // The weaver sells: restocked goods on layer 0x1A, one-off goods on 0x1B, with their prices.
+    uint32_t vendor = 0;
+    uint32_t restocked = 0, oneOff = 0;
+    std::vector<Contained> restockedGoods, oneOffGoods;
+    std::map<uint32_t, std::pair<uint32_t, std::string>> prices; // serial: price, description
+    // The trade containers of a trade with the weaver (own, partner's).
+    uint32_t tradeOwn = 0, tradePartner = 0;
 };
 DemoWorld MakeDemoWorld();
 // 0x93 (form 1) or 0xD4 (form 2): a book's header; 0x66: pages with their lines (UTF-8).
@@ -170,8 +191,8 @@ Bytes BoardOpenPacket(uint32_t board, const std::string& name);
 Bytes BoardSummaryPacket(uint32_t board, const DemoWorld::BoardMessage& message);
 Bytes BoardMessagePacket(uint32_t board, const DemoWorld::BoardMessage& message);
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,
-// the player with its equipment, the items, the chest and its contents, the mobiles, 0x55, then
-// the quest arrow toward the first house.
+// the player with its equipment, the items, the chest and its contents, the mobiles, the vendor's
+// buy containers, 0x55, then the quest arrow toward the first house.
 std::vector<Bytes> DemoWorldPackets(const DemoWorld& world);
 
 } // namespace peer

@@ -2,9 +2,12 @@
 
 #include "core/Placeholder.h"
 #include "graphics/BackBuffer.h"
+#include "gumps/interaction/ShopGump.h"
+#include "ui/GumpManager.h"
+#include "ui/GumpRegistry.h"
+#include "world/WorldObject.h"
 #include "graphics/GumpArt.h"
 #include "gumps/interaction/TextGumps.h"
-#include "ui/GumpManager.h"
 #include "platform/Platform.h"
 
 // System texts live in SystemMessages.cpp, the journal in Journal.cpp and the speech label in
@@ -30,10 +33,18 @@ Gump* OpenJournalWindow(const GumpOpenRequest&)
     return window;
 }
 
-Gump* OpenShopWindow(const GumpOpenRequest&)
+Gump* OpenShopWindow(const GumpOpenRequest& request)
 {
-    VELMORA_PLACEHOLDER("shop, bill and trade");
-    return nullptr;
+    if (request.owner == nullptr || !request.owner->IsMobile())
+        return nullptr;
+    if (ShopGump* open = FindShopOf(request.owner)) {
+        open->BringToFront(0);
+        return open;
+    }
+    auto* shop = new ShopGump(150, 5, request.owner);
+    AttachGump(shop, nullptr);
+    shop->BringToFront(0);
+    return shop;
 }
 
 Gump* OpenOptionsWindow(const GumpOpenRequest&)

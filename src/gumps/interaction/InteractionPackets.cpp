@@ -7,9 +7,14 @@
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
 #include "gumps/interaction/PopupMenu.h"
+#include "gumps/interaction/ShopGump.h"
 #include "gumps/interaction/SignGump.h"
+<<<<<<< HEAD
 #include "gumps/interaction/ServerDialogs.h"
 #include "gumps/interaction/TextGumps.h"
+=======
+#include "gumps/interaction/TradeGump.h"
+>>>>>>> 0e2d825
 #include "gumps/interaction/SystemMessages.h"
 #include "net/Dispatcher.h"
 #include "net/Socket.h"
@@ -35,6 +40,9 @@ void RegisterInteractionPacketHandlers()
     SetPacketHandler(PacketId::BookPages, HandleBookPages);
     SetPacketHandler(PacketId::Damage, ShowDamageNumber);
     SetPacketHandler(PacketId::Sign, HandleSignPacket);
+    SetPacketHandler(PacketId::SellList, HandleSellList);
+    SetPacketHandler(PacketId::ShopDone, HandleShopDone);
+    SetPacketHandler(PacketId::SecureTrade, HandleSecureTrade);
     SetGeneralInfoHandler(GeneralInfoCommand::PopupMenuEntries, HandlePopupMenuEntries);
     SetGeneralInfoHandler(GeneralInfoCommand::Damage, HandleDamageSubcommand);
     SetPacketHandler(PacketId::Menu, HandleMenu);

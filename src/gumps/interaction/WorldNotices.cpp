@@ -7,6 +7,7 @@
 #include "gumps/interaction/BulletinBoard.h"
 #include "gumps/interaction/Journal.h"
 #include "gumps/interaction/OverheadText.h"
+#include "gumps/interaction/ShopGump.h"
 #include "world/Items.h"
 #include "world/WorldObservers.h"
 
@@ -22,6 +23,13 @@ public:
         if (!added)
             if (BulletinBoardGump* board = FindBoardWindow(&container))
                 board->OnMessageRemoved(&item);
+    // A listed good changed or went: the vendor's shop trims its bill and redraws.
+    void OnVendorStockChanged(WorldObject* vendor, uint32_t itemSerial) override
+    {
+        if (ShopGump* shop = FindShopOf(vendor)) {
+            shop->OnStockChanged(itemSerial);
+            shop->Refresh();
+        }
     }
 
     void OnPlayerDied(int32_t action) override

@@ -242,6 +242,7 @@ std::optional<int> RunStartup()
     RegisterWorldPacketHandlers();
     RegisterInteractionPacketHandlers();
     RegisterCharacterPacketHandlers();
+    RegisterHousePacketHandlers();
     RegisterTargetingHandlers();
     // The command scrolls reach the target cursor, the war flag and a new target the windows.
     RegisterTargetingObservers();

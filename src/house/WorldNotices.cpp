@@ -1,5 +1,6 @@
 // What the house designer hears of the world: the player's steps inside the house being designed.
 #include "house/HouseCustomization.h"
+#include "house/HouseDesigner.h"
 
 #include "world/HouseDesignState.h"
 #include "world/WorldObservers.h"
@@ -23,4 +24,5 @@ void RegisterHouseWorldNotices()
 {
     static HouseWorldNotices notices;
     AddMobileObserver(&notices);
+    TheHouseDesigner();
 }

@@ -259,4 +259,10 @@ enum class GeneralInfoCommand : uint16_t {
     // Received: an object's localized description (or, with the newer feature set, its property
     // revision).
     LocalizedItemText = 0x10,
+    // Received: the revision of a house's design (the client asks for the design with 0x1E when
+    // its cached one is older).
+    HouseDesignRevision = 0x1D,
+    HouseDesignRequest = 0x1E,
+    // Received: design mode begins or ends; a component is added or removed.
+    HouseCustomization = 0x20,
 };

@@ -1,5 +1,7 @@
 #include "peer/TestServer.h"
 
+#include "fixtures/HouseWriters.h"
+
 #include "peer/DragAnswers.h"
 
 #include "net/Packet.h"
@@ -412,7 +414,9 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
 
 // A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
 // makes the ogre play an action three times, "night" darkens the world and lights the player's
-// surroundings with a personal light, "day" brings the daylight back.
+// surroundings with a personal light, "day" brings the daylight back; "design" puts the player on
+// the second floor of the foundation south of the spot and opens its design mode with a design
+// that asks for an answer; "place" asks the player to place another such foundation.
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -423,6 +427,16 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     } else if (word == "night") {
         Send(Side::Game, LightLevelPacket(26));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 20));
+    } else if (word == "design" && m_world.foundation != 0) {
+        MobileState& p = m_world.player;
+        p.x = static_cast<uint16_t>(fixtures::kDemoFoundationX - 1);
+        p.y = static_cast<uint16_t>(fixtures::kDemoFoundationY - 1);
+        p.z = static_cast<int8_t>(fixtures::kDemoFoundationZ + 27);
+        Send(Side::Game, PlayerUpdatePacket(p));
+        Send(Side::Game, HouseCustomizationPacket(m_world.foundation, 4));
+        Send(Side::Game, DemoFoundationDesignPacket(m_world.foundation, 2));
+    } else if (word == "place") {
+        Send(Side::Game, MultiPlacementPacket(0x00000600, static_cast<uint16_t>(fixtures::kDemoFoundationMulti)));
     } else if (word == "day") {
         Send(Side::Game, LightLevelPacket(0));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 0));

@@ -74,6 +74,23 @@ Bytes KeepAlivePacket(uint8_t value = 0);
 // 0x88: the paperdoll of the mobile with its title; flags bit 0 war mode, bit 1 items may be lifted.
 Bytes OpenPaperdollPacket(uint32_t serial, const std::string& title, uint8_t flags);
 
+// 0x99: the server asks the player to place the multi (its ghost follows the cursor).
+Bytes MultiPlacementPacket(uint32_t cursorId, uint16_t multiId, int16_t dx = 0, int16_t dy = 0, int16_t dz = 0);
+// 0xBF 0x20: design mode of the house begins (4) or ends (5), a component is added (1) or
+// removed (2), every component at a place removed (3).
+Bytes HouseCustomizationPacket(uint32_t house, uint8_t kind, uint16_t graphic = 0, int16_t x = 0, int16_t y = 0,
+                               int8_t z = 0);
+// 0xBF 0x1D: the revision of a house's design.
+Bytes HouseDesignRevisionPacket(uint32_t house, uint32_t revision);
+// 0xD8 with its data as given (formats 0-3).
+Bytes HouseDesignPacket(uint8_t format, bool acknowledge, uint32_t house, uint32_t revision, uint16_t count,
+                        const Bytes& data);
+// One plane of a format-3 design: mode and level in its header, the raw bytes compressed.
+Bytes DesignPlane(uint8_t mode, uint8_t level, const Bytes& raw);
+// The demo foundation's design: the foundation grid, the first floor's boards and walls, and a
+// part of the second floor; acknowledge set. Its component count in *count when given.
+Bytes DemoFoundationDesignPacket(uint32_t house, uint32_t revision, uint16_t* count = nullptr);
+
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
     MobileState player;
@@ -86,6 +103,7 @@ struct DemoWorld {
     std::vector<MobileState> mobiles;
     std::vector<std::vector<Equipment>> mobileEquipment;
     std::map<uint32_t, std::string> names; // what a single click on a mobile shows
+    uint32_t foundation = 0;                // the house designer's foundation (multi 10)
 };
 DemoWorld MakeDemoWorld();
 // The packets the script sends after 0x5D, in order: 0x1B, the light level, the player update,

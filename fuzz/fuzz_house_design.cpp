@@ -24,6 +24,7 @@
 #include "world/MultiPreview.h"
 #include "world/Multis.h"
 #include "world/SceneGrid.h"
+#include "world/Terrain.h"
 #include "world/View.h"
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"

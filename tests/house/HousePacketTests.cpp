@@ -135,6 +135,8 @@ TEST_F(HousePacketTest, ThePreviewLoadsMultisAndObjectListsAndPlacesGhostsPerFra
     // Id 99 has no entry.
     EXPECT_FALSE(MultiPreview::LoadMulti(99, 0, 0, 0));
     EXPECT_FALSE(MultiPreview::IsPending());
+    ASSERT_TRUE(MultiPreview::LoadMulti(kThreePieceMulti, 0, 0, 0));
+    EXPECT_EQ(MultiPreview::PieceCount(), 3) << "36 bytes";
     ASSERT_TRUE(MultiPreview::LoadMulti(fixtures::kDemoStairBlockMulti, 0, 0, 0));
     const int32_t pieces = MultiPreview::PieceCount();
     EXPECT_EQ(pieces, 10) << "the block's records, the entry length / 12";

@@ -25,6 +25,8 @@ inline constexpr uint32_t kHouseSerial = 0x40000700;
 inline constexpr int32_t kHouseX = 1000, kHouseY = 1000;
 // Footprints by their corner records: 18 x 18 and 14 wide by 13 deep.
 inline constexpr int32_t kWideMulti = 30, kOddMulti = 31;
+// Three records: an entry of 36 bytes.
+inline constexpr int32_t kThreePieceMulti = 32;
 
 class HouseTest : public fixtures::TerrainTest {
 protected:
@@ -35,6 +37,9 @@ protected:
                               {static_cast<uint16_t>(fixtures::kHouseFoundationTile), 17, 17, 0, 1}};
         multis[kOddMulti] = {{static_cast<uint16_t>(fixtures::kHouseFoundationTile), 0, 0, 0, 1},
                              {static_cast<uint16_t>(fixtures::kHouseFoundationTile), 13, 12, 0, 1}};
+        multis[kThreePieceMulti] = {{static_cast<uint16_t>(fixtures::kHouseWall), 0, 0, 0, 1},
+                                    {static_cast<uint16_t>(fixtures::kHouseWall), 1, 0, 0, 1},
+                                    {static_cast<uint16_t>(fixtures::kHouseFloor), 1, 1, 5, 0}};
         fixtures::WriteMultis(m_folder.Path(), multis);
         fixtures::WriteDemoHouseCatalogs(m_folder.Path());
     }

@@ -3,6 +3,7 @@
 // design hues asked for every drawn object and a 100-piece placement ghost under the cursor; next
 // to the same repaint with the designer out of design mode and no ghost.
 #include "core/DataFiles.h"
+#include "fixtures/AnimWriters.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/HouseWriters.h"

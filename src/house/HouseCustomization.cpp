@@ -3,9 +3,14 @@
 #include "core/Placeholder.h"
 #include "gumps/character/CharacterGumps.h"
 #include "house/HouseDesigner.h"
+#include "house/DesignCommands.h"
+#include "ui/Targeting.h"
 #include "ui/WindowServices.h"
+#include "world/View.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
+
+#include <vector>
 
 bool IsHouseCustomizationOpen() { return TheHouseDesigner().ToolbarOpen(); }
 
@@ -35,34 +40,30 @@ void CloseHouseToolbar(HouseDesigner& designer, bool leaveDesignMode)
     designer.CloseHouseDesign();
 }
 
-void RebuildPlacementGrid(HouseDesigner&) { VELMORA_PLACEHOLDER("placement grid and legality checks"); }
-void DeletePlacementGrid() { VELMORA_PLACEHOLDER("placement grid and legality checks"); }
-bool PlacementGridExists()
+void SendDesignCommand(uint16_t command, std::initializer_list<int32_t> arguments)
 {
-    VELMORA_PLACEHOLDER("placement grid and legality checks");
-    return false;
-}
-bool IsComponentLegal(const StaticObject&)
-{
-    VELMORA_PLACEHOLDER("placement grid and legality checks");
-    return true;
-}
-bool CanPlaceAt(int32_t, int32_t)
-{
-    VELMORA_PLACEHOLDER("placement grid and legality checks");
-    return true;
-}
-void RefreshToolPreview() { VELMORA_PLACEHOLDER("design commands and tool actions"); }
-
-void SendDesignCommand(uint16_t command)
-{
-    if (ThePlayer != nullptr)
-        SendEncodedCommand(ThePlayer->Serial(), command, {});
+    if (ThePlayer == nullptr)
+        return;
+    std::vector<EncodedArgument> items;
+    for (int32_t value : arguments) {
+        EncodedArgument item;
+        item.kind = 0;
+        item.value = static_cast<uint32_t>(value);
+        items.push_back(item);
+    }
+    SendEncodedCommand(ThePlayer->Serial(), command, items);
 }
 
 namespace {
 
-void OnDesignerWorldPress() { VELMORA_PLACEHOLDER("design commands and tool actions"); }
+// A press on the world while the designer's target waits in a placing tool answers it at once:
+// those tools place at the tile under the cursor, whatever object is there.
+void OnDesignerWorldPress()
+{
+    const int32_t tool = TheHouseDesigner().Tool();
+    if (IsTargetCursorUp() && GetTargetCallback() == DesignTargetCallback() && (tool == 0 || tool == 2 || tool == 4))
+        GetTargetCallback()(nullptr);
+}
 
 class DesignerHooks final : public HouseDesignerHooks {
 public:

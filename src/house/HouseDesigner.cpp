@@ -93,12 +93,13 @@ void HouseDesigner::Reset()
 {
     ClearHighlights();
     DeleteMarkers();
-    DeletePlacementGrid();
+    m_grid.reset();
     m_tool = -1;
     m_selected = -1;
     m_baseZ = kUnsetBase;
     ResetFloorViews();
     m_houseSerial = 0;
+    m_houseItem = nullptr;
     m_componentCount = m_fixtureCount = 0;
     m_shownComponents = m_shownFixtures = -1;
     m_roofHeight = 0;
@@ -117,8 +118,15 @@ Item* HouseDesigner::House() const
 {
     if (m_houseSerial == 0)
         return nullptr;
-    Item* house = FindObjectBySerial(m_houseSerial);
-    return house != nullptr && IsValidObject(house) ? house : nullptr;
+    if (m_houseItem == nullptr || m_houseItem->Serial() != m_houseSerial)
+        m_houseItem = FindObjectBySerial(m_houseSerial);
+    return m_houseItem;
+}
+
+void HouseDesigner::OnItemReleased(const Item& item)
+{
+    if (&item == m_houseItem)
+        m_houseItem = nullptr;
 }
 
 void HouseDesigner::BeginHouseDesign(uint32_t serial)
@@ -137,11 +145,10 @@ void HouseDesigner::BeginHouseDesign(uint32_t serial)
     m_boundsCached = false;
     m_lastHoverX = m_lastHoverY = -1;
     m_lastHovered = nullptr;
-    DeletePlacementGrid();
+    m_grid.reset();
+    CreateGrid();
     RecountComponents();
-    HouseBounds bounds;
-    if (GetHouseBounds(bounds))
-        RebuildPlacementGrid(*this);
+    RebuildGrid();
     OpenHouseToolbar(*this);
     BuildFloorMarkers();
     InvalidateWholeView();
@@ -153,7 +160,7 @@ void HouseDesigner::ClearDesignState()
     m_componentCount = m_fixtureCount = 0;
     m_shownComponents = m_shownFixtures = -1;
     m_boundsCached = false;
-    DeletePlacementGrid();
+    m_grid.reset();
     DeleteMarkers();
     InvalidateWholeView();
 }
@@ -497,7 +504,7 @@ void HouseDesigner::AddDesignComponent(uint32_t serial, const DesignRecord& reco
     ++m_componentCount;
     if (IsFixture(record.graphic))
         ++m_fixtureCount;
-    RebuildPlacementGrid(*this);
+    RebuildGrid();
 }
 
 bool HouseDesigner::RemoveDesignComponent(uint32_t serial, const DesignRecord& record)
@@ -523,7 +530,7 @@ bool HouseDesigner::RemoveDesignComponent(uint32_t serial, const DesignRecord& r
     --m_componentCount;
     if (IsFixture(record.graphic))
         --m_fixtureCount;
-    RebuildPlacementGrid(*this);
+    RebuildGrid();
     return true;
 }
 
@@ -716,16 +723,17 @@ int32_t HouseDesigner::HighlightHue(int32_t graphic, int32_t x, int32_t y, int32
 
 int32_t HouseDesigner::GetComponentHue(const StaticObject& object)
 {
-    if (m_tool == -1)
+    // Highlights and legality are of the house's components only.
+    if (m_tool == -1 || !object.IsMultiComponent())
         return -1;
-    if (m_highlights.empty() && !PlacementGridExists())
+    if (m_highlights.empty() && !m_grid)
         return -1;
     if (IsPlayerInDesignHouse()) {
         int32_t hue = HighlightHue(object.m_graphic, object.m_x, object.m_y, object.m_z);
         if (hue >= 0)
             return hue;
     }
-    if (PlacementGridExists() && object.IsMultiComponent() && !IsComponentLegal(object))
+    if (m_grid && !IsComponentLegal(object))
         return kIllegalHue;
     return -1;
 }
@@ -912,6 +920,136 @@ void HouseDesigner::RefreshAfterDesign()
 {
     ApplyFloorViews();
     RecountComponents();
-    RebuildPlacementGrid(*this);
+    RebuildGrid();
     BuildFloorMarkers();
+}
+
+// --- The placement grid and the placement rules ---------------------------------------------
+
+void HouseDesigner::CreateGrid()
+{
+    Item* house = House();
+    HouseBounds b;
+    if (house == nullptr || !GetHouseBounds(b))
+        return;
+    m_grid = std::make_unique<PlacementGrid>(house->m_x, house->m_y, house->m_z, b.minX, b.maxX, b.minY, b.maxY,
+                                             GetFloorCount());
+}
+
+void HouseDesigner::RebuildGrid()
+{
+    Item* house = House();
+    if (!m_grid || house == nullptr || house->m_multiComponents == nullptr)
+        return;
+    m_grid->Rebuild(*house->m_multiComponents);
+}
+
+bool HouseDesigner::IsComponentLegal(const StaticObject& object) const
+{
+    return !m_grid || m_grid->IsComponentLegal(object.m_graphic, object.m_x, object.m_y, object.m_z);
+}
+
+int32_t HouseDesigner::FloorBase(int32_t floor)
+{
+    const int32_t base = BaseZ();
+    if (base == kUnsetBase)
+        return 0;
+    return floor <= 0 ? base : base + 20 * floor - 13;
+}
+
+bool HouseDesigner::AnyComponentInBox(bool tall, bool flat, bool stairs, int32_t x0, int32_t y0, int32_t z0, int32_t x1,
+                                      int32_t y1, int32_t z1)
+{
+    Item* house = House();
+    if (house == nullptr || house->m_multiComponents == nullptr)
+        return false;
+    for (MultiComponentNode* node = house->m_multiComponents->first; node; node = node->next) {
+        const StaticObject* o = node->object;
+        if (o == nullptr || o->m_x < x0 || o->m_x > x1 || o->m_y < y0 || o->m_y > y1 || o->m_z < z0 || o->m_z > z1)
+            continue;
+        const bool isStair = m_catalogs.IsStairGraphic(o->m_graphic);
+        const bool isFlat = IsFlatGraphic(o->m_graphic);
+        if ((stairs && isStair) || (tall && !isFlat) || (flat && isFlat))
+            return true;
+    }
+    return false;
+}
+
+bool HouseDesigner::CanPlaceAt(int32_t x, int32_t y)
+{
+    HouseBounds b;
+    Item* house = House();
+    if (house == nullptr || house->m_multiComponents == nullptr || ThePlayer == nullptr || !GetHouseBounds(b))
+        return false;
+    const int32_t c = m_componentCount, fixtures = m_fixtureCount, m = GetMaxComponents();
+    auto edgeRule = [&]() {
+        const bool west = x == b.minX, north = y == b.minY;
+        if (west && north)
+            return ExtendsSouthEast(m_selected);
+        if (west)
+            return ExtendsEast(m_selected);
+        if (north)
+            return ExtendsSouth(m_selected);
+        return true;
+    };
+    switch (m_tool) {
+    case 0:
+    case 2: {
+        if (x < b.minX || x > b.maxX || y < b.minY || y > b.maxY - 1)
+            return false;
+        const int32_t pz = ThePlayer->m_z;
+        if (AnyComponentInBox(false, false, true, x, y, pz, x, y, pz))
+            return false;
+        int32_t flatPiece = 0, tallPiece = 0;
+        for (MultiComponentNode* node = house->m_multiComponents->first; node; node = node->next) {
+            const StaticObject* o = node->object;
+            if (o == nullptr || o->m_x != x || o->m_y != y || o->m_z != pz)
+                continue;
+            if (IsFlatGraphic(o->m_graphic) && !IsRoofGraphic(o->m_graphic))
+                flatPiece = o->m_graphic;
+            else
+                tallPiece = o->m_graphic;
+        }
+        const bool selectedFixture = IsFixture(m_selected);
+        if (flatPiece != 0 && IsFloorLike(flatPiece) && IsFloorLike(m_selected) && IsFixture(flatPiece) == selectedFixture)
+            return true;
+        if (tallPiece != 0 && !IsFloorLike(tallPiece) && !IsFloorLike(m_selected) &&
+            IsFixture(tallPiece) == selectedFixture)
+            return edgeRule();
+        if (!selectedFixture)
+            return c - fixtures < m && edgeRule();
+        return fixtures < m / 20 && edgeRule();
+    }
+    case 3: {
+        if (m_selected < 0 || GetDesignFloor() == GetFloorCount())
+            return false;
+        std::vector<MultiRecord> records;
+        if (!GetMultiData(m_selected, records) || records.empty())
+            return false;
+        const int32_t n = static_cast<int32_t>(records.size());
+        if (!(c + (n - 1) - fixtures < m))
+            return false;
+        HouseBounds block{records[0].dx, records[0].dy, records[0].dx, records[0].dy};
+        for (const MultiRecord& r : records) {
+            block.minX = std::min<int32_t>(block.minX, r.dx), block.minY = std::min<int32_t>(block.minY, r.dy);
+            block.maxX = std::max<int32_t>(block.maxX, r.dx), block.maxY = std::max<int32_t>(block.maxY, r.dy);
+        }
+        block.minX += x, block.maxX += x, block.minY += y, block.maxY += y;
+        if (!(b.minX < block.minX && b.minY < block.minY && block.maxX <= b.maxX && block.maxY < b.maxY))
+            return false;
+        int32_t low = 0, high = 20;
+        if (BaseZ() != kUnsetBase) {
+            const int32_t floor = GetDesignFloor();
+            low = FloorBase(floor);
+            high = floor == 0 ? low + 26 : low + 39;
+        }
+        return !AnyComponentInBox(true, false, false, block.minX, block.minY, low, block.maxX, block.maxY, high);
+    }
+    case 4:
+        if (!(b.minX < x && x <= b.maxX && y == b.maxY) || GetDesignFloor() > 1)
+            return false;
+        return c - fixtures < m;
+    default:
+        return false;
+    }
 }

@@ -5,8 +5,11 @@
 #pragma once
 
 #include "house/HouseCatalogs.h"
+#include "house/PlacementGrid.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -50,7 +53,10 @@ public:
     int32_t SelectedPiece() const { return m_selected; }
     void SetSelectedPiece(int32_t piece) { m_selected = piece; }
     uint32_t HouseSerial() const { return m_houseSerial; }
+    // The design house in the world, or null; asked for every drawn object, so it is kept until
+    // the item is released (OnItemReleased).
     Item* House() const;
+    void OnItemReleased(const Item& item);
     bool IsPlayerInDesignHouse() const;
     int32_t GetDesignFloor();
     // The floor's z window (-1: the player's floor); 0, 0 while the base is unknown.
@@ -109,6 +115,23 @@ public:
     // A design arrived for the designed house: views, counts, grid and markers again.
     void RefreshAfterDesign();
 
+    // --- The placement grid and the placement rules
+    // Made on entering design mode when the bounds are known; rebuilt after every change.
+    void CreateGrid();
+    void RebuildGrid();
+    void DeleteGrid() { m_grid.reset(); }
+    const PlacementGrid* Grid() const { return m_grid.get(); }
+    bool IsComponentLegal(const StaticObject& object) const;
+    // Whether the selected piece may go on the tile with the current tool.
+    bool CanPlaceAt(int32_t x, int32_t y);
+    // A component of the design house of a taken kind in the box (world, ends inclusive).
+    bool AnyComponentInBox(bool tall, bool flat, bool stairs, int32_t x0, int32_t y0, int32_t z0, int32_t x1,
+                           int32_t y1, int32_t z1);
+    // The base of the player's floor: base for floor 0, base + 20f - 13 above; 0 without a base.
+    int32_t FloorBase(int32_t floor);
+    // Moves the house item to its own place again and re-places its components.
+    void PlaceHouseAgain(Item* house);
+
     // --- What tests and the toolbar read
     const HouseCatalogs& Catalogs() const { return m_catalogs; }
     HouseCatalogs& Catalogs() { return m_catalogs; }
@@ -138,7 +161,6 @@ private:
     void AddFloorMarker(int32_t x, int32_t y, int32_t z);
     void DeleteMarkersAt(int32_t x, int32_t y, int32_t z);
     bool IsMarkerHeight(int32_t z);
-    void PlaceHouseAgain(Item* house);
     bool InRoofWindow(const StaticObject& object, int32_t low, int32_t high) const;
     void SetHighlight(const StaticObject* object, uint16_t hue, bool& changed);
     void DropHighlight(const StaticObject* object, bool& changed);
@@ -154,6 +176,7 @@ private:
     int32_t m_baseZ = kUnsetBase;
     int32_t m_floorViews[4] = {};
     uint32_t m_houseSerial = 0;
+    mutable Item* m_houseItem = nullptr;
     std::unordered_map<uint64_t, Highlight> m_highlights;
     std::unordered_map<uint64_t, HouseDesignMarker*> m_markers;
     HouseDesignMarker* m_hoverMarker = nullptr;
@@ -169,6 +192,7 @@ private:
     int32_t m_lastHoverX = -1, m_lastHoverY = -1;
     const WorldObject* m_lastHovered = nullptr;
     bool m_toolbarOpen = false;
+    std::unique_ptr<PlacementGrid> m_grid;
     friend void OpenHouseToolbar(HouseDesigner& designer);
     friend void CloseHouseToolbar(HouseDesigner& designer, bool leaveDesignMode);
 };
@@ -181,11 +205,6 @@ void OpenHouseToolbar(HouseDesigner& designer);
 // Deletes the toolbar; leaving design mode, as its destructor does, sets tool -1 and closes
 // the design (command 12).
 void CloseHouseToolbar(HouseDesigner& designer, bool leaveDesignMode);
-void RebuildPlacementGrid(HouseDesigner& designer);
-void DeletePlacementGrid();
-bool PlacementGridExists();
-bool IsComponentLegal(const StaticObject& object);
-bool CanPlaceAt(int32_t x, int32_t y);
 void RefreshToolPreview();
-// 0xD7 to the player's serial with no arguments (the design commands without arguments).
-void SendDesignCommand(uint16_t command);
+// 0xD7 to the player's serial with the arguments as 32-bit values (none for most commands).
+void SendDesignCommand(uint16_t command, std::initializer_list<int32_t> arguments = {});

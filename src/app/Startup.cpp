@@ -246,6 +246,7 @@ std::optional<int> RunStartup()
     RegisterInteractionPacketHandlers();
     RegisterServicePacketHandlers();
     RegisterCharacterPacketHandlers();
+    RegisterHousePacketHandlers();
     RegisterTargetingHandlers();
     RegisterNameBarPackets();
     // The command scrolls reach the target cursor, the war flag and a new target the windows.

@@ -1,4 +1,7 @@
-// The house customization gump as the window procedure sees it.
+// The house designer as the rest of the program sees it: design mode (begun and ended by the
+// server), the designer's answers to the scene (world/HouseDesignState.h, installed at start-up),
+// the packets that carry designs (0xD8, 0xBF 0x1D and 0x20), and the customization window as the
+// window procedure sees it.
 #pragma once
 
 #include <cstdint>
@@ -8,24 +11,17 @@ bool IsHouseCustomizationOpen();
 // Drops the gump's current piece selection.
 void CancelHousePlacement();
 
-// Registers the designer's view of the world view with ui at start-up (ui/WindowServices.h).
+// Registers the designer with ui (the world view's press and hover) and with the scene at
+// start-up.
 void RegisterHouseDesigner();
+// The received packets the designer owns: 0xD8 and the 0xBF sub-commands 0x1D and 0x20.
+void RegisterHousePacketHandlers();
 
-// While the player walks inside the house being designed: the floors above the player hide and
-// the designer's window follows the player's floor. What the scene reads of the design (the
-// player inside, hidden pieces, design hues) is world state (world/HouseDesignState.h) that the
-// designer writes.
+// While the player walks inside the house being designed: the floor markers above the player
+// hide and the designer's window follows the player's floor.
 void HideHouseAbovePlayer();
 void RefreshHouseGump();
 
 // The world's notices the designer hears (the player's steps), registered at start-up;
 // registering again changes nothing.
 void RegisterHouseWorldNotices();
-
-namespace HouseDesigner {
-// A press on the world view while the designer's target is up (in its placing states) answers
-// that target with nothing.
-void OnWorldPress();
-// The designer's hover test over the world view with no tool.
-void HitTest();
-} // namespace HouseDesigner

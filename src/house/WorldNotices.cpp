@@ -1,13 +1,16 @@
-// What the house designer hears of the world: the player's steps inside the house being designed.
+// What the house designer hears of the world: the player's steps inside the house being designed,
+// and the release of the house item it keeps.
 #include "house/HouseCustomization.h"
+#include "house/HouseDesigner.h"
 
 #include "world/HouseDesignState.h"
 #include "world/WorldObservers.h"
 
 namespace {
 
-class HouseWorldNotices final : public MobileObserver {
+class HouseWorldNotices final : public MobileObserver, public ItemObserver {
 public:
+    void OnItemReleased(Item& item) override { TheHouseDesigner().OnItemReleased(item); }
     void OnPlayerStepped() override
     {
         if (!IsPlayerInDesignHouse())
@@ -23,4 +26,6 @@ void RegisterHouseWorldNotices()
 {
     static HouseWorldNotices notices;
     AddMobileObserver(&notices);
+    AddItemObserver(&notices);
+    TheHouseDesigner();
 }

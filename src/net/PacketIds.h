@@ -296,4 +296,10 @@ enum class GeneralInfoCommand : uint16_t {
     PopupMenuEntries = 0x14,
     PopupMenuChoice = 0x15,
     Damage = 0x22,
+    // Received: the revision of a house's design (the client asks for the design with 0x1E when
+    // its cached one is older).
+    HouseDesignRevision = 0x1D,
+    HouseDesignRequest = 0x1E,
+    // Received: design mode begins or ends; a component is added or removed.
+    HouseCustomization = 0x20,
 };

@@ -4,12 +4,13 @@
 
 namespace {
 
-bool g_playerInDesignHouse = false;
+HouseDesignSource* g_source = nullptr;
 
 } // namespace
 
-bool IsPlayerInDesignHouse() { return g_playerInDesignHouse; }
-void SetPlayerInDesignHouse(bool inside) { g_playerInDesignHouse = inside; }
+void SetHouseDesignSource(HouseDesignSource* source) { g_source = source; }
+
+bool IsPlayerInDesignHouse() { return g_source != nullptr && g_source->IsPlayerInDesignHouse(); }
 
 bool IsLowRoofTile(int32_t graphic)
 {
@@ -21,12 +22,19 @@ bool IsLowRoofTile(int32_t graphic)
     }
 }
 
-void SetHouseDesignMarks(StaticObject& object, bool hidden, int32_t hue)
+bool IsHiddenByHouseDesign(const StaticObject& object) { return g_source != nullptr && g_source->HidesObject(object); }
+
+int32_t GetHouseDesignHue(const StaticObject& object) { return g_source ? g_source->GetComponentHue(object) : -1; }
+
+int32_t GetHouseDesignTool() { return g_source ? g_source->DesignTool() : -1; }
+
+void GetHouseDesignFloorZRange(int32_t& low, int32_t& high, int32_t floor)
 {
-    object.m_designHidden = hidden ? 1 : 0;
-    object.m_designHue = static_cast<int16_t>(hue < 0 ? -1 : hue);
+    low = high = 0;
+    if (g_source)
+        g_source->GetFloorZRange(low, high, floor);
 }
 
-bool IsHiddenByHouseDesign(const StaticObject& object) { return g_playerInDesignHouse && object.m_designHidden != 0; }
+bool HouseDesignContainsPoint(int32_t x, int32_t y) { return g_source != nullptr && g_source->ContainsPoint(x, y); }
 
-int32_t GetHouseDesignHue(const StaticObject& object) { return object.m_designHue; }
+int32_t GetHouseDesignFloorOffset() { return g_source ? g_source->GetFloorOffset() : 0; }

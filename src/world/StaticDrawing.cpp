@@ -144,6 +144,15 @@ void StaticObject::Draw(const DrawContext& context)
         DrawArtImageClipped(span, image, context.clip, x + 5, y + 5);
 }
 
+void HouseDesignMarker::Draw(const DrawContext& context)
+{
+    // Blended through the draw's own flags rather than by writing the shared tiledata record, so
+    // other objects with the same art, and every way out of the draw, keep the record as it is.
+    DrawContext blended = context;
+    blended.addedTileFlags |= kFlagTranslucent;
+    StaticObject::Draw(blended);
+}
+
 void MultiPreviewStatic::Draw(const DrawContext& context)
 {
     // The ghost of a house being placed shows what it would cover.

@@ -219,4 +219,19 @@ MultiPreviewStatic::~MultiPreviewStatic()
 
 void MultiPreviewStatic::Release() { WorldObject::Release(); }
 
+HouseDesignMarker::HouseDesignMarker(int32_t x, int32_t y, int32_t z, uint16_t hue)
+{
+    m_graphicOffset = 0;
+    m_hue = hue;
+    SetGraphic(kArt);
+    m_drawnHue = hue;
+    PlaceAt(PackXY(x, y), z);
+}
+
 void HouseDesignMarker::Release() { WorldObject::Release(); }
+
+void HouseDesignMarker::SetMarkerHue(uint16_t hue)
+{
+    m_hue = hue;
+    m_drawnHue = hue;
+}

@@ -79,8 +79,8 @@ void DrawWorldRect(const ScreenRect& rect)
 
 void RepaintDirtyRects()
 {
-    // FIXME: while the placement preview is active it should first move to the land tile under
-    // the cursor; that needs the world-view gump's cursor lookup.
+    // The placement preview's ghosts stand at the tile under the cursor while the frame draws.
+    PlaceMultiPreviewAtCursor();
     if (BackBuffer.pixels != nullptr) {
         g_coloredLighting = GetOption(BoolOpt::ColoredLighting);
         view::ForEachDirtyRect(RepaintOne);

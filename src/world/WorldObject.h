@@ -11,6 +11,7 @@
 // item classes and Mobile.h the mobiles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class Gump;
@@ -223,9 +224,6 @@ public:
     uint16_t m_drawStyle = 0; // 0 normal, 4 not drawn, 8 blended
     // Foliage's culled state, recomputed only while the ceiling update re-tests foliage.
     mutable uint8_t m_foliageCulled = 0;
-    // The house designer's marks (world/HouseDesignState.h).
-    uint8_t m_designHidden = 0;
-    int16_t m_designHue = -1;
 
 protected:
     // The list bookkeeping of RemoveFromWorld shared by statics and items.
@@ -241,17 +239,29 @@ public:
     void Release() override;
     bool IsPreview() const override { return true; }
     void Draw(const DrawContext& context) override;
+    // From the preview's own pool of slots (world/MultiPreview.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* slot, size_t size);
 
     MultiPreviewStatic* m_previewNext = nullptr;
     MultiPreviewStatic* m_previewPrev = nullptr;
     int32_t m_callerValue = 0;
 };
 
-// The house designer's marker object; its behaviour belongs to the house designer.
+// A plate over an empty cell of an upper floor of the house being designed, tinted by floor. It
+// draws blended (only while it draws: the art's tiledata is untouched) and is allocated one by one;
+// the house designer owns the markers. A default-made marker is not placed.
 class HouseDesignMarker : public StaticObject {
 public:
+    static constexpr int32_t kArt = 1174;
     HouseDesignMarker() = default;
+    // Graphic 1174 (drawn through the art definition of 0x4000 + 1174 when there is one), the
+    // hue, placed at (x, y, z).
+    HouseDesignMarker(int32_t x, int32_t y, int32_t z, uint16_t hue);
     void Release() override;
+    // The hue it is drawn in (the designer's hover changes it and puts it back).
+    void SetMarkerHue(uint16_t hue);
+    void Draw(const DrawContext& context) override;
 };
 
 // Land corner split of the land rasteriser: true when the cell is split along corners 0 and 2.

@@ -1,5 +1,7 @@
 #include "peer/TestServer.h"
 
+#include "fixtures/HouseWriters.h"
+
 #include "peer/DragAnswers.h"
 
 #include "fixtures/OverlayArt.h"
@@ -729,7 +731,10 @@ std::vector<uint8_t> TestServer::SellListPacketOfPack()
 // surroundings with a personal light, "day" brings the daylight back, "demo web" asks the client
 // to open the shard's web page (0xA5), "demo call" brings the game master's queue: the count
 // (0xCB) and one call (0xC3), "damage" shows damage over the player (0x0B) and over the weaver
-// (0xBF 0x22), "trade" makes the weaver open a trade.
+// (0xBF 0x22), "trade" makes the weaver open a trade;
+// "design" puts the player on the second floor of the foundation south of the spot and opens its
+// design mode with a design that asks for an answer; "place" asks the player to place another
+// such foundation.
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -751,6 +756,16 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     } else if (word == "damage" && !m_world.mobiles.empty()) {
         Send(Side::Game, DamagePacket(m_world.player.serial, 7));
         Send(Side::Game, DamageInfoPacket(m_world.mobiles[0].serial, 23));
+    } else if (word == "design" && m_world.foundation != 0) {
+        MobileState& p = m_world.player;
+        p.x = static_cast<uint16_t>(fixtures::kDemoFoundationX - 1);
+        p.y = static_cast<uint16_t>(fixtures::kDemoFoundationY - 1);
+        p.z = static_cast<int8_t>(fixtures::kDemoFoundationZ + 27);
+        Send(Side::Game, PlayerUpdatePacket(p));
+        Send(Side::Game, HouseCustomizationPacket(m_world.foundation, 4));
+        Send(Side::Game, DemoFoundationDesignPacket(m_world.foundation, 2));
+    } else if (word == "place") {
+        Send(Side::Game, MultiPlacementPacket(0x00000600, static_cast<uint16_t>(fixtures::kDemoFoundationMulti)));
     } else if (word == "day") {
         Send(Side::Game, LightLevelPacket(0));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 0));

@@ -5,9 +5,12 @@
 #include "fixtures/SpellArt.h"
 #include "fixtures/BookArt.h"
 #include "fixtures/OverlayArt.h"
+#include "fixtures/HouseWriters.h"
 #include "fixtures/TerrainWriters.h"
 #include "fixtures/RadarArt.h"
 #include "net/Packet.h"
+
+#include <zlib.h>
 
 namespace peer {
 namespace {
@@ -428,6 +431,105 @@ Bytes BoardMessagePacket(uint32_t board, const DemoWorld::BoardMessage& message)
     for (const std::string& line : message.lines)
         CountedText(w, line);
     return Wire(w);
+Bytes MultiPlacementPacket(uint32_t cursorId, uint16_t multiId, int16_t dx, int16_t dy, int16_t dz)
+{
+    PacketWriter w(PacketId::MultiPlacement);
+    w.U8(1).U32(cursorId).Zeros(12).U16(multiId).U16(static_cast<uint16_t>(dx)).U16(static_cast<uint16_t>(dy));
+    w.U16(static_cast<uint16_t>(dz));
+    return Wire(w);
+}
+
+Bytes HouseCustomizationPacket(uint32_t house, uint8_t kind, uint16_t graphic, int16_t x, int16_t y, int8_t z)
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(0x20).U32(house).U8(kind).U16(graphic).U16(static_cast<uint16_t>(x)).U16(static_cast<uint16_t>(y));
+    w.U16(static_cast<uint16_t>(z)).U8(static_cast<uint8_t>(z));
+    return Wire(w);
+}
+
+Bytes HouseDesignRevisionPacket(uint32_t house, uint32_t revision)
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(0x1D).U32(house).U32(revision);
+    return Wire(w);
+}
+
+Bytes HouseDesignPacket(uint8_t format, bool acknowledge, uint32_t house, uint32_t revision, uint16_t count,
+                        const Bytes& data)
+{
+    PacketWriter w(PacketId::HouseDesign);
+    w.U8(format).U8(acknowledge ? 1 : 0).U32(house).U32(revision).U16(count).U16(static_cast<uint16_t>(data.size()));
+    w.Bytes(data);
+    return Wire(w);
+}
+
+Bytes DesignPlane(uint8_t mode, uint8_t level, const Bytes& raw)
+{
+    uLongf length = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(length);
+    compress(packed.data(), &length, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(length);
+    const size_t size = raw.size();
+    Bytes plane = {static_cast<uint8_t>(mode << 4 | (level & 0x0F)), static_cast<uint8_t>(size & 0xFF),
+                   static_cast<uint8_t>(length & 0xFF),
+                   static_cast<uint8_t>((size >> 8 & 0x0F) << 4 | (length >> 8 & 0x0F))};
+    plane.insert(plane.end(), packed.begin(), packed.end());
+    return plane;
+}
+
+Bytes DemoFoundationDesignPacket(uint32_t house, uint32_t revision, uint16_t* count)
+{
+    using namespace fixtures;
+    uint16_t components = 0;
+    auto put16 = [](Bytes& b, int32_t v) {
+        b.push_back(static_cast<uint8_t>(v >> 8));
+        b.push_back(static_cast<uint8_t>(v));
+    };
+    // Level 0, mode 2: the foundation's grid, x -3..4, y -3..5 (the front row too), column by column.
+    Bytes grid;
+    for (int32_t x = -3; x <= 4; ++x)
+        for (int32_t y = -3; y <= 5; ++y) {
+            put16(grid, y == 5 ? 0 : kHouseFoundationTile);
+            components += y == 5 ? 0 : 1;
+        }
+    // Level 1, mode 1: boards over the first floor inside the walls.
+    Bytes boards;
+    for (int32_t y = -2; y <= 3; ++y)
+        for (int32_t x = -2; x <= 4; ++x) {
+            put16(boards, kHouseFloor);
+            boards.push_back(static_cast<uint8_t>(x));
+            boards.push_back(static_cast<uint8_t>(y));
+            ++components;
+        }
+    // Mode 0: the north and west walls of the first floor, with a door.
+    Bytes walls;
+    for (int32_t i = -2; i <= 4; ++i) {
+        for (auto [x, y] : {std::pair{i, -3}, std::pair{-3, i}}) {
+            if (y > 3)
+                continue;
+            put16(walls, x == 1 && y == -3 ? kHouseDoor : kHouseWall);
+            walls.push_back(static_cast<uint8_t>(x));
+            walls.push_back(static_cast<uint8_t>(y));
+            walls.push_back(7);
+            ++components;
+        }
+    }
+    // Level 2, mode 1: a landing of the second floor in the north-west corner.
+    Bytes landing;
+    for (int32_t y = -2; y <= 0; ++y)
+        for (int32_t x = -2; x <= 0; ++x) {
+            put16(landing, kHouseFloorB);
+            landing.push_back(static_cast<uint8_t>(x));
+            landing.push_back(static_cast<uint8_t>(y));
+            ++components;
+        }
+    Bytes data = {4};
+    for (const Bytes& plane : {DesignPlane(2, 0, grid), DesignPlane(1, 1, boards), DesignPlane(0, 1, walls),
+                               DesignPlane(1, 2, landing)})
+        data.insert(data.end(), plane.begin(), plane.end());
+    if (count)
+        *count = components;
+    return HouseDesignPacket(3, true, house, revision, components, data);
 }
 
 DemoWorld MakeDemoWorld()
@@ -470,6 +572,11 @@ DemoWorld MakeDemoWorld()
     w.items.push_back(WorldItemPacket(0x40000200, 0x0EED, 250, cx + 1, cy + 1, GroundZ(cx + 1, cy + 1)));
     w.items.push_back(WorldItemPacket(0x40000201, 0x0A0F, 1, cx - 1, cy + 2, GroundZ(cx - 1, cy + 2)));
     w.items.push_back(WorldItemPacket(0x40000202, 0x1BFB, 1, cx + 3, cy + 2, GroundZ(cx + 3, cy + 2), 0x0021));
+    // The house designer's foundation south of the spot ("design" and "place" on the demo shard).
+    w.foundation = 0x40000600;
+    w.items.push_back(WorldItemPacket(w.foundation, static_cast<uint16_t>(0x4000 + fixtures::kDemoFoundationMulti), 1,
+                                      fixtures::kDemoFoundationX, fixtures::kDemoFoundationY,
+                                      fixtures::kDemoFoundationZ));
     w.chest = 0x40000210;
     w.items.push_back(WorldItemPacket(w.chest, 0x0E75, 1, cx + 2, cy - 1, GroundZ(cx + 2, cy - 1)));
     // The demo houses stand where the demo land is levelled for them (multi items).

@@ -131,6 +131,23 @@ Bytes ShopDonePacket(uint32_t vendor, uint8_t flag);
 // 0x6F: a secure-trade action with its three values and, when not empty, the partner's name.
 Bytes SecureTradePacket(uint8_t action, uint32_t a, uint32_t b, uint32_t c, const std::string& name = {});
 
+// 0x99: the server asks the player to place the multi (its ghost follows the cursor).
+Bytes MultiPlacementPacket(uint32_t cursorId, uint16_t multiId, int16_t dx = 0, int16_t dy = 0, int16_t dz = 0);
+// 0xBF 0x20: design mode of the house begins (4) or ends (5), a component is added (1) or
+// removed (2), every component at a place removed (3).
+Bytes HouseCustomizationPacket(uint32_t house, uint8_t kind, uint16_t graphic = 0, int16_t x = 0, int16_t y = 0,
+                               int8_t z = 0);
+// 0xBF 0x1D: the revision of a house's design.
+Bytes HouseDesignRevisionPacket(uint32_t house, uint32_t revision);
+// 0xD8 with its data as given (formats 0-3).
+Bytes HouseDesignPacket(uint8_t format, bool acknowledge, uint32_t house, uint32_t revision, uint16_t count,
+                        const Bytes& data);
+// One plane of a format-3 design: mode and level in its header, the raw bytes compressed.
+Bytes DesignPlane(uint8_t mode, uint8_t level, const Bytes& raw);
+// The demo foundation's design: the foundation grid, the first floor's boards and walls, and a
+// part of the second floor; acknowledge set. Its component count in *count when given.
+Bytes DemoFoundationDesignPacket(uint32_t house, uint32_t revision, uint16_t* count = nullptr);
+
 // The demo world around the demo spot of the demo data set.
 struct DemoWorld {
     MobileState player;
@@ -181,6 +198,7 @@ struct DemoWorld {
     std::map<uint32_t, std::pair<uint32_t, std::string>> prices; // serial: price, description
     // The trade containers of a trade with the weaver (own, partner's).
     uint32_t tradeOwn = 0, tradePartner = 0;
+    uint32_t foundation = 0;                // the house designer's foundation (multi 10)
 };
 DemoWorld MakeDemoWorld();
 // 0x93 (form 1) or 0xD4 (form 2): a book's header; 0x66: pages with their lines (UTF-8).

@@ -6,6 +6,7 @@
 #include "world/WorldObservers.h"
 
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -142,20 +143,32 @@ TEST_F(WorldPacketTest, ThePickUpRefusalClosesTheDragGump)
     EXPECT_EQ(DraggedItem.dragGump, nullptr);
 }
 
-TEST(HouseDesignState, TheDesignersMarksHideOnlyWhileThePlayerIsInside)
+TEST(HouseDesignState, TheSceneAsksTheDesignerAndHearsNotDesigningWithoutOne)
 {
+    struct Designing final : HouseDesignSource {
+        bool IsPlayerInDesignHouse() override { return true; }
+        int32_t GetComponentHue(const StaticObject& o) override { return o.m_graphic == 7 ? 52 : -1; }
+        bool HidesObject(const StaticObject& o) override { return o.m_z > 5; }
+        int32_t DesignTool() override { return 4; }
+        void GetFloorZRange(int32_t& low, int32_t& high, int32_t floor) override { low = floor, high = 9; }
+        bool ContainsPoint(int32_t x, int32_t) override { return x == 1; }
+        int32_t GetFloorOffset() override { return 28; }
+    } designing;
     StaticObject piece;
-    EXPECT_FALSE(IsHiddenByHouseDesign(piece));
-    EXPECT_EQ(GetHouseDesignHue(piece), -1);
-    SetHouseDesignMarks(piece, true, 33);
-    EXPECT_EQ(GetHouseDesignHue(piece), 33);
-    EXPECT_FALSE(IsHiddenByHouseDesign(piece)) << "the player is outside the house";
-    SetPlayerInDesignHouse(true);
-    EXPECT_TRUE(IsHiddenByHouseDesign(piece));
-    SetHouseDesignMarks(piece, false, -5);
-    EXPECT_FALSE(IsHiddenByHouseDesign(piece));
-    EXPECT_EQ(GetHouseDesignHue(piece), -1);
-    SetPlayerInDesignHouse(false);
+    piece.m_graphic = 7;
+    piece.m_z = 6;
+    SetHouseDesignSource(nullptr);
+    int32_t low = 5, high = 5;
+    GetHouseDesignFloorZRange(low, high, 2);
+    EXPECT_EQ(std::make_tuple(IsPlayerInDesignHouse(), IsHiddenByHouseDesign(piece), GetHouseDesignHue(piece),
+                              GetHouseDesignTool(), low, high, HouseDesignContainsPoint(1, 1), GetHouseDesignFloorOffset()),
+              std::make_tuple(false, false, -1, -1, 0, 0, false, 0));
+    SetHouseDesignSource(&designing);
+    GetHouseDesignFloorZRange(low, high, 2);
+    EXPECT_EQ(std::make_tuple(IsPlayerInDesignHouse(), IsHiddenByHouseDesign(piece), GetHouseDesignHue(piece),
+                              GetHouseDesignTool(), low, high, HouseDesignContainsPoint(1, 1), GetHouseDesignFloorOffset()),
+              std::make_tuple(true, true, 52, 4, 2, 9, true, 28));
+    SetHouseDesignSource(nullptr);
 
     for (int32_t graphic : {1436, 1454, 1466, 1481, 1527, 9953, 9983, 10425, 10447})
         EXPECT_TRUE(IsLowRoofTile(graphic)) << graphic;

@@ -9,12 +9,9 @@
 #include "gumps/interaction/PopupMenu.h"
 #include "gumps/interaction/ShopGump.h"
 #include "gumps/interaction/SignGump.h"
-<<<<<<< HEAD
 #include "gumps/interaction/ServerDialogs.h"
 #include "gumps/interaction/TextGumps.h"
-=======
 #include "gumps/interaction/TradeGump.h"
->>>>>>> 0e2d825
 #include "gumps/interaction/SystemMessages.h"
 #include "net/Dispatcher.h"
 #include "net/Socket.h"

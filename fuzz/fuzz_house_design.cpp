@@ -1,0 +1,195 @@
+// The house designer's inputs: a catalogue file's text (first byte 0, the second the kind); or
+// a list of 0xD8 and 0xBF 0x20 / 0x1D packets, the house's serial often written over the first
+// field, into a world where a foundation is in design mode (first byte 1), the scene repainted
+// after each; or placement pieces and points for the multi placement preview (first byte 2), the
+// foundation's own entry loaded through LoadMulti first. The world is built once; the house and
+// its design mode are made again for every input.
+#include "core/DataFiles.h"
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/HouseWriters.h"
+#include "fixtures/SceneWriters.h"
+#include "fixtures/TerrainWriters.h"
+#include "fixtures/WindowNotices.h"
+#include "graphics/BackBuffer.h"
+#include "house/HouseCatalogs.h"
+#include "house/HouseCustomization.h"
+#include "house/HouseDesigner.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+#include "ui/UiHooks.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/MultiPreview.h"
+#include "world/Multis.h"
+#include "world/SceneGrid.h"
+#include "world/Terrain.h"
+#include "world/View.h"
+#include "world/WorldHooks.h"
+#include "world/WorldLists.h"
+
+#include "FuzzInput.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kHouse = 0x40000700;
+
+struct HouseWorld {
+    fixtures::ClientFolder folder;
+    std::unique_ptr<fixtures::OpenedDataFiles> files;
+};
+
+HouseWorld& TheHouseWorld()
+{
+    static HouseWorld* world = [] {
+        auto* w = new HouseWorld;
+        fixtures::WriteMultis(w->folder.Path(), fixtures::DemoHouseMultis());
+        fixtures::WriteDemoHouseCatalogs(w->folder.Path());
+        w->files = fixtures::StartPacketWorld(w->folder.Path());
+        RegisterWorldHooks();
+        RegisterUiHooks();
+        SetBackBufferSize(640, 480);
+        SetGameAreaSize(640, 480);
+        fixtures::RegisterWindowNotices();
+        static struct : SentPacketSink {
+            void OnPacketSent(std::span<const uint8_t>) override {}
+        } dropSent;
+        SetSentPacketSink(&dropSent);
+        RegisterNetPacketHandlers();
+        RegisterHousePacketHandlers();
+        MultiPreview::Init();
+        CreatePlayerObject(1);
+        return w;
+    }();
+    return *world;
+}
+
+Item* MakeHouse()
+{
+    MapCenterX = MapCenterY = 1000;
+    MoveCellWindow();
+    if (ThePlayer->m_removed != 0)
+        ThePlayer->PlaceAt(PackXY(1000, 1000), 27);
+    else
+        ThePlayer->MoveTo(PackXY(1000, 1000), 27);
+    Item* house = CreateItem(kHouse, 0x4000 + fixtures::kDemoFoundationMulti, 0);
+    PlaceMulti(house, PackXY(1000, 1000), 0, fixtures::kDemoFoundationMulti);
+    TheHouseDesigner().BeginHouseDesign(kHouse);
+    return house;
+}
+
+void Reset()
+{
+    TheHouseDesigner().Reset();
+    MultiPreview::RemovePieces();
+    MultiPreview::Clear();
+    MultiCache::Clear();
+    if (Item* house = FindObjectBySerial(kHouse))
+        house->Release();
+}
+
+void DispatchPacket(std::vector<uint8_t> packet)
+{
+    if (IsVariableLengthId(packet[0])) {
+        const auto length = static_cast<uint16_t>(packet.size());
+        std::memcpy(&packet[1], &length, 2);
+    }
+    if (PacketHandler handler = GetPacketHandler(packet[0]))
+        handler(packet);
+}
+
+void Packets(const uint8_t* data, size_t size)
+{
+    MakeHouse();
+    size_t i = 0;
+    auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+    for (int32_t steps = 0; i < size && steps < 40; ++steps) {
+        const uint8_t op = next();
+        std::vector<uint8_t> packet;
+        if (op % 3 == 0) {
+            const size_t length = 3 + next() * 2u;
+            packet.assign(length, 0);
+            packet[0] = 0xD8;
+            for (size_t k = 3; k < length && i < size; ++k)
+                packet[k] = next();
+            if (op & 0x80 && length >= 9)
+                for (int b = 0; b < 4; ++b)
+                    packet[5 + b] = static_cast<uint8_t>(kHouse >> (24 - 8 * b));
+        } else {
+            const uint16_t sub = op % 3 == 1 ? 0x20 : 0x1D;
+            const size_t length = 5 + next() % 20;
+            packet.assign(length, 0);
+            packet[0] = 0xBF;
+            packet[3] = static_cast<uint8_t>(sub >> 8);
+            packet[4] = static_cast<uint8_t>(sub);
+            for (size_t k = 5; k < length && i < size; ++k)
+                packet[k] = next();
+            if (op & 0x80 && length >= 9)
+                for (int b = 0; b < 4; ++b)
+                    packet[5 + b] = static_cast<uint8_t>(kHouse >> (24 - 8 * b));
+        }
+        DispatchPacket(std::move(packet));
+        TheHouseDesigner().HitTest(true);
+        ClearViewBackdrop();
+        RepaintDirtyRects();
+    }
+}
+
+void Preview(const uint8_t* data, size_t size)
+{
+    MakeHouse();
+    MultiPreview::LoadMulti(fixtures::kDemoFoundationMulti, 0, 0, 0);
+    size_t i = 0;
+    auto next = [&]() -> int32_t { return i < size ? static_cast<int8_t>(data[i++]) : 0; };
+    const int32_t count = i < size ? data[i++] % 64 : 0;
+    std::vector<int32_t> values(static_cast<size_t>(count) * 5);
+    for (int32_t& v : values)
+        v = next() * 97;
+    if (count > 0)
+        MultiPreview::LoadObjectList(count, values.data(), next(), next(), next());
+    for (int32_t steps = 0; i < size && steps < 20; ++steps) {
+        TheHouseDesigner().SetDesignTool(next() % 8);
+        MultiPreview::Place(1000 + next(), 1000 + next());
+        MultiPreview::RemovePieces();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TheHouseWorld();
+    if (size == 0)
+        return 0;
+    switch (data[0] % 3) {
+    case 0: {
+        const auto type = static_cast<CatalogType>(size > 1 ? 1 + data[1] % 7 : 1);
+        std::string_view text(reinterpret_cast<const char*>(data) + std::min<size_t>(size, 2),
+                              size - std::min<size_t>(size, 2));
+        HouseCatalogs catalogs;
+        catalogs.List(type) = ParseHouseCatalog(text, type);
+        int32_t cells[16], tips[16], feature = 0;
+        catalogs.GetWallPage(-1, 0, false, cells, &feature, tips);
+        catalogs.GetRoofPage(0, 1, cells, &feature, tips);
+        catalogs.GetStairsPage(0, cells, 0, &feature);
+        static volatile int32_t sink;
+        sink = catalogs.GetStairDirection(cells[4]) + catalogs.IsFixture(cells[5]);
+        break;
+    }
+    case 1:
+        Packets(data + 1, size - 1);
+        break;
+    default:
+        Preview(data + 1, size - 1);
+        break;
+    }
+    Reset();
+    return 0;
+}

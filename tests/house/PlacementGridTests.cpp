@@ -1,0 +1,178 @@
+// The builder's rules over small layouts: the connection table of "suppinfo.txt", and the grid's
+// floor, roof and object verdicts with the messages of the commit check.
+#include "fixtures/HouseWriters.h"
+#include "fixtures/TempDir.h"
+#include "fixtures/WorldWriters.h"
+#include "core/DataFiles.h"
+#include "house/PlacementGrid.h"
+#include "world/WorldLists.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using fixtures::kHouseFloor;
+using fixtures::kHouseWall;
+
+// Pieces of the fixture: a plain wall (supportable, load-bearing, connecting east-west on A), a
+// wall that is not supportable, walls that extend east, south or both, and a stair block piece.
+constexpr int32_t kPlainWall = kHouseWall;
+constexpr int32_t kLooseWall = fixtures::kHouseWallVariant;
+constexpr int32_t kEastWall = fixtures::kHouseMisc;
+constexpr int32_t kBothWall = fixtures::kHouseDoor;
+constexpr int32_t kStairBlock = fixtures::kHouseStairTop;
+
+std::string SuppText()
+{
+    //         name  graphic   c2 sup nA nB eA eB sA sB wA wB load eE eS eSE
+    return "suppinfo\r\ncolumns\r\n"
+           "plain " + std::to_string(kPlainWall) + " 0 1 0 0 1 0 0 0 1 0 1 0 0 0\r\n"
+           "loose " + std::to_string(kLooseWall) + " 0 0 0 0 1 0 0 0 1 0 1 0 0 0\r\n"
+           "east  " + std::to_string(kEastWall) + " 0 1 0 0 0 0 0 0 0 0 1 1 0 0\r\n"
+           "both  " + std::to_string(kBothWall) + " 0 1 0 0 0 0 0 0 0 0 1 1 1 1\r\n"
+           "again " + std::to_string(kPlainWall) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+           "short 500 1 1 1\r\n"
+           "long  501 0 0 0 0 0 0 0 0 0 0 0 0 0 0 9\r\n";
+}
+
+class PlacementGridTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir.WriteFile("tiledata.mul", fixtures::MakeTiledata({{3, 0, 3, "grass"}}, fixtures::DemoHouseItemTiles()));
+        m_dir.WriteFile("suppinfo.txt", SuppText());
+        SetDataDirectory(m_dir.Path().string());
+        WorldModelStartup();
+    }
+    void TearDown() override
+    {
+        WorldModelShutdown();
+        SetDataDirectory({});
+        ParseSuppInfo("");
+    }
+    // A grid over a house at (100, 100, 0) whose bounds run 0..w-1 by 0..d-1 from it.
+    static PlacementGrid Grid(int32_t w, int32_t d, int32_t floors = 3)
+    {
+        return PlacementGrid(100, 100, 0, 100, 100 + w - 1, 100, 100 + d - 1, floors);
+    }
+    static std::string Verdict(const PlacementGrid& grid, int32_t slot)
+    {
+        std::string message;
+        return grid.CheckFloorLegal(slot, &message) ? "legal" : message;
+    }
+    fixtures::TempDir m_dir;
+};
+
+TEST_F(PlacementGridTest, TheTableTakesLinesOfANameAndFifteenIntegersTheFirstOfAGraphicWinning)
+{
+    ReadSuppInfo();
+    ASSERT_NE(FindSuppRecord(kPlainWall), nullptr);
+    EXPECT_TRUE(HasSuppFlag(kPlainWall, kSuppSupportable)) << "the later line of the graphic is ignored";
+    EXPECT_TRUE(HasSuppFlag(kPlainWall, kSuppLoadBearing));
+    EXPECT_EQ(FindSuppRecord(500), nullptr);
+    EXPECT_EQ(FindSuppRecord(501), nullptr) << "sixteen integers are one too many";
+    EXPECT_TRUE(ExtendsEast(kBothWall) && ExtendsSouth(kBothWall) && ExtendsSouthEast(kBothWall));
+    EXPECT_FALSE(ExtendsEast(0));
+    // East A meets west A.
+    EXPECT_TRUE(ConnectsTo(kPlainWall, kLooseWall, 1, 0));
+    EXPECT_TRUE(ConnectsTo(kPlainWall, kLooseWall, -1, 0));
+    EXPECT_FALSE(ConnectsTo(kPlainWall, kLooseWall, 0, 1));
+    EXPECT_FALSE(ConnectsTo(kPlainWall, 999, 1, 0));
+    EXPECT_TRUE(IsFloorLike(kHouseFloor));
+    EXPECT_TRUE(IsFloorLike(kStairBlock));
+    EXPECT_FALSE(IsFloorLike(kPlainWall));
+    // A missing file empties the table.
+    SetDataDirectory((m_dir.Path() / "nowhere").string());
+    ReadSuppInfo();
+    EXPECT_EQ(FindSuppRecord(kPlainWall), nullptr);
+}
+
+TEST_F(PlacementGridTest, FloorsObjectsAndRoofsOfTheFirstFloor)
+{
+    ReadSuppInfo();
+    struct Case {
+        const char* what;
+        int32_t graphic, x, y;
+        const char* verdict;
+    } cases[] = {
+        {"a floor inside", kHouseFloor, 3, 3, "legal"},
+        {"a floor on the west column", kHouseFloor, 0, 3, "Illegal Floor!"},
+        {"a floor on the north row", kHouseFloor, 3, 0, "Illegal Floor!"},
+        {"a supportable wall", kPlainWall, 3, 3, "legal"},
+        {"a wall that is not supportable", kLooseWall, 3, 3, "Illegal Object!"},
+        {"a plain wall on the west column", kPlainWall, 0, 3, "Illegal Object!"},
+        {"an east-extending wall on the west column", kEastWall, 0, 3, "legal"},
+        {"a roof inside", fixtures::kHouseRoof, 3, 3, "legal"},
+    };
+    for (const Case& c : cases) {
+        PlacementGrid grid = Grid(8, 8);
+        grid.AddComponentToGrid(c.x, c.y, 7, c.graphic);
+        grid.Resolve();
+        EXPECT_EQ(Verdict(grid, 0), c.verdict) << c.what;
+        EXPECT_EQ(grid.IsComponentLegal(c.graphic, 100 + c.x, 100 + c.y, 7), std::string(c.verdict) == "legal") << c.what;
+    }
+    PlacementGrid grid = Grid(8, 8);
+    EXPECT_TRUE(grid.IsComponentLegal(kHouseFloor, 100, 100, 0)) << "the foundation has no slot";
+    EXPECT_TRUE(grid.IsComponentLegal(kHouseFloor, 150, 100, 7)) << "outside the grid";
+}
+
+TEST_F(PlacementGridTest, AFloorSpansAtMostEighteenCellsBetweenSupports)
+{
+    ReadSuppInfo();
+    for (auto [far, legal] : {std::pair{21, true}, {22, false}}) {
+        PlacementGrid grid = Grid(32, 8);
+        // Load-bearing walls under both ends on the first floor, a row of boards on the second.
+        grid.AddComponentToGrid(1, 4, 7, kPlainWall);
+        grid.AddComponentToGrid(far, 4, 7, kPlainWall);
+        for (int32_t x = 1; x <= far; ++x)
+            grid.AddComponentToGrid(x, 4, 27, kHouseFloor);
+        grid.Resolve();
+        EXPECT_EQ(grid.IsComponentLegal(kHouseFloor, 111, 104, 27), legal) << far;
+        EXPECT_EQ(Verdict(grid, 1), legal ? "legal" : "Illegal Floor!") << far;
+    }
+}
+
+TEST_F(PlacementGridTest, StairsLandingsAndTheTopFloor)
+{
+    ReadSuppInfo();
+    PlacementGrid grid = Grid(8, 8, 3);
+    grid.AddComponentToGrid(3, 3, 7, kStairBlock);
+    grid.AddComponentToGrid(3, 3, 27, kHouseFloor); // the landing above the block
+    grid.Resolve();
+    EXPECT_FALSE(grid.IsComponentLegal(kHouseFloor, 103, 103, 27));
+    EXPECT_TRUE(grid.IsComponentLegal(kStairBlock, 103, 103, 7));
+
+    PlacementGrid top = Grid(8, 8, 3);
+    top.AddComponentToGrid(3, 3, 47, kStairBlock);
+    top.AddComponentToGrid(3, 3, 27, kPlainWall); // carries the cell above
+    top.Resolve();
+    EXPECT_EQ(Verdict(top, 2), "Illegal Floor!") << "no stairs out of the top floor";
+}
+
+TEST_F(PlacementGridTest, AWallExtendingBothWaysCarriesOnlyEast)
+{
+    ReadSuppInfo();
+    PlacementGrid grid = Grid(8, 8);
+    grid.AddComponentToGrid(3, 3, 7, kBothWall);
+    grid.Resolve();
+    const GridCell* east = grid.CellAt(4, 3, 1);
+    const GridCell* south = grid.CellAt(3, 4, 1);
+    EXPECT_EQ(std::make_pair(east->floorSupport, east->roofSupport), std::make_pair(uint8_t{1}, uint8_t{1}));
+    EXPECT_EQ(std::make_pair(south->floorSupport, south->roofSupport), std::make_pair(uint8_t{0}, uint8_t{0}));
+}
+
+TEST_F(PlacementGridTest, AGridWiderThanThirtyTwoFailsEveryFloorWithoutAMessage)
+{
+    ReadSuppInfo();
+    PlacementGrid grid = Grid(33, 8);
+    grid.AddComponentToGrid(3, 3, 7, kHouseFloor);
+    grid.Resolve();
+    std::string message;
+    EXPECT_FALSE(grid.CheckFloorLegal(0, &message));
+    EXPECT_TRUE(message.empty());
+    EXPECT_FALSE(grid.IsComponentLegal(kHouseFloor, 103, 103, 7)) << "recorded, never marked legal";
+}
+
+} // namespace

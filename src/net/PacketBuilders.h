@@ -137,7 +137,3 @@ void SendPointerArrowClick(uint8_t button);
 void SendCloseStatus(uint32_t serial);
 void SendLegacyPrimaryMove();
 void SendLegacySecondaryMove();
-// 0x12 of type 0xF7, the help-queue tools' command: the command with its NUL, the name counted
-// without one, and the two texts counted in bytes as UTF-16 units low byte first with their 0.
-[[nodiscard]] Packet BuildGmQueueCommand(std::string_view command, std::string_view name, std::u16string_view first,
-                                         std::u16string_view second);

@@ -90,16 +90,3 @@ void SendCloseStatus(uint32_t serial)
 void SendLegacyPrimaryMove() { SendPacket(BeginGeneralInfo(GeneralInfoCommand::LegacyPrimaryMove).Finish()); }
 void SendLegacySecondaryMove() { SendPacket(BeginGeneralInfo(GeneralInfoCommand::LegacySecondaryMove).Finish()); }
 
-Packet BuildGmQueueCommand(std::string_view command, std::string_view name, std::u16string_view first,
-                           std::u16string_view second)
-{
-    PacketWriter w(PacketId::TextCommand);
-    w.U8(0xF7).ZText(command);
-    name = name.substr(0, std::min<size_t>(name.size(), 0xFFFF));
-    w.U16(static_cast<uint16_t>(name.size())).Bytes(name.data(), name.size());
-    for (std::u16string_view text : {first, second}) {
-        text = text.substr(0, std::min(text.find(u'\0'), size_t{0x7FFE}));
-        w.U16(static_cast<uint16_t>(2 * text.size() + 2)).Utf16LowByteFirst(text).U16(0);
-    }
-    return w.Finish();
-}

@@ -34,10 +34,13 @@ Packet BuildGmQueueCommand(std::string_view command, std::string_view name, std:
                            std::u16string_view second)
 {
     PacketWriter w(PacketId::TextCommand);
-    w.U8(0xF7).ZText(command).U16(static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF))).Bytes(name.data(), std::min<size_t>(name.size(), 0xFFFF));
+    w.U8(0xF7).ZText(command);
+    name = name.substr(0, std::min<size_t>(name.size(), 0xFFFF));
+    w.U16(static_cast<uint16_t>(name.size())).Bytes(name.data(), name.size());
     for (std::u16string_view text : {first, second}) {
-        size_t units = std::min<size_t>(text.size(), 0x7FFE);
-        w.U16(static_cast<uint16_t>(2 * units + 2)).Utf16LowByteFirst(text.substr(0, units)).U8(0).U8(0);
+        // A text ends at its first NUL, as the server reads it.
+        text = text.substr(0, std::min(text.find(u'\0'), size_t{0x7FFE}));
+        w.U16(static_cast<uint16_t>(2 * text.size() + 2)).Utf16LowByteFirst(text).U16(0);
     }
     return w.Finish();
 }

@@ -14,7 +14,7 @@
 struct CommandMenuItem {
     std::string text;   // "&Find Player"
     int32_t id = 0;     // the command given to the callback
-    std::vector<CommandMenuItem> submenu;
+    std::vector<CommandMenuItem> submenu = {};
     bool separator = false;
 };
 inline CommandMenuItem MenuSeparator() { return CommandMenuItem{"", 0, {}, true}; }

@@ -211,8 +211,9 @@ TEST_F(HuePickerTest, ThePaletteLayoutsAndWhatAClickTellsTheListener)
         EXPECT_EQ(control->CellValue(0, 0), c.cell00);
         EXPECT_EQ(control->CellValue(1, 0), c.cell10);
         EXPECT_EQ(control->CellValue(0, 1), c.cell01);
-        if (c.last != 0) // cells past the last hue hold the last hue
+        if (c.last != 0) { // cells past the last hue hold the last hue
             EXPECT_EQ(control->CellValue(c.rows - 1, c.columns - 1), c.last);
+        }
         EXPECT_EQ(control->m_selectedHue, c.cell00);
     }
     // Kind 0, 160 x 100: cells of 20 x 12, centred 2 pixels down.

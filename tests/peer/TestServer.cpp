@@ -446,6 +446,7 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         // u16 length, u16 sub-command, its fields.
         if (b.size() < 9)
             break;
+        AnswerGeneralInfo(b); // a spell cast
         const uint16_t sub = static_cast<uint16_t>(b[3] << 8 | b[4]);
         const uint32_t serial = Be32(b, 5);
         if (sub == static_cast<uint16_t>(GeneralInfoCommand::PopupMenuRequest)) {
@@ -473,9 +474,6 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             m_abilitySelected = false;
             Send(Side::Game, ClearAbilityPacket());
         }
-        break;
-    case ToByte(PacketId::GeneralInfo):
-        AnswerGeneralInfo(b);
         break;
     case ToByte(PacketId::ObjectTextRequest): {
         // Hovering an object: its popup text (0xB7), the name a click shows or what it is.

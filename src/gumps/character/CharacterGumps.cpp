@@ -26,7 +26,6 @@ Gump* CreateTooltipGump(const WString&)
 }
 void HideItemProps() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 
-void SetSkillsRequested(int32_t) { VELMORA_PLACEHOLDER("skills gump"); }
 void ResetPropertyRequests() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void OpenSpellbookGump(ContainerItem*) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
 void CloseRadar() { VELMORA_PLACEHOLDER("radar"); }

@@ -2,6 +2,7 @@
 // windows, and the services ui asks of them, registered once at start-up.
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
+#include "gumps/character/MenuBarGump.h"
 
 #include "core/CharacterData.h"
 #include "core/Memory.h"
@@ -258,6 +259,7 @@ public:
     void EquipLastWeapon() override { SendEquipLastWeapon(); }
     int32_t SpellIdAt(int32_t position) override { return GetSpellIdAt(position); }
     const char* SpellName(int32_t spellId) override { return GetSpellName(spellId); }
+    Gump* CreateMenuBar() override { return new MenuBarGump(); }
 };
 
 CharacterProperties g_properties;

@@ -4,6 +4,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
+#include "gumps/character/SkillGump.h"
 #include "gumps/character/StatusGump.h"
 
 #include "core/CharacterData.h"
@@ -64,6 +65,8 @@ public:
     {
         SetSkillsRequested(0);
         ResetPropertyRequests();
+        // The character is known now: its skill groups.
+        LoadSkillGroups();
     }
 
     void OnMapLookChanged() override { RebuildRadar(); }
@@ -140,6 +143,7 @@ void RegisterCharacterPacketHandlers()
     SetPacketHandler(PacketId::OpenContainer, HandleOpenContainer);
     SetPacketHandler(PacketId::OpenPaperdoll, HandleOpenPaperdoll);
     RegisterStatusPacketHandlers();
+    SetPacketHandler(PacketId::Skills, HandleSkills);
 }
 
 void RegisterCharacterWorldNotices()

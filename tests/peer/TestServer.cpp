@@ -420,7 +420,8 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
 
 // A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
 // makes the ogre play an action three times, "night" darkens the world and lights the player's
-// surroundings with a personal light, "day" brings the daylight back.
+// surroundings with a personal light, "day" brings the daylight back, "skills" shows the
+// companion's skills.
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -431,6 +432,8 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     } else if (word == "night") {
         Send(Side::Game, LightLevelPacket(26));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 20));
+    } else if (word == "skills") {
+        Send(Side::Game, m_status.CompanionSkills());
     } else if (word == "day") {
         Send(Side::Game, LightLevelPacket(0));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 0));

@@ -85,6 +85,14 @@ std::vector<uint8_t> DemoStatus::CompanionSkills() const
     return Wire(list);
 }
 
+std::u16string DemoStatus::ProfileOf(uint32_t serial) const
+{
+    auto profile = m_profiles.find(serial);
+    if (profile != m_profiles.end())
+        return profile->second;
+    return serial == m_world.player.serial ? u"A tester of Velmora." : u"";
+}
+
 void DemoStatus::Start(const DemoWorld& world)
 {
     m_world = world;
@@ -202,6 +210,25 @@ DemoStatus::Answers DemoStatus::Answer(const ClientPacket& packet)
             return {};
         m_skillLocks[skill] = b[5] % 3;
         return {OneSkill(skill, m_skills[skill], m_skillLocks[skill])};
+    }
+    case ToByte(PacketId::ProfileReply): {
+        // Kind 0 asks for a profile, kind 1 updates one (u16 1, u16 n, n big-endian units).
+        if (b.size() < 8)
+            return {};
+        const uint32_t serial = Get32(b, 4);
+        if (b[3] == 1) {
+            std::u16string text;
+            const uint16_t count = Get16(b, 10);
+            for (size_t i = 0; i < count && 12 + 2 * i + 1 < b.size(); ++i)
+                text.push_back(static_cast<char16_t>(Get16(b, 12 + 2 * i)));
+            m_profiles[serial] = text;
+            std::fprintf(stderr, "demo shard: profile of 0x%08X updated (%zu characters)\n", serial, text.size());
+            return {};
+        }
+        PacketWriter w(PacketId::ProfileReply);
+        w.U32(serial).ZText(NameOf(serial)).Utf16BigEndian(u"Seen on the demo shard.").U16(0);
+        w.Utf16BigEndian(ProfileOf(serial)).U16(0);
+        return {Wire(w)};
     }
     case ToByte(PacketId::HelpRequest):
     case ToByte(PacketId::IgnoredByte): // the chat's open request

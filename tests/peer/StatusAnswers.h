@@ -7,6 +7,7 @@
 #include "peer/WorldScript.h"
 
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     // list (type 3), which the spoken word "skills" asks for.
     Answers SkillLists() const;
     std::vector<uint8_t> CompanionSkills() const;
+    // The profile text the shard keeps for a serial (updates replace it).
+    std::u16string ProfileOf(uint32_t serial) const;
     uint16_t SkillValue(int32_t skill) const { return skill >= 0 && skill < 20 ? m_skills[skill] : 0; }
 
 private:
@@ -52,6 +55,7 @@ private:
     uint8_t m_locks = 0;
     bool m_addPending = false;
     std::vector<uint32_t> m_party;
+    std::map<uint32_t, std::u16string> m_profiles;
     uint16_t m_skills[20] = {};
     uint8_t m_skillLocks[20] = {};
 };

@@ -74,4 +74,3 @@ void SendCastSpell(int32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("spellbooks 
 void RequestOpenSpellbook(int32_t) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
 void UseWeaponAbility(bool) { VELMORA_PLACEHOLDER("weapon abilities"); }
 void SendEquipLastWeapon() { VELMORA_PLACEHOLDER("weapon abilities"); }
-void SendProfileRequest(uint32_t) { VELMORA_PLACEHOLDER("profile gump"); }

@@ -4,6 +4,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
+#include "gumps/character/ProfileGump.h"
 #include "gumps/character/SkillGump.h"
 #include "gumps/character/StatusGump.h"
 
@@ -144,6 +145,7 @@ void RegisterCharacterPacketHandlers()
     SetPacketHandler(PacketId::OpenPaperdoll, HandleOpenPaperdoll);
     RegisterStatusPacketHandlers();
     SetPacketHandler(PacketId::Skills, HandleSkills);
+    SetPacketHandler(PacketId::ProfileReply, HandleProfileReply);
 }
 
 void RegisterCharacterWorldNotices()

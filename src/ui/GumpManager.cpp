@@ -17,6 +17,7 @@
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
 #include "core/Options.h"
+#include "core/ProgramState.h"
 #include "core/StringTable.h"
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"
@@ -128,6 +129,9 @@ void UpdateMenuBar()
         return;
     }
     if (bar == nullptr) {
+        // The bar shows only in the world: it is made when the world is entered.
+        if (!IsInWorld())
+            return;
         g_menuBar = GetCharacterActions().CreateMenuBar();
         if (g_menuBar != nullptr)
             AttachGump(g_menuBar, nullptr, 1);

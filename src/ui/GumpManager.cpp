@@ -1,4 +1,5 @@
 #include "ui/GumpManager.h"
+#include "ui/WindowServices.h"
 #include "ui/Widgets.h"
 
 #include "ui/Cursor.h"
@@ -16,6 +17,7 @@
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
 #include "core/Options.h"
+#include "core/ProgramState.h"
 #include "core/StringTable.h"
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"
@@ -104,9 +106,44 @@ bool IsHighlightableBark(Gump* bark)
 Gump* GetTopGumpHead() { return g_head; }
 Gump* GetTopGumpTail() { return g_tail; }
 
+namespace {
+Gump* g_menuBar = nullptr;
+} // namespace
+
+Gump* GetMenuBar() { return g_menuBar != nullptr && IsValidObject(g_menuBar) ? g_menuBar : nullptr; }
+
+void ForgetMenuBar(Gump* bar)
+{
+    if (g_menuBar == bar)
+        g_menuBar = nullptr;
+}
+
+void UpdateMenuBar()
+{
+    Gump* bar = GetMenuBar();
+    const bool disabled = GetOption(BoolOpt::DisableMenubar);
+    if (disabled) {
+        if (bar != nullptr)
+            delete bar;
+        g_menuBar = nullptr;
+        return;
+    }
+    if (bar == nullptr) {
+        // The bar shows only in the world: it is made when the world is entered.
+        if (!IsInWorld())
+            return;
+        g_menuBar = GetCharacterActions().CreateMenuBar();
+        if (g_menuBar != nullptr)
+            AttachGump(g_menuBar, nullptr, 1);
+        return;
+    }
+    bar->BringToFront(1);
+}
+
 void InitGumpManager()
 {
     g_head = g_tail = nullptr;
+    g_menuBar = nullptr;
     FocusGump = ModalGump = HoverGump = CaptureGump = PopupTextGump = nullptr;
     SavedNextUpdateGump = SavedNextDeletingGump = nullptr;
     g_modalHistory.clear();

@@ -724,15 +724,8 @@ std::vector<uint8_t> TestServer::SellListPacketOfPack()
     return SellListPacket(m_world.vendor, entries);
 }
 
-// A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
-// makes the ogre play an action three times, "night" darkens the world and lights the player's
-// surroundings with a personal light, "day" brings the daylight back, "demo web" asks the client
-// to open the shard's web page (0xA5), "demo call" brings the game master's queue: the count
-// (0xCB) and one call (0xC3), "damage" shows damage over the player (0x0B) and over the weaver
-// (0xBF 0x22), "trade" makes the weaver open a trade;
-// "design" puts the player on the second floor of the foundation south of the spot and opens its
-// design mode with a design that asks for an answer; "place" asks the player to place another
-// such foundation.
+// The words the demo shard acts on, so that what a server can make happen is seen and heard;
+// README.md lists them with what each shows.
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -764,6 +757,8 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         Send(Side::Game, DemoFoundationDesignPacket(m_world.foundation, 2));
     } else if (word == "place") {
         Send(Side::Game, MultiPlacementPacket(0x00000600, static_cast<uint16_t>(fixtures::kDemoFoundationMulti)));
+    } else if (word == "skills") {
+        Send(Side::Game, m_status.CompanionSkills());
     } else if (word == "day") {
         Send(Side::Game, LightLevelPacket(0));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 0));

@@ -90,6 +90,8 @@ public:
     using GameAnswer = std::function<std::vector<std::vector<uint8_t>>(const ClientPacket&)>;
     // Answers packets of the id on the game side with what the function returns.
     void OnGamePacket(uint8_t id, GameAnswer answer) { m_gameAnswers[id] = std::move(answer); }
+    // The address the spoken "demo web" sends in 0xA5.
+    void SetWebUrl(std::string url) { m_webUrl = std::move(url); }
 
     // The scripted packets, for tests that send them by hand.
     std::vector<uint8_t> ServerListPacket() const;
@@ -129,6 +131,7 @@ private:
     std::map<uint8_t, GameAnswer> m_gameAnswers;
     void AnswerInWorld(const ClientPacket& packet);
     void AnswerDemoWord(const std::u16string& text);
+    std::string m_webUrl = "http://127.0.0.1/";
 };
 
 } // namespace peer

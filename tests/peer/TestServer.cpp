@@ -372,6 +372,13 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         break;
     case ToByte(PacketId::EncodedCommand):
         AnswerEncodedCommand(packet);
+        for (const Bytes& answer : AnswerDesignCommand(m_design, m_world.player, b))
+            Send(Side::Game, answer);
+        break;
+    case ToByte(PacketId::GeneralInfo):
+        // 0x1E: the client asks for the design of a house it has no current copy of.
+        if (b.size() >= 9 && b[3] == 0 && b[4] == 0x1E && m_design.house != 0)
+            Send(Side::Game, DesignDataPacket(m_design, false));
         break;
     case ToByte(PacketId::SingleClick): {
         // A single click on a mobile: its name as a label over it.
@@ -434,6 +441,7 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         p.y = static_cast<uint16_t>(fixtures::kDemoFoundationY - 1);
         p.z = static_cast<int8_t>(fixtures::kDemoFoundationZ + 27);
         Send(Side::Game, PlayerUpdatePacket(p));
+        m_design = {m_world.foundation, 2, true, DemoFoundationComponents()};
         Send(Side::Game, HouseCustomizationPacket(m_world.foundation, 4));
         Send(Side::Game, DemoFoundationDesignPacket(m_world.foundation, 2));
     } else if (word == "place") {

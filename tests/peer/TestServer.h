@@ -11,6 +11,7 @@
 // answer for an id (OnGamePacket) takes the place of the script's.
 #pragma once
 
+#include "peer/HouseAnswers.h"
 #include "peer/WireCodec.h"
 #include "peer/WorldScript.h"
 
@@ -132,6 +133,7 @@ private:
     void AnswerInWorld(const ClientPacket& packet);
     void AnswerDemoWord(const std::u16string& text);
     std::string m_webUrl = "http://127.0.0.1/";
+    DemoDesign m_design;
 };
 
 } // namespace peer

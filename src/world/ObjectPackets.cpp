@@ -520,4 +520,5 @@ void RegisterWorldPacketHandlers()
     };
     for (const auto& entry : kHandlers)
         SetPacketHandler(entry.id, entry.handler);
+    RegisterEditPatchHandlers();
 }

@@ -522,4 +522,5 @@ void RegisterWorldPacketHandlers()
     };
     for (const auto& entry : kHandlers)
         SetPacketHandler(entry.id, entry.handler);
+    RegisterEditPatchHandlers();
 }

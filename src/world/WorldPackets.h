@@ -73,3 +73,19 @@ void ClearAttacker();
 
 // Installs every handler above with the dispatcher.
 void RegisterWorldPacketHandlers();
+
+// --- The edit server's data patches (world/EditPatches.cpp): with an "EditServer" address,
+// tiledata groups (0x41, groups 0..1023, 1,284 bytes), art (0x42, -1 removes), multi layouts
+// (0x92, whole 12-byte records) and skill entries (0x94) are written into the data files that
+// may be written (the first refusal reported once; tiledata still changes in memory); 0x43,
+// 0x3F, 0x40, 0x44, 0x57, 0x3E and 0x45 are read and dropped. Without the address nothing changes.
+void HandleTiledataPatch(std::span<const uint8_t> packet); // 0x41
+void HandleArtPatch(std::span<const uint8_t> packet);      // 0x42
+void HandleMultiPatch(std::span<const uint8_t> packet);    // 0x92
+void HandleSkillPatch(std::span<const uint8_t> packet);    // 0x94
+void HandleEditIgnored(std::span<const uint8_t> packet);   // 0x43, 0x3F, 0x40
+void HandleBlockSwap(std::span<const uint8_t> packet);     // 0x44
+void HandleEditRecord(std::span<const uint8_t> packet);    // 0x57
+void HandleNineWords(std::span<const uint8_t> packet);     // 0x3E
+void HandleOneWord(std::span<const uint8_t> packet);       // 0x45
+void RegisterEditPatchHandlers();

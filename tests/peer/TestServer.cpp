@@ -447,6 +447,9 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         if (b.size() < 9)
             break;
         AnswerGeneralInfo(b); // a spell cast
+        // 0x1E: the client asks for the design of a house it has no current copy of.
+        if (b[3] == 0 && b[4] == 0x1E && m_design.house != 0)
+            Send(Side::Game, DesignDataPacket(m_design, false));
         const uint16_t sub = static_cast<uint16_t>(b[3] << 8 | b[4]);
         const uint32_t serial = Be32(b, 5);
         if (sub == static_cast<uint16_t>(GeneralInfoCommand::PopupMenuRequest)) {
@@ -468,6 +471,8 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         // Command 25 with a non-zero ability arms the next attack.
         if (b.size() >= 14 && b[7] == 0 && b[8] == 25)
             m_abilitySelected = (b[10] | b[11] | b[12] | b[13]) != 0;
+        for (const Bytes& answer : AnswerDesignCommand(m_design, m_world.player, b))
+            Send(Side::Game, answer);
         break;
     case ToByte(PacketId::AttackRequest):
         if (m_abilitySelected) {
@@ -726,6 +731,12 @@ std::vector<uint8_t> TestServer::SellListPacketOfPack()
 
 // The words the demo shard acts on, so that what a server can make happen is seen and heard;
 // README.md lists them with what each shows.
+// A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
+// makes the ogre play an action three times, "night" darkens the world and lights the player's
+// surroundings with a personal light, "day" brings the daylight back, "demo web" asks the client
+// to open the shard's web page (0xA5); "design" puts the player on the second floor of the
+// foundation south of the spot and opens its design mode with a design that asks for an answer;
+// "place" asks the player to place another such foundation.
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -753,6 +764,7 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         p.y = static_cast<uint16_t>(fixtures::kDemoFoundationY - 1);
         p.z = static_cast<int8_t>(fixtures::kDemoFoundationZ + 27);
         Send(Side::Game, PlayerUpdatePacket(p));
+        m_design = {m_world.foundation, 2, true, DemoFoundationComponents()};
         Send(Side::Game, HouseCustomizationPacket(m_world.foundation, 4));
         Send(Side::Game, DemoFoundationDesignPacket(m_world.foundation, 2));
     } else if (word == "place") {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "peer/StatusAnswers.h"
+#include "peer/HouseAnswers.h"
 #include "peer/WireCodec.h"
 #include "peer/WorldScript.h"
 
@@ -162,6 +163,7 @@ private:
     std::vector<std::vector<uint8_t>> BuyListPackets() const;
     // 0x9E for the things in the player's backpack.
     std::vector<uint8_t> SellListPacketOfPack();
+    DemoDesign m_design;
 };
 
 } // namespace peer

@@ -477,59 +477,65 @@ Bytes DesignPlane(uint8_t mode, uint8_t level, const Bytes& raw)
     return plane;
 }
 
+std::vector<std::array<int32_t, 4>> DemoFoundationComponents()
+{
+    using namespace fixtures;
+    std::vector<std::array<int32_t, 4>> out;
+    for (int32_t x = -3; x <= 4; ++x)
+        for (int32_t y = -3; y <= 4; ++y)
+            out.push_back({kHouseFoundationTile, x, y, 0});
+    // Boards over the first floor inside the walls.
+    for (int32_t y = -2; y <= 3; ++y)
+        for (int32_t x = -2; x <= 4; ++x)
+            out.push_back({kHouseFloor, x, y, 7});
+    // The north and west walls (pieces that extend into the house, as the edges need), a door,
+    // and two pillars under the landing's east side (a floor spans only between supports).
+    for (int32_t i = -3; i <= 4; ++i)
+        out.push_back({i == 1 ? kHouseDoor : kHouseWallVariant, i, -3, 7});
+    for (int32_t i = -2; i <= 3; ++i)
+        out.push_back({kHouseWallVariant, -3, i, 7});
+    out.push_back({kHouseMisc, 0, -2, 7});
+    out.push_back({kHouseMisc, 0, 0, 7});
+    // A landing of the second floor in the north-west corner.
+    for (int32_t y = -2; y <= 0; ++y)
+        for (int32_t x = -2; x <= 0; ++x)
+            out.push_back({kHouseFloorB, x, y, 27});
+    return out;
+}
+
 Bytes DemoFoundationDesignPacket(uint32_t house, uint32_t revision, uint16_t* count)
 {
     using namespace fixtures;
-    uint16_t components = 0;
     auto put16 = [](Bytes& b, int32_t v) {
         b.push_back(static_cast<uint8_t>(v >> 8));
         b.push_back(static_cast<uint8_t>(v));
     };
+    const auto components = DemoFoundationComponents();
     // Level 0, mode 2: the foundation's grid, x -3..4, y -3..5 (the front row too), column by column.
     Bytes grid;
     for (int32_t x = -3; x <= 4; ++x)
-        for (int32_t y = -3; y <= 5; ++y) {
+        for (int32_t y = -3; y <= 5; ++y)
             put16(grid, y == 5 ? 0 : kHouseFoundationTile);
-            components += y == 5 ? 0 : 1;
-        }
-    // Level 1, mode 1: boards over the first floor inside the walls.
-    Bytes boards;
-    for (int32_t y = -2; y <= 3; ++y)
-        for (int32_t x = -2; x <= 4; ++x) {
-            put16(boards, kHouseFloor);
-            boards.push_back(static_cast<uint8_t>(x));
-            boards.push_back(static_cast<uint8_t>(y));
-            ++components;
-        }
-    // Mode 0: the north and west walls of the first floor, with a door.
-    Bytes walls;
-    for (int32_t i = -2; i <= 4; ++i) {
-        for (auto [x, y] : {std::pair{i, -3}, std::pair{-3, i}}) {
-            if (y > 3)
-                continue;
-            put16(walls, x == 1 && y == -3 ? kHouseDoor : kHouseWall);
-            walls.push_back(static_cast<uint8_t>(x));
-            walls.push_back(static_cast<uint8_t>(y));
-            walls.push_back(7);
-            ++components;
-        }
+    // Mode 1 on levels 1 and 2: the boards and the landing; mode 0: the rest with its own z.
+    Bytes boards, landing, others;
+    for (const auto& c : components) {
+        if (c[0] == kHouseFoundationTile)
+            continue;
+        Bytes& plane = c[3] == 7 && c[0] == kHouseFloor ? boards : c[3] == 27 && c[0] == kHouseFloorB ? landing : others;
+        put16(plane, c[0]);
+        plane.push_back(static_cast<uint8_t>(c[1]));
+        plane.push_back(static_cast<uint8_t>(c[2]));
+        if (&plane == &others)
+            plane.push_back(static_cast<uint8_t>(c[3]));
     }
-    // Level 2, mode 1: a landing of the second floor in the north-west corner.
-    Bytes landing;
-    for (int32_t y = -2; y <= 0; ++y)
-        for (int32_t x = -2; x <= 0; ++x) {
-            put16(landing, kHouseFloorB);
-            landing.push_back(static_cast<uint8_t>(x));
-            landing.push_back(static_cast<uint8_t>(y));
-            ++components;
-        }
     Bytes data = {4};
-    for (const Bytes& plane : {DesignPlane(2, 0, grid), DesignPlane(1, 1, boards), DesignPlane(0, 1, walls),
+    for (const Bytes& plane : {DesignPlane(2, 0, grid), DesignPlane(1, 1, boards), DesignPlane(0, 1, others),
                                DesignPlane(1, 2, landing)})
         data.insert(data.end(), plane.begin(), plane.end());
+    const auto total = static_cast<uint16_t>(components.size());
     if (count)
-        *count = components;
-    return HouseDesignPacket(3, true, house, revision, components, data);
+        *count = total;
+    return HouseDesignPacket(3, true, house, revision, total, data);
 }
 
 DemoWorld MakeDemoWorld()

@@ -594,11 +594,11 @@ DemoWorld MakeDemoWorld()
                                           static_cast<uint16_t>(house.x), static_cast<uint16_t>(house.y),
                                           static_cast<int8_t>(house.z)));
     // A writable book kept whole, and a read-only book whose pages are asked for a spread at a time.
-    DemoWorld::Book diary{0x40000220, true, true, "Traveller's diary", "Tester", 8, {}};
+    DemoWorld::Book diary{0x40000240, true, true, "Traveller's diary", "Tester", 8, {}};
     diary.pages = {{1, {"Day one.", "Arrived in Brightwater", "by the old road."}},
                    {2, {"The inn is warm and", "the ale is thin."}},
                    {3, {"Met Mira the weaver."}}};
-    DemoWorld::Book guide{0x40000221, false, false, "A guide to Velmora", "The Guild of Scribes", 5, {}};
+    DemoWorld::Book guide{0x40000241, false, false, "A guide to Velmora", "The Guild of Scribes", 5, {}};
     for (uint16_t page = 1; page <= 5; ++page)
         guide.pages[page] = {"Chapter " + std::to_string(page), "of the guide,", "kept on the shelf."};
     w.books = {diary, guide};
@@ -606,20 +606,20 @@ DemoWorld MakeDemoWorld()
                                       cy - 1, GroundZ(cx - 2, cy - 1)));
     w.items.push_back(WorldItemPacket(guide.serial, static_cast<uint16_t>(fixtures::kDemoBookItem), 1, cx - 2,
                                       cy + 1, GroundZ(cx - 2, cy + 1), 0x0021));
-    w.dyeTub = 0x40000240;
+    w.dyeTub = 0x40000270;
     w.items.push_back(WorldItemPacket(w.dyeTub, static_cast<uint16_t>(fixtures::kDemoDyeTubItem), 1, cx - 2, cy,
                                       GroundZ(cx - 2, cy)));
     // The town board: two threads with replies, one message of 85 lines.
-    w.board = 0x40000230;
+    w.board = 0x40000250;
     w.boardName = "Brightwater notices";
     std::vector<std::string> longLines;
     for (int32_t i = 1; i <= 85; ++i)
         longLines.push_back("Item " + std::to_string(i) + " of the market list.");
     w.boardMessages = {
-        {0x40000231, 0, "Mira", "Wolves on the north road", "Day 3", {"Travel in pairs.", "They come at dusk."}},
-        {0x40000232, 0x40000231, "Tester", "Re: Wolves on the north road", "Day 3", {"Seen two near the mill."}},
-        {0x40000233, 0, "The market warden", "Market day", "Day 4", longLines},
-        {0x40000234, 0x40000233, "Mira", "Re: Market day", "Day 4", {"Cloth at half price!"}},
+        {0x40000251, 0, "Mira", "Wolves on the north road", "Day 3", {"Travel in pairs.", "They come at dusk."}},
+        {0x40000252, 0x40000251, "Tester", "Re: Wolves on the north road", "Day 3", {"Seen two near the mill."}},
+        {0x40000253, 0, "The market warden", "Market day", "Day 4", longLines},
+        {0x40000254, 0x40000253, "Mira", "Re: Market day", "Day 4", {"Cloth at half price!"}},
     };
     w.items.push_back(WorldItemPacket(w.board, 0x1E5E, 1, cx + 1, cy - 3, GroundZ(cx + 1, cy - 3)));
     w.chestContents = {{0x40000211, 0x0EED, 40, 44, 65, w.chest, 0},

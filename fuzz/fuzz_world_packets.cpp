@@ -5,59 +5,22 @@
 // short, about their usual size, or long), often with a serial of the world written over its
 // first field; an object tick; or the target callback answering with an object or a place.
 // The world is rebuilt for every input.
-#include "ui/Targeting.h"
-#include "world/View.h"
-#include "core/DataFiles.h"
-#include "fixtures/ArtWriters.h"
-#include "fixtures/ClientFolder.h"
-#include "fixtures/FontWriters.h"
-#include "fixtures/SceneWriters.h"
-#include "fixtures/WorldWriters.h"
-#include "fixtures/AnimWriters.h"
-#include "fixtures/WindowNotices.h"
-#include "graphics/AsciiFonts.h"
-#include "graphics/BackBuffer.h"
-#include "graphics/Screen.h"
+#include "FuzzPacketWorld.h"
 #include "gumps/character/CharacterGumps.h"
-#include "gumps/interaction/InteractionPackets.h"
 #include "gumps/interaction/InteractionGumps.h"
-#include "net/Dispatcher.h"
-#include "net/GameConnection.h"
-#include "net/Packet.h"
+#include "gumps/interaction/InteractionPackets.h"
 #include "peer/WorldScript.h"
-#include "platform/Platform.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "ui/GumpManager.h"
-#include "ui/UiHooks.h"
-#include "world/BodyTables.h"
-#include "world/ItemOperations.h"
-#include "world/Mobile.h"
-#include "world/ObjectUpdates.h"
+#include "graphics/Screen.h"
+#include "ui/Targeting.h"
 #include "world/ObjectUse.h"
-#include "world/SceneGrid.h"
-#include "world/Terrain.h"
-#include "world/View.h"
-#include "world/WorldHooks.h"
-#include "world/WorldLists.h"
-#include "world/WorldPackets.h"
 
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
 
-struct World {
-    fixtures::ClientFolder folder;
-    std::unique_ptr<fixtures::OpenedDataFiles> files;
-    GameConnection* connection = nullptr;
+struct World : fuzzworld::PacketWorld {
     uint32_t now = 1000;
-};
-
-// What the handlers send back goes nowhere: there is no server.
-struct DropSentPackets final : SentPacketSink {
-    void OnPacketSent(std::span<const uint8_t>) override {}
 };
 
 constexpr uint32_t kPlayer = 1;
@@ -68,22 +31,8 @@ World& TheWorld()
 {
     static World* world = [] {
         auto* w = new World;
-        auto backend = platform::CreateHeadlessBackend();
-        backend->CreateMainWindow("Velmora Online", 640, 480);
-        platform::SetBackend(std::move(backend));
         platform::SetTickSourceForTesting([w] { return w->now; });
-        w->files = fixtures::StartPacketWorld(w->folder.Path());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
-        w->connection = CreateGameConnection();
-        AddConnectionRecord("fuzz", w->connection);
-        static DropSentPackets dropSent;
-        SetSentPacketSink(&dropSent);
-        RegisterWorldPacketHandlers();
+        fuzzworld::StartPacketWorld(*w, nullptr);
         RegisterInteractionPacketHandlers();
         RegisterCharacterPacketHandlers();
         RegisterTargetingHandlers();
@@ -93,70 +42,35 @@ World& TheWorld()
     return *world;
 }
 
-void Dispatch(World& w, std::vector<uint8_t> packet)
-{
-    if (IsVariableLengthId(packet[0])) {
-        // In memory the length field is in host order and says the packet's size.
-        const auto length = static_cast<uint16_t>(packet.size());
-        std::memcpy(&packet[1], &length, 2);
-    }
-    w.connection->DispatchPacket(packet.data());
-}
-
-void DispatchWire(World& w, std::vector<uint8_t> wire)
-{
-    if (IsVariableLengthId(wire[0]))
-        SwapPacketLengthField(wire.data());
-    w.connection->DispatchPacket(wire.data());
-}
-
 void Populate(World& w)
 {
-    MapCenterX = MapCenterY = 100;
-    MoveCellWindow();
-    ThePlayer->SetSerial(kPlayer);
-    StoredPlayerSerial = kPlayer;
-    if (ThePlayer->m_removed != 0)
-        ThePlayer->PlaceAt(PackXY(100, 100), 0);
-    else
-        ThePlayer->MoveTo(PackXY(100, 100), 0);
+    fuzzworld::PlacePlayer(kPlayer);
     peer::MobileState player{kPlayer, 400, 100, 100, 0, 2, 0, 0, 1};
-    DispatchWire(w, peer::MobileIncomingPacket(player, {{0x40000005, 0x1715, 6, 0}, {0x40000001, 0x0E75, 21, 0}}));
-    DispatchWire(w, peer::ContainerContentsPacket({{0x40000002, 0x0E75, 1, 10, 10, 0x40000001, 0},
+    fuzzworld::DispatchWire(w, peer::MobileIncomingPacket(player, {{0x40000005, 0x1715, 6, 0}, {0x40000001, 0x0E75, 21, 0}}));
+    fuzzworld::DispatchWire(w, peer::ContainerContentsPacket({{0x40000002, 0x0E75, 1, 10, 10, 0x40000001, 0},
                                                    {0x40000003, 0x0EED, 20, 30, 30, 0x40000001, 0}}));
-    DispatchWire(w, peer::ContainerContentsPacket({{0x40000004, 0x0EED, 5, 10, 10, 0x40000002, 0}}));
-    DispatchWire(w, peer::WorldItemPacket(0x40000010, 0x0EED, 100, 101, 101, 0));
-    DispatchWire(w, peer::WorldItemPacket(0x40000011, 0x0E75, 1, 102, 99, 0));
-    DispatchWire(w, peer::MobileIncomingPacket({0x10, 400, 103, 100, 0, 4, 0, 0, 3},
+    fuzzworld::DispatchWire(w, peer::ContainerContentsPacket({{0x40000004, 0x0EED, 5, 10, 10, 0x40000002, 0}}));
+    fuzzworld::DispatchWire(w, peer::WorldItemPacket(0x40000010, 0x0EED, 100, 101, 101, 0));
+    fuzzworld::DispatchWire(w, peer::WorldItemPacket(0x40000011, 0x0E75, 1, 102, 99, 0));
+    fuzzworld::DispatchWire(w, peer::MobileIncomingPacket({0x10, 400, 103, 100, 0, 4, 0, 0, 3},
                                                {{0x40000012, 0x1FFD, 5, 0x21}, {0x40000013, 0x1715, 6, 0}}));
-    DispatchWire(w, peer::MobileIncomingPacket({0x11, 200, 98, 102, 0, 6, 0, 0, 6}, {}));
-    DispatchWire(w, peer::WorldItemPacket(0x40000020, 0x2006, 400, 99, 99, 0));
-    DispatchWire(w, peer::ContainerContentsPacket({{0x40000021, 0x1FFD, 1, 0, 0, 0x40000020, 0},
+    fuzzworld::DispatchWire(w, peer::MobileIncomingPacket({0x11, 200, 98, 102, 0, 6, 0, 0, 6}, {}));
+    fuzzworld::DispatchWire(w, peer::WorldItemPacket(0x40000020, 0x2006, 400, 99, 99, 0));
+    fuzzworld::DispatchWire(w, peer::ContainerContentsPacket({{0x40000021, 0x1FFD, 1, 0, 0, 0x40000020, 0},
                                                    {0x40000022, 0x1715, 1, 0, 0, 0x40000020, 0}}));
-    DispatchWire(w, peer::CorpseEquipmentPacket(0x40000020, {{5, 0x40000021}, {6, 0x40000022}}));
-    DispatchWire(w, peer::TargetRequestPacket(0, 0x77, 0));
+    fuzzworld::DispatchWire(w, peer::CorpseEquipmentPacket(0x40000020, {{5, 0x40000021}, {6, 0x40000022}}));
+    fuzzworld::DispatchWire(w, peer::TargetRequestPacket(0, 0x77, 0));
 }
 
 void Reset()
 {
-    DeleteAllGumps();
-    ReleaseAllWorldObjects();
-    // Items taken out of the world but not released (worn by nothing, waiting for the server)
-    // stay in the world list; the next input starts without them.
-    for (Item* item = WorldObjectList.head; item != nullptr; item = WorldObjectList.head) {
-        item->Release();
-        if (WorldObjectList.head == item)
-            break;
-    }
+    fuzzworld::ResetPacketWorld();
     ClearDeathTable();
     ClearPendingOverheadTexts();
     ResetTargetingState();
     SetTargetCursorUp(false);
     SetTargetCallback(nullptr);
-    DraggedItem = {};
     WorldDragging = 0;
-    PickUpPending = false;
-    ContainerBulkUpdate = false;
     DeathFadeCounter = 0;
     ClearAttacker();
     GlobalLightLevel = 0;
@@ -226,12 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (size_t k = header; k < length && i < size; ++k)
                 packet[k] = next();
             // Often the first field names an object of the world.
-            if ((op & 0x80) != 0 && length >= header + 4) {
-                const uint32_t serial = kSerials[op / 24 % std::size(kSerials)];
-                for (int b = 0; b < 4; ++b)
-                    packet[header + b] = static_cast<uint8_t>(serial >> (24 - 8 * b));
-            }
-            Dispatch(w, std::move(packet));
+            if ((op & 0x80) != 0)
+                fuzzworld::WriteSerial(packet, header, kSerials[op / 24 % std::size(kSerials)]);
+            fuzzworld::Dispatch(w, std::move(packet));
             break;
         }
         }

@@ -246,10 +246,16 @@ TEST_F(LocalizedText, StringTableLookupFallsBackToTheDefaultLanguageUnlessExact)
     EXPECT_EQ(GetStringTable("chat", "deu", "chat", false, false, true), nullptr);
     EXPECT_EQ(GetStringTable("missing", "enu", "missing", false, false, false), nullptr);
 
-    StringTable* first = GetStringTable("chat", "enu", "chat", false, false, false);
+    // A reload reads the file again; without it the cached table stays.
+    ASSERT_NE(GetStringTable("chat", "enu", "chat", false, false, false), nullptr);
+    chat.strings = {u"Welcome"};
+    m_dir.WriteFile("chat.enu", fixtures::StringTableBytes(chat));
+    StringTable* cached = GetStringTable("chat", "enu", "chat", false, false, false);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->GetString(0)->View(), u"Hello");
     StringTable* reloaded = GetStringTable("chat", "enu", "chat", true, false, false);
     ASSERT_NE(reloaded, nullptr);
-    EXPECT_NE(first, reloaded);
+    EXPECT_EQ(reloaded->GetString(0)->View(), u"Welcome");
 }
 
 TEST(StringTableFile, CountsThatLieLeaveMissingStringsNull)

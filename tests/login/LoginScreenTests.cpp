@@ -35,11 +35,12 @@ TEST_F(LoginClientTest, TheLoginButtonBlinksOnlyWithBothFieldsFilledAndTabSwapsT
 
 TEST_F(LoginClientTest, EscapeOnTheAccountScreenRebuildsTheMainMenu)
 {
-    MainMenuGump* before = Login().mainMenu;
+    // A mark on the old menu that a rebuilt one does not carry (it may reuse the address).
+    Login().mainMenu->m_lastButtonId = 4711;
     Type("\x1b");
     Pass();
     ASSERT_NE(Login().mainMenu, nullptr);
-    EXPECT_NE(Login().mainMenu, before);
+    EXPECT_NE(Login().mainMenu->m_lastButtonId, 4711);
     EXPECT_TRUE(IsTopLevel(Login().mainMenu));
     EXPECT_FALSE(IsConnectionExpected());
 }

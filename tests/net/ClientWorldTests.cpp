@@ -2,7 +2,7 @@
 // real main loop run headless on injected clocks, and the world handlers the start-up installs.
 // The login screens are not built, so the test plays their part (relay, character choice) with
 // the builders and handlers of its own, as the login subsystem does.
-#include "fixtures/ClientTestHarness.h"
+#include "fixtures/DemoShardTest.h"
 #include "core/Session.h"
 
 #include "app/MainLoop.h"
@@ -39,106 +39,16 @@
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
-constexpr int kPassLimit = 2000;
-const char kAccount[30] = "account";
-const char kPassword[30] = "secret";
-
-std::vector<uint8_t> g_dispatched;
-
-void RecordPacket(std::span<const uint8_t> packet) { g_dispatched.push_back(packet[0]); }
-
-void HandleRelayForTest(std::span<const uint8_t> packet)
-{
-    RecordPacket(packet);
-    HandleRelay(packet);
-}
-
-void ConnectToGameServerForTest(uint32_t address, uint16_t port)
-{
-    if (ConnectMainToGameServer(address, port) == GameServerConnectResult::Failed)
-        return;
-    EnableGameMode(true);
-    SendPacket(BuildGameServerLogin(GetConnectionSeed(), kAccount, kPassword));
-}
-
-bool Dispatched(uint8_t id) { return std::count(g_dispatched.begin(), g_dispatched.end(), id) > 0; }
-
 bool JournalHas(const std::string& text)
 {
     const auto& journal = GetJournal();
     return std::any_of(journal.begin(), journal.end(), [&](const JournalEntry& e) { return e.text == text; });
 }
 
-class ClientWorldTest : public testing::Test {
+class ClientWorldTest : public fixtures::DemoShardTest {
 protected:
-    void SetUp() override
-    {
-        g_dispatched.clear();
-        m_client.InstallDemoData();
-        platform::SetCalendarSourceForTesting([this] { return m_seconds; });
-        ASSERT_EQ(RunStartup(), std::nullopt);
-        ASSERT_NE(GetMainConnection(), nullptr);
-        // The login screens' part; the world's handlers stay as the start-up installed them.
-        for (PacketId id : {PacketId::ServerList, PacketId::CharacterList, PacketId::Features, PacketId::LoginComplete})
-            SetPacketHandler(id, RecordPacket);
-        SetPacketHandler(PacketId::Relay, HandleRelayForTest);
-        SetGameServerConnector(ConnectToGameServerForTest);
-        SetConnectionSeed(0x0A0B0C0D);
-        SetEditServerMode(false);
-        m_server.ServeLoginSequence(peer::LoginSequenceScript{});
-        m_server.ServeWorld();
-    }
+    void BeforeStartup() override { platform::SetCalendarSourceForTesting([this] { return m_seconds; }); }
 
-    void TearDown() override
-    {
-        RunShutdown(0);
-        ClearPacketHandlers();
-        SetGameServerConnector(ConnectToGameServer); // what start-up installs
-        SetConnectionSeed(0);
-        SetConnectionExpected(false);
-        SetInGame(false);
-        SetInWorld(false);
-        SetLoginConfirmed(false);
-        ResetTargetingState();
-    }
-
-    void Pass() { m_client.Pass([this] { m_server.Poll(1); }); }
-
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        return m_client.RunUntil(done, [this] { m_server.Poll(1); }, kPassLimit);
-    }
-
-    // Account login, server choice, relay, game-server login and the character chosen: the
-    // world arrives and ends with 0x55.
-    void EnterDemoWorld()
-    {
-        AddConnectionRecord("Velmora Test", GetMainConnection());
-        SetShardName("Velmora Test");
-        SetCharacterName("Tester");
-        ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
-        SetConnectionExpected(true);
-        SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA8); }));
-        SendPacket(BuildServerSelect(0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA9); }));
-        const std::array<uint8_t, 30> block{};
-        SendPacket(BuildPlayCharacter("Tester", block, 0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0x55); }));
-    }
-
-    std::vector<std::vector<uint8_t>> GameReceived(uint8_t id) const
-    {
-        std::vector<std::vector<uint8_t>> out;
-        for (const peer::ClientPacket& p : m_server.Received(peer::Side::Game))
-            if (p.id == id)
-                out.push_back(p.bytes);
-        return out;
-    }
-
-    fixtures::ClientHarness m_client;
-    peer::TestServer m_server;
     int64_t m_seconds = 1000;
 };
 

@@ -115,7 +115,8 @@ TEST_F(GameConnectionTest, ASocketScheduledTwiceIsDeletedOnceAndAMissingMainIsRe
     NetworkPump(); // the connection list is empty
     EXPECT_EQ(g_deleted, 1);
     ASSERT_NE(GetMainConnection(), nullptr);
-    EXPECT_NE(GetMainConnection(), main);
+    // A fresh connection of the library's own, not the deleted one (whose address it may reuse).
+    EXPECT_EQ(dynamic_cast<CountedConnection*>(GetMainConnection()), nullptr);
     EXPECT_FALSE(IsConnected());
 }
 

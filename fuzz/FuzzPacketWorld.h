@@ -1,0 +1,130 @@
+// The world the packet fuzz targets run in: a headless 640x480 client with the packet world's
+// data files, the gump manager, the windows' world notices and one game connection whose sent
+// packets go nowhere (there is no server). Each target adds its own handlers and objects.
+//
+// Every target is also linked into one replay program, so everything here is inline.
+#pragma once
+
+#include "core/DataFiles.h"
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/SceneWriters.h"
+#include "fixtures/WindowNotices.h"
+#include "graphics/BackBuffer.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "ui/GumpManager.h"
+#include "ui/UiHooks.h"
+#include "world/ItemOperations.h"
+#include "world/Mobile.h"
+#include "world/ObjectUpdates.h"
+#include "world/ObjectUse.h"
+#include "world/SceneGrid.h"
+#include "world/Terrain.h"
+#include "world/View.h"
+#include "world/WorldHooks.h"
+#include "world/WorldLists.h"
+#include "world/WorldPackets.h"
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace fuzzworld {
+
+struct PacketWorld {
+    fixtures::ClientFolder folder;
+    std::unique_ptr<fixtures::OpenedDataFiles> files;
+    GameConnection* connection = nullptr;
+};
+
+struct DropSentPackets final : SentPacketSink {
+    void OnPacketSent(std::span<const uint8_t>) override {}
+};
+
+// Starts the world once per process; writeExtraFiles (may be null) adds data files to the
+// client folder before they are opened.
+inline void StartPacketWorld(PacketWorld& w, void (*writeExtraFiles)(const std::filesystem::path&))
+{
+    auto backend = platform::CreateHeadlessBackend();
+    backend->CreateMainWindow("Velmora Online", 640, 480);
+    platform::SetBackend(std::move(backend));
+    if (writeExtraFiles != nullptr)
+        writeExtraFiles(w.folder.Path());
+    w.files = fixtures::StartPacketWorld(w.folder.Path());
+    RegisterWorldHooks();
+    RegisterUiHooks();
+    SetBackBufferSize(640, 480);
+    SetGameAreaSize(640, 480);
+    InitGumpManager();
+    fixtures::RegisterWindowNotices();
+    w.connection = CreateGameConnection();
+    AddConnectionRecord("fuzz", w.connection);
+    static DropSentPackets dropSent;
+    SetSentPacketSink(&dropSent);
+    RegisterWorldPacketHandlers();
+}
+
+// A packet as the fuzzer made it: in memory the length field is in host order and says the
+// packet's size.
+inline void Dispatch(PacketWorld& w, std::vector<uint8_t> packet)
+{
+    if (IsVariableLengthId(packet[0])) {
+        const auto length = static_cast<uint16_t>(packet.size());
+        std::memcpy(&packet[1], &length, 2);
+    }
+    w.connection->DispatchPacket(packet.data());
+}
+
+// A packet as a server writes it (the test peer's builders).
+inline void DispatchWire(PacketWorld& w, std::vector<uint8_t> wire)
+{
+    if (IsVariableLengthId(wire[0]))
+        SwapPacketLengthField(wire.data());
+    w.connection->DispatchPacket(wire.data());
+}
+
+// Often the first field of a fuzzed packet names an object of the world.
+inline void WriteSerial(std::vector<uint8_t>& packet, size_t at, uint32_t serial)
+{
+    if (packet.size() < at + 4)
+        return;
+    for (int b = 0; b < 4; ++b)
+        packet[at + b] = static_cast<uint8_t>(serial >> (24 - 8 * b));
+}
+
+inline void PlacePlayer(uint32_t serial)
+{
+    MapCenterX = MapCenterY = 100;
+    MoveCellWindow();
+    ThePlayer->SetSerial(serial);
+    StoredPlayerSerial = serial;
+    if (ThePlayer->m_removed != 0)
+        ThePlayer->PlaceAt(PackXY(100, 100), 0);
+    else
+        ThePlayer->MoveTo(PackXY(100, 100), 0);
+}
+
+// What every input leaves behind that the next must not see: windows, objects, the drag.
+inline void ResetPacketWorld()
+{
+    DeleteAllGumps();
+    ReleaseAllWorldObjects();
+    // Items taken out of the world but not released (worn by nothing, waiting for the server)
+    // stay in the world list; the next input starts without them.
+    for (Item* item = WorldObjectList.head; item != nullptr; item = WorldObjectList.head) {
+        item->Release();
+        if (WorldObjectList.head == item)
+            break;
+    }
+    DraggedItem = {};
+    PickUpPending = false;
+    ContainerBulkUpdate = false;
+}
+
+} // namespace fuzzworld

@@ -24,8 +24,10 @@ bool ParseNumber(const char* text, long low, long high, long& out)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-testpeer [--world] [--port N] [--game-port N] [--idle SECONDS]\n"
+    std::fprintf(stderr, "usage: velmora-testpeer [--world] [--empty-account] [--port N] [--game-port N] "
+                         "[--idle SECONDS]\n"
                          "  --world      after the character list, serve the demo world\n"
+                         "  --empty-account  list no character, so the client goes to character creation\n"
                          "  --port       login port on 127.0.0.1 (default 2593)\n"
                          "  --game-port  game port (default: any free port)\n"
                          "  --idle       exit after this many seconds without traffic (default 60)\n");
@@ -38,9 +40,14 @@ int main(int argc, char** argv)
 {
     long loginPort = 2593, gamePort = 0, idleSeconds = 60;
     bool world = false;
+    peer::LoginSequenceScript script;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--world") == 0) {
             world = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--empty-account") == 0) {
+            script.characterName.clear();
             continue;
         }
         long* target = nullptr;
@@ -60,7 +67,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmora-testpeer: cannot listen on 127.0.0.1:%ld\n", loginPort);
         return 1;
     }
-    server.ServeLoginSequence(peer::LoginSequenceScript{});
+    server.ServeLoginSequence(script);
     if (world) {
         server.ServeWorld();
         // Items of the demo world can be picked up, dropped and worn.

@@ -124,6 +124,18 @@ TEST_F(CreationControlTest, ThumbPlacementAndDraggingAreNotInverse)
     EXPECT_EQ(slider->value, 60);
     slider->thumb->OnLeftButtonUp(2, 2);
 
+    // Drawn: the track's pieces and the thumb of a slider at 10 of 10-60, 14 pixels in.
+    slider->value = 10;
+    slider->PlaceThumb();
+    MoveGumpTo(slider, 100, 100, 1, nullptr, 0);
+    Present();
+    EXPECT_EQ(Shown(102, 105), 0x1111);
+    EXPECT_EQ(Shown(113, 105), 0x2222);
+    EXPECT_EQ(Shown(114, 105), 0x4444);
+    EXPECT_EQ(Shown(123, 105), 0x4444);
+    EXPECT_EQ(Shown(124, 105), 0x2222);
+    EXPECT_EQ(Shown(199, 105), 0x3333);
+
     // A maximum of 0 places the thumb at 0.
     slider->maximum = 0;
     slider->value = 0;

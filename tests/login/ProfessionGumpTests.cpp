@@ -68,6 +68,16 @@ protected:
             names.push_back(b->record != nullptr ? b->record->name : "advanced");
         return names;
     }
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        return {{5571, fixtures::MakeSolidGump(60, 60, 0x0AAA)}, {5572, fixtures::MakeSolidGump(60, 60, 0x0BBB)},
+                {5504, fixtures::MakeSolidGump(60, 60, 0x0CCC)}, {5506, fixtures::MakeSolidGump(60, 60, 0x0DDD)},
+                {5545, fixtures::MakeSolidGump(100, 30, 0x0EEE)}};
+    }
+    static uint16_t ButtonPixel(const ProfessionButton* b, int32_t x, int32_t y)
+    {
+        return GumpBlockPixels(b->ImageBlock(0))[static_cast<size_t>(y) * b->m_stride + x];
+    }
     SkillNameTableRecord m_savedSkills;
 };
 
@@ -77,6 +87,16 @@ TEST_F(ProfessionGumpTest, CategoriesPresetsAndTheRefusedProfession)
     EXPECT_EQ(ButtonNames(screen), (std::vector<std::string>{"Fighters", "Mage", "advanced"}));
     EXPECT_EQ(screen->buttons[1]->m_x, 330);
     EXPECT_EQ(screen->buttons[2]->m_y, 155 + 70);
+    // The button's art at (130, 0); pressed, the next art (the advanced button's pressed art is
+    // 5506).
+    EXPECT_EQ(ButtonPixel(screen->buttons[0], 160, 30), 0x0AAA);
+    EXPECT_EQ(ButtonPixel(screen->buttons[2], 160, 30), 0x0CCC);
+    screen->buttons[2]->OnLeftButtonDown(5, 5);
+    EXPECT_EQ(ButtonPixel(screen->buttons[2], 160, 30), 0x0DDD);
+    screen->buttons[2]->pressed = 0;
+    screen->buttons[2]->Render();
+    EXPECT_EQ(ButtonPixel(screen->buttons[2], 160, 30), 0x0CCC);
+    EXPECT_EQ(ButtonPixel(screen->buttons[2], 129, 30), 0);
     // The skill list offers what the skill table holds, without Stealth.
     EXPECT_EQ(screen->skillList->rowCount, 5);
 
@@ -114,6 +134,15 @@ TEST_F(ProfessionGumpTest, CategoriesPresetsAndTheRefusedProfession)
     EXPECT_EQ(c.skill3, 17);
     EXPECT_EQ(c.skill3Value, 10);
     EXPECT_EQ(c.profession, 1u);
+
+    // The up hot spot climbs a level at a time: the Warrior's category, then the top level.
+    screen->m_visible = 1;
+    screen->OnLeftButtonDown(231, 60); // on the spot's left edge: outside
+    EXPECT_TRUE(screen->buttons.empty());
+    screen->OnLeftButtonDown(240, 60);
+    EXPECT_EQ(ButtonNames(screen), (std::vector<std::string>{"Warrior", "Ninja"}));
+    screen->OnLeftButtonDown(240, 60);
+    EXPECT_EQ(ButtonNames(screen), (std::vector<std::string>{"Fighters", "Mage", "advanced"}));
 }
 
 TEST_F(ProfessionGumpTest, TheAdvancedPanelBalancesAndTakesThreeDistinctSkills)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -25,12 +26,13 @@ bool ParseNumber(const char* text, long low, long high, long& out)
 int Usage()
 {
     std::fprintf(stderr, "usage: velmora-testpeer [--world] [--empty-account] [--port N] [--game-port N] "
-                         "[--idle SECONDS]\n"
+                         "[--idle SECONDS] [--web-url URL]\n"
                          "  --world      after the character list, serve the demo world\n"
                          "  --empty-account  list no character, so the client goes to character creation\n"
                          "  --port       login port on 127.0.0.1 (default 2593)\n"
                          "  --game-port  game port (default: any free port)\n"
-                         "  --idle       exit after this many seconds without traffic (default 60)\n");
+                         "  --idle       exit after this many seconds without traffic (default 60)\n"
+                         "  --web-url    the page \"demo web\" opens (default http://127.0.0.1/)\n");
     return 2;
 }
 
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
     long loginPort = 2593, gamePort = 0, idleSeconds = 60;
     bool world = false;
     peer::LoginSequenceScript script;
+    std::string webUrl = "http://127.0.0.1/";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--world") == 0) {
             world = true;
@@ -48,6 +51,10 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--empty-account") == 0) {
             script.characterName.clear();
+            continue;
+        }
+        if (std::strcmp(argv[i], "--web-url") == 0 && i + 1 < argc) {
+            webUrl = argv[++i];
             continue;
         }
         long* target = nullptr;
@@ -68,6 +75,7 @@ int main(int argc, char** argv)
         return 1;
     }
     server.ServeLoginSequence(script);
+    server.SetWebUrl(webUrl);
     if (world) {
         server.ServeWorld();
         // Items of the demo world can be picked up, dropped and worn.

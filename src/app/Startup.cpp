@@ -51,6 +51,7 @@
 #include "net/Socket.h"
 #include "platform/Platform.h"
 #include "services/Help.h"
+#include "services/Browser.h"
 #include "services/ServiceSocket.h"
 #include "ui/Cursor.h"
 #include "ui/DragGump.h"
@@ -241,6 +242,7 @@ std::optional<int> RunStartup()
     RegisterWorldPresentationHandlers();
     RegisterWorldPacketHandlers();
     RegisterInteractionPacketHandlers();
+    RegisterServicePacketHandlers();
     RegisterCharacterPacketHandlers();
     RegisterTargetingHandlers();
     // The command scrolls reach the target cursor, the war flag and a new target the windows.

@@ -414,7 +414,8 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
 
 // A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
 // makes the ogre play an action three times, "night" darkens the world and lights the player's
-// surroundings with a personal light, "day" brings the daylight back.
+// surroundings with a personal light, "day" brings the daylight back, "demo web" asks the client
+// to open the shard's web page (0xA5).
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -430,6 +431,12 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 0));
     } else if (word == "radar") {
         Send(Side::Game, OpenContainerPacket(1, 5011));
+    } else if (word == "demo web") {
+        // 0xA5: the page to open, NUL-terminated.
+        std::vector<uint8_t> packet{ToByte(PacketId::WebPage), 0, 0};
+        packet.insert(packet.end(), m_webUrl.begin(), m_webUrl.end());
+        packet.push_back(0);
+        Send(Side::Game, Sealed(packet));
     }
 }
 

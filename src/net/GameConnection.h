@@ -49,6 +49,11 @@ struct ConnectionRecord {
     uint8_t pendingConnect = 0;
     uint32_t pendingAddress = 0; // IPv4, host order
     uint16_t pendingPort = 0;
+    // More of the player state saved for switching: facet number, season, walk keys, update range.
+    uint16_t facet = 0;
+    uint32_t season = 0;
+    uint32_t trackedSerials[5] = {};
+    uint8_t updateRange = 18;
 };
 
 // --- Connection list

@@ -281,7 +281,7 @@ DemoWorld MakeDemoWorld()
         w.items.push_back(WorldItemPacket(houseSerial++, static_cast<uint16_t>(0x4000 + house.multiId), 1,
                                           static_cast<uint16_t>(house.x), static_cast<uint16_t>(house.y),
                                           static_cast<int8_t>(house.z)));
-    w.dyeTub = 0x40000220;
+    w.dyeTub = 0x40000240;
     w.items.push_back(WorldItemPacket(w.dyeTub, static_cast<uint16_t>(fixtures::kDemoDyeTubItem), 1, cx - 2, cy,
                                       GroundZ(cx - 2, cy)));
     w.chestContents = {{0x40000211, 0x0EED, 40, 44, 65, w.chest, 0},

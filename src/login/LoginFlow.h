@@ -58,8 +58,12 @@ void ShowConnectionLostMessage();
 void ForgetLoginPopup(Gump* box);
 // Deletes the world but the player before switching to another connection.
 void ClearWorldForSwitch();
-// Makes the record's connection the main connection and restores its saved player state.
+// Makes the record's connection the main connection and restores its saved player state; the
+// server is asked to place the player at the saved position ("=tp (x y z)" as speech).
 void SwitchToConnection(ConnectionRecord* record);
+// Stores the player's position, update range, facet, season and walk keys in the record of the
+// main connection (nothing when it has none).
+void SaveConnectionState();
 // Performs a pending game-server connect of the current record (reconnect, 0x91, game mode).
 void ConnectToGameServer(uint32_t address, uint16_t port);
 // Start-up: a lost connection switches to a remaining one or shows "Connection lost", and the

@@ -49,10 +49,14 @@ struct ConnectionRecord {
     uint8_t pendingConnect = 0;
     uint32_t pendingAddress = 0; // IPv4, host order
     uint16_t pendingPort = 0;
-    // A background connection's own facet and walk keys (0xBF 0x08 and 0x01); the main
-    // connection's live in the world.
+    // A background connection's own player state, saved for switching (the main connection's
+    // lives in the world): facet (0xBF 0x08), season, walk keys (0xBF 0x01), tracked serials and
+    // update range.
     uint16_t facet = 0;
+    uint32_t season = 0;
     uint32_t walkKeys[5] = {};
+    uint32_t trackedSerials[5] = {};
+    uint8_t updateRange = 18;
 };
 
 // --- Connection list

@@ -38,10 +38,12 @@ struct HoverRequest {
 };
 HoverRequest g_hover;
 
-// Stores the point and reads it back through the hot spot, as every handler does.
+// Stores the point and reads it back through the hot spot, as every handler does. The shape is
+// left to the move handling: a shape change here would move the point by the hot spots'
+// difference between storing and reading it.
 void StorePoint(int32_t x, int32_t y, int32_t& px, int32_t& py)
 {
-    HandleMouseMove(x, y);
+    StoreCursorPoint(x, y);
     GetCursorPoint(px, py);
 }
 

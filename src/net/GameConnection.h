@@ -49,6 +49,8 @@ struct ConnectionRecord {
     uint8_t pendingConnect = 0;
     uint32_t pendingAddress = 0; // IPv4, host order
     uint16_t pendingPort = 0;
+    // The season a background shard announced (0xBC), for when it becomes current.
+    int32_t season = 1;
 };
 
 // --- Connection list

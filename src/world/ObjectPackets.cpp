@@ -517,6 +517,7 @@ void RegisterWorldPacketHandlers()
         {PacketId::Hits, HandleHits},            {PacketId::Mana, HandleMana},             {PacketId::Stamina, HandleStamina},
         {PacketId::Attacker, HandleAttacker},        {PacketId::WarMode, HandleWarMode},          {PacketId::DeathAnimation, HandleDeathAnimation},
         {PacketId::Follow, HandleFollow},          {PacketId::AttackOk, HandleAttackOk},
+        {PacketId::Season, HandleSeason},
     };
     for (const auto& entry : kHandlers)
         SetPacketHandler(entry.id, entry.handler);

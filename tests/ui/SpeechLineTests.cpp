@@ -114,6 +114,24 @@ TEST_F(SpeechLineTest, ModesPrefixTheLabelAndSetTheSpeechType)
     }
 }
 
+TEST_F(SpeechLineTest, TheCaretFollowsTheKeyboardFocusAtOnce)
+{
+    SetInWorld(true);
+    Type(u"hi");
+    EXPECT_EQ(Line().LabelText(), u"hi_");
+    auto* window = new uitest::TestGump(10, 10, 50, 20, 0x1111);
+    AttachGump(window, nullptr);
+    SetFocusGump(window);
+    EXPECT_EQ(Line().LabelText(), u"hi");
+    ReleaseFocus();
+    EXPECT_EQ(Line().LabelText(), u"hi_");
+    // Deleting the focused window gives the caret back too.
+    SetFocusGump(window);
+    delete window;
+    EXPECT_EQ(GetKeyboardFocusGump(), nullptr);
+    EXPECT_EQ(Line().LabelText(), u"hi_");
+}
+
 TEST_F(SpeechLineTest, PartyCommandAnswersWithASystemLineAndSendsNothing)
 {
     Type(u"/add");

@@ -394,6 +394,23 @@ void BarkGump::Reposition()
     Clamp(this);
 }
 
+Gump* BarkGump::AnchorGump()
+{
+    if (m_attached != nullptr && !IsValidObject(m_attached))
+        m_attached = nullptr;
+    return m_attached;
+}
+
+void BarkGump::MoveWithAnchor(int32_t dx, int32_t dy)
+{
+    m_anchorX += dx;
+    m_anchorY += dy;
+    m_unclampedLeft += dx;
+    m_unclampedTop += dy;
+    m_x += dx;
+    m_y += dy;
+}
+
 void RepositionOverheadTexts(WorldObject* owner)
 {
     BarkGump* head = ChainHead(owner);

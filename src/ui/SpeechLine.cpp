@@ -364,8 +364,10 @@ void SpeechLine::ParseSlashCommand()
     NextLowerWord(line, word);
     size_t digits = 0;
     int32_t tell = TellNumber(line, digits);
-    if (tell >= 1 && tell <= 9)
-        word = "t" + std::to_string(tell);
+    if (tell >= 1 && tell <= 9) {
+        word.assign(1, 't');
+        word += std::to_string(tell);
+    }
     bool matched = false;
     for (const SlashCommand* row = kSlashCommandTable; row->type != -1; ++row) {
         if (word != row->word || row->type < 220 || row->type > 236)

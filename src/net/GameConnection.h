@@ -19,12 +19,14 @@
 
 #include "net/Packet.h"
 #include "net/Socket.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 class GameConnection : public ClientSocket {
 public:
@@ -99,6 +101,10 @@ void ScheduleSocketDelete(SocketHandle* socket);
 void ShutdownConnections();
 
 void NetworkPump();
+// The sockets of the open connections, for the main loop's idle wait (readable, and writable
+// while bytes wait to be sent). A single handle of -1 asks for no wait at all (a connect or a
+// drop is pending).
+std::vector<platform::WaitHandle> NetworkWaitHandles();
 
 // Queues a built packet on the main connection (the queue turns its length field big-endian in
 // the send buffer; the packet itself stays as it is); nothing when there is none. An empty

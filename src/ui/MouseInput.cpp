@@ -272,6 +272,10 @@ const void* GetHoverRequestObject() { return g_hover.object; }
 void UpdateMouseHover()
 {
     PublishCursorContext();
+    // Without a pointer (the headless program) nothing is hovered, dragged or held: the picks
+    // under a point nobody moves would only cost time every tick.
+    if (!platform::GetBackend().HasPointingDevice())
+        return;
     UpdateHoverRequest();
     int32_t px = 0, py = 0;
     GetCursorPoint(px, py);

@@ -35,6 +35,10 @@ void HandleLoginComplete(std::span<const uint8_t> packet);       // 0x55
 void HandleDeleteResult(std::span<const uint8_t> packet);        // 0x85
 void HandleCharacterListUpdate(std::span<const uint8_t> packet); // 0x86
 void HandleFeatures(std::span<const uint8_t> packet);            // 0xB9
+// The server asks for the client's version: 0xBD answers with the version text; 0xBE echoes the
+// value it carries before the text.
+void HandleVersionRequest(std::span<const uint8_t> packet);      // 0xBD
+void HandleVersionQuery(std::span<const uint8_t> packet);        // 0xBE
 
 // Enters the game after the server's login-complete packet (0x55): sets the in-world flag, shows
 // the world view, loads the macros and closes the login screens.

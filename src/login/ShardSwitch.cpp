@@ -56,7 +56,7 @@ void SwitchToConnection(ConnectionRecord* record)
         for (int32_t i = 0; i < 5; ++i)
             ThePlayer->m_walkKeys[i] = record->trackedSerials[i];
     }
-    CurrentSeason = static_cast<int32_t>(record->season);
+    CurrentSeason = record->season;
     CurrentFacet = static_cast<uint8_t>(record->facet);
     char text[256];
     std::snprintf(text, sizeof text, "=tp (%d %d %d)", record->playerX, record->playerY, record->playerZ);
@@ -77,7 +77,7 @@ void SaveConnectionState()
     record->playerZ = ThePlayer->m_z;
     record->updateRange = static_cast<uint8_t>(ThePlayer->GetUpdateRange());
     record->facet = CurrentFacet;
-    record->season = static_cast<uint32_t>(CurrentSeason);
+    record->season = CurrentSeason;
     for (int32_t i = 0; i < 5; ++i)
         record->trackedSerials[i] = ThePlayer->m_walkKeys[i];
 }

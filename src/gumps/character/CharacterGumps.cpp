@@ -20,8 +20,6 @@ Gump* OpenCombatBookWindow(const GumpOpenRequest&)
 
 void BuildSpellTable() { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
 void UpdateWeaponAbilities() { VELMORA_PLACEHOLDER("weapon abilities"); }
-void RequestObjectProperties() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
-void SetItemPropsMode(int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void SetToolTipFont(int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void RebuildRadar() { VELMORA_PLACEHOLDER("radar"); }
 Gump* CreateTooltipGump(const WString&)
@@ -29,10 +27,8 @@ Gump* CreateTooltipGump(const WString&)
     VELMORA_PLACEHOLDER("tooltips and object properties");
     return nullptr;
 }
-void HideItemProps() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 
 void SetSkillsRequested(int32_t) { VELMORA_PLACEHOLDER("skills gump"); }
-void ResetPropertyRequests() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void OpenAttackerGump(Mobile*) { VELMORA_PLACEHOLDER("health bars"); }
 void OpenTargetGump(Mobile*) { VELMORA_PLACEHOLDER("health bars"); }
 void CloseTargetGumpByKind(int32_t) { VELMORA_PLACEHOLDER("health bars"); }
@@ -41,12 +37,6 @@ void RefreshStatusVitals(Mobile*, int32_t) { VELMORA_PLACEHOLDER("status gump an
 void RefreshPlayerStatus() { VELMORA_PLACEHOLDER("status gump and paperdoll"); }
 void OpenSpellbookGump(ContainerItem*) { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
 void CloseRadar() { VELMORA_PLACEHOLDER("radar"); }
-void ShowItemProps(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
-bool WantsPropertyList(const WorldObject*)
-{
-    VELMORA_PLACEHOLDER("tooltips and object properties");
-    return false;
-}
 Gump* OpenStatusGump(WorldObject*, int32_t, int32_t, bool)
 {
     VELMORA_PLACEHOLDER("status gump and paperdoll");

@@ -2,6 +2,7 @@
 // status and login, refilled containers, deleted targets and the map's look; and the container
 // packet (0x24), whose state is the windows it opens.
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/character/ObjectProperties.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
 
@@ -129,6 +130,7 @@ void RegisterCharacterPacketHandlers()
 {
     SetPacketHandler(PacketId::OpenContainer, HandleOpenContainer);
     SetPacketHandler(PacketId::OpenPaperdoll, HandleOpenPaperdoll);
+    RegisterObjectPropertyHandlers();
 }
 
 void RegisterCharacterWorldNotices()

@@ -12,6 +12,8 @@
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,12 @@ TEST_F(ObjectPropertiesTest, TheShardsRevisionsBringRepliesIntoTheCache)
     ThePlayer->m_strength = 150;
     BuildPropertyTooltip(Coins(), body, false, true);
     EXPECT_EQ(Narrow(body), "Durability 45 / 50<BR>Strength Requirement 120");
+
+    // The shard's transfer after entering the world is in the user folder's log.
+    std::ifstream log(std::filesystem::current_path() / "translog.txt");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Transfer ID: 7001\n"), std::string::npos);
+    EXPECT_NE(text.find("Item 1 - 1 gold coin\n"), std::string::npos) << text;
 }
 
 TEST_F(ObjectPropertiesTest, RevisionsRepliesAndRequestForms)

@@ -69,7 +69,7 @@ TEST_F(LoginClientTest, TypedAccountLogsInThroughServerListAndCharacterListIntoT
     EXPECT_EQ(Login().serverList, nullptr);
     EXPECT_EQ(Login().loginGump->RowCount(), 1);
     EXPECT_EQ(Login().slots[0].name, "Tester");
-    EXPECT_EQ(GetFeatureFlags(), 0x0Cu);
+    EXPECT_EQ(GetFeatureFlags(), 0x2Cu);
     ASSERT_EQ(Login().locations.size(), 1u);
     EXPECT_EQ(Login().locations[0].text, "Brightwater: The Old Inn");
 

@@ -371,6 +371,36 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
                     notice.push_back(static_cast<uint8_t>(v >> shift));
             Send(Side::Game, notice);
         }
+        // A transfer of items to the player, which the client writes to "translog.txt" (0xDB).
+        {
+            std::vector<uint8_t> log{ToByte(PacketId::TransferLog), 0, 0};
+            auto be32 = [&log](uint32_t v) {
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    log.push_back(static_cast<uint8_t>(v >> shift));
+            };
+            auto le32 = [&log](uint32_t v) {
+                for (int shift = 0; shift <= 24; shift += 8)
+                    log.push_back(static_cast<uint8_t>(v >> shift));
+            };
+            const std::string name = "1\tgold coin";
+            const uint32_t entry = 4 + 2 + static_cast<uint32_t>(name.size()) * 2;
+            be32(187);
+            be32(16 + 8 + entry + 4);
+            le32(7001); // the transfer id
+            le32(0);
+            le32(0);
+            le32(1);           // item number
+            le32(entry + 4);   // its entries' length
+            be32(1050039);
+            log.push_back(0);
+            log.push_back(static_cast<uint8_t>(name.size() * 2));
+            for (char c : name) {
+                log.push_back(static_cast<uint8_t>(c));
+                log.push_back(0);
+            }
+            be32(0);
+            Send(Side::Game, Sealed(log));
+        }
         break;
     }
     case ToByte(PacketId::ObjectProperties): {

@@ -376,6 +376,7 @@ void RegisterObjectPropertyHandlers()
     SetPacketHandler(PacketId::ItemRevision, HandleItemRevision);
     SetPacketHandler(PacketId::ObjectProperties, HandleObjectProperties);
     SetGeneralInfoHandler(GeneralInfoCommand::LocalizedItemText, HandlePropertyOrItemText);
+    SetPacketHandler(PacketId::TransferLog, HandleTransferLog);
 }
 
 bool WantsPropertyList(const WorldObject* object)

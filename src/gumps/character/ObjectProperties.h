@@ -61,6 +61,11 @@ void HandleObjectProperties(std::span<const uint8_t> packet);
 void HandlePropertyOrItemText(std::span<const uint8_t> body);
 void RegisterObjectPropertyHandlers();
 
+// 0xDB: the record appended to "translog.txt" (valid false, and nothing, unless the marker is
+// 187); the handler appends it with one write.
+std::string FormatTransferLog(std::span<const uint8_t> packet, bool* valid);
+void HandleTransferLog(std::span<const uint8_t> packet);
+
 // --- The item-properties window.
 // The window's current mode (0 At Icon, 1 Always Up, 2 Follow Mouse, 3 Single Click).
 int32_t GetItemPropsMode();

@@ -20,13 +20,7 @@ Gump* OpenCombatBookWindow(const GumpOpenRequest&)
 
 void BuildSpellTable() { VELMORA_PLACEHOLDER("spellbooks and the spell tables"); }
 void UpdateWeaponAbilities() { VELMORA_PLACEHOLDER("weapon abilities"); }
-void SetToolTipFont(int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void RebuildRadar() { VELMORA_PLACEHOLDER("radar"); }
-Gump* CreateTooltipGump(const WString&)
-{
-    VELMORA_PLACEHOLDER("tooltips and object properties");
-    return nullptr;
-}
 
 void SetSkillsRequested(int32_t) { VELMORA_PLACEHOLDER("skills gump"); }
 void OpenAttackerGump(Mobile*) { VELMORA_PLACEHOLDER("health bars"); }

@@ -187,7 +187,7 @@ TEST_F(MailDateTest, ZonesMonthsAndRefusals)
     struct Case {
         const char* text;
         int32_t result;
-        int32_t month, day, hour, minute;
+        int32_t month = 0, day = 0, hour = 0, minute = 0;
     } cases[] = {
         {"Tue Mar 5 10:20:30 2024", 0, 2, 5, 10, 20},
         {"Tue Mar 5 10:20:30 2024 +0130", 0, 2, 5, 8, 50},

@@ -131,6 +131,8 @@ public:
 private:
     struct Parser;
     const Layout& LayoutFor(int32_t width);
+    bool Relayout(Layout& layout);
+    void PlaceFrom(Layout& layout, int32_t width, int32_t start, int32_t startLine);
     void DropLayout();
     int32_t RunColour(const HtmlRun& run) const;
 

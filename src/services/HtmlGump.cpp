@@ -425,7 +425,9 @@ void HtmlGump::EnsureCaretVisible()
         position -= textRect.top + document->topMargin - y;
     else if (y + kHtmlLineHeight + document->bottomMargin > textRect.bottom)
         position += y + kHtmlLineHeight + document->bottomMargin - textRect.bottom;
-    SetScroll(position);
+    // The picture is already drawn at this scroll position.
+    if (std::clamp(position, 0, std::max(scrollRange, 0)) != scrollPosition)
+        SetScroll(position);
 }
 
 void HtmlGump::OnKeyDown(int32_t key)
@@ -533,8 +535,7 @@ void HtmlGump::OnKeyDown(int32_t key)
         break;
     }
     if (moved) {
-        Redraw();
-        EnsureCaretVisible();
+        EnsureCaretVisible(); // it redraws
         return;
     }
     if (key > 0 && key < 0xE000 && HasUnicodeGlyph(static_cast<char16_t>(key))) {

@@ -206,6 +206,19 @@ void DrawGlyph(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* bits, 
 {
     if (bits == nullptr || w <= 0 || h <= 0)
         return;
+    int32_t stride0 = (w + 7) / 8;
+    if (!s.bold && !s.italic && !s.tight && !s.shadow && !s.outline && x >= canvas.clip.left &&
+        y >= canvas.clip.top && x + w <= canvas.clip.right && y + h <= canvas.clip.bottom) {
+        // The plain glyph wholly inside the clip, the common case: its bits straight to the rows.
+        for (int32_t r = 0; r < h; ++r) {
+            uint16_t* row = canvas.pixels + static_cast<size_t>(y + r) * static_cast<size_t>(canvas.pitch) + x;
+            const uint8_t* rowBits = bits + r * stride0;
+            for (int32_t c = 0; c < w; ++c)
+                if ((rowBits[c >> 3] & (0x80 >> (c & 7))) != 0)
+                    row[c] = s.colour;
+        }
+        return;
+    }
     int32_t shiftMax = s.italic ? (h - 1) / 2 : 0;
     int32_t mw = w + 1 + shiftMax + 2; // one column each side for the frame
     int32_t mh = h + 2;

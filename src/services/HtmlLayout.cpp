@@ -384,6 +384,24 @@ HtmlDocument::~HtmlDocument() = default;
 void HtmlDocument::LayoutDeleter::operator()(Layout* layout) const { delete layout; }
 void HtmlDocument::DropLayout() { m_layout.reset(); }
 
+void HtmlDocument::EditFirstRun(size_t position, size_t erase, std::u16string_view insert)
+{
+    if (runs.empty())
+        runs.push_back(HtmlRun{});
+    std::u16string& text = runs[0].text;
+    position = std::min(position, text.size());
+    erase = std::min(erase, text.size() - position);
+    bool keep = m_layout && links.empty() && (flags & (kHtmlShrink | kHtmlTruncate)) == 0 &&
+                (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
+    if (keep) {
+        auto from = static_cast<int32_t>(position);
+        m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
+    } else {
+        m_layout.reset();
+    }
+    text.replace(position, erase, insert);
+}
+
 void HtmlDocument::SetFirstRunText(std::u16string text)
 {
     if (runs.empty())
@@ -394,9 +412,10 @@ void HtmlDocument::SetFirstRunText(std::u16string text)
                 (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
     if (keep) {
         const std::u16string& old = runs[0].text;
-        size_t common = 0;
-        while (common < old.size() && common < text.size() && old[common] == text[common])
-            ++common;
+        size_t shorter = std::min(old.size(), text.size());
+        size_t common = static_cast<size_t>(
+            std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin()).first -
+            old.begin());
         int32_t from = static_cast<int32_t>(common);
         m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
     } else {
@@ -454,12 +473,10 @@ bool HtmlDocument::Relayout(Layout& lay)
         return false;
     // The flattened characters: the kept prefix, the edited run's new tail, the later runs moved.
     int32_t delta = newLength - oldLength;
+    // In place: an edit near the end moves only the few characters after it.
     auto splice = [&](auto& v, auto fill) {
-        using T = typename std::decay_t<decltype(v)>::value_type;
-        std::vector<T> out(v.begin(), v.begin() + cp);
-        out.resize(static_cast<size_t>(newLength), fill);
-        out.insert(out.end(), v.begin() + oldLength, v.end());
-        v = std::move(out);
+        v.erase(v.begin() + cp, v.begin() + oldLength);
+        v.insert(v.begin() + cp, static_cast<size_t>(newLength - cp), fill);
     };
     splice(f.ch, char16_t{0});
     splice(f.run, int32_t{0});

@@ -317,9 +317,14 @@ TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
     const ScreenRect clip{0, 0, 40, kH};
     for (const Edit& e : edits) {
         Draw(edited, clip);
-        text.erase(std::min(e.at, text.size()), e.erase);
-        text.insert(std::min(e.at, text.size()), e.insert);
-        edited.SetFirstRunText(text);
+        size_t at = std::min(e.at, text.size());
+        text.erase(at, e.erase);
+        text.insert(at, e.insert);
+        // Both ways an editor changes the text: the whole text, or the edit in place.
+        if ((&e - edits) % 2 == 0)
+            edited.SetFirstRunText(text);
+        else
+            edited.EditFirstRun(at, e.erase, e.insert);
         int32_t height = Draw(edited, clip);
         std::vector<uint16_t> drawn = m_pixels;
         HtmlDocument fresh(text, kHtmlPlainText, kInk);

@@ -68,7 +68,7 @@ struct Flat {
     int32_t LineStartX(const HtmlDocument& doc, int32_t i, int32_t available) const
     {
         if (i >= count)
-            return i > 0 ? doc.runs[static_cast<size_t>(run[count - 1])].indent : 0;
+            return count > 0 ? doc.runs[static_cast<size_t>(run[static_cast<size_t>(count - 1)])].indent : 0;
         int32_t indent = doc.runs[static_cast<size_t>(run[i])].indent;
         int32_t w = 0;
         int32_t current = -1;

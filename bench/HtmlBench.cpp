@@ -120,3 +120,27 @@ void HtmlOneScreenDocumentBaseline(benchmark::State& state)
 BENCHMARK(HtmlOneScreenDocumentBaseline);
 
 } // namespace
+
+namespace {
+
+// One key press (insert and redraw) at the end of an editable body of n characters in a
+// 400 x 300 view; the 30,000-character body next to a 300-character one (goal: within 3x).
+void KeyPressAtTheEnd(benchmark::State& state, size_t length)
+{
+    LoadFonts();
+    HtmlGump view(nullptr, 1, kHtmlNoFrame | kHtmlNoScrollBar | kHtmlPlainText, 0, false);
+    SetHtmlBounds(&view, 0, 0, kViewW, kViewH);
+    SetHtmlText(&view, PlainText(length), 0x7FFF);
+    view.placeholder = 0;
+    view.caret = view.selectionEnd = static_cast<int32_t>(length);
+    for (auto _ : state) {
+        view.OnKeyDown('a');
+        view.OnKeyDown(8); // back to the same length, so every press is alike
+    }
+}
+void HtmlKeyPressAtTheEndOf30000Characters(benchmark::State& state) { KeyPressAtTheEnd(state, 30000); }
+BENCHMARK(HtmlKeyPressAtTheEndOf30000Characters);
+void HtmlKeyPressBaselineAtTheEndOf300Characters(benchmark::State& state) { KeyPressAtTheEnd(state, 300); }
+BENCHMARK(HtmlKeyPressBaselineAtTheEndOf300Characters);
+
+} // namespace

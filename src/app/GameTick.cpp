@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
+#include "gumps/character/ObjectProperties.h"
 #include "services/Browser.h"
 #include "ui/Macros.h"
 #include "ui/SpeechLine.h"
@@ -94,6 +95,8 @@ void GameTick(bool noDraw)
         }
         Step("UpdateMouseHover", UpdateMouseHover);
         Step("UpdateGumps", UpdateGumps);
+        // The item-properties window opens after its hover delay and closes at its time.
+        ItemPropsTick();
         // The effects are top-level gumps in all but name: they step with the gumps.
         UpdateEffects();
         if (secondPassed)

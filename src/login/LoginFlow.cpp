@@ -19,6 +19,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/TextStyle.h"
 #include "world/TransparencyCircle.h"
+#include "gumps/character/ObjectProperties.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "media/Music.h"
 #include "media/Sound.h"
@@ -343,6 +344,8 @@ void EnterWorld()
     ForgetLoginScreens();
     CloseGumpsExceptPersistent();
     RestoreDesktop();
+    // The item-properties window lives from here on (collapsed until something is shown).
+    CreateItemPropsGump();
     TransparencyCircle::SetCenter(GetGameAreaWidth() / 2, GetGameAreaHeight() / 2 - 5);
     if (!GetOption(BoolOpt::FullScreen)) {
         RefreshGameAreaEdges();

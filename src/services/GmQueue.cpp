@@ -15,6 +15,7 @@
 #include "net/PacketIds.h"
 #include "services/Html.h"
 #include "ui/CommandMenu.h"
+#include "ui/Controls.h"
 #include "ui/Cursor.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
@@ -115,7 +116,94 @@ public:
     }
 };
 
+// The escalation note: the prompt, an editable note of at most 255 characters, OK and Cancel.
+// OK sends the note with the call's resolution code 14 and closes the call window; Cancel
+// closes only this window. The note is an editable HTML view, so it has the view's keys.
+class EscalateWindow final : public Gump {
+public:
+    EscalateWindow()
+    {
+        m_debugName = "escalate gump";
+        m_width = m_stride = 300;
+        m_height = 220;
+        m_x = 170;
+        m_y = 90;
+        uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
+        std::fill(pixels, pixels + static_cast<size_t>(m_width) * m_height, uint16_t{0x2108});
+        prompt = new HtmlGump(this, 0, kHtmlReadOnly | kHtmlNoFrame | kHtmlNoScrollBar, 0, true);
+        SetHtmlBounds(prompt, 10, 10, 280, 40);
+        SetHtmlText(prompt, u"Enter call escalation text to be passed to the GQ menu.", 0x7FFF);
+        note = new HtmlGump(this, 1, kHtmlFrame3000 | kHtmlPlainText, 0, true);
+        SetHtmlBounds(note, 10, 50, 280, 120);
+        SetHtmlText(note, u"", kCallTextColour);
+        note->placeholder = 0;
+        auto button = [this](int32_t x, ButtonCallback callback, int32_t normal) {
+            auto* b = new ButtonGump(x, 180, ButtonGump::kClick, 0, callback, normal, normal + 1, 0);
+            b->overArt = normal + 2;
+            AttachGump(b, this, 1);
+        };
+        button(65, [](Gump* window) { static_cast<EscalateWindow*>(window)->Send(); }, 2074);
+        button(190, [](Gump* window) { delete window; }, 2071);
+        AttachGump(this, nullptr);
+        note->BeginEditing();
+    }
+    ~EscalateWindow() override
+    {
+        if (Open() == this)
+            Open() = nullptr;
+    }
+    bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
+    void OnLeftButtonDown(int32_t x, int32_t y) override { BeginDrag(dragging, x, y); }
+    void OnLeftButtonUp(int32_t, int32_t) override { EndDrag(dragging); }
+    void OnMouseDrag(int32_t x, int32_t y) override { DragMove(dragging, x, y); }
+
+    void Send()
+    {
+        std::u16string text = note->Text().substr(0, 255);
+        const QueuedCall& call = State().call;
+        if (call.id == kPageId) {
+            SendPacket(BuildGmQueueCommand(call.idText, "ESCALATE", u"14", text));
+        } else {
+            PacketWriter w(PacketId::TextCommand);
+            w.U8(239).ZText("14").U16(static_cast<uint16_t>(text.size() * 2)).Utf16LowByteFirst(text);
+            SendPacket(w.Finish());
+        }
+        CloseCallWindow();
+        delete this;
+    }
+    static EscalateWindow*& Open()
+    {
+        static EscalateWindow* open = nullptr;
+        return open;
+    }
+
+    HtmlGump* prompt = nullptr;
+    HtmlGump* note = nullptr;
+    int32_t dragging = 0;
+};
+
 } // namespace
+
+void OpenEscalation()
+{
+    EscalateWindow*& open = EscalateWindow::Open();
+    if (open != nullptr && IsValidObject(open))
+        delete open;
+    open = new EscalateWindow;
+}
+
+HtmlGump* GetEscalationNote()
+{
+    EscalateWindow* open = EscalateWindow::Open();
+    return open != nullptr && IsValidObject(open) ? open->note : nullptr;
+}
+
+void SendEscalation()
+{
+    EscalateWindow* open = EscalateWindow::Open();
+    if (open != nullptr && IsValidObject(open))
+        open->Send();
+}
 
 void ShowGlobalQueueCount(std::span<const uint8_t> packet)
 {
@@ -307,8 +395,10 @@ void RunGmCallCommand(int32_t command)
         return;
     std::snprintf(text, sizeof text, "=fl #%u", PlayerSerial());
     Speak(text);
-    if (code == 14)
-        return; // the escalation note is not built yet: the call stays open
+    if (code == 14) {
+        OpenEscalation();
+        return;
+    }
     SendPacket(BuildTextCommand(107, "vislist 0"));
     GmQueueState& state = State();
     if (state.highlighted != 0xFFFFFFFF) {

@@ -113,8 +113,11 @@ public:
     int32_t CharIndexAt(int32_t x, int32_t y, const ScreenRect* clip, int32_t scroll);
     bool CaretPosition(int32_t position, int32_t* x, int32_t* y, const ScreenRect* clip, int32_t scroll);
 
-    // Replaces the first run's text (editable views); drops the kept layout.
+    // Replaces the first run's text (editable views); the kept layout is placed again from the
+    // line above the first changed character.
     void SetFirstRunText(std::u16string text);
+    // Replaces erase characters at position by insert in the first run, in place.
+    void EditFirstRun(size_t position, size_t erase, std::u16string_view insert);
     // Characters of all runs, in text order.
     int32_t TextLength() const;
 
@@ -131,6 +134,8 @@ public:
 private:
     struct Parser;
     const Layout& LayoutFor(int32_t width);
+    bool Relayout(Layout& layout);
+    void PlaceFrom(Layout& layout, int32_t width, int32_t start, int32_t startLine);
     void DropLayout();
     int32_t RunColour(const HtmlRun& run) const;
 

@@ -372,13 +372,11 @@ void HtmlGump::InsertText(std::u16string_view text)
 {
     if (!IsEditable() || !document || caret < 0)
         return;
-    std::u16string current = Text();
-    int32_t length = static_cast<int32_t>(current.size());
+    int32_t length = document->runs.empty() ? 0 : static_cast<int32_t>(document->runs[0].text.size());
     if (((flags & kHtmlSingleLine) != 0 && length > kSingleLineLimit) || length > kTextLimit)
         return;
     caret = std::min(caret, length);
-    current.insert(static_cast<size_t>(caret), text);
-    document->SetFirstRunText(std::move(current));
+    document->EditFirstRun(static_cast<size_t>(caret), 0, text);
     caret += static_cast<int32_t>(text.size());
     selectionEnd = caret;
     EnsureCaretVisible();
@@ -388,13 +386,12 @@ void HtmlGump::DeleteSelection(bool copy)
 {
     if (!IsEditable() || !document || caret == selectionEnd || caret < 0 || selectionEnd < 0)
         return;
-    std::u16string current = Text();
+    std::u16string_view current = document->runs.empty() ? std::u16string_view() : document->runs[0].text;
     int32_t length = static_cast<int32_t>(current.size());
     int32_t lo = std::min({caret, selectionEnd, length}), hi = std::min(std::max(caret, selectionEnd), length);
     if (copy)
-        HtmlCutBuffer() = current.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
-    current.erase(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
-    document->SetFirstRunText(std::move(current));
+        HtmlCutBuffer() = std::u16string(current.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo)));
+    document->EditFirstRun(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), u"");
     caret = selectionEnd = lo;
     EnsureCaretVisible();
 }
@@ -403,11 +400,9 @@ void HtmlGump::DeleteAtCaret()
 {
     if (!IsEditable() || !document || caret < 0)
         return;
-    std::u16string current = Text();
-    if (caret >= static_cast<int32_t>(current.size()))
+    if (document->runs.empty() || caret >= static_cast<int32_t>(document->runs[0].text.size()))
         return;
-    current.erase(static_cast<size_t>(caret), 1);
-    document->SetFirstRunText(std::move(current));
+    document->EditFirstRun(static_cast<size_t>(caret), 1, u"");
     selectionEnd = caret;
     EnsureCaretVisible();
 }
@@ -425,7 +420,9 @@ void HtmlGump::EnsureCaretVisible()
         position -= textRect.top + document->topMargin - y;
     else if (y + kHtmlLineHeight + document->bottomMargin > textRect.bottom)
         position += y + kHtmlLineHeight + document->bottomMargin - textRect.bottom;
-    SetScroll(position);
+    // The picture is already drawn at this scroll position.
+    if (std::clamp(position, 0, std::max(scrollRange, 0)) != scrollPosition)
+        SetScroll(position);
 }
 
 void HtmlGump::OnKeyDown(int32_t key)
@@ -433,7 +430,7 @@ void HtmlGump::OnKeyDown(int32_t key)
     if (!IsEditable() || !document)
         return;
     bool shift = ShiftOnly();
-    int32_t length = static_cast<int32_t>(Text().size());
+    int32_t length = document->runs.empty() ? 0 : static_cast<int32_t>(document->runs[0].text.size());
     bool moved = true;
     switch (key) {
     case kKeyLeft:
@@ -533,8 +530,7 @@ void HtmlGump::OnKeyDown(int32_t key)
         break;
     }
     if (moved) {
-        Redraw();
-        EnsureCaretVisible();
+        EnsureCaretVisible(); // it redraws
         return;
     }
     if (key > 0 && key < 0xE000 && HasUnicodeGlyph(static_cast<char16_t>(key))) {

@@ -68,7 +68,7 @@ struct Flat {
     int32_t LineStartX(const HtmlDocument& doc, int32_t i, int32_t available) const
     {
         if (i >= count)
-            return i > 0 ? doc.runs[static_cast<size_t>(run[count - 1])].indent : 0;
+            return count > 0 ? doc.runs[static_cast<size_t>(run[static_cast<size_t>(count - 1)])].indent : 0;
         int32_t indent = doc.runs[static_cast<size_t>(run[i])].indent;
         int32_t w = 0;
         int32_t current = -1;
@@ -206,6 +206,19 @@ void DrawGlyph(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* bits, 
 {
     if (bits == nullptr || w <= 0 || h <= 0)
         return;
+    int32_t stride0 = (w + 7) / 8;
+    if (!s.bold && !s.italic && !s.tight && !s.shadow && !s.outline && x >= canvas.clip.left &&
+        y >= canvas.clip.top && x + w <= canvas.clip.right && y + h <= canvas.clip.bottom) {
+        // The plain glyph wholly inside the clip, the common case: its bits straight to the rows.
+        for (int32_t r = 0; r < h; ++r) {
+            uint16_t* row = canvas.pixels + static_cast<size_t>(y + r) * static_cast<size_t>(canvas.pitch) + x;
+            const uint8_t* rowBits = bits + r * stride0;
+            for (int32_t c = 0; c < w; ++c)
+                if ((rowBits[c >> 3] & (0x80 >> (c & 7))) != 0)
+                    row[c] = s.colour;
+        }
+        return;
+    }
     int32_t shiftMax = s.italic ? (h - 1) / 2 : 0;
     int32_t mw = w + 1 + shiftMax + 2; // one column each side for the frame
     int32_t mh = h + 2;
@@ -351,6 +364,7 @@ struct HtmlDocument::Layout {
     };
     std::vector<Segment> segments;
     int32_t lines = 1;
+    int32_t dirtyFrom = -1; // the first run changed from this position (its old flat data kept)
 };
 
 void HtmlHelpLinks::OpenTopic(int32_t topic, bool force) { OpenHelpTopic(topic, force); }
@@ -370,20 +384,54 @@ HtmlDocument::~HtmlDocument() = default;
 void HtmlDocument::LayoutDeleter::operator()(Layout* layout) const { delete layout; }
 void HtmlDocument::DropLayout() { m_layout.reset(); }
 
+void HtmlDocument::EditFirstRun(size_t position, size_t erase, std::u16string_view insert)
+{
+    if (runs.empty())
+        runs.push_back(HtmlRun{});
+    std::u16string& text = runs[0].text;
+    position = std::min(position, text.size());
+    erase = std::min(erase, text.size() - position);
+    bool keep = m_layout && links.empty() && (flags & (kHtmlShrink | kHtmlTruncate)) == 0 &&
+                (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
+    if (keep) {
+        auto from = static_cast<int32_t>(position);
+        m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
+    } else {
+        m_layout.reset();
+    }
+    text.replace(position, erase, insert);
+}
+
 void HtmlDocument::SetFirstRunText(std::u16string text)
 {
     if (runs.empty())
         runs.push_back(HtmlRun{});
+    // Only plain left-to-right wrapping keeps the lines before an edit: shrinking, truncation,
+    // links and aligned lines depend on more than the characters before them.
+    bool keep = m_layout && links.empty() && (flags & (kHtmlShrink | kHtmlTruncate)) == 0 &&
+                (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
+    if (keep) {
+        const std::u16string& old = runs[0].text;
+        size_t shorter = std::min(old.size(), text.size());
+        size_t common = static_cast<size_t>(
+            std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin()).first -
+            old.begin());
+        int32_t from = static_cast<int32_t>(common);
+        m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
+    } else {
+        m_layout.reset();
+    }
     runs[0].text = std::move(text);
-    m_layout.reset();
 }
 
 const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
 {
     int32_t space = GetSpaceWidth();
     bool tight = GetUnicodeTightSpacing();
-    if (m_layout && m_layout->width == W && m_layout->spaceWidth == space && m_layout->tight == tight)
-        return *m_layout;
+    if (m_layout && m_layout->width == W && m_layout->spaceWidth == space && m_layout->tight == tight) {
+        if (m_layout->dirtyFrom < 0 || Relayout(*m_layout))
+            return *m_layout;
+    }
     std::unique_ptr<Layout, LayoutDeleter> lay(new Layout);
     lay->width = W;
     lay->spaceWidth = space;
@@ -397,15 +445,96 @@ const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
     lay->runStartLine.assign(runCount, 0);
     lay->runEndX.assign(runCount, 0);
     lay->runEndLine.assign(runCount, 0);
+    PlaceFrom(*lay, W, 0, 0);
+    m_layout = std::move(lay);
+    return *m_layout;
+}
 
-    int32_t x = f.LineStartX(*this, 0, W);
-    int32_t line = 0;
+// An edit of the first run keeps the placed characters before the line above the edited one
+// (their lines cannot change: a line's breaks depend on itself and the next word only) and
+// places the rest again, so typing at the end of a long text costs its last lines.
+bool HtmlDocument::Relayout(Layout& lay)
+{
+    Flat& f = lay.flat;
+    int32_t cp = lay.dirtyFrom;
+    lay.dirtyFrom = -1;
+    if (f.style.empty() || runs.empty() || cp <= 0)
+        return false;
+    int32_t oldLength = f.runStart[1];
+    int32_t newLength = static_cast<int32_t>(runs[0].text.size());
+    cp = std::min({cp, oldLength, newLength});
+    if (cp <= 0)
+        return false;
+    int32_t editLine = lay.line[static_cast<size_t>(cp - 1)];
+    int32_t restartLine = std::max(editLine - 1, 0);
+    int32_t start = static_cast<int32_t>(
+        std::lower_bound(lay.line.begin(), lay.line.begin() + cp, restartLine) - lay.line.begin());
+    if (start <= 0)
+        return false;
+    // The flattened characters: the kept prefix, the edited run's new tail, the later runs moved.
+    int32_t delta = newLength - oldLength;
+    // In place: an edit near the end moves only the few characters after it.
+    auto splice = [&](auto& v, auto fill) {
+        v.erase(v.begin() + cp, v.begin() + oldLength);
+        v.insert(v.begin() + cp, static_cast<size_t>(newLength - cp), fill);
+    };
+    splice(f.ch, char16_t{0});
+    splice(f.run, int32_t{0});
+    splice(f.advance, int32_t{0});
+    splice(f.kind, uint8_t{0});
+    SetTextStyle(f.style[0]);
+    for (int32_t i = cp; i < newLength; ++i) {
+        char16_t c = runs[0].text[static_cast<size_t>(i)];
+        int32_t xo = 0, yo = 0, w = 0, h = 0;
+        const uint8_t* bits = GetUnicodeGlyph(c, &xo, &yo, &w, &h);
+        uint8_t kind = kNothing;
+        int32_t advance = 0;
+        if (c == u'\n') {
+            kind = kBreak;
+        } else if (bits == nullptr && w > 0) {
+            kind = kBlank;
+            advance = GetSpaceWidth();
+        } else if (bits != nullptr) {
+            kind = kGlyph;
+            advance = GetUnicodeCharWidth(c);
+        }
+        size_t u = static_cast<size_t>(i);
+        f.ch[u] = c;
+        f.run[u] = 0;
+        f.advance[u] = advance;
+        f.kind[u] = kind;
+    }
+    RestoreTextStyle();
+    for (size_t k = 1; k < f.runStart.size(); ++k)
+        f.runStart[k] += delta;
+    f.count += delta;
+    lay.x.resize(static_cast<size_t>(f.count), 0);
+    lay.line.resize(static_cast<size_t>(f.count), 0);
+    lay.mode.resize(static_cast<size_t>(f.count), kSkipped);
+    lay.segments.clear();
+    PlaceFrom(lay, lay.width, start, restartLine);
+    return true;
+}
+
+void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t startLine)
+{
+    Layout* lay = &layout;
+    const Flat& f = lay->flat;
+    size_t runCount = f.style.size();
+    int32_t x = f.LineStartX(*this, start, W);
+    int32_t line = startLine;
     bool content = false; // something is placed on the current line
     bool skipping = false;
     int32_t dots = 0;
-    for (size_t k = 0; k < runCount; ++k) {
+    size_t firstRun = start < f.count ? static_cast<size_t>(f.run[static_cast<size_t>(start)]) : 0;
+    if (start >= f.count)
+        while (firstRun + 1 < runCount && f.runStart[firstRun + 1] <= start)
+            ++firstRun;
+    for (size_t k = firstRun; k < runCount; ++k) {
         const HtmlRun& run = runs[k];
-        lay->runStartLine[k] = line;
+        int32_t from = k == firstRun ? start : f.runStart[k];
+        if (from == f.runStart[k])
+            lay->runStartLine[k] = line;
         int32_t segStart = x;
         auto segment = [&]() {
             if (run.link >= 0 && x > segStart)
@@ -419,7 +548,7 @@ const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
             segStart = x;
             content = false;
         };
-        for (int32_t i = f.runStart[k]; i < f.runStart[k + 1]; ++i) {
+        for (int32_t i = from; i < f.runStart[k + 1]; ++i) {
             auto place = [&](uint8_t m) {
                 lay->x[static_cast<size_t>(i)] = x;
                 lay->line[static_cast<size_t>(i)] = line;
@@ -493,8 +622,6 @@ const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
         segment();
     }
     lay->lines = line + 1;
-    m_layout = std::move(lay);
-    return *m_layout;
 }
 
 int32_t HtmlDocument::RunColour(const HtmlRun& run) const

@@ -12,12 +12,16 @@
 #include <vector>
 
 struct CommandMenuItem {
+    CommandMenuItem(std::string label, int32_t command, std::vector<CommandMenuItem> items = {}, bool rule = false)
+        : text(std::move(label)), id(command), submenu(std::move(items)), separator(rule)
+    {
+    }
     std::string text;   // "&Find Player"
     int32_t id = 0;     // the command given to the callback
     std::vector<CommandMenuItem> submenu = {};
     bool separator = false;
 };
-inline CommandMenuItem MenuSeparator() { return CommandMenuItem{"", 0, {}, true}; }
+inline CommandMenuItem MenuSeparator() { return CommandMenuItem("", 0, {}, true); }
 
 using CommandMenuCallback = void (*)(int32_t id, void* context);
 

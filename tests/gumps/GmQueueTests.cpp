@@ -214,6 +214,32 @@ TEST_F(GmQueueTest, MenuCommandsReachTheShard)
     EXPECT_EQ(Bytes(commands[1].begin() + 3, commands[1].end()), (Bytes{219, '2', '2', 0}));
 }
 
+TEST_F(GmQueueTest, EscalationSendsTheTypedNote)
+{
+    SetShardName("Velmora Test");
+    ShowQueuedCall(CallPacket(CallSpec{}));
+    ASSERT_NE(GetCallWindow(), nullptr);
+    std::vector<Bytes> sent;
+    fixtures::SentPacketRecorder recorder(sent);
+    SetSentPacketSink(&recorder);
+    RunGmCallCommand(45);
+    HtmlGump* note = GetEscalationNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_NE(GetCallWindow(), nullptr) << "the call stays open while the note is written";
+    for (char16_t c : std::u16string(u"<b>stuck"))
+        note->OnKeyDown(c);
+    SendEscalation();
+    SetSentPacketSink(nullptr);
+    EXPECT_EQ(GetCallWindow(), nullptr);
+    EXPECT_EQ(GetEscalationNote(), nullptr);
+    ASSERT_FALSE(sent.empty());
+    const Bytes& last = sent.back();
+    Bytes expected{239, '1', '4', 0, 0, 16};
+    for (char c : std::string("<b>stuck"))
+        expected.insert(expected.end(), {static_cast<uint8_t>(c), 0});
+    EXPECT_EQ(Bytes(last.begin() + 3, last.end()), expected);
+}
+
 TEST(GmQueueCommandTest, QueueCommandBytes)
 {
     Packet p = BuildGmQueueCommand("P-7", "CLOSE", u"22", u"No");

@@ -23,6 +23,13 @@ constexpr uint16_t kCanary = 0x1111;
 constexpr int32_t kInk = 0x7C00;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::string Narrow(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out.push_back(c == u'\n' ? '|' : static_cast<char>(c));
+    return out;
+}
 
 class HtmlLayoutTest : public testing::Test {
 protected:
@@ -292,6 +299,44 @@ TEST_F(HtmlLayoutTest, CharacterIndexAndCaretFollowTheDrawnLines)
     HtmlDocument readOnly(u"aaa", kHtmlReadOnly, kInk);
     EXPECT_EQ(readOnly.CharIndexAt(1, 1, &clip, 0), -1);
     EXPECT_FALSE(readOnly.CaretPosition(0, &x, &y, &clip, 0));
+}
+
+TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
+{
+    // Edits at the end, in the middle, across a wrap and at the start, each compared with a
+    // document made from the edited text: same drawing, same caret places.
+    HtmlDocument edited(u"", 0, kInk);
+    std::u16string text;
+    struct Edit {
+        size_t at, erase;
+        std::u16string insert;
+    } edits[] = {
+        {0, 0, u"aaa bbb ccc ddd"}, {15, 0, u" eee"}, {4, 3, u"b"}, {1, 0, u"aaaaaaa "}, {0, 2, u""},
+        {10, 0, u"\nnew line\n"},  {12, 1, u"zz zz zz zz zz"}, {0, 0, u"x"}, {3, 20, u""},
+    };
+    const ScreenRect clip{0, 0, 40, kH};
+    for (const Edit& e : edits) {
+        Draw(edited, clip);
+        size_t at = std::min(e.at, text.size());
+        text.erase(at, e.erase);
+        text.insert(at, e.insert);
+        // Both ways an editor changes the text: the whole text, or the edit in place.
+        if ((&e - edits) % 2 == 0)
+            edited.SetFirstRunText(text);
+        else
+            edited.EditFirstRun(at, e.erase, e.insert);
+        int32_t height = Draw(edited, clip);
+        std::vector<uint16_t> drawn = m_pixels;
+        HtmlDocument fresh(text, kHtmlPlainText, kInk);
+        EXPECT_EQ(Draw(fresh, clip), height);
+        EXPECT_EQ(drawn, m_pixels) << Narrow(text);
+        for (int32_t p = 0; p <= static_cast<int32_t>(text.size()); ++p) {
+            int32_t ex = -1, ey = -1, fx = -2, fy = -2;
+            edited.CaretPosition(p, &ex, &ey, &clip, 0);
+            fresh.CaretPosition(p, &fx, &fy, &clip, 0);
+            ASSERT_EQ((std::vector<int32_t>{ex, ey}), (std::vector<int32_t>{fx, fy})) << Narrow(text) << " at " << p;
+        }
+    }
 }
 
 } // namespace

@@ -370,9 +370,98 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     if (AnswerWindowRequest(packet))
         return;
     switch (packet.id) {
-    case ToByte(PacketId::PlayCharacter):
+    case ToByte(PacketId::PlayCharacter): {
         Send(Side::Game, DemoWorldPackets(m_world));
+        // The shard has object properties: a revision for everything the player carries and sees.
+        std::vector<uint32_t> serials;
+        for (const Equipment& e : m_world.playerEquipment)
+            serials.push_back(e.serial);
+        for (const Contained& c : m_world.backpackContents)
+            serials.push_back(c.serial);
+        for (const Contained& c : m_world.chestContents)
+            serials.push_back(c.serial);
+        if (m_world.chest != 0)
+            serials.push_back(m_world.chest);
+        for (uint32_t serial : serials) {
+            std::vector<uint8_t> notice{ToByte(PacketId::ItemRevision)};
+            for (uint32_t v : {serial, 1u})
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    notice.push_back(static_cast<uint8_t>(v >> shift));
+            Send(Side::Game, notice);
+        }
+        // A transfer of items to the player, which the client writes to "translog.txt" (0xDB).
+        {
+            std::vector<uint8_t> log{ToByte(PacketId::TransferLog), 0, 0};
+            auto be32 = [&log](uint32_t v) {
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    log.push_back(static_cast<uint8_t>(v >> shift));
+            };
+            auto le32 = [&log](uint32_t v) {
+                for (int shift = 0; shift <= 24; shift += 8)
+                    log.push_back(static_cast<uint8_t>(v >> shift));
+            };
+            const std::string name = "1\tgold coin";
+            const uint32_t entry = 4 + 2 + static_cast<uint32_t>(name.size()) * 2;
+            be32(187);
+            be32(16 + 8 + entry + 4);
+            le32(7001); // the transfer id
+            le32(0);
+            le32(0);
+            le32(1);           // item number
+            le32(entry + 4);   // its entries' length
+            be32(1050039);
+            log.push_back(0);
+            log.push_back(static_cast<uint8_t>(name.size() * 2));
+            for (char c : name) {
+                log.push_back(static_cast<uint8_t>(c));
+                log.push_back(0);
+            }
+            be32(0);
+            Send(Side::Game, Sealed(log));
+        }
         break;
+    }
+    case ToByte(PacketId::ObjectProperties): {
+        // A request of up to 15 serials: each gets its name (an amount and a name) and
+        // properties, one of them a strength requirement above the player's strength.
+        for (size_t at = 3; at + 4 <= b.size(); at += 4) {
+            const uint32_t serial = uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+            uint16_t amount = 1;
+            std::string name = "demo item";
+            for (const auto* list : {&m_world.backpackContents, &m_world.chestContents})
+                for (const Contained& c : *list)
+                    if (c.serial == serial) {
+                        amount = c.amount;
+                        name = c.graphic == 0x0EED ? "gold coin" : "demo item";
+                    }
+            if (auto n = m_world.names.find(serial); n != m_world.names.end())
+                name = n->second;
+            std::vector<uint8_t> p{ToByte(PacketId::ObjectProperties), 0, 0, 0, 1};
+            auto u32 = [&p](uint32_t v) {
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    p.push_back(static_cast<uint8_t>(v >> shift));
+            };
+            auto record = [&](uint32_t number, const std::string& text) {
+                u32(number);
+                p.push_back(static_cast<uint8_t>((text.size() * 2) >> 8));
+                p.push_back(static_cast<uint8_t>(text.size() * 2));
+                for (char c : text) {
+                    p.push_back(static_cast<uint8_t>(c)); // UTF-16, low byte first
+                    p.push_back(0);
+                }
+            };
+            u32(serial);
+            p.push_back(0);
+            p.push_back(0);
+            u32(1); // revision
+            record(1050039, std::to_string(amount) + "\t" + name);
+            record(1060639, "45\t50");
+            record(1061170, "120");
+            u32(0);
+            Send(Side::Game, Sealed(p));
+        }
+        break;
+    }
     case ToByte(PacketId::WalkRequest):
         if (b.size() >= 3) {
             const MobileState& p = m_world.player;

@@ -2,6 +2,7 @@
 // status and login, refilled containers, deleted targets and the map's look; and the container
 // packet (0x24), whose state is the windows it opens.
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/character/ObjectProperties.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
 #include "gumps/character/ProfileGump.h"
@@ -150,6 +151,7 @@ void RegisterCharacterPacketHandlers()
     SetPacketHandler(PacketId::HuePicker, HandleHuePicker);
     SetPacketHandler(PacketId::Skills, HandleSkills);
     SetPacketHandler(PacketId::ProfileReply, HandleProfileReply);
+    RegisterObjectPropertyHandlers();
 }
 
 void RegisterCharacterWorldNotices()

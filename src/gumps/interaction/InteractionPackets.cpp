@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
+#include "gumps/interaction/Mahjong.h"
 #include "gumps/interaction/ServerDialogs.h"
 #include "gumps/interaction/TextGumps.h"
 #include "gumps/interaction/SystemMessages.h"
@@ -28,4 +29,5 @@ void RegisterInteractionPacketHandlers()
     SetPacketHandler(PacketId::Menu, HandleMenu);
     SetPacketHandler(PacketId::TextQuery, HandleTextQuery);
     SetPacketHandler(PacketId::TipNotice, HandleTipNotice);
+    SetPacketHandler(PacketId::Mahjong, HandleMahjongPacket);
 }

@@ -4,6 +4,7 @@
 
 #include "core/Language.h"
 #include "gumps/interaction/Journal.h"
+#include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/OverheadText.h"
 #include "world/Items.h"
 #include "world/WorldObservers.h"
@@ -54,4 +55,5 @@ void RegisterInteractionWorldNotices()
     AddItemObserver(&notices);
     AddMobileObserver(&notices);
     AddSceneObserver(&notices);
+    RegisterMahjongNotices();
 }

@@ -366,7 +366,14 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         Send(Side::Game, KeepAlivePacket(b.size() >= 2 ? b[1] : 0));
         break;
     case ToByte(PacketId::DoubleClick):
-        Send(Side::Game, AnswerDoubleClick(packet));
+        if (b.size() >= 5 && (uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4]) ==
+                                 m_world.mahjongTable)
+            Send(Side::Game, m_mahjong.Open(m_world.mahjongTable, m_world.player.serial));
+        else
+            Send(Side::Game, AnswerDoubleClick(packet));
+        break;
+    case ToByte(PacketId::Mahjong):
+        Send(Side::Game, m_mahjong.Answer(b));
         break;
     case ToByte(PacketId::EncodedCommand):
         AnswerEncodedCommand(packet);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "peer/WireCodec.h"
+#include "peer/MahjongTable.h"
 #include "peer/WorldScript.h"
 
 #include <cstdint>
@@ -131,6 +132,7 @@ private:
     void AnswerDemoWord(const std::u16string& text);
     static std::string DemoTip(uint32_t number);
     uint32_t m_lastTip = 0;
+    DemoMahjongTable m_mahjong;
 };
 
 } // namespace peer

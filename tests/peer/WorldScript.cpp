@@ -287,6 +287,8 @@ DemoWorld MakeDemoWorld()
     w.items.push_back(WorldItemPacket(0x40000202, 0x1BFB, 1, cx + 3, cy + 2, GroundZ(cx + 3, cy + 2), 0x0021));
     w.chest = 0x40000210;
     w.items.push_back(WorldItemPacket(w.chest, 0x0E75, 1, cx + 2, cy - 1, GroundZ(cx + 2, cy - 1)));
+    w.mahjongTable = 0x40000260;
+    w.items.push_back(WorldItemPacket(w.mahjongTable, 0x0002, 1, cx - 2, cy - 2, GroundZ(cx - 2, cy - 2)));
     // The demo houses stand where the demo land is levelled for them (multi items).
     uint32_t houseSerial = 0x40000500;
     for (const fixtures::DemoHouse& house : fixtures::DemoHouses())

@@ -96,6 +96,7 @@ struct DemoWorld {
     std::vector<Contained> backpackContents; // sent when the backpack is opened
     std::vector<std::vector<uint8_t>> items; // 0x1A packets of items on the ground
     uint32_t chest = 0;                      // a container on the ground
+    uint32_t mahjongTable = 0;               // a double click seats the player at it
     std::vector<Contained> chestContents;
     std::vector<MobileState> mobiles;
     std::vector<std::vector<Equipment>> mobileEquipment;

@@ -266,6 +266,43 @@ TEST_F(MahjongTest, PiecesUnderTheMouseSendTheirMoves)
     EXPECT_EQ(GetMahjongGame(), nullptr);
 }
 
+TEST_F(MahjongTest, PayingStartsPastFourPixelsFromTheOwnSticksAndLandsOnASeat)
+{
+    MahjongGame* game = OpenSeated();
+    MahjongBoardGump* board = GetMahjongBoard();
+    ASSERT_TRUE(board->OnOwnSticks(250, 510));
+    board->OnLeftButtonDown(250, 510);
+    board->OnMouseDrag(254, 510);
+    EXPECT_EQ(game->scoreDrag, nullptr);
+    EXPECT_EQ(board->m_x, 5) << "a move on the sticks does not drag the board";
+    board->OnMouseDrag(255, 510);
+    board->OnLeftButtonUp(255, 510);
+    auto* chooser = GumpCast<MahjongAmountGump>(GetTopGumpHead());
+    ASSERT_NE(chooser, nullptr);
+    for (int32_t key : {int32_t{'1'}, int32_t{'2'}, int32_t{'9'}, 8, 13}) // 129 is more than the score of 100: refused
+        chooser->OnKeyDown(key);
+    auto* sticks = static_cast<MahjongScoreDragGump*>(game->scoreDrag);
+    ASSERT_NE(sticks, nullptr);
+    EXPECT_EQ(sticks->amount, 1u) << "1, then 12, 129 refused, Backspace to 1";
+    EXPECT_EQ(CaptureGump, sticks);
+
+    // Dropped on the player's own side: nothing; on seat 0's side area: paid to seat 0.
+    struct Drop {
+        int32_t boardX, boardY;
+        std::vector<Bytes> sent;
+    };
+    const Drop drops[] = {{300, 600, {}}, {100, 300, {Bytes{0} + Be32({}, 7)}}};
+    for (const Drop& d : drops) {
+        sent.clear();
+        StartMahjongScoreDrag(7, 0, 0);
+        sticks = static_cast<MahjongScoreDragGump*>(game->scoreDrag);
+        ASSERT_NE(sticks, nullptr);
+        sticks->OnLeftButtonUp(board->m_x + d.boardX - sticks->m_x, board->m_y + d.boardY - sticks->m_y);
+        EXPECT_EQ(game->scoreDrag, nullptr);
+        EXPECT_EQ(SentSubs(10), d.sent) << d.boardX << "," << d.boardY;
+    }
+}
+
 TEST_F(MahjongTest, AMovedTileGlidesForOneSecondFromWhereItIs)
 {
     MahjongGame* game = OpenSeated();

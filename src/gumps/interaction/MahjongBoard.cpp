@@ -3,6 +3,7 @@
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
 #include "core/WString.h"
+#include "graphics/AsciiFonts.h"
 #include "graphics/GumpArt.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/Spans.h"
@@ -771,9 +772,12 @@ void MahjongBoardGump::OnMouseDrag(int32_t x, int32_t y)
     if (pressed == 0)
         return;
     if (OnOwnSticks(m_pressX, m_pressY) && model != nullptr && model->Seated()) {
-        // The score payment starts past 4 pixels; the amount chooser is not built here yet.
-        if (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)
+        if (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4) {
             pressed = 0;
+            int32_t sx = x, sy = y;
+            GumpToScreen(this, sx, sy);
+            StartMahjongPayment(sx, sy);
+        }
         return;
     }
     dragging = 1;
@@ -811,6 +815,175 @@ WString* MahjongBoardGump::GetTooltipText(WString& out, int32_t x, int32_t y)
     else
         out.AssignWide(u"");
     return &out;
+}
+
+// --- Score payment -------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kAmountArt = 2140, kAmountOk = 2141, kAmountOkDown = 2142;
+constexpr int32_t kAmountFont = 1, kAmountHue = 902;
+
+void AmountOk(Gump* chooser)
+{
+    if (chooser != nullptr && IsValidObject(chooser))
+        static_cast<MahjongAmountGump*>(chooser)->Confirm();
+}
+
+} // namespace
+
+MahjongScoreDragGump::MahjongScoreDragGump(MahjongGame* game, uint32_t paid) : model(game), amount(paid)
+{
+    m_debugName = "mahjong score drag gump";
+    int32_t w = 0, h = 0;
+    ArtSize(kStickArt, w, h);
+    m_width = std::max(3 * w, 1);
+    m_height = std::max(h, 1);
+    m_stride = (m_width + 7) & ~7;
+    if (uint16_t* block = EnsureImageBlock(0, m_width, m_height))
+        for (int32_t i = 0; i < 3; ++i)
+            DrawGump(SpanCopyOpaque, kStickArt, i * w, 0, GumpBlockPixels(block), m_stride, m_height);
+    if (model != nullptr)
+        model->scoreDrag = this;
+}
+
+MahjongScoreDragGump::~MahjongScoreDragGump()
+{
+    if (model != nullptr && model->scoreDrag == this)
+        model->scoreDrag = nullptr;
+}
+
+void MahjongScoreDragGump::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    MahjongPieceGump::OnLeftButtonUp(x, y);
+    if (!IsValidObject(this))
+        return;
+    SetCaptureGump(nullptr);
+    MahjongBoardGump* board = g_board;
+    if (board != nullptr && model != nullptr && model == board->model) {
+        int32_t bx = x, by = y;
+        GumpToScreen(this, bx, by);
+        ScreenToGump(board, bx, by);
+        int32_t seat = MahjongSeatOfRegion(MahjongRegionIndexAt(bx, by));
+        if (seat >= 0 && bx >= 0 && by >= 0)
+            model->SendPayment(static_cast<uint8_t>(seat), amount);
+    }
+    delete this;
+}
+
+MahjongAmountGump::MahjongAmountGump(int32_t x, int32_t y, int32_t most) : maximum(std::max(most, 0))
+{
+    m_debugName = "stack gump";
+    int32_t w = 0, h = 0;
+    ArtSize(kAmountArt, w, h);
+    m_width = m_stride = std::max((w + 7) & ~7, 8);
+    m_height = std::max(h, 1);
+    m_x = m_restoredX = x - m_width / 2;
+    m_y = m_restoredY = y - m_height / 2;
+    EnsureImageBlock(0, m_width, m_height);
+    Redraw();
+    auto* ok = new ButtonGump(102, 37, ButtonGump::kClick, 0, AmountOk, kAmountOk, kAmountOkDown, 0);
+    AttachGump(ok, this, 1);
+}
+
+void MahjongAmountGump::Redraw()
+{
+    uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
+    if (pixels == nullptr)
+        return;
+    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    DrawGump(SpanCopyOpaque, kAmountArt, 0, 0, pixels, m_stride, m_height);
+    const std::string text = std::to_string(amount);
+    DrawAsciiText(29, 42, kAmountFont, kAmountHue, text.c_str(), pixels, m_stride, ScreenRect{0, 0, m_width, m_height});
+}
+
+void MahjongAmountGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    BringToFront(0);
+    SetFocusGump(this);
+    m_pressX = x;
+    m_pressY = y;
+    dragging = 1;
+}
+
+void MahjongAmountGump::OnLeftButtonUp(int32_t, int32_t)
+{
+    dragging = 0;
+    SetCaptureGump(nullptr);
+}
+
+void MahjongAmountGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    delete this;
+}
+
+void MahjongAmountGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (dragging != 0)
+        MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
+}
+
+void MahjongAmountGump::OnKeyDown(int32_t key)
+{
+    if (key == 13) {
+        Confirm();
+        return;
+    }
+    if (key == 8) {
+        amount /= 10;
+    } else if (key >= '0' && key <= '9') {
+        int64_t next = int64_t{amount} * 10 + (key - '0');
+        if (next > maximum)
+            return; // more than the own score is refused
+        amount = static_cast<int32_t>(next);
+    } else {
+        return;
+    }
+    Redraw();
+}
+
+void MahjongAmountGump::Confirm()
+{
+    int32_t paid = amount;
+    int32_t x = 0, y = 0;
+    GetCursorPoint(x, y);
+    delete this;
+    if (paid != 0)
+        StartMahjongScoreDrag(static_cast<uint32_t>(paid), x, y);
+}
+
+void StartMahjongPayment(int32_t x, int32_t y)
+{
+    MahjongGame* game = GetMahjongGame();
+    const MahjongPlayer* own = game != nullptr ? game->OwnPlayer() : nullptr;
+    if (own == nullptr)
+        return;
+    auto* chooser = new MahjongAmountGump(x, y, own->score);
+    AttachGump(chooser, nullptr);
+    SetFocusGump(chooser);
+}
+
+void StartMahjongScoreDrag(uint32_t amount, int32_t x, int32_t y)
+{
+    MahjongGame* game = GetMahjongGame();
+    if (game == nullptr || amount == 0)
+        return;
+    auto* drag = static_cast<MahjongScoreDragGump*>(game->scoreDrag);
+    if (drag == nullptr || !IsValidObject(drag)) {
+        drag = new MahjongScoreDragGump(game, amount);
+        AttachGump(drag, nullptr);
+    } else {
+        drag->amount = amount;
+        drag->BringToFront(0);
+    }
+    drag->m_x = x - drag->m_width / 2;
+    drag->m_y = y - drag->m_height / 2;
+    drag->pressed = 1;
+    drag->dragging = 1;
+    drag->m_pressX = drag->m_width / 2;
+    drag->m_pressY = drag->m_height / 2;
+    SetCaptureGump(drag);
 }
 
 // --- Control panel -------------------------------------------------------------------------

@@ -103,6 +103,44 @@ public:
     MahjongIndicator* record = nullptr;
 };
 
+// The score payment in flight: three score sticks the player drags onto another seat's area.
+class MahjongScoreDragGump final : public MahjongPieceGump {
+public:
+    MahjongScoreDragGump(MahjongGame* model, uint32_t amount);
+    ~MahjongScoreDragGump() override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void Detach() override { model = nullptr; }
+
+    MahjongGame* model = nullptr;
+    uint32_t amount = 0;
+};
+
+// The amount chooser of a payment: digits typed (never above the own score), Backspace, Enter or
+// the OK button confirm; a right click closes it.
+class MahjongAmountGump final : public Gump {
+public:
+    MahjongAmountGump(int32_t x, int32_t y, int32_t maximum);
+    static constexpr GumpKind kKind = GumpKind::MahjongAmount;
+    GumpKind Kind() const override { return kKind; }
+    bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
+    void OnLeftButtonDown(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnRightButtonUp(int32_t x, int32_t y) override;
+    void OnMouseDrag(int32_t x, int32_t y) override;
+    void OnKeyDown(int32_t key) override;
+    void Confirm();
+    void Redraw();
+
+    int32_t amount = 0;
+    int32_t maximum = 0;
+    int32_t dragging = 0;
+};
+
+// Starts the payment: the chooser at the screen point with the own score as its maximum.
+void StartMahjongPayment(int32_t x, int32_t y);
+// The chooser confirmed an amount: the score sticks at the screen point, pressed and dragging.
+void StartMahjongScoreDrag(uint32_t amount, int32_t x, int32_t y);
+
 // A row of dice; a double click runs the action (by default a local roll).
 class DiceGump final : public MahjongPieceGump {
 public:

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/CourseMap.h"
 #include "gumps/interaction/LocalizedBark.h"
 #include "gumps/interaction/Mahjong.h"
 #include "gumps/interaction/ServerDialogs.h"
@@ -30,4 +31,5 @@ void RegisterInteractionPacketHandlers()
     SetPacketHandler(PacketId::TextQuery, HandleTextQuery);
     SetPacketHandler(PacketId::TipNotice, HandleTipNotice);
     SetPacketHandler(PacketId::Mahjong, HandleMahjongPacket);
+    SetPacketHandler(PacketId::CourseMap, HandleCourseMap);
 }

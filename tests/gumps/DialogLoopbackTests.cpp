@@ -7,6 +7,7 @@
 #include "core/Memory.h"
 #include "core/ProgramState.h"
 #include "gumps/interaction/Journal.h"
+#include "gumps/interaction/CourseMap.h"
 #include "gumps/interaction/JournalScroll.h"
 #include "gumps/interaction/Mahjong.h"
 #include "gumps/interaction/MahjongBoard.h"
@@ -126,6 +127,30 @@ TEST_F(DialogLoopbackTest, TheDemoTableSeatsThePlayerAndKeepsTheMovesItConfirms)
     ASSERT_TRUE(RunUntil([this] {
         for (const auto& p : GameReceived(0xDA))
             if (p.size() >= 9 && p[8] == 6)
+                return true;
+        return false;
+    }));
+}
+
+TEST_F(DialogLoopbackTest, TheDemoChartShowsItsCourseAndTakesPinsOnceGranted)
+{
+    EnterDemoWorld();
+    auto* map = static_cast<MapItem*>(FindObjectBySerial(m_server.World().chart));
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->IsMapItem());
+    UseObject(map);
+    ASSERT_TRUE(RunUntil([map] { return map->m_mapGump != nullptr && map->m_pinCount == 3; }));
+    auto* chart = GumpCast<CourseGump>(map->m_mapGump);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_FALSE(chart->overview.empty()) << "the demo set's world overview";
+
+    CoursePlotToggleButton(chart);
+    ASSERT_TRUE(RunUntil([chart] { return chart->editable; }));
+    chart->AddPin(100, 100);
+    EXPECT_EQ(map->m_pinCount, 4);
+    ASSERT_TRUE(RunUntil([this] {
+        for (const auto& p : GameReceived(0x56))
+            if (p.size() >= 6 && p[5] == 1)
                 return true;
         return false;
     }));

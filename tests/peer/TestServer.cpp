@@ -369,8 +369,23 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         if (b.size() >= 5 && (uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4]) ==
                                  m_world.mahjongTable)
             Send(Side::Game, m_mahjong.Open(m_world.mahjongTable, m_world.player.serial));
+        else if (b.size() >= 5 && (uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4]) ==
+                                      m_world.chart)
+            Send(Side::Game, {OpenCourseMapPacket(m_world.chart, 5021, m_world.chartArea, 300, 220),
+                              CourseCommandPacket(m_world.chart, 1, 0, 60, 150),
+                              CourseCommandPacket(m_world.chart, 1, 0, 140, 110),
+                              CourseCommandPacket(m_world.chart, 1, 0, 230, 60)});
         else
             Send(Side::Game, AnswerDoubleClick(packet));
+        break;
+    case ToByte(PacketId::CourseMap):
+        // Command 6 asks to edit: granted and withdrawn in turn. Pin edits are kept, not echoed.
+        if (b.size() >= 11 && b[5] == 6) {
+            m_chartEditing = !m_chartEditing;
+            Send(Side::Game, CourseCommandPacket(m_world.chart, 7, m_chartEditing ? 1 : 0, 0, 0));
+        } else if (b.size() >= 11) {
+            m_chartEdits.push_back(b);
+        }
         break;
     case ToByte(PacketId::Mahjong):
         Send(Side::Game, m_mahjong.Answer(b));

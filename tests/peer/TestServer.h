@@ -133,6 +133,8 @@ private:
     static std::string DemoTip(uint32_t number);
     uint32_t m_lastTip = 0;
     DemoMahjongTable m_mahjong;
+    bool m_chartEditing = false;
+    std::vector<std::vector<uint8_t>> m_chartEdits;
 };
 
 } // namespace peer

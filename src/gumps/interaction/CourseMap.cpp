@@ -44,17 +44,18 @@ void ArtSize(int32_t id, int32_t& w, int32_t& h)
 
 int32_t Digits(int32_t n) { return static_cast<int32_t>(std::to_string(n).size()); }
 
-// The file is read once per process; a file that cannot be read says so once.
+// The file is read until it is found; a file that cannot be read says so once.
 const std::vector<uint8_t>* OverviewFile()
 {
-    static bool tried = false;
+    static bool warned = false;
     static std::optional<std::vector<uint8_t>> bytes;
-    if (!tried) {
-        tried = true;
+    if (!bytes) {
         bytes = ReadDataFile("mzevozup.rle", 64u << 20);
-        if (!bytes)
+        if (!bytes && !warned) {
+            warned = true;
             platform::GetBackend().ShowMessageBox("Failed to open file mzevozup.rle: Error 2.", "File Error",
                                                   platform::MessageBoxIcon::Error);
+        }
     }
     return bytes ? &*bytes : nullptr;
 }

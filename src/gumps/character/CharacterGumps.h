@@ -151,3 +151,19 @@ void RegisterCharacterPacketHandlers();
 // containers, deleted targets, the map's look), registered at start-up; registering again
 // changes nothing.
 void RegisterCharacterWorldNotices();
+
+// --- The gameplay buttons of the menu bar and the paperdoll: each takes the button's window
+// (the menu bar's ignore it) and opens a window or sends a request.
+void OpenJournalButton(Gump* window);      // the journal window
+void OpenPaperdollButton(Gump* window);    // the player's own paperdoll (0x06)
+void OpenRadarButton(Gump* window);        // the radar
+void OpenBackpackButton(Gump* window);     // double-clicks the player's backpack, when there is one
+void OpenSkillsButton(Gump* window);       // 0x34 type 5, and the skills window is awaited
+void OpenChatButton(Gump* window);         // the conference chat (0xB5)
+void OpenGuildButton(Gump* window);        // 0xD7 sub-command 0x28
+void OpenOptionsButton(Gump* window);      // the options window
+void QuitPromptButton(Gump* window);       // saves the desktop, then asks whether to quit
+void HelpRequestButton(Gump* window);      // 0x9B
+void OpenContextHelpButton(Gump* window);  // the context help with the current page
+void PaperdollWarModeButton(Gump* paperdoll); // the player's paperdoll toggles war mode
+void PaperdollStatusButton(Gump* paperdoll);  // 0x34 type 4 for the paperdoll's owner

@@ -85,3 +85,5 @@ void RegisterSpeechPacketHandlers();
 void RegisterInteractionWorldNotices();
 // Asks the server for the popup (context) menu of the object with the serial.
 void RequestPopupMenu(uint32_t serial);
+// Rolls the credits from "credits.dat" until they end or a key is pressed; false without the file.
+bool RunCreditsScreen();

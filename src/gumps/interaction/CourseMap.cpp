@@ -185,21 +185,26 @@ void CourseGump::DrawCourseMap()
     uint16_t* block = ImageBlock(0);
     if (block == nullptr || TeardownInProgress != 0)
         return;
-    PixelBlock chart(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
-    if (m_artId == kCourseOverviewArt) {
-        DrawGumpFrame(kFrameArt, chart, true);
-        if (overview.size() == static_cast<size_t>(mapWidth) * mapHeight)
-            for (int32_t y = 0; y < mapHeight && y + 31 < m_height; ++y)
-                for (int32_t x = 0; x < mapWidth && x + 24 < m_width; ++x)
-                    if (uint16_t c = overview[static_cast<size_t>(y) * mapWidth + x])
-                        chart.At(x + 24, y + 31) = c;
-    } else {
-        DrawGump(SpanCopyOpaque, m_artId, 0, 0, chart.pixels.data(), chart.width, chart.height);
+    // The chart without its course changes only with its size: drawn once, then copied.
+    if (background.width != m_width || background.height != m_height) {
+        background = PixelBlock(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+        if (m_artId == kCourseOverviewArt) {
+            DrawGumpFrame(kFrameArt, background, true);
+            if (overview.size() == static_cast<size_t>(mapWidth) * mapHeight)
+                for (int32_t y = 0; y < mapHeight && y + 31 < m_height; ++y)
+                    for (int32_t x = 0; x < mapWidth && x + 24 < m_width; ++x)
+                        if (uint16_t c = overview[static_cast<size_t>(y) * mapWidth + x])
+                            background.At(x + 24, y + 31) = c;
+        } else {
+            DrawGump(SpanCopyOpaque, m_artId, 0, 0, background.pixels.data(), background.width, background.height);
+        }
+        int32_t w21 = 0, h21 = 0;
+        ArtSize(kCourseOverviewArt, w21, h21);
+        DrawGump(SpanCopyOpaque, kCourseOverviewArt, m_width - w21 - 26, m_height - h21 - 34,
+                 background.pixels.data(), background.width, background.height);
     }
-    int32_t w21 = 0, h21 = 0;
-    ArtSize(kCourseOverviewArt, w21, h21);
-    DrawGump(SpanCopyOpaque, kCourseOverviewArt, m_width - w21 - 26, m_height - h21 - 34, chart.pixels.data(),
-             chart.width, chart.height);
+    PixelBlock& chart = scratch;
+    chart = background;
 
     std::vector<std::pair<int32_t, int32_t>> pins;
     if (map != nullptr && IsValidObject(map))

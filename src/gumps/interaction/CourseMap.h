@@ -59,6 +59,8 @@ public:
     int32_t grabbedIndex = -1;
     int32_t dragX = 0, dragY = 0;
     std::vector<uint16_t> overview; // the map area's land colours (0: none), or empty
+    PixelBlock background;          // the chart without its course
+    PixelBlock scratch;             // the chart being drawn
 
 private:
     int32_t PinAtPoint(int32_t x, int32_t y) const;

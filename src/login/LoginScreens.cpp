@@ -1,4 +1,6 @@
 #include "login/LoginScreens.h"
+
+#include "gumps/interaction/InteractionGumps.h"
 #include "core/Session.h"
 
 #include "login/CharacterSelect.h"
@@ -463,10 +465,7 @@ void QuitFromLoginScreen(Gump*)
     platform::GetBackend().PostQuitMessage(0);
 }
 
-void ShowCredits(Gump*)
-{
-    // The credits screen belongs to the interaction gumps, which do not exist yet.
-}
+void ShowCredits(Gump*) { RunCreditsScreen(); }
 
 void ReplayIntro(Gump*)
 {

@@ -1,9 +1,14 @@
 #include "services/ServiceSocket.h"
 
 #include "core/Placeholder.h"
+#include "core/LocalizedText.h"
+#include "core/WString.h"
 #include "net/GameConnection.h"
+#include "ui/Dialogs.h"
+#include "ui/GumpManager.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 std::unique_ptr<CGMSSock>& Socket()
@@ -52,4 +57,19 @@ Gump* OpenMessengerWindow()
 {
     VELMORA_PLACEHOLDER("chat and messenger windows");
     return nullptr;
+}
+
+Gump* OpenMessengerPrompt(Gump*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t textNumber, PromptCallback yes,
+                          PromptCallback no)
+{
+    VELMORA_PLACEHOLDER("chat and messenger windows");
+    // Until the messenger's prompt window is built, the framework's yes/no question stands in.
+    WString text;
+    GetLocalizedString(text, textNumber, true);
+    std::string narrow;
+    for (const char16_t* p = text.GetText(); p != nullptr && *p != 0; ++p)
+        narrow.push_back(*p < 0x100 ? static_cast<char>(*p) : '?');
+    auto* prompt = new YesNoGump(narrow.c_str(), yes, no, nullptr);
+    AttachGump(prompt, nullptr);
+    return prompt;
 }

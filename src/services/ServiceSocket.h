@@ -48,3 +48,9 @@ void OpenMessageListWindow();
 // Registers the service windows with ui at start-up: their desktop records and macro windows
 // (ui/GumpRegistry.h).
 void RegisterServiceWindows();
+// The messenger's prompt window over an owner gump: a question (the localized message) at (x, y)
+// of the given size and kind, whose confirming button calls yes and whose other button calls no,
+// each with the prompt. Returns the prompt, attached at the top level.
+using PromptCallback = void (*)(Gump* prompt);
+Gump* OpenMessengerPrompt(Gump* owner, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind,
+                          int32_t textNumber, PromptCallback yes, PromptCallback no);

@@ -85,3 +85,5 @@ void OnWaitingBoxButton(Gump* box);
 void CloseOwnerGump(Gump* gump);
 // Every top-level message box that would reveal the gump forgets it (the gump is dying).
 void ForgetWaitingGumpOwner(Gump* gump);
+// The gameplay buttons' name for it.
+inline void DeleteGumpCallback(Gump* gump) { CloseOwnerGump(gump); }

@@ -78,6 +78,7 @@ enum class GumpKind : uint8_t {
     ObjectPicker,
     StringPicker,
     StringQuery,
+    MahjongAmount,
 };
 
 // The kind a kind is derived from, or None.

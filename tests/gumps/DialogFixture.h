@@ -32,6 +32,7 @@ using Bytes = std::vector<uint8_t>;
 inline constexpr uint16_t kAxe = 0x0F49;    // tile "axe", article "an"
 inline constexpr uint16_t kBell = 0x1C12;   // tile "bell", article "a"
 inline constexpr uint16_t kBlank = 0x1D00;  // no picture at all
+inline constexpr uint16_t kChart = 0x14EB;  // a map item
 inline constexpr int32_t kAxeWidth = 44;    // item pictures: the axe 44 x 30, the bell 20 x 20
 inline constexpr int32_t kBellWidth = 20;
 inline constexpr int32_t kPlaceholderWidth = 10; // art 0x4000
@@ -72,7 +73,8 @@ protected:
                            fixtures::MakeTiledata({{3, 0, 3, "grass"}},
                                                   {{kAxe, 0x8000, 1, 0, 0, 0, 0, 0, 1, "axe"},
                                                    {kBell, 0x4000, 1, 0, 0, 0, 0, 0, 1, "bell"},
-                                                   {kBlank, 0, 1, 0, 0, 0, 0, 0, 1, "blank"}}));
+                                                   {kBlank, 0, 1, 0, 0, 0, 0, 0, 1, "blank"},
+                                                   {kChart, 0x100000, 1, 0, 0, 0, 0, 0, 1, "chart"}}));
         UiTest::SetUp();
         SetDataDirectory(m_folder.Path());
         WorldModelStartup();

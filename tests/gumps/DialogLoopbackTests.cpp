@@ -7,13 +7,19 @@
 #include "core/Memory.h"
 #include "core/ProgramState.h"
 #include "gumps/interaction/Journal.h"
+#include "gumps/interaction/CourseMap.h"
 #include "gumps/interaction/JournalScroll.h"
+#include "gumps/interaction/Mahjong.h"
+#include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/ServerDialogs.h"
 #include "gumps/interaction/TextGumps.h"
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
 #include "ui/SpeechQueue.h"
 #include "ui/TextEntry.h"
+#include "world/Items.h"
+#include "world/ObjectUse.h"
+#include "world/WorldLists.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +94,66 @@ TEST_F(DialogLoopbackTest, AltJOpensTheJournalWindowWhichFollowsWhatIsSaid)
         below += window->scroll.Height(i);
     EXPECT_LE(below - window->scroll.offset, window->scroll.bottom - window->scroll.top - 4)
         << "the newest line is inside the window";
+}
+
+TEST_F(DialogLoopbackTest, TheDemoTableSeatsThePlayerAndKeepsTheMovesItConfirms)
+{
+    EnterDemoWorld();
+    Item* table = FindObjectBySerial(m_server.World().mahjongTable);
+    ASSERT_NE(table, nullptr);
+    UseObject(table);
+    ASSERT_TRUE(RunUntil([] {
+        MahjongGame* game = GetMahjongGame();
+        return game != nullptr && game->Controls() && game->FindTile(135)->pos.x == 520;
+    }));
+    MahjongGame* game = GetMahjongGame();
+    EXPECT_EQ(game->players.size(), 4u);
+    ASSERT_NE(GetMahjongBoard()->panel, nullptr);
+    EXPECT_EQ(GetMahjongBoard()->panel->m_visible, 1);
+
+    // The top tile of the first pair moves off the wall; the table confirms it where it lies.
+    MahjongTile* tile = game->FindTile(1);
+    ASSERT_EQ(tile->pos.z, 1);
+    game->DropTile(*tile, {300, 300, 0});
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0xDA).empty(); }));
+    for (int32_t pass = 0; pass < 20; ++pass)
+        Pass();
+    EXPECT_EQ(game->FindTile(1)->pos, (MahjongPos{300, 300, 0}));
+
+    game->SendRollRequest();
+    ASSERT_TRUE(RunUntil([game] { return game->die1 != 1 || game->die2 != 1; }));
+
+    CloseMahjongBoard(true);
+    ASSERT_TRUE(RunUntil([this] {
+        for (const auto& p : GameReceived(0xDA))
+            if (p.size() >= 9 && p[8] == 6)
+                return true;
+        return false;
+    }));
+}
+
+TEST_F(DialogLoopbackTest, TheDemoChartShowsItsCourseAndTakesPinsOnceGranted)
+{
+    EnterDemoWorld();
+    auto* map = static_cast<MapItem*>(FindObjectBySerial(m_server.World().chart));
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->IsMapItem());
+    UseObject(map);
+    ASSERT_TRUE(RunUntil([map] { return map->m_mapGump != nullptr && map->m_pinCount == 3; }));
+    auto* chart = GumpCast<CourseGump>(map->m_mapGump);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_FALSE(chart->overview.empty()) << "the demo set's world overview";
+
+    CoursePlotToggleButton(chart);
+    ASSERT_TRUE(RunUntil([chart] { return chart->editable; }));
+    chart->AddPin(100, 100);
+    EXPECT_EQ(map->m_pinCount, 4);
+    ASSERT_TRUE(RunUntil([this] {
+        for (const auto& p : GameReceived(0x56))
+            if (p.size() >= 6 && p[5] == 1)
+                return true;
+        return false;
+    }));
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 set(FACE_graphics
     AnimationFrames.h ArtImages.h AsciiFonts.h BackBuffer.h ColorTables.h GumpArt.h
     GumpComposition.h Hues.h LandRaster.h RleBlit.h Screen.h ScreenRect.h Spans.h
-    SurfacePrimitives.h TextStyle.h UnicodeFonts.h)
+    SurfacePrimitives.h TextStyle.h UnicodeFonts.h
+    IntRing.h)
 set(FACE_world
     AnimData.h AnimationTicker.h BodyTables.h EffectPackets.h Effects.h HouseDesignState.h
     ItemOperations.h Items.h Light.h Mobile.h MobileFrames.h MultiPreview.h Multis.h ObjectUpdates.h

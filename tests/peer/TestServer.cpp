@@ -475,6 +475,18 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     case ToByte(PacketId::BulletinBoard):
         AnswerBoard(b);
         break;
+    case ToByte(PacketId::CourseMap):
+        // Command 6 asks to edit: granted and withdrawn in turn. Pin edits are kept, not echoed.
+        if (b.size() >= 11 && b[5] == 6) {
+            m_chartEditing = !m_chartEditing;
+            Send(Side::Game, CourseCommandPacket(m_world.chart, 7, m_chartEditing ? 1 : 0, 0, 0));
+        } else if (b.size() >= 11) {
+            m_chartEdits.push_back(b);
+        }
+        break;
+    case ToByte(PacketId::Mahjong):
+        Send(Side::Game, m_mahjong.Answer(b));
+        break;
     case ToByte(PacketId::BookHeader):
     case ToByte(PacketId::BookHeaderVar):
     case ToByte(PacketId::BookPages):
@@ -496,6 +508,13 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         else if (b.size() >= 5 && Be32(b, 1) == m_world.signpost && m_world.signpost != 0)
             Send(Side::Game, SignPacket(m_world.signpost, static_cast<uint16_t>(fixtures::kDemoWoodSign),
                                         m_world.signText));
+        else if (b.size() >= 5 && Be32(b, 1) == m_world.mahjongTable && m_world.mahjongTable != 0)
+            Send(Side::Game, m_mahjong.Open(m_world.mahjongTable, m_world.player.serial));
+        else if (b.size() >= 5 && Be32(b, 1) == m_world.chart && m_world.chart != 0)
+            Send(Side::Game, {OpenCourseMapPacket(m_world.chart, 5021, m_world.chartArea, 300, 220),
+                              CourseCommandPacket(m_world.chart, 1, 0, 60, 150),
+                              CourseCommandPacket(m_world.chart, 1, 0, 140, 110),
+                              CourseCommandPacket(m_world.chart, 1, 0, 230, 60)});
         else
             Send(Side::Game, AnswerDoubleClick(packet));
         break;

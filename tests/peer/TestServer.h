@@ -22,6 +22,7 @@
 #include "peer/StatusAnswers.h"
 #include "peer/HouseAnswers.h"
 #include "peer/WireCodec.h"
+#include "peer/MahjongTable.h"
 #include "peer/WorldScript.h"
 
 #include <cstdint>
@@ -168,6 +169,9 @@ private:
     bool AnswerWindowRequest(const ClientPacket& packet);
     size_t m_pointerTarget = 0;
     std::string m_webUrl = "http://127.0.0.1/";
+    DemoMahjongTable m_mahjong;
+    bool m_chartEditing = false;
+    std::vector<std::vector<uint8_t>> m_chartEdits;
 };
 
 } // namespace peer

@@ -326,6 +326,20 @@ Bytes SecureTradePacket(uint8_t action, uint32_t a, uint32_t b, uint32_t c, cons
     return Wire(w);
 }
 
+Bytes OpenCourseMapPacket(uint32_t serial, uint16_t art, const uint16_t area[4], uint16_t width, uint16_t height)
+{
+    PacketWriter w(PacketId::OpenCourseMap);
+    w.U32(serial).U16(art).U16(area[0]).U16(area[1]).U16(area[2]).U16(area[3]).U16(width).U16(height);
+    return Wire(w);
+}
+
+Bytes CourseCommandPacket(uint32_t serial, uint8_t command, uint8_t index, int16_t x, int16_t y)
+{
+    PacketWriter w(PacketId::CourseMap);
+    w.U32(serial).U8(command).U8(index).U16(static_cast<uint16_t>(x)).U16(static_cast<uint16_t>(y));
+    return Wire(w);
+}
+
 Bytes LoginCompletePacket()
 {
     PacketWriter w(PacketId::LoginComplete);
@@ -587,6 +601,15 @@ DemoWorld MakeDemoWorld()
                                       fixtures::kDemoFoundationZ));
     w.chest = 0x40000210;
     w.items.push_back(WorldItemPacket(w.chest, 0x0E75, 1, cx + 2, cy - 1, GroundZ(cx + 2, cy - 1)));
+    w.chart = 0x40000261;
+    w.items.push_back(WorldItemPacket(w.chart, 0x14EB, 1, cx, cy - 3, GroundZ(cx, cy - 3)));
+    // The chart shows the north-west of the world, the demo spot near its top-left corner.
+    w.chartArea[0] = 0;
+    w.chartArea[1] = 0;
+    w.chartArea[2] = 2560;
+    w.chartArea[3] = 2048;
+    w.mahjongTable = 0x40000280;
+    w.items.push_back(WorldItemPacket(w.mahjongTable, 0x0002, 1, cx + 2, cy + 3, GroundZ(cx + 2, cy + 3)));
     // The demo houses stand where the demo land is levelled for them (multi items).
     uint32_t houseSerial = 0x40000500;
     for (const fixtures::DemoHouse& house : fixtures::DemoHouses())

@@ -117,6 +117,9 @@ Bytes TextQueryPacket(uint32_t serial, uint16_t queryId, const std::string& titl
 Bytes TipNoticePacket(uint8_t type, uint32_t number, const std::string& text);
 // 0x1C from no one: a line on the system line.
 Bytes SystemLinePacket(const std::string& text);
+// 0x90: a chart's course map; 0x56: a course command (x, y map pixels).
+Bytes OpenCourseMapPacket(uint32_t serial, uint16_t art, const uint16_t area[4], uint16_t width, uint16_t height);
+Bytes CourseCommandPacket(uint32_t serial, uint8_t command, uint8_t index, int16_t x, int16_t y);
 
 // 0x74: the prices and descriptions of a buy container's items, in their order.
 Bytes VendorPricesPacket(uint32_t container, const std::vector<std::pair<uint32_t, std::string>>& prices);
@@ -159,6 +162,9 @@ struct DemoWorld {
     std::vector<Contained> backpackContents; // sent when the backpack is opened
     std::vector<std::vector<uint8_t>> items; // 0x1A packets of items on the ground
     uint32_t chest = 0;                      // a container on the ground
+    uint32_t mahjongTable = 0;               // a double click seats the player at it
+    uint32_t chart = 0;                      // a double click opens its course map
+    uint16_t chartArea[4] = {};              // x1, y1, x2, y2 of the chart
     std::vector<Contained> chestContents;
     std::vector<MobileState> mobiles;
     std::vector<std::vector<Equipment>> mobileEquipment;

@@ -172,3 +172,18 @@ void SendFightingStyle(int32_t mode, int32_t value1, int32_t value2);
 // The dye request (0x95: u32 serial, u16 value, u16 preview graphic): a picker for the serial, or
 // the open one for it kept on the screen.
 void HandleHuePicker(std::span<const uint8_t> packet);
+// --- The gameplay buttons of the menu bar and the paperdoll: each takes the button's window
+// (the menu bar's ignore it) and opens a window or sends a request.
+void OpenJournalButton(Gump* window);      // the journal window
+void OpenPaperdollButton(Gump* window);    // the player's own paperdoll (0x06)
+void OpenRadarButton(Gump* window);        // the radar
+void OpenBackpackButton(Gump* window);     // double-clicks the player's backpack, when there is one
+void OpenSkillsButton(Gump* window);       // 0x34 type 5, and the skills window is awaited
+void OpenChatButton(Gump* window);         // the conference chat (0xB5)
+void OpenGuildButton(Gump* window);        // 0xD7 sub-command 0x28
+void OpenOptionsButton(Gump* window);      // the options window
+void QuitPromptButton(Gump* window);       // saves the desktop, then asks whether to quit
+void HelpRequestButton(Gump* window);      // 0x9B
+void OpenContextHelpButton(Gump* window);  // the context help with the current page
+void PaperdollWarModeButton(Gump* paperdoll); // the player's paperdoll toggles war mode
+void PaperdollStatusButton(Gump* paperdoll);  // 0x34 type 4 for the paperdoll's owner

@@ -7,7 +7,11 @@
 #include "ui/GumpRegistry.h"
 #include "world/WorldObject.h"
 #include "graphics/GumpArt.h"
+#include "core/Memory.h"
+#include "gumps/interaction/CourseMap.h"
 #include "gumps/interaction/TextGumps.h"
+#include "world/Items.h"
+#include "ui/GumpManager.h"
 #include "platform/Platform.h"
 
 // System texts live in SystemMessages.cpp, the journal in Journal.cpp and the speech label in
@@ -66,5 +70,16 @@ void StoreCapturedKey(Gump*, uint32_t, uint32_t) { VELMORA_PLACEHOLDER("options 
 void SyncScreenMode(bool) { VELMORA_PLACEHOLDER("screen mode switch"); }
 
 void SetBarkNamePrefix(const char*) { VELMORA_PLACEHOLDER("bark name prefix"); }
-void OpenCourseGump(MapItem*, int32_t, const int32_t[6]) { VELMORA_PLACEHOLDER("course map"); }
+void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6])
+{
+    // A map of no size, or larger than the screen, shows nothing.
+    if (map == nullptr || values[4] <= 0 || values[5] <= 0 || values[4] + 44 > BackBuffer.width ||
+        values[5] + 61 > BackBuffer.height)
+        return;
+    if (map->m_mapGump != nullptr && IsValidObject(map->m_mapGump)) {
+        map->m_mapGump->BringToFront(0);
+        return;
+    }
+    AttachGump(new CourseGump(0, 0, gumpId, map, values), nullptr);
+}
 void FinishOptionHuePick(int32_t) { VELMORA_PLACEHOLDER("options gump"); }

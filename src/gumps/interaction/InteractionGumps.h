@@ -90,3 +90,5 @@ void RequestPopupMenu(uint32_t serial);
 // The options gump's colour row learns the hue its picker chose, or -1 when the picker was
 // cancelled by a right click.
 void FinishOptionHuePick(int32_t hue);
+// Rolls the credits from "credits.dat" until they end or a key is pressed; false without the file.
+bool RunCreditsScreen();

@@ -5,10 +5,12 @@
 #include "gumps/interaction/DamageNumbers.h"
 #include "gumps/interaction/BulletinBoard.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/CourseMap.h"
 #include "gumps/interaction/LocalizedBark.h"
 #include "gumps/interaction/PopupMenu.h"
 #include "gumps/interaction/ShopGump.h"
 #include "gumps/interaction/SignGump.h"
+#include "gumps/interaction/Mahjong.h"
 #include "gumps/interaction/ServerDialogs.h"
 #include "gumps/interaction/TextGumps.h"
 #include "gumps/interaction/TradeGump.h"
@@ -46,4 +48,6 @@ void RegisterInteractionPacketHandlers()
     SetPacketHandler(PacketId::TextQuery, HandleTextQuery);
     SetPacketHandler(PacketId::TipNotice, HandleTipNotice);
     SetPacketHandler(PacketId::BulletinBoard, HandleBulletinBoard);
+    SetPacketHandler(PacketId::Mahjong, HandleMahjongPacket);
+    SetPacketHandler(PacketId::CourseMap, HandleCourseMap);
 }

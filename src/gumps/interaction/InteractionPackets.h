@@ -1,6 +1,7 @@
 // The received packets whose state the interaction windows own: speech (0x1C, 0xAE, 0xC1, 0xCC),
-// the course map (0x90), item menus (0x7C), text queries (0xAB), tips and notices (0xA6) and the localized description over an item (sub-command 0x10 of the general-information
-// packet 0xBF). Registered once at start-up; main thread only.
+// the course map (0x90, 0x56), item menus (0x7C), text queries (0xAB), tips and notices (0xA6), the
+// mahjong table (0xDA) and the localized description over an item (sub-command 0x10 of the
+// general-information packet 0xBF). Registered once at start-up; main thread only.
 #pragma once
 
 #include <cstdint>

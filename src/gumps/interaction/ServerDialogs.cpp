@@ -232,7 +232,7 @@ void ObjectPickerGump::Paint()
         ArtRecord art = GetArtImage(p.art);
         if (p.hue != 0) {
             CurrentHue = p.hue - 1;
-            DrawArtImageClipped(SpanHue, art, strip, x, y);
+            DrawArtImageClipped(SpanHueOpaque, art, strip, x, y);
         } else {
             DrawArtImageClipped(SpanCopy, art, strip, x, y);
         }

@@ -297,15 +297,20 @@ void TextGump::Redraw()
 {
     if (TeardownInProgress != 0)
         return;
-    PixelBlock picture(static_cast<uint16_t>(m_stride), static_cast<uint16_t>(m_height));
-    int32_t h93 = ArtHeight(textart::kMinimise), h94 = ArtHeight(textart::kResize);
-    DrawGumpStrip(textart::kStrip, 2, picture, h93 - 1, h94);
-    DrawGump(SpanCopyOpaque, textart::kTitle, 111, h93 + 10, picture.pixels.data(), picture.width, picture.height);
-    DrawGump(SpanCopyOpaque, textart::kRule, 30, h93 + 34, picture.pixels.data(), picture.width, picture.height);
-    DrawGump(SpanCopyOpaque, textart::kRule, 31, m_height - h94 - 48, picture.pixels.data(), picture.width,
-             picture.height);
-    scroll.Draw(picture.pixels.data(), picture.width, picture.height);
-    CopyIntoImage(this, picture);
+    // The scroll and its decorations change only with the size: drawn once, then copied.
+    if (background.width != m_stride || background.height != m_height) {
+        background = PixelBlock(static_cast<uint16_t>(m_stride), static_cast<uint16_t>(m_height));
+        int32_t h93 = ArtHeight(textart::kMinimise), h94 = ArtHeight(textart::kResize);
+        DrawGumpStrip(textart::kStrip, 2, background, h93 - 1, h94);
+        DrawGump(SpanCopyOpaque, textart::kTitle, 111, h93 + 10, background.pixels.data(), background.width,
+                 background.height);
+        DrawGump(SpanCopyOpaque, textart::kRule, 30, h93 + 34, background.pixels.data(), background.width,
+                 background.height);
+        DrawGump(SpanCopyOpaque, textart::kRule, 31, m_height - h94 - 48, background.pixels.data(), background.width,
+                 background.height);
+    }
+    CopyIntoImage(this, background);
+    scroll.Draw(GumpBlockPixels(ImageBlock(0)), m_stride, m_height);
 }
 
 bool TextGump::HitTest(int32_t x, int32_t y)

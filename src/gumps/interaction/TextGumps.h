@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/interaction/JournalScroll.h"
 #include "ui/Gump.h"
 
@@ -86,6 +87,7 @@ public:
 
     JournalScroll scroll;
     ButtonGump* follow = nullptr;
+    PixelBlock background; // the scroll without its text, for the current size
 };
 
 class TipsGump final : public ScrollTextGump {

@@ -6,6 +6,7 @@
 #include "gumps/interaction/DamageNumbers.h"
 #include "gumps/interaction/BulletinBoard.h"
 #include "gumps/interaction/Journal.h"
+#include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/OverheadText.h"
 #include "gumps/interaction/ShopGump.h"
 #include "world/Items.h"
@@ -73,4 +74,5 @@ void RegisterInteractionWorldNotices()
     AddItemObserver(&notices);
     AddMobileObserver(&notices);
     AddSceneObserver(&notices);
+    RegisterMahjongNotices();
 }

@@ -1,0 +1,132 @@
+// The mahjong table: bytes into 0xDA with an open board (the player seated and controlling it),
+// then random drags, turns and flips of tiles and the indicators, and clock steps for the glides.
+// Every tile position the client sends for a move of its own lies on the table.
+#include "FuzzPacketWorld.h"
+
+#include "core/Memory.h"
+#include "fixtures/MahjongArt.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/Journal.h"
+#include "gumps/interaction/Mahjong.h"
+#include "gumps/interaction/MahjongBoard.h"
+#include "net/PacketIds.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kPlayer = 1;
+constexpr uint32_t kTable = 0x40000777;
+
+// Checks the moves the client sends (sub-command 23): the new place lies on the table.
+struct CheckMoves final : SentPacketSink {
+    void OnPacketSent(std::span<const uint8_t> p) override
+    {
+        if (p.size() < 24 || p[0] != 0xDA || (p[7] << 8 | p[8]) != 23)
+            return;
+        const int32_t x = static_cast<int16_t>(p[19] << 8 | p[20]), y = static_cast<int16_t>(p[21] << 8 | p[22]);
+        if (x < 0 || y < 0 || x > kMahjongTableSize - 20 || y > kMahjongTableSize - 20)
+            std::abort();
+    }
+};
+
+fuzzworld::PacketWorld& TheMahjongWorld()
+{
+    static fuzzworld::PacketWorld* world = [] {
+        auto* w = new fuzzworld::PacketWorld;
+        fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
+            fixtures::WriteGumpArt(folder, fixtures::DemoMahjongGumpArt());
+        });
+        JournalInit();
+        static CheckMoves check;
+        SetSentPacketSink(&check);
+        CreatePlayerObject(kPlayer);
+        return w;
+    }();
+    return *world;
+}
+
+uint32_t g_now = 1000;
+
+std::vector<uint8_t> TablePacket(uint16_t sub, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> p = {0xDA, 0, 0, 0x40, 0x00, 0x07, 0x77, static_cast<uint8_t>(sub >> 8),
+                              static_cast<uint8_t>(sub)};
+    p.insert(p.end(), body.begin(), body.end());
+    return p;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzworld::PacketWorld& w = TheMahjongWorld();
+    platform::SetTickSourceForTesting([] { return g_now; });
+    fuzzworld::PlacePlayer(kPlayer);
+    HandleMahjongPacket(TablePacket(25, {}));
+    std::vector<uint8_t> seat = {0, 0, 0, kPlayer, 1, 1, 0, 0, 0, 100, 0, 0, 0, 0, 'T', 'e', 's', 't'};
+    seat.resize(9 + 1 + 30, 0);
+    seat[4] = 1; // state
+    seat[5] = 1; // seat
+    HandleMahjongPacket(TablePacket(1, seat));
+    size_t i = 0;
+    auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+    for (int32_t steps = 0; i < size && steps < 100; ++steps) {
+        MahjongGame* game = GetMahjongGame();
+        if (game == nullptr)
+            break;
+        const uint8_t op = next();
+        MahjongTile* tile = game->FindTile(next() % kMahjongTileCount);
+        auto* gump = tile != nullptr ? static_cast<MahjongPieceGump*>(tile->gump) : nullptr;
+        switch (op % 6) {
+        case 0: {
+            const uint16_t sub = static_cast<uint16_t>(next() % 28);
+            std::vector<uint8_t> body(next() % 64);
+            for (uint8_t& b : body)
+                b = next();
+            std::vector<uint8_t> packet = TablePacket(sub, body);
+            if (sub == 26 || sub == 25)
+                packet = TablePacket(1, body); // the board stays open for the moves
+            fuzzworld::Dispatch(w, packet);
+            break;
+        }
+        case 1:
+            if (gump != nullptr) {
+                const int32_t dx = static_cast<int8_t>(next()) * 4, dy = static_cast<int8_t>(next()) * 4;
+                gump->OnLeftButtonDown(2, 2);
+                gump->OnMouseDrag(2 + dx, 2 + dy);
+                if (IsValidObject(gump))
+                    gump->OnLeftButtonUp(2 + dx, 2 + dy);
+            }
+            break;
+        case 2:
+            if (gump != nullptr)
+                gump->OnRightButtonUp(1, 1);
+            break;
+        case 3:
+            if (gump != nullptr)
+                for (int press = 0; press < 2 && IsValidObject(gump); ++press) {
+                    gump->OnLeftButtonDown(1, 1);
+                    if (IsValidObject(gump))
+                        gump->OnLeftButtonUp(1, 1);
+                }
+            break;
+        case 4:
+            if (auto* dealer = static_cast<MahjongPieceGump*>(game->dealer.gump)) {
+                dealer->OnLeftButtonDown(1, 1);
+                dealer->OnMouseDrag(1 + static_cast<int8_t>(next()), 1 + static_cast<int8_t>(next()));
+                if (IsValidObject(dealer))
+                    dealer->OnLeftButtonUp(1, 1);
+            }
+            break;
+        default:
+            g_now += next() * 10u;
+            PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+            break;
+        }
+    }
+    CloseMahjongBoard(true);
+    fuzzworld::ResetPacketWorld();
+    platform::SetTickSourceForTesting(nullptr);
+    return 0;
+}

@@ -1,0 +1,1158 @@
+#include "gumps/interaction/MahjongBoard.h"
+
+#include "core/LocalizedText.h"
+#include "core/Memory.h"
+#include "core/WString.h"
+#include "graphics/AsciiFonts.h"
+#include "graphics/GumpArt.h"
+#include "graphics/ScreenRect.h"
+#include "graphics/Spans.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
+#include "gumps/interaction/MahjongText.h"
+#include "platform/Platform.h"
+#include "services/ServiceSocket.h"
+#include "ui/Controls.h"
+#include "ui/Cursor.h"
+#include "ui/GumpManager.h"
+#include "ui/MouseInput.h"
+#include "ui/Targeting.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "world/View.h"
+#include "world/WorldLists.h"
+#include "world/WorldObservers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int32_t kBoardArt = 11264, kPanelArt = 11265, kTileArt = 11340, kDealerArt = 11300, kWallBreakArt = 11320;
+constexpr int32_t kStickArt = 11321, kDieArt = 11279;
+constexpr int32_t kToggleOff = 11400, kToggleOn = 11410;
+constexpr int32_t kPanelButton = 11390, kPanelButtonOver = 11391, kPanelButtonDown = 11392;
+constexpr int32_t kPanelOptionOff = 9720, kPanelOptionOn = 9723;
+constexpr int32_t kLeaveText = 1062694;
+constexpr int32_t kTargetingCursor = 19;
+constexpr uint32_t kSlideMs = 1000;
+constexpr uint16_t kLabelColour = 0x7BDE, kControllerColour = 0x7FE0;
+
+MahjongBoardGump* g_board = nullptr;
+
+// Turned gump art arrives with bit 15 set; the images keep 5-5-5 colours, 0 transparent.
+void CopyTurned(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (s[i] != 0)
+            d[i] = static_cast<uint16_t>(s[i] & 0x7FFF) != 0 ? static_cast<uint16_t>(s[i] & 0x7FFF) : 1;
+}
+
+void ArtSize(int32_t id, int32_t& w, int32_t& h)
+{
+    w = h = 0;
+    GetGumpSize(id, &w, &h);
+}
+
+bool SameGump(const Gump* a, const Gump* b) { return a != nullptr && a == b && IsValidObject(a); }
+
+} // namespace
+
+// --- Piece base ----------------------------------------------------------------------------
+
+bool MahjongPieceGump::HitTest(int32_t x, int32_t y)
+{
+    const uint16_t* block = ImageBlock(0);
+    if (block == nullptr || x < 0 || y < 0 || x >= GumpBlockWidth(block) || y >= GumpBlockHeight(block))
+        return false;
+    return GumpBlockPixels(block)[static_cast<size_t>(y) * m_stride + x] != 0;
+}
+
+void MahjongPieceGump::PressTiming(int32_t x, int32_t y)
+{
+    m_pressX = x;
+    m_pressY = y;
+    pressed = 1;
+    uint32_t now = platform::GetTickCount();
+    if (clickState == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
+        clickState = 2;
+    } else {
+        clickState = 1;
+        firstClickTime = now;
+    }
+}
+
+void MahjongPieceGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    BringToFront(0);
+    PressTiming(x, y);
+}
+
+void MahjongPieceGump::OnLeftButtonUp(int32_t, int32_t)
+{
+    pressed = 0;
+    if (dragging != 0) {
+        dragging = 0;
+        clickState = 0;
+    } else if (clickState == 2) {
+        clickState = 0;
+        Gump* self = this;
+        IconAction();
+        if (!IsValidObject(self))
+            return;
+    }
+    SetCaptureGump(nullptr);
+}
+
+void MahjongPieceGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (pressed == 0 || (x == m_pressX && y == m_pressY))
+        return;
+    MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 0);
+}
+
+void MahjongPieceGump::OnMouseTick()
+{
+    if (clickState != 1 || platform::GetTickCount() - firstClickTime <= platform::GetDoubleClickTime())
+        return;
+    clickState = 0;
+    if (pressed != 0)
+        dragging = 1;
+}
+
+void MahjongPieceGump::DrawTurnedArt(int32_t art, int32_t turn)
+{
+    int32_t w = 0, h = 0;
+    ArtSize(art, w, h);
+    if (turn == 1 || turn == 3)
+        std::swap(w, h);
+    m_width = std::max(w, 1);
+    m_height = std::max(h, 1);
+    m_stride = (m_width + 7) & ~7;
+    uint16_t* block = EnsureImageBlock(0, m_width, m_height);
+    if (block == nullptr)
+        return;
+    const ScreenRect clip{0, 0, m_width, m_height};
+    DrawGumpRotated(CopyTurned, art, clip, 0, 0, GumpBlockPixels(block), m_stride, m_height, turn);
+}
+
+// --- Tiles ---------------------------------------------------------------------------------
+
+MahjongTileGump::MahjongTileGump(MahjongTile* record) : tile(record)
+{
+    m_debugName = "mahjong tile gump";
+    if (tile != nullptr) {
+        m_x = m_restoredX = tile->pos.x;
+        m_y = m_restoredY = tile->pos.y;
+        tile->gump = this;
+    }
+    Refresh();
+}
+
+MahjongTileGump::~MahjongTileGump()
+{
+    if (tile != nullptr && tile->gump == this)
+        tile->gump = nullptr;
+}
+
+bool MahjongTileGump::Free() const
+{
+    MahjongGame* game = GetMahjongGame();
+    return tile != nullptr && game != nullptr && game->Seated() &&
+           MahjongIsTileFree(1, tile->orientation, tile->pos, tile->number);
+}
+
+void MahjongTileGump::Refresh()
+{
+    if (tile == nullptr)
+        return;
+    if (m_parent != nullptr)
+        BringToFront(0);
+    bool moved = tile->pos.x != m_x || tile->pos.y != m_y;
+    if ((slideStart == 0 && moved) ||
+        (slideStart != 0 && (slideToX != tile->pos.x || slideToY != tile->pos.y))) {
+        slideStart = std::max<uint32_t>(platform::GetTickCount(), 1);
+        slideFromX = m_x;
+        slideFromY = m_y;
+        slideToX = tile->pos.x;
+        slideToY = tile->pos.y;
+        slideToZ = tile->pos.z;
+    }
+    // The art stands upright for orientation 1: the other orientations turn it.
+    int32_t turn = (tile->orientation + 3) % 4;
+    DrawTurnedArt(tile->FaceUp() ? kTileArt + tile->face : kTileArt, turn);
+    if (MahjongGame* game = GetMahjongGame(); game != nullptr && game->wallBreak.gump != nullptr &&
+                                              game->wallBreak.gump->m_parent != nullptr)
+        game->wallBreak.gump->BringToFront(0);
+}
+
+void MahjongTileGump::AdvanceSlide()
+{
+    if (slideStart == 0)
+        return;
+    uint32_t elapsed = platform::GetTickCount() - slideStart;
+    if (elapsed < kSlideMs) {
+        m_x = slideFromX + static_cast<int32_t>((slideToX - slideFromX) * static_cast<int64_t>(elapsed) / 1000);
+        m_y = slideFromY + static_cast<int32_t>((slideToY - slideFromY) * static_cast<int64_t>(elapsed) / 1000);
+    } else {
+        m_x = slideToX;
+        m_y = slideToY;
+        slideStart = 0;
+    }
+}
+
+void MahjongTileGump::Draw(const ScreenRect& clip)
+{
+    AdvanceSlide();
+    Gump::Draw(clip);
+}
+
+void MahjongTileGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    if (!Free())
+        return;
+    PressTiming(x, y);
+    moved = 0;
+}
+
+void MahjongTileGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (!Free() || pressed == 0 || (x == m_pressX && y == m_pressY))
+        return;
+    BringToFront(0);
+    MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 0);
+    moved = 1;
+    slideStart = 0;
+    MahjongPos p = Position();
+    if (MahjongPlaceTile(1, tile->orientation, p, tile->number)) {
+        m_x = p.x;
+        m_y = p.y;
+    }
+}
+
+void MahjongTileGump::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    MahjongPieceGump::OnLeftButtonUp(x, y);
+    // Only a press that moved the gump drops it: a click on a gliding tile is not a move to
+    // wherever the glide has got to.
+    if (!IsValidObject(this) || !Free() || moved == 0)
+        return;
+    moved = 0;
+    MahjongPos p = Position();
+    if (!MahjongPlaceTile(1, tile->orientation, p, tile->number))
+        return;
+    m_x = p.x;
+    m_y = p.y;
+    if (p.x != tile->pos.x || p.y != tile->pos.y)
+        GetMahjongGame()->DropTile(*tile, p);
+    else
+        RestackMahjongBoard();
+}
+
+void MahjongTileGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    if (Free())
+        GetMahjongGame()->TurnTile(*tile);
+    if (IsValidObject(this))
+        BringToFront(0);
+}
+
+void MahjongTileGump::IconAction()
+{
+    if (!Free())
+        return;
+    BringToFront(0);
+    GetMahjongGame()->FlipTile(*tile);
+}
+
+// --- Indicators ----------------------------------------------------------------------------
+
+namespace {
+
+bool Controls()
+{
+    MahjongGame* game = GetMahjongGame();
+    return game != nullptr && game->Controls();
+}
+
+} // namespace
+
+MahjongDealerIndicatorGump::MahjongDealerIndicatorGump(MahjongIndicator* dealer) : record(dealer)
+{
+    m_debugName = "mahjong dealer indicator gump";
+    if (record != nullptr)
+        record->gump = this;
+    Refresh();
+}
+
+MahjongDealerIndicatorGump::~MahjongDealerIndicatorGump()
+{
+    if (record != nullptr && record->gump == this)
+        record->gump = nullptr;
+}
+
+void MahjongDealerIndicatorGump::Refresh()
+{
+    if (record == nullptr)
+        return;
+    m_x = m_restoredX = record->pos.x;
+    m_y = m_restoredY = record->pos.y;
+    DrawTurnedArt(kDealerArt + record->value, (record->orientation + 3) % 4);
+}
+
+WString* MahjongDealerIndicatorGump::GetTooltipText(WString& out, int32_t, int32_t)
+{
+    int32_t value = record != nullptr ? record->value : 0;
+    const WString* text = GetGumpText(1062710 + (value + 3) % 4);
+    if (text != nullptr)
+        out = *text;
+    else
+        out.AssignWide(u"");
+    return &out;
+}
+
+void MahjongDealerIndicatorGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    if (Controls())
+        MahjongPieceGump::OnLeftButtonDown(x, y);
+}
+
+void MahjongDealerIndicatorGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (!Controls() || record == nullptr)
+        return;
+    MahjongPieceGump::OnMouseDrag(x, y);
+    MahjongPos p = Position();
+    MahjongSnapToTable(record->orientation, kMahjongDealerW, kMahjongDealerH, 1, 1, p);
+    m_x = p.x;
+    m_y = p.y;
+}
+
+void MahjongDealerIndicatorGump::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    MahjongPieceGump::OnLeftButtonUp(x, y);
+    if (!IsValidObject(this) || !Controls() || record == nullptr)
+        return;
+    MahjongPos p = Position();
+    MahjongSnapToTable(record->orientation, kMahjongDealerW, kMahjongDealerH, 1, 1, p);
+    if (p.x != record->pos.x || p.y != record->pos.y)
+        GetMahjongGame()->DropDealer(p);
+    else
+        RestackMahjongBoard();
+}
+
+void MahjongDealerIndicatorGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    if (Controls())
+        GetMahjongGame()->TurnDealer();
+}
+
+void MahjongDealerIndicatorGump::IconAction()
+{
+    if (Controls())
+        GetMahjongGame()->AdvanceDealer();
+}
+
+MahjongWallBreakIndicatorGump::MahjongWallBreakIndicatorGump(MahjongIndicator* wallBreak) : record(wallBreak)
+{
+    m_debugName = "mahjong wall break indicator gump";
+    m_tooltipTextId = 1062770;
+    if (record != nullptr)
+        record->gump = this;
+    Refresh();
+}
+
+MahjongWallBreakIndicatorGump::~MahjongWallBreakIndicatorGump()
+{
+    if (record != nullptr && record->gump == this)
+        record->gump = nullptr;
+}
+
+void MahjongWallBreakIndicatorGump::Refresh()
+{
+    if (record == nullptr)
+        return;
+    m_x = m_restoredX = record->pos.x;
+    m_y = m_restoredY = record->pos.y;
+    DrawTurnedArt(kWallBreakArt, 0);
+}
+
+void MahjongWallBreakIndicatorGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    if (Controls())
+        MahjongPieceGump::OnLeftButtonDown(x, y);
+}
+
+void MahjongWallBreakIndicatorGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (!Controls())
+        return;
+    MahjongPieceGump::OnMouseDrag(x, y);
+    MahjongPos p = Position();
+    MahjongSnapToTable(0, kMahjongWallBreakSize, kMahjongWallBreakSize, 1, 1, p);
+    m_x = p.x;
+    m_y = p.y;
+}
+
+void MahjongWallBreakIndicatorGump::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    MahjongPieceGump::OnLeftButtonUp(x, y);
+    if (!IsValidObject(this) || !Controls() || record == nullptr)
+        return;
+    MahjongPos p = Position();
+    MahjongSnapToTable(0, kMahjongWallBreakSize, kMahjongWallBreakSize, 1, 1, p);
+    if (p.x != record->pos.x || p.y != record->pos.y)
+        GetMahjongGame()->MoveWallBreak(p);
+    else
+        RestackMahjongBoard();
+}
+
+void MahjongWallBreakIndicatorGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    BringToFront(0);
+}
+
+// --- Dice ----------------------------------------------------------------------------------
+
+DiceGump::DiceGump(int32_t x, int32_t y, int32_t count) : faces(static_cast<size_t>(std::max(count, 0)), 1)
+{
+    m_debugName = "dice gump";
+    m_x = m_restoredX = x;
+    m_y = m_restoredY = y;
+    action = RollDiceLocally;
+    DrawDice();
+}
+
+void DiceGump::DrawDice()
+{
+    int32_t w = 0, h = 0;
+    ArtSize(kDieArt + 1, w, h);
+    m_width = std::max(w * static_cast<int32_t>(faces.size()), 1);
+    m_height = std::max(h, 1);
+    m_stride = (m_width + 7) & ~7;
+    uint16_t* block = EnsureImageBlock(0, m_width, m_height);
+    if (block == nullptr)
+        return;
+    for (size_t i = 0; i < faces.size(); ++i)
+        DrawGump(SpanCopyOpaque, kDieArt + faces[i], static_cast<int32_t>(i) * w, 0, GumpBlockPixels(block), m_stride,
+                 m_height);
+}
+
+void DiceGump::SetDiceFace(int32_t index, int32_t face, bool redraw)
+{
+    if (index < 0 || index >= static_cast<int32_t>(faces.size()))
+        return;
+    faces[static_cast<size_t>(index)] = face;
+    if (redraw)
+        DrawDice();
+}
+
+void DiceGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    BringToFront(0);
+}
+
+void DiceGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    MahjongPieceGump::OnMouseDrag(x, y);
+    KeepInsideParent();
+    m_x = std::max(m_x, 0);
+    m_y = std::max(m_y, 0);
+}
+
+void DiceGump::IconAction()
+{
+    BringToFront(0);
+    if (action != nullptr)
+        action(this);
+}
+
+void RollDiceLocally(DiceGump* dice)
+{
+    for (int32_t& face : dice->faces)
+        face = RollMahjongDie();
+    dice->DrawDice();
+}
+
+// --- Board ---------------------------------------------------------------------------------
+
+namespace {
+
+void RequestRoll(DiceGump*)
+{
+    if (MahjongGame* game = GetMahjongGame())
+        game->SendRollRequest();
+}
+
+void SeatTargetDone(uint16_t sub)
+{
+    SetTargetCallback(nullptr);
+    ClearTargetCursor();
+    SetCursorKind(0);
+    MahjongBoardGump* board = g_board;
+    if (board == nullptr || board->model == nullptr)
+        return;
+    int32_t x = 0, y = 0;
+    GetCursorPoint(x, y);
+    ScreenToGump(board, x, y);
+    int32_t seat = MahjongSeatOfRegion(MahjongRegionIndexAt(x, y));
+    if (seat >= 0)
+        board->model->SendSeatCommand(sub, static_cast<uint8_t>(seat));
+}
+
+void FirstSeatTarget(const CommandTarget*) { SeatTargetDone(15); }
+void SecondSeatTarget(const CommandTarget*) { SeatTargetDone(16); }
+
+void StartSeatTarget(TargetCallback callback)
+{
+    if (!Controls())
+        return;
+    SetTargetCallback(callback);
+    SetTargetCursor();
+}
+
+void LeaveConfirmed(Gump* prompt)
+{
+    MahjongBoardGump* board = g_board;
+    delete prompt;
+    if (board != nullptr && IsValidObject(board))
+        board->CloseRequest(0, 0, 0);
+}
+
+void LeaveDeclined(Gump* prompt)
+{
+    if (g_board != nullptr && g_board->leavePrompt == prompt)
+        g_board->leavePrompt = nullptr;
+    delete prompt;
+}
+
+} // namespace
+
+MahjongBoardGump* GetMahjongBoard() { return g_board; }
+
+MahjongGame* GetMahjongGame() { return g_board != nullptr ? g_board->model : nullptr; }
+
+MahjongBoardGump::MahjongBoardGump(uint32_t serial)
+{
+    m_debugName = "mahjong board gump";
+    m_artId = kBoardArt;
+    m_tooltipTextId = -1;
+    m_x = m_restoredX = 5;
+    m_y = m_restoredY = 32;
+    m_width = m_height = kMahjongTableSize;
+    m_stride = kMahjongTableSize;
+    EnsureImageBlock(0, m_width, m_height);
+    g_board = this;
+    model = new MahjongGame(serial);
+    text = new MahjongTextGump(this);
+    panel = new MahjongPanelGump(this);
+    AttachGump(panel, nullptr);
+    toggle = new ToggleControlGump(495, 643, kToggleOff, kToggleOn, 1, 0, "", 0, 0, 0);
+    toggle->m_tooltipTextId = 1062707;
+    AttachGump(toggle, this, 1);
+    for (auto& tile : model->tiles)
+        AttachGump(new MahjongTileGump(tile.get()), this, 1);
+    dice = new DiceGump(515, 530, 2);
+    dice->action = RequestRoll;
+    dice->m_tooltipTextId = 1062769;
+    AttachGump(dice, this, 1);
+    AttachGump(new MahjongDealerIndicatorGump(&model->dealer), this, 1);
+    AttachGump(new MahjongWallBreakIndicatorGump(&model->wallBreak), this, 1);
+    Redraw();
+    Restack();
+}
+
+MahjongBoardGump::~MahjongBoardGump()
+{
+    SetCursorKind(0);
+    if (GetTargetCallback() == FirstSeatTarget || GetTargetCallback() == SecondSeatTarget) {
+        SetTargetCallback(nullptr);
+        ClearTargetCursor();
+    }
+    if (g_board == this)
+        g_board = nullptr;
+    if (panel != nullptr && IsValidObject(panel)) {
+        panel->board = nullptr;
+        delete panel;
+    }
+    panel = nullptr;
+    if (leavePrompt != nullptr && IsValidObject(leavePrompt))
+        delete leavePrompt;
+    if (model != nullptr) {
+        // A logout deletes every window: the table hears nothing then.
+        if (TeardownInProgress == 0)
+            model->SendLeave();
+        delete model;
+        model = nullptr;
+    }
+}
+
+void MahjongBoardGump::BringToFront(int32_t keepFocus)
+{
+    Gump::BringToFront(keepFocus);
+    if (panel != nullptr && IsValidObject(panel))
+        panel->Gump::BringToFront(keepFocus);
+}
+
+bool MahjongBoardGump::OnOwnSticks(int32_t x, int32_t y) const
+{
+    int32_t w = 0, h = 0;
+    ArtSize(kStickArt, w, h);
+    return x > 234 && x <= 3 * w + 234 && y >= m_height - h - 152 && y <= m_height - 153;
+}
+
+void MahjongBoardGump::DrawTable()
+{
+    uint16_t* block = ImageBlock(0);
+    if (block == nullptr || TeardownInProgress != 0)
+        return;
+    uint16_t* pixels = GumpBlockPixels(block);
+    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    const ScreenRect all{0, 0, m_width, m_height};
+    DrawGumpClipped(SpanCopyOpaque, kBoardArt, all, 0, 0, pixels, m_stride, m_height);
+    int32_t W = 0, H = 0, w = 0, h = 0;
+    ArtSize(kBoardArt, W, H);
+    ArtSize(kStickArt, w, h);
+    if (W == 0 || H == 0)
+        W = H = kMahjongTableSize;
+    for (int32_t a = 0; a < 3; ++a) {
+        int32_t n = 3 - a;
+        DrawGumpRotated(CopyTurned, kStickArt, all, W - n * w - 236, 152, pixels, m_stride, m_height, 2);
+        DrawGumpRotated(CopyTurned, kStickArt, all, a * w + 235, H - h - 152, pixels, m_stride, m_height, 0);
+        DrawGumpRotated(CopyTurned, kStickArt, all, 152, a * w + 235, pixels, m_stride, m_height, 3);
+        DrawGumpRotated(CopyTurned, kStickArt, all, W - h - 153, H - n * w - 236, pixels, m_stride, m_height, 1);
+    }
+    LoadUnicodeFontsOnce();
+    if (!AreUnicodeFontsLoaded() || model == nullptr)
+        return;
+    int32_t previous = GetUnicodeFont();
+    SetUnicodeFont(2);
+    constexpr int32_t kLabelW = 177, kLabelH = kUnicodeLineHeight;
+    for (int32_t seat = 0; seat < 4; ++seat) {
+        std::vector<uint16_t> label(static_cast<size_t>(kLabelW) * kLabelH, 0);
+        const ScreenRect inside{0, 0, kLabelW, kLabelH};
+        const MahjongPlayer* player = model->PlayerAtSeat(static_cast<uint8_t>(seat));
+        char score[16] = "----";
+        if (player != nullptr && ((seat == 1 && player->Seated()) || (model->options & 1) != 0))
+            std::snprintf(score, sizeof score, "%d", player->score);
+        std::u16string scoreText(score, score + std::char_traits<char>::length(score));
+        DrawUnicodeText(label.data(), kLabelW, scoreText.c_str(), 0, 0, kLabelColour, inside);
+        std::string name;
+        if (player == nullptr || player->serial == 0)
+            name = "[---]";
+        else if ((player->nameFlags & 1) != 0)
+            name = "[" + (player->name.empty() ? std::string("???") : player->name) + "]";
+        else
+            name = player->name.empty() ? std::string("???") : player->name;
+        std::u16string nameText(name.begin(), name.end());
+        int32_t width = GetUnicodeTextWidth(nameText.c_str());
+        DrawUnicodeText(label.data(), kLabelW, nameText.c_str(), kLabelW - width, 0,
+                        player != nullptr && player->state == 1 ? kControllerColour : kLabelColour, inside);
+        int32_t x = 0, y = 0;
+        switch (seat) {
+        case 0: x = 152, y = 4 * w + 234; break;
+        case 1: x = 4 * w + 234, y = H - 18 - 152; break;
+        case 2: x = W - 18 - 152, y = H - 4 * w - 413; break;
+        default: x = W - 4 * w - 413, y = 152; break;
+        }
+        BlitBitmapRotated(SpanCopyOpaque, label.data(), all, kLabelW, kLabelH, x, y, pixels, m_stride, m_height,
+                          (seat + 3) % 4);
+    }
+    SetUnicodeFont(previous);
+}
+
+void MahjongBoardGump::Redraw()
+{
+    DrawTable();
+    if (model == nullptr)
+        return;
+    if (dice != nullptr && IsValidObject(dice)) {
+        dice->SetDiceFace(0, model->die1, false);
+        dice->SetDiceFace(1, model->die2, true);
+    }
+    if (panel != nullptr && IsValidObject(panel)) {
+        for (int32_t i = 0; i < 2; ++i)
+            if (ToggleControlGump* option = panel->options[i]) {
+                option->isOn = (model->options >> i) & 1;
+                RedrawToggle(option);
+            }
+        PlacePanel();
+    }
+    if (const MahjongPlayer* own = model->OwnPlayer(); own != nullptr && toggle != nullptr) {
+        toggle->isOn = own->flags & 1;
+        RedrawToggle(toggle);
+    }
+}
+
+void MahjongBoardGump::PlacePanel()
+{
+    if (panel == nullptr || !IsValidObject(panel))
+        return;
+    panel->m_visible = model != nullptr && model->Controls() ? 1 : 0;
+    panel->m_x = m_x + m_width;
+    panel->m_y = m_y;
+}
+
+void MahjongBoardGump::Restack()
+{
+    if (model == nullptr)
+        return;
+    auto front = [](Gump* g) {
+        if (g != nullptr && IsValidObject(g))
+            g->Gump::BringToFront(0);
+    };
+    front(text);
+    front(model->dealer.gump);
+    std::vector<MahjongTile*> order;
+    for (auto& tile : model->tiles)
+        order.push_back(tile.get());
+    std::stable_sort(order.begin(), order.end(), [](const MahjongTile* a, const MahjongTile* b) { return a->pos.z < b->pos.z; });
+    for (MahjongTile* tile : order)
+        front(tile->gump);
+    front(dice);
+    front(model->wallBreak.gump);
+    front(leavePrompt);
+    PlacePanel();
+}
+
+void MahjongBoardGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    BringToFront(0);
+    m_pressX = x;
+    m_pressY = y;
+    pressed = 1;
+    uint32_t now = platform::GetTickCount();
+    if (clickState == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
+        clickState = 2;
+    } else {
+        clickState = 1;
+        firstClickTime = now;
+    }
+}
+
+void MahjongBoardGump::OnLeftButtonUp(int32_t, int32_t)
+{
+    pressed = 0;
+    if (IsTargetCursorUp() && GetTargetCallback() != nullptr) {
+        CommandTarget target;
+        target.object = ThePlayer;
+        GetTargetCallback()(&target);
+        dragging = clickState = 0;
+    } else if (dragging != 0) {
+        dragging = clickState = 0;
+    } else if (clickState == 2) {
+        clickState = 0;
+    }
+    SetCaptureGump(nullptr);
+}
+
+void MahjongBoardGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    if (leavePrompt != nullptr && IsValidObject(leavePrompt))
+        return;
+    leavePrompt = OpenMessengerPrompt(this, 215, 260, 240, 140, 3, kLeaveText, LeaveConfirmed, LeaveDeclined);
+}
+
+void MahjongBoardGump::OnMouseOver(int32_t, int32_t)
+{
+    if (IsTargetCursorUp() && m_minimised == 0)
+        SetCursorKind(kTargetingCursor);
+    else
+        SetStandardCursor(0);
+}
+
+void MahjongBoardGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (pressed == 0)
+        return;
+    if (OnOwnSticks(m_pressX, m_pressY) && model != nullptr && model->Seated()) {
+        if (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4) {
+            pressed = 0;
+            int32_t sx = x, sy = y;
+            GumpToScreen(this, sx, sy);
+            StartMahjongPayment(sx, sy);
+        }
+        return;
+    }
+    dragging = 1;
+    MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
+    PlacePanel();
+}
+
+void MahjongBoardGump::OnMouseTick()
+{
+    if (clickState != 1 || platform::GetTickCount() - firstClickTime <= platform::GetDoubleClickTime())
+        return;
+    clickState = 0;
+    if (pressed != 0)
+        dragging = 1;
+}
+
+void MahjongBoardGump::OnChildChanged(Gump* child)
+{
+    if (child == toggle && model != nullptr && model->Seated())
+        model->SendToggle(toggle->isOn != 0);
+}
+
+bool MahjongBoardGump::CloseRequest(int32_t, int32_t, int32_t)
+{
+    leavePrompt = nullptr;
+    delete this;
+    return false;
+}
+
+WString* MahjongBoardGump::GetTooltipText(WString& out, int32_t x, int32_t y)
+{
+    const WString* text = OnOwnSticks(x, y) ? GetGumpText(1062709) : nullptr;
+    if (text != nullptr)
+        out = *text;
+    else
+        out.AssignWide(u"");
+    return &out;
+}
+
+// --- Score payment -------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kAmountArt = 2140, kAmountOk = 2141, kAmountOkDown = 2142;
+constexpr int32_t kAmountFont = 1, kAmountHue = 902;
+
+void AmountOk(Gump* chooser)
+{
+    if (chooser != nullptr && IsValidObject(chooser))
+        static_cast<MahjongAmountGump*>(chooser)->Confirm();
+}
+
+} // namespace
+
+MahjongScoreDragGump::MahjongScoreDragGump(MahjongGame* game, uint32_t paid) : model(game), amount(paid)
+{
+    m_debugName = "mahjong score drag gump";
+    int32_t w = 0, h = 0;
+    ArtSize(kStickArt, w, h);
+    m_width = std::max(3 * w, 1);
+    m_height = std::max(h, 1);
+    m_stride = (m_width + 7) & ~7;
+    if (uint16_t* block = EnsureImageBlock(0, m_width, m_height))
+        for (int32_t i = 0; i < 3; ++i)
+            DrawGump(SpanCopyOpaque, kStickArt, i * w, 0, GumpBlockPixels(block), m_stride, m_height);
+    if (model != nullptr)
+        model->scoreDrag = this;
+}
+
+MahjongScoreDragGump::~MahjongScoreDragGump()
+{
+    if (model != nullptr && model->scoreDrag == this)
+        model->scoreDrag = nullptr;
+}
+
+void MahjongScoreDragGump::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    MahjongPieceGump::OnLeftButtonUp(x, y);
+    if (!IsValidObject(this))
+        return;
+    SetCaptureGump(nullptr);
+    MahjongBoardGump* board = g_board;
+    if (board != nullptr && model != nullptr && model == board->model) {
+        int32_t bx = x, by = y;
+        GumpToScreen(this, bx, by);
+        ScreenToGump(board, bx, by);
+        int32_t seat = MahjongSeatOfRegion(MahjongRegionIndexAt(bx, by));
+        if (seat >= 0 && bx >= 0 && by >= 0)
+            model->SendPayment(static_cast<uint8_t>(seat), amount);
+    }
+    delete this;
+}
+
+MahjongAmountGump::MahjongAmountGump(int32_t x, int32_t y, int32_t most) : maximum(std::max(most, 0))
+{
+    m_debugName = "stack gump";
+    int32_t w = 0, h = 0;
+    ArtSize(kAmountArt, w, h);
+    m_width = m_stride = std::max((w + 7) & ~7, 8);
+    m_height = std::max(h, 1);
+    m_x = m_restoredX = x - m_width / 2;
+    m_y = m_restoredY = y - m_height / 2;
+    EnsureImageBlock(0, m_width, m_height);
+    Redraw();
+    auto* ok = new ButtonGump(102, 37, ButtonGump::kClick, 0, AmountOk, kAmountOk, kAmountOkDown, 0);
+    AttachGump(ok, this, 1);
+}
+
+void MahjongAmountGump::Redraw()
+{
+    uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
+    if (pixels == nullptr)
+        return;
+    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    DrawGump(SpanCopyOpaque, kAmountArt, 0, 0, pixels, m_stride, m_height);
+    const std::string text = std::to_string(amount);
+    DrawAsciiText(29, 42, kAmountFont, kAmountHue, text.c_str(), pixels, m_stride, ScreenRect{0, 0, m_width, m_height});
+}
+
+void MahjongAmountGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    BringToFront(0);
+    SetFocusGump(this);
+    m_pressX = x;
+    m_pressY = y;
+    dragging = 1;
+}
+
+void MahjongAmountGump::OnLeftButtonUp(int32_t, int32_t)
+{
+    dragging = 0;
+    SetCaptureGump(nullptr);
+}
+
+void MahjongAmountGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    delete this;
+}
+
+void MahjongAmountGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (dragging != 0)
+        MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
+}
+
+void MahjongAmountGump::OnKeyDown(int32_t key)
+{
+    if (key == 13) {
+        Confirm();
+        return;
+    }
+    if (key == 8) {
+        amount /= 10;
+    } else if (key >= '0' && key <= '9') {
+        int64_t next = int64_t{amount} * 10 + (key - '0');
+        if (next > maximum)
+            return; // more than the own score is refused
+        amount = static_cast<int32_t>(next);
+    } else {
+        return;
+    }
+    Redraw();
+}
+
+void MahjongAmountGump::Confirm()
+{
+    int32_t paid = amount;
+    int32_t x = 0, y = 0;
+    GetCursorPoint(x, y);
+    delete this;
+    if (paid != 0)
+        StartMahjongScoreDrag(static_cast<uint32_t>(paid), x, y);
+}
+
+void StartMahjongPayment(int32_t x, int32_t y)
+{
+    MahjongGame* game = GetMahjongGame();
+    const MahjongPlayer* own = game != nullptr ? game->OwnPlayer() : nullptr;
+    if (own == nullptr)
+        return;
+    auto* chooser = new MahjongAmountGump(x, y, own->score);
+    AttachGump(chooser, nullptr);
+    SetFocusGump(chooser);
+}
+
+void StartMahjongScoreDrag(uint32_t amount, int32_t x, int32_t y)
+{
+    MahjongGame* game = GetMahjongGame();
+    if (game == nullptr || amount == 0)
+        return;
+    auto* drag = static_cast<MahjongScoreDragGump*>(game->scoreDrag);
+    if (drag == nullptr || !IsValidObject(drag)) {
+        drag = new MahjongScoreDragGump(game, amount);
+        AttachGump(drag, nullptr);
+    } else {
+        drag->amount = amount;
+        drag->BringToFront(0);
+    }
+    drag->m_x = x - drag->m_width / 2;
+    drag->m_y = y - drag->m_height / 2;
+    drag->pressed = 1;
+    drag->dragging = 1;
+    drag->m_pressX = drag->m_width / 2;
+    drag->m_pressY = drag->m_height / 2;
+    SetCaptureGump(drag);
+}
+
+// --- Control panel -------------------------------------------------------------------------
+
+namespace {
+
+void PanelFirst(Gump*)
+{
+    if (MahjongGame* game = GetMahjongGame())
+        game->SendCommand(12);
+}
+void PanelSecond(Gump*)
+{
+    if (MahjongGame* game = GetMahjongGame())
+        game->SendCommand(13);
+}
+void PanelThird(Gump*) { StartSeatTarget(FirstSeatTarget); }
+void PanelFourth(Gump*) { StartSeatTarget(SecondSeatTarget); }
+
+} // namespace
+
+MahjongPanelGump::MahjongPanelGump(MahjongBoardGump* owner) : board(owner)
+{
+    m_debugName = "mahjong board gump";
+    m_artId = kPanelArt;
+    m_tooltipTextId = -1;
+    int32_t w = 0, h = 0;
+    ArtSize(kPanelArt, w, h);
+    m_width = std::max(w, 1);
+    m_height = std::max(h, 1);
+    m_stride = (m_width + 7) & ~7;
+    uint16_t* block = EnsureImageBlock(0, m_width, m_height);
+    if (block != nullptr) {
+        DrawGump(SpanCopyOpaque, kPanelArt, 0, 0, GumpBlockPixels(block), m_stride, m_height);
+        const ScreenRect inside{0, 0, m_width, m_height};
+        for (auto [y, number] : {std::pair{430, 1062701}, std::pair{470, 1062703}}) {
+            WString label;
+            GetLocalizedString(label, number, true);
+            DrawUnicodeText(GumpBlockPixels(block), m_stride, label.GetText(), 60, y, 1, inside);
+        }
+    }
+    const struct {
+        int32_t y, label, tooltip;
+        ButtonCallback action;
+    } buttons[] = {{80, 1062700, 1062768, PanelFirst},
+                   {120, 1062702, 1062767, PanelSecond},
+                   {160, 1062705, 1062765, PanelThird},
+                   {200, 1062706, 1062766, PanelFourth}};
+    for (const auto& b : buttons) {
+        auto* button = new TextButtonGump(19, b.y, ButtonGump::kClick, 0, b.action, kPanelButton, kPanelButtonDown, 0);
+        button->overArt = kPanelButtonOver;
+        button->SetLocalizedText(b.label);
+        button->SetTextColor(0x7BDE);
+        button->m_tooltipTextId = b.tooltip;
+        AttachGump(button, this, 1);
+    }
+    const int32_t optionTips[2] = {1062764, 1062708};
+    for (int32_t i = 0; i < 2; ++i) {
+        options[i] = new ToggleControlGump(25, 430 + 40 * i, kPanelOptionOff, kPanelOptionOn, 1, 0, "", 0, 0, 0);
+        options[i]->m_tooltipTextId = optionTips[i];
+        AttachGump(options[i], this, 1);
+    }
+    m_visible = 0;
+}
+
+void MahjongPanelGump::BringToFront(int32_t keepFocus)
+{
+    Gump::BringToFront(keepFocus);
+    if (board != nullptr && IsValidObject(board))
+        board->Gump::BringToFront(keepFocus);
+}
+
+void MahjongPanelGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    BringToFront(0);
+    m_pressX = x;
+    m_pressY = y;
+    pressed = 1;
+}
+
+void MahjongPanelGump::OnLeftButtonUp(int32_t, int32_t)
+{
+    pressed = 0;
+    SetCaptureGump(nullptr);
+}
+
+void MahjongPanelGump::OnRightButtonUp(int32_t x, int32_t y)
+{
+    if (board != nullptr && IsValidObject(board))
+        board->OnRightButtonUp(x, y);
+    SetCaptureGump(nullptr);
+}
+
+void MahjongPanelGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (pressed == 0 || board == nullptr || !IsValidObject(board))
+        return;
+    MoveGumpBy(board, x - m_pressX, y - m_pressY, 1, nullptr, 1);
+    board->PlacePanel();
+}
+
+void MahjongPanelGump::OnChildChanged(Gump* child)
+{
+    MahjongGame* game = GetMahjongGame();
+    if (game == nullptr)
+        return;
+    for (int32_t i = 0; i < 2; ++i)
+        if (child == options[i])
+            game->SendOption(i, options[i]->isOn != 0);
+}
+
+// --- Opening and closing -------------------------------------------------------------------
+
+void OpenMahjongBoard(uint32_t serial)
+{
+    auto* board = new MahjongBoardGump(serial);
+    AttachGump(board, nullptr);
+    board->PlacePanel();
+}
+
+void CloseMahjongBoard(bool leave)
+{
+    MahjongBoardGump* board = g_board;
+    if (board == nullptr)
+        return;
+    if (!leave) {
+        delete board->model;
+        board->model = nullptr;
+    }
+    delete board;
+}
+
+void RefreshMahjongPiece(Gump* piece)
+{
+    if (piece != nullptr && IsValidObject(piece))
+        static_cast<MahjongPieceGump*>(piece)->Refresh();
+}
+
+void DetachMahjongPiece(Gump* piece)
+{
+    if (piece != nullptr && IsValidObject(piece))
+        static_cast<MahjongPieceGump*>(piece)->Detach();
+}
+
+void RedrawMahjongBoard()
+{
+    if (g_board != nullptr)
+        g_board->Redraw();
+}
+
+void RestackMahjongBoard()
+{
+    if (g_board != nullptr)
+        g_board->Restack();
+}
+
+namespace {
+
+class TableNotices final : public ItemObserver {
+public:
+    void OnObjectDeleting(Item& item) override
+    {
+        if (g_board != nullptr && g_board->model != nullptr && g_board->model->serial == item.Serial())
+            CloseMahjongBoard(true);
+    }
+};
+
+TableNotices g_tableNotices;
+
+} // namespace
+
+void RegisterMahjongNotices() { AddItemObserver(&g_tableNotices); }

@@ -1,0 +1,67 @@
+// The gameplay buttons: what each sends or opens.
+#include "ContainerFixture.h"
+
+#include "gumps/character/PaperdollGump.h"
+#include "ui/Dialogs.h"
+#include "ui/GumpRegistry.h"
+#include "ui/WindowServices.h"
+
+namespace gumptest {
+namespace {
+
+struct RecordedSession final : SessionActions {
+    void LogOutToLoginScreen() override { ++logouts; }
+    int32_t logouts = 0;
+};
+
+class GameplayButtonTest : public ContainerTest {};
+
+TEST_F(GameplayButtonTest, EachButtonSendsItsRequestOrOpensItsWindow)
+{
+    auto* doll = new PaperdollGump(0, 0, m_player, "Tester", false);
+    AttachGump(doll, nullptr);
+    const struct {
+        const char* name;
+        void (*handler)(Gump*);
+        Gump* window;
+        Bytes packet;
+    } cases[] = {
+        {"backpack", OpenBackpackButton, nullptr, U32({0x06}, kBackpack)},
+        {"skills", OpenSkillsButton, nullptr, U32(Bytes{0x34, 0xED, 0xED, 0xED, 0xED, 5}, kPlayerSerial)},
+        {"paperdoll", OpenPaperdollButton, nullptr, U32({0x06}, kPlayerSerial | 0x80000000u)},
+        {"status of the paperdoll's owner", PaperdollStatusButton, doll,
+         U32(Bytes{0x34, 0xED, 0xED, 0xED, 0xED, 4}, kPlayerSerial)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        c.handler(c.window);
+        ASSERT_EQ(SentWithId(c.packet[0]).size(), 1u);
+        EXPECT_EQ(SentWithId(c.packet[0])[0], c.packet);
+    }
+    sent.clear();
+    HelpRequestButton(nullptr);
+    EXPECT_EQ(SentWithId(0x9B).size(), 1u);
+    PaperdollWarModeButton(doll);
+    EXPECT_EQ(SentWithId(0x72).size(), 1u) << "the player's own paperdoll asks for war mode";
+
+    OpenJournalButton(nullptr);
+    EXPECT_NE(FindTopGumpOfKind(GumpKind::Text), nullptr);
+
+    RecordedSession session;
+    SetSessionActions(&session);
+    QuitPromptButton(nullptr);
+    auto* prompt = static_cast<YesNoGump*>(ModalGump);
+    ASSERT_NE(prompt, nullptr);
+    // The yes button: the second child attached (no is attached last, so it comes first).
+    ButtonGump* yes = nullptr;
+    for (Gump* child = prompt->m_firstChild; child != nullptr; child = child->m_next)
+        yes = static_cast<ButtonGump*>(child);
+    ASSERT_NE(yes, nullptr);
+    yes->callback(prompt);
+    EXPECT_EQ(session.logouts, 1);
+    SetSessionActions(nullptr);
+}
+
+} // namespace
+} // namespace gumptest

@@ -2,6 +2,7 @@
 //
 //   velmora-snapshot --generated scene.png [--seed N] [--flat] [--small] [--night LEVEL] [--grey] [--mobiles]
 //   velmora-snapshot -r DATA --at X,Y world.png [--small]
+//   velmora-snapshot --html page.html --width N [--flags F] page.png
 //
 // --generated builds the scene data set in a temporary folder and fills the view with the
 // scene generator (land at varying altitudes, statics, items); --flat keeps the land at z 0 and
@@ -10,8 +11,14 @@
 // adds the demo bodies around the player: humans standing, walking, running, at war, seated and
 // riding, an animal, a monster and a corpse, some of them dressed and hued. -r draws the world of
 // a data folder (facet 0) around tile (X, Y) through the terrain, as the client would after a
-// login there, with the houses of the demo data set placed as multis.
+// login there, with the houses of the demo data set placed as multis. --html draws a UTF-8 page
+// in the demo fonts as an HTML view of that width would (F: the view's style flags, decimal or
+// 0x hex), as tall as the page measures, white text on a dark background unless BODY sets one.
 #include "core/DataFiles.h"
+#include "core/Utf16.h"
+#include "fixtures/FontWriters.h"
+#include "graphics/UnicodeFonts.h"
+#include "services/Html.h"
 #include "core/FileManager.h"
 #include "core/MulFiles.h"
 #include "fixtures/AnimWriters.h"
@@ -40,10 +47,13 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +63,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: velmora-snapshot --generated <out.png> [--seed N] [--flat] [--small] [--night LEVEL] [--grey] [--mobiles]\n"
-                         "       velmora-snapshot -r <data folder> --at X,Y <out.png> [--small]\n");
+                         "       velmora-snapshot -r <data folder> --at X,Y <out.png> [--small]\n"
+                         "       velmora-snapshot --html <page.html> --width N [--flags F] <out.png>\n");
     return 2;
 }
 
@@ -215,6 +226,47 @@ int DrawDataWorld(const std::string& data, int32_t x, int32_t y, int32_t width, 
     return 0;
 }
 
+// An HTML page in the demo fonts, as tall as it measures (at most 4096 rows).
+int DrawHtmlPage(const std::string& page, int32_t width, int32_t flags, const std::string& output)
+{
+    std::ifstream in(page, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "velmora-snapshot: cannot read %s\n", page.c_str());
+        return 1;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char16_t> wide(bytes.size() + 1);
+    Utf8ToWide(wide.data(), bytes.c_str(), wide.size());
+    fixtures::ClientFolder folder;
+    fixtures::WriteDemoFonts(folder.Path());
+    SetDataDirectory(folder.Path());
+    HtmlDocument document(wide.data(), flags, 0x7FFF);
+    int32_t widest = 0, height = 0;
+    document.Measure(width, &widest, &height, 0, 0, false);
+    height = std::min(std::max(height, 18), 4096);
+    std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, document.backgroundColour != 0 ? 0 : 0x0C63);
+    int32_t drawn = document.Render(pixels.data(), width, height, nullptr, 0, -1, -1, document.backgroundColour != 0);
+    UnloadUnicodeFonts();
+    SetDataDirectory({});
+    if (drawn == 0) {
+        std::fprintf(stderr, "velmora-snapshot: no Unicode font to draw with\n");
+        return 1;
+    }
+    std::vector<uint8_t> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (uint16_t p : pixels) {
+        int32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+        rgb.push_back(uint8_t(r << 3 | r >> 2));
+        rgb.push_back(uint8_t(g << 3 | g >> 2));
+        rgb.push_back(uint8_t(b << 3 | b >> 2));
+    }
+    if (!WritePng(output, rgb, width, height)) {
+        std::fprintf(stderr, "velmora-snapshot: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -230,9 +282,19 @@ int main(int argc, char** argv)
     int32_t night = 0;
     bool grey = false;
     bool mobiles = false;
+    std::string html;
+    long htmlWidth = 0, htmlFlags = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--generated" && i + 1 < argc)
+        if (arg == "--html" && i + 1 < argc)
+            html = argv[++i];
+        else if (arg == "--width" && i + 1 < argc)
+            htmlWidth = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--flags" && i + 1 < argc)
+            htmlFlags = std::strtol(argv[++i], nullptr, 0);
+        else if (!html.empty() && output.empty() && arg[0] != '-')
+            output = arg;
+        else if (arg == "--generated" && i + 1 < argc)
             output = argv[++i];
         else if (arg == "--seed" && i + 1 < argc)
             spec.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
@@ -254,6 +316,11 @@ int main(int argc, char** argv)
             mobiles = true;
         else
             return Usage();
+    }
+    if (!html.empty()) {
+        if (output.empty() || htmlWidth < 1 || htmlWidth > 4096)
+            return Usage();
+        return DrawHtmlPage(html, static_cast<int32_t>(htmlWidth), static_cast<int32_t>(htmlFlags), output);
     }
     if (!data.empty()) {
         if (output.empty() || atX < 0 || atY < 0)

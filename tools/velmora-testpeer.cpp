@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -24,11 +25,12 @@ bool ParseNumber(const char* text, long low, long high, long& out)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-testpeer [--world] [--port N] [--game-port N] [--idle SECONDS]\n"
+    std::fprintf(stderr, "usage: velmora-testpeer [--world] [--port N] [--game-port N] [--idle SECONDS] [--web-url URL]\n"
                          "  --world      after the character list, serve the demo world\n"
                          "  --port       login port on 127.0.0.1 (default 2593)\n"
                          "  --game-port  game port (default: any free port)\n"
-                         "  --idle       exit after this many seconds without traffic (default 60)\n");
+                         "  --idle       exit after this many seconds without traffic (default 60)\n"
+                         "  --web-url    the page \"demo web\" opens (default http://127.0.0.1/)\n");
     return 2;
 }
 
@@ -38,9 +40,14 @@ int main(int argc, char** argv)
 {
     long loginPort = 2593, gamePort = 0, idleSeconds = 60;
     bool world = false;
+    std::string webUrl = "http://127.0.0.1/";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--world") == 0) {
             world = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--web-url") == 0 && i + 1 < argc) {
+            webUrl = argv[++i];
             continue;
         }
         long* target = nullptr;
@@ -61,6 +68,7 @@ int main(int argc, char** argv)
         return 1;
     }
     server.ServeLoginSequence(peer::LoginSequenceScript{});
+    server.SetWebUrl(webUrl);
     if (world) {
         server.ServeWorld();
         // Items of the demo world can be picked up, dropped and worn.

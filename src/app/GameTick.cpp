@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
+#include "services/Browser.h"
 #include "ui/Macros.h"
 #include "ui/SpeechLine.h"
 #include "world/AnimationTicker.h"
@@ -118,6 +119,8 @@ void GameTick(bool noDraw)
         if (!noDraw)
             Step("DrawFrame", DrawFrame);
         Step("SendKeepAlive", SendKeepAlive);
+        // Browsers the player opened: none is left a zombie, and a missing tool is reported.
+        ReapBrowserChildren();
         if (!IsContainerRestoreDone())
             Step("ProcessPendingContainerOpens", ProcessPendingContainerOpens);
     } else if (IsVideoPlaying()) {

@@ -12,7 +12,7 @@
 #include "graphics/Screen.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "platform/Platform.h"
-#include "services/ServiceSocket.h"
+#include "services/Browser.h"
 #include "ui/Cursor.h"
 
 #include <algorithm>
@@ -133,14 +133,6 @@ void SetWindowClientSize(int32_t x, int32_t y, int32_t width, int32_t height)
 }
 
 void GetWindowPosition(int32_t& x, int32_t& y) { platform::GetBackend().GetWindowPosition(x, y); }
-
-int32_t OpenUrl(const char* address)
-{
-    if (LaunchBrowser(0, address, "") > 0)
-        return 1;
-    ShowMessageBox("Web browser not found!", "", false);
-    return 0;
-}
 
 void ClearRegisteredWindows() { g_registered.fill(nullptr); }
 

@@ -53,10 +53,6 @@ void SetWindowedMode();
 void SetWindowClientSize(int32_t x, int32_t y, int32_t width, int32_t height);
 void GetWindowPosition(int32_t& x, int32_t& y);
 
-
-// 1 when the browser started, else 0 (after telling the player when no browser was found).
-int32_t OpenUrl(const char* address);
-
 // The list of further windows that receive a close request at shutdown.
 inline constexpr int32_t kRegisteredWindowCount = 256;
 using RegisteredWindowClose = void (*)();

@@ -51,6 +51,7 @@
 #include "net/Socket.h"
 #include "platform/Platform.h"
 #include "services/Help.h"
+#include "services/Browser.h"
 #include "services/ServiceSocket.h"
 #include "ui/Cursor.h"
 #include "ui/DragGump.h"
@@ -243,6 +244,7 @@ std::optional<int> RunStartup()
     RegisterWorldPresentationHandlers();
     RegisterWorldPacketHandlers();
     RegisterInteractionPacketHandlers();
+    RegisterServicePacketHandlers();
     RegisterCharacterPacketHandlers();
     RegisterTargetingHandlers();
     RegisterNameBarPackets();

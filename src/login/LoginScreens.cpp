@@ -21,7 +21,7 @@
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
-#include "services/ServiceSocket.h"
+#include "services/Browser.h"
 #include "ui/Cursor.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"

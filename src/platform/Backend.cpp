@@ -24,6 +24,8 @@ Backend& GetBackend()
 
 void SetBackend(std::unique_ptr<Backend> backend) { ActiveBackend() = std::move(backend); }
 
+int64_t Backend::OpenAddress(const std::string& address) { return SpawnProcess({"xdg-open", address}, ""); }
+
 namespace {
 std::atomic<uint8_t> g_eventModifiers{0};
 std::atomic<uint32_t> g_doubleClickTime{500};

@@ -87,6 +87,21 @@ uint32_t StartPeriodicTimer(uint32_t periodMs, TimerCallback callback, uintptr_t
 void StopPeriodicTimer(uint32_t id);
 
 // ---------------------------------------------------------------------------------------------
+// Child processes
+
+// Starts argv[0], found through PATH, with exactly these arguments: no shell ever reads them.
+// workingFolder empty keeps the current folder. The process id; 0 when the program is not found
+// (or argv is empty), -1 when starting failed.
+int64_t SpawnProcess(const std::vector<std::string>& argv, const std::string& workingFolder);
+struct ChildExit {
+    int64_t pid = 0;
+    int32_t status = 0; // the exit code, or -1 when a signal ended it
+};
+// Collects every child started by SpawnProcess that has ended, without waiting, so none is left
+// behind as a zombie.
+std::vector<ChildExit> ReapChildren();
+
+// ---------------------------------------------------------------------------------------------
 // Named objects between processes of the same user
 
 enum class NamedLockResult { Created, AlreadyExists, Failed };
@@ -290,6 +305,10 @@ public:
     virtual bool RestoreSurface() = 0;
     // Releases the surfaces and returns the desktop to its own mode.
     virtual void ReleaseFullScreen() = 0;
+
+    // Opens an address (already checked by the caller) with the desktop's opener: "xdg-open"
+    // with the address as its one argument. SpawnProcess's results.
+    virtual int64_t OpenAddress(const std::string& address);
 };
 
 // The active backend; the headless backend until the program installs another.

@@ -3,6 +3,8 @@
 #include "core/Placeholder.h"
 
 void LoadHelpIndex() { VELMORA_PLACEHOLDER("help and context help"); }
+void OpenHelpTopic(int32_t, bool) { VELMORA_PLACEHOLDER("help and context help"); }
+void PassContextHelpLink(std::u16string_view) { VELMORA_PLACEHOLDER("help and context help"); }
 void ShowCurrentHelpPage(std::u16string& text)
 {
     VELMORA_PLACEHOLDER("help and context help");

@@ -3,10 +3,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class Gump;
 
 void LoadHelpIndex();
+// Opens a help topic in the context-help window (force: even while help is switched off).
+void OpenHelpTopic(int32_t topic, bool force);
+// A "?" link of a help page (related topics, the index) for the open context-help window.
+void PassContextHelpLink(std::u16string_view target);
 // Start-up, before the configuration is read: popup help follows its options
 // (core/ConfigObserver.h).
 void RegisterHelpConfigObserver();

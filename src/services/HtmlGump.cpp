@@ -2,6 +2,7 @@
 
 #include "core/Placeholder.h"
 #include "graphics/UnicodeFonts.h"
+#include "services/Html.h"
 #include "ui/GumpManager.h"
 
 #include <algorithm>
@@ -53,15 +54,17 @@ void HtmlGump::Redraw()
     uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
     if (pixels == nullptr)
         return;
+    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    HtmlDocument document(m_text, 0, m_colour);
     ScreenRect clip{0, 0, m_width, m_height};
-    DrawUnicodeTextWrapped(pixels, m_width, m_stride, m_text.c_str(), 0, 0, m_colour, clip, false);
+    document.Render(pixels, m_stride, m_height, &clip, 0, -1, -1, false);
 }
 
 int32_t MeasureHtmlTextHeight(std::u16string_view text, int32_t width)
 {
     VELMORA_PLACEHOLDER("HTML gump");
-    std::u16string copy(text);
-    int32_t widest = 0, height = 0, baseline = 0;
-    MeasureUnicodeText(copy.c_str(), width, &widest, &height, &baseline);
+    HtmlDocument document(text, 0, 0);
+    int32_t widest = 0, height = 0;
+    document.Measure(width, &widest, &height, 0, 0, false);
     return height;
 }

@@ -1,6 +1,7 @@
 // The control that shows a text document in a rectangle of a window (the shop and bill rows,
-// and later the server gumps, messenger, web and help windows). Until the HTML document and its
-// renderer land, the text is laid out and drawn as plain wrapped Unicode text in the given colour.
+// and later the server gumps, messenger, web and help windows): the text is an HTML document laid
+// out and drawn in the control's rectangle. Until the control itself is built it has no frame,
+// scroll bar, links or editing.
 #pragma once
 
 #include "ui/Gump.h"

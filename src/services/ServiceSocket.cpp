@@ -36,12 +36,6 @@ void RegisterServiceSocketObserver()
     static ServiceSocketPoll poll;
     AddConnectionObserver(&poll);
 }
-int64_t LaunchBrowser(int32_t, const char*, const char*)
-{
-    VELMORA_PLACEHOLDER("service socket");
-    return 0;
-}
-
 bool IsServiceSocketOpen()
 {
     VELMORA_PLACEHOLDER("service socket");

@@ -23,10 +23,6 @@ void DeleteServiceSocket();
 // Start-up: the socket is polled after each pass of the network pump (net/GameConnection.h).
 void RegisterServiceSocketObserver();
 
-// Starts the platform's web browser on the address; the process id, 0 when no browser is known,
-// -1 when starting failed.
-int64_t LaunchBrowser(int32_t unused, const char* address, const char* workingFolder);
-
 // True while the service socket exists with an open connection.
 bool IsServiceSocketOpen();
 // A service command with its text (1 the messenger's default page, 9 the message list, 10 a

@@ -20,6 +20,6 @@ set(FACE_ui
 set(FACE_login CharacterCreation.h LoginFlow.h VideoGump.h)
 set(FACE_gumps/character CharacterGumps.h)
 set(FACE_gumps/interaction InteractionGumps.h InteractionPackets.h Journal.h LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h)
-set(FACE_services Help.h ServiceSocket.h HtmlGump.h)
+set(FACE_services Help.h ServiceSocket.h Html.h Browser.h HtmlGump.h)
 set(FACE_media Music.h Sound.h SoundPackets.h Video.h VideoSequence.h)
 set(FACE_house HouseCustomization.h)

@@ -474,10 +474,6 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     }
 }
 
-// A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
-// makes the ogre play an action three times, "night" darkens the world and lights the player's
-// surroundings with a personal light, "day" brings the daylight back, "damage" shows damage over
-// the player (0x0B) and over the weaver (0xBF 0x22), "trade" makes the weaver open a trade.
 std::vector<std::vector<uint8_t>> TestServer::BuyListPackets() const
 {
     std::vector<std::vector<uint8_t>> out = {ContainerContentsPacket(m_world.restockedGoods),
@@ -504,6 +500,11 @@ std::vector<uint8_t> TestServer::SellListPacketOfPack()
     return SellListPacket(m_world.vendor, entries);
 }
 
+// A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
+// makes the ogre play an action three times, "night" darkens the world and lights the player's
+// surroundings with a personal light, "day" brings the daylight back, "demo web" asks the client
+// to open the shard's web page (0xA5), "damage" shows damage over the player (0x0B) and over the
+// weaver (0xBF 0x22), "trade" makes the weaver open a trade.
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -528,6 +529,12 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     } else if (word == "day") {
         Send(Side::Game, LightLevelPacket(0));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 0));
+    } else if (word == "demo web") {
+        // 0xA5: the page to open, NUL-terminated.
+        std::vector<uint8_t> packet{ToByte(PacketId::WebPage), 0, 0};
+        packet.insert(packet.end(), m_webUrl.begin(), m_webUrl.end());
+        packet.push_back(0);
+        Send(Side::Game, Sealed(packet));
     }
 }
 

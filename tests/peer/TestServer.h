@@ -94,6 +94,8 @@ public:
     using GameAnswer = std::function<std::vector<std::vector<uint8_t>>(const ClientPacket&)>;
     // Answers packets of the id on the game side with what the function returns.
     void OnGamePacket(uint8_t id, GameAnswer answer) { m_gameAnswers[id] = std::move(answer); }
+    // The address the spoken "demo web" sends in 0xA5.
+    void SetWebUrl(std::string url) { m_webUrl = std::move(url); }
 
     // The scripted packets, for tests that send them by hand.
     std::vector<uint8_t> ServerListPacket() const;
@@ -137,6 +139,7 @@ private:
     std::vector<std::vector<uint8_t>> BuyListPackets() const;
     // 0x9E for the things in the player's backpack.
     std::vector<uint8_t> SellListPacketOfPack();
+    std::string m_webUrl = "http://127.0.0.1/";
 };
 
 } // namespace peer

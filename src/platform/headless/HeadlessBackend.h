@@ -71,6 +71,12 @@ public:
     void Flip() override;
     bool RestoreSurface() override;
     void ReleaseFullScreen() override;
+    // Records the address instead of opening it; the result a test chose (1 by default).
+    int64_t OpenAddress(const std::string& address) override
+    {
+        m_openedAddresses.push_back(address);
+        return m_openAddressResult;
+    }
 
     // Every message box is also printed on stderr (on by default: nobody sees a box without a
     // display); a test may turn the copy off.
@@ -96,6 +102,9 @@ public:
     void SetFrameHistory(size_t count) { m_frameHistory = count; }
 
     const std::vector<RecordedMessageBox>& MessageBoxes() const { return m_boxes; }
+    const std::vector<std::string>& OpenedAddresses() const { return m_openedAddresses; }
+    void ClearOpenedAddresses() { m_openedAddresses.clear(); }
+    void SetOpenAddressResult(int64_t result) { m_openAddressResult = result; }
     const std::deque<PresentedFrame>& Frames() const { return m_frames; }
     uint64_t PresentCount() const { return m_presentCount; }
     uint64_t FlipCount() const { return m_flipCount; }
@@ -116,6 +125,8 @@ private:
     void RecordSurface(const std::vector<uint16_t>& surface);
 
     MessageQueue m_queue;
+    std::vector<std::string> m_openedAddresses;
+    int64_t m_openAddressResult = 1;
     bool m_hasWindow = false;
     std::string m_title;
     bool m_popup = false;

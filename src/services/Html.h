@@ -1,0 +1,154 @@
+// The HTML text engine that server gumps, help pages, shop rows, mail, tooltips and the web window
+// share: a document parsed once from the small markup dialect any server may write, its layout,
+// drawing, measuring and hit tests, and the control that frames, scrolls, follows and edits one.
+//
+// A document is a flat list of styled runs (at most 2000) and a table of links (at most 500). Its
+// layout (lines, character cells, link segments) is made once per text width and kept until the
+// width, the space width, the spacing or the first run's text changes, so drawing every frame,
+// hit tests and caret look-ups reuse it instead of laying the text out again.
+//
+// Colours are 15-bit 5-5-5 values where 0 is transparent (black is written 1); on a 5-6-5 screen
+// the drawing converts them. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ScreenRect;
+
+// View and document flags.
+enum HtmlFlags : int32_t {
+    kHtmlSingleLine = 0x1,
+    kHtmlReadOnly = 0x2,
+    kHtmlNoScrollBar = 0x4,
+    kHtmlNoWrap = 0x8,
+    kHtmlTruncate = 0x10,
+    kHtmlPlainText = 0x20,
+    kHtmlNoLinks = 0x40,
+    kHtmlNoFrame = 0x80,
+    kHtmlShrink = 0x100,
+    kHtmlClickNotifies = 0x200,
+    kHtmlFirstRunOnly = 0x400,
+    kHtmlAllBold = 0x800,
+    kHtmlAllItalic = 0x1000,
+    kHtmlFrame3000 = 0x2000,
+    kHtmlShadow = 0x4000,
+    kHtmlOutline = 0x8000,
+};
+
+inline constexpr int32_t kHtmlMaxRuns = 2000;
+inline constexpr int32_t kHtmlMaxLinks = 500;
+inline constexpr int32_t kHtmlMaxLinkRects = 50;
+inline constexpr int32_t kHtmlMaxNesting = 64;
+inline constexpr size_t kHtmlMaxAttribute = 255; // title, NAME and HREF keep at most this many units
+inline constexpr int32_t kHtmlLineHeight = 18;
+inline constexpr int32_t kHtmlVisitedRing = 500;
+
+struct HtmlRun {
+    std::u16string text; // a line break is 10
+    int32_t colour = -1; // -1: the document's text colour
+    int32_t style = 0;   // graphics/TextStyle.h bits
+    int32_t link = -1;   // index into the links, -1 outside links
+    int32_t indent = 0;
+};
+
+struct HtmlLinkRect {
+    int32_t left, top, right, bottom; // right and bottom exclusive
+};
+
+struct HtmlLink {
+    std::u16string name;
+    std::u16string target;
+    bool internal = false; // the A tag carried INT
+    bool visited = false;
+    int32_t anchorY = -1;  // document y of the link's first line, -1 until drawn
+    std::vector<HtmlLinkRect> rects; // at most 50, as the last drawing placed them
+};
+
+// What a "?ForceTopic", "?Topic" or other "?" link asks of the help system. The default sink
+// opens help topics and hands other links to the open context-help window; tests install a
+// recorder.
+class HtmlHelpLinks {
+public:
+    virtual ~HtmlHelpLinks() = default;
+    virtual void OpenTopic(int32_t topic, bool force);
+    virtual void ContextLink(std::u16string_view target);
+};
+// Null restores the default.
+void SetHtmlHelpLinks(HtmlHelpLinks* sink);
+
+class HtmlDocument {
+public:
+    struct Layout;
+
+    HtmlDocument(std::u16string_view text, int32_t flags, int32_t textColour);
+    ~HtmlDocument();
+    HtmlDocument(const HtmlDocument&) = delete;
+    HtmlDocument& operator=(const HtmlDocument&) = delete;
+
+    // Copies [start, end) of the parse buffer into a new run; false when 2000 runs exist or end
+    // lies before start.
+    bool AddRun(const char16_t* start, const char16_t* end, int32_t style, int32_t colour, int32_t link,
+                int32_t indent);
+
+    // Lays the runs out into clip (the whole buffer when null), draws them with the scroll, caret
+    // and selection, and returns the content height (margins + 18 per line); 0 when the buffer or
+    // clip is empty or no Unicode font loads. Every pixel written lies inside the clip.
+    int32_t Render(uint16_t* pixels, int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clip,
+                   int32_t scroll, int32_t caret, int32_t selectionEnd, bool fill);
+    // Lays out in width without drawing: the widest x reached at a line end and the height.
+    void Measure(int32_t width, int32_t* widest, int32_t* height, int32_t startX, int32_t firstPosition,
+                 bool mask);
+    // The link under the point of the last drawing: an anchor's y, 1 (INT) or 0 for an external
+    // address (copied to target), or -1. Help links go to the help system.
+    int32_t LinkAt(int32_t x, int32_t y, std::u16string* target);
+    // Editable views only (flag 0x2 clear), first run only; both use the drawing's line breaking.
+    int32_t CharIndexAt(int32_t x, int32_t y, const ScreenRect* clip, int32_t scroll);
+    bool CaretPosition(int32_t position, int32_t* x, int32_t* y, const ScreenRect* clip, int32_t scroll);
+
+    // Replaces the first run's text (editable views); drops the kept layout.
+    void SetFirstRunText(std::u16string text);
+    // Characters of all runs, in text order.
+    int32_t TextLength() const;
+
+    int32_t topMargin = 0, rightMargin = 0, bottomMargin = 0, leftMargin = 0;
+    int32_t textColour = 0;
+    int32_t backgroundColour = 0;
+    int32_t linkColour = 0;
+    int32_t visitedLinkColour = 0x7C00;
+    int32_t flags = 0;
+    std::u16string title;
+    std::vector<HtmlRun> runs;
+    std::vector<HtmlLink> links;
+
+private:
+    struct Parser;
+    const Layout& LayoutFor(int32_t width);
+    void DropLayout();
+    int32_t RunColour(const HtmlRun& run) const;
+
+    struct LayoutDeleter {
+        void operator()(Layout* layout) const;
+    };
+    std::unique_ptr<Layout, LayoutDeleter> m_layout;
+};
+
+// Parses text and draws it into clip of the buffer (no scroll, caret or selection); the content
+// height, as HtmlDocument::Render. For windows that show a text once (rows, tooltips).
+int32_t DrawHtmlDocument(std::u16string_view text, int32_t flags, int32_t textColour, uint16_t* pixels,
+                         int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clip);
+
+// The program-wide ring of external link targets already followed (coloured as visited).
+bool IsVisitedHtmlTarget(std::u16string_view target);
+void ClearVisitedHtmlTargets();
+
+// Mail headers: "Www Mmm d hh:mm:ss yyyy zone" into the record (local time); 0, or -1 for an
+// empty text, -2 for an unreadable one, -3 and -4 when the time conversions fail.
+int32_t ParseMailDate(std::tm* record, const char* text);
+// The text after the opening character up to its closing partner, a line break or the end, at
+// most capacity - 1 units; empty when the opening character is not found before a line break.
+void ExtractDelimited(char16_t* destination, const char16_t* text, char16_t opening, size_t capacity);

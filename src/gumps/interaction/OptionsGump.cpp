@@ -340,6 +340,17 @@ void TabPlace(int32_t tab, int32_t width, int32_t& x, int32_t& y)
     y = 45 + 66 * (tab < 5 ? tab : tab - 5);
 }
 
+// The window's scroll bar: its buttons step the rows, its thumb places them.
+class OptionsScrollBarControl final : public ScrollBarControl {
+public:
+    explicit OptionsScrollBarControl(OptionsGump* options) : ScrollBarControl(options), m_options(options) {}
+    void OnButton(int32_t id) override { m_options->ScrollStep(id == 1); }
+    void OnScroll(int32_t position, int32_t range, Gump*) override { m_options->ScrollTo(position, range); }
+
+private:
+    OptionsGump* m_options;
+};
+
 struct BottomButton {
     int32_t x, normal, pressed, hover, id;
 };
@@ -363,6 +374,16 @@ OptionsGump::OptionsGump()
         button->buttonId = b.id;
         button->hasButtonId = 1;
         AttachGump(button, this);
+    }
+    if (GetGumpSize(255, nullptr, nullptr) != 0 && GetGumpSize(256, nullptr, nullptr) != 0 &&
+        GetGumpSize(257, nullptr, nullptr) != 0) {
+        scrollBar = new OptionsScrollBarControl(this);
+        ResizeScrollBar(scrollBar, 565, 45, 360);
+        // Its ends: art 257 at the top, 255 at the bottom.
+        if (uint16_t* pixels = GumpBlockPixels(scrollBar->ImageBlock(0))) {
+            DrawGump(SpanCopy, 257, 0, 0, pixels, scrollBar->m_stride, scrollBar->m_height);
+            DrawGump(SpanCopy, 255, 0, 360 - ArtHeight(255), pixels, scrollBar->m_stride, scrollBar->m_height);
+        }
     }
     SelectTab(0);
 }
@@ -504,6 +525,8 @@ void OptionsGump::SelectTab(int32_t tab)
     currentTab = tab;
     firstShown = 0;
     scrollRange = tab == 4 || tab == 9 ? 0 : std::max(0, static_cast<int32_t>(RowsOf(tab).size()) - 1);
+    if (scrollBar != nullptr)
+        SetScrollRange(scrollBar, 0, scrollRange);
     Redraw();
 }
 
@@ -629,6 +652,8 @@ void OptionsGump::ScrollStep(bool down)
     if (wanted == firstShown)
         return;
     firstShown = wanted;
+    if (scrollBar != nullptr)
+        SetScrollRange(scrollBar, firstShown, scrollRange);
     Redraw();
 }
 

@@ -106,6 +106,8 @@ public:
     void Reset() override {}
 };
 
+class ScrollBarControl;
+
 class OptionsGump : public Gump {
 public:
     OptionsGump();
@@ -136,6 +138,7 @@ public:
     int32_t firstShown = 0;
     int32_t scrollRange = 0;
     bool redrawNeeded = false;
+    ScrollBarControl* scrollBar = nullptr;
 
 private:
     // The tab whose art holds a drawn pixel at the point, or -1.

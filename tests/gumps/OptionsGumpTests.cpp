@@ -1,6 +1,10 @@
 // The options window over a small "options" table written by the test: the layout language, the
-// rows' clicks, apply and reset, and the window's tabs, scrolling, drag and restart notice.
+// rows' clicks, apply and reset, and the window's tabs, scrolling, drag and restart notice; and
+// the demo's Alt+O.
 #include "OverheadFixture.h"
+
+#include "fixtures/DemoShardTest.h"
+#include "platform/headless/HeadlessBackend.h"
 
 #include "core/Options.h"
 #include "core/StringTable.h"
@@ -175,3 +179,34 @@ TEST_F(OptionsGumpTest, TabsScrollingDragAndTheRestartNotice)
 
 } // namespace
 } // namespace gumptest
+
+// --- The demo: Alt+O, the demo macro, opens the window over the demo's own table.
+
+namespace {
+
+class OptionsDemoTest : public fixtures::DemoShardTest {
+protected:
+    void SetUp() override
+    {
+        DemoShardTest::SetUp();
+        SetPacketHandler(PacketId::LoginComplete, [](std::span<const uint8_t> packet) {
+            RecordPacket(packet);
+            HandleLoginComplete(packet);
+        });
+    }
+};
+
+TEST_F(OptionsDemoTest, AltOOpensTheOptionsWithTheDemoTabs)
+{
+    EnterDemoWorld();
+    m_client.Backend().SetKeyDown(platform::vk::Menu, true);
+    m_client.Backend().PostMessage({platform::MessageType::SysKeyDown, 'O', 0, 0, 0});
+    ASSERT_TRUE(RunUntil([] { return FindTopGumpOfKind(GumpKind::Options) != nullptr; }, 200));
+    m_client.Backend().SetKeyDown(platform::vk::Menu, false);
+    auto* options = static_cast<OptionsGump*>(FindTopGumpOfKind(GumpKind::Options));
+    EXPECT_EQ(options->titles[0], u"Sound and Music");
+    EXPECT_EQ(options->RowsOf(0).size(), 4u);
+    EXPECT_EQ(options->RowsOf(5).size(), 3u);
+}
+
+} // namespace

@@ -123,12 +123,16 @@ TEST_F(OptionsGumpTest, RowsClickApplyAndReset)
     EXPECT_FALSE(GetOption(BoolOpt::Sound));
     EXPECT_EQ(GetOption(IntOpt::SoundVol), 100);
 
+    // Defaults and then close leaves the options as they were.
     gump->ResetTab();
     EXPECT_TRUE(box->value);
     EXPECT_EQ(slider->value, 255);
     EXPECT_EQ(radio->value, u"640x480");
-    gump->ApplyAll();
-    EXPECT_EQ(GetStringOption(u"GamePlayWindowSize"), "640x480");
+    gump->OnButton(20);
+    EXPECT_FALSE(GetOption(BoolOpt::Sound));
+    EXPECT_EQ(GetOption(IntOpt::SoundVol), 100);
+    EXPECT_EQ(GetStringOption(u"GamePlayWindowSize"), "1024x768");
+    SetStringOption(u"GamePlayWindowSize", u"640x480");
 }
 
 TEST_F(OptionsGumpTest, TabsScrollingDragAndTheRestartNotice)

@@ -839,12 +839,6 @@ std::vector<uint8_t> TestServer::SellListPacketOfPack()
 
 // The words the demo shard acts on, so that what a server can make happen is seen and heard;
 // README.md lists them with what each shows.
-// A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
-// makes the ogre play an action three times, "night" darkens the world and lights the player's
-// surroundings with a personal light, "day" brings the daylight back, "demo web" asks the client
-// to open the shard's web page (0xA5); "design" puts the player on the second floor of the
-// foundation south of the spot and opens its design mode with a design that asks for an answer;
-// "place" asks the player to place another such foundation.
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;

@@ -172,6 +172,7 @@ private:
     DemoMahjongTable m_mahjong;
     bool m_chartEditing = false;
     std::vector<std::vector<uint8_t>> m_chartEdits;
+    std::string m_webUrl = "http://127.0.0.1/";
 };
 
 } // namespace peer

@@ -63,14 +63,22 @@ void GameAreaEdgeGump::Layout()
         TileInto(pixels, m_stride, m_width, m_height, across ? kEdgeTopArt : kEdgeSideArt, across);
 }
 
+namespace {
+// Only the world has a game area to frame.
+bool WorldShown()
+{
+    Gump* view = GetMapGump();
+    return view != nullptr && IsValidObject(view) && view->m_visible != 0;
+}
+} // namespace
+
 void GameAreaEdgeGump::Draw(const ScreenRect& clip)
 {
-    // Only the world has a game area to frame.
-    Gump* view = GetMapGump();
-    if (view == nullptr || !IsValidObject(view) || view->m_visible == 0)
-        return;
-    Gump::Draw(clip);
+    if (WorldShown())
+        Gump::Draw(clip);
 }
+
+bool GameAreaEdgeGump::HitTest(int32_t x, int32_t y) { return WorldShown() && Gump::HitTest(x, y); }
 
 void GameAreaEdgeGump::StorePress(int32_t x, int32_t y)
 {

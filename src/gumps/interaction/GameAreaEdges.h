@@ -17,6 +17,7 @@ public:
     ~GameAreaEdgeGump() override;
 
     void Draw(const ScreenRect& clip) override;
+    bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnRightButtonDown(int32_t x, int32_t y) override;

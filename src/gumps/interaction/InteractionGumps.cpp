@@ -2,6 +2,7 @@
 
 #include "core/Placeholder.h"
 #include "graphics/BackBuffer.h"
+#include "gumps/interaction/OptionsGump.h"
 #include "gumps/interaction/ShopGump.h"
 #include "ui/GumpManager.h"
 #include "ui/GumpRegistry.h"
@@ -53,19 +54,24 @@ Gump* OpenShopWindow(const GumpOpenRequest& request)
 
 Gump* OpenOptionsWindow(const GumpOpenRequest&)
 {
-    VELMORA_PLACEHOLDER("options gump");
-    if (GetGumpSize(5000, nullptr, nullptr) == 0 || GetGumpSize(5001, nullptr, nullptr) == 0)
+    if (Gump* open = FindTopGumpOfKind(GumpKind::Options)) {
+        open->BringToFront(0);
+        return open;
+    }
+    if (GetGumpSize(5000, nullptr, nullptr) == 0 || GetGumpSize(5001, nullptr, nullptr) == 0) {
         platform::GetBackend().ShowMessageBox("Missing ClientCfg GUMP art!", "Error",
                                               platform::MessageBoxIcon::Error);
-    return nullptr;
+        return nullptr;
+    }
+    return CreateOptionsGump();
 }
 
 Gump* FindOptionsGumpCapturing(Gump*)
 {
-    VELMORA_PLACEHOLDER("options gump");
+    VELMORA_PLACEHOLDER("options macro page");
     return nullptr;
 }
-void StoreCapturedKey(Gump*, uint32_t, uint32_t) { VELMORA_PLACEHOLDER("options gump"); }
+void StoreCapturedKey(Gump*, uint32_t, uint32_t) { VELMORA_PLACEHOLDER("options macro page"); }
 
 void SyncScreenMode(bool) { VELMORA_PLACEHOLDER("screen mode switch"); }
 
@@ -82,4 +88,4 @@ void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6])
     }
     AttachGump(new CourseGump(0, 0, gumpId, map, values), nullptr);
 }
-void FinishOptionHuePick(int32_t) { VELMORA_PLACEHOLDER("options gump"); }
+void FinishOptionHuePick(int32_t) { VELMORA_PLACEHOLDER("options colour rows"); }

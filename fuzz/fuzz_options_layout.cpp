@@ -1,0 +1,113 @@
+// Bytes as the "options" string table, read through the string-table (IFF) reader into the
+// options window's layout; every row of every tab is then drawn, clicked at points the input
+// picks, applied to the options and reset. The window never saves anything. Half of the inputs
+// are wrapped into a well-formed table of the input's strings, so the layout language itself is
+// reached as often as the file reader.
+#include "core/DataFiles.h"
+#include "core/Options.h"
+#include "core/StringTable.h"
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/FontWriters.h"
+#include "fixtures/OverlayArt.h"
+#include "fixtures/TextWriters.h"
+#include "fixtures/WindowNotices.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/SurfacePrimitives.h"
+#include "graphics/UnicodeFonts.h"
+#include "gumps/interaction/OptionsGump.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "ui/GumpManager.h"
+#include "ui/UiHooks.h"
+#include "world/WorldHooks.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct OptionsWorld {
+    fixtures::ClientFolder folder;
+    std::unique_ptr<fixtures::OpenedDataFiles> files;
+    std::string font;
+};
+
+OptionsWorld& TheOptionsWorld()
+{
+    static OptionsWorld* world = [] {
+        auto* w = new OptionsWorld;
+        auto backend = platform::CreateHeadlessBackend();
+        backend->CreateMainWindow("Velmora Online", 640, 480);
+        platform::SetBackend(std::move(backend));
+        fixtures::WriteGumpArt(w->folder.Path(), fixtures::DemoOverlayGumpArt());
+        w->files = std::make_unique<fixtures::OpenedDataFiles>(w->folder.Path());
+        SetDataDirectory(w->folder.Path().string());
+        w->font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
+        for (int32_t i = 0; i < kUnicodeFontCount; ++i)
+            SetUnicodeFontData(i, reinterpret_cast<const uint8_t*>(w->font.data()), w->font.size());
+        RegisterWorldHooks();
+        RegisterUiHooks();
+        SetBackBufferSize(640, 480);
+        SetGameAreaSize(640, 480);
+        InitGumpManager();
+        fixtures::RegisterWindowNotices();
+        return w;
+    }();
+    return *world;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    OptionsWorld& w = TheOptionsWorld();
+    if (size == 0)
+        return 0;
+    std::string bytes;
+    if ((data[0] & 1) != 0) {
+        // The input's lines as the table's strings.
+        fixtures::StringTableContent table;
+        table.tableName = "options";
+        std::u16string line;
+        for (size_t i = 1; i < size; ++i) {
+            if (data[i] == '\n') {
+                table.strings.push_back(line);
+                line.clear();
+            } else {
+                line.push_back(static_cast<char16_t>(data[i]));
+            }
+        }
+        table.strings.push_back(line);
+        bytes = fixtures::StringTableBytes(table);
+    } else {
+        bytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+    }
+    FreeStringTables();
+    {
+        std::ofstream out(w.folder.Path() / "options.enu", std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    OptionsGump* gump = CreateOptionsGump();
+    PixelBlock image(640, 480);
+    size_t at = 1;
+    for (const auto& row : gump->rows) {
+        row->Draw(image, kOptionRowsTop);
+        const int32_t x = at < size ? data[at++] * 3 : 70;
+        const int32_t y = at < size ? data[at++] : 0;
+        row->Click(x, kOptionRowsTop + y, kOptionRowsTop);
+        row->Apply();
+        row->Reset();
+    }
+    for (int32_t tab = 0; tab < kOptionTabs; ++tab) {
+        gump->SelectTab(tab);
+        gump->ScrollStep(true);
+        gump->ResetTab();
+    }
+    PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+    delete gump;
+    return 0;
+}

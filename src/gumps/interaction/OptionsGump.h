@@ -1,0 +1,154 @@
+// The options window: up to ten tabs on both sides of a framed page, each showing the rows the
+// localized "options" table assigns to it (a small layout language: tab items "##", "#TABn",
+// title, description; row items label and directive "#CHECKBOX%Name", "#COLOR%", "#HUE%",
+// "#RADIO%Name[a|b]", "#UNIFONT%", "#SLIDER%Name[min-max]", "#DUMMY%"; "#END" or anything else
+// ends the reading). Rows edit working copies; Apply writes them to the options, Defaults resets
+// the tab's rows, close drops what was not applied. Main thread only.
+#pragma once
+
+#include "ui/Gump.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PixelBlock;
+class OptionsGump;
+
+inline constexpr int32_t kOptionTabs = 10;
+inline constexpr int32_t kOptionRowsTop = 104;
+inline constexpr int32_t kOptionRowsBottom = 400;
+
+class OptionRow {
+public:
+    virtual ~OptionRow() = default;
+    virtual int32_t Height() = 0;
+    virtual void Draw(PixelBlock& image, int32_t y) = 0;
+    // A click (or a drag of a captured row) at (x, y) of the gump, the row's top at rowY; true
+    // when the row wants the following drag moves.
+    virtual bool Click(int32_t x, int32_t y, int32_t rowY) = 0;
+    virtual void Apply() = 0;
+    virtual void Reset() = 0;
+
+    int32_t tab = 0;
+    std::u16string label;
+    std::u16string option;
+    OptionsGump* gump = nullptr;
+
+protected:
+    // The label's height wrapped at the width, in the rows' text settings.
+    int32_t LabelHeight(int32_t width) const;
+    void DrawLabel(PixelBlock& image, int32_t x, int32_t y, int32_t width) const;
+    void Changed();
+};
+
+class CheckboxOptionRow final : public OptionRow {
+public:
+    int32_t Height() override;
+    void Draw(PixelBlock& image, int32_t y) override;
+    bool Click(int32_t x, int32_t y, int32_t rowY) override;
+    void Apply() override;
+    void Reset() override;
+    bool value = false;
+};
+
+class ColorOptionRow final : public OptionRow {
+public:
+    int32_t Height() override;
+    void Draw(PixelBlock& image, int32_t y) override;
+    bool Click(int32_t x, int32_t y, int32_t rowY) override;
+    void Apply() override;
+    void Reset() override;
+    int32_t value = 0;
+    bool hue = false;
+};
+
+class RadioOptionRow final : public OptionRow {
+public:
+    int32_t Height() override;
+    void Draw(PixelBlock& image, int32_t y) override;
+    bool Click(int32_t x, int32_t y, int32_t rowY) override;
+    void Apply() override;
+    void Reset() override;
+    std::u16string value;
+    std::vector<std::u16string> choices;
+};
+
+class FontOptionRow final : public OptionRow {
+public:
+    int32_t Height() override;
+    void Draw(PixelBlock& image, int32_t y) override;
+    bool Click(int32_t x, int32_t y, int32_t rowY) override;
+    void Apply() override;
+    void Reset() override;
+    int32_t value = 0;
+};
+
+class SliderOptionRow final : public OptionRow {
+public:
+    int32_t Height() override;
+    void Draw(PixelBlock& image, int32_t y) override;
+    bool Click(int32_t x, int32_t y, int32_t rowY) override;
+    void Apply() override;
+    void Reset() override;
+    int32_t value = 0, minimum = 0, maximum = 0;
+    // The summed widths of the bar's five pieces.
+    static int32_t BarLength();
+};
+
+class DummyOptionRow final : public OptionRow {
+public:
+    int32_t Height() override { return 0; }
+    void Draw(PixelBlock&, int32_t) override {}
+    bool Click(int32_t, int32_t, int32_t) override { return false; }
+    void Apply() override {}
+    void Reset() override {}
+};
+
+class ScrollBarControl;
+
+class OptionsGump : public Gump {
+public:
+    OptionsGump();
+    ~OptionsGump() override;
+
+    void OnLeftButtonDown(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnRightButtonUp(int32_t x, int32_t y) override;
+    void OnMouseDrag(int32_t x, int32_t y) override;
+    void OnButton(int32_t id) override;
+    static constexpr GumpKind kKind = GumpKind::Options;
+    GumpKind Kind() const override { return kKind; }
+
+    // Reads the "options" table into the rows, tab titles and descriptions.
+    void LoadLayout();
+    void SelectTab(int32_t tab);
+    void Redraw();
+    void ApplyAll();
+    void ResetTab();
+    void ScrollStep(bool down);
+    void ScrollTo(int32_t position, int32_t range);
+    // The rows of a tab in table order.
+    std::vector<OptionRow*> RowsOf(int32_t tab) const;
+
+    std::vector<std::unique_ptr<OptionRow>> rows;
+    std::u16string titles[kOptionTabs], descriptions[kOptionTabs], restartNotice;
+    int32_t currentTab = -1;
+    int32_t firstShown = 0;
+    int32_t scrollRange = 0;
+    bool redrawNeeded = false;
+    ScrollBarControl* scrollBar = nullptr;
+
+private:
+    // The tab whose art holds a drawn pixel at the point, or -1.
+    int32_t TabAt(int32_t x, int32_t y) const;
+    bool m_buttonDown = false;
+    OptionRow* m_captured = nullptr;
+    int32_t m_capturedY = 0;
+};
+
+// The window as the factory opens it (kind 5000).
+OptionsGump* CreateOptionsGump();
+// The art of a tab (selected or not), 0 for a tab without art.
+int32_t OptionTabArt(int32_t tab, bool selected);

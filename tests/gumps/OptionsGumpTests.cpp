@@ -1,0 +1,216 @@
+// The options window over a small "options" table written by the test: the layout language, the
+// rows' clicks, apply and reset, and the window's tabs, scrolling, drag and restart notice; and
+// the demo's Alt+O.
+#include "OverheadFixture.h"
+
+#include "fixtures/DemoShardTest.h"
+#include "platform/headless/HeadlessBackend.h"
+
+#include "core/Options.h"
+#include "core/StringTable.h"
+#include "fixtures/OverlayArt.h"
+#include "fixtures/TextWriters.h"
+#include "graphics/SurfacePrimitives.h"
+#include "gumps/interaction/OptionsGump.h"
+
+namespace gumptest {
+namespace {
+
+class OptionsGumpTest : public OverheadTextTest {
+protected:
+    void TearDown() override
+    {
+        DeleteAllGumps();
+        FreeStringTables();
+        SetOption(BoolOpt::Sound, true);
+        SetOption(IntOpt::SoundVol, 255);
+        OverheadTextTest::TearDown();
+    }
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override { return fixtures::DemoOverlayGumpArt(); }
+    void WriteTable(std::vector<std::u16string> entries)
+    {
+        FreeStringTables();
+        fixtures::StringTableContent table;
+        table.tableName = "options";
+        table.strings = std::move(entries);
+        m_folder.WriteFile("options.enu", fixtures::StringTableBytes(table));
+    }
+    static std::string Kinds(const OptionsGump& gump)
+    {
+        std::string out;
+        for (const auto& row : gump.rows) {
+            out += std::to_string(row->tab);
+            out += dynamic_cast<CheckboxOptionRow*>(row.get())  ? "c"
+                   : dynamic_cast<ColorOptionRow*>(row.get())   ? "h"
+                   : dynamic_cast<RadioOptionRow*>(row.get())   ? "r"
+                   : dynamic_cast<FontOptionRow*>(row.get())    ? "f"
+                   : dynamic_cast<SliderOptionRow*>(row.get())  ? "s"
+                                                                 : "d";
+        }
+        return out;
+    }
+};
+
+TEST_F(OptionsGumpTest, TheLayoutReadsTabsAndRowsUntilItsEndOrAnUnknownDirective)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> table;
+        std::string kinds;
+    } cases[] = {
+        {"every kind; unknown options skipped",
+         {u"restart", u"##", u"#TAB0", u"One", u"first", u"Sound", u"#CHECKBOX%Sound", u"Nope",
+          u"#CHECKBOX%NoSuchOption", u"Chat", u"#COLOR%ChatColorText", u"Party", u"#HUE%PartyMessageColor", u"##",
+          u"#TAB7", u"Seven", u"seventh", u"Size", u"#RADIO%GamePlayWindowSize[640x480|800x600]", u"Font",
+          u"#UNIFONT%BarkFontNumber", u"Volume", u"#SLIDER%SoundVol[0-255]", u"", u"#DUMMY%", u"#END", u"Music",
+          u"#CHECKBOX%Music"},
+         "0c0h0h7r7f7s7d"},
+        {"a row before the first tab ends the reading", {u"restart", u"Sound", u"#CHECKBOX%Sound"}, ""},
+        {"an unknown directive ends it, later tabs too",
+         {u"restart", u"##", u"#TAB0", u"One", u"first", u"Sound", u"#CHECKBOX%Sound", u"Odd", u"#KNOB%Sound", u"##",
+          u"#TAB1", u"Two", u"second", u"Music", u"#CHECKBOX%Music"},
+         "0c"},
+        {"a tab number past 9 ends it", {u"restart", u"##", u"#TABZ", u"Z", u"z", u"Sound", u"#CHECKBOX%Sound"}, ""},
+    };
+    for (const Case& c : cases) {
+        WriteTable(c.table);
+        OptionsGump* gump = CreateOptionsGump();
+        EXPECT_EQ(Kinds(*gump), c.kinds) << c.what;
+        EXPECT_EQ(gump->restartNotice, u"restart") << c.what;
+        delete gump;
+    }
+    // Without a table the window opens without rows.
+    FreeStringTables();
+    std::filesystem::remove(m_folder.Path() / "options.enu");
+    OptionsGump* bare = CreateOptionsGump();
+    EXPECT_TRUE(bare->rows.empty());
+}
+
+TEST_F(OptionsGumpTest, RowsClickApplyAndReset)
+{
+    WriteTable({u"restart", u"##", u"#TAB0", u"One", u"first", u"Sound", u"#CHECKBOX%Sound", u"Volume",
+                u"#SLIDER%SoundVol[0-100]", u"Flat", u"#SLIDER%MusicVol[5-5]", u"Size",
+                u"#RADIO%GamePlayWindowSize[1024x768|800x600]"});
+    OptionsGump* gump = CreateOptionsGump();
+    ASSERT_EQ(gump->rows.size(), 4u);
+    auto* box = static_cast<CheckboxOptionRow*>(gump->rows[0].get());
+    auto* slider = static_cast<SliderOptionRow*>(gump->rows[1].get());
+    auto* flat = static_cast<SliderOptionRow*>(gump->rows[2].get());
+    auto* radio = static_cast<RadioOptionRow*>(gump->rows[3].get());
+
+    EXPECT_TRUE(box->value);
+    EXPECT_FALSE(box->Click(60, 110, 104)) << "beside the box";
+    EXPECT_TRUE(box->value);
+    box->Click(75, 110, 104);
+    EXPECT_FALSE(box->value);
+
+    EXPECT_TRUE(slider->Click(70 + SliderOptionRow::BarLength() / 2, 0, 0));
+    EXPECT_EQ(slider->value, 50);
+    slider->Click(10, 0, 0);
+    EXPECT_EQ(slider->value, 0);
+    slider->Click(900, 0, 0);
+    EXPECT_EQ(slider->value, 100);
+    // Equal bounds: the row still draws (its knob at the bar's start) and clicks keep the value.
+    PixelBlock image(640, 480);
+    flat->Draw(image, 104);
+    flat->Click(100, 0, 0);
+    EXPECT_EQ(flat->value, 5);
+
+    // The option's text is none of the choices: the first is chosen, and applying writes it.
+    EXPECT_EQ(radio->value, u"1024x768");
+    gump->ApplyAll();
+    EXPECT_EQ(GetStringOption(u"GamePlayWindowSize"), "1024x768");
+    EXPECT_FALSE(GetOption(BoolOpt::Sound));
+    EXPECT_EQ(GetOption(IntOpt::SoundVol), 100);
+
+    // Defaults and then close leaves the options as they were.
+    gump->ResetTab();
+    EXPECT_TRUE(box->value);
+    EXPECT_EQ(slider->value, 255);
+    EXPECT_EQ(radio->value, u"640x480");
+    gump->OnButton(20);
+    EXPECT_FALSE(GetOption(BoolOpt::Sound));
+    EXPECT_EQ(GetOption(IntOpt::SoundVol), 100);
+    EXPECT_EQ(GetStringOption(u"GamePlayWindowSize"), "1024x768");
+    SetStringOption(u"GamePlayWindowSize", u"640x480");
+}
+
+TEST_F(OptionsGumpTest, TabsScrollingDragAndTheRestartNotice)
+{
+    std::vector<std::u16string> table = {u"Restart to see it.", u"##", u"#TAB0", u"One", u"first"};
+    for (int i = 0; i < 30; ++i) {
+        table.push_back(u"Sound " + std::u16string(1, static_cast<char16_t>(u'A' + i)));
+        table.push_back(u"#CHECKBOX%Sound");
+    }
+    for (auto text : {u"##", u"#TAB1", u"Two", u"second", u"Thread", u"#CHECKBOX%MouseThread$"})
+        table.push_back(text);
+    WriteTable(table);
+    OptionsGump* gump = CreateOptionsGump();
+    EXPECT_EQ(gump->currentTab, 0);
+    // The scroll stops with the last row first.
+    for (int i = 0; i < 40; ++i)
+        gump->ScrollStep(true);
+    EXPECT_EQ(gump->firstShown, 29);
+
+    // A tab's transparent corner selects nothing; its drawn middle does.
+    const int32_t tabX = gump->m_x + 10, tabY = gump->m_y + 45 + 66;
+    Mouse(platform::MessageType::LeftButtonDown, tabX + 1, tabY + 1);
+    Mouse(platform::MessageType::LeftButtonUp, tabX + 1, tabY + 1);
+    EXPECT_EQ(gump->currentTab, 0);
+    Mouse(platform::MessageType::LeftButtonDown, tabX + 20, tabY + 20);
+    Mouse(platform::MessageType::LeftButtonUp, tabX + 20, tabY + 20);
+    EXPECT_EQ(gump->currentTab, 1);
+
+    // Dragging the page outside the rows moves the window.
+    const int32_t x0 = gump->m_x;
+    Mouse(platform::MessageType::LeftButtonDown, gump->m_x + 300, gump->m_y + 30);
+    MoveTo(gump->m_x + 320, gump->m_y + 30);
+    UpdateMouseHover();
+    Mouse(platform::MessageType::LeftButtonUp, gump->m_x + 320, gump->m_y + 30);
+    EXPECT_EQ(gump->m_x, x0 + 20);
+
+    // An advanced option changed and applied asks for a restart, once.
+    ASSERT_EQ(gump->RowsOf(1).size(), 1u);
+    const bool before = GetOption(AdvancedOpt::MouseThread);
+    static_cast<CheckboxOptionRow*>(gump->RowsOf(1)[0])->value = !before;
+    gump->ApplyAll();
+    EXPECT_NE(ModalGump, nullptr);
+    delete ModalGump;
+    gump->ApplyAll();
+    EXPECT_EQ(ModalGump, nullptr);
+    SetBoolOption(u"MouseThread$", before);
+}
+
+} // namespace
+} // namespace gumptest
+
+// --- The demo: Alt+O, the demo macro, opens the window over the demo's own table.
+
+namespace {
+
+class OptionsDemoTest : public fixtures::DemoShardTest {
+protected:
+    void SetUp() override
+    {
+        DemoShardTest::SetUp();
+        SetPacketHandler(PacketId::LoginComplete, [](std::span<const uint8_t> packet) {
+            RecordPacket(packet);
+            HandleLoginComplete(packet);
+        });
+    }
+};
+
+TEST_F(OptionsDemoTest, AltOOpensTheOptionsWithTheDemoTabs)
+{
+    EnterDemoWorld();
+    m_client.Backend().SetKeyDown(platform::vk::Menu, true);
+    m_client.Backend().PostMessage({platform::MessageType::SysKeyDown, 'O', 0, 0, 0});
+    ASSERT_TRUE(RunUntil([] { return FindTopGumpOfKind(GumpKind::Options) != nullptr; }, 200));
+    m_client.Backend().SetKeyDown(platform::vk::Menu, false);
+    auto* options = static_cast<OptionsGump*>(FindTopGumpOfKind(GumpKind::Options));
+    EXPECT_EQ(options->titles[0], u"Sound and Music");
+    EXPECT_EQ(options->RowsOf(0).size(), 4u);
+    EXPECT_EQ(options->RowsOf(5).size(), 3u);
+}
+
+} // namespace

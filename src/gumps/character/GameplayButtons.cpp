@@ -62,7 +62,16 @@ void OpenSkillsButton(Gump*)
     SetSkillsRequested(1);
 }
 
-void OpenChatButton(Gump*) { SendChatOpen(); }
+void OpenChatButton(Gump*)
+{
+    // An open chat window comes forward instead of asking the server again.
+    if (Gump* chat = FindTopGumpOfKind(GumpKind::ChatWindow)) {
+        chat->BringToFront(0);
+        ClampGumpToScreen(chat);
+        return;
+    }
+    SendChatOpen();
+}
 
 void OpenGuildButton(Gump*) { RequestGuildGump(); }
 

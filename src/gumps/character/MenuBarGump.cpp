@@ -43,38 +43,6 @@ void FramedBlock(Gump* bar, int32_t index, int32_t width)
             pixels[static_cast<size_t>(y) * bar->m_stride + x] = frame.At(x, y);
 }
 
-void OpenRadarButton(Gump*) { OpenGump(nullptr, kRadarGumpKind, nullptr, false, false); }
-void OpenPaperdollButton(Gump*) { RequestOwnPaperdoll(); }
-void OpenBackpackButton(Gump*)
-{
-    if (!IsValidObject(ThePlayer))
-        return;
-    if (Item* backpack = ThePlayer->GetLayerItem(kBackpackLayer))
-        SendPacket(BuildDoubleClick(backpack->Serial()));
-}
-void OpenJournalButton(Gump*) { OpenGump(nullptr, kJournalGumpKind, nullptr, false, false); }
-void OpenChatButton(Gump*)
-{
-    if (Gump* chat = FindTopGumpOfKind(GumpKind::ChatWindow)) {
-        chat->BringToFront(0);
-        ClampGumpToScreen(chat);
-        return;
-    }
-    SendChatOpen();
-}
-void HelpRequestButton(Gump*) { SendHelpRequest(); }
-void ContextHelpButton(Gump*)
-{
-    if (Gump* help = GetContextHelpGump()) {
-        ClampGumpToScreen(help);
-        help->BringToFront(0);
-        return;
-    }
-    std::u16string page;
-    ShowCurrentHelpPage(page);
-    OpenContextHelpGump(page);
-}
-
 } // namespace
 
 MenuBarGump::MenuBarGump()
@@ -99,7 +67,7 @@ MenuBarGump::MenuBarGump()
     const Entry entries[] = {{2443, 3000430, OpenRadarButton},   {2445, 3001020, OpenPaperdollButton},
                              {2445, 3000431, OpenBackpackButton}, {2445, 3000129, OpenJournalButton},
                              {2443, 3000131, OpenChatButton},     {2443, 3000134, HelpRequestButton},
-                             {2443, 0, ContextHelpButton}};
+                             {2443, 0, OpenContextHelpButton}};
     int32_t x = kStubWidth;
     for (const Entry& e : entries) {
         auto* button = new TextButtonGump(x, 1, ButtonGump::kClick, 0, e.callback, e.art, e.art, 0);

@@ -84,7 +84,7 @@ TEST_F(ShopTradeLoopbackTest, SellingToTheWeaverSendsTheSellReply)
     ASSERT_TRUE(RunUntil([vendor] { return FindShopOf(vendor) != nullptr; }));
     ShopGump* shop = FindShopOf(vendor);
     EXPECT_TRUE(shop->sellMode);
-    ASSERT_EQ(shop->entries.size(), 3u);
+    ASSERT_EQ(shop->entries.size(), m_server.World().backpackContents.size());
     shop->AddSellAmount(1, 100); // the coins: 120 of them
     shop->AddSellAmount(0, 5);   // the bag: only one
     EXPECT_EQ(shop->BillAmount(0x40000111), 100);

@@ -602,7 +602,7 @@ DemoWorld MakeDemoWorld()
     w.chest = 0x40000210;
     w.items.push_back(WorldItemPacket(w.chest, 0x0E75, 1, cx + 2, cy - 1, GroundZ(cx + 2, cy - 1)));
     w.chart = 0x40000261;
-    w.items.push_back(WorldItemPacket(w.chart, 0x14EB, 1, cx, cy - 3, GroundZ(cx, cy - 3)));
+    w.items.push_back(WorldItemPacket(w.chart, 0x14EB, 1, cx - 4, cy + 1, GroundZ(cx - 4, cy + 1)));
     // The chart shows the north-west of the world, the demo spot near its top-left corner.
     w.chartArea[0] = 0;
     w.chartArea[1] = 0;

@@ -82,9 +82,10 @@ TEST_F(WindowLoopbackTest, ArrowRadarFightingStyleAndDyeTub)
     delete picker; // as its OK button does
     ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x95).empty(); }));
     const std::vector<uint8_t> reply = GameReceived(0x95)[0];
-    const uint32_t tub = m_server.World().dyeTub;
-    EXPECT_EQ(reply, (std::vector<uint8_t>{0x95, static_cast<uint8_t>(tub >> 24), static_cast<uint8_t>(tub >> 16),
-                                           static_cast<uint8_t>(tub >> 8), static_cast<uint8_t>(tub), 0x00, 0x01,
+    const uint32_t tubSerial = m_server.World().dyeTub;
+    EXPECT_EQ(reply, (std::vector<uint8_t>{0x95, static_cast<uint8_t>(tubSerial >> 24),
+                                           static_cast<uint8_t>(tubSerial >> 16), static_cast<uint8_t>(tubSerial >> 8),
+                                           static_cast<uint8_t>(tubSerial), 0x00, 0x01,
                                            static_cast<uint8_t>(hue >> 8), static_cast<uint8_t>(hue)}));
     const uint32_t shirt = world.playerEquipment[0].serial;
     ASSERT_TRUE(RunUntil([shirt, hue] {

@@ -587,6 +587,9 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             m_abilitySelected = false;
             Send(Side::Game, ClearAbilityPacket());
         }
+        // The attacked mobile's combatant answers are the status part's.
+        if (DemoStatus::Answers answers = m_status.Answer(packet); !answers.empty())
+            Send(Side::Game, answers);
         break;
     case ToByte(PacketId::ObjectTextRequest): {
         // Hovering an object: its popup text (0xB7), the name a click shows or what it is.

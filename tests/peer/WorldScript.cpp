@@ -646,7 +646,7 @@ DemoWorld MakeDemoWorld()
         {0x40000253, 0, "The market warden", "Market day", "Day 4", longLines},
         {0x40000254, 0x40000253, "Mira", "Re: Market day", "Day 4", {"Cloth at half price!"}},
     };
-    w.items.push_back(WorldItemPacket(w.board, 0x1E5E, 1, cx + 1, cy - 3, GroundZ(cx + 1, cy - 3)));
+    w.items.push_back(WorldItemPacket(w.board, 0x1E5E, 1, cx - 1, cy + 4, GroundZ(cx - 1, cy + 4)));
     w.chestContents = {{0x40000211, 0x0EED, 40, 44, 65, w.chest, 0},
                        {0x40000212, 0x0F3F, 12, 70, 80, w.chest, 0},
                        {0x40000213, 0x1BFB, 1, 90, 70, w.chest, 0x0044}};

@@ -555,6 +555,9 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         if (b.size() < 9)
             break;
         AnswerGeneralInfo(b); // a spell cast
+        // Party commands, stat locks and the closing of a status: the status part's.
+        if (DemoStatus::Answers answers = m_status.Answer(packet); !answers.empty())
+            Send(Side::Game, answers);
         // 0x1E: the client asks for the design of a house it has no current copy of.
         if (b[3] == 0 && b[4] == 0x1E && m_design.house != 0)
             Send(Side::Game, DesignDataPacket(m_design, false));

@@ -145,6 +145,25 @@ TEST_F(HouseToolbarTest, RequestsPageShowsTheSixButtonsOnlyThere)
     EXPECT_EQ(t.RequestButton(5)->m_visible, 0);
 }
 
+TEST_F(HouseToolbarTest, ButtonsReachTheDesignCommands)
+{
+    StandAt(kHouseX, kHouseY, 27);
+    HouseCustomizationGump& t = Begin();
+    t.FloorButton(3, false)->callback(&t);
+    t.ShowRequests();
+    for (int32_t i : {0, 2, 3, 5}) // Backup, Restore, Synch, Revert
+        t.RequestButton(i)->callback(&t);
+    EXPECT_EQ(SentCommands(), (std::vector<int32_t>{18, 2, 3, 14, 26}));
+
+    // The erase toggle arms the erase tool and turning it off returns to no tool.
+    t.EraseToggle()->isOn = 1;
+    t.OnChildChanged(t.EraseToggle());
+    EXPECT_EQ(D().Tool(), 1);
+    t.EraseToggle()->isOn = 0;
+    t.OnChildChanged(t.EraseToggle());
+    EXPECT_EQ(D().Tool(), 6);
+}
+
 TEST(OpaqueBoundsTest, BoxOfTheNonzeroPixelsOrTheWholeImage)
 {
     const uint16_t some[12] = {0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 7, 0};

@@ -98,4 +98,31 @@ void BM_FullScreenRleBlit(benchmark::State& state)
 }
 BENCHMARK(BM_FullScreenRleBlit);
 
+// The same screen of short runs: runs of N pixels each followed by one transparent pixel, so the
+// cost per run shows (art of small items and text is mostly such runs). Bytes are the screen's,
+// as for BM_Memcpy/307200.
+template <int32_t N>
+uint16_t ShortRunPattern(int32_t x, int32_t y)
+{
+    return (x % (N + 1)) == N ? 0 : static_cast<uint16_t>(((x + y) & 0x7FFF) | 1);
+}
+
+void BM_FullScreenRleBlitRuns(benchmark::State& state)
+{
+    static const std::vector<uint8_t> arts[4] = {
+        fixtures::MakeArtRecordFrom(640, 480, ShortRunPattern<1>), fixtures::MakeArtRecordFrom(640, 480, ShortRunPattern<6>),
+        fixtures::MakeArtRecordFrom(640, 480, ShortRunPattern<20>), fixtures::MakeArtRecordFrom(640, 480, ShortRunPattern<60>)};
+    const int32_t run = static_cast<int32_t>(state.range(0));
+    const std::vector<uint8_t>& art = arts[run == 1 ? 0 : run == 6 ? 1 : run == 20 ? 2 : 3];
+    std::vector<uint16_t> screen(640 * 480, 0);
+    SetBlitTarget(screen.data(), 640, 640, 480);
+    for (auto _ : state) {
+        DrawArtImage(SpanCopyOpaque, {art.data(), art.size()}, 0, 0);
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 640 * 480 * 2);
+}
+BENCHMARK(BM_FullScreenRleBlitRuns)->Arg(1)->Arg(6)->Arg(20)->Arg(60);
+
 } // namespace

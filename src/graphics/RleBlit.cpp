@@ -193,6 +193,10 @@ void DrawArtImageClipped(SpanCallback callback, const ArtRecord& record, const S
     if (left >= right || top >= bottom)
         return;
     bool use565 = IsUse565();
+    // Short runs of a plain copy are written here: a call through the dispatcher per run of a
+    // few pixels costs more than the pixels.
+    const bool copyAll = callback == SpanCopy;
+    const bool inlineShort = copyAll || callback == SpanCopyOpaque;
     for (auto r = static_cast<int32_t>(top); r < bottom; ++r) {
         int64_t rowIndex = (int64_t{y} + r) * t.pitch + x;
         reader.WalkRow(r, [&](int32_t column, const uint8_t* pixels, int32_t length) {
@@ -204,7 +208,13 @@ void DrawArtImageClipped(SpanCallback callback, const ArtRecord& record, const S
                 auto* src = reinterpret_cast<const uint16_t*>(pixels) + (start - column);
                 auto count = static_cast<int32_t>(end - start);
                 uint16_t* dst = t.pixels + (rowIndex + start);
-                callback(dst, src, count);
+                if (inlineShort && count <= 8) {
+                    for (int32_t i = 0; i < count; ++i)
+                        if (copyAll || src[i] != 0)
+                            dst[i] = src[i];
+                } else {
+                    callback(dst, src, count);
+                }
                 if (use565)
                     ConvertWrittenSpan(callback, dst, src, count);
             }

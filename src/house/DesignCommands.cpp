@@ -145,7 +145,7 @@ void OnDesignTarget(StaticObject* clicked)
         bool variant = false;
         if (clicked != nullptr &&
             d.Catalogs().FindPieceInCatalogues(clicked->m_graphic, &type, &category, &row, &variant))
-            d.SetSelectedPiece(clicked->m_graphic);
+            SelectHouseTool(clicked->m_graphic, static_cast<int32_t>(type), category, row, variant);
         break;
     }
     default:

@@ -1,9 +1,9 @@
 #include "house/HouseCustomization.h"
 
-#include "core/Placeholder.h"
 #include "gumps/character/CharacterGumps.h"
 #include "house/HouseDesigner.h"
 #include "house/DesignCommands.h"
+#include "house/HouseToolbar.h"
 #include "ui/Targeting.h"
 #include "ui/WindowServices.h"
 #include "world/View.h"
@@ -14,26 +14,42 @@
 
 bool IsHouseCustomizationOpen() { return TheHouseDesigner().ToolbarOpen(); }
 
-void CancelHousePlacement() { VELMORA_PLACEHOLDER("house customization toolbar"); }
+void CancelHousePlacement()
+{
+    if (HouseCustomizationGump* toolbar = TheHouseToolbar())
+        toolbar->Cancel();
+}
 
 void HideHouseAbovePlayer() { TheHouseDesigner().HideHouseAbovePlayer(); }
 
-void RefreshHouseGump() { VELMORA_PLACEHOLDER("house customization toolbar"); }
+void RefreshHouseGump()
+{
+    if (HouseCustomizationGump* toolbar = TheHouseToolbar())
+        toolbar->Refresh();
+}
+
+void SelectHouseTool(int32_t graphic, int32_t type, int32_t category, int32_t rowId, bool variant)
+{
+    if (HouseCustomizationGump* toolbar = TheHouseToolbar())
+        toolbar->SelectTool(graphic, type, category, rowId, variant);
+    else
+        TheHouseDesigner().SetSelectedPiece(graphic);
+}
 
 // The toolbar's constructor and destructor as the model relies on them.
 void OpenHouseToolbar(HouseDesigner& designer)
 {
-    VELMORA_PLACEHOLDER("house customization toolbar");
     designer.m_toolbarOpen = true;
-    designer.SetDesignTool(6);
-    designer.SetSelectedPiece(-1);
-    designer.ResetFloorViews();
+    new HouseCustomizationGump(50, 50);
 }
 
 void CloseHouseToolbar(HouseDesigner& designer, bool leaveDesignMode)
 {
-    VELMORA_PLACEHOLDER("house customization toolbar");
     designer.m_toolbarOpen = false;
+    if (HouseCustomizationGump* toolbar = TheHouseToolbar()) {
+        ForgetHouseToolbar();
+        delete toolbar;
+    }
     if (!leaveDesignMode)
         return;
     designer.SetDesignTool(-1);

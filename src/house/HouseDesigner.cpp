@@ -109,7 +109,8 @@ void HouseDesigner::Reset()
     m_lastHovered = nullptr;
     m_hoverMarker = nullptr;
     m_hoverSavedHue = 81;
-    m_toolbarOpen = false;
+    if (m_toolbarOpen)
+        CloseHouseToolbar(*this, false);
 }
 
 // --- Design mode and state ------------------------------------------------------------------

@@ -206,5 +206,7 @@ void OpenHouseToolbar(HouseDesigner& designer);
 // the design (command 12).
 void CloseHouseToolbar(HouseDesigner& designer, bool leaveDesignMode);
 void RefreshToolPreview();
+// The pick tool found a piece: the toolbar opens its page and selects it (type 1-7, CatalogType).
+void SelectHouseTool(int32_t graphic, int32_t type, int32_t category, int32_t rowId, bool variant);
 // 0xD7 to the player's serial with the arguments as 32-bit values (none for most commands).
 void SendDesignCommand(uint16_t command, std::initializer_list<int32_t> arguments = {});

@@ -217,9 +217,12 @@ private:
             seconds = static_cast<double>(video->duration) * video->time_base.num / video->time_base.den;
         else if (m_format->duration > 0)
             seconds = static_cast<double>(m_format->duration) / AV_TIME_BASE;
-        const double frames = seconds * m_rate.num / m_rate.den;
-        // Beyond any real video: the caller's limits refuse it by its duration.
-        return frames >= 1.0 && frames < 4.0e9 ? static_cast<uint32_t>(frames + 0.5) : 0;
+        // Many containers give the last frame's start as the duration: one frame more is counted,
+        // which at worst holds the last picture for one frame time where the file has none.
+        if (!(seconds > 0.0))
+            return 0;
+        const double frames = seconds * m_rate.num / m_rate.den + 1.0;
+        return frames < 4.0e9 ? static_cast<uint32_t>(frames + 0.5) : 0;
     }
 
     double DueMs(uint32_t frame) const { return static_cast<double>(frame) * 1000.0 * m_rate.den / m_rate.num; }

@@ -34,6 +34,10 @@ public:
 std::unique_ptr<MidiSequencer> CreateMidiSequencer(platform::AudioDevice* device);
 // The General MIDI soundfonts looked for, in order ($VELMORA_SOUNDFONT first when set).
 std::string FindSoundFont();
+// What is wrong with a soundfont file's structure (the RIFF "sfbk" form, its INFO, sdta and pdta
+// lists within the file, the preset data's nine records of whole sizes), or empty when nothing
+// is: a damaged font is refused before the synthesizer reads it.
+std::string CheckSoundFont(const std::string& path);
 // Makes the sequencers CreateMidiSequencer hands out in place of the product one (tests: a
 // sequencer that records what the music manager asks of it).
 struct MidiSequencerFactory {

@@ -5,7 +5,10 @@
 #include "platform/Audio.h"
 #include "platform/Platform.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <mutex>
 
@@ -125,6 +128,11 @@ private:
         const std::string font = FindSoundFont();
         if (font.empty())
             return false;
+        // The synthesizer's library does not survive every damaged font quietly.
+        if (const std::string fault = CheckSoundFont(font); !fault.empty()) {
+            std::fprintf(stderr, "music is off: the soundfont %s is damaged (%s)\n", font.c_str(), fault.c_str());
+            return false;
+        }
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
             fluid_set_log_function(level, QuietLog, nullptr);
         m_settings = new_fluid_settings();
@@ -185,6 +193,88 @@ private:
 #endif
 
 } // namespace
+
+namespace {
+
+struct ChunkHeader {
+    char id[4] = {};
+    uint32_t size = 0;
+};
+
+bool ReadChunkHeader(std::ifstream& in, ChunkHeader& chunk)
+{
+    unsigned char b[8];
+    if (!in.read(reinterpret_cast<char*>(b), 8))
+        return false;
+    std::memcpy(chunk.id, b, 4);
+    chunk.size = uint32_t{b[4]} | uint32_t{b[5]} << 8 | uint32_t{b[6]} << 16 | uint32_t{b[7]} << 24;
+    return true;
+}
+
+bool IdIs(const char* id, const char* expected)
+{
+    return std::memcmp(id, expected, 4) == 0;
+}
+
+} // namespace
+
+std::string CheckSoundFont(const std::string& path)
+{
+    std::error_code error;
+    const uint64_t fileSize = std::filesystem::file_size(path, error);
+    if (error)
+        return "cannot be read";
+    std::ifstream in(path, std::ios::binary);
+    ChunkHeader riff;
+    char form[4];
+    if (!ReadChunkHeader(in, riff) || !in.read(form, 4) || !IdIs(riff.id, "RIFF") || !IdIs(form, "sfbk"))
+        return "not a soundfont";
+    if (uint64_t{riff.size} + 8 > fileSize || riff.size < 4)
+        return "cut short";
+    const uint64_t end = uint64_t{riff.size} + 8;
+    bool info = false, sdta = false, pdta = false;
+    uint64_t pos = 12;
+    while (pos + 12 <= end) {
+        in.seekg(static_cast<std::streamoff>(pos));
+        ChunkHeader list;
+        char type[4];
+        if (!ReadChunkHeader(in, list) || !in.read(type, 4) || !IdIs(list.id, "LIST") || list.size < 4)
+            return "damaged list";
+        const uint64_t listEnd = pos + 8 + list.size;
+        if (listEnd > end)
+            return "list past the end";
+        info = info || IdIs(type, "INFO");
+        sdta = sdta || IdIs(type, "sdta");
+        if (IdIs(type, "pdta")) {
+            pdta = true;
+            // The preset data's records, each chunk a whole number of them (the last one a
+            // terminal record, so at least two).
+            static const struct {
+                const char* id;
+                uint32_t record;
+            } kRecords[] = {{"phdr", 38}, {"pbag", 4},  {"pmod", 10}, {"pgen", 4}, {"inst", 22},
+                            {"ibag", 4},  {"imod", 10}, {"igen", 4},  {"shdr", 46}};
+            uint64_t sub = pos + 12;
+            for (const auto& expected : kRecords) {
+                in.seekg(static_cast<std::streamoff>(sub));
+                ChunkHeader chunk;
+                if (sub + 8 > listEnd || !ReadChunkHeader(in, chunk) || !IdIs(chunk.id, expected.id))
+                    return std::string("no ") + expected.id + " records";
+                if (chunk.size % expected.record != 0 || sub + 8 + chunk.size > listEnd)
+                    return std::string("damaged ") + expected.id + " records";
+                if (IdIs(chunk.id, "phdr") || IdIs(chunk.id, "inst") || IdIs(chunk.id, "shdr")) {
+                    if (chunk.size / expected.record < 2)
+                        return std::string("too few ") + expected.id + " records";
+                }
+                sub += 8 + chunk.size;
+            }
+        }
+        pos = listEnd + (list.size & 1);
+    }
+    if (!info || !sdta || !pdta)
+        return "missing lists";
+    return {};
+}
 
 std::string FindSoundFont()
 {

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -48,6 +51,7 @@ protected:
         fixtures::WriteFileBytes(m_path, fixtures::MidiFile(notes, 500000, {{0, 0}}));
         m_device = platform::CreateHeadlessAudioDevice();
         m_sequencer = CreateMidiSequencer(m_device.get());
+        m_sequencer->WaitForSoundFont();
     }
 
     void TearDown() override
@@ -187,8 +191,9 @@ TEST(SoundFontCheck, DamagedFontTurnsMusicOffWithOneLine)
     const std::string piece = (dir / "piece.mid").string();
     fixtures::WriteFileBytes(piece, fixtures::MidiFile({{0, 400, 60, 110, 0}}, 500000, {{0, 0}}));
     auto device = platform::CreateHeadlessAudioDevice();
-    auto sequencer = CreateMidiSequencer(device.get());
     testing::internal::CaptureStderr();
+    auto sequencer = CreateMidiSequencer(device.get());
+    sequencer->WaitForSoundFont();
     EXPECT_FALSE(sequencer->Open(piece));
     EXPECT_FALSE(sequencer->Open(piece)); // looked at once
     const std::string said = testing::internal::GetCapturedStderr();
@@ -201,6 +206,53 @@ TEST(SoundFontCheck, DamagedFontTurnsMusicOffWithOneLine)
     EXPECT_NE(said.find("music is off"), std::string::npos) << said;
     EXPECT_EQ(said.find("CRITICAL"), std::string::npos) << said;
 #endif
+}
+
+// The soundfont loads on a worker: a piece opened and played while it loads is accepted at once,
+// counts as playing, and sounds as soon as the font is there.
+class HeldLoad final : public SoundFontLoadObserver {
+public:
+    void BeforeLoad() override
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+};
+
+TEST_F(MidiSynthTest, FirstPieceDoesNotWaitForTheSoundFont)
+{
+    m_sequencer.reset();
+    HeldLoad held;
+    SetSoundFontLoadObserverForTesting(&held);
+    m_sequencer = CreateMidiSequencer(m_device.get());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(m_sequencer->Open(m_path));
+    EXPECT_TRUE(m_sequencer->Play());
+    EXPECT_TRUE(m_sequencer->IsPlaying());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    std::printf("first piece asked for in %.3f ms while the font loads\n",
+                std::chrono::duration<double, std::milli>(waited).count());
+    EXPECT_LT(waited, std::chrono::milliseconds(50));
+    // Frames go on meanwhile: the mix runs, silent.
+    m_device->AdvanceMilliseconds(100);
+    EXPECT_EQ(Loudest(m_device->TakeCapture()), 0);
+    held.Release();
+    m_sequencer->WaitForSoundFont();
+    SetSoundFontLoadObserverForTesting(nullptr);
+    m_device->AdvanceMilliseconds(500);
+    EXPECT_GT(Loudest(m_device->TakeCapture()), 1000);
+    EXPECT_TRUE(m_sequencer->IsPlaying());
 }
 
 } // namespace

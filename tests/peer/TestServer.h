@@ -164,6 +164,7 @@ private:
     // 0x9E for the things in the player's backpack.
     std::vector<uint8_t> SellListPacketOfPack();
     DemoDesign m_design;
+    bool m_demoMusicDigital = false; // the "music" word's last choice
 };
 
 } // namespace peer

@@ -387,8 +387,10 @@ public:
     void SetVolume(int32_t volume) override
     {
         platform::CriticalSectionGuard guard(m_lock);
+        // A fading-in track heads for the new volume too: otherwise a track started before the
+        // configured volume was known fades towards the old one and jumps when the fade ends.
         for (auto& track : m_tracks) {
-            if (track->m_voice && track->m_state == MusicTrack::State::Steady) {
+            if (track->m_voice && track->m_state != MusicTrack::State::FadingOut) {
                 track->m_target = DigitalMusicAttenuation(volume);
             }
         }

@@ -28,12 +28,27 @@ public:
     virtual void Close() = 0;
     // 0-255.
     virtual void SetVolume(int32_t volume) = 0;
+    // Blocks until the soundfont is loaded or has failed (tests and tools; the program never
+    // waits for it).
+    virtual void WaitForSoundFont() {}
 };
 
 // The product sequencer on the device (null device: a sequencer that opens nothing).
 std::unique_ptr<MidiSequencer> CreateMidiSequencer(platform::AudioDevice* device);
 // The General MIDI soundfonts looked for, in order ($VELMORA_SOUNDFONT first when set).
 std::string FindSoundFont();
+// What is wrong with a soundfont file's structure (the RIFF "sfbk" form, its INFO, sdta and pdta
+// lists within the file, the preset data's nine records of whole sizes), or empty when nothing
+// is: a damaged font is refused before the synthesizer reads it.
+std::string CheckSoundFont(const std::string& path);
+// The product sequencer loads its soundfont on a worker thread from its creation on; a piece
+// opened and played before the font is ready starts when it is, without the caller waiting.
+// Tests hold the load back with an observer called on the worker before it loads.
+struct SoundFontLoadObserver {
+    virtual ~SoundFontLoadObserver() = default;
+    virtual void BeforeLoad() = 0;
+};
+void SetSoundFontLoadObserverForTesting(SoundFontLoadObserver* observer);
 // Makes the sequencers CreateMidiSequencer hands out in place of the product one (tests: a
 // sequencer that records what the music manager asks of it).
 struct MidiSequencerFactory {

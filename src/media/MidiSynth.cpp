@@ -5,9 +5,15 @@
 #include "platform/Audio.h"
 #include "platform/Platform.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <mutex>
+#include <thread>
+#include <condition_variable>
+#include <atomic>
 
 #ifdef VELMORA_HAVE_FLUIDSYNTH
 #include <fluidsynth.h>
@@ -33,12 +39,21 @@ constexpr float kFullGain = 0.2f;
 
 void QuietLog(int, const char*, void*) {}
 
+std::atomic<SoundFontLoadObserver*> g_loadObserver{nullptr};
+
 class FluidSequencer final : public MidiSequencer, public platform::AudioStream {
 public:
-    FluidSequencer(platform::AudioDevice& device) : m_device(device) {}
+    // The soundfont loads on a worker from here on (hundreds of milliseconds for a small font,
+    // seconds for a large one); a piece opened before it is ready starts when it is.
+    FluidSequencer(platform::AudioDevice& device) : m_device(device)
+    {
+        m_loader = std::thread([this] { LoadSynth(); });
+    }
 
     ~FluidSequencer() override
     {
+        if (m_loader.joinable())
+            m_loader.join();
         m_device.DetachStream(this);
         std::lock_guard guard(m_lock);
         DeletePlayer();
@@ -53,9 +68,20 @@ public:
         Close();
         if (path.empty() || !std::filesystem::is_regular_file(path) || fluid_is_midifile(path.c_str()) == 0)
             return false;
-        if (!EnsureSynth())
-            return false;
         std::lock_guard guard(m_lock);
+        if (!m_loaded) {
+            m_pendingPath = path;
+            m_pendingPlay = false;
+            return true;
+        }
+        if (m_synth == nullptr)
+            return false;
+        return StartPlayer(path);
+    }
+
+    // With the lock held.
+    bool StartPlayer(const std::string& path)
+    {
         m_player = new_fluid_player(m_synth);
         if (m_player == nullptr)
             return false;
@@ -71,9 +97,13 @@ public:
     {
         {
             std::lock_guard guard(m_lock);
-            if (m_player == nullptr || fluid_player_play(m_player) != FLUID_OK)
-                return false;
-            m_started = true;
+            if (!m_loaded && !m_pendingPath.empty()) {
+                m_pendingPlay = true;
+            } else {
+                if (m_player == nullptr || fluid_player_play(m_player) != FLUID_OK)
+                    return false;
+                m_started = true;
+            }
         }
         m_device.AttachStream(this);
         return true;
@@ -82,12 +112,22 @@ public:
     bool IsPlaying() override
     {
         std::lock_guard guard(m_lock);
+        if (!m_loaded)
+            return m_pendingPlay;
         return m_player != nullptr && m_started && !HasEnded();
+    }
+
+    void WaitForSoundFont() override
+    {
+        std::unique_lock guard(m_lock);
+        m_loadedSignal.wait(guard, [this] { return m_loaded; });
     }
 
     void Close() override
     {
         std::lock_guard guard(m_lock);
+        m_pendingPath.clear();
+        m_pendingPlay = false;
         DeletePlayer();
     }
 
@@ -114,35 +154,50 @@ public:
     }
 
 private:
-    bool EnsureSynth()
+    // The worker: the synthesizer and its soundfont built outside the lock, then handed over,
+    // and a piece asked for meanwhile started.
+    void LoadSynth()
     {
-        std::lock_guard guard(m_lock);
-        if (m_synth != nullptr)
-            return true;
-        if (m_failed)
-            return false;
-        m_failed = true; // one attempt: a missing soundfont is not looked for again and again
+        if (SoundFontLoadObserver* observer = g_loadObserver.load())
+            observer->BeforeLoad();
+        fluid_settings_t* settings = nullptr;
+        fluid_synth_t* synth = nullptr;
         const std::string font = FindSoundFont();
-        if (font.empty())
-            return false;
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, QuietLog, nullptr);
-        m_settings = new_fluid_settings();
-        if (m_settings == nullptr)
-            return false;
-        fluid_settings_setnum(m_settings, "synth.sample-rate", static_cast<double>(m_device.OutputRate()));
-        fluid_settings_setstr(m_settings, "player.timing-source", "sample");
-        fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
-        m_synth = new_fluid_synth(m_settings);
-        if (m_synth == nullptr || fluid_synth_sfload(m_synth, font.c_str(), 1) == FLUID_FAILED) {
-            if (m_synth != nullptr)
-                delete_fluid_synth(m_synth);
-            m_synth = nullptr;
-            return false;
+        std::string fault = font.empty() ? std::string() : CheckSoundFont(font);
+        if (!fault.empty()) {
+            // The synthesizer's library does not survive every damaged font quietly.
+            std::fprintf(stderr, "music is off: the soundfont %s is damaged (%s)\n", font.c_str(), fault.c_str());
+        } else if (!font.empty()) {
+            for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+                fluid_set_log_function(level, QuietLog, nullptr);
+            settings = new_fluid_settings();
+            if (settings != nullptr) {
+                fluid_settings_setnum(settings, "synth.sample-rate", static_cast<double>(m_device.OutputRate()));
+                fluid_settings_setstr(settings, "player.timing-source", "sample");
+                fluid_settings_setint(settings, "synth.cpu-cores", 1);
+                synth = new_fluid_synth(settings);
+            }
+            if (synth != nullptr && fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
+                delete_fluid_synth(synth);
+                synth = nullptr;
+            }
+        }
+        std::lock_guard guard(m_lock);
+        m_settings = settings;
+        m_synth = synth;
+        m_loaded = true;
+        m_loadedSignal.notify_all();
+        if (m_synth == nullptr) {
+            m_pendingPath.clear();
+            m_pendingPlay = false;
+            return;
         }
         fluid_synth_set_gain(m_synth, m_gain);
-        m_failed = false;
-        return true;
+        if (!m_pendingPath.empty() && StartPlayer(m_pendingPath) && m_pendingPlay &&
+            fluid_player_play(m_player) == FLUID_OK)
+            m_started = true;
+        m_pendingPath.clear();
+        m_pendingPlay = false;
     }
 
     // With the lock held. The player itself reports the end only seconds after the last event;
@@ -178,13 +233,108 @@ private:
     fluid_player_t* m_player = nullptr;
     bool m_started = false;
     bool m_notified = false;
-    bool m_failed = false;
+    bool m_loaded = false;         // the worker is done (m_synth null when it failed)
+    std::string m_pendingPath;     // opened before the synthesizer was ready
+    bool m_pendingPlay = false;
+    std::thread m_loader;
+    std::condition_variable m_loadedSignal;
     float m_gain = kFullGain;
 };
 
 #endif
 
 } // namespace
+
+namespace {
+
+struct ChunkHeader {
+    char id[4] = {};
+    uint32_t size = 0;
+};
+
+bool ReadChunkHeader(std::ifstream& in, ChunkHeader& chunk)
+{
+    unsigned char b[8];
+    if (!in.read(reinterpret_cast<char*>(b), 8))
+        return false;
+    std::memcpy(chunk.id, b, 4);
+    chunk.size = uint32_t{b[4]} | uint32_t{b[5]} << 8 | uint32_t{b[6]} << 16 | uint32_t{b[7]} << 24;
+    return true;
+}
+
+bool IdIs(const char* id, const char* expected)
+{
+    return std::memcmp(id, expected, 4) == 0;
+}
+
+} // namespace
+
+void SetSoundFontLoadObserverForTesting(SoundFontLoadObserver* observer)
+{
+#ifdef VELMORA_HAVE_FLUIDSYNTH
+    g_loadObserver.store(observer);
+#else
+    (void)observer;
+#endif
+}
+
+std::string CheckSoundFont(const std::string& path)
+{
+    std::error_code error;
+    const uint64_t fileSize = std::filesystem::file_size(path, error);
+    if (error)
+        return "cannot be read";
+    std::ifstream in(path, std::ios::binary);
+    ChunkHeader riff;
+    char form[4];
+    if (!ReadChunkHeader(in, riff) || !in.read(form, 4) || !IdIs(riff.id, "RIFF") || !IdIs(form, "sfbk"))
+        return "not a soundfont";
+    if (uint64_t{riff.size} + 8 > fileSize || riff.size < 4)
+        return "cut short";
+    const uint64_t end = uint64_t{riff.size} + 8;
+    bool info = false, sdta = false, pdta = false;
+    uint64_t pos = 12;
+    while (pos + 12 <= end) {
+        in.seekg(static_cast<std::streamoff>(pos));
+        ChunkHeader list;
+        char type[4];
+        if (!ReadChunkHeader(in, list) || !in.read(type, 4) || !IdIs(list.id, "LIST") || list.size < 4)
+            return "damaged list";
+        const uint64_t listEnd = pos + 8 + list.size;
+        if (listEnd > end)
+            return "list past the end";
+        info = info || IdIs(type, "INFO");
+        sdta = sdta || IdIs(type, "sdta");
+        if (IdIs(type, "pdta")) {
+            pdta = true;
+            // The preset data's records, each chunk a whole number of them (the last one a
+            // terminal record, so at least two).
+            static const struct {
+                const char* id;
+                uint32_t record;
+            } kRecords[] = {{"phdr", 38}, {"pbag", 4},  {"pmod", 10}, {"pgen", 4}, {"inst", 22},
+                            {"ibag", 4},  {"imod", 10}, {"igen", 4},  {"shdr", 46}};
+            uint64_t sub = pos + 12;
+            for (const auto& expected : kRecords) {
+                in.seekg(static_cast<std::streamoff>(sub));
+                ChunkHeader chunk;
+                if (sub + 8 > listEnd || !ReadChunkHeader(in, chunk) || !IdIs(chunk.id, expected.id))
+                    return std::string("no ") + expected.id + " records";
+                if (chunk.size % expected.record != 0 || sub + 8 + chunk.size > listEnd)
+                    return std::string("damaged ") + expected.id + " records";
+                if (IdIs(chunk.id, "phdr") || IdIs(chunk.id, "inst") || IdIs(chunk.id, "shdr")) {
+                    if (chunk.size / expected.record < 2)
+                        return std::string("too few ") + expected.id + " records";
+                }
+                sub += 8 + chunk.size;
+            }
+        }
+        pos = listEnd + (list.size & 1);
+    }
+    if (!info || !sdta || !pdta)
+        return "missing lists";
+    return {};
+}
 
 std::string FindSoundFont()
 {

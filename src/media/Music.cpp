@@ -151,6 +151,9 @@ int32_t PlayMusic(uint16_t number, int32_t force)
     g_music.current = kNoMusic;
     int32_t result = 0;
     DigitalMusicPlayer* player = GetDigitalMusicPlayer();
+    // The configured volume before the track starts, so that its fade-in heads there.
+    if (player != nullptr)
+        player->SetVolume(MusicVolumeOption());
     if (player != nullptr && player->PlayNumber(number) != nullptr) {
         g_music.volume = MusicVolumeOption();
         ApplyVolume(g_music.volume);

@@ -43,6 +43,18 @@ void InitVideoSound()
     Player().soundChosen = true;
 }
 
+double GetVideoFrameMs()
+{
+    const PlayerState& p = Player();
+    return p.open && p.video ? p.video->FrameMs() : 0.0;
+}
+
+double GetVideoLengthMs()
+{
+    const PlayerState& p = Player();
+    return p.open && p.video ? p.video->FrameMs() * p.video->FrameCount() : 0.0;
+}
+
 int32_t OpenVideo(const char* path, int32_t halfWidth, int32_t halfHeight, uint8_t doubled, uint8_t)
 {
     PlayerState& p = Player();

@@ -31,6 +31,9 @@ int32_t OpenVideo(const char* path, int32_t halfWidth, int32_t halfHeight, uint8
 int32_t PlayVideoFrame(uint16_t* destination, int32_t pitchBytes, int32_t height, int32_t x, int32_t y);
 // The number (from 1) of the frame on show; 0 before the first.
 int32_t GetVideoFrameNumber();
+// The open video's frame time and whole length in milliseconds; 0 when none is open.
+double GetVideoFrameMs();
+double GetVideoLengthMs();
 bool IsVideoOpen();
 // Closes the open video, if any.
 void CloseVideo();

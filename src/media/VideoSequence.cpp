@@ -2,6 +2,7 @@
 
 #include "media/Video.h"
 
+#include <cstdio>
 #include <strings.h>
 
 namespace {
@@ -41,6 +42,34 @@ constexpr int32_t kSubtitleIdOffset = 554;
 
 } // namespace
 
+namespace {
+
+// A damaged file can claim a rate of one frame in many seconds or hours of frames, and the logos
+// cannot be skipped: such a video is not played, and the sequence goes on.
+constexpr double kLongestFrameMs = 1000.0;
+constexpr double kLongestIntroMs = 5 * 60 * 1000.0;
+constexpr double kLongestLogoMs = 30 * 1000.0;
+
+} // namespace
+
+bool WithinPlayLimits(const std::string& name, bool intro)
+{
+    const double frameMs = GetVideoFrameMs();
+    const double lengthMs = GetVideoLengthMs();
+    const double longest = intro ? kLongestIntroMs : kLongestLogoMs;
+    if (frameMs > kLongestFrameMs) {
+        std::fprintf(stderr, "video %s not played: %.3f frames a second is below one\n", name.c_str(),
+                     1000.0 / frameMs);
+        return false;
+    }
+    if (lengthMs > longest) {
+        std::fprintf(stderr, "video %s not played: %.0f s is longer than %.0f s\n", name.c_str(), lengthMs / 1000.0,
+                     longest / 1000.0);
+        return false;
+    }
+    return true;
+}
+
 VideoScreen::VideoScreen(VideoSequenceHost& host, std::string name, int32_t nextStep, bool skippable,
                          bool subtitles)
     : m_host(host), m_savedMusic(host.MusicOption()), m_skippable(skippable), m_subtitles(subtitles),
@@ -51,7 +80,11 @@ VideoScreen::VideoScreen(VideoSequenceHost& host, std::string name, int32_t next
         return;  // neither playing nor done: the first draw removes it
     m_x = g->x, m_y = g->y, m_width = g->width, m_height = g->height;
     InitVideoSound();
-    const int32_t opened = OpenVideo(m_host.VideoPath(m_name).c_str(), m_width / 2, m_height / 2, 1, 0);
+    int32_t opened = OpenVideo(m_host.VideoPath(m_name).c_str(), m_width / 2, m_height / 2, 1, 0);
+    if (opened == 0 && !WithinPlayLimits(m_name, m_subtitles)) {
+        CloseVideo();
+        opened = -5;
+    }
     if (opened == 0) {
         m_playing = true;
         m_done = false;

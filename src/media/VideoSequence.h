@@ -3,7 +3,7 @@
 //
 // Each video is one full-screen `VideoScreen`, held by a video gump (login/VideoGump.h). It plays
 // until its last frame, a skip (only the intro is skippable) or a screen too small for it; when
-// its video cannot be opened it is done at once. The first draw after it is done ends it, and
+// its video cannot be opened, or is refused by WithinPlayLimits, it is done at once. The first draw after it is done ends it, and
 // its end runs the next step of the sequence:
 //   1 studio logo, then step 2; 2 intro, then step 3; 3 main menu; 4 studio logo, then step 3.
 // Music is off while a video plays and set back to the option's value from before afterwards.
@@ -45,6 +45,10 @@ public:
     // The last step: the main menu, created when there is none, else the login's focus.
     virtual void ShowMainMenu() = 0;
 };
+
+// Whether the open video may play: a frame rate of at least one a second, and no longer than
+// 5 minutes for the intro or 30 s for a logo. Says on stderr, in one line, why not.
+bool WithinPlayLimits(const std::string& name, bool intro);
 
 // One video of the sequence.
 class VideoScreen {

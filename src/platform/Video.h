@@ -42,6 +42,8 @@ public:
 
     virtual uint32_t FrameCount() const = 0;
     virtual uint32_t CurrentFrame() const = 0;
+    // Milliseconds from one frame to the next, at the file's own rate.
+    virtual double FrameMs() const = 0;
 
     // True when the current frame's time has come.
     virtual bool FrameDue() = 0;

@@ -199,6 +199,26 @@ TEST_F(DigitalMusicPlayerTest, NewTrackFadesInWhileTheOldOneFadesOut)
     EXPECT_FALSE(player->IsPlaying());
 }
 
+// At start-up the player's volume is still 0 when the first track starts; the configured volume
+// comes a moment later. The fade-in heads for it and ends there without a jump.
+TEST_F(DigitalMusicPlayerTest, VolumeSetDuringTheFadeInIsWhereTheFadeEnds)
+{
+    player->SetVolume(0);
+    MusicTrack* track = player->StartTrack("a,loop", true);
+    ASSERT_NE(track, nullptr);
+    player->SetVolume(255);
+    int32_t last = -1010;
+    for (int step = 0; step < 30; ++step) {
+        Play(100);
+        const int32_t volume = track->Voice()->GetVolume();
+        EXPECT_GE(volume, last) << "step " << step;
+        EXPECT_LE(volume - last, 60) << "step " << step; // 100 ms of fade: 50 hundredths of a dB
+        last = volume;
+    }
+    EXPECT_EQ(track->GetState(), MusicTrack::State::Steady);
+    EXPECT_EQ(last, -10);
+}
+
 TEST_F(DigitalMusicPlayerTest, TrackWithoutLoopRemovesItselfAtTheEnd)
 {
     ASSERT_NE(player->StartTrack("a", true), nullptr);

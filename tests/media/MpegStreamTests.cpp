@@ -362,7 +362,9 @@ TEST(MpegSynthesis, GranuleSynthesisEqualsOneSlotAtATime)
     MonoDecoder(bySlot, s1);
     MonoDecoder(byGranule, s2);
     std::mt19937 rng(11);
-    std::uniform_real_distribution<float> dist(-1.5f, 1.5f);
+    // Within the 16-bit range of the matrixed values: a louder granule takes the floating-point
+    // filter instead.
+    std::uniform_real_distribution<float> dist(-0.2f, 0.2f);
     for (int granule = 0; granule < 6; ++granule) {
         alignas(32) float subbands[600] = {};
         for (int i = 0; i < 576; ++i) {

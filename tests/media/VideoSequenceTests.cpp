@@ -385,3 +385,37 @@ TEST_F(VideoSequenceTest, VideosPlayThroughTheSoundDeviceWhenThereIsOne)
 }
 
 } // namespace
+
+namespace {
+
+class VideoLimitTest : public VideoSequenceTest {};
+
+// A damaged logo of one frame in 30 s, a logo past 30 s and an intro past 5 minutes are refused
+// at once, and the sequence goes on to the main menu; a long intro within the limit plays.
+TEST_F(VideoLimitTest, DamagedRatesAndLengthsAreRefusedAndTheSequenceGoesOn)
+{
+    videos.Add("zhlogo.bik", {10, 30000});
+    videos.Add("tvklogo.bik", {901, 34});
+    videos.Add("intro.bik", {9001, 34});
+    testing::internal::CaptureStderr();
+    sequence.Start(true, true);
+    EXPECT_EQ(RunToMainMenu(), 3);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("zhlogo"), std::string::npos) << said;
+    EXPECT_NE(said.find("tvklogo"), std::string::npos) << said;
+    EXPECT_NE(said.find("intro"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
+    EXPECT_EQ(host.mainMenus, 1);
+
+    // Within the limits: 29.9 s of logo and 4 minutes of intro play.
+    host.mainMenus = 0;
+    videos.Add("zhlogo.bik", {299, 100});
+    videos.Add("tvklogo.bik", {299, 100});
+    videos.Add("intro.bik", {2400, 100});
+    testing::internal::CaptureStderr();
+    sequence.Start(true, true);
+    EXPECT_GT(RunToMainMenu(100000), 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace

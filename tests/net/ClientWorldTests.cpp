@@ -3,6 +3,8 @@
 // The login screens are not built, so the test plays their part (relay, character choice) with
 // the builders and handlers of its own, as the login subsystem does.
 #include "fixtures/DemoShardTest.h"
+#include "media/SoundPackets.h"
+#include "world/WorldHooks.h"
 #include "core/Session.h"
 
 #include "app/MainLoop.h"
@@ -255,6 +257,26 @@ TEST_F(ClientWorldTest, TheDemoShardsWordsMakeTheOgrePlayAnActionAndLightThePlay
     SendUnicodeSpeech(u"day", 0);
     ASSERT_TRUE(RunUntil([] { return PersonalLightLevel == 0; }));
     EXPECT_EQ(GlobalLightLevel, 0);
+}
+
+// "sounds" on the demo shard plays three effects where the player stands.
+TEST_F(ClientWorldTest, TheDemoShardsSoundsWordPlaysThreeEffectsAtThePlayer)
+{
+    struct Recorder final : SoundStepRecorder {
+        std::vector<uint16_t> ids;
+        bool RecordSound(uint16_t id, uint16_t, uint16_t, uint16_t) override
+        {
+            ids.push_back(id);
+            return true; // recorded, not played
+        }
+    } recorder;
+    EnterDemoWorld();
+    SetSoundStepRecorder(&recorder);
+    SendUnicodeSpeech(u"sounds", 0);
+    const bool heard = RunUntil([&] { return recorder.ids.size() >= 3; });
+    RegisterWorldHooks(); // the start-up's own recorder again
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(recorder.ids, (std::vector<uint16_t>{0x12, 0x55, 0x57}));
 }
 
 TEST_F(ClientWorldTest, WithTheFrameCounterOnTheDrawnFramesPutTheirRateBeforeTheSpeechLabel)

@@ -850,7 +850,17 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     std::string word;
     for (char16_t c : text)
         word.push_back(c < 0x80 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '?');
-    if (word == "dance" && m_world.mobiles.size() > 2) {
+    if (word == "sounds") {
+        // A step, a page turned and a chime where the player stands, a moment apart in the
+        // demo data's sound set.
+        const MobileState& p = m_world.player;
+        for (uint16_t sound : {uint16_t{0x12}, uint16_t{0x55}, uint16_t{0x57}})
+            Send(Side::Game, SoundPacket(sound, p.x, p.y, p.z));
+    } else if (word == "music") {
+        // Alternates the demo's digital track (49) and a MIDI piece (48).
+        m_demoMusicDigital = !m_demoMusicDigital;
+        Send(Side::Game, MusicPacket(m_demoMusicDigital ? 49 : 48));
+    } else if (word == "dance" && m_world.mobiles.size() > 2) {
         Send(Side::Game, MobileActionPacket(m_world.mobiles[2].serial, 17, 5, 3, false, true, 1));
     } else if (word == "night") {
         Send(Side::Game, LightLevelPacket(26));

@@ -168,6 +168,7 @@ private:
     DemoMahjongTable m_mahjong;
     bool m_chartEditing = false;
     std::vector<std::vector<uint8_t>> m_chartEdits;
+    bool m_demoMusicDigital = false; // the "music" word's last choice
 };
 
 } // namespace peer

@@ -95,6 +95,20 @@ Bytes DeleteObjectPacket(uint32_t serial)
     return Wire(w);
 }
 
+Bytes SoundPacket(uint16_t sound, uint16_t x, uint16_t y, int16_t z)
+{
+    PacketWriter w(PacketId::Sound);
+    w.U8(1).U16(sound).U16(0).U16(x).U16(y).U16(static_cast<uint16_t>(z));
+    return Wire(w);
+}
+
+Bytes MusicPacket(uint16_t number)
+{
+    PacketWriter w(PacketId::Music);
+    w.U16(number);
+    return Wire(w);
+}
+
 Bytes LightLevelPacket(uint8_t level)
 {
     PacketWriter w(PacketId::LightLevel);

@@ -54,6 +54,10 @@ Bytes MobileIncomingPacket(const MobileState& m, const std::vector<Equipment>& e
 Bytes MobileMovingPacket(const MobileState& m);
 Bytes DeleteObjectPacket(uint32_t serial);
 Bytes LightLevelPacket(uint8_t level);
+// 0x54: a sound effect at a place (mode 1: once).
+Bytes SoundPacket(uint16_t sound, uint16_t x, uint16_t y, int16_t z);
+// 0x6D: a music number.
+Bytes MusicPacket(uint16_t number);
 // 0x4E: the light the object carries (the player's own lights the dark around it).
 Bytes PersonalLightPacket(uint32_t serial, uint8_t level);
 // 0x6E: the mobile plays an action of its body's animation.

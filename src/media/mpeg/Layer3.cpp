@@ -806,7 +806,9 @@ void MpegAudioDecoder::Hybrid(float* spectrum, int32_t channel, int32_t granule)
             }
         } else {
             int32_t type = g.windowSwitching ? g.blockType : 0;
-            if (type == 2 && g.mixedBlock && sb < 2) {
+            // The two long subbands of a mixed block take the normal window, whatever the
+            // block type says for the rest.
+            if (g.windowSwitching && g.mixedBlock && sb < 2) {
                 type = 0;
             }
             if (type != 2) {
@@ -877,7 +879,6 @@ int32_t MpegAudioDecoder::DecodeLayer3(int16_t* output)
         const int32_t dropped = l3.reservoirBytes - keep;
         std::memmove(l3.reservoir, l3.reservoir + dropped, static_cast<size_t>(keep));
         l3.reservoirBytes = keep;
-        l3.readByte = std::max(0, l3.readByte - dropped);
     }
     const int32_t before = l3.reservoirBytes;
     if (mainBytes > 0 && mainStart + static_cast<uint64_t>(mainBytes) <= m_length) {
@@ -886,14 +887,14 @@ int32_t MpegAudioDecoder::DecodeLayer3(int16_t* output)
     }
     std::memset(l3.reservoir + l3.reservoirBytes, 0, Layer3State::kReservoirPadding);
 
-    int32_t start;
-    if (l3.mainDataBegin <= before) {
-        start = before - l3.mainDataBegin;
-    } else {
-        // The reservoir does not reach back that far (a stream's first frames, or after a
-        // gap): read on from where the last granule ended.
-        start = std::min(l3.readByte, before);
+    if (l3.mainDataBegin > before) {
+        // The data this frame names lies before the bytes held (a stream's first frames, or
+        // after a gap): decoding from anywhere else gives loud garbage, so the frame is silent
+        // and leaves the filters as they were until the reservoir holds what a frame names.
+        std::memset(output, 0, static_cast<size_t>(m_granules) * 576 * static_cast<size_t>(nch) * sizeof(int16_t));
+        return 0;
     }
+    const int32_t start = before - l3.mainDataBegin;
     l3.reader.data = l3.reservoir;
     l3.reader.sizeBytes = static_cast<uint32_t>(l3.reservoirBytes);
     l3.reader.pos = static_cast<uint32_t>(start) * 8;
@@ -920,6 +921,5 @@ int32_t MpegAudioDecoder::DecodeLayer3(int16_t* output)
         }
         SynthesizeFixedGranule(output + gr * 18 * 32 * nch, &l3.spectrum[0][0], Layer3State::kSpectrumStride, 18);
     }
-    l3.readByte = static_cast<int32_t>(std::min<uint32_t>((l3.reader.pos + 7) / 8, static_cast<uint32_t>(l3.reservoirBytes)));
     return 0;
 }

@@ -103,7 +103,9 @@ int32_t MpegAudioDecoder::Open(const uint8_t* data, uint32_t length)
     m_framesDecoded = 0;
 
     int32_t samplesPerChannel = m_layer == 1 ? 384 : (m_layer == 3 && m_lsf) ? 576 : 1152;
-    m_pcmBytesPerFrame = m_channels * 2 * samplesPerChannel;
+    m_outputChannels = m_channels;
+    m_lastFrameChannels = m_channels;
+    m_pcmBytesPerFrame = m_outputChannels * 2 * samplesPerChannel;
     m_granules = m_lsf ? 1 : 2;
     ResetStreamState();
     Rewind();
@@ -114,7 +116,6 @@ void MpegAudioDecoder::ResetStreamState()
 {
     Layer3State& l3 = *m_layer3;
     l3.reservoirBytes = 0;
-    l3.readByte = 0;
     std::memset(l3.reservoir, 0, Layer3State::kReservoirPadding);
     l3.nonzero[0] = l3.nonzero[1] = 576;
     std::memset(l3.overlap, 0, sizeof(l3.overlap));
@@ -122,6 +123,7 @@ void MpegAudioDecoder::ResetStreamState()
 
 void MpegAudioDecoder::Rewind()
 {
+    m_lastFrameChannels = m_outputChannels;
     m_nextFrameBit = 0;
     m_headerEndBit = 0;
     m_pcmPos = m_pcmBytesPerFrame;
@@ -178,10 +180,10 @@ bool MpegAudioDecoder::AgreesWithFirst(uint32_t header) const
     if (!f.valid) {
         return false;
     }
-    // Version, layer, sample rate and channel count (mode 3 is the only one-channel mode).
+    // Version, layer and sample rate; channel mode, bit rate and padding may change from frame
+    // to frame.
     constexpr uint32_t kFixedBits = (1u << 19) | (3u << 17) | (3u << 10);
-    return (header & kFixedBits) == (m_firstHeader & kFixedBits) &&
-           ((header >> 6 & 3) == 3) == ((m_firstHeader >> 6 & 3) == 3);
+    return (header & kFixedBits) == (m_firstHeader & kFixedBits);
 }
 
 bool MpegAudioDecoder::FrameFits(uint64_t bytePos, int32_t frameLength) const
@@ -217,7 +219,6 @@ int32_t MpegAudioDecoder::NextFrame()
         pos = found;
         header = HeaderAt(pos);
         m_layer3->reservoirBytes = 0;
-        m_layer3->readByte = 0;
         std::memset(m_layer3->reservoir, 0, Layer3State::kReservoirPadding);
     }
     if (!FrameFits(pos, FrameLengthOf(header))) {
@@ -259,6 +260,36 @@ int32_t MpegAudioDecoder::DecodeFrame(int16_t* output)
         m_bitPos += 16;
     }
     ++m_framesDecoded;
+    if (m_channels == 2 && m_lastFrameChannels == 1) {
+        // The second channel comes back (or first appears): its filters start from the first
+        // channel's, as a mono signal would have left them, instead of from old or no history.
+        SynthesisState& s = *m_synthesis;
+        std::memcpy(s.fixedRing[1], s.fixedRing[0], sizeof s.fixedRing[0]);
+        std::memcpy(s.floatRing[1], s.floatRing[0], sizeof s.floatRing[0]);
+        std::memcpy(m_layer3->overlap[1], m_layer3->overlap[0], sizeof m_layer3->overlap[0]);
+        m_layer3->nonzero[1] = m_layer3->nonzero[0];
+    }
+    m_lastFrameChannels = m_channels;
+    if (m_channels == m_outputChannels) {
+        return DecodeLayer(output);
+    }
+    // A frame in the other channel mode is decoded in its own layout, then mixed down to one
+    // channel or copied to both, so that the PCM keeps the first frame's layout.
+    alignas(32) int16_t frame[kMaxPcmBytesPerFrame / 2];
+    DecodeLayer(frame);
+    const int32_t samples = m_pcmBytesPerFrame / (2 * m_outputChannels);
+    for (int32_t i = 0; i < samples; ++i) {
+        if (m_outputChannels == 1) {
+            output[i] = static_cast<int16_t>((int32_t{frame[2 * i]} + int32_t{frame[2 * i + 1]}) / 2);
+        } else {
+            output[2 * i] = output[2 * i + 1] = frame[i];
+        }
+    }
+    return 0;
+}
+
+int32_t MpegAudioDecoder::DecodeLayer(int16_t* output)
+{
     switch (m_layer) {
     case 1:
         return DecodeLayer1(output);
@@ -283,7 +314,7 @@ int32_t MpegAudioDecoder::Read(void* buffer, int32_t bytes)
             }
             if (!m_firstFrameDone) {
                 m_firstFrameDone = true;
-                int32_t drop = m_channels * 2 * kDropSamples[m_layer - 1];
+                int32_t drop = m_outputChannels * 2 * kDropSamples[m_layer - 1];
                 bool ended = false;
                 while (drop > m_pcmBytesPerFrame) {
                     if (DecodeFrame(m_frame) != 0) {

@@ -2,9 +2,12 @@
 // in memory (Layers I, II and III) turned into 16-bit PCM, one frame at a time, on demand.
 //
 // The stream is read in place; only Layer III main data is copied, into the bit reservoir. The
-// first header fixes the stream's version, layer, sample rate and channel count: a later header
-// that is not valid or differs in any of these is not trusted, and decoding goes on at the next
-// valid header that agrees (the reservoir starts empty there). Free-format and MPEG-2.5 streams
+// first header fixes the stream's version, layer, sample rate and the PCM's channel count: a
+// later header that is not valid or differs in version, layer or sample rate is not trusted, and
+// decoding goes on at the next valid header that agrees (the reservoir starts empty there).
+// Channel mode, bit rate and padding may change between frames; a frame of the other channel
+// count is mixed down or copied to both channels. A Layer III frame whose main data begins
+// before the bytes the reservoir holds is silent. Free-format and MPEG-2.5 streams
 // are refused; CRC words are skipped, not checked. The first 545 (Layer I), 481 (Layer II) or
 // 1,105 (Layer III) samples per channel of a stream are dropped once per Open, so that the PCM
 // starts where the encoder's input did.
@@ -63,6 +66,8 @@ public:
     // the end of the data.
     uint32_t ReadBits(int32_t count);
 
+    // The current frame in its own channel layout.
+    int32_t DecodeLayer(int16_t* output);
     int32_t DecodeLayer1(int16_t* output);
     int32_t DecodeLayer2(int16_t* output);
     int32_t DecodeLayer3(int16_t* output);
@@ -76,13 +81,17 @@ public:
     // takes them; the same output as one SynthesizeFixed per slot, with the matrixing of eight
     // slots done side by side.
     void SynthesizeFixedGranule(int16_t* output, const float* subbands, int32_t stride, int32_t slots);
+    // SynthesizeFixedGranule's work through the floating-point filter, for a granule whose
+    // values overload the 16-bit path; the fixed filter's history is carried over both ways.
+    void SynthesizeOverloadedGranule(int16_t* output, const float* subbands, int32_t stride, int32_t slots);
     // Floating point; output may be null (the slot only moves the filter on).
     void SynthesizeFloat(int16_t* output, const float* samples);
 
     bool IsOpen() const { return m_open; }
     bool IsEnded() const { return m_ended; }
     int32_t SampleRate() const { return m_sampleRate; }
-    int32_t ChannelCount() const { return m_channels; }
+    // Channels of the PCM, as the first header gives them.
+    int32_t ChannelCount() const { return m_outputChannels; }
     int32_t Layer() const { return m_layer; }
     bool IsLowSamplingFrequency() const { return m_lsf; }
     int32_t Bitrate() const { return m_bitrate; }
@@ -140,7 +149,9 @@ private:
     int32_t m_mode = 0;
     int32_t m_modeExtension = 0;
     int32_t m_flags = 0;
-    int32_t m_channels = 0;
+    int32_t m_channels = 0;       // of the current frame
+    int32_t m_outputChannels = 0; // of the PCM
+    int32_t m_lastFrameChannels = 0;
     int32_t m_frameLength = 0;
 
     // Geometry fixed by the first header.

@@ -74,9 +74,6 @@ struct Layer3State {
 
     alignas(16) uint8_t reservoir[kReservoirSize + kReservoirPadding] = {};
     int32_t reservoirBytes = 0;
-    // Byte where the last granule's data ended: the start of the next frame's main data when
-    // main_data_begin reaches back further than the reservoir holds.
-    int32_t readByte = 0;
     MainDataReader reader;
 
     int32_t mainDataBegin = 0;
@@ -141,6 +138,8 @@ void InitLayer3Tables();
 // the decoder takes it where the machine has AVX2.
 void ScaleLinesPortable(const int32_t* values, const float* gain, float* out, int32_t count);
 void ScaleLinesAvx2(const int32_t* values, const float* gain, float* out, int32_t count);
-void MatrixSlots(const float* x, int32_t slots, int16_t (*matrixed)[34]);
+// False when a subband sample or a matrixed value did not fit 16 bits (the values written are
+// then saturated, and the slots are better synthesized in floating point).
+bool MatrixSlots(const float* x, int32_t slots, int16_t (*matrixed)[34]);
 
 } // namespace mpeg

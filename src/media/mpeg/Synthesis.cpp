@@ -254,20 +254,31 @@ void WindowFixedAvx2(const int16_t (*rows)[32], int32_t counter, int16_t* out)
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void MatrixSlots(const float* x, int32_t slots, int16_t (*matrixed)[34])
+bool MatrixSlots(const float* x, int32_t slots, int16_t (*matrixed)[34])
 {
+    Float8 peak{};
+    auto track = [&peak](const Float8& v) {
+        const Float8 magnitude = v < 0.0f ? -v : v;
+        peak = magnitude > peak ? magnitude : peak;
+    };
     for (int32_t first = 0; first < slots; first += 8) {
         Float8 in[32];
         for (int sb = 0; sb < 32; ++sb) {
             Float8 v;
             std::memcpy(&v, x + 18 * sb + first, sizeof v);
             // The subband samples as the fixed-point filter takes them: 14 fraction bits.
-            in[sb] = RoundSaturated(v * 16384.0f);
+            v *= 16384.0f;
+            track(v);
+            in[sb] = RoundSaturated(v);
         }
         Float8 out[32];
         Dct<32, Float8>::Run(in, out);
         alignas(32) float rounded[34][8];
         for (int j = 0; j <= 16; ++j) {
+            track(out[16 - j]);
+            if (j < 16) {
+                track(out[16 + j]);
+            }
             Float8 e = j < 16 ? RoundSaturated(out[16 + j]) : Float8{};
             Float8 o = RoundSaturated(-out[16 - j]);
             std::memcpy(rounded[j], &e, sizeof e);
@@ -280,6 +291,15 @@ void MatrixSlots(const float* x, int32_t slots, int16_t (*matrixed)[34])
             }
         }
     }
+    // Lanes past `slots` read samples of the next subband: they may only make the answer
+    // cautious. NaN compares false and counts as fitting (RoundSaturated keeps it, the cast of
+    // a NaN lane is what the caller gets either way).
+    for (int lane = 0; lane < 8; ++lane) {
+        if (peak[lane] > 32767.0f) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace mpeg
@@ -327,8 +347,16 @@ void MpegAudioDecoder::SynthesizeFixedGranule(int16_t* output, const float* subb
     FixedWindowKernel kernel = SelectedFixedWindowKernel();
     // Matrixed values of every slot: [channel][slot][E 0..16, O 0..16].
     alignas(32) int16_t matrixed[2][18][34];
+    bool fits = true;
     for (int32_t ch = 0; ch < m_channels; ++ch) {
-        MatrixSlots(subbands + stride * ch, slots, matrixed[ch]);
+        fits = MatrixSlots(subbands + stride * ch, slots, matrixed[ch]) && fits;
+    }
+    if (!fits) {
+        // An overloaded granule: 16-bit matrixed values would clip long before the output
+        // does, so these slots go through the floating-point filter, which saturates only
+        // the samples it writes. Both filters keep the same history, scaled by 2^14.
+        SynthesizeOverloadedGranule(output, subbands, stride, slots);
+        return;
     }
     alignas(32) int16_t pcm[32];
     for (int32_t t = 0; t < slots; ++t) {
@@ -351,6 +379,38 @@ void MpegAudioDecoder::SynthesizeFixedGranule(int16_t* output, const float* subb
             kernel(s.fixedRing[ch][parity], c, pcm);
             for (int i = 0; i < 32; ++i) {
                 slotOut[2 * i + ch] = pcm[i];
+            }
+        }
+    }
+}
+
+void MpegAudioDecoder::SynthesizeOverloadedGranule(int16_t* output, const float* subbands, int32_t stride, int32_t slots)
+{
+    SynthesisState& s = *m_synthesis;
+    for (int32_t ch = 0; ch < m_channels; ++ch) {
+        for (int32_t p = 0; p < 2; ++p) {
+            for (int32_t j = 0; j < 17; ++j) {
+                for (int32_t i = 0; i < 32; ++i) {
+                    s.floatRing[ch][p][j][i] = static_cast<float>(s.fixedRing[ch][p][j][i]) * (1.0f / 16384.0f);
+                }
+            }
+        }
+    }
+    for (int32_t t = 0; t < slots; ++t) {
+        float samples[64];
+        for (int32_t ch = 0; ch < m_channels; ++ch) {
+            for (int32_t sb = 0; sb < 32; ++sb) {
+                samples[32 * ch + sb] = subbands[stride * ch + 18 * sb + t];
+            }
+        }
+        SynthesizeFloat(output + t * 32 * m_channels, samples);
+    }
+    for (int32_t ch = 0; ch < m_channels; ++ch) {
+        for (int32_t p = 0; p < 2; ++p) {
+            for (int32_t j = 0; j < 17; ++j) {
+                for (int32_t i = 0; i < 32; ++i) {
+                    s.fixedRing[ch][p][j][i] = RoundToInt16(s.floatRing[ch][p][j][i] * 16384.0f);
+                }
             }
         }
     }

@@ -139,12 +139,14 @@ public:
         m_video = OpenDecoder(video);
         if (!m_video)
             return false;
-        m_frameCount = video->nb_frames > 0 ? static_cast<uint32_t>(video->nb_frames) : CountFrames(path, m_videoIndex);
-        if (m_frameCount == 0)
-            return false;
         const AVRational rate = av_guess_frame_rate(m_format.get(), video, nullptr);
         if (rate.num > 0 && rate.den > 0)
             m_rate = rate;
+        m_frameCount = video->nb_frames > 0 ? static_cast<uint32_t>(video->nb_frames) : FramesFromDuration(video);
+        if (m_frameCount == 0)
+            m_frameCount = CountFrames(path, m_videoIndex);
+        if (m_frameCount == 0)
+            return false;
 
         m_packet.reset(av_packet_alloc());
         m_frame.reset(av_frame_alloc());
@@ -156,6 +158,7 @@ public:
 
     uint32_t FrameCount() const override { return m_frameCount; }
     uint32_t CurrentFrame() const override { return m_current; }
+    double FrameMs() const override { return 1000.0 * m_rate.den / m_rate.num; }
 
     bool FrameDue() override { return Elapsed() >= DueMs(m_current); }
 
@@ -205,6 +208,23 @@ public:
 
 private:
     // Whole milliseconds stay whole (frame 3 of 15 per second is due at 200, not 199.99...).
+    // The stream's (or else the file's) duration at the frame rate: reading every packet to
+    // count them takes seconds on a long file, and the .bik container never records a count.
+    uint32_t FramesFromDuration(const AVStream* video) const
+    {
+        double seconds = 0.0;
+        if (video->duration > 0 && video->time_base.den > 0)
+            seconds = static_cast<double>(video->duration) * video->time_base.num / video->time_base.den;
+        else if (m_format->duration > 0)
+            seconds = static_cast<double>(m_format->duration) / AV_TIME_BASE;
+        // Many containers give the last frame's start as the duration: one frame more is counted,
+        // which at worst holds the last picture for one frame time where the file has none.
+        if (!(seconds > 0.0))
+            return 0;
+        const double frames = seconds * m_rate.num / m_rate.den + 1.0;
+        return frames < 4.0e9 ? static_cast<uint32_t>(frames + 0.5) : 0;
+    }
+
     double DueMs(uint32_t frame) const { return static_cast<double>(frame) * 1000.0 * m_rate.den / m_rate.num; }
 
     // Frames fall due from the first question on, not from the open: the caller may open well

@@ -402,4 +402,5 @@ void RegisterLoginPacketHandlers()
     SetPacketHandler(PacketId::ServerList, HandleServerList);
     SetPacketHandler(PacketId::CharacterList, HandleCharacterList);
     SetPacketHandler(PacketId::Features, HandleFeatures);
+    RegisterSettingsExchange();
 }

@@ -1,7 +1,9 @@
 // A full repaint of the generated scene with an 18 x 18 house of four floors standing in it (about
 // 1,000 components) while the player designs it: the floor markers, a few highlighted pieces, the
 // design hues asked for every drawn object and a 100-piece placement ghost under the cursor; next
-// to the same repaint with the designer out of design mode and no ghost.
+// to the same repaint with the designer out of design mode and no ghost. And placing one piece on
+// that house (the replace, the components placed again, the grid rebuilt) and erasing it, next to
+// one repaint in design mode.
 #include "core/DataFiles.h"
 #include "fixtures/AnimWriters.h"
 #include "fixtures/ArtWriters.h"
@@ -10,6 +12,7 @@
 #include "fixtures/SceneWriters.h"
 #include "fixtures/TerrainWriters.h"
 #include "graphics/BackBuffer.h"
+#include "house/DesignCommands.h"
 #include "house/HouseDesigner.h"
 #include "ui/UiHooks.h"
 #include "world/BodyTables.h"
@@ -161,5 +164,23 @@ void BM_HouseRepaintOutsideDesignMode(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HouseRepaintOutsideDesignMode)->Unit(benchmark::kMicrosecond);
+
+void BM_HousePlaceAndErasePiece(benchmark::State& state)
+{
+    HouseScene& s = Scene();
+    s.EnterDesignMode();
+    SetMultiPreviewCursor(nullptr);
+    MultiPreview::Clear();
+    HouseDesigner& d = TheHouseDesigner();
+    d.SetDesignTool(0);
+    d.SetSelectedPiece(fixtures::kHouseFloor);
+    for (auto _ : state) {
+        // A board on the second floor where the design has none, then gone again.
+        PlaceSelectedPieceAt(s.house, 1000 - 8, 1000 - 4);
+        d.RemoveDesignComponent(kHouse, {static_cast<uint16_t>(fixtures::kHouseFloor), 0, -8, -4, 27});
+    }
+    s.LeaveDesignMode();
+}
+BENCHMARK(BM_HousePlaceAndErasePiece)->Unit(benchmark::kMicrosecond);
 
 } // namespace

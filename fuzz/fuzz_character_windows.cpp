@@ -3,70 +3,31 @@
 // interleaved with light levels, facets, view centres beyond the map, seasons, multi pieces of
 // any graphic and hue, radar size swaps and presses on the picker; every step forces a radar
 // recompute, runs the per-frame updates and draws the screen. The world is reset for every input.
-#include "core/DataFiles.h"
-#include "fixtures/ArtWriters.h"
-#include "fixtures/ClientFolder.h"
+#include "FuzzPacketWorld.h"
+
 #include "fixtures/RadarArt.h"
-#include "fixtures/SceneWriters.h"
-#include "fixtures/WindowNotices.h"
-#include "graphics/BackBuffer.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/HueGump.h"
 #include "gumps/character/RadarGump.h"
 #include "ui/Controls.h"
-#include "net/Dispatcher.h"
-#include "net/GameConnection.h"
-#include "net/Packet.h"
-#include "platform/Platform.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "ui/GumpManager.h"
 #include "ui/GumpRegistry.h"
-#include "ui/UiHooks.h"
 #include "world/BodyTables.h"
 #include "world/Items.h"
-#include "world/Mobile.h"
 #include "world/Multis.h"
-#include "world/SceneGrid.h"
-#include "world/Terrain.h"
-#include "world/WorldHooks.h"
-#include "world/WorldLists.h"
-#include "world/WorldPackets.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace {
 
-struct CharacterWindowsWorld {
-    fixtures::ClientFolder folder;
-    std::unique_ptr<fixtures::OpenedDataFiles> files;
-    GameConnection* connection = nullptr;
-};
-
-CharacterWindowsWorld& TheWorld()
+fuzzworld::PacketWorld& TheWorld()
 {
-    static CharacterWindowsWorld* world = [] {
-        auto* w = new CharacterWindowsWorld;
-        auto backend = platform::CreateHeadlessBackend();
-        backend->CreateMainWindow("Velmora Online", 640, 480);
-        platform::SetBackend(std::move(backend));
-        fixtures::WriteGumpArt(w->folder.Path(), fixtures::DemoRadarGumpArt());
-        fixtures::WriteDemoRadarColours(w->folder.Path());
-        w->files = fixtures::StartPacketWorld(w->folder.Path());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
-        w->connection = CreateGameConnection();
-        AddConnectionRecord("fuzz", w->connection);
-        static struct : SentPacketSink {
-            void OnPacketSent(std::span<const uint8_t>) override {}
-        } dropSent;
-        SetSentPacketSink(&dropSent);
-        RegisterWorldPacketHandlers();
+    static fuzzworld::PacketWorld* world = [] {
+        auto* w = new fuzzworld::PacketWorld;
+        fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
+            fixtures::WriteGumpArt(folder, fixtures::DemoRadarGumpArt());
+            fixtures::WriteDemoRadarColours(folder);
+        });
         RegisterCharacterPacketHandlers();
         CreatePlayerObject(1);
         return w;
@@ -80,7 +41,7 @@ void DrawScreen() { PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CharacterWindowsWorld& w = TheWorld();
+    fuzzworld::PacketWorld& w = TheWorld();
     MapCenterX = MapCenterY = 1000;
     ThePlayer->m_x = ThePlayer->m_y = 1000;
     OpenGump(nullptr, kRadarGumpKind, nullptr, false, false);
@@ -100,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             packet[0] = id;
             for (size_t k = 1; k < packet.size(); ++k)
                 packet[k] = next();
-            w.connection->DispatchPacket(packet.data());
+            fuzzworld::Dispatch(w, std::move(packet));
             break;
         }
         case 3:

@@ -2,8 +2,10 @@
 // a list of 0xD8 and 0xBF 0x20 / 0x1D packets, the house's serial often written over the first
 // field, into a world where a foundation is in design mode (first byte 1), the scene repainted
 // after each; or placement pieces and points for the multi placement preview (first byte 2), the
-// foundation's own entry loaded through LoadMulti first. The world is built once; the house and
-// its design mode are made again for every input.
+// foundation's own entry loaded through LoadMulti first; or a "suppinfo.txt" text and a set of
+// components (first byte 3, the parts split by the marker) through the grid's rebuild, the
+// whole-house check and the placement rules of every tool. The world is built once; the house
+// and its design mode are made again for every input.
 #include "core/DataFiles.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
@@ -14,7 +16,9 @@
 #include "graphics/BackBuffer.h"
 #include "house/HouseCatalogs.h"
 #include "house/HouseCustomization.h"
+#include "house/DesignCommands.h"
 #include "house/HouseDesigner.h"
+#include "house/PlacementGrid.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
@@ -88,6 +92,7 @@ Item* MakeHouse()
 void Reset()
 {
     TheHouseDesigner().Reset();
+    ReadSuppInfo();
     MultiPreview::RemovePieces();
     MultiPreview::Clear();
     MultiCache::Clear();
@@ -161,6 +166,35 @@ void Preview(const uint8_t* data, size_t size)
     }
 }
 
+void Rules(const uint8_t* data, size_t size)
+{
+    std::vector<std::span<const uint8_t>> parts;
+    fuzzinput::SplitParts(data, size, 2, parts);
+    Item* house = MakeHouse();
+    ParseSuppInfo(fuzzinput::AsText(parts[0]));
+    const std::span<const uint8_t> pieces = parts[1];
+    const int32_t graphics[] = {fixtures::kHouseWall, fixtures::kHouseWallVariant, fixtures::kHouseFloor,
+                                fixtures::kHouseFloorB, fixtures::kHouseDoor, fixtures::kHouseMisc,
+                                fixtures::kHouseStairTop, fixtures::kHouseStairNorth, fixtures::kHouseLowRoof,
+                                fixtures::kHouseRoof, 6175};
+    HouseDesigner& d = TheHouseDesigner();
+    for (size_t at = 0; at + 4 <= pieces.size() && at < 4 * 200; at += 4) {
+        const int32_t graphic = graphics[pieces[at] % std::size(graphics)];
+        d.AddDesignComponent(kHouse, {static_cast<uint16_t>(graphic), 0, static_cast<int16_t>(static_cast<int8_t>(pieces[at + 1]) % 12),
+                                      static_cast<int16_t>(static_cast<int8_t>(pieces[at + 2]) % 12),
+                                      static_cast<int16_t>(pieces[at + 3] % 90)});
+    }
+    if (const PlacementGrid* grid = d.Grid())
+        (void)grid->IsHouseLegal();
+    for (int32_t tool = 0; tool <= 6; ++tool) {
+        d.SetDesignTool(tool);
+        d.SetSelectedPiece(tool == 3 ? fixtures::kDemoStairBlockMulti : graphics[tool % std::size(graphics)]);
+        for (int32_t x = 995; x <= 1006; x += 3)
+            (void)d.CanPlaceAt(x, 1000);
+    }
+    (void)house;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -168,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TheHouseWorld();
     if (size == 0)
         return 0;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: {
         const auto type = static_cast<CatalogType>(size > 1 ? 1 + data[1] % 7 : 1);
         std::string_view text(reinterpret_cast<const char*>(data) + std::min<size_t>(size, 2),
@@ -186,8 +220,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
         Packets(data + 1, size - 1);
         break;
-    default:
+    case 2:
         Preview(data + 1, size - 1);
+        break;
+    default:
+        Rules(data + 1, size - 1);
         break;
     }
     Reset();

@@ -11,9 +11,17 @@ velmora_packages=(g++ cmake ninja-build pkg-config python3 zlib1g-dev nettle-dev
                   libmpg123-dev lame twolame)
 
 velmora_install_missing() {
-  local missing=()
+  # Checked once: again only when the package database or this list changed since.
+  local stamp="$velmora_root/build/.packages-checked"
+  if [ -f "$stamp" ] && [ "$stamp" -nt /var/lib/dpkg/status ] && [ "$stamp" -nt "${BASH_SOURCE[0]}" ]; then
+    return 0
+  fi
+  local missing=() installed
+  # One query for all of them: a query per package took seconds on every run.
+  installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${velmora_packages[@]}" 2>/dev/null |
+               awk '/install ok installed$/ {sub(/:.*/, "", $1); print $1}')"
   for p in "${velmora_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -qx -- "$p" <<<"$installed" || missing+=("$p")
   done
   if ((${#missing[@]})); then
     echo "installing: ${missing[*]}"
@@ -22,6 +30,7 @@ velmora_install_missing() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
   fi
+  mkdir -p "$velmora_root/build" && touch "$stamp"
   # ccache speeds up rebuilds but is not required.
   command -v ccache >/dev/null 2>&1 || {
     local sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -28,8 +28,10 @@ bool ParseNumber(const char* text, long low, long high, long& out)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-testpeer [--world] [--port N] [--game-port N] [--idle SECONDS] [--web-url URL] [--server-settings]\n"
+    std::fprintf(stderr, "usage: velmora-testpeer [--world] [--empty-account] [--port N] [--game-port N] "
+                         "[--idle SECONDS] [--web-url URL] [--server-settings]\n"
                          "  --world      after the character list, serve the demo world\n"
+                         "  --empty-account  list no character, so the client goes to character creation\n"
                          "  --port       login port on 127.0.0.1 (default 2593)\n"
                          "  --game-port  game port (default: any free port)\n"
                          "  --idle       exit after this many seconds without traffic (default 60)\n"
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
     long loginPort = 2593, gamePort = 0, idleSeconds = 60;
     bool world = false;
     bool serverSettings = false;
+    peer::LoginSequenceScript script;
     std::string webUrl = "http://127.0.0.1/";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--world") == 0) {
@@ -54,6 +57,10 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--server-settings") == 0) {
             serverSettings = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--empty-account") == 0) {
+            script.characterName.clear();
             continue;
         }
         if (std::strcmp(argv[i], "--web-url") == 0 && i + 1 < argc) {
@@ -77,7 +84,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmora-testpeer: cannot listen on 127.0.0.1:%ld\n", loginPort);
         return 1;
     }
-    peer::LoginSequenceScript script;
     if (serverSettings)
         script.features |= 2;
     server.ServeLoginSequence(script);

@@ -70,12 +70,18 @@ uint32_t IdleWaitMs()
 {
     uint32_t interval = static_cast<uint32_t>(FrameInterval > 0 ? FrameInterval : 1);
     uint32_t elapsed = platform::GetTickCount() - g_pacingReference;
-    uint32_t wait = elapsed < interval ? interval - elapsed : 0;
-    // With a connection open the network pump has to run often (it waits only a millisecond in
-    // its poll): the loop then yields a millisecond at a time, as it always has.
-    if (IsConnectionOpen())
-        wait = std::min<uint32_t>(wait, 1);
-    return wait;
+    return elapsed < interval ? interval - elapsed : 0;
+}
+
+// Until the next frame is due, the window's messages and the connections' sockets are waited on
+// together: the loop wakes for input, for bytes from a server, or for the frame.
+void IdleWait()
+{
+    std::vector<platform::WaitHandle> sockets = NetworkWaitHandles();
+    uint32_t wait = IdleWaitMs();
+    if (!sockets.empty() && sockets.front().handle < 0)
+        wait = 0;
+    platform::GetBackend().WaitForMessagesOrSockets(wait, sockets);
 }
 
 void PaceFrames()
@@ -155,7 +161,7 @@ uint32_t RunMainLoopInWorld(int64_t frameLimit, uint32_t worldDeadlineMs)
             quitPosted = true;
         }
         if (g_drawnFrames == framesBefore)
-            platform::GetBackend().WaitForMessages(IdleWaitMs());
+            IdleWait();
     }
 }
 
@@ -173,6 +179,6 @@ uint32_t RunMainLoop(int64_t frameLimit)
         }
         // A pass without a frame waits for the next message until the next frame is due.
         if (g_drawnFrames == framesBefore)
-            platform::GetBackend().WaitForMessages(IdleWaitMs());
+            IdleWait();
     }
 }

@@ -158,7 +158,7 @@ void DeleteMouseTimerLock() { g_mouseTimerLock.reset(); }
 
 void StartMouseTimer()
 {
-    if (!GetOption(AdvancedOpt::MouseThread) || g_mouseTimerId != 0)
+    if (!GetOption(AdvancedOpt::MouseThread) || g_mouseTimerId != 0 || !platform::GetBackend().HasPointingDevice())
         return;
     g_mouseTimerId = platform::StartPeriodicTimer(25, MouseTimerCallback, 1);
 }

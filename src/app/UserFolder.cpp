@@ -58,7 +58,9 @@ std::vector<std::string> RequiredDataFiles()
     for (int32_t row = 0; row < kMulRowCount; ++row)
         if (const DataFileRow* entry = GetDataFileRow(row); entry != nullptr && entry->required)
             names.push_back(Lower(entry->name));
-    names.push_back("fonts.mul");
+    // Loose files without which the world draws broken: texts, hues and the tile flags.
+    for (const char* loose : {"fonts.mul", "hues.mul", "tiledata.mul"})
+        names.emplace_back(loose);
     return names;
 }
 

@@ -28,8 +28,11 @@ int main(int argc, char** argv)
     if (!headless)
         platform::SetAudioDeviceFactory(platform::CreateSdlAudioDevice);
 #endif
-    if (!backend)
-        backend = platform::CreateHeadlessBackend();
+    if (!backend) {
+        auto headlessBackend = platform::CreateHeadlessBackend();
+        headlessBackend->SetHasPointingDevice(false);
+        backend = std::move(headlessBackend);
+    }
     platform::SetBackend(std::move(backend));
     int code = RunClient(argc, argv);
     platform::SetBackend(nullptr);

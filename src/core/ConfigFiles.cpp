@@ -78,7 +78,7 @@ std::string SafePathComponent(std::string_view name)
         out += bad ? '_' : c;
     }
     if (out.empty() || out == "." || out == "..")
-        out = "_";
+        out.assign(1, '_');
     return out;
 }
 

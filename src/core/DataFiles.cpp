@@ -1,4 +1,5 @@
 #include "core/DataFiles.h"
+#include "core/WritableDataFiles.h"
 
 #include "core/FileManager.h"
 
@@ -200,3 +201,12 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 }
 
 void SetAtomicWriteObserver(AtomicWriteObserver* observer) { g_atomicWriteObserver = observer; }
+
+bool IsDataFileWritable(std::string_view name)
+{
+    const std::filesystem::path path = FindDataFile(name);
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(path.c_str(), W_OK) == 0;
+}

@@ -187,8 +187,10 @@ bool IffReader::ReadString(char* destination, size_t size)
 void IffReader::ReportIffError(const std::string& text, bool isError)
 {
     std::string message = "File:" + m_name + ", Path:";
-    for (const IffStackEntry& entry : m_stack)
-        message += "/" + std::string(entry.tag, 4);
+    for (const IffStackEntry& entry : m_stack) {
+        message += '/';
+        message.append(entry.tag, 4);
+    }
     message += ": " + text + " Tag at current position = '";
     for (size_t i = 0; i < 4; ++i)
         message += m_cursor + i < m_size ? static_cast<char>(m_buffer[m_cursor + i]) : ' ';

@@ -1,4 +1,5 @@
 #include "core/Language.h"
+#include "core/TranslationServer.h"
 
 #include "core/Config.h"
 #include "core/ConfigKeys.h"
@@ -173,6 +174,7 @@ void ShutdownLanguage()
     if (!state.initialized)
         return;
     FreeStringTables();
+    TranslationServer::Stop();
     state.list.clear();
     state.defaultLanguage = nullptr;
     state.current = nullptr;

@@ -265,7 +265,7 @@ bool ApplyPendingPatchIn(const std::string& folder, PatchEnvironment& environmen
         size_t cut = starter->find_last_of("\\/");
         std::string starterFolder = cut == std::string::npos ? std::string(".") : starter->substr(0, cut);
         if (starterFolder.empty())
-            starterFolder = "/";
+            starterFolder.assign(1, '/');
         environment.StartProgram(*starter, starterFolder);
     }
     return true;

@@ -41,17 +41,29 @@ void ExpandRow(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t up
     if (pos < record.size) {
         const uint8_t* p = record.bytes + pos;
         const uint8_t* last = record.bytes + (record.size - pos >= 4 ? record.size - 4 : pos);
-        bool any = record.size - pos >= 4;
-        while (any && filled < upTo && p <= last) {
+        bool any = record.size - pos >= 4 && upTo > 0;
+        // The clamp to upTo sits on the rare exits, off the loop-carried count of short runs: a
+        // short run may store past upTo, into the slack or columns a caller does not read.
+        while (any && p <= last) {
             uint32_t run = ReadLe32(p);
             p += 4;
-            int32_t count = std::min(static_cast<int32_t>(run >> 16), upTo - filled);
+            int32_t count = static_cast<int32_t>(run >> 16);
             uint16_t colour = static_cast<uint16_t>(run & 0xFFFF);
             uint16_t* d = row + filled;
             d[0] = d[1] = d[2] = d[3] = colour;
-            if (count > kRowSlack)
+            if (count > kRowSlack) {
+                if (count > upTo - filled) {
+                    std::fill(d + kRowSlack, row + std::max(upTo, filled + kRowSlack), colour);
+                    filled = upTo;
+                    break;
+                }
                 std::fill(d + kRowSlack, d + count, colour);
+            }
             filled += count;
+            if (filled >= upTo) {
+                filled = upTo;
+                break;
+            }
         }
     }
     std::fill(row + filled, row + upTo, uint16_t{0});

@@ -6,3 +6,5 @@
 
 // Hides the character-selection screen and shows the profession screen, the first of creation.
 void OpenProfessionGump();
+// After the profession: the appearance screen (name, gender, hair and colours).
+void OpenAppearanceScreen();

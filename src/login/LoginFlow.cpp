@@ -368,12 +368,6 @@ void ResetLoginStateForTesting()
     ResetSession();
 }
 
-void ClearWorldForSwitch() { VELMORA_PLACEHOLDER("shard switching"); }
-void SwitchToConnection(ConnectionRecord* record)
-{
-    VELMORA_PLACEHOLDER("shard switching");
-    SetMainConnection(record->connection);
-}
 
 namespace {
 

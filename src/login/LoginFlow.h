@@ -35,6 +35,10 @@ void HandleLoginComplete(std::span<const uint8_t> packet);       // 0x55
 void HandleDeleteResult(std::span<const uint8_t> packet);        // 0x85
 void HandleCharacterListUpdate(std::span<const uint8_t> packet); // 0x86
 void HandleFeatures(std::span<const uint8_t> packet);            // 0xB9
+// The server asks for the client's version: 0xBD answers with the version text; 0xBE echoes the
+// value it carries before the text.
+void HandleVersionRequest(std::span<const uint8_t> packet);      // 0xBD
+void HandleVersionQuery(std::span<const uint8_t> packet);        // 0xBE
 void HandleConfigFile(std::span<const uint8_t> packet);          // 0xD0
 void HandleLogoutRequest(std::span<const uint8_t> packet);       // 0xD1
 
@@ -60,8 +64,12 @@ void ShowConnectionLostMessage();
 void ForgetLoginPopup(Gump* box);
 // Deletes the world but the player before switching to another connection.
 void ClearWorldForSwitch();
-// Makes the record's connection the main connection and restores its saved player state.
+// Makes the record's connection the main connection and restores its saved player state; the
+// server is asked to place the player at the saved position ("=tp (x y z)" as speech).
 void SwitchToConnection(ConnectionRecord* record);
+// Stores the player's position, update range, facet, season and walk keys in the record of the
+// main connection (nothing when it has none).
+void SaveConnectionState();
 // Performs a pending game-server connect of the current record (reconnect, 0x91, game mode).
 void ConnectToGameServer(uint32_t address, uint16_t port);
 // Start-up: a lost connection switches to a remaining one or shows "Connection lost", and the

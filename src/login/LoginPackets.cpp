@@ -14,6 +14,7 @@
 #include "core/Config.h"
 #include "core/ConfigKeys.h"
 #include "core/NameValidation.h"
+#include "core/ProgramState.h"
 #include "core/Report.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "net/Dispatcher.h"
@@ -391,6 +392,17 @@ void HandleRelay(std::span<const uint8_t> packet)
     ScheduleGameServerConnect(address, port);
 }
 
+void HandleVersionRequest(std::span<const uint8_t>) { SendPacket(BuildClientVersion(ClientVersionString())); }
+
+void HandleVersionQuery(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t value = r.U32();
+    if (!r.ok())
+        return;
+    SendPacket(BuildVersionQueryReply(value, ClientVersionString()));
+}
+
 void RegisterLoginPacketHandlers()
 {
     SetPacketHandler(PacketId::LoginComplete, HandleLoginComplete);
@@ -402,5 +414,7 @@ void RegisterLoginPacketHandlers()
     SetPacketHandler(PacketId::ServerList, HandleServerList);
     SetPacketHandler(PacketId::CharacterList, HandleCharacterList);
     SetPacketHandler(PacketId::Features, HandleFeatures);
+    SetPacketHandler(PacketId::ClientVersion, HandleVersionRequest);
+    SetPacketHandler(PacketId::VersionQuery, HandleVersionQuery);
     RegisterSettingsExchange();
 }

@@ -280,10 +280,17 @@ public:
             while (!m_stopping) {
                 wake.unlock();
                 Pump();
+                const bool idle = TrackCount() == 0;
                 wake.lock();
-                // A timed wait rather than a sleep, so that destruction need not wait out a
-                // period; the period is real time, whatever clock the tracks' fades follow.
-                m_wake.wait_for(wake, std::chrono::milliseconds(kStreamPeriodMs), [this] { return m_stopping; });
+                // With nothing to stream the thread sleeps until a track starts (an idle client
+                // must not wake every period). Otherwise a timed wait rather than a sleep, so
+                // that destruction need not wait out a period; the period is real time,
+                // whatever clock the tracks' fades follow.
+                if (idle)
+                    m_wake.wait(wake, [this] { return m_stopping || m_trackAdded; });
+                else
+                    m_wake.wait_for(wake, std::chrono::milliseconds(kStreamPeriodMs), [this] { return m_stopping; });
+                m_trackAdded = false;
             }
         });
     }
@@ -329,7 +336,18 @@ public:
         }
         m_current = track.get();
         m_tracks.push_back(std::move(track));
+        WakeStreaming();
         return m_current;
+    }
+
+    // Called with the player's lock held; the wake lock is only ever taken alone or after it.
+    void WakeStreaming()
+    {
+        {
+            std::lock_guard guard(m_wakeLock);
+            m_trackAdded = true;
+        }
+        m_wake.notify_all();
     }
 
     void Pump() override
@@ -389,6 +407,7 @@ private:
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     bool m_stopping = false;
+    bool m_trackAdded = false; // under m_wakeLock: wakes the idle streaming thread
     platform::CriticalSection m_lock;
     MusicTrack* m_current = nullptr;
     int32_t m_volume = 0;

@@ -19,12 +19,14 @@
 
 #include "net/Packet.h"
 #include "net/Socket.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 class GameConnection : public ClientSocket {
 public:
@@ -49,10 +51,14 @@ struct ConnectionRecord {
     uint8_t pendingConnect = 0;
     uint32_t pendingAddress = 0; // IPv4, host order
     uint16_t pendingPort = 0;
-    // A background connection's own facet and walk keys (0xBF 0x08 and 0x01); the main
-    // connection's live in the world.
+    // A background connection's own player state, saved for switching (the main connection's
+    // lives in the world): facet (0xBF 0x08), season, walk keys (0xBF 0x01), tracked serials and
+    // update range.
     uint16_t facet = 0;
+    int32_t season = 1; // the season a background shard announced (0xBC)
     uint32_t walkKeys[5] = {};
+    uint32_t trackedSerials[5] = {};
+    uint8_t updateRange = 18;
 };
 
 // --- Connection list
@@ -101,6 +107,10 @@ void ScheduleSocketDelete(SocketHandle* socket);
 void ShutdownConnections();
 
 void NetworkPump();
+// The sockets of the open connections, for the main loop's idle wait (readable, and writable
+// while bytes wait to be sent). A single handle of -1 asks for no wait at all (a connect or a
+// drop is pending).
+std::vector<platform::WaitHandle> NetworkWaitHandles();
 
 // Queues a built packet on the main connection (the queue turns its length field big-endian in
 // the send buffer; the packet itself stays as it is); nothing when there is none. An empty

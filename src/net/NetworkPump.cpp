@@ -115,7 +115,8 @@ void NetworkPump()
     }
 
     if (!entries.empty()) {
-        int ready = ::poll(entries.data(), entries.size(), 1);
+        // No waiting here: the main loop's idle wait watches these sockets (NetworkWaitHandles).
+        int ready = ::poll(entries.data(), entries.size(), 0);
         for (size_t i = 0; ready > 0 && i < polled.size(); ++i) {
             ConnectionRecord* record = polled[i].record;
             if (!RecordStillListed(record) || record->connection != polled[i].connection ||
@@ -135,6 +136,22 @@ void NetworkPump()
     }
     SetCurrentConnectionRecord(nullptr);
     TellConnectionObservers([](ConnectionObserver& observer) { observer.OnNetworkPumped(); });
+}
+
+std::vector<platform::WaitHandle> NetworkWaitHandles()
+{
+    std::vector<platform::WaitHandle> handles;
+    for (const ConnectionRecord* record : GetConnectionRecords()) {
+        if (handles.size() >= kMaxPolledHandles)
+            break;
+        const GameConnection* connection = record->connection;
+        // A pending connect or drop is the next pump's work: no wait then.
+        if (record->pendingConnect != 0 || record->drop != 0)
+            return {platform::WaitHandle{-1, false}};
+        if (connection != nullptr && connection->IsOpen())
+            handles.push_back({connection->Handle(), connection->HasPendingSend()});
+    }
+    return handles;
 }
 
 void SendPacket(const Packet& packet)

@@ -72,7 +72,7 @@ std::vector<uint8_t> Packet::WireBytes() const
 PacketWriter::PacketWriter(PacketId packetId) : m_id(ToByte(packetId))
 {
     const uint8_t id = m_id;
-    m_bytes.reserve(IsVariableLengthId(id) ? 64 : PacketLength(&id));
+    m_bytes.reserve(IsVariableLengthId(id) || id > kMaxPacketId ? 64 : PacketLengthTable[id]);
     m_bytes.push_back(id);
     if (IsVariableLengthId(id))
         m_bytes.resize(3);

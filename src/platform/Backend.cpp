@@ -57,13 +57,29 @@ std::string FormatMessageBoxLine(std::string_view text, std::string_view caption
     std::string line(caption);
     if (!line.empty())
         line += (line.back() == ':' || line.back() == '!') ? " " : ": ";
-    for (char c : text)
-        line += (c == '\n' || c == '\r') ? ' ' : c;
-    // Paragraph breaks leave runs of blanks; one is enough on a terminal.
-    std::string out;
-    for (char c : line)
-        if (!(c == ' ' && !out.empty() && out.back() == ' '))
-            out += c;
+    // The text keeps its lines (a sentence ending a line must not run into the next); "\r\n" is
+    // one break, a paragraph at most one empty line, and blanks ending a line go.
+    std::string out = line;
+    int32_t breaks = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                continue;
+            c = '\n';
+        }
+        if (c == '\n') {
+            while (out.size() > line.size() && out.back() == ' ')
+                out.pop_back();
+            if (++breaks <= 2 && out.size() > line.size())
+                out += '\n';
+            continue;
+        }
+        breaks = 0;
+        out += c;
+    }
+    while (out.size() > line.size() && (out.back() == ' ' || out.back() == '\n'))
+        out.pop_back();
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     return out;

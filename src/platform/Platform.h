@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -219,10 +221,16 @@ inline constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, 
 
 enum class MessageBoxIcon { None, Information, Warning, Error };
 
-// A message box as one line of text for a terminal: "caption: text" (a caption that already ends
-// in a colon or "!" is followed by a blank only), the text alone without a caption; line breaks
-// become blanks.
+// A message box as text for a terminal: "caption: text" (a caption that already ends in a colon
+// or "!" is followed by a blank only), the text alone without a caption; the text's line breaks
+// are kept (at most one empty line in a row), leading and trailing ones dropped.
 std::string FormatMessageBoxLine(std::string_view text, std::string_view caption);
+
+// A socket the main loop's idle wait watches: readable always, writable when asked.
+struct WaitHandle {
+    int handle = -1;
+    bool wantWrite = false;
+};
 
 struct DesktopInfo {
     int32_t width = 640;
@@ -256,6 +264,9 @@ public:
     virtual bool CreateMainWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) = 0;
     virtual void DestroyMainWindow() = 0;
     virtual bool HasMainWindow() const = 0;
+    // False when no pointer exists to sample (the headless program): the 25 ms mouse timer then
+    // stays off, so an idle client does not wake 40 times a second for nothing.
+    virtual bool HasPointingDevice() const { return true; }
     virtual void SetTitle(std::string_view utf8Title) = 0;
     virtual void SetClientSize(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
     virtual void GetWindowPosition(int32_t& x, int32_t& y) const = 0;
@@ -272,6 +283,12 @@ public:
     // Blocks until a message may be waiting or timeoutMs have passed, whichever is first; returns
     // at once when one is queued. The main loop's idle wait: an idle client sleeps here.
     virtual void WaitForMessages(uint32_t timeoutMs) = 0;
+    // The same wait that also ends when one of the sockets can be read (or written, when asked).
+    // The main loop waits here while connections are open, so an idle client does not spin.
+    virtual void WaitForMessagesOrSockets(uint32_t timeoutMs, std::span<const WaitHandle> sockets)
+    {
+        WaitForMessages(sockets.empty() ? timeoutMs : std::min<uint32_t>(timeoutMs, 1));
+    }
     void PostQuitMessage(uint32_t code) { PostMessage({MessageType::Quit, code, 0, 0, 0}); }
 
     // --- Input state

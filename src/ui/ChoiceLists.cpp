@@ -76,6 +76,8 @@ void ChoiceRowsGump::Clear()
         secondColumn[row][0] = 0;
         thirdColumn[row][0] = 0;
     }
+    // Emptied rows that still count would be shown blank and push new rows down.
+    rowCount = 0;
 }
 
 int32_t ChoiceRowsGump::RowHeight() const

@@ -194,7 +194,7 @@ void ButtonGump::OnMouseLeave() { hovering = 0; }
 
 void ButtonGump::OnMouseTick()
 {
-    if (pressed == 0 || mode != kRepeat || callback == nullptr)
+    if (pressed == 0 || disabled != 0 || mode != kRepeat || callback == nullptr)
         return;
     if (repeatCountdown > 0) {
         --repeatCountdown;

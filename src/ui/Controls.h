@@ -144,3 +144,42 @@ public:
 
 // Recomposes the toggle's art area after a change of state or art.
 void RedrawToggle(ToggleControlGump* toggle);
+
+// The event sink through which the character-creation controls and the skills window's lock
+// buttons report to their window: one code per event, chosen by the window.
+class ChangeListener {
+public:
+    virtual ~ChangeListener() = default;
+    virtual void Notify(int32_t code) {}
+};
+
+// A three-state image button (normal, hover, pressed art) that reports its event code to its
+// listener when the press is released, wherever the pointer then is (it holds the capture from
+// the press). The user sets the arts, the listener and the code and gives it one image of its
+// size; the button draws its current art straight into the frame.
+class SimpleButton : public Gump {
+public:
+    SimpleButton();
+
+    void Draw(const ScreenRect& clip) override;
+    // Inside, but not on the first row or column.
+    bool HitTest(int32_t x, int32_t y) override;
+    void OnLeftButtonDown(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnMouseOver(int32_t x, int32_t y) override { hover = 1; }
+    void OnMouseLeave() override { hover = 0; }
+    bool IsClosable() override { return false; }
+
+    // The pressed art while pressed, else the hover art while hovered, else the normal art.
+    int32_t CurrentArt() const { return pressed != 0 ? pressedArt : hover != 0 ? hoverArt : normalArt; }
+    // Clears the own image and draws the current art into it at (10, 7), colour 0 transparent.
+    void RenderFace();
+
+    ChangeListener* listener = nullptr;
+    int32_t eventCode = 0;
+    uint8_t pressed = 0;
+    uint8_t hover = 0;
+    int32_t pressedArt = 0;
+    int32_t hoverArt = 0;
+    int32_t normalArt = 0;
+};

@@ -402,16 +402,19 @@ void GetCursorPoint(int32_t& x, int32_t& y)
     y = g_imageY + hy;
 }
 
+void StoreCursorPoint(int32_t x, int32_t y)
+{
+    platform::CriticalSectionGuard index(IndexLock());
+    platform::CriticalSectionGuard position(PositionLock());
+    int32_t slot = g_currentSlot;
+    bool hot = slot >= 0 && g_slots[static_cast<size_t>(slot)].loaded != 0;
+    g_imageX = x - (hot ? g_slots[static_cast<size_t>(slot)].hotSpotX : 0);
+    g_imageY = y - (hot ? g_slots[static_cast<size_t>(slot)].hotSpotY : 0);
+}
+
 void HandleMouseMove(int32_t x, int32_t y)
 {
-    {
-        platform::CriticalSectionGuard index(IndexLock());
-        platform::CriticalSectionGuard position(PositionLock());
-        int32_t slot = g_currentSlot;
-        bool hot = slot >= 0 && g_slots[static_cast<size_t>(slot)].loaded != 0;
-        g_imageX = x - (hot ? g_slots[static_cast<size_t>(slot)].hotSpotX : 0);
-        g_imageY = y - (hot ? g_slots[static_cast<size_t>(slot)].hotSpotY : 0);
-    }
+    StoreCursorPoint(x, y);
     UpdateCursorShape();
 }
 

@@ -62,6 +62,8 @@ bool ServicePendingCursorRedraw();
 void UpdateCursorShape();
 bool IsCursorChanged();
 void GetCursorPoint(int32_t& x, int32_t& y);
+// Stores the point as the image position under the current slot's hot spot; the shape stays.
+void StoreCursorPoint(int32_t x, int32_t y);
 // Stores the point and updates the shape.
 void HandleMouseMove(int32_t x, int32_t y);
 // Before the world is entered every kind is 17; while the busy count is above 0 every kind is

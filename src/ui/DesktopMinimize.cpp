@@ -72,13 +72,20 @@ void Gump::Minimize()
 {
     if (m_minimiseSpotX == 0 && m_minimiseSpotY == 0 && GetOption(BoolOpt::AutoArrangeMinimized)) {
         int32_t x = 0, y = 0;
-        if (FindMinimizeSpot(x, y)) {
+        // A gump minimised before goes back where its minimised form last stood, while no other
+        // gump holds that place; otherwise to the first free spot.
+        if (m_minimiseSpotUsed != 0 && !Held(m_minimisedX, m_minimisedY)) {
+            g_spots.push_back({m_minimisedX, m_minimisedY});
+            m_minimiseSpotX = m_minimisedX;
+            m_minimiseSpotY = m_minimisedY;
+        } else if (FindMinimizeSpot(x, y)) {
             m_minimiseSpotX = m_minimisedX = x;
             m_minimiseSpotY = m_minimisedY = y;
         }
     }
     m_restoredX = m_x;
     m_restoredY = m_y;
+    m_minimiseSpotUsed = 1;
     m_minimised = 1;
     m_x = m_minimisedX;
     m_y = m_minimisedY;
@@ -86,11 +93,12 @@ void Gump::Minimize()
 
 void Gump::Restore()
 {
-    // The minimised form reopens where it was left; the gump keeps its spot until it is deleted,
-    // so no other gump is arranged onto that place meanwhile.
+    // The minimised form reopens where it was left; its spot is free for other gumps meanwhile
+    // (released once: the spot values are cleared with it).
     m_minimisedX = m_x;
     m_minimisedY = m_y;
     m_minimised = 0;
     m_x = m_restoredX;
     m_y = m_restoredY;
+    ReleaseMinimizeSpot(this);
 }

@@ -119,6 +119,9 @@ bool FindDropZ(WorldObject* topmost, int32_t& z)
     return true;
 }
 
+// The side of the square shown for an item without any art.
+constexpr int32_t kMissingArtMarkerSize = 16;
+
 } // namespace
 
 DragGump::DragGump()
@@ -131,6 +134,7 @@ DragGump::DragGump()
     int32_t width = 0, height = 0;
     ArtRecord art;
     bool twice = false;
+    bool marker = false;
     if (gumpArt) {
         GetGumpSize(graphic - 11369, &width, &height);
     } else {
@@ -143,8 +147,11 @@ DragGump::DragGump()
         art = GetArtImage(artId);
         if (art.bytes == nullptr || !GetArtRecordSize(art, width, height)) {
             art = GetArtImage(0x4000);
-            if (art.bytes == nullptr || !GetArtRecordSize(art, width, height))
-                width = height = 0;
+            if (art.bytes == nullptr || !GetArtRecordSize(art, width, height)) {
+                // Without any art the item still shows under the pointer: a framed square.
+                marker = true;
+                width = height = kMissingArtMarkerSize;
+            }
         }
         uint32_t flags = GetItemTiledata(graphic + DraggedItem.graphicOffset).flags;
         twice = DraggedItem.amount > 1 && (flags & kTileStackable) != 0;
@@ -168,7 +175,15 @@ DragGump::DragGump()
         }
         // Both blitters write the screen's pixel format (5-6-5 with "Use565") themselves, so the
         // image needs no conversion of its own.
-        if (gumpArt) {
+        if (marker) {
+            const int32_t side = kMissingArtMarkerSize;
+            for (int32_t copy = 0; copy < (twice ? 2 : 1); ++copy)
+                for (int32_t y = 0; y < side; ++y)
+                    for (int32_t x = 0; x < side; ++x) {
+                        const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+                        pixels[(y + 5 * copy) * width + x + 5 * copy] = edge ? 0x7FFF : 0x4210;
+                    }
+        } else if (gumpArt) {
             DrawGump(SpanCopyOpaque, graphic - 11369, 0, 0, pixels, width, height);
         } else {
             BlitTarget saved = CurrentBlitTarget;

@@ -246,6 +246,8 @@ void Gump::BringToFront(int32_t keepFocus)
     if (keepFocus == 0 && FocusGump != nullptr && FocusGump->m_parent != this)
         ReleaseFocus();
     MoveToFrontOfList(this);
+    if (!IsKind(GumpKind::Bark))
+        BringAnchoredTextsToFront(this);
 }
 
 void Gump::SaveBackground(const ScreenRect& clip)

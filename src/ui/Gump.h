@@ -99,6 +99,15 @@ public:
     virtual bool IsFrontLocked() { return false; }
     // A timed top-level gump whose time is up at now; the per-tick expiry deletes it.
     virtual bool HasExpired(uint32_t now) { return false; }
+    // A text shown over a gump (an item's label in a container window): that gump while it
+    // lives, else null. Such a text comes to the front and moves with its gump.
+    virtual Gump* AnchorGump() { return nullptr; }
+    // Such a text follows its gump's move by (dx, dy).
+    virtual void MoveWithAnchor(int32_t dx, int32_t dy)
+    {
+        m_x += dx;
+        m_y += dy;
+    }
     // The house designer's toolbar command of that number (1 to 29); only its gump answers.
     virtual void DesignerCommand(int32_t number) {}
 
@@ -132,8 +141,9 @@ public:
 
     // --- Non-virtual members.
     // Minimising: the current place becomes the restored one and the gump moves to its minimised
-    // place (a free minimise spot the first time, with AutoArrangeMinimized on); restoring moves
-    // it back and remembers where the minimised form stood (ui/Desktop.h).
+    // place (with AutoArrangeMinimized on a spot it reserves: where its minimised form last stood
+    // when free, else the first free one); restoring moves it back, remembers where the minimised
+    // form stood and frees the spot (ui/Desktop.h).
     void Minimize();
     void Restore();
     // Moves the gump inside its parent's size (top-left wins).
@@ -177,6 +187,8 @@ public:
     int32_t m_restoredX = 0, m_restoredY = 0;
     int32_t m_minimisedX = 0, m_minimisedY = 0;
     int32_t m_minimiseSpotX = 0, m_minimiseSpotY = 0;
+    // Set by the first minimise: the minimised place is then one the gump has stood on.
+    uint8_t m_minimiseSpotUsed = 0;
     int32_t m_tooltipTextId = -123;
     uint8_t m_ignoreMouse = 0;
     // The button hit search asks every child; only buttons set it (shown while the parent is

@@ -1,4 +1,5 @@
 #include "ui/GumpManager.h"
+#include "ui/WindowServices.h"
 #include "ui/Widgets.h"
 
 #include "ui/Cursor.h"
@@ -9,6 +10,7 @@
 #include "ui/GumpRegistry.h"
 #include "ui/MouseInput.h"
 #include "ui/NameBars.h"
+#include "ui/SpeechLine.h"
 #include "ui/TextEntry.h"
 #include "ui/UnicodeInput.h"
 
@@ -16,6 +18,7 @@
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
 #include "core/Options.h"
+#include "core/ProgramState.h"
 #include "core/StringTable.h"
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"
@@ -104,9 +107,44 @@ bool IsHighlightableBark(Gump* bark)
 Gump* GetTopGumpHead() { return g_head; }
 Gump* GetTopGumpTail() { return g_tail; }
 
+namespace {
+Gump* g_menuBar = nullptr;
+} // namespace
+
+Gump* GetMenuBar() { return g_menuBar != nullptr && IsValidObject(g_menuBar) ? g_menuBar : nullptr; }
+
+void ForgetMenuBar(Gump* bar)
+{
+    if (g_menuBar == bar)
+        g_menuBar = nullptr;
+}
+
+void UpdateMenuBar()
+{
+    Gump* bar = GetMenuBar();
+    const bool disabled = GetOption(BoolOpt::DisableMenubar);
+    if (disabled) {
+        if (bar != nullptr)
+            delete bar;
+        g_menuBar = nullptr;
+        return;
+    }
+    if (bar == nullptr) {
+        // The bar shows only in the world: it is made when the world is entered.
+        if (!IsInWorld())
+            return;
+        g_menuBar = GetCharacterActions().CreateMenuBar();
+        if (g_menuBar != nullptr)
+            AttachGump(g_menuBar, nullptr, 1);
+        return;
+    }
+    bar->BringToFront(1);
+}
+
 void InitGumpManager()
 {
     g_head = g_tail = nullptr;
+    g_menuBar = nullptr;
     FocusGump = ModalGump = HoverGump = CaptureGump = PopupTextGump = nullptr;
     SavedNextUpdateGump = SavedNextDeletingGump = nullptr;
     g_modalHistory.clear();
@@ -186,29 +224,31 @@ void MoveToFrontOfList(Gump* gump)
     AttachGump(gump, parent, 1);
 }
 
+void BringAnchoredTextsToFront(Gump* gump)
+{
+    if (gump == nullptr || !IsValidObject(gump))
+        return;
+    // From the back of the list towards the gump: each text found goes to the head, so the
+    // texts end in front of the gump in their own order.
+    std::vector<Gump*> behind;
+    for (Gump* g = g_tail; g != nullptr && g != gump && IsValidObject(g); g = g->m_prev)
+        if (g->AnchorGump() == gump)
+            behind.push_back(g);
+    for (auto it = behind.begin(); it != behind.end(); ++it)
+        MoveToFrontOfList(*it);
+}
+
 // --- Roles
 
 Gump* GetKeyboardFocusGump() { return IsValidObject(FocusGump) ? FocusGump : nullptr; }
 void SetKeyboardFocusGump(Gump* gump) { SetFocusGump(gump); }
 
-void SetFocusGump(Gump* gump)
-{
-    if (FocusGump == gump)
-        return;
-    ReleaseFocus();
-    FocusGump = gump;
-}
+namespace {
 
-void ReleaseFocus()
+// The released gump ends its edit. The text entries show their unfocused field art again; the
+// windows that edit in place commit through their own classes when those are built.
+void CommitReleasedFocus(Gump* released)
 {
-    Gump* released = FocusGump;
-    if (released == nullptr)
-        return;
-    FocusGump = nullptr;
-    if (TeardownInProgress != 0 || !IsValidObject(released))
-        return;
-    // The text entries show their unfocused field art again; the windows that edit in place
-    // commit through their own classes when those are built.
     bool field = released->IsKind(GumpKind::InputControl) || released->IsKind(GumpKind::UnicodeInputControl);
     if (field && released->m_artId == 2444)
         released->m_artId = 2443;
@@ -223,6 +263,33 @@ void ReleaseFocus()
         wideList->ClearSelection();
     else if (auto* widget = GumpCast<WidgetGump>(released))
         widget->OnFocusLost();
+}
+
+} // namespace
+
+void SetFocusGump(Gump* gump)
+{
+    if (FocusGump == gump)
+        return;
+    ReleaseFocus();
+    FocusGump = gump;
+    // The speech line shows its caret only while no gump holds the keyboard focus.
+    if (SpeechLine* line = GetSpeechLine())
+        line->UpdateSpeechLabel();
+}
+
+void ReleaseFocus()
+{
+    Gump* released = FocusGump;
+    if (released == nullptr)
+        return;
+    FocusGump = nullptr;
+    if (TeardownInProgress != 0)
+        return;
+    if (IsValidObject(released))
+        CommitReleasedFocus(released);
+    if (SpeechLine* line = GetSpeechLine(); line != nullptr && IsInWorld())
+        line->UpdateSpeechLabel();
 }
 
 void SetModalGump(Gump* gump)
@@ -398,6 +465,19 @@ void MoveGumpBy(Gump* gump, int32_t dx, int32_t dy, int32_t isRoot, ScreenRect* 
     sx = sy = 0;
     GumpToScreen(gump, sx, sy);
     ScreenRect now{sx, sy, sx + w, sy + h};
+    // The texts anchored to the gump move by its actual movement.
+    const int32_t movedX = sx - old.left, movedY = sy - old.top;
+    if (movedX != 0 || movedY != 0) {
+        for (Gump* g = g_head; g != nullptr && IsValidObject(g); g = g->m_next) {
+            if (g->AnchorGump() != gump)
+                continue;
+            ScreenRect before = g->ScreenBounds();
+            g->MoveWithAnchor(movedX, movedY);
+            ScreenRect after = g->ScreenBounds();
+            UnionRect(&local, &before);
+            UnionRect(&local, &after);
+        }
+    }
     UnionRect(&local, &now);
     // Repaints stay on the real screen, right and bottom exclusive.
     local.left = std::clamp(local.left, 0, ScreenWidthNow());
@@ -419,11 +499,8 @@ Gump* OpenGump(WorldObject* owner, int32_t kind, Gump* parent, bool asContainer,
     if (owner != nullptr) {
         if (Gump* open = FindGumpForObject(owner, kind == 10, kind == 48, g_head, wantStatus)) {
             open->BringToFront(0);
-            if (open->m_minimised != 0) {
-                open->m_minimised = 0;
-                open->m_x = open->m_restoredX;
-                open->m_y = open->m_restoredY;
-            }
+            if (open->m_minimised != 0)
+                open->Restore();
             ClampGumpToScreen(open);
             return open;
         }

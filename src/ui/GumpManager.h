@@ -118,3 +118,10 @@ extern int32_t CascadeX, CascadeY;
 // Where a new window of the size opens on a screen of sw x sh: a container steps down the
 // cascade with the OffsetGumps option, else stands at the top right; other windows at the right.
 void PlaceNewWindow(int32_t w, int32_t h, bool asContainer, int32_t sw, int32_t sh, int32_t* x, int32_t* y);
+
+// The menu bar role: the frame's first step makes the bar (through the character windows) while
+// the option DisableMenubar is off and keeps it in front, or deletes it while the option is on.
+void UpdateMenuBar();
+Gump* GetMenuBar();
+// The bar's destructor lets go of the role.
+void ForgetMenuBar(Gump* bar);

@@ -7,3 +7,6 @@ class Gump;
 void UnlinkGump(Gump* gump);
 // Moves the gump first in its list (nothing when it already is).
 void MoveToFrontOfList(Gump* gump);
+// Brings the top-level texts anchored to the gump (Gump::AnchorGump) that lie behind it to the
+// front, in their own order, so they stay in front of it.
+void BringAnchoredTextsToFront(Gump* gump);

@@ -164,6 +164,7 @@ void PresentScreenRect(const ScreenRect& requested, int32_t present)
     if (rect.top >= rect.bottom || rect.left >= rect.right || BackBuffer.pixels == nullptr ||
         BackBuffer.scratch == nullptr)
         return;
+    UpdateMenuBar();
     int64_t n = int64_t{w} * h;
     int64_t offset = RingStartOffset();
     int64_t wrap = n - offset;

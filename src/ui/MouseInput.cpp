@@ -38,10 +38,12 @@ struct HoverRequest {
 };
 HoverRequest g_hover;
 
-// Stores the point and reads it back through the hot spot, as every handler does.
+// Stores the point and reads it back through the hot spot, as every handler does. The shape is
+// left to the move handling: a shape change here would move the point by the hot spots'
+// difference between storing and reading it.
 void StorePoint(int32_t x, int32_t y, int32_t& px, int32_t& py)
 {
-    HandleMouseMove(x, y);
+    StoreCursorPoint(x, y);
     GetCursorPoint(px, py);
 }
 
@@ -270,6 +272,10 @@ const void* GetHoverRequestObject() { return g_hover.object; }
 void UpdateMouseHover()
 {
     PublishCursorContext();
+    // Without a pointer (the headless program) nothing is hovered, dragged or held: the picks
+    // under a point nobody moves would only cost time every tick.
+    if (!platform::GetBackend().HasPointingDevice())
+        return;
     UpdateHoverRequest();
     int32_t px = 0, py = 0;
     GetCursorPoint(px, py);

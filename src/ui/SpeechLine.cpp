@@ -365,8 +365,10 @@ void SpeechLine::ParseSlashCommand()
     NextLowerWord(line, word);
     size_t digits = 0;
     int32_t tell = TellNumber(line, digits);
-    if (tell >= 1 && tell <= 9)
-        word = "t" + std::to_string(tell);
+    if (tell >= 1 && tell <= 9) {
+        word.assign(1, 't');
+        word += std::to_string(tell);
+    }
     PartyMemberTable& party = GetPartyMemberTable();
     const uint32_t player = ThePlayer != nullptr ? ThePlayer->Serial() : 0;
     const bool member = player != 0 && party.Contains(player);

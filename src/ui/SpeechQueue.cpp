@@ -213,7 +213,9 @@ void SendUnicodeSpeechPacket(std::u16string_view text, int32_t type)
     uint16_t hue = 0, font = 0;
     StyleFor(type, hue, font);
     if (type == 2) {
-        std::u16string emote = u"*" + std::u16string(trimmed) + u"*";
+        std::u16string emote(1, u'*');
+        emote.append(trimmed);
+        emote.push_back(u'*');
         SendPacket(BuildUnicodeSpeech(2, hue, font, LanguageCode(), emote));
         return;
     }

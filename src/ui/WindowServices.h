@@ -93,6 +93,8 @@ public:
     // The spell table: the id at a position (-1 past the end) and a spell's name (null).
     virtual int32_t SpellIdAt(int32_t position) { return -1; }
     virtual const char* SpellName(int32_t spellId) { return nullptr; }
+    // A new menu bar (not attached), or null.
+    virtual Gump* CreateMenuBar() { return nullptr; }
 };
 void SetCharacterActions(CharacterActions* actions);
 CharacterActions& GetCharacterActions();

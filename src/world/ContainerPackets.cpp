@@ -208,7 +208,8 @@ int32_t DirectionAngle256(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     // arrow has always used, so directions on the axes land exactly on 0, 64, 128 and 192.
     const auto radians = static_cast<float>(std::atan2(static_cast<double>(y2 - y1), static_cast<double>(x2 - x1)));
     const auto steps = static_cast<int32_t>(static_cast<double>(radians) * 128.0 * 0.31831724770174946);
-    return ((steps + 64) % 256 + 256) % 256;
+    // No wrapping: the range is -64 to 192 (north-west is -32); a caller wanting 0 to 255 masks it.
+    return steps + 64;
 }
 
 void HandleVendorPrices(std::span<const uint8_t> packet)

@@ -126,14 +126,14 @@ public:
     Gump* m_tradeGump = nullptr;
     int32_t m_notoriety = 0;
     int32_t m_deathPending = 0;
-    int32_t m_statusCurrent = 10;
-    int32_t m_statusMaximum = 0;
-    // Vital statistics as the server last sent them (16-bit values).
+    // Vital statistics as the server last sent them (16-bit values). Walking reads the stamina
+    // pair: at 1 or less the player walks, and below its maximum it cannot push through mobiles;
+    // before any report the player may run and is not pushed.
     int32_t m_hits = 0;
     int32_t m_maxHits = 0;
     int32_t m_mana = 0;
     int32_t m_maxMana = 0;
-    int32_t m_stamina = 0;
+    int32_t m_stamina = 10;
     int32_t m_maxStamina = 0;
     int32_t m_dead = 0;
     // Read by the inventory gumps.

@@ -519,7 +519,9 @@ void RegisterWorldPacketHandlers()
         {PacketId::Attacker, HandleAttacker},        {PacketId::WarMode, HandleWarMode},          {PacketId::DeathAnimation, HandleDeathAnimation},
         {PacketId::Follow, HandleFollow},          {PacketId::AttackOk, HandleAttackOk},
         {PacketId::VendorPrices, HandleVendorPrices},
+        {PacketId::Season, HandleSeason},
     };
     for (const auto& entry : kHandlers)
         SetPacketHandler(entry.id, entry.handler);
+    RegisterEditPatchHandlers();
 }

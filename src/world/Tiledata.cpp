@@ -1,6 +1,7 @@
 #include "world/Tiledata.h"
 
 #include "core/DataFiles.h"
+#include "core/WritableDataFiles.h"
 #include "core/DefTables.h"
 #include "core/LittleEndian.h"
 #include "world/SceneGrid.h"
@@ -45,6 +46,9 @@ TiledataItemRecord DecodeItem(const uint8_t* p)
 
 bool WriteAt(size_t offset, const uint8_t* data, size_t size)
 {
+    // Installed data stays as it is: only a file the user may write is changed.
+    if (!IsDataFileWritable("tiledata.mul"))
+        return false;
     std::FILE* file = std::fopen(FindDataFile("tiledata.mul").c_str(), "r+b");
     if (!file)
         return false;

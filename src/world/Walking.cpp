@@ -141,7 +141,7 @@ bool DecideRunning(int32_t run)
     if (GetOption(BoolOpt::AlwaysRun))
         running = true;
     PlayerMobile* player = Player();
-    if (player != nullptr && !player->IsDeadBody() && player->m_statusCurrent <= 1)
+    if (player != nullptr && !player->IsDeadBody() && player->m_stamina <= 1)
         running = false;
     return running;
 }
@@ -641,7 +641,7 @@ int32_t CollectSurfaces(int32_t x, int32_t y, int32_t mode, SurfaceRecord* out)
                 (player->m_serverFlags & 0x10) != 0)
                 continue;
             auto* mobile = static_cast<const Mobile*>(o);
-            if (player->m_statusCurrent != player->m_statusMaximum && !mobile->IsDeadBody() &&
+            if (player->m_stamina != player->m_maxStamina && !mobile->IsDeadBody() &&
                 (mobile->m_serverFlags & 0x10) == 0)
                 add(kSurfaceBlocks, o->m_z, o->m_z + 16, 16, o);
             continue;

@@ -49,9 +49,14 @@ void HandleEquipItem(std::span<const uint8_t> packet);         // 0x2E
 // 0x74: the prices and descriptions of a vendor's buy container, onto its items in their order.
 void HandleVendorPrices(std::span<const uint8_t> packet);      // 0x74
 
-// The direction from point 1 to point 2 in 256 steps, 0..255: north (falling y) 0, east 64,
-// south 128, west 192.
+// The direction from point 1 to point 2 in 256 steps: north (falling y) 0, east 64, south 128,
+// west 192, and the north-west quarter negative (-64 to 0): the value is not wrapped. Callers that
+// want 0..255 (the pointer arrow's eight sectors) take it & 0xFF.
 int32_t DirectionAngle256(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// 0xBC: the season (4 only with the option Desolation; above 4 is 0). On the main connection a
+// new season rebuilds the view in its graphics; a background connection's goes to its record.
+void HandleSeason(std::span<const uint8_t> packet);
 
 // --- Combat, death and vital statistics
 void HandleSwing(std::span<const uint8_t> packet);             // 0x2F
@@ -73,3 +78,19 @@ void ClearAttacker();
 
 // Installs every handler above with the dispatcher.
 void RegisterWorldPacketHandlers();
+
+// --- The edit server's data patches (world/EditPatches.cpp): with an "EditServer" address,
+// tiledata groups (0x41, groups 0..1023, 1,284 bytes), art (0x42, -1 removes), multi layouts
+// (0x92, whole 12-byte records) and skill entries (0x94) are written into the data files that
+// may be written (the first refusal reported once; tiledata still changes in memory); 0x43,
+// 0x3F, 0x40, 0x44, 0x57, 0x3E and 0x45 are read and dropped. Without the address nothing changes.
+void HandleTiledataPatch(std::span<const uint8_t> packet); // 0x41
+void HandleArtPatch(std::span<const uint8_t> packet);      // 0x42
+void HandleMultiPatch(std::span<const uint8_t> packet);    // 0x92
+void HandleSkillPatch(std::span<const uint8_t> packet);    // 0x94
+void HandleEditIgnored(std::span<const uint8_t> packet);   // 0x43, 0x3F, 0x40
+void HandleBlockSwap(std::span<const uint8_t> packet);     // 0x44
+void HandleEditRecord(std::span<const uint8_t> packet);    // 0x57
+void HandleNineWords(std::span<const uint8_t> packet);     // 0x3E
+void HandleOneWord(std::span<const uint8_t> packet);       // 0x45
+void RegisterEditPatchHandlers();

@@ -35,12 +35,18 @@ TEST_P(CommandLine, EndsWithItsCodeAndSaysWhy)
     std::filesystem::create_directories(root / "partial");
     std::ofstream(root / "partial" / "FONTS.MUL") << "x";
     std::ofstream(root / "partial" / "art.mul") << "x";
+    for (const char* name : {"hues.mul", "tiledata.mul"}) {
+        fixtures::WriteDemoDataSet(root / ("without-" + std::string(name)));
+        std::filesystem::remove(root / ("without-" + std::string(name)) / name);
+    }
 
     std::vector<std::string> args = {"velmora"};
     for (std::string arg : c.args) {
         for (auto [token, folder] : {std::pair{"$DATA", root}, std::pair{"$EMPTY", root / "empty"},
                                      std::pair{"$PARTIAL", root / "partial"}, std::pair{"$MISSING", root / "gone"},
-                                     std::pair{"$FILE", root / "qv.cfg"}})
+                                     std::pair{"$FILE", root / "qv.cfg"},
+                                     std::pair{"$NOHUES", root / "without-hues.mul"},
+                                     std::pair{"$NOTILES", root / "without-tiledata.mul"}})
             if (size_t at = arg.find(token); at != std::string::npos)
                 arg.replace(at, std::string(token).size(), folder.string());
         args.push_back(arg);
@@ -78,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"DataFolderEmpty", {"-r", "$EMPTY"}, 1, "/empty\" (given with -r) is empty"},
         CommandLineCase{"DataFolderIsAFile", {"-r", "$FILE"}, 1, "/qv.cfg\" (given with -r) is not a folder"},
         CommandLineCase{"DataFolderWithoutItsFiles", {"-r", "$PARTIAL"}, 1,
-                        "is missing 16 files the client needs: map0.mul, staidx0.mul"},
+                        "is missing 18 files the client needs: map0.mul, staidx0.mul"},
+        CommandLineCase{"DataFolderWithoutHues", {"-r", "$NOHUES"}, 1, "is missing 1 file the client needs: hues.mul."},
+        CommandLineCase{"DataFolderWithoutTiledata", {"-r", "$NOTILES"}, 1,
+                        "is missing 1 file the client needs: tiledata.mul."},
         CommandLineCase{"NoDataFolderAtAll", {"--headless"}, 1,
                         "Name the game's data folder with -r DATA_FOLDER, or as ExePath=DATA_FOLDER"}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });

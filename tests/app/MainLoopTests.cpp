@@ -2,6 +2,8 @@
 
 #include "app/MainLoop.h"
 #include "core/Options.h"
+#include "net/GameConnection.h"
+#include "peer/TestServer.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -97,6 +99,33 @@ TEST(MainLoop, AnIdleLoopSleepsUntilTheNextFrameIsDueInsteadOfWakingEveryMillise
     client.Backend().PostMessage({platform::MessageType::Paint});
     client.Backend().WaitForMessages(IdleWaitMs());
     EXPECT_TRUE(waits.empty());
+}
+
+TEST(MainLoop, AnIdleLoopWithAnOpenConnectionWaitsOnItsSocketUntilTheNextFrame)
+{
+    ClientHarness client;
+    fixtures::RecordedGameTicks ticks;
+    SetGameTickRunner(&ticks);
+    peer::TestServer server;
+    SetConnectionSeed(0x0A0B0C0D);
+    EnsureConnection();
+    ASSERT_TRUE(ConnectMainConnection(0x7F000001, server.LoginPort()));
+    ASSERT_TRUE(IsConnectionOpen());
+    AddConnectionRecord("", GetMainConnection()); // as the login's connect does
+    // The socket is watched by the wait itself, so the wait is never cut to a millisecond.
+    const std::vector<platform::WaitHandle> sockets = NetworkWaitHandles();
+    ASSERT_EQ(sockets.size(), 1u);
+    EXPECT_EQ(sockets[0].handle, GetMainConnection()->Handle());
+    std::vector<uint32_t> waits;
+    client.Backend().SetWaitHook([&](uint32_t ms) {
+        waits.push_back(ms);
+        client.now += ms;
+    });
+    SetPacingReference(client.now);
+    EXPECT_EQ(RunMainLoop(10), 0u);
+    EXPECT_EQ(waits, std::vector<uint32_t>(10, 50u)) << "one wait per frame while connected and idle";
+    ShutdownConnections();
+    SetConnectionSeed(0);
 }
 
 TEST(MainLoop, TerminationSignalBecomesAQuitMessage)

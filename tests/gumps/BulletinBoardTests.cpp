@@ -241,6 +241,22 @@ TEST_F(BulletinBoardTest, ComposerKeysPostAndReply)
     ASSERT_NE(answer, shown);
     EXPECT_EQ(answer->Subject(), u"Re: Wolves");
     EXPECT_EQ(answer->m_threadSerial, kFirst);
+
+    // A taller window: the buttons below move with the bottom, the text area grows; never below
+    // 260 pixels.
+    Gump* button = nullptr;
+    for (Gump* child = shown->m_firstChild; child != nullptr; child = child->m_next)
+        if (child->m_artId == 2180)
+            button = child;
+    ASSERT_NE(button, nullptr);
+    const int32_t buttonY = button->m_y, bottom = shown->m_textBottom;
+    shown->SetSize(280, 400, 0);
+    EXPECT_EQ(shown->m_height, 400);
+    EXPECT_EQ(button->m_y, buttonY + 100);
+    EXPECT_EQ(shown->m_textBottom, bottom + 100);
+    EXPECT_EQ(GumpBlockHeight(shown->ImageBlock(0)), 400);
+    shown->SetSize(280, 100, 0);
+    EXPECT_EQ(shown->m_height, BbMsgGump::kMinHeight);
 }
 
 } // namespace

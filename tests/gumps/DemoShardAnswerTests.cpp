@@ -4,7 +4,13 @@
 #include "peer/StatusAnswers.h"
 #include "peer/WorldScript.h"
 
+#include "fixtures/DemoData.h"
+#include "fixtures/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
 
 namespace {
 
@@ -145,6 +151,47 @@ TEST(DemoShardStatusTest, StatusRenameLocksAndParty)
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0][5], 2);
     EXPECT_TRUE(shard.Party().empty());
+}
+
+// Every item the demo shard shows, worn, carried or on the ground, has its art in the demo data
+// set: without it an item draws as the land fallback and a dragged one as nothing.
+TEST(DemoShardArt, EveryItemGraphicTheShardSendsHasArt)
+{
+    fixtures::TempDir dir;
+    fixtures::WriteDemoDataSet(dir.Path());
+    std::ifstream index(dir.Path() / "artidx.mul", std::ios::binary);
+    ASSERT_TRUE(index.good());
+    const std::string entries((std::istreambuf_iterator<char>(index)), std::istreambuf_iterator<char>());
+    auto hasArt = [&](uint16_t graphic) {
+        const size_t at = (0x4000u + graphic) * 12u;
+        if (at + 12 > entries.size())
+            return false;
+        auto le32 = [&](size_t p) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(entries[p])) |
+                   static_cast<uint32_t>(static_cast<uint8_t>(entries[p + 1])) << 8 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(entries[p + 2])) << 16 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(entries[p + 3])) << 24;
+        };
+        return le32(at) != 0xFFFFFFFFu && le32(at + 4) != 0;
+    };
+    const peer::DemoWorld world = peer::MakeDemoWorld();
+    std::set<uint16_t> graphics;
+    for (const peer::Equipment& e : world.playerEquipment)
+        graphics.insert(e.graphic);
+    for (const auto& list : world.mobileEquipment)
+        for (const peer::Equipment& e : list)
+            graphics.insert(e.graphic);
+    for (const auto* contents : {&world.backpackContents, &world.chestContents})
+        for (const peer::Contained& c : *contents)
+            graphics.insert(c.graphic);
+    for (const auto& packet : world.items) {
+        const uint16_t graphic = static_cast<uint16_t>(packet[7] << 8 | packet[8]);
+        if (graphic < 0x4000) // multis are drawn from their pieces
+            graphics.insert(graphic);
+    }
+    ASSERT_GT(graphics.size(), 5u);
+    for (uint16_t graphic : graphics)
+        EXPECT_TRUE(hasArt(graphic)) << "no art for 0x" << std::hex << graphic;
 }
 
 } // namespace

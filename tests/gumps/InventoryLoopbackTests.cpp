@@ -2,7 +2,8 @@
 // dressed paperdoll (0x88), its backpack opens with its contents (0x24, 0x3C), and lifting part of
 // the coins asks for the amount and sends 0x07 with the typed amount; the paperdoll's status button
 // brings the filled status window, attacking the training dummy opens its draining combatant bar,
-// and the companion joins a party and answers its text.
+// and the companion joins a party and answers its text; the skills button brings the skills
+// window, whose use button raises a skill until the rise is told.
 #include "fixtures/DemoShardTest.h"
 
 #include "app/MainLoop.h"
@@ -13,6 +14,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
+#include "gumps/character/SkillGump.h"
 #include "gumps/character/StatusGump.h"
 #include "gumps/character/TargetGump.h"
 #include "gumps/interaction/Journal.h"
@@ -149,6 +151,48 @@ TEST_F(InventoryLoopbackTest, StatusWindowDummyBarAndParty)
         return !journal.empty() && journal.back().wide.ends_with(u"I heard: hello");
     }));
     EXPECT_EQ(GetJournal().back().wide, u"[Mira the weaver]: I heard: hello");
+}
+
+TEST_F(InventoryLoopbackTest, SkillsButtonAndUsingASkill)
+{
+    EnterDemoWorld();
+    RequestOwnPaperdoll();
+    ASSERT_TRUE(RunUntil([] { return IsValidObject(ThePlayer) && FindPaperdoll(ThePlayer) != nullptr; }));
+    PaperdollGump* doll = FindPaperdoll(ThePlayer);
+    ButtonGump* skillsButton = nullptr;
+    for (Gump* child = doll->m_firstChild; child != nullptr; child = child->m_next)
+        if (auto* button = GumpCast<ButtonGump>(child); button != nullptr && button->m_artId == 2015)
+            skillsButton = button;
+    ASSERT_NE(skillsButton, nullptr);
+    skillsButton->callback(doll);
+    ASSERT_TRUE(RunUntil([] { return GetSkillGump() != nullptr && GetSkillTables().values[0] != 0; }));
+    const std::vector<std::vector<uint8_t>> requests = GameReceived(0x34);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back()[5], 5);
+    EXPECT_STREQ(GetSkillTables().names[0], "Alchemy");
+    SkillGump* window = GetSkillGump();
+    window->ToggleGroup(0);
+    ButtonGump* use = nullptr;
+    for (Gump* control : window->lineControls)
+        if (auto* button = GumpCast<ButtonGump>(control); button != nullptr && use == nullptr)
+            use = button;
+    ASSERT_NE(use, nullptr);
+    const uint16_t start = GetSkillTables().values[0];
+    for (int32_t i = 1; i <= 10; ++i) {
+        use->OnLeftButtonDown(6, 6);
+        use->OnLeftButtonUp(6, 6);
+        ASSERT_TRUE(RunUntil([start, i] { return GetSkillTables().values[0] == start + i; }));
+        // Each rise rebuilt the line buttons: take the new one.
+        use = nullptr;
+        for (Gump* control : window->lineControls)
+            if (auto* button = GumpCast<ButtonGump>(control); button != nullptr && use == nullptr)
+                use = button;
+        ASSERT_NE(use, nullptr);
+    }
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Your skill in Alchemy has increased by 0.1%%.  It is now %d.%d%%.",
+                  (start + 10) / 10, (start + 10) % 10);
+    EXPECT_EQ(GetJournal().back().text, expected);
 }
 
 } // namespace

@@ -282,3 +282,44 @@ TEST_F(OverheadTextTest, AnAsciiTextDrawsWhollyInsideItsImage)
 }
 
 } // namespace
+
+namespace {
+
+// Texts shown over a window (labels of an open container's items) stay in front of it and go
+// where it goes.
+TEST_F(OverheadTextTest, TextsAnchoredToAWindowComeToTheFrontAndMoveWithIt)
+{
+    auto* window = new uitest::TestGump(100, 100, 120, 90, 0x1111);
+    AttachGump(window, nullptr);
+    Item* stone = Object(0x40000003, {100, 200, 140, 260});
+    BarkGump* older = CreateBark(stone, "one", 0, 3, window, false);
+    BarkGump* newer = CreateBark(stone, "two", 0, 3, window, false);
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(newer, nullptr);
+    auto* other = new uitest::TestGump(0, 0, 50, 50, 0x2222);
+    AttachGump(other, nullptr);
+    ASSERT_EQ(GetTopGumpHead(), other);
+    window->BringToFront(0);
+    std::vector<Gump*> order;
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        order.push_back(g);
+    EXPECT_EQ(order, (std::vector<Gump*>{newer, older, window, other}));
+
+    const int32_t x = newer->m_x, y = newer->m_y, oldX = older->m_x;
+    ScreenRect repaint{};
+    MoveGumpBy(window, 30, -20, 1, &repaint, 0);
+    EXPECT_EQ(newer->m_x, x + 30);
+    EXPECT_EQ(newer->m_y, y - 20);
+    EXPECT_EQ(older->m_x, oldX + 30);
+    // The repaint covers where the texts were.
+    EXPECT_LE(repaint.left, x);
+    EXPECT_LE(repaint.top, std::max(0, y - 20));
+    // A text of another window stays.
+    BarkGump* elsewhere = CreateBark(stone, "three", 0, 3, other, false);
+    ASSERT_NE(elsewhere, nullptr);
+    const int32_t ex = elsewhere->m_x;
+    MoveGumpBy(window, 5, 0, 1, &repaint, 0);
+    EXPECT_EQ(elsewhere->m_x, ex);
+}
+
+} // namespace

@@ -2,121 +2,34 @@
 // entering the world and the clicks that move and hide it (0xBF 7, 0xBA), the word "radar"
 // opening the large radar (0x24), the fighting style sent and echoed (0x72), and the dye tub's
 // picker whose OK answers 0x95 and dyes the shirt.
-#include "fixtures/ClientTestHarness.h"
+#include "fixtures/DemoShardTest.h"
 
-#include "app/MainLoop.h"
-#include "app/Startup.h"
 #include "core/Memory.h"
-#include "core/ProgramState.h"
-#include "core/Session.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/FightingStyleGump.h"
 #include "gumps/character/HueGump.h"
 #include "gumps/character/PointerGump.h"
 #include "gumps/character/RadarGump.h"
-#include "login/LoginFlow.h"
-#include "net/Dispatcher.h"
-#include "net/GameConnection.h"
-#include "net/PacketBuilders.h"
 #include "peer/DragAnswers.h"
-#include "peer/TestServer.h"
 #include "ui/Controls.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
 #include "ui/SpeechQueue.h"
-#include "ui/Targeting.h"
 #include "world/Mobile.h"
 #include "world/ObjectUse.h"
 #include "world/WarMode.h"
 #include "world/WorldLists.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <functional>
-
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
-const char kAccount[30] = "account";
-const char kPassword[30] = "secret";
-std::vector<uint8_t> g_dispatched;
-
-void RecordPacket(std::span<const uint8_t> packet) { g_dispatched.push_back(packet[0]); }
-void HandleRelayForTest(std::span<const uint8_t> packet)
-{
-    RecordPacket(packet);
-    HandleRelay(packet);
-}
-void ConnectToGameServerForTest(uint32_t address, uint16_t port)
-{
-    if (ConnectMainToGameServer(address, port) == GameServerConnectResult::Failed)
-        return;
-    EnableGameMode(true);
-    SendPacket(BuildGameServerLogin(GetConnectionSeed(), kAccount, kPassword));
-}
-bool Dispatched(uint8_t id) { return std::count(g_dispatched.begin(), g_dispatched.end(), id) > 0; }
-
-class WindowLoopbackTest : public testing::Test {
+class WindowLoopbackTest : public fixtures::DemoShardTest {
 protected:
-    void SetUp() override
-    {
-        g_dispatched.clear();
-        m_client.InstallDemoData();
-        ASSERT_EQ(RunStartup(), std::nullopt);
-        for (PacketId id : {PacketId::ServerList, PacketId::CharacterList, PacketId::Features, PacketId::LoginComplete})
-            SetPacketHandler(id, RecordPacket);
-        SetPacketHandler(PacketId::Relay, HandleRelayForTest);
-        SetGameServerConnector(ConnectToGameServerForTest);
-        SetConnectionSeed(0x0A0B0C0D);
-        SetEditServerMode(false);
-        m_server.ServeLoginSequence(peer::LoginSequenceScript{});
-        m_server.ServeWorld();
-    }
     void TearDown() override
     {
-        RunShutdown(0);
-        ClearPacketHandlers();
-        SetGameServerConnector(ConnectToGameServer);
-        SetConnectionSeed(0);
-        SetConnectionExpected(false);
-        SetInGame(false);
-        SetInWorld(false);
-        SetLoginConfirmed(false);
-        ResetTargetingState();
+        DemoShardTest::TearDown();
         ResetWarModeState();
         peer::ClearDemoItems();
     }
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        return m_client.RunUntil(done, [this] { m_server.Poll(1); }, 2000);
-    }
-    void EnterDemoWorld()
-    {
-        AddConnectionRecord("Velmora Test", GetMainConnection());
-        SetShardName("Velmora Test");
-        SetCharacterName("Tester");
-        ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
-        SetConnectionExpected(true);
-        SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA8); }));
-        SendPacket(BuildServerSelect(0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA9); }));
-        const std::array<uint8_t, 30> block{};
-        SendPacket(BuildPlayCharacter("Tester", block, 0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0x55); }));
-    }
-    std::vector<std::vector<uint8_t>> GameReceived(uint8_t id) const
-    {
-        std::vector<std::vector<uint8_t>> out;
-        for (const peer::ClientPacket& p : m_server.Received(peer::Side::Game))
-            if (p.id == id)
-                out.push_back(p.bytes);
-        return out;
-    }
-
-    fixtures::ClientHarness m_client;
-    peer::TestServer m_server;
 };
 
 TEST_F(WindowLoopbackTest, ArrowRadarFightingStyleAndDyeTub)
@@ -169,7 +82,7 @@ TEST_F(WindowLoopbackTest, ArrowRadarFightingStyleAndDyeTub)
     delete picker; // as its OK button does
     ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x95).empty(); }));
     const std::vector<uint8_t> reply = GameReceived(0x95)[0];
-    EXPECT_EQ(reply, (std::vector<uint8_t>{0x95, 0x40, 0x00, 0x02, 0x20, 0x00, 0x01, static_cast<uint8_t>(hue >> 8),
+    EXPECT_EQ(reply, (std::vector<uint8_t>{0x95, 0x40, 0x00, 0x02, 0x40, 0x00, 0x01, static_cast<uint8_t>(hue >> 8),
                                            static_cast<uint8_t>(hue)}));
     const uint32_t shirt = world.playerEquipment[0].serial;
     ASSERT_TRUE(RunUntil([shirt, hue] {

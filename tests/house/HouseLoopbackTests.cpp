@@ -9,6 +9,7 @@
 #include "core/Memory.h"
 #include "core/ProgramState.h"
 #include "core/Session.h"
+#include "house/DesignCommands.h"
 #include "house/HouseDesigner.h"
 #include "login/LoginFlow.h"
 #include "net/Dispatcher.h"
@@ -22,6 +23,7 @@
 #include "world/HouseDesignState.h"
 #include "world/Mobile.h"
 #include "world/MultiPreview.h"
+#include "world/Multis.h"
 #include "world/View.h"
 #include "world/WorldLists.h"
 
@@ -142,6 +144,40 @@ TEST_F(HouseLoopbackTest, SayingDesignEntersDesignModeShowsTheMarkersAndAnswersT
     EXPECT_EQ(shown, 49 - 9);
     EXPECT_EQ(out, 49);
     Snapshot("VELMORA_DESIGN_SNAPSHOT");
+}
+
+// A design on the shard's copy: a floor choice moves the player, a board far from any support
+// makes the commit refuse, erasing it lets the commit through, and the shard's end of design
+// mode answers with command 12 and puts the player outside.
+TEST_F(HouseLoopbackTest, AWholeDesignOnTheDemoShard)
+{
+    EnterDemoWorld();
+    SendUnicodeSpeech(u"design", 0);
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0xD7).empty(); }));
+    HouseDesigner& designer = TheHouseDesigner();
+    Item* house = designer.House();
+    ASSERT_NE(house, nullptr);
+    ASSERT_NE(designer.Grid(), nullptr);
+    std::string message;
+    EXPECT_TRUE(designer.Grid()->CheckFloorLegal(1, &message)) << message;
+
+    SelectDesignFloor(2);
+    ASSERT_TRUE(RunUntil([] { return ThePlayer->m_z == fixtures::kDemoFoundationZ + 27; }));
+    designer.SetDesignTool(0);
+    designer.SetSelectedPiece(fixtures::kHouseFloorB);
+    PlaceSelectedPieceAt(house, house->m_x + 3, house->m_y + 2);
+    ASSERT_NE(house->m_multiComponents->Find(PackXY(3, 2), 27, fixtures::kHouseFloorB), nullptr);
+    EXPECT_FALSE(CommitDesign()) << "a board with nothing under it";
+    StaticObject* board = house->m_multiComponents->Find(PackXY(3, 2), 27, fixtures::kHouseFloorB)->object;
+    designer.SetDesignTool(1);
+    EraseComponent(house, board);
+    EXPECT_TRUE(CommitDesign());
+    ASSERT_TRUE(RunUntil([] { return TheHouseDesigner().Tool() == -1; }));
+    ASSERT_TRUE(RunUntil([] { return !IsPlayerInDesignHouse() && ThePlayer->m_z == fixtures::kDemoFoundationZ; }));
+    std::vector<int32_t> commands;
+    for (const auto& p : GameReceived(0xD7))
+        commands.push_back(p[7] << 8 | p[8]);
+    EXPECT_EQ(commands, (std::vector<int32_t>{15, 18, 6, 5, 4, 12}));
 }
 
 TEST_F(HouseLoopbackTest, SayingPlaceLoadsTheFoundationsGhost)

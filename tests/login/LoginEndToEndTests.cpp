@@ -29,6 +29,32 @@ std::string FieldText(const std::vector<uint8_t>& bytes, size_t offset, size_t w
     return text;
 }
 
+TEST_F(LoginClientTest, TheServersVersionRequestsAreAnsweredWithTheClientVersion)
+{
+    EnterWorldThroughTheScreens();
+    m_server.Send(Side::Game, std::vector<uint8_t>{0xBD, 0x00, 0x03});
+    m_server.Send(Side::Game, std::vector<uint8_t>{0xBE, 0x00, 0x07, 0xDE, 0xAD, 0xBE, 0xEF});
+    ASSERT_TRUE(RunUntil([this] {
+        return m_server.CountReceived(Side::Game, 0xBD) == 1 && m_server.CountReceived(Side::Game, 0xBE) == 1;
+    }));
+    std::vector<uint8_t> version, query;
+    for (const auto& packet : m_server.Received(Side::Game)) {
+        if (packet.id == 0xBD)
+            version = packet.bytes;
+        if (packet.id == 0xBE)
+            query = packet.bytes;
+    }
+    const std::string text = ClientVersionString();
+    std::vector<uint8_t> expected{0xBD, 0, static_cast<uint8_t>(3 + text.size() + 1)};
+    expected.insert(expected.end(), text.begin(), text.end());
+    expected.push_back(0);
+    EXPECT_EQ(version, expected);
+    expected = {0xBE, 0, static_cast<uint8_t>(7 + text.size() + 1), 0xDE, 0xAD, 0xBE, 0xEF};
+    expected.insert(expected.end(), text.begin(), text.end());
+    expected.push_back(0);
+    EXPECT_EQ(query, expected);
+}
+
 TEST_F(LoginClientTest, TypedAccountLogsInThroughServerListAndCharacterListIntoTheWorld)
 {
     m_server.ServeLoginSequence(peer::LoginSequenceScript{});

@@ -125,6 +125,22 @@ TEST_F(LoginClientTest, AServerListReadsOnlyTheEntriesItHoldsAndCutsNames)
     EXPECT_EQ(Login().serverList->list->rowCount, 2);
 }
 
+TEST_F(LoginClientTest, RefreshesAndSortsKeepTheServerInTheFirstRow)
+{
+    HandleServerList(ServerList(2, {"One", "Two"}).Span());
+    ASSERT_NE(Login().serverList, nullptr);
+    ScrollChoiceGump* list = Login().serverList->list;
+    // A probe refresh every few seconds and the sort buttons rebuild the rows from empty.
+    for (int round = 0; round < 150; ++round) {
+        Login().serverList->RefreshRows();
+        if (round % 50 == 0)
+            SortServersByFullness(list);
+    }
+    EXPECT_EQ(list->rowCount, 2);
+    EXPECT_STREQ(list->captions[0], "One");
+    EXPECT_STREQ(list->captions[1], "Two");
+}
+
 TEST_F(LoginClientTest, ChoosingAServerSendsItsIndexAndClosesTheList)
 {
     std::vector<std::vector<uint8_t>> sent;

@@ -2,10 +2,13 @@
 
 #include "peer/TestServer.h"
 
+#include "fixtures/MacroWriters.h"
 #include "net/Packet.h"
 #include "net/PacketIds.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace peer {
 
@@ -48,11 +51,53 @@ std::vector<uint8_t> PoisonPacket(uint32_t serial)
     return Wire(w);
 }
 
+std::vector<uint8_t> OneSkill(int32_t skill, uint16_t value, uint8_t lock)
+{
+    PacketWriter w(PacketId::Skills);
+    w.U8(0xDF).U16(static_cast<uint16_t>(skill)).U16(value).U16(value).U8(lock).U16(1000);
+    return Wire(w);
+}
+
 } // namespace
+
+DemoStatus::Answers DemoStatus::SkillLists() const
+{
+    const std::vector<fixtures::SkillDef> skills = fixtures::DemoSkills();
+    PacketWriter names(PacketId::Skills);
+    names.U8(0xFE).U16(static_cast<uint16_t>(skills.size()));
+    for (const fixtures::SkillDef& skill : skills)
+        names.U8(skill.used).U8(static_cast<uint8_t>(skill.name.size())).Bytes(skill.name.data(), skill.name.size());
+    PacketWriter list(PacketId::Skills);
+    list.U8(2);
+    for (int32_t i = 0; i < 20; ++i)
+        list.U16(static_cast<uint16_t>(i + 1)).U16(m_skills[i]).U16(m_skills[i]).U8(m_skillLocks[i]).U16(1000);
+    list.U16(0);
+    return {Wire(names), Wire(list)};
+}
+
+std::vector<uint8_t> DemoStatus::CompanionSkills() const
+{
+    PacketWriter list(PacketId::Skills);
+    list.U8(3);
+    for (int32_t i = 0; i < 20; ++i)
+        list.U16(static_cast<uint16_t>(i + 1)).U16(static_cast<uint16_t>(300 + 25 * i)).U16(300).U8(0).U16(1000);
+    list.U16(0);
+    return Wire(list);
+}
+
+std::u16string DemoStatus::ProfileOf(uint32_t serial) const
+{
+    auto profile = m_profiles.find(serial);
+    if (profile != m_profiles.end())
+        return profile->second;
+    return serial == m_world.player.serial ? u"A tester of Velmora." : u"";
+}
 
 void DemoStatus::Start(const DemoWorld& world)
 {
     m_world = world;
+    for (int32_t i = 0; i < 20; ++i)
+        m_skills[i] = static_cast<uint16_t>(100 + 37 * i % 400);
     m_companion = world.mobiles.size() > 0 ? world.mobiles[0].serial : 0;
     m_pet = world.mobiles.size() > 1 ? world.mobiles[1].serial : 0;
     m_dummy = world.mobiles.size() > 3 ? world.mobiles[3].serial : 0;
@@ -101,7 +146,9 @@ DemoStatus::Answers DemoStatus::Answer(const ClientPacket& packet)
     const std::vector<uint8_t>& b = packet.bytes;
     switch (packet.id) {
     case ToByte(PacketId::StatusRequest): {
-        // u32 0xEDEDEDED, u8 type, u32 serial: type 4 asks for the status.
+        // u32 0xEDEDEDED, u8 type, u32 serial: type 4 asks for the status, 5 for the skills.
+        if (b.size() >= 10 && b[5] == 5)
+            return SkillLists();
         if (b.size() < 10 || b[5] != 4)
             return {};
         const uint32_t serial = Get32(b, 6);
@@ -146,6 +193,47 @@ DemoStatus::Answers DemoStatus::Answer(const ClientPacket& packet)
         return {PartyList()};
     }
     case ToByte(PacketId::GeneralInfo): return AnswerGeneralInfo(b);
+    case ToByte(PacketId::TextCommand): {
+        // Type 0x24 "skill 0": the used skill rises by 0.1.
+        if (b.size() < 5 || b[3] != 0x24)
+            return {};
+        const int32_t skill = std::atoi(std::string(b.begin() + 4, b.end()).c_str());
+        if (skill < 0 || skill >= 20)
+            return {};
+        m_skills[skill] = static_cast<uint16_t>(std::min(m_skills[skill] + 1, 1000));
+        return {OneSkill(skill, m_skills[skill], m_skillLocks[skill])};
+    }
+    case ToByte(PacketId::Skills): {
+        // A lock request: u16 skill, u8 state.
+        const uint16_t skill = Get16(b, 3);
+        if (b.size() < 6 || skill >= 20)
+            return {};
+        m_skillLocks[skill] = b[5] % 3;
+        return {OneSkill(skill, m_skills[skill], m_skillLocks[skill])};
+    }
+    case ToByte(PacketId::ProfileReply): {
+        // Kind 0 asks for a profile, kind 1 updates one (u16 1, u16 n, n big-endian units).
+        if (b.size() < 8)
+            return {};
+        const uint32_t serial = Get32(b, 4);
+        if (b[3] == 1) {
+            std::u16string text;
+            const uint16_t count = Get16(b, 10);
+            for (size_t i = 0; i < count && 12 + 2 * i + 1 < b.size(); ++i)
+                text.push_back(static_cast<char16_t>(Get16(b, 12 + 2 * i)));
+            m_profiles[serial] = text;
+            std::fprintf(stderr, "demo shard: profile of 0x%08X updated (%zu characters)\n", serial, text.size());
+            return {};
+        }
+        PacketWriter w(PacketId::ProfileReply);
+        w.U32(serial).ZText(NameOf(serial)).Utf16BigEndian(u"Seen on the demo shard.").U16(0);
+        w.Utf16BigEndian(ProfileOf(serial)).U16(0);
+        return {Wire(w)};
+    }
+    case ToByte(PacketId::HelpRequest):
+    case ToByte(PacketId::IgnoredByte): // the chat's open request
+        std::fprintf(stderr, "demo shard: 0x%02X received (%zu bytes)\n", packet.id, b.size());
+        return {};
     default: return {};
     }
 }

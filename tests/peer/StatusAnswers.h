@@ -1,12 +1,13 @@
 // The demo shard's side of the status windows, the bars and the party: the status reply (0x11,
 // with the player's stat locks), the stat-lock echo, renaming the pet, the training dummy that
 // loses hits and is poisoned while the player attacks it, and a party with the companion that
-// joins when targeted and answers party text.
+// joins when targeted and answers party text; the skills with their lists, uses and locks.
 #pragma once
 
 #include "peer/WorldScript.h"
 
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ public:
     std::vector<uint8_t> StatusOf(uint32_t serial) const;
     uint16_t DummyHits() const { return m_dummyHits; }
     const std::vector<uint32_t>& Party() const { return m_party; }
+    // The skills: the names (0x3A 0xFE) and the player's list with caps (type 2); the companion's
+    // list (type 3), which the spoken word "skills" asks for.
+    Answers SkillLists() const;
+    std::vector<uint8_t> CompanionSkills() const;
+    // The profile text the shard keeps for a serial (updates replace it).
+    std::u16string ProfileOf(uint32_t serial) const;
+    uint16_t SkillValue(int32_t skill) const { return skill >= 0 && skill < 20 ? m_skills[skill] : 0; }
 
 private:
     Answers AnswerGeneralInfo(const std::vector<uint8_t>& b);
@@ -47,6 +55,9 @@ private:
     uint8_t m_locks = 0;
     bool m_addPending = false;
     std::vector<uint32_t> m_party;
+    std::map<uint32_t, std::u16string> m_profiles;
+    uint16_t m_skills[20] = {};
+    uint8_t m_skillLocks[20] = {};
 };
 
 } // namespace peer

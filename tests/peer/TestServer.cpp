@@ -447,6 +447,9 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         if (b.size() < 9)
             break;
         AnswerGeneralInfo(b); // a spell cast
+        // 0x1E: the client asks for the design of a house it has no current copy of.
+        if (b[3] == 0 && b[4] == 0x1E && m_design.house != 0)
+            Send(Side::Game, DesignDataPacket(m_design, false));
         const uint16_t sub = static_cast<uint16_t>(b[3] << 8 | b[4]);
         const uint32_t serial = Be32(b, 5);
         if (sub == static_cast<uint16_t>(GeneralInfoCommand::PopupMenuRequest)) {
@@ -468,6 +471,8 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         // Command 25 with a non-zero ability arms the next attack.
         if (b.size() >= 14 && b[7] == 0 && b[8] == 25)
             m_abilitySelected = (b[10] | b[11] | b[12] | b[13]) != 0;
+        for (const Bytes& answer : AnswerDesignCommand(m_design, m_world.player, b))
+            Send(Side::Game, answer);
         break;
     case ToByte(PacketId::AttackRequest):
         if (m_abilitySelected) {
@@ -724,15 +729,14 @@ std::vector<uint8_t> TestServer::SellListPacketOfPack()
     return SellListPacket(m_world.vendor, entries);
 }
 
+// The words the demo shard acts on, so that what a server can make happen is seen and heard;
+// README.md lists them with what each shows.
 // A few words the demo shard acts on, so that what a server can make happen is seen: "dance"
 // makes the ogre play an action three times, "night" darkens the world and lights the player's
 // surroundings with a personal light, "day" brings the daylight back, "demo web" asks the client
-// to open the shard's web page (0xA5), "demo call" brings the game master's queue: the count
-// (0xCB) and one call (0xC3), "damage" shows damage over the player (0x0B) and over the weaver
-// (0xBF 0x22), "trade" makes the weaver open a trade;
-// "design" puts the player on the second floor of the foundation south of the spot and opens its
-// design mode with a design that asks for an answer; "place" asks the player to place another
-// such foundation.
+// to open the shard's web page (0xA5); "design" puts the player on the second floor of the
+// foundation south of the spot and opens its design mode with a design that asks for an answer;
+// "place" asks the player to place another such foundation.
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -760,10 +764,13 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         p.y = static_cast<uint16_t>(fixtures::kDemoFoundationY - 1);
         p.z = static_cast<int8_t>(fixtures::kDemoFoundationZ + 27);
         Send(Side::Game, PlayerUpdatePacket(p));
+        m_design = {m_world.foundation, 2, true, DemoFoundationComponents()};
         Send(Side::Game, HouseCustomizationPacket(m_world.foundation, 4));
         Send(Side::Game, DemoFoundationDesignPacket(m_world.foundation, 2));
     } else if (word == "place") {
         Send(Side::Game, MultiPlacementPacket(0x00000600, static_cast<uint16_t>(fixtures::kDemoFoundationMulti)));
+    } else if (word == "skills") {
+        Send(Side::Game, m_status.CompanionSkills());
     } else if (word == "day") {
         Send(Side::Game, LightLevelPacket(0));
         Send(Side::Game, PersonalLightPacket(m_world.player.serial, 0));
@@ -809,6 +816,25 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         packet.insert(packet.end(), m_webUrl.begin(), m_webUrl.end());
         packet.push_back(0);
         Send(Side::Game, Sealed(packet));
+    } else if (word == "menu") {
+        Send(Side::Game, MenuPacket(m_world.player.serial, 1, "What shall be made?",
+                                    {{0x0E76, 0, ""}, {0x1517, 0x0021, "a blue shirt"}, {0x1088, 0, "a necklace"},
+                                     {0x170B, 0, ""}, {0x0003, 0, "a column"}, {0x0002, 0x0035, "a ball"}}));
+    } else if (word == "choose") {
+        Send(Side::Game, MenuPacket(m_world.player.serial, 2, "Which road will you take?",
+                                    {{0, 0, "The coast road, long and safe"}, {0, 0, "The mountain pass"},
+                                     {0, 0, "Stay in town"}}));
+    } else if (word == "query") {
+        Send(Side::Game, TextQueryPacket(m_world.player.serial, 3, "What will you name your horse?", 1, 1, 20,
+                                         "Up to 20 letters"));
+    } else if (word == "number") {
+        Send(Side::Game, TextQueryPacket(m_world.player.serial, 4, "How many arrows?", 0, 2, 500, "1 to 500"));
+    } else if (word == "tip") {
+        Send(Side::Game, TipNoticePacket(0, m_lastTip, DemoTip(m_lastTip)));
+    } else if (word == "notice") {
+        Send(Side::Game, TipNoticePacket(2, 0,
+                                         "The shard restarts at dawn.\rSave what you carry; the bank keeps it safe. "
+                                         "Houses left empty for a month fall to ruin."));
     } else if (word == "radar") {
         Send(Side::Game, OpenContainerPacket(1, 5011));
     }
@@ -856,25 +882,6 @@ bool TestServer::AnswerWindowRequest(const ClientPacket& packet)
     }
     default:
         return false;
-    } else if (word == "menu") {
-        Send(Side::Game, MenuPacket(m_world.player.serial, 1, "What shall be made?",
-                                    {{0x0E76, 0, ""}, {0x1517, 0x0021, "a blue shirt"}, {0x1088, 0, "a necklace"},
-                                     {0x170B, 0, ""}, {0x0003, 0, "a column"}, {0x0002, 0x0035, "a ball"}}));
-    } else if (word == "choose") {
-        Send(Side::Game, MenuPacket(m_world.player.serial, 2, "Which road will you take?",
-                                    {{0, 0, "The coast road, long and safe"}, {0, 0, "The mountain pass"},
-                                     {0, 0, "Stay in town"}}));
-    } else if (word == "query") {
-        Send(Side::Game, TextQueryPacket(m_world.player.serial, 3, "What will you name your horse?", 1, 1, 20,
-                                         "Up to 20 letters"));
-    } else if (word == "number") {
-        Send(Side::Game, TextQueryPacket(m_world.player.serial, 4, "How many arrows?", 0, 2, 500, "1 to 500"));
-    } else if (word == "tip") {
-        Send(Side::Game, TipNoticePacket(0, m_lastTip, DemoTip(m_lastTip)));
-    } else if (word == "notice") {
-        Send(Side::Game, TipNoticePacket(2, 0,
-                                         "The shard restarts at dawn.\rSave what you carry; the bank keeps it safe. "
-                                         "Houses left empty for a month fall to ruin."));
     }
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "peer/StatusAnswers.h"
+#include "peer/HouseAnswers.h"
 #include "peer/WireCodec.h"
 #include "peer/WorldScript.h"
 
@@ -162,6 +163,11 @@ private:
     std::vector<std::vector<uint8_t>> BuyListPackets() const;
     // 0x9E for the things in the player's backpack.
     std::vector<uint8_t> SellListPacketOfPack();
+    DemoDesign m_design;
+    // The quest arrow's house, the arrow's clicks, the war-mode echo and the dye tub.
+    bool AnswerWindowRequest(const ClientPacket& packet);
+    size_t m_pointerTarget = 0;
+    std::string m_webUrl = "http://127.0.0.1/";
 };
 
 } // namespace peer

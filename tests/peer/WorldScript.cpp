@@ -431,6 +431,8 @@ Bytes BoardMessagePacket(uint32_t board, const DemoWorld::BoardMessage& message)
     for (const std::string& line : message.lines)
         CountedText(w, line);
     return Wire(w);
+}
+
 Bytes MultiPlacementPacket(uint32_t cursorId, uint16_t multiId, int16_t dx, int16_t dy, int16_t dz)
 {
     PacketWriter w(PacketId::MultiPlacement);
@@ -477,59 +479,65 @@ Bytes DesignPlane(uint8_t mode, uint8_t level, const Bytes& raw)
     return plane;
 }
 
+std::vector<std::array<int32_t, 4>> DemoFoundationComponents()
+{
+    using namespace fixtures;
+    std::vector<std::array<int32_t, 4>> out;
+    for (int32_t x = -3; x <= 4; ++x)
+        for (int32_t y = -3; y <= 4; ++y)
+            out.push_back({kHouseFoundationTile, x, y, 0});
+    // Boards over the first floor inside the walls.
+    for (int32_t y = -2; y <= 3; ++y)
+        for (int32_t x = -2; x <= 4; ++x)
+            out.push_back({kHouseFloor, x, y, 7});
+    // The north and west walls (pieces that extend into the house, as the edges need), a door,
+    // and two pillars under the landing's east side (a floor spans only between supports).
+    for (int32_t i = -3; i <= 4; ++i)
+        out.push_back({i == 1 ? kHouseDoor : kHouseWallVariant, i, -3, 7});
+    for (int32_t i = -2; i <= 3; ++i)
+        out.push_back({kHouseWallVariant, -3, i, 7});
+    out.push_back({kHouseMisc, 0, -2, 7});
+    out.push_back({kHouseMisc, 0, 0, 7});
+    // A landing of the second floor in the north-west corner.
+    for (int32_t y = -2; y <= 0; ++y)
+        for (int32_t x = -2; x <= 0; ++x)
+            out.push_back({kHouseFloorB, x, y, 27});
+    return out;
+}
+
 Bytes DemoFoundationDesignPacket(uint32_t house, uint32_t revision, uint16_t* count)
 {
     using namespace fixtures;
-    uint16_t components = 0;
     auto put16 = [](Bytes& b, int32_t v) {
         b.push_back(static_cast<uint8_t>(v >> 8));
         b.push_back(static_cast<uint8_t>(v));
     };
+    const auto components = DemoFoundationComponents();
     // Level 0, mode 2: the foundation's grid, x -3..4, y -3..5 (the front row too), column by column.
     Bytes grid;
     for (int32_t x = -3; x <= 4; ++x)
-        for (int32_t y = -3; y <= 5; ++y) {
+        for (int32_t y = -3; y <= 5; ++y)
             put16(grid, y == 5 ? 0 : kHouseFoundationTile);
-            components += y == 5 ? 0 : 1;
-        }
-    // Level 1, mode 1: boards over the first floor inside the walls.
-    Bytes boards;
-    for (int32_t y = -2; y <= 3; ++y)
-        for (int32_t x = -2; x <= 4; ++x) {
-            put16(boards, kHouseFloor);
-            boards.push_back(static_cast<uint8_t>(x));
-            boards.push_back(static_cast<uint8_t>(y));
-            ++components;
-        }
-    // Mode 0: the north and west walls of the first floor, with a door.
-    Bytes walls;
-    for (int32_t i = -2; i <= 4; ++i) {
-        for (auto [x, y] : {std::pair{i, -3}, std::pair{-3, i}}) {
-            if (y > 3)
-                continue;
-            put16(walls, x == 1 && y == -3 ? kHouseDoor : kHouseWall);
-            walls.push_back(static_cast<uint8_t>(x));
-            walls.push_back(static_cast<uint8_t>(y));
-            walls.push_back(7);
-            ++components;
-        }
+    // Mode 1 on levels 1 and 2: the boards and the landing; mode 0: the rest with its own z.
+    Bytes boards, landing, others;
+    for (const auto& c : components) {
+        if (c[0] == kHouseFoundationTile)
+            continue;
+        Bytes& plane = c[3] == 7 && c[0] == kHouseFloor ? boards : c[3] == 27 && c[0] == kHouseFloorB ? landing : others;
+        put16(plane, c[0]);
+        plane.push_back(static_cast<uint8_t>(c[1]));
+        plane.push_back(static_cast<uint8_t>(c[2]));
+        if (&plane == &others)
+            plane.push_back(static_cast<uint8_t>(c[3]));
     }
-    // Level 2, mode 1: a landing of the second floor in the north-west corner.
-    Bytes landing;
-    for (int32_t y = -2; y <= 0; ++y)
-        for (int32_t x = -2; x <= 0; ++x) {
-            put16(landing, kHouseFloorB);
-            landing.push_back(static_cast<uint8_t>(x));
-            landing.push_back(static_cast<uint8_t>(y));
-            ++components;
-        }
     Bytes data = {4};
-    for (const Bytes& plane : {DesignPlane(2, 0, grid), DesignPlane(1, 1, boards), DesignPlane(0, 1, walls),
+    for (const Bytes& plane : {DesignPlane(2, 0, grid), DesignPlane(1, 1, boards), DesignPlane(0, 1, others),
                                DesignPlane(1, 2, landing)})
         data.insert(data.end(), plane.begin(), plane.end());
+    const auto total = static_cast<uint16_t>(components.size());
     if (count)
-        *count = components;
-    return HouseDesignPacket(3, true, house, revision, components, data);
+        *count = total;
+    return HouseDesignPacket(3, true, house, revision, total, data);
 }
 
 DemoWorld MakeDemoWorld()
@@ -588,11 +596,11 @@ DemoWorld MakeDemoWorld()
                                           static_cast<uint16_t>(house.x), static_cast<uint16_t>(house.y),
                                           static_cast<int8_t>(house.z)));
     // A writable book kept whole, and a read-only book whose pages are asked for a spread at a time.
-    DemoWorld::Book diary{0x40000220, true, true, "Traveller's diary", "Tester", 8, {}};
+    DemoWorld::Book diary{0x40000240, true, true, "Traveller's diary", "Tester", 8, {}};
     diary.pages = {{1, {"Day one.", "Arrived in Brightwater", "by the old road."}},
                    {2, {"The inn is warm and", "the ale is thin."}},
                    {3, {"Met Mira the weaver."}}};
-    DemoWorld::Book guide{0x40000221, false, false, "A guide to Velmora", "The Guild of Scribes", 5, {}};
+    DemoWorld::Book guide{0x40000241, false, false, "A guide to Velmora", "The Guild of Scribes", 5, {}};
     for (uint16_t page = 1; page <= 5; ++page)
         guide.pages[page] = {"Chapter " + std::to_string(page), "of the guide,", "kept on the shelf."};
     w.books = {diary, guide};
@@ -600,20 +608,20 @@ DemoWorld MakeDemoWorld()
                                       cy - 1, GroundZ(cx - 2, cy - 1)));
     w.items.push_back(WorldItemPacket(guide.serial, static_cast<uint16_t>(fixtures::kDemoBookItem), 1, cx - 2,
                                       cy + 1, GroundZ(cx - 2, cy + 1), 0x0021));
-    w.dyeTub = 0x40000240;
+    w.dyeTub = 0x40000270;
     w.items.push_back(WorldItemPacket(w.dyeTub, static_cast<uint16_t>(fixtures::kDemoDyeTubItem), 1, cx - 2, cy,
                                       GroundZ(cx - 2, cy)));
     // The town board: two threads with replies, one message of 85 lines.
-    w.board = 0x40000230;
+    w.board = 0x40000250;
     w.boardName = "Brightwater notices";
     std::vector<std::string> longLines;
     for (int32_t i = 1; i <= 85; ++i)
         longLines.push_back("Item " + std::to_string(i) + " of the market list.");
     w.boardMessages = {
-        {0x40000231, 0, "Mira", "Wolves on the north road", "Day 3", {"Travel in pairs.", "They come at dusk."}},
-        {0x40000232, 0x40000231, "Tester", "Re: Wolves on the north road", "Day 3", {"Seen two near the mill."}},
-        {0x40000233, 0, "The market warden", "Market day", "Day 4", longLines},
-        {0x40000234, 0x40000233, "Mira", "Re: Market day", "Day 4", {"Cloth at half price!"}},
+        {0x40000251, 0, "Mira", "Wolves on the north road", "Day 3", {"Travel in pairs.", "They come at dusk."}},
+        {0x40000252, 0x40000251, "Tester", "Re: Wolves on the north road", "Day 3", {"Seen two near the mill."}},
+        {0x40000253, 0, "The market warden", "Market day", "Day 4", longLines},
+        {0x40000254, 0x40000253, "Mira", "Re: Market day", "Day 4", {"Cloth at half price!"}},
     };
     w.items.push_back(WorldItemPacket(w.board, 0x1E5E, 1, cx + 1, cy - 3, GroundZ(cx + 1, cy - 3)));
     w.chestContents = {{0x40000211, 0x0EED, 40, 44, 65, w.chest, 0},

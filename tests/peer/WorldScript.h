@@ -5,6 +5,7 @@
 // mobiles with their equipment.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -144,8 +145,10 @@ Bytes HouseDesignPacket(uint8_t format, bool acknowledge, uint32_t house, uint32
                         const Bytes& data);
 // One plane of a format-3 design: mode and level in its header, the raw bytes compressed.
 Bytes DesignPlane(uint8_t mode, uint8_t level, const Bytes& raw);
-// The demo foundation's design: the foundation grid, the first floor's boards and walls, and a
-// part of the second floor; acknowledge set. Its component count in *count when given.
+// The demo foundation's design (graphic, x, y, z relative to the house): the foundation, the first
+// floor's boards, walls, a door and a pillar, and a landing on the second floor; all legal.
+std::vector<std::array<int32_t, 4>> DemoFoundationComponents();
+// Its 0xD8 in format 3, acknowledge set. Its component count in *count when given.
 Bytes DemoFoundationDesignPacket(uint32_t house, uint32_t revision, uint16_t* count = nullptr);
 
 // The demo world around the demo spot of the demo data set.

@@ -11,6 +11,10 @@
 #include <fstream>
 #include <optional>
 #include <unistd.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -80,15 +84,17 @@ struct BoxLineCase {
     const char* line;
 };
 
-TEST(MessageBoxLine, CaptionAndTextAreSeparatedOnOneLine)
+TEST(MessageBoxLine, CaptionAndTextAreSeparatedAndTheTextKeepsItsLines)
 {
     for (const BoxLineCase& c : {
              BoxLineCase{"Another instance of QV is already running.", "ERROR",
                          "ERROR: Another instance of QV is already running."},
              BoxLineCase{"Cannot open 'fonts.mul'.\n", "fatal: ", "fatal: Cannot open 'fonts.mul'."},
              BoxLineCase{"Another copy of QV is already running!", "", "Another copy of QV is already running!"},
-             BoxLineCase{"First.\n\nSecond.", "Error: Color Mode", "Error: Color Mode: First. Second."},
+             BoxLineCase{"First.\n\nSecond.", "Error: Color Mode", "Error: Color Mode: First.\n\nSecond."},
              BoxLineCase{"Failed to create primary surface.", "Note!", "Note! Failed to create primary surface."},
+             BoxLineCase{"\non your CD-ROM  \r\n\r\n\r\n\nName the folder.\r\n", "ERROR",
+                         "ERROR: on your CD-ROM\n\nName the folder."},
          })
         EXPECT_EQ(platform::FormatMessageBoxLine(c.text, c.caption), c.line);
 }
@@ -123,6 +129,32 @@ TEST(HeadlessBackend, LikeAWindowSystemIgnoresABorderChangeWhileFullScreen)
     backend.ReleaseFullScreen();
     backend.SetPopupStyle(false);
     EXPECT_FALSE(backend.IsPopup());
+}
+
+TEST(IdleWait, EndsForAReadableSocketOrAPostedMessageAndOtherwiseWaitsItsTime)
+{
+    auto backend = platform::CreateHeadlessBackend();
+    int pair[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const platform::WaitHandle watched[] = {{pair[0], false}};
+    auto waited = [&](uint32_t timeoutMs) {
+        const auto start = std::chrono::steady_clock::now();
+        backend->WaitForMessagesOrSockets(timeoutMs, watched);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    EXPECT_GE(waited(60), 55) << "nothing to read: the whole time";
+    ASSERT_EQ(::write(pair[1], "x", 1), 1);
+    EXPECT_LT(waited(2000), 500) << "a readable socket ends the wait";
+    char byte = 0;
+    ASSERT_EQ(::read(pair[0], &byte, 1), 1);
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        backend->PostMessage({platform::MessageType::Paint});
+    });
+    EXPECT_LT(waited(2000), 500) << "a message posted from another thread ends the wait";
+    poster.join();
+    ::close(pair[0]);
+    ::close(pair[1]);
 }
 
 } // namespace

@@ -121,6 +121,39 @@ TEST_F(CursorTest, HotSpotsSizesAndBuiltInArrow)
     EXPECT_EQ(y, 100);
 }
 
+TEST_F(CursorTest, APressKeepsItsPointWhenTheShapeIsAboutToChange)
+{
+    LoadCursorImages();
+    SetInWorld(true);
+    SetCursorKind(17);
+    MoveTo(100, 100);
+    MoveTo(100, 100);
+    ASSERT_EQ(GetCurrentCursorSlot(), 40);
+    ASSERT_NE(GetCursorSlot(40).hotSpotX, GetCursorSlot(42).hotSpotX);
+    // Targeting starts; the shape follows at the next move, not inside the press.
+    SetCursorKind(19);
+    struct {
+        platform::MessageType type;
+        int32_t x, y;
+    } presses[] = {{platform::MessageType::LeftButtonDown, 100, 100},
+                   {platform::MessageType::LeftButtonUp, 120, 90},
+                   {platform::MessageType::RightButtonDown, 130, 80}};
+    for (const auto& p : presses) {
+        Mouse(p.type, p.x, p.y);
+        int32_t x = 0, y = 0;
+        GetCursorPoint(x, y);
+        EXPECT_EQ(x, p.x);
+        EXPECT_EQ(y, p.y);
+    }
+    int32_t px = 0, py = 0;
+    GetMouseDownPoint(px, py);
+    EXPECT_EQ(px, 100);
+    EXPECT_EQ(py, 100);
+    EXPECT_EQ(GetCurrentCursorSlot(), 40);
+    MoveTo(130, 80);
+    EXPECT_EQ(GetCurrentCursorSlot(), 42);
+}
+
 TEST_F(CursorTest, SoftwareCursorIsDrawnIntoTheFrameAndTakenOut)
 {
     LoadCursorImages();

@@ -404,6 +404,23 @@ TEST_F(MinimizeSpotTest, SpotsFillColumnsTopToBottomAndFreedSpotsAreReused)
     ScreenWidth = 640;
 }
 
+TEST_F(MinimizeSpotTest, OpeningAMinimisedGumpRestoresItAndFreesItsSpot)
+{
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    SetBoolOption(u"AutoArrangeMinimized", true);
+    auto* doll = Open(GumpKind::Paperdoll, 300, 200, m_player);
+    doll->Minimize();
+    doll->m_y = 50; // the player moves the minimised form
+    ASSERT_EQ(MinimizeSpotCount(), 1);
+    EXPECT_EQ(OpenGump(m_player, 10, nullptr, false, false), doll);
+    EXPECT_EQ(doll->m_minimised, 0);
+    EXPECT_EQ(std::make_pair(doll->m_x, doll->m_y), std::make_pair(300, 200));
+    EXPECT_EQ(MinimizeSpotCount(), 0);
+    doll->Minimize();
+    EXPECT_EQ(std::make_pair(doll->m_x, doll->m_y), std::make_pair(16, 50));
+}
+
 TEST_F(MinimizeSpotTest, MinimisedFormComesBackWhereItWasLeft)
 {
     ScreenWidth = 640;
@@ -416,13 +433,25 @@ TEST_F(MinimizeSpotTest, MinimisedFormComesBackWhereItWasLeft)
     gump->m_x = 40; // the player moves the minimised form
     gump->Restore();
     EXPECT_EQ(std::make_pair(gump->m_x, gump->m_y), std::make_pair(300, 200));
+    EXPECT_EQ(MinimizeSpotCount(), 0); // a restored gump holds no spot
     gump->Minimize();
     EXPECT_EQ(std::make_pair(gump->m_x, gump->m_y), std::make_pair(40, 16));
     // A second gump does not land on the spot the first one holds.
     auto* other = Open(GumpKind::None, 300, 200);
     other->Minimize();
-    EXPECT_EQ(std::make_pair(other->m_x, other->m_y), std::make_pair(16, 80));
+    EXPECT_EQ(std::make_pair(other->m_x, other->m_y), std::make_pair(16, 16));
+    // Restored, the first gump's place goes to a third; minimised again it takes a free spot.
+    gump->Restore();
+    auto* third = Open(GumpKind::None, 300, 200);
+    third->m_minimisedX = 40;
+    third->m_minimisedY = 16;
+    third->m_minimiseSpotUsed = 1;
+    third->Minimize();
+    EXPECT_EQ(std::make_pair(third->m_x, third->m_y), std::make_pair(40, 16));
+    gump->Minimize();
+    EXPECT_EQ(std::make_pair(gump->m_x, gump->m_y), std::make_pair(16, 80));
     delete gump;
+    delete third;
     EXPECT_EQ(MinimizeSpotCount(), 1);
 
     SetBoolOption(u"AutoArrangeMinimized", false);

@@ -356,9 +356,14 @@ TEST_F(DragDropTest, APileOfThreeIsDrawnTwiceFiveApartAndCentredOnThePointer)
     EXPECT_EQ(gump->m_y, 240 - 8 / 2);
     EXPECT_EQ(CaptureGump, gump);
     EXPECT_STREQ(gump->m_debugName, "drag gump");
-    // One coin shows the first pile art (absent here: the image is empty), not a second copy.
+    // One coin shows the first pile art, not a second copy; absent here (and no art 0 either),
+    // a framed square shows instead of nothing.
     DragGump* single = Hold(kCoins, 1);
-    EXPECT_EQ(single->m_width, 0);
+    ASSERT_EQ(single->m_width, 16);
+    ASSERT_EQ(single->m_height, 16);
+    const uint16_t* pixels = GumpBlockPixels(single->ImageBlock(0));
+    EXPECT_EQ(pixels[0], 0x7FFF);
+    EXPECT_EQ(pixels[8 * single->m_stride + 8], 0x4210);
 }
 
 TEST_F(DragDropTest, OnAFiveSixFiveScreenTheImageIsConvertedOnce)

@@ -122,6 +122,14 @@ TEST_F(MouseTest, RepeatButtonFiresOnPressThenEveryTickAfterTheCountdown)
     UpdateMouseHover();
     EXPECT_EQ(g_fired, 7);
     EXPECT_EQ(button->m_currentImage, 0);
+    // Disabled, holding it down fires nothing, however long.
+    button->disabled = 1;
+    MoveTo(115, 115);
+    Mouse(MessageType::LeftButtonDown, 115, 115);
+    for (int32_t i = 0; i < 10; ++i)
+        UpdateMouseHover();
+    Mouse(MessageType::LeftButtonUp, 115, 115);
+    EXPECT_EQ(g_fired, 7);
 }
 
 TEST_F(MouseTest, ToggleButtonFlipsAndTellsTheWindowAfterTheCallback)

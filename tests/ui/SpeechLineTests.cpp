@@ -116,6 +116,24 @@ TEST_F(SpeechLineTest, ModesPrefixTheLabelAndSetTheSpeechType)
     }
 }
 
+TEST_F(SpeechLineTest, TheCaretFollowsTheKeyboardFocusAtOnce)
+{
+    SetInWorld(true);
+    Type(u"hi");
+    EXPECT_EQ(Line().LabelText(), u"hi_");
+    auto* window = new uitest::TestGump(10, 10, 50, 20, 0x1111);
+    AttachGump(window, nullptr);
+    SetFocusGump(window);
+    EXPECT_EQ(Line().LabelText(), u"hi");
+    ReleaseFocus();
+    EXPECT_EQ(Line().LabelText(), u"hi_");
+    // Deleting the focused window gives the caret back too.
+    SetFocusGump(window);
+    delete window;
+    EXPECT_EQ(GetKeyboardFocusGump(), nullptr);
+    EXPECT_EQ(Line().LabelText(), u"hi_");
+}
+
 // The party line's commands against the party table: what is sent (the 0xBF sub-command 6 body
 // after the kind) or the system line shown instead.
 TEST_F(SpeechLineTest, PartyCommandsSendOrExplainByThePartyState)

@@ -97,6 +97,8 @@ protected:
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         SetBoolOption(u"UseToolTips", false);
+        // The menu bar would stand over every test's top-left corner; its own tests turn it on.
+        SetBoolOption(u"DisableMenubar", true);
         InitGumpManager();
         RegisterWindowFolders();
         InitCursors();
@@ -109,6 +111,7 @@ protected:
         ShutdownCursors();
         SetInWorld(false);
         SetBoolOption(u"UseToolTips", true);
+        SetBoolOption(u"DisableMenubar", false);
         ViewWrapOffset = 0;
         GameAreaPositionX = GameAreaPositionY = 0;
         m_files.reset();

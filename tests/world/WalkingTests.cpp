@@ -3,6 +3,7 @@
 #include "WalkTestSupport.h"
 
 #include "core/Options.h"
+#include "world/WorldPackets.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -117,6 +118,35 @@ TEST_F(WalkWorldTest, RequestsCarrySequenceRunFlagAndWalkKey)
     // No key left: the request carries 0.
     EXPECT_EQ(walks[1], (std::vector<uint8_t>{0x02, 0x02, 1, 0, 0, 0, 0}));
     EXPECT_EQ(GetUnacknowledgedWalkRequests(), 2);
+}
+
+TEST_F(WalkWorldTest, TheStaminaTheServerReportsDecidesRunningAndPushing)
+{
+    auto stamina = [&](uint16_t maximum, uint16_t current) {
+        const uint32_t serial = m_player->Serial();
+        const std::vector<uint8_t> packet{0xA3, uint8_t(serial >> 24), uint8_t(serial >> 16), uint8_t(serial >> 8),
+                                          uint8_t(serial), uint8_t(maximum >> 8), uint8_t(maximum),
+                                          uint8_t(current >> 8), uint8_t(current)};
+        HandleStamina(packet);
+    };
+    auto* other = new Mobile(0x100, 400, 0);
+    other->PlaceAt(PackXY(11, 10), 0);
+    struct {
+        uint16_t maximum, current;
+        bool runs, pushesThrough;
+    } cases[] = {{50, 50, true, true}, {50, 2, true, false}, {50, 1, false, false}, {1, 1, false, true}};
+    for (const auto& c : cases) {
+        stamina(c.maximum, c.current);
+        int32_t z = -1;
+        EXPECT_EQ(CanStepTo(11, 10, 0, 2, z), c.pushesThrough) << c.current << "/" << c.maximum;
+        m_player->m_direction = 4;
+        sent.clear();
+        ASSERT_EQ(WalkRequest(WalkRequestDirection(4), 1, 1), 1);
+        auto walks = SentOf(0x02);
+        ASSERT_EQ(walks.size(), 1u);
+        EXPECT_EQ((walks[0][1] & 0x80) != 0, c.runs) << c.current << "/" << c.maximum;
+        ResetWalkQueue();
+    }
 }
 
 TEST_F(WalkWorldTest, AFifthRequestSendsNothing)

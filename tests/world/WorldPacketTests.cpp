@@ -356,11 +356,12 @@ TEST_F(WorldPacketTest, EquipItemChangesTheGraphicOnlyOfThePlayersItems)
     EXPECT_EQ(other->GetLayerItem(25), nullptr);
 }
 
-TEST_F(WorldPacketTest, DirectionAngleIsTakenModulo256)
+TEST_F(WorldPacketTest, DirectionAngleRunsFromMinus64To192WithoutWrapping)
 {
     struct Case {
         int32_t x, y, angle;
-    } cases[] = {{1, 0, 64}, {0, 1, 128}, {-1, 0, 192}, {0, -1, 0}, {-1, -1, 224}, {1, 1, 96}, {-1000, -1, 193}, {-20000, -1, 192}};
+    } cases[] = {{1, 0, 64},   {0, 1, 128},     {-1, 0, 192},     {0, -1, 0},
+                 {-1, -1, -32}, {1, 1, 96},      {-1000, -1, -63}, {-20000, -1, -64}};
     for (const Case& c : cases)
         EXPECT_EQ(DirectionAngle256(10, 20, 10 + c.x, 20 + c.y), c.angle) << c.x << "," << c.y;
 }
@@ -542,6 +543,52 @@ TEST_F(WorldPacketTest, TargetRepliesCarryTheStoredRequest)
 }
 
 // --- Every handler against packets cut short
+
+TEST_F(WorldPacketTest, SeasonPacketTakesDesolationOnlyWhenAllowedAndRebuildsTheView)
+{
+    const int32_t savedSeason = CurrentSeason;
+    // A static the terrain placed goes with a rebuild; an unchanged season leaves it.
+    auto marker = [] {
+        StaticObject* s = AllocStaticObject(0x80);
+        s->PlaceAt(PackXY(101, 101), 0);
+        return s;
+    };
+    struct {
+        bool desolation;
+        uint8_t season, flag;
+        int32_t before, after;
+        bool rebuilt;
+    } cases[] = {
+        {false, 2, 0, 1, 2, true},  {false, 1, 0, 1, 1, false}, {false, 7, 0, 1, 0, true},
+        {false, 4, 0, 2, 2, true},  // refused, yet the view is rebuilt as the value differs
+        {true, 4, 0, 2, 4, true},   {true, 2, 0, 4, 4, false},  {true, 2, 1, 4, 2, true},
+    };
+    for (const auto& c : cases) {
+        SetOption(BoolOpt::Desolation, c.desolation);
+        CurrentSeason = c.before;
+        StaticObject* placed = marker();
+        Dispatch({0xBC, c.season, c.flag});
+        EXPECT_EQ(CurrentSeason, c.after) << int(c.season) << " from " << c.before;
+        EXPECT_EQ(!IsValidObject(placed) || placed->m_placed == 0, c.rebuilt) << int(c.season) << " from " << c.before;
+        if (IsValidObject(placed) && placed->m_placed != 0)
+            placed->Release();
+        EXPECT_EQ(player->m_placed, 1) << "the player is placed again";
+    }
+    // A background shard's season waits in its record.
+    auto* background = new GameConnection;
+    ConnectionRecord* record = AddConnectionRecord("other", background);
+    ConnectionRecord* current = GetCurrentConnectionRecord();
+    SetCurrentConnectionRecord(record);
+    CurrentSeason = 1;
+    Dispatch({0xBC, 3, 0});
+    EXPECT_EQ(CurrentSeason, 1);
+    EXPECT_EQ(record->season, 3);
+    SetCurrentConnectionRecord(current);
+    RemoveConnectionRecord(record);
+    delete background;
+    SetOption(BoolOpt::Desolation, true);
+    CurrentSeason = savedSeason;
+}
 
 TEST_F(WorldPacketTest, EveryHandledIdSurvivesBeingCutShortAtEveryLength)
 {

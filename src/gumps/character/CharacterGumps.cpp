@@ -12,7 +12,6 @@ Gump* CreateTooltipGump(const WString&)
 }
 void HideItemProps() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 
-void SetSkillsRequested(int32_t) { VELMORA_PLACEHOLDER("skills gump"); }
 void ResetPropertyRequests() { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 void ShowItemProps(uint32_t, int32_t, int32_t) { VELMORA_PLACEHOLDER("tooltips and object properties"); }
 bool WantsPropertyList(const WorldObject*)
@@ -20,4 +19,3 @@ bool WantsPropertyList(const WorldObject*)
     VELMORA_PLACEHOLDER("tooltips and object properties");
     return false;
 }
-void SendProfileRequest(uint32_t) { VELMORA_PLACEHOLDER("profile gump"); }

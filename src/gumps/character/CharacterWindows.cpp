@@ -2,9 +2,11 @@
 // windows, and the services ui asks of them, registered once at start-up.
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
+#include "gumps/character/MenuBarGump.h"
 
 #include "core/CharacterData.h"
 #include "core/Memory.h"
+#include "core/MulFiles.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "ui/Desktop.h"
@@ -258,6 +260,13 @@ public:
     void EquipLastWeapon() override { SendEquipLastWeapon(); }
     int32_t SpellIdAt(int32_t position) override { return GetSpellIdAt(position); }
     const char* SpellName(int32_t spellId) override { return GetSpellName(spellId); }
+    // The bar is drawn from gump art: without the data files (tools, some tests) there is none.
+    Gump* CreateMenuBar() override
+    {
+        if (!IsMulFilePresent(kMulGumpIdx) || !IsMulFilePresent(kMulGumpArt))
+            return nullptr;
+        return new MenuBarGump();
+    }
 };
 
 CharacterProperties g_properties;

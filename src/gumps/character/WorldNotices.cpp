@@ -4,6 +4,8 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
+#include "gumps/character/ProfileGump.h"
+#include "gumps/character/SkillGump.h"
 #include "gumps/character/StatusGump.h"
 #include "gumps/character/Spells.h"
 
@@ -65,6 +67,8 @@ public:
     {
         SetSkillsRequested(0);
         ResetPropertyRequests();
+        // The character is known now: its skill groups.
+        LoadSkillGroups();
     }
 
     void OnMapLookChanged(bool force) override { RebuildRadar(force); }
@@ -144,6 +148,8 @@ void RegisterCharacterPacketHandlers()
     RegisterSpellPacketHandlers();
     SetPacketHandler(PacketId::QuestPointer, HandleQuestPointer);
     SetPacketHandler(PacketId::HuePicker, HandleHuePicker);
+    SetPacketHandler(PacketId::Skills, HandleSkills);
+    SetPacketHandler(PacketId::ProfileReply, HandleProfileReply);
 }
 
 void RegisterCharacterWorldNotices()

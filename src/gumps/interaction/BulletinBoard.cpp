@@ -16,6 +16,7 @@
 #include "ui/Controls.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
+#include "ui/ResizeGump.h"
 #include "ui/UnicodeInput.h"
 #include "world/Items.h"
 #include "world/WorldLists.h"
@@ -65,6 +66,29 @@ int32_t ArtHeight(int32_t art)
 }
 
 uint32_t SerialOf(const Item* item) { return item != nullptr ? item->Serial() : 0; }
+
+// The message window's resize handle: a press opens the resize outline over the window.
+class ResizeGrip final : public Gump {
+public:
+    ResizeGrip(int32_t x, int32_t y)
+    {
+        m_x = x;
+        m_y = y;
+        m_artId = kResizeArt;
+        GetGumpSize(kResizeArt, &m_width, &m_height);
+    }
+    void OnLeftButtonDown(int32_t, int32_t) override
+    {
+        Gump* window = m_parent;
+        if (window == nullptr)
+            return;
+        int32_t sx = 0, sy = 0;
+        GumpToScreen(window, sx, sy);
+        auto* outline = new ResizeGump(sx, sy, window->m_width, window->m_height, window->m_width, BbMsgGump::kMinHeight,
+                                       window->m_width, GetBackBufferHeight(), window, 0);
+        AttachGump(outline, nullptr, 1);
+    }
+};
 
 } // namespace
 
@@ -401,6 +425,7 @@ BbMsgGump::BbMsgGump(Item* item, uint32_t threadSerial, std::u16string_view post
                this, 1);
     m_thumb = new ThumbGump(254, kTextTop, 1, m_textBottom - ArtHeight(kThumbArt), this, kThumbArt);
     AttachGump(m_thumb, this, 1);
+    AttachGump(new ResizeGrip(139, m_height - h94 - 3), this, 1);
     DrawBackground();
     LayoutBoardText(this);
 }
@@ -474,6 +499,26 @@ void BbMsgGump::AddBodyLine(std::u16string_view text)
 void BbMsgGump::ScrollBy(int32_t delta)
 {
     m_firstShown = std::clamp(m_firstShown + delta, 0, std::max(static_cast<int32_t>(m_lines.size()) - 1, 0));
+    SetThumbPosition(m_thumb, m_firstShown, static_cast<int32_t>(m_lines.size()));
+    LayoutBoardText(this);
+}
+
+void BbMsgGump::SetSize(int32_t, int32_t height, int32_t)
+{
+    height = std::max(height, kMinHeight);
+    const int32_t delta = height - m_height;
+    if (delta == 0)
+        return;
+    for (Gump* child = m_firstChild; child != nullptr; child = child->m_next) {
+        if (child == m_thumb)
+            m_thumb->maxY += delta;
+        else if (child->m_y > m_height / 2)
+            child->m_y += delta;
+    }
+    m_height = height;
+    m_textBottom = m_height - ArtHeight(kResizeArt) - 50;
+    DrawBackground();
+    KeepCaretShown();
     SetThumbPosition(m_thumb, m_firstShown, static_cast<int32_t>(m_lines.size()));
     LayoutBoardText(this);
 }

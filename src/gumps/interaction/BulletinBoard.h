@@ -123,6 +123,11 @@ public:
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnKeyDown(int32_t key) override;
     void OnScroll(int32_t position, int32_t range, Gump* source) override;
+    // A new height (at least 260; the width stays the strip's): the lower half's children move
+    // with the bottom, the thumb's track stretches, the images are drawn again.
+    void SetSize(int32_t width, int32_t height, int32_t flag) override;
+
+    static constexpr int32_t kMinHeight = 260;
 
     void AddBodyLine(std::u16string_view text);
     void ScrollBy(int32_t delta);

@@ -30,11 +30,21 @@ BarkGump* g_systemNewest = nullptr;
 // Set while a trim deletes texts, so the dying texts do not re-run it.
 bool g_trimming = false;
 
-BarkGump*& ChainHead(WorldObject* owner)
+// The newest text of the owner's chain (ownerless: the system chain). The world keeps it as a
+// plain gump pointer; only bark gumps are ever stored there.
+BarkGump* ChainHead(WorldObject* owner)
 {
     if (owner == nullptr)
         return g_systemNewest;
-    return reinterpret_cast<BarkGump*&>(owner->m_overheadText);
+    return static_cast<BarkGump*>(owner->m_overheadText);
+}
+
+void SetChainHead(WorldObject* owner, BarkGump* text)
+{
+    if (owner == nullptr)
+        g_systemNewest = text;
+    else
+        owner->m_overheadText = text;
 }
 
 bool OwnerHasHolder(const WorldObject* owner)
@@ -86,12 +96,12 @@ BarkGump* NewestBark(const WorldObject* owner)
 
 void LinkNewestBark(BarkGump* text)
 {
-    BarkGump*& head = ChainHead(text->m_owner);
+    BarkGump* head = ChainHead(text->m_owner);
     text->m_older = head;
     text->m_newer = nullptr;
     if (head != nullptr)
         head->m_newer = text;
-    head = text;
+    SetChainHead(text->m_owner, text);
 }
 
 void KeepBarkInArea(BarkGump* text) { Clamp(text); }
@@ -180,11 +190,11 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     } else {
         anchorY = std::min(GetGameAreaHeight(), BackBuffer.height) - (unicode ? 48 : 45);
     }
-    BarkGump*& head = ChainHead(owner);
+    BarkGump* head = ChainHead(owner);
     t->m_older = head;
     if (head != nullptr)
         head->m_newer = t;
-    head = t;
+    SetChainHead(owner, t);
 
     int32_t width = 0, height = 0;
     t->Measure(maxWidth, width, height);
@@ -242,12 +252,13 @@ BarkGump* CreateUnicodeBark(WorldObject* owner, std::u16string_view text, int32_
 
 BarkGump::~BarkGump()
 {
-    BarkGump*& head = ChainHead(m_owner != nullptr && IsValidObject(m_owner) ? m_owner : nullptr);
-    if (m_owner != nullptr && !IsValidObject(m_owner) && head != this) {
-        // The owner is gone; only the neighbours are joined.
-    }
-    if (head == this)
+    WorldObject* chainOwner = m_owner != nullptr && IsValidObject(m_owner) ? m_owner : nullptr;
+    BarkGump* head = ChainHead(chainOwner);
+    // With the owner gone only the neighbours are joined.
+    if (head == this) {
         head = m_older;
+        SetChainHead(chainOwner, head);
+    }
     if (m_older != nullptr)
         m_older->m_newer = m_newer;
     if (m_newer != nullptr)
@@ -392,6 +403,23 @@ void BarkGump::Reposition()
     m_anchorX = x;
     m_anchorY = y;
     Clamp(this);
+}
+
+Gump* BarkGump::AnchorGump()
+{
+    if (m_attached != nullptr && !IsValidObject(m_attached))
+        m_attached = nullptr;
+    return m_attached;
+}
+
+void BarkGump::MoveWithAnchor(int32_t dx, int32_t dy)
+{
+    m_anchorX += dx;
+    m_anchorY += dy;
+    m_unclampedLeft += dx;
+    m_unclampedTop += dy;
+    m_x += dx;
+    m_y += dy;
 }
 
 void RepositionOverheadTexts(WorldObject* owner)

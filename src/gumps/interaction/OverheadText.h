@@ -32,6 +32,8 @@ public:
     static constexpr GumpKind kKind = GumpKind::Bark;
     GumpKind Kind() const override { return kKind; }
     bool IsClosable() override { return false; }
+    Gump* AnchorGump() override;
+    void MoveWithAnchor(int32_t dx, int32_t dy) override;
     virtual void Reposition();
     virtual void RedrawText(int32_t hue);
 

@@ -1,6 +1,7 @@
 #include "gumps/interaction/SystemMessages.h"
 
 #include "core/Options.h"
+#include "core/TranslationServer.h"
 #include "core/Utf16.h"
 #include "core/WordFilters.h"
 #include "core/Report.h"
@@ -15,6 +16,7 @@
 #include "world/WorldLists.h"
 
 #include <algorithm>
+#include <map>
 
 uint8_t DeathScreenActive = 0;
 
@@ -137,6 +139,38 @@ std::optional<UnicodeSpeech> DecodeUnicodeSpeech(std::span<const uint8_t> packet
     return speech;
 }
 
+namespace {
+
+// Speech held back while its translation is asked for (manual translation), by the key the
+// request carries; the oldest goes when too many wait.
+std::map<int32_t, UnicodeSpeech>& HeldSpeech()
+{
+    static std::map<int32_t, UnicodeSpeech> held;
+    return held;
+}
+int32_t g_heldKey = 0;
+constexpr size_t kMaxHeldSpeech = TranslationServer::kMaxPending;
+
+void ShowTranslatedSpeech(void*, int32_t key, const char16_t*, const char16_t* text)
+{
+    auto it = HeldSpeech().find(key);
+    if (it == HeldSpeech().end())
+        return;
+    UnicodeSpeech speech = std::move(it->second);
+    HeldSpeech().erase(it);
+    ShowIncomingSpeech(speech.serial, speech.type, speech.hue, speech.font, speech.language, speech.name,
+                       text != nullptr ? std::u16string(text) : speech.text);
+}
+
+// Automatic translation: the answer follows the speech as a system line.
+void ShowTranslation(void*, int32_t, const char16_t* prefix, const char16_t* text)
+{
+    if (text != nullptr)
+        ShowSystemBark(946, 3, std::u16string(prefix != nullptr ? prefix : u"") + text, "ENU");
+}
+
+} // namespace
+
 void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet)
 {
     std::optional<UnicodeSpeech> speech = DecodeUnicodeSpeech(packet);
@@ -144,6 +178,26 @@ void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet)
         ReportMessage("0xAE dropped: %zu bytes, shorter than its header", packet.size());
         return;
     }
+    // Manual translation holds the speech until its translation comes; a refused request (always,
+    // while no translation server is connected) shows it at once.
+    if (TranslationServer::IsEnabled() && !TranslationServer::IsAutomatic() &&
+        TranslationServer::SetSourceLanguage(speech->language)) {
+        const int32_t key = ++g_heldKey;
+        if (TranslationServer::RequestTranslation(nullptr, speech->text.c_str(), ShowTranslatedSpeech, nullptr, key) !=
+            -1) {
+            HeldSpeech()[key] = std::move(*speech);
+            while (HeldSpeech().size() > kMaxHeldSpeech)
+                HeldSpeech().erase(HeldSpeech().begin());
+            return;
+        }
+    }
+    const std::u16string shown = speech->text;
+    const std::string prefix = speech->name + ": ";
     ShowIncomingSpeech(speech->serial, speech->type, speech->hue, speech->font, speech->language, speech->name,
                        std::move(speech->text));
+    if (TranslationServer::IsEnabled() && TranslationServer::IsAutomatic() &&
+        TranslationServer::SetSourceLanguage(speech->language)) {
+        const std::u16string label = WidenBytes(prefix);
+        TranslationServer::RequestTranslation(label.c_str(), shown.c_str(), ShowTranslation, nullptr, 0);
+    }
 }

@@ -79,8 +79,10 @@ template <typename T> struct Dct<1, T> {
 // Eight slots side by side: the batch matrixing of a Layer III granule.
 typedef float Float8 __attribute__((vector_size(32)));
 
-[[gnu::always_inline]] inline Float8 RoundSaturated(Float8 v)
+// Taken by reference: a 32-byte vector passed by value makes the compiler print an ABI note.
+[[gnu::always_inline]] inline Float8 RoundSaturated(const Float8& in)
 {
+    Float8 v = in;
     // Clamped to the 16-bit range, then rounded to nearest with ties to even by the
     // 1.5 x 2^23 trick, which is exact for these magnitudes.
     const Float8 lo = Float8{} - 32768.0f;

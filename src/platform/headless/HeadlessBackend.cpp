@@ -86,6 +86,17 @@ void HeadlessBackend::WaitForMessages(uint32_t timeoutMs)
         m_queue.WaitFor(timeoutMs);
 }
 
+void HeadlessBackend::WaitForMessagesOrSockets(uint32_t timeoutMs, std::span<const WaitHandle> sockets)
+{
+    if (!m_queue.IsEmpty())
+        return;
+    // A test's clock decides how time passes.
+    if (m_waitHook)
+        m_waitHook(timeoutMs);
+    else
+        m_queue.WaitFor(timeoutMs, sockets);
+}
+
 bool HeadlessBackend::IsKeyDown(uint32_t virtualKey) const
 {
     return virtualKey < m_keys.size() && m_keys[virtualKey] != 0;

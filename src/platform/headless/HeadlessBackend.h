@@ -35,6 +35,9 @@ public:
     bool CreateMainWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
     void DestroyMainWindow() override;
     bool HasMainWindow() const override { return m_hasWindow; }
+    bool HasPointingDevice() const override { return m_hasPointer; }
+    // The headless program has no pointer; tests move one through SetCursorPosition.
+    void SetHasPointingDevice(bool has) { m_hasPointer = has; }
     void SetTitle(std::string_view utf8Title) override { m_title = std::string(utf8Title); }
     void SetClientSize(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void GetWindowPosition(int32_t& x, int32_t& y) const override;
@@ -49,6 +52,7 @@ public:
     bool PeekMessage(Message& out) override;
     void PostMessage(const Message& message) override;
     void WaitForMessages(uint32_t timeoutMs) override;
+    void WaitForMessagesOrSockets(uint32_t timeoutMs, std::span<const WaitHandle> sockets) override;
 
     bool IsKeyDown(uint32_t virtualKey) const override;
     void GetCursorClientPosition(int32_t& x, int32_t& y) const override;
@@ -128,6 +132,7 @@ private:
     std::vector<std::string> m_openedAddresses;
     int64_t m_openAddressResult = 1;
     bool m_hasWindow = false;
+    bool m_hasPointer = true;
     std::string m_title;
     bool m_popup = false;
     bool m_captured = false;

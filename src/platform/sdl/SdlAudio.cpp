@@ -4,6 +4,12 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 namespace platform {
 namespace {
 
@@ -37,12 +43,53 @@ private:
     SDL_AudioDeviceID m_id;
 };
 
-} // namespace
+// The sound libraries under SDL (ALSA above all) print their own diagnostics on stderr while a
+// device is probed; on a machine without a sound card those are a page of noise. They are kept
+// quiet while the device opens, and the client says in one line what it means.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
 
-std::unique_ptr<AudioDevice> CreateSdlAudioDevice()
+private:
+    int m_saved = -1;
+};
+
+void SayNoSound(const char* reason)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    std::fprintf(stderr, "velmora: no sound device (%s); running without sound\n",
+                 reason != nullptr && reason[0] != 0 ? reason : "none found");
+}
+
+std::unique_ptr<AudioDevice> OpenDevice(std::string& reason)
+{
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        reason = SDL_GetError();
         return nullptr;
+    }
     constexpr int kRate = 44100;
     auto device = std::make_unique<SdlAudio>(0, kRate);
     SDL_AudioSpec want{};
@@ -57,9 +104,22 @@ std::unique_ptr<AudioDevice> CreateSdlAudioDevice()
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts from our format if the hardware wants another.
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id == 0)
+    if (id == 0) {
+        reason = SDL_GetError();
         return nullptr; // the device's destructor leaves the audio subsystem again
+    }
     device->Start(id);
+    return device;
+}
+
+} // namespace
+
+std::unique_ptr<AudioDevice> CreateSdlAudioDevice()
+{
+    std::string reason;
+    std::unique_ptr<AudioDevice> device = OpenDevice(reason);
+    if (device == nullptr)
+        SayNoSound(reason.c_str());
     return device;
 }
 

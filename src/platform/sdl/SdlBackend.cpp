@@ -3,6 +3,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/PresentFilter.h"
 #include "platform/SurfaceEmulation.h"
+#include "platform/sdl/SdlWindowSystem.h"
 
 #include <SDL.h>
 
@@ -83,6 +84,7 @@ public:
             return false;
         }
         SDL_SetWindowMinimumSize(m_window, std::min(clientWidth, 640), std::min(clientHeight, 480));
+        m_windowConnection = WindowSystemConnectionHandle(m_window);
         m_clientWidth = clientWidth;
         m_clientHeight = clientHeight;
         SDL_StartTextInput();
@@ -103,6 +105,7 @@ public:
         SDL_DestroyWindow(m_window);
         m_renderer = nullptr;
         m_window = nullptr;
+        m_windowConnection = -1;
         PostMessage({MessageType::Destroy});
     }
 
@@ -118,8 +121,33 @@ public:
     {
         if (m_window == nullptr)
             return;
-        SDL_SetWindowPosition(m_window, x, y);
+        // (x, y) is where the window goes frame included (its title bar stays on screen); SDL
+        // places the client area, so the frame's size is added. The window manager may add or
+        // change the frame a little later (a border just switched on): the place is kept and
+        // applied again whenever the frame's size changes in the next seconds.
         SDL_SetWindowSize(m_window, width, height);
+        m_placement = Placement{true, x, y, -1, -1, SDL_GetTicks() + kPlacementFollowMs};
+        FollowPlacement();
+    }
+
+    void FollowPlacement()
+    {
+        if (!m_placement.pending || m_window == nullptr)
+            return;
+        if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0) {
+            m_placement.pending = false;
+            return;
+        }
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) != 0)
+            top = left = 0;
+        if (left != m_placement.left || top != m_placement.top) {
+            m_placement.left = left;
+            m_placement.top = top;
+            SDL_SetWindowPosition(m_window, m_placement.x + left, m_placement.y + top);
+        }
+        if (static_cast<int32_t>(SDL_GetTicks() - m_placement.until) >= 0)
+            m_placement.pending = false;
     }
 
     void GetWindowPosition(int32_t& x, int32_t& y) const override
@@ -160,6 +188,27 @@ public:
         // Window events wake the wait; a message posted from another thread waits for the
         // timeout, which is at most one frame.
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 1000)));
+    }
+
+    void WaitForMessagesOrSockets(uint32_t timeoutMs, std::span<const WaitHandle> sockets) override
+    {
+        if (!m_queue.IsEmpty())
+            return;
+        if (m_window == nullptr) {
+            m_queue.WaitFor(timeoutMs, sockets);
+            return;
+        }
+        if (m_windowConnection < 0) {
+            // Without the window system's handle a wait cannot cover the sockets too.
+            WaitForMessages(sockets.empty() ? timeoutMs : std::min<uint32_t>(timeoutMs, 1));
+            return;
+        }
+        // What the window system has sent is taken first; then its connection, the posted
+        // messages and the sockets are waited on together.
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE)
+            return;
+        m_queue.WaitFor(timeoutMs, sockets, m_windowConnection);
     }
 
     void PostMessage(const Message& message) override
@@ -431,6 +480,7 @@ private:
     {
         if (m_window == nullptr)
             return;
+        FollowPlacement();
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             switch (event.type) {
@@ -536,6 +586,16 @@ private:
     }
 
     SDL_Window* m_window = nullptr;
+    // The last requested window place (frame included) while the frame may still change.
+    struct Placement {
+        bool pending = false;
+        int32_t x = 0, y = 0;
+        int left = -1, top = -1; // the frame sizes the place was last applied with
+        uint32_t until = 0;
+    };
+    static constexpr uint32_t kPlacementFollowMs = 3000;
+    Placement m_placement;
+    int m_windowConnection = -1; // the X connection's handle, -1 elsewhere
     SDL_Renderer* m_renderer = nullptr;
     bool m_popup = false;
     PresentFilter m_presentFilter; // windowed frames

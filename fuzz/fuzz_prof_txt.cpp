@@ -1,0 +1,59 @@
+// Bytes as "prof.txt": the parse, the parent links, and the profession screen showing every
+// record (categories with children that may be missing, professions with any values).
+#include "FuzzPacketWorld.h"
+
+#include "core/Memory.h"
+#include "login/ProfessionGump.h"
+#include "login/Professions.h"
+#include "ui/Macros.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string_view>
+
+namespace {
+
+fuzzworld::PacketWorld& TheWorld()
+{
+    static fuzzworld::PacketWorld* world = [] {
+        auto* w = new fuzzworld::PacketWorld;
+        fuzzworld::StartPacketWorld(*w, nullptr);
+        SetDataDirectory(w->folder.Path());
+        static_cast<platform::HeadlessBackend&>(platform::GetBackend()).SetEchoMessageBoxes(false);
+        return w;
+    }();
+    return *world;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzworld::PacketWorld& w = TheWorld();
+    {
+        std::ofstream out(w.folder.Path() / "prof.txt", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    ResetProfessions();
+    auto* screen = new ProfessionGump;
+    AttachGump(screen, nullptr, 1);
+    size_t shown = 0;
+    for (const ProfessionEntry& record : ProfessionList()) {
+        if (++shown > 20)
+            break;
+        screen->ShowCategory(&record);
+        for (ProfessionButton* b : std::vector<ProfessionButton*>(screen->buttons))
+            if (IsValidObject(b) && GetProfessionGump() == screen) {
+                b->OnLeftButtonDown(1, 1);
+                b->OnLeftButtonUp(1, 1);
+                break;
+            }
+        if (GetProfessionGump() != screen)
+            break;
+        screen->m_visible = 1;
+        screen->StoreChoices();
+    }
+    DeleteAllGumps();
+    ResetProfessions();
+    return 0;
+}

@@ -1,0 +1,54 @@
+// Profile replies (0xB8) into a world where the player's own profile is open and being edited,
+// the screen drawn after each reply. The world and its windows are rebuilt for every input.
+#include "FuzzPacketWorld.h"
+#include "fixtures/StatusArt.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/character/ProfileGump.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kSerials[] = {1, 0x10, 0};
+
+fuzzworld::PacketWorld& TheProfileWorld()
+{
+    static fuzzworld::PacketWorld* world = [] {
+        auto* w = new fuzzworld::PacketWorld;
+        fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
+            fixtures::WriteGumpArt(folder, fixtures::DemoSkillGumpArt());
+        });
+        RegisterCharacterPacketHandlers();
+        CreatePlayerObject(1);
+        return w;
+    }();
+    return *world;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzworld::PacketWorld& w = TheProfileWorld();
+    fuzzworld::PlacePlayer(1);
+    auto* own = new ProfileGump(u"Fuzz", u"server", u"profile", true, 1);
+    own->editing = 1;
+    size_t i = 0;
+    auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+    for (int32_t steps = 0; i < size && steps < 30; ++steps) {
+        const uint8_t op = next();
+        std::vector<uint8_t> packet(3 + next() % 250, 0);
+        packet[0] = 0xB8;
+        for (size_t k = 3; k < packet.size() && i < size; ++k)
+            packet[k] = next();
+        if (op & 0x80)
+            fuzzworld::WriteSerial(packet, 3, kSerials[op % std::size(kSerials)]);
+        fuzzworld::Dispatch(w, std::move(packet));
+        if (ProfileGump* open = FindProfileGump(1))
+            open->OnKeyDown(op & 0x40 ? 0xE028 : op);
+        PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+    }
+    fuzzworld::ResetPacketWorld();
+    return 0;
+}

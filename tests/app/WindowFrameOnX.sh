@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The client in a real window: a virtual X server with a window manager that puts a frame (title
+# bar and borders) around the window. At the main menu, in the world after the Enters of the
+# README's walkthrough, and again after full screen and back, the frame's top-left corner is at
+# (0, 0), so the title bar is on the screen. Skipped (code 77) when no virtual X server, window
+# manager or X tools are installed.
+set -uo pipefail
+binaries="$1"
+work="$2"
+for tool in Xvfb openbox xdotool xwininfo python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils)"; exit 77; }
+done
+rm -rf "$work"
+mkdir -p "$work/user"
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[$i]}" 2>/dev/null
+    wait "${pids[$i]}" 2>/dev/null
+  done
+}
+trap cleanup EXIT
+
+# A display number nobody uses.
+display=""
+for n in $(seq 70 120); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free X display number"; exit 1; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+DISPLAY="$display" openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+"$binaries/mkdata" "$work/data" >/dev/null
+port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+"$binaries/velmora-testpeer" --port "$port" --idle 600 --world >"$work/peer.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do grep -q "login 127.0.0.1:$port" "$work/peer.log" 2>/dev/null && break; sleep 0.05; done
+printf 'LoginServer=127.0.0.1,%s\r\n' "$port" >"$work/user/login.cfg"
+cp "$work/data/qv.cfg" "$work/user/qv.cfg"
+printf 'AcctID=demo\r\n' >>"$work/user/qv.cfg"
+DISPLAY="$display" SDL_AUDIODRIVER=dummy "$binaries/velmora" -r "$work/data" --user-dir "$work/user" \
+  >"$work/client.log" 2>&1 &
+client=$!
+pids+=($client)
+
+window=""
+for _ in $(seq 1 100); do
+  window="$(DISPLAY="$display" xdotool search --onlyvisible --pid "$client" 2>/dev/null | head -1)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the client opened no window"; cat "$work/client.log"; exit 1; }
+
+# The top-left corner of the window's frame: its outermost ancestor below the root.
+# (xwininfo without an id waits for a click: every id is checked first.)
+frame_corner() {
+  local id="$window" parent
+  for _ in 1 2 3 4; do
+    parent="$(DISPLAY="$display" timeout 5 xwininfo -id "$id" -tree 2>/dev/null | awk '/Parent window id/ {print $4}')"
+    [ -n "$parent" ] || break
+    if DISPLAY="$display" timeout 5 xwininfo -id "$parent" 2>/dev/null | grep -q "(the root window)"; then break; fi
+    id="$parent"
+  done
+  DISPLAY="$display" timeout 5 xwininfo -id "$id" 2>/dev/null |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x "," y}'
+}
+failed=0
+check() {
+  sleep 2.5
+  local corner
+  corner="$(frame_corner)"
+  if [ "$corner" = "0,0" ]; then
+    echo "$1: the frame is at 0,0"
+  else
+    echo "$1: the frame is at $corner, not 0,0 (the title bar is off the screen)"
+    failed=1
+  fi
+}
+key() {
+  DISPLAY="$display" timeout 5 xdotool windowfocus "$window" 2>/dev/null
+  DISPLAY="$display" timeout 5 xdotool key "$@"
+}
+
+sleep 2
+check "main menu"
+key Return; sleep 1.5
+key Return; sleep 1.5
+key Return
+check "in the world"
+key alt+Return; sleep 1.5
+key alt+Return
+check "after full screen"
+exit "$failed"

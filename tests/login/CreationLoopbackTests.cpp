@@ -1,0 +1,64 @@
+// The whole client against the demo shard with an account that has no character: the character
+// list opens the profession screen at once over the demo set's professions, a preset profession
+// fills the creation choices, and the screen draws.
+#include "fixtures/DemoShardTest.h"
+
+#include "core/Memory.h"
+#include "login/CharacterSelect.h"
+#include "login/LoginState.h"
+#include "login/ProfessionGump.h"
+#include "ui/GumpManager.h"
+
+namespace {
+
+bool g_listSeen = false;
+void RecordAndHandleCharacterList(std::span<const uint8_t> packet)
+{
+    g_listSeen = true;
+    HandleCharacterList(packet);
+}
+
+class CreationLoopbackTest : public fixtures::DemoShardTest {};
+
+TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
+{
+    peer::LoginSequenceScript script;
+    script.characterName.clear();
+    m_server.ServeLoginSequence(script);
+    SetPacketHandler(PacketId::CharacterList, RecordAndHandleCharacterList);
+    g_listSeen = false;
+    AddConnectionRecord("Velmora Test", GetMainConnection());
+    ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
+    SetConnectionExpected(true);
+    SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
+    ASSERT_TRUE(RunUntil([] { return Dispatched(0xA8); }));
+    SendPacket(BuildServerSelect(0));
+    ASSERT_TRUE(RunUntil([] { return g_listSeen; }));
+
+    ProfessionGump* screen = GetProfessionGump();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(Login().loginGump, nullptr);
+    EXPECT_EQ(Login().loginGump->m_visible, 0);
+    std::vector<std::string> names;
+    for (const ProfessionButton* b : screen->buttons)
+        names.push_back(b->record != nullptr ? b->record->name : "advanced");
+    EXPECT_EQ(names, (std::vector<std::string>{"Warriors", "Scholars", "advanced"}));
+    Pass();
+
+    // Warriors, then Ranger: the preset goes into the creation choices.
+    screen->buttons[0]->OnLeftButtonDown(5, 5);
+    screen->buttons[0]->OnLeftButtonUp(5, 5);
+    if (ModalGump != nullptr)
+        delete ModalGump; // the three-skills message over the category
+    ASSERT_EQ(screen->buttons.size(), 2u);
+    screen->m_visible = 1;
+    screen->buttons[1]->OnLeftButtonDown(5, 5);
+    screen->buttons[1]->OnLeftButtonUp(5, 5);
+    EXPECT_EQ(CreationChoices().profession, 3u);
+    EXPECT_EQ(CreationChoices().dexterity, 40);
+    EXPECT_EQ(CreationChoices().skill1, 31); // Archery
+    EXPECT_EQ(CreationChoices().skill1Value, 50);
+    Pass();
+}
+
+} // namespace

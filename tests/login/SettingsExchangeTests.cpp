@@ -40,14 +40,21 @@ protected:
         ServerConfigFiles::SetLogoutHandshake(false, false);
         DemoShardTest::TearDown();
     }
-    void EnterWithServerSettings()
+    // The test's login does not run EnterWorld; the in-world flag is what the settings code asks.
+    void EnterWorld()
     {
         EnterDemoWorld();
+        SetInWorld(true);
+    }
+    void EnterWithServerSettings()
+    {
+        EnterWorld();
         ServerConfigFiles::SetEnabled(true);
     }
     static void WriteFile(const std::string& relative, const std::string& text)
     {
-        fs::create_directories(fs::path(relative).parent_path());
+        if (fs::path(relative).has_parent_path())
+            fs::create_directories(fs::path(relative).parent_path());
         std::ofstream(relative, std::ios::binary) << text;
     }
     int32_t IndexOf(uint8_t id, int32_t kind = -1) const
@@ -90,7 +97,7 @@ TEST_F(SettingsExchangeTest, LogOutSendsTheChangedFilesThenWaitsForTheShardsConf
 
 TEST_F(SettingsExchangeTest, AStrayConfirmationAndAFileWithTheModeOffChangeNothing)
 {
-    EnterDemoWorld();
+    EnterWorld();
     m_server.Send(peer::Side::Game, {ConfigFilePacket(11, "Say hi\n"), {ToByte(PacketId::LogoutRequest), 1}});
     for (int i = 0; i < 20; ++i)
         Pass();
@@ -125,6 +132,7 @@ TEST_F(SettingsExchangeTest, SecretsStayInTheLocalMainFile)
 {
     EnterWithServerSettings();
     WriteFile("qv.cfg", "AcctPassword=kept-locally\r\nAlwaysRun=off\r\n");
+    fs::create_directories("Desktop/common");
     fs::remove("Desktop/common/qv.cfg");
     WriteConfigKey(ConfigKey::AlwaysRun, "on");
     WriteConfigKey(ConfigKey::Password, "hunter2");

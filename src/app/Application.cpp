@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "login/LoginFlow.h"
 
+#include "core/ServerConfigFiles.h"
 #include "core/ExitHandlers.h"
 #include "core/FileManager.h"
 #include "app/GameTick.h"
@@ -111,6 +112,7 @@ void ResetApplicationForTesting()
     ResetGameTickState();
     ResetWindowState();
     SetInWorld(false);
+    ServerConfigFiles::Reset();
     SetProgramEnding(false);
     StoredPlayerSerial = 0;
     FrameInterval = 50;

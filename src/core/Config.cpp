@@ -105,6 +105,22 @@ std::string WithLineEnd(std::string bytes)
     return bytes;
 }
 
+// The text without its secret lines (the shared folder's copy must never carry them).
+std::string WithoutSecretLines(const std::string& text)
+{
+    std::string out;
+    size_t from = 0;
+    for (const ConfigLine& existing : SplitConfigLines(text)) {
+        const int32_t key = FindConfigKey(SplitConfigLine(existing.text, false).key);
+        if (!IsSecretKey(key) && !IsAccountPasswordKey(key))
+            continue;
+        out += text.substr(from, existing.begin - from);
+        from = existing.end;
+    }
+    out += text.substr(from);
+    return out;
+}
+
 void WriteKey(int32_t code, std::string value, bool global)
 {
     const char* keyName = ConfigKeyName(code);
@@ -119,7 +135,9 @@ void WriteKey(int32_t code, std::string value, bool global)
     // A line end inside the value would start a setting of its own.
     std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
 
-    bool perCharacter = !global && HasCharacterFolder();
+    // The shared folder goes to the server: secrets stay in the local main file.
+    const bool secret = IsSecretKey(code) || IsAccountPasswordKey(code);
+    bool perCharacter = !global && HasCharacterFolder() && !(secret && ServerConfigFiles::IsEnabled());
     std::string target = perCharacter ? CharacterFilePath(kMainFile, true) : kMainFile;
     std::optional<std::string> targetBytes = ReadTextFile(target);
     std::string scanned = targetBytes ? *targetBytes : ReadTextFile(kMainFile).value_or(std::string());
@@ -134,6 +152,8 @@ void WriteKey(int32_t code, std::string value, bool global)
         if (!dropLine)
             rewritten += line;
         rewritten += scanned.substr(existing.end);
+        if (target != kMainFile && ServerConfigFiles::IsEnabled())
+            rewritten = WithoutSecretLines(rewritten);
         if (!WriteFileAtomically(target, rewritten) && (target == kMainFile || !WriteFileAtomically(kMainFile, rewritten)))
             ReportBrokenAssumption();
         return;

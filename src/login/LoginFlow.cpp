@@ -1,5 +1,6 @@
 // The login flow's state, its connection steps and entering the world.
 #include "login/LoginFlow.h"
+#include "core/ServerConfigFiles.h"
 #include "login/CharacterSelect.h"
 #include "core/Session.h"
 #include "login/LoginScreens.h"
@@ -85,6 +86,7 @@ void HandleFeatures(std::span<const uint8_t> packet)
     if (!r.ok())
         return;
     SetEnabledFeatures(field);
+    ServerConfigFiles::SetEnabled((field & 2) != 0);
 }
 
 // --- The waiting box

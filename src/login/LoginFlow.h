@@ -39,6 +39,8 @@ void HandleFeatures(std::span<const uint8_t> packet);            // 0xB9
 // value it carries before the text.
 void HandleVersionRequest(std::span<const uint8_t> packet);      // 0xBD
 void HandleVersionQuery(std::span<const uint8_t> packet);        // 0xBE
+void HandleConfigFile(std::span<const uint8_t> packet);          // 0xD0
+void HandleLogoutRequest(std::span<const uint8_t> packet);       // 0xD1
 
 // Enters the game after the server's login-complete packet (0x55): sets the in-world flag, shows
 // the world view, loads the macros and closes the login screens.
@@ -92,3 +94,11 @@ void ServerListClosed(bool serverChosen);
 
 // Forgets the whole login state and its screens (tests).
 void ResetLoginStateForTesting();
+
+// While settings are stored on the server and the player is in the world: saves the desktop,
+// sends every changed settings file and asks the server to confirm (0xD1); true while the client
+// must wait for that confirmation. The call that follows the confirmation switches the mode off
+// and returns false.
+bool WaitForSettingsBeforeLeaving(bool quit);
+// The settings-file packets and their transport, at start-up.
+void RegisterSettingsExchange();

@@ -416,4 +416,5 @@ void RegisterLoginPacketHandlers()
     SetPacketHandler(PacketId::Features, HandleFeatures);
     SetPacketHandler(PacketId::ClientVersion, HandleVersionRequest);
     SetPacketHandler(PacketId::VersionQuery, HandleVersionQuery);
+    RegisterSettingsExchange();
 }

@@ -78,12 +78,12 @@ void ResetSessionState()
 
 void LogOutToLoginScreen()
 {
+    if (WaitForSettingsBeforeLeaving(false))
+        return;
     CancelLoginConnect();
     // The desktop is written while the world and the character's names are still there.
     if (!ServerConfigFiles::IsEnabled())
         SaveDesktop();
-    else if (IsInWorld() && IsConnected())
-        ServerConfigFiles::Check(1);
     const std::vector<ConnectionRecord*> records(GetConnectionRecords().begin(), GetConnectionRecords().end());
     for (ConnectionRecord* record : records) {
         if (GameConnection* connection = record->connection) {
@@ -121,10 +121,10 @@ void LogOutToLoginScreen()
 
 void QuitGame()
 {
+    if (WaitForSettingsBeforeLeaving(true))
+        return;
     if (!ServerConfigFiles::IsEnabled())
         SaveDesktop();
-    else if (IsInWorld() && IsConnected())
-        ServerConfigFiles::Check(1);
     SetInWorld(false);
     FinishQuit();
 }

@@ -137,3 +137,9 @@ void SendPointerArrowClick(uint8_t button);
 void SendCloseStatus(uint32_t serial);
 void SendLegacyPrimaryMove();
 void SendLegacySecondaryMove();
+// 0xD0: one settings file, compressed by the caller; empty while settings are not stored on the
+// server or when the bytes do not fit one packet.
+[[nodiscard]] Packet BuildConfigFileUpload(uint8_t kind, std::span<const uint8_t> compressed);
+// 0xD1, 2 bytes: asks the server to confirm the log-out; empty while settings are not stored on
+// the server.
+[[nodiscard]] Packet BuildLogoutOk();

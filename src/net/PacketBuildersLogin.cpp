@@ -1,6 +1,8 @@
 // Builders of the login, character and general-information packets.
 #include "net/PacketBuilders.h"
 
+#include "core/ServerConfigFiles.h"
+
 #include "net/Ciphers.h"
 
 namespace {
@@ -104,4 +106,22 @@ Packet BuildLanguageInfo(std::string_view language)
 Packet BuildMapFileMaskInfo(uint32_t mask)
 {
     return BeginGeneralInfo(GeneralInfoCommand::MapFileMask).U8(10).U32(mask & 0xFF).Finish();
+}
+
+Packet BuildConfigFileUpload(uint8_t kind, std::span<const uint8_t> compressed)
+{
+    if (!ServerConfigFiles::IsEnabled())
+        return {};
+    PacketWriter writer(PacketId::ConfigFile);
+    writer.U8(kind).Bytes(compressed);
+    if (!writer.ok())
+        return {};
+    return writer.Finish();
+}
+
+Packet BuildLogoutOk()
+{
+    if (!ServerConfigFiles::IsEnabled())
+        return {};
+    return PacketWriter(PacketId::LogoutRequest).U8(1).Finish();
 }

@@ -51,7 +51,7 @@ struct LoginSequenceScript {
     uint8_t nextLoginKey = 0x5A;
     std::string serverName = "Velmora Test";
     uint32_t relayKey = 0x11223344;
-    uint16_t features = 0x800B; // popup menus on
+    uint16_t features = 0x8009; // popup menus on; bit 1 (settings kept by the server) off
     std::string characterName = "Tester";
 };
 

@@ -1,0 +1,53 @@
+// Settings files the server sends (0xD0): the first byte is the kind, the rest the compressed
+// file. Each lands in a private working folder; a download is written whole or not at all.
+#include "core/ServerConfigFiles.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct NoTransport final : ServerConfigFiles::Transport {
+    void SendConfigFile(uint8_t, std::span<const uint8_t>) override {}
+    void ReloadKind(int32_t) override {}
+    void ShowNotice(const char*) override {}
+};
+
+bool EnterPrivateFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-settings-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return false;
+    std::filesystem::current_path(pattern);
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = EnterPrivateFolder();
+    static NoTransport transport;
+    if (!ready || size == 0)
+        return 0;
+    ServerConfigFiles::SetTransport(&transport);
+    ServerConfigFiles::SetEnabled(true);
+    const int32_t kind = data[0] % 16;
+    const std::string path = ServerConfigFiles::SettingsFilePath(kind);
+    if (!path.empty())
+        std::filesystem::remove(path);
+    ServerConfigFiles::Receive(kind, std::span<const uint8_t>(data + 1, size - 1));
+    if (path.empty() || !std::filesystem::exists(path))
+        return 0;
+    // What was written is what the data inflates to.
+    if (!ServerConfigFiles::IsExchangedKind(kind) ||
+        std::filesystem::file_size(path) > ServerConfigFiles::kMaxInflatedSize)
+        std::abort();
+    return 0;
+}

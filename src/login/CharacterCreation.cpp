@@ -1,5 +1,7 @@
 #include "login/CharacterCreation.h"
 
+#include "login/CharCreationGump.h"
+
 #include "login/CharacterSelect.h"
 #include "login/LoginState.h"
 #include "login/ProfessionGump.h"
@@ -17,6 +19,15 @@ void OpenProfessionGump()
     AttachGump(new ProfessionGump, nullptr, 1);
 }
 
-// Until the appearance screen exists the profession screen only stores the choices and steps
-// aside; Back on the selection screen's side buttons still leads out.
-void OpenAppearanceScreen() { VELMORA_PLACEHOLDER("character creation"); }
+// A screen kept from an earlier visit is shown again with every choice it holds.
+void OpenAppearanceScreen()
+{
+    if (CharCreationGump* kept = GetCharCreationGump(); kept != nullptr && IsValidObject(kept)) {
+        kept->m_visible = 1;
+        return;
+    }
+    AttachGump(new CharCreationGump, nullptr, 1);
+}
+
+// Until the town map exists an accepted name leads nowhere; the screen stays hidden.
+void OpenTownChoice() { VELMORA_PLACEHOLDER("town choice"); }

@@ -8,3 +8,5 @@
 void OpenProfessionGump();
 // After the profession: the appearance screen (name, gender, hair and colours).
 void OpenAppearanceScreen();
+// After an accepted name: the town map, or the creation sent at once after a preset profession.
+void OpenTownChoice();

@@ -10,3 +10,16 @@ void OpenProfessionGump();
 void OpenAppearanceScreen();
 // After an accepted name: the town map, or the creation sent at once after a preset profession.
 void OpenTownChoice();
+
+#include <cstdint>
+class Gump;
+// A town number 0-8 drawn among the starting locations the server sent (all nine without a list).
+int32_t DrawStartingTown();
+// The location index 0x00 carries for a town: the list's entry (the first one for a town past
+// the list or on a hole), 0xFF without a list.
+uint8_t StartingLocationByte(int32_t town);
+// The lowest key not used by the character list's rows, 0 without the list.
+int32_t FreeCharacterSlot();
+// Copies the appearance into the creation choices, takes the slot, remembers the name and sends
+// 0x00 for the town; owner owns the waiting box.
+void ApplyCharacterCreation(int32_t town, Gump* owner);

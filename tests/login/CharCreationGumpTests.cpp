@@ -9,6 +9,11 @@
 #include "gumps/character/HueGump.h"
 #include "login/CharCreationGump.h"
 #include "login/CharacterCreation.h"
+#include "login/CharacterSelect.h"
+#include "login/LoginFlow.h"
+#include "login/LoginState.h"
+#include "fixtures/SentPackets.h"
+#include "net/Socket.h"
 #include "login/ProfessionGump.h"
 #include "ui/ChoiceLists.h"
 #include "ui/Dialogs.h"
@@ -227,11 +232,12 @@ TEST_F(CharCreationGumpTest, BackBuildsAFreshProfessionScreenAfterAPresetAndShow
     auto* profession = new ProfessionGump;
     AttachGump(profession, nullptr, 1);
     profession->m_visible = 0;
+    profession->profession = 77; // a fresh screen starts from 0 (its address may be reused)
     CharCreationGump* g = Open();
     g->OnEscapeKey();
     EXPECT_EQ(g->m_visible, 0);
     ASSERT_NE(GetProfessionGump(), nullptr);
-    EXPECT_NE(GetProfessionGump(), profession);
+    EXPECT_EQ(GetProfessionGump()->profession, 0);
     EXPECT_EQ(GetProfessionGump()->m_visible, 1);
 
     // The advanced panel: the same screen comes back; reopening keeps this screen's choices.
@@ -249,6 +255,77 @@ TEST_F(CharCreationGumpTest, BackBuildsAFreshProfessionScreenAfterAPresetAndShow
     EXPECT_EQ(Open(), g);
     EXPECT_EQ(g->m_visible, 1);
     EXPECT_EQ(std::string(g->nameField->text), "Kept");
+}
+
+TEST_F(CharCreationGumpTest, TheNewCharacterGoesOutAs0x00)
+{
+    std::vector<std::vector<uint8_t>> sent;
+    fixtures::SentPacketRecorder recorder(sent);
+    SetSentPacketSink(&recorder);
+    CreationChoicesRecord& c = CreationChoices();
+    c.strength = 45;
+    c.dexterity = 25;
+    c.intelligence = 10;
+    c.skill1 = 3;
+    c.skill1Value = 50;
+    c.skill2 = 7;
+    c.skill2Value = 30;
+    c.skill3 = 9;
+    c.skill3Value = 20;
+    c.profession = 2;
+    Login().locations = {{"Brindle: Inn", 4}, {"", -1}, {"Sallow: Dock", 7}};
+    Login().creationServerIndex = 3;
+    auto* list = new LoginGump;
+    AttachGump(list, nullptr, 1);
+    Login().loginGump = list;
+    list->rowKeys = {0, 1, 3, -1, -1, -1};
+
+    CharCreationGump* g = Open();
+    Choose(g, g->pickers[CharCreationGump::kSkin], 1001);
+    Choose(g, g->pickers[CharCreationGump::kHair], 40);
+    Choose(g, g->pickers[CharCreationGump::kFacialHair], 41);
+    Choose(g, g->pickers[CharCreationGump::kShirt], 0);
+    Choose(g, g->pickers[CharCreationGump::kPants], 0x1233);
+    Pick(g, g->facialHairField, 1); // a goatee chosen while male
+    CharCreationGump::ToggleGender(g);
+    SetCharacterName("Iris");
+
+    struct Case {
+        int32_t town;
+        uint8_t location;
+    } const cases[] = {{2, 7}, {1, 4} /* a hole */, {8, 4} /* past the list */};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.town);
+        sent.clear();
+        ApplyCharacterCreation(k.town, g);
+        ASSERT_EQ(sent.size(), 1u);
+        const std::vector<uint8_t>& p = sent[0];
+        ASSERT_EQ(p.size(), 104u);
+        EXPECT_EQ(p[0], 0x00);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[10])), "Iris");
+        for (size_t i = 15; i < 40; ++i)
+            EXPECT_EQ(p[i], 0) << i;
+        EXPECT_EQ(p[40 + 14], 2); // the profession
+        const std::vector<uint8_t> choices(p.begin() + 70, p.begin() + 92);
+        EXPECT_EQ(choices, (std::vector<uint8_t>{1, 45, 25, 10, 3, 50, 7, 30, 9, 20, 0x03, 0xEA, 0x20, 0x3B, 0, 41,
+                                                 0, 0, 0, 42, 3, k.location}));
+        EXPECT_EQ(p[95], 2); // keys 0, 1 and 3 taken
+        EXPECT_EQ(std::vector<uint8_t>(p.begin() + 100, p.end()), (std::vector<uint8_t>{0, 1, 0x12, 0x34}));
+    }
+    EXPECT_EQ(Login().slots[2].name, "Iris");
+    EXPECT_NE(Login().loginPopup, nullptr); // "Creating character... "
+
+    // Without a location list the town is 0xFF; without the character list the slot is 0.
+    delete list;
+    Login().loginGump = nullptr;
+    Login().locations.clear();
+    sent.clear();
+    ApplyCharacterCreation(2, g);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][91], 0xFF);
+    EXPECT_EQ(sent[0][95], 0);
+    SetSentPacketSink(nullptr);
+    ResetLoginStateForTesting();
 }
 
 } // namespace

@@ -164,6 +164,7 @@ private:
     // 0x9E for the things in the player's backpack.
     std::vector<uint8_t> SellListPacketOfPack();
     DemoDesign m_design;
+    void TakeNewCharacter(const std::vector<uint8_t>& createPacket);
 };
 
 } // namespace peer

@@ -9,7 +9,10 @@
 #include "core/CharacterData.h"
 #include "core/Config.h"
 #include "core/ConfigKeys.h"
+#include "core/Language.h"
 #include "core/Memory.h"
+#include "core/StringTable.h"
+#include "core/WString.h"
 #include "core/NameValidation.h"
 #include "core/Session.h"
 #include "net/PacketBuilders.h"
@@ -130,4 +133,53 @@ void ApplyCharacterCreation(int32_t town, Gump* owner)
     v.shirtHue = c.shirtHue;
     v.pantsHue = c.pantsHue;
     SendCreateCharacter(v, owner);
+}
+
+namespace {
+
+bool IsEndMark(const WString* entry)
+{
+    static constexpr char16_t kMark[] = u".END";
+    if (entry == nullptr || entry->GetText() == nullptr || entry->GetLength() != 4)
+        return false;
+    for (int32_t i = 0; i < 4; ++i) {
+        char16_t c = entry->GetText()[i];
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+        if (c != kMark[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::u16string> ReadCityText(int32_t town)
+{
+    if (town < 0)
+        return std::nullopt;
+    const StringTable* table = GetStringTable("citytext", GetLanguageCode(), "citytext", false, false, false);
+    if (table == nullptr)
+        return std::nullopt;
+    int32_t entry = 0;
+    for (int32_t marks = 0; marks < town + 1; ++entry) {
+        const WString* s = table->GetString(entry);
+        if (s == nullptr)
+            return std::nullopt;
+        if (IsEndMark(s))
+            ++marks;
+    }
+    std::u16string text;
+    bool any = false;
+    for (const WString* s = table->GetString(entry); s != nullptr && !IsEndMark(s); s = table->GetString(++entry)) {
+        if (any)
+            text += u"\n\n";
+        if (s->GetText() != nullptr)
+            text.append(s->GetText(), static_cast<size_t>(std::max(0, s->GetLength())));
+        any = true;
+    }
+    // A block without a paragraph describes nothing.
+    if (!any)
+        return std::nullopt;
+    return text;
 }

@@ -23,3 +23,10 @@ int32_t FreeCharacterSlot();
 // Copies the appearance into the creation choices, takes the slot, remembers the name and sends
 // 0x00 for the town; owner owns the waiting box.
 void ApplyCharacterCreation(int32_t town, Gump* owner);
+
+#include <optional>
+#include <string>
+// The description of town n from the "citytext" table: the paragraphs of block n + 1 (blocks end
+// with an entry ".END" in any case; the first block belongs to no town), joined by blank lines.
+// None without the table, past its end, or for an empty block.
+std::optional<std::u16string> ReadCityText(int32_t town);

@@ -13,6 +13,9 @@
 #include "login/LoginFlow.h"
 #include "login/LoginState.h"
 #include "fixtures/SentPackets.h"
+#include "fixtures/TempDir.h"
+#include "fixtures/TextWriters.h"
+#include "core/StringTable.h"
 #include "net/Socket.h"
 #include "login/ProfessionGump.h"
 #include "ui/ChoiceLists.h"
@@ -326,6 +329,31 @@ TEST_F(CharCreationGumpTest, TheNewCharacterGoesOutAs0x00)
     EXPECT_EQ(sent[0][95], 0);
     SetSentPacketSink(nullptr);
     ResetLoginStateForTesting();
+}
+
+TEST_F(CharCreationGumpTest, CityTextsAreTheBlocksAfterTheFirstEndMark)
+{
+    fixtures::StringTableContent table;
+    table.tableName = "citytext";
+    table.strings = {u"Preface",  u".END",       u"Brindle lies", u"by the river.", u".end",
+                     u".End",     u"Sallow has", u".END",         u"Last words"};
+    fixtures::WriteFileBytes(m_folder.Path() / "citytext.enu", fixtures::StringTableBytes(table));
+    FreeStringTables();
+    struct Case {
+        int32_t town;
+        std::optional<std::u16string> text;
+    } const cases[] = {{0, u"Brindle lies\n\nby the river."},
+                       {1, std::nullopt}, // an empty block
+                       {2, u"Sallow has"},
+                       {3, u"Last words"}, // the table ends without its mark
+                       {4, std::nullopt},
+                       {8, std::nullopt},
+                       {-1, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.town);
+        EXPECT_EQ(ReadCityText(c.town), c.text);
+    }
+    FreeStringTables();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "core/Memory.h"
 #include "core/Config.h"
+#include "login/Professions.h"
 #include "core/ConfigKeys.h"
 #include "core/LocalizedText.h"
 #include "core/MulFiles.h"
@@ -317,6 +318,13 @@ void SendPlayCharacter(const std::string& name, const std::string&, int32_t slot
     ShowLoginPopup("Entering Aurelane...", static_cast<Gump*>(g_login.loginGump), true, false, false, false);
     const std::array<uint8_t, 30> block = ClientInfoBlock(0, 0);
     SendPacket(BuildPlayCharacter(name, std::span<const uint8_t, 30>(block), static_cast<uint32_t>(slot)));
+}
+
+void SendCreateCharacter(const CharacterCreationValues& values, Gump* owner)
+{
+    ShowLoginPopup("Creating character... ", owner, true, false, false, true);
+    const std::array<uint8_t, 30> block = ClientInfoBlock(0, static_cast<uint8_t>(CreationChoices().profession));
+    SendPacket(BuildCreateCharacter(GetCharacterName(), std::span<const uint8_t, 30>(block), values));
 }
 
 // --- Entering the world

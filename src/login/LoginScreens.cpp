@@ -6,6 +6,8 @@
 #include "login/CharacterSelect.h"
 #include "login/LoginFlow.h"
 #include "login/LoginState.h"
+#include "login/CharCreationGump.h"
+#include "login/ProfessionGump.h"
 #include "login/ServerList.h"
 
 #include "core/Memory.h"
@@ -382,6 +384,12 @@ void ForgetLoginScreens()
         delete login.mainMenu;
     login.mainMenu = nullptr;
     login.acctLogin = nullptr;
+    // The creation screens stay hidden in the tree while the character is made; entering the
+    // world (or leaving) ends them.
+    if (CharCreationGump* creation = GetCharCreationGump(); creation != nullptr && IsValidObject(creation))
+        delete creation;
+    if (ProfessionGump* profession = GetProfessionGump(); profession != nullptr && IsValidObject(profession))
+        delete profession;
 }
 
 void HideAcctLogin()

@@ -107,6 +107,9 @@ bool IsLoginConnectPending();
 // Drops a connect under way (its socket is closed when the worker ends).
 void CancelLoginConnect();
 void SendPlayCharacter(const std::string& name, const std::string& password, int32_t slot);
+struct CharacterCreationValues;
+// "Creating character... " over owner (no button), then 0x00 with the configured character name.
+void SendCreateCharacter(const CharacterCreationValues& values, Gump* owner);
 void SetWindowTitleText(const std::string& text);
 // "account lastname" with " (shard)" while on the game server.
 void SetLoginWindowTitle();

@@ -19,7 +19,8 @@ set(FACE_ui
     ResizeGump.h SpeechQueue.h Targeting.h TextEntry.h TextEntryBase.h UiHooks.h UnicodeInput.h WindowServices.h
     Widgets.h MacroEditor.h CommandMenu.h)
 set(FACE_login CharacterCreation.h LoginFlow.h VideoGump.h)
-set(FACE_gumps/character CharacterGumps.h IconGumps.h SpellbookGump.h Spells.h ObjectProperties.h)
+set(FACE_gumps/character CharacterGumps.h IconGumps.h SpellbookGump.h Spells.h ObjectProperties.h
+    HueGump.h)
 set(FACE_gumps/interaction BookGump.h InteractionGumps.h InteractionPackets.h Journal.h
     LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h BulletinBoard.h)
 set(FACE_services Help.h ServiceSocket.h Html.h Browser.h PopupText.h GmQueue.h)

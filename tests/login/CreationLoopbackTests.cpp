@@ -1,10 +1,17 @@
 // The whole client against the demo shard with an account that has no character: the character
 // list opens the profession screen at once over the demo set's professions, a preset profession
-// fills the creation choices, and the screen draws.
+// fills the creation choices, the appearance screen's Next sends 0x00 and the shard enters the
+// world as the new character, and entering ends the creation screens.
 #include "fixtures/DemoShardTest.h"
 
 #include "core/Memory.h"
+#include "gumps/character/HueGump.h"
+#include "login/CharCreationGump.h"
 #include "login/CharacterSelect.h"
+#include "login/LoginFlow.h"
+#include "ui/TextEntry.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
 #include "login/LoginState.h"
 #include "login/ProfessionGump.h"
 #include "ui/GumpManager.h"
@@ -59,6 +66,27 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     EXPECT_EQ(CreationChoices().skill1, 31); // Archery
     EXPECT_EQ(CreationChoices().skill1Value, 50);
     Pass();
+
+    // The appearance: a name and a hair hue; Next sends 0x00 at once (a preset profession) and
+    // the shard enters the world as the new character.
+    CharCreationGump* appearance = GetCharCreationGump();
+    ASSERT_NE(appearance, nullptr);
+    EXPECT_EQ(appearance->m_visible, 1);
+    appearance->nameField->SetText("Iris Vale");
+    appearance->pickers[CharCreationGump::kHair]->m_selectedHue = 1101;
+    appearance->OnChildChanged(appearance->pickers[CharCreationGump::kHair]);
+    CharCreationGump::CheckCharacterName(appearance);
+    ASSERT_TRUE(RunUntil([] { return Dispatched(0x55); }));
+    ASSERT_EQ(GameReceived(0x00).size(), 1u);
+    EXPECT_EQ(GameReceived(0x00)[0][91], 0); // the one location the shard lists
+    ASSERT_NE(ThePlayer, nullptr);
+    Item* hair = ThePlayer->GetLayerItem(11);
+    ASSERT_NE(hair, nullptr);
+    EXPECT_EQ(hair->m_graphic, 8251);
+    EXPECT_EQ(hair->m_hue, 1102);
+    HandleLoginComplete({});
+    EXPECT_EQ(GetCharCreationGump(), nullptr);
+    EXPECT_EQ(GetProfessionGump(), nullptr);
 }
 
 } // namespace

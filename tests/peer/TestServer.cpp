@@ -4,13 +4,16 @@
 
 #include "peer/DragAnswers.h"
 
+#include "fixtures/AnimWriters.h"
 #include "fixtures/OverlayArt.h"
 
 #include "net/Packet.h"
 
 #include <cctype>
+#include <cstdio>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <string>
 #include <netinet/in.h>
@@ -364,6 +367,42 @@ void TestServer::ServeWorld(const DemoWorld& world)
     m_status.Start(m_world);
 }
 
+// The new character replaces the demo player for the rest of the run: its name in the character
+// list, its body by gender in the skin hue, its hair and beard, and its shirt and pants (a skirt
+// being the pants' place) in their hues; the robe goes so the pants show.
+void TestServer::TakeNewCharacter(const std::vector<uint8_t>& b)
+{
+    auto u16 = [&](size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); };
+    std::string name(reinterpret_cast<const char*>(&b[10]), 30);
+    name.resize(std::strlen(name.c_str()));
+    const bool female = b[70] != 0;
+    std::fprintf(stderr,
+                 "demo shard: 0x00 \"%s\" %s str %d dex %d int %d skin %u hair %u/%u beard %u/%u shirt %u pants %u "
+                 "location %d slot %u\n",
+                 name.c_str(), female ? "female" : "male", b[71], b[72], b[73], u16(80), u16(82), u16(84), u16(86),
+                 u16(88), u16(100), u16(102), b[91], static_cast<unsigned>(b[95]));
+    m_script.characterName = name;
+    m_world.names[m_world.player.serial] = name;
+    m_world.player.body = static_cast<uint16_t>(fixtures::kDemoHumanBody + (female ? 1 : 0));
+    m_world.player.hue = u16(80);
+    std::vector<Equipment> kept;
+    for (const Equipment& e : m_world.playerEquipment) {
+        if (e.layer == 22 || e.layer == 11 || e.layer == 16)
+            continue;
+        Equipment copy = e;
+        if (copy.layer == 5)
+            copy.hue = u16(100);
+        else if (copy.layer == 4)
+            copy.hue = u16(102);
+        kept.push_back(copy);
+    }
+    if (u16(82) != 0)
+        kept.push_back({0x40000120, u16(82), 11, u16(84)});
+    if (u16(86) != 0 && !female)
+        kept.push_back({0x40000121, u16(86), 16, u16(88)});
+    m_world.playerEquipment = kept;
+}
+
 void TestServer::AnswerInWorld(const ClientPacket& packet)
 {
     const std::vector<uint8_t>& b = packet.bytes;
@@ -462,6 +501,12 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         }
         break;
     }
+    case ToByte(PacketId::CreateCharacter):
+        if (b.size() >= 104) {
+            TakeNewCharacter(b);
+            Send(Side::Game, DemoWorldPackets(m_world));
+        }
+        break;
     case ToByte(PacketId::WalkRequest):
         if (b.size() >= 3) {
             const MobileState& p = m_world.player;

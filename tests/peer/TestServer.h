@@ -169,6 +169,7 @@ private:
     bool m_chartEditing = false;
     std::vector<std::vector<uint8_t>> m_chartEdits;
     bool m_demoMusicDigital = false; // the "music" word's last choice
+    void TakeNewCharacter(const std::vector<uint8_t>& createPacket);
 };
 
 } // namespace peer

@@ -1,7 +1,7 @@
 // The whole client against the demo shard on the loopback: "design" puts the player on the
 // foundation's second floor in design mode, the floor markers show and the design is answered
 // with command 15; "place" shows the foundation's ghost under the cursor.
-#include "fixtures/ClientTestHarness.h"
+#include "fixtures/DemoShardTest.h"
 #include "fixtures/HouseWriters.h"
 
 #include "app/MainLoop.h"
@@ -36,82 +36,13 @@
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
-const char kAccount[30] = "account";
-const char kPassword[30] = "secret";
-std::vector<uint8_t> g_dispatched;
-
-void RecordPacket(std::span<const uint8_t> packet) { g_dispatched.push_back(packet[0]); }
-void HandleRelayForTest(std::span<const uint8_t> packet)
-{
-    RecordPacket(packet);
-    HandleRelay(packet);
-}
-void ConnectToGameServerForTest(uint32_t address, uint16_t port)
-{
-    if (ConnectMainToGameServer(address, port) == GameServerConnectResult::Failed)
-        return;
-    EnableGameMode(true);
-    SendPacket(BuildGameServerLogin(GetConnectionSeed(), kAccount, kPassword));
-}
-bool Dispatched(uint8_t id) { return std::count(g_dispatched.begin(), g_dispatched.end(), id) > 0; }
-
-class HouseLoopbackTest : public testing::Test {
+class HouseLoopbackTest : public fixtures::DemoShardTest {
 protected:
-    void SetUp() override
-    {
-        g_dispatched.clear();
-        m_client.InstallDemoData();
-        ASSERT_EQ(RunStartup(), std::nullopt);
-        for (PacketId id : {PacketId::ServerList, PacketId::CharacterList, PacketId::Features, PacketId::LoginComplete})
-            SetPacketHandler(id, RecordPacket);
-        SetPacketHandler(PacketId::Relay, HandleRelayForTest);
-        SetGameServerConnector(ConnectToGameServerForTest);
-        SetConnectionSeed(0x0A0B0C0D);
-        SetEditServerMode(false);
-        m_server.ServeLoginSequence(peer::LoginSequenceScript{});
-        m_server.ServeWorld();
-    }
     void TearDown() override
     {
-        RunShutdown(0);
-        ClearPacketHandlers();
-        SetGameServerConnector(ConnectToGameServer);
-        SetConnectionSeed(0);
-        SetConnectionExpected(false);
-        SetInGame(false);
-        SetInWorld(false);
-        SetLoginConfirmed(false);
-        ResetTargetingState();
+        DemoShardTest::TearDown();
         peer::ClearDemoItems();
         TheHouseDesigner().Reset();
-    }
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        return m_client.RunUntil(done, [this] { m_server.Poll(1); }, 2000);
-    }
-    void EnterDemoWorld()
-    {
-        AddConnectionRecord("Velmora Test", GetMainConnection());
-        SetShardName("Velmora Test");
-        SetCharacterName("Tester");
-        ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
-        SetConnectionExpected(true);
-        SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA8); }));
-        SendPacket(BuildServerSelect(0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA9); }));
-        const std::array<uint8_t, 30> block{};
-        SendPacket(BuildPlayCharacter("Tester", block, 0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0x55); }));
-    }
-    std::vector<std::vector<uint8_t>> GameReceived(uint8_t id) const
-    {
-        std::vector<std::vector<uint8_t>> out;
-        for (const peer::ClientPacket& p : m_server.Received(peer::Side::Game))
-            if (p.id == id)
-                out.push_back(p.bytes);
-        return out;
     }
     void Snapshot(const char* variable)
     {

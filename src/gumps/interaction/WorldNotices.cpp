@@ -23,6 +23,8 @@ public:
         if (!added)
             if (BulletinBoardGump* board = FindBoardWindow(&container))
                 board->OnMessageRemoved(&item);
+    }
+
     // A listed good changed or went: the vendor's shop trims its bill and redraws.
     void OnVendorStockChanged(WorldObject* vendor, uint32_t itemSerial) override
     {

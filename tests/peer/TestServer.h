@@ -164,10 +164,6 @@ private:
     // 0x9E for the things in the player's backpack.
     std::vector<uint8_t> SellListPacketOfPack();
     DemoDesign m_design;
-    // The quest arrow's house, the arrow's clicks, the war-mode echo and the dye tub.
-    bool AnswerWindowRequest(const ClientPacket& packet);
-    size_t m_pointerTarget = 0;
-    std::string m_webUrl = "http://127.0.0.1/";
 };
 
 } // namespace peer

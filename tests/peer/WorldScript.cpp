@@ -431,6 +431,8 @@ Bytes BoardMessagePacket(uint32_t board, const DemoWorld::BoardMessage& message)
     for (const std::string& line : message.lines)
         CountedText(w, line);
     return Wire(w);
+}
+
 Bytes MultiPlacementPacket(uint32_t cursorId, uint16_t multiId, int16_t dx, int16_t dy, int16_t dz)
 {
     PacketWriter w(PacketId::MultiPlacement);

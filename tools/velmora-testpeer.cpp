@@ -31,7 +31,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: velmora-testpeer [--world] [--empty-account] [--port N] [--game-port N] "
                          "[--idle SECONDS] [--web-url URL]\n"
-                         "       velmora-testpeer --hostile SEED [--seconds N] [--record FILE] [--port N]\n"
+                         "       velmora-testpeer --hostile SEED [--seconds N] [--framing-faults] [--record FILE] [--port N]\n"
                          "       velmora-testpeer --replay FILE [--port N]\n"
                          "  --world      after the character list, serve the demo world\n"
                          "  --empty-account  list no character, so the client goes to character creation\n"
@@ -41,6 +41,8 @@ int Usage()
                          "  --web-url    the page \"demo web\" opens (default http://127.0.0.1/)\n"
                          "  --hostile    once the client is in the demo world, stream randomized world traffic\n"
                          "               drawn from SEED for --seconds (default 600), then exit\n"
+                         "  --framing-faults  also lie in length fields and cut packets (the client drops\n"
+                         "               the connection at the first)\n"
                          "  --record     write every hostile packet sent to FILE\n"
                          "  --replay     once in the world, send the packets of a recording again, then exit\n");
     return 2;
@@ -48,7 +50,8 @@ int Usage()
 
 // Waits for the client to enter the world, then sends the hostile traffic (generated or
 // replayed) in batches between polls, so that the client's own packets are still read.
-int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, long seconds, const std::string& recordPath,
+int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, bool framingFaults, long seconds,
+               const std::string& recordPath,
                const std::string& replayPath)
 {
     std::vector<std::vector<uint8_t>> replay;
@@ -80,7 +83,7 @@ int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, long seco
     // The demo world's own packets go first.
     for (int i = 0; i < 20; ++i)
         server.Poll(50);
-    peer::HostileTraffic traffic(seed.value_or(0));
+    peer::HostileTraffic traffic(seed.value_or(0), framingFaults);
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     size_t sent = 0;
     while (replayPath.empty() ? Clock::now() < end : sent < replay.size()) {
@@ -107,7 +110,7 @@ int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, long seco
 int main(int argc, char** argv)
 {
     long loginPort = 2593, gamePort = 0, idleSeconds = 60, hostileSeconds = 600;
-    bool world = false;
+    bool world = false, framingFaults = false;
     std::optional<uint64_t> hostileSeed;
     std::string recordPath, replayPath;
     peer::LoginSequenceScript script;
@@ -132,6 +135,10 @@ int main(int argc, char** argv)
             if (end == text || *end != '\0')
                 return Usage();
             world = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--framing-faults") == 0) {
+            framingFaults = true;
             continue;
         }
         if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
@@ -176,7 +183,7 @@ int main(int argc, char** argv)
                 server.LoginPort(), server.GamePort(), world ? ", serving the demo world" : "");
     std::fflush(stdout);
     if (hostileSeed || !replayPath.empty())
-        return RunHostile(server, hostileSeed, hostileSeconds, recordPath, replayPath);
+        return RunHostile(server, hostileSeed, framingFaults, hostileSeconds, recordPath, replayPath);
 
     using Clock = std::chrono::steady_clock;
     auto lastActivity = Clock::now();

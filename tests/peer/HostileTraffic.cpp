@@ -4,6 +4,7 @@
 #include "net/PacketIds.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace peer {
 
@@ -29,7 +30,7 @@ void SetLength(std::vector<uint8_t>& b)
 
 } // namespace
 
-HostileTraffic::HostileTraffic(uint64_t seed) : m_random(seed) {}
+HostileTraffic::HostileTraffic(uint64_t seed, bool framingFaults) : m_random(seed), m_framingFaults(framingFaults) {}
 
 uint32_t HostileTraffic::Serial()
 {
@@ -45,7 +46,13 @@ uint32_t HostileTraffic::Serial()
 
 std::vector<uint8_t> HostileTraffic::RandomTablePacket()
 {
-    uint8_t id = static_cast<uint8_t>(Below(kMaxPacketId + 1));
+    // The packets that move the connection itself (relay, refusals, the login lists, the pause)
+    // end or stall the session rather than test the world: left out.
+    static constexpr uint8_t kConnectionIds[] = {0x33, 0x53, 0x81, 0x82, 0x85, 0x86, 0x8C, 0xA8, 0xA9};
+    uint8_t id = 0;
+    do
+        id = static_cast<uint8_t>(Below(kMaxPacketId + 1));
+    while (std::find(std::begin(kConnectionIds), std::end(kConnectionIds), id) != std::end(kConnectionIds));
     uint16_t length = PacketLengthTable[id];
     const bool variable = length == kVariablePacketLength || length == 0;
     if (variable)
@@ -64,7 +71,7 @@ std::vector<uint8_t> HostileTraffic::RandomTablePacket()
     if (variable) {
         SetLength(b);
         // A declared length that lies (shorter than the bytes, or below its header) now and then.
-        if (Below(16) == 0) {
+        if (Below(16) == 0 && m_framingFaults) {
             uint16_t lie = static_cast<uint16_t>(Below(2) != 0 ? Below(3) : Below(length));
             b[1] = static_cast<uint8_t>(lie >> 8);
             b[2] = static_cast<uint8_t>(lie);
@@ -159,7 +166,7 @@ std::vector<uint8_t> HostileTraffic::Next()
     default: b = RandomTablePacket(); break;
     }
     // A cut packet now and then: the rest of it arrives as the start of the next.
-    if (b.size() > 2 && Below(64) == 0)
+    if (b.size() > 2 && Below(64) == 0 && m_framingFaults)
         b.resize(1 + Below(static_cast<uint32_t>(b.size() - 1)));
     return b;
 }

@@ -14,7 +14,9 @@ namespace peer {
 
 class HostileTraffic {
 public:
-    explicit HostileTraffic(uint64_t seed);
+    // With framingFaults, declared lengths lie and packets are cut now and then: the client drops
+    // the connection at the first of them, so a long soak leaves them out.
+    explicit HostileTraffic(uint64_t seed, bool framingFaults = false);
     // The next packet to send (never empty).
     std::vector<uint8_t> Next();
 
@@ -28,6 +30,7 @@ private:
     uint32_t Below(uint32_t n) { return static_cast<uint32_t>(m_random() % n); }
 
     std::mt19937_64 m_random;
+    bool m_framingFaults;
     uint32_t m_nextSerial = 0x40000000;
 };
 

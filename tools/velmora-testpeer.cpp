@@ -3,6 +3,7 @@
 // is chosen (the demo shard), and exits after a spell without traffic.
 #include "net/PacketIds.h"
 #include "peer/DragAnswers.h"
+#include "peer/HostileTraffic.h"
 #include "peer/TestServer.h"
 #include "peer/WorldScript.h"
 
@@ -12,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: velmora-testpeer [--world] [--empty-account] [--port N] [--game-port N] "
                          "[--idle SECONDS] [--web-url URL] [--server-settings]\n"
+                         "       velmora-testpeer --hostile SEED [--seconds N] [--framing-faults] [--record FILE] [--port N]\n"
+                         "       velmora-testpeer --replay FILE [--port N]\n"
                          "  --world      after the character list, serve the demo world\n"
                          "  --empty-account  list no character, so the client goes to character creation\n"
                          "  --port       login port on 127.0.0.1 (default 2593)\n"
@@ -37,16 +43,81 @@ int Usage()
                          "  --idle       exit after this many seconds without traffic (default 60)\n"
                          "  --web-url    the page \"demo web\" opens (default http://127.0.0.1/)\n"
                          "  --server-settings  keep the client's settings files (0xD0) per account and\n"
-                         "               return them after the next login; answer 0xD1\n");
+                         "               return them after the next login; answer 0xD1\n"
+                         "  --hostile    once the client is in the demo world, stream randomized world traffic\n"
+                         "               drawn from SEED for --seconds (default 600), then exit\n"
+                         "  --framing-faults  also lie in length fields and cut packets (the client drops\n"
+                         "               the connection at the first)\n"
+                         "  --record     write every hostile packet sent to FILE\n"
+                         "  --replay     once in the world, send the packets of a recording again, then exit\n");
     return 2;
+}
+
+// Waits for the client to enter the world, then sends the hostile traffic (generated or
+// replayed) in batches between polls, so that the client's own packets are still read.
+int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, bool framingFaults, long seconds,
+               const std::string& recordPath,
+               const std::string& replayPath)
+{
+    std::vector<std::vector<uint8_t>> replay;
+    if (!replayPath.empty()) {
+        auto packets = peer::ReadTrafficRecording(replayPath);
+        if (!packets) {
+            std::fprintf(stderr, "velmora-testpeer: cannot read the recording %s\n", replayPath.c_str());
+            return 1;
+        }
+        replay = std::move(*packets);
+    }
+    std::unique_ptr<peer::TrafficRecorder> recorder;
+    if (!recordPath.empty()) {
+        recorder = std::make_unique<peer::TrafficRecorder>(recordPath);
+        if (!recorder->IsOpen()) {
+            std::fprintf(stderr, "velmora-testpeer: cannot write %s\n", recordPath.c_str());
+            return 1;
+        }
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto waitUntil = Clock::now() + std::chrono::seconds(120);
+    while (server.CountReceived(peer::Side::Game, 0x5D) == 0) {
+        server.Poll(50);
+        if (Clock::now() > waitUntil) {
+            std::fprintf(stderr, "velmora-testpeer: no client entered the world within 120 s\n");
+            return 1;
+        }
+    }
+    // The demo world's own packets go first.
+    for (int i = 0; i < 20; ++i)
+        server.Poll(50);
+    peer::HostileTraffic traffic(seed.value_or(0), framingFaults);
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    size_t sent = 0;
+    while (replayPath.empty() ? Clock::now() < end : sent < replay.size()) {
+        if (!server.HasClient(peer::Side::Game) || server.ClientClosed(peer::Side::Game)) {
+            std::printf("velmora-testpeer: the client left after %zu hostile packets\n", sent);
+            return 0;
+        }
+        std::vector<std::vector<uint8_t>> batch;
+        for (int i = 0; i < 64 && (replayPath.empty() || sent + batch.size() < replay.size()); ++i)
+            batch.push_back(replayPath.empty() ? traffic.Next() : replay[sent + batch.size()]);
+        if (recorder)
+            for (const auto& packet : batch)
+                recorder->Add(packet);
+        server.Send(peer::Side::Game, batch);
+        sent += batch.size();
+        server.Poll(5);
+    }
+    std::printf("velmora-testpeer: sent %zu hostile packets, exiting\n", sent);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    long loginPort = 2593, gamePort = 0, idleSeconds = 60;
-    bool world = false;
+    long loginPort = 2593, gamePort = 0, idleSeconds = 60, hostileSeconds = 600;
+    bool world = false, framingFaults = false;
+    std::optional<uint64_t> hostileSeed;
+    std::string recordPath, replayPath;
     bool serverSettings = false;
     peer::LoginSequenceScript script;
     std::string webUrl = "http://127.0.0.1/";
@@ -67,6 +138,28 @@ int main(int argc, char** argv)
             webUrl = argv[++i];
             continue;
         }
+        if (std::strcmp(argv[i], "--hostile") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            hostileSeed = std::strtoull(text, &end, 10);
+            if (end == text || *end != '\0')
+                return Usage();
+            world = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--framing-faults") == 0) {
+            framingFaults = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+            recordPath = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
+            replayPath = argv[++i];
+            world = true;
+            continue;
+        }
         long* target = nullptr;
         long low = 0, high = 65535;
         if (std::strcmp(argv[i], "--port") == 0)
@@ -75,6 +168,8 @@ int main(int argc, char** argv)
             target = &gamePort;
         else if (std::strcmp(argv[i], "--idle") == 0)
             target = &idleSeconds, low = 1, high = 86400;
+        else if (std::strcmp(argv[i], "--seconds") == 0)
+            target = &hostileSeconds, low = 1, high = 7 * 86400;
         if (target == nullptr || i + 1 >= argc || !ParseNumber(argv[++i], low, high, *target))
             return Usage();
     }
@@ -109,6 +204,8 @@ int main(int argc, char** argv)
     std::printf("velmora-testpeer: a test server, not a game server; login 127.0.0.1:%u, game 127.0.0.1:%u%s\n",
                 server.LoginPort(), server.GamePort(), world ? ", serving the demo world" : "");
     std::fflush(stdout);
+    if (hostileSeed || !replayPath.empty())
+        return RunHostile(server, hostileSeed, framingFaults, hostileSeconds, recordPath, replayPath);
 
     using Clock = std::chrono::steady_clock;
     auto lastActivity = Clock::now();

@@ -8,6 +8,7 @@
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "core/ProgramState.h"
+#include "core/CrashReport.h"
 #include "core/Report.h"
 #include "app/Startup.h"
 #include "app/UserFolder.h"
@@ -78,6 +79,13 @@ int RunClient(int argc, char** argv)
     // anything starts, so that a wrong folder is named rather than failing deep in start-up.
     if (std::optional<int> refused = PrepareLaunchFolders(*options))
         return *refused;
+    // The user folder is the working directory now: a crash is written where the player looks.
+    if (CrashHandlerWanted()) {
+        std::error_code ec;
+        std::filesystem::path here = std::filesystem::current_path(ec);
+        if (!ec)
+            InstallCrashHandler(here / "crash.txt");
+    }
 
     if (std::optional<int> refused = RunStartup()) {
         RunExitHandlers();

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
@@ -137,8 +138,14 @@ std::vector<std::string> CopyDefaultUserFiles(const std::filesystem::path& dataF
         if (!source)
             continue;
         std::optional<std::string> bytes = ReadTextFile(*source, kMaxDefaultFileSize);
-        if (bytes && WriteFileAtomically(name, *bytes))
+        if (!bytes)
+            continue;
+        if (WriteFileAtomically(name, *bytes))
             copied.emplace_back(name);
+        else
+            // Without the copy every setting of this run is lost at exit; the player must know why.
+            std::fprintf(stderr, "velmora: could not copy %s into the user folder (%s); settings will not be saved\n",
+                         name, std::strerror(errno));
     }
     return copied;
 }

@@ -12,6 +12,8 @@
 
 #include <arpa/inet.h>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <netdb.h>
@@ -26,6 +28,7 @@ ConfigSettings g_settings;
 bool g_obscenityCheckDone = false;
 size_t g_resolveIndex = 0;
 HostResolver* g_hostResolver = nullptr;
+bool g_saveFailureReported = false;
 
 bool LookUpHost(const std::string& host, std::vector<uint32_t>& addresses)
 {
@@ -121,6 +124,20 @@ std::string WithoutSecretLines(const std::string& text)
     return out;
 }
 
+// A full disk or a read-only user folder must not end the client: the value stays in memory
+// for this run, and the player is told once rather than at every change.
+void ReportSettingNotSaved(const std::string& file)
+{
+    int cause = errno;
+    if (g_saveFailureReported)
+        return;
+    g_saveFailureReported = true;
+    const char* reason = cause != 0 ? std::strerror(cause) : "write failed";
+    ReportError("%s could not be saved (%s); settings are kept for this run only", file.c_str(), reason);
+    std::fprintf(stderr, "velmora: %s could not be saved (%s); settings are kept for this run only\n", file.c_str(),
+                 reason);
+}
+
 void WriteKey(int32_t code, std::string value, bool global)
 {
     const char* keyName = ConfigKeyName(code);
@@ -155,15 +172,15 @@ void WriteKey(int32_t code, std::string value, bool global)
         if (target != kMainFile && ServerConfigFiles::IsEnabled())
             rewritten = WithoutSecretLines(rewritten);
         if (!WriteFileAtomically(target, rewritten) && (target == kMainFile || !WriteFileAtomically(kMainFile, rewritten)))
-            ReportBrokenAssumption();
+            ReportSettingNotSaved(kMainFile);
         return;
     }
     if (dropLine)
         return;
-    if (WriteFileAtomically(target, WithLineEnd(targetBytes.value_or(std::string())) + line) || target == kMainFile)
+    if (WriteFileAtomically(target, WithLineEnd(targetBytes.value_or(std::string())) + line))
         return;
-    if (!WriteFileAtomically(kMainFile, WithLineEnd(ReadTextFile(kMainFile).value_or(std::string())) + line))
-        ReportError("%s could not be written; the setting is kept for this run only", kMainFile);
+    if (target == kMainFile || !WriteFileAtomically(kMainFile, WithLineEnd(ReadTextFile(kMainFile).value_or(std::string())) + line))
+        ReportSettingNotSaved(kMainFile);
 }
 
 } // namespace
@@ -174,6 +191,7 @@ void ResetConfigSettings()
 {
     g_settings = ConfigSettings();
     g_obscenityCheckDone = false;
+    g_saveFailureReported = false;
     ResetConfigReadMarks();
 }
 

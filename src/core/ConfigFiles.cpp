@@ -4,6 +4,8 @@
 #include "core/ServerConfigFiles.h"
 #include "core/Options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -70,31 +72,53 @@ bool FileExists(const std::string& path)
 
 std::string SafePathComponent(std::string_view name)
 {
+    // Escaping instead of replacing keeps two names apart ("a/b" and "a\\b" once shared "a_b");
+    // '%' is escaped too, so that every result decodes to one name only.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto escape = [](std::string& out, unsigned char u) {
+        out += '%';
+        out += kHex[u >> 4];
+        out += kHex[u & 0xF];
+    };
+    if (name.empty())
+        return "%"; // no escaped name is a lone '%'
     std::string out;
     out.reserve(name.size());
-    for (char c : name) {
+    const bool dotsOnly = name == "." || name == "..";
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
         auto u = static_cast<unsigned char>(c);
-        bool bad = c == '/' || c == '\\' || u < 0x20 || u == 0x7F;
-        out += bad ? '_' : c;
+        // A Windows folder drops a trailing space or dot, which would join two names again.
+        const bool last = i + 1 == name.size();
+        bool bad = u < 0x20 || u == 0x7F || (dotsOnly && c == '.') || (last && (c == ' ' || c == '.'));
+        for (char reserved : std::string_view("%/\\:*?\"<>|"))
+            bad = bad || c == reserved;
+        if (bad)
+            escape(out, u);
+        else
+            out += c;
     }
-    if (out.empty() || out == "." || out == "..")
-        out.assign(1, '_');
     return out;
 }
 
-std::string SafeCharacterFolderName(std::string_view name)
-{
-    std::string folder(name);
-    SanitizeFileName(folder);
-    return SafePathComponent(folder);
-}
+std::string SafeCharacterFolderName(std::string_view name) { return SafePathComponent(name); }
 
 std::string CharacterFilePath(std::string_view fileName, bool serverVariant)
 {
     const ConfigSettings& settings = GetConfigSettings();
     if (serverVariant && ServerConfigFiles::IsEnabled())
         return "Desktop/common/" + std::string(fileName);
-    return "Desktop/" + SafePathComponent(settings.accountName) + "/" +
+    // The server-stored folder belongs to no account: an account of that name (in any case, for
+    // folders shared with a case-blind system) has its first letter escaped.
+    std::string account = SafePathComponent(settings.accountName);
+    if (account.size() == 6 && std::equal(account.begin(), account.end(), "common", [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        auto u = static_cast<unsigned char>(account[0]);
+        account = std::string{'%', kHex[u >> 4], kHex[u & 0xF]} + account.substr(1);
+    }
+    return "Desktop/" + account + "/" +
            SafePathComponent(settings.shardName) + "/" +
            SafeCharacterFolderName(settings.characterName) + "/" + std::string(fileName);
 }

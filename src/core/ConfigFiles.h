@@ -35,14 +35,15 @@ ConfigKeyValue SplitConfigLine(std::string_view line, bool stopAtBlank);
 
 bool FileExists(const std::string& path);
 
-// An outside name as one path component: separators, control characters and the names "." and
-// ".." cannot survive; an empty result becomes "_". The character name also goes through
-// SanitizeFileName first (the folder naming the client has always used for characters).
+// An outside name as one path component, distinct names giving distinct components: separators,
+// the characters a Windows folder refuses, control characters, '%', the dots of "." and ".." and a
+// trailing space or dot become "%XX" (upper-case hex); an empty name becomes "%".
 std::string SafePathComponent(std::string_view name);
 std::string SafeCharacterFolderName(std::string_view name);
 
 // The path of a per-character file: "Desktop/common/<file>" while settings are stored on the
-// server (when serverVariant allows it), else "Desktop/<account>/<shard>/<character>/<file>".
+// server (when serverVariant allows it), else "Desktop/<account>/<shard>/<character>/<file>";
+// an account named "common" (any case) is "%43ommon" / "%63ommon", apart from the server's folder.
 std::string CharacterFilePath(std::string_view fileName, bool serverVariant);
 // True when a shard and a character are chosen, so that per-character files apply.
 bool HasCharacterFolder();

@@ -15,11 +15,26 @@ namespace {
 
 AtomicWriteObserver* g_atomicWriteObserver = nullptr;
 
+struct SystemFileWriteLayer final : FileWriteLayer {
+    int MakeTemporaryFile(std::string& pathTemplate) override { return ::mkstemp(pathTemplate.data()); }
+    ssize_t Write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
+};
+
+FileWriteLayer& SystemLayer()
+{
+    static SystemFileWriteLayer layer;
+    return layer;
+}
+
+FileWriteLayer* g_fileWriteLayer = nullptr;
+
+FileWriteLayer& Layer() { return g_fileWriteLayer != nullptr ? *g_fileWriteLayer : SystemLayer(); }
+
 bool WriteAll(int fd, std::string_view bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = Layer().Write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -28,16 +43,6 @@ bool WriteAll(int fd, std::string_view bytes)
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-bool WriteInPlace(const std::filesystem::path& path, std::string_view bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
-    return ok;
 }
 
 constexpr size_t kMaxNameLength = 255;
@@ -180,27 +185,32 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (path.empty() || !path.has_filename())
         return false;
     std::string temp = path.string() + ".tmpXXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        // A folder that refuses new files may still hold a writable file of ours.
-        std::error_code ec;
-        return std::filesystem::is_regular_file(path, ec) && WriteInPlace(path, bytes);
-    }
+    // Never rewritten in place when no temporary file can be made: a truncate followed by a
+    // kill or a full disk would leave the old file empty, worse than keeping it unchanged.
+    int fd = Layer().MakeTemporaryFile(temp);
+    if (fd < 0)
+        return false;
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int savedErrno = errno;
     ok = ::close(fd) == 0 && ok;
     if (ok && g_atomicWriteObserver != nullptr)
         g_atomicWriteObserver->BeforeRename();
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        if (ok)
+            savedErrno = errno;
         ::unlink(temp.c_str());
+        errno = savedErrno;
         return false;
     }
     return true;
 }
 
 void SetAtomicWriteObserver(AtomicWriteObserver* observer) { g_atomicWriteObserver = observer; }
+
+void SetFileWriteLayer(FileWriteLayer* layer) { g_fileWriteLayer = layer; }
 
 bool IsDataFileWritable(std::string_view name)
 {

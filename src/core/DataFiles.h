@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 inline constexpr size_t kDefaultMaxDataFileSize = 256u << 20;
 
 // Points every lookup at one folder; an empty path returns to the file manager / working
@@ -47,8 +49,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 
 // Replaces the file with the bytes through a temporary file in the same folder (its mode kept)
 // and a rename, so that a crash leaves either the old or the new file. When the folder refuses a
-// temporary file but the file itself is writable, the file is rewritten in place. False when
-// nothing was written.
+// temporary file (full disk, read-only folder) the old file is kept as it was. False, with errno
+// telling why, when nothing was written.
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Whether a file name has the shape of the temporary files WriteFileAtomically makes
@@ -67,3 +69,13 @@ struct AtomicWriteObserver {
 };
 // Null removes it. The observer must outlive its setting.
 void SetAtomicWriteObserver(AtomicWriteObserver* observer);
+
+// The system calls atomic writes make, replaceable so that tests can play a full disk or a
+// read-only folder. MakeTemporaryFile acts as mkstemp, Write as write(2) (both set errno).
+struct FileWriteLayer {
+    virtual ~FileWriteLayer() = default;
+    virtual int MakeTemporaryFile(std::string& pathTemplate) = 0;
+    virtual ssize_t Write(int fd, const void* data, size_t size) = 0;
+};
+// Null returns to the system calls. The layer must outlive its setting.
+void SetFileWriteLayer(FileWriteLayer* layer);

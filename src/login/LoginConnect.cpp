@@ -160,6 +160,31 @@ void Fail()
                      false, false);
 }
 
+// The account login's wait for its answer: any change of the waiting box (an answer, the
+// player's cancel, a lost connection) ends it.
+struct AnswerWait {
+    bool active = false;
+    uint32_t popupGeneration = 0;
+    uint32_t since = 0;
+};
+AnswerWait g_answerWait;
+
+void CheckLoginAnswerTime()
+{
+    if (!g_answerWait.active)
+        return;
+    if (Login().loginPopup == nullptr || LoginPopupGeneration() != g_answerWait.popupGeneration) {
+        g_answerWait.active = false;
+        return;
+    }
+    if (platform::GetTickCount() - g_answerWait.since < static_cast<uint32_t>(kConnectTimeoutMs))
+        return;
+    g_answerWait.active = false;
+    SetConnectionExpected(false);
+    Disconnect();
+    Fail();
+}
+
 bool IsListed(const ConnectionRecord* record)
 {
     for (const ConnectionRecord* r : GetConnectionRecords())
@@ -282,8 +307,14 @@ bool StartLoginConnection(Gump* hidden, void (*then)())
 
 bool IsLoginConnectPending() { return g_worker != nullptr; }
 
+void StartLoginAnswerWait()
+{
+    g_answerWait = AnswerWait{true, LoginPopupGeneration(), platform::GetTickCount()};
+}
+
 void PollLoginConnect()
 {
+    CheckLoginAnswerTime();
     if (g_worker == nullptr || !g_worker->done.load())
         return;
     std::unique_ptr<Worker> worker = std::move(g_worker);
@@ -333,6 +364,7 @@ void CancelLoginConnect()
 {
     g_worker.reset();
     g_waitingBox = nullptr;
+    g_answerWait = AnswerWait{};
     // A record waiting for its game server gets its (closed) connection back.
     if (g_gameRecord != nullptr && IsListed(g_gameRecord) && g_gameRecord->connection == nullptr)
         g_gameRecord->connection = GetMainConnection();

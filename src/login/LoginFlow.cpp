@@ -17,6 +17,7 @@
 #include "core/Options.h"
 #include "core/ProgramState.h"
 #include "core/Report.h"
+#include "core/Utf16.h"
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/TextStyle.h"
@@ -92,8 +93,17 @@ void HandleFeatures(std::span<const uint8_t> packet)
 
 // --- The waiting box
 
+namespace {
+// Counts the changes of the LoginPopup: a box replaced by another at the same address is still
+// another box.
+uint32_t g_loginPopupGeneration = 0;
+} // namespace
+
+uint32_t LoginPopupGeneration() { return g_loginPopupGeneration; }
+
 void DeleteLoginPopup()
 {
+    ++g_loginPopupGeneration;
     Gump* popup = g_login.loginPopup;
     g_login.loginPopup = nullptr;
     if (popup != nullptr && IsValidObject(popup))
@@ -102,8 +112,10 @@ void DeleteLoginPopup()
 
 void ForgetLoginPopup(Gump* box)
 {
-    if (box != nullptr && g_login.loginPopup == box)
+    if (box != nullptr && g_login.loginPopup == box) {
+        ++g_loginPopupGeneration;
         g_login.loginPopup = nullptr;
+    }
 }
 
 Gump* ShowLoginPopup(const void* text, Gump* owner, bool busy, bool logOut, bool wide, bool hideButton)
@@ -120,6 +132,11 @@ Gump* ShowLoginPopup(const void* text, Gump* owner, bool busy, bool logOut, bool
 
 Gump* ShowLoginMessage(const void* text, Gump* owner, bool logOut, bool wide)
 {
+    // A message that ends a login is also printed, so that a headless run or a terminal shows it.
+    if (text != nullptr) {
+        const std::string line = wide ? Utf16ToUtf8(static_cast<const char16_t*>(text)) : static_cast<const char*>(text);
+        std::fprintf(stderr, "velmora: %s\n", line.c_str());
+    }
     DeleteLoginPopup();
     Gump* box = ShowMessage(text, owner, 1, logOut ? 1 : 0, wide ? 1 : 0, 0);
     g_login.loginPopup = box;
@@ -145,7 +162,7 @@ bool IsLoginMessageOpen()
     return g_login.loginPopup != nullptr && IsValidObject(g_login.loginPopup) && g_login.loginPopupIsMessage;
 }
 
-void ShowConnectionLostMessage()
+void ShowConnectionLostMessage(const std::string& reason)
 {
     // A dragged gump would be left without its drop.
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
@@ -154,9 +171,11 @@ void ShowConnectionLostMessage()
             break;
         }
     }
-    ReportMessage("Connection lost");
+    // Why the server went away is what a player can report; the log alone hides it.
+    const std::string text = reason.empty() ? std::string("Connection lost") : "Connection lost (" + reason + ")";
+    ReportMessage("%s", text.c_str());
     // Its button brings the account screen back when the login was under way there.
-    ShowLoginMessage("Connection lost", IsInWorld() ? nullptr : AcctLoginOwner(), false, false);
+    ShowLoginMessage(text.c_str(), IsInWorld() ? nullptr : AcctLoginOwner(), false, false);
 }
 
 // --- Window title
@@ -227,6 +246,7 @@ void SelectLoginServerAddress()
 bool VerifyAccount(const std::string& account, const std::string& password, uint8_t key)
 {
     ShowLoginPopup("Verifying Account... ", AcctLoginOwner(), true, false, false, false);
+    StartLoginAnswerWait();
     EnsureConnection();
     GameConnection* main = GetMainConnection();
     return main != nullptr && main->QueuePacket(BuildAccountLogin(account, password, key).Bytes());
@@ -390,10 +410,10 @@ public:
         ClearWorldForSwitch();
         SwitchToConnection(&next);
     }
-    void OnShowConnectionLoss() override
+    void OnShowConnectionLoss(const std::string& reason) override
     {
         if (!IsLoginMessageOpen())
-            ShowConnectionLostMessage();
+            ShowConnectionLostMessage(reason);
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 struct ConnectionRecord;
 class Gump;
@@ -58,8 +59,9 @@ void RegisterLoginSession();
 
 // The login message gump (the modal message the login screens keep open) is open.
 bool IsLoginMessageOpen();
-// Deletes a dragged gump and opens the modal "Connection lost" message as the login message.
-void ShowConnectionLostMessage();
+// Deletes a dragged gump and opens the modal "Connection lost" message as the login message,
+// the reason (when not empty) in parentheses after it.
+void ShowConnectionLostMessage(const std::string& reason = {});
 // The waiting box is being deleted: the flow forgets it when it is its LoginPopup.
 void ForgetLoginPopup(Gump* box);
 // Deletes the world but the player before switching to another connection.

@@ -104,6 +104,12 @@ void PollLoginConnect();
 // connection; then game mode and 0x91, or the "could not attach" message that logs out.
 void StartGameServerConnect(uint32_t address, uint16_t port);
 bool IsLoginConnectPending();
+// A login server that takes the connection and then never answers the account login gets the
+// connect's time limit (from when "Verifying Account... " shows, however slowly bytes trickle
+// in), then "Couldn't connect..." as a failed connect would. PollLoginConnect checks it.
+void StartLoginAnswerWait();
+// Changes whenever the LoginPopup is deleted or forgotten.
+uint32_t LoginPopupGeneration();
 // Drops a connect under way (its socket is closed when the worker ends).
 void CancelLoginConnect();
 void SendPlayCharacter(const std::string& name, const std::string& password, int32_t slot);

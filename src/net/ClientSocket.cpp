@@ -127,10 +127,10 @@ void ClientSocket::ClearTransferState()
     std::memset(m_decodedBuffer, 0, sizeof(m_decodedBuffer));
 }
 
-bool ClientSocket::LoseConnection()
+bool ClientSocket::LoseConnection(const char* reason)
 {
     Close();
-    OnConnectionLost("");
+    OnConnectionLost(reason != nullptr ? reason : "");
     return false;
 }
 
@@ -169,7 +169,7 @@ bool ClientSocket::Connect(uint32_t address, uint16_t port)
         const uint8_t seedBytes[4] = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16),
                                       static_cast<uint8_t>(seed >> 8), static_cast<uint8_t>(seed)};
         if (!SendAllWithin(m_handle, seedBytes, 4, g_connectTimeoutMs))
-            return LoseConnection();
+            return LoseConnection("the server took no data");
         m_send.meter.Add(4);
         m_streamCipher.Init(StreamCipher::KeyWord(seed, m_gameServerKey != 0));
         m_receiveXorKey.Init(m_streamCipher.GetBlock());
@@ -188,7 +188,7 @@ ClientSocket::ReadResult ClientSocket::ReadAvailable()
                 continue;
             if (WouldBlock(errno))
                 break;
-            LoseConnection();
+            LoseConnection(std::strerror(errno));
             return ReadResult::Lost;
         }
         if (n == 0)
@@ -211,7 +211,7 @@ bool ClientSocket::Receive()
         SplitPackets();
     if (result == ReadResult::PeerClosed) {
         if (IsOpen())
-            LoseConnection();
+            LoseConnection("the server closed the connection");
         return false;
     }
     return true;
@@ -276,7 +276,7 @@ bool ClientSocket::Flush()
         // A full socket buffer is no loss: the bytes wait for the next writable pass.
         if (WouldBlock(errno))
             return true;
-        return LoseConnection();
+        return LoseConnection(std::strerror(errno));
     }
     int32_t sent = static_cast<int32_t>(n);
     RemoveFront(m_sendBuffer, m_sendLength, sent);
@@ -313,7 +313,7 @@ bool ClientSocket::DecodeHuffman()
     }
     if (status == HuffmanStatus::OutputFull) {
         ReportError("game server message longer than %d bytes; connection closed", kDecodedBufferSize);
-        LoseConnection();
+        LoseConnection("game server message longer than its buffer");
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "net/Dispatcher.h"
 
+#include "core/CrashReport.h"
 #include "core/Report.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
@@ -105,6 +106,7 @@ void GameConnection::DispatchPacket(uint8_t* packet)
         return;
     }
     const uint16_t length = PacketLength(packet);
+    NoteHandledPacket(id, length);
     PacketHandler handler = GetPacketHandler(id);
     if (handler != nullptr)
         handler(std::span<const uint8_t>(packet, length));

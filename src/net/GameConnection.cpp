@@ -212,7 +212,7 @@ void ScheduleGameServerConnect(uint32_t address, uint16_t port)
     g_current->pendingPort = port;
 }
 
-void GameConnection::OnConnectionLost(const char*)
+void GameConnection::OnConnectionLost(const char* reason)
 {
     if (g_inDisconnect)
         return;
@@ -239,7 +239,8 @@ void GameConnection::OnConnectionLost(const char*)
     }
     if (!g_connectionExpected)
         return;
-    TellConnectionObservers([](ConnectionObserver& observer) { observer.OnShowConnectionLoss(); });
+    const std::string why = reason != nullptr ? reason : "";
+    TellConnectionObservers([&why](ConnectionObserver& observer) { observer.OnShowConnectionLoss(why); });
     if (--g_lossCounter <= 0) {
         g_lossCounter = 13;
         if (!g_inGame)

@@ -142,8 +142,9 @@ public:
     // The main connection was lost and its record removed while other records remain: the session
     // moves to the first of them, next (the shard switch).
     virtual void OnSwitchConnection(ConnectionRecord& next) {}
-    // The main connection was lost while a connection was expected: the player is told.
-    virtual void OnShowConnectionLoss() {}
+    // The main connection was lost while a connection was expected: the player is told, with
+    // the reason when one is known (empty otherwise).
+    virtual void OnShowConnectionLoss(const std::string& reason) {}
     // That loss report is done (the main connection dropped on the first report and every
     // thirteenth, out of the game): the frame showing it is drawn before the client waits 76 ms.
     virtual void OnConnectionLossReported() {}

@@ -6,6 +6,7 @@
 #include "net/Huffman.h"
 #include "net/Packet.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -25,7 +26,9 @@ void ClientSocket::SplitPackets()
 void ClientSocket::DropMalformed(const char* what, uint8_t id, int32_t length)
 {
     ReportError("%s (packet 0x%02X, %d bytes); connection closed", what, id, length);
-    LoseConnection();
+    char reason[160];
+    std::snprintf(reason, sizeof reason, "%s (packet 0x%02X, %d bytes)", what, id, length);
+    LoseConnection(reason);
 }
 
 void ClientSocket::SplitLoginPackets()
@@ -118,7 +121,7 @@ bool ClientSocket::DecodeNextMessage()
         }
         if (status == HuffmanStatus::OutputFull) {
             ReportError("game server message longer than %d bytes; connection closed", kDecodedBufferSize);
-            LoseConnection();
+            LoseConnection("game server message longer than its buffer");
             return false;
         }
         if (status == HuffmanStatus::MessageEnded) {

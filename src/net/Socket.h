@@ -199,8 +199,9 @@ protected:
     bool AppendToSendBuffer(const uint8_t* bytes, int32_t count, bool packetLengthToWire);
     // Clears the buffers, lengths, pause state and cipher positions (not the flags).
     void ClearTransferState();
-    // Close and report the loss; false, for use in return statements.
-    bool LoseConnection();
+    // Close and report the loss with why it happened (shown to the player); false, for use in
+    // return statements.
+    bool LoseConnection(const char* reason = "");
     // Removes count bytes from the front of the send or receive buffer, zero-filling the tail.
     static void RemoveFront(uint8_t* buffer, int32_t& length, int32_t count);
     // Framing of each mode; Malformed reports, closes and reports the loss.

@@ -2,6 +2,7 @@
 // client was started from, and what a start finds there.
 #include "fixtures/ClientTestHarness.h"
 #include "fixtures/DemoData.h"
+#include "fixtures/FileLayers.h"
 
 #include "app/UserFolder.h"
 #include "core/DataFiles.h"
@@ -74,6 +75,17 @@ TEST_F(UserFolderTest, FirstRunTakesTheDataFoldersFilesAsDefaultsAndWritesOnlyIn
     struct stat st {};
     ASSERT_EQ(::stat(User().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(UserFolderTest, AUserFolderThatTakesNoFilesIsNamedAndTheRunGoesOn)
+{
+    fixtures::FailingFileLayer readOnly(fixtures::FailingFileLayer::Fault::ReadOnlyFolder);
+    testing::internal::CaptureStderr();
+    int code = Run();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(err.find("could not copy qv.cfg into the user folder"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(User() / "qv.cfg"));
 }
 
 TEST_F(UserFolderTest, LaterRunsKeepTheUsersOwnFiles)

@@ -49,7 +49,7 @@ TEST_F(CharacterDataTest, HueFileFormsAndFallbacks)
 TEST_F(CharacterDataTest, PerCharacterHuesWinAndSaveRoundTrips)
 {
     sandbox.Dir().WriteFile("chardata.mul", " ver 1\n" + Hues({1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}));
-    sandbox.Dir().WriteFile("Desktop/acct/Shard/Ann_/chardata.mul",
+    sandbox.Dir().WriteFile("Desktop/acct/Shard/Ann%20/chardata.mul",
                             " ver 1\n" + Hues({9, 8, 7, 6, 5, 4, 19, 18, 17, 16, 15, 14}));
     SetAccountName("acct");
     SetShardName("Shard");
@@ -61,7 +61,7 @@ TEST_F(CharacterDataTest, PerCharacterHuesWinAndSaveRoundTrips)
 
     GetSpeechStyle().speechHues[5] = 1000;
     SaveCharacterData();
-    EXPECT_EQ(sandbox.Read("Desktop/acct/Shard/Ann_/chardata.mul"),
+    EXPECT_EQ(sandbox.Read("Desktop/acct/Shard/Ann%20/chardata.mul"),
               " ver 1\n" + Hues({9, 8, 7, 6, 5, 1000, 19, 18, 17, 16, 15, 14}));
 }
 

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -68,7 +72,7 @@ TEST(CharacterPaths, HostileNamesStayOneHarmlessComponentEach)
 TEST(CharacterPaths, WritesWithHostileNamesLandInsideTheDesktopFolder)
 {
     fixtures::ConfigSandbox sandbox;
-    std::filesystem::create_directories(sandbox.Dir() / "Desktop" / "_" / ".._victim" / "x_");
+    std::filesystem::create_directories(sandbox.Dir() / "Desktop" / "%2E%2E" / "..%2Fvictim" / "..%2Fx");
     sandbox.Dir().WriteFile("victim/qv.cfg", "Sound=on\r\n");
     sandbox.Dir().WriteFile("qv.cfg", "Sound=on\r\n");
     SetAccountName("..");
@@ -76,8 +80,41 @@ TEST(CharacterPaths, WritesWithHostileNamesLandInsideTheDesktopFolder)
     SetCharacterName("../x");
     WriteConfigKey(ConfigKey::Sound, "off");
     EXPECT_EQ(sandbox.Read("victim/qv.cfg"), "Sound=on\r\n");
-    EXPECT_EQ(sandbox.Read("Desktop/_/.._victim/x_/qv.cfg"), "Sound=off\r\n");
+    EXPECT_EQ(sandbox.Read("Desktop/%2E%2E/..%2Fvictim/..%2Fx/qv.cfg"), "Sound=off\r\n");
     EXPECT_EQ(sandbox.Read("qv.cfg"), "Sound=on\r\n");
+}
+
+// Names the server or the player chose that differ must never share a folder, and no account
+// may share the folder of the settings stored on the server.
+TEST(CharacterPaths, DistinctNamesGetDistinctFoldersApartFromTheServerStoredOne)
+{
+    fixtures::ConfigSandbox sandbox;
+    const std::vector<std::string> names = {"", ".", "..", "/", "\\", "_", "%", "%2F", "a/b", "a\\b", "a_b",
+                                            "a:b", "a.b", "Ann", "ann", "Ann ", "Ann_", "Ann.", "\x01", "common"};
+    for (int which = 0; which < 3; ++which) {
+        std::set<std::string> seen;
+        std::set<std::string> distinct(names.begin(), names.end());
+        for (const std::string& name : distinct) {
+            SetAccountName(which == 0 ? name : "acct");
+            SetShardName(which == 1 ? name : "Shard");
+            SetCharacterName(which == 2 ? name : "Ann");
+            const std::string path = CharacterFilePath("qv.cfg", false);
+            EXPECT_TRUE(seen.insert(path).second) << "shared folder: " << path;
+            const std::filesystem::path parts(path);
+            EXPECT_EQ(std::distance(parts.begin(), parts.end()), 5) << path;
+        }
+    }
+    // Ordinary names keep the folders they always had.
+    SetAccountName("bob");
+    SetShardName("Great Lakes");
+    SetCharacterName("Ann");
+    EXPECT_EQ(CharacterFilePath("qv.cfg", false), "Desktop/bob/Great Lakes/Ann/qv.cfg");
+
+    for (const char* account : {"common", "Common", "COMMON"}) {
+        SetAccountName(account);
+        EXPECT_NE(CharacterFilePath("qv.cfg", false).rfind("Desktop/common/", 0), 0u) << account;
+        EXPECT_NE(CharacterFilePath("qv.cfg", false).rfind("Desktop/Common/", 0), 0u) << account;
+    }
 }
 
 TEST(AtomicWrite, ReplacesTheFileAndKeepsItsMode)

@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "core/PasswordStore.h"
 #include "fixtures/ConfigWriters.h"
+#include "fixtures/FileLayers.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,27 @@ TEST_F(ConfigTest, WriteConfigKeyReplacesOneLineInPlaceOrAppends)
         WriteMain(c.before);
         WriteConfigKey(c.code, c.value);
         EXPECT_EQ(sandbox.Read("qv.cfg"), c.after) << c.before;
+    }
+}
+
+TEST_F(ConfigTest, SettingsThatCannotBeSavedAreReportedOnceAndTheClientGoesOn)
+{
+    using Fault = fixtures::FailingFileLayer::Fault;
+    for (Fault fault : {Fault::ReadOnlyFolder, Fault::DiskFull}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        ResetConfigSettings();
+        WriteMain("SpamLimit=5\r\nSound=on\r\n");
+        fixtures::FailingFileLayer layer(fault);
+        testing::internal::CaptureStderr();
+        // Rewriting a key, adding one, and rewriting again: the run goes on and says so once.
+        WriteConfigKey(ConfigKey::SpamLimit, "9");
+        WriteConfigKey(ConfigKey::Music, "off");
+        WriteConfigKey(ConfigKey::Sound, "off");
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("qv.cfg could not be saved"), std::string::npos) << err;
+        EXPECT_EQ(err.find("could not be saved"), err.rfind("could not be saved")) << err;
+        EXPECT_EQ(sandbox.Read("qv.cfg"), "SpamLimit=5\r\nSound=on\r\n");
+        EXPECT_GE(layer.Attempts(), 3);
     }
 }
 

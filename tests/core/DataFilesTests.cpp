@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include "fixtures/ClientFolder.h"
+#include "fixtures/FileLayers.h"
 #include "fixtures/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,27 @@ TEST_F(DataFiles, WriteReplacesTheFileWholeAndAFailedWriteLeavesNothingBehind)
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     EXPECT_FALSE(WriteFileAtomically({}, "x"));
+}
+
+TEST_F(DataFiles, AWriteOnAFullDiskOrReadOnlyFolderKeepsTheOldFileWhole)
+{
+    using Fault = fixtures::FailingFileLayer::Fault;
+    for (Fault fault : {Fault::ReadOnlyFolder, Fault::DiskFull}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        fixtures::TempDir dir;
+        dir.WriteFile("qv.cfg", "account=keep\nvolume=3\n");
+        {
+            fixtures::FailingFileLayer layer(fault);
+            errno = 0;
+            EXPECT_FALSE(WriteFileAtomically(dir / "qv.cfg", "account=new\nvolume=9\n"));
+            EXPECT_EQ(errno, fault == Fault::DiskFull ? ENOSPC : EROFS);
+        }
+        EXPECT_EQ(Text(ReadWholeFile(dir / "qv.cfg")), "account=keep\nvolume=3\n");
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            ++files;
+        EXPECT_EQ(files, 1u); // no temporary file left behind
+    }
 }
 
 } // namespace

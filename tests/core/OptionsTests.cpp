@@ -309,7 +309,7 @@ TEST_F(OptionsTest, WritersCreateNoFileThatDoesNotExist)
     SetCharacterName("Ann");
     SaveCharacterConfig();
     EXPECT_EQ(sandbox.Read("qv.cfg"), "<missing>");
-    EXPECT_EQ(sandbox.Read("Desktop/_/Shard/Ann/qv.cfg"), "<missing>");
+    EXPECT_EQ(sandbox.Read("Desktop/%/Shard/Ann/qv.cfg"), "<missing>");
 }
 
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(LoginClientTest, ALostLoginConnectionReplacesTheWaitingBoxWithConnectionL
     m_server.CloseNow(Side::Login);
     ASSERT_TRUE(RunUntil([] { return FindTop("waiting gump") != nullptr && Login().loginPopup != nullptr &&
                                       std::string(static_cast<WaitingGump*>(Login().loginPopup)->Text()) ==
-                                          "Connection lost"; }));
+                                          "Connection lost (the server closed the connection)"; }));
     for (int pass = 0; pass < 20; ++pass)
         Pass();
     int boxes = 0;
@@ -240,6 +240,60 @@ TEST_F(LoginClientTest, ALostLoginConnectionReplacesTheWaitingBoxWithConnectionL
     EXPECT_EQ(boxes, 1);
     OnWaitingBoxButton(Login().loginPopup);
     EXPECT_EQ(Login().acctLogin->m_visible, 1);
+}
+
+TEST_F(LoginClientTest, ALoginServerThatNeverAnswersTheAccountGetsTheConnectTimeLimit)
+{
+    // Silent, or trickling one byte of a packet that never completes: the wait ends alike.
+    int logins = 0;
+    for (bool trickle : {false, true}) {
+        SCOPED_TRACE(trickle);
+        Type("user\r");
+        ++logins;
+        ASSERT_TRUE(RunUntil([this, logins] { return m_server.CountReceived(Side::Login, 0x80) == logins; }));
+        ASSERT_STREQ(static_cast<WaitingGump*>(Login().loginPopup)->Text(), "Verifying Account... ");
+        for (int second = 0; second < 9; ++second) {
+            // The relay (0x8C) is 11 bytes: nine of them never make a packet.
+            if (trickle)
+                m_server.SendRaw(Side::Login, {static_cast<uint8_t>(second == 0 ? 0x8C : 0x00)});
+            m_client.now += 1000;
+            Pass();
+        }
+        ASSERT_NE(Login().loginPopup, nullptr);
+        EXPECT_STREQ(static_cast<WaitingGump*>(Login().loginPopup)->Text(), "Verifying Account... ");
+
+        testing::internal::CaptureStderr();
+        m_client.now += 1500;
+        ASSERT_TRUE(RunUntil([] {
+            return Login().loginPopup != nullptr &&
+                   std::string(static_cast<WaitingGump*>(Login().loginPopup)->Text()).rfind("Couldn't connect", 0) == 0;
+        }));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Couldn't connect to Velmora Online."), std::string::npos) << err;
+        EXPECT_FALSE(IsConnectionOpen());
+        EXPECT_FALSE(IsConnectionExpected());
+        OnWaitingBoxButton(Login().loginPopup);
+        EXPECT_EQ(Login().acctLogin->m_visible, 1);
+        for (int pass = 0; pass < 5; ++pass)
+            Pass();
+    }
+}
+
+TEST_F(LoginClientTest, AMalformedLoginPacketNamesItsReasonInTheLostBoxAndOnStderr)
+{
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Login, 0x80) == 1; }));
+    testing::internal::CaptureStderr();
+    // A server list whose declared length is below its own header.
+    m_server.SendRaw(Side::Login, {0xA8, 0x00, 0x01});
+    ASSERT_TRUE(RunUntil([] {
+        return Login().loginPopup != nullptr &&
+               std::string(static_cast<WaitingGump*>(Login().loginPopup)->Text()).rfind("Connection lost", 0) == 0;
+    }));
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string text = static_cast<WaitingGump*>(Login().loginPopup)->Text();
+    EXPECT_NE(text.find("declared packet length below its header"), std::string::npos) << text;
+    EXPECT_NE(err.find(text), std::string::npos) << err;
 }
 
 TEST_F(LoginClientTest, EscapeOnTheCharacterListSendsTheLogoutNoticeAndReturnsToTheMainMenu)

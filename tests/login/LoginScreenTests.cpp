@@ -85,7 +85,8 @@ TEST_F(LoginClientTest, ALostConnectionInTheWorldShowsConnectionLostOnce)
     for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
         boxes += g->IsKind(GumpKind::Waiting) ? 1 : 0;
     EXPECT_EQ(boxes, 1);
-    EXPECT_STREQ(static_cast<WaitingGump*>(FindTop("waiting gump"))->Text(), "Connection lost");
+    EXPECT_STREQ(static_cast<WaitingGump*>(FindTop("waiting gump"))->Text(),
+                 "Connection lost (the server closed the connection)");
 }
 
 TEST(LoginTables, TheRatingButtonNeedsAnEnglishUserLanguage)

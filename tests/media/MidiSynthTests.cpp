@@ -174,8 +174,9 @@ TEST(SoundFontCheck, AcceptsAWellFormedFontAndNamesTheDamageOfOthers)
     for (const Case& c : cases)
         EXPECT_EQ(check(c.bytes), c.name == std::string("empty") ? "not a soundfont" : c.name) << c.name;
     EXPECT_EQ(CheckSoundFont((dir / "missing.sf2").string()), "cannot be read");
-    if (const std::string installed = FindSoundFont(); !installed.empty())
+    if (const std::string installed = FindSoundFont(); !installed.empty()) {
         EXPECT_EQ(CheckSoundFont(installed), "") << installed;
+    }
 }
 
 // A damaged font is not handed to the synthesizer: one line says music is off, and no piece opens.

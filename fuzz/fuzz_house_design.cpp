@@ -213,8 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         catalogs.GetWallPage(-1, 0, false, cells, &feature, tips);
         catalogs.GetRoofPage(0, 1, cells, &feature, tips);
         catalogs.GetStairsPage(0, cells, 0, &feature);
-        static volatile int32_t sink;
-        sink = catalogs.GetStairDirection(cells[4]) + catalogs.IsFixture(cells[5]);
+        (void)catalogs.GetStairDirection(cells[4]);
+        (void)catalogs.IsFixture(cells[5]);
         break;
     }
     case 1:

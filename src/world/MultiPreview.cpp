@@ -35,8 +35,10 @@ MultiPreviewCursor* g_cursor = nullptr;
 // Freed ghost slots, reused first: a repaint makes and frees every ghost.
 std::vector<void*>& FreeGhostSlots()
 {
-    static std::vector<void*> slots;
-    return slots;
+    // Never destroyed: ghosts released while the program ends still find their list, and the
+    // kept slots stay reachable.
+    static auto* slots = new std::vector<void*>;
+    return *slots;
 }
 
 void FreeList()

@@ -53,8 +53,6 @@ protected:
         }
     }
 
-    fixtures::ClientHarness m_client;
-    peer::TestServer m_server;
 };
 
 TEST_F(HouseLoopbackTest, SayingDesignEntersDesignModeShowsTheMarkersAndAnswersTheDesign)

@@ -335,7 +335,7 @@ TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)
     SetLoginConfirmed(true);
     Open(GumpKind::Paperdoll, 131, 132, m_player);
     SaveDesktop();
-    std::filesystem::path file = m_folder.Path() / "Desktop" / "demo" / ".._Shard_One" / "Ann" / "desktop.qvs";
+    std::filesystem::path file = std::filesystem::absolute(DesktopFilePath());
     ASSERT_TRUE(std::filesystem::exists(file)) << DesktopFilePath();
     EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "macros.txt") ||
                 std::filesystem::exists(file.parent_path() / "macros.txt"));

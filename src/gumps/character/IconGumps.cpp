@@ -205,11 +205,12 @@ Gump* OpenIconGump(IconKind kind, int32_t id, int32_t x, int32_t y)
 
 int32_t GetIconGumpId(Gump* icon)
 {
-    if (auto* spell = GumpCast<SpellIconGump>(icon))
+    // Any window of an icon kind may come here (a desktop saver): ask its type, not its kind.
+    if (auto* spell = dynamic_cast<SpellIconGump*>(icon))
         return spell->m_spell;
-    if (auto* skill = GumpCast<SkillIconGump>(icon))
+    if (auto* skill = dynamic_cast<SkillIconGump*>(icon))
         return skill->m_skill;
-    if (auto* ability = GumpCast<AbilityIconGump>(icon))
+    if (auto* ability = dynamic_cast<AbilityIconGump*>(icon))
         return ability->m_which;
     return 0;
 }

@@ -41,6 +41,8 @@ struct PacketWorld {
     fixtures::ClientFolder folder;
     std::unique_ptr<fixtures::OpenedDataFiles> files;
     GameConnection* connection = nullptr;
+    // Held here too: a target whose windows log out takes the record off the list.
+    ConnectionRecord* record = nullptr;
 };
 
 struct DropSentPackets final : SentPacketSink {
@@ -64,7 +66,7 @@ inline void StartPacketWorld(PacketWorld& w, void (*writeExtraFiles)(const std::
     InitGumpManager();
     fixtures::RegisterWindowNotices();
     w.connection = CreateGameConnection();
-    AddConnectionRecord("fuzz", w.connection);
+    w.record = AddConnectionRecord("fuzz", w.connection);
     static DropSentPackets dropSent;
     SetSentPacketSink(&dropSent);
     RegisterWorldPacketHandlers();

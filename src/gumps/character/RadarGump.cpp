@@ -558,6 +558,7 @@ void CloseRadar()
 
 int32_t GetRadarKindFlag(Gump* radar)
 {
-    auto* r = GumpCast<RadarGump>(radar);
+    // A desktop saver may hand any window of the radar's kind: ask its type, not its kind.
+    auto* r = dynamic_cast<RadarGump*>(radar);
     return r != nullptr ? r->Kind5010Flag() : 1;
 }

@@ -125,24 +125,24 @@ CharCreationGump::CharCreationGump()
     m_height = 480;
     EnsureImageBlock(0, 640, 480);
 
-    struct PickerSpec {
+    struct PickerRow {
         Picker picker;
         int32_t kind;
         bool random;
         int32_t tooltip;
     };
-    const PickerSpec specs[] = {{kHair, 1, false, 100035},
-                                {kFacialHair, 2, false, 100037},
-                                {kSkin, 0, false, 100039},
-                                {kShirt, 3, true, 100040},
-                                {kPants, 4, true, 100041}};
-    for (const PickerSpec& s : specs) {
-        auto* picker = new HueControl(489, 138, 125, 280, s.kind, this, 3604, s.random);
+    const PickerRow rows[] = {{kHair, 1, false, 100035},
+                               {kFacialHair, 2, false, 100037},
+                               {kSkin, 0, false, 100039},
+                               {kShirt, 3, true, 100040},
+                               {kPants, 4, true, 100041}};
+    for (const PickerRow& row : rows) {
+        auto* picker = new HueControl(489, 138, 125, 280, row.kind, this, 3604, row.random);
         picker->m_visible = 0;
-        picker->m_tooltipTextId = s.tooltip;
+        picker->m_tooltipTextId = row.tooltip;
         AttachGump(picker, this, 1);
-        pickers[s.picker] = picker;
-        hues[s.picker] = picker->m_selectedHue;
+        pickers[row.picker] = picker;
+        hues[row.picker] = picker->m_selectedHue;
     }
 
     nameField = new InputControlGump(250, 63, 210, 30, 0, 16, 5, 902, 1, 0, 0);
@@ -171,11 +171,11 @@ CharCreationGump::CharCreationGump()
         int32_t tooltip;
     };
     const PanelSpec panelSpecs[] = {{kSkinTone, "Skin Tone", 140, true, 100039},
-                                    {kShirtColour, "Shirt Color", 185, true, 100040},
-                                    {kPantsColour, "Pants Color", 230, true, 100041},
+                                   {kShirtColour, "Shirt Color", 185, true, 100040},
+                                   {kPantsColour, "Pants Color", 230, true, 100041},
                                     {kSkirtColour, "Skirt Color", 230, false, 100042},
                                     {kHairColour, "Hair Color", 275, true, 100035},
-                                    {kFacialHairColour, "Facial Hair Color", 320, true, 100037}};
+                                   {kFacialHairColour, "Facial Hair Color", 320, true, 100037}};
     for (const PanelSpec& s : panelSpecs) {
         auto* panel = new CPanelChoiceGump(490, s.y, 130, 40, this, nullptr, 3500, 0);
         panel->m_visible = s.visible ? 1 : 0;

@@ -4,7 +4,7 @@
 # README's walkthrough, and again after full screen and back, the frame's top-left corner is at
 # (0, 0), so the title bar is on the screen. Skipped (code 77) when no virtual X server, window
 # manager or X tools are installed.
-set -uo pipefail
+set -u -o pipefail
 binaries="$1"
 work="$2"
 for tool in Xvfb openbox xdotool xwininfo python3; do

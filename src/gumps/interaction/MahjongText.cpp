@@ -1,4 +1,5 @@
 #include "gumps/interaction/MahjongText.h"
+#include "gumps/interaction/TextGumps.h"
 
 #include "core/Memory.h"
 #include "graphics/GumpArt.h"
@@ -110,27 +111,13 @@ void MahjongTextGump::OnLeftButtonDown(int32_t x, int32_t y)
     m_pressY = y;
     pressed = 1;
     pageTicks = 0;
-    uint32_t now = platform::GetTickCount();
-    if (clickState == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        firstClickTime = now;
-    }
+    NoteTextWindowPress(clickState, firstClickTime);
 }
 
 void MahjongTextGump::OnLeftButtonUp(int32_t, int32_t)
 {
     pressed = 0;
-    if (dragging != 0) {
-        dragging = 0;
-        clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
-        if (m_minimised != 0)
-            Restore();
-    }
-    SetCaptureGump(nullptr);
+    FinishTextWindowPress(*this, dragging, clickState);
 }
 
 void MahjongTextGump::OnRightButtonUp(int32_t x, int32_t y)

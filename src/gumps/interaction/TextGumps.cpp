@@ -118,6 +118,30 @@ void RegisterJournalViews() { SetJournalView(&g_journalWindows); }
 
 // --- ScrollTextGump ------------------------------------------------------------------------
 
+void NoteTextWindowPress(int32_t& clickState, uint32_t& firstClickTime)
+{
+    uint32_t now = platform::GetTickCount();
+    if (clickState == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
+        clickState = 2;
+    } else {
+        clickState = 1;
+        firstClickTime = now;
+    }
+}
+
+void FinishTextWindowPress(Gump& window, int32_t& dragging, int32_t& clickState)
+{
+    if (dragging != 0) {
+        dragging = 0;
+        clickState = 0;
+    } else if (clickState == 2) {
+        clickState = 0;
+        if (window.m_minimised != 0)
+            window.Restore();
+    }
+    SetCaptureGump(nullptr);
+}
+
 void ScrollTextGump::InitWindow(int32_t x, int32_t y, int32_t minimisedArt)
 {
     m_x = m_restoredX = x;
@@ -209,27 +233,13 @@ void ScrollTextGump::OnLeftButtonDown(int32_t x, int32_t y)
     m_pressX = x;
     m_pressY = y;
     pressed = 1;
-    uint32_t now = platform::GetTickCount();
-    if (clickState == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        firstClickTime = now;
-    }
+    NoteTextWindowPress(clickState, firstClickTime);
 }
 
 void ScrollTextGump::OnLeftButtonUp(int32_t, int32_t)
 {
     pressed = 0;
-    if (dragging != 0) {
-        dragging = 0;
-        clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
-        if (m_minimised != 0)
-            Restore();
-    }
-    SetCaptureGump(nullptr);
+    FinishTextWindowPress(*this, dragging, clickState);
 }
 
 void ScrollTextGump::OnRightButtonUp(int32_t, int32_t)

@@ -29,6 +29,11 @@ inline constexpr int32_t kUp = 2084, kDown = 2085, kThumb = 2088, kTitle = 2090,
 
 // What both windows share: the click state, the text area, the thumb, and the geometry and
 // children that follow the size.
+// The press and release of a text window's own area: a second press within the double-click
+// time makes the release restore a minimised window; a release that ends a drag counts no click.
+void NoteTextWindowPress(int32_t& clickState, uint32_t& firstClickTime);
+void FinishTextWindowPress(Gump& window, int32_t& dragging, int32_t& clickState);
+
 class ScrollTextGump : public Gump {
 public:
     void Draw(const ScreenRect& clip) override;

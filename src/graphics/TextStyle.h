@@ -34,6 +34,17 @@ extern bool UnicodeColorEscapes;
 int32_t GetUnicodeFont();
 // Current font = n, or 0 when font n is not loaded or n is not 0..2. Returns the font chosen.
 int32_t SetUnicodeFont(int32_t font);
+// The Unicode font for a scope; the previous one comes back when it ends.
+class UnicodeFontScope {
+public:
+    explicit UnicodeFontScope(int32_t font) : m_saved(GetUnicodeFont()) { SetUnicodeFont(font); }
+    ~UnicodeFontScope() { SetUnicodeFont(m_saved); }
+    UnicodeFontScope(const UnicodeFontScope&) = delete;
+    UnicodeFontScope& operator=(const UnicodeFontScope&) = delete;
+
+private:
+    int32_t m_saved;
+};
 // Saves {font, style}, stores the style and chooses the font: 2 for SMALL, else 0 for BIG or
 // H1..H3, else 1 (0 when the choice is not loaded). Returns 0.
 int32_t SetTextStyle(int32_t style);

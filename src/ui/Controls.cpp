@@ -19,18 +19,6 @@ namespace {
 
 constexpr int32_t kDisabledHue = 960;
 
-// Switches the current Unicode font for a scope.
-class UnicodeFontScope {
-public:
-    explicit UnicodeFontScope(int32_t font) : m_saved(GetUnicodeFont()) { SetUnicodeFont(font); }
-    ~UnicodeFontScope() { SetUnicodeFont(m_saved); }
-    UnicodeFontScope(const UnicodeFontScope&) = delete;
-    UnicodeFontScope& operator=(const UnicodeFontScope&) = delete;
-
-private:
-    int32_t m_saved;
-};
-
 bool ScreenRectMisses(const Gump* gump, const ScreenRect& clip)
 {
     return !RectsOverlap(gump->ScreenBounds(), clip);

@@ -16,18 +16,6 @@ namespace {
 
 constexpr int32_t kFieldFont = 1;
 
-// Unicode font 1 for a scope: measuring and drawing always use it.
-class FieldFontScope {
-public:
-    FieldFontScope() : m_saved(GetUnicodeFont()) { SetUnicodeFont(kFieldFont); }
-    ~FieldFontScope() { SetUnicodeFont(m_saved); }
-    FieldFontScope(const FieldFontScope&) = delete;
-    FieldFontScope& operator=(const FieldFontScope&) = delete;
-
-private:
-    int32_t m_saved;
-};
-
 int32_t WideLength(const char16_t* s, int32_t limit)
 {
     int32_t n = 0;
@@ -65,31 +53,31 @@ UnicodeInputControl::~UnicodeInputControl()
 
 bool UnicodeInputControl::HasGlyph(int32_t character) const
 {
-    FieldFontScope scope;
+    UnicodeFontScope scope(kFieldFont);
     return character == ' ' || HasUnicodeGlyph(static_cast<char16_t>(character));
 }
 
 int32_t UnicodeInputControl::CountFitting(const char16_t* s, int32_t width) const
 {
-    FieldFontScope scope;
+    UnicodeFontScope scope(kFieldFont);
     return width > 0 ? CountUnicodeCharsFitting(s, width) : 0;
 }
 
 int32_t UnicodeInputControl::WidthN(int32_t n, const char16_t* s) const
 {
-    FieldFontScope scope;
+    UnicodeFontScope scope(kFieldFont);
     return GetUnicodeTextWidthN(n, s);
 }
 
 int32_t UnicodeInputControl::CharWidth(char16_t c) const
 {
-    FieldFontScope scope;
+    UnicodeFontScope scope(kFieldFont);
     return GetUnicodeCharWidth(c);
 }
 
 int32_t UnicodeInputControl::WrappedIndexAt(const char16_t* s, int32_t width, int32_t x, int32_t y) const
 {
-    FieldFontScope scope;
+    UnicodeFontScope scope(kFieldFont);
     return GetUnicodeWrappedIndexAt(s, width, x, y);
 }
 
@@ -97,7 +85,7 @@ bool UnicodeInputControl::FitsAfterInsert() const
 {
     if (multiLine == 0 && noScroll == 0)
         return true;
-    FieldFontScope scope;
+    UnicodeFontScope scope(kFieldFont);
     char16_t probe[kBufferSize + 1];
     int32_t length = Length();
     std::copy_n(text, length, probe);
@@ -113,7 +101,7 @@ bool UnicodeInputControl::FitsAfterInsert() const
 
 void UnicodeInputControl::Layout()
 {
-    FieldFontScope scope;
+    UnicodeFontScope scope(kFieldFont);
     PixelBlock block(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     if (block.pixels.empty())
         return;

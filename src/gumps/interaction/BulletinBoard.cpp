@@ -41,17 +41,6 @@ constexpr int32_t kReplyArt = 2180;
 constexpr int32_t kPostArt = 2182;
 constexpr int32_t kThumbArt = 2088;
 
-class BoardFont {
-public:
-    BoardFont() : m_saved(GetUnicodeFont()) { SetUnicodeFont(1); }
-    ~BoardFont() { SetUnicodeFont(m_saved); }
-    BoardFont(const BoardFont&) = delete;
-    BoardFont& operator=(const BoardFont&) = delete;
-
-private:
-    int32_t m_saved;
-};
-
 int32_t ArtWidth(int32_t art)
 {
     int32_t w = 0, h = 0;
@@ -110,7 +99,7 @@ BulletinBoardGump::BulletinBoardGump(ContainerItem* board, std::u16string_view n
     if (block != nullptr) {
         uint16_t* pixels = GumpBlockPixels(block);
         DrawGump(SpanCopyOpaque, kArt, 0, 0, pixels, m_stride, m_height);
-        const BoardFont font;
+        const UnicodeFontScope font(1); // board text is in Unicode font 1
         const std::u16string title(name.substr(0, std::min<size_t>(name.size(), 31)));
         const int32_t tw = GetUnicodeTextWidth(title.c_str());
         DrawUnicodeText(pixels, m_stride, title.c_str(), 240 - tw / 2, 47 - kUnicodeLineHeight / 2, kTextColour,
@@ -320,7 +309,7 @@ void BbLineGump::Redraw()
     DrawGump(SpanCopyOpaque, kIconArt, 18, 0, pixels, m_stride, m_height);
     if (m_expansion >= 0)
         DrawGump(SpanCopyOpaque, m_expansion == 0 ? kCollapsedArt : kExpandedArt, 0, 0, pixels, m_stride, m_height);
-    const BoardFont font;
+    const UnicodeFontScope font(1); // board text is in Unicode font 1
     DrawUnicodeTextEllipsis(pixels, m_stride, m_text.c_str(), ArtWidth(kIconArt) + 24, 0, kTextColour,
                             ScreenRect{0, 0, m_width, m_height});
 }
@@ -405,7 +394,7 @@ BbMsgGump::BbMsgGump(Item* item, uint32_t threadSerial, std::u16string_view post
     const int32_t h94 = ArtHeight(kResizeArt);
     m_textBottom = m_height - h94 - 50;
     if (m_composing) {
-        const BoardFont font;
+        const UnicodeFontScope font(1); // board text is in Unicode font 1
         const int32_t labelWidth = GetUnicodeTextWidth(u"Subject:");
         m_subjectEntry = new UnicodeInputControl(kTextLeft + labelWidth + 4, 74, static_cast<uint16_t>(kTextRight - kTextLeft - labelWidth - 4),
                                                  static_cast<uint16_t>(kUnicodeLineHeight), static_cast<uint8_t>(0),
@@ -445,7 +434,7 @@ void BbMsgGump::DrawBackground()
         DrawGump(SpanCopyOpaque, kComposeMarkArt, 97, 12, pixels, m_stride, m_height);
     DrawGump(SpanCopyOpaque, kCornerArt, 30, 34, pixels, m_stride, m_height);
     DrawGump(SpanCopyOpaque, kCornerArt, 30, m_height - h94 - 48, pixels, m_stride, m_height);
-    const BoardFont font;
+    const UnicodeFontScope font(1); // board text is in Unicode font 1
     const ScreenRect whole{0, 0, m_width, m_height};
     const std::u16string labels[3] = {u"Author:", u"Time:", u"Subject:"};
     const std::u16string* values[3] = {&m_poster, &m_time, &m_subject};
@@ -474,7 +463,7 @@ void LayoutBoardText(Gump* gump)
     const size_t count = static_cast<size_t>(msg->m_stride) * msg->m_height;
     std::copy(GumpBlockPixels(background), GumpBlockPixels(background) + count, GumpBlockPixels(image));
     uint16_t* pixels = GumpBlockPixels(image);
-    const BoardFont font;
+    const UnicodeFontScope font(1); // board text is in Unicode font 1
     const ScreenRect area{BbMsgGump::kTextLeft, BbMsgGump::kTextTop, BbMsgGump::kTextRight, msg->m_textBottom};
     int32_t y = BbMsgGump::kTextTop;
     for (int32_t i = msg->m_firstShown; i < static_cast<int32_t>(msg->m_lines.size()) && y + msg->m_lineHeight <= msg->m_textBottom;
@@ -565,7 +554,7 @@ void BbMsgGump::OnLeftButtonDown(int32_t x, int32_t y)
     if (m_lines.empty())
         m_lines.emplace_back();
     m_caretLine = std::min(m_firstShown + (y - kTextTop) / m_lineHeight, static_cast<int32_t>(m_lines.size()) - 1);
-    const BoardFont font;
+    const UnicodeFontScope font(1); // board text is in Unicode font 1
     m_caretColumn = std::min(CountUnicodeCharsFitting(m_lines[static_cast<size_t>(m_caretLine)].c_str(), x - kTextLeft),
                              static_cast<int32_t>(m_lines[static_cast<size_t>(m_caretLine)].size()));
     SetFocusGump(this);
@@ -590,7 +579,7 @@ void BbMsgGump::OnRightButtonUp(int32_t, int32_t)
 // moves with the break) and the rest goes in front of the next line; past 80 lines it is cut.
 void BbMsgGump::Rewrap(int32_t line)
 {
-    const BoardFont font;
+    const UnicodeFontScope font(1); // board text is in Unicode font 1
     for (int32_t i = line; i < static_cast<int32_t>(m_lines.size()); ++i) {
         std::u16string& s = m_lines[static_cast<size_t>(i)];
         if (GetUnicodeTextWidth(s.c_str()) <= kWrapWidth && static_cast<int32_t>(s.size()) <= kMaxLineLength)
@@ -686,7 +675,7 @@ void BbMsgGump::OnKeyDown(int32_t key)
         if (key < 32 || key >= 0xE000)
             return;
         {
-            const BoardFont font;
+            const UnicodeFontScope font(1); // board text is in Unicode font 1
             if (key != ' ' && !HasUnicodeGlyph(static_cast<char16_t>(key)))
                 return;
         }

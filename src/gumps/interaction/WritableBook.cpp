@@ -36,18 +36,6 @@ constexpr uint16_t kCaretColour = 0x9821;
 constexpr int32_t kTitleLength = 59;
 constexpr int32_t kAuthorLength = 29;
 
-// Unicode font 1 while measuring or drawing book text; the previous font comes back after.
-class BookFont {
-public:
-    BookFont() : m_saved(GetUnicodeFont()) { SetUnicodeFont(1); }
-    ~BookFont() { SetUnicodeFont(m_saved); }
-    BookFont(const BookFont&) = delete;
-    BookFont& operator=(const BookFont&) = delete;
-
-private:
-    int32_t m_saved;
-};
-
 int32_t Width(const std::u16string& s) { return GetUnicodeTextWidth(s.c_str()); }
 
 // How many characters of a line too long for the page stay on it: up to its last space that fits
@@ -202,7 +190,7 @@ void WritableBookGump::RedrawPages()
         GetGumpSize(kBackgroundArt + 2, &w, &h);
         DrawGump(SpanCopyOpaque, kBackgroundArt + 2, m_width - w, 0, pixels, m_stride, m_height);
     }
-    const BookFont font;
+    const UnicodeFontScope font(1); // book text is in Unicode font 1
     const ScreenRect leftClip{kLeftX, kTop, 194, kBottom};
     const ScreenRect rightClip{kRightX, kTop, std::min(380, m_width), kBottom};
     if (m_leftPage == 0)
@@ -357,7 +345,7 @@ void WritableBookGump::OnLeftButtonDown(int32_t x, int32_t y)
     Page* p = PageAt(page, true);
     const int32_t lines = static_cast<int32_t>(p->lines.size());
     const int32_t line = std::clamp((y - kTop) / m_lineHeight, 0, std::min(lines, LinesPerPage() - 1));
-    const BookFont font;
+    const UnicodeFontScope font(1); // book text is in Unicode font 1
     const std::u16string text = line < lines ? p->lines[static_cast<size_t>(line)] : u"";
     const int32_t column = std::clamp(CountUnicodeCharsFitting(text.c_str(), x - (side == 1 ? kLeftX : kRightX)), 0,
                                       static_cast<int32_t>(text.size()));
@@ -424,7 +412,7 @@ void WritableBookGump::SetCaret(int32_t page, int32_t line, int32_t column)
 
 void WritableBookGump::Reflow(int32_t page, int32_t line)
 {
-    const BookFont font;
+    const UnicodeFontScope font(1); // book text is in Unicode font 1
     int32_t caretPage = CaretPage(), caretLine = m_caretLine, caretColumn = m_caretColumn;
     for (int32_t p = page, from = line; p >= 1 && p <= m_pageCount; ++p, from = 0) {
         Page* pg = PageAt(p, true);
@@ -541,7 +529,7 @@ void WritableBookGump::Backspace()
     std::u16string& head = target->lines[static_cast<size_t>(joinLine)];
     const int32_t join = static_cast<int32_t>(head.size());
     std::u16string joined = head + current;
-    const BookFont font;
+    const UnicodeFontScope font(1); // book text is in Unicode font 1
     const size_t keep = KeptLength(joined);
     p->changed = target->changed = true;
     if (keep >= joined.size()) {
@@ -665,7 +653,7 @@ void WritableBookGump::OnKeyDown(int32_t key)
     } else if (key >= 0xE000 && key < 0xE100) {
         MoveCaret(key);
     } else if (key >= 32 && key < 0xE000) {
-        const BookFont font;
+        const UnicodeFontScope font(1); // book text is in Unicode font 1
         if (key != ' ' && !HasUnicodeGlyph(static_cast<char16_t>(key)))
             return;
         InsertCharacter(static_cast<char16_t>(key));

@@ -33,7 +33,7 @@ bool ParseNumber(const char* text, long low, long high, long& out)
 int Usage()
 {
     std::fprintf(stderr, "usage: velmora-testpeer [--world] [--empty-account] [--port N] [--game-port N] "
-                         "[--idle SECONDS] [--web-url URL] [--server-settings]\n"
+                         "[--idle SECONDS] [--web-url URL] [--server-settings] [--shards 2]\n"
                          "       velmora-testpeer --hostile SEED [--seconds N] [--framing-faults] [--record FILE] [--port N]\n"
                          "       velmora-testpeer --replay FILE [--port N]\n"
                          "  --world      after the character list, serve the demo world\n"
@@ -42,6 +42,9 @@ int Usage()
                          "  --game-port  game port (default: any free port)\n"
                          "  --idle       exit after this many seconds without traffic (default 60)\n"
                          "  --web-url    the page \"demo web\" opens (default http://127.0.0.1/)\n"
+                         "  --shards 2   also serve a second shard, \"Velmora Test Two\", on a game listener of\n"
+                         "               its own, and give the character the game master's body: in the world\n"
+                         "               \".con Velmora Test Two\" connects it, \".sw\" switches, \".dis\" drops one\n"
                          "  --server-settings  keep the client's settings files (0xD0) per account and\n"
                          "               return them after the next login; answer 0xD1\n"
                          "  --hostile    once the client is in the demo world, stream randomized world traffic\n"
@@ -114,7 +117,7 @@ int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, bool fram
 
 int main(int argc, char** argv)
 {
-    long loginPort = 2593, gamePort = 0, idleSeconds = 60, hostileSeconds = 600;
+    long loginPort = 2593, gamePort = 0, idleSeconds = 60, hostileSeconds = 600, shards = 1;
     bool world = false, framingFaults = false;
     std::optional<uint64_t> hostileSeed;
     std::string recordPath, replayPath;
@@ -168,6 +171,8 @@ int main(int argc, char** argv)
             target = &gamePort;
         else if (std::strcmp(argv[i], "--idle") == 0)
             target = &idleSeconds, low = 1, high = 86400;
+        else if (std::strcmp(argv[i], "--shards") == 0)
+            target = &shards, low = 1, high = 2;
         else if (std::strcmp(argv[i], "--seconds") == 0)
             target = &hostileSeconds, low = 1, high = 7 * 86400;
         if (target == nullptr || i + 1 >= argc || !ParseNumber(argv[++i], low, high, *target))
@@ -181,6 +186,26 @@ int main(int argc, char** argv)
     }
     if (serverSettings)
         script.features |= 2;
+    // The second shard: another test server whose game listener the first one's relay names.
+    std::unique_ptr<peer::TestServer> second;
+    if (shards == 2) {
+        second = std::make_unique<peer::TestServer>(0, 0);
+        if (!second->IsListening()) {
+            std::fprintf(stderr, "velmora-testpeer: cannot listen for the second shard\n");
+            return 1;
+        }
+        peer::LoginSequenceScript own = script;
+        own.serverName = "Velmora Test Two";
+        second->ServeLoginSequence(own);
+        script.secondServerName = own.serverName;
+        script.secondGamePort = second->GamePort();
+        server.GiveGameMasterBody(true);
+        second->GiveGameMasterBody(true);
+        if (world) {
+            second->ServeWorld();
+            peer::RegisterDemoWorldItems(second->World());
+        }
+    }
     server.ServeLoginSequence(script);
     // The settings files each account sent (0xD0 by kind, as received), returned at its next login.
     std::map<std::string, std::map<uint8_t, std::vector<uint8_t>>> storedFiles;
@@ -203,6 +228,9 @@ int main(int argc, char** argv)
     }
     std::printf("velmora-testpeer: a test server, not a game server; login 127.0.0.1:%u, game 127.0.0.1:%u%s\n",
                 server.LoginPort(), server.GamePort(), world ? ", serving the demo world" : "");
+    if (second)
+        std::printf("velmora-testpeer: the second shard \"Velmora Test Two\" plays on game 127.0.0.1:%u\n",
+                    second->GamePort());
     std::fflush(stdout);
     if (hostileSeed || !replayPath.empty())
         return RunHostile(server, hostileSeed, framingFaults, hostileSeconds, recordPath, replayPath);
@@ -210,9 +238,18 @@ int main(int argc, char** argv)
     using Clock = std::chrono::steady_clock;
     auto lastActivity = Clock::now();
     size_t seen[2] = {0, 0};
+    size_t secondSeen = 0;
     while (Clock::now() - lastActivity < std::chrono::seconds(idleSeconds)) {
-        if (server.Poll(100))
+        if (server.Poll(second ? 50 : 100))
             lastActivity = Clock::now();
+        if (second) {
+            if (second->Poll(50))
+                lastActivity = Clock::now();
+            const auto& packets = second->Received(peer::Side::Game);
+            for (; secondSeen < packets.size(); ++secondSeen)
+                std::printf("shard two game: packet 0x%02X, %zu bytes\n", packets[secondSeen].id,
+                            packets[secondSeen].bytes.size());
+        }
         for (peer::Side side : {peer::Side::Login, peer::Side::Game}) {
             const auto& packets = server.Received(side);
             size_t& done = seen[side == peer::Side::Login ? 0 : 1];

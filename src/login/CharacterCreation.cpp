@@ -16,7 +16,7 @@
 #include "core/NameValidation.h"
 #include "core/Session.h"
 #include "net/PacketBuilders.h"
-#include "core/Placeholder.h"
+#include "login/TownMapGump.h"
 #include "ui/GumpManager.h"
 
 #include <algorithm>
@@ -41,11 +41,21 @@ void OpenAppearanceScreen()
     AttachGump(new CharCreationGump, nullptr, 1);
 }
 
-// Until the town map exists the advanced panel's character, too, starts in a town drawn at random.
 void OpenTownChoice()
 {
-    VELMORA_PLACEHOLDER("town map");
-    ApplyCharacterCreation(DrawStartingTown(), GetCharCreationGump());
+    // A map made earlier still waits for the server's answer to its creation.
+    if (GetTownMapGump() != nullptr)
+        return;
+    auto* map = new TownMapGump(GetCharCreationGump(), 5528);
+    if (IsAdvancedProfessionMode()) {
+        AddLoginScreenButtons(map);
+        AttachGump(map, nullptr, 1);
+        return;
+    }
+    // Never shown: the town is drawn among the locations the server offered and sent at once.
+    AddLoginScreenButtons(map);
+    map->selectedTown = map->describedTown = DrawStartingTown();
+    ApplyCharacterCreation(map->describedTown, map);
 }
 
 int32_t DrawStartingTown()

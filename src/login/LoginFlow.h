@@ -72,6 +72,17 @@ void SwitchToConnection(ConnectionRecord* record);
 // Stores the player's position, update range, facet, season and walk keys in the record of the
 // main connection (nothing when it has none).
 void SaveConnectionState();
+// The shard menu: a command menu at the cursor listing every record in list order ("name
+// (connecting)" and greyed while its connection has not logged in; the main connection's entry
+// greyed when greyCurrent, its player state saved either way). A chosen entry calls then with
+// the record's id; a dismissed menu calls nothing.
+void ShowShardMenu(bool greyCurrent, void (*then)(uint32_t recordId));
+// Shows the world of the record with the id (the menu first with kShardMenu); nothing for an id
+// no record has or the main connection's record.
+inline constexpr int64_t kShardMenu = -1;
+void SelectShard(int64_t recordId);
+// The shard chosen on the menu has its connection closed by the next network pump.
+void PickShardFromMenu();
 // Performs a pending game-server connect of the current record (reconnect, 0x91, game mode).
 void ConnectToGameServer(uint32_t address, uint16_t port);
 // Start-up: a lost connection switches to a remaining one or shows "Connection lost", and the

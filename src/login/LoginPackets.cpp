@@ -177,7 +177,8 @@ void HandleServerList(std::span<const uint8_t> packet)
     ConnectionRecord* record = GetCurrentConnectionRecord();
     if (record != nullptr && record->connection != nullptr && record->connection->IsFurtherShard()) {
         for (const ServerEntry& e : Login().servers) {
-            if (!e.name.empty() && strcasecmp(e.name.c_str(), record->name.c_str()) == 0) {
+            // The list keeps 15 characters of a name: a longer shard name matches its cut form.
+            if (!e.name.empty() && strcasecmp(e.name.c_str(), CutText(record->name, 15).c_str()) == 0) {
                 record->connection->QueuePacket(BuildServerSelect(e.index).Bytes());
                 return;
             }
@@ -303,9 +304,9 @@ void HandleCharacterList(std::span<const uint8_t> packet)
         const CharacterSlot& first = Login().slots[static_cast<size_t>(keys.front())];
         Login().currentCharacterSlot = first.key;
         std::array<uint8_t, 30> block{};
-        const ConfigSettings& s = GetConfigSettings();
+        // The shard's own first character plays, under its name.
         record->connection->QueuePacket(
-            BuildPlayCharacter(s.accountName, std::span<const uint8_t, 30>(block), static_cast<uint32_t>(first.key))
+            BuildPlayCharacter(first.name, std::span<const uint8_t, 30>(block), static_cast<uint32_t>(first.key))
                 .Bytes());
         if (!IsConnectionOpen())
             SetMainConnection(record->connection);

@@ -6,6 +6,7 @@
 #include "login/CharacterSelect.h"
 #include "login/LoginFlow.h"
 #include "login/LoginState.h"
+#include "login/TownMapGump.h"
 #include "login/CharCreationGump.h"
 #include "login/ProfessionGump.h"
 #include "login/ServerList.h"
@@ -390,6 +391,7 @@ void ForgetLoginScreens()
         delete creation;
     if (ProfessionGump* profession = GetProfessionGump(); profession != nullptr && IsValidObject(profession))
         delete profession;
+    DeleteTownMap();
 }
 
 void HideAcctLogin()

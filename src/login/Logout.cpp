@@ -135,6 +135,9 @@ public:
     void QuitGame() override { ::QuitGame(); }
     void LogOutToLoginScreen() override { ::LogOutToLoginScreen(); }
     void WaitingBoxClosing(Gump* box) override { ForgetLoginPopup(box); }
+    void ConnectToShard(const std::string& name) override { ::ConnectToShard(name); }
+    void SwitchShard() override { SelectShard(kShardMenu); }
+    void DropShard() override { PickShardFromMenu(); }
 };
 LoginSession g_session;
 } // namespace

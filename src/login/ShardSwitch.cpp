@@ -8,6 +8,8 @@
 #include "core/Memory.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "net/GameConnection.h"
+#include "ui/CommandMenu.h"
+#include "ui/Cursor.h"
 #include "ui/SpeechQueue.h"
 #include "world/BodyTables.h"
 #include "world/Items.h"
@@ -18,6 +20,19 @@
 #include "world/WorldLists.h"
 
 #include <cstdio>
+#include <vector>
+
+namespace {
+
+ConnectionRecord* RecordWithId(uint32_t id)
+{
+    for (ConnectionRecord* r : GetConnectionRecords())
+        if (r->id == id)
+            return r;
+    return nullptr;
+}
+
+} // namespace
 
 void ClearWorldForSwitch()
 {
@@ -81,3 +96,67 @@ void SaveConnectionState()
     for (int32_t i = 0; i < 5; ++i)
         record->trackedSerials[i] = ThePlayer->m_walkKeys[i];
 }
+
+namespace {
+
+// What the open shard menu does with its choice.
+void (*g_menuThen)(uint32_t) = nullptr;
+
+void ShardChosen(int32_t id, void*)
+{
+    void (*then)(uint32_t) = g_menuThen;
+    g_menuThen = nullptr;
+    if (then != nullptr && id > 0)
+        then(static_cast<uint32_t>(id));
+}
+
+void SwitchToChosen(uint32_t id) { SelectShard(id); }
+
+void DropChosen(uint32_t id)
+{
+    if (ConnectionRecord* record = RecordWithId(id))
+        record->drop = 1;
+}
+
+} // namespace
+
+void ShowShardMenu(bool greyCurrent, void (*then)(uint32_t recordId))
+{
+    std::vector<CommandMenuItem> items;
+    for (ConnectionRecord* r : GetConnectionRecords()) {
+        CommandMenuItem item(r->name, static_cast<int32_t>(r->id));
+        if (r->connection != nullptr && r->connection == GetMainConnection()) {
+            item.greyed = greyCurrent;
+            SaveConnectionState();
+        }
+        if (r->connection == nullptr || !r->connection->IsLoggedIn()) {
+            item.text += " (connecting)";
+            item.greyed = true;
+        }
+        // "&" would mark a key letter in a shard's own name.
+        for (char& c : item.text)
+            c = c == '&' ? '+' : c;
+        items.push_back(std::move(item));
+    }
+    int32_t x = 0, y = 0;
+    GetCursorPoint(x, y);
+    g_menuThen = then;
+    OpenCommandMenu(std::move(items), x, y, ShardChosen, nullptr);
+}
+
+void SelectShard(int64_t recordId)
+{
+    if (recordId == kShardMenu) {
+        ShowShardMenu(true, SwitchToChosen);
+        return;
+    }
+    if (recordId <= 0 || recordId > UINT32_MAX)
+        return;
+    ConnectionRecord* record = RecordWithId(static_cast<uint32_t>(recordId));
+    if (record == nullptr || record->connection == nullptr || record->connection == GetMainConnection())
+        return;
+    ClearWorldForSwitch();
+    SwitchToConnection(record);
+}
+
+void PickShardFromMenu() { ShowShardMenu(false, DropChosen); }

@@ -65,7 +65,9 @@ void RemoveConnectionObserver(ConnectionObserver* observer)
 
 ConnectionRecord* AddConnectionRecord(const std::string& name, GameConnection* connection)
 {
+    static uint32_t lastId = 0;
     auto* record = new ConnectionRecord;
+    record->id = ++lastId;
     record->name = name;
     record->connection = connection;
     g_records.push_back(record);

@@ -59,6 +59,8 @@ struct ConnectionRecord {
     uint32_t walkKeys[5] = {};
     uint32_t trackedSerials[5] = {};
     uint8_t updateRange = 18;
+    // Names the record in menus: never 0 and never reused in a run, unlike a socket handle.
+    uint32_t id = 0;
 };
 
 // --- Connection list

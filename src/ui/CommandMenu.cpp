@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kRowHeight = 18;
 constexpr int32_t kSeparatorHeight = 7;
-constexpr uint16_t kBackground = 0x1084, kText = 0x7FFF, kRule = 0x4210;
+constexpr uint16_t kBackground = 0x1084, kText = 0x7FFF, kRule = 0x4210, kGreyed = 0x3DEF;
 
 CommandMenuGump* g_open = nullptr;
 
@@ -45,7 +45,7 @@ uint16_t Screen(uint16_t c) { return IsUse565() ? Convert555To565(c) : c; }
 bool FindPath(const std::vector<CommandMenuItem>& items, int32_t id, std::vector<size_t>& path)
 {
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].separator)
+        if (items[i].separator || items[i].greyed)
             continue;
         path.push_back(i);
         if (items[i].submenu.empty() ? items[i].id == id : FindPath(items[i].submenu, id, path))
@@ -97,7 +97,7 @@ void CommandMenuGump::Build()
                 pixels[static_cast<size_t>(y + 3) * m_width + x] = Screen(kRule);
         } else {
             std::u16string label = Label(item);
-            DrawUnicodeText(pixels, m_width, label.c_str(), 8, y, Screen(kText), clip);
+            DrawUnicodeText(pixels, m_width, label.c_str(), 8, y, Screen(item.greyed ? kGreyed : kText), clip);
         }
         y += RowHeight(item);
     }
@@ -109,7 +109,7 @@ void CommandMenuGump::Build()
 
 void CommandMenuGump::ChooseRow(size_t row)
 {
-    if (row >= m_items.size() || m_items[row].separator)
+    if (row >= m_items.size() || m_items[row].separator || m_items[row].greyed)
         return;
     if (!m_items[row].submenu.empty()) {
         std::vector<CommandMenuItem> next = m_items[row].submenu;

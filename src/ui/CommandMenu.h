@@ -1,7 +1,7 @@
 // An in-game command menu in place of a system popup menu: rows of commands, separators and
 // submenus ("&" marks the letter that chooses a row by key). Choosing a submenu row shows that
 // submenu in its place; choosing a command closes the menu and hands the command's id to the
-// callback. Escape or a right click closes it without a choice. One is open at a time; it is the
+// callback; a greyed row cannot be chosen. Escape or a right click closes it without a choice. One is open at a time; it is the
 // modal gump while it lives. Main thread only.
 #pragma once
 
@@ -20,6 +20,8 @@ struct CommandMenuItem {
     int32_t id = 0;     // the command given to the callback
     std::vector<CommandMenuItem> submenu = {};
     bool separator = false;
+    // Drawn in grey and never chosen (by the mouse, a key or ChooseCommandMenuItem).
+    bool greyed = false;
 };
 inline CommandMenuItem MenuSeparator() { return CommandMenuItem("", 0, {}, true); }
 

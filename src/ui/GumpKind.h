@@ -79,6 +79,7 @@ enum class GumpKind : uint8_t {
     StringPicker,
     StringQuery,
     MahjongAmount,
+    TownMap,
 };
 
 // The kind a kind is derived from, or None.

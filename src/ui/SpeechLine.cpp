@@ -439,9 +439,16 @@ bool SpeechLine::RunGmLineCommand()
         SendPacket(BuildTextCommand(218, rest));
         return true;
     }
-    if (word == "con" || word == "dis" || word == "sw") {
-        // Shard switching belongs to the login flow, which offers no such command in game.
-        GetTextOutput().SystemText(0, 3, "Shard commands are not available.");
+    if (word == "con") {
+        GetSessionActions().ConnectToShard(rest);
+        return true;
+    }
+    if (word == "dis") {
+        GetSessionActions().DropShard();
+        return true;
+    }
+    if (word == "sw") {
+        GetSessionActions().SwitchShard();
         return true;
     }
     return false;

@@ -28,6 +28,11 @@ public:
     virtual void LogOutToLoginScreen() {}
     // A waiting box or message box is being deleted; the flow forgets it if it is its own.
     virtual void WaitingBoxClosing(Gump* box) {}
+    // The game master's shard commands: connect a further shard by name, show another shard's
+    // world (picked on a menu), close a shard's connection (picked on a menu).
+    virtual void ConnectToShard(const std::string& name) {}
+    virtual void SwitchShard() {}
+    virtual void DropShard() {}
 };
 void SetSessionActions(SessionActions* actions);
 SessionActions& GetSessionActions();

@@ -14,6 +14,8 @@
 #include "world/WorldLists.h"
 #include "login/LoginState.h"
 #include "login/ProfessionGump.h"
+#include "login/TownMapGump.h"
+#include "fixtures/TerrainWriters.h"
 #include "ui/GumpManager.h"
 
 namespace {
@@ -78,8 +80,12 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     CharCreationGump::CheckCharacterName(appearance);
     ASSERT_TRUE(RunUntil([] { return Dispatched(0x55); }));
     ASSERT_EQ(GameReceived(0x00).size(), 1u);
-    EXPECT_EQ(GameReceived(0x00)[0][91], 0); // the one location the shard lists
+    // A town drawn among the shard's nine locations; the shard places the character there.
+    const uint8_t location = GameReceived(0x00)[0][91];
+    ASSERT_LT(location, 9);
     ASSERT_NE(ThePlayer, nullptr);
+    EXPECT_EQ(ThePlayer->m_x, fixtures::kDemoWorldCenterX + peer::kDemoStartingLocations[location].dx);
+    EXPECT_EQ(ThePlayer->m_y, fixtures::kDemoWorldCenterY + peer::kDemoStartingLocations[location].dy);
     Item* hair = ThePlayer->GetLayerItem(11);
     ASSERT_NE(hair, nullptr);
     EXPECT_EQ(hair->m_graphic, 8251);
@@ -87,6 +93,7 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     HandleLoginComplete({});
     EXPECT_EQ(GetCharCreationGump(), nullptr);
     EXPECT_EQ(GetProfessionGump(), nullptr);
+    EXPECT_EQ(GetTownMapGump(), nullptr);
 }
 
 } // namespace

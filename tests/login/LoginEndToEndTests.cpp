@@ -96,8 +96,8 @@ TEST_F(LoginClientTest, TypedAccountLogsInThroughServerListAndCharacterListIntoT
     EXPECT_EQ(Login().loginGump->RowCount(), 1);
     EXPECT_EQ(Login().slots[0].name, "Tester");
     EXPECT_EQ(GetFeatureFlags(), 0x2Cu);
-    ASSERT_EQ(Login().locations.size(), 1u);
-    EXPECT_EQ(Login().locations[0].text, "Brightwater: The Old Inn");
+    ASSERT_EQ(Login().locations.size(), 9u);
+    EXPECT_EQ(Login().locations[2].text, "Brightwater: The Old Inn");
 
     // Enter plays the selected character: 0x5D with its name, the client block and slot 0.
     Type("\r");

@@ -6,6 +6,7 @@
 
 #include "fixtures/AnimWriters.h"
 #include "fixtures/OverlayArt.h"
+#include "fixtures/TerrainWriters.h"
 
 #include "net/Packet.h"
 
@@ -297,13 +298,16 @@ void TestServer::ServeLoginSequence(const LoginSequenceScript& script)
 std::vector<uint8_t> TestServer::ServerListPacket() const
 {
     std::vector<uint8_t> p = {ToByte(PacketId::ServerList), 0, 0, m_script.nextLoginKey};
-    PutShort(p, 1);
-    PutShort(p, 0);
-    PutField(p, m_script.serverName, 32);
-    p.push_back(0);                        // fullness
-    p.push_back(0);                        // time zone
-    for (uint8_t octet : {1, 0, 0, 127})   // last octet first
-        p.push_back(octet);
+    const bool two = !m_script.secondServerName.empty();
+    PutShort(p, two ? 2 : 1);
+    for (uint16_t index = 0; index < (two ? 2 : 1); ++index) {
+        PutShort(p, index);
+        PutField(p, index == 0 ? m_script.serverName : m_script.secondServerName, 32);
+        p.push_back(0);                      // fullness
+        p.push_back(0);                      // time zone
+        for (uint8_t octet : {1, 0, 0, 127}) // last octet first
+            p.push_back(octet);
+    }
     return Sealed(p);
 }
 
@@ -329,10 +333,12 @@ std::vector<uint8_t> TestServer::CharacterListPacket() const
         PutField(p, slot == 0 ? m_script.characterName : std::string(), 30);
         PutField(p, std::string(), 30);
     }
-    p.push_back(1); // one starting location
-    p.push_back(0);
-    PutField(p, "Brightwater", 31);
-    PutField(p, "The Old Inn", 31);
+    p.push_back(9);
+    for (uint8_t i = 0; i < 9; ++i) {
+        p.push_back(i);
+        PutField(p, kDemoStartingLocations[i].town, 31);
+        PutField(p, kDemoStartingLocations[i].building, 31);
+    }
     // Flag bit 5: the newer forms of spells, abilities and object properties.
     PutLong(p, 0x0000002C);
     return Sealed(p);
@@ -350,8 +356,16 @@ void TestServer::Answer(Side side, const ClientPacket& packet)
     if (m_serving) {
         if (side == Side::Login && packet.id == ToByte(PacketId::AccountLogin))
             Send(Side::Login, ServerListPacket());
-        else if (side == Side::Login && packet.id == ToByte(PacketId::ServerSelect))
-            Send(Side::Login, RelayPacket());
+        else if (side == Side::Login && packet.id == ToByte(PacketId::ServerSelect)) {
+            std::vector<uint8_t> relay = RelayPacket();
+            // Index 1 is the second shard, on its own game listener.
+            const bool second = packet.bytes.size() >= 3 && packet.bytes[2] == 1 && packet.bytes[1] == 0;
+            if (second && m_script.secondGamePort != 0) {
+                relay[5] = static_cast<uint8_t>(m_script.secondGamePort >> 8);
+                relay[6] = static_cast<uint8_t>(m_script.secondGamePort);
+            }
+            Send(Side::Login, relay);
+        }
         else if (side == Side::Game && packet.id == ToByte(PacketId::GameServerLogin))
             Send(Side::Game, {FeaturesPacket(), CharacterListPacket()});
     }
@@ -362,6 +376,8 @@ void TestServer::Answer(Side side, const ClientPacket& packet)
 void TestServer::ServeWorld(const DemoWorld& world)
 {
     m_world = world;
+    if (m_gameMasterBody)
+        m_world.player.body = kGameMasterBody;
     m_servingWorld = true;
     RegisterDemoWorldItems(m_world);
     m_status.Start(m_world);
@@ -384,6 +400,15 @@ void TestServer::TakeNewCharacter(const std::vector<uint8_t>& b)
     m_script.characterName = name;
     m_world.names[m_world.player.serial] = name;
     m_world.player.body = static_cast<uint16_t>(fixtures::kDemoHumanBody + (female ? 1 : 0));
+    if (m_gameMasterBody)
+        m_world.player.body = kGameMasterBody;
+    // The chosen starting location, near the demo spot.
+    if (b[91] < 9) {
+        const DemoStartingLocation& at = kDemoStartingLocations[b[91]];
+        m_world.player.x = static_cast<uint16_t>(fixtures::kDemoWorldCenterX + at.dx);
+        m_world.player.y = static_cast<uint16_t>(fixtures::kDemoWorldCenterY + at.dy);
+        m_world.player.z = static_cast<int8_t>(fixtures::DemoWorldAltitude(m_world.player.x, m_world.player.y));
+    }
     m_world.player.hue = u16(80);
     std::vector<Equipment> kept;
     for (const Equipment& e : m_world.playerEquipment) {
@@ -710,7 +735,8 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
                 text.push_back(static_cast<char16_t>(b[at] << 8 | b[at + 1]));
         }
         Send(Side::Game, UnicodeSpeechPacket(m_world.player.serial, type, hue, font, language, "Tester", text));
-        AnswerDemoWord(text);
+        if (!AnswerTeleport(text))
+            AnswerDemoWord(text);
         break;
     }
     default:
@@ -890,6 +916,29 @@ std::vector<uint8_t> TestServer::SellListPacketOfPack()
 
 // The words the demo shard acts on, so that what a server can make happen is seen and heard;
 // README.md lists them with what each shows.
+bool TestServer::AnswerTeleport(const std::u16string& text)
+{
+    std::string line;
+    for (char16_t c : text)
+        line.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    int x = 0, y = 0, z = 0;
+    if (std::sscanf(line.c_str(), "=tp (%d %d %d)", &x, &y, &z) != 3)
+        return false;
+    if (x > 0 && x < 0x10000 && y > 0 && y < 0x10000) {
+        m_world.player.x = static_cast<uint16_t>(x);
+        m_world.player.y = static_cast<uint16_t>(y);
+        m_world.player.z = static_cast<int8_t>(z);
+    }
+    // The world without its log-in (0x1B) and its end (0x55): the client is in it already.
+    std::vector<std::vector<uint8_t>> packets = DemoWorldPackets(m_world);
+    std::vector<std::vector<uint8_t>> world;
+    for (const std::vector<uint8_t>& p : packets)
+        if (!p.empty() && p[0] != ToByte(PacketId::LoginConfirm) && p[0] != ToByte(PacketId::LoginComplete))
+            world.push_back(p);
+    Send(Side::Game, world);
+    return true;
+}
+
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;

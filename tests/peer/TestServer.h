@@ -53,7 +53,27 @@ struct LoginSequenceScript {
     uint32_t relayKey = 0x11223344;
     uint16_t features = 0x8009; // popup menus on; bit 1 (settings kept by the server) off
     std::string characterName = "Tester";
+    // A second shard listed after the first, whose game listener (another TestServer) the relay
+    // of its index 1 names; none while the name is empty.
+    std::string secondServerName;
+    uint16_t secondGamePort = 0;
 };
+
+// The body of a game master: the client's "." line takes shard commands from it.
+inline constexpr uint16_t kGameMasterBody = 987;
+
+// The demo shard's nine starting locations (0xA9), near the demo spot: town, building, place.
+struct DemoStartingLocation {
+    const char* town;
+    const char* building;
+    int32_t dx, dy; // from the demo spot
+};
+inline constexpr DemoStartingLocation kDemoStartingLocations[9] = {
+    {"Saltreach", "The Harbour", -4, -4},   {"Sallowmere", "The Mill", 0, -5},
+    {"Brightwater", "The Old Inn", 0, 0},   {"Harrowgate", "The Gatehouse", 5, -2},
+    {"Thornwick", "The Smithy", -2, 4},     {"Marrowdeep", "The Mine", 4, 3},
+    {"Oakhollow", "The Lodge", -5, 5},      {"Brindle", "The Ferry", -5, 0},
+    {"Emberlyn", "The Chapel", 3, -4}};
 
 class TestServer {
 public:
@@ -101,6 +121,8 @@ public:
     using GameAnswer = std::function<std::vector<std::vector<uint8_t>>(const ClientPacket&)>;
     // Answers packets of the id on the game side with what the function returns.
     void OnGamePacket(uint8_t id, GameAnswer answer) { m_gameAnswers[id] = std::move(answer); }
+    // The player wears the game master's body (987), so the "." line takes shard commands.
+    void GiveGameMasterBody(bool on) { m_gameMasterBody = on; }
     // The address the spoken "demo web" sends in 0xA5.
     void SetWebUrl(std::string url) { m_webUrl = std::move(url); }
 
@@ -170,6 +192,9 @@ private:
     std::vector<std::vector<uint8_t>> m_chartEdits;
     bool m_demoMusicDigital = false; // the "music" word's last choice
     void TakeNewCharacter(const std::vector<uint8_t>& createPacket);
+    bool m_gameMasterBody = false;
+    // "=tp (x y z)" said after a shard switch: the player there and the world around it again.
+    bool AnswerTeleport(const std::u16string& text);
 };
 
 } // namespace peer

@@ -257,6 +257,9 @@ int main(int argc, char** argv)
                 const peer::ClientPacket& packet = packets[done];
                 std::printf("%s: packet 0x%02X, %zu bytes\n", side == peer::Side::Login ? "login" : "game",
                             packet.id, packet.bytes.size());
+                // The system report comes after the server list, on the login connection.
+                if (packet.id == ToByte(PacketId::SystemInfo))
+                    std::printf("0xD9\n");
                 if (!serverSettings || side != peer::Side::Game)
                     continue;
                 if (packet.id == ToByte(PacketId::GameServerLogin) && packet.bytes.size() >= 35) {
@@ -268,8 +271,6 @@ int main(int argc, char** argv)
                 } else if (packet.id == ToByte(PacketId::LogoutRequest)) {
                     std::printf("0xD1\n");
                     server.Send(peer::Side::Game, std::vector<uint8_t>{ToByte(PacketId::LogoutRequest), 1});
-                } else if (packet.id == ToByte(PacketId::SystemInfo)) {
-                    std::printf("0xD9\n");
                 }
             }
         }

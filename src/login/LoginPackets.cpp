@@ -138,6 +138,7 @@ void OpenCombinedServerChooser()
 
 void HandleServerList(std::span<const uint8_t> packet)
 {
+    SendSystemInfoIfDue();
     PacketReader r(packet);
     const uint8_t key = r.U8();
     const uint16_t countWord = r.U16();

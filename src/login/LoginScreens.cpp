@@ -6,6 +6,7 @@
 #include "login/CharacterSelect.h"
 #include "login/LoginFlow.h"
 #include "login/LoginState.h"
+#include "core/SystemInfo.h"
 #include "login/TownMapGump.h"
 #include "login/CharCreationGump.h"
 #include "login/ProfessionGump.h"
@@ -43,11 +44,6 @@ namespace {
 
 bool g_autoLoginDone = false;
 
-// The edition codes of "verinfo", a longer code before a code that is its prefix.
-constexpr const char* kEditionCodes[] = {
-    "Win32_KJ",           "Win32_YRM3D", "Win32_YRM2D", "Win32_DKM3D_FanEvent", "Win32_DKM3D",
-    "Win32_DKM2D_FanEvent", "Win32_DKM2D", "Win32_QVXJ",  "Linux_Velmora",        "Win32_client_555",
-};
 
 constexpr const char* kAccountPage = "https://www.velmora-online.example/account";
 constexpr const char* kRegistrationPage = "https://www.velmora-online.example/register";
@@ -436,7 +432,8 @@ int32_t ParseVerInfo(std::string_view bytes)
         // Lines are read with a bound of 128 bytes.
         std::string_view line = bytes.substr(at, std::min<size_t>(end - at, 127));
         at = end + 1;
-        for (const char* code : kEditionCodes) {
+        for (const EditionText& edition : kEditionTexts) {
+            const char* code = edition.text;
             const size_t n = std::strlen(code);
             if (line.size() < n || line.compare(0, n, code) != 0)
                 continue;

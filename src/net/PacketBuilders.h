@@ -143,3 +143,13 @@ void SendLegacySecondaryMove();
 // 0xD1, 2 bytes: asks the server to confirm the log-out; empty while settings are not stored on
 // the server.
 [[nodiscard]] Packet BuildLogoutOk();
+
+// --- The system report (0xD9)
+struct HarvestRecord;
+// 0xD9, 268 bytes: record version 2 and the record's fields (numbers big-endian, the card's
+// description and the language UTF-16 low byte first), 64 zero bytes at the end.
+[[nodiscard]] Packet BuildSystemInfoPacket(const HarvestRecord& record);
+// With CollectMetrics on and the settings store usable: when no report went out in the last
+// 3600 seconds (LastHarvestTime, across runs), queues 0xD9 on the current record's connection
+// (else sends it) and notes the time.
+void SendSystemInfoIfDue();

@@ -1,0 +1,70 @@
+// Bytes as the files the system report reads: the input is cut at 0xFF bytes into cpu0's
+// cpufreq maximum, /proc/cpuinfo, the card's vendor, device, VRAM and uevent, the cdrom info and
+// "verinfo"; the collection runs over them (the machine's own answers for uname, sysinfo and
+// CPUID) and the report is built and formatted.
+#include "FuzzPacketWorld.h"
+
+#include "core/FileManager.h"
+#include "core/SystemInfo.h"
+#include "fixtures/TempDir.h"
+#include "net/PacketBuilders.h"
+#include "platform/SystemInventory.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace {
+
+fuzzworld::PacketWorld& TheWorld()
+{
+    static fuzzworld::PacketWorld* world = [] {
+        auto* w = new fuzzworld::PacketWorld;
+        fuzzworld::StartPacketWorld(*w, nullptr);
+        return w;
+    }();
+    return *world;
+}
+
+// The machine's answers but never a timed clock (100 ms each run).
+class Source final : public platform::SystemSource {
+public:
+    uint32_t TimedCpuMhz() override { return 0; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzworld::PacketWorld& w = TheWorld();
+    static fixtures::TempDir* tree = new fixtures::TempDir;
+    static const char* const kFiles[] = {"sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq",
+                                         "proc/cpuinfo",
+                                         "sys/class/drm/card0/device/vendor",
+                                         "sys/class/drm/card0/device/device",
+                                         "sys/class/drm/card0/device/mem_info_vram_total",
+                                         "sys/class/drm/card0/device/uevent",
+                                         "proc/sys/dev/cdrom/info"};
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0xFF)
+            parts.emplace_back();
+        else
+            parts.back().push_back(static_cast<char>(data[i]));
+    }
+    parts.resize(8);
+    for (size_t i = 0; i < 7; ++i)
+        tree->WriteFile(kFiles[i], parts[i]);
+    w.folder.WriteFile("verinfo", parts[7]);
+    w.folder.Restart();
+
+    Source source;
+    source.root = tree->Path().string();
+    HarvestRecord record;
+    HarvestSystemInfo(record, source);
+    const Packet packet = BuildSystemInfoPacket(record);
+    if (packet.Bytes().size() != 268)
+        __builtin_trap();
+    (void)FormatMetrics(record);
+    return 0;
+}

@@ -153,6 +153,8 @@ TEST_F(LoginClientTest, ChoosingAServerSendsItsIndexAndClosesTheList)
     EXPECT_EQ(Login().serverList->lastServerName, "One");
     SelectServer(8, "Two");
     SetSentPacketSink(nullptr);
+    // The system report may go first, when due.
+    std::erase_if(sent, [](const std::vector<uint8_t>& p) { return !p.empty() && p[0] == 0xD9; });
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{0xA0, 0, 8}));
     EXPECT_EQ(GetConfigSettings().shardName, "Two");

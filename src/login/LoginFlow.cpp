@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "login/LoginScreens.h"
 #include "login/LoginState.h"
+#include "core/SystemInfo.h"
 #include "login/ServerList.h"
 
 #include "core/Memory.h"
@@ -383,6 +384,11 @@ void EnterWorld()
         platform::GetBackend().SetClientSize(0, 0, GetGameAreaWidth(), GetGameAreaHeight());
     }
     InvalidateWholeView();
+    // A client without its map files is told so once it is in the world.
+    if (HasInstallFlag(1)) {
+        const std::u16string text = LocalizedText(1062552);
+        ShowMessage(text.c_str(), nullptr, 1, 0, 1, 0);
+    }
 }
 
 void HandleLoginComplete(std::span<const uint8_t>) { EnterWorld(); }

@@ -2,6 +2,7 @@
 #include "login/LoginFixture.h"
 
 #include "core/ProgramState.h"
+#include "core/SystemInfo.h"
 #include "login/CharacterSelect.h"
 #include "login/LoginScreens.h"
 #include "net/PacketBuilders.h"
@@ -72,6 +73,15 @@ TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
     for (int pass = 0; pass < 10; ++pass)
         Pass();
     EXPECT_EQ(FindTop("waiting gump"), nullptr); // a logout is no lost connection
+}
+
+TEST_F(LoginClientTest, APartialInstallIsToldOnEnteringTheWorld)
+{
+    TheHarvestRecord().installFlags = 1;
+    EnterWorldThroughTheScreens();
+    TheHarvestRecord() = {};
+    ASSERT_NE(ModalGump, nullptr);
+    delete ModalGump;
 }
 
 TEST_F(LoginClientTest, ALostConnectionInTheWorldShowsConnectionLostOnce)

@@ -132,11 +132,10 @@ void HelpButtonPressed(Gump* parent)
 
 // --- Index
 
-void LoadHelpIndex()
+namespace {
+
+void ReadHelpIndex(FILE* file)
 {
-    FILE* file = FileOpen("helpindx.dat", "rb");
-    if (file == nullptr)
-        return;
     std::map<int32_t, HelpTopic>& topics = State().topics;
     char piece[512];
     while (std::fgets(piece, sizeof piece, file) != nullptr) {
@@ -165,7 +164,27 @@ void LoadHelpIndex()
         }
         topic.related.insert(topic.related.end(), fields.begin() + 4, fields.end());
     }
+}
+
+} // namespace
+
+void LoadHelpIndex()
+{
+    FILE* file = FileOpen("helpindx.dat", "rb");
+    if (file == nullptr)
+        return;
+    ReadHelpIndex(file);
     FileClose(file);
+}
+
+bool LoadHelpIndexFile(const char* path)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    ReadHelpIndex(file);
+    std::fclose(file);
+    return true;
 }
 
 void InitHelp()

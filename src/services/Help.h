@@ -15,6 +15,8 @@ class Gump;
 class TextButtonGump;
 
 void LoadHelpIndex();
+// Reads an index file at a path (tests and fuzzing); false when it cannot be opened.
+bool LoadHelpIndexFile(const char* path);
 // Opens a help topic in the context-help window; without force and without an open window the
 // menu bar's help button blinks instead. Topic 0 does nothing.
 void OpenHelpTopic(int32_t topic, bool force);

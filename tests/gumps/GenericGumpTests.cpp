@@ -8,6 +8,7 @@
 #include "fixtures/TextWriters.h"
 #include "gumps/interaction/GenericGump.h"
 #include "net/Dispatcher.h"
+#include "graphics/ColorTables.h"
 #include "ui/NameBars.h"
 
 #include <gtest/gtest.h>
@@ -348,9 +349,8 @@ TEST_F(GenericFormTest, TheVirtuePictureNamesItselfAndAnswersADoublePress)
     EXPECT_EQ(sent[0], Reply(Be32(Be32(Be32({}, 0xABC), 461), 105)));
 }
 
-TEST_F(GenericFormTest, TheElementKindsDrawIntoOneImage)
+TEST_F(GenericFormTest, TheElementKindsDrawIntoOneImageInBothFormats)
 {
-    const int32_t colour = GetHueColors(kHueBlue)[30];
     fixtures::GumpLayout l;
     l.Command("resizepic", {0, 0, 5100, 40, 40});
     l.Command("checkertrans", {0, 0, 4, 4});
@@ -360,26 +360,43 @@ TEST_F(GenericFormTest, TheElementKindsDrawIntoOneImage)
     l.Command("croppedtext", {0, 100, 20, 18, kHueBlue, l.Line(u"ABCDEFGH")});
     l.Command("text", {40, 100, kHueBlue, l.Line(u"AB...")});
     l.Command("text", {0, 130, kHueBlue, l.Line(u"Hi")});
-    GenericGump* g = Open(l);
-    ASSERT_NE(g, nullptr);
-    auto at = [g](int32_t x, int32_t y) { return g->Pixels()[static_cast<size_t>(y) * g->m_width + x]; };
-    EXPECT_EQ(at(0, 0), 0) << "the checker clears every other pixel";
-    EXPECT_NE(at(1, 0), 0);
-    EXPECT_NE(at(5, 0), 0) << "outside the checker";
-    EXPECT_EQ(at(51, 1), HueColor(7, 0x6F7B >> 10)) << "a hued picture";
-    EXPECT_EQ(at(71, 1), 0x6F7B);
-    EXPECT_EQ(at(10, 60), 0x7FFF) << "the item tile";
-    for (int32_t y = 100; y < 118; ++y)
-        for (int32_t x = 0; x < 22; ++x)
-            EXPECT_EQ(at(x, y), at(x + 40, y)) << "cropped text is its prefix and dots at " << x << "," << y;
-    int32_t glyphs = 0, outline = 0;
-    for (int32_t y = 130; y < 150; ++y)
-        for (int32_t x = 0; x < 12; ++x) {
-            glyphs += at(x, y) == colour;
-            outline += at(x, y) == 1;
-        }
-    EXPECT_GT(glyphs, 0);
-    EXPECT_GT(outline, 0) << "the glyphs get a one-pixel outline";
+    l.Command("gumppic", {0, 160, 105}, "class=VirtueGumpItem");
+    for (bool is565 : {false, true}) {
+        SCOPED_TRACE(is565 ? "5-6-5" : "5-5-5");
+        SetBoolOption(u"Use565$", is565);
+        RefreshDrawingOptions();
+        auto convert = [is565](uint16_t p) { return is565 ? Convert555To565(p) : p; };
+        const uint16_t colour = convert(GetHueColors(kHueBlue)[30]);
+        GenericGump* g = Open(l);
+        ASSERT_NE(g, nullptr);
+        auto at = [g](int32_t x, int32_t y) { return g->Pixels()[static_cast<size_t>(y) * g->m_width + x]; };
+        EXPECT_EQ(at(0, 0), 0) << "the checker clears every other pixel";
+        EXPECT_NE(at(1, 0), 0);
+        EXPECT_NE(at(5, 0), 0) << "outside the checker";
+        EXPECT_EQ(at(51, 1), convert(HueColor(7, 0x6F7B >> 10))) << "a hued picture";
+        EXPECT_EQ(at(71, 1), convert(0x6F7B));
+        EXPECT_EQ(at(10, 60), convert(0x7FFF)) << "the item tile";
+        for (int32_t y = 100; y < 118; ++y)
+            for (int32_t x = 0; x < 22; ++x)
+                ASSERT_EQ(at(x, y), at(x + 40, y)) << "cropped text is its prefix and dots at " << x << "," << y;
+        int32_t glyphs = 0, outline = 0;
+        for (int32_t y = 130; y < 150; ++y)
+            for (int32_t x = 0; x < 12; ++x) {
+                glyphs += at(x, y) == colour;
+                outline += at(x, y) == 1;
+            }
+        EXPECT_GT(glyphs, 0);
+        EXPECT_GT(outline, 0) << "the glyphs get a one-pixel outline";
+        g->OnMouseOver(2, 162);
+        const GumpItem& tip = *g->elements.back();
+        ASSERT_TRUE(tip.boxed);
+        if (!is565)
+            EXPECT_EQ(at(tip.x, tip.y), (0x7FC0 >> 1) & 0x7DEF) << "the tooltip's box, darkened like its ground";
+        delete g;
+        ResetGenericGumpHover();
+    }
+    SetBoolOption(u"Use565$", false);
+    RefreshDrawingOptions();
 }
 
 TEST_F(GenericFormTest, TheReplyStaysWithinThePacketLimit)

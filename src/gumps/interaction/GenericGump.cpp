@@ -213,6 +213,17 @@ void DrawText(GumpItem& e, GenericGump& gump)
         }
 }
 
+// An HTML view of a server gump. Without a background it lets the gump show through where the
+// document draws nothing (a view is otherwise opaque, and its empty ground would be black).
+class GumpHtmlView final : public HtmlGump {
+public:
+    GumpHtmlView(Gump* parent, int32_t viewFlags, bool see) : HtmlGump(parent, 0, viewFlags, 0, true), seeThrough(see) {}
+    bool HasTransparency() override { return seeThrough; }
+
+private:
+    bool seeThrough;
+};
+
 // One row of the virtue table: gump art and the three hues that raise the level.
 struct VirtueRow {
     int32_t art, hueA, hueB, hueC;
@@ -663,7 +674,7 @@ void GenericGump::Execute(std::string_view command, std::span<const std::u16stri
         int32_t flags = background ? 0x2002 : 0x2082;
         if (!scrollbar)
             flags += kHtmlNoScrollBar;
-        item->view = new HtmlGump(this, 0, flags, 0, true);
+        item->view = new GumpHtmlView(this, flags, !background);
         SetHtmlText(item->view, item->text, colour);
         SetHtmlBounds(item->view, item->x, item->y, std::max(item->width, 1), std::max(item->height, 1));
     };

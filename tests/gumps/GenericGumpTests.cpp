@@ -390,8 +390,9 @@ TEST_F(GenericFormTest, TheElementKindsDrawIntoOneImageInBothFormats)
         g->OnMouseOver(2, 162);
         const GumpItem& tip = *g->elements.back();
         ASSERT_TRUE(tip.boxed);
-        if (!is565)
+        if (!is565) {
             EXPECT_EQ(at(tip.x, tip.y), (0x7FC0 >> 1) & 0x7DEF) << "the tooltip's box, darkened like its ground";
+        }
         delete g;
         ResetGenericGumpHover();
     }

@@ -260,7 +260,7 @@ std::optional<int> RunStartup()
     // The game clock is the game tick's own state.
     SetPacketHandler(PacketId::GameTime, HandleGameTime);
     Step("LoadMobTypes", LoadMobTypes);
-    Step("LoadHelpIndex", LoadHelpIndex);
+    Step("InitHelp", InitHelp);
 
     // 27. One client per user; never beside a running patcher.
     TraceStep("SingleInstanceCheck");

@@ -13,6 +13,7 @@
 #include "graphics/Spans.h"
 #include "house/DesignCommands.h"
 #include "house/HouseDesigner.h"
+#include "services/Help.h"
 #include "ui/Controls.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int32_t kHouseDesignHelpTopic = 143;
 
 HouseCustomizationGump* g_toolbar = nullptr;
 
@@ -59,8 +62,8 @@ void View(HouseCustomizationGump& t)
     TheHouseDesigner().CycleFloorView(N);
     t.Refresh();
 }
-// The help topic's window is not part of the client yet.
-void Help(HouseCustomizationGump&) {}
+// The designer's own help topic, shown in the help window at once.
+void Help(HouseCustomizationGump&) { OpenHelpTopic(kHouseDesignHelpTopic, true); }
 template <uint16_t Command>
 void Request(HouseCustomizationGump&)
 {

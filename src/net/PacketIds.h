@@ -302,4 +302,9 @@ enum class GeneralInfoCommand : uint16_t {
     HouseDesignRequest = 0x1E,
     // Received: design mode begins or ends; a component is added or removed.
     HouseCustomization = 0x20,
+    // Received: close the server gumps of a type id.
+    CloseGenericGumps = 0x04,
+    // Received: the server's help request (open a topic, stop the help button's blinking, place
+    // or lock the help window).
+    HelpRequest = 0x17,
 };

@@ -110,6 +110,11 @@ public:
     }
     // The house designer's toolbar command of that number (1 to 29); only its gump answers.
     virtual void DesignerCommand(int32_t number) {}
+    // The player died and the gump is about to be deleted with the other closable ones (a server
+    // gump answers the server first).
+    virtual void OnClosedByDeath() {}
+    // The gump held the keyboard focus and lost it (nothing while a teardown runs).
+    virtual void OnFocusReleased() {}
 
     // --- Drag and drop: the window under the dragged item answers for itself.
     // The paperdoll: the equipment layer under a local point (mode 1: worn items only), or -1.

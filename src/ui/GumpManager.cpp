@@ -263,6 +263,7 @@ void CommitReleasedFocus(Gump* released)
         wideList->ClearSelection();
     else if (auto* widget = GumpCast<WidgetGump>(released))
         widget->OnFocusLost();
+    released->OnFocusReleased();
 }
 
 } // namespace
@@ -560,8 +561,11 @@ void CloseAllClosableGumps()
 void CloseGumpsOnDeath()
 {
     DeleteTopLevelWhere([](Gump* g) {
-        return g->IsClosable() && !IsAnyKind(g, {GumpKind::Text, GumpKind::Skill, GumpKind::Radar, GumpKind::Paperdoll,
-                                                 GumpKind::NewItemProp, GumpKind::Party});
+        bool close = g->IsClosable() && !IsAnyKind(g, {GumpKind::Text, GumpKind::Skill, GumpKind::Radar,
+                                                       GumpKind::Paperdoll, GumpKind::NewItemProp, GumpKind::Party});
+        if (close)
+            g->OnClosedByDeath();
+        return close;
     });
 }
 

@@ -38,7 +38,7 @@ const std::vector<std::string> kStepOrder = {
     "PrepareDataFileTable", "OpenMulFiles", "WorldModelStartup", "LoadBodyConversion", "LoadDefTables",
     "InitGumpManager", "ResetWindowState", "ClientStartup", "InitSoundState", "InitPathfinding",
     "ResetTrackedList", "ResetWeatherState", "LoadAnimData", "LoadLightData", "LoadMobTypes",
-    "LoadHelpIndex", "SingleInstanceCheck", "ColorDepthCheck", "MultiPreview::Init", "LoadWordLists",
+    "InitHelp", "SingleInstanceCheck", "ColorDepthCheck", "MultiPreview::Init", "LoadWordLists",
     "LoadCursorImages", "CreatePlayerObject", "BuildMacroCommandTable", "CreateMainWindow",
     "EnableSoftwareCursor", "WinsockStartup", "InitLanguage", "VideoGump", "CGMSSock",
     "CreateStartGumps", "SpeechLine", "CreateGameConnection"};

@@ -22,7 +22,8 @@ set(FACE_login CharacterCreation.h LoginFlow.h VideoGump.h)
 set(FACE_gumps/character CharacterGumps.h IconGumps.h SpellbookGump.h Spells.h ObjectProperties.h
     HueGump.h)
 set(FACE_gumps/interaction BookGump.h InteractionGumps.h InteractionPackets.h Journal.h
-    LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h BulletinBoard.h)
+    LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h BulletinBoard.h
+    GenericGump.h)
 set(FACE_services Help.h ServiceSocket.h Html.h Browser.h PopupText.h GmQueue.h)
 set(FACE_media Music.h Sound.h SoundPackets.h Video.h VideoSequence.h)
 set(FACE_house HouseCustomization.h)

@@ -1,6 +1,7 @@
 #include "peer/TestServer.h"
 
 #include "fixtures/HouseWriters.h"
+#include "fixtures/ServerGumpWriters.h"
 
 #include "peer/DragAnswers.h"
 
@@ -12,6 +13,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -696,6 +698,10 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
                                               (b[9] == 1 ? ": OK \"" + text + "\"" : ": cancelled")));
         }
         break;
+    case ToByte(PacketId::GumpMenuReply):
+        for (const Bytes& answer : AnswerServerGumpReply(b))
+            Send(Side::Game, answer);
+        break;
     case ToByte(PacketId::TipRequest):
         // u16 tip, u8 1 next or 0 previous.
         if (b.size() >= 4) {
@@ -914,8 +920,6 @@ std::vector<uint8_t> TestServer::SellListPacketOfPack()
     return SellListPacket(m_world.vendor, entries);
 }
 
-// The words the demo shard acts on, so that what a server can make happen is seen and heard;
-// README.md lists them with what each shows.
 bool TestServer::AnswerTeleport(const std::u16string& text)
 {
     std::string line;
@@ -939,6 +943,57 @@ bool TestServer::AnswerTeleport(const std::u16string& text)
     return true;
 }
 
+namespace {
+
+constexpr uint32_t kDemoGumpSerial = 0x40000700, kSecondGumpSerial = 0x40000701;
+constexpr uint32_t kDemoGumpType = 7001, kSecondGumpType = 7002;
+
+} // namespace
+
+Bytes DemoServerGumpPacket() { return fixtures::DemoServerGump().Packet(kDemoGumpSerial, kDemoGumpType, 60, 40); }
+
+// 0xB1: told back on the system line ("Gump 7001: button 2, switches 101 202, entry 401 "Bob"");
+// button 2 of the demo gump opens the second gump.
+std::vector<Bytes> AnswerServerGumpReply(const Bytes& b)
+{
+    auto u32 = [&b](size_t at) {
+        return at + 4 <= b.size() ? uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]
+                                  : 0;
+    };
+    if (b.size() < 15)
+        return {};
+    const uint32_t type = u32(7), button = u32(11);
+    std::string line = "Gump " + std::to_string(type) + ": button " + std::to_string(button);
+    size_t at = 15;
+    if (at + 4 <= b.size()) {
+        const uint32_t switches = u32(at);
+        at += 4;
+        line += ", switches";
+        for (uint32_t i = 0; i < switches && at + 4 <= b.size(); ++i, at += 4)
+            line += " " + std::to_string(u32(at));
+    }
+    if (at + 4 <= b.size()) {
+        const uint32_t entries = u32(at);
+        at += 4;
+        for (uint32_t i = 0; i < entries && at + 4 <= b.size(); ++i) {
+            const uint32_t id = static_cast<uint32_t>(b[at] << 8 | b[at + 1]);
+            const size_t length = static_cast<size_t>(b[at + 2] << 8 | b[at + 3]);
+            at += 4;
+            std::string text;
+            for (size_t c = 0; c < length && at + 1 < b.size(); ++c, at += 2)
+                text.push_back(b[at] == 0 && b[at + 1] < 0x80 ? static_cast<char>(b[at + 1]) : '?');
+            line += ", entry " + std::to_string(id) + " \"" + text + "\"";
+        }
+    }
+    std::fprintf(stderr, "demo shard: %s\n", line.c_str());
+    std::vector<Bytes> answers{SystemLinePacket(line)};
+    if (type == kDemoGumpType && button == 2)
+        answers.push_back(fixtures::DemoSecondServerGump().Packet(kSecondGumpSerial, kSecondGumpType, 120, 120));
+    return answers;
+}
+
+// The words the demo shard acts on, so that what a server can make happen is seen and heard;
+// README.md lists them with what each shows.
 void TestServer::AnswerDemoWord(const std::u16string& text)
 {
     std::string word;
@@ -1022,6 +1077,15 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
             p.push_back(static_cast<uint8_t>(c >> 8));
         }
         Send(Side::Game, Sealed(p));
+    } else if (word == "demo gump") {
+        Send(Side::Game, DemoServerGumpPacket());
+    } else if (word.rfind("demo help", 0) == 0) {
+        // 0xBF 0x17: open topic N at once, then centre the help window.
+        const uint32_t topic = word.size() > 10 ? static_cast<uint32_t>(std::atoi(word.c_str() + 10)) : 1;
+        Send(Side::Game, Bytes{ToByte(PacketId::GeneralInfo), 0, 11, 0, 0x17, 1, static_cast<uint8_t>(topic >> 24),
+                               static_cast<uint8_t>(topic >> 16), static_cast<uint8_t>(topic >> 8),
+                               static_cast<uint8_t>(topic), 1});
+        Send(Side::Game, Bytes{ToByte(PacketId::GeneralInfo), 0, 7, 0, 0x17, 3, 5});
     } else if (word == "demo web") {
         // 0xA5: the page to open, NUL-terminated.
         std::vector<uint8_t> packet{ToByte(PacketId::WebPage), 0, 0};

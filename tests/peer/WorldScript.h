@@ -121,6 +121,10 @@ Bytes TextQueryPacket(uint32_t serial, uint16_t queryId, const std::string& titl
 Bytes TipNoticePacket(uint8_t type, uint32_t number, const std::string& text);
 // 0x1C from no one: a line on the system line.
 Bytes SystemLinePacket(const std::string& text);
+// 0xB0: the demo shard's server gump (two pages, every keyword, an HTML view).
+Bytes DemoServerGumpPacket();
+// 0xB1: the line that tells the reply on the system line, and the second gump after button 2.
+std::vector<Bytes> AnswerServerGumpReply(const Bytes& reply);
 // 0x90: a chart's course map; 0x56: a course command (x, y map pixels).
 Bytes OpenCourseMapPacket(uint32_t serial, uint16_t art, const uint16_t area[4], uint16_t width, uint16_t height);
 Bytes CourseCommandPacket(uint32_t serial, uint8_t command, uint8_t index, int16_t x, int16_t y);

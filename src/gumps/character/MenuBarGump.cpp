@@ -80,12 +80,14 @@ MenuBarGump::MenuBarGump()
         x += e.art == 2443 ? w1 : w2;
         g_helpButton = button;
     }
+    SetHelpButton(g_helpButton);
 }
 
 MenuBarGump::~MenuBarGump()
 {
     ForgetMenuBar(this);
     g_helpButton = nullptr;
+    SetHelpButton(nullptr);
 }
 
 void MenuBarGump::Draw(const ScreenRect& clip)

@@ -1,5 +1,7 @@
 #include "gumps/interaction/InteractionPackets.h"
 
+#include "gumps/interaction/GenericGump.h"
+
 #include "core/Session.h"
 #include "gumps/interaction/BookGump.h"
 #include "gumps/interaction/DamageNumbers.h"
@@ -32,6 +34,7 @@ void HandleLocalizedItemTextCommand(std::span<const uint8_t> body)
 void RegisterInteractionPacketHandlers()
 {
     RegisterSpeechPacketHandlers();
+    RegisterServerGumpHandlers();
     SetPacketHandler(PacketId::UnicodeSpeech, HandleUnicodeSpeechPacket);
     SetGeneralInfoHandler(GeneralInfoCommand::LocalizedItemText, HandleLocalizedItemTextCommand);
     SetPacketHandler(PacketId::BookHeader, HandleBookHeader);

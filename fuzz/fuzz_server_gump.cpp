@@ -1,0 +1,170 @@
+// Server gumps and the help system on arbitrary bytes. Byte 0 picks: 0-3 a layout (the bytes up
+// to the first 0 byte) with text lines (the rest, split at line feeds) made into 0xB0, then a
+// press and release on every element, a hover, keys into the focused entry and the reply built;
+// 4 the bytes as the body of 0xB0 itself; 5 a "helpindx.dat" (up to the first 0 byte) read,
+// searched with the rest and every page built; 6 the bytes as the fields of 0xBF 0x17.
+#include "fixtures/ArtWriters.h"
+#include "fixtures/ClientFolder.h"
+#include "fixtures/DialogArt.h"
+#include "fixtures/FontWriters.h"
+#include "fixtures/ServerGumpWriters.h"
+#include "fixtures/WindowNotices.h"
+#include "core/Memory.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/UnicodeFonts.h"
+#include "gumps/interaction/GenericGump.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "net/GameConnection.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "services/Help.h"
+#include "ui/GumpManager.h"
+#include "ui/UiHooks.h"
+#include "world/WorldHooks.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GumpWorld {
+    fixtures::ClientFolder folder;
+    std::unique_ptr<fixtures::OpenedDataFiles> files;
+    std::string unifont;
+    uint32_t now = 1000;
+};
+
+GumpWorld& TheGumpWorld()
+{
+    static GumpWorld* world = [] {
+        auto* w = new GumpWorld;
+        auto backend = platform::CreateHeadlessBackend();
+        backend->SetFrameHistory(0);
+        backend->CreateMainWindow("Velmora Online", 640, 480);
+        platform::SetBackend(std::move(backend));
+        auto art = fixtures::DemoDialogWindowGumpArt();
+        art.merge(fixtures::DemoServerGumpArt());
+        art.merge(fixtures::MakeDemoTextControlGumpArt());
+        fixtures::WriteGumpArt(w->folder.Path(), art);
+        w->files = std::make_unique<fixtures::OpenedDataFiles>(w->folder.Path());
+        RegisterWorldHooks();
+        RegisterUiHooks();
+        SetBackBufferSize(640, 480);
+        SetGameAreaSize(640, 480);
+        InitGumpManager();
+        fixtures::RegisterWindowNotices();
+        RegisterInteractionWindows();
+        w->unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
+        for (int32_t font = 0; font < kUnicodeFontCount; ++font)
+            SetUnicodeFontData(font, reinterpret_cast<const uint8_t*>(w->unifont.data()), w->unifont.size());
+        platform::SetTickSourceForTesting([w] { return w->now; });
+        static struct : SentPacketSink {
+            void OnPacketSent(std::span<const uint8_t> packet)
+            {
+                if (packet.size() > 0xFFFF)
+                    std::abort();
+            }
+        } checkSent;
+        SetSentPacketSink(&checkSent);
+        return w;
+    }();
+    return *world;
+}
+
+void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
+{
+    auto* gump = GumpCast<GenericGump>(GetTopGumpHead());
+    if (gump == nullptr)
+        return;
+    if (gump->m_width > kGenericImageLimit || gump->m_height > kGenericImageLimit)
+        std::abort();
+    std::vector<std::pair<int32_t, int32_t>> points;
+    gump->ForEachElement([&](GumpItem& e) { points.emplace_back(e.x + e.width / 2, e.y + e.height / 2); });
+    size_t key = 0;
+    for (const auto& [x, y] : points) {
+        if (!IsValidObject(gump))
+            return;
+        gump->OnMouseOver(x, y);
+        gump->OnLeftButtonDown(x, y);
+        w.now += 100;
+        if (!IsValidObject(gump))
+            return;
+        gump->OnMouseDrag(x + 1, y);
+        gump->OnLeftButtonUp(x, y);
+        if (!IsValidObject(gump))
+            return;
+        for (int32_t i = 0; i < 3 && key < keyCount; ++i, ++key)
+            gump->OnKeyDown(keys[key] < 0x10 ? 0xE020 + keys[key] : keys[key]);
+        (void)gump->BuildReply(1);
+    }
+    if (IsValidObject(gump)) {
+        gump->OnMouseOver(-1, -1);
+        (void)gump->BuildReply(0);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    GumpWorld& w = TheGumpWorld();
+    if (size < 1)
+        return 0;
+    const uint8_t branch = data[0] % 7;
+    const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    const size_t zero = rest.find('\0');
+    const std::string first = rest.substr(0, zero);
+    const std::string second = zero == std::string::npos ? std::string() : rest.substr(zero + 1);
+    if (branch <= 3) {
+        std::vector<std::u16string> lines(1);
+        for (char c : second) {
+            if (c == '\n')
+                lines.emplace_back();
+            else
+                lines.back().push_back(static_cast<unsigned char>(c));
+        }
+        HandleServerGump(fixtures::ServerGumpPacket(0x1234, branch, 10, 10, first, lines));
+        WorkTheGump(w, reinterpret_cast<const uint8_t*>(second.data()), second.size());
+    } else if (branch == 4) {
+        std::vector<uint8_t> packet{0xB0, 0, 0};
+        packet.insert(packet.end(), data + 1, data + size);
+        if (packet.size() > 0xFFFF)
+            return 0;
+        packet[1] = static_cast<uint8_t>(packet.size());
+        packet[2] = static_cast<uint8_t>(packet.size() >> 8);
+        HandleServerGump(packet);
+        WorkTheGump(w, data, 0);
+    } else if (branch == 5) {
+        const std::filesystem::path index = w.folder.Path() / "helpindx.dat";
+        std::ofstream(index, std::ios::binary | std::ios::trunc) << first;
+        ResetHelpForTesting();
+        LoadHelpIndexFile(index.string().c_str());
+        std::u16string words(second.begin(), second.end());
+        SearchHelp(words);
+        std::u16string page;
+        for (const auto& [id, topic] : HelpTopics()) {
+            BuildTopicPage(id, page);
+            BuildRelatedTopicsPage(id, page);
+            OpenHelpTopic(id, id % 2 == 0);
+        }
+        BuildHelpIndexPage(page);
+        BuildRecentTopicsPage(page);
+        BuildSearchResultsPage(page);
+        HelpBack(page);
+        if (RecentHelpTopics().size() > 16 || HelpHistory().size() > 31)
+            std::abort();
+    } else {
+        HandleHelpRequest(std::span<const uint8_t>(data + 1, size - 1));
+        if (Gump* window = GetContextHelpGump()) {
+            window->OnButton(data[size - 1] % 4);
+            window->OnButton(3);
+        }
+    }
+    ResetHelpForTesting();
+    DeleteAllGumps();
+    return 0;
+}

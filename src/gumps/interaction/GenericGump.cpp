@@ -1,0 +1,1108 @@
+#include "gumps/interaction/GenericGump.h"
+
+#include "core/DefTables.h"
+#include "core/LocalizedText.h"
+#include "core/Memory.h"
+#include "core/WString.h"
+#include "graphics/ArtImages.h"
+#include "graphics/ColorTables.h"
+#include "graphics/GumpArt.h"
+#include "graphics/GumpComposition.h"
+#include "graphics/Hues.h"
+#include "graphics/RleBlit.h"
+#include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
+#include "graphics/UnicodeFonts.h"
+#include "gumps/interaction/OverheadText.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/Packet.h"
+#include "platform/Platform.h"
+#include "services/Html.h"
+#include "ui/Cursor.h"
+#include "ui/GumpManager.h"
+#include "ui/MouseInput.h"
+#include "ui/NameBars.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int32_t kLimit = kGenericImageLimit;
+
+int32_t g_hoverX = -1, g_hoverY = -1;
+
+int32_t ClampCoordinate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kLimit, kLimit)); }
+int32_t ClampSize(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, kLimit)); }
+int32_t ValidHue(int32_t hue) { return IsValidHueNumber(hue) ? hue : 0; }
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Decimal integers separated by white space, as "%d" reads them one after the other; the values
+// that cannot be read are 0 and so are the ones after them. Values are clamped to 32 bits.
+std::vector<int64_t> Numbers(std::string_view text, size_t count)
+{
+    std::vector<int64_t> out(count, 0);
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        while (at < text.size() && IsSpace(text[at]))
+            ++at;
+        size_t start = at;
+        if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+            ++at;
+        size_t digits = at;
+        int64_t value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            value = std::min<int64_t>(value * 10 + (text[at] - '0'), int64_t{1} << 32);
+            ++at;
+        }
+        if (at == digits)
+            break;
+        if (text[start] == '-')
+            value = -value;
+        out[i] = std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
+    }
+    return out;
+}
+
+// atoi: optional sign and the leading digits, clamped.
+int32_t AtoI(std::string_view word) { return static_cast<int32_t>(Numbers(word, 1)[0]); }
+
+std::u16string LineAt(std::span<const std::u16string> lines, int64_t index)
+{
+    if (index < 0 || index >= static_cast<int64_t>(lines.size()))
+        return {};
+    const std::u16string& line = lines[static_cast<size_t>(index)];
+    return line.substr(0, line.find(u'\0'));
+}
+
+std::u16string Localized(int32_t number)
+{
+    WString text;
+    GetLocalizedString(text, number, true);
+    return text.GetText() != nullptr ? std::u16string(text.GetText()) : std::u16string();
+}
+
+// The art-definition remap of an item graphic: the id to draw and the entry's hue (0 without
+// an entry).
+std::pair<int32_t, int32_t> RemapItemArt(int32_t id)
+{
+    const DefTable* table = GetDefTable(kDefArt);
+    const int32_t full = id + 0x4000;
+    if (table == nullptr || full < 0 || full > 0xFFFF || !table->IsRemapped(static_cast<uint16_t>(full)))
+        return {id, 0};
+    const uint16_t to = TranslateId(table, static_cast<uint16_t>(full), 0);
+    return {static_cast<int32_t>(to) - 0x4000, table->GetValue(static_cast<uint16_t>(full))};
+}
+
+ArtRecord ItemArt(int32_t id)
+{
+    if (id < 0 || id + 0x4000 > 0xFFFF)
+        return {};
+    return GetArtImage(id + 0x4000);
+}
+
+void GumpArtSize(int32_t id, int32_t& width, int32_t& height)
+{
+    width = height = 0;
+    if (id >= 0)
+        GetGumpSize(id, &width, &height);
+}
+
+// Copies the non-zero pixels of a w x h buffer to (x, y) of the image, clipped to it.
+void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y, int32_t w, int32_t h,
+                bool convert565)
+{
+    uint16_t* pixels = gump.Pixels();
+    if (pixels == nullptr)
+        return;
+    for (int32_t row = std::max(0, -y); row < h && y + row < gump.m_height; ++row)
+        for (int32_t col = std::max(0, -x); col < w && x + col < gump.m_width; ++col) {
+            uint16_t p = source[static_cast<size_t>(row) * w + col];
+            if (p == 0)
+                continue;
+            if (convert565)
+                p = static_cast<uint16_t>(((p & 0xFFE0) << 1) | (p & 0x1F));
+            pixels[static_cast<size_t>(y + row) * gump.m_width + x + col] = p;
+        }
+}
+
+// Draws an item image into a cleared w x h buffer (hued through CurrentHue when callback hues).
+std::vector<uint16_t> DrawItemBuffer(const ArtRecord& art, int32_t w, int32_t h, int32_t atX, int32_t atY,
+                                     SpanCallback callback, bool clipped)
+{
+    std::vector<uint16_t> buffer(static_cast<size_t>(w) * h, 0);
+    if (art.bytes == nullptr || buffer.empty())
+        return buffer;
+    BlitTarget saved = CurrentBlitTarget;
+    SetBlitTarget(buffer.data(), w, w, h);
+    if (clipped)
+        DrawArtImageClipped(callback, art, ScreenRect{0, 0, w, h}, atX, atY);
+    else
+        DrawArtImage(callback, art, atX, atY);
+    CurrentBlitTarget = saved;
+    return buffer;
+}
+
+void HideViews(GumpItem& element)
+{
+    if (element.IsHtml())
+        if (HtmlGump* view = static_cast<HtmlGumpItem&>(element).view)
+            view->m_visible = 0;
+    for (auto& member : element.members)
+        HideViews(*member);
+}
+
+void ShowOrDraw(GumpItem& element, GenericGump& gump, bool shown)
+{
+    if (!shown) {
+        HideViews(element);
+        return;
+    }
+    if (element.IsHtml()) {
+        if (HtmlGump* view = static_cast<HtmlGumpItem&>(element).view)
+            view->m_visible = 1;
+        for (auto& member : element.members)
+            ShowOrDraw(*member, gump, element.MemberShown(*member));
+        return;
+    }
+    element.Draw(gump);
+}
+
+void DrawText(GumpItem& e, GenericGump& gump)
+{
+    const int32_t w = e.width, h = e.height;
+    if (w <= 0 || h <= 0)
+        return;
+    std::vector<uint16_t> buffer(static_cast<size_t>(w) * h, 0);
+    const uint16_t colour = GetHueColors(ValidHue(e.art))[30];
+    const ScreenRect clip{0, 0, w, h};
+    if (e.kind == GumpItemKind::CroppedText && GetUnicodeTextWidth(e.text.c_str()) > w) {
+        const int32_t dots = GetUnicodeTextWidth(u"...");
+        int32_t n = 0;
+        while (n < static_cast<int32_t>(e.text.size()) && GetUnicodeTextWidthN(n + 1, e.text.c_str()) + dots < w)
+            ++n;
+        std::u16string shown = e.text.substr(0, static_cast<size_t>(n)) + u"...";
+        DrawUnicodeText(buffer.data(), w, shown.c_str(), 1, 1, colour, clip);
+    } else if (e.kind == GumpItemKind::TextEntry && e.state == 1) {
+        std::u16string shown = e.text + u"_";
+        DrawUnicodeTextWrapped(buffer.data(), w, w, shown.c_str(), 1, 1, colour, clip, false);
+    } else {
+        DrawUnicodeTextWrapped(buffer.data(), w, w, e.text.c_str(), 1, 1, colour, clip, false);
+    }
+    OutlinePixels(buffer.data(), w, h, 1);
+    if (IsUse565() || !e.boxed) {
+        CopyOpaque(gump, buffer.data(), e.x, e.y, w, h, IsUse565());
+        return;
+    }
+    uint16_t* pixels = gump.Pixels();
+    if (pixels == nullptr)
+        return;
+    for (int32_t row = std::max(0, -e.y); row < h && e.y + row < gump.m_height; ++row)
+        for (int32_t col = std::max(0, -e.x); col < w && e.x + col < gump.m_width; ++col) {
+            uint16_t& p = pixels[static_cast<size_t>(e.y + row) * gump.m_width + e.x + col];
+            if (row == 0 || col == 0 || row == h - 1 || col == w - 1)
+                p = 0x7FC0;
+            const uint16_t b = buffer[static_cast<size_t>(row) * w + col];
+            p = b != 0 ? b : static_cast<uint16_t>((p >> 1) & 0x7DEF);
+        }
+}
+
+// An HTML view of a server gump. Without a background it lets the gump show through where the
+// document draws nothing (a view is otherwise opaque, and its empty ground would be black).
+class GumpHtmlView final : public HtmlGump {
+public:
+    GumpHtmlView(Gump* parent, int32_t viewFlags, bool see) : HtmlGump(parent, 0, viewFlags, 0, true), seeThrough(see) {}
+    bool HasTransparency() override { return seeThrough; }
+
+private:
+    bool seeThrough;
+};
+
+// One row of the virtue table: gump art and the three hues that raise the level.
+struct VirtueRow {
+    int32_t art, hueA, hueB, hueC;
+};
+constexpr VirtueRow kVirtues[] = {{108, 1153, 2403, 2405}, {110, 1546, 1551, 42}, {105, 2212, 2215, 52},
+                                  {111, 2405, 2301, 1152}, {112, 234, 2117, 32},  {107, 17, 617, 317},
+                                  {109, 2209, 2211, 66},   {106, 1347, 1351, 97}};
+
+} // namespace
+
+// --- Elements
+
+void GumpItem::Draw(GenericGump& gump)
+{
+    if (kind != GumpItemKind::Group) {
+        const int64_t right = int64_t{x} + width, bottom = int64_t{y} + height;
+        if (right > gump.m_width || bottom > gump.m_height)
+            gump.GrowImage(static_cast<int32_t>(std::min<int64_t>(right, kLimit)),
+                           static_cast<int32_t>(std::min<int64_t>(bottom, kLimit)));
+    }
+    uint16_t* pixels = gump.Pixels();
+    switch (kind) {
+    case GumpItemKind::Picture:
+    case GumpItemKind::Button:
+    case GumpItemKind::Checkbox:
+    case GumpItemKind::Radio:
+    case GumpItemKind::TileButton: {
+        if (pixels == nullptr)
+            break;
+        const int32_t id = state == 1 ? art2 : art;
+        if (const int32_t h = ValidHue(hue); h != 0) {
+            CurrentHue = h;
+            DrawGump(SpanHueOpaque, id, x, y, pixels, gump.m_width, gump.m_height);
+        } else {
+            DrawGump(SpanCopyOpaque, id, x, y, pixels, gump.m_width, gump.m_height);
+        }
+        if (kind != GumpItemKind::TileButton || width <= 0 || height <= 0)
+            break;
+        auto [tile, remapHue] = RemapItemArt(tileArt);
+        const int32_t useHue = remapHue != 0 ? remapHue : tileHue;
+        SpanCallback callback = SpanCopyOpaque;
+        if (useHue != 0) {
+            CurrentHue = ValidHue(useHue > 60000 ? 1 : useHue - 1);
+            callback = SpanHueOpaque;
+        }
+        std::vector<uint16_t> buffer = DrawItemBuffer(ItemArt(tile), width, height, tileX, tileY, callback, true);
+        CopyOpaque(gump, buffer.data(), x, y, width, height, false);
+        break;
+    }
+    case GumpItemKind::Tile: {
+        if (width <= 0 || height <= 0)
+            break;
+        const int32_t h = ValidHue(hue);
+        SpanCallback callback = SpanCopy;
+        if (h != 0) {
+            CurrentHue = h;
+            callback = SpanHueByRed;
+        }
+        std::vector<uint16_t> buffer = DrawItemBuffer(ItemArt(art), width, height, 0, 0, callback, false);
+        CopyOpaque(gump, buffer.data(), x, y, width, height, false);
+        break;
+    }
+    case GumpItemKind::Frame:
+    case GumpItemKind::TiledPicture: {
+        if (width <= 0 || height <= 0)
+            break;
+        PixelBlock block(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+        if (kind == GumpItemKind::Frame)
+            DrawGumpFrame(art, block, true);
+        else
+            DrawTiledGumpRect(0, 0, width, height, art, block, false);
+        CopyOpaque(gump, block.pixels.data(), x, y, width, height, false);
+        break;
+    }
+    case GumpItemKind::Text:
+    case GumpItemKind::TextEntry:
+    case GumpItemKind::CroppedText: DrawText(*this, gump); break;
+    case GumpItemKind::Checker:
+        if (pixels == nullptr)
+            break;
+        for (int32_t row = std::max(0, -y); row < height && y + row < gump.m_height; ++row)
+            for (int32_t col = std::max(0, -x); col < width && x + col < gump.m_width; ++col)
+                if (((row + col) & 1) == 0)
+                    pixels[static_cast<size_t>(y + row) * gump.m_width + x + col] = 0;
+        break;
+    case GumpItemKind::Group:
+    case GumpItemKind::Html: break;
+    }
+    for (auto& member : members)
+        ShowOrDraw(*member, gump, MemberShown(*member));
+}
+
+GumpItem* GumpItem::ElementAt(int32_t px, int32_t py)
+{
+    GumpItem* found = nullptr;
+    for (auto& member : members)
+        if (MemberShown(*member))
+            if (GumpItem* hit = member->ElementAt(px, py))
+                found = hit;
+    if (found != nullptr)
+        return found;
+    return kind != GumpItemKind::Group && Contains(px, py) ? this : nullptr;
+}
+
+GumpItem* HtmlGumpItem::ElementAt(int32_t px, int32_t py)
+{
+    if (!Contains(px, py) || view == nullptr || !IsValidObject(view) || !view->HitTest(px - x, py - y))
+        return nullptr;
+    return GumpItem::ElementAt(px, py);
+}
+
+void GumpItem::TrackHover(int32_t px, int32_t py)
+{
+    const bool inside = px != -1 || py != -1, wasInside = hoverX != -1 || hoverY != -1;
+    if (owner != nullptr) {
+        if (inside && !wasInside)
+            OnHoverEnter(px, py, *owner);
+        else if (!inside && wasInside)
+            OnHoverLeave(*owner);
+    }
+    hoverX = px;
+    hoverY = py;
+}
+
+bool GumpItem::OnPress(int32_t, int32_t, GenericGump& gump)
+{
+    switch (kind) {
+    case GumpItemKind::Button:
+    case GumpItemKind::TileButton:
+        state = 1;
+        gump.pressed = this;
+        gump.Render();
+        break;
+    case GumpItemKind::Checkbox:
+    case GumpItemKind::Radio: gump.pressed = this; break;
+    case GumpItemKind::TextEntry:
+        ReleaseFocus();
+        SetFocusGump(&gump);
+        state = 1;
+        gump.focused = this;
+        gump.Render();
+        break;
+    default: break;
+    }
+    return true;
+}
+
+bool GumpItem::OnRelease(int32_t px, int32_t py, GenericGump& gump)
+{
+    gump.pressed = nullptr;
+    const bool on = Contains(px, py);
+    switch (kind) {
+    case GumpItemKind::Button:
+    case GumpItemKind::TileButton:
+        if (on && (flags & kGumpReplyButton) != 0) {
+            gump.SendGumpReply(static_cast<uint32_t>(id));
+            gump.MarkClosed();
+            return false;
+        }
+        if (on && (flags & kGumpPageButton) != 0) {
+            if (parent != nullptr)
+                parent->groupPage = parameter;
+            else
+                gump.currentPage = parameter;
+        }
+        state = 0;
+        gump.Render();
+        break;
+    case GumpItemKind::Checkbox:
+        if (on) {
+            state = state == 0 ? 1 : 0;
+            gump.Render();
+        }
+        break;
+    case GumpItemKind::Radio:
+        if (!on)
+            break;
+        if (state == 0) {
+            auto& siblings = parent != nullptr ? parent->members : gump.elements;
+            for (auto& sibling : siblings)
+                if (sibling->kind == GumpItemKind::Radio)
+                    sibling->state = 0;
+            state = 1;
+        }
+        gump.Render();
+        break;
+    default: break;
+    }
+    return true;
+}
+
+void GumpItem::OnKey(int32_t key, GenericGump& gump)
+{
+    switch (key) {
+    case 8:
+    case 0xE02E:
+        if (!text.empty()) {
+            text.pop_back();
+            gump.Render();
+        }
+        return;
+    case 9: return;
+    case 13:
+    case 27: ReleaseFocus(); return;
+    default: break;
+    }
+    if (key >= 0xE023 && key <= 0xE028)
+        return;
+    if (key <= 0 || key > 0xFFFF || !HasUnicodeGlyph(static_cast<char16_t>(key)) || text.size() >= kGenericEntryLimit)
+        return;
+    text.push_back(static_cast<char16_t>(key));
+    gump.Render();
+}
+
+bool VirtueGumpItem::OnPress(int32_t, int32_t, GenericGump& gump)
+{
+    const int64_t now = platform::GetTickCount();
+    if (lastPress >= 0 && static_cast<uint32_t>(now - lastPress) < platform::GetDoubleClickTime()) {
+        lastPress = -1;
+        if (ThePlayer != nullptr && IsValidObject(ThePlayer)) {
+            PacketWriter w(PacketId::GumpMenuReply);
+            w.U32(ThePlayer->Serial()).U32(kVirtueGumpType).U32(static_cast<uint32_t>(art));
+            SendPacket(w.Finish());
+            gump.MarkClosed();
+        }
+    } else {
+        lastPress = now;
+    }
+    return false;
+}
+
+void VirtueGumpItem::OnHoverEnter(int32_t, int32_t, GenericGump& gump)
+{
+    std::u16string label = u"INVALID";
+    for (size_t row = 0; row < std::size(kVirtues); ++row) {
+        const VirtueRow& v = kVirtues[row];
+        if (v.art != art)
+            continue;
+        int32_t index = static_cast<int32_t>(row);
+        if (hue == v.hueA)
+            index += 8;
+        else if (hue == v.hueB)
+            index += 16;
+        else if (hue == v.hueC)
+            index += 24;
+        label = u" " + Localized(1051000 + index);
+        break;
+    }
+    if (tooltipText == nullptr)
+        tooltipText = gump.AddTooltipText();
+    if (tooltipText == nullptr)
+        return;
+    int32_t tw = 0, th = 0, baseline = 0;
+    GetUnicodeTextExtent(label.c_str(), &tw, &th, &baseline);
+    tooltipText->text = label;
+    tooltipText->art = hue;
+    tooltipText->width = ClampSize(tw + 8);
+    tooltipText->height = ClampSize(th + 4);
+    tooltipText->x = 155 - (tw + 8) / 2;
+    tooltipText->y = 165 - (th + 4) / 2;
+    gump.Render();
+}
+
+void VirtueGumpItem::OnHoverLeave(GenericGump& gump)
+{
+    if (tooltipText == nullptr)
+        return;
+    tooltipText->text.clear();
+    tooltipText->width = tooltipText->height = 0;
+    gump.Render();
+}
+
+// --- The gump
+
+GenericGump::GenericGump(int32_t x, int32_t y, std::string_view layout, std::span<const std::u16string> lines,
+                         uint32_t gumpSerial, uint32_t type)
+    : serial(gumpSerial), typeId(type)
+{
+    m_debugName = "generic gump";
+    m_x = x;
+    m_y = y;
+    m_lastCreated = nullptr;
+    Scan(layout, lines);
+    SavedGumpPosition saved = GetSavedGumpPosition(static_cast<int32_t>(typeId));
+    if (saved.x != -1) {
+        m_x = saved.x;
+        m_y = saved.y;
+    }
+    Render();
+    AttachGump(this, nullptr);
+    ClampGumpToScreen(this);
+    m_lastCreated = nullptr;
+}
+
+GenericGump::~GenericGump()
+{
+    if (FocusGump == this)
+        ReleaseFocus();
+    // The views are children of the gump, deleted with it by the base.
+    focused = pressed = nullptr;
+    elements.clear();
+}
+
+uint16_t* GenericGump::Pixels() { return GumpBlockPixels(ImageBlock(0)); }
+
+void GenericGump::GrowImage(int32_t width, int32_t height)
+{
+    width = std::clamp(std::max(width, m_width), 1, kLimit);
+    height = std::clamp(std::max(height, m_height), 1, kLimit);
+    if (width == m_width && height == m_height && ImageBlock(0) != nullptr)
+        return;
+    const uint16_t* old = ImageBlock(0);
+    std::vector<uint16_t> keep;
+    const int32_t oldW = GumpBlockWidth(old), oldH = GumpBlockHeight(old);
+    if (old != nullptr)
+        keep.assign(GumpBlockPixels(old), GumpBlockPixels(old) + static_cast<size_t>(oldW) * oldH);
+    m_width = m_stride = width;
+    m_height = height;
+    uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, width, height));
+    if (pixels == nullptr)
+        return;
+    for (int32_t row = 0; row < oldH && row < height; ++row)
+        std::copy_n(keep.data() + static_cast<size_t>(row) * oldW, std::min(oldW, width),
+                    pixels + static_cast<size_t>(row) * width);
+}
+
+void GenericGump::Render()
+{
+    m_width = m_height = m_stride = 1;
+    EnsureImageBlock(0, 1, 1);
+    m_currentImage = 0;
+    // The tooltip text may be added to the list while it is walked.
+    for (size_t i = 0; i < elements.size(); ++i) {
+        GumpItem& e = *elements[i];
+        ShowOrDraw(e, *this, e.page == 0 || e.page == currentPage);
+    }
+}
+
+void GenericGump::Scan(std::string_view layout, std::span<const std::u16string> lines)
+{
+    layout = layout.substr(0, layout.find('\0'));
+    size_t at = 0;
+    for (;;) {
+        at = layout.find('{', at);
+        if (at == std::string_view::npos)
+            return;
+        ++at;
+        while (at < layout.size() && IsSpace(layout[at]))
+            ++at;
+        size_t end = layout.find('}', at);
+        if (end == std::string_view::npos)
+            end = layout.size();
+        std::string_view command = layout.substr(at, end - at);
+        at = end < layout.size() ? end + 1 : end;
+        if (command.size() > kGenericCommandBuffer - 1)
+            command = command.substr(0, kGenericCommandBuffer - 1);
+        while (!command.empty() && IsSpace(command.back()))
+            command.remove_suffix(1);
+        Execute(command, lines);
+    }
+}
+
+GumpItem* GenericGump::FindGroup(int32_t number)
+{
+    GumpItem* found = nullptr;
+    ForEachElement([&](GumpItem& e) {
+        if (found == nullptr && e.kind == GumpItemKind::Group && e.group == number)
+            found = &e;
+    });
+    return found;
+}
+
+GumpItem* GenericGump::Add(std::unique_ptr<GumpItem> element)
+{
+    element->page = m_scanPage;
+    element->groupPage = m_scanPage;
+    element->group = m_scanGroup;
+    element->owner = this;
+    if (element->kind == GumpItemKind::Checkbox || element->kind == GumpItemKind::Radio)
+        element->state = element->parameter;
+    GumpItem* raw = element.get();
+    if (m_scanGroup != 0) {
+        GumpItem* holder = FindGroup(m_scanGroup);
+        if (holder == nullptr)
+            return nullptr;
+        element->parent = holder;
+        holder->members.push_back(std::move(element));
+    } else {
+        elements.push_back(std::move(element));
+    }
+    m_lastCreated = raw;
+    return raw;
+}
+
+void GenericGump::Execute(std::string_view command, std::span<const std::u16string> lines)
+{
+    size_t at = 0;
+    while (at < command.size() && command[at] == ' ')
+        ++at;
+    size_t end = command.find(' ', at);
+    if (end == std::string_view::npos)
+        end = command.size();
+    std::string keyword(command.substr(at, end - at));
+    for (char& c : keyword)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    const std::string_view args = end < command.size() ? command.substr(end + 1) : std::string_view{};
+
+    auto make = [](GumpItemKind kind, int64_t x, int64_t y) {
+        auto e = std::make_unique<GumpItem>();
+        e->kind = kind;
+        e->x = ClampCoordinate(x);
+        e->y = ClampCoordinate(y);
+        return e;
+    };
+    auto sized = [&](GumpItemKind kind, const std::vector<int64_t>& n) -> std::unique_ptr<GumpItem> {
+        if (n[2] < 0 || n[3] < 0)
+            return nullptr;
+        auto e = make(kind, n[0], n[1]);
+        e->width = ClampSize(n[2]);
+        e->height = ClampSize(n[3]);
+        return e;
+    };
+    auto artSized = [](GumpItem& e, int32_t id) { GumpArtSize(id, e.width, e.height); };
+    auto itemSized = [](GumpItem& e, int32_t id) {
+        int32_t w = 0, h = 0;
+        if (ArtRecord art = ItemArt(id); art.bytes != nullptr && GetArtRecordSize(art, w, h)) {
+            e.width = ClampSize(w);
+            e.height = ClampSize(h);
+        }
+    };
+    auto addHtml = [&](const std::vector<int64_t>& n, std::u16string text, bool background, bool scrollbar,
+                       int32_t colour) {
+        if (n[2] < 0 || n[3] < 0)
+            return;
+        auto e = std::make_unique<HtmlGumpItem>();
+        e->kind = GumpItemKind::Html;
+        e->x = ClampCoordinate(n[0]);
+        e->y = ClampCoordinate(n[1]);
+        e->width = ClampSize(n[2]);
+        e->height = ClampSize(n[3]);
+        e->text = std::move(text);
+        HtmlGumpItem* item = e.get();
+        if (Add(std::move(e)) == nullptr || item->text.empty())
+            return;
+        if (colour == 0)
+            colour = scrollbar && !background ? 0x7BDE : 1;
+        int32_t flags = background ? 0x2002 : 0x2082;
+        if (!scrollbar)
+            flags += kHtmlNoScrollBar;
+        item->view = new GumpHtmlView(this, flags, !background);
+        SetHtmlText(item->view, item->text, colour);
+        SetHtmlBounds(item->view, item->x, item->y, std::max(item->width, 1), std::max(item->height, 1));
+    };
+
+    if (keyword == "page") {
+        m_scanPage = static_cast<int32_t>(Numbers(args, 1)[0]);
+        m_scanGroup = 0;
+    } else if (keyword == "nodispose") {
+        disposable = false;
+    } else if (keyword == "nomove") {
+        movable = false;
+    } else if (keyword == "noclose") {
+        closable = false;
+    } else if (keyword == "group") {
+        const int32_t number = static_cast<int32_t>(Numbers(args, 1)[0]);
+        auto e = std::make_unique<GumpItem>();
+        e->kind = GumpItemKind::Group;
+        GumpItem* group = Add(std::move(e));
+        if (group != nullptr)
+            group->group = number;
+        m_scanGroup = number;
+    } else if (keyword == "endgroup") {
+        m_scanGroup = 0;
+    } else if (keyword == "gumppic") {
+        std::vector<std::string_view> words;
+        for (size_t i = 0; i < args.size();) {
+            size_t next = args.find(' ', i);
+            if (next == std::string_view::npos)
+                next = args.size();
+            if (next > i)
+                words.push_back(args.substr(i, next - i));
+            i = next + 1;
+        }
+        if (words.size() < 3)
+            return;
+        int32_t hue = 0;
+        bool virtue = false;
+        for (size_t i = 3; i < words.size(); ++i) {
+            const size_t eq = words[i].find('=');
+            if (eq == std::string_view::npos)
+                continue;
+            const std::string_view key = words[i].substr(0, eq), value = words[i].substr(eq + 1);
+            if (key == "hue")
+                hue = AtoI(value);
+            else if (key == "class")
+                virtue = value.size() == 14 && std::equal(value.begin(), value.end(), "virtuegumpitem",
+                                                          [](char a, char b) { return std::tolower(a) == b; });
+        }
+        std::unique_ptr<GumpItem> e = virtue ? std::make_unique<VirtueGumpItem>() : std::make_unique<GumpItem>();
+        e->kind = GumpItemKind::Picture;
+        e->x = ClampCoordinate(AtoI(words[0]));
+        e->y = ClampCoordinate(AtoI(words[1]));
+        e->art = AtoI(words[2]);
+        e->hue = hue;
+        artSized(*e, e->art);
+        Add(std::move(e));
+    } else if (keyword == "tilepic" || keyword == "tilepichue") {
+        std::vector<int64_t> n = Numbers(args, keyword == "tilepic" ? 3 : 4);
+        auto e = make(GumpItemKind::Tile, n[0], n[1]);
+        int32_t hue = keyword == "tilepichue" ? static_cast<int32_t>(n[3]) : 0;
+        if (keyword == "tilepic") {
+            // The third word may carry ",hue" after the id.
+            size_t i = 0;
+            for (int word = 0; word < 2; ++word) {
+                while (i < args.size() && IsSpace(args[i]))
+                    ++i;
+                while (i < args.size() && !IsSpace(args[i]))
+                    ++i;
+            }
+            while (i < args.size() && IsSpace(args[i]))
+                ++i;
+            std::string_view third = args.substr(i);
+            third = third.substr(0, std::min(third.size(), static_cast<size_t>(std::find_if(third.begin(), third.end(), IsSpace) - third.begin())));
+            if (size_t comma = third.find(','); comma != std::string_view::npos)
+                hue = AtoI(third.substr(comma + 1));
+        }
+        auto [id, remapHue] = RemapItemArt(static_cast<int32_t>(n[2]));
+        if (keyword == "tilepic" && hue == 0 && remapHue != 0)
+            hue = remapHue;
+        e->art = id;
+        e->hue = hue;
+        itemSized(*e, id);
+        Add(std::move(e));
+    } else if (keyword == "text") {
+        std::vector<int64_t> n = Numbers(args, 4);
+        auto e = make(GumpItemKind::Text, n[0], n[1]);
+        e->art = static_cast<int32_t>(n[2]);
+        e->text = LineAt(lines, n[3]);
+        int32_t w = 0, h = 0, baseline = 0;
+        GetUnicodeTextExtent(e->text.c_str(), &w, &h, &baseline);
+        e->width = ClampSize(int64_t{w} + 2);
+        e->height = ClampSize(int64_t{h} + 2);
+        Add(std::move(e));
+    } else if (keyword == "croppedtext" || keyword == "textentry") {
+        const bool entry = keyword == "textentry";
+        std::vector<int64_t> n = Numbers(args, entry ? 7 : 6);
+        auto e = sized(entry ? GumpItemKind::TextEntry : GumpItemKind::CroppedText, n);
+        if (e == nullptr)
+            return;
+        e->width = ClampSize(n[2] + 2);
+        e->height = ClampSize(n[3] + 2);
+        e->art = static_cast<int32_t>(n[4]);
+        if (entry)
+            e->id = static_cast<int32_t>(n[5]);
+        e->text = LineAt(lines, n[entry ? 6 : 5]);
+        GumpItem* made = Add(std::move(e));
+        if (entry && made != nullptr && focused == nullptr) {
+            ReleaseFocus();
+            SetFocusGump(this);
+            made->state = 1;
+            focused = made;
+        }
+    } else if (keyword == "radio" || keyword == "checkbox") {
+        std::vector<int64_t> n = Numbers(args, 6);
+        auto e = make(keyword == "radio" ? GumpItemKind::Radio : GumpItemKind::Checkbox, n[0], n[1]);
+        e->art = static_cast<int32_t>(n[2]);
+        e->art2 = static_cast<int32_t>(n[3]);
+        e->parameter = n[4] != 0 ? 1 : 0;
+        e->id = static_cast<int32_t>(n[5]);
+        artSized(*e, e->art);
+        Add(std::move(e));
+    } else if (keyword == "button" || keyword == "buttontileart") {
+        const bool tile = keyword == "buttontileart";
+        std::vector<int64_t> n = Numbers(args, tile ? 11 : 7);
+        auto e = make(tile ? GumpItemKind::TileButton : GumpItemKind::Button, n[0], n[1]);
+        e->art = static_cast<int32_t>(n[2]);
+        e->art2 = static_cast<int32_t>(n[3]);
+        if (n[4] != 0)
+            e->flags |= kGumpReplyButton;
+        if (n[5] != 0) {
+            e->flags |= kGumpPageButton;
+            e->parameter = static_cast<int32_t>(n[5]);
+        }
+        e->id = static_cast<int32_t>(n[6]);
+        if (tile) {
+            e->tileArt = static_cast<int32_t>(n[7]);
+            e->tileHue = static_cast<int32_t>(n[8]);
+            e->tileX = ClampCoordinate(n[9]);
+            e->tileY = ClampCoordinate(n[10]);
+        }
+        artSized(*e, e->art);
+        Add(std::move(e));
+    } else if (keyword == "resizepic") {
+        std::vector<int64_t> n = Numbers(args, 5);
+        std::vector<int64_t> rect{n[0], n[1], n[3], n[4]};
+        if (auto e = sized(GumpItemKind::Frame, rect)) {
+            e->art = static_cast<int32_t>(n[2]);
+            Add(std::move(e));
+        }
+    } else if (keyword == "htmlgump") {
+        std::vector<int64_t> n = Numbers(args, 7);
+        addHtml(n, LineAt(lines, n[4]), n[5] != 0, n[6] != 0, 0);
+    } else if (keyword == "xmfhtmlgump" || keyword == "xmfhtmlgumpcolor") {
+        const bool colour = keyword == "xmfhtmlgumpcolor";
+        std::vector<int64_t> n = Numbers(args, colour ? 8 : 7);
+        addHtml(n, Localized(static_cast<int32_t>(n[4])), n[5] != 0, n[6] != 0, colour ? static_cast<int32_t>(n[7]) : 0);
+    } else if (keyword == "checkertrans") {
+        if (auto e = sized(GumpItemKind::Checker, Numbers(args, 4)))
+            Add(std::move(e));
+    } else if (keyword == "gumppictiled") {
+        std::vector<int64_t> n = Numbers(args, 5);
+        if (auto e = sized(GumpItemKind::TiledPicture, n)) {
+            e->art = static_cast<int32_t>(n[4]);
+            Add(std::move(e));
+        }
+    } else if (keyword == "tooltip") {
+        if (m_lastCreated != nullptr)
+            m_lastCreated->tooltip = static_cast<int32_t>(Numbers(args, 1)[0]);
+    } else if (keyword == "mastergump") {
+        SetMasterGumpId(static_cast<int32_t>(typeId), static_cast<int32_t>(Numbers(args, 1)[0]));
+    }
+}
+
+GumpItem* GenericGump::AddTooltipText()
+{
+    if (m_tooltipText != nullptr)
+        return m_tooltipText;
+    auto e = std::make_unique<GumpItem>();
+    e->kind = GumpItemKind::Text;
+    e->boxed = true;
+    e->owner = this;
+    m_tooltipText = e.get();
+    elements.push_back(std::move(e));
+    return m_tooltipText;
+}
+
+Packet GenericGump::BuildReply(uint32_t buttonId) const
+{
+    std::vector<uint32_t> switches;
+    std::vector<const GumpItem*> entries;
+    struct Walk {
+        static void Run(const std::vector<std::unique_ptr<GumpItem>>& list, std::vector<uint32_t>& s,
+                        std::vector<const GumpItem*>& t)
+        {
+            for (const auto& e : list) {
+                if ((e->kind == GumpItemKind::Checkbox || e->kind == GumpItemKind::Radio) && e->state != 0)
+                    s.push_back(static_cast<uint32_t>(e->id));
+                else if (e->kind == GumpItemKind::TextEntry)
+                    t.push_back(e.get());
+                Run(e->members, s, t);
+            }
+        }
+    };
+    Walk::Run(elements, switches, entries);
+    // The reply stays within the packet limit: what does not fit is left out.
+    size_t size = 3 + 12 + 4 + 4;
+    const size_t kMax = 0xFFFF;
+    size_t switchCount = 0;
+    while (switchCount < switches.size() && size + 4 <= kMax) {
+        size += 4;
+        ++switchCount;
+    }
+    PacketWriter w(PacketId::GumpMenuReply);
+    w.U32(serial).U32(typeId).U32(buttonId).U32(static_cast<uint32_t>(switchCount));
+    for (size_t i = 0; i < switchCount; ++i)
+        w.U32(switches[i]);
+    std::vector<std::u16string_view> texts;
+    for (const GumpItem* e : entries) {
+        std::u16string_view t(e->text);
+        t = t.substr(0, kGenericEntryLimit);
+        if (size + 4 + 2 * t.size() > kMax)
+            break;
+        size += 4 + 2 * t.size();
+        texts.push_back(t);
+    }
+    w.U32(static_cast<uint32_t>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        w.U16(static_cast<uint16_t>(entries[i]->id)).U16(static_cast<uint16_t>(texts[i].size()));
+        for (char16_t c : texts[i])
+            w.U16(c);
+    }
+    return w.Finish();
+}
+
+bool GenericGump::SendGumpReply(uint32_t buttonId)
+{
+    if (serial == 0)
+        return false;
+    SendPacket(BuildReply(buttonId));
+    return true;
+}
+
+void GenericGump::CloseGenericGump(uint32_t type)
+{
+    if (type == typeId)
+        delete this;
+}
+
+void GenericGump::ClearGenericGumpFocus()
+{
+    if (focused == nullptr)
+        return;
+    focused->state = 0;
+    focused = nullptr;
+    Render();
+}
+
+void GenericGump::OnFocusReleased() { ClearGenericGumpFocus(); }
+
+void GenericGump::OnClosedByDeath() { SendGumpReply(0); }
+
+void GenericGump::DeleteIfClosed()
+{
+    if (closing)
+        delete this;
+}
+
+Gump* GenericGump::FindChildAt(int32_t x, int32_t y, Gump* exclude)
+{
+    int32_t sx = x, sy = y;
+    GumpToScreen(this, sx, sy);
+    for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child); child = child->m_next) {
+        if (child->m_visible == 0 || child == exclude)
+            continue;
+        int32_t lx = sx, ly = sy;
+        ScreenToGump(child, lx, ly);
+        if (child->HitTest(lx, ly))
+            return child->FindChildAt(lx, ly, nullptr);
+    }
+    return HitTest(x, y) ? this : nullptr;
+}
+
+bool GenericGump::HitTest(int32_t x, int32_t y)
+{
+    if (m_ignoreMouse != 0)
+        return false;
+    for (auto& e : elements)
+        if ((e->page == 0 || e->page == currentPage) && e->ElementAt(x, y) != nullptr)
+            return true;
+    return false;
+}
+
+namespace {
+
+std::vector<GumpItem*> ShownTopLevel(GenericGump& gump)
+{
+    std::vector<GumpItem*> out;
+    for (auto& e : gump.elements)
+        if (e->page == 0 || e->page == gump.currentPage)
+            out.push_back(e.get());
+    return out;
+}
+
+} // namespace
+
+void GenericGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    BringToFront(0);
+    mouseDown = true;
+    downX = x;
+    downY = y;
+    for (GumpItem* e : ShownTopLevel(*this))
+        if (GumpItem* hit = e->ElementAt(x, y); hit != nullptr && !hit->OnPress(x, y, *this))
+            break;
+    DeleteIfClosed();
+}
+
+void GenericGump::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    mouseDown = false;
+    for (GumpItem* e : ShownTopLevel(*this))
+        if (GumpItem* hit = e->ElementAt(downX, downY); hit != nullptr && !hit->OnRelease(x, y, *this))
+            break;
+    SetCaptureGump(nullptr);
+    DeleteIfClosed();
+}
+
+void GenericGump::OnRightButtonUp(int32_t, int32_t)
+{
+    SetCaptureGump(nullptr);
+    if (!closable)
+        return;
+    SendGumpReply(0);
+    delete this;
+}
+
+void GenericGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (!movable || !mouseDown || pressed != nullptr)
+        return;
+    MoveGumpBy(this, x - downX, y - downY, 1, nullptr, 1);
+    SaveGumpPosition(static_cast<int32_t>(typeId), m_x, m_y);
+}
+
+void GenericGump::OnMouseOver(int32_t x, int32_t y)
+{
+    if (x == g_hoverX && y == g_hoverY)
+        return;
+    g_hoverX = x;
+    g_hoverY = y;
+    SetStandardCursor(0);
+    ForEachElement([](GumpItem& e) { e.hoverSeen = false; });
+    std::vector<GumpItem*> hits;
+    for (GumpItem* e : ShownTopLevel(*this))
+        if (GumpItem* hit = e->ElementAt(x, y)) {
+            hit->hoverSeen = true;
+            hits.push_back(hit);
+        }
+    std::vector<GumpItem*> others;
+    ForEachElement([&](GumpItem& e) {
+        if (!e.hoverSeen)
+            others.push_back(&e);
+    });
+    for (GumpItem* hit : hits)
+        hit->TrackHover(x, y);
+    for (GumpItem* other : others)
+        other->TrackHover(-1, -1);
+}
+
+void GenericGump::OnKeyDown(int32_t key)
+{
+    if (focused != nullptr)
+        focused->OnKey(key, *this);
+}
+
+WString* GenericGump::GetTooltipText(WString& out, int32_t x, int32_t y)
+{
+    for (GumpItem* e : ShownTopLevel(*this))
+        if (GumpItem* hit = e->ElementAt(x, y); hit != nullptr && hit->tooltip != kNoGumpTooltip) {
+            const WString* text = hit->tooltip != -1 ? GetGumpText(hit->tooltip) : nullptr;
+            if (text != nullptr)
+                out = *text;
+            else
+                out.AssignWide(u"");
+            return &out;
+        }
+    return Gump::GetTooltipText(out, x, y);
+}
+
+// --- Packets
+
+void HandleServerGump(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32(), type = r.U32();
+    const int32_t x = static_cast<int32_t>(r.U32()), y = static_cast<int32_t>(r.U32());
+    std::span<const uint8_t> layoutBytes = r.Bytes(r.U16());
+    const uint16_t count = r.U16();
+    std::vector<std::u16string> lines;
+    for (uint16_t i = 0; i < count && r.ok(); ++i)
+        lines.push_back(r.Utf16(r.U16()));
+    if (!r.ok())
+        return;
+    std::string layout(layoutBytes.begin(), layoutBytes.end());
+    new GenericGump(std::clamp(x, -kLimit, kLimit), std::clamp(y, -kLimit, kLimit), layout, lines, serial, type);
+}
+
+void CloseGenericGumpsById(uint32_t typeId)
+{
+    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
+        Gump* next = g->m_next;
+        if (auto* generic = GumpCast<GenericGump>(g))
+            generic->CloseGenericGump(typeId);
+        g = next;
+    }
+}
+
+void HandleCloseGenericGumps(std::span<const uint8_t> body)
+{
+    if (body.size() < 4)
+        return;
+    CloseGenericGumpsById(uint32_t{body[0]} << 24 | uint32_t{body[1]} << 16 | uint32_t{body[2]} << 8 | body[3]);
+}
+
+void RegisterServerGumpHandlers()
+{
+    SetPacketHandler(PacketId::ServerGump, HandleServerGump);
+    SetGeneralInfoHandler(GeneralInfoCommand::CloseGenericGumps, HandleCloseGenericGumps);
+}
+
+void ResetGenericGumpHover() { g_hoverX = g_hoverY = -1; }

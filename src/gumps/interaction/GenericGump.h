@@ -1,0 +1,221 @@
+// Server-described windows (0xB0): a layout text of brace commands and a list of UTF-16 lines
+// become a tree of elements (pictures, tiles, frames, texts, buttons, check boxes, radios, text
+// entries, HTML views) drawn into one growing image; pages and groups choose what shows; the
+// player's choice goes back in 0xB1.
+//
+// Everything the server sends is bounded: the layout is read up to its length, a command longer
+// than the command buffer is cut, numbers are clamped so the image never passes 4096 x 4096, and
+// a text index outside the line list reads as empty. A reply button, a right-click close and a
+// virtue double press mark the gump closed; it is deleted once the mouse operation that did so
+// returns, never while its elements are being walked. Main thread only.
+#pragma once
+
+#include "net/Packet.h"
+#include "ui/Gump.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class GenericGump;
+class HtmlGump;
+
+inline constexpr int32_t kGenericImageLimit = 4096;
+inline constexpr size_t kGenericCommandBuffer = 1024;
+inline constexpr size_t kGenericEntryLimit = 239;
+// The type id of the reply a virtue double press sends.
+inline constexpr uint32_t kVirtueGumpType = 461;
+inline constexpr int32_t kNoGumpTooltip = -123;
+
+enum class GumpItemKind : int32_t {
+    Group = 0,
+    Picture = 1,
+    Tile = 2,
+    Frame = 3,
+    Text = 4,
+    Button = 5,
+    Checkbox = 6,
+    Radio = 7,
+    TextEntry = 8,
+    CroppedText = 9,
+    Html = 10,
+    Checker = 11,
+    TiledPicture = 12,
+    TileButton = 13,
+};
+
+enum GumpButtonFlags : int32_t { kGumpReplyButton = 1, kGumpPageButton = 2 };
+
+// One element of a layout; a group holds its members.
+class GumpItem {
+public:
+    GumpItem() = default;
+    virtual ~GumpItem() = default;
+    GumpItem(const GumpItem&) = delete;
+    GumpItem& operator=(const GumpItem&) = delete;
+
+    virtual void Draw(GenericGump& gump);
+    // The element under the gump point: the last member of the shown page that answers, else
+    // this element when it is not a group and the point lies in its rectangle; null otherwise.
+    virtual GumpItem* ElementAt(int32_t x, int32_t y);
+    void TrackHover(int32_t x, int32_t y);
+    // False stops the gump's walk (the elements behind get nothing).
+    virtual bool OnPress(int32_t x, int32_t y, GenericGump& gump);
+    virtual bool OnRelease(int32_t x, int32_t y, GenericGump& gump);
+    virtual void OnHoverEnter(int32_t x, int32_t y, GenericGump& gump) {}
+    virtual void OnHoverLeave(GenericGump& gump) {}
+    virtual bool IsHtml() const { return false; }
+    // A key for a text entry being edited.
+    void OnKey(int32_t key, GenericGump& gump);
+
+    bool Contains(int32_t px, int32_t py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    // True when a member of this element shows on the element's current group page.
+    bool MemberShown(const GumpItem& member) const { return member.page == 0 || member.page == groupPage; }
+
+    GumpItem* parent = nullptr;
+    int32_t page = 0;
+    int32_t groupPage = 0;
+    int32_t group = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t art = 0;
+    int32_t art2 = 0;
+    std::vector<std::unique_ptr<GumpItem>> members;
+    GumpItemKind kind = GumpItemKind::Group;
+    std::u16string text;
+    int32_t flags = 0;
+    int32_t id = 0;
+    int32_t parameter = 0;
+    int32_t tileArt = 0, tileHue = 0, tileX = 0, tileY = 0;
+    int32_t state = 0;
+    int32_t hue = 0;
+    int32_t hoverX = -1, hoverY = -1;
+    GenericGump* owner = nullptr;
+    bool boxed = false;
+    int32_t tooltip = kNoGumpTooltip;
+    // Set by the hover walk of one pointer move.
+    bool hoverSeen = false;
+};
+
+// A picture whose hover shows the virtue's name and whose double press answers the virtue gump.
+class VirtueGumpItem final : public GumpItem {
+public:
+    bool OnPress(int32_t x, int32_t y, GenericGump& gump) override;
+    bool OnRelease(int32_t, int32_t, GenericGump&) override { return false; }
+    void OnHoverEnter(int32_t x, int32_t y, GenericGump& gump) override;
+    void OnHoverLeave(GenericGump& gump) override;
+
+    GumpItem* tooltipText = nullptr; // lives in the gump's top-level list
+    int64_t lastPress = -1;
+};
+
+// An HTML view: its HtmlGump is a child of the generic gump, which owns and deletes it.
+class HtmlGumpItem final : public GumpItem {
+public:
+    void Draw(GenericGump&) override {}
+    GumpItem* ElementAt(int32_t x, int32_t y) override;
+    bool IsHtml() const override { return true; }
+
+    HtmlGump* view = nullptr;
+};
+
+class GenericGump : public Gump {
+public:
+    GenericGump(int32_t x, int32_t y, std::string_view layout, std::span<const std::u16string> lines, uint32_t serial,
+                uint32_t typeId);
+    ~GenericGump() override;
+
+    static constexpr GumpKind kKind = GumpKind::Generic;
+    GumpKind Kind() const override { return kKind; }
+
+    Gump* FindChildAt(int32_t x, int32_t y, Gump* exclude) override;
+    bool HitTest(int32_t x, int32_t y) override;
+    void OnLeftButtonDown(int32_t x, int32_t y) override;
+    void OnLeftButtonUp(int32_t x, int32_t y) override;
+    void OnRightButtonUp(int32_t x, int32_t y) override;
+    void OnMouseOver(int32_t x, int32_t y) override;
+    void OnMouseDrag(int32_t x, int32_t y) override;
+    void OnKeyDown(int32_t key) override;
+    WString* GetTooltipText(WString& out, int32_t x, int32_t y) override;
+    bool IsClosable() override { return disposable; }
+    void OnClosedByDeath() override;
+    void OnFocusReleased() override;
+
+    // Draws the elements of the current page (and page 0) into a fresh image.
+    void Render();
+    // Grows the image to at least width x height (at most 4096 each), keeping its pixels.
+    void GrowImage(int32_t width, int32_t height);
+    // Builds and sends 0xB1 with the button id; false (nothing sent) without a serial or a
+    // connection.
+    bool SendGumpReply(uint32_t buttonId);
+    // The reply that SendGumpReply sends.
+    Packet BuildReply(uint32_t buttonId) const;
+    // Deletes the gump, without a reply, when the type id is its own.
+    void CloseGenericGump(uint32_t type);
+    // Ends editing of the focused entry.
+    void ClearGenericGumpFocus();
+    // The text element the virtue tooltip uses (made on first use).
+    GumpItem* AddTooltipText();
+    // Marks the gump for deletion at the end of the current mouse operation.
+    void MarkClosed() { closing = true; }
+    // Visits every element depth-first in tree order.
+    template <class F>
+    void ForEachElement(F&& visit);
+
+    // The pixels of the image (width m_width, height m_height, stride m_width).
+    uint16_t* Pixels();
+
+    int32_t currentPage = 1;
+    bool mouseDown = false;
+    int32_t downX = 0, downY = 0;
+    bool movable = true;
+    bool disposable = true;
+    bool closable = true;
+    uint32_t serial = 0;
+    uint32_t typeId = 0;
+    std::vector<std::unique_ptr<GumpItem>> elements;
+    GumpItem* pressed = nullptr;
+    GumpItem* focused = nullptr;
+    bool closing = false;
+
+private:
+    void Scan(std::string_view layout, std::span<const std::u16string> lines);
+    void Execute(std::string_view command, std::span<const std::u16string> lines);
+    GumpItem* Add(std::unique_ptr<GumpItem> element);
+    GumpItem* FindGroup(int32_t number);
+    // After a mouse operation: deletes the gump when it was marked closed. The caller's last use.
+    void DeleteIfClosed();
+
+    int32_t m_scanPage = 0;
+    int32_t m_scanGroup = 0;
+    GumpItem* m_lastCreated = nullptr;
+    GumpItem* m_tooltipText = nullptr;
+};
+
+template <class F>
+void GenericGump::ForEachElement(F&& visit)
+{
+    struct Walk {
+        static void Run(std::vector<std::unique_ptr<GumpItem>>& list, F& f)
+        {
+            for (auto& e : list) {
+                f(*e);
+                Run(e->members, f);
+            }
+        }
+    };
+    Walk::Run(elements, visit);
+}
+
+// 0xB0: the gump serial, type id, x, y, the layout and the text lines; a packet whose layout or
+// lines overrun it makes no gump.
+void HandleServerGump(std::span<const uint8_t> packet);
+// 0xBF 0x04: u32 type id, u32 ignored.
+void HandleCloseGenericGumps(std::span<const uint8_t> body);
+// Deletes every top-level generic gump of the type, without a reply.
+void CloseGenericGumpsById(uint32_t typeId);
+// Start-up: the handlers of 0xB0 and 0xBF 0x04.
+void RegisterServerGumpHandlers();
+// Forgets the pointer point the hover walk compares with (tests).
+void ResetGenericGumpHover();

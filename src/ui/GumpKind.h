@@ -79,6 +79,7 @@ enum class GumpKind : uint8_t {
     StringPicker,
     StringQuery,
     MahjongAmount,
+    WebPage, // a MessengerWindow too
 };
 
 // The kind a kind is derived from, or None.
@@ -86,6 +87,7 @@ constexpr GumpKind BaseGumpKind(GumpKind kind)
 {
     switch (kind) {
     case GumpKind::LocalizedBark: return GumpKind::Bark;
+    case GumpKind::WebPage: return GumpKind::MessengerWindow;
     case GumpKind::Spellbook:
     case GumpKind::CombatAbilityBook: return GumpKind::Book;
     default: return GumpKind::None;

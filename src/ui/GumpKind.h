@@ -80,6 +80,7 @@ enum class GumpKind : uint8_t {
     StringQuery,
     MahjongAmount,
     TownMap,
+    WebPage, // a MessengerWindow too
 };
 
 // The kind a kind is derived from, or None.
@@ -87,6 +88,7 @@ constexpr GumpKind BaseGumpKind(GumpKind kind)
 {
     switch (kind) {
     case GumpKind::LocalizedBark: return GumpKind::Bark;
+    case GumpKind::WebPage: return GumpKind::MessengerWindow;
     case GumpKind::Spellbook:
     case GumpKind::CombatAbilityBook: return GumpKind::Book;
     default: return GumpKind::None;

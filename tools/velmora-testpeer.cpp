@@ -36,7 +36,8 @@ int Usage()
     std::fprintf(stderr, "usage: velmora-testpeer [--world] [--empty-account] [--port N] [--game-port N] "
                          "[--idle SECONDS] [--web-url URL] [--server-settings] [--shards 2]\n"
                          "                        [--service-port N]\n"
-                         "       velmora-testpeer --hostile SEED [--seconds N] [--framing-faults] [--record FILE] [--port N]\n"
+                         "       velmora-testpeer --hostile SEED [--seconds N] [--framing-faults] [--connection-packets]\n"
+                         "                                [--record FILE] [--port N]\n"
                          "       velmora-testpeer --replay FILE [--port N]\n"
                          "  --world      after the character list, serve the demo world\n"
                          "  --empty-account  list no character, so the client goes to character creation\n"
@@ -56,6 +57,8 @@ int Usage()
                          "               drawn from SEED for --seconds (default 600), then exit\n"
                          "  --framing-faults  also lie in length fields and cut packets (the client drops\n"
                          "               the connection at the first)\n"
+                         "  --connection-packets  also draw the packets that move the connection (relay,\n"
+                         "               refusals, the login lists, the pause)\n"
                          "  --record     write every hostile packet sent to FILE\n"
                          "  --replay     once in the world, send the packets of a recording again, then exit\n");
     return 2;
@@ -63,7 +66,8 @@ int Usage()
 
 // Waits for the client to enter the world, then sends the hostile traffic (generated or
 // replayed) in batches between polls, so that the client's own packets are still read.
-int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, bool framingFaults, long seconds,
+int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, bool framingFaults, bool connectionPackets,
+               long seconds,
                const std::string& recordPath,
                const std::string& replayPath)
 {
@@ -96,7 +100,7 @@ int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, bool fram
     // The demo world's own packets go first.
     for (int i = 0; i < 20; ++i)
         server.Poll(50);
-    peer::HostileTraffic traffic(seed.value_or(0), framingFaults);
+    peer::HostileTraffic traffic(seed.value_or(0), framingFaults, connectionPackets, server.GamePort());
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     size_t sent = 0;
     while (replayPath.empty() ? Clock::now() < end : sent < replay.size()) {
@@ -123,7 +127,7 @@ int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, bool fram
 int main(int argc, char** argv)
 {
     long loginPort = 2593, gamePort = 0, idleSeconds = 60, hostileSeconds = 600, shards = 1, servicePort = -1;
-    bool world = false, framingFaults = false;
+    bool world = false, framingFaults = false, connectionPackets = false;
     std::optional<uint64_t> hostileSeed;
     std::string recordPath, replayPath;
     bool serverSettings = false;
@@ -157,6 +161,10 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--framing-faults") == 0) {
             framingFaults = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--connection-packets") == 0) {
+            connectionPackets = true;
             continue;
         }
         if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
@@ -251,7 +259,7 @@ int main(int argc, char** argv)
                     second->GamePort());
     std::fflush(stdout);
     if (hostileSeed || !replayPath.empty())
-        return RunHostile(server, hostileSeed, framingFaults, hostileSeconds, recordPath, replayPath);
+        return RunHostile(server, hostileSeed, framingFaults, connectionPackets, hostileSeconds, recordPath, replayPath);
 
     using Clock = std::chrono::steady_clock;
     auto lastActivity = Clock::now();

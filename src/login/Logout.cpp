@@ -20,6 +20,7 @@
 #include "ui/NameBars.h"
 #include "ui/WindowServices.h"
 #include "world/BodyTables.h"
+#include "world/Effects.h"
 #include "world/Terrain.h"
 #include "world/UpdateRange.h"
 #include "world/Walking.h"
@@ -70,6 +71,8 @@ void ResetSessionState()
 {
     SetFacet(0);
     CurrentSeason = 0;
+    // Effects and their chains go with the session, before the mobiles they name.
+    DeleteAllEffects();
     ReleaseAllWorldObjects();
     ResetTerrainCache();
     ResetWalkQueue();

@@ -9,6 +9,7 @@
 #include "core/ConfigKeys.h"
 #include "core/LocalizedText.h"
 #include "core/WString.h"
+#include "graphics/ColorTables.h"
 #include "graphics/SurfacePrimitives.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
@@ -368,6 +369,8 @@ ServerListGump::ServerListGump()
         GetLocalizedString(text, c.message, true);
         if (text.GetText() != nullptr)
             label->SetText(text.GetText());
+        // The captions are full white whatever their hue's colour 1 is.
+        label->textColor = IsUse565() ? 0xFFFF : 0x7FFF;
         label->Layout();
         AttachGump(label, this, 1);
     }

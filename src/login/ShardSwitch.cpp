@@ -12,6 +12,7 @@
 #include "ui/Cursor.h"
 #include "ui/SpeechQueue.h"
 #include "world/BodyTables.h"
+#include "world/Effects.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/Terrain.h"
@@ -48,6 +49,7 @@ void ClearWorldForSwitch()
     }
     const bool placed = IsValidObject(ThePlayer) && ThePlayer->m_removed == 0;
     const int32_t x = placed ? ThePlayer->m_x : 0, y = placed ? ThePlayer->m_y : 0, z = placed ? ThePlayer->m_z : 0;
+    DeleteAllEffects();
     ReleaseAllWorldObjects();
     // The release takes the player out of the world too; it stays where it stood until the
     // server places it on the other shard.

@@ -150,8 +150,14 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
         DrawGumpFrameOrnamented(cw - 15, ch - 15, large != 0 ? 350 : 145, large != 0 ? 230 : 63, 3500, frame, false);
     StoreImage(this, 1, frame);
     PixelBlock withText = frame;
+    // The text keeps the 44-pixel margin on both sides of whatever frame the art gives, and stays
+    // above the button: art with narrow corners makes a box narrower than the full text width.
+    int32_t bw = 0, bh = 0;
+    GetGumpSize(1150, &bw, &bh);
     ScreenRect box = large != 0 ? ScreenRect{44, 44, 356, 244} : ScreenRect{44, 44, 159, 77};
-    int32_t wrap = large != 0 ? 312 : 115;
+    box.right = std::max(box.left + 1, std::min(box.right, m_width - 44));
+    box.bottom = std::max(box.top + 1, std::min(box.bottom, m_height - 2 * bh - 4));
+    const int32_t wrap = box.right - box.left;
     if (wide != 0) {
         int32_t font = GetUnicodeFont(), space = GetSpaceWidth();
         bool antiAlias = GetTextAntiAlias();
@@ -170,8 +176,6 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
     m_currentImage = 0;
     m_artId = -1;
 
-    int32_t bw = 0, bh = 0;
-    GetGumpSize(1150, &bw, &bh);
     int32_t bx = (m_width - bw) / 2, by = m_height - 2 * bh;
     if (isBusy != 0) {
         AddButton(this, bx, by, OnWaitingBoxButton, 1150, 1152, 1151);

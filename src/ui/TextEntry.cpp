@@ -158,12 +158,12 @@ void InputControlGump::Redraw()
     StoreFieldImage(*this, block);
 }
 
-void InputControlGump::DrawTextLayer(PixelBlock& block, int32_t colour)
+void InputControlGump::DrawTextLayer(PixelBlock& block, int32_t colour, int32_t topMargin)
 {
     if (block.pixels.empty())
         return;
     uint16_t* pixels = block.pixels.data();
-    int32_t w = m_width, h = m_height, mx = marginX, my = marginY;
+    int32_t w = m_width, h = m_height, mx = marginX, my = std::max<int32_t>(marginY, topMargin);
     ScreenRect area{mx, my, std::max(mx, w - mx), std::max(my, h - my)};
     int32_t tw = 0, th = 0, ascent = 0;
     GetAsciiTextExtent(font, "Aq", &tw, &th, &ascent);
@@ -225,7 +225,17 @@ void StyledInputControlGump::Redraw()
         colour = overTextColor;
     if (highlighted != 0 && highlightTextColor != 0)
         colour = highlightTextColor;
-    DrawTextLayer(block, colour);
+    // The frame's edge belongs to the field's border: the text stays inside it, and one line of a
+    // font shorter than the field sits in the middle rather than on the top edge.
+    int32_t edgeWidth = 0, edgeHeight = 0;
+    GetGumpSize(3000, &edgeWidth, &edgeHeight);
+    int32_t top = edgeHeight;
+    if (multiLine == 0) {
+        int32_t textWidth = 0, textHeight = 0, ascent = 0;
+        GetAsciiTextExtent(font, "Aq", &textWidth, &textHeight, &ascent);
+        top = std::max(top, (m_height - textHeight) / 2);
+    }
+    DrawTextLayer(block, colour, top);
     if (iconArt >= 0) {
         int32_t w = 0, h = 0;
         GetGumpSize(iconArt, &w, &h);

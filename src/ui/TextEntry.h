@@ -43,8 +43,9 @@ protected:
     int32_t WrappedIndexAt(const char* s, int32_t width, int32_t x, int32_t y) const override;
     bool FitsAfterInsert() const override;
     void OnDoubleClick() override;
-    // Text, caret and arrow over a background already drawn, in the given colour.
-    void DrawTextLayer(PixelBlock& block, int32_t colour);
+    // Text, caret and arrow over a background already drawn, in the given colour; the text's top
+    // margin is marginY unless a larger one is given.
+    void DrawTextLayer(PixelBlock& block, int32_t colour, int32_t topMargin = -1);
 };
 
 class StyledInputControlGump : public InputControlGump {

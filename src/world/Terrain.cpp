@@ -5,6 +5,7 @@
 #include "core/Report.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
+#include "world/Effects.h"
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
 #include "world/TerrainLocal.h"
@@ -189,8 +190,12 @@ void SetMapPosition(int32_t x, int32_t y, int32_t z, int32_t mapIndex)
         CentreViewOnMapCenter();
     }
     CurrentMapIndex = mapIndex;
-    if (x != -1 && !PlayerRemoved())
+    if (x != -1 && !PlayerRemoved()) {
         RebuildTerrain();
+        // Effects are anchored to the old view: their screen points, their companions' tiles
+        // and the chains waiting on them would all go on in the wrong place.
+        DeleteAllEffects();
+    }
 }
 
 void MoveView(int32_t dx, int32_t dy, int32_t z)

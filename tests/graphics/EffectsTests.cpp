@@ -7,6 +7,8 @@
 #include "world/EffectPackets.h"
 #include "world/Effects.h"
 #include "world/Weather.h"
+#include "world/SceneGrid.h"
+#include "world/Terrain.h"
 #include "world/AnimationTicker.h"
 #include "media/SoundPackets.h"
 #include "net/Dispatcher.h"
@@ -229,6 +231,42 @@ TEST_F(EffectsTest, ChainsReplayRepeatAndSkipDepartedMobiles)
     DeleteAllEffects();
     EXPECT_EQ(GetEffectChainCount(), 0);
     EXPECT_EQ(GetEffectCount(), 0);
+}
+
+// Effects are anchored to the view they were made in: a new map position takes every effect,
+// its companion in the cell grid and the chains waiting on them; a position update without a
+// place (x -1) keeps them.
+TEST_F(EffectsTest, ANewMapPositionEndsEveryEffectAndChain)
+{
+    auto missilesInGrid = [] {
+        int32_t n = 0;
+        for (int32_t cell = 0; cell < kCellCount; ++cell)
+            for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext)
+                n += o->IsMissile() ? 1 : 0;
+        return n;
+    };
+    AddMobile(13, 13);
+    HandleGraphicEffect(EffectPacket(0x70, 0, 0, fixtures::kSceneCoin, -25));
+    HandleGraphicEffect(EffectPacket(0x70, 2, 0, fixtures::kSceneCoin, 0));
+    HandleGraphicEffect(EffectPacket(0x70, 3, kMobileSerial, fixtures::kSceneCoin, 0));
+    HandleSequence(Bytes({0x7B, 0}));
+    HandleGraphicEffect(EffectPacket(0x70, 2, 0, fixtures::kSceneCoin, 0));
+    HandleSequence(Bytes({0x7B, 9}));
+    UpdateEffects();
+    ASSERT_EQ(GetEffectCount(), 4);
+    ASSERT_EQ(GetEffectChainCount(), 1);
+    ASSERT_EQ(missilesInGrid(), 3);
+
+    SetMapPosition(-1, -1, -1, 0);
+    EXPECT_EQ(GetEffectCount(), 4);
+
+    SetMapPosition(200, 200, 0, 0);
+    EXPECT_EQ(GetEffectCount(), 0);
+    EXPECT_EQ(GetEffectChainCount(), 0);
+    EXPECT_EQ(missilesInGrid(), 0);
+    for (int32_t frame = 0; frame < 300; ++frame)
+        UpdateEffects();
+    EXPECT_EQ(GetEffectCount(), 0) << "no chain continued from the old place";
 }
 
 TEST_F(EffectsTest, AChainWaitsForItsMobileActionAndGoesOnTheMomentTheActionEnds)

@@ -7,7 +7,14 @@
 #include "login/LoginScreens.h"
 #include "net/PacketBuilders.h"
 #include "ui/Controls.h"
+#include "ui/Dialogs.h"
 #include "ui/TextEntry.h"
+#include "ui/UnicodeInput.h"
+#include "graphics/ColorTables.h"
+#include "graphics/GumpArt.h"
+
+#include <climits>
+#include <cstdlib>
 
 #include <fstream>
 
@@ -97,6 +104,70 @@ TEST_F(LoginClientTest, ALostConnectionInTheWorldShowsConnectionLostOnce)
     EXPECT_EQ(boxes, 1);
     EXPECT_STREQ(static_cast<WaitingGump*>(FindTop("waiting gump"))->Text(),
                  "Connection lost (the server closed the connection)");
+}
+
+// The pixels where two renderings of one image differ (the text drawn into one of them).
+struct Ink {
+    int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+};
+Ink InkBetween(const Gump& gump, const std::vector<uint16_t>& with, const std::vector<uint16_t>& without)
+{
+    Ink ink;
+    for (int32_t y = 0; y < gump.m_height; ++y)
+        for (int32_t x = 0; x < gump.m_width; ++x) {
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(gump.m_stride) + static_cast<size_t>(x);
+            if (with[at] == without[at])
+                continue;
+            ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
+        }
+    return ink;
+}
+std::vector<uint16_t> ImagePixels(const Gump& gump, int32_t index)
+{
+    const uint16_t* pixels = GumpBlockPixels(gump.ImageBlock(index));
+    return pixels ? std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(gump.m_stride) * gump.m_height)
+                  : std::vector<uint16_t>{};
+}
+
+// On the demo art (frames with narrow edges, a short font) the login screens' text stays off the
+// field borders and inside the message box, and the server list's captions are white.
+TEST_F(LoginClientTest, TheLoginScreensKeepTheirTextInsideFieldsAndBoxes)
+{
+    StyledInputControlGump* field = Login().acctLogin->accountField;
+    field->SetText("");
+    field->Redraw();
+    const std::vector<uint16_t> empty = ImagePixels(*field, 0);
+    field->SetText("Wqdemo");
+    field->Redraw();
+    int32_t edgeWidth = 0, edgeHeight = 0;
+    GetGumpSize(3000, &edgeWidth, &edgeHeight);
+    const Ink name = InkBetween(*field, ImagePixels(*field, 0), empty);
+    ASSERT_GE(name.right, 0) << "no text drawn";
+    EXPECT_GE(name.top, edgeHeight);
+    EXPECT_LT(name.bottom, field->m_height - edgeHeight);
+    // One line sits about the middle of the field.
+    EXPECT_LE(std::abs((name.top + name.bottom + 1) - field->m_height), 4);
+
+    auto* box = static_cast<WaitingGump*>(
+        ShowMessage("Couldn't connect to Velmora Online.  Please try again in a few moments.", nullptr, 1, 0, 0, 0));
+    ASSERT_NE(box, nullptr);
+    const Ink text = InkBetween(*box, ImagePixels(*box, 0), ImagePixels(*box, 1));
+    ASSERT_GE(text.right, 0) << "no text drawn";
+    EXPECT_GE(text.left, 44);
+    EXPECT_LT(text.right, box->m_width - 44) << "the text runs past the box's margin";
+    EXPECT_GT(text.bottom, text.top + 10) << "a long message wraps onto more lines";
+    delete box;
+
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    int32_t captions = 0;
+    for (Gump* g = Login().serverList->m_firstChild; g != nullptr; g = g->m_next)
+        if (auto* caption = dynamic_cast<UnicodeInputControl*>(g); caption != nullptr && g->m_y == 70) {
+            ++captions;
+            EXPECT_EQ(caption->textColor, IsUse565() ? 0xFFFF : 0x7FFF);
+        }
+    EXPECT_EQ(captions, 3);
 }
 
 TEST(LoginTables, TheRatingButtonNeedsAnEnglishUserLanguage)

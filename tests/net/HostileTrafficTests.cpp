@@ -45,4 +45,27 @@ TEST(HostileTraffic, ASeedGivesTheSameTrafficAndARecordingReplaysIt)
     EXPECT_FALSE(peer::ReadTrafficRecording((dir / "missing.bin").string()));
 }
 
+// The packets that move the connection are drawn only when asked for, and a relay never sends the
+// client off the loopback: a random address reaches whatever answers out there.
+TEST(HostileTraffic, ConnectionPacketsOnlyWhenAskedAndRelaysStayOnTheLoopback)
+{
+    const std::set<uint8_t> connectionIds = {0x33, 0x53, 0x81, 0x82, 0x85, 0x86, 0x8C, 0xA8, 0xA9};
+    peer::HostileTraffic plain(3), withConnection(3, false, true, 4321);
+    int relays = 0, ownPort = 0;
+    for (int i = 0; i < 20000; ++i) {
+        EXPECT_EQ(connectionIds.count(plain.Next()[0]), 0u) << i;
+        const std::vector<uint8_t> p = withConnection.Next();
+        if (p[0] != 0x8C || p.size() < 7)
+            continue;
+        ++relays;
+        EXPECT_EQ(std::vector<uint8_t>(p.begin() + 1, p.begin() + 5), (std::vector<uint8_t>{127, 0, 0, 1})) << i;
+        const int port = p[5] << 8 | p[6];
+        EXPECT_TRUE(port == 4321 || port == 9) << port;
+        ownPort += port == 4321 ? 1 : 0;
+    }
+    EXPECT_GT(relays, 0);
+    EXPECT_GT(ownPort, 0);
+    EXPECT_LT(ownPort, relays);
+}
+
 } // namespace

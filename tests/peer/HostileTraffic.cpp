@@ -30,7 +30,10 @@ void SetLength(std::vector<uint8_t>& b)
 
 } // namespace
 
-HostileTraffic::HostileTraffic(uint64_t seed, bool framingFaults) : m_random(seed), m_framingFaults(framingFaults) {}
+HostileTraffic::HostileTraffic(uint64_t seed, bool framingFaults, bool connectionPackets, uint16_t relayPort)
+    : m_random(seed), m_framingFaults(framingFaults), m_connectionPackets(connectionPackets), m_relayPort(relayPort)
+{
+}
 
 uint32_t HostileTraffic::Serial()
 {
@@ -47,12 +50,13 @@ uint32_t HostileTraffic::Serial()
 std::vector<uint8_t> HostileTraffic::RandomTablePacket()
 {
     // The packets that move the connection itself (relay, refusals, the login lists, the pause)
-    // end or stall the session rather than test the world: left out.
+    // end or stall the session rather than test the world: left out unless asked for.
     static constexpr uint8_t kConnectionIds[] = {0x33, 0x53, 0x81, 0x82, 0x85, 0x86, 0x8C, 0xA8, 0xA9};
     uint8_t id = 0;
     do
         id = static_cast<uint8_t>(Below(kMaxPacketId + 1));
-    while (std::find(std::begin(kConnectionIds), std::end(kConnectionIds), id) != std::end(kConnectionIds));
+    while (!m_connectionPackets &&
+           std::find(std::begin(kConnectionIds), std::end(kConnectionIds), id) != std::end(kConnectionIds));
     uint16_t length = PacketLengthTable[id];
     const bool variable = length == kVariablePacketLength || length == 0;
     if (variable)
@@ -67,6 +71,12 @@ std::vector<uint8_t> HostileTraffic::RandomTablePacket()
         size_t at = variable ? 3 : 1;
         for (int k = 0; k < 4; ++k)
             b[at + k] = static_cast<uint8_t>(serial >> (24 - 8 * k));
+    }
+    if (id == 0x8C) {
+        // Port 9 (discard) on the loopback: a connect that is refused.
+        const uint16_t port = Below(2) != 0 && m_relayPort != 0 ? m_relayPort : 9;
+        const uint8_t loopback[] = {127, 0, 0, 1, static_cast<uint8_t>(port >> 8), static_cast<uint8_t>(port)};
+        std::copy(std::begin(loopback), std::end(loopback), b.begin() + 1);
     }
     if (variable) {
         SetLength(b);

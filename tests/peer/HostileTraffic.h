@@ -15,8 +15,14 @@ namespace peer {
 class HostileTraffic {
 public:
     // With framingFaults, declared lengths lie and packets are cut now and then: the client drops
-    // the connection at the first of them, so a long soak leaves them out.
-    explicit HostileTraffic(uint64_t seed, bool framingFaults = false);
+    // the connection at the first of them, so a long soak leaves them out. With connectionPackets
+    // the packets that move the connection itself (relay, refusals, the login lists, the pause)
+    // are drawn too; they end or stall the session, so a long soak leaves them out as well.
+    // A relay (0x8C) always names 127.0.0.1: half of them relayPort (the server's own game port),
+    // the others a loopback port nothing listens on. A random address would send the client to
+    // whatever answers out there, which is no test of the client.
+    explicit HostileTraffic(uint64_t seed, bool framingFaults = false, bool connectionPackets = false,
+                            uint16_t relayPort = 0);
     // The next packet to send (never empty).
     std::vector<uint8_t> Next();
 
@@ -31,6 +37,8 @@ private:
 
     std::mt19937_64 m_random;
     bool m_framingFaults;
+    bool m_connectionPackets;
+    uint16_t m_relayPort;
     uint32_t m_nextSerial = 0x40000000;
 };
 

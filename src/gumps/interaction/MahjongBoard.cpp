@@ -55,7 +55,6 @@ void ArtSize(int32_t id, int32_t& w, int32_t& h)
     GetGumpSize(id, &w, &h);
 }
 
-
 } // namespace
 
 // --- Piece base ----------------------------------------------------------------------------

@@ -164,7 +164,9 @@ void InputControlGump::DrawTextLayer(PixelBlock& block, int32_t colour, int32_t 
         return;
     uint16_t* pixels = block.pixels.data();
     int32_t w = m_width, h = m_height, mx = marginX, my = std::max<int32_t>(marginY, topMargin);
-    ScreenRect area{mx, my, std::max(mx, w - mx), std::max(my, h - my)};
+    // A raised top margin moves the text down, not the bottom edge up: the caret below the
+    // line stays inside.
+    ScreenRect area{mx, my, std::max(mx, w - mx), std::max(my, h - marginY)};
     int32_t tw = 0, th = 0, ascent = 0;
     GetAsciiTextExtent(font, "Aq", &tw, &th, &ascent);
     int32_t baseline = ascent + my;

@@ -147,6 +147,16 @@ TEST_F(LoginClientTest, TheLoginScreensKeepTheirTextInsideFieldsAndBoxes)
     EXPECT_LT(name.bottom, field->m_height - edgeHeight);
     // One line sits about the middle of the field.
     EXPECT_LE(std::abs((name.top + name.bottom + 1) - field->m_height), 4);
+    // The caret under the line of a focused field shows, inside the frame too.
+    StyledInputControlGump* password = Login().acctLogin->passwordField;
+    ReleaseFocus();
+    password->Redraw();
+    const std::vector<uint16_t> unfocused = ImagePixels(*password, 0);
+    SetFocusGump(password);
+    password->Redraw();
+    const Ink caret = InkBetween(*password, ImagePixels(*password, 0), unfocused);
+    ASSERT_GE(caret.right, 0) << "no caret drawn";
+    EXPECT_LT(caret.bottom, password->m_height - edgeHeight);
 
     auto* box = static_cast<WaitingGump*>(
         ShowMessage("Couldn't connect to Velmora Online.  Please try again in a few moments.", nullptr, 1, 0, 0, 0));

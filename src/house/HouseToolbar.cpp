@@ -14,6 +14,7 @@
 #include "house/DesignCommands.h"
 #include "house/HouseDesigner.h"
 #include "services/Help.h"
+#include "services/Html.h"
 #include "ui/Controls.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
@@ -214,6 +215,13 @@ HouseCustomizationGump::HouseCustomizationGump(int32_t x, int32_t y)
     m_roofDown = AddButton(this, 305, 0, 22411, 22413, 1063393, Call<LowerRoof>);
     m_roofUp = AddButton(this, 349, 0, 22414, 22416, 1063392, Call<RaiseRoof>);
     AddButton(this, 460, 18, 22153, 22155, 1061037, Call<Help>);
+    for (int32_t row = 0; row < 2; ++row) {
+        auto* caption = new HtmlGump(this, 0, kHtmlReadOnly | kHtmlNoFrame | kHtmlNoScrollBar, 0, true);
+        caption->m_x = 137;
+        caption->m_y = 51 + 60 * row;
+        caption->m_visible = 0;
+        m_stairCaptions[row] = caption;
+    }
 
     // The house serial stays the one the server named when design mode began.
     m_pageShown = 0;
@@ -524,6 +532,19 @@ void HouseCustomizationGump::Refresh()
     m_variant->m_visible = m_pageShown == 1 ? 1 : 0;
     m_back->m_visible = (m_pageShown == 1 || m_pageShown == 6 || m_pageShown == 8) ? 1 : 0;
     m_roofUp->m_visible = m_roofDown->m_visible = m_pageShown == 8 ? 1 : 0;
+    for (int32_t row = 0; row < 2; ++row) {
+        HtmlGump* caption = m_stairCaptions[row];
+        if (caption == nullptr)
+            continue;
+        caption->m_visible = m_pageShown == 4 ? 1 : 0;
+        // Laid out the first time the stairs page shows.
+        if (caption->m_visible != 0 && !caption->document) {
+            SetHtmlBounds(caption, 137, 51 + 60 * row, 90, 50);
+            WString text;
+            GetLocalizedString(text, 1062113 + row, true);
+            SetHtmlText(caption, text.GetText() != nullptr ? text.GetText() : u"", 0x7FFF);
+        }
+    }
     m_prevArrow->m_visible = m_nextArrow->m_visible = m_pageCount > 1 ? 1 : 0;
     ComposeImage();
 }

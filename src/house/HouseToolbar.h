@@ -11,6 +11,7 @@ class ButtonGump;
 class TextButtonGump;
 class ToggleControlGump;
 
+class HtmlGump;
 class HouseCustomizationGump final : public Gump {
 public:
     static constexpr int32_t kWidth = 640, kHeight = 172;
@@ -52,6 +53,7 @@ public:
     ButtonGump* ViewButton(int32_t floor) const { return m_views[floor - 1]; }
     TextButtonGump* RequestButton(int32_t index) const { return m_requests[index]; }
     ButtonGump* RoofUp() const { return m_roofUp; }
+    HtmlGump* StairCaption(int32_t row) const { return m_stairCaptions[row]; }
     ButtonGump* NextArrow() const { return m_nextArrow; }
     ButtonGump* BackButton() const { return m_back; }
     ToggleControlGump* EraseToggle() const { return m_erase; }
@@ -78,6 +80,8 @@ private:
     ToggleControlGump* m_variant = nullptr;
     ButtonGump* m_back = nullptr;
     ButtonGump* m_roofUp = nullptr;
+    // The stairs page's captions of its two cell rows.
+    HtmlGump* m_stairCaptions[2] = {};
     ButtonGump* m_roofDown = nullptr;
     ButtonGump* m_prevArrow = nullptr;
     ButtonGump* m_nextArrow = nullptr;

@@ -4,6 +4,8 @@
 
 #include "house/HouseCustomization.h"
 #include "house/HouseToolbar.h"
+#include "services/Help.h"
+#include "services/Html.h"
 #include "ui/Controls.h"
 
 #include <fstream>
@@ -143,6 +145,29 @@ TEST_F(HouseToolbarTest, RequestsPageShowsTheSixButtonsOnlyThere)
         EXPECT_EQ(t.RequestButton(i)->m_visible, 1);
     t.OpenListPage(0);
     EXPECT_EQ(t.RequestButton(5)->m_visible, 0);
+}
+
+TEST_F(HouseToolbarTest, TheStairsPageCaptionsItsRowsAndHelpOpensTheDesignersTopic)
+{
+    HouseCustomizationGump& t = Begin();
+    EXPECT_EQ(t.StairCaption(0)->m_visible, 0);
+    t.OpenListPage(4);
+    ASSERT_TRUE(t.StairCaption(0)->document);
+    EXPECT_EQ(t.StairCaption(0)->m_visible, 1);
+    EXPECT_EQ(t.StairCaption(1)->m_y, 111);
+    EXPECT_EQ(t.StairCaption(0)->document->runs.front().text, u"Stair blocks");
+    t.OpenListPage(2);
+    EXPECT_EQ(t.StairCaption(1)->m_visible, 0);
+
+    ResetHelpForTesting();
+    t.OnButton(0); // not a command: nothing
+    for (Gump* child = t.m_firstChild; child != nullptr; child = child->m_next)
+        if (child->m_tooltipTextId == 1061037)
+            if (auto* help = GumpCast<ButtonGump>(child); help != nullptr && help->callback != nullptr)
+                help->callback(&t);
+    ASSERT_NE(GetContextHelpGump(), nullptr);
+    EXPECT_EQ(HelpHistory().front().topic, 143);
+    ResetHelpForTesting();
 }
 
 TEST_F(HouseToolbarTest, ButtonsReachTheDesignCommands)

@@ -302,4 +302,6 @@ enum class GeneralInfoCommand : uint16_t {
     HouseDesignRequest = 0x1E,
     // Received: design mode begins or ends; a component is added or removed.
     HouseCustomization = 0x20,
+    // Received: a mail for the player to send (address, name, subject, body).
+    HelpMail = 0x03,
 };

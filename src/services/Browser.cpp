@@ -1,6 +1,7 @@
 // The browser launcher and the web-page packet.
 #include "services/Browser.h"
 #include "services/GmQueue.h"
+#include "services/Messenger.h"
 #include "services/PopupText.h"
 
 #include "core/Memory.h"
@@ -175,4 +176,5 @@ void RegisterServicePacketHandlers()
     SetPacketHandler(PacketId::WebPage, HandleWebPage);
     RegisterPopupTextHandler();
     RegisterGmQueueHandlers();
+    RegisterMessengerPackets();
 }

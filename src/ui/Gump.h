@@ -110,6 +110,8 @@ public:
     }
     // The house designer's toolbar command of that number (1 to 29); only its gump answers.
     virtual void DesignerCommand(int32_t number) {}
+    // The messenger's stores changed (the paperdoll recomposes, the messenger windows lay out).
+    virtual void OnMessengerRefresh() {}
 
     // --- Drag and drop: the window under the dragged item answers for itself.
     // The paperdoll: the equipment layer under a local point (mode 1: worn items only), or -1.

@@ -79,6 +79,8 @@ enum class GumpKind : uint8_t {
     StringPicker,
     StringQuery,
     MahjongAmount,
+    MessengerListPanel,
+    MessengerAddressPanel,
 };
 
 // The kind a kind is derived from, or None.

@@ -895,7 +895,10 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     std::string word;
     for (char16_t c : text)
         word.push_back(c < 0x80 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '?');
-    if (word == "sounds") {
+    if (word == "demo mail") {
+        Send(Side::Game, HelpMailPacket("help@velmora.example", "Velmora Help", "My request",
+                                        "Describe what happened here."));
+    } else if (word == "sounds") {
         // A step, a page turned and a chime where the player stands, a moment apart in the
         // demo data's sound set.
         const MobileState& p = m_world.player;

@@ -36,6 +36,8 @@ public:
     void OnKeyDown(int32_t key) override;
     void OnScrollTo(int32_t position, int32_t range, Gump* bar) override;
     void OnScrollStep(int32_t down, Gump* bar) override;
+    // The window's layout gives the panel its size (its place set before): it redraws.
+    void SetSize(int32_t width, int32_t height, int32_t flag) override { SetBounds(m_x, m_y, width, height); }
 
     // Places the panel in its owner and redraws it.
     void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height);

@@ -4,6 +4,7 @@
 #include "net/PacketIds.h"
 #include "peer/DragAnswers.h"
 #include "peer/HostileTraffic.h"
+#include "peer/ServicePeer.h"
 #include "peer/TestServer.h"
 #include "peer/WorldScript.h"
 
@@ -34,6 +35,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: velmora-testpeer [--world] [--empty-account] [--port N] [--game-port N] "
                          "[--idle SECONDS] [--web-url URL] [--server-settings]\n"
+                         "                        [--service-port N]\n"
                          "       velmora-testpeer --hostile SEED [--seconds N] [--framing-faults] [--record FILE] [--port N]\n"
                          "       velmora-testpeer --replay FILE [--port N]\n"
                          "  --world      after the character list, serve the demo world\n"
@@ -44,6 +46,9 @@ int Usage()
                          "  --web-url    the page \"demo web\" opens (default http://127.0.0.1/)\n"
                          "  --server-settings  keep the client's settings files (0xD0) per account and\n"
                          "               return them after the next login; answer 0xD1\n"
+                         "  --service-port  also serve the demo service channel on this port of 127.0.0.1:\n"
+                         "               web pages for the web page window, and GM chat (\"demo gm\" spoken in\n"
+                         "               the world invites, \"demo gm end\" ends it)\n"
                          "  --hostile    once the client is in the demo world, stream randomized world traffic\n"
                          "               drawn from SEED for --seconds (default 600), then exit\n"
                          "  --framing-faults  also lie in length fields and cut packets (the client drops\n"
@@ -114,7 +119,7 @@ int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, bool fram
 
 int main(int argc, char** argv)
 {
-    long loginPort = 2593, gamePort = 0, idleSeconds = 60, hostileSeconds = 600;
+    long loginPort = 2593, gamePort = 0, idleSeconds = 60, hostileSeconds = 600, servicePort = -1;
     bool world = false, framingFaults = false;
     std::optional<uint64_t> hostileSeed;
     std::string recordPath, replayPath;
@@ -166,6 +171,8 @@ int main(int argc, char** argv)
             target = &loginPort;
         else if (std::strcmp(argv[i], "--game-port") == 0)
             target = &gamePort;
+        else if (std::strcmp(argv[i], "--service-port") == 0)
+            target = &servicePort;
         else if (std::strcmp(argv[i], "--idle") == 0)
             target = &idleSeconds, low = 1, high = 86400;
         else if (std::strcmp(argv[i], "--seconds") == 0)
@@ -201,6 +208,17 @@ int main(int argc, char** argv)
                 return packets;
             });
     }
+    std::unique_ptr<peer::ServicePeer> service;
+    if (servicePort >= 0) {
+        service = std::make_unique<peer::ServicePeer>(static_cast<uint16_t>(servicePort));
+        if (!service->IsListening()) {
+            std::fprintf(stderr, "velmora-testpeer: cannot listen on 127.0.0.1:%ld\n", servicePort);
+            return 1;
+        }
+        service->ServeDemo(true);
+        server.AttachServicePeer(service.get());
+        std::printf("velmora-testpeer: demo service 127.0.0.1:%u\n", service->Port());
+    }
     std::printf("velmora-testpeer: a test server, not a game server; login 127.0.0.1:%u, game 127.0.0.1:%u%s\n",
                 server.LoginPort(), server.GamePort(), world ? ", serving the demo world" : "");
     std::fflush(stdout);
@@ -211,7 +229,9 @@ int main(int argc, char** argv)
     auto lastActivity = Clock::now();
     size_t seen[2] = {0, 0};
     while (Clock::now() - lastActivity < std::chrono::seconds(idleSeconds)) {
-        if (server.Poll(100))
+        if (server.Poll(service ? 50 : 100))
+            lastActivity = Clock::now();
+        if (service && service->Poll(50))
             lastActivity = Clock::now();
         for (peer::Side side : {peer::Side::Login, peer::Side::Game}) {
             const auto& packets = server.Received(side);

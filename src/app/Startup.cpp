@@ -345,6 +345,7 @@ std::optional<int> RunStartup()
         RecreateServiceSocket();
         RegisterServiceSocketObserver();
     });
+    RegisterExitHandler("FreeWebHistory", FreeWebHistory);
     Step("CreateStartGumps", CreateStartGumps);
     Step("SpeechLine", [] { SetSpeechLine(new SpeechLine); });
     Step("CreateGameConnection", [] { CreateGameConnection(); });

@@ -71,6 +71,11 @@ struct ConfigSettings {
     uint8_t filterWeather = 0;
     int32_t clientLogin = 0;
     uint8_t runtimeDebugMsg = 0;
+    // The service channel: its server ("host" or "host,port"; empty: never connect), the mail
+    // domain of the player's messenger address and the host of the web start page.
+    std::string serviceServer;
+    std::string serviceMailDomain = "messenger.velmora.test";
+    std::string serviceStartPageHost = "www.velmora.test";
 
     // Chosen at login, not read from the files; they pick the per-character folder.
     std::string shardName;

@@ -290,6 +290,9 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
         OptionRow(BoolOpt::SaveJournal).value = 1;
         break;
     case FileManagerAddSearchPath: AddConfiguredSearchPath(value); break;
+    case ServiceServer: s.serviceServer = value; break;
+    case ServiceMailDomain: if (!value.empty()) s.serviceMailDomain = value; break;
+    case ServiceStartPageHost: if (!value.empty()) s.serviceStartPageHost = value; break;
     case TranslationServerTranslatorName: case TranslationServerSystranNFWMarker:
     case TranslationServerSystranTopicalGlossaries: case TranslationServerSystranDocumentType:
         TranslationServer::SetText(code, value);

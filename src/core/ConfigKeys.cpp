@@ -162,6 +162,9 @@ const ConfigKeyRow ConfigKeyTable[] = {
     {"IgnoreGuildChat", ConfigKey::IgnoreGuildChat, false},
     {"AllianceChatColor", ConfigKey::AllianceChatColor, false},
     {"IgnoreAllianceChat", ConfigKey::IgnoreAllianceChat, false},
+    {"ServiceServer", ConfigKey::ServiceServer, true},
+    {"ServiceMailDomain", ConfigKey::ServiceMailDomain, true},
+    {"ServiceStartPageHost", ConfigKey::ServiceStartPageHost, true},
     {nullptr, ConfigKey::None, false},
 };
 

@@ -55,6 +55,9 @@ enum Code : int32_t {
     HouseCacheSize = 150, CollectMetrics = 151, ObjectHandles = 152, GuildChatColor = 153,
     IgnoreGuildChat = 154, AllianceChatColor = 155, IgnoreAllianceChat = 156,
     None = 157,
+    // The service channel's own keys (after the table's end mark): its server ("host,port"), the
+    // mail domain of messenger addresses and the host of the web start page.
+    ServiceServer = 158, ServiceMailDomain = 159, ServiceStartPageHost = 160,
 };
 } // namespace ConfigKey
 

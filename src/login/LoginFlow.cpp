@@ -36,6 +36,8 @@
 #include "ui/MapGump.h"
 #include "ui/SpeechLine.h"
 #include "world/View.h"
+#include "world/WorldLists.h"
+#include "services/ServiceSocket.h"
 
 #include <array>
 #include <cstdio>
@@ -373,6 +375,8 @@ void EnterWorld()
     DeleteLoginPopup();
     ForgetLoginScreens();
     CloseGumpsExceptPersistent();
+    // The service channel connects (when configured) before the desktop asks for its windows.
+    StartServiceConnection(StoredPlayerSerial);
     RestoreDesktop();
     // The item-properties window lives from here on (collapsed until something is shown).
     CreateItemPropsGump();

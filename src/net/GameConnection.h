@@ -155,6 +155,21 @@ public:
 void AddConnectionObserver(ConnectionObserver* observer);
 void RemoveConnectionObserver(ConnectionObserver* observer);
 
+// A further socket the pump polls together with the connections (the service channel, which
+// lives above this layer): its handle joins the pump's one poll() and the main loop's idle wait.
+class PumpedChannel {
+public:
+    virtual ~PumpedChannel() = default;
+    // The socket to poll, or -1 (OnPumped then gets no events).
+    virtual int PumpHandle() const = 0;
+    // Poll for writing too (bytes queued, or a connect under way).
+    virtual bool PumpWantsWrite() const = 0;
+    // Once per pump, after the connections: the handle's poll events (0 when none).
+    virtual void OnPumped(short events) = 0;
+};
+// Null removes it. The channel must outlive its setting.
+void SetPumpedChannel(PumpedChannel* channel);
+
 // --- Flags of the login flow that the connection code reads
 void SetConnectionExpected(bool on);
 bool IsConnectionExpected();

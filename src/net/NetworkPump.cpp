@@ -20,6 +20,7 @@ constexpr int32_t kKeepAliveIntervalSeconds = 60;
 std::vector<SocketHandle*> g_scheduledDeletes;
 GameServerConnector g_connector = nullptr;
 SentPacketSink* g_sentSink = nullptr;
+PumpedChannel* g_channel = nullptr;
 int32_t g_lastKeepAlive = 0;
 
 void DeleteScheduledSockets()
@@ -114,6 +115,15 @@ void NetworkPump()
         entries.push_back({connection->Handle(), events, 0});
     }
 
+    // The channel's entry goes last, so the connections' entries keep their places.
+    size_t channelEntry = entries.size();
+    if (g_channel != nullptr && g_channel->PumpHandle() >= 0) {
+        short events = POLLIN;
+        if (g_channel->PumpWantsWrite())
+            events |= POLLOUT;
+        entries.push_back({g_channel->PumpHandle(), events, 0});
+    }
+
     if (!entries.empty()) {
         // No waiting here: the main loop's idle wait watches these sockets (NetworkWaitHandles).
         int ready = ::poll(entries.data(), entries.size(), 0);
@@ -135,6 +145,8 @@ void NetworkPump()
         }
     }
     SetCurrentConnectionRecord(nullptr);
+    if (g_channel != nullptr)
+        g_channel->OnPumped(channelEntry < entries.size() ? entries[channelEntry].revents : 0);
     TellConnectionObservers([](ConnectionObserver& observer) { observer.OnNetworkPumped(); });
 }
 
@@ -151,6 +163,8 @@ std::vector<platform::WaitHandle> NetworkWaitHandles()
         if (connection != nullptr && connection->IsOpen())
             handles.push_back({connection->Handle(), connection->HasPendingSend()});
     }
+    if (g_channel != nullptr && g_channel->PumpHandle() >= 0)
+        handles.push_back({g_channel->PumpHandle(), g_channel->PumpWantsWrite()});
     return handles;
 }
 
@@ -167,6 +181,8 @@ void SendPacket(const Packet& packet)
 }
 
 void SetSentPacketSink(SentPacketSink* sink) { g_sentSink = sink; }
+
+void SetPumpedChannel(PumpedChannel* channel) { g_channel = channel; }
 
 // The game tick's seconds clock, taken at the start of the tick that calls SendKeepAlive.
 int32_t KeepAliveClockSeconds()

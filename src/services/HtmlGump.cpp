@@ -350,7 +350,7 @@ void HtmlGump::FollowLink(int32_t x, int32_t y)
     if (!target.empty()) {
         caret = selectionEnd = -1;
         if (result == 1) {
-            SendServiceCommand(1, target);
+            FollowInGameLink(target);
             return;
         }
         std::string address = NarrowLinkTarget(target);

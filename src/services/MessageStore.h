@@ -85,5 +85,12 @@ std::u16string AddressDisplayText(const AddressEntry& entry);
 // The messenger windows lay out and redraw their panels again; open paperdolls recompose.
 void RefreshMessengerGumps();
 
+// --- Messenger windows the service records reach (services/MessengerWindows.cpp).
+// True while the message list window is open ("/r" needs it).
+bool IsMessageListWindowOpen();
+// A body arrived for the message of this index: the pending request's window opens (reply,
+// forward or read).
+void OpenPendingMessageWindow(int32_t messageIndex);
+
 // A header field as stored: CR, LF and NUL removed, at most 255 units.
 std::u16string CleanHeaderField(std::u16string_view text);

@@ -7,10 +7,8 @@
 #include <string_view>
 
 // The player as a mail shows the sender: the character name, " of " and the shard name
-// ("Nowhere" without one), or the account name.
+// ("Nowhere" without one). The account name is never sent, whatever is asked.
 std::u16string MessengerSenderDisplay(bool accountName);
-// The player's own mail address: the messenger user number at the mail domain.
-std::u16string MessengerOwnAddress();
 // "To: <address> \"name\" (description)", "From: <sender> \"display\"", "Subject: ...", a blank
 // line and the body, joined by CR LF; CR, LF and NUL are removed from every header field.
 std::u16string BuildMailText(std::u16string_view toAddress, std::u16string_view toName,

@@ -13,9 +13,6 @@ void SetMessengerListState(int32_t state);
 // Queues one service command of that type with its text (the channel formats it); false when the
 // send buffer cannot take it.
 bool QueueMessengerCommand(int32_t type, std::u16string_view text);
-// The player's number at the service (-1 none) and the messenger's mail domain.
-int32_t GetMessengerUserNumber();
-std::u16string MessengerMailDomain();
 // The service socket exists with an open connection.
 bool IsMessengerChannelOpen();
 

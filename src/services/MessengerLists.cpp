@@ -61,6 +61,13 @@ std::vector<MessengerListPanel*>& LivePanels()
     return panels;
 }
 
+// A row's cell lets the panel show through where it draws no text.
+class RowCell final : public HtmlGump {
+public:
+    RowCell(Gump* row, int32_t id, int32_t flags) : HtmlGump(row, id, flags, 0, true) {}
+    bool HasTransparency() override { return true; }
+};
+
 struct Group {
     int32_t first = 0, count = 0, read = 0;
 };
@@ -464,7 +471,7 @@ MessengerRowGump::MessengerRowGump(MessengerListPanel* panel, int32_t rowIndex, 
 
 HtmlGump* MessengerRowGump::AddCell(int32_t id, int32_t flags, int32_t x, int32_t right, const std::u16string& text)
 {
-    auto* cell = new HtmlGump(this, id, flags, 0, true);
+    auto* cell = new RowCell(this, id, flags);
     SetHtmlBounds(cell, x, 0, std::max(right - x, 1), kMessengerRowHeight);
     SetHtmlText(cell, text, 1);
     cell->placeholder = 0;

@@ -7,6 +7,7 @@
 #include "services/MessageStore.h"
 #include "services/MessengerLinks.h"
 #include "services/MessengerWindows.h"
+#include "services/ServiceSocket.h"
 
 #include <span>
 
@@ -29,13 +30,9 @@ void HandleHelpMail(std::span<const uint8_t> body) { HandleHelpMailCommand(body.
 
 } // namespace
 
-std::u16string MessengerSenderDisplay(bool accountName)
-{
-    if (accountName)
-        return Field(WidenBytes(GetAccountName()));
-    std::string shard = GetShardName().empty() ? std::string("Nowhere") : GetShardName();
-    return Field(WidenBytes(GetCharacterName() + " of " + shard));
-}
+// The account name is never sent: a mail always shows the character (the account-name choice
+// only says which sender the window would have shown).
+std::u16string MessengerSenderDisplay(bool) { return Field(ServiceSenderDisplay()); }
 
 std::u16string BuildMailText(std::u16string_view toAddress, std::u16string_view toName,
                              std::u16string_view description, std::u16string_view fromAddress,
@@ -57,7 +54,7 @@ bool ComposeMessengerMail(bool recipientPicker, std::u16string_view recipientAdd
     if (recipientPicker || editableSubject || editableBody)
         return OpenSendMessageWindow(recipientPicker, recipientAddress, recipientName, accountName, editableSubject,
                                      subject, editableBody, body, title) != nullptr;
-    std::u16string from = senderAddress != nullptr ? std::u16string(senderAddress) : MessengerOwnAddress();
+    std::u16string from = senderAddress != nullptr ? std::u16string(senderAddress) : OwnMessengerAddress();
     std::u16string text =
         BuildMailText(recipientAddress, recipientName, u"dummy", from, MessengerSenderDisplay(accountName), subject, body);
     return QueueMessengerCommand(7, text);
@@ -79,8 +76,3 @@ void HandleHelpMailCommand(const uint8_t* body, size_t size)
 }
 
 void RegisterMessengerPackets() { SetGeneralInfoHandler(GeneralInfoCommand::HelpMail, HandleHelpMail); }
-
-std::u16string MessengerOwnAddress()
-{
-    return WidenBytes(std::to_string(GetMessengerUserNumber())) + u"@" + MessengerMailDomain();
-}

@@ -1,9 +1,13 @@
 // The service windows as ui reaches them: their desktop records (the chat window, the
 // game-master chat, the web page and the message list keep their layouts in the desktop) and
-// their macro windows, registered once at start-up.
+// their macro windows, registered once at start-up; and the openers of the channel's windows.
 #include "services/ServiceSocket.h"
 
+#include "core/LocalizedText.h"
 #include "core/Memory.h"
+#include "core/WString.h"
+#include "services/GMChatGump.h"
+#include "services/WebPageWindow.h"
 #include "ui/Desktop.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
@@ -13,14 +17,18 @@ namespace {
 
 bool ServiceSocketUsable() { return GetServiceSocket() != nullptr && IsServiceSocketOpen(); }
 
-// A service window at its remembered rectangle and state, or at its default rectangle.
-void CreateAtRememberedLayout(ServiceWindow kind, RememberedWindow window, int32_t x, int32_t y, int32_t width,
-                              int32_t height)
+// The remembered rectangle of a window, or the default one.
+RememberedLayout LayoutOr(RememberedWindow window, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    const RememberedLayout& l = GetRememberedLayout(window);
-    bool remembered = l.x != -1;
-    CreateServiceWindow(kind, remembered ? l.x : x, remembered ? l.y : y, remembered ? l.width : width,
-                        remembered ? l.height : height, remembered && l.minimised);
+    RememberedLayout l = GetRememberedLayout(window);
+    if (l.x == -1) {
+        l.x = x;
+        l.y = y;
+        l.width = width;
+        l.height = height;
+        l.minimised = 0;
+    }
+    return l;
 }
 
 // --- Desktop records. The chat window's record is written by the desktop after the windows'.
@@ -51,9 +59,12 @@ void SaveWebPage(Gump* g, DesktopWriter& w)
 void RestoreWebPage(uint8_t, DesktopReader& r)
 {
     ReadRememberedLayout(r, RememberedWindow::WebPage);
-    if (GetRememberedLayout(RememberedWindow::WebPage).open &&
-        FindTopGumpOfKind(GumpKind::MessengerWindow) == nullptr && ServiceSocketUsable())
+    if (!GetRememberedLayout(RememberedWindow::WebPage).open || GetWebPageWindow() != nullptr)
+        return;
+    if (ServiceSocketUsable())
         OpenWebPageWindow();
+    else if (GetServiceSocket() != nullptr && GetServiceSocket()->IsConnecting())
+        SetWebPageOpenPending(true); // opens when the connect completes
 }
 
 void SaveMessageList(Gump* g, DesktopWriter& w)
@@ -84,52 +95,64 @@ void OpenMailMacro(int32_t) { OpenMessengerWindow(); }
 Gump* FindMailMacro(int32_t)
 {
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
-        if (g->IsKind(GumpKind::MessengerList) || g->IsKind(GumpKind::MessengerWindow))
+        if (g->IsKind(GumpKind::MessengerList))
             return g;
     return nullptr;
 }
 Gump* BringUpMailMacro(int32_t) { return OpenMessengerWindow(); }
 
+std::u16string Decimal(int32_t value)
+{
+    std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
 } // namespace
 
 void OpenGMChatGump()
 {
-    if (Gump* open = FindTopGumpOfKind(GumpKind::GMChat)) {
+    if (GMChatGump* open = GetGMChatGump()) {
         open->BringToFront(0);
         return;
     }
     if (!ServiceSocketUsable())
         return;
-    CreateAtRememberedLayout(ServiceWindow::GMChat, RememberedWindow::GMChat, 0, 0, 640, 480);
+    const RememberedLayout l = LayoutOr(RememberedWindow::GMChat, 0, 0, 640, 480);
+    const GMChatInvitation& invitation = GetGMChatInvitation();
+    auto* chat = new GMChatGump(l.x, l.y, l.width, l.height, invitation.number, invitation.name);
+    MinimiseRestoredGump(chat, l.minimised != 0);
+    SendServiceCommandW(10, Decimal(invitation.number) + u" " + invitation.name);
 }
 
 void OpenWebPageWindow()
 {
-    if (Gump* open = FindTopGumpOfKind(GumpKind::MessengerWindow)) {
+    if (WebPageWindow* open = GetWebPageWindow()) {
         open->BringToFront(0);
-        return;
+    } else {
+        const RememberedLayout l = LayoutOr(RememberedWindow::WebPage, 0, 0, 640, 480);
+        auto* window = new WebPageWindow(l.x, l.y, l.width, l.height);
+        MinimiseRestoredGump(window, l.minimised != 0);
     }
-    CreateAtRememberedLayout(ServiceWindow::WebPage, RememberedWindow::WebPage, 0, 0, 640, 480);
-    SendServiceCommand(1, u"");
+    SendServiceCommandW(1, WebStartPageAddress());
 }
 
-void OpenMessageListWindow()
+Gump* OpenMessengerPrompt(Gump* owner, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind,
+                          int32_t textNumber, PromptCallback yes, PromptCallback no)
 {
-    SendServiceCommand(9, u"");
-    if (Gump* open = FindTopGumpOfKind(GumpKind::MessengerList)) {
-        if (open->m_minimised != 0)
-            open->Restore();
-        open->BringToFront(0);
-        return;
-    }
-    CreateAtRememberedLayout(ServiceWindow::MessageList, RememberedWindow::MessageList, 120, 90, 400, 400);
+    WString text;
+    GetLocalizedString(text, textNumber, true);
+    const char16_t* units = text.GetText();
+    auto* prompt = new MessengerPromptWindow(owner, x, y, width, height, 0, units != nullptr ? units : u"", kind);
+    prompt->yes = yes;
+    prompt->no = no;
+    return prompt;
 }
 
 void RegisterServiceWindows()
 {
     RegisterDesktopTag(kTagChat, {GumpKind::ChatWindow, 32, SaveChat, RestoreChat});
     RegisterDesktopTag(kTagGMChat, {GumpKind::GMChat, 24, SaveGMChat, RestoreGMChat});
-    RegisterDesktopTag(kTagWebPage, {GumpKind::MessengerWindow, 24, SaveWebPage, RestoreWebPage});
+    RegisterDesktopTag(kTagWebPage, {GumpKind::WebPage, 24, SaveWebPage, RestoreWebPage});
     RegisterDesktopTag(kTagMessageList, {GumpKind::MessengerList, 24, SaveMessageList, RestoreMessageList});
 
     RegisterMacroWindow(6, {OpenChatMacro, FindChatMacro, nullptr});

@@ -30,6 +30,9 @@ WidgetGump* AsWidget(Gump* gump)
         return nullptr;
     if (gump->IsKind(GumpKind::Widget) || gump->IsKind(GumpKind::GMChatPart))
         return static_cast<WidgetGump*>(gump);
+    // The service channel's windows are widget windows of kinds of their own.
+    if (gump->IsKind(GumpKind::GMChat) || gump->IsKind(GumpKind::MessengerWindow))
+        return static_cast<WidgetGump*>(gump);
     return nullptr;
 }
 

@@ -42,6 +42,8 @@ public:
     virtual void Bark(const char* text, int32_t hue, int32_t font) {}
     // The speech line's label shows the text (UTF-16 in the bark font, or 8-bit).
     virtual void SpeechLabel(std::u16string_view text, bool unicode, uint16_t hue, uint16_t font) {}
+    // A UTF-16 system text at the bottom of the game area (no language code).
+    virtual void SystemBark(int32_t hue, int32_t font, std::u16string_view text) {}
 };
 void SetTextOutput(TextOutput* output);
 TextOutput& GetTextOutput();

@@ -29,7 +29,7 @@ const std::vector<std::string> kRegistrationOrder = {
     "UnloadDefTables", "ShutdownGumpManager", "DestroyWindowMenu",   "CoUninitialize",
     "ClientShutdown",  "ReleaseSound",        "CloseMidi",           "ShutdownPathfinding",
     "ReleaseWeatherParticles", "FreeAnimData", "FreeLightData",      "StopMouseTimer",
-    "ProgramEnding"};
+    "FreeWebHistory",  "ProgramEnding"};
 
 // The start-up steps whose relative order matters to the modules behind them.
 const std::vector<std::string> kStepOrder = {

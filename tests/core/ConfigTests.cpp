@@ -38,7 +38,7 @@ TEST(ConfigKeyTable, EveryCodeHasOneRowAndNamesMapBothWays)
         EXPECT_EQ(FindConfigKey(row->name), row->code) << row->name;
         EXPECT_STREQ(ConfigKeyName(row->code), row->name);
     }
-    EXPECT_EQ(seen.size(), 156u); // 0-156 but 22, which names no key
+    EXPECT_EQ(seen.size(), 159u); // 0-156 but 22, which names no key, and the three service keys
     EXPECT_EQ(FindConfigKey("soUND"), ConfigKey::Sound);
     EXPECT_EQ(FindConfigKey("Sound8"), ConfigKey::None);
     // The four neighbouring pairs whose codes are crossed.
@@ -58,7 +58,8 @@ TEST(ConfigKeyTable, KeysNamingHostsFilesOrSecretsAreLocalOnly)
                          ConfigKey::BackupLoginServer, ConfigKey::EditServer, ConfigKey::UserCentral,
                          ConfigKey::JournalSaveFile, ConfigKey::FileManagerAddSearchPath,
                          ConfigKey::TranslationServerIPAddress, ConfigKey::UserLanguageCodeString,
-                         ConfigKey::AcctPassword, ConfigKey::Password})
+                         ConfigKey::AcctPassword, ConfigKey::Password, ConfigKey::ServiceServer,
+                         ConfigKey::ServiceStartPageHost})
         EXPECT_TRUE(IsConfigKeyLocalOnly(code)) << ConfigKeyName(code);
     for (int32_t code : {ConfigKey::Sound, ConfigKey::SpamLimit, ConfigKey::GamePlayWindowSize})
         EXPECT_FALSE(IsConfigKeyLocalOnly(code)) << ConfigKeyName(code);

@@ -895,7 +895,11 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     std::string word;
     for (char16_t c : text)
         word.push_back(c < 0x80 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '?');
-    if (word == "demo mail") {
+    if (word == "demo gm" && m_service != nullptr) {
+        m_service->StartGMChat();
+    } else if (word == "demo gm end" && m_service != nullptr) {
+        m_service->EndGMChat();
+    } else if (word == "demo mail") {
         Send(Side::Game, HelpMailPacket("help@velmora.example", "Velmora Help", "My request",
                                         "Describe what happened here."));
     } else if (word == "sounds") {

@@ -24,6 +24,7 @@
 #include "peer/WireCodec.h"
 #include "peer/MahjongTable.h"
 #include "peer/WorldScript.h"
+#include "peer/ServicePeer.h"
 
 #include <cstdint>
 #include <functional>
@@ -103,6 +104,8 @@ public:
     void OnGamePacket(uint8_t id, GameAnswer answer) { m_gameAnswers[id] = std::move(answer); }
     // The address the spoken "demo web" sends in 0xA5.
     void SetWebUrl(std::string url) { m_webUrl = std::move(url); }
+    // The service peer the spoken "demo gm" (an invitation) and "demo gm end" reach.
+    void AttachServicePeer(ServicePeer* service) { m_service = service; }
 
     // The scripted packets, for tests that send them by hand.
     std::vector<uint8_t> ServerListPacket() const;
@@ -169,6 +172,7 @@ private:
     bool m_chartEditing = false;
     std::vector<std::vector<uint8_t>> m_chartEdits;
     bool m_demoMusicDigital = false; // the "music" word's last choice
+    ServicePeer* m_service = nullptr;
     void TakeNewCharacter(const std::vector<uint8_t>& createPacket);
 };
 

@@ -128,7 +128,7 @@ TEST_F(DesktopTest, EveryKindWritesItsRecordAndContainersOuterFirst)
     Open(GumpKind::Radar, 500, 10);
     Open(GumpKind::ChatWindow, 11, 12, nullptr, 300, 200);
     Open(GumpKind::MessengerList, 21, 22, nullptr, 400, 410);
-    Open(GumpKind::MessengerWindow, 31, 32, nullptr, 500, 510);
+    Open(GumpKind::WebPage, 31, 32, nullptr, 500, 510);
     Open(GumpKind::GMChat, 41, 42, nullptr, 600, 610);
     Open(GumpKind::FightingStyle, 51, 52);
     Open(GumpKind::Options, 61, 62);

@@ -76,6 +76,10 @@ public:
     {
         ShowSpeechLabel(text, unicode, hue, font);
     }
+    void SystemBark(int32_t hue, int32_t font, std::u16string_view text) override
+    {
+        ShowSystemBark(hue, font, text, nullptr);
+    }
 };
 
 class PopupMenus final : public ContextMenus {

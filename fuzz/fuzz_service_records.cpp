@@ -2,7 +2,7 @@
 // web page windows are open (bit 0 and bit 1) and bytes 1-2 seed the read sizes; the rest arrives
 // in reads of those sizes, is cut into records by SplitRecords and run by HandleServiceRecord.
 // The counts must stay within the buffers, and the windows may come and go as records say.
-#include "fuzz/FuzzPacketWorld.h"
+#include "FuzzPacketWorld.h"
 
 #include "services/GMChatGump.h"
 #include "services/ServiceSocket.h"
@@ -14,16 +14,16 @@
 
 namespace {
 
+// Made once and never destroyed: its data files must outlive everything the exit tears down.
 fuzzworld::PacketWorld& World()
 {
-    static fuzzworld::PacketWorld world;
-    static bool started = [] {
-        fuzzworld::StartPacketWorld(world, nullptr);
+    static fuzzworld::PacketWorld* world = [] {
+        auto* w = new fuzzworld::PacketWorld;
+        fuzzworld::StartPacketWorld(*w, nullptr);
         RecreateServiceSocket();
-        return true;
+        return w;
     }();
-    (void)started;
-    return world;
+    return *world;
 }
 
 } // namespace

@@ -14,16 +14,16 @@
 
 namespace {
 
+// Made once and never destroyed: its data files must outlive everything the exit tears down.
 fuzzworld::PacketWorld& World()
 {
-    static fuzzworld::PacketWorld world;
-    static bool started = [] {
-        fuzzworld::StartPacketWorld(world, nullptr);
+    static fuzzworld::PacketWorld* world = [] {
+        auto* w = new fuzzworld::PacketWorld;
+        fuzzworld::StartPacketWorld(*w, nullptr);
         RecreateServiceSocket();
-        return true;
+        return w;
     }();
-    (void)started;
-    return world;
+    return *world;
 }
 
 } // namespace

@@ -307,4 +307,6 @@ enum class GeneralInfoCommand : uint16_t {
     // Received: the server's help request (open a topic, stop the help button's blinking, place
     // or lock the help window).
     HelpRequest = 0x17,
+    // Received: a mail for the player to send (address, name, subject, body).
+    HelpMail = 0x03,
 };

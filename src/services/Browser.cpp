@@ -2,6 +2,7 @@
 #include "services/Browser.h"
 #include "services/GmQueue.h"
 #include "services/Help.h"
+#include "services/Messenger.h"
 #include "services/PopupText.h"
 
 #include "core/Memory.h"
@@ -177,4 +178,5 @@ void RegisterServicePacketHandlers()
     RegisterPopupTextHandler();
     RegisterGmQueueHandlers();
     RegisterHelpHandlers();
+    RegisterMessengerPackets();
 }

@@ -3,6 +3,7 @@
 
 #include "core/Memory.h"
 #include "core/Options.h"
+#include "core/TranslationServer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
 #include "platform/Platform.h"
@@ -48,6 +49,12 @@ void CloseChat(Gump* window)
 {
     if (window != nullptr && IsValidObject(window))
         delete window;
+}
+
+void ShowTranslatedLine(void*, int32_t, const char16_t*, const char16_t* text)
+{
+    if (text != nullptr)
+        AddGMChatLine(text, 5, -1, -1, nullptr);
 }
 
 std::u16string Decimal(int32_t value)
@@ -232,6 +239,11 @@ void GMChatGump::OnLeftButtonUp(int32_t x, int32_t y)
             entry->CaretToEnd();
             entry->Redraw();
         }
+        // A line of another language under the pointer goes to the translator; its answer joins
+        // the log.
+        if (TextLine* line = log->LineAt(x - log->m_x, y - log->m_y);
+            line != nullptr && TranslationServer::IsEnabled() && TranslationServer::SetSourceLanguage(line->language))
+            TranslationServer::RequestTranslation(nullptr, line->text.c_str(), ShowTranslatedLine, nullptr, 0);
     }
     SetCaptureGump(nullptr);
 }

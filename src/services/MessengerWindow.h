@@ -8,7 +8,7 @@
 // Gump::CloseRequest (prompt type, 0, extra), or, when the window is a MessengerWindow, through
 // PromptAnswered, which also carries the edited text of EditDescriptionWindow.
 //
-// Fields hold at most 255 units (and a terminator, in the original's terms); the body holds what
+// Name, title and header fields hold at most 255 units; the body holds what
 // its view accepts. Main thread only.
 #pragma once
 

@@ -346,6 +346,8 @@ void RecreateServiceSocket()
     FreeAddressStore();
     Channel().socket = std::make_unique<CGMSSock>();
     Channel().userNumber = -1;
+    // A web page window the last session's desktop waited for is not wanted by the next one.
+    SetWebPageOpenPending(false);
 }
 
 void DeleteServiceSocket()

@@ -95,8 +95,7 @@ void OpenMailMacro(int32_t) { OpenMessengerWindow(); }
 Gump* FindMailMacro(int32_t)
 {
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
-        if (g->IsKind(GumpKind::MessengerList) ||
-            (g->IsKind(GumpKind::MessengerWindow) && !g->IsKind(GumpKind::WebPage)))
+        if (g->IsKind(GumpKind::MessengerList))
             return g;
     return nullptr;
 }

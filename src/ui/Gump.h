@@ -115,6 +115,8 @@ public:
     virtual void OnClosedByDeath() {}
     // The gump held the keyboard focus and lost it (nothing while a teardown runs).
     virtual void OnFocusReleased() {}
+    // The messenger's stores changed (the paperdoll recomposes, the messenger windows lay out).
+    virtual void OnMessengerRefresh() {}
 
     // --- Drag and drop: the window under the dragged item answers for itself.
     // The paperdoll: the equipment layer under a local point (mode 1: worn items only), or -1.

@@ -81,6 +81,13 @@ enum class GumpKind : uint8_t {
     MahjongAmount,
     TownMap,
     WebPage, // a MessengerWindow too
+    MessengerListPanel,
+    MessengerAddressPanel,
+    // The messenger's windows: each a MessengerWindow too (the message list is MessengerList).
+    MessengerAddressBook,
+    MessengerAddressPicker,
+    MessengerEditor,
+    MessengerRead,
 };
 
 // The kind a kind is derived from, or None.
@@ -89,6 +96,11 @@ constexpr GumpKind BaseGumpKind(GumpKind kind)
     switch (kind) {
     case GumpKind::LocalizedBark: return GumpKind::Bark;
     case GumpKind::WebPage: return GumpKind::MessengerWindow;
+    case GumpKind::MessengerList:
+    case GumpKind::MessengerAddressBook:
+    case GumpKind::MessengerAddressPicker:
+    case GumpKind::MessengerEditor:
+    case GumpKind::MessengerRead: return GumpKind::MessengerWindow;
     case GumpKind::Spellbook:
     case GumpKind::CombatAbilityBook: return GumpKind::Book;
     default: return GumpKind::None;

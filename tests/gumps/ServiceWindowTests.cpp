@@ -234,7 +234,7 @@ TEST_F(ServiceWindowTest, GMChatLaysOutLogsSendsAndEnds)
     for (int32_t n = 1; n <= 256; ++n)
         AddGMChatLine(u"line " + std::u16string(1, static_cast<char16_t>(u'0' + n % 10)), 0, -1, -1, nullptr);
     EXPECT_EQ(chat->log->lineCount, 256);
-    EXPECT_NE(chat->log->firstLine->text, u"Welcome to Velmora Online GM chat!");
+    EXPECT_EQ(chat->log->firstLine->text, u"line 1"); // the welcome line went
 
     // "/e": a notice centred on the chat, the chat gone, "/e " queued.
     chat->m_x = 100;

@@ -199,6 +199,9 @@ void ServicePeer::Answer(const std::u16string& record)
         m_chatOpen = true;
     } else if (record.rfind(u"/e ", 0) == 0) {
         m_chatOpen = false;
+    } else {
+        for (const std::u16string& answer : m_mailbox.Answer(record))
+            SendRecord(answer);
     }
 }
 

@@ -6,10 +6,13 @@
 //
 // Serving the demo it answers by itself: "/g " with an address gets the page ("/h") or "/f" for
 // an unknown one, and each "/m " line of an open GM chat comes back as a "/m" line of the game
-// master; StartGMChat sends the invitation "/i" and EndGMChat "/e".
+// master; StartGMChat sends the invitation "/i" and EndGMChat "/e". The messenger's commands are
+// answered from a small mailbox (peer/DemoMailbox.h).
 //
 // Single-threaded: the test calls Poll between passes of the client's main loop.
 #pragma once
+
+#include "peer/DemoMailbox.h"
 
 #include <cstdint>
 #include <string>
@@ -88,6 +91,7 @@ private:
     int32_t m_connections = 0;
     std::vector<uint8_t> m_pending;
     std::vector<std::u16string> m_records;
+    DemoMailbox m_mailbox;
 };
 
 } // namespace peer

@@ -1003,6 +1003,9 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         m_service->StartGMChat();
     } else if (word == "demo gm end" && m_service != nullptr) {
         m_service->EndGMChat();
+    } else if (word == "demo mail") {
+        Send(Side::Game, HelpMailPacket("help@velmora.example", "Velmora Help", "My request",
+                                        "Describe what happened here."));
     } else if (word == "sounds") {
         // A step, a page turned and a chime where the player stands, a moment apart in the
         // demo data's sound set.

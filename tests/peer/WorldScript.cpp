@@ -264,6 +264,15 @@ Bytes DamageInfoPacket(uint32_t serial, uint8_t amount)
     return Wire(w);
 }
 
+Bytes HelpMailPacket(std::string_view address, std::string_view name, std::string_view subject,
+                     std::string_view body)
+{
+    PacketWriter w(PacketId::GeneralInfo);
+    w.U16(static_cast<uint16_t>(GeneralInfoCommand::HelpMail));
+    w.FixedText(address, 32).FixedText(name, 32).FixedText(subject, 32).FixedText(body, 128);
+    return Wire(w);
+}
+
 Bytes PopupEntriesPacket(uint32_t serial, const std::vector<PopupEntry>& entries)
 {
     PacketWriter w(PacketId::GeneralInfo);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace peer {
@@ -99,6 +100,9 @@ Bytes NameReplyPacket(uint32_t serial, const std::string& name);
 Bytes DamagePacket(uint32_t serial, uint16_t amount);
 // 0xBF 0x22: damage shown over the mobile (the one-byte form).
 Bytes DamageInfoPacket(uint32_t serial, uint8_t amount);
+// 0xBF 0x03: a mail for the player to send (fields of 32, 32, 32 and 128 bytes).
+Bytes HelpMailPacket(std::string_view address, std::string_view name, std::string_view subject,
+                     std::string_view body);
 struct PopupEntry {
     uint16_t tag = 0;
     uint16_t text = 0; // 3000000 + text is the entry's message

@@ -35,6 +35,7 @@ public:
     bool AcceptsDrop() override { return true; }
     int32_t EquipmentLayerAt(int32_t x, int32_t y, int32_t mode) override { return LayerAt(x, y, mode != 0); }
     void ShowWearPreview(int32_t layer) override;
+    void OnMessengerRefresh() override { Invalidate(); }
 
     // The image is composed again before the next frame.
     void Invalidate() { m_needsCompose = 1; }

@@ -1,5 +1,6 @@
 // The browser launcher and the web-page packet.
 #include "services/Browser.h"
+#include "services/Chat.h"
 #include "services/GmQueue.h"
 #include "services/PopupText.h"
 
@@ -175,4 +176,5 @@ void RegisterServicePacketHandlers()
     SetPacketHandler(PacketId::WebPage, HandleWebPage);
     RegisterPopupTextHandler();
     RegisterGmQueueHandlers();
+    RegisterChatHandlers();
 }

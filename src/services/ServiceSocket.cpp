@@ -47,7 +47,6 @@ bool IsServiceSocketOpen()
     return false;
 }
 void SendServiceCommand(int32_t, std::u16string_view) { VELMORA_PLACEHOLDER("service socket"); }
-void SendChatOpen() { VELMORA_PLACEHOLDER("chat and messenger windows"); }
 Gump* CreateServiceWindow(ServiceWindow, int32_t, int32_t, int32_t, int32_t, bool)
 {
     VELMORA_PLACEHOLDER("chat and messenger windows");

@@ -79,6 +79,7 @@ enum class GumpKind : uint8_t {
     StringPicker,
     StringQuery,
     MahjongAmount,
+    ChatDialog, // a Widget, as is the ChatWindow
 };
 
 // The kind a kind is derived from, or None.
@@ -88,6 +89,8 @@ constexpr GumpKind BaseGumpKind(GumpKind kind)
     case GumpKind::LocalizedBark: return GumpKind::Bark;
     case GumpKind::Spellbook:
     case GumpKind::CombatAbilityBook: return GumpKind::Book;
+    case GumpKind::ChatWindow:
+    case GumpKind::ChatDialog: return GumpKind::Widget;
     default: return GumpKind::None;
     }
 }

@@ -231,7 +231,6 @@ DemoStatus::Answers DemoStatus::Answer(const ClientPacket& packet)
         return {Wire(w)};
     }
     case ToByte(PacketId::HelpRequest):
-    case ToByte(PacketId::IgnoredByte): // the chat's open request
         std::fprintf(stderr, "demo shard: 0x%02X received (%zu bytes)\n", packet.id, b.size());
         return {};
     default: return {};

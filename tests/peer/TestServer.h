@@ -20,6 +20,7 @@
 #pragma once
 
 #include "peer/StatusAnswers.h"
+#include "peer/ChatAnswers.h"
 #include "peer/HouseAnswers.h"
 #include "peer/WireCodec.h"
 #include "peer/MahjongTable.h"
@@ -170,6 +171,7 @@ private:
     std::vector<std::vector<uint8_t>> m_chartEdits;
     bool m_demoMusicDigital = false; // the "music" word's last choice
     void TakeNewCharacter(const std::vector<uint8_t>& createPacket);
+    DemoChat m_chat; // the conference chat: 0xB5 and 0xB3
 };
 
 } // namespace peer

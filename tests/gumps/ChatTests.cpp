@@ -346,7 +346,7 @@ TEST_F(ChatTest, PickingAUserPreparesAPrivateMessageOrAppendsTheName)
     EXPECT_EQ(GetKeyboardFocusGump(), window);
 }
 
-TEST_F(ChatTest, RightClicksLeaveTheWindowButCancelADialog)
+TEST_F(ChatTest, ARightClickLeavesTheWindowOpen)
 {
     ChatWindowGump* window = OpenFilled();
     window->OnRightButtonDown(10, 10);
@@ -537,6 +537,39 @@ TEST_F(ChatTest, AtMostSoManyConferencesAreKept)
     for (int32_t i = 0; i < kMaxChatConferences + 5; ++i)
         window->AddConference(u"c" + std::u16string(1, static_cast<char16_t>(0x100 + i)), false);
     EXPECT_EQ(static_cast<int32_t>(window->Conferences().size()), kMaxChatConferences);
+}
+
+TEST_F(ChatTest, TheOpenRequestUsesTheRememberedPlaceSplitsAndMinimisedState)
+{
+    RememberedLayout remembered;
+    remembered.x = 50;
+    remembered.y = 60;
+    remembered.width = 300;
+    remembered.height = 250;
+    remembered.panelA = 100;
+    remembered.panelB = 80;
+    remembered.minimised = 1;
+    SetRememberedLayout(RememberedWindow::Chat, remembered);
+    Dispatch(DemoChat::MessagePacket(1005, u"Tom"));
+    ChatWindowGump* window = CurrentChatWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->m_minimised, 0);
+    EXPECT_EQ(window->m_restoredX, 50);
+    EXPECT_EQ(window->m_restoredY, 60);
+    EXPECT_EQ(window->m_width, 300);
+    EXPECT_EQ(window->SplitX(), 200);
+    EXPECT_EQ(window->SplitY(), 170);
+    delete window;
+
+    // Without a remembered place: (0, 0), 640 x 480, the default splits.
+    SetRememberedLayout(RememberedWindow::Chat, RememberedLayout{});
+    Dispatch(DemoChat::MessagePacket(1005, u"Tom"));
+    window = CurrentChatWindow();
+    EXPECT_EQ(window->m_minimised, 0);
+    EXPECT_EQ(window->m_x, 0);
+    EXPECT_EQ(window->m_height, 480);
+    EXPECT_EQ(window->SplitX(), 440);
+    EXPECT_EQ(window->SplitY(), 360);
 }
 
 // --- Layout.

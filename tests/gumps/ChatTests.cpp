@@ -6,6 +6,7 @@
 #include "fixtures/SentPackets.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
+#include "core/TranslationServer.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "graphics/GumpArt.h"
 #include "peer/ChatAnswers.h"
@@ -468,6 +469,35 @@ TEST_F(ChatTest, AWhisperWhileMinimisedLightsTheBubbleOnceAndADoubleClickRestore
     EXPECT_EQ(std::memcmp(GumpBlockPixels(window->ImageBlock(0)), plain.pixels,
                           sizeof(uint16_t) * plain.width * plain.height),
               0);
+}
+
+TEST_F(ChatTest, AForeignSpeakerLineWaitsForItsTranslation)
+{
+    ChatWindowGump* window = OpenFilled();
+    TranslationServer::ResetForTesting();
+    TranslationServer::Enable();
+    TranslationServer::SetAutomatic(true);
+    TranslationServer::Start("enu");
+    auto german = [](const std::u16string& text) {
+        Bytes p = DemoChat::MessagePacket(37, u"0Mira", text);
+        std::memcpy(&p[5], "deu", 3);
+        return p;
+    };
+    // Without a connection the request is refused and the line shows as it came.
+    Dispatch(german(u"Hallo"));
+    EXPECT_EQ(window->log->lastLine->text, u"Mira: Hallo");
+
+    TranslationServer::SetConnectedForTesting(true);
+    const int32_t lines = window->log->lineCount;
+    Dispatch(german(u"Guten Tag"));
+    EXPECT_EQ(window->log->lineCount, lines);
+    Bytes reply = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (char16_t u : std::u16string(u"Good day"))
+        reply.insert(reply.end(), {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8)});
+    ASSERT_TRUE(TranslationServer::HandleReply(reply));
+    EXPECT_EQ(window->log->lastLine->text, u"Mira: Good day");
+    EXPECT_EQ(window->log->lastLine->selectionEnd, 3);
+    TranslationServer::ResetForTesting();
 }
 
 TEST_F(ChatTest, HostilePacketsAreReadWithinTheirBounds)

@@ -14,6 +14,7 @@
 #include "ui/Desktop.h"
 #include "ui/GumpDraw.h"
 #include "ui/GumpManager.h"
+#include "ui/ResizeGump.h"
 
 #include <gtest/gtest.h>
 
@@ -670,6 +671,42 @@ TEST_F(ChatTest, GripsResizeWithinTheirLimitsAndTheSplitIsRemembered)
     window->SetSize(120, 110, 0);
     EXPECT_LE(window->commandPopup->m_width, window->m_width);
     EXPECT_LE(window->commandPopup->m_height, window->m_height);
+    delete window;
+}
+
+TEST_F(ChatTest, GripsOpenOutlinesWithinTheirLimits)
+{
+    auto* window = new ChatWindowGump(0, 0, 400, 300, u"Tom");
+    // The split grip: from the split point (and a little), between 39 x 80 and the window less 60 x 8.
+    window->splitGrip->OnLeftButtonDown(0, 0);
+    auto* outline = dynamic_cast<ResizeGump*>(GetTopGumpHead());
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->sizeFlag, 1);
+    EXPECT_EQ(outline->width, window->SplitX() + 6); // widths are even
+    EXPECT_EQ(outline->height, window->SplitY() + 4);
+    outline->Track(1000, 1000);
+    outline->OnLeftButtonUp(0, 0);
+    EXPECT_EQ(window->SplitX(), 340);
+    EXPECT_EQ(window->SplitY(), 292);
+    window->splitGrip->OnLeftButtonDown(0, 0);
+    outline = dynamic_cast<ResizeGump*>(GetTopGumpHead());
+    ASSERT_NE(outline, nullptr);
+    outline->Track(0, 0);
+    outline->OnLeftButtonUp(0, 0);
+    EXPECT_EQ(window->SplitX(), 40);
+    EXPECT_EQ(window->SplitY(), 90); // 80 would lie above y = 90
+
+    // The window grip: at least 93 x 98 (94, as widths are even).
+    window->resizeGrip->OnLeftButtonDown(0, 0);
+    outline = dynamic_cast<ResizeGump*>(GetTopGumpHead());
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->sizeFlag, 0);
+    outline->Track(1, 1);
+    outline->OnLeftButtonUp(0, 0);
+    EXPECT_EQ(window->m_width, 94);
+    EXPECT_EQ(window->m_height, 98);
+    EXPECT_GE(window->SplitX(), 34);
+    EXPECT_GE(window->SplitY(), 90);
     delete window;
 }
 

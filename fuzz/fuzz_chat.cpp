@@ -176,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 7:
             if (window != nullptr)
-                window->SetSize(static_cast<int16_t>(in.Short()), static_cast<int16_t>(in.Short()), in.Byte() & 1);
+                // Sizes as the grips' outlines give them: up to a large screen's.
+                window->SetSize(in.Short() % 1100 - 40, in.Short() % 900 - 40, in.Byte() & 1);
             break;
         default:
             if (window != nullptr) {

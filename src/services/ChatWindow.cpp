@@ -24,6 +24,8 @@ constexpr int32_t kArtGrip = 2703, kArtClose = 2708, kArtClosePressed = 2709, kA
                   kArtMinimisePressed = 2711, kArtMinimised = 2642, kArtMinimisedAlert = 2643;
 constexpr int32_t kMinSplitX = 34, kMinSplitY = 90;
 constexpr int32_t kMinWidth = 93, kMinHeight = 98;
+// As large as a desktop record may make it: every part's picture is as large as the window.
+constexpr int32_t kMaxSide = 4096;
 
 ChatWindowGump* g_current = nullptr;
 
@@ -109,8 +111,8 @@ ChatWindowGump::ChatWindowGump(int32_t x, int32_t y, int32_t width, int32_t heig
     g_current = this;
     m_x = m_restoredX = x;
     m_y = m_restoredY = y;
-    m_width = std::max(width, kMinWidth);
-    m_height = std::max(height, kMinHeight);
+    m_width = std::clamp(width, kMinWidth, kMaxSide);
+    m_height = std::clamp(height, kMinHeight, kMaxSide);
     PaintMinimisedImage(kArtMinimised);
 
     const RememberedLayout& remembered = GetRememberedLayout(RememberedWindow::Chat);
@@ -246,11 +248,12 @@ void ChatWindowGump::Layout()
 void ChatWindowGump::SetSize(int32_t width, int32_t height, int32_t flag)
 {
     if (flag == 0) {
-        m_width = std::max(width, kMinWidth);
-        m_height = std::max(height, kMinHeight);
+        m_width = std::clamp(width, kMinWidth, kMaxSide);
+        m_height = std::clamp(height, kMinHeight, kMaxSide);
     } else {
-        rightSplit = m_width - width;
-        bottomSplit = m_height - height;
+        // The split point stays inside the window.
+        rightSplit = std::max(m_width - width, 0);
+        bottomSplit = std::max(m_height - height, 0);
         RememberedLayout layout = GetRememberedLayout(RememberedWindow::Chat);
         layout.panelA = rightSplit;
         layout.panelB = bottomSplit;

@@ -663,6 +663,11 @@ TEST_F(ChatTest, GripsResizeWithinTheirLimitsAndTheSplitIsRemembered)
     EXPECT_EQ(window->SplitY(), 200);
     EXPECT_EQ(GetRememberedLayout(RememberedWindow::Chat).panelA, 150);
     EXPECT_EQ(GetRememberedLayout(RememberedWindow::Chat).panelB, 100);
+    // The split point stays inside the window.
+    window->SetSize(900, 900, 1);
+    EXPECT_EQ(window->SplitX(), 400);
+    EXPECT_EQ(window->SplitY(), 300);
+    window->SetSize(250, 200, 1);
     // An open command popup follows the split and fits the window.
     window->OnButton(1);
     ASSERT_NE(window->commandPopup, nullptr);

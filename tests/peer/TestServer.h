@@ -15,8 +15,8 @@
 // name, 0xBF 0x13 -> the popup entries (0xBF 0x14), 0xBF 0x15 -> a system line naming the choice
 // (and on the weaver "Buy" her shop, "Sell" the sell list 0x9E), 0x3B and 0x9F -> 0x3B flag 0 and
 // a line with the total, 0x6F -> the weaver's answer to an accept or a cancel, a double click on
-// the signpost -> its sign (0x8B). A test's own answer for an id (OnGamePacket) takes the place
-// of the script's.
+// the signpost -> its sign (0x8B), 0xB5 and 0xB3 -> the conference chat (ChatAnswers.h). A
+// test's own answer for an id (OnGamePacket) takes the place of the script's.
 #pragma once
 
 #include "peer/StatusAnswers.h"

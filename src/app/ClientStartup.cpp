@@ -12,6 +12,7 @@
 #include "login/LoginFlow.h"
 #include "platform/Platform.h"
 #include "services/Help.h"
+#include "services/ServiceSocket.h"
 #include "ui/Macros.h"
 #include "world/WarMode.h"
 
@@ -144,7 +145,7 @@ void ClientShutdown()
     DeleteMouseTimerLock();
     FreeLoginFlowLists();
     g_clientStarted = false;
-    FreeWebPageHistory();
+    FreeWebHistory();
     FreeMacroLists();
 }
 

@@ -153,3 +153,9 @@ struct HarvestRecord;
 // 3600 seconds (LastHarvestTime, across runs), queues 0xD9 on the current record's connection
 // (else sends it) and notes the time.
 void SendSystemInfoIfDue();
+// 0xB3 from the client: the language code (4 bytes, NUL-padded), the command letter and the text
+// as big-endian UTF-16, a 0 unit. The text is cut so the packet keeps within its length field.
+[[nodiscard]] Packet BuildChatText(const char* language, char16_t letter, std::u16string_view text);
+// 0xB5, 64 bytes: a reserved 0, the chat name in 30 big-endian UTF-16 units (cut, 0-padded), a 0
+// unit.
+[[nodiscard]] Packet BuildChatOpen(std::u16string_view name);

@@ -198,7 +198,7 @@ inline constexpr uint16_t kVariablePacketLength = 0x8000;
     NAMED(0xB2, ChatMessage, kVariablePacketLength, false)           \
     NAMED(0xB3, ChatText, kVariablePacketLength, false)              \
     NAMED(0xB4, ObjectListPlacement, kVariablePacketLength, false)   \
-    NAMED(0xB5, IgnoredByte, 64, false)                              \
+    NAMED(0xB5, ChatOpen, 64, false)                                 \
     NAMED(0xB6, ObjectTextRequest, 9, false)                         \
     NAMED(0xB7, ObjectText, kVariablePacketLength, false)            \
     NAMED(0xB8, ProfileReply, kVariablePacketLength, false)          \

@@ -1,5 +1,6 @@
 // The browser launcher and the web-page packet.
 #include "services/Browser.h"
+#include "services/Chat.h"
 #include "services/GmQueue.h"
 #include "services/Help.h"
 #include "services/Messenger.h"
@@ -179,4 +180,5 @@ void RegisterServicePacketHandlers()
     RegisterGmQueueHandlers();
     RegisterHelpHandlers();
     RegisterMessengerPackets();
+    RegisterChatHandlers();
 }

@@ -366,7 +366,6 @@ Gump* OpenContextHelpGump(const std::u16string& text)
     return s.window;
 }
 
-void FreeWebPageHistory() { VELMORA_PLACEHOLDER("web page window"); }
 
 // --- Waiting and the server's requests
 

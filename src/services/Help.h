@@ -31,8 +31,6 @@ void ShowCurrentHelpPage(std::u16string& text);
 Gump* GetContextHelpGump();
 // Creates the context-help window showing the text in its page view; null when none can open.
 Gump* OpenContextHelpGump(const std::u16string& text);
-// Frees the entries of the web page window's history and sets its position to -1.
-void FreeWebPageHistory();
 
 // The popup help's state and font, from the options.
 void SetPopupHelpShown(bool shown);

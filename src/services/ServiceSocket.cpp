@@ -383,4 +383,3 @@ void SetServiceRetryTime(int64_t seconds) { Channel().retryTime = seconds; }
 int32_t GetMessengerUserNumber() { return Channel().userNumber; }
 void SetMessengerUserNumber(int32_t number) { Channel().userNumber = number; }
 
-void SendChatOpen() { VELMORA_PLACEHOLDER("chat and messenger windows"); }

@@ -88,6 +88,7 @@ enum class GumpKind : uint8_t {
     MessengerAddressPicker,
     MessengerEditor,
     MessengerRead,
+    ChatDialog, // a Widget, as is the ChatWindow
 };
 
 // The kind a kind is derived from, or None.
@@ -103,6 +104,8 @@ constexpr GumpKind BaseGumpKind(GumpKind kind)
     case GumpKind::MessengerRead: return GumpKind::MessengerWindow;
     case GumpKind::Spellbook:
     case GumpKind::CombatAbilityBook: return GumpKind::Book;
+    case GumpKind::ChatWindow:
+    case GumpKind::ChatDialog: return GumpKind::Widget;
     default: return GumpKind::None;
     }
 }

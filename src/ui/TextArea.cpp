@@ -250,17 +250,26 @@ bool TextAreaControl::ShiftImageForNewLine()
     return true;
 }
 
+std::u16string TextAreaControl::ShownText(const TextLine& line) const
+{
+    std::u16string shown = line.text;
+    if (&line == lastLine && maskFrom >= 0 && static_cast<size_t>(maskFrom) < shown.size())
+        std::fill(shown.begin() + maskFrom, shown.end(), u'*');
+    return shown;
+}
+
 void TextAreaControl::DrawLineAt(const TextLine& line, int32_t y, uint16_t* pixels, int32_t pitch) const
 {
     FontScope scope(*this);
     const ScreenRect clip{2, 0, m_width - 2, m_height};
+    const std::u16string shown = ShownText(line);
     if (wrap != 0)
-        DrawUnicodeTextWrappedHighlighted(pixels, m_width - 4, pitch, line.text.c_str(), 2, y,
+        DrawUnicodeTextWrappedHighlighted(pixels, m_width - 4, pitch, shown.c_str(), 2, y,
                                           static_cast<uint16_t>(line.color), clip,
                                           static_cast<uint16_t>(line.selectionColor), line.selectionStart,
                                           line.selectionEnd);
     else
-        DrawUnicodeTextHighlighted(pixels, pitch, line.text.c_str(), 2, y, static_cast<uint16_t>(line.color), clip,
+        DrawUnicodeTextHighlighted(pixels, pitch, shown.c_str(), 2, y, static_cast<uint16_t>(line.color), clip,
                                    static_cast<uint16_t>(line.selectionColor), line.selectionStart, line.selectionEnd);
 }
 
@@ -490,7 +499,7 @@ void TextAreaControl::Redraw()
         if (lastTop < h && lastTop + lastLine->height > 0) {
             int32_t cx = 0, cy = 0;
             int32_t at = std::min(caret, static_cast<int32_t>(lastLine->text.size()));
-            GetUnicodeCaretPos(at, lastLine->text.c_str(), w - 4, &cx, &cy);
+            GetUnicodeCaretPos(at, ShownText(*lastLine).c_str(), w - 4, &cx, &cy);
             DrawUnicodeText(pixels, pitch, u"_", cx + 2, lastTop + cy, kCaretColour, clip);
         }
     }
@@ -620,6 +629,7 @@ void TextAreaControl::OnKeyDown(int32_t key)
         if (!IsValidObject(this) || lastLine == nullptr)
             return;
         caret = 0;
+        maskFrom = -1;
         TextLine model = *lastLine;
         AppendLine(u"", model.color, model.selectionColor, model.selectionStart, model.selectionEnd, model.language);
         NotifyScroll();

@@ -176,6 +176,11 @@ public:
     int32_t background = 0;
     TextLine* lastLine = nullptr;
     TextLine* firstLine = nullptr;
+    // The edit line's characters from this index on show as '*' (-1: none); a new edit line
+    // shows all.
+    int32_t maskFrom = -1;
+    // The text a line shows (the edit line masked from maskFrom).
+    std::u16string ShownText(const TextLine& line) const;
 
     // True when the image is the plain picture of the bottom of the current lines (no caret,
     // highlight or tiled background), so a new line may only move it up.

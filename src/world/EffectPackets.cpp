@@ -148,7 +148,7 @@ void RegisterEffectPacketHandlers()
     SetPacketHandler(PacketId::Sequence, HandleSequence);
     SetPacketHandler(PacketId::Weather, HandleWeather);
     SetPacketHandler(PacketId::KeepAlive, HandleIgnoredByte);
-    SetPacketHandler(PacketId::IgnoredByte, HandleIgnoredByte);
+    SetPacketHandler(PacketId::ChatOpen, HandleIgnoredByte);
     SetPacketHandler(PacketId::IgnoredBytes69, HandleIgnoredBytes);
     SetPacketHandler(PacketId::IgnoredBytes6A, HandleIgnoredBytes);
     SetPacketHandler(PacketId::IgnoredPair, HandleIgnoredPair);

@@ -234,9 +234,6 @@ DemoStatus::Answers DemoStatus::Answer(const ClientPacket& packet)
         // The help button is answered with the demo's server gump.
         std::fprintf(stderr, "demo shard: 0x%02X received (%zu bytes)\n", packet.id, b.size());
         return {DemoServerGumpPacket()};
-    case ToByte(PacketId::IgnoredByte): // the chat's open request
-        std::fprintf(stderr, "demo shard: 0x%02X received (%zu bytes)\n", packet.id, b.size());
-        return {};
     default: return {};
     }
 }

@@ -702,6 +702,11 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         for (const Bytes& answer : AnswerServerGumpReply(b))
             Send(Side::Game, answer);
         break;
+    case ToByte(PacketId::ChatOpen):
+    case ToByte(PacketId::ChatText):
+        if (DemoChat::Answers answers = m_chat.Answer(b); !answers.empty())
+            Send(Side::Game, answers);
+        break;
     case ToByte(PacketId::TipRequest):
         // u16 tip, u8 1 next or 0 previous.
         if (b.size() >= 4) {
@@ -1120,6 +1125,11 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
                                          "Houses left empty for a month fall to ruin."));
     } else if (word == "radar") {
         Send(Side::Game, OpenContainerPacket(1, 5011));
+    } else if (word == "chat") {
+        // As a 0xB5 without a name: the shard asks for the chat name.
+        Send(Side::Game, DemoChat::MessagePacket(1003, u""));
+    } else if (word == "whisper") {
+        Send(Side::Game, DemoChat::MessagePacket(39, u"0Mira", u"Psst! Meet me by the ferry."));
     } else if (word == "menu") {
         Send(Side::Game, MenuPacket(m_world.player.serial, 1, "What shall be made?",
                                     {{0x0E76, 0, ""}, {0x1517, 0x0021, "a blue shirt"}, {0x1088, 0, "a necklace"},

@@ -15,11 +15,12 @@
 // name, 0xBF 0x13 -> the popup entries (0xBF 0x14), 0xBF 0x15 -> a system line naming the choice
 // (and on the weaver "Buy" her shop, "Sell" the sell list 0x9E), 0x3B and 0x9F -> 0x3B flag 0 and
 // a line with the total, 0x6F -> the weaver's answer to an accept or a cancel, a double click on
-// the signpost -> its sign (0x8B). A test's own answer for an id (OnGamePacket) takes the place
-// of the script's.
+// the signpost -> its sign (0x8B), 0xB5 and 0xB3 -> the conference chat (ChatAnswers.h). A
+// test's own answer for an id (OnGamePacket) takes the place of the script's.
 #pragma once
 
 #include "peer/StatusAnswers.h"
+#include "peer/ChatAnswers.h"
 #include "peer/HouseAnswers.h"
 #include "peer/WireCodec.h"
 #include "peer/MahjongTable.h"
@@ -199,6 +200,7 @@ private:
     bool m_gameMasterBody = false;
     // "=tp (x y z)" said after a shard switch: the player there and the world around it again.
     bool AnswerTeleport(const std::u16string& text);
+    DemoChat m_chat; // the conference chat: 0xB5 and 0xB3
 };
 
 } // namespace peer

@@ -80,7 +80,7 @@ MacroRecord MacroWithActions(int32_t count)
     macro.virtualKey = 'Q';
     macro.keyData = platform::MapVirtualKeyToScanCode('Q') << 16;
     for (int32_t i = 0; i < count; ++i)
-        macro.actions[macro.actionCount++] = MacroAction{36, 0, {}, false}; // "Bow"
+        macro.actions[macro.actionCount++] = MacroAction{18, 0, {}, false}; // "Bow"
     return macro;
 }
 
@@ -147,7 +147,7 @@ TEST_F(OptionsPagesTest, ACapturedKeyShowsItsNameAndAppliedMacrosRoundTripTheFil
     EXPECT_EQ(gump->macros[0].shift, 1);
     EXPECT_EQ(gump->macros[0].ctrl, 1);
     EXPECT_EQ(gump->macros[0].alt, 0);
-    gump->macroList->AddCommandRow(36, 0, nullptr);
+    gump->macroList->AddCommandRow(18, 0, nullptr);
     gump->OnChildChanged(gump->macroList);
     ASSERT_EQ(gump->macros[0].actionCount, 1);
 
@@ -159,7 +159,7 @@ TEST_F(OptionsPagesTest, ACapturedKeyShowsItsNameAndAppliedMacrosRoundTripTheFil
     ASSERT_EQ(MacroList().size(), 1u);
     EXPECT_EQ(MacroList()[0].virtualKey, 0x78u);
     EXPECT_EQ(MacroList()[0].actionCount, 1);
-    EXPECT_EQ(MacroList()[0].actions[0].type, 36);
+    EXPECT_EQ(MacroList()[0].actions[0].type, 18);
 }
 
 TEST_F(OptionsPagesTest, ThePasswordIsSetOnlyWhenBothFieldsAgreeAndIsNeverStoredInClear)

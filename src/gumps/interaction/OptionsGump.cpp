@@ -611,7 +611,7 @@ void OptionsGump::BuildFilterPage()
         h = std::max(h, 1);
         PixelBlock block(152, static_cast<uint16_t>(h));
         if (font)
-            DrawAsciiTextWrapped(0, baseline + 1, 1, 902, caption, 152, block.pixels.data(), 152,
+            DrawAsciiTextWrapped(0, 0, 1, 902, caption, 152, block.pixels.data(), 152,
                                  ScreenRect{0, 0, 152, h}, 0, 0, true);
         wordListCaption = new DumbGump(132, 160, this, 152, h, 0, block.pixels.data(), -1);
         wordListCaption->m_page = 9;
@@ -926,21 +926,26 @@ void OptionsGump::ApplyFilters()
         SetOption(BoolOpt::FilterPWOn, lockBox->isOn != 0);
     if (obscenityBox != nullptr)
         SetOption(BoolOpt::ObscenityFilter, obscenityBox->isOn != 0);
+    // A list is written only when it changed: its file lies in the data folder.
     if (ignoreList != nullptr) {
+        const std::vector<uint8_t> before = IgnoreListToBytes();
         ClearIgnoreList();
         for (EditListEntry* entry = ignoreList->firstEntry; entry != nullptr && entry != ignoreList->lastEntry;
              entry = entry->next)
             if (const InputControlGump* field = GumpCast<InputControlGump>(entry->field))
                 AddIgnoreEntry(field->text, static_cast<uint32_t>(field->value));
-        (void)SaveWordList(1);
+        if (IgnoreListToBytes() != before)
+            (void)SaveWordList(1);
     }
     if (wordList != nullptr) {
+        const std::vector<uint8_t> before = ObsceneWordsToBytes();
         ClearObsceneWords();
         for (EditListEntry* entry = wordList->firstEntry; entry != nullptr && entry != wordList->lastEntry;
              entry = entry->next)
             if (const UnicodeInputControl* field = GumpCast<UnicodeInputControl>(entry->field))
                 AddObsceneWord(field->text);
-        (void)SaveWordList(0);
+        if (ObsceneWordsToBytes() != before)
+            (void)SaveWordList(0);
     }
 }
 

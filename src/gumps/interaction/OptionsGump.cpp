@@ -519,6 +519,9 @@ void OptionsGump::AddSectionLabels(int32_t tab)
             GetUnicodeTextExtent(row->label.c_str(), &w, &h, &baseline);
             if (w <= 0 || h <= 0)
                 continue;
+            // A caption never outgrows the page, however long the table's text.
+            w = std::min(w, 500);
+            h = std::min(h, 400);
             block = PixelBlock(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
             DrawText(block, row->label, 0, 0, w + 1);
         }

@@ -823,7 +823,11 @@ void OptionsGump::Redraw()
         shown[i]->Draw(image, y);
         y += height;
     }
-    if (uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height)))
+    // The image keeps its block: every redraw writes all of it.
+    uint16_t* block = ImageBlock(0);
+    if (GumpBlockWidth(block) != m_width || GumpBlockHeight(block) != m_height)
+        block = EnsureImageBlock(0, m_width, m_height);
+    if (uint16_t* pixels = GumpBlockPixels(block))
         CopyPixelRows(m_height, m_width, pixels, image.pixels.data(), m_stride, m_width);
 }
 

@@ -1,5 +1,7 @@
 #include "core/Config.h"
 
+#include "core/FilterPassword.h"
+
 #include "core/ConfigFiles.h"
 #include "core/ServerConfigFiles.h"
 #include "core/Session.h"
@@ -143,7 +145,12 @@ void WriteKey(int32_t code, std::string value, bool global)
     const char* keyName = ConfigKeyName(code);
     if (keyName == nullptr)
         return;
-    if (IsSecretKey(code) && !value.empty()) {
+    if (code == ConfigKey::FilterPassword && !value.empty()) {
+        // The filter password is stored as a salted hash, never in a form that can be turned back.
+        value = FilterPasswordValueForFile(value);
+        if (value.empty())
+            return;
+    } else if (IsSecretKey(code) && !value.empty()) {
         std::optional<std::string> protectedValue = ProtectSecret(value);
         if (!protectedValue)
             return; // never fall back to storing the clear text

@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "core/ConfigKeys.h"
 #include "core/FileManager.h"
+#include "core/FilterPassword.h"
 #include "core/OptionTables.h"
 #include "core/PasswordStore.h"
 
@@ -300,7 +301,7 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
 
     // Secrets.
     case Password: if (!value.empty()) ApplySecret(s.password, value); break;
-    case FilterPassword: if (!value.empty()) ApplySecret(s.filterPassword, value); break;
+    case FilterPassword: if (!value.empty()) ApplyStoredFilterPassword(value); break;
     case AcctPassword:
         if (!value.empty() && IsAccountPasswordRemembered())
             ApplySecret(s.accountPassword, value);

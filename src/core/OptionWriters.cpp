@@ -6,6 +6,7 @@
 #include "core/ConfigKeys.h"
 #include "core/PasswordStore.h"
 #include "core/Session.h"
+#include "core/FilterPassword.h"
 #include "core/OptionTables.h"
 
 #include <cstdio>
@@ -72,6 +73,11 @@ std::string ProtectedSecretLine(const std::string& line)
     ConfigKeyValue kv = SplitConfigLine(line, false);
     int32_t code = FindConfigKey(kv.key);
     bool secret = code == ConfigKey::Password || code == ConfigKey::FilterPassword || code == ConfigKey::AcctPassword;
+    if (code == ConfigKey::FilterPassword && !kv.value.empty()) {
+        std::string hash = FilterPasswordValueForFile(kv.value);
+        // A value that cannot be read (another user's key) stays as it is: it is no clear text.
+        return hash.empty() ? line : std::string(kv.key) + "=" + hash;
+    }
     if (!secret || kv.value.empty() || IsProtectedSecret(kv.value))
         return line;
     std::optional<std::string> clear = UnprotectSecret(kv.value);

@@ -102,6 +102,9 @@ public:
     virtual const char* SpellName(int32_t spellId) { return nullptr; }
     // A new menu bar (not attached), or null.
     virtual Gump* CreateMenuBar() { return nullptr; }
+    // The hue picker an options colour row opens: attached at the top level, reporting the
+    // chosen hue (or -1) to FinishOptionHuePick when it closes; null when none can be made.
+    virtual Gump* OpenOptionsHuePicker() { return nullptr; }
 };
 void SetCharacterActions(CharacterActions* actions);
 CharacterActions& GetCharacterActions();

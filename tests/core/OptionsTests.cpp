@@ -8,6 +8,7 @@
 #include "core/OptionWriters.h"
 #include "core/Options.h"
 #include "core/NameValidation.h"
+#include "core/FilterPassword.h"
 #include "core/PasswordStore.h"
 #include "fixtures/ConfigWriters.h"
 
@@ -294,10 +295,13 @@ TEST_F(OptionsTest, ASaveWritesPasswordsLeftInClearOrRotatedTextBackProtected)
         if (size_t eq = line.find('='); eq != std::string::npos)
             values[line.substr(0, eq)] = line.substr(eq + 1);
     }
-    for (const char* key : {"FilterPassword", "Password"}) {
-        EXPECT_TRUE(IsProtectedSecret(values[key])) << key << "=" << values[key];
-        EXPECT_EQ(UnprotectSecret(values[key]), "kids-safe") << key;
-    }
+    EXPECT_TRUE(IsProtectedSecret(values["Password"])) << values["Password"];
+    EXPECT_EQ(UnprotectSecret(values["Password"]), "kids-safe");
+    // The filter password is only ever checked, so it goes back as a salted hash.
+    EXPECT_TRUE(IsFilterPasswordHash(values["FilterPassword"])) << values["FilterPassword"];
+    GetConfigSettings().filterPassword = values["FilterPassword"];
+    EXPECT_TRUE(CheckFilterPassword("kids-safe"));
+    GetConfigSettings().filterPassword.clear();
     // Already protected lines are kept byte for byte.
     SaveConfig();
     EXPECT_EQ(sandbox.Read("qv.cfg"), saved);

@@ -4,6 +4,7 @@
 #include "OverheadFixture.h"
 
 #include "fixtures/DemoShardTest.h"
+#include "platform/headless/FramePng.h"
 #include "platform/headless/HeadlessBackend.h"
 
 #include "core/Options.h"
@@ -12,6 +13,10 @@
 #include "fixtures/TextWriters.h"
 #include "graphics/SurfacePrimitives.h"
 #include "gumps/interaction/OptionsGump.h"
+#include "ui/MacroEditor.h"
+#include "ui/TextEntry.h"
+
+#include <cstdlib>
 
 namespace gumptest {
 namespace {
@@ -211,6 +216,33 @@ TEST_F(OptionsDemoTest, AltOOpensTheOptionsWithTheDemoTabs)
     EXPECT_EQ(options->titles[0], u"Sound and Music");
     EXPECT_EQ(options->RowsOf(0).size(), 4u);
     EXPECT_EQ(options->RowsOf(5).size(), 3u);
+
+    // The macro page shows the demo's own macro; a new one bound to F8 that opens the journal
+    // works as soon as OK is pressed.
+    options->SelectTab(4);
+    EXPECT_TRUE(std::any_of(options->macros.begin(), options->macros.end(),
+                            [](const MacroRecord& m) { return m.virtualKey == 'O' && m.alt == 1; }));
+    options->OnButton(10);
+    SetFocusGump(options->keyField);
+    m_client.Backend().PostMessage({platform::MessageType::KeyDown, 0x77, 0x42u << 16, 0, 0});
+    ASSERT_TRUE(RunUntil([options] { return options->macros.back().virtualKey == 0x77; }, 50));
+    options->macroList->AddCommandRow(8, 3, nullptr); // Open Journal
+    options->OnChildChanged(options->macroList);
+    // Each page as a picture to look at, with VELMORA_OPTIONS_PNG naming a folder.
+    if (const char* folder = std::getenv("VELMORA_OPTIONS_PNG")) {
+        for (int32_t tab : {0, 1, 3, 4, 5, 9}) {
+            options->SelectTab(tab);
+            RunUntil([] { return false; }, 2);
+            EXPECT_TRUE(platform::WriteFramePng(m_client.Backend().Frames().back(),
+                                                std::string(folder) + "/demo-options-tab" + std::to_string(tab) + ".png"));
+        }
+    }
+    options->OnButton(21);
+    ASSERT_FALSE(MacroList().empty());
+    EXPECT_EQ(FindTopGumpOfKind(GumpKind::Options), nullptr);
+    EXPECT_EQ(FindTopGumpOfKind(GumpKind::Text), nullptr);
+    m_client.Backend().PostMessage({platform::MessageType::KeyDown, 0x77, 0x42u << 16, 0, 0});
+    EXPECT_TRUE(RunUntil([] { return FindTopGumpOfKind(GumpKind::Text) != nullptr; }, 100));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // windows, and the services ui asks of them, registered once at start-up.
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
+#include "gumps/character/HueGump.h"
 #include "gumps/character/MenuBarGump.h"
 
 #include "core/CharacterData.h"
@@ -266,6 +267,16 @@ public:
         if (!IsMulFilePresent(kMulGumpIdx) || !IsMulFilePresent(kMulGumpArt))
             return nullptr;
         return new MenuBarGump();
+    }
+    Gump* OpenOptionsHuePicker() override
+    {
+        auto* picker = new HueGump(100, 100, 3);
+        picker->m_itemPreview = 1;
+        picker->m_previewGraphic = 4011;
+        picker->m_optionRowPick = 1;
+        AttachGump(picker, nullptr);
+        PaintHueSwatches(picker);
+        return picker;
     }
 };
 

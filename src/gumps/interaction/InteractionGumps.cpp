@@ -66,12 +66,6 @@ Gump* OpenOptionsWindow(const GumpOpenRequest&)
     return CreateOptionsGump();
 }
 
-Gump* FindOptionsGumpCapturing(Gump*)
-{
-    VELMORA_PLACEHOLDER("options macro page");
-    return nullptr;
-}
-void StoreCapturedKey(Gump*, uint32_t, uint32_t) { VELMORA_PLACEHOLDER("options macro page"); }
 
 void SyncScreenMode(bool) { VELMORA_PLACEHOLDER("screen mode switch"); }
 
@@ -88,4 +82,3 @@ void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6])
     }
     AttachGump(new CourseGump(0, 0, gumpId, map, values), nullptr);
 }
-void FinishOptionHuePick(int32_t) { VELMORA_PLACEHOLDER("options colour rows"); }

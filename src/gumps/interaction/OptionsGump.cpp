@@ -1,5 +1,8 @@
 #include "gumps/interaction/OptionsGump.h"
 
+#include "gumps/interaction/InteractionGumps.h"
+
+#include "core/FilterPassword.h"
 #include "core/Language.h"
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
@@ -7,6 +10,8 @@
 #include "core/StringTable.h"
 #include "core/Utf16.h"
 #include "core/WString.h"
+#include "core/WordFilters.h"
+#include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
@@ -15,11 +20,18 @@
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
+#include "platform/KeyNames.h"
 #include "ui/Controls.h"
 #include "ui/Desktop.h"
+#include "ui/DumbGump.h"
+#include "ui/EditLists.h"
 #include "ui/GumpManager.h"
+#include "ui/MacroEditor.h"
 #include "ui/MouseInput.h"
+#include "ui/TextEntry.h"
+#include "ui/UnicodeInput.h"
 #include "ui/Widgets.h"
+#include "ui/WindowServices.h"
 #include "world/View.h"
 
 #include <algorithm>
@@ -178,10 +190,44 @@ void ColorOptionRow::Draw(PixelBlock& image, int32_t y)
     DrawLabel(image, 96, y, kLabelWidth);
 }
 
-bool ColorOptionRow::Click(int32_t, int32_t, int32_t)
+namespace {
+// The colour row waiting for the open picker's hue, and that picker.
+ColorOptionRow* g_waitingRow = nullptr;
+Gump* g_huePicker = nullptr;
+
+bool HuePickerOpen() { return g_huePicker != nullptr && IsValidObject(g_huePicker); }
+} // namespace
+
+bool ColorOptionRow::Click(int32_t x, int32_t y, int32_t rowY)
 {
-    // The hue picker is not built yet: a colour row opens nothing.
+    // A second click while the picker is open only brings it back on screen: closing it here
+    // would hand its unchosen hue to the row that waits.
+    if (HuePickerOpen()) {
+        ClampGumpToScreen(g_huePicker);
+        g_huePicker->BringToFront(0);
+        return false;
+    }
+    if (x < 70 || x >= 70 + ArtWidth(212) || y < rowY || y >= rowY + Height())
+        return false;
+    g_huePicker = GetCharacterActions().OpenOptionsHuePicker();
+    g_waitingRow = g_huePicker != nullptr ? this : nullptr;
     return false;
+}
+
+void FinishOptionHuePick(int32_t hue)
+{
+    ColorOptionRow* row = g_waitingRow;
+    g_waitingRow = nullptr;
+    g_huePicker = nullptr;
+    if (row == nullptr || hue == -1)
+        return;
+    // A colour row takes the colour its swatch showed: the middle colour of the picked record.
+    const int32_t value = row->hue ? hue : GetHueColors(hue - 1)[16];
+    if (value == row->value)
+        return;
+    row->value = value;
+    if (row->gump != nullptr)
+        row->gump->Redraw();
 }
 
 void ColorOptionRow::Apply() { SetColorOption(option, value); }
@@ -351,6 +397,62 @@ private:
     OptionsGump* m_options;
 };
 
+// The macro page's key field: it shows the key's name and is never typed into, since the window
+// procedure catches every key while it holds the focus.
+class KeyCaptureField final : public InputControlGump {
+public:
+    KeyCaptureField(int32_t x, int32_t y) : InputControlGump(x, y, 2443, 0, 0, 20, 1, 902, 1, 0, 0) {}
+    void OnKeyDown(int32_t) override {}
+};
+
+ButtonGump* PageButton(Gump* parent, int32_t page, int32_t x, int32_t y, int32_t normal, int32_t pressed,
+                       int32_t hover, int32_t id, int32_t mode = ButtonGump::kClick)
+{
+    auto* button = new ButtonGump(x, y, mode, 0, NotifyParentOfClick, normal, pressed, 0);
+    button->overArt = hover;
+    button->buttonId = id;
+    button->hasButtonId = 1;
+    button->m_page = static_cast<uint8_t>(page);
+    AttachGump(button, parent);
+    return button;
+}
+
+ToggleControlGump* PageBox(Gump* parent, int32_t page, int32_t x, int32_t y, bool on)
+{
+    auto* box = new ToggleControlGump(x, y, 2151, 2153, 1, 0, nullptr, on ? 1 : 0, 0, 0);
+    box->overOffArt = 2152;
+    box->overOnArt = 2154;
+    box->m_page = static_cast<uint8_t>(page);
+    AttachGump(box, parent);
+    RedrawToggle(box);
+    return box;
+}
+
+InputControlGump* PasswordField(Gump* parent, int32_t page, int32_t x, int32_t y)
+{
+    auto* field = new InputControlGump(x, y, 2440, 0, 0, 16, 1, 902, 1, 0, 0);
+    field->password = 1;
+    field->m_page = static_cast<uint8_t>(page);
+    AttachGump(field, parent);
+    field->Redraw();
+    return field;
+}
+
+void SetFieldText(InputControlGump* field, const char* text)
+{
+    if (field == nullptr)
+        return;
+    field->SetText(text);
+    field->caret = field->Length();
+    field->scrollOffset = 0;
+    field->Redraw();
+}
+
+std::string FieldText(const InputControlGump* field)
+{
+    return field != nullptr ? std::string(field->text, static_cast<size_t>(field->Length())) : std::string();
+}
+
 struct BottomButton {
     int32_t x, normal, pressed, hover, id;
 };
@@ -385,10 +487,156 @@ OptionsGump::OptionsGump()
             DrawGump(SpanCopy, 255, 0, 360 - ArtHeight(255), pixels, scrollBar->m_stride, scrollBar->m_height);
         }
     }
+    BuildFilterPage();
+    BuildMacroPage();
     SelectTab(0);
 }
 
-OptionsGump::~OptionsGump() = default;
+OptionsGump::~OptionsGump()
+{
+    // The picker reports to nobody once the rows are gone.
+    g_waitingRow = nullptr;
+    if (HuePickerOpen())
+        delete g_huePicker;
+    g_huePicker = nullptr;
+}
+
+void OptionsGump::AddSectionLabels(int32_t tab)
+{
+    static constexpr int32_t kMacroPlaces[][2] = {{147, 135}, {212, 163}, {294, 135}, {294, 163}, {294, 191}, {147, 215}};
+    static constexpr int32_t kFilterPlaces[][2] = {{162, 115}, {312, 115}, {162, 247}, {332, 247}};
+    const size_t places = tab == 4 ? std::size(kMacroPlaces) : std::size(kFilterPlaces);
+    size_t n = 0;
+    for (OptionRow* row : RowsOf(tab)) {
+        if (n >= places)
+            break;
+        const int32_t* at = tab == 4 ? kMacroPlaces[n] : kFilterPlaces[n];
+        ++n;
+        int32_t w = 0, h = 0, baseline = 0;
+        PixelBlock block(1, 1);
+        {
+            RowText settings;
+            GetUnicodeTextExtent(row->label.c_str(), &w, &h, &baseline);
+            if (w <= 0 || h <= 0)
+                continue;
+            // A caption never outgrows the page, however long the table's text.
+            w = std::min(w, 500);
+            h = std::min(h, 400);
+            block = PixelBlock(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+            DrawText(block, row->label, 0, 0, w + 1);
+        }
+        auto* label = new DumbGump(at[0], at[1], this, w, h, 0, block.pixels.data(), -1);
+        label->m_page = static_cast<uint8_t>(tab);
+        AttachGump(label, this);
+    }
+}
+
+void OptionsGump::BuildMacroPage()
+{
+    macros = MacroList();
+    if (macros.empty())
+        macros.emplace_back();
+    currentMacro = 0;
+    AddSectionLabels(4);
+    macroList = new MacroListGump(130, 220, 314, 70, 0, 10);
+    macroList->m_page = 4;
+    AttachGump(macroList, this);
+    PageButton(this, 4, 162, 111, 2460, 2461, 2462, 10);
+    PageButton(this, 4, 215, 111, 2463, 2464, 2465, 11);
+    PageButton(this, 4, 283, 111, 2466, 2467, 2468, 12, ButtonGump::kRepeat);
+    PageButton(this, 4, 367, 111, 2469, 2470, 2471, 13, ButtonGump::kRepeat);
+    shiftBox = PageBox(this, 4, 258, 130, false);
+    altBox = PageBox(this, 4, 258, 158, false);
+    ctrlBox = PageBox(this, 4, 258, 186, false);
+    keyField = new KeyCaptureField(143, 163);
+    keyField->m_page = 4;
+    AttachGump(keyField, this);
+    ShowMacro();
+}
+
+void OptionsGump::ShowMacro()
+{
+    const MacroRecord* macro =
+        currentMacro >= 0 && currentMacro < static_cast<int32_t>(macros.size()) ? &macros[static_cast<size_t>(currentMacro)] : nullptr;
+    std::string name;
+    if (macro != nullptr)
+        name = std::string(platform::GetKeyNameText(macro->keyData & ~(1u << 30)).substr(0, 20));
+    SetFieldText(keyField, name.c_str());
+    const std::pair<ToggleControlGump*, int32_t> boxes[] = {
+        {shiftBox, macro != nullptr ? macro->shift : 0},
+        {altBox, macro != nullptr ? macro->alt : 0},
+        {ctrlBox, macro != nullptr ? macro->ctrl : 0}};
+    for (const auto& [box, on] : boxes) {
+        if (box == nullptr)
+            continue;
+        box->isOn = on != 0 ? 1 : 0;
+        RedrawToggle(box);
+    }
+    if (macroList == nullptr)
+        return;
+    for (MacroCmdGump* row : macroList->Rows())
+        delete row;
+    macroList->upButton->m_visible = 0;
+    macroList->downButton->m_visible = 0;
+    const int32_t count = macro != nullptr ? std::clamp(macro->actionCount, 0, kMaxMacroActions) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const MacroAction& action = macro->actions[i];
+        macroList->AddCommandRow(action.type, action.value, action.hasText ? action.text.c_str() : nullptr);
+    }
+    if (count < kMaxMacroActions)
+        macroList->AddCommandRow(0, 0, nullptr);
+}
+
+void OptionsGump::BuildFilterPage()
+{
+    AddSectionLabels(9);
+    obscenityBox = PageBox(this, 9, 128, 110, GetOption(BoolOpt::ObscenityFilter));
+    lockBox = PageBox(this, 9, 128, 242, GetOption(BoolOpt::FilterPWOn));
+
+    ignoreList = new EditListGump(291, 141, 2433, kMaxIgnoreEntries);
+    ignoreList->m_page = 9;
+    AttachGump(ignoreList, this);
+    for (const IgnoreEntry& entry : GetIgnoreList())
+        ignoreList->AddEntry(entry.name, static_cast<int32_t>(entry.serial));
+    ignoreList->AddEntry("(new)", 0);
+
+    wordListButton = new ButtonGump(122, 141, 210, 211, ButtonGump::kClick, 0, NotifyParentOfClick, 0);
+    wordListButton->buttonId = 2;
+    wordListButton->hasButtonId = 1;
+    wordListButton->m_page = 9;
+    AttachGump(wordListButton, this);
+    {
+        const char* caption = "Click to edit Profanity List";
+        int32_t widest = 0, h = 0, baseline = 0;
+        const bool font = IsAsciiFontLoaded(1);
+        if (font)
+            GetAsciiWrappedExtent(1, caption, 152, &widest, &h, &baseline, 0);
+        h = std::max(h, 1);
+        PixelBlock block(152, static_cast<uint16_t>(h));
+        if (font)
+            DrawAsciiTextWrapped(0, 0, 1, 902, caption, 152, block.pixels.data(), 152,
+                                 ScreenRect{0, 0, 152, h}, 0, 0, true);
+        wordListCaption = new DumbGump(132, 160, this, 152, h, 0, block.pixels.data(), -1);
+        wordListCaption->m_page = 9;
+        AttachGump(wordListCaption, this);
+    }
+    wordList = new UnicodeEditListGump(122, 141, 2431, kMaxObsceneWords, kObsceneWordUnits);
+    wordList->m_page = 99;
+    AttachGump(wordList, this);
+    for (int32_t i = 0; i < GetObsceneWordCount(); ++i)
+        wordList->AddLine(GetObsceneWord(i), nullptr);
+    wordList->AddLine(u"", nullptr);
+
+    PageButton(this, 9, 300, 242, 2472, 2473, 2474, 3);
+    newPassword = PasswordField(this, 50, 213, 145);
+    confirmPassword = PasswordField(this, 50, 212, 193);
+    PageButton(this, 50, 234, 227, 2455, 2454, 2453, 4);
+    PageButton(this, 50, 305, 226, 2450, 2451, 2452, 5);
+    if (GetOption(BoolOpt::FilterPWOn)) {
+        unlockField = PasswordField(this, 60, 210, 171);
+        PageButton(this, 60, 272, 203, 2450, 2451, 2452, 1);
+    }
+}
 
 void OptionsGump::LoadLayout()
 {
@@ -522,12 +770,31 @@ void OptionsGump::SelectTab(int32_t tab)
 {
     if (tab == currentTab)
         return;
+    if (currentTab == 4 || currentTab == 9)
+        m_page = 0;
     currentTab = tab;
     firstShown = 0;
     scrollRange = tab == 4 || tab == 9 ? 0 : std::max(0, static_cast<int32_t>(RowsOf(tab).size()) - 1);
     if (scrollBar != nullptr)
         SetScrollRange(scrollBar, 0, scrollRange);
     Redraw();
+    if (tab == 4)
+        m_page = 4;
+    else if (tab == 9)
+        // The lock keeps the filters behind the unlock page until the password is given.
+        m_page = GetOption(BoolOpt::FilterPWOn) && !filterUnlocked && unlockField != nullptr ? 60 : 9;
+}
+
+void OptionsGump::Draw(const ScreenRect& clip)
+{
+    if (m_visible == 0)
+        return;
+    DrawImageOnly(clip);
+    if (m_minimised != 0)
+        return;
+    for (Gump* child = m_lastChild; child != nullptr && IsValidObject(child); child = child->m_prev)
+        if (child->m_page == 0 || child->m_page == m_page)
+            child->Draw(clip);
 }
 
 void OptionsGump::Redraw()
@@ -556,7 +823,11 @@ void OptionsGump::Redraw()
         shown[i]->Draw(image, y);
         y += height;
     }
-    if (uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height)))
+    // The image keeps its block: every redraw writes all of it.
+    uint16_t* block = ImageBlock(0);
+    if (GumpBlockWidth(block) != m_width || GumpBlockHeight(block) != m_height)
+        block = EnsureImageBlock(0, m_width, m_height);
+    if (uint16_t* pixels = GumpBlockPixels(block))
         CopyPixelRows(m_height, m_width, pixels, image.pixels.data(), m_stride, m_width);
 }
 
@@ -631,6 +902,8 @@ void OptionsGump::ApplyAll()
     ClearAdvancedOptionsChanged();
     for (const auto& row : rows)
         row->Apply();
+    ApplyMacros();
+    ApplyFilters();
     SaveDesktop();
     InvalidateWholeView();
     if (AdvancedOptionsChanged())
@@ -642,8 +915,175 @@ void OptionsGump::ResetTab()
     redrawNeeded = false;
     for (OptionRow* row : RowsOf(currentTab))
         row->Reset();
+    if (currentTab == 9)
+        ResetFilters();
     if (redrawNeeded)
         Redraw();
+}
+
+void OptionsGump::ApplyMacros()
+{
+    MacroList() = macros;
+    (void)SaveMacros();
+}
+
+void OptionsGump::ApplyFilters()
+{
+    if (lockBox != nullptr)
+        SetOption(BoolOpt::FilterPWOn, lockBox->isOn != 0);
+    if (obscenityBox != nullptr)
+        SetOption(BoolOpt::ObscenityFilter, obscenityBox->isOn != 0);
+    // A list is written only when it changed: its file lies in the data folder.
+    if (ignoreList != nullptr) {
+        const std::vector<uint8_t> before = IgnoreListToBytes();
+        ClearIgnoreList();
+        for (EditListEntry* entry = ignoreList->firstEntry; entry != nullptr && entry != ignoreList->lastEntry;
+             entry = entry->next)
+            if (const InputControlGump* field = GumpCast<InputControlGump>(entry->field))
+                AddIgnoreEntry(field->text, static_cast<uint32_t>(field->value));
+        if (IgnoreListToBytes() != before)
+            (void)SaveWordList(1);
+    }
+    if (wordList != nullptr) {
+        const std::vector<uint8_t> before = ObsceneWordsToBytes();
+        ClearObsceneWords();
+        for (EditListEntry* entry = wordList->firstEntry; entry != nullptr && entry != wordList->lastEntry;
+             entry = entry->next)
+            if (const UnicodeInputControl* field = GumpCast<UnicodeInputControl>(entry->field))
+                AddObsceneWord(field->text);
+        if (ObsceneWordsToBytes() != before)
+            (void)SaveWordList(0);
+    }
+}
+
+void OptionsGump::ResetFilters()
+{
+    if (obscenityBox != nullptr) {
+        const bool wanted = GetBoolOptionDefault(u"ObscenityFilter");
+        if ((obscenityBox->isOn != 0) != wanted) {
+            obscenityBox->isOn = wanted ? 1 : 0;
+            RedrawToggle(obscenityBox);
+        }
+    }
+    if (wordList == nullptr)
+        return;
+    // The saved list comes back rather than none, so that Apply never saves an empty one.
+    while (wordList->firstEntry != nullptr)
+        wordList->RemoveLine(wordList->firstEntry);
+    for (int32_t i = 0; i < GetObsceneWordCount(); ++i)
+        wordList->AddLine(GetObsceneWord(i), nullptr);
+    wordList->AddLine(u"", nullptr);
+}
+
+void OptionsGump::OnChildChanged(Gump* child)
+{
+    if (child == nullptr || !IsValidObject(child))
+        return;
+    MacroRecord* macro =
+        currentMacro >= 0 && currentMacro < static_cast<int32_t>(macros.size()) ? &macros[static_cast<size_t>(currentMacro)] : nullptr;
+    if (child == keyField) {
+        if (macro != nullptr) {
+            macro->virtualKey = capturedKey;
+            macro->keyData = capturedKeyData;
+        }
+        ShowMacro();
+        return;
+    }
+    if (macro == nullptr)
+        return;
+    if (child == shiftBox || child == altBox || child == ctrlBox) {
+        const int32_t on = static_cast<ToggleControlGump*>(child)->isOn != 0 ? 1 : 0;
+        (child == shiftBox ? macro->shift : child == altBox ? macro->alt : macro->ctrl) = on;
+        return;
+    }
+    if (child == macroList) {
+        std::vector<MacroAction> actions = ReadMacroRows(macroList);
+        macro->actionCount = 0;
+        for (MacroAction& action : actions) {
+            if (macro->actionCount >= kMaxMacroActions)
+                break;
+            macro->actions[macro->actionCount++] = std::move(action);
+        }
+        for (int32_t i = macro->actionCount; i < kMaxMacroActions; ++i)
+            macro->actions[i] = MacroAction{};
+    }
+}
+
+void OptionsGump::MacroButton(int32_t id)
+{
+    if (keyField != nullptr && FocusGump == keyField)
+        ReleaseFocus();
+    const int32_t count = static_cast<int32_t>(macros.size());
+    switch (id) {
+    case 10:
+        macros.emplace_back();
+        currentMacro = static_cast<int32_t>(macros.size()) - 1;
+        break;
+    case 11:
+        if (currentMacro < 0 || currentMacro >= count)
+            return;
+        macros.erase(macros.begin() + currentMacro);
+        if (currentMacro >= static_cast<int32_t>(macros.size()))
+            currentMacro = static_cast<int32_t>(macros.size()) - 1;
+        break;
+    case 12:
+        if (currentMacro <= 0)
+            return;
+        --currentMacro;
+        break;
+    case 13:
+        if (currentMacro < 0 || currentMacro + 1 >= count)
+            return;
+        ++currentMacro;
+        break;
+    default:
+        return;
+    }
+    ShowMacro();
+}
+
+void OptionsGump::FilterButton(int32_t id)
+{
+    switch (id) {
+    case 1:
+        if (unlockField != nullptr && CheckFilterPassword(FieldText(unlockField))) {
+            filterUnlocked = true;
+            m_page = 9;
+        } else {
+            ShowMessage(u"Password incorrect!", nullptr, 0, 0, 1, 0);
+        }
+        SetFieldText(unlockField, "");
+        return;
+    case 2:
+        if (wordList != nullptr)
+            wordList->m_page = 9;
+        if (wordListButton != nullptr)
+            wordListButton->m_page = 99;
+        if (wordListCaption != nullptr)
+            wordListCaption->m_page = 99;
+        return;
+    case 3:
+        m_page = 50;
+        SetFieldText(newPassword, "");
+        SetFieldText(confirmPassword, "");
+        return;
+    case 4:
+        m_page = 9;
+        return;
+    case 5:
+        if (FieldText(newPassword) == FieldText(confirmPassword)) {
+            if (!SetFilterPassword(FieldText(newPassword)))
+                ShowMessage(u"The password could not be stored.", nullptr, 0, 0, 1, 0);
+            m_page = 9;
+        } else {
+            ShowMessage(u"Passwords did not match!", nullptr, 0, 0, 1, 0);
+        }
+        SetFieldText(newPassword, "");
+        SetFieldText(confirmPassword, "");
+        return;
+    default:
+        return;
+    }
 }
 
 void OptionsGump::ScrollStep(bool down)
@@ -681,7 +1121,14 @@ void OptionsGump::OnButton(int32_t id)
         ApplyAll();
         delete this;
         return;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        MacroButton(id);
+        return;
     default:
+        FilterButton(id);
         return;
     }
 }
@@ -691,4 +1138,20 @@ OptionsGump* CreateOptionsGump()
     auto* gump = new OptionsGump();
     AttachGump(gump, nullptr);
     return gump;
+}
+
+Gump* FindOptionsGumpCapturing(Gump* focus)
+{
+    if (focus == nullptr || !IsValidObject(focus) || focus->m_parent == nullptr || !IsValidObject(focus->m_parent))
+        return nullptr;
+    auto* options = GumpCast<OptionsGump>(focus->m_parent);
+    return options != nullptr && options->keyField == focus ? options : nullptr;
+}
+
+void StoreCapturedKey(Gump* optionsGump, uint32_t virtualKey, uint32_t keyFlags)
+{
+    if (auto* options = GumpCast<OptionsGump>(optionsGump)) {
+        options->capturedKey = virtualKey;
+        options->capturedKeyData = keyFlags;
+    }
 }

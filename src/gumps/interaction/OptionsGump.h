@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ui/Gump.h"
+#include "ui/Macros.h"
 
 #include <cstdint>
 #include <memory>
@@ -107,6 +108,13 @@ public:
 };
 
 class ScrollBarControl;
+class ButtonGump;
+class DumbGump;
+class EditListGump;
+class InputControlGump;
+class MacroListGump;
+class ToggleControlGump;
+class UnicodeEditListGump;
 
 class OptionsGump : public Gump {
 public:
@@ -118,6 +126,9 @@ public:
     void OnRightButtonUp(int32_t x, int32_t y) override;
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnButton(int32_t id) override;
+    void OnChildChanged(Gump* child) override;
+    // The image, then the children whose page is 0 or the window's page (none while minimised).
+    void Draw(const ScreenRect& clip) override;
     static constexpr GumpKind kKind = GumpKind::Options;
     GumpKind Kind() const override { return kKind; }
 
@@ -131,6 +142,9 @@ public:
     void ScrollTo(int32_t position, int32_t range);
     // The rows of a tab in table order.
     std::vector<OptionRow*> RowsOf(int32_t tab) const;
+    // The macro page shows the current macro: its key's name, its modifier boxes and one action
+    // row per action, with an empty row for a new one while it has fewer than 10.
+    void ShowMacro();
 
     std::vector<std::unique_ptr<OptionRow>> rows;
     std::u16string titles[kOptionTabs], descriptions[kOptionTabs], restartNotice;
@@ -140,7 +154,39 @@ public:
     bool redrawNeeded = false;
     ScrollBarControl* scrollBar = nullptr;
 
+    // The macro page (tab 4): the edited copy of the macro list and the shown macro (-1: none).
+    std::vector<MacroRecord> macros;
+    int32_t currentMacro = -1;
+    MacroListGump* macroList = nullptr;
+    InputControlGump* keyField = nullptr;
+    ToggleControlGump* shiftBox = nullptr;
+    ToggleControlGump* altBox = nullptr;
+    ToggleControlGump* ctrlBox = nullptr;
+    // What the window procedure caught while the key field held the focus.
+    uint32_t capturedKey = 0, capturedKeyData = 0;
+
+    // The filter page (tab 9; sub-pages 50 set password, 60 unlock, 99 hidden).
+    ToggleControlGump* obscenityBox = nullptr;
+    ToggleControlGump* lockBox = nullptr;
+    EditListGump* ignoreList = nullptr;
+    UnicodeEditListGump* wordList = nullptr;
+    ButtonGump* wordListButton = nullptr;
+    DumbGump* wordListCaption = nullptr;
+    InputControlGump* newPassword = nullptr;
+    InputControlGump* confirmPassword = nullptr;
+    InputControlGump* unlockField = nullptr;
+    // The lock was opened in this window (it shows page 9 from then on).
+    bool filterUnlocked = false;
+
 private:
+    void BuildMacroPage();
+    void BuildFilterPage();
+    void AddSectionLabels(int32_t tab);
+    void MacroButton(int32_t id);
+    void FilterButton(int32_t id);
+    void ApplyMacros();
+    void ApplyFilters();
+    void ResetFilters();
     // The tab whose art holds a drawn pixel at the point, or -1.
     int32_t TabAt(int32_t x, int32_t y) const;
     bool m_buttonDown = false;

@@ -192,6 +192,17 @@ void RepaintDirtyRects()
     PlaceMultiPreviewAtCursor();
     if (BackBuffer.pixels != nullptr) {
         g_coloredLighting = GetOption(BoolOpt::ColoredLighting);
+        // Clipped to small pieces, each object costs about three times its share of a full
+        // repaint (its set-up and the runs skipped to reach the piece come again for every
+        // piece it touches): past two fifths of the view the whole view is cheaper.
+        int64_t area = 0;
+        view::ForEachDirtyRect([](ScreenRect& rect) { ClampToView(rect); });
+        for (int32_t i = 0; i < GetDirtyRectCount(); ++i) {
+            const ScreenRect r = GetDirtyRect(i);
+            area += int64_t{std::max(r.right - r.left, 0)} * std::max(r.bottom - r.top, 0);
+        }
+        if (GetDirtyRectCount() > 1 && area * 5 > int64_t{GetGameAreaWidth()} * GetGameAreaHeight() * 2)
+            InvalidateWholeView();
         g_pieces.clear();
         view::ForEachDirtyRect([](ScreenRect& rect) {
             if (ClampToView(rect))

@@ -28,7 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -126,6 +126,14 @@ struct DenseScene {
     }
 };
 
+// The thread's own processor time: on a loaded machine the wall clock counts other programs' turns.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 DenseScene& Scene()
 {
     static DenseScene scene;
@@ -202,20 +210,19 @@ void BM_SceneMobilesStep(benchmark::State& state)
     ClearViewBackdrop();
     RepaintDirtyRects();
 
-    using Clock = std::chrono::steady_clock;
     std::vector<double> full;
     for (int32_t i = 0; i < 15; ++i) {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         ClearViewBackdrop();
         RepaintDirtyRects();
-        full.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        full.push_back(ThreadSeconds() - start);
     }
     std::nth_element(full.begin(), full.begin() + 7, full.end());
 
     int32_t step = 1;
     int64_t pieces = 0, area = 0;
-    Clock::duration repaint{};
-    const auto start = Clock::now();
+    double repaint = 0.0;
+    const double start = ThreadSeconds();
     for (auto _ : state) {
         for (Mobile* mobile : mobiles) {
             InvalidateObjectRect(mobile);
@@ -231,15 +238,15 @@ void BM_SceneMobilesStep(benchmark::State& state)
             const ScreenRect r = GetDirtyRect(i);
             area += int64_t{r.right - r.left} * (r.bottom - r.top);
         }
-        const auto drawn = Clock::now();
+        const double drawn = ThreadSeconds();
         RepaintDirtyRects();
-        repaint += Clock::now() - drawn;
+        repaint += ThreadSeconds() - drawn;
         benchmark::DoNotOptimize(BackBuffer.pixels[kW * kH / 2]);
         step = -step;
     }
     const double iterations = double(state.iterations());
-    const double frame = std::chrono::duration<double>(repaint).count() / iterations;
-    state.counters["stepsUs"] = (std::chrono::duration<double>(Clock::now() - start).count() / iterations - frame) * 1e6;
+    const double frame = repaint / iterations;
+    state.counters["stepsUs"] = ((ThreadSeconds() - start) / iterations - frame) * 1e6;
     state.counters["fullRepaintUs"] = full[7] * 1e6;
     state.counters["perFullRepaint"] = frame / full[7];
     state.counters["pieces"] = double(pieces) / double(state.iterations());

@@ -1,5 +1,7 @@
 // FindPath over the largest search it allows (5000 nodes) in a two-storey maze whose goal cannot
-// be reached, next to a plain A* (binary heap, hash set) over the same step test.
+// be reached, next to a plain A* (binary heap, hash set) over the same step test and next to the
+// same A* over a table of the step test's answers made beforehand (the search alone); and the
+// step test on its own, per expanded node (its eight directions and the diagonals' side checks).
 #include "core/DataFiles.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/WorldWriters.h"
@@ -19,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <climits>
 #include <cmath>
 #include <queue>
 #include <unordered_map>
@@ -148,6 +152,104 @@ int32_t PlainAStar(int32_t sx, int32_t sy, int32_t sz, int32_t gx, int32_t gy, i
     return expanded;
 }
 
+// The step test's answers for every place the search can reach from (3, 3, 0): for each place
+// its eight neighbours' altitudes, or kBlocked, with the diagonal's side checks folded in.
+constexpr int32_t kBlocked = INT32_MIN;
+using StepTable = std::unordered_map<uint64_t, std::array<int32_t, 8>>;
+
+uint64_t PlaceKey(int32_t x, int32_t y, int32_t z)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x) & 0xFFFFF) << 40) |
+           (static_cast<uint64_t>(static_cast<uint32_t>(y) & 0xFFFFF) << 20) | (static_cast<uint32_t>(z) & 0xFFFFF);
+}
+
+// The steps of one expanded node, as FindPath and PlainAStar take them.
+std::array<int32_t, 8> StepsFrom(int32_t x, int32_t y, int32_t z)
+{
+    std::array<int32_t, 8> steps{};
+    for (int32_t d = 0; d < 8; ++d) {
+        int32_t nz = z;
+        bool ok = CanStepTo(x + kWalkDx[d], y + kWalkDy[d], z, d, nz);
+        if (ok && (d & 1)) {
+            int32_t l = (d - 1) & 7, r = (d + 1) & 7, unused = 0;
+            ok = CanStepTo(x + kWalkDx[l], y + kWalkDy[l], z, l, unused) &&
+                 CanStepTo(x + kWalkDx[r], y + kWalkDy[r], z, r, nz);
+        }
+        steps[d] = ok ? nz : kBlocked;
+    }
+    return steps;
+}
+
+const StepTable& MazeSteps()
+{
+    static const StepTable table = [] {
+        StepTable t;
+        std::vector<std::array<int32_t, 3>> todo{{3, 3, 0}};
+        while (!todo.empty()) {
+            auto [x, y, z] = todo.back();
+            todo.pop_back();
+            if (t.count(PlaceKey(x, y, z)))
+                continue;
+            const std::array<int32_t, 8> steps = StepsFrom(x, y, z);
+            t.emplace(PlaceKey(x, y, z), steps);
+            for (int32_t d = 0; d < 8; ++d)
+                if (steps[d] != kBlocked && !t.count(PlaceKey(x + kWalkDx[d], y + kWalkDy[d], steps[d])))
+                    todo.push_back({x + kWalkDx[d], y + kWalkDy[d], steps[d]});
+        }
+        return t;
+    }();
+    return table;
+}
+
+// PlainAStar with the step test's answers read from the table.
+int32_t TableAStar(const StepTable& table, int32_t sx, int32_t sy, int32_t sz, int32_t gx, int32_t gy, int32_t gz,
+                   int32_t limit)
+{
+    auto h = [&](int32_t x, int32_t y, int32_t z) {
+        float dx = static_cast<float>(x - gx), dy = static_cast<float>(y - gy), dz = static_cast<float>(z - gz);
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    struct Entry {
+        float f;
+        int32_t x, y, z, g;
+        bool operator<(const Entry& other) const { return f > other.f; }
+    };
+    std::priority_queue<Entry> open;
+    std::unordered_map<uint64_t, int32_t> best;
+    std::unordered_set<uint64_t> closed;
+    open.push({h(sx, sy, sz), sx, sy, sz, 0});
+    best[PlaceKey(sx, sy, sz)] = 0;
+    int32_t expanded = 0;
+    while (!open.empty()) {
+        Entry e = open.top();
+        open.pop();
+        if (!closed.insert(PlaceKey(e.x, e.y, e.z)).second)
+            continue;
+        if (++expanded > limit)
+            return expanded;
+        if (e.x == gx && e.y == gy && std::abs(e.z - gz) <= 8)
+            return expanded;
+        auto found = table.find(PlaceKey(e.x, e.y, e.z));
+        if (found == table.end())
+            continue;
+        for (int32_t d = 0; d < 8; ++d) {
+            const int32_t nz = found->second[d];
+            if (nz == kBlocked)
+                continue;
+            const int32_t nx = e.x + kWalkDx[d], ny = e.y + kWalkDy[d];
+            uint64_t k = PlaceKey(nx, ny, nz);
+            if (closed.count(k))
+                continue;
+            auto known = best.find(k);
+            if (known != best.end() && known->second <= e.g + 1)
+                continue;
+            best[k] = e.g + 1;
+            open.push({static_cast<float>(e.g + 1) + h(nx, ny, nz), nx, ny, nz, e.g + 1});
+        }
+    }
+    return expanded;
+}
+
 void BM_PathFindPathUnreachable(benchmark::State& state)
 {
     MazeWorld world;
@@ -168,5 +270,35 @@ void BM_PathPlainAStarUnreachable(benchmark::State& state)
     state.counters["nodes"] = expanded;
 }
 BENCHMARK(BM_PathPlainAStarUnreachable)->Unit(benchmark::kMillisecond);
+
+void BM_PathTableAStarUnreachable(benchmark::State& state)
+{
+    MazeWorld world;
+    const StepTable& table = MazeSteps();
+    int32_t expanded = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(expanded = TableAStar(table, 3, 3, 0, kGoal, kGoal, 0, kMaxPathNodes));
+    state.counters["nodes"] = expanded;
+    state.counters["places"] = double(table.size());
+}
+BENCHMARK(BM_PathTableAStarUnreachable)->Unit(benchmark::kMillisecond);
+
+// The step test alone: one expanded node's steps from each place of the maze in turn. Time per
+// iteration is per node.
+void BM_PathStepTestPerNode(benchmark::State& state)
+{
+    MazeWorld world;
+    std::vector<std::array<int32_t, 3>> places;
+    for (const auto& [key, steps] : MazeSteps())
+        places.push_back({static_cast<int32_t>(key >> 40), static_cast<int32_t>((key >> 20) & 0xFFFFF),
+                          static_cast<int32_t>(key & 0xFFFFF)});
+    size_t next = 0;
+    for (auto _ : state) {
+        const auto& [x, y, z] = places[next];
+        benchmark::DoNotOptimize(StepsFrom(x, y, z));
+        next = next + 1 == places.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(BM_PathStepTestPerNode)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,10 @@
 // A full repaint of a dense generated 800 x 600 scene (land at varying altitudes, about three
-// statics per cell, items, 50 mobiles: dressed humans, riders, animals and monsters), next to memcpy of the bytes the repaint writes (the clear and every
-// object's pixels, overdraw counted); and a one-tile scroll with the repaint of what scrolled in.
+// statics per cell, items, 50 mobiles: dressed humans, riders, animals and monsters), next to
+// memcpy of the bytes the repaint writes (the clear and every object's pixels, overdraw counted)
+// and next to a copy of the same bytes in screen-sized pieces (the repaint's buffer stays in the
+// cache, one large memcpy does not); a one-tile scroll with the repaint of what scrolled in; and
+// frames in which 10 to 1,000 mobiles spread over the view each take a step, next to a full
+// repaint of the same scene measured in the same run.
 #include "core/DataFiles.h"
 #include "fixtures/AnimWriters.h"
 #include "fixtures/ArtWriters.h"
@@ -24,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -121,6 +126,14 @@ struct DenseScene {
     }
 };
 
+// The thread's own processor time: on a loaded machine the wall clock counts other programs' turns.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 DenseScene& Scene()
 {
     static DenseScene scene;
@@ -145,6 +158,105 @@ void BM_SceneRepaintBytesMemcpy(benchmark::State& state)
     RunMemcpyBaseline(state, static_cast<size_t>(Scene().pixelsWritten) * 2);
 }
 BENCHMARK(BM_SceneRepaintBytesMemcpy)->Unit(benchmark::kMicrosecond);
+
+// The same bytes copied screen by screen within one 800 x 600 buffer pair, as the repaint writes
+// them: the fair baseline of the repaint, whose target stays in the cache.
+void BM_SceneRepaintBytesScreenCopies(benchmark::State& state)
+{
+    const auto bytes = static_cast<size_t>(Scene().pixelsWritten) * 2;
+    const size_t screen = size_t{kW} * kH * 2;
+    std::vector<uint8_t> from(screen, 0x34), to(screen);
+    for (auto _ : state) {
+        for (size_t done = 0; done < bytes; done += screen) {
+            std::memcpy(to.data(), from.data(), std::min(screen, bytes - done));
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_SceneRepaintBytesScreenCopies)->Unit(benchmark::kMicrosecond);
+
+// Frames of N mobiles, spread over the view, each taking one step (east, then back west): the
+// pieces they leave and enter are what the frame repaints. The counter perFullRepaint is the
+// repaint's time over a full repaint of the same scene, both timed in this run (the steps
+// themselves, stepsUs, are apart).
+void BM_SceneMobilesStep(benchmark::State& state)
+{
+    DenseScene& s = Scene();
+    (void)s;
+    const auto count = static_cast<int32_t>(state.range(0));
+    fixtures::SceneSpec spec;
+    spec.radius = 31;
+    std::vector<Mobile*> mobiles;
+    uint32_t hash = 0x9E3779B9u;
+    auto next = [&hash](int32_t n) {
+        hash ^= hash << 13;
+        hash ^= hash >> 17;
+        hash ^= hash << 5;
+        return static_cast<int32_t>(hash % static_cast<uint32_t>(n));
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t x = spec.centerX - 9 + next(18), y = spec.centerY - 9 + next(18);
+        const int32_t body = i % 3 == 1 ? fixtures::kDemoAnimalBody : i % 3 == 2 ? fixtures::kDemoMonsterBody
+                                                                              : fixtures::kDemoHumanBody;
+        auto* mobile = new Mobile(static_cast<uint32_t>(0x3000 + i), body, 0);
+        mobile->m_direction = 2;
+        mobile->m_walkFrame = i;
+        mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, y);
+        mobile->PlaceAt(PackXY(x, y), mobile->m_drawZ);
+        mobiles.push_back(mobile);
+    }
+    ClearViewBackdrop();
+    RepaintDirtyRects();
+
+    std::vector<double> full;
+    for (int32_t i = 0; i < 15; ++i) {
+        const double start = ThreadSeconds();
+        ClearViewBackdrop();
+        RepaintDirtyRects();
+        full.push_back(ThreadSeconds() - start);
+    }
+    std::nth_element(full.begin(), full.begin() + 7, full.end());
+
+    int32_t step = 1;
+    int64_t pieces = 0, area = 0;
+    double repaint = 0.0;
+    const double start = ThreadSeconds();
+    for (auto _ : state) {
+        for (Mobile* mobile : mobiles) {
+            InvalidateObjectRect(mobile);
+            mobile->m_direction = step > 0 ? 2 : 6;
+            ++mobile->m_walkFrame;
+            const int32_t x = mobile->m_x + step, y = mobile->m_y;
+            mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, y);
+            mobile->PlaceAt(PackXY(x, y), mobile->m_drawZ);
+            InvalidateObjectRect(mobile);
+        }
+        pieces += GetDirtyRectCount();
+        for (int32_t i = 0; i < GetDirtyRectCount(); ++i) {
+            const ScreenRect r = GetDirtyRect(i);
+            area += int64_t{r.right - r.left} * (r.bottom - r.top);
+        }
+        const double drawn = ThreadSeconds();
+        RepaintDirtyRects();
+        repaint += ThreadSeconds() - drawn;
+        benchmark::DoNotOptimize(BackBuffer.pixels[kW * kH / 2]);
+        step = -step;
+    }
+    const double iterations = double(state.iterations());
+    const double frame = repaint / iterations;
+    state.counters["stepsUs"] = ((ThreadSeconds() - start) / iterations - frame) * 1e6;
+    state.counters["fullRepaintUs"] = full[7] * 1e6;
+    state.counters["perFullRepaint"] = frame / full[7];
+    state.counters["pieces"] = double(pieces) / double(state.iterations());
+    state.counters["viewShare"] = double(area) / double(state.iterations()) / (kW * kH);
+    for (Mobile* mobile : mobiles)
+        mobile->Release();
+    ClearViewBackdrop();
+    RepaintDirtyRects();
+}
+BENCHMARK(BM_SceneMobilesStep)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneScrollOneTile(benchmark::State& state)
 {

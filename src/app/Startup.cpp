@@ -350,7 +350,8 @@ std::optional<int> RunStartup()
     Step("SpeechLine", [] { SetSpeechLine(new SpeechLine); });
     Step("CreateGameConnection", [] { CreateGameConnection(); });
 
-    SetPacingReference(platform::GetTickCount());
+    // One interval back: the first frame is due the moment start-up ends, not an interval later.
+    SetPacingReference(platform::GetTickCount() - static_cast<uint32_t>(FrameInterval > 0 ? FrameInterval : 1));
     RegisterExitHandler("ProgramEnding", [] { SetProgramEnding(true); });
     return std::nullopt;
 }

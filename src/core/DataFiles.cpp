@@ -3,6 +3,7 @@
 
 #include "core/FileManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -115,26 +116,33 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
         ::close(fd);
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t block[65536];
+    // Read straight into a buffer of the size the file has now, one byte more to meet its end:
+    // a buffer grown block by block copies the bytes again at every growth, which for the data
+    // files is most of the start-up. A file that grows meanwhile is still read to its end.
+    const auto known = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
+    std::vector<uint8_t> bytes(std::min(known, maxSize) + 1);
+    size_t used = 0;
     bool failed = false;
     for (;;) {
-        ssize_t got = ::read(fd, block, sizeof block);
+        if (used == bytes.size())
+            bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
+        ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
             failed = got < 0;
             break;
         }
-        if (static_cast<size_t>(got) > maxSize - bytes.size()) {
+        if (static_cast<size_t>(got) > maxSize - used) {
             failed = true;
             break;
         }
-        bytes.insert(bytes.end(), block, block + got);
+        used += static_cast<size_t>(got);
     }
     ::close(fd);
     if (failed)
         return std::nullopt;
+    bytes.resize(used);
     return bytes;
 }
 

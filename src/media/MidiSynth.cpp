@@ -16,6 +16,7 @@
 #include <atomic>
 
 #ifdef VELMORA_HAVE_FLUIDSYNTH
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #endif
 
@@ -33,6 +34,59 @@ public:
 };
 
 #ifdef VELMORA_HAVE_FLUIDSYNTH
+
+// FluidSynth is opened by the first sequencer, on its worker, not linked: with the tree of
+// libraries behind it (sound servers, codecs, GLib) it would weigh on every start of the
+// program, headless runs and runs that never play music included.
+#define VELMORA_FLUID_FUNCTIONS(X) \
+    X(delete_fluid_player)                                                                       \
+    X(delete_fluid_settings)                                                                     \
+    X(delete_fluid_synth)                                                                        \
+    X(fluid_is_midifile)                                                                         \
+    X(fluid_player_add)                                                                          \
+    X(fluid_player_get_current_tick)                                                             \
+    X(fluid_player_get_status)                                                                   \
+    X(fluid_player_get_total_ticks)                                                              \
+    X(fluid_player_play)                                                                         \
+    X(fluid_player_stop)                                                                         \
+    X(fluid_set_log_function)                                                                    \
+    X(fluid_settings_setint)                                                                     \
+    X(fluid_settings_setnum)                                                                     \
+    X(fluid_settings_setstr)                                                                     \
+    X(fluid_synth_get_active_voice_count)                                                        \
+    X(fluid_synth_set_gain)                                                                      \
+    X(fluid_synth_sfload)                                                                        \
+    X(fluid_synth_system_reset)                                                                  \
+    X(fluid_synth_write_s16)                                                                     \
+    X(new_fluid_player)                                                                          \
+    X(new_fluid_settings)                                                                        \
+    X(new_fluid_synth)
+
+// The entry points under the library's own names, found before the global declarations by every
+// call in this namespace. Set once, under the once-flag, before first use.
+#define VELMORA_FLUID_POINTER(name) decltype(&::name) name = nullptr;
+VELMORA_FLUID_FUNCTIONS(VELMORA_FLUID_POINTER)
+#undef VELMORA_FLUID_POINTER
+
+// True once the library and all its entry points are found; false for good when any is missing.
+bool LoadFluidSynth()
+{
+    static std::once_flag once;
+    static bool loaded = false;
+    std::call_once(once, [] {
+        void* library = dlopen(VELMORA_FLUIDSYNTH_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+#define VELMORA_FLUID_FIND(name)                                                                     \
+    name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                               \
+    if (name == nullptr)                                                                             \
+        return;
+        VELMORA_FLUID_FUNCTIONS(VELMORA_FLUID_FIND)
+#undef VELMORA_FLUID_FIND
+        loaded = true;
+    });
+    return loaded;
+}
 
 // FluidSynth's own default gain: loud enough for General MIDI pieces without clipping the mix.
 constexpr float kFullGain = 0.2f;
@@ -66,7 +120,8 @@ public:
     bool Open(const std::string& path) override
     {
         Close();
-        if (path.empty() || !std::filesystem::is_regular_file(path) || fluid_is_midifile(path.c_str()) == 0)
+        if (path.empty() || !std::filesystem::is_regular_file(path) || !LoadFluidSynth() ||
+            fluid_is_midifile(path.c_str()) == 0)
             return false;
         std::lock_guard guard(m_lock);
         if (!m_loaded) {
@@ -167,7 +222,7 @@ private:
         if (!fault.empty()) {
             // The synthesizer's library does not survive every damaged font quietly.
             std::fprintf(stderr, "music is off: the soundfont %s is damaged (%s)\n", font.c_str(), fault.c_str());
-        } else if (!font.empty()) {
+        } else if (!font.empty() && LoadFluidSynth()) {
             for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
                 fluid_set_log_function(level, QuietLog, nullptr);
             settings = new_fluid_settings();

@@ -44,7 +44,7 @@ void PacketStats::CountPacket(uint8_t id, uint32_t length)
     Counts& counts = m_perId[id];
     counts.packets += 1;
     counts.bytes += length;
-    m_firstLength.emplace(id, length);
+    m_firstLength.try_emplace(id, length); // no node is made for an id already seen
     m_changed = 1;
 }
 

@@ -6,6 +6,7 @@
 #include "core/ExitHandlers.h"
 #include "core/FileManager.h"
 #include "app/GameTick.h"
+#include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "core/Options.h"
 #include "app/Startup.h"
@@ -55,8 +56,21 @@ TEST(Startup, StepsRunInOrderAndExitHandlersRunInReverseAtShutdown)
     EXPECT_TRUE(client.Backend().HasMainWindow());
     EXPECT_EQ(client.Backend().Title(), "Velmora Online");
     EXPECT_TRUE(IsClientStarted());
-    EXPECT_EQ(GetPacingReference(), 777u);
     EXPECT_TRUE(client.Backend().MessageBoxes().empty());
+    {
+        // The first frame is drawn at the moment start-up ends, the next one interval later.
+        fixtures::RecordedGameTicks ticks;
+        SetGameTickRunner(&ticks);
+        PaceFrames();
+        EXPECT_EQ(ticks.ticks, std::vector<bool>{false});
+        client.now += static_cast<uint32_t>(FrameInterval) - 1;
+        PaceFrames();
+        EXPECT_EQ(ticks.Drawn(), 1);
+        client.now += 1;
+        PaceFrames();
+        EXPECT_EQ(ticks.Drawn(), 2);
+        SetGameTickRunner(nullptr);
+    }
 
     EXPECT_EQ(RunShutdown(5), 5);
     EXPECT_FALSE(client.Backend().HasMainWindow());

@@ -126,12 +126,40 @@ TEST_F(SceneDrawingTest, RepaintingPiecesOrScrollingGivesTheSameFrameAsAFullRepa
     EXPECT_GT(std::count_if(full.begin(), full.end(), [](uint16_t p) { return p != 0; }), 640 * 480 * 9 / 10)
         << "the land should cover the view";
 
-    std::fill(BackBuffer.pixels, BackBuffer.end, 0);
+    // Pieces are repainted as pieces while they cover less than two fifths of the view; past
+    // that the whole view is.
+    auto piecesMatch = [&frame](const std::vector<uint16_t>& reference) {
+        std::vector<ScreenRect> pieces;
+        for (int32_t i = 0; i < GetDirtyRectCount(); ++i)
+            pieces.push_back(GetDirtyRect(i));
+        RepaintDirtyRects();
+        std::vector<uint16_t> repainted = frame();
+        for (const ScreenRect& r : pieces)
+            for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, 480); ++y)
+                for (int32_t x = std::max(r.left, 0); x < std::min(r.right, 640); ++x)
+                    if (repainted[y * 640 + x] != reference[y * 640 + x])
+                        return testing::AssertionFailure() << "differs at " << x << "," << y;
+        return testing::AssertionSuccess();
+    };
+    std::fill(BackBuffer.pixels, BackBuffer.end, 0x1234);
+    int32_t third = 0;
     for (int32_t y = 0; y < 480; y += 60)
         for (int32_t x = 0; x < 640; x += 80)
-            InvalidateRect({x, y, x + 80, y + 60});
+            if ((x / 80 + y / 60) % 3 == 0) {
+                InvalidateRect({x, y, x + 80, y + 60});
+                ++third;
+            }
+    EXPECT_TRUE(piecesMatch(full));
+    std::vector<uint16_t> drawn = frame();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0x1234), 640 * 480 - third * 80 * 60) << "only the pieces are drawn";
+
+    std::fill(BackBuffer.pixels, BackBuffer.end, 0x1234);
+    for (int32_t y = 0; y < 480; y += 60)
+        for (int32_t x = 0; x < 640; x += 80)
+            if ((x / 80 + y / 60) % 2 == 0)
+                InvalidateRect({x, y, x + 80, y + 60});
     RepaintDirtyRects();
-    EXPECT_TRUE(frame() == full) << "pieces differ from the full repaint";
+    EXPECT_TRUE(frame() == full) << "half the view in pieces is not repainted as a whole";
 
     ViewOffset.x -= 22;
     ViewOffset.y -= 11;
@@ -140,6 +168,28 @@ TEST_F(SceneDrawingTest, RepaintingPiecesOrScrollingGivesTheSameFrameAsAFullRepa
     std::vector<uint16_t> scrolled = frame();
     RepaintAll();
     EXPECT_TRUE(frame() == scrolled) << "the scrolled frame differs from a full repaint at the new view";
+
+    // Overlapping mobile-sized pieces, split where they overlap, in a scrolled view whose
+    // pixels wrap around the buffer: the frame is still the full repaint's.
+    ViewOffset.x -= 22 * 3;
+    ViewOffset.y -= 11 * 5;
+    ScrollViewAndInvalidate(22 * 3, 11 * 5);
+    RepaintDirtyRects();
+    std::vector<uint16_t> moved = frame();
+    std::fill(BackBuffer.pixels, BackBuffer.end, 0x1234);
+    uint32_t seed = 7;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int32_t i = 0; i < 40; ++i) {
+        int32_t x = next(700) - 30, y = next(540) - 30;
+        InvalidateRect({x, y, x + 20 + next(30), y + 30 + next(40)});
+    }
+    ASSERT_GT(GetDirtyRectCount(), 40) << "the pieces should overlap and split";
+    EXPECT_TRUE(piecesMatch(moved));
+    drawn = frame();
+    EXPECT_GT(std::count(drawn.begin(), drawn.end(), 0x1234), 640 * 480 / 2) << "only the pieces are drawn";
 }
 
 } // namespace

@@ -107,9 +107,16 @@ bool ContextMenusOn() { return HasFeature(0x8) || GetConfigSettings().editServer
 
 } // namespace
 
+namespace {
+// Container windows alive: a container's change walks the whole gump tree (overhead texts and
+// all) only when there is a window to find.
+int32_t g_containerWindows = 0;
+} // namespace
+
 ContainerGump::ContainerGump(int32_t x, int32_t y, WorldObject* owner, int32_t width, int32_t height, int32_t gumpId,
                              bool wholeRectHit)
 {
+    ++g_containerWindows;
     m_debugName = "container gump";
     m_x = m_restoredX = x;
     m_y = m_restoredY = y;
@@ -153,6 +160,7 @@ ContainerGump::ContainerGump(int32_t x, int32_t y, WorldObject* owner, int32_t w
 
 ContainerGump::~ContainerGump()
 {
+    --g_containerWindows;
     // Barks shown over this window go with it.
     Gump* saved = SavedNextDeletingGump;
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
@@ -641,6 +649,8 @@ void ForEachContainerGump(const ContainerItem* container, void (*action)(Contain
 {
     // A trade window holds its panes as children; free-standing windows are top level. The
     // actions only redraw, so the walk needs no saved-next pointer.
+    if (g_containerWindows == 0)
+        return;
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
         if (auto* window = GumpCast<ContainerGump>(g); window != nullptr && window->m_owner == container)
             action(window, item);

@@ -161,8 +161,15 @@ StatusGump* FindStatusGump(uint32_t serial)
 
 // --- Construction -----------------------------------------------------------------------------
 
+namespace {
+int32_t g_statusWindows = 0;
+} // namespace
+
+bool AnyStatusWindowOpen() { return g_statusWindows > 0; }
+
 StatusGump::StatusGump(Mobile* owner, bool asBar)
 {
+    ++g_statusWindows;
     m_owner = owner;
     mobileSerial = owner != nullptr ? owner->Serial() : 0;
     m_ownerSerial = mobileSerial;
@@ -251,6 +258,7 @@ void StatusGump::TakeBarSlot()
 
 StatusGump::~StatusGump()
 {
+    --g_statusWindows;
     if (FindTargetGump(mobileSerial) == nullptr) {
         SendCloseStatus(mobileSerial);
         FreeStatusBarSlots(mobileSerial);

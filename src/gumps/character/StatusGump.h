@@ -170,3 +170,7 @@ void HandleDiffListCountsAll(std::span<const uint8_t> body);
 void RegisterStatusPacketHandlers();
 // The mobile's status flags of a type changed: types 1 and 2 refresh its top-level status gumps.
 void RefreshMobileStatusGumps(Mobile* mobile, int32_t type);
+
+// True while a status window or bar exists: a mobile's going walks the window tree (overhead
+// texts and all) only then.
+bool AnyStatusWindowOpen();

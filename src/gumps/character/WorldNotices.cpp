@@ -55,6 +55,8 @@ public:
     // Status gumps keep the serial of a mobile that goes and show it empty until it comes back.
     void OnMobileGoing(Mobile& mobile) override
     {
+        if (!AnyStatusWindowOpen())
+            return;
         for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
             if (auto* status = GumpCast<StatusGump>(g); status != nullptr && status->m_owner == &mobile) {
                 status->m_owner = nullptr;

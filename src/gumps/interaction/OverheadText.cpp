@@ -280,12 +280,15 @@ void TrimBarkStack(BarkGump* newest)
     int32_t b = AreaBottom(newest->IsInGameArea());
     bool saved = g_trimming;
     g_trimming = true;
-    for (BarkGump* oldest = Oldest(newest); sum > b && oldest != newest; oldest = Oldest(newest)) {
+    // Deleting the oldest makes the one after it the oldest: one walk, not one per deletion.
+    BarkGump* oldest = Oldest(newest);
+    while (sum > b && oldest != newest) {
+        BarkGump* next = oldest->m_newer;
         sum -= oldest->m_height;
         delete oldest;
+        oldest = next;
     }
     g_trimming = saved;
-    BarkGump* oldest = Oldest(newest);
     if (oldest->m_unclampedTop < 0) {
         oldest->m_y = 0;
         for (BarkGump* t = oldest->m_newer; t != nullptr; t = t->m_newer)

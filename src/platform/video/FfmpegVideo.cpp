@@ -1,6 +1,8 @@
 // The video backend over FFmpeg: libavformat reads the file, libavcodec decodes the picture and
 // the sound, libswscale scales the picture to 5-6-5 and libswresample turns the sound into the
-// audio device's stereo 16-bit stream.
+// audio device's stereo 16-bit stream. The libraries are opened when the first video is about to
+// play, not linked: their loading and relocation would otherwise weigh on every start of the
+// program, while videos play only at start-up and only when their files exist.
 #include "platform/Audio.h"
 #include "platform/Video.h"
 
@@ -13,14 +15,89 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
 namespace platform {
 
 namespace {
+
+#define VELMORA_STRINGIFY_(x) #x
+#define VELMORA_STRINGIFY(x) VELMORA_STRINGIFY_(x)
+
+// Each library by the major version the headers were written for: another major may lay out the
+// structures this file reads differently.
+#define VELMORA_FFMPEG_LIBRARIES(X)                                                                  \
+    X(avutil, "libavutil.so." VELMORA_STRINGIFY(LIBAVUTIL_VERSION_MAJOR))                            \
+    X(swresample, "libswresample.so." VELMORA_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR))                \
+    X(swscale, "libswscale.so." VELMORA_STRINGIFY(LIBSWSCALE_VERSION_MAJOR))                         \
+    X(avcodec, "libavcodec.so." VELMORA_STRINGIFY(LIBAVCODEC_VERSION_MAJOR))                         \
+    X(avformat, "libavformat.so." VELMORA_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR))
+
+#define VELMORA_FFMPEG_FUNCTIONS(X)                                                                  \
+    X(avutil, av_dict_free)                                                                          \
+    X(avutil, av_dict_set)                                                                           \
+    X(avutil, av_frame_alloc)                                                                        \
+    X(avutil, av_frame_free)                                                                         \
+    X(avutil, av_frame_unref)                                                                        \
+    X(avutil, av_log_set_level)                                                                      \
+    X(avcodec, av_packet_alloc)                                                                      \
+    X(avcodec, av_packet_free)                                                                       \
+    X(avcodec, av_packet_unref)                                                                      \
+    X(avcodec, avcodec_alloc_context3)                                                               \
+    X(avcodec, avcodec_find_decoder)                                                                 \
+    X(avcodec, avcodec_free_context)                                                                 \
+    X(avcodec, avcodec_open2)                                                                        \
+    X(avcodec, avcodec_parameters_to_context)                                                        \
+    X(avcodec, avcodec_receive_frame)                                                                \
+    X(avcodec, avcodec_send_packet)                                                                  \
+    X(avformat, av_find_best_stream)                                                                 \
+    X(avformat, av_guess_frame_rate)                                                                 \
+    X(avformat, av_read_frame)                                                                       \
+    X(avformat, avformat_close_input)                                                                \
+    X(avformat, avformat_find_stream_info)                                                           \
+    X(avformat, avformat_open_input)                                                                 \
+    X(swresample, swr_alloc_set_opts2)                                                               \
+    X(swresample, swr_convert)                                                                       \
+    X(swresample, swr_free)                                                                          \
+    X(swresample, swr_get_out_samples)                                                               \
+    X(swresample, swr_init)                                                                          \
+    X(swscale, sws_freeContext)                                                                      \
+    X(swscale, sws_getCachedContext)                                                                 \
+    X(swscale, sws_scale)
+
+// The entry points under the libraries' own names: found before the global declarations by every
+// call in this namespace, so the code below reads as plain FFmpeg. Set once, before first use.
+#define VELMORA_FFMPEG_POINTER(library, name) decltype(&::name) name = nullptr;
+VELMORA_FFMPEG_FUNCTIONS(VELMORA_FFMPEG_POINTER)
+#undef VELMORA_FFMPEG_POINTER
+
+// Opens the libraries and finds every entry point, once; false (for good) when any is missing.
+// The handles stay open for the rest of the run.
+bool LoadFfmpeg()
+{
+    static const bool loaded = [] {
+#define VELMORA_FFMPEG_OPEN(library, soname)                                                         \
+    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);                                           \
+    if (library == nullptr)                                                                          \
+        return false;
+        VELMORA_FFMPEG_LIBRARIES(VELMORA_FFMPEG_OPEN)
+#undef VELMORA_FFMPEG_OPEN
+#define VELMORA_FFMPEG_FIND(library, name)                                                           \
+    name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                               \
+    if (name == nullptr)                                                                             \
+        return false;
+        VELMORA_FFMPEG_FUNCTIONS(VELMORA_FFMPEG_FIND)
+#undef VELMORA_FFMPEG_FIND
+        return true;
+    }();
+    return loaded;
+}
 
 // The video's sound waiting for the mixer. The decoder runs a little ahead of the picture (the
 // file interleaves sound before the frames it goes with), so the queue is bounded: more than a
@@ -358,6 +435,10 @@ bool HasVideoBackend()
 std::unique_ptr<VideoPlayer> OpenVideoWithBackend(const std::string& path, int32_t width, int32_t height,
                                                   AudioDevice* sound)
 {
+    // A missing file is passed over without loading the libraries.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || !LoadFfmpeg())
+        return nullptr;
     av_log_set_level(AV_LOG_QUIET);
     auto video = std::make_unique<FfmpegVideo>(width, height);
     if (!video->Open(path, sound))

@@ -5,6 +5,7 @@
 // game-master twins (ui/Widgets.h), which this window owns as its own parts.
 #pragma once
 
+#include "services/FramePress.h"
 #include "ui/Widgets.h"
 
 #include <cstdint>
@@ -65,10 +66,7 @@ public:
     int32_t chatNumber = 0;
     std::u16string name;
     int32_t entryHeight = kEntryHeight;
-    uint8_t held = 0;
-    int32_t clickCount = 0;
-    uint32_t firstClickTime = 0;
-    uint8_t dragStarted = 0;
+    FramePress press;
 };
 
 // The open GM chat gump, or null.

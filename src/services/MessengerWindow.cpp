@@ -401,41 +401,28 @@ void MessengerWindow::OnLeftButtonDown(int32_t x, int32_t y)
     BringToFront(GetKeyboardFocusGump() == this ? 1 : 0);
     m_pressX = x;
     m_pressY = y;
-    held = 1;
-    if (m_minimised != 0) {
-        const uint32_t now = platform::GetTickCount();
-        if (clickCount == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
-            clickCount = 2;
-        } else {
-            clickCount = 1;
-            firstClickTime = now;
-        }
-    }
+    press.Press(m_minimised != 0);
 }
 
 void MessengerWindow::OnMouseTick()
 {
-    if (clickCount == 1 && platform::GetTickCount() - firstClickTime > platform::GetDoubleClickTime()) {
-        clickCount = 0;
-        if (held != 0)
-            dragStarted = 1;
-    }
+    press.Tick();
 }
 
 void MessengerWindow::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (held != 0 && parts[kPartGrip] != nullptr)
+    if (press.held != 0 && parts[kPartGrip] != nullptr)
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 0);
 }
 
 void MessengerWindow::OnLeftButtonUp(int32_t, int32_t)
 {
-    held = 0;
-    if (dragStarted != 0) {
-        dragStarted = 0;
-        clickCount = 0;
-    } else if (clickCount == 2 && m_minimised != 0) {
-        clickCount = 0;
+    press.held = 0;
+    if (press.dragStarted != 0) {
+        press.dragStarted = 0;
+        press.clickCount = 0;
+    } else if (press.clickCount == 2 && m_minimised != 0) {
+        press.clickCount = 0;
         Restore();
         PlaySoundEffect(81, 0, 0, 0, 0, 0);
         uint16_t* icon = ImageBlock(1);

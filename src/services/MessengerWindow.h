@@ -13,6 +13,7 @@
 #pragma once
 
 #include "services/ServiceSocket.h"
+#include "services/FramePress.h"
 #include "ui/Widgets.h"
 
 #include <cstdint>
@@ -92,10 +93,7 @@ public:
     HtmlGump* bodyView = nullptr;
     int32_t minimumWidth = 320;
     int32_t minimumHeight = 160;
-    uint8_t held = 0;
-    int32_t clickCount = 0;
-    uint32_t firstClickTime = 0;
-    uint8_t dragStarted = 0;
+    FramePress press;
     int32_t style = 0;
 };
 

@@ -156,6 +156,20 @@ int32_t GetGumpSize(int32_t id, int32_t* width, int32_t* height)
     return found ? 1 : 0;
 }
 
+int32_t GumpArtWidth(int32_t id)
+{
+    int32_t w = 0, h = 0;
+    GetGumpSize(id, &w, &h);
+    return w;
+}
+
+int32_t GumpArtHeight(int32_t id)
+{
+    int32_t w = 0, h = 0;
+    GetGumpSize(id, &w, &h);
+    return h;
+}
+
 uint16_t GetGumpRecordPixel(const GumpArtRecord& record, int32_t x, int32_t y)
 {
     if (record.bytes == nullptr || x < 0 || y < 0 || x >= record.width || y >= record.height)

@@ -38,6 +38,9 @@ bool FindGumpArt(int32_t id, GumpArtRecord& out);
 
 // Nonzero when the entry exists; width and height are 0 when it does not.
 int32_t GetGumpSize(int32_t id, int32_t* width, int32_t* height);
+// The width or height of a gump, 0 when it is missing (for layouts that measure one side).
+int32_t GumpArtWidth(int32_t id);
+int32_t GumpArtHeight(int32_t id);
 // Colour of pixel (x, y); 0 when transparent, outside or missing. 5-6-5 when "Use565" is on.
 uint16_t GetGumpPixel(int32_t id, int32_t x, int32_t y);
 uint16_t GetGumpRecordPixel(const GumpArtRecord& record, int32_t x, int32_t y);

@@ -24,19 +24,6 @@ constexpr int32_t kTitleArea = 0, kLogArea = 1, kEntryArea = 2;
 
 GMChatGump* g_chat = nullptr;
 
-int32_t ArtWidth(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return w;
-}
-int32_t ArtHeight(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return h;
-}
-
 int32_t Colour(const char16_t* option) { return GetColorOption(option); }
 
 void MinimiseChat(Gump* window)
@@ -74,7 +61,7 @@ GMChatGump::GMChatGump(int32_t x, int32_t y, int32_t width, int32_t height, int3
     m_x = x;
     m_y = y;
     // Image 1: the minimised form.
-    const int32_t iw = std::max(ArtWidth(kMinimisedArt), 1), ih = std::max(ArtHeight(kMinimisedArt), 1);
+    const int32_t iw = std::max(GumpArtWidth(kMinimisedArt), 1), ih = std::max(GumpArtHeight(kMinimisedArt), 1);
     m_minimisedWidth = iw;
     m_minimisedHeight = ih;
     m_width = std::max(width, 1);
@@ -123,7 +110,7 @@ GMChatGump::~GMChatGump()
 void GMChatGump::Layout()
 {
     const int32_t W = m_width, H = m_height;
-    const int32_t h = ArtHeight(kBarArt), v = ArtWidth(kSideArt), t = ArtHeight(kTrackArt), s = ArtWidth(kTrackArt);
+    const int32_t h = GumpArtHeight(kBarArt), v = GumpArtWidth(kSideArt), t = GumpArtHeight(kTrackArt), s = GumpArtWidth(kTrackArt);
     const int32_t g = std::max(H - entryHeight, 90);
     SetTiledGump(topBar, 0, kBarArt, 0, 0, W);
     SetTiledGump(bottomBar, 0, kBarArt, 0, H - h, W);

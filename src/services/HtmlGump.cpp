@@ -32,19 +32,6 @@ enum Keys : int32_t {
     kKeyDelete = 0xE02E,
 };
 
-int32_t ArtWidth(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return w;
-}
-int32_t ArtHeight(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return h;
-}
-
 bool ShiftOnly()
 {
     uint8_t m = platform::CurrentEventModifiers();
@@ -134,13 +121,13 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
     if ((view->flags & kHtmlNoFrame) != 0) {
         view->textRect = ScreenRect{0, 0, width, height};
     } else {
-        int32_t w3 = ArtWidth(view->frameBase + 3), h1 = ArtHeight(view->frameBase + 1);
+        int32_t w3 = GumpArtWidth(view->frameBase + 3), h1 = GumpArtHeight(view->frameBase + 1);
         view->textRect = ScreenRect{w3, h1, width - w3, height - h1};
     }
     if (view->scrollBar != nullptr) {
-        view->textRect.right -= ArtWidth(kScrollBarArt);
+        view->textRect.right -= GumpArtWidth(kScrollBarArt);
         if (view->textRect.bottom > view->textRect.top)
-            ResizeScrollBar(view->scrollBar, width - ArtWidth(kScrollBarArt), 0, height);
+            ResizeScrollBar(view->scrollBar, width - GumpArtWidth(kScrollBarArt), 0, height);
     }
     view->Redraw();
 }
@@ -164,22 +151,22 @@ void HtmlGump::Redraw()
     if (pixels == nullptr)
         return;
     if ((flags & kHtmlNoFrame) == 0) {
-        int32_t a = m_width - (scrollBar != nullptr ? ArtWidth(kScrollBarArt) : 0);
+        int32_t a = m_width - (scrollBar != nullptr ? GumpArtWidth(kScrollBarArt) : 0);
         ScreenRect clip{0, 0, std::max(a, 0), m_height};
         auto piece = [&](int32_t i, int32_t x, int32_t y) {
             DrawGumpClipped(SpanCopyOpaque, frameBase + i, clip, x, y, pixels, m_stride, m_height);
         };
         auto row = [&](int32_t left, int32_t middle, int32_t right, int32_t y) {
             piece(left, 0, y);
-            int32_t step = ArtWidth(frameBase + middle);
-            int32_t end = a - ArtWidth(frameBase + right);
-            for (int32_t x = ArtWidth(frameBase + left); step > 0 && x < end; x += step)
+            int32_t step = GumpArtWidth(frameBase + middle);
+            int32_t end = a - GumpArtWidth(frameBase + right);
+            for (int32_t x = GumpArtWidth(frameBase + left); step > 0 && x < end; x += step)
                 piece(middle, x, y);
-            piece(right, a - ArtWidth(frameBase + right), y);
+            piece(right, a - GumpArtWidth(frameBase + right), y);
         };
-        int32_t h1 = ArtHeight(frameBase + 1);
+        int32_t h1 = GumpArtHeight(frameBase + 1);
         row(0, 1, 2, 0);
-        int32_t band = std::min({ArtHeight(frameBase + 3), ArtHeight(frameBase + 4), ArtHeight(frameBase + 5)});
+        int32_t band = std::min({GumpArtHeight(frameBase + 3), GumpArtHeight(frameBase + 4), GumpArtHeight(frameBase + 5)});
         for (int32_t y = h1; band > 0 && y < m_height - h1; y += band)
             row(3, 4, 5, y);
         row(6, 7, 8, m_height - h1);

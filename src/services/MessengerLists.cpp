@@ -22,19 +22,6 @@ constexpr int32_t kFrameArt = 3500;
 constexpr int32_t kScrollBarArt = 252;
 constexpr int32_t kEscape = 27;
 
-int32_t ArtWidth(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return w;
-}
-int32_t ArtHeight(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return h;
-}
-
 uint16_t Screen(uint16_t colour) { return IsUse565() ? Convert555To565(colour) : colour; }
 
 bool ShiftAlone()
@@ -130,7 +117,7 @@ void MessengerListPanel::SetBounds(int32_t x, int32_t y, int32_t width, int32_t 
 void MessengerListPanel::DrawFrame()
 {
     EnsureImageBlock(0, m_width, m_height);
-    int32_t bar = ArtWidth(kScrollBarArt);
+    int32_t bar = GumpArtWidth(kScrollBarArt);
     int32_t inner = std::max(m_width - bar, 1);
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
     ScreenRect clip{0, 0, inner, m_height};
@@ -139,20 +126,20 @@ void MessengerListPanel::DrawFrame()
     };
     auto row = [&](int32_t left, int32_t middle, int32_t right, int32_t y) {
         piece(left, 0, y);
-        int32_t step = ArtWidth(kFrameArt + middle);
-        int32_t end = inner - ArtWidth(kFrameArt + right);
-        for (int32_t x = ArtWidth(kFrameArt + left); step > 0 && x < end; x += step)
+        int32_t step = GumpArtWidth(kFrameArt + middle);
+        int32_t end = inner - GumpArtWidth(kFrameArt + right);
+        for (int32_t x = GumpArtWidth(kFrameArt + left); step > 0 && x < end; x += step)
             piece(middle, x, y);
         piece(right, end, y);
     };
-    int32_t top = ArtHeight(kFrameArt + 1), bottom = ArtHeight(kFrameArt + 7);
+    int32_t top = GumpArtHeight(kFrameArt + 1), bottom = GumpArtHeight(kFrameArt + 7);
     row(0, 1, 2, 0);
-    int32_t band = std::min({ArtHeight(kFrameArt + 3), ArtHeight(kFrameArt + 4), ArtHeight(kFrameArt + 5)});
+    int32_t band = std::min({GumpArtHeight(kFrameArt + 3), GumpArtHeight(kFrameArt + 4), GumpArtHeight(kFrameArt + 5)});
     for (int32_t y = top; band > 0 && y < m_height - bottom; y += band)
         row(3, 4, 5, y);
     row(6, 7, 8, m_height - bottom);
-    list = ScreenRect{ArtWidth(kFrameArt + 3), ArtHeight(kFrameArt + 1), inner - ArtWidth(kFrameArt + 5),
-                      m_height - ArtHeight(kFrameArt + 7)};
+    list = ScreenRect{GumpArtWidth(kFrameArt + 3), GumpArtHeight(kFrameArt + 1), inner - GumpArtWidth(kFrameArt + 5),
+                      m_height - GumpArtHeight(kFrameArt + 7)};
     if (scrollBar != nullptr)
         ResizeScrollBar(scrollBar, inner, 0, m_height);
 }

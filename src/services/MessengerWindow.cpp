@@ -24,19 +24,6 @@ namespace {
 
 constexpr int32_t kIconUnread = 4000, kIconRead = 4001, kBarArt = 2700, kOkArt = 249;
 
-int32_t ArtWidth(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return w;
-}
-int32_t ArtHeight(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return h;
-}
-
 struct PartArt {
     int32_t normal, pressed, hover;
 };
@@ -88,7 +75,7 @@ void CloseWindow(Gump* window)
 // Tiles art along [from, to) of a row at y, clipped to the row's end.
 void TileRow(uint16_t* pixels, int32_t stride, int32_t height, int32_t art, int32_t from, int32_t to, int32_t y)
 {
-    const int32_t w = ArtWidth(art);
+    const int32_t w = GumpArtWidth(art);
     if (w <= 0 || to <= from)
         return;
     const ScreenRect clip{from, 0, to, height};
@@ -133,7 +120,7 @@ MessengerWindow::MessengerWindow(int32_t frameStyle) : style(frameStyle)
     m_width = minimumWidth;
     m_height = minimumHeight;
     m_stride = (m_width + 7) & ~7;
-    int32_t iw = ArtWidth(kIconRead), ih = ArtHeight(kIconRead);
+    int32_t iw = GumpArtWidth(kIconRead), ih = GumpArtHeight(kIconRead);
     m_minimisedWidth = iw;
     m_minimisedHeight = ih;
     EnsureImageBlock(0, 1, 1);
@@ -142,8 +129,8 @@ MessengerWindow::MessengerWindow(int32_t frameStyle) : style(frameStyle)
 
 MessengerWindow::~MessengerWindow() = default;
 
-int32_t MessengerWindow::CornerWidth() const { return ArtWidth(StyleBase(style)); }
-int32_t MessengerWindow::CornerHeight() const { return ArtHeight(StyleBase(style)); }
+int32_t MessengerWindow::CornerWidth() const { return GumpArtWidth(StyleBase(style)); }
+int32_t MessengerWindow::CornerHeight() const { return GumpArtHeight(StyleBase(style)); }
 
 void MessengerWindow::SetTitle(std::u16string_view text) { title = std::u16string(text.substr(0, kMessengerFieldUnits)); }
 
@@ -223,19 +210,19 @@ void MessengerWindow::RedrawFrame()
     const int32_t cw = CornerWidth(), ch = CornerHeight();
 
     // Top row.
-    const int32_t topHeight = std::max(ArtHeight(B), ArtHeight(B - 2));
+    const int32_t topHeight = std::max(GumpArtHeight(B), GumpArtHeight(B - 2));
     DrawGumpClipped(SpanCopyOpaque, B - 2, ScreenRect{0, 0, W, H}, 0, 0, pixels, m_stride, H);
-    TileRow(pixels, m_stride, H, B - 1, ArtWidth(B - 2), W - cw, 0);
+    TileRow(pixels, m_stride, H, B - 1, GumpArtWidth(B - 2), W - cw, 0);
     DrawGumpClipped(SpanCopyOpaque, B, ScreenRect{0, 0, W, H}, W - cw, 0, pixels, m_stride, H);
     // Middle rows, down to the bottom row.
-    const int32_t bottomHeight = std::max(ArtHeight(B + 4), std::max(ArtHeight(B + 5), ArtHeight(B + 6)));
-    int32_t step = std::min({ArtHeight(B + 1), ArtHeight(B + 2), ArtHeight(B + 3)});
+    const int32_t bottomHeight = std::max(GumpArtHeight(B + 4), std::max(GumpArtHeight(B + 5), GumpArtHeight(B + 6)));
+    int32_t step = std::min({GumpArtHeight(B + 1), GumpArtHeight(B + 2), GumpArtHeight(B + 3)});
     if (step > 0) {
-        const int32_t leftWidth = ArtWidth(B + 1), rightWidth = ArtWidth(B + 3);
+        const int32_t leftWidth = GumpArtWidth(B + 1), rightWidth = GumpArtWidth(B + 3);
         for (int32_t y = topHeight; y < H - bottomHeight; y += step) {
             const ScreenRect rows{0, y, W, std::min(H - bottomHeight, y + step)};
             DrawGumpClipped(SpanCopyOpaque, B + 1, rows, 0, y, pixels, m_stride, H);
-            for (int32_t x = leftWidth; x < W - rightWidth; x += std::max(ArtWidth(B + 2), 1))
+            for (int32_t x = leftWidth; x < W - rightWidth; x += std::max(GumpArtWidth(B + 2), 1))
                 DrawGumpClipped(SpanCopyOpaque, B + 2, ScreenRect{leftWidth, rows.top, W - rightWidth, rows.bottom}, x,
                                 y, pixels, m_stride, H);
             DrawGumpClipped(SpanCopyOpaque, B + 3, rows, W - rightWidth, y, pixels, m_stride, H);
@@ -250,7 +237,7 @@ void MessengerWindow::RedrawFrame()
     if (!bodyText.empty()) {
         if (style != 0 && bodyView != nullptr) {
             SetHtmlText(bodyView, std::u16string_view(bodyText).substr(0, 32767), 1);
-            SetHtmlBounds(bodyView, cw, ch, W - 2 * cw, H - 2 * ch - ArtHeight(kOkArt));
+            SetHtmlBounds(bodyView, cw, ch, W - 2 * cw, H - 2 * ch - GumpArtHeight(kOkArt));
         } else {
             SetTextStyle(0);
             DrawUnicodeTextWrapped(pixels, W - cw, m_stride, bodyText.c_str(), cw / 2, ch + 2, 1,
@@ -279,8 +266,8 @@ void MessengerWindow::RedrawFrame()
     // Bottom row last.
     const int32_t by = H - bottomHeight;
     DrawGumpClipped(SpanCopyOpaque, B + 4, ScreenRect{0, 0, W, H}, 0, by, pixels, m_stride, H);
-    TileRow(pixels, m_stride, H, B + 5, ArtWidth(B + 4), W - ArtWidth(B + 6), by);
-    DrawGumpClipped(SpanCopyOpaque, B + 6, ScreenRect{0, 0, W, H}, W - ArtWidth(B + 6), by, pixels, m_stride, H);
+    TileRow(pixels, m_stride, H, B + 5, GumpArtWidth(B + 4), W - GumpArtWidth(B + 6), by);
+    DrawGumpClipped(SpanCopyOpaque, B + 6, ScreenRect{0, 0, W, H}, W - GumpArtWidth(B + 6), by, pixels, m_stride, H);
 }
 
 void MessengerWindow::LayoutParts()
@@ -296,7 +283,7 @@ void MessengerWindow::LayoutParts()
                   part->m_y);
     }
     // Header fields.
-    const int32_t fieldWidth = W - cw / 2 - 120, fieldHeight = 2 * ArtHeight(kBarArt) + 18;
+    const int32_t fieldWidth = W - cw / 2 - 120, fieldHeight = 2 * GumpArtHeight(kBarArt) + 18;
     const int32_t subjectY = ch + 5 + 23 * ((showTo != 0) + (showFrom != 0) + (showDate != 0));
     if (fieldWidth > 0 && fieldHeight > 0) {
         if (toField != nullptr)

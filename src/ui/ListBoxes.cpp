@@ -20,20 +20,6 @@ constexpr int32_t kUpArrowArt = 2435;
 constexpr int32_t kDownArrowArt = 2437;
 constexpr int32_t kHoveredNameHue = 33;
 
-int32_t ArtWidth(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return w;
-}
-
-int32_t ArtHeight(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return h;
-}
-
 int32_t Ascent(int32_t font)
 {
     int32_t w = 0, h = 0, ascent = 0;
@@ -52,7 +38,7 @@ ListBoxControlGump::ListBoxControlGump(int32_t x, int32_t y, int32_t art, uint16
     m_y = m_restoredY = m_minimisedY = y;
     m_artId = art;
     GetGumpSize(art, &m_width, &m_height);
-    m_height += ArtHeight(art + 4);
+    m_height += GumpArtHeight(art + 4);
     m_stride = m_width;
     m_visible = 0;
 }
@@ -92,15 +78,15 @@ void ListBoxControlGump::Redraw(int32_t)
     PixelBlock block(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     if (block.pixels.empty())
         return;
-    int32_t top = ArtHeight(m_artId);
-    int32_t bottomHeight = ArtHeight(m_artId + 4);
+    int32_t top = GumpArtHeight(m_artId);
+    int32_t bottomHeight = GumpArtHeight(m_artId + 4);
     DrawArtInto(block, m_artId, 0, 0);
     int32_t shown = ShownRows();
     for (int32_t i = 0; i < shown; ++i)
         DrawTiledGumpRect(0, top + i * kListBoxRowHeight, m_width, kListBoxRowHeight, m_artId + 1 + i % 3, block,
                           false);
     DrawArtInto(block, m_artId + 4, 0, m_height - bottomHeight);
-    int32_t middleWidth = ArtWidth(m_artId + 1);
+    int32_t middleWidth = GumpArtWidth(m_artId + 1);
     int32_t inset = kInset + (m_width > middleWidth ? (m_width - middleWidth + 1) / 2 : 0);
     if (hoveredRow >= firstRow && hoveredRow < firstRow + shown)
         DarkenGumpBarShape(inset, top + (hoveredRow - firstRow) * kListBoxRowHeight, m_width - 2 * inset,
@@ -112,18 +98,18 @@ void ListBoxControlGump::Redraw(int32_t)
                               block.pixels.data(), m_width, clip);
     if (scrolls != 0) {
         if (firstRow > 0)
-            DrawArtInto(block, kUpArrowArt, m_width - ArtWidth(kUpArrowArt), 0);
+            DrawArtInto(block, kUpArrowArt, m_width - GumpArtWidth(kUpArrowArt), 0);
         if (firstRow + shown < rowCount)
-            DrawArtInto(block, kDownArrowArt, m_width - ArtWidth(kDownArrowArt),
-                        m_height - ArtHeight(kDownArrowArt));
+            DrawArtInto(block, kDownArrowArt, m_width - GumpArtWidth(kDownArrowArt),
+                        m_height - GumpArtHeight(kDownArrowArt));
     }
     StoreFieldImage(*this, block);
 }
 
 void ListBoxControlGump::OnMouseDrag(int32_t, int32_t y)
 {
-    int32_t top = ArtHeight(m_artId);
-    int32_t bottom = m_height - ArtHeight(m_artId + 4);
+    int32_t top = GumpArtHeight(m_artId);
+    int32_t bottom = m_height - GumpArtHeight(m_artId + 4);
     int32_t row = -1;
     if (y >= top && y < bottom) {
         row = firstRow + (y - top) / kListBoxRowHeight;

@@ -41,19 +41,6 @@ constexpr int32_t kReplyArt = 2180;
 constexpr int32_t kPostArt = 2182;
 constexpr int32_t kThumbArt = 2088;
 
-int32_t ArtWidth(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return w;
-}
-int32_t ArtHeight(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return h;
-}
-
 uint32_t SerialOf(const Item* item) { return item != nullptr ? item->Serial() : 0; }
 
 // The message window's resize handle: a press opens the resize outline over the window.
@@ -310,7 +297,7 @@ void BbLineGump::Redraw()
     if (m_expansion >= 0)
         DrawGump(SpanCopyOpaque, m_expansion == 0 ? kCollapsedArt : kExpandedArt, 0, 0, pixels, m_stride, m_height);
     const UnicodeFontScope font(1); // board text is in Unicode font 1
-    DrawUnicodeTextEllipsis(pixels, m_stride, m_text.c_str(), ArtWidth(kIconArt) + 24, 0, kTextColour,
+    DrawUnicodeTextEllipsis(pixels, m_stride, m_text.c_str(), GumpArtWidth(kIconArt) + 24, 0, kTextColour,
                             ScreenRect{0, 0, m_width, m_height});
 }
 
@@ -383,7 +370,7 @@ BbMsgGump::BbMsgGump(Item* item, uint32_t threadSerial, std::u16string_view post
     m_debugName = "bbmsg gump";
     m_owner = item;
     m_ownerSerial = SerialOf(item);
-    m_width = ArtWidth(kStripArt);
+    m_width = GumpArtWidth(kStripArt);
     m_height = 300;
     m_stride = (m_width + 7) & ~7;
     m_x = m_restoredX = (GetBackBufferWidth() - m_width) / 2;
@@ -391,7 +378,7 @@ BbMsgGump::BbMsgGump(Item* item, uint32_t threadSerial, std::u16string_view post
     int32_t w = 0, baseline = 0;
     GetAsciiTextExtent(9, "Aq", &w, &m_lineHeight, &baseline);
     m_lineHeight = std::max(m_lineHeight, 1);
-    const int32_t h94 = ArtHeight(kResizeArt);
+    const int32_t h94 = GumpArtHeight(kResizeArt);
     m_textBottom = m_height - h94 - 50;
     if (m_composing) {
         const UnicodeFontScope font(1); // board text is in Unicode font 1
@@ -412,7 +399,7 @@ BbMsgGump::BbMsgGump(Item* item, uint32_t threadSerial, std::u16string_view post
                            : new ButtonGump(37, m_height - h94 - 24, ButtonGump::kClick, 0, BoardReplyMessage,
                                             kReplyArt, kReplyArt, 0),
                this, 1);
-    m_thumb = new ThumbGump(254, kTextTop, 1, m_textBottom - ArtHeight(kThumbArt), this, kThumbArt);
+    m_thumb = new ThumbGump(254, kTextTop, 1, m_textBottom - GumpArtHeight(kThumbArt), this, kThumbArt);
     AttachGump(m_thumb, this, 1);
     AttachGump(new ResizeGrip(139, m_height - h94 - 3), this, 1);
     DrawBackground();
@@ -426,10 +413,10 @@ void BbMsgGump::DrawBackground()
     if (block == nullptr)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    const int32_t stripHeight = ArtHeight(kStripArt);
+    const int32_t stripHeight = GumpArtHeight(kStripArt);
     for (int32_t y = 0; stripHeight > 0 && y < m_height; y += stripHeight)
         DrawGump(SpanCopyOpaque, kStripArt, 0, y, pixels, m_stride, m_height);
-    const int32_t h94 = ArtHeight(kResizeArt);
+    const int32_t h94 = GumpArtHeight(kResizeArt);
     if (m_composing)
         DrawGump(SpanCopyOpaque, kComposeMarkArt, 97, 12, pixels, m_stride, m_height);
     DrawGump(SpanCopyOpaque, kCornerArt, 30, 34, pixels, m_stride, m_height);
@@ -445,7 +432,7 @@ void BbMsgGump::DrawBackground()
             DrawUnicodeText(pixels, m_stride, values[i]->c_str(), kTextLeft + GetUnicodeTextWidth(labels[i].c_str()) + 4, y,
                             kTextColour, whole);
     }
-    const int32_t dividerWidth = ArtWidth(kDividerArt);
+    const int32_t dividerWidth = GumpArtWidth(kDividerArt);
     for (int32_t x = kTextLeft; dividerWidth > 0 && x < kTextRight; x += dividerWidth)
         DrawGumpClipped(SpanCopyOpaque, kDividerArt, ScreenRect{kTextLeft, 110, kTextRight, 120}, x, 110, pixels,
                         m_stride, m_height);
@@ -505,7 +492,7 @@ void BbMsgGump::SetSize(int32_t, int32_t height, int32_t)
             child->m_y += delta;
     }
     m_height = height;
-    m_textBottom = m_height - ArtHeight(kResizeArt) - 50;
+    m_textBottom = m_height - GumpArtHeight(kResizeArt) - 50;
     DrawBackground();
     KeepCaretShown();
     SetThumbPosition(m_thumb, m_firstShown, static_cast<int32_t>(m_lines.size()));

@@ -70,19 +70,6 @@ void DrawArt(PixelBlock& image, int32_t art, int32_t x, int32_t y)
                     image.width, image.height);
 }
 
-int32_t ArtWidth(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return w;
-}
-int32_t ArtHeight(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    return h;
-}
-
 void DrawText(PixelBlock& image, const std::u16string& text, int32_t x, int32_t y, int32_t width)
 {
     if (image.pixels.empty())
@@ -147,7 +134,7 @@ void CheckboxOptionRow::Draw(PixelBlock& image, int32_t y)
 bool CheckboxOptionRow::Click(int32_t x, int32_t y, int32_t rowY)
 {
     const int32_t art = value ? 211 : 210;
-    if (x >= 70 && x < 70 + ArtWidth(art) && y >= rowY && y < rowY + ArtHeight(art)) {
+    if (x >= 70 && x < 70 + GumpArtWidth(art) && y >= rowY && y < rowY + GumpArtHeight(art)) {
         value = !value;
         Changed();
     }
@@ -207,7 +194,7 @@ bool ColorOptionRow::Click(int32_t x, int32_t y, int32_t rowY)
         g_huePicker->BringToFront(0);
         return false;
     }
-    if (x < 70 || x >= 70 + ArtWidth(212) || y < rowY || y >= rowY + Height())
+    if (x < 70 || x >= 70 + GumpArtWidth(212) || y < rowY || y >= rowY + Height())
         return false;
     g_huePicker = GetCharacterActions().OpenOptionsHuePicker();
     g_waitingRow = g_huePicker != nullptr ? this : nullptr;
@@ -251,7 +238,7 @@ void RadioOptionRow::Draw(PixelBlock& image, int32_t y)
     for (const std::u16string& choice : choices) {
         const int32_t art = EqualNoCase(choice, value) ? 209 : 208;
         DrawArt(image, art, 70, top);
-        DrawText(image, choice, ArtWidth(art) + 76, top, kWideLabelWidth);
+        DrawText(image, choice, GumpArtWidth(art) + 76, top, kWideLabelWidth);
         top += 25;
     }
 }
@@ -290,7 +277,7 @@ void FontOptionRow::Draw(PixelBlock& image, int32_t y)
         const int32_t art = font == value ? 209 : 208;
         DrawArt(image, art, 70, top);
         SetUnicodeFont(font);
-        DrawText(image, u"This Font", ArtWidth(art) + 76, top, kWideLabelWidth);
+        DrawText(image, u"This Font", GumpArtWidth(art) + 76, top, kWideLabelWidth);
         top += 25;
     }
 }
@@ -315,7 +302,7 @@ void FontOptionRow::Reset()
     value = wanted;
 }
 
-int32_t SliderOptionRow::BarLength() { return ArtWidth(213) + 3 * ArtWidth(214) + ArtWidth(215); }
+int32_t SliderOptionRow::BarLength() { return GumpArtWidth(213) + 3 * GumpArtWidth(214) + GumpArtWidth(215); }
 
 int32_t SliderOptionRow::Height() { return LabelHeight(kWideLabelWidth) + 21; }
 
@@ -325,18 +312,18 @@ void SliderOptionRow::Draw(PixelBlock& image, int32_t y)
     const int32_t bar = y + Height() - 21;
     int32_t x = 70;
     DrawArt(image, 213, x, bar);
-    x += ArtWidth(213);
-    for (int32_t i = 0; i < 3; ++i, x += ArtWidth(214))
+    x += GumpArtWidth(213);
+    for (int32_t i = 0; i < 3; ++i, x += GumpArtWidth(214))
         DrawArt(image, 214, x, bar);
     DrawArt(image, 215, x, bar);
-    x += ArtWidth(215);
+    x += GumpArtWidth(215);
     {
         RowText settings;
         DrawText(image, Widen(std::to_string(value)), x + 6, bar, 60);
     }
     // Equal bounds keep the knob at the bar's start.
     const int32_t span = maximum - minimum;
-    const int32_t travel = BarLength() - ArtWidth(216);
+    const int32_t travel = BarLength() - GumpArtWidth(216);
     const int32_t knob = span != 0 ? 70 + (value - minimum) * travel / span : 70;
     DrawArt(image, 216, knob, bar);
 }
@@ -464,7 +451,7 @@ OptionsGump::OptionsGump()
 {
     m_debugName = "OptionsGump";
     LoadLayout();
-    m_width = ArtWidth(202) + ArtWidth(203) + 555;
+    m_width = GumpArtWidth(202) + GumpArtWidth(203) + 555;
     m_height = 480;
     m_stride = m_width;
     m_x = (BackBuffer.width - m_width) / 2;
@@ -484,7 +471,7 @@ OptionsGump::OptionsGump()
         // Its ends: art 257 at the top, 255 at the bottom.
         if (uint16_t* pixels = GumpBlockPixels(scrollBar->ImageBlock(0))) {
             DrawGump(SpanCopy, 257, 0, 0, pixels, scrollBar->m_stride, scrollBar->m_height);
-            DrawGump(SpanCopy, 255, 0, 360 - ArtHeight(255), pixels, scrollBar->m_stride, scrollBar->m_height);
+            DrawGump(SpanCopy, 255, 0, 360 - GumpArtHeight(255), pixels, scrollBar->m_stride, scrollBar->m_height);
         }
     }
     BuildFilterPage();

@@ -395,24 +395,6 @@ void SpellbookGump::OnDoubleClick(int32_t x, int32_t y)
     }
 }
 
-void SpellbookGump::NextSpread()
-{
-    if (m_currentPage + 1 >= m_pageCount)
-        return;
-    m_currentPage = static_cast<uint16_t>(m_currentPage + 2);
-    RedrawPages();
-    PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0);
-}
-
-void SpellbookGump::PreviousSpread()
-{
-    if (m_currentPage < 2)
-        return;
-    m_currentPage = static_cast<uint16_t>(m_currentPage - 2);
-    RedrawPages();
-    PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0);
-}
-
 int32_t SpellbookGump::IndexEntryAt(int32_t x, int32_t y) const
 {
     if (m_currentPage < 1 || m_currentPage > m_indexPages || y < 10 || y > 194)
@@ -787,24 +769,6 @@ void CombatAbilityBookGump::OnDoubleClick(int32_t x, int32_t y)
     } else if (const int32_t which = IconAt(x, y); which != 0) {
         SelectAbility(which == 1 ? GetPrimaryAbility() : GetSecondaryAbility());
     }
-}
-
-void CombatAbilityBookGump::NextSpread()
-{
-    if (m_currentPage + 1 >= m_pageCount)
-        return;
-    m_currentPage = static_cast<uint16_t>(m_currentPage + 2);
-    RedrawPages();
-    PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0);
-}
-
-void CombatAbilityBookGump::PreviousSpread()
-{
-    if (m_currentPage < 2)
-        return;
-    m_currentPage = static_cast<uint16_t>(m_currentPage - 2);
-    RedrawPages();
-    PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0);
 }
 
 int32_t CombatAbilityBookGump::IndexEntryAt(int32_t x, int32_t y) const

@@ -43,8 +43,6 @@ public:
     bool AcceptsDrop() override { return true; }
 
     void RedrawPages() override;
-    void NextSpread() override;
-    void PreviousSpread() override;
     void OnClick(int32_t x, int32_t y) override;
     void OnDoubleClick(int32_t x, int32_t y) override;
 
@@ -91,8 +89,6 @@ public:
     void OnMouseTick() override;
 
     void RedrawPages() override;
-    void NextSpread() override;
-    void PreviousSpread() override;
     void OnClick(int32_t x, int32_t y) override;
     void OnDoubleClick(int32_t x, int32_t y) override;
 

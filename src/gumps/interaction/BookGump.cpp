@@ -8,6 +8,25 @@ BookGump::BookGump() { m_debugName = "book gump"; }
 // The owner's reference to its open window is cleared by the gump destructor.
 BookGump::~BookGump() { PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0); }
 
+void BookGump::NextSpread()
+{
+    if (m_currentPage + 1 >= m_pageCount)
+        return;
+    m_currentPage = static_cast<uint16_t>(m_currentPage + 2);
+    RedrawPages();
+    PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0);
+}
+
+void BookGump::PreviousSpread()
+{
+    if (m_currentPage < 2)
+        return;
+    m_currentPage = static_cast<uint16_t>(m_currentPage - 2);
+    RedrawPages();
+    PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0);
+}
+
+
 void BookGump::Draw(const ScreenRect& clip)
 {
     m_currentImage = m_minimised != 0 ? 1 : 0;

@@ -33,8 +33,9 @@ public:
     // --- The book operations.
     // Draws the open spread (or the pages a derived book holds) into image 0.
     virtual void RedrawPages() {}
-    virtual void NextSpread() {}
-    virtual void PreviousSpread() {}
+    // Two pages on or back with the page sound, within m_pageCount.
+    virtual void NextSpread();
+    virtual void PreviousSpread();
     // A single click (delivered after the double-click time) and a double click, in gump
     // coordinates.
     virtual void OnClick(int32_t x, int32_t y) {}

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little, "gump records are read in place as little-endian");
 
 namespace {
@@ -19,51 +23,103 @@ std::vector<uint16_t> g_rowBuffer(1024);
 // The visible part of a turned image, expanded once per call.
 std::vector<uint16_t> g_turnBuffer;
 
+// Room past the width for the eight-pixel stores of the row expansion.
+constexpr int32_t kRowSlack = 8;
+
 uint16_t* RowBuffer(int32_t width)
 {
-    // Room for the four-pixel stores of the row expansion past the last column.
-    size_t needed = static_cast<size_t>(width) + 4;
+    size_t needed = static_cast<size_t>(width) + kRowSlack;
     if (g_rowBuffer.size() < needed)
         g_rowBuffer.resize(needed);
     return g_rowBuffer.data();
 }
 
-// Expands columns [0, upTo) of row r (upTo <= width). Runs are read only inside the record;
-// columns the runs do not reach are transparent. Most runs are a pixel or two long, so each run
-// first stores four pixels at once and only longer runs loop: the row buffer has kRowSlack
-// pixels beyond the width for those stores, and later runs overwrite what went past a run.
-constexpr int32_t kRowSlack = 4;
+// One run at p: stores eight pixels at once and loops only for longer runs. Later runs overwrite
+// what went past this one. False when the row is full (filled is then upTo).
+[[gnu::always_inline]] inline bool ExpandOneRun(const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo)
+{
+    uint32_t run = ReadLe32(p);
+    auto count = static_cast<int32_t>(run >> 16);
+    auto colour = static_cast<uint16_t>(run & 0xFFFF);
+    uint16_t* d = row + filled;
+    for (int32_t i = 0; i < kRowSlack; ++i)
+        d[i] = colour;
+    if (count > kRowSlack) {
+        if (count > upTo - filled) {
+            std::fill(d + kRowSlack, row + std::max(upTo, filled + kRowSlack), colour);
+            filled = upTo;
+            return false;
+        }
+        std::fill(d + kRowSlack, d + count, colour);
+    }
+    filled += count;
+    if (filled >= upTo) {
+        filled = upTo;
+        return false;
+    }
+    return true;
+}
 
+// Eight runs at p, each of at most eight pixels and together inside upTo - filled: stored one
+// after the other with no checks between them. The run addresses are fixed, so the only chain
+// from one run to the next is the column. False (nothing stored) when the runs do not qualify.
+[[gnu::always_inline]] inline bool ExpandEightShortRuns(const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo)
+{
+#if defined(__SSE2__)
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    __m128i ca = _mm_srli_epi32(a, 16), cb = _mm_srli_epi32(b, 16);
+    const __m128i slack = _mm_set1_epi32(kRowSlack);
+    __m128i longer = _mm_or_si128(_mm_cmpgt_epi32(ca, slack), _mm_cmpgt_epi32(cb, slack));
+    __m128i sum = _mm_add_epi32(ca, cb);
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+    int32_t total = _mm_cvtsi128_si32(sum);
+    if (_mm_movemask_epi8(longer) != 0 || total > upTo - filled)
+        return false;
+#else
+    int32_t total = 0;
+    bool longer = false;
+    for (int32_t i = 0; i < 8; ++i) {
+        auto count = static_cast<int32_t>(ReadLe32(p + 4 * i) >> 16);
+        longer |= count > kRowSlack;
+        total += count;
+    }
+    if (longer || total > upTo - filled)
+        return false;
+#endif
+    uint16_t* d = row + filled;
+    for (int32_t i = 0; i < 8; ++i) {
+        uint32_t run = ReadLe32(p + 4 * i);
+        auto colour = static_cast<uint16_t>(run & 0xFFFF);
+        for (int32_t k = 0; k < kRowSlack; ++k)
+            d[k] = colour;
+        d += run >> 16;
+    }
+    filled += total;
+    return true;
+}
+
+// Expands columns [0, upTo) of row r (upTo <= width). Runs are read only inside the record;
+// columns the runs do not reach are transparent. Stores may pass upTo into the slack or into
+// columns a caller does not read. Art is mostly short runs (shading, edges): they go eight at a
+// time, and a group holding a longer run, or reaching upTo, goes run by run.
 void ExpandRow(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
 {
     uint64_t pos = static_cast<uint64_t>(ReadLe32(record.bytes + 4 * static_cast<size_t>(r))) * 4;
     int32_t filled = 0;
-    if (pos < record.size) {
+    if (pos < record.size && upTo > 0) {
         const uint8_t* p = record.bytes + pos;
-        const uint8_t* last = record.bytes + (record.size - pos >= 4 ? record.size - 4 : pos);
-        bool any = record.size - pos >= 4 && upTo > 0;
-        // The clamp to upTo sits on the rare exits, off the loop-carried count of short runs: a
-        // short run may store past upTo, into the slack or columns a caller does not read.
-        while (any && p <= last) {
-            uint32_t run = ReadLe32(p);
+        const uint8_t* end = record.bytes + record.size;
+        bool more = true;
+        while (more && end - p >= 4) {
+            if (end - p >= 32 && ExpandEightShortRuns(p, row, filled, upTo)) {
+                p += 32;
+                more = filled < upTo;
+                continue;
+            }
+            more = ExpandOneRun(p, row, filled, upTo);
             p += 4;
-            int32_t count = static_cast<int32_t>(run >> 16);
-            uint16_t colour = static_cast<uint16_t>(run & 0xFFFF);
-            uint16_t* d = row + filled;
-            d[0] = d[1] = d[2] = d[3] = colour;
-            if (count > kRowSlack) {
-                if (count > upTo - filled) {
-                    std::fill(d + kRowSlack, row + std::max(upTo, filled + kRowSlack), colour);
-                    filled = upTo;
-                    break;
-                }
-                std::fill(d + kRowSlack, d + count, colour);
-            }
-            filled += count;
-            if (filled >= upTo) {
-                filled = upTo;
-                break;
-            }
         }
     }
     std::fill(row + filled, row + upTo, uint16_t{0});

@@ -4,11 +4,13 @@
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "graphics/ColorTables.h"
+#include "graphics/ScreenRect.h"
 #include "ui/GumpManager.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -244,6 +246,96 @@ TEST_F(GumpArtTest, BitmapBlitsStayInsideTheDestination)
     std::vector<uint16_t> turned(12, 9);
     BlitBitmapRotated(SpanCopy, source.data(), {0, 0, 4, 3}, 3, 2, 0, 0, turned.data(), 4, 3, 1);
     EXPECT_EQ(turned, (std::vector<uint16_t>{3, 6, 9, 9, 2, 5, 9, 9, 1, 4, 9, 9}));
+}
+
+// Random rows of short, long, empty and overlong runs, some rows falling short of the width:
+// what the row expansion builds must be what the pixel lookup reads, pixel by pixel.
+GumpArtSpec RandomGump(std::mt19937& rng, uint16_t width, uint16_t height)
+{
+    std::vector<std::vector<GumpRun>> rows(height);
+    for (auto& row : rows) {
+        int32_t covered = 0, target = width + static_cast<int32_t>(rng() % 3 == 0 ? rng() % 40 : 0) -
+                                      static_cast<int32_t>(rng() % 4 == 0 ? rng() % 30 : 0);
+        while (covered < target) {
+            uint32_t kind = rng() % 16;
+            auto length = static_cast<uint16_t>(kind < 9 ? 1 : kind < 12 ? 2 + rng() % 7 : kind < 13 ? 0 : 9 + rng() % 90);
+            auto colour = static_cast<uint16_t>(rng() % 5 == 0 ? 0 : (rng() % 3 == 0 ? (rng() & 31) * 0x0421 : rng()));
+            row.push_back({colour, length});
+            covered += length;
+        }
+    }
+    return fixtures::MakeGumpFromRuns(width, rows);
+}
+
+TEST(GumpArtReference, DrawsMatchThePixelLookupThroughEveryCallback)
+{
+    std::mt19937 rng(61);
+    const SpanCallback callbacks[] = {SpanCopy, SpanCopyOpaque, SpanHueGrey, SpanBlend75Opaque};
+    for (int32_t n = 0; n < 300; ++n) {
+        auto width = static_cast<uint16_t>(1 + rng() % 150), height = static_cast<uint16_t>(1 + rng() % 12);
+        GumpArtSpec spec = RandomGump(rng, width, height);
+        GumpArtRecord record;
+        ASSERT_TRUE(MakeGumpArtRecord(reinterpret_cast<const uint8_t*>(spec.bytes.data()), spec.bytes.size(),
+                                      spec.extra, record));
+        const int32_t pitch = 1 + static_cast<int32_t>(rng() % 160), rows = 1 + static_cast<int32_t>(rng() % 16);
+        const int32_t x = static_cast<int32_t>(rng() % (pitch + width)) - width;
+        const int32_t y = static_cast<int32_t>(rng() % (rows + height)) - height;
+        ScreenRect clip{static_cast<int32_t>(rng() % pitch) - 3, static_cast<int32_t>(rng() % rows) - 3, 0, 0};
+        clip.right = clip.left + 1 + static_cast<int32_t>(rng() % (pitch + 6));
+        clip.bottom = clip.top + 1 + static_cast<int32_t>(rng() % (rows + 6));
+        const bool clipped = n % 2 == 1;
+        SpanCallback callback = callbacks[n % 4];
+        CurrentHue = static_cast<int32_t>(rng() % 8);
+        std::vector<uint16_t> background(static_cast<size_t>(pitch) * rows);
+        for (auto& p : background)
+            p = static_cast<uint16_t>(rng());
+        std::vector<uint16_t> drawn = background, expected = background;
+        DrawGumpRecord(callback, record, clipped ? &clip : nullptr, x, y, drawn.data(), pitch, rows);
+        for (int32_t sy = 0; sy < rows; ++sy)
+            for (int32_t sx = 0; sx < pitch; ++sx) {
+                bool visible = sx >= x && sx < x + width && sy >= y && sy < y + height &&
+                               (!clipped || (sx >= clip.left && sx < clip.right && sy >= clip.top && sy < clip.bottom));
+                if (!visible)
+                    continue;
+                uint16_t source = GetGumpRecordPixel(record, sx - x, sy - y);
+                callback(&expected[static_cast<size_t>(sy) * pitch + sx], &source, 1);
+            }
+        ASSERT_EQ(drawn, expected) << "case " << n << ": " << width << "x" << height << " at " << x << "," << y;
+    }
+}
+
+TEST(GumpArtReference, TurnedDrawsMatchThePixelLookup)
+{
+    std::mt19937 rng(16);
+    std::map<int32_t, GumpArtSpec> gumps;
+    for (int32_t n = 1; n <= 80; ++n)
+        gumps[n] = RandomGump(rng, static_cast<uint16_t>(1 + rng() % 40), static_cast<uint16_t>(1 + rng() % 40));
+    fixtures::ClientFolder folder;
+    fixtures::WriteGumpArt(folder.Path(), gumps);
+    fixtures::OpenedDataFiles files(folder.Path());
+    for (int32_t n = 1; n <= 80; ++n) {
+        GumpArtRecord record;
+        ASSERT_TRUE(FindGumpArt(n, record));
+        const int32_t width = record.width, height = record.height;
+        const int32_t turn = n % 4, size = 48;
+        const int32_t x = static_cast<int32_t>(rng() % 30) - 10, y = static_cast<int32_t>(rng() % 30) - 10;
+        const ScreenRect clip{static_cast<int32_t>(rng() % 8), static_cast<int32_t>(rng() % 8), 40, 44};
+        std::vector<uint16_t> drawn(size * size, kBackground), expected = drawn;
+        DrawGumpRotated(SpanCopyOpaque, n, clip, x, y, drawn.data(), size, size, turn);
+        const int32_t tw = turn % 2 == 1 ? height : width, th = turn % 2 == 1 ? width : height;
+        for (int32_t Y = 0; Y < th; ++Y)
+            for (int32_t X = 0; X < tw; ++X) {
+                int32_t sx = x + X, sy = y + Y;
+                if (sx < clip.left || sy < clip.top || sx >= clip.right || sy >= clip.bottom)
+                    continue;
+                int32_t c = turn == 0 ? X : turn == 1 ? width - 1 - Y : turn == 2 ? width - 1 - X : Y;
+                int32_t r = turn == 0 ? Y : turn == 1 ? X : turn == 2 ? height - 1 - Y : height - 1 - X;
+                uint16_t p = GetGumpRecordPixel(record, c, r);
+                if (p != 0)
+                    expected[static_cast<size_t>(sy) * size + sx] = static_cast<uint16_t>(p | 0x8000);
+            }
+        ASSERT_EQ(drawn, expected) << "case " << n << " turn " << turn;
+    }
 }
 
 } // namespace

@@ -81,16 +81,26 @@ BENCHMARK_CAPTURE(BM_Span, HueBlendTable, SpanHueBlendTable)->Arg(kSpan)->Arg(64
 BENCHMARK_CAPTURE(BM_Span, Stipple, SpanStipple)->Arg(kSpan)->Arg(640 * 480);
 BENCHMARK_CAPTURE(BM_Span, CensorBlood, SpanCensorBlood)->Arg(kSpan)->Arg(640 * 480);
 
-// A 640 x 480 art image of runs of 60 pixels with 4-pixel gaps, drawn opaque over the screen.
+// A 640 x 480 screen of art with runs of 60 pixels and 4-pixel gaps, drawn opaque. An art
+// record's row starts are 16-bit word offsets, so one record holds at most 65,535 words of runs:
+// the screen is drawn as eight bands of 640 x 60, each a record of its own.
+constexpr int32_t kBandRows = 60;
+
 uint16_t RunPattern(int32_t x, int32_t y) { return (x % 64) < 4 ? 0 : static_cast<uint16_t>(((x + y) & 0x7FFF) | 1); }
+
+void DrawBands(const std::vector<uint8_t>& art)
+{
+    for (int32_t y = 0; y < 480; y += kBandRows)
+        DrawArtImage(SpanCopyOpaque, {art.data(), art.size()}, 0, y);
+}
 
 void BM_FullScreenRleBlit(benchmark::State& state)
 {
-    static const std::vector<uint8_t> art = fixtures::MakeArtRecordFrom(640, 480, RunPattern);
+    static const std::vector<uint8_t> art = fixtures::MakeArtRecordFrom(640, kBandRows, RunPattern);
     std::vector<uint16_t> screen(640 * 480, 0);
     SetBlitTarget(screen.data(), 640, 640, 480);
     for (auto _ : state) {
-        DrawArtImage(SpanCopyOpaque, {art.data(), art.size()}, 0, 0);
+        DrawBands(art);
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }
@@ -109,15 +119,16 @@ uint16_t ShortRunPattern(int32_t x, int32_t y)
 
 void BM_FullScreenRleBlitRuns(benchmark::State& state)
 {
-    static const std::vector<uint8_t> arts[4] = {
-        fixtures::MakeArtRecordFrom(640, 480, ShortRunPattern<1>), fixtures::MakeArtRecordFrom(640, 480, ShortRunPattern<6>),
-        fixtures::MakeArtRecordFrom(640, 480, ShortRunPattern<20>), fixtures::MakeArtRecordFrom(640, 480, ShortRunPattern<60>)};
+    static const std::vector<uint8_t> arts[4] = {fixtures::MakeArtRecordFrom(640, kBandRows, ShortRunPattern<1>),
+                                                 fixtures::MakeArtRecordFrom(640, kBandRows, ShortRunPattern<6>),
+                                                 fixtures::MakeArtRecordFrom(640, kBandRows, ShortRunPattern<20>),
+                                                 fixtures::MakeArtRecordFrom(640, kBandRows, ShortRunPattern<60>)};
     const int32_t run = static_cast<int32_t>(state.range(0));
     const std::vector<uint8_t>& art = arts[run == 1 ? 0 : run == 6 ? 1 : run == 20 ? 2 : 3];
     std::vector<uint16_t> screen(640 * 480, 0);
     SetBlitTarget(screen.data(), 640, 640, 480);
     for (auto _ : state) {
-        DrawArtImage(SpanCopyOpaque, {art.data(), art.size()}, 0, 0);
+        DrawBands(art);
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }

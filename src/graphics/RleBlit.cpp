@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+
 static_assert(std::endian::native == std::endian::little, "art pixels are read in place as little-endian");
 
 BlitTarget CurrentBlitTarget;
@@ -131,6 +132,114 @@ void DrawRotated(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int3
     }
 }
 
+
+// One row of a blit, walked a run at a time: where its next run header lies, the image column
+// reached so far, and the target pixel index of image column 0.
+struct RowWalk {
+    size_t pos = 0;
+    int32_t column = 0;
+    int64_t rowIndex = 0;
+};
+
+// The visible columns [left, right) of the image, the record and the target, shared by the rows.
+struct BlitRows {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    size_t tableEnd = 0;
+    int32_t left = 0, right = 0;
+    uint16_t* pixels = nullptr;
+};
+
+// Calls write(destination, source, count) for the visible part of the next run of the row;
+// false when the row ends (a zero-length run, a run past the record or past the right edge).
+// kLeftOpen: nothing is cut on the left, so only a run passing the right edge needs a clamp.
+template <bool kLeftOpen, typename Write>
+[[gnu::always_inline]] inline bool StepRun(const BlitRows& b, RowWalk& w, Write& write)
+{
+    size_t pos = w.pos;
+    if (pos + 4 > b.size)
+        return false;
+    uint32_t header = ReadLe32(b.bytes + pos);
+    auto length = static_cast<int32_t>(header >> 16);
+    pos += 4;
+    if (length == 0 || pos + 2 * static_cast<size_t>(length) > b.size)
+        return false; // a run past the end of the record ends the row
+    int32_t column = w.column + static_cast<int32_t>(header & 0xFFFF);
+    if (column >= b.right)
+        return false;
+    const auto* run = reinterpret_cast<const uint16_t*>(b.bytes + pos);
+    w.pos = pos + 2 * static_cast<size_t>(length);
+    w.column = column + length;
+    if (kLeftOpen && column + length <= b.right) {
+        write(b.pixels + (w.rowIndex + column), run, length);
+        return true;
+    }
+    int32_t start = std::max(column, b.left);
+    int32_t end = std::min(column + length, b.right);
+    if (start < end)
+        write(b.pixels + (w.rowIndex + start), run + (start - column), end - start);
+    return true;
+}
+
+// Walks rows [top, bottom) in order, a run at a time.
+template <bool kLeftOpen, typename Write>
+void WalkRows(const BlitRows& b, int32_t top, int32_t bottom, int64_t firstRowIndex, int64_t pitch, Write& write)
+{
+    for (int32_t r = top; r < bottom; ++r) {
+        RowWalk w;
+        w.pos = b.tableEnd + 2 * static_cast<size_t>(ReadLe16(b.bytes + kArtHeaderSize + 2 * static_cast<size_t>(r)));
+        w.rowIndex = firstRowIndex + (r - top) * pitch;
+        while (StepRun<kLeftOpen>(b, w, write)) {
+        }
+    }
+}
+
+// Nonzero when one of the four 16-bit pixels of v is 0.
+[[gnu::always_inline]] inline uint64_t HasZeroPixel(uint64_t v)
+{
+    return (v - 0x0001000100010001u) & ~v & 0x8000800080008000u;
+}
+[[gnu::always_inline]] inline uint32_t HasZeroPixel(uint32_t v) { return (v - 0x00010001u) & ~v & 0x80008000u; }
+
+// The plain copies written in place; runs past eight pixels go to the span loops. A run of up
+// to eight pixels is copied with two stores that may overlap each other but never pass the run:
+// a store reading pixels back would wait for the run before it to land. An opaque run holding
+// a 0 (art runs rarely do) is copied pixel by pixel.
+template <bool kOpaque>
+struct ShortRunCopy {
+    [[gnu::always_inline]] inline void operator()(uint16_t* d, const uint16_t* s, int32_t count) const
+    {
+        if (count >= 4 && count <= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, s, 8);
+            std::memcpy(&tail, s + count - 4, 8);
+            if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) {
+                std::memcpy(d, &head, 8);
+                std::memcpy(d + count - 4, &tail, 8);
+                return;
+            }
+        } else if (count >= 2 && count <= 3) {
+            uint32_t head, tail;
+            std::memcpy(&head, s, 4);
+            std::memcpy(&tail, s + count - 2, 4);
+            if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) {
+                std::memcpy(d, &head, 4);
+                std::memcpy(d + count - 2, &tail, 4);
+                return;
+            }
+        } else if (count > 8) {
+            if constexpr (kOpaque)
+                SpanCopyOpaque(d, s, count);
+            else
+                std::memcpy(d, s, static_cast<size_t>(count) * 2);
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i)
+            if (!kOpaque || s[i] != 0)
+                d[i] = s[i];
+    }
+};
+
 } // namespace
 
 uint16_t* SetBlitTarget(uint16_t* pixels, int32_t pitch, int32_t width, int32_t height)
@@ -192,35 +301,29 @@ void DrawArtImageClipped(SpanCallback callback, const ArtRecord& record, const S
     int64_t bottom = std::min<int64_t>(int64_t{clip.bottom} - y, reader.Height());
     if (left >= right || top >= bottom)
         return;
-    bool use565 = IsUse565();
-    // Short runs of a plain copy are written here: a call through the dispatcher per run of a
-    // few pixels costs more than the pixels.
-    const bool copyAll = callback == SpanCopy;
-    const bool inlineShort = copyAll || callback == SpanCopyOpaque;
-    for (auto r = static_cast<int32_t>(top); r < bottom; ++r) {
-        int64_t rowIndex = (int64_t{y} + r) * t.pitch + x;
-        reader.WalkRow(r, [&](int32_t column, const uint8_t* pixels, int32_t length) {
-            if (column >= right)
-                return false;
-            int64_t start = std::max<int64_t>(column, left);
-            int64_t end = std::min<int64_t>(int64_t{column} + length, right);
-            if (start < end) {
-                auto* src = reinterpret_cast<const uint16_t*>(pixels) + (start - column);
-                auto count = static_cast<int32_t>(end - start);
-                uint16_t* dst = t.pixels + (rowIndex + start);
-                if (inlineShort && count <= 8) {
-                    for (int32_t i = 0; i < count; ++i)
-                        if (copyAll || src[i] != 0)
-                            dst[i] = src[i];
-                } else {
-                    callback(dst, src, count);
-                }
-                if (use565)
-                    ConvertWrittenSpan(callback, dst, src, count);
-            }
-            return true;
+    BlitRows rows{art.bytes, art.size, kArtHeaderSize + 2 * static_cast<size_t>(reader.Height()),
+                  static_cast<int32_t>(left), static_cast<int32_t>(right), t.pixels};
+    const int64_t firstRowIndex = (int64_t{y} + top) * t.pitch + x;
+    const auto first = static_cast<int32_t>(top), last = static_cast<int32_t>(bottom);
+    auto walk = [&](auto write) {
+        if (left == 0)
+            WalkRows<true>(rows, first, last, firstRowIndex, t.pitch, write);
+        else
+            WalkRows<false>(rows, first, last, firstRowIndex, t.pitch, write);
+    };
+    // A call through the dispatcher per run of a few pixels costs more than the pixels, so the
+    // plain copies are written here; the other callbacks (and "Use565") take a call per run.
+    const bool use565 = IsUse565();
+    if (!use565 && callback == SpanCopy)
+        walk(ShortRunCopy<false>{});
+    else if (!use565 && callback == SpanCopyOpaque)
+        walk(ShortRunCopy<true>{});
+    else
+        walk([&](uint16_t* d, const uint16_t* s, int32_t count) {
+            callback(d, s, count);
+            if (use565)
+                ConvertWrittenSpan(callback, d, s, count);
         });
-    }
 }
 
 void DrawArtRotated(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int32_t y, int32_t angle,

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Options.h"
+
 #include <algorithm>
+#include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -166,6 +170,67 @@ TEST(RleBlit, RotatedArtAtAngleZeroLandsUnturnedAndSkipsPixelsOffTheBuffer)
         DrawArtRotatedBlend(art, bounds, x, y, 100, ScreenRect{-100, -100, 800, 600});
         DrawArtRotatedHueBlend(art, bounds, x, y, 100, ScreenRect{-100, -100, 800, 600}, -7);
     }
+}
+
+// Random rows of runs (short and long, pixels of 0 among them, runs past the width) drawn
+// through the in-place copies and through a callback, against the runs applied pixel by pixel.
+TEST(RleBlit, DrawsMatchTheRunsPixelByPixel)
+{
+    std::mt19937 rng(6);
+    const SpanCallback callbacks[] = {SpanCopy, SpanCopyOpaque, SpanBlend75Opaque};
+    for (int32_t n = 0; n < 240; ++n) {
+        auto width = static_cast<uint16_t>(1 + rng() % 90), height = static_cast<uint16_t>(1 + rng() % 10);
+        std::vector<std::vector<fixtures::ArtRun>> rows(height);
+        std::vector<std::optional<uint16_t>> image(static_cast<size_t>(width) * height);
+        for (uint16_t r = 0; r < height; ++r) {
+            int32_t column = 0;
+            while (column < width + 4 && rng() % 12 != 0) {
+                fixtures::ArtRun run;
+                run.xOffset = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 5 : 0);
+                uint32_t kind = rng() % 8;
+                size_t length = kind < 4 ? 1 + rng() % 8 : kind < 7 ? 9 + rng() % 20 : 30 + rng() % 60;
+                column += run.xOffset;
+                for (size_t i = 0; i < length; ++i, ++column) {
+                    auto p = static_cast<uint16_t>(rng() % 9 == 0 ? 0 : 1 + rng() % 0x7FFF);
+                    run.pixels.push_back(p);
+                    if (column < width)
+                        image[static_cast<size_t>(r) * width + column] = p;
+                }
+                rows[r].push_back(run);
+            }
+        }
+        std::vector<uint8_t> bytes = fixtures::MakeArtRecord(width, height, rows);
+        const int32_t surfaceWidth = 1 + static_cast<int32_t>(rng() % 100), surfaceHeight = 1 + static_cast<int32_t>(rng() % 14);
+        const int32_t x = static_cast<int32_t>(rng() % (surfaceWidth + width)) - width;
+        const int32_t y = static_cast<int32_t>(rng() % (surfaceHeight + height)) - height;
+        ScreenRect clip{static_cast<int32_t>(rng() % surfaceWidth) - 2, static_cast<int32_t>(rng() % surfaceHeight) - 2, 0, 0};
+        clip.right = clip.left + 1 + static_cast<int32_t>(rng() % (surfaceWidth + 4));
+        clip.bottom = clip.top + 1 + static_cast<int32_t>(rng() % (surfaceHeight + 4));
+        SpanCallback callback = callbacks[n % 3];
+        SetBoolOption(u"Use565$", n % 7 == 0);
+        RefreshDrawingOptions();
+        Surface drawn(surfaceWidth, surfaceHeight);
+        for (auto& p : drawn.pixels)
+            p = static_cast<uint16_t>(rng());
+        Surface expected = drawn;
+        drawn.Target();
+        DrawArtImageClipped(callback, {bytes.data(), bytes.size()}, clip, x, y);
+        for (int32_t sy = std::max(clip.top, 0); sy < std::min(clip.bottom, surfaceHeight); ++sy)
+            for (int32_t sx = std::max(clip.left, 0); sx < std::min(clip.right, surfaceWidth); ++sx) {
+                int32_t ix = sx - x, iy = sy - y;
+                if (ix < 0 || iy < 0 || ix >= width || iy >= height || !image[static_cast<size_t>(iy) * width + ix])
+                    continue;
+                uint16_t source = *image[static_cast<size_t>(iy) * width + ix];
+                uint16_t* d = &expected.pixels[static_cast<size_t>(sy) * surfaceWidth + sx];
+                callback(d, &source, 1);
+                if (n % 7 == 0)
+                    ConvertWrittenSpan(callback, d, &source, 1);
+            }
+        ASSERT_EQ(drawn.pixels, expected.pixels) << "case " << n << ": " << width << "x" << height << " at " << x << ","
+                                                 << y;
+    }
+    SetBoolOption(u"Use565$", false);
+    RefreshDrawingOptions();
 }
 
 } // namespace

@@ -10,28 +10,34 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#include "graphics/SpansKernels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 static_assert(std::endian::native == std::endian::little, "gump records are read in place as little-endian");
 
 namespace {
 
-// Grows to the widest row drawn so far; rows are never cut to a fixed width.
+// Grow to the widest row drawn so far; rows are never cut to a fixed width. Two, so that a row
+// is expanded one row ahead of the callback that reads it.
 std::vector<uint16_t> g_rowBuffer(1024);
+std::vector<uint16_t> g_nextRowBuffer(1024);
 // The visible part of a turned image, expanded once per call.
 std::vector<uint16_t> g_turnBuffer;
 
-// Room past the width for the eight-pixel stores of the row expansion.
-constexpr int32_t kRowSlack = 8;
+// Pixels stored at once for each short run, and room past the width for the widest store of the
+// row expansion (sixteen pixels).
+constexpr int32_t kShortRun = 8;
+constexpr int32_t kRowSlack = 16;
 
-uint16_t* RowBuffer(int32_t width)
+uint16_t* RowBuffer(int32_t width, std::vector<uint16_t>& buffer = g_rowBuffer)
 {
     size_t needed = static_cast<size_t>(width) + kRowSlack;
-    if (g_rowBuffer.size() < needed)
-        g_rowBuffer.resize(needed);
-    return g_rowBuffer.data();
+    if (buffer.size() < needed)
+        buffer.resize(needed);
+    return buffer.data();
 }
 
 // One run at p: stores eight pixels at once and loops only for longer runs. Later runs overwrite
@@ -42,15 +48,15 @@ uint16_t* RowBuffer(int32_t width)
     auto count = static_cast<int32_t>(run >> 16);
     auto colour = static_cast<uint16_t>(run & 0xFFFF);
     uint16_t* d = row + filled;
-    for (int32_t i = 0; i < kRowSlack; ++i)
+    for (int32_t i = 0; i < kShortRun; ++i)
         d[i] = colour;
-    if (count > kRowSlack) {
+    if (count > kShortRun) {
         if (count > upTo - filled) {
-            std::fill(d + kRowSlack, row + std::max(upTo, filled + kRowSlack), colour);
+            std::fill(d + kShortRun, row + std::max(upTo, filled + kShortRun), colour);
             filled = upTo;
             return false;
         }
-        std::fill(d + kRowSlack, d + count, colour);
+        std::fill(d + kShortRun, d + count, colour);
     }
     filled += count;
     if (filled >= upTo) {
@@ -69,7 +75,7 @@ uint16_t* RowBuffer(int32_t width)
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     __m128i ca = _mm_srli_epi32(a, 16), cb = _mm_srli_epi32(b, 16);
-    const __m128i slack = _mm_set1_epi32(kRowSlack);
+    const __m128i slack = _mm_set1_epi32(kShortRun);
     __m128i longer = _mm_or_si128(_mm_cmpgt_epi32(ca, slack), _mm_cmpgt_epi32(cb, slack));
     __m128i sum = _mm_add_epi32(ca, cb);
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
@@ -82,7 +88,7 @@ uint16_t* RowBuffer(int32_t width)
     bool longer = false;
     for (int32_t i = 0; i < 8; ++i) {
         auto count = static_cast<int32_t>(ReadLe32(p + 4 * i) >> 16);
-        longer |= count > kRowSlack;
+        longer |= count > kShortRun;
         total += count;
     }
     if (longer || total > upTo - filled)
@@ -92,7 +98,7 @@ uint16_t* RowBuffer(int32_t width)
     for (int32_t i = 0; i < 8; ++i) {
         uint32_t run = ReadLe32(p + 4 * i);
         auto colour = static_cast<uint16_t>(run & 0xFFFF);
-        for (int32_t k = 0; k < kRowSlack; ++k)
+        for (int32_t k = 0; k < kShortRun; ++k)
             d[k] = colour;
         d += run >> 16;
     }
@@ -103,8 +109,12 @@ uint16_t* RowBuffer(int32_t width)
 // Expands columns [0, upTo) of row r (upTo <= width). Runs are read only inside the record;
 // columns the runs do not reach are transparent. Stores may pass upTo into the slack or into
 // columns a caller does not read. Art is mostly short runs (shading, edges): they go eight at a
-// time, and a group holding a longer run, or reaching upTo, goes run by run.
-void ExpandRow(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+// time, and a group holding a longer run, or reaching upTo, goes run by run. wideStep, when
+// given, is tried first on each group of eight runs (same contract as ExpandEightShortRuns,
+// except that it may also end the row).
+template <typename WideStep>
+[[gnu::always_inline]] inline void ExpandRowWith(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo,
+                                                 WideStep&& wideStep)
 {
     uint64_t pos = static_cast<uint64_t>(ReadLe32(record.bytes + 4 * static_cast<size_t>(r))) * 4;
     int32_t filled = 0;
@@ -113,7 +123,7 @@ void ExpandRow(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t up
         const uint8_t* end = record.bytes + record.size;
         bool more = true;
         while (more && end - p >= 4) {
-            if (end - p >= 32 && ExpandEightShortRuns(p, row, filled, upTo)) {
+            if (end - p >= 32 && (wideStep(p, row, filled, upTo) || ExpandEightShortRuns(p, row, filled, upTo))) {
                 p += 32;
                 more = filled < upTo;
                 continue;
@@ -123,6 +133,83 @@ void ExpandRow(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t up
         }
     }
     std::fill(row + filled, row + upTo, uint16_t{0});
+}
+
+void ExpandRowPortable(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+{
+    ExpandRowWith(record, r, row, upTo, [](const uint8_t*, uint16_t*, int32_t&, int32_t) { return false; });
+}
+
+using RowExpander = void (*)(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo);
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELMORA_GUMP_WIDE_ROWS 1
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512bitalg")
+
+// Eight runs of 1 to 16 pixels, 16 pixels in all at most, expanded with no loop: the ends of the
+// runs (running sums of their lengths) become one bit each in a 16-bit mask, and column j takes
+// the colour of run popcount(mask & bits 0..j). When the row ends inside the sixteen columns,
+// only the runs starting before its end count, and the row is done.
+[[gnu::always_inline]] inline bool ExpandEightRunsWide(const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo)
+{
+    const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+    __m256i runs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i counts = _mm256_srli_epi32(runs, 16);
+    // A run of no pixels would share its end bit with the run before it.
+    __mmask8 empty = _mm256_cmpeq_epi32_mask(counts, zero);
+    __m256i ends = _mm256_add_epi32(counts, _mm256_alignr_epi32(counts, zero, 7));
+    ends = _mm256_add_epi32(ends, _mm256_alignr_epi32(ends, zero, 6));
+    ends = _mm256_add_epi32(ends, _mm256_alignr_epi32(ends, zero, 4));
+    const int32_t total = _mm256_extract_epi32(ends, 7), need = upTo - filled;
+    const bool whole = empty == 0 && total <= 16 && total <= need;
+    if (!whole) {
+        if (need > 16)
+            return false;
+        __mmask8 before = _mm256_cmplt_epi32_mask(_mm256_sub_epi32(ends, counts), _mm256_set1_epi32(need));
+        if ((empty & before) != 0)
+            return false;
+    }
+    __m256i bits = _mm256_sllv_epi32(one, ends);
+    __m128i mask = _mm_or_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+    mask = _mm_or_si128(mask, _mm_shuffle_epi32(mask, 0x4E));
+    mask = _mm_or_si128(mask, _mm_shuffle_epi32(mask, 0xB1));
+    const __m256i upToColumn = _mm256_set_epi16(-1, 0x7FFF, 0x3FFF, 0x1FFF, 0xFFF, 0x7FF, 0x3FF, 0x1FF, 0xFF, 0x7F, 0x3F,
+                                                0x1F, 0xF, 0x7, 0x3, 0x1);
+    __m256i runOfColumn = _mm256_popcnt_epi16(_mm256_and_si256(_mm256_broadcastw_epi16(mask), upToColumn));
+    __m256i colours = _mm256_castsi128_si256(_mm256_cvtepi32_epi16(runs));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + filled), _mm256_permutexvar_epi16(runOfColumn, colours));
+    filled = whole ? filled + total : upTo;
+    return true;
+}
+
+void ExpandRowWide(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+{
+    ExpandRowWith(record, r, row, upTo, [](const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo) {
+        return ExpandEightRunsWide(p, row, filled, upTo);
+    });
+}
+
+#pragma GCC pop_options
+
+bool HasWideRows()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bitalg");
+}
+#endif
+
+// The expander of the span level in use, so tests that switch levels hold both against the
+// same reference.
+RowExpander CurrentRowExpander()
+{
+#if defined(VELMORA_GUMP_WIDE_ROWS)
+    static const bool wide = HasWideRows();
+    if (wide && CurrentSpanLevel() == SpanLevel::Avx512)
+        return ExpandRowWide;
+#endif
+    return ExpandRowPortable;
 }
 
 // The visible span [first, last) of an image axis at position p and size n inside [low, high).
@@ -267,16 +354,23 @@ void DrawGumpRecord(SpanCallback callback, const GumpArtRecord& record, const Sc
     }
     if (x0 >= x1 || y0 >= y1)
         return;
+    // Each row is expanded before the callback of the row above runs: a callback reading the
+    // row right after its many small stores would wait for them to land.
     uint16_t* row = RowBuffer(record.width);
+    uint16_t* next = RowBuffer(record.width, g_nextRowBuffer);
     bool convert = IsUse565();
     int32_t count = x1 - x0;
+    const RowExpander expandRow = CurrentRowExpander();
+    expandRow(record, y0 - y, row, x1 - x);
     for (int32_t sy = y0; sy < y1; ++sy) {
-        ExpandRow(record, sy - y, row, x1 - x);
+        if (sy + 1 < y1)
+            expandRow(record, sy + 1 - y, next, x1 - x);
         uint16_t* d = destination + static_cast<size_t>(sy) * pitch + x0;
         const uint16_t* s = row + (x0 - x);
         callback(d, s, count);
         if (convert)
             ConvertWrittenSpan(callback, d, s, count);
+        std::swap(row, next);
     }
 }
 
@@ -307,8 +401,9 @@ int32_t DrawGumpRotated(SpanCallback callback, int32_t id, const ScreenRect& cli
     DrawTurned(callback, record.width, record.height, clip, x, y, destination, pitch, height, turn,
                [&](int32_t c0, int32_t c1, int32_t r0, int32_t r1, uint16_t* out) {
                    uint16_t* row = RowBuffer(record.width);
+                   const RowExpander expandRow = CurrentRowExpander();
                    for (int32_t r = r0; r < r1; ++r) {
-                       ExpandRow(record, r, row, c1);
+                       expandRow(record, r, row, c1);
                        for (int32_t c = c0; c < c1; ++c)
                            *out++ = row[c] != 0 ? static_cast<uint16_t>(row[c] | 0x8000) : 0;
                    }

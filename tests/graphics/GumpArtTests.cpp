@@ -5,6 +5,7 @@
 #include "fixtures/ClientFolder.h"
 #include "graphics/ColorTables.h"
 #include "graphics/ScreenRect.h"
+#include "graphics/SpansKernels.h"
 #include "ui/GumpManager.h"
 
 #include <gtest/gtest.h>
@@ -250,15 +251,20 @@ TEST_F(GumpArtTest, BitmapBlitsStayInsideTheDestination)
 
 // Random rows of short, long, empty and overlong runs, some rows falling short of the width:
 // what the row expansion builds must be what the pixel lookup reads, pixel by pixel.
+// Shaded art (mostly one-pixel runs) takes other paths than flat art, so both kinds are made.
 GumpArtSpec RandomGump(std::mt19937& rng, uint16_t width, uint16_t height)
 {
+    const bool shaded = rng() % 2 == 0;
     std::vector<std::vector<GumpRun>> rows(height);
     for (auto& row : rows) {
         int32_t covered = 0, target = width + static_cast<int32_t>(rng() % 3 == 0 ? rng() % 40 : 0) -
                                       static_cast<int32_t>(rng() % 4 == 0 ? rng() % 30 : 0);
         while (covered < target) {
-            uint32_t kind = rng() % 16;
-            auto length = static_cast<uint16_t>(kind < 9 ? 1 : kind < 12 ? 2 + rng() % 7 : kind < 13 ? 0 : 9 + rng() % 90);
+            uint32_t kind = shaded ? rng() % 64 : rng() % 16;
+            auto length = static_cast<uint16_t>(kind < 9 || kind >= 16 ? (shaded && kind % 7 == 0 ? 2 + rng() % 3 : 1)
+                                                : kind < 12                ? 2 + rng() % 7
+                                                : kind < 13                ? 0
+                                                                           : 9 + rng() % 90);
             auto colour = static_cast<uint16_t>(rng() % 5 == 0 ? 0 : (rng() % 3 == 0 ? (rng() & 31) * 0x0421 : rng()));
             row.push_back({colour, length});
             covered += length;
@@ -267,7 +273,16 @@ GumpArtSpec RandomGump(std::mt19937& rng, uint16_t width, uint16_t height)
     return fixtures::MakeGumpFromRuns(width, rows);
 }
 
-TEST(GumpArtReference, DrawsMatchThePixelLookupThroughEveryCallback)
+// Every instruction level the processor runs expands rows its own way; each must match.
+class GumpArtReference : public testing::TestWithParam<SpanLevel> {
+protected:
+    void SetUp() override { m_before = SetSpanLevel(GetParam()); }
+    void TearDown() override { SetSpanLevel(m_before); }
+    SpanLevel m_before = SpanLevel::Portable;
+};
+INSTANTIATE_TEST_SUITE_P(Levels, GumpArtReference, testing::Values(SpanLevel::Portable, SpanLevel::Avx2, SpanLevel::Avx512));
+
+TEST_P(GumpArtReference, DrawsMatchThePixelLookupThroughEveryCallback)
 {
     std::mt19937 rng(61);
     const SpanCallback callbacks[] = {SpanCopy, SpanCopyOpaque, SpanHueGrey, SpanBlend75Opaque};
@@ -304,7 +319,7 @@ TEST(GumpArtReference, DrawsMatchThePixelLookupThroughEveryCallback)
     }
 }
 
-TEST(GumpArtReference, TurnedDrawsMatchThePixelLookup)
+TEST_P(GumpArtReference, TurnedDrawsMatchThePixelLookup)
 {
     std::mt19937 rng(16);
     std::map<int32_t, GumpArtSpec> gumps;

@@ -133,14 +133,6 @@ void DrawRotated(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int3
 }
 
 
-// One row of a blit, walked a run at a time: where its next run header lies, the image column
-// reached so far, and the target pixel index of image column 0.
-struct RowWalk {
-    size_t pos = 0;
-    int32_t column = 0;
-    int64_t rowIndex = 0;
-};
-
 // The visible columns [left, right) of the image, the record and the target, shared by the rows.
 struct BlitRows {
     const uint8_t* bytes = nullptr;
@@ -150,46 +142,45 @@ struct BlitRows {
     uint16_t* pixels = nullptr;
 };
 
-// Calls write(destination, source, count) for the visible part of the next run of the row;
-// false when the row ends (a zero-length run, a run past the record or past the right edge).
-// kLeftOpen: nothing is cut on the left, so only a run passing the right edge needs a clamp.
-template <bool kLeftOpen, typename Write>
-[[gnu::always_inline]] inline bool StepRun(const BlitRows& b, RowWalk& w, Write& write)
-{
-    size_t pos = w.pos;
-    if (pos + 4 > b.size)
-        return false;
-    uint32_t header = ReadLe32(b.bytes + pos);
-    auto length = static_cast<int32_t>(header >> 16);
-    pos += 4;
-    if (length == 0 || pos + 2 * static_cast<size_t>(length) > b.size)
-        return false; // a run past the end of the record ends the row
-    int32_t column = w.column + static_cast<int32_t>(header & 0xFFFF);
-    if (column >= b.right)
-        return false;
-    const auto* run = reinterpret_cast<const uint16_t*>(b.bytes + pos);
-    w.pos = pos + 2 * static_cast<size_t>(length);
-    w.column = column + length;
-    if (kLeftOpen && column + length <= b.right) {
-        write(b.pixels + (w.rowIndex + column), run, length);
-        return true;
-    }
-    int32_t start = std::max(column, b.left);
-    int32_t end = std::min(column + length, b.right);
-    if (start < end)
-        write(b.pixels + (w.rowIndex + start), run + (start - column), end - start);
-    return true;
-}
-
-// Walks rows [top, bottom) in order, a run at a time.
+// Walks rows [top, bottom) in order, calling write(destination, source, count) for the visible
+// part of each run. A row ends at a zero-length run, a run past the record or past the right
+// edge. kLeftOpen: nothing is cut on the left, so only a run passing the right edge needs a
+// clamp. The loop keeps few values live, so that none has to wait in memory from run to run.
 template <bool kLeftOpen, typename Write>
 void WalkRows(const BlitRows& b, int32_t top, int32_t bottom, int64_t firstRowIndex, int64_t pitch, Write& write)
 {
+    const uint8_t* const end = b.bytes + b.size;
+    const int32_t left = b.left, right = b.right;
     for (int32_t r = top; r < bottom; ++r) {
-        RowWalk w;
-        w.pos = b.tableEnd + 2 * static_cast<size_t>(ReadLe16(b.bytes + kArtHeaderSize + 2 * static_cast<size_t>(r)));
-        w.rowIndex = firstRowIndex + (r - top) * pitch;
-        while (StepRun<kLeftOpen>(b, w, write)) {
+        size_t pos = b.tableEnd + 2 * static_cast<size_t>(ReadLe16(b.bytes + kArtHeaderSize + 2 * static_cast<size_t>(r)));
+        if (pos > b.size)
+            continue;
+        const uint8_t* p = b.bytes + pos;
+        // The target pixel of image column left in this row: inside the target, as the clip
+        // that starts there lies inside it.
+        uint16_t* line = b.pixels + (firstRowIndex + (r - top) * pitch + left);
+        int32_t column = 0;
+        while (end - p >= 4) {
+            uint32_t header = ReadLe32(p);
+            auto length = static_cast<int32_t>(header >> 16);
+            p += 4;
+            if (length == 0 || end - p < 2 * static_cast<ptrdiff_t>(length))
+                break; // a run past the end of the record ends the row
+            column += static_cast<int32_t>(header & 0xFFFF);
+            if (column >= right)
+                break;
+            const auto* run = reinterpret_cast<const uint16_t*>(p);
+            p += 2 * static_cast<size_t>(length);
+            const int32_t next = column + length;
+            if (kLeftOpen && next <= right) {
+                write(line + column, run, length);
+            } else {
+                int32_t start = std::max(column, left);
+                int32_t stop = std::min(next, right);
+                if (start < stop)
+                    write(line + (start - left), run + (start - column), stop - start);
+            }
+            column = next;
         }
     }
 }

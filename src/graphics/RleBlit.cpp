@@ -200,7 +200,14 @@ template <bool kOpaque>
 struct ShortRunCopy {
     [[gnu::always_inline]] inline void operator()(uint16_t* d, const uint16_t* s, int32_t count) const
     {
-        if (count >= 4 && count <= 8) {
+        if (count > 8) {
+            if constexpr (kOpaque)
+                SpanCopyOpaque(d, s, count);
+            else
+                std::memcpy(d, s, static_cast<size_t>(count) * 2);
+            return;
+        }
+        if (count >= 4) {
             uint64_t head, tail;
             std::memcpy(&head, s, 8);
             std::memcpy(&tail, s + count - 4, 8);
@@ -209,7 +216,11 @@ struct ShortRunCopy {
                 std::memcpy(d + count - 4, &tail, 8);
                 return;
             }
-        } else if (count >= 2 && count <= 3) {
+        } else if (count == 1) {
+            if (!kOpaque || *s != 0)
+                *d = *s;
+            return;
+        } else {
             uint32_t head, tail;
             std::memcpy(&head, s, 4);
             std::memcpy(&tail, s + count - 2, 4);
@@ -218,12 +229,6 @@ struct ShortRunCopy {
                 std::memcpy(d + count - 2, &tail, 4);
                 return;
             }
-        } else if (count > 8) {
-            if constexpr (kOpaque)
-                SpanCopyOpaque(d, s, count);
-            else
-                std::memcpy(d, s, static_cast<size_t>(count) * 2);
-            return;
         }
         for (int32_t i = 0; i < count; ++i)
             if (!kOpaque || s[i] != 0)

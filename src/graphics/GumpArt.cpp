@@ -156,6 +156,12 @@ using RowExpander = void (*)(const GumpArtRecord& record, int32_t r, uint16_t* r
     const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
     __m256i runs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     __m256i counts = _mm256_srli_epi32(runs, 16);
+    if (_mm256_cmpeq_epi32_mask(counts, one) == 0xFF && upTo - filled >= 8) {
+        // Eight one-pixel runs (shading): their colours as they are.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + filled), _mm256_cvtepi32_epi16(runs));
+        filled += 8;
+        return true;
+    }
     // A run of no pixels would share its end bit with the run before it.
     __mmask8 empty = _mm256_cmpeq_epi32_mask(counts, zero);
     __m256i ends = _mm256_add_epi32(counts, _mm256_alignr_epi32(counts, zero, 7));

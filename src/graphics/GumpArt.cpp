@@ -75,6 +75,16 @@ uint16_t* RowBuffer(int32_t width, std::vector<uint16_t>& buffer = g_rowBuffer)
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     __m128i ca = _mm_srli_epi32(a, 16), cb = _mm_srli_epi32(b, 16);
+    const __m128i one = _mm_set1_epi32(1);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(ca, one), _mm_cmpeq_epi32(cb, one))) == 0xFFFF &&
+        upTo - filled >= 8) {
+        // Eight one-pixel runs (shading): their colours, sign-extended so the saturating pack
+        // keeps them as they are.
+        __m128i colours = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + filled), colours);
+        filled += 8;
+        return true;
+    }
     const __m128i slack = _mm_set1_epi32(kShortRun);
     __m128i longer = _mm_or_si128(_mm_cmpgt_epi32(ca, slack), _mm_cmpgt_epi32(cb, slack));
     __m128i sum = _mm_add_epi32(ca, cb);

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-
 static_assert(std::endian::native == std::endian::little, "art pixels are read in place as little-endian");
 
 BlitTarget CurrentBlitTarget;
@@ -132,59 +131,6 @@ void DrawRotated(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int3
     }
 }
 
-
-// The visible columns [left, right) of the image, the record and the target, shared by the rows.
-struct BlitRows {
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-    size_t tableEnd = 0;
-    int32_t left = 0, right = 0;
-    uint16_t* pixels = nullptr;
-};
-
-// Walks rows [top, bottom) in order, calling write(destination, source, count) for the visible
-// part of each run. A row ends at a zero-length run, a run past the record or past the right
-// edge. kLeftOpen: nothing is cut on the left, so only a run passing the right edge needs a
-// clamp. The loop keeps few values live, so that none has to wait in memory from run to run.
-template <bool kLeftOpen, typename Write>
-void WalkRows(const BlitRows& b, int32_t top, int32_t bottom, int64_t firstRowIndex, int64_t pitch, Write& write)
-{
-    const uint8_t* const end = b.bytes + b.size;
-    const int32_t left = b.left, right = b.right;
-    for (int32_t r = top; r < bottom; ++r) {
-        size_t pos = b.tableEnd + 2 * static_cast<size_t>(ReadLe16(b.bytes + kArtHeaderSize + 2 * static_cast<size_t>(r)));
-        if (pos > b.size)
-            continue;
-        const uint8_t* p = b.bytes + pos;
-        // The target pixel of image column left in this row: inside the target, as the clip
-        // that starts there lies inside it.
-        uint16_t* line = b.pixels + (firstRowIndex + (r - top) * pitch + left);
-        int32_t column = 0;
-        while (end - p >= 4) {
-            uint32_t header = ReadLe32(p);
-            auto length = static_cast<int32_t>(header >> 16);
-            p += 4;
-            if (length == 0 || end - p < 2 * static_cast<ptrdiff_t>(length))
-                break; // a run past the end of the record ends the row
-            column += static_cast<int32_t>(header & 0xFFFF);
-            if (column >= right)
-                break;
-            const auto* run = reinterpret_cast<const uint16_t*>(p);
-            p += 2 * static_cast<size_t>(length);
-            const int32_t next = column + length;
-            if (kLeftOpen && next <= right) {
-                write(line + column, run, length);
-            } else {
-                int32_t start = std::max(column, left);
-                int32_t stop = std::min(next, right);
-                if (start < stop)
-                    write(line + (start - left), run + (start - column), stop - start);
-            }
-            column = next;
-        }
-    }
-}
-
 // Nonzero when one of the four 16-bit pixels of v is 0.
 [[gnu::always_inline]] inline uint64_t HasZeroPixel(uint64_t v)
 {
@@ -192,49 +138,35 @@ void WalkRows(const BlitRows& b, int32_t top, int32_t bottom, int64_t firstRowIn
 }
 [[gnu::always_inline]] inline uint32_t HasZeroPixel(uint32_t v) { return (v - 0x00010001u) & ~v & 0x80008000u; }
 
-// The plain copies written in place; runs past eight pixels go to the span loops. A run of up
-// to eight pixels is copied with two stores that may overlap each other but never pass the run:
-// a store reading pixels back would wait for the run before it to land. An opaque run holding
-// a 0 (art runs rarely do) is copied pixel by pixel.
+// Copies a run of 1 to 8 pixels with two stores that may overlap each other but never pass the
+// run, where a pixel at a time costs a compare and a branch per pixel. An opaque run holding a 0
+// (art runs rarely do) goes pixel by pixel.
 template <bool kOpaque>
-struct ShortRunCopy {
-    [[gnu::always_inline]] inline void operator()(uint16_t* d, const uint16_t* s, int32_t count) const
-    {
-        if (count > 8) {
-            if constexpr (kOpaque)
-                SpanCopyOpaque(d, s, count);
-            else
-                std::memcpy(d, s, static_cast<size_t>(count) * 2);
+[[gnu::always_inline]] inline void CopyShortRun(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    if (count >= 4) {
+        uint64_t head, tail;
+        std::memcpy(&head, s, 8);
+        std::memcpy(&tail, s + count - 4, 8);
+        if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) {
+            std::memcpy(d, &head, 8);
+            std::memcpy(d + count - 4, &tail, 8);
             return;
         }
-        if (count >= 4) {
-            uint64_t head, tail;
-            std::memcpy(&head, s, 8);
-            std::memcpy(&tail, s + count - 4, 8);
-            if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) {
-                std::memcpy(d, &head, 8);
-                std::memcpy(d + count - 4, &tail, 8);
-                return;
-            }
-        } else if (count == 1) {
-            if (!kOpaque || *s != 0)
-                *d = *s;
+    } else if (count >= 2) {
+        uint32_t head, tail;
+        std::memcpy(&head, s, 4);
+        std::memcpy(&tail, s + count - 2, 4);
+        if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) {
+            std::memcpy(d, &head, 4);
+            std::memcpy(d + count - 2, &tail, 4);
             return;
-        } else {
-            uint32_t head, tail;
-            std::memcpy(&head, s, 4);
-            std::memcpy(&tail, s + count - 2, 4);
-            if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) {
-                std::memcpy(d, &head, 4);
-                std::memcpy(d + count - 2, &tail, 4);
-                return;
-            }
         }
-        for (int32_t i = 0; i < count; ++i)
-            if (!kOpaque || s[i] != 0)
-                d[i] = s[i];
     }
-};
+    for (int32_t i = 0; i < count; ++i)
+        if (!kOpaque || s[i] != 0)
+            d[i] = s[i];
+}
 
 } // namespace
 
@@ -297,29 +229,36 @@ void DrawArtImageClipped(SpanCallback callback, const ArtRecord& record, const S
     int64_t bottom = std::min<int64_t>(int64_t{clip.bottom} - y, reader.Height());
     if (left >= right || top >= bottom)
         return;
-    BlitRows rows{art.bytes, art.size, kArtHeaderSize + 2 * static_cast<size_t>(reader.Height()),
-                  static_cast<int32_t>(left), static_cast<int32_t>(right), t.pixels};
-    const int64_t firstRowIndex = (int64_t{y} + top) * t.pitch + x;
-    const auto first = static_cast<int32_t>(top), last = static_cast<int32_t>(bottom);
-    auto walk = [&](auto write) {
-        if (left == 0)
-            WalkRows<true>(rows, first, last, firstRowIndex, t.pitch, write);
-        else
-            WalkRows<false>(rows, first, last, firstRowIndex, t.pitch, write);
-    };
-    // A call through the dispatcher per run of a few pixels costs more than the pixels, so the
-    // plain copies are written here; the other callbacks (and "Use565") take a call per run.
-    const bool use565 = IsUse565();
-    if (!use565 && callback == SpanCopy)
-        walk(ShortRunCopy<false>{});
-    else if (!use565 && callback == SpanCopyOpaque)
-        walk(ShortRunCopy<true>{});
-    else
-        walk([&](uint16_t* d, const uint16_t* s, int32_t count) {
-            callback(d, s, count);
-            if (use565)
-                ConvertWrittenSpan(callback, d, s, count);
+    bool use565 = IsUse565();
+    // Short runs of a plain copy are written here: a call through the dispatcher per run of a
+    // few pixels costs more than the pixels.
+    const bool copyAll = callback == SpanCopy;
+    const bool inlineShort = copyAll || callback == SpanCopyOpaque;
+    for (auto r = static_cast<int32_t>(top); r < bottom; ++r) {
+        int64_t rowIndex = (int64_t{y} + r) * t.pitch + x;
+        reader.WalkRow(r, [&](int32_t column, const uint8_t* pixels, int32_t length) {
+            if (column >= right)
+                return false;
+            int64_t start = std::max<int64_t>(column, left);
+            int64_t end = std::min<int64_t>(int64_t{column} + length, right);
+            if (start < end) {
+                auto* src = reinterpret_cast<const uint16_t*>(pixels) + (start - column);
+                auto count = static_cast<int32_t>(end - start);
+                uint16_t* dst = t.pixels + (rowIndex + start);
+                if (inlineShort && count <= 8) {
+                    if (copyAll)
+                        CopyShortRun<false>(dst, src, count);
+                    else
+                        CopyShortRun<true>(dst, src, count);
+                } else {
+                    callback(dst, src, count);
+                }
+                if (use565)
+                    ConvertWrittenSpan(callback, dst, src, count);
+            }
+            return true;
         });
+    }
 }
 
 void DrawArtRotated(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int32_t y, int32_t angle,

@@ -35,26 +35,40 @@
 #include <new>
 #include <vector>
 
+// Every heap allocation of the benchmark program is counted, so that a benchmark can report the
+// ones its loop makes. The plain and nothrow forms, single and array, all pair with free (the
+// aligned forms stay the library's and pair among themselves).
 namespace {
 std::atomic<uint64_t> g_allocations{0};
-} // namespace
 
-// Every heap allocation of the benchmark program is counted, so that a benchmark can report the
-// ones its loop makes.
-void* operator new(size_t size)
+void* CountedAllocation(size_t size) noexcept
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* CountedAllocationOrThrow(size_t size)
+{
+    if (void* block = CountedAllocation(size))
         return block;
     throw std::bad_alloc();
 }
+} // namespace
+
+void* operator new(size_t size) { return CountedAllocationOrThrow(size); }
+void* operator new[](size_t size) { return CountedAllocationOrThrow(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
 // GCC takes the replaced operator new for its own and the free below for a mismatch.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
+void operator delete[](void* block, size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif

@@ -97,8 +97,8 @@ void PlainStanding(int32_t x, int32_t y, int32_t z, int32_t d, int32_t mode, con
 {
     d &= 7;
     const int32_t back = (d + 4) & 7;
-    std::vector<SurfaceRecord> records(kMaxCellSurfaces + 1);
-    const int32_t count = PlainCollect(x + kWalkDx[back], y + kWalkDy[back], mode, player, records.data());
+    SurfaceRecord records[kMaxCellSurfaces + 1];
+    const int32_t count = PlainCollect(x + kWalkDx[back], y + kWalkDy[back], mode, player, records);
     standing = -128;
     reach = z;
     for (int32_t i = 0; i < count; ++i) {
@@ -126,9 +126,9 @@ bool PlainCanStepTo(int32_t x, int32_t y, int32_t z, int32_t d, int32_t mode, co
     int32_t standing = 0, reach = 0;
     PlainStanding(x, y, z, d, mode, player, standing, reach);
     const int32_t c = std::max(z, standing);
-    std::vector<SurfaceRecord> records(kMaxCellSurfaces + 1);
-    int32_t count = PlainCollect(x, y, mode, player, records.data());
-    std::stable_sort(records.begin(), records.begin() + count, [](const SurfaceRecord& a, const SurfaceRecord& b) {
+    SurfaceRecord records[kMaxCellSurfaces + 1];
+    int32_t count = PlainCollect(x, y, mode, player, records);
+    std::stable_sort(records, records + count, [](const SurfaceRecord& a, const SurfaceRecord& b) {
         return a.low != b.low ? a.low < b.low : a.height < b.height;
     });
     records[count++] = {kSurfaceBlocks, 128, 128, 128, nullptr};

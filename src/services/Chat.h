@@ -5,7 +5,9 @@
 // "chat" (a missing string reads as empty). Main thread only.
 #pragma once
 
+#include "graphics/ScreenRect.h"
 #include "ui/Widgets.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <span>
@@ -144,10 +146,7 @@ private:
     // Puts a command into the input; one ending with '$' is sent at once.
     void PutCommand(const std::u16string& command);
 
-    int32_t m_pressed = 0;
-    int32_t m_clickState = 0;
-    uint32_t m_firstClickTime = 0;
-    int32_t m_dragging = 0;
+    WindowPress m_press;
     std::vector<std::pair<std::u16string, std::u16string>> m_conferences;
     std::vector<std::pair<std::u16string, std::u16string>> m_commands;
     std::u16string m_ownName;
@@ -157,8 +156,11 @@ private:
 // The current chat window (the newest one), or null.
 ChatWindowGump* CurrentChatWindow();
 // Opens the chat window for the own name at the remembered place (minimised when it was saved
-// so), else at (0, 0) 640 x 480; an open one takes the name and comes to the front.
+// so), else at FirstChatWindowRect; an open one takes the name and comes to the front.
 ChatWindowGump* OpenChatWindow(std::u16string_view ownName);
+// Where a chat window opens when no desktop remembers one: a third of the game area, in its
+// bottom right corner below the player; its panes keep the default splits' shares of 640 x 480.
+ScreenRect FirstChatWindowRect();
 
 class ChatDialogGump : public WidgetGump {
 public:

@@ -6,6 +6,7 @@
 #include "core/Memory.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
+#include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
 #include "net/GameConnection.h"
@@ -173,11 +174,32 @@ ChatWindowGump* OpenChatWindow(std::u16string_view ownName)
         return open;
     }
     const RememberedLayout& l = GetRememberedLayout(RememberedWindow::Chat);
-    ChatWindowGump* window = l.x != -1 ? new ChatWindowGump(l.x, l.y, l.width, l.height, ownName)
-                                       : new ChatWindowGump(0, 0, 640, 480, ownName);
-    if (l.x != -1 && l.minimised != 0)
+    const ScreenRect first = FirstChatWindowRect();
+    ChatWindowGump* window =
+        l.x != -1 ? new ChatWindowGump(l.x, l.y, l.width, l.height, ownName)
+                  : new ChatWindowGump(first.left, first.top, first.right - first.left, first.bottom - first.top, ownName);
+    if (l.x == -1) {
+        // The panes keep the shares the default split distances give a 640 x 480 window, so the
+        // smaller first window still shows more log than input.
+        window->rightSplit = window->m_width * window->rightSplit / 640;
+        window->bottomSplit = window->m_height * window->bottomSplit / 480;
+        window->SetSize(window->m_width, window->m_height, 0);
+    } else if (l.minimised != 0) {
         window->Minimize();
+    }
     return window;
+}
+
+ScreenRect FirstChatWindowRect()
+{
+    // A window as large as the game area would hide the world and the player. The player stands
+    // on the tile at the area's centre, the tile's diamond reaching 44 pixels below it: the window
+    // keeps below that and leaves the bottom left to the system texts and minimised windows.
+    const int32_t areaWidth = GetGameAreaWidth(), areaHeight = GetGameAreaHeight();
+    const int32_t width = std::max(areaWidth * 2 / 3, kMinWidth);
+    const int32_t height = std::max(areaHeight - GetGameAreaHalfHeight() - 44, kMinHeight);
+    const int32_t right = GameAreaCorner.x + areaWidth, bottom = GameAreaCorner.y + areaHeight;
+    return ScreenRect{right - width, bottom - height, right, bottom};
 }
 
 int32_t ChatWindowGump::SplitX() const { return std::max(m_width - rightSplit, kMinSplitX); }
@@ -344,40 +366,24 @@ void ChatWindowGump::OnLeftButtonDown(int32_t x, int32_t y)
     BringToFront(GetKeyboardFocusGump() == this ? 1 : 0);
     m_pressX = x;
     m_pressY = y;
-    m_pressed = 1;
-    if (m_minimised == 0)
-        return;
-    if (m_clickState == 1) {
-        m_clickState = 2;
-    } else {
-        m_clickState = 1;
-        m_firstClickTime = platform::GetTickCount();
-    }
+    // Clicks are counted only on the minimised window: a double click restores it.
+    m_press.held = 1;
+    if (m_minimised != 0)
+        m_press.Count();
 }
 
-void ChatWindowGump::OnMouseTick()
-{
-    if (m_clickState != 1 || platform::GetTickCount() - m_firstClickTime <= platform::GetDoubleClickTime())
-        return;
-    m_clickState = 0;
-    if (m_pressed != 0)
-        m_dragging = 1;
-}
+void ChatWindowGump::OnMouseTick() { m_press.Tick(); }
 
-void ChatWindowGump::OnMouseDrag(int32_t x, int32_t y) { DragMove(m_pressed, x, y); }
+void ChatWindowGump::OnMouseDrag(int32_t x, int32_t y) { DragMove(m_press.held, x, y); }
 
 void ChatWindowGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
-    m_pressed = 0;
-    if (m_dragging != 0) {
-        m_dragging = 0;
-        m_clickState = 0;
-    } else if (m_clickState == 2 && m_minimised != 0) {
-        m_clickState = 0;
+    const PressEnd end = m_press.Release();
+    if (end == PressEnd::DoubleClick && m_minimised != 0) {
         Restore();
         m_alerted = false;
         PaintMinimisedImage(kArtMinimised);
-    } else if (m_minimised == 0) {
+    } else if (end != PressEnd::Drag && m_minimised == 0) {
         const bool overConference = x >= conferenceLabel->m_x && x < conferenceLabel->m_x + conferenceLabel->m_width &&
                                     y >= conferenceLabel->m_y && y < conferenceLabel->m_y + conferenceLabel->m_height;
         const bool overCommand = x >= commandLabel->m_x && x < commandLabel->m_x + commandLabel->m_width &&

@@ -5,7 +5,6 @@
 // "chat" (a missing string reads as empty). Main thread only.
 #pragma once
 
-#include "graphics/ScreenRect.h"
 #include "ui/Widgets.h"
 #include "ui/WindowPress.h"
 
@@ -156,11 +155,8 @@ private:
 // The current chat window (the newest one), or null.
 ChatWindowGump* CurrentChatWindow();
 // Opens the chat window for the own name at the remembered place (minimised when it was saved
-// so), else at FirstChatWindowRect; an open one takes the name and comes to the front.
+// so), else at (0, 0) 640 x 480; an open one takes the name and comes to the front.
 ChatWindowGump* OpenChatWindow(std::u16string_view ownName);
-// Where a chat window opens when no desktop remembers one: a third of the game area, in its
-// bottom right corner below the player; its panes keep the default splits' shares of 640 x 480.
-ScreenRect FirstChatWindowRect();
 
 class ChatDialogGump : public WidgetGump {
 public:

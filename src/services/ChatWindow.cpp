@@ -6,7 +6,6 @@
 #include "core/Memory.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
-#include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
 #include "net/GameConnection.h"
@@ -174,32 +173,11 @@ ChatWindowGump* OpenChatWindow(std::u16string_view ownName)
         return open;
     }
     const RememberedLayout& l = GetRememberedLayout(RememberedWindow::Chat);
-    const ScreenRect first = FirstChatWindowRect();
-    ChatWindowGump* window =
-        l.x != -1 ? new ChatWindowGump(l.x, l.y, l.width, l.height, ownName)
-                  : new ChatWindowGump(first.left, first.top, first.right - first.left, first.bottom - first.top, ownName);
-    if (l.x == -1) {
-        // The panes keep the shares the default split distances give a 640 x 480 window, so the
-        // smaller first window still shows more log than input.
-        window->rightSplit = window->m_width * window->rightSplit / 640;
-        window->bottomSplit = window->m_height * window->bottomSplit / 480;
-        window->SetSize(window->m_width, window->m_height, 0);
-    } else if (l.minimised != 0) {
+    ChatWindowGump* window = l.x != -1 ? new ChatWindowGump(l.x, l.y, l.width, l.height, ownName)
+                                       : new ChatWindowGump(0, 0, 640, 480, ownName);
+    if (l.x != -1 && l.minimised != 0)
         window->Minimize();
-    }
     return window;
-}
-
-ScreenRect FirstChatWindowRect()
-{
-    // A window as large as the game area would hide the world and the player. The player stands
-    // on the tile at the area's centre, the tile's diamond reaching 44 pixels below it: the window
-    // keeps below that and leaves the bottom left to the system texts and minimised windows.
-    const int32_t areaWidth = GetGameAreaWidth(), areaHeight = GetGameAreaHeight();
-    const int32_t width = std::max(areaWidth * 2 / 3, kMinWidth);
-    const int32_t height = std::max(areaHeight - GetGameAreaHalfHeight() - 44, kMinHeight);
-    const int32_t right = GameAreaCorner.x + areaWidth, bottom = GameAreaCorner.y + areaHeight;
-    return ScreenRect{right - width, bottom - height, right, bottom};
 }
 
 int32_t ChatWindowGump::SplitX() const { return std::max(m_width - rightSplit, kMinSplitX); }

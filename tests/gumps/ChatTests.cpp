@@ -8,7 +8,6 @@
 #include "core/ProgramState.h"
 #include "core/TranslationServer.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "peer/ChatAnswers.h"
 #include "services/Chat.h"
@@ -19,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -593,42 +591,16 @@ TEST_F(ChatTest, TheOpenRequestUsesTheRememberedPlaceSplitsAndMinimisedState)
     EXPECT_EQ(window->SplitX(), 200);
     EXPECT_EQ(window->SplitY(), 170);
     delete window;
-}
 
-// Without a remembered place the window opens in the game area, below the player standing at its
-// centre, about a third of its size, whatever the area's size and place on the screen.
-TEST_F(ChatTest, AFirstWindowOpensBelowThePlayerInAThirdOfTheGameArea)
-{
-    struct Case {
-        int32_t width, height, cornerX, cornerY;
-    };
-    const int32_t savedX = GameAreaCorner.x, savedY = GameAreaCorner.y;
-    for (const Case& c : {Case{640, 480, 0, 0}, Case{800, 600, 0, 0}, Case{640, 480, 80, 60}}) {
-        SetGameAreaSize(c.width, c.height);
-        GameAreaCorner.x = c.cornerX;
-        GameAreaCorner.y = c.cornerY;
-        Dispatch(DemoChat::MessagePacket(1005, u"Tom"));
-        ChatWindowGump* window = CurrentChatWindow();
-        ASSERT_NE(window, nullptr);
-        const std::string at = std::to_string(c.width) + " x " + std::to_string(c.height);
-        EXPECT_EQ(window->m_minimised, 0) << at;
-        // Inside the area, below the player's tile (its diamond is 44 high under the centre).
-        EXPECT_GE(window->m_x, c.cornerX) << at;
-        EXPECT_EQ(window->m_x + window->m_width, c.cornerX + c.width) << at;
-        EXPECT_EQ(window->m_y + window->m_height, c.cornerY + c.height) << at;
-        EXPECT_GE(window->m_y, c.cornerY + c.height / 2 + 44) << at;
-        const double share = double(window->m_width) * window->m_height / (double(c.width) * c.height);
-        EXPECT_GT(share, 0.25) << at;
-        EXPECT_LT(share, 0.4) << at;
-        // The log is wider than the user list and taller than the input area, which keeps two lines.
-        EXPECT_GT(window->log->m_width, window->users->m_width) << at;
-        EXPECT_GT(window->log->m_height, window->input->m_height) << at;
-        EXPECT_GE(window->input->m_height, 36) << at;
-        delete window;
-    }
-    SetGameAreaSize(640, 480);
-    GameAreaCorner.x = savedX;
-    GameAreaCorner.y = savedY;
+    // Without a remembered place: (0, 0), 640 x 480, the default splits.
+    SetRememberedLayout(RememberedWindow::Chat, RememberedLayout{});
+    Dispatch(DemoChat::MessagePacket(1005, u"Tom"));
+    window = CurrentChatWindow();
+    EXPECT_EQ(window->m_minimised, 0);
+    EXPECT_EQ(window->m_x, 0);
+    EXPECT_EQ(window->m_height, 480);
+    EXPECT_EQ(window->SplitX(), 440);
+    EXPECT_EQ(window->SplitY(), 360);
 }
 
 // --- Layout.

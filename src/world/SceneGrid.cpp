@@ -17,7 +17,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <vector>
 
 int32_t CeilingZ = kNoCeiling;
@@ -36,20 +35,25 @@ using scene::Facet;
 
 WorldObject* g_cells[kCellCount] = {};
 constexpr WorldRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-WorldRect g_cellBounds[kCellCount];
-const bool g_cellBoundsCleared = [] {
-    std::fill(std::begin(g_cellBounds), std::end(g_cellBounds), kNoBounds);
-    return true;
-}();
+struct CellBounds {
+    WorldRect of[kCellCount];
+    constexpr CellBounds() : of{}
+    {
+        for (WorldRect& b : of)
+            b = kNoBounds;
+    }
+};
+CellBounds g_cellBounds;
 
 void GrowCellBounds(int32_t cell, const WorldRect& r)
 {
-    WorldRect& b = g_cellBounds[cell];
+    WorldRect& b = g_cellBounds.of[cell];
     b.left = std::min({b.left, r.left, r.right});
     b.right = std::max({b.right, r.left, r.right});
     b.top = std::min({b.top, r.top, r.bottom});
     b.bottom = std::max({b.bottom, r.top, r.bottom});
 }
+
 int32_t g_drawOrder[kDrawOrderLength] = {};
 int32_t g_drawOrderCount = 0;
 int32_t g_cornerX = -128, g_cornerY = -128;
@@ -344,7 +348,7 @@ void ClearCellGrid()
 {
     for (WorldObject*& head : g_cells)
         head = nullptr;
-    std::fill(std::begin(g_cellBounds), std::end(g_cellBounds), kNoBounds);
+    std::fill_n(g_cellBounds.of, kCellCount, kNoBounds);
     g_offsetX = g_offsetY = 0;
     g_cornerX = g_cornerY = -128;
 }
@@ -367,12 +371,12 @@ int32_t GetSceneFacetWidth() { return Facet.mapWidth; }
 
 WorldObject* GetCellHead(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cells[cell] : nullptr; }
 
-WorldRect GetCellBounds(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cellBounds[cell] : kNoBounds; }
+WorldRect GetCellBounds(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cellBounds.of[cell] : kNoBounds; }
 
 void SetCellBounds(int32_t cell, const WorldRect& bounds)
 {
     if (cell >= 0 && cell < kCellCount)
-        g_cellBounds[cell] = bounds;
+        g_cellBounds.of[cell] = bounds;
 }
 
 int32_t DrawOrderOffset(int32_t i) { return i >= 0 && i < g_drawOrderCount ? g_drawOrder[i] : 0; }

@@ -41,12 +41,15 @@ bool g_coloredLighting = false;
 
 constexpr WorldRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
-void Grow(WorldRect& b, const WorldRect& r)
+inline void Grow(WorldRect& b, const WorldRect& r)
 {
-    b.left = std::min({b.left, r.left, r.right});
-    b.right = std::max({b.right, r.left, r.right});
-    b.top = std::min({b.top, r.top, r.bottom});
-    b.bottom = std::max({b.bottom, r.top, r.bottom});
+    // A rectangle may be inverted: its span is the one between its edges.
+    const auto [left, right] = std::minmax(r.left, r.right);
+    const auto [top, bottom] = std::minmax(r.top, r.bottom);
+    b.left = std::min(b.left, left);
+    b.right = std::max(b.right, right);
+    b.top = std::min(b.top, top);
+    b.bottom = std::max(b.bottom, bottom);
 }
 
 bool ClampToView(ScreenRect& rect)

@@ -179,7 +179,7 @@ const ReciprocalTable& Reciprocals()
     return table;
 }
 
-template <bool Grey>
+template <bool Grey, bool Vector = false>
 void DrawTriangleRow(const BlitTarget& target, const LandTexture& texture, int32_t shift, const ClipBox& box,
                      int32_t row, const Edge& left, const Edge& right)
 {
@@ -209,13 +209,11 @@ void DrawTriangleRow(const BlitTarget& target, const LandTexture& texture, int32
     auto count = static_cast<int32_t>(end - start);
     const uint8_t* texels = texture.bytes;
 #ifdef VELMORA_LAND_AVX2
-    if constexpr (!Grey) {
-        if (HasAvx2()) {
-            ShadeRowAvx2(out, count, texels, shift, u, v, d, su, sv, sd);
-            if (IsUse565())
-                ConvertRowTo565(out, count);
-            return;
-        }
+    if constexpr (Vector) {
+        ShadeRowAvx2(out, count, texels, shift, u, v, d, su, sv, sd);
+        if (IsUse565())
+            ConvertRowTo565(out, count);
+        return;
     }
 #endif
     for (int32_t i = 0; i < count; ++i) {
@@ -239,7 +237,7 @@ void DrawTriangleRow(const BlitTarget& target, const LandTexture& texture, int32
         ConvertRowTo565(out, count);
 }
 
-template <bool Grey>
+template <bool Grey, bool Vector = false>
 void Rasterize(const BlitTarget& target, const LandTexture& texture, const LandVertex* vertices,
                const int32_t* darkness, const ScreenRect& clip)
 {
@@ -306,9 +304,9 @@ void Rasterize(const BlitTarget& target, const LandTexture& texture, const LandV
     int32_t lastRow = std::min(b.y, box.bottom - 1);
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         if (middleLeft)
-            DrawTriangleRow<Grey>(target, texture, shift, box, row, shortEdge, longEdge);
+            DrawTriangleRow<Grey, Vector>(target, texture, shift, box, row, shortEdge, longEdge);
         else
-            DrawTriangleRow<Grey>(target, texture, shift, box, row, longEdge, shortEdge);
+            DrawTriangleRow<Grey, Vector>(target, texture, shift, box, row, longEdge, shortEdge);
         longEdge.Step();
         if (!secondEdge && row == m.y) {
             shortEdge = MakeEdge(m, b, middleLeft);
@@ -317,6 +315,17 @@ void Rasterize(const BlitTarget& target, const LandTexture& texture, const LandV
         shortEdge.Step();
     }
 }
+
+#ifdef VELMORA_LAND_AVX2
+// The whole triangle compiled for AVX2, its rows and their shading inlined into one function: a
+// call and the set-up of the vector constants per row cost as much as a short row's pixels.
+[[gnu::target("avx2"), gnu::flatten]] void RasterizeAvx2(const BlitTarget& target, const LandTexture& texture,
+                                                         const LandVertex* vertices, const int32_t* darkness,
+                                                         const ScreenRect& clip)
+{
+    Rasterize<false, true>(target, texture, vertices, darkness, clip);
+}
+#endif
 
 } // namespace
 
@@ -367,6 +376,12 @@ void RasterizeLandTriangle(const BlitTarget& target, const LandTexture& texture,
 {
     const LandVertex vertices[3] = {a, b, c};
     const int32_t darkness[3] = {darknessA, darknessB, darknessC};
+#ifdef VELMORA_LAND_AVX2
+    if (HasAvx2()) {
+        RasterizeAvx2(target, texture, vertices, darkness, clip);
+        return;
+    }
+#endif
     Rasterize<false>(target, texture, vertices, darkness, clip);
 }
 

@@ -52,6 +52,21 @@ inline void Grow(WorldRect& b, const WorldRect& r)
     b.bottom = std::max(b.bottom, bottom);
 }
 
+// A walk of the draw order waits on memory object by object: each object's rectangle is in a
+// line of its own, far from the last one, and under load out of every cache. The cells a few
+// steps ahead in the walk get their objects asked for early, deeper into the cell the nearer it
+// is (the next object's address is known once the one before has arrived).
+void PrefetchAhead(const std::vector<int32_t>& cells, size_t i)
+{
+    auto head = [&cells](size_t k) { return k < cells.size() ? GetCellHead(cells[k]) : nullptr; };
+    if (const WorldObject* o = head(i + 8))
+        __builtin_prefetch(o);
+    if (const WorldObject* o = head(i + 5); o && o->m_cellNext)
+        __builtin_prefetch(o->m_cellNext);
+    if (const WorldObject* o = head(i + 2); o && o->m_cellNext && o->m_cellNext->m_cellNext)
+        __builtin_prefetch(o->m_cellNext->m_cellNext);
+}
+
 bool ClampToView(ScreenRect& rect)
 {
     int32_t w = GetGameAreaWidth(), h = GetGameAreaHeight();
@@ -124,14 +139,19 @@ public:
         for (size_t y = 1; y < m_rows.size(); ++y)
             m_rows[y] += m_rows[y - 1];
 
-        uint32_t object = 0;
+        // Most cells hold nothing that reaches a piece: their bounds say so without a walk of
+        // their objects.
+        m_cells.clear();
         for (int32_t i = 0; i < kDrawOrderLength; ++i) {
-            // Most cells hold nothing that reaches a piece: their bounds say so without a walk
-            // of their objects (which waits on memory object by object).
             const int32_t cell = DrawOrderCell(i);
             const WorldRect bounds = GetCellBounds(cell);
-            if (bounds.left > bounds.right || !Reaches(bounds))
-                continue;
+            if (bounds.left <= bounds.right && Reaches(bounds))
+                m_cells.push_back(cell);
+        }
+        uint32_t object = 0;
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            PrefetchAhead(m_cells, i);
+            const int32_t cell = m_cells[i];
             WorldRect exact = kNoBounds;
             for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
                 const WorldRect& r = o->m_screenRect;
@@ -225,6 +245,7 @@ private:
     std::vector<int32_t> m_fill;
     std::vector<int32_t> m_binPieces;
     std::vector<int32_t> m_rows;
+    std::vector<int32_t> m_cells;
 };
 
 PieceWalk g_pieceWalk;
@@ -451,8 +472,13 @@ void DrawWorldRect(const ScreenRect& rect)
         view::FillViewRect(rect, 0);
     DrawContext context{rect, 0};
     DrawContext seeThrough{rect, 0x8};
-    for (int32_t i = 0; i < kDrawOrderLength; ++i) {
-        const int32_t cell = DrawOrderCell(i);
+    static std::vector<int32_t> cells;
+    cells.clear();
+    for (int32_t i = 0; i < kDrawOrderLength; ++i)
+        cells.push_back(DrawOrderCell(i));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        PrefetchAhead(cells, i);
+        const int32_t cell = cells[i];
         WorldRect exact = kNoBounds;
         for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
             Grow(exact, o->m_screenRect);

@@ -85,11 +85,11 @@ void LightOne(const ScreenRect& rect)
         LightPassGrey(rect);
 }
 
-// The pieces of one repaint, drawn in one walk of the draw order. A walk per piece costs the whole
-// scene's cells and objects for each piece, which with a hundred moving mobiles (two hundred and
-// more pieces) is several full repaints; here each object meets only the pieces in the bins of
-// the view it covers. The pieces never overlap, so drawing an object into each piece it touches,
-// object by object, leaves every piece as a walk of its own would.
+// The rectangles of one repaint (the strips of a Cover), drawn in one walk of the draw order. A
+// walk per rectangle costs the whole scene's cells and objects for each; here only the cells
+// whose bounds reach a rectangle are walked, and each of their objects meets only the rectangles
+// in the bins of the view it covers. The rectangles never overlap, so drawing an object into
+// each one it touches, object by object, leaves every rectangle as a walk of its own would.
 class PieceWalk {
 public:
     static constexpr int32_t kBinShift = 6; // 64-pixel bins

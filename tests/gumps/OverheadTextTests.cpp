@@ -271,7 +271,7 @@ TEST_F(OverheadTextTest, AnAsciiTextDrawsWhollyInsideItsImage)
     Item* stone = Object(0x40000003, {100, 200, 140, 260});
     BarkGump* text = CreateBark(stone, "HIH", 0, 3, nullptr, false);
     ASSERT_NE(text, nullptr);
-    const uint16_t* pixels = GumpBlockPixels(text->ImageBlock(0));
+    const uint16_t* pixels = text->GetPixels();
     for (int32_t y = 0; y < text->m_height; ++y) {
         bool any = false;
         for (int32_t x = 0; x < text->m_width; ++x)

@@ -78,6 +78,9 @@ void Clamp(BarkGump* t)
     t->m_y = std::max(0, top);
 }
 
+// Keeps the chain from newest to oldest inside its area; sum is the chain's total height.
+void TrimChain(BarkGump* newest, int32_t sum, BarkGump* oldest);
+
 uint16_t RampColour(int32_t hue)
 {
     // Hue 0 and numbers outside the table take plain white; record -1 is never read.
@@ -153,16 +156,62 @@ void UnicodeBarkGump::Render(int32_t hue)
     OutlinePixels(pixels, m_width, m_height, 1);
 }
 
-void BarkGump::RedrawText(int32_t hue) { Render(hue); }
+void BarkGump::RedrawText(int32_t hue)
+{
+    m_renderPending = false;
+    Render(hue);
+}
+
+void BarkGump::RenderIfPending()
+{
+    if (!m_renderPending)
+        return;
+    m_renderPending = false;
+    Render(m_hue);
+}
+
+uint16_t* BarkGump::GetPixels()
+{
+    RenderIfPending();
+    return Gump::GetPixels();
+}
+
+bool BarkGump::HitTest(int32_t x, int32_t y)
+{
+    RenderIfPending();
+    return Gump::HitTest(x, y);
+}
 
 BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode)
 {
-    // The journal line comes first: it is written even when the text is not shown.
-    std::string prefix = JournalMode == 2 ? JournalName + ": " : JournalMode == 3 ? "You see: " : "";
-    if (unicode)
-        AddJournalLineW(std::u16string(prefix.begin(), prefix.end()) + t->m_wide, t->m_hue);
-    else
-        AddJournalLine(prefix + t->m_text, t->m_hue);
+    // The journal line comes first: it is written even when the text is not shown. The line is
+    // put together in kept buffers, so a text without a prefix copies nothing.
+    if (JournalMode == 2 || JournalMode == 3) {
+        const std::string_view prefix = JournalMode == 3 ? std::string_view("You see: ") : std::string_view();
+        if (unicode) {
+            static std::u16string line;
+            line.clear();
+            if (JournalMode == 2) {
+                line.append(JournalName.begin(), JournalName.end());
+                line += u": ";
+            }
+            line.append(prefix.begin(), prefix.end());
+            line += t->m_wide;
+            AddJournalLineW(line, t->m_hue);
+        } else {
+            static std::string line;
+            line.clear();
+            if (JournalMode == 2)
+                line.append(JournalName).append(": ");
+            line.append(prefix);
+            line += t->m_text;
+            AddJournalLine(line, t->m_hue);
+        }
+    } else if (unicode) {
+        AddJournalLineW(t->m_wide, t->m_hue);
+    } else {
+        AddJournalLine(t->m_text, t->m_hue);
+    }
     ResetJournalPrefix();
     t->m_debugName = unicode ? "unicode bark gump" : "bark gump";
     t->m_owner = owner;
@@ -206,16 +255,21 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     t->m_unclampedLeft = owner != nullptr ? anchorX - t->m_width / 2 : 0;
     t->m_unclampedTop = anchorY - t->m_height;
     Clamp(t);
-    t->Render(t->m_hue);
+    t->m_renderPending = true;
 
+    // One walk lifts the older texts and measures the chain for the trim.
     int32_t bottom = AreaBottom(t->IsInGameArea());
+    int32_t sum = t->m_height;
+    BarkGump* oldest = t;
     for (BarkGump* older = t->m_older; older != nullptr; older = older->m_older) {
         older->m_unclampedTop -= t->m_height;
         older->m_y = std::max(0, older->m_unclampedTop);
         if (older->m_y + older->m_height > bottom + 1)
             older->m_y = bottom - older->m_height + 1;
+        sum += older->m_height;
+        oldest = older;
     }
-    TrimBarkStack(t);
+    TrimChain(t, sum, oldest);
 
     // A text of one line lives at least one line's time.
     int32_t lines = std::max(1, t->m_height / 15);
@@ -232,7 +286,7 @@ BarkGump* CreateBark(WorldObject* owner, std::string_view text, int32_t hue, int
                      bool pinned)
 {
     auto* t = new BarkGump;
-    t->m_text = std::string(text.substr(0, text.find('\0')));
+    t->m_text.assign(text.substr(0, text.find('\0')));
     t->m_hue = static_cast<uint16_t>(hue);
     t->m_font = static_cast<uint16_t>(font);
     t->m_pinned = pinned;
@@ -243,7 +297,7 @@ BarkGump* CreateUnicodeBark(WorldObject* owner, std::u16string_view text, int32_
                             const char* language, Gump* attached)
 {
     auto* t = new UnicodeBarkGump;
-    t->m_wide = std::u16string(text.substr(0, text.find(u'\0')));
+    t->m_wide.assign(text.substr(0, text.find(u'\0')));
     t->m_hue = static_cast<uint16_t>(hue);
     t->m_font = static_cast<uint16_t>(font);
     t->m_language = language != nullptr && language[0] != '\0' ? std::string(language).substr(0, 3) : "enu";
@@ -275,13 +329,22 @@ void TrimBarkStack(BarkGump* newest)
     if (newest == nullptr)
         return;
     int32_t sum = 0;
-    for (BarkGump* t = newest; t != nullptr; t = t->m_older)
+    BarkGump* oldest = newest;
+    for (BarkGump* t = newest; t != nullptr; t = t->m_older) {
         sum += t->m_height;
+        oldest = t;
+    }
+    TrimChain(newest, sum, oldest);
+}
+
+namespace {
+
+void TrimChain(BarkGump* newest, int32_t sum, BarkGump* oldest)
+{
     int32_t b = AreaBottom(newest->IsInGameArea());
     bool saved = g_trimming;
     g_trimming = true;
     // Deleting the oldest makes the one after it the oldest: one walk, not one per deletion.
-    BarkGump* oldest = Oldest(newest);
     while (sum > b && oldest != newest) {
         BarkGump* next = oldest->m_newer;
         sum -= oldest->m_height;
@@ -299,6 +362,8 @@ void TrimBarkStack(BarkGump* newest)
             t->m_y = t->m_newer->m_y - t->m_height;
     }
 }
+
+} // namespace
 
 void TrimOverheadTexts(WorldObject* owner)
 {
@@ -488,6 +553,7 @@ void BarkGump::Draw(const ScreenRect& clip)
     // A text follows its attached gump only while that gump lives.
     if (m_attached != nullptr && !IsValidObject(m_attached))
         m_attached = nullptr;
+    RenderIfPending();
     const uint16_t* block = ImageBlock(0);
     int32_t x = 0, y = 0;
     GumpToScreen(this, x, y);

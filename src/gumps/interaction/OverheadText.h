@@ -37,6 +37,12 @@ public:
     virtual void Reposition();
     virtual void RedrawText(int32_t hue);
 
+    // Texts are drawn into their image when first shown, hit or asked for, not when made: most
+    // of a busy area's texts are trimmed before they are ever seen.
+    bool HitTest(int32_t x, int32_t y) override;
+    // The text's image (m_stride pixels a row), drawn now when it was not yet.
+    uint16_t* GetPixels() override;
+
     bool IsPinned() const { return m_pinned; }
     virtual bool IsHighlightable() const;
     // Expiry applies only while this holds.
@@ -66,6 +72,8 @@ protected:
     friend BarkGump* MakeBark(BarkGump* text, WorldObject* owner, Gump* attached, bool unicode);
     // Draws the text into a cleared image of the gump's size.
     virtual void Render(int32_t hue);
+    void RenderIfPending();
+    bool m_renderPending = false;
     // Width and height of the wrapped text at maxWidth.
     virtual void Measure(int32_t maxWidth, int32_t& width, int32_t& height);
 };

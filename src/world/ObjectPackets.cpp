@@ -201,8 +201,8 @@ void MobileIncoming(PacketReader& r, bool extended)
     }
     if (IsValidObject(ThePlayer) && ThePlayer->GetLayerItem(kMountLayer) == nullptr)
         ThePlayer->m_mounted = 0;
-    if (GetBoolOption(u"ShowIncomingNames") && !known && (m.flags & 0x80) == 0 && m.body != 0 &&
-        !IsPlayerSerial(m.serial))
+    if (!known && (m.flags & 0x80) == 0 && m.body != 0 && !IsPlayerSerial(m.serial) &&
+        GetBoolOption(u"ShowIncomingNames"))
         SendPacket(BuildSingleClick(m.serial));
 }
 

@@ -20,6 +20,7 @@
 #include "world/WorldObserversLocal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <list>
 #include <vector>
 
@@ -268,6 +269,22 @@ std::vector<Item*>& WorldSnapshot()
     return snapshot;
 }
 
+// Whether a new object on the ground at (x, y) would be inside the update range: the test
+// WorldObject::IsInUpdateRange makes once it is placed there.
+bool InUpdateRangeAt(int32_t x, int32_t y)
+{
+    int32_t cx = 0, cy = 0;
+    if (IsMapCenterKnown()) {
+        cx = MapCenterX;
+        cy = MapCenterY;
+    } else if (ThePlayer) {
+        cx = ThePlayer->m_x;
+        cy = ThePlayer->m_y;
+    }
+    const int32_t range = ThePlayer ? ThePlayer->GetUpdateRange() : kDefaultUpdateRange;
+    return std::abs(static_cast<int16_t>(x) - cx) <= range && std::abs(static_cast<int16_t>(y) - cy) <= range;
+}
+
 bool OutOfRangeOnTheGround(const Item* item) { return item->m_parent == nullptr && !item->IsInUpdateRange(); }
 
 } // namespace
@@ -306,6 +323,10 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
     }
     hue = NormalizeHue(hue);
     Item* object = FindObjectBySerial(serial);
+    // A new object outside the update range would be made, placed and released at once, leaving
+    // the world as it was: it is not made.
+    if (object == nullptr && multiId < 0 && !InUpdateRangeAt(x, y))
+        return 0;
     bool created = false;
     if (object != nullptr) {
         if (!object->IsMobile() && object->m_multiComponents == nullptr)

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 PlayerMobile* ThePlayer = nullptr;
 uint32_t StoredPlayerSerial = 0;
@@ -47,9 +47,93 @@ struct SerialSlot {
     uint32_t count = 0;
 };
 
-std::unordered_map<uint32_t, SerialSlot>& SerialIndex()
+// Serial to slot, open addressing with linear probing: objects come and go with nearly every
+// packet, and once the table has grown to the world's size adding and removing allocate nothing.
+class SerialTable {
+public:
+    SerialSlot* Find(uint32_t serial)
+    {
+        if (m_used == 0)
+            return nullptr;
+        for (size_t i = Home(serial);; i = (i + 1) & Mask()) {
+            Entry& e = m_entries[i];
+            if (!e.used)
+                return nullptr;
+            if (e.serial == serial)
+                return &e.slot;
+        }
+    }
+
+    // The slot of the serial, added empty when missing. Valid until the next call that adds.
+    SerialSlot& FindOrAdd(uint32_t serial)
+    {
+        if ((m_used + 1) * 4 > m_entries.size() * 3)
+            Grow();
+        size_t i = Home(serial);
+        for (; m_entries[i].used; i = (i + 1) & Mask())
+            if (m_entries[i].serial == serial)
+                return m_entries[i].slot;
+        m_entries[i] = {serial, true, {}};
+        ++m_used;
+        return m_entries[i].slot;
+    }
+
+    void Erase(uint32_t serial)
+    {
+        if (m_used == 0)
+            return;
+        size_t hole = Home(serial);
+        for (; m_entries[hole].used; hole = (hole + 1) & Mask())
+            if (m_entries[hole].serial == serial)
+                break;
+        if (!m_entries[hole].used)
+            return;
+        // Later entries of the run move back into the hole unless their home lies after it, so
+        // every entry stays reachable from its home without markers for removed ones.
+        for (size_t next = (hole + 1) & Mask(); m_entries[next].used; next = (next + 1) & Mask()) {
+            const size_t home = Home(m_entries[next].serial);
+            if (((next - home) & Mask()) >= ((next - hole) & Mask())) {
+                m_entries[hole] = m_entries[next];
+                hole = next;
+            }
+        }
+        m_entries[hole] = {};
+        --m_used;
+    }
+
+    void Clear()
+    {
+        std::fill(m_entries.begin(), m_entries.end(), Entry{});
+        m_used = 0;
+    }
+
+private:
+    struct Entry {
+        uint32_t serial = 0;
+        bool used = false;
+        SerialSlot slot;
+    };
+
+    size_t Mask() const { return m_entries.size() - 1; }
+    size_t Home(uint32_t serial) const { return (serial * 0x9E3779B1u) & Mask(); }
+
+    void Grow()
+    {
+        std::vector<Entry> old = std::move(m_entries);
+        m_entries.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
+        m_used = 0;
+        for (const Entry& e : old)
+            if (e.used)
+                FindOrAdd(e.serial) = e.slot;
+    }
+
+    std::vector<Entry> m_entries; // a power of two in size
+    size_t m_used = 0;
+};
+
+SerialTable& SerialIndex()
 {
-    static auto* index = new std::unordered_map<uint32_t, SerialSlot>;
+    static auto* index = new SerialTable;
     return *index;
 }
 
@@ -63,7 +147,7 @@ Item* ScanWorldList(uint32_t serial)
 
 void IndexAdd(Item* item, uint32_t serial, bool atHead)
 {
-    SerialSlot& slot = SerialIndex()[serial];
+    SerialSlot& slot = SerialIndex().FindOrAdd(serial);
     ++slot.count;
     if (atHead || !slot.newest)
         slot.newest = item;
@@ -73,13 +157,13 @@ void IndexAdd(Item* item, uint32_t serial, bool atHead)
 
 void IndexRemove(Item* item, uint32_t serial)
 {
-    auto it = SerialIndex().find(serial);
-    if (it == SerialIndex().end())
+    SerialSlot* slot = SerialIndex().Find(serial);
+    if (slot == nullptr)
         return;
-    if (--it->second.count == 0)
-        SerialIndex().erase(it);
-    else if (it->second.newest == item)
-        it->second.newest = ScanWorldList(serial);
+    if (--slot->count == 0)
+        SerialIndex().Erase(serial);
+    else if (slot->newest == item)
+        slot->newest = ScanWorldList(serial);
 }
 
 // Intrusive doubly linked list over a pair of member links, pushed at the head.
@@ -279,7 +363,7 @@ void WorldModelStartup()
     SeasonalList = {};
     RangeCheckedList = {};
     PreviewList = nullptr;
-    SerialIndex().clear();
+    SerialIndex().Clear();
     ResetTrackedList();
     AllocateTiledataTables();
     LoadTiledata();
@@ -331,8 +415,8 @@ Item* FindObjectBySerial(uint32_t serial)
 {
     if (ThePlayer && ThePlayer->Serial() == serial)
         return ThePlayer;
-    auto it = SerialIndex().find(serial);
-    return it == SerialIndex().end() ? nullptr : it->second.newest;
+    const SerialSlot* slot = SerialIndex().Find(serial);
+    return slot == nullptr ? nullptr : slot->newest;
 }
 
 StaticObject* FindStaticAt(uint32_t xy, int32_t z)

@@ -27,6 +27,10 @@
 namespace {
 
 BarkGump* g_systemNewest = nullptr;
+// The system chain's oldest text and total height, kept as texts join and leave it: the chain
+// holds dozens of texts in a busy place, and each new one would otherwise walk it to trim it.
+BarkGump* g_systemOldest = nullptr;
+int32_t g_systemHeight = 0;
 // Set while a trim deletes texts, so the dying texts do not re-run it.
 bool g_trimming = false;
 
@@ -45,6 +49,39 @@ void SetChainHead(WorldObject* owner, BarkGump* text)
         g_systemNewest = text;
     else
         owner->m_overheadText = text;
+}
+
+// Puts the text, measured, at the newest end of its owner's chain.
+void LinkAtHead(BarkGump* text)
+{
+    BarkGump* head = ChainHead(text->m_owner);
+    text->m_older = head;
+    text->m_newer = nullptr;
+    if (head != nullptr)
+        head->m_newer = text;
+    SetChainHead(text->m_owner, text);
+    if (text->m_owner == nullptr) {
+        text->m_inSystemChain = true;
+        g_systemHeight += text->m_height;
+        if (g_systemOldest == nullptr)
+            g_systemOldest = text;
+    }
+}
+
+// The total height and the oldest text of the chain whose newest text is given.
+void ChainExtent(BarkGump* newest, int32_t& height, BarkGump*& oldest)
+{
+    if (newest->m_inSystemChain && newest == g_systemNewest && g_systemOldest != nullptr) {
+        height = g_systemHeight;
+        oldest = g_systemOldest;
+        return;
+    }
+    height = 0;
+    oldest = newest;
+    for (BarkGump* t = newest; t != nullptr; t = t->m_older) {
+        height += t->m_height;
+        oldest = t;
+    }
 }
 
 bool OwnerHasHolder(const WorldObject* owner)
@@ -78,8 +115,9 @@ void Clamp(BarkGump* t)
     t->m_y = std::max(0, top);
 }
 
-// Keeps the chain from newest to oldest inside its area; sum is the chain's total height.
-void TrimChain(BarkGump* newest, int32_t sum, BarkGump* oldest);
+// Keeps the chain from newest to oldest (sum its total height) inside its area; lift is the
+// height of a text just put at its newest end, which every older text rises by.
+void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift);
 
 uint16_t RampColour(int32_t hue)
 {
@@ -97,15 +135,7 @@ BarkGump* NewestBark(const WorldObject* owner)
     return ChainHead(const_cast<WorldObject*>(owner));
 }
 
-void LinkNewestBark(BarkGump* text)
-{
-    BarkGump* head = ChainHead(text->m_owner);
-    text->m_older = head;
-    text->m_newer = nullptr;
-    if (head != nullptr)
-        head->m_newer = text;
-    SetChainHead(text->m_owner, text);
-}
+void LinkNewestBark(BarkGump* text) { LinkAtHead(text); }
 
 void KeepBarkInArea(BarkGump* text) { Clamp(text); }
 
@@ -239,12 +269,6 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     } else {
         anchorY = std::min(GetGameAreaHeight(), BackBuffer.height) - (unicode ? 48 : 45);
     }
-    BarkGump* head = ChainHead(owner);
-    t->m_older = head;
-    if (head != nullptr)
-        head->m_newer = t;
-    SetChainHead(owner, t);
-
     int32_t width = 0, height = 0;
     t->Measure(maxWidth, width, height);
     t->m_width = std::max(1, width);
@@ -256,20 +280,11 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     t->m_unclampedTop = anchorY - t->m_height;
     Clamp(t);
     t->m_renderPending = true;
-
-    // One walk lifts the older texts and measures the chain for the trim.
-    int32_t bottom = AreaBottom(t->IsInGameArea());
-    int32_t sum = t->m_height;
-    BarkGump* oldest = t;
-    for (BarkGump* older = t->m_older; older != nullptr; older = older->m_older) {
-        older->m_unclampedTop -= t->m_height;
-        older->m_y = std::max(0, older->m_unclampedTop);
-        if (older->m_y + older->m_height > bottom + 1)
-            older->m_y = bottom - older->m_height + 1;
-        sum += older->m_height;
-        oldest = older;
-    }
-    TrimChain(t, sum, oldest);
+    LinkAtHead(t);
+    int32_t sum = 0;
+    BarkGump* oldest = nullptr;
+    ChainExtent(t, sum, oldest);
+    SettleChain(t, sum, oldest, t->m_height);
 
     // A text of one line lives at least one line's time.
     int32_t lines = std::max(1, t->m_height / 15);
@@ -313,6 +328,11 @@ BarkGump::~BarkGump()
         head = m_older;
         SetChainHead(chainOwner, head);
     }
+    if (m_inSystemChain) {
+        g_systemHeight -= m_height;
+        if (g_systemOldest == this)
+            g_systemOldest = m_newer;
+    }
     if (m_older != nullptr)
         m_older->m_newer = m_newer;
     if (m_newer != nullptr)
@@ -329,19 +349,16 @@ void TrimBarkStack(BarkGump* newest)
     if (newest == nullptr)
         return;
     int32_t sum = 0;
-    BarkGump* oldest = newest;
-    for (BarkGump* t = newest; t != nullptr; t = t->m_older) {
-        sum += t->m_height;
-        oldest = t;
-    }
-    TrimChain(newest, sum, oldest);
+    BarkGump* oldest = nullptr;
+    ChainExtent(newest, sum, oldest);
+    SettleChain(newest, sum, oldest, 0);
 }
 
 namespace {
 
-void TrimChain(BarkGump* newest, int32_t sum, BarkGump* oldest)
+void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift)
 {
-    int32_t b = AreaBottom(newest->IsInGameArea());
+    const int32_t b = AreaBottom(newest->IsInGameArea());
     bool saved = g_trimming;
     g_trimming = true;
     // Deleting the oldest makes the one after it the oldest: one walk, not one per deletion.
@@ -352,14 +369,29 @@ void TrimChain(BarkGump* newest, int32_t sum, BarkGump* oldest)
         oldest = next;
     }
     g_trimming = saved;
-    if (oldest->m_unclampedTop < 0) {
-        oldest->m_y = 0;
-        for (BarkGump* t = oldest->m_newer; t != nullptr; t = t->m_newer)
-            t->m_y = t->m_older->m_y + t->m_older->m_height;
-    } else if (newest->m_unclampedTop + newest->m_height > b + 1) {
-        newest->m_y = b - newest->m_height + 1;
-        for (BarkGump* t = newest->m_older; t != nullptr; t = t->m_older)
-            t->m_y = t->m_newer->m_y - t->m_height;
+    // A chain whose top would leave the area stands from the area's top down; one whose newest
+    // foot would leave it stands on the area's last row; else a rising text keeps in the area.
+    const bool fromTop = oldest->m_unclampedTop - (oldest != newest ? lift : 0) < 0;
+    const bool fromBottom = !fromTop && newest->m_unclampedTop + newest->m_height > b + 1;
+    if (!fromTop && !fromBottom && lift == 0)
+        return;
+    // One walk from the newest: above is the height of the texts older than the current one.
+    int32_t above = sum;
+    for (BarkGump* t = newest; t != nullptr; t = t->m_older) {
+        if (t != newest)
+            t->m_unclampedTop -= lift;
+        above -= t->m_height;
+        if (fromTop) {
+            t->m_y = above;
+        } else if (fromBottom) {
+            t->m_y = t == newest ? b - t->m_height + 1 : t->m_newer->m_y - t->m_height;
+        } else if (t != newest) {
+            t->m_y = std::max(0, t->m_unclampedTop);
+            if (t->m_y + t->m_height > b + 1)
+                t->m_y = b - t->m_height + 1;
+        }
+        if (t == oldest)
+            break;
     }
 }
 

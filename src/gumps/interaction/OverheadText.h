@@ -58,6 +58,8 @@ public:
     bool m_pinned = false;
     BarkGump* m_older = nullptr;
     BarkGump* m_newer = nullptr;
+    // Linked into the chain of the texts without an owner, whose extent is kept as it changes.
+    bool m_inSystemChain = false;
     Gump* m_attached = nullptr;
     int32_t m_clickHold = 0, m_buttonDown = 0, m_clickState = 0;
     uint32_t m_firstPress = 0;

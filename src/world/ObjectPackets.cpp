@@ -202,7 +202,7 @@ void MobileIncoming(PacketReader& r, bool extended)
     if (IsValidObject(ThePlayer) && ThePlayer->GetLayerItem(kMountLayer) == nullptr)
         ThePlayer->m_mounted = 0;
     if (!known && (m.flags & 0x80) == 0 && m.body != 0 && !IsPlayerSerial(m.serial) &&
-        GetBoolOption(u"ShowIncomingNames"))
+        GetOption(BoolOpt::ShowIncomingNames))
         SendPacket(BuildSingleClick(m.serial));
 }
 

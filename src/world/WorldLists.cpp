@@ -17,6 +17,7 @@
 #include "world/WorldObserversLocal.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <vector>
 
@@ -115,12 +116,15 @@ private:
     };
 
     size_t Mask() const { return m_entries.size() - 1; }
-    size_t Home(uint32_t serial) const { return (serial * 0x9E3779B1u) & Mask(); }
+    // The product's high bits: its low ones repeat the serial's low ones, and item and mobile
+    // serials differ in their high bits only.
+    size_t Home(uint32_t serial) const { return static_cast<uint64_t>(serial * 0x9E3779B1u) >> m_shift; }
 
     void Grow()
     {
         std::vector<Entry> old = std::move(m_entries);
         m_entries.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
+        m_shift = 32 - std::countr_zero(m_entries.size());
         m_used = 0;
         for (const Entry& e : old)
             if (e.used)
@@ -129,6 +133,7 @@ private:
 
     std::vector<Entry> m_entries; // a power of two in size
     size_t m_used = 0;
+    int32_t m_shift = 32;
 };
 
 SerialTable& SerialIndex()

@@ -27,10 +27,60 @@
 namespace {
 
 BarkGump* g_systemNewest = nullptr;
-// The system chain's oldest text and total height, kept as texts join and leave it: the chain
-// holds dozens of texts in a busy place, and each new one would otherwise walk it to trim it.
-BarkGump* g_systemOldest = nullptr;
-int32_t g_systemHeight = 0;
+
+// The system chain oldest first, beside its links, and its total height, kept as texts join and
+// leave it: the chain holds dozens of texts in a busy place, each new text moves all of them, and
+// by index the texts' loads need not wait for the link of the one before.
+class SystemTexts {
+public:
+    size_t Size() const { return m_count; }
+    BarkGump* At(size_t i) const { return m_slots[(m_first + i) & (m_slots.size() - 1)]; }
+    BarkGump* Oldest() const { return m_count > 0 ? At(0) : nullptr; }
+    BarkGump* Newest() const { return m_count > 0 ? At(m_count - 1) : nullptr; }
+
+    void PushNewest(BarkGump* text)
+    {
+        if (m_count == m_slots.size()) {
+            std::vector<BarkGump*> grown(std::max<size_t>(64, m_slots.size() * 2));
+            for (size_t i = 0; i < m_count; ++i)
+                grown[i] = At(i);
+            m_slots = std::move(grown);
+            m_first = 0;
+        }
+        m_slots[(m_first + m_count++) & (m_slots.size() - 1)] = text;
+        height += text->m_height;
+    }
+
+    void Remove(BarkGump* text)
+    {
+        size_t i = 0;
+        while (i < m_count && At(i) != text)
+            ++i;
+        if (i == m_count)
+            return;
+        height -= text->m_height;
+        if (i == 0) {
+            m_first = (m_first + 1) & (m_slots.size() - 1);
+        } else {
+            for (; i + 1 < m_count; ++i)
+                m_slots[(m_first + i) & (m_slots.size() - 1)] = At(i + 1);
+        }
+        --m_count;
+    }
+
+    int32_t height = 0;
+
+private:
+    std::vector<BarkGump*> m_slots; // a power of two in size
+    size_t m_first = 0;
+    size_t m_count = 0;
+};
+
+SystemTexts& SystemStack()
+{
+    static auto* texts = new SystemTexts;
+    return *texts;
+}
 // Set while a trim deletes texts, so the dying texts do not re-run it.
 bool g_trimming = false;
 
@@ -62,18 +112,16 @@ void LinkAtHead(BarkGump* text)
     SetChainHead(text->m_owner, text);
     if (text->m_owner == nullptr) {
         text->m_inSystemChain = true;
-        g_systemHeight += text->m_height;
-        if (g_systemOldest == nullptr)
-            g_systemOldest = text;
+        SystemStack().PushNewest(text);
     }
 }
 
 // The total height and the oldest text of the chain whose newest text is given.
 void ChainExtent(BarkGump* newest, int32_t& height, BarkGump*& oldest)
 {
-    if (newest->m_inSystemChain && newest == g_systemNewest && g_systemOldest != nullptr) {
-        height = g_systemHeight;
-        oldest = g_systemOldest;
+    if (newest->m_inSystemChain && newest == SystemStack().Newest()) {
+        height = SystemStack().height;
+        oldest = SystemStack().Oldest();
         return;
     }
     height = 0;
@@ -328,11 +376,8 @@ BarkGump::~BarkGump()
         head = m_older;
         SetChainHead(chainOwner, head);
     }
-    if (m_inSystemChain) {
-        g_systemHeight -= m_height;
-        if (g_systemOldest == this)
-            g_systemOldest = m_newer;
-    }
+    if (m_inSystemChain)
+        SystemStack().Remove(this);
     if (m_older != nullptr)
         m_older->m_newer = m_newer;
     if (m_newer != nullptr)
@@ -377,7 +422,7 @@ void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift)
         return;
     // One walk from the newest: above is the height of the texts older than the current one.
     int32_t above = sum;
-    for (BarkGump* t = newest; t != nullptr; t = t->m_older) {
+    auto place = [&](BarkGump* t) {
         if (t != newest)
             t->m_unclampedTop -= lift;
         above -= t->m_height;
@@ -390,6 +435,15 @@ void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift)
             if (t->m_y + t->m_height > b + 1)
                 t->m_y = b - t->m_height + 1;
         }
+    };
+    const SystemTexts& system = SystemStack();
+    if (newest->m_inSystemChain && newest == system.Newest() && oldest == system.Oldest()) {
+        for (size_t i = system.Size(); i-- > 0;)
+            place(system.At(i));
+        return;
+    }
+    for (BarkGump* t = newest; t != nullptr; t = t->m_older) {
+        place(t);
         if (t == oldest)
             break;
     }

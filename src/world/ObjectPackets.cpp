@@ -124,12 +124,12 @@ void MobileMoving(const MobileRecord& m)
     UpdateWorldObject(m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
 }
 
-// An equipment record's item: the one the world holds, taken out of the world with its graphic
-// kept, or a new one of the class its graphic asks for.
-Item* EquipmentItem(uint32_t serial, uint16_t graphic, bool& created)
+// An equipment record's item: the one the world holds (existing), taken out of the world with its
+// graphic kept, or a new one of the class its graphic asks for.
+Item* EquipmentItem(Item* existing, uint32_t serial, uint16_t graphic, bool& created)
 {
     created = false;
-    if (Item* existing = FindObjectBySerial(serial)) {
+    if (existing != nullptr) {
         existing->RemoveFromWorld();
         return existing;
     }
@@ -180,7 +180,7 @@ void MobileIncoming(PacketReader& r, bool extended)
         if (existing != nullptr && (existing == mobile || existing->IsPlayer() || IsInsideContainer(mobile, existing)))
             continue;
         bool created = false;
-        Item* item = EquipmentItem(itemSerial, graphic, created);
+        Item* item = EquipmentItem(existing, itemSerial, graphic, created);
         item->m_hue = NormalizeHue(hue);
         item->SetGraphic(item->m_graphic);
         if (!EquipOnLayer(item, mobile, layer) && created)

@@ -121,7 +121,7 @@ void MobileMoving(const MobileRecord& m)
     // Only an object that is in the world may enter the cell grid; the update below places it.
     if (object->m_removed == 0 && object->m_placed == 0)
         object->PlaceInCellGrid();
-    UpdateWorldObject(m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
+    UpdateHeldWorldObject(object, m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
 }
 
 // An equipment record's item: the one the world holds (existing), taken out of the world with its
@@ -148,13 +148,16 @@ void MobileIncoming(PacketReader& r, bool extended)
         r.Skip(6);
     if (!r.ok())
         return;
-    const bool known = FindObjectBySerial(m.serial) != nullptr;
-    if (IsPlayerSerial(m.serial))
-        ApplyPlayerFlags(m.flags);
-    else
-        UpdateWorldObject(m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
-
     Item* object = FindObjectBySerial(m.serial);
+    const bool known = object != nullptr;
+    if (IsPlayerSerial(m.serial)) {
+        ApplyPlayerFlags(m.flags);
+    } else {
+        object = UpdateHeldWorldObject(object, m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
+        // A released object may leave an older one of the same serial behind.
+        if (object == nullptr && known)
+            object = FindObjectBySerial(m.serial);
+    }
     Mobile* mobile = object != nullptr && object->IsMobile() ? static_cast<Mobile*>(object) : nullptr;
     if (mobile != nullptr) {
         mobile->StopServerAnimation();

@@ -310,6 +310,13 @@ Item* CreateObjectOfClass(uint32_t serial, int32_t graphic, int32_t graphicOffse
 int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x,
                           int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags)
 {
+    return UpdateHeldWorldObject(FindObjectBySerial(serial), serial, graphic, graphicOffset, amount, x, y, z, direction,
+                                 hue, flags) != nullptr;
+}
+
+Item* UpdateHeldWorldObject(Item* held, uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount,
+                            int32_t x, int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags)
+{
     const scene::FacetSize& facet = scene::Facet;
     if (MapCenterX < facet.wrapWidth) {
         x = WrapCoordinate(x, MapCenterX, facet.wrapWidth);
@@ -322,11 +329,11 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
         graphic = 1;
     }
     hue = NormalizeHue(hue);
-    Item* object = FindObjectBySerial(serial);
+    Item* object = held;
     // A new object outside the update range would be made, placed and released at once, leaving
     // the world as it was: it is not made.
     if (object == nullptr && multiId < 0 && !InUpdateRangeAt(x, y))
-        return 0;
+        return nullptr;
     bool created = false;
     if (object != nullptr) {
         if (!object->IsMobile() && object->m_multiComponents == nullptr)
@@ -371,9 +378,9 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
         worldobservers::ObjectCreated(*object);
     if (!object->IsInUpdateRange() && !object->IsMultiComponent()) {
         object->Release();
-        return 0;
+        return nullptr;
     }
-    return 1;
+    return object;
 }
 
 int32_t UpdateContainedObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int16_t x,

@@ -41,16 +41,19 @@ void BandwidthMeter::AddAt(uint32_t tickMs, int32_t bytes)
 
 void PacketStats::CountPacket(uint8_t id, uint32_t length)
 {
-    Counts& counts = m_perId[id];
-    counts.packets += 1;
-    counts.bytes += length;
-    m_firstLength.try_emplace(id, length); // no node is made for an id already seen
+    // One lookup per packet: the first length is noted when the id's counts are made.
+    auto [it, made] = m_perId.try_emplace(id);
+    it->second.packets += 1;
+    it->second.bytes += length;
+    if (made)
+        m_firstLength.try_emplace(id, length);
     m_changed = 1;
 }
 
 void TrafficCounter::Add(uint32_t bytes)
 {
-    AddAt(platform::GetTickCount(), bytes);
+    // Only the first addition's time is kept: the clock is not read for every packet.
+    AddAt(m_firstTick == 0 ? platform::GetTickCount() : m_firstTick, bytes);
 }
 
 void TrafficCounter::AddAt(uint32_t tickMs, uint32_t bytes)

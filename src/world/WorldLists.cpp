@@ -41,11 +41,13 @@ namespace {
 TrackedEntry* g_trackedHead = nullptr;
 TrackedEntry* g_trackedTail = nullptr;
 
-// The newest world-list item of each serial and how many items carry it. The newest is the
-// one nearest the head, which is what a walk of the list from its head would answer.
+// The newest world-list item of each serial and how many items carry it (0: a free entry of the
+// table below). The newest is the one nearest the head, which is what a walk of the list from
+// its head would answer. Sixteen bytes: four to a cache line.
 struct SerialSlot {
     Item* newest = nullptr;
     uint32_t count = 0;
+    uint32_t serial = 0;
 };
 
 // Serial to slot, open addressing with linear probing: objects come and go with nearly every
@@ -57,26 +59,29 @@ public:
         if (m_used == 0)
             return nullptr;
         for (size_t i = Home(serial);; i = (i + 1) & Mask()) {
-            Entry& e = m_entries[i];
-            if (!e.used)
+            SerialSlot& e = m_entries[i];
+            if (e.count == 0)
                 return nullptr;
             if (e.serial == serial)
-                return &e.slot;
+                return &e;
         }
     }
 
-    // The slot of the serial, added empty when missing. Valid until the next call that adds.
-    SerialSlot& FindOrAdd(uint32_t serial)
+    // Counts one more item of the serial, adding its slot when missing. The slot stays valid
+    // until the next call that adds.
+    SerialSlot& Add(uint32_t serial)
     {
         if ((m_used + 1) * 4 > m_entries.size() * 3)
             Grow();
         size_t i = Home(serial);
-        for (; m_entries[i].used; i = (i + 1) & Mask())
-            if (m_entries[i].serial == serial)
-                return m_entries[i].slot;
-        m_entries[i] = {serial, true, {}};
+        for (; m_entries[i].count != 0; i = (i + 1) & Mask())
+            if (m_entries[i].serial == serial) {
+                ++m_entries[i].count;
+                return m_entries[i];
+            }
+        m_entries[i] = {nullptr, 1, serial};
         ++m_used;
-        return m_entries[i].slot;
+        return m_entries[i];
     }
 
     void Erase(uint32_t serial)
@@ -84,14 +89,14 @@ public:
         if (m_used == 0)
             return;
         size_t hole = Home(serial);
-        for (; m_entries[hole].used; hole = (hole + 1) & Mask())
+        for (; m_entries[hole].count != 0; hole = (hole + 1) & Mask())
             if (m_entries[hole].serial == serial)
                 break;
-        if (!m_entries[hole].used)
+        if (m_entries[hole].count == 0)
             return;
         // Later entries of the run move back into the hole unless their home lies after it, so
         // every entry stays reachable from its home without markers for removed ones.
-        for (size_t next = (hole + 1) & Mask(); m_entries[next].used; next = (next + 1) & Mask()) {
+        for (size_t next = (hole + 1) & Mask(); m_entries[next].count != 0; next = (next + 1) & Mask()) {
             const size_t home = Home(m_entries[next].serial);
             if (((next - home) & Mask()) >= ((next - hole) & Mask())) {
                 m_entries[hole] = m_entries[next];
@@ -104,17 +109,11 @@ public:
 
     void Clear()
     {
-        std::fill(m_entries.begin(), m_entries.end(), Entry{});
+        std::fill(m_entries.begin(), m_entries.end(), SerialSlot{});
         m_used = 0;
     }
 
 private:
-    struct Entry {
-        uint32_t serial = 0;
-        bool used = false;
-        SerialSlot slot;
-    };
-
     size_t Mask() const { return m_entries.size() - 1; }
     // The product's high bits: its low ones repeat the serial's low ones, and item and mobile
     // serials differ in their high bits only.
@@ -122,16 +121,22 @@ private:
 
     void Grow()
     {
-        std::vector<Entry> old = std::move(m_entries);
-        m_entries.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
+        std::vector<SerialSlot> old = std::move(m_entries);
+        m_entries.assign(old.empty() ? 1024 : old.size() * 2, SerialSlot{});
         m_shift = 32 - std::countr_zero(m_entries.size());
         m_used = 0;
-        for (const Entry& e : old)
-            if (e.used)
-                FindOrAdd(e.serial) = e.slot;
+        for (const SerialSlot& e : old) {
+            if (e.count == 0)
+                continue;
+            size_t i = Home(e.serial);
+            while (m_entries[i].count != 0)
+                i = (i + 1) & Mask();
+            m_entries[i] = e;
+            ++m_used;
+        }
     }
 
-    std::vector<Entry> m_entries; // a power of two in size
+    std::vector<SerialSlot> m_entries; // a power of two in size
     size_t m_used = 0;
     int32_t m_shift = 32;
 };
@@ -152,8 +157,7 @@ Item* ScanWorldList(uint32_t serial)
 
 void IndexAdd(Item* item, uint32_t serial, bool atHead)
 {
-    SerialSlot& slot = SerialIndex().FindOrAdd(serial);
-    ++slot.count;
+    SerialSlot& slot = SerialIndex().Add(serial);
     if (atHead || !slot.newest)
         slot.newest = item;
     else if (slot.count > 1)
@@ -165,9 +169,12 @@ void IndexRemove(Item* item, uint32_t serial)
     SerialSlot* slot = SerialIndex().Find(serial);
     if (slot == nullptr)
         return;
-    if (--slot->count == 0)
+    if (slot->count == 1) {
         SerialIndex().Erase(serial);
-    else if (slot->newest == item)
+        return;
+    }
+    --slot->count;
+    if (slot->newest == item)
         slot->newest = ScanWorldList(serial);
 }
 

@@ -150,7 +150,8 @@ void MobileIncoming(PacketReader& r, bool extended)
         return;
     Item* object = FindObjectBySerial(m.serial);
     const bool known = object != nullptr;
-    if (IsPlayerSerial(m.serial)) {
+    const bool aboutPlayer = IsPlayerSerial(m.serial);
+    if (aboutPlayer) {
         ApplyPlayerFlags(m.flags);
     } else {
         object = UpdateHeldWorldObject(object, m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
@@ -204,7 +205,7 @@ void MobileIncoming(PacketReader& r, bool extended)
     }
     if (IsValidObject(ThePlayer) && ThePlayer->GetLayerItem(kMountLayer) == nullptr)
         ThePlayer->m_mounted = 0;
-    if (!known && (m.flags & 0x80) == 0 && m.body != 0 && !IsPlayerSerial(m.serial) &&
+    if (!known && (m.flags & 0x80) == 0 && m.body != 0 && !aboutPlayer &&
         GetOption(BoolOpt::ShowIncomingNames))
         SendPacket(BuildSingleClick(m.serial));
 }

@@ -199,13 +199,13 @@ void BarkGump::Measure(int32_t maxWidth, int32_t& width, int32_t& height)
 {
     int32_t baseline = 0;
     const char* text = m_text.empty() ? " " : m_text.c_str();
-    // Most texts are one line shorter than the width: wrapping (which reads at most 255
+    // Most texts are one line narrower than the width: wrapping (which reads at most 255
     // characters) would give that line alone, so it is measured as it stands.
     constexpr size_t kWrapLimit = 255;
-    if (m_text.size() <= kWrapLimit &&
-        GetAsciiTextWidth(m_font, static_cast<int32_t>(kWrapLimit), text) <= maxWidth) {
+    if (m_text.size() <= kWrapLimit) {
         GetAsciiTextExtent(m_font, text, &width, &height, &baseline);
-        return;
+        if (width <= maxWidth)
+            return;
     }
     GetAsciiWrappedExtent(m_font, text, maxWidth, &width, &height, &baseline, 0);
 }

@@ -41,13 +41,42 @@ void BandwidthMeter::AddAt(uint32_t tickMs, int32_t bytes)
 
 void PacketStats::CountPacket(uint8_t id, uint32_t length)
 {
-    // One lookup per packet: the first length is noted when the id's counts are made.
-    auto [it, made] = m_perId.try_emplace(id);
-    it->second.packets += 1;
-    it->second.bytes += length;
-    if (made)
-        m_firstLength.try_emplace(id, length);
+    Counts& counts = m_counts[id];
+    counts.packets += 1;
+    counts.bytes += length;
+    if (!m_seen.test(id)) {
+        m_seen.set(id);
+        m_first[id] = length;
+    }
     m_changed = 1;
+    m_mapsStale = true;
+}
+
+void PacketStats::MakeMaps() const
+{
+    if (!m_mapsStale)
+        return;
+    m_perId.clear();
+    m_firstLength.clear();
+    for (size_t id = 0; id < m_counts.size(); ++id) {
+        if (!m_seen.test(id))
+            continue;
+        m_perId.emplace(static_cast<uint8_t>(id), m_counts[id]);
+        m_firstLength.emplace(static_cast<uint8_t>(id), m_first[id]);
+    }
+    m_mapsStale = false;
+}
+
+const std::map<uint8_t, PacketStats::Counts>& PacketStats::PerId() const
+{
+    MakeMaps();
+    return m_perId;
+}
+
+const std::map<uint8_t, uint32_t>& PacketStats::FirstLengths() const
+{
+    MakeMaps();
+    return m_firstLength;
 }
 
 void TrafficCounter::Add(uint32_t bytes)

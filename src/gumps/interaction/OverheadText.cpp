@@ -446,8 +446,16 @@ void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift)
     };
     const SystemTexts& system = SystemStack();
     if (newest->m_inSystemChain && newest == system.Newest() && oldest == system.Oldest()) {
-        for (size_t i = system.Size(); i-- > 0;)
+        // The texts lie apart in memory: each is fetched a few steps before it is placed.
+        constexpr size_t kAhead = 8;
+        for (size_t i = system.Size(); i-- > 0;) {
+            if (i >= kAhead) {
+                const BarkGump* ahead = system.At(i - kAhead);
+                __builtin_prefetch(&ahead->m_y, 1);
+                __builtin_prefetch(&ahead->m_unclampedTop, 1);
+            }
             place(system.At(i));
+        }
         return;
     }
     for (BarkGump* t = newest; t != nullptr; t = t->m_older) {

@@ -10,6 +10,43 @@
 #include "world/WorldLists.h"
 #include "world/WorldListsLocal.h"
 
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr size_t kKeptMobileBlocks = 4096;
+
+std::vector<void*>& FreeMobileBlocks()
+{
+    static auto* blocks = new std::vector<void*>; // outlives every mobile, also at exit
+    return *blocks;
+}
+
+} // namespace
+
+void* Mobile::operator new(size_t size)
+{
+    std::vector<void*>& free = FreeMobileBlocks();
+    if (size != sizeof(Mobile) || free.empty())
+        return ::operator new(size);
+    void* block = free.back();
+    free.pop_back();
+    return block;
+}
+
+void Mobile::operator delete(void* block, size_t size)
+{
+    std::vector<void*>& free = FreeMobileBlocks();
+    if (block == nullptr)
+        return;
+    if (size == sizeof(Mobile) && free.size() < kKeptMobileBlocks) {
+        free.push_back(block);
+        return;
+    }
+    ::operator delete(block, size);
+}
+
 Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorldList)
     : ContainerItem(serial, body, graphicOffset, inWorldList)
 {

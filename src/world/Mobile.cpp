@@ -15,7 +15,12 @@
 
 namespace {
 
+// The sanitizer build keeps none, so a use of a released mobile is still caught there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kKeptMobileBlocks = 0;
+#else
 constexpr size_t kKeptMobileBlocks = 4096;
+#endif
 
 std::vector<void*>& FreeMobileBlocks()
 {

@@ -1,7 +1,9 @@
 // FindPath over the largest search it allows (5000 nodes) in a two-storey maze whose goal cannot
 // be reached, next to a plain A* (binary heap, hash set) over the same step test and next to the
 // same A* over a table of the step test's answers made beforehand (the search alone); and the
-// step test on its own, per expanded node (its eight directions and the diagonals' side checks).
+// step test on its own, per expanded node (its eight directions and the diagonals' side checks),
+// both as the searches take it (StepsFromPlace) and as sixteen single CanStepTo calls, each with
+// the heap allocations it makes per node.
 #include "core/DataFiles.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/WorldWriters.h"
@@ -21,13 +23,55 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <queue>
 #include <unordered_map>
 #include <unordered_set>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+// Every heap allocation of the benchmark program is counted, so that a benchmark can report the
+// ones its loop makes. The plain and nothrow forms, single and array, all pair with free (the
+// aligned forms stay the library's and pair among themselves).
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+
+void* CountedAllocation(size_t size) noexcept
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* CountedAllocationOrThrow(size_t size)
+{
+    if (void* block = CountedAllocation(size))
+        return block;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(size_t size) { return CountedAllocationOrThrow(size); }
+void* operator new[](size_t size) { return CountedAllocationOrThrow(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
+// GCC takes the replaced operator new for its own and the free below for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
+void operator delete[](void* block, size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -129,16 +173,12 @@ int32_t PlainAStar(int32_t sx, int32_t sy, int32_t sz, int32_t gx, int32_t gy, i
             return expanded;
         if (e.x == gx && e.y == gy && std::abs(e.z - gz) <= 8)
             return expanded;
+        int32_t altitudes[8];
+        const uint32_t steps = StepsFromPlace(e.x, e.y, e.z, altitudes);
         for (int32_t d = 0; d < 8; ++d) {
-            int32_t nx = e.x + kWalkDx[d], ny = e.y + kWalkDy[d], nz = e.z;
-            if (!CanStepTo(nx, ny, e.z, d, nz))
+            if ((steps >> d & 1) == 0)
                 continue;
-            if (d & 1) {
-                int32_t l = (d - 1) & 7, r = (d + 1) & 7, unused = 0;
-                if (!CanStepTo(e.x + kWalkDx[l], e.y + kWalkDy[l], e.z, l, unused) ||
-                    !CanStepTo(e.x + kWalkDx[r], e.y + kWalkDy[r], e.z, r, nz))
-                    continue;
-            }
+            const int32_t nx = e.x + kWalkDx[d], ny = e.y + kWalkDy[d], nz = altitudes[d];
             uint64_t k = key(nx, ny, nz);
             if (closed.count(k))
                 continue;
@@ -165,6 +205,17 @@ uint64_t PlaceKey(int32_t x, int32_t y, int32_t z)
 
 // The steps of one expanded node, as FindPath and PlainAStar take them.
 std::array<int32_t, 8> StepsFrom(int32_t x, int32_t y, int32_t z)
+{
+    std::array<int32_t, 8> steps{};
+    int32_t altitudes[8];
+    const uint32_t open = StepsFromPlace(x, y, z, altitudes);
+    for (int32_t d = 0; d < 8; ++d)
+        steps[d] = (open >> d & 1) ? altitudes[d] : kBlocked;
+    return steps;
+}
+
+// The same steps asked one CanStepTo at a time: each diagonal after its two neighbours.
+std::array<int32_t, 8> StepsFromSingleCalls(int32_t x, int32_t y, int32_t z)
 {
     std::array<int32_t, 8> steps{};
     for (int32_t d = 0; d < 8; ++d) {
@@ -284,8 +335,9 @@ void BM_PathTableAStarUnreachable(benchmark::State& state)
 BENCHMARK(BM_PathTableAStarUnreachable)->Unit(benchmark::kMillisecond);
 
 // The step test alone: one expanded node's steps from each place of the maze in turn. Time per
-// iteration is per node.
-void BM_PathStepTestPerNode(benchmark::State& state)
+// iteration is per node; allocsPerNode counts the heap allocations of the loop.
+template <std::array<int32_t, 8> (*Steps)(int32_t, int32_t, int32_t)>
+void StepTestPerNode(benchmark::State& state)
 {
     MazeWorld world;
     std::vector<std::array<int32_t, 3>> places;
@@ -293,12 +345,20 @@ void BM_PathStepTestPerNode(benchmark::State& state)
         places.push_back({static_cast<int32_t>(key >> 40), static_cast<int32_t>((key >> 20) & 0xFFFFF),
                           static_cast<int32_t>(key & 0xFFFFF)});
     size_t next = 0;
+    const uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
     for (auto _ : state) {
         const auto& [x, y, z] = places[next];
-        benchmark::DoNotOptimize(StepsFrom(x, y, z));
+        benchmark::DoNotOptimize(Steps(x, y, z));
         next = next + 1 == places.size() ? 0 : next + 1;
     }
+    const uint64_t allocations = g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+    state.counters["allocsPerNode"] = double(allocations) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
+
+void BM_PathStepTestPerNode(benchmark::State& state) { StepTestPerNode<StepsFrom>(state); }
 BENCHMARK(BM_PathStepTestPerNode)->Unit(benchmark::kMicrosecond);
+
+void BM_PathStepTestSingleCallsPerNode(benchmark::State& state) { StepTestPerNode<StepsFromSingleCalls>(state); }
+BENCHMARK(BM_PathStepTestSingleCallsPerNode)->Unit(benchmark::kMicrosecond);
 
 } // namespace

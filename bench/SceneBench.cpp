@@ -179,7 +179,7 @@ BENCHMARK(BM_SceneRepaintBytesScreenCopies)->Unit(benchmark::kMicrosecond);
 
 // Frames of N mobiles, spread over the view, each taking one step (east, then back west): the
 // pieces they leave and enter are what the frame repaints. The counter perFullRepaint is the
-// repaint's time over a full repaint of the same scene, both timed in this run (the steps
+// repaint's time over a full repaint of the same scene, timed after each frame (the steps
 // themselves, stepsUs, are apart).
 void BM_SceneMobilesStep(benchmark::State& state)
 {
@@ -210,18 +210,9 @@ void BM_SceneMobilesStep(benchmark::State& state)
     ClearViewBackdrop();
     RepaintDirtyRects();
 
-    std::vector<double> full;
-    for (int32_t i = 0; i < 15; ++i) {
-        const double start = ThreadSeconds();
-        ClearViewBackdrop();
-        RepaintDirtyRects();
-        full.push_back(ThreadSeconds() - start);
-    }
-    std::nth_element(full.begin(), full.begin() + 7, full.end());
-
     int32_t step = 1;
     int64_t pieces = 0, area = 0;
-    double repaint = 0.0;
+    double repaint = 0.0, full = 0.0;
     const double start = ThreadSeconds();
     for (auto _ : state) {
         for (Mobile* mobile : mobiles) {
@@ -243,12 +234,20 @@ void BM_SceneMobilesStep(benchmark::State& state)
         repaint += ThreadSeconds() - drawn;
         benchmark::DoNotOptimize(BackBuffer.pixels[kW * kH / 2]);
         step = -step;
+        // A full repaint of the same scene after every frame: on a loaded machine a baseline
+        // timed apart drifts from the frames it is compared with.
+        state.PauseTiming();
+        const double whole = ThreadSeconds();
+        ClearViewBackdrop();
+        RepaintDirtyRects();
+        full += ThreadSeconds() - whole;
+        state.ResumeTiming();
     }
     const double iterations = double(state.iterations());
     const double frame = repaint / iterations;
-    state.counters["stepsUs"] = ((ThreadSeconds() - start) / iterations - frame) * 1e6;
-    state.counters["fullRepaintUs"] = full[7] * 1e6;
-    state.counters["perFullRepaint"] = frame / full[7];
+    state.counters["stepsUs"] = ((ThreadSeconds() - start - full) / iterations - frame) * 1e6;
+    state.counters["fullRepaintUs"] = full / iterations * 1e6;
+    state.counters["perFullRepaint"] = repaint / full;
     state.counters["pieces"] = double(pieces) / double(state.iterations());
     state.counters["viewShare"] = double(area) / double(state.iterations()) / (kW * kH);
     for (Mobile* mobile : mobiles)

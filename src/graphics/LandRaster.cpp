@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The diamond's 1,012 raw pixels; a record shorter than that is damaged.
@@ -93,7 +97,89 @@ Corner MakeCorner(const LandVertex& vertex, int32_t darkness, int32_t side)
     return {vertex.x, vertex.y, u, v, std::clamp(darkness, 0, 31)};
 }
 
-template <bool Grey>
+// The shaded texels of a row, eight at a time with AVX2 where the processor has it: the same
+// integer steps as the loop of DrawTriangleRow (lane i starts i steps on), so the pixels are the
+// same. Texels are gathered as the aligned pair of words holding them, which stays inside the
+// texture whatever its address.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELMORA_LAND_AVX2 1
+
+[[gnu::target("avx2")]] void ShadeRowAvx2(uint16_t* out, int32_t count, const uint8_t* texels, int32_t shift,
+                                             int32_t u, int32_t v, int32_t d, int32_t su, int32_t sv, int32_t sd)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Unsigned arithmetic wraps as the scalar steps do.
+    __m256i vu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(su)));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(sv)));
+    __m256i vd = _mm256_add_epi32(_mm256_set1_epi32(d), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(sd)));
+    const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(su) * 8u));
+    const __m256i stepV = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(sv) * 8u));
+    const __m256i stepD = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(sd) * 8u));
+    const __m256i mask = _mm256_set1_epi32((1 << shift) - 1);
+    const __m128i rowShift = _mm_cvtsi32_si128(shift);
+    const __m256i one = _mm256_set1_epi32(1), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i redBlue = _mm256_set1_epi32(0x7C1F), green = _mm256_set1_epi32(0x03E0);
+    const __m256i levels = _mm256_set1_epi32(31), full = _mm256_set1_epi32(32);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int32_t i = 0; i < count; i += 8) {
+        __m256i tu = _mm256_and_si256(_mm256_srai_epi32(vu, 12), mask);
+        __m256i tv = _mm256_and_si256(_mm256_srai_epi32(vv, 12), mask);
+        __m256i index = _mm256_add_epi32(_mm256_sll_epi32(tv, rowShift), tu);
+        __m256i pairs = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels),
+                                               _mm256_slli_epi32(_mm256_srli_epi32(index, 1), 2), 1);
+        __m256i texel = _mm256_and_si256(
+            _mm256_srlv_epi32(pairs, _mm256_slli_epi32(_mm256_and_si256(index, one), 4)), low16);
+        __m256i level = _mm256_and_si256(_mm256_srai_epi32(_mm256_max_epi32(vd, zero), 12), levels);
+        __m256i keep = _mm256_sub_epi32(full, level);
+        __m256i spread = _mm256_or_si256(_mm256_and_si256(texel, redBlue),
+                                         _mm256_slli_epi32(_mm256_and_si256(texel, green), 16));
+        __m256i shaded = _mm256_srli_epi32(_mm256_mullo_epi32(spread, keep), 5);
+        __m256i pixel = _mm256_or_si256(_mm256_and_si256(shaded, redBlue),
+                                        _mm256_and_si256(_mm256_srli_epi32(shaded, 16), green));
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(pixel, pixel), 0x08);
+        if (count - i >= 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+        } else {
+            // The last few pixels: lanes past the row were computed from texels inside the
+            // texture all the same, and are not written.
+            uint16_t last[8];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(last), _mm256_castsi256_si128(packed));
+            std::memcpy(out + i, last, static_cast<size_t>(count - i) * 2);
+        }
+        vu = _mm256_add_epi32(vu, stepU);
+        vv = _mm256_add_epi32(vv, stepV);
+        vd = _mm256_add_epi32(vd, stepD);
+    }
+}
+
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+// 4096 / n for the row widths of land on screen: a division per row costs more than the
+// pixels of a short row.
+constexpr int32_t kReciprocalCount = 1024;
+struct ReciprocalTable {
+    int32_t of[kReciprocalCount] = {};
+    constexpr ReciprocalTable()
+    {
+        for (int32_t n = 1; n < kReciprocalCount; ++n)
+            of[n] = 4096 / n;
+    }
+};
+const ReciprocalTable& Reciprocals()
+{
+    static constexpr ReciprocalTable table;
+    return table;
+}
+
+template <bool Grey, bool Vector = false>
 void DrawTriangleRow(const BlitTarget& target, const LandTexture& texture, int32_t shift, const ClipBox& box,
                      int32_t row, const Edge& left, const Edge& right)
 {
@@ -103,7 +189,8 @@ void DrawTriangleRow(const BlitTarget& target, const LandTexture& texture, int32
     // Walkers that cross would give an empty or negative span (and a division by zero).
     if (xr <= xl)
         return;
-    int64_t inverse = 4096 / (xr - xl + 1);
+    const int64_t width = xr - xl + 1;
+    int64_t inverse = width < kReciprocalCount ? int64_t{Reciprocals().of[width]} : 4096 / width;
     int64_t du = ((right.u - left.u) * inverse) >> 12;
     int64_t dv = ((right.v - left.v) * inverse) >> 12;
     int64_t dd = ((right.d - left.d) * inverse) >> 12;
@@ -121,6 +208,14 @@ void DrawTriangleRow(const BlitTarget& target, const LandTexture& texture, int32
     uint16_t* out = target.pixels + int64_t{row} * target.pitch + start;
     auto count = static_cast<int32_t>(end - start);
     const uint8_t* texels = texture.bytes;
+#ifdef VELMORA_LAND_AVX2
+    if constexpr (Vector) {
+        ShadeRowAvx2(out, count, texels, shift, u, v, d, su, sv, sd);
+        if (IsUse565())
+            ConvertRowTo565(out, count);
+        return;
+    }
+#endif
     for (int32_t i = 0; i < count; ++i) {
         int32_t tu = (u >> 12) & mask;
         int32_t tv = (v >> 12) & mask;
@@ -142,7 +237,7 @@ void DrawTriangleRow(const BlitTarget& target, const LandTexture& texture, int32
         ConvertRowTo565(out, count);
 }
 
-template <bool Grey>
+template <bool Grey, bool Vector = false>
 void Rasterize(const BlitTarget& target, const LandTexture& texture, const LandVertex* vertices,
                const int32_t* darkness, const ScreenRect& clip)
 {
@@ -209,9 +304,9 @@ void Rasterize(const BlitTarget& target, const LandTexture& texture, const LandV
     int32_t lastRow = std::min(b.y, box.bottom - 1);
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         if (middleLeft)
-            DrawTriangleRow<Grey>(target, texture, shift, box, row, shortEdge, longEdge);
+            DrawTriangleRow<Grey, Vector>(target, texture, shift, box, row, shortEdge, longEdge);
         else
-            DrawTriangleRow<Grey>(target, texture, shift, box, row, longEdge, shortEdge);
+            DrawTriangleRow<Grey, Vector>(target, texture, shift, box, row, longEdge, shortEdge);
         longEdge.Step();
         if (!secondEdge && row == m.y) {
             shortEdge = MakeEdge(m, b, middleLeft);
@@ -220,6 +315,17 @@ void Rasterize(const BlitTarget& target, const LandTexture& texture, const LandV
         shortEdge.Step();
     }
 }
+
+#ifdef VELMORA_LAND_AVX2
+// The whole triangle compiled for AVX2, its rows and their shading inlined into one function: a
+// call and the set-up of the vector constants per row cost as much as a short row's pixels.
+[[gnu::target("avx2"), gnu::flatten]] void RasterizeAvx2(const BlitTarget& target, const LandTexture& texture,
+                                                         const LandVertex* vertices, const int32_t* darkness,
+                                                         const ScreenRect& clip)
+{
+    Rasterize<false, true>(target, texture, vertices, darkness, clip);
+}
+#endif
 
 } // namespace
 
@@ -270,6 +376,12 @@ void RasterizeLandTriangle(const BlitTarget& target, const LandTexture& texture,
 {
     const LandVertex vertices[3] = {a, b, c};
     const int32_t darkness[3] = {darknessA, darknessB, darknessC};
+#ifdef VELMORA_LAND_AVX2
+    if (HasAvx2()) {
+        RasterizeAvx2(target, texture, vertices, darkness, clip);
+        return;
+    }
+#endif
     Rasterize<false>(target, texture, vertices, darkness, clip);
 }
 

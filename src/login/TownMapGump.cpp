@@ -163,25 +163,15 @@ void TownMapGump::OnLeftButtonDown(int32_t x, int32_t y)
     SelectTownAt(x, y);
     m_pressX = x;
     m_pressY = y;
-    pressed = 1;
+    press.Press();
     tickCounter = 1;
     BringToFront(0);
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        firstClickTime = platform::GetTickCount();
-    }
 }
 
 void TownMapGump::OnMouseTick()
 {
-    if (clickState == 1 && platform::GetTickCount() - firstClickTime > platform::GetDoubleClickTime()) {
-        clickState = 0;
-        if (pressed != 0)
-            longPress = 1;
-    }
-    if (pressed != 0 && ++tickCounter >= 2) {
+    press.Tick();
+    if (press.held != 0 && ++tickCounter >= 2) {
         tickCounter = 0;
         SelectTownAt(m_pressX, m_pressY);
     }
@@ -189,15 +179,7 @@ void TownMapGump::OnMouseTick()
 
 void TownMapGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    pressed = 0;
-    if (longPress != 0) {
-        longPress = 0;
-        clickState = 0;
-        SetCaptureGump(nullptr);
-        return;
-    }
-    if (clickState == 2) {
-        clickState = 0;
+    if (press.Release() == PressEnd::DoubleClick) {
         SetCaptureGump(nullptr);
         // The creation's waiting box goes over the map; the map stays until the server answers.
         ApplyCharacterCreation(describedTown, this);

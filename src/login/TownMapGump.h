@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 
@@ -47,11 +48,9 @@ public:
     // Every town after the advanced panel, towns 1 to 4 after a preset.
     static bool IsOffered(int32_t town);
 
-    float longPress = 0;
-    uint32_t firstClickTime = 0;
-    int32_t clickState = 0;
+    // A press held past the double-click time is a long press: its release does nothing.
+    WindowPress press;
     int32_t tickCounter = 0;
-    int32_t pressed = 0;
     int32_t selectedTown = 2;
     int32_t describedTown = 2;
     HtmlGump* description = nullptr;

@@ -140,9 +140,24 @@ public:
     // packet: the whole received packet, first byte the id; its size is where reading ends.
     explicit PacketReader(std::span<const uint8_t> packet);
 
-    uint8_t U8();
-    uint16_t U16();
-    uint32_t U32();
+    // Inline: the handlers read every field through these, several per packet.
+    uint8_t U8()
+    {
+        const uint8_t* p = Take(1);
+        return p != nullptr ? p[0] : 0;
+    }
+    uint16_t U16()
+    {
+        const uint8_t* p = Take(2);
+        return p != nullptr ? static_cast<uint16_t>((p[0] << 8) | p[1]) : 0;
+    }
+    uint32_t U32()
+    {
+        const uint8_t* p = Take(4);
+        if (p == nullptr)
+            return 0;
+        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+    }
     // The next count bytes in place.
     std::span<const uint8_t> Bytes(size_t count);
     // An 8-bit text in a field of width bytes: the text ends at its first NUL or at the width;
@@ -165,7 +180,16 @@ public:
 
 private:
     // The next count bytes, advancing past them; null (and failed) when not wholly inside.
-    const uint8_t* Take(size_t count);
+    const uint8_t* Take(size_t count)
+    {
+        if (count > Remaining()) {
+            m_ok = false;
+            return nullptr;
+        }
+        const uint8_t* p = m_packet.data() + m_position;
+        m_position += count;
+        return p;
+    }
 
     std::span<const uint8_t> m_packet;
     size_t m_header = 0;

@@ -207,37 +207,6 @@ PacketReader::PacketReader(std::span<const uint8_t> packet) : m_packet(packet)
     m_end = packet.size();
 }
 
-const uint8_t* PacketReader::Take(size_t count)
-{
-    if (count > Remaining()) {
-        m_ok = false;
-        return nullptr;
-    }
-    const uint8_t* p = m_packet.data() + m_position;
-    m_position += count;
-    return p;
-}
-
-uint8_t PacketReader::U8()
-{
-    const uint8_t* p = Take(1);
-    return p != nullptr ? p[0] : 0;
-}
-
-uint16_t PacketReader::U16()
-{
-    const uint8_t* p = Take(2);
-    return p != nullptr ? static_cast<uint16_t>((p[0] << 8) | p[1]) : 0;
-}
-
-uint32_t PacketReader::U32()
-{
-    const uint8_t* p = Take(4);
-    if (p == nullptr)
-        return 0;
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
 std::span<const uint8_t> PacketReader::Bytes(size_t count)
 {
     const uint8_t* p = Take(count);

@@ -41,16 +41,48 @@ void BandwidthMeter::AddAt(uint32_t tickMs, int32_t bytes)
 
 void PacketStats::CountPacket(uint8_t id, uint32_t length)
 {
-    Counts& counts = m_perId[id];
+    Counts& counts = m_counts[id];
     counts.packets += 1;
     counts.bytes += length;
-    m_firstLength.try_emplace(id, length); // no node is made for an id already seen
+    if (!m_seen.test(id)) {
+        m_seen.set(id);
+        m_first[id] = length;
+    }
     m_changed = 1;
+    m_mapsStale = true;
+}
+
+void PacketStats::MakeMaps() const
+{
+    if (!m_mapsStale)
+        return;
+    m_perId.clear();
+    m_firstLength.clear();
+    for (size_t id = 0; id < m_counts.size(); ++id) {
+        if (!m_seen.test(id))
+            continue;
+        m_perId.emplace(static_cast<uint8_t>(id), m_counts[id]);
+        m_firstLength.emplace(static_cast<uint8_t>(id), m_first[id]);
+    }
+    m_mapsStale = false;
+}
+
+const std::map<uint8_t, PacketStats::Counts>& PacketStats::PerId() const
+{
+    MakeMaps();
+    return m_perId;
+}
+
+const std::map<uint8_t, uint32_t>& PacketStats::FirstLengths() const
+{
+    MakeMaps();
+    return m_firstLength;
 }
 
 void TrafficCounter::Add(uint32_t bytes)
 {
-    AddAt(platform::GetTickCount(), bytes);
+    // Only the first addition's time is kept: the clock is not read for every packet.
+    AddAt(m_firstTick == 0 ? platform::GetTickCount() : m_firstTick, bytes);
 }
 
 void TrafficCounter::AddAt(uint32_t tickMs, uint32_t bytes)

@@ -1,8 +1,10 @@
 // Traffic statistics of one socket direction: bytes per second over the last minute, packets and
 // bytes per packet id, and running totals. Nothing in the client reads them back; they are kept
-// for diagnostics. Main thread only; every operation is O(log ids) or amortised O(1).
+// for diagnostics. Main thread only; counting is O(1) and reading the per-id maps O(ids).
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -39,15 +41,23 @@ public:
 
     void CountPacket(uint8_t id, uint32_t length);
 
-    const std::map<uint8_t, Counts>& PerId() const { return m_perId; }
-    const std::map<uint8_t, uint32_t>& FirstLengths() const { return m_firstLength; }
+    // The ids seen so far; made from the per-id table when asked, which is seldom.
+    const std::map<uint8_t, Counts>& PerId() const;
+    const std::map<uint8_t, uint32_t>& FirstLengths() const;
     bool Changed() const { return m_changed != 0; }
     void ClearChanged() { m_changed = 0; }
 
 private:
-    std::map<uint8_t, Counts> m_perId;
+    // Every packet is counted here, by id: no search per packet.
+    std::array<Counts, 256> m_counts{};
+    std::array<uint32_t, 256> m_first{};
+    std::bitset<256> m_seen;
     uint8_t m_changed = 0;
-    std::map<uint8_t, uint32_t> m_firstLength;
+    mutable bool m_mapsStale = false;
+    mutable std::map<uint8_t, Counts> m_perId;
+    mutable std::map<uint8_t, uint32_t> m_firstLength;
+
+    void MakeMaps() const;
 };
 
 // Running totals since the first addition.

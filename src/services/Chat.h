@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/Widgets.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <span>
@@ -144,10 +145,7 @@ private:
     // Puts a command into the input; one ending with '$' is sent at once.
     void PutCommand(const std::u16string& command);
 
-    int32_t m_pressed = 0;
-    int32_t m_clickState = 0;
-    uint32_t m_firstClickTime = 0;
-    int32_t m_dragging = 0;
+    WindowPress m_press;
     std::vector<std::pair<std::u16string, std::u16string>> m_conferences;
     std::vector<std::pair<std::u16string, std::u16string>> m_commands;
     std::u16string m_ownName;

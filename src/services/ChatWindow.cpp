@@ -344,40 +344,24 @@ void ChatWindowGump::OnLeftButtonDown(int32_t x, int32_t y)
     BringToFront(GetKeyboardFocusGump() == this ? 1 : 0);
     m_pressX = x;
     m_pressY = y;
-    m_pressed = 1;
-    if (m_minimised == 0)
-        return;
-    if (m_clickState == 1) {
-        m_clickState = 2;
-    } else {
-        m_clickState = 1;
-        m_firstClickTime = platform::GetTickCount();
-    }
+    // Clicks are counted only on the minimised window: a double click restores it.
+    m_press.held = 1;
+    if (m_minimised != 0)
+        m_press.Count();
 }
 
-void ChatWindowGump::OnMouseTick()
-{
-    if (m_clickState != 1 || platform::GetTickCount() - m_firstClickTime <= platform::GetDoubleClickTime())
-        return;
-    m_clickState = 0;
-    if (m_pressed != 0)
-        m_dragging = 1;
-}
+void ChatWindowGump::OnMouseTick() { m_press.Tick(); }
 
-void ChatWindowGump::OnMouseDrag(int32_t x, int32_t y) { DragMove(m_pressed, x, y); }
+void ChatWindowGump::OnMouseDrag(int32_t x, int32_t y) { DragMove(m_press.held, x, y); }
 
 void ChatWindowGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
-    m_pressed = 0;
-    if (m_dragging != 0) {
-        m_dragging = 0;
-        m_clickState = 0;
-    } else if (m_clickState == 2 && m_minimised != 0) {
-        m_clickState = 0;
+    const PressEnd end = m_press.Release();
+    if (end == PressEnd::DoubleClick && m_minimised != 0) {
         Restore();
         m_alerted = false;
         PaintMinimisedImage(kArtMinimised);
-    } else if (m_minimised == 0) {
+    } else if (end != PressEnd::Drag && m_minimised == 0) {
         const bool overConference = x >= conferenceLabel->m_x && x < conferenceLabel->m_x + conferenceLabel->m_width &&
                                     y >= conferenceLabel->m_y && y < conferenceLabel->m_y + conferenceLabel->m_height;
         const bool overCommand = x >= commandLabel->m_x && x < commandLabel->m_x + commandLabel->m_width &&

@@ -175,7 +175,10 @@ void GMChatGump::OnLeftButtonDown(int32_t x, int32_t y)
     BringToFront(GetKeyboardFocusGump() == this ? 1 : 0);
     m_pressX = x;
     m_pressY = y;
-    press.Press(m_minimised != 0);
+    // Clicks are counted only on the minimised window: a double click restores it.
+    press.held = 1;
+    if (m_minimised != 0)
+        press.CountWithinTime();
 }
 
 void GMChatGump::OnMouseTick()
@@ -191,18 +194,14 @@ void GMChatGump::OnMouseDrag(int32_t x, int32_t y)
 
 void GMChatGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
-    press.held = 0;
-    if (press.dragStarted != 0) {
-        press.dragStarted = 0;
-        press.clickCount = 0;
-    } else if (press.clickCount == 2 && m_minimised != 0) {
-        press.clickCount = 0;
+    const PressEnd end = press.Release();
+    if (end == PressEnd::DoubleClick && m_minimised != 0) {
         Restore();
         uint16_t* icon = ImageBlock(1);
         const int32_t w = GumpBlockWidth(icon), h = GumpBlockHeight(icon);
         DrawGumpClipped(SpanCopy, kMinimisedArt, ScreenRect{0, 0, w, h}, 0, 0, GumpBlockPixels(icon),
                         std::max(m_stride, w), h);
-    } else if (m_minimised == 0) {
+    } else if (end != PressEnd::Drag && m_minimised == 0) {
         const bool overTitle = x >= titleLine->m_x && y >= titleLine->m_y && x < titleLine->m_x + titleLine->m_width &&
                                y < titleLine->m_y + titleLine->m_height;
         if (overTitle) {

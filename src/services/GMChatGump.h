@@ -5,8 +5,8 @@
 // game-master twins (ui/Widgets.h), which this window owns as its own parts.
 #pragma once
 
-#include "services/FramePress.h"
 #include "ui/Widgets.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <string>
@@ -66,7 +66,7 @@ public:
     int32_t chatNumber = 0;
     std::u16string name;
     int32_t entryHeight = kEntryHeight;
-    FramePress press;
+    WindowPress press;
 };
 
 // The open GM chat gump, or null.

@@ -388,7 +388,10 @@ void MessengerWindow::OnLeftButtonDown(int32_t x, int32_t y)
     BringToFront(GetKeyboardFocusGump() == this ? 1 : 0);
     m_pressX = x;
     m_pressY = y;
-    press.Press(m_minimised != 0);
+    // Clicks are counted only on the minimised window: a double click restores it.
+    press.held = 1;
+    if (m_minimised != 0)
+        press.CountWithinTime();
 }
 
 void MessengerWindow::OnMouseTick()
@@ -404,12 +407,7 @@ void MessengerWindow::OnMouseDrag(int32_t x, int32_t y)
 
 void MessengerWindow::OnLeftButtonUp(int32_t, int32_t)
 {
-    press.held = 0;
-    if (press.dragStarted != 0) {
-        press.dragStarted = 0;
-        press.clickCount = 0;
-    } else if (press.clickCount == 2 && m_minimised != 0) {
-        press.clickCount = 0;
+    if (press.Release() == PressEnd::DoubleClick && m_minimised != 0) {
         Restore();
         PlaySoundEffect(81, 0, 0, 0, 0, 0);
         uint16_t* icon = ImageBlock(1);

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "services/ServiceSocket.h"
-#include "services/FramePress.h"
 #include "ui/Widgets.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <string>
@@ -93,7 +93,7 @@ public:
     HtmlGump* bodyView = nullptr;
     int32_t minimumWidth = 320;
     int32_t minimumHeight = 160;
-    FramePress press;
+    WindowPress press;
     int32_t style = 0;
 };
 

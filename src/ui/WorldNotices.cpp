@@ -1,12 +1,10 @@
 // What the gump tree hears of the world: the gumps world objects let go of, the windows a death
-// closes, a vendor's shop before its stock is replaced, a mobile record for an open window, the
-// amount window of a picked-up stack; and the cursor the walk asks about.
+// closes, a vendor's shop before its stock is replaced, the amount window of a picked-up stack;
+// and the cursor the walk asks about.
 #include "ui/GumpManager.h"
 #include "ui/NameBars.h"
 
 #include "core/Memory.h"
-#include "net/GameConnection.h"
-#include "net/PacketBuilders.h"
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
 #include "ui/MouseInput.h"
@@ -42,14 +40,6 @@ public:
         Gump* shop = FindGumpForObject(holder, false, true, GetTopGumpHead(), false);
         if (shop != nullptr && shop->IsKind(GumpKind::Shop))
             delete shop;
-    }
-
-    // A window that shows the mobile asks for its status again.
-    void OnMobileIncoming(Mobile& mobile) override
-    {
-        Gump* shown = FindGumpForObject(&mobile, false, false, GetTopGumpHead(), false);
-        if (shown != nullptr && shown->m_owner != nullptr && shown->m_owner->IsServerObject())
-            SendPacket(BuildStatusRequest(4, static_cast<Item*>(shown->m_owner)->Serial()));
     }
 
     void OnAmountAsked(Item& item) override

@@ -10,6 +10,48 @@
 #include "world/WorldLists.h"
 #include "world/WorldListsLocal.h"
 
+#include <new>
+#include <vector>
+
+namespace {
+
+// The sanitizer build keeps none, so a use of a released mobile is still caught there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kKeptMobileBlocks = 0;
+#else
+constexpr size_t kKeptMobileBlocks = 4096;
+#endif
+
+std::vector<void*>& FreeMobileBlocks()
+{
+    static auto* blocks = new std::vector<void*>; // outlives every mobile, also at exit
+    return *blocks;
+}
+
+} // namespace
+
+void* Mobile::operator new(size_t size)
+{
+    std::vector<void*>& free = FreeMobileBlocks();
+    if (size != sizeof(Mobile) || free.empty())
+        return ::operator new(size);
+    void* block = free.back();
+    free.pop_back();
+    return block;
+}
+
+void Mobile::operator delete(void* block, size_t size)
+{
+    std::vector<void*>& free = FreeMobileBlocks();
+    if (block == nullptr)
+        return;
+    if (size == sizeof(Mobile) && free.size() < kKeptMobileBlocks) {
+        free.push_back(block);
+        return;
+    }
+    ::operator delete(block, size);
+}
+
 Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorldList)
     : ContainerItem(serial, body, graphicOffset, inWorldList)
 {

@@ -30,6 +30,10 @@ public:
     // inWorldList is false only for the player, which lookup finds on its own.
     Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorldList = true);
     ~Mobile() override;
+    // Mobiles come and go with the packets of a crowded place: the memory of released ones is
+    // kept for the next ones (the player's, of another size, comes from the heap).
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     bool IsMobile() const override { return true; }
     bool IsContainer() const override { return true; }

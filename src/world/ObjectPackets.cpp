@@ -121,15 +121,15 @@ void MobileMoving(const MobileRecord& m)
     // Only an object that is in the world may enter the cell grid; the update below places it.
     if (object->m_removed == 0 && object->m_placed == 0)
         object->PlaceInCellGrid();
-    UpdateWorldObject(m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
+    UpdateHeldWorldObject(object, m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
 }
 
-// An equipment record's item: the one the world holds, taken out of the world with its graphic
-// kept, or a new one of the class its graphic asks for.
-Item* EquipmentItem(uint32_t serial, uint16_t graphic, bool& created)
+// An equipment record's item: the one the world holds (existing), taken out of the world with its
+// graphic kept, or a new one of the class its graphic asks for.
+Item* EquipmentItem(Item* existing, uint32_t serial, uint16_t graphic, bool& created)
 {
     created = false;
-    if (Item* existing = FindObjectBySerial(serial)) {
+    if (existing != nullptr) {
         existing->RemoveFromWorld();
         return existing;
     }
@@ -148,13 +148,17 @@ void MobileIncoming(PacketReader& r, bool extended)
         r.Skip(6);
     if (!r.ok())
         return;
-    const bool known = FindObjectBySerial(m.serial) != nullptr;
-    if (IsPlayerSerial(m.serial))
-        ApplyPlayerFlags(m.flags);
-    else
-        UpdateWorldObject(m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
-
     Item* object = FindObjectBySerial(m.serial);
+    const bool known = object != nullptr;
+    const bool aboutPlayer = IsPlayerSerial(m.serial);
+    if (aboutPlayer) {
+        ApplyPlayerFlags(m.flags);
+    } else {
+        object = UpdateHeldWorldObject(object, m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
+        // A released object may leave an older one of the same serial behind.
+        if (object == nullptr && known)
+            object = FindObjectBySerial(m.serial);
+    }
     Mobile* mobile = object != nullptr && object->IsMobile() ? static_cast<Mobile*>(object) : nullptr;
     if (mobile != nullptr) {
         mobile->StopServerAnimation();
@@ -180,7 +184,7 @@ void MobileIncoming(PacketReader& r, bool extended)
         if (existing != nullptr && (existing == mobile || existing->IsPlayer() || IsInsideContainer(mobile, existing)))
             continue;
         bool created = false;
-        Item* item = EquipmentItem(itemSerial, graphic, created);
+        Item* item = EquipmentItem(existing, itemSerial, graphic, created);
         item->m_hue = NormalizeHue(hue);
         item->SetGraphic(item->m_graphic);
         if (!EquipOnLayer(item, mobile, layer) && created)
@@ -201,8 +205,8 @@ void MobileIncoming(PacketReader& r, bool extended)
     }
     if (IsValidObject(ThePlayer) && ThePlayer->GetLayerItem(kMountLayer) == nullptr)
         ThePlayer->m_mounted = 0;
-    if (GetBoolOption(u"ShowIncomingNames") && !known && (m.flags & 0x80) == 0 && m.body != 0 &&
-        !IsPlayerSerial(m.serial))
+    if (!known && (m.flags & 0x80) == 0 && m.body != 0 && !aboutPlayer &&
+        GetOption(BoolOpt::ShowIncomingNames))
         SendPacket(BuildSingleClick(m.serial));
 }
 

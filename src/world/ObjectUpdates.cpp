@@ -20,6 +20,7 @@
 #include "world/WorldObserversLocal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <list>
 #include <vector>
 
@@ -268,6 +269,22 @@ std::vector<Item*>& WorldSnapshot()
     return snapshot;
 }
 
+// Whether a new object on the ground at (x, y) would be inside the update range: the test
+// WorldObject::IsInUpdateRange makes once it is placed there.
+bool InUpdateRangeAt(int32_t x, int32_t y)
+{
+    int32_t cx = 0, cy = 0;
+    if (IsMapCenterKnown()) {
+        cx = MapCenterX;
+        cy = MapCenterY;
+    } else if (ThePlayer) {
+        cx = ThePlayer->m_x;
+        cy = ThePlayer->m_y;
+    }
+    const int32_t range = ThePlayer ? ThePlayer->GetUpdateRange() : kDefaultUpdateRange;
+    return std::abs(static_cast<int16_t>(x) - cx) <= range && std::abs(static_cast<int16_t>(y) - cy) <= range;
+}
+
 bool OutOfRangeOnTheGround(const Item* item) { return item->m_parent == nullptr && !item->IsInUpdateRange(); }
 
 } // namespace
@@ -293,6 +310,13 @@ Item* CreateObjectOfClass(uint32_t serial, int32_t graphic, int32_t graphicOffse
 int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x,
                           int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags)
 {
+    return UpdateHeldWorldObject(FindObjectBySerial(serial), serial, graphic, graphicOffset, amount, x, y, z, direction,
+                                 hue, flags) != nullptr;
+}
+
+Item* UpdateHeldWorldObject(Item* held, uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount,
+                            int32_t x, int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags)
+{
     const scene::FacetSize& facet = scene::Facet;
     if (MapCenterX < facet.wrapWidth) {
         x = WrapCoordinate(x, MapCenterX, facet.wrapWidth);
@@ -305,7 +329,11 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
         graphic = 1;
     }
     hue = NormalizeHue(hue);
-    Item* object = FindObjectBySerial(serial);
+    Item* object = held;
+    // A new object outside the update range would be made, placed and released at once, leaving
+    // the world as it was: it is not made.
+    if (object == nullptr && multiId < 0 && !InUpdateRangeAt(x, y))
+        return nullptr;
     bool created = false;
     if (object != nullptr) {
         if (!object->IsMobile() && object->m_multiComponents == nullptr)
@@ -350,9 +378,9 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
         worldobservers::ObjectCreated(*object);
     if (!object->IsInUpdateRange() && !object->IsMultiComponent()) {
         object->Release();
-        return 0;
+        return nullptr;
     }
-    return 1;
+    return object;
 }
 
 int32_t UpdateContainedObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int16_t x,

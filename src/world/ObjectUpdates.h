@@ -22,6 +22,10 @@ class WorldObject;
 // multi. Non-zero when the object stays; otherwise it has been released.
 int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x,
                           int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags);
+// The same for handlers that looked the serial up already: held is FindObjectBySerial(serial).
+// The object that stays, or null.
+Item* UpdateHeldWorldObject(Item* held, uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount,
+                            int32_t x, int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags);
 // A record inside a container (packets 0x25, 0x3C). Non-zero when added; 0 for an unknown
 // container, one that is no container, and a record that would make containment loop (it names
 // its own container, the player or a holder of its container).

@@ -93,18 +93,12 @@ void Propagate(PathNode* from)
 
 void Expand(PathNode* node, int32_t gx, int32_t gy, int32_t gz)
 {
+    int32_t altitudes[8];
+    const uint32_t open = StepsFromPlace(node->x, node->y, node->z, altitudes);
     for (int32_t d = 0; d < 8; ++d) {
-        int32_t nx = node->x + kWalkDx[d], ny = node->y + kWalkDy[d], nz = node->z;
-        if ((d & 1) == 0) {
-            if (!CanStepTo(nx, ny, node->z, d, nz))
-                continue;
-        } else {
-            int32_t left = (d - 1) & 7, right = (d + 1) & 7;
-            if (!CanStepTo(nx, ny, node->z, d, nz) ||
-                !CanStepTo(node->x + kWalkDx[left], node->y + kWalkDy[left], node->z, left, nz) ||
-                !CanStepTo(node->x + kWalkDx[right], node->y + kWalkDy[right], node->z, right, nz))
-                continue;
-        }
+        if ((open >> d & 1) == 0)
+            continue;
+        const int32_t nx = node->x + kWalkDx[d], ny = node->y + kWalkDy[d], nz = altitudes[d];
         float cost = static_cast<float>(WholeCost(node) + 1);
         auto found = s.index.find(Key(nx, ny, nz));
         if (found != s.index.end()) {

@@ -1,8 +1,8 @@
 // Pathfinding and following a found path one step per tick.
 //
 // The search is an A* over map cells in three dimensions: a node is a cell and an altitude, the
-// walk module's step test (CanStepTo, world/Walking.h) decides which of the eight neighbours can
-// be entered and at which altitude, every step costs 1 and the heuristic is the straight-line
+// walk module's step test (StepsFromPlace, world/Walking.h) decides which of the eight neighbours
+// can be entered and at which altitude, every step costs 1 and the heuristic is the straight-line
 // distance in cells and altitude units. The open list is kept in the order the design gives it
 // (sorted by f when a node enters it, a new node before older ones of equal f, a node whose cost
 // drops keeping its place); membership is answered by a hash map so that a search of the full

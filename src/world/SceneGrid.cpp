@@ -14,6 +14,8 @@
 #include "world/WorldLists.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -32,6 +34,26 @@ namespace {
 using scene::Facet;
 
 WorldObject* g_cells[kCellCount] = {};
+constexpr WorldRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+struct CellBounds {
+    WorldRect of[kCellCount];
+    constexpr CellBounds() : of{}
+    {
+        for (WorldRect& b : of)
+            b = kNoBounds;
+    }
+};
+CellBounds g_cellBounds;
+
+void GrowCellBounds(int32_t cell, const WorldRect& r)
+{
+    WorldRect& b = g_cellBounds.of[cell];
+    b.left = std::min({b.left, r.left, r.right});
+    b.right = std::max({b.right, r.left, r.right});
+    b.top = std::min({b.top, r.top, r.bottom});
+    b.bottom = std::max({b.bottom, r.top, r.bottom});
+}
+
 int32_t g_drawOrder[kDrawOrderLength] = {};
 int32_t g_drawOrderCount = 0;
 int32_t g_cornerX = -128, g_cornerY = -128;
@@ -267,6 +289,7 @@ void scene::PlaceObject(WorldObject* object)
         object->m_placed = 1;
         object->ComputeScreenRect();
     }
+    GrowCellBounds(cell, object->m_screenRect);
     InvalidateUnlessCulled(object);
     if (tall)
         CreateSlices(static_cast<ContainerItem*>(object), x, y);
@@ -275,6 +298,7 @@ void scene::PlaceObject(WorldObject* object)
 void scene::PlaceSlice(SpriteSlice* slice)
 {
     InsertFull(slice, CellIndexOf(slice->m_x, slice->m_y));
+    GrowCellBounds(CellIndexOf(slice->m_x, slice->m_y), slice->m_screenRect);
     slice->m_placed = 1;
     InvalidateUnlessCulled(slice);
 }
@@ -324,6 +348,7 @@ void ClearCellGrid()
 {
     for (WorldObject*& head : g_cells)
         head = nullptr;
+    std::fill_n(g_cellBounds.of, kCellCount, kNoBounds);
     g_offsetX = g_offsetY = 0;
     g_cornerX = g_cornerY = -128;
 }
@@ -345,6 +370,14 @@ void SetSceneFacetSize(int32_t mapWidth, int32_t mapHeight, int32_t wrapWidth, i
 int32_t GetSceneFacetWidth() { return Facet.mapWidth; }
 
 WorldObject* GetCellHead(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cells[cell] : nullptr; }
+
+WorldRect GetCellBounds(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cellBounds.of[cell] : kNoBounds; }
+
+void SetCellBounds(int32_t cell, const WorldRect& bounds)
+{
+    if (cell >= 0 && cell < kCellCount)
+        g_cellBounds.of[cell] = bounds;
+}
 
 int32_t DrawOrderOffset(int32_t i) { return i >= 0 && i < g_drawOrderCount ? g_drawOrder[i] : 0; }
 

@@ -37,6 +37,18 @@ inline ScreenRect ToScreenRect(const WorldRect& r) { return {r.left, r.top, r.ri
 
 } // namespace scene
 
+// Bounds, in world pixels, of the rectangles of the objects linked into a cell (0..4095): never
+// smaller than what the cell holds, since placing an object widens them (an object's rectangle
+// changes only when it is placed again); taking an object out leaves them as they are until a
+// walk of the whole cell sets them exact. The world pass skips the cells whose bounds miss every
+// rectangle it draws. Empty bounds have left > right.
+WorldRect GetCellBounds(int32_t cell);
+void SetCellBounds(int32_t cell, const WorldRect& bounds);
+
+namespace scene {
+
+} // namespace scene
+
 namespace scene {
 
 // The options the draws read, taken once per world pass instead of once per object.

@@ -12,6 +12,9 @@
 #include "world/WorldLists.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 scene::DrawSettings scene::Drawing;
@@ -36,6 +39,34 @@ bool Touches(const WorldRect& r, const ScreenRect& world)
 
 bool g_coloredLighting = false;
 
+constexpr WorldRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+inline void Grow(WorldRect& b, const WorldRect& r)
+{
+    // A rectangle may be inverted: its span is the one between its edges.
+    const auto [left, right] = std::minmax(r.left, r.right);
+    const auto [top, bottom] = std::minmax(r.top, r.bottom);
+    b.left = std::min(b.left, left);
+    b.right = std::max(b.right, right);
+    b.top = std::min(b.top, top);
+    b.bottom = std::max(b.bottom, bottom);
+}
+
+// A walk of the draw order waits on memory object by object: each object's rectangle is in a
+// line of its own, far from the last one, and under load out of every cache. The cells a few
+// steps ahead in the walk get their objects asked for early, deeper into the cell the nearer it
+// is (the next object's address is known once the one before has arrived).
+void PrefetchAhead(const std::vector<int32_t>& cells, size_t i)
+{
+    auto head = [&cells](size_t k) { return k < cells.size() ? GetCellHead(cells[k]) : nullptr; };
+    if (const WorldObject* o = head(i + 8))
+        __builtin_prefetch(o);
+    if (const WorldObject* o = head(i + 5); o && o->m_cellNext)
+        __builtin_prefetch(o->m_cellNext);
+    if (const WorldObject* o = head(i + 2); o && o->m_cellNext && o->m_cellNext->m_cellNext)
+        __builtin_prefetch(o->m_cellNext->m_cellNext);
+}
+
 bool ClampToView(ScreenRect& rect)
 {
     int32_t w = GetGameAreaWidth(), h = GetGameAreaHeight();
@@ -54,11 +85,11 @@ void LightOne(const ScreenRect& rect)
         LightPassGrey(rect);
 }
 
-// The pieces of one repaint, drawn in one walk of the draw order. A walk per piece costs the whole
-// scene's cells and objects for each piece, which with a hundred moving mobiles (two hundred and
-// more pieces) is several full repaints; here each object meets only the pieces in the bins of
-// the view it covers. The pieces never overlap, so drawing an object into each piece it touches,
-// object by object, leaves every piece as a walk of its own would.
+// The rectangles of one repaint (the strips of a Cover), drawn in one walk of the draw order. A
+// walk per rectangle costs the whole scene's cells and objects for each; here only the cells
+// whose bounds reach a rectangle are walked, and each of their objects meets only the rectangles
+// in the bins of the view it covers. The rectangles never overlap, so drawing an object into
+// each one it touches, object by object, leaves every rectangle as a walk of its own would.
 class PieceWalk {
 public:
     static constexpr int32_t kBinShift = 6; // 64-pixel bins
@@ -94,22 +125,54 @@ public:
                 view::FillViewRect(r, 0);
         }
 
-        uint32_t object = 0;
+        // Rows that some piece reaches (edges included), as running counts: most objects of the
+        // draw order lie in rows no piece reaches and cost two reads.
+        m_rows.assign(static_cast<size_t>(h) + 2, 0);
+        for (const ScreenRect& r : pieces) {
+            ++m_rows[std::clamp(r.top, 0, h)];
+            --m_rows[std::clamp(r.bottom, 0, h) + 1];
+        }
+        for (size_t y = 1; y < m_rows.size(); ++y)
+            m_rows[y] += m_rows[y - 1];
+        for (size_t y = 0; y < m_rows.size(); ++y)
+            m_rows[y] = m_rows[y] > 0 ? 1 : 0;
+        for (size_t y = 1; y < m_rows.size(); ++y)
+            m_rows[y] += m_rows[y - 1];
+
+        // Most cells hold nothing that reaches a piece: their bounds say so without a walk of
+        // their objects.
+        m_cells.clear();
         for (int32_t i = 0; i < kDrawOrderLength; ++i) {
-            for (WorldObject* o = GetCellHead(DrawOrderCell(i)); o; o = o->m_cellNext) {
+            const int32_t cell = DrawOrderCell(i);
+            const WorldRect bounds = GetCellBounds(cell);
+            if (bounds.left <= bounds.right && Reaches(bounds))
+                m_cells.push_back(cell);
+        }
+        uint32_t object = 0;
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            PrefetchAhead(m_cells, i);
+            const int32_t cell = m_cells[i];
+            WorldRect exact = kNoBounds;
+            for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
                 const WorldRect& r = o->m_screenRect;
-                const bool culled = o->IsCulled();
-                if (culled && !(o->IsStaticBased() && (o->GetTileFlags() & 0x20000)))
-                    continue;
-                ++object;
+                Grow(exact, r);
                 // An inverted rectangle may still pass the test: its bins are those of the span
                 // between its edges.
-                const int32_t left = std::min(r.left, r.right) - ViewOffset.x;
-                const int32_t right = std::max(r.left, r.right) - ViewOffset.x;
                 const int32_t top = std::min(r.top, r.bottom) - ViewOffset.y;
                 const int32_t bottom = std::max(r.top, r.bottom) - ViewOffset.y;
+                if (bottom < 0 || top > h)
+                    continue;
+                const int32_t firstRow = std::max(top, 0), lastRow = std::min(bottom, h);
+                if (m_rows[lastRow] == (firstRow > 0 ? m_rows[firstRow - 1] : 0))
+                    continue;
+                const int32_t left = std::min(r.left, r.right) - ViewOffset.x;
+                const int32_t right = std::max(r.left, r.right) - ViewOffset.x;
+                ++object;
+                // Whether it is drawn at all is asked once, at the first piece it touches.
+                int32_t drawn = -1;
+                bool culled = false;
                 ForEachBin(left, top, right, bottom, [&](int32_t bin) {
-                               for (int32_t k = m_binStart[bin]; k < m_binStart[bin + 1]; ++k) {
+                               for (int32_t k = m_binStart[bin]; k < m_binStart[bin + 1] && drawn != 0; ++k) {
                                    const int32_t index = m_binPieces[k];
                                    if (m_stamp[index] == object)
                                        continue;
@@ -117,12 +180,19 @@ public:
                                    Piece& piece = m_pieces[index];
                                    if (!Touches(r, piece.world))
                                        continue;
+                                   if (drawn < 0) {
+                                       culled = o->IsCulled();
+                                       drawn = !culled || (o->IsStaticBased() && (o->GetTileFlags() & 0x20000)) ? 1 : 0;
+                                       if (drawn == 0)
+                                           return;
+                                   }
                                    SetBlitTarget(piece.base, BackBuffer.width, GetGameAreaWidth(), GetGameAreaHeight());
                                    // foliage hiding the player stays, see-through
                                    o->Draw(culled ? piece.seeThrough : piece.context);
                                }
                            });
             }
+            SetCellBounds(cell, exact);
         }
     }
 
@@ -133,6 +203,25 @@ private:
         ScreenRect world;
         uint16_t* base = nullptr;
     };
+
+    // Whether a piece touches the world rectangle (edges included).
+    bool Reaches(const WorldRect& r) const
+    {
+        const int32_t w = GetGameAreaWidth(), h = GetGameAreaHeight();
+        const int32_t top = r.top - ViewOffset.y, bottom = r.bottom - ViewOffset.y;
+        const int32_t left = r.left - ViewOffset.x, right = r.right - ViewOffset.x;
+        if (bottom < 0 || top > h || right < 0 || left > w)
+            return false;
+        const int32_t firstRow = std::max(top, 0), lastRow = std::min(bottom, h);
+        if (m_rows[lastRow] == (firstRow > 0 ? m_rows[firstRow - 1] : 0))
+            return false;
+        bool reached = false;
+        ForEachBin(left, top, right, bottom, [&](int32_t bin) {
+            for (int32_t k = m_binStart[bin]; k < m_binStart[bin + 1] && !reached; ++k)
+                reached = Touches(r, m_pieces[m_binPieces[k]].world);
+        });
+        return reached;
+    }
 
     // The bins under the closed span [left, right] x [top, bottom] of view pixels.
     template <typename Visit>
@@ -155,10 +244,219 @@ private:
     std::vector<int32_t> m_binStart;
     std::vector<int32_t> m_fill;
     std::vector<int32_t> m_binPieces;
+    std::vector<int32_t> m_rows;
+    std::vector<int32_t> m_cells;
 };
 
 PieceWalk g_pieceWalk;
 std::vector<ScreenRect> g_pieces;
+
+// The rectangles a repaint draws, made from the disjoint pieces of the dirty list. The list splits
+// a rectangle wherever an earlier one overlaps it, leaving slivers a few pixels wide, and an
+// object pays its set-up and the runs it skips to reach a rectangle once for every rectangle it
+// touches. So the pieces are cut into bands of rows with the same pieces, the spans of a band
+// joined where they touch or nearly do, and bands stacked into strips while the strip's spans
+// stay mostly dirty: a few rectangles, each a little larger than the pixels it must repaint.
+// Pixels drawn that were not dirty are put back afterwards from a copy (DrawCover), so the
+// frame is the one the pieces alone would give. No strip crosses the ring's wrap point: its
+// row is a strip of its own, split at the wrap column.
+class Cover {
+public:
+    // Spans closer than this are drawn as one: an object's row costs more to reach twice.
+    static constexpr int32_t kJoinGap = 24;
+    // A strip grows while what it draws is at most this share over its dirty pixels, in eighths.
+    static constexpr int64_t kGrowthEighths = 10;
+
+    void Build(const std::vector<ScreenRect>& pieces)
+    {
+        m_rects.clear();
+        m_edges.clear();
+        for (const ScreenRect& r : pieces) {
+            m_edges.push_back(r.top);
+            m_edges.push_back(r.bottom);
+        }
+        const int32_t s = BackBuffer.width;
+        const int64_t wrap = int64_t{view::RingSize()} - view::RingPosition();
+        m_wrapRow = -2;
+        m_wrapColumn = 0;
+        if (s > 0 && wrap < view::RingSize()) {
+            m_wrapRow = static_cast<int32_t>(wrap / s);
+            m_wrapColumn = static_cast<int32_t>(wrap % s);
+            m_edges.push_back(m_wrapRow);
+            m_edges.push_back(m_wrapRow + 1);
+        }
+        std::sort(m_edges.begin(), m_edges.end());
+        m_edges.erase(std::unique(m_edges.begin(), m_edges.end()), m_edges.end());
+        m_byTop.assign(pieces.begin(), pieces.end());
+        std::sort(m_byTop.begin(), m_byTop.end(), [](const ScreenRect& a, const ScreenRect& b) { return a.top < b.top; });
+        m_active.clear();
+        m_strip.clear();
+        m_stripTop = m_stripBottom = 0;
+        m_stripDirty = 0;
+        size_t next = 0;
+        for (size_t e = 0; e + 1 < m_edges.size(); ++e) {
+            const int32_t top = m_edges[e], bottom = m_edges[e + 1];
+            std::erase_if(m_active, [top](const ScreenRect& r) { return r.bottom <= top; });
+            while (next < m_byTop.size() && m_byTop[next].top <= top)
+                m_active.push_back(m_byTop[next++]);
+            if (m_active.empty())
+                continue;
+            int64_t dirty = 0;
+            m_band.clear();
+            for (const ScreenRect& r : m_active) {
+                m_band.push_back({r.left, r.right});
+                dirty += r.right - r.left;
+            }
+            dirty *= bottom - top;
+            std::sort(m_band.begin(), m_band.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+            Join(m_band);
+            const bool wrapEdge = top == m_wrapRow || top == m_wrapRow + 1;
+            if (!m_strip.empty() && m_stripBottom == top && !wrapEdge) {
+                m_merged.clear();
+                std::merge(m_strip.begin(), m_strip.end(), m_band.begin(), m_band.end(), std::back_inserter(m_merged),
+                           [](const Span& a, const Span& b) { return a.left < b.left; });
+                Join(m_merged);
+                int64_t width = 0;
+                for (const Span& span : m_merged)
+                    width += span.right - span.left;
+                if (width * (bottom - m_stripTop) * 8 <= (m_stripDirty + dirty) * kGrowthEighths) {
+                    m_strip.swap(m_merged);
+                    m_stripBottom = bottom;
+                    m_stripDirty += dirty;
+                    continue;
+                }
+            }
+            CloseStrip();
+            m_strip = m_band;
+            m_stripTop = top;
+            m_stripBottom = bottom;
+            m_stripDirty = dirty;
+        }
+        CloseStrip();
+    }
+
+    const std::vector<ScreenRect>& Rects() const { return m_rects; }
+
+private:
+    struct Span {
+        int32_t left, right;
+    };
+
+    static void Join(std::vector<Span>& spans)
+    {
+        size_t joined = 0;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            if (joined > 0 && spans[joined - 1].right + kJoinGap >= spans[i].left)
+                spans[joined - 1].right = std::max(spans[joined - 1].right, spans[i].right);
+            else
+                spans[joined++] = spans[i];
+        }
+        spans.resize(joined);
+    }
+
+    void CloseStrip()
+    {
+        for (const Span& span : m_strip) {
+            if (m_stripTop == m_wrapRow && span.left < m_wrapColumn && m_wrapColumn < span.right) {
+                m_rects.push_back({span.left, m_stripTop, m_wrapColumn, m_stripBottom});
+                m_rects.push_back({m_wrapColumn, m_stripTop, span.right, m_stripBottom});
+            } else {
+                m_rects.push_back({span.left, m_stripTop, span.right, m_stripBottom});
+            }
+        }
+        m_strip.clear();
+    }
+
+    int32_t m_wrapRow = -2, m_wrapColumn = 0;
+    std::vector<int32_t> m_edges;
+    std::vector<ScreenRect> m_byTop;
+    std::vector<ScreenRect> m_active;
+    std::vector<Span> m_band, m_strip, m_merged;
+    int32_t m_stripTop = 0, m_stripBottom = 0;
+    int64_t m_stripDirty = 0;
+    std::vector<ScreenRect> m_rects;
+};
+
+// Draws the cover's rectangles in one walk and puts back every pixel of them outside the pieces.
+class CoverDraw {
+public:
+    void Draw(const std::vector<ScreenRect>& pieces, const std::vector<ScreenRect>& rects, PieceWalk& walk)
+    {
+        // Which parts of which pieces lie in each rectangle; both lists run top to bottom.
+        m_parts.clear();
+        m_partStart.assign(rects.size() + 1, 0);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const ScreenRect& r = rects[i];
+            int64_t covered = 0;
+            for (const ScreenRect& p : pieces) {
+                ScreenRect part{std::max(p.left, r.left), std::max(p.top, r.top), std::min(p.right, r.right),
+                                std::min(p.bottom, r.bottom)};
+                if (part.left < part.right && part.top < part.bottom) {
+                    m_parts.push_back(part);
+                    covered += int64_t{part.right - part.left} * (part.bottom - part.top);
+                }
+            }
+            m_partStart[i + 1] = m_parts.size();
+            // A rectangle all dirty needs no copy: mark it by an empty part range.
+            if (covered == int64_t{r.right - r.left} * (r.bottom - r.top)) {
+                m_parts.resize(m_partStart[i]);
+                m_partStart[i + 1] = m_parts.size();
+            }
+        }
+        // Copies of the rectangles that draw more than their pieces.
+        m_saved.clear();
+        m_savedAt.assign(rects.size(), 0);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (m_partStart[i] == m_partStart[i + 1])
+                continue;
+            m_savedAt[i] = m_saved.size();
+            const ScreenRect& r = rects[i];
+            const uint16_t* base = view::RectBase(r);
+            const auto width = static_cast<size_t>(r.right - r.left);
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                const uint16_t* row = base + int64_t{y} * BackBuffer.width + r.left;
+                m_saved.insert(m_saved.end(), row, row + width);
+            }
+        }
+        walk.Draw(rects);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (m_partStart[i] == m_partStart[i + 1])
+                continue;
+            const ScreenRect& r = rects[i];
+            uint16_t* base = view::RectBase(r);
+            const auto width = static_cast<size_t>(r.right - r.left);
+            uint16_t* saved = m_saved.data() + m_savedAt[i];
+            for (size_t k = m_partStart[i]; k < m_partStart[i + 1]; ++k) {
+                const ScreenRect& part = m_parts[k];
+                for (int32_t y = part.top; y < part.bottom; ++y)
+                    std::memcpy(saved + (y - r.top) * width + (part.left - r.left),
+                                base + int64_t{y} * BackBuffer.width + part.left,
+                                static_cast<size_t>(part.right - part.left) * 2);
+            }
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                std::memcpy(base + int64_t{y} * BackBuffer.width + r.left, saved + (y - r.top) * width, width * 2);
+        }
+    }
+
+private:
+    std::vector<ScreenRect> m_parts;
+    std::vector<size_t> m_partStart;
+    std::vector<uint16_t> m_saved;
+    std::vector<size_t> m_savedAt;
+};
+
+Cover g_cover;
+CoverDraw g_coverDraw;
+
+// The dirty list's rectangles clamped to the view (stored back), the empty ones left out.
+void CollectPieces()
+{
+    g_pieces.clear();
+    view::ForEachDirtyRect([](ScreenRect& rect) {
+        if (ClampToView(rect))
+            g_pieces.push_back(rect);
+    });
+}
 
 } // namespace
 
@@ -174,8 +472,16 @@ void DrawWorldRect(const ScreenRect& rect)
         view::FillViewRect(rect, 0);
     DrawContext context{rect, 0};
     DrawContext seeThrough{rect, 0x8};
-    for (int32_t i = 0; i < kDrawOrderLength; ++i) {
-        for (WorldObject* o = GetCellHead(DrawOrderCell(i)); o; o = o->m_cellNext) {
+    static std::vector<int32_t> cells;
+    cells.clear();
+    for (int32_t i = 0; i < kDrawOrderLength; ++i)
+        cells.push_back(DrawOrderCell(i));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        PrefetchAhead(cells, i);
+        const int32_t cell = cells[i];
+        WorldRect exact = kNoBounds;
+        for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
+            Grow(exact, o->m_screenRect);
             if (!Touches(o->m_screenRect, world))
                 continue;
             if (!o->IsCulled())
@@ -183,6 +489,8 @@ void DrawWorldRect(const ScreenRect& rect)
             else if (o->IsStaticBased() && (o->GetTileFlags() & 0x20000))
                 o->Draw(seeThrough); // foliage hiding the player stays, see-through
         }
+        // The walk met every object of the cell: its bounds shrink to what it holds now.
+        SetCellBounds(cell, exact);
     }
 }
 
@@ -192,28 +500,28 @@ void RepaintDirtyRects()
     PlaceMultiPreviewAtCursor();
     if (BackBuffer.pixels != nullptr) {
         g_coloredLighting = GetOption(BoolOpt::ColoredLighting);
-        // Clipped to small pieces, each object costs about three times its share of a full
-        // repaint (its set-up and the runs skipped to reach the piece come again for every
-        // piece it touches): past two fifths of the view the whole view is cheaper.
-        int64_t area = 0;
-        view::ForEachDirtyRect([](ScreenRect& rect) { ClampToView(rect); });
-        for (int32_t i = 0; i < GetDirtyRectCount(); ++i) {
-            const ScreenRect r = GetDirtyRect(i);
-            area += int64_t{std::max(r.right - r.left, 0)} * std::max(r.bottom - r.top, 0);
+        CollectPieces();
+        if (g_pieces.size() > 1) {
+            g_cover.Build(g_pieces);
+            // The cover costs a little more per pixel than the whole view does (objects cut at
+            // its edges, the copies that put back what was not dirty): past three quarters of
+            // the view the whole view is cheaper.
+            int64_t drawn = 0;
+            for (const ScreenRect& r : g_cover.Rects())
+                drawn += int64_t{r.right - r.left} * (r.bottom - r.top);
+            if (drawn * 4 > int64_t{GetGameAreaWidth()} * GetGameAreaHeight() * 3) {
+                InvalidateWholeView();
+                CollectPieces();
+                if (g_pieces.size() > 1)
+                    g_cover.Build(g_pieces);
+            }
         }
-        if (GetDirtyRectCount() > 1 && area * 5 > int64_t{GetGameAreaWidth()} * GetGameAreaHeight() * 2)
-            InvalidateWholeView();
-        g_pieces.clear();
-        view::ForEachDirtyRect([](ScreenRect& rect) {
-            if (ClampToView(rect))
-                g_pieces.push_back(rect);
-        });
         if (g_pieces.size() == 1) {
             DrawWorldRect(g_pieces.front());
         } else if (!g_pieces.empty()) {
             SetBlitTarget(BackBuffer.pixels, BackBuffer.width, GetGameAreaWidth(), GetGameAreaHeight());
             scene::RefreshDrawSettings();
-            g_pieceWalk.Draw(g_pieces);
+            g_coverDraw.Draw(g_pieces, g_cover.Rects(), g_pieceWalk);
         }
         for (const ScreenRect& rect : g_pieces)
             LightOne(rect);

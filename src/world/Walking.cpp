@@ -595,10 +595,15 @@ void PlayerMobile::SetTrackedSerial(uint32_t key, int32_t index)
 }
 
 // --- The step test ------------------------------------------------------------------------
+//
+// The pathfinder asks the step test sixteen times per expanded node, so it reads the player once
+// per test, walks each cell's list once, keeps its records in an uninitialised stack buffer and
+// sorts the few of them by insertion: no allocation, no clearing of the 255-record capacity.
 
-int32_t GetPlayerMoveMode()
+namespace {
+
+int32_t MoveModeOf(const PlayerMobile* player)
 {
-    PlayerMobile* player = Player();
     if (player == nullptr)
         return 0;
     if (player->IsDeadBody() || player->m_graphic == kGhostBody)
@@ -608,15 +613,30 @@ int32_t GetPlayerMoveMode()
     return 0;
 }
 
-int32_t CollectSurfaces(int32_t x, int32_t y, int32_t mode, SurfaceRecord* out)
+// Whether other mobiles stand in the way at all: only in normal mode on the first facet, for a
+// player the server does not let pass, and whose stamina is not full (with full stamina the
+// player pushes through).
+bool MobilesBlockFor(const PlayerMobile* player, int32_t mode)
+{
+    return player != nullptr && mode == 0 && CurrentFacet == 0 && (player->m_serverFlags & 0x10) == 0 &&
+           player->m_stamina != player->m_maxStamina;
+}
+
+// One surface as the step test keeps it; no member initialisers, so a buffer of them costs
+// nothing until written.
+struct Surface {
+    int16_t low;
+    int16_t height;
+    int16_t top;
+    uint16_t kind;
+};
+
+// Calls visit(kind, low, top, height, object, isLand) for the first kMaxCellSurfaces surfaces of
+// the things at (x, y), in the order of the cell's list; returns their count.
+template <typename Visit>
+int32_t ForEachSurface(int32_t x, int32_t y, int32_t mode, bool mobilesBlock, Visit&& visit)
 {
     int32_t count = 0;
-    PlayerMobile* player = Player();
-    auto add = [&](uint16_t kind, int32_t low, int32_t top, int32_t height, const WorldObject* object) {
-        if (count < kMaxCellSurfaces)
-            out[count++] = {kind, static_cast<int16_t>(low), static_cast<int16_t>(top), static_cast<int16_t>(height),
-                            object};
-    };
     for (const WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext) {
         if (o->m_x != x || o->m_y != y || o->IsMissile() || o->IsSpriteSlice())
             continue;
@@ -633,117 +653,148 @@ int32_t CollectSurfaces(int32_t x, int32_t y, int32_t mode, SurfaceRecord* out)
             else
                 kind = (flags & kTileImpassable) ? 1 : 7;
             int32_t low = o->GetLowZ(), top = o->GetTopZ();
-            add(kind, low, top, top - low, o);
-            continue;
-        }
-        if (o->IsMobile()) {
-            if (o->IsPlayer() || mode != 0 || CurrentFacet != 0 || player == nullptr ||
-                (player->m_serverFlags & 0x10) != 0)
+            visit(kind, low, top, top - low, o, true);
+        } else if (o->IsMobile()) {
+            if (!mobilesBlock || o->IsPlayer())
                 continue;
             auto* mobile = static_cast<const Mobile*>(o);
-            if (player->m_stamina != player->m_maxStamina && !mobile->IsDeadBody() &&
-                (mobile->m_serverFlags & 0x10) == 0)
-                add(kSurfaceBlocks, o->m_z, o->m_z + 16, 16, o);
-            continue;
-        }
-        if (!o->IsStaticBased())
-            continue;
-        auto* object = static_cast<const StaticObject*>(o);
-        uint32_t flags = object->GetTileFlags();
-        uint16_t kind = 0;
-        if (mode == 2) {
-            kind = 6;
-        } else if (mode == 3) {
-            if (!(flags & kTileWet))
+            if (mobile->IsDeadBody() || (mobile->m_serverFlags & 0x10) != 0)
                 continue;
-            kind = 6;
+            visit(kSurfaceBlocks, o->m_z, o->m_z + 16, 16, o, false);
         } else {
-            if (flags & (kTileImpassable | kTileSurface))
-                kind = kSurfaceBlocks;
-            if (!(flags & kTileImpassable)) {
-                if (flags & kTileSurface)
-                    kind |= kSurfaceStand;
-                if (flags & kTileHalfHeight)
-                    kind |= kSurfaceStepUp;
+            if (!o->IsStaticBased())
+                continue;
+            auto* object = static_cast<const StaticObject*>(o);
+            uint32_t flags = object->GetTileFlags();
+            uint16_t kind = 0;
+            if (mode == 2) {
+                kind = 6;
+            } else if (mode == 3) {
+                if (!(flags & kTileWet))
+                    continue;
+                kind = 6;
+            } else {
+                if (flags & (kTileImpassable | kTileSurface))
+                    kind = kSurfaceBlocks;
+                if (!(flags & kTileImpassable)) {
+                    if (flags & kTileSurface)
+                        kind |= kSurfaceStand;
+                    if (flags & kTileHalfHeight)
+                        kind |= kSurfaceStepUp;
+                }
+                if (mode == 1) {
+                    bool passable = IsGhostPassable(object->m_graphic) || (flags & 0x20000000) != 0;
+                    if (object->IsItem())
+                        passable = object->IsMovable() || (flags & 0x20000000) != 0;
+                    if (passable)
+                        kind &= ~kSurfaceBlocks;
+                }
             }
-            if (mode == 1) {
-                bool passable = IsGhostPassable(object->m_graphic) || (flags & 0x20000000) != 0;
-                if (object->IsItem())
-                    passable = object->IsMovable() || (flags & 0x20000000) != 0;
-                if (passable)
-                    kind &= ~kSurfaceBlocks;
-            }
+            if (object->IsItem() &&
+                ((object->m_graphic >= 14662 && object->m_graphic <= 14692) || object->m_graphic == 130))
+                kind &= ~kSurfaceBlocks;
+            if (kind == 0)
+                continue;
+            visit(kind, object->m_z, object->GetTopZ(), object->GetHeight(), o, false);
         }
-        if (object->IsItem() && ((object->m_graphic >= 14662 && object->m_graphic <= 14692) || object->m_graphic == 130))
-            kind &= ~kSurfaceBlocks;
-        if (kind == 0)
-            continue;
-        add(kind, object->m_z, object->GetTopZ(), object->GetHeight(), o);
+        if (++count == kMaxCellSurfaces)
+            break;
     }
     return count;
 }
 
-void GetStandingAltitude(int32_t x, int32_t y, int32_t z, int32_t d, int32_t mode, int32_t& standing, int32_t& reach)
+// A surface of the cell a mover stands in, with its land tile (null for other things): the
+// standing altitude of a land surface depends on the direction of the step.
+struct FromSurface {
+    const WorldObject* land;
+    int16_t low;
+    int16_t height;
+    int16_t top;
+    uint16_t kind;
+};
+
+// GetStandingAltitude's fold over one surface; the max and min steps depend on the list's order,
+// so surfaces come in the order of the cell's list.
+inline void FoldStanding(const FromSurface& r, int32_t z, int32_t d, int32_t& standing, int32_t& reach)
 {
-    d &= 7;
-    int32_t back = (d + 4) & 7;
-    SurfaceRecord records[kMaxCellSurfaces + 1];
-    int32_t count = CollectSurfaces(x + kWalkDx[back], y + kWalkDy[back], mode, records);
-    standing = -128;
-    reach = z;
-    for (int32_t i = 0; i < count; ++i) {
-        const SurfaceRecord& r = records[i];
-        if (r.object != nullptr && r.object->IsLand()) {
-            if (r.top <= z) {
-                int32_t edge = r.object->GetEdgeZ(d);
-                standing = std::max(standing, edge);
-                reach = std::max(reach, edge);
-            }
-            continue;
+    if (r.land != nullptr) {
+        if (r.top <= z) {
+            int32_t edge = r.land->GetEdgeZ(d);
+            standing = std::max(standing, edge);
+            reach = std::max(reach, edge);
         }
-        if ((r.kind & kSurfaceBlocks) && r.top <= z)
-            standing = std::max<int32_t>(standing, r.top);
-        if ((r.kind & kSurfaceStepUp) && r.top == z) {
-            reach = std::max<int32_t>(reach, r.low + r.height);
-            standing = std::min<int32_t>(standing, r.low);
-        }
+        return;
     }
-    reach += 2;
+    if ((r.kind & kSurfaceBlocks) && r.top <= z)
+        standing = std::max<int32_t>(standing, r.top);
+    if ((r.kind & kSurfaceStepUp) && r.top == z) {
+        reach = std::max<int32_t>(reach, r.low + r.height);
+        standing = std::min<int32_t>(standing, r.low);
+    }
 }
 
-bool CanStepTo(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& newZ)
+FromSurface MakeFromSurface(uint16_t kind, int32_t low, int32_t top, int32_t height, const WorldObject* o, bool isLand)
 {
-    if (IsPlayerInDesignHouse()) {
-        newZ = z;
-        return true;
-    }
-    int32_t mode = GetPlayerMoveMode();
-    int32_t standing = 0, reach = 0;
-    GetStandingAltitude(x, y, z, d, mode, standing, reach);
-    int32_t c = std::max(z, standing);
-    SurfaceRecord records[kMaxCellSurfaces + 1];
-    int32_t count = CollectSurfaces(x, y, mode, records);
-    std::stable_sort(records, records + count, [](const SurfaceRecord& a, const SurfaceRecord& b) {
-        return a.low != b.low ? a.low < b.low : a.height < b.height;
-    });
-    records[count++] = {kSurfaceBlocks, 128, 128, 128, nullptr};
+    return {isLand ? o : nullptr, static_cast<int16_t>(low), static_cast<int16_t>(height), static_cast<int16_t>(top),
+            kind};
+}
+
+void StandingAltitudeFor(int32_t x, int32_t y, int32_t z, int32_t d, int32_t mode, bool mobilesBlock,
+                         int32_t& standing, int32_t& reach)
+{
+    d &= 7;
+    const int32_t back = (d + 4) & 7;
+    int32_t s = -128, r = z;
+    ForEachSurface(x + kWalkDx[back], y + kWalkDy[back], mode, mobilesBlock,
+                   [&](uint16_t kind, int32_t low, int32_t top, int32_t height, const WorldObject* o, bool isLand) {
+                       FoldStanding(MakeFromSurface(kind, low, top, height, o, isLand), z, d, s, r);
+                   });
+    standing = s;
+    reach = r + 2;
+}
+
+// The second half of the step test: where in the target cell (x, y) a mover whose feet are at z,
+// standing at `standing` and reaching `reach`, finds room to stand, nearest to its feet.
+bool StepOnto(int32_t x, int32_t y, int32_t z, int32_t standing, int32_t reach, int32_t mode, bool mobilesBlock,
+              int32_t& newZ)
+{
+    const int32_t c = std::max(z, standing);
+    // The surfaces by (low, height), equal keys in the list's order; a sentinel blocker at 128
+    // closes the room above the highest.
+    Surface records[kMaxCellSurfaces + 1];
+    int32_t count = 0;
+    ForEachSurface(x, y, mode, mobilesBlock,
+                   [&](uint16_t kind, int32_t low, int32_t top, int32_t height, const WorldObject*, bool) {
+                       const Surface s{static_cast<int16_t>(low), static_cast<int16_t>(height),
+                                       static_cast<int16_t>(top), kind};
+                       int32_t i = count++;
+                       while (i > 0 && (records[i - 1].low > s.low ||
+                                        (records[i - 1].low == s.low && records[i - 1].height > s.height))) {
+                           records[i] = records[i - 1];
+                           --i;
+                       }
+                       records[i] = s;
+                   });
+    records[count++] = {128, 128, 128, kSurfaceBlocks};
+
     int32_t floor = standing, lowest = -128, best = 1000000, result = -128;
     for (int32_t i = 0; i < count; ++i) {
-        const SurfaceRecord& blocker = records[i];
+        const Surface& blocker = records[i];
         if (!(blocker.kind & kSurfaceBlocks))
             continue;
         if (blocker.low - floor >= kHeadRoom) {
             for (int32_t j = 0; j < i; ++j) {
-                const SurfaceRecord& s = records[j];
+                const Surface& s = records[j];
                 if (!(s.kind & (kSurfaceStand | kSurfaceStepUp)))
                     continue;
-                int32_t t = s.top;
+                const int32_t t = s.top;
                 if (t < lowest || blocker.low - t < kHeadRoom)
                     continue;
-                bool can = ((s.kind & kSurfaceStand) && t <= reach) || ((s.kind & kSurfaceStepUp) && s.low <= reach);
+                const bool can =
+                    ((s.kind & kSurfaceStand) && t <= reach) || ((s.kind & kSurfaceStepUp) && s.low <= reach);
                 if (!can)
                     continue;
-                int32_t distance = std::abs(t - c);
+                const int32_t distance = std::abs(t - c);
                 if (distance < best) {
                     best = distance;
                     result = t;
@@ -757,6 +808,78 @@ bool CanStepTo(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& newZ)
         return false;
     newZ = result;
     return true;
+}
+
+} // namespace
+
+int32_t GetPlayerMoveMode() { return MoveModeOf(Player()); }
+
+int32_t CollectSurfaces(int32_t x, int32_t y, int32_t mode, SurfaceRecord* out)
+{
+    const bool mobilesBlock = MobilesBlockFor(Player(), mode);
+    int32_t count = 0;
+    ForEachSurface(x, y, mode, mobilesBlock,
+                   [&](uint16_t kind, int32_t low, int32_t top, int32_t height, const WorldObject* o, bool) {
+                       out[count++] = {kind, static_cast<int16_t>(low), static_cast<int16_t>(top),
+                                       static_cast<int16_t>(height), o};
+                   });
+    return count;
+}
+
+void GetStandingAltitude(int32_t x, int32_t y, int32_t z, int32_t d, int32_t mode, int32_t& standing, int32_t& reach)
+{
+    StandingAltitudeFor(x, y, z, d, mode, MobilesBlockFor(Player(), mode), standing, reach);
+}
+
+bool CanStepTo(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& newZ)
+{
+    if (IsPlayerInDesignHouse()) {
+        newZ = z;
+        return true;
+    }
+    const PlayerMobile* player = Player();
+    const int32_t mode = MoveModeOf(player);
+    const bool mobilesBlock = MobilesBlockFor(player, mode);
+    int32_t standing = 0, reach = 0;
+    StandingAltitudeFor(x, y, z, d, mode, mobilesBlock, standing, reach);
+    return StepOnto(x, y, z, standing, reach, mode, mobilesBlock, newZ);
+}
+
+uint32_t StepsFromPlace(int32_t x, int32_t y, int32_t z, int32_t newZ[8])
+{
+    if (IsPlayerInDesignHouse()) {
+        for (int32_t d = 0; d < 8; ++d)
+            newZ[d] = z;
+        return 0xFF;
+    }
+    const PlayerMobile* player = Player();
+    const int32_t mode = MoveModeOf(player);
+    const bool mobilesBlock = MobilesBlockFor(player, mode);
+    FromSurface from[kMaxCellSurfaces];
+    int32_t fromCount = 0;
+    ForEachSurface(x, y, mode, mobilesBlock,
+                   [&](uint16_t kind, int32_t low, int32_t top, int32_t height, const WorldObject* o, bool isLand) {
+                       from[fromCount++] = MakeFromSurface(kind, low, top, height, o, isLand);
+                   });
+    auto step = [&](int32_t d, int32_t& altitude) {
+        int32_t standing = -128, reach = z;
+        for (int32_t i = 0; i < fromCount; ++i)
+            FoldStanding(from[i], z, d, standing, reach);
+        return StepOnto(x + kWalkDx[d], y + kWalkDy[d], z, standing, reach + 2, mode, mobilesBlock, altitude);
+    };
+    uint32_t open = 0;
+    for (int32_t d = 0; d < 8; d += 2)
+        if (step(d, newZ[d]))
+            open |= 1u << d;
+    for (int32_t d = 1; d < 8; d += 2) {
+        const int32_t left = (d - 1) & 7, right = (d + 1) & 7;
+        int32_t altitude = z;
+        if ((open >> left & 1) && (open >> right & 1) && step(d, altitude)) {
+            open |= 1u << d;
+            newZ[d] = newZ[right];
+        }
+    }
+    return open;
 }
 
 namespace {

@@ -108,6 +108,11 @@ void GetStandingAltitude(int32_t x, int32_t y, int32_t z, int32_t d, int32_t mod
                          int32_t& reach);
 // Whether the player at altitude z can step in direction d into (x, y), and at which altitude.
 bool CanStepTo(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& newZ);
+// The eight steps of the player from (x, y, z) as a search takes them: bit d of the result is set
+// when direction d can be entered, and newZ[d] is then its altitude. A diagonal also needs both
+// neighbouring directions open and takes the altitude of the one clockwise of it. The same
+// answers as CanStepTo asked for every step, with the player's own cell read once.
+uint32_t StepsFromPlace(int32_t x, int32_t y, int32_t z, int32_t newZ[8]);
 // The step the queue would take next in direction d (d may turn into a neighbour of a blocked
 // diagonal); false when it would be neither a move nor a turn.
 bool ResolveStep(int32_t& d, int32_t& newZ, int32_t resolve);

@@ -17,8 +17,9 @@
 #include "world/WorldObserversLocal.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 PlayerMobile* ThePlayer = nullptr;
 uint32_t StoredPlayerSerial = 0;
@@ -40,16 +41,109 @@ namespace {
 TrackedEntry* g_trackedHead = nullptr;
 TrackedEntry* g_trackedTail = nullptr;
 
-// The newest world-list item of each serial and how many items carry it. The newest is the
-// one nearest the head, which is what a walk of the list from its head would answer.
+// The newest world-list item of each serial and how many items carry it (0: a free entry of the
+// table below). The newest is the one nearest the head, which is what a walk of the list from
+// its head would answer. Sixteen bytes: four to a cache line.
 struct SerialSlot {
     Item* newest = nullptr;
     uint32_t count = 0;
+    uint32_t serial = 0;
 };
 
-std::unordered_map<uint32_t, SerialSlot>& SerialIndex()
+// Serial to slot, open addressing with linear probing: objects come and go with nearly every
+// packet, and once the table has grown to the world's size adding and removing allocate nothing.
+class SerialTable {
+public:
+    SerialSlot* Find(uint32_t serial)
+    {
+        if (m_used == 0)
+            return nullptr;
+        for (size_t i = Home(serial);; i = (i + 1) & Mask()) {
+            SerialSlot& e = m_entries[i];
+            if (e.count == 0)
+                return nullptr;
+            if (e.serial == serial)
+                return &e;
+        }
+    }
+
+    // Counts one more item of the serial, adding its slot when missing. The slot stays valid
+    // until the next call that adds.
+    SerialSlot& Add(uint32_t serial)
+    {
+        if ((m_used + 1) * 4 > m_entries.size() * 3)
+            Grow();
+        size_t i = Home(serial);
+        for (; m_entries[i].count != 0; i = (i + 1) & Mask())
+            if (m_entries[i].serial == serial) {
+                ++m_entries[i].count;
+                return m_entries[i];
+            }
+        m_entries[i] = {nullptr, 1, serial};
+        ++m_used;
+        return m_entries[i];
+    }
+
+    void Erase(uint32_t serial)
+    {
+        if (m_used == 0)
+            return;
+        size_t hole = Home(serial);
+        for (; m_entries[hole].count != 0; hole = (hole + 1) & Mask())
+            if (m_entries[hole].serial == serial)
+                break;
+        if (m_entries[hole].count == 0)
+            return;
+        // Later entries of the run move back into the hole unless their home lies after it, so
+        // every entry stays reachable from its home without markers for removed ones.
+        for (size_t next = (hole + 1) & Mask(); m_entries[next].count != 0; next = (next + 1) & Mask()) {
+            const size_t home = Home(m_entries[next].serial);
+            if (((next - home) & Mask()) >= ((next - hole) & Mask())) {
+                m_entries[hole] = m_entries[next];
+                hole = next;
+            }
+        }
+        m_entries[hole] = {};
+        --m_used;
+    }
+
+    void Clear()
+    {
+        std::fill(m_entries.begin(), m_entries.end(), SerialSlot{});
+        m_used = 0;
+    }
+
+private:
+    size_t Mask() const { return m_entries.size() - 1; }
+    // The product's high bits: its low ones repeat the serial's low ones, and item and mobile
+    // serials differ in their high bits only.
+    size_t Home(uint32_t serial) const { return static_cast<uint64_t>(serial * 0x9E3779B1u) >> m_shift; }
+
+    void Grow()
+    {
+        std::vector<SerialSlot> old = std::move(m_entries);
+        m_entries.assign(old.empty() ? 1024 : old.size() * 2, SerialSlot{});
+        m_shift = 32 - std::countr_zero(m_entries.size());
+        m_used = 0;
+        for (const SerialSlot& e : old) {
+            if (e.count == 0)
+                continue;
+            size_t i = Home(e.serial);
+            while (m_entries[i].count != 0)
+                i = (i + 1) & Mask();
+            m_entries[i] = e;
+            ++m_used;
+        }
+    }
+
+    std::vector<SerialSlot> m_entries; // a power of two in size
+    size_t m_used = 0;
+    int32_t m_shift = 32;
+};
+
+SerialTable& SerialIndex()
 {
-    static auto* index = new std::unordered_map<uint32_t, SerialSlot>;
+    static auto* index = new SerialTable;
     return *index;
 }
 
@@ -63,8 +157,7 @@ Item* ScanWorldList(uint32_t serial)
 
 void IndexAdd(Item* item, uint32_t serial, bool atHead)
 {
-    SerialSlot& slot = SerialIndex()[serial];
-    ++slot.count;
+    SerialSlot& slot = SerialIndex().Add(serial);
     if (atHead || !slot.newest)
         slot.newest = item;
     else if (slot.count > 1)
@@ -73,13 +166,16 @@ void IndexAdd(Item* item, uint32_t serial, bool atHead)
 
 void IndexRemove(Item* item, uint32_t serial)
 {
-    auto it = SerialIndex().find(serial);
-    if (it == SerialIndex().end())
+    SerialSlot* slot = SerialIndex().Find(serial);
+    if (slot == nullptr)
         return;
-    if (--it->second.count == 0)
-        SerialIndex().erase(it);
-    else if (it->second.newest == item)
-        it->second.newest = ScanWorldList(serial);
+    if (slot->count == 1) {
+        SerialIndex().Erase(serial);
+        return;
+    }
+    --slot->count;
+    if (slot->newest == item)
+        slot->newest = ScanWorldList(serial);
 }
 
 // Intrusive doubly linked list over a pair of member links, pushed at the head.
@@ -279,7 +375,7 @@ void WorldModelStartup()
     SeasonalList = {};
     RangeCheckedList = {};
     PreviewList = nullptr;
-    SerialIndex().clear();
+    SerialIndex().Clear();
     ResetTrackedList();
     AllocateTiledataTables();
     LoadTiledata();
@@ -331,8 +427,8 @@ Item* FindObjectBySerial(uint32_t serial)
 {
     if (ThePlayer && ThePlayer->Serial() == serial)
         return ThePlayer;
-    auto it = SerialIndex().find(serial);
-    return it == SerialIndex().end() ? nullptr : it->second.newest;
+    const SerialSlot* slot = SerialIndex().Find(serial);
+    return slot == nullptr ? nullptr : slot->newest;
 }
 
 StaticObject* FindStaticAt(uint32_t xy, int32_t z)

@@ -3,6 +3,7 @@
 #include "world/WorldObserversLocal.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -38,13 +39,23 @@ void Remove(std::vector<T*>& list, T* observer)
     list.erase(std::remove(list.begin(), list.end(), observer), list.end());
 }
 
-// A copy, so that an observer may unregister itself while it is told.
+// A copy, so that an observer may unregister itself while it is told. The world tells its
+// observers several times a packet and they are a handful, so the copy stays on the stack.
 template <typename T, typename Fn>
 void Tell(const std::vector<T*>& list, Fn&& fn)
 {
-    const std::vector<T*> copy = list;
-    for (T* observer : copy)
-        fn(*observer);
+    constexpr size_t kOnStack = 16;
+    if (list.size() > kOnStack) {
+        const std::vector<T*> copy = list;
+        for (T* observer : copy)
+            fn(*observer);
+        return;
+    }
+    std::array<T*, kOnStack> copy;
+    const size_t count = list.size();
+    std::copy(list.begin(), list.end(), copy.begin());
+    for (size_t i = 0; i < count; ++i)
+        fn(*copy[i]);
 }
 
 } // namespace

@@ -161,4 +161,27 @@ TEST(LandRaster, MiddleVertexLevelWithTheTopFillsFromThatRow)
     EXPECT_EQ(c.Changed(), 100);
 }
 
+// A row's pixels do not depend on where the clip starts it: a skewed, unevenly shaded triangle
+// on a 128 x 128 texture, drawn whole and with its left edge clipped at each of sixteen columns
+// (the rows then start at every offset of a wide step).
+TEST(LandRaster, ClippingARowLeavesItsPixelsAsTheWholeRowHasThem)
+{
+    std::vector<uint8_t> texture = Texture(128);
+    LandTexture tex{texture.data(), texture.size(), 1};
+    const LandVertex a{3, 2, 1}, b{97, 21, 2}, c{18, 77, 3};
+    Surface whole;
+    RasterizeLandTriangle(whole.Target(), tex, a, b, c, 2, 17, 29, {0, 0, 100, 80});
+    ASSERT_GT(whole.Changed(), 2000);
+    for (int32_t left = 20; left < 36; ++left) {
+        SCOPED_TRACE(left);
+        Surface clipped;
+        RasterizeLandTriangle(clipped.Target(), tex, a, b, c, 2, 17, 29, {left, 0, 100, 80});
+        int32_t differ = 0;
+        for (int32_t y = 0; y < 80; ++y)
+            for (int32_t x = 0; x < 100; ++x)
+                differ += clipped.At(x, y) != (x < left ? 0x7FFF : whole.At(x, y));
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 } // namespace

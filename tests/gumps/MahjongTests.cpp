@@ -216,7 +216,7 @@ TEST_F(MahjongTest, PiecesUnderTheMouseSendTheirMoves)
 
     // A covered tile ignores a press.
     TileGump(0)->OnLeftButtonDown(2, 2);
-    EXPECT_EQ(TileGump(0)->pressed, 0);
+    EXPECT_EQ(TileGump(0)->press.held, 0);
 
     // A free tile dragged 50 to the left.
     Mouse(platform::MessageType::LeftButtonDown, bx + 305, by + 310);

@@ -95,6 +95,42 @@ TEST_F(OverheadTextTest, TextsStayInsideTheGameArea)
     }
 }
 
+// Texts without an owner stack up from the bottom of the game area. After each new text the
+// stack holds the newest texts whose heights fit the area (the newest at least), edge to edge
+// and inside the area, also once a text in its middle was closed.
+TEST_F(OverheadTextTest, SystemTextsKeepTheNewestThatFitTheArea)
+{
+    const int32_t bottom = GetGameAreaHeight() - 1;
+    std::vector<int32_t> heights; // every text still possible in the stack, oldest first
+    auto fitting = [&] {
+        size_t n = 0;
+        int32_t sum = 0;
+        for (auto it = heights.rbegin(); it != heights.rend() && (n == 0 || sum + *it <= bottom); ++it, ++n)
+            sum += *it;
+        return n;
+    };
+    for (int i = 0; i < 80; ++i) {
+        BarkGump* made = CreateUnicodeBark(nullptr, i % 3 == 0 ? u"ab\ncd" : u"ab", 0, 0, "enu", nullptr);
+        ASSERT_NE(made, nullptr);
+        heights.push_back(made->m_height);
+        const std::vector<BarkGump*> stack = Chain(nullptr);
+        ASSERT_EQ(stack.size(), fitting()) << i;
+        heights.erase(heights.begin(), heights.end() - static_cast<std::ptrdiff_t>(stack.size()));
+        EXPECT_GE(stack.back()->m_y, 0) << i;
+        EXPECT_LE(stack.front()->m_y + stack.front()->m_height, bottom + 1) << i;
+        if (i < 70) {
+            for (size_t k = 1; k < stack.size(); ++k)
+                EXPECT_EQ(stack[k]->m_y + stack[k]->m_height, stack[k - 1]->m_y) << i << " text " << k;
+        } else {
+            // A text closed in the middle (right click) leaves the stack; the rest still count.
+            const size_t middle = stack.size() / 2;
+            stack[middle]->OnRightButtonUp(0, 0);
+            heights.erase(heights.end() - 1 - static_cast<std::ptrdiff_t>(middle));
+            ASSERT_EQ(Chain(nullptr).size(), stack.size() - 1) << i;
+        }
+    }
+}
+
 TEST_F(OverheadTextTest, OutlinedTextAndHalfBlendBehindANewerText)
 {
     auto* background = new uitest::TestGump(0, 0, 640, 480, 0x001F);
@@ -271,7 +307,7 @@ TEST_F(OverheadTextTest, AnAsciiTextDrawsWhollyInsideItsImage)
     Item* stone = Object(0x40000003, {100, 200, 140, 260});
     BarkGump* text = CreateBark(stone, "HIH", 0, 3, nullptr, false);
     ASSERT_NE(text, nullptr);
-    const uint16_t* pixels = GumpBlockPixels(text->ImageBlock(0));
+    const uint16_t* pixels = text->GetPixels();
     for (int32_t y = 0; y < text->m_height; ++y) {
         bool any = false;
         for (int32_t x = 0; x < text->m_width; ++x)

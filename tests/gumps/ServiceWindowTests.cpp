@@ -422,4 +422,67 @@ TEST_F(ServiceLoopbackTest, ALostPeerIsRetriedAtMostOnceAMinute)
     EXPECT_FALSE(Run([&] { return m_service.Connections() == 4; }, 100));
 }
 
+// A window opened over the page hides only what it covers: the rest of the page keeps its pixels
+// while the window is up, and the whole page is back when it goes.
+TEST_F(ServiceLoopbackTest, AServerGumpOverThePageLeavesTheRestOfThePageShown)
+{
+    EnterWorldWithDesktop();
+    ASSERT_TRUE(Run([] { return GetWebPageWindow() != nullptr && GetWebPageWindow()->title == u"Velmora Web"; }));
+    // Texts over the world are drawn over every window: each capture waits until they have gone.
+    const auto textsGone = [this] {
+        for (int32_t tries = 0; tries < 20; ++tries) {
+            bool any = false;
+            for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+                any = any || g->IsKind(GumpKind::Bark);
+            if (!any)
+                return true;
+            m_client.clockMs += 10000;
+            Run([] { return false; }, 5);
+        }
+        return false;
+    };
+    const ScreenRect page = GetWebPageWindow()->ScreenBounds();
+    // The page's pixels as last shown.
+    const auto capture = [&] {
+        const platform::PresentedFrame& frame = m_client.Backend().Frames().back();
+        std::vector<uint16_t> out;
+        for (int32_t y = page.top; y < page.bottom; ++y)
+            for (int32_t x = page.left; x < page.right; ++x)
+                out.push_back(frame.pixels[static_cast<size_t>(y) * frame.width + x]);
+        return out;
+    };
+    // The same pixels with those under another window zeroed.
+    const auto outside = [&](std::vector<uint16_t> pixels, const ScreenRect& hidden) {
+        size_t i = 0;
+        for (int32_t y = page.top; y < page.bottom; ++y)
+            for (int32_t x = page.left; x < page.right; ++x, ++i)
+                if (x >= hidden.left && x < hidden.right && y >= hidden.top && y < hidden.bottom)
+                    pixels[i] = 0;
+        return pixels;
+    };
+    const auto serverGump = [] {
+        for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+            if (g->IsKind(GumpKind::Generic))
+                return g;
+        return static_cast<Gump*>(nullptr);
+    };
+
+    ASSERT_TRUE(textsGone());
+    const std::vector<uint16_t> alone = capture();
+    // The page shows its text: far from one colour.
+    EXPECT_GT(std::count_if(alone.begin(), alone.end(), [&](uint16_t p) { return p != alone[alone.size() / 2]; }), 500);
+
+    SendUnicodeSpeechPacket(u"demo gump", 0);
+    ASSERT_TRUE(Run([&] { return serverGump() != nullptr; }, 2000));
+    ASSERT_TRUE(textsGone());
+    const ScreenRect over = serverGump()->ScreenBounds();
+    ASSERT_LT(over.right, page.right - 100); // a good part of the page stays uncovered
+    EXPECT_TRUE(outside(capture(), over) == outside(alone, over));
+
+    delete serverGump();
+    Run([] { return false; }, 20);
+    ASSERT_TRUE(textsGone());
+    EXPECT_TRUE(capture() == alone);
+}
+
 } // namespace

@@ -17,7 +17,8 @@ set(FACE_ui
     ChoiceLists.h Controls.h Cursor.h Desktop.h Dialogs.h DragGump.h DumbGump.h EditLists.h Gump.h GumpBlit.h
     GumpKind.h GumpManager.h GumpRegistry.h Macros.h MapGump.h MouseInput.h NameBars.h SpeechLine.h
     ResizeGump.h SpeechQueue.h Targeting.h TextEntry.h TextEntryBase.h UiHooks.h UnicodeInput.h WindowServices.h
-    Widgets.h MacroEditor.h CommandMenu.h)
+    Widgets.h MacroEditor.h CommandMenu.h
+    WindowPress.h)
 set(FACE_login CharacterCreation.h LoginFlow.h VideoGump.h)
 set(FACE_gumps/character CharacterGumps.h IconGumps.h SpellbookGump.h Spells.h ObjectProperties.h
     HueGump.h)

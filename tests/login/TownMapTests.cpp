@@ -208,10 +208,10 @@ TEST_F(TownMapTest, LabelBoxesHoverAndPressesOnEmptyGround)
     map->OnLeftButtonDown(600, 20);
     EXPECT_EQ(map->selectedTown, 2);
     EXPECT_EQ(map->describedTown, 2);
-    EXPECT_EQ(map->pressed, 1);
-    EXPECT_EQ(map->clickState, 1);
+    EXPECT_EQ(map->press.held, 1);
+    EXPECT_EQ(map->press.clickState, 1);
     map->OnLeftButtonUp(600, 20);
-    EXPECT_EQ(map->pressed, 0);
+    EXPECT_EQ(map->press.held, 0);
     EXPECT_TRUE(Creations().empty());
 }
 
@@ -224,16 +224,16 @@ TEST_F(TownMapTest, ADoubleClickOnEmptyGroundSendsTheSelectedTownAndALongPressSe
     // Past the double-click time: the click is single.
     now += 600;
     map->OnMouseTick();
-    EXPECT_EQ(map->clickState, 0);
+    EXPECT_EQ(map->press.clickState, 0);
 
     // A long press: held past the double-click time, its release sends nothing.
     map->OnLeftButtonDown(600, 20);
     now += 600;
     map->OnMouseTick();
-    EXPECT_EQ(map->longPress, 1);
+    EXPECT_EQ(map->press.dragging, 1);
     map->OnLeftButtonUp(600, 20);
-    EXPECT_EQ(map->longPress, 0);
-    EXPECT_EQ(map->clickState, 0);
+    EXPECT_EQ(map->press.dragging, 0);
+    EXPECT_EQ(map->press.clickState, 0);
     EXPECT_TRUE(Creations().empty());
 
     // Two quick presses on empty ground: the creation goes with town 5's location index.

@@ -4,8 +4,10 @@
 #include "graphics/ArtImages.h"
 #include "graphics/Hues.h"
 #include "core/Options.h"
+#include "world/ItemOperations.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -126,7 +128,7 @@ TEST_F(SceneDrawingTest, RepaintingPiecesOrScrollingGivesTheSameFrameAsAFullRepa
     EXPECT_GT(std::count_if(full.begin(), full.end(), [](uint16_t p) { return p != 0; }), 640 * 480 * 9 / 10)
         << "the land should cover the view";
 
-    // Pieces are repainted as pieces while they cover less than two fifths of the view; past
+    // Pieces are repainted as pieces while they cover less than three quarters of the view; past
     // that the whole view is.
     auto piecesMatch = [&frame](const std::vector<uint16_t>& reference) {
         std::vector<ScreenRect> pieces;
@@ -156,10 +158,10 @@ TEST_F(SceneDrawingTest, RepaintingPiecesOrScrollingGivesTheSameFrameAsAFullRepa
     std::fill(BackBuffer.pixels, BackBuffer.end, 0x1234);
     for (int32_t y = 0; y < 480; y += 60)
         for (int32_t x = 0; x < 640; x += 80)
-            if ((x / 80 + y / 60) % 2 == 0)
+            if ((x / 80 + y / 60) % 5 != 0)
                 InvalidateRect({x, y, x + 80, y + 60});
     RepaintDirtyRects();
-    EXPECT_TRUE(frame() == full) << "half the view in pieces is not repainted as a whole";
+    EXPECT_TRUE(frame() == full) << "four fifths of the view in pieces is not repainted as a whole";
 
     ViewOffset.x -= 22;
     ViewOffset.y -= 11;
@@ -190,6 +192,138 @@ TEST_F(SceneDrawingTest, RepaintingPiecesOrScrollingGivesTheSameFrameAsAFullRepa
     EXPECT_TRUE(piecesMatch(moved));
     drawn = frame();
     EXPECT_GT(std::count(drawn.begin(), drawn.end(), 0x1234), 640 * 480 / 2) << "only the pieces are drawn";
+}
+
+// The repaint of a few pieces skips the cells whose objects reach none of them: objects placed
+// since the last repaint, in cells that were empty, and a tall one reaching a piece far above
+// its own tile, are still drawn.
+TEST_F(SceneDrawingTest, PiecesDrawWhatWasPlacedSinceTheLastRepaint)
+{
+    LookAt(10, 10, 0, 320, 200);
+    PlaceLand(fixtures::kSceneGrass, 14, 14, 0);
+    RepaintAll();
+    StaticObject* lamp = PlaceStatic(fixtures::kSceneLamp, 10, 10, 0);
+    StaticObject* wall = PlaceStatic(fixtures::kSceneWall, 6, 12, 0);
+    RepaintDirtyRects();
+    const WorldRect l = ViewRect(lamp), w = ViewRect(wall);
+    EXPECT_EQ(ViewPixel(l.left + 5, l.top + 2), ArtPixel(0x4000 + fixtures::kSceneLamp, 5, 2));
+    // A pixel of the wall's top rows.
+    int32_t tx = 0, ty = 0;
+    while (ty < 6 && ArtPixel(0x4000 + fixtures::kSceneWall, tx, ty) == 0)
+        if (++tx == w.right - w.left)
+            tx = 0, ++ty;
+    const uint16_t top = ArtPixel(0x4000 + fixtures::kSceneWall, tx, ty);
+    ASSERT_NE(top, 0);
+    EXPECT_EQ(ViewPixel(w.left + tx, w.top + ty), top);
+
+    // Only the wall's top and the land tile far off change: the wall is drawn into its top.
+    std::fill(BackBuffer.pixels, BackBuffer.end, 0);
+    InvalidateRect({w.left, w.top, w.right, w.top + 6});
+    InvalidateObjectRect(GetCellHead(CellIndexOf(14, 14)));
+    ASSERT_EQ(GetDirtyRectCount(), 2);
+    RepaintDirtyRects();
+    EXPECT_EQ(ViewPixel(w.left + tx, w.top + ty), top);
+}
+
+// Frames in which many mobiles (dressed, riding, animals, monsters) take a step each: what the
+// dirty path repaints equals a full repaint of the same scene, in a view that wraps around the
+// buffer; and the pixels outside the dirty pieces are left as they were.
+TEST_F(SceneDrawingTest, SteppingMobilesRepaintAsAFullRepaintWould)
+{
+    fixtures::SceneSpec spec;
+    spec.radius = 22;
+    spec.viewWidth = 640;
+    spec.viewHeight = 480;
+    spec.seed = 5;
+    spec.staticsPer10Cells = 25;
+    spec.roofs = true;
+    spec.itemsPer100Cells = 20;
+    fixtures::GeneratedScene scene(spec);
+    auto frame = [] {
+        std::vector<uint16_t> pixels;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                pixels.push_back(ViewPixel(x, y));
+        return pixels;
+    };
+    // The ring wraps in the middle of a row.
+    ViewOffset.x -= 22 * 3;
+    ViewOffset.y -= 11 * 7;
+    ScrollViewAndInvalidate(22 * 3, 11 * 7);
+    RepaintAll();
+
+    std::vector<Mobile*> mobiles;
+    uint32_t serial = 0x40200000, seed = 11;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int32_t i = 0; i < 40; ++i) {
+        const int32_t x = spec.centerX - 8 + next(16), y = spec.centerY - 8 + next(16);
+        const int32_t body = i % 4 == 1 ? fixtures::kDemoAnimalBody : i % 4 == 2 ? fixtures::kDemoMonsterBody
+                                                                              : fixtures::kDemoHumanBody;
+        auto* mobile = new Mobile(static_cast<uint32_t>(0x2000 + i), body, 0);
+        mobile->m_direction = static_cast<uint8_t>(i % 8);
+        mobile->m_walkFrame = i;
+        if (body == fixtures::kDemoHumanBody) {
+            for (auto [layer, graphic] : {std::pair{5, fixtures::kDemoTunicItem}, std::pair{6, fixtures::kDemoHatItem}})
+                EquipOnLayer(CreateItem(serial++, graphic, 0), mobile, layer);
+            if (i % 3 == 0)
+                EquipOnLayer(CreateItem(serial++, fixtures::kDemoMountItem, 0), mobile, 25);
+        }
+        mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, y);
+        mobile->PlaceAt(PackXY(x, y), mobile->m_drawZ);
+        mobiles.push_back(mobile);
+    }
+    RepaintAll();
+
+    // A few mobiles step (the dirty path draws pieces), then all of them do (many pieces).
+    for (size_t stepping : {size_t{4}, size_t{12}, mobiles.size()}) {
+        SCOPED_TRACE(stepping);
+        for (size_t i = 0; i < stepping; ++i) {
+            Mobile* mobile = mobiles[i];
+            InvalidateObjectRect(mobile);
+            const int32_t dx = i % 2 ? 1 : -1, dy = i % 3 ? 0 : 1;
+            const int32_t x = mobile->m_x + dx, y = mobile->m_y + dy;
+            mobile->m_direction = static_cast<uint8_t>((mobile->m_direction + 1) % 8);
+            ++mobile->m_walkFrame;
+            mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, y);
+            mobile->PlaceAt(PackXY(x, y), mobile->m_drawZ);
+            InvalidateObjectRect(mobile);
+        }
+        ASSERT_FALSE(BackBuffer.viewDrawn);
+        std::vector<ScreenRect> pieces;
+        for (int32_t i = 0; i < GetDirtyRectCount(); ++i)
+            pieces.push_back(GetDirtyRect(i));
+        ASSERT_GT(pieces.size(), stepping);
+        std::vector<uint8_t> dirty(640 * 480, 0);
+        for (const ScreenRect& r : pieces)
+            for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, 480); ++y)
+                for (int32_t x = std::max(r.left, 0); x < std::min(r.right, 640); ++x)
+                    dirty[y * 640 + x] = 1;
+        // Outside the pieces the buffer holds a marker that must survive the repaint.
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                if (!dirty[y * 640 + x])
+                    BackBuffer.pixels[(int64_t{y} * 640 + x + ViewWrapOffset) % (640 * 480)] = 0x1234;
+        RepaintDirtyRects();
+        std::vector<uint16_t> stepped = frame();
+        // All of them leave so many pieces that the whole view may be repainted instead.
+        const bool fewPieces = stepping < mobiles.size();
+        RepaintAll();
+        std::vector<uint16_t> full = frame();
+        int32_t wrong = 0, lost = 0;
+        for (size_t p = 0; p < full.size(); ++p) {
+            if (dirty[p])
+                wrong += stepped[p] != full[p];
+            else if (fewPieces)
+                lost += stepped[p] != 0x1234;
+        }
+        EXPECT_EQ(wrong, 0) << "dirty pixels differ from the full repaint";
+        EXPECT_EQ(lost, 0) << "pixels outside the pieces were drawn";
+    }
+    for (Mobile* mobile : mobiles)
+        mobile->Release();
 }
 
 } // namespace

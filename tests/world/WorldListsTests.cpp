@@ -47,31 +47,40 @@ TEST_F(WorldTest, LookupBySerialFindsThePlayerFirstThenTheNewestItem)
 
 TEST_F(WorldTest, IndexedLookupMatchesAWalkOfTheWorldList)
 {
-    // Random creates, serial changes and releases; after each step every serial must answer
-    // what the first world-list item with that serial is.
-    std::vector<Item*> live;
-    uint32_t state = 12345;
-    auto next = [&] { return state = state * 1103515245u + 12345u; };
-    for (int step = 0; step < 600; ++step) {
-        uint32_t r = next() >> 8;
-        if (live.empty() || r % 3 == 0) {
-            live.push_back(CreateItem(0x40000000u | (r % 16), 0x80, 0));
-        } else if (r % 3 == 1) {
-            size_t i = (r / 3) % live.size();
-            live[i]->Release();
-            live.erase(live.begin() + static_cast<long>(i));
-        } else {
-            live[(r / 3) % live.size()]->SetSerial(0x40000000u | (r % 16));
+    // Random creates, serial changes and releases; every few steps every serial must answer what
+    // the first world-list item with that serial is. A few serials shared by many items, and
+    // thousands of serials, enough for the index to grow and to remove from long runs.
+    struct Case {
+        uint32_t serials;
+        int steps;
+        int checkEvery;
+    };
+    for (const Case& c : {Case{16, 600, 1}, Case{3000, 12000, 500}}) {
+        std::vector<Item*> live;
+        uint32_t state = 12345;
+        auto next = [&] { return state = state * 1103515245u + 12345u; };
+        for (int step = 0; step < c.steps; ++step) {
+            uint32_t r = next() >> 8;
+            const uint32_t serial = 0x40000000u | (next() >> 4) % c.serials;
+            if (live.empty() || r % 3 == 0) {
+                live.push_back(CreateItem(serial, 0x80, 0));
+            } else if (r % 3 == 1) {
+                size_t i = (r / 3) % live.size();
+                live[i]->Release();
+                live.erase(live.begin() + static_cast<long>(i));
+            } else {
+                live[(r / 3) % live.size()]->SetSerial(serial);
+            }
+            if (step % c.checkEvery != 0 && step != c.steps - 1)
+                continue;
+            std::vector<Item*> walked(c.serials, nullptr);
+            for (Item* item = WorldObjectList.tail; item; item = item->m_worldPrev)
+                walked[item->Serial() & 0xFFFF] = item;
+            for (uint32_t i = 0; i < c.serials; ++i)
+                ASSERT_EQ(FindObjectBySerial(0x40000000u | i), walked[i]) << c.serials << " step " << step;
         }
-        for (uint32_t serial = 0x40000000u; serial < 0x40000010u; ++serial) {
-            Item* walked = nullptr;
-            for (Item* item = WorldObjectList.head; item; item = item->m_worldNext)
-                if (item->Serial() == serial) {
-                    walked = item;
-                    break;
-                }
-            ASSERT_EQ(FindObjectBySerial(serial), walked) << "step " << step;
-        }
+        for (Item* item : live)
+            item->Release();
     }
 }
 

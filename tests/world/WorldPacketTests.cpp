@@ -4,6 +4,7 @@
 
 #include "core/Memory.h"
 #include "fixtures/TerrainWriters.h"
+#include "gumps/character/StatusGump.h"
 #include "world/AnimationTicker.h"
 #include "world/EffectChains.h"
 #include "net/PacketBuilders.h"
@@ -15,6 +16,8 @@
 #include "world/ServerPresentation.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -169,6 +172,8 @@ TEST_F(WorldPacketTest, NewVisibleMobilesAreAskedForTheirNamesOnce)
         {"a hidden one", {0x61, 400, 101, 100, 0, 0, 0, 0x80, 1}, false},
         {"no body", {0x62, 0, 101, 100, 0, 0, 0, 0, 1}, false},
         {"the player", {kPlayer, 400, 100, 100, 0, 0, 0, 0, 1}, false},
+        // Asked all the same, though the world does not keep a mobile outside the update range.
+        {"one outside the update range", {0x63, 400, 100 + kDefaultUpdateRange + 1, 100, 0, 0, 0, 0, 1}, true},
     };
     for (const Case& c : cases) {
         sent.clear();
@@ -176,6 +181,36 @@ TEST_F(WorldPacketTest, NewVisibleMobilesAreAskedForTheirNamesOnce)
         const std::vector<Bytes> expected = {Of(BuildSingleClick(c.mobile.serial))};
         EXPECT_EQ(sent, c.asked ? expected : std::vector<Bytes>{}) << c.what;
     }
+    EXPECT_EQ(FindObjectBySerial(0x63), nullptr);
+}
+
+// A mobile record asks for the mobile's status when a status window shows it, also one kept
+// for the mobile while it was gone, and never for the mobile's other gumps, such as its text.
+TEST_F(WorldPacketTest, MobileIncomingAsksForTheStatusOfMobilesAStatusWindowShows)
+{
+    const peer::MobileState record{0x50, 400, 101, 100, 0, 2, 0, 0, 1};
+    Mobile* speaker = AddMobile(0x50);
+    ASSERT_NE(speaker, nullptr);
+    speaker->AddOverheadText("Hail", 0, 3, nullptr, 0);
+    ASSERT_NE(speaker->m_overheadText, nullptr);
+    sent.clear();
+    Dispatch(peer::MobileIncomingPacket(record, {}));
+    EXPECT_EQ(sent, std::vector<Bytes>{});
+
+    StatusGump* bar = CreateStatusGump(speaker, true);
+    ASSERT_NE(bar, nullptr);
+    const std::vector<Bytes> asked = {Of(BuildStatusRequest(4, 0x50))};
+    sent.clear();
+    Dispatch(peer::MobileIncomingPacket(record, {}));
+    EXPECT_EQ(sent, asked);
+
+    // The mobile leaves; its bar stays, and asks when the mobile comes back.
+    Dispatch(peer::DeleteObjectPacket(0x50));
+    ASSERT_EQ(MobileAt(0x50), nullptr);
+    ASSERT_TRUE(IsValidObject(bar));
+    sent.clear();
+    Dispatch(peer::MobileIncomingPacket(record, {}));
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), asked.front()), 1);
 }
 
 TEST_F(WorldPacketTest, FightingStateFollowsThePackets)

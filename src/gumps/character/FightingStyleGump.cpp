@@ -222,46 +222,29 @@ void FightingStyleGump::OnLeftButtonDown(int32_t x, int32_t y)
     BringToFront(0);
     m_pressX = x;
     m_pressY = y;
-    m_buttonDown = 1;
-    if (m_clickState == 1) {
-        m_clickState = 2;
-    } else {
-        m_clickState = 1;
-        m_firstPressTick = platform::GetTickCount();
-    }
+    m_press.Press();
 }
 
 void FightingStyleGump::OnMouseTick()
 {
-    if (m_clickState == 1 && platform::GetTickCount() - m_firstPressTick > platform::GetDoubleClickTime()) {
-        m_clickState = 0;
-        if (m_buttonDown != 0)
-            m_held = 1;
-    }
+    m_press.Tick();
 }
 
 void FightingStyleGump::OnMouseDrag(int32_t x, int32_t y)
 {
     SetStandardCursor(0);
-    if (m_buttonDown != 0 && m_clickState != 0 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
-        m_held = 1;
-        m_clickState = 0;
+    if (m_press.held != 0 && m_press.clickState != 0 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
+        m_press.dragging = 1;
+        m_press.clickState = 0;
     }
-    if (m_buttonDown != 0)
+    if (m_press.held != 0)
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
 }
 
 void FightingStyleGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    m_buttonDown = 0;
-    if (m_held != 0) {
-        m_held = 0;
-        m_clickState = 0;
-    } else if (m_clickState == 2) {
-        m_clickState = 0;
-        if (m_minimised != 0)
-            Restore();
-    }
+    if (m_press.Release() == PressEnd::DoubleClick && m_minimised != 0)
+        Restore();
     SetCaptureGump(nullptr);
 }
 

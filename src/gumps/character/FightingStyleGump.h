@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 
@@ -43,8 +44,7 @@ public:
     ThumbGump* m_lower = nullptr;
     ButtonGump* m_modeOne = nullptr;
     ButtonGump* m_modeZero = nullptr;
-    int32_t m_held = 0, m_buttonDown = 0, m_clickState = 0;
-    uint32_t m_firstPressTick = 0;
+    WindowPress m_press;
 };
 
 FightingStyleGump* GetFightingStyleGump();

@@ -63,42 +63,26 @@ void IconGump::OnLeftButtonDown(int32_t x, int32_t y)
     BringToFront(0);
     m_pressX = x;
     m_pressY = y;
-    m_buttonDown = 1;
-    if (m_clickState == 1) {
-        m_clickState = 2;
-    } else {
-        m_clickState = 1;
-        m_firstPressTick = platform::GetTickCount();
-    }
+    m_press.Press();
 }
 
 void IconGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (m_buttonDown != 0)
+    if (m_press.held != 0)
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
 }
 
 void IconGump::OnMouseTick()
 {
-    if (m_clickState != 1 || platform::GetTickCount() - m_firstPressTick <= platform::GetDoubleClickTime())
-        return;
-    m_clickState = 0;
-    if (m_buttonDown != 0)
-        m_held = 1;
+    m_press.Tick();
 }
 
 void IconGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
-    m_buttonDown = 0;
     SetCaptureGump(nullptr);
-    if (m_held != 0) {
-        m_held = 0;
-        m_clickState = 0;
-    } else if (m_clickState == 2) {
-        m_clickState = 0;
-        // The action may close windows, this icon among them: it runs last.
+    // The action may close windows, this icon among them: it runs last.
+    if (m_press.Release() == PressEnd::DoubleClick)
         Activate(x, y);
-    }
 }
 
 void IconGump::OnRightButtonUp(int32_t, int32_t)
@@ -109,7 +93,7 @@ void IconGump::OnRightButtonUp(int32_t, int32_t)
 
 void IconGump::FollowCursor()
 {
-    m_buttonDown = 1;
+    m_press.held = 1;
     m_pressX = m_width / 2;
     m_pressY = m_height / 2;
     SetCaptureGump(this);

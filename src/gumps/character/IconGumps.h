@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 
@@ -37,10 +38,7 @@ public:
     // the release (button down, pressed at the middle of its image, the mouse capture taken).
     void FollowCursor();
 
-    int32_t m_held = 0;
-    int32_t m_buttonDown = 0;
-    uint32_t m_firstPressTick = 0;
-    int32_t m_clickState = 0; // 0 none, 1 one press seen, 2 a second press within the time
+    WindowPress m_press;
 };
 
 // A spell: a double click casts it (remembered as the last spell).

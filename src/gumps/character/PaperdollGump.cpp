@@ -438,7 +438,7 @@ void PaperdollGump::Compose()
 void PaperdollGump::Draw(const ScreenRect& clip)
 {
     // The ghost of a lifted item lasts while its drag does.
-    if (m_pressLayer >= 0 && m_pressed == 0 &&
+    if (m_pressLayer >= 0 && m_press.held == 0 &&
         (DraggedItem.dragGump == nullptr || !IsValidObject(DraggedItem.dragGump))) {
         m_pressLayer = -1;
         m_needsCompose = 1;
@@ -511,49 +511,37 @@ void PaperdollGump::StartItemDrag()
     Item* item = owner->GetLayerItem(m_pressLayer);
     if (item == nullptr || (m_ownerIsPlayer == 0 && m_canLift == 0) || IsPlayerDeadBody())
         return;
-    m_pressed = 0;
-    m_dragStarted = 0;
-    m_clickCount = 0;
+    m_press = WindowPress{};
     PickUpObject(item, 0);
     m_needsCompose = 1;
 }
 
 void PaperdollGump::OnLeftButtonDown(int32_t x, int32_t y)
 {
-    m_pressed = 1;
+    m_press.held = 1;
     m_pressX = x;
     m_pressY = y;
     BringToFront(0);
-    if (m_clickCount == 1) {
-        m_clickCount = 2;
-    } else {
-        m_clickCount = 1;
-        m_firstPressTick = platform::GetTickCount();
-    }
+    m_press.Count();
     m_pressLayer = LayerAt(x, y, false);
 }
 
 void PaperdollGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (m_pressed == 0)
+    if (m_press.held == 0)
         return;
-    if (m_clickCount > 0 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
-        m_dragStarted = 1;
-        m_clickCount = 0;
+    if (m_press.clickState > 0 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
+        m_press.dragging = 1;
+        m_press.clickState = 0;
         StartItemDrag();
     }
-    if (m_pressed != 0 && m_pressLayer == -1)
+    if (m_press.held != 0 && m_pressLayer == -1)
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
 }
 
 void PaperdollGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
-    m_pressed = 0;
-    if (m_dragStarted != 0) {
-        m_dragStarted = 0;
-        m_clickCount = 0;
-    } else if (m_clickCount == 2) {
-        m_clickCount = 0;
+    if (m_press.Release() == PressEnd::DoubleClick) {
         OnDoubleClick(x, y);
         if (!IsValidObject(this))
             return;
@@ -566,23 +554,20 @@ void PaperdollGump::OnLeftButtonUp(int32_t x, int32_t y)
 
 void PaperdollGump::OnMouseTick()
 {
-    if (m_clickCount != 1 || platform::GetTickCount() - m_firstPressTick <= platform::GetDoubleClickTime())
+    if (!m_press.Tick())
         return;
-    m_clickCount = 0;
-    if (m_pressed != 0) {
-        m_dragStarted = 1;
+    if (m_press.held != 0)
         StartItemDrag();
-    } else {
+    else
         OnSingleClick(m_pressX, m_pressY);
-    }
 }
 
 void PaperdollGump::OnMouseLeave()
 {
-    if (m_clickCount == 1) {
-        m_clickCount = 0;
-        if (m_pressed != 0) {
-            m_dragStarted = 1;
+    if (m_press.clickState == 1) {
+        m_press.clickState = 0;
+        if (m_press.held != 0) {
+            m_press.dragging = 1;
             StartItemDrag();
         } else {
             OnSingleClick(m_pressX, m_pressY);

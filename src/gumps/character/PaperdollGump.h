@@ -7,6 +7,7 @@
 
 #include "graphics/ScreenRect.h"
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <span>
@@ -51,10 +52,7 @@ public:
     int32_t m_pressLayer = -1;
     int32_t m_ownerIsPlayer = 0;
     char m_title[60] = {};
-    int32_t m_dragStarted = 0;
-    int32_t m_pressed = 0;
-    uint32_t m_firstPressTick = 0;
-    int32_t m_clickCount = 0;
+    WindowPress m_press;
     int32_t m_needsCompose = 0;
     uint8_t m_canLift = 0;
 

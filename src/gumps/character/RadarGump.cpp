@@ -454,31 +454,21 @@ void RadarGump::OnLeftButtonDown(int32_t x, int32_t y)
 {
     m_pressX = x;
     m_pressY = y;
-    m_pressed = 1;
+    m_press.Press();
     BringToFront(0);
-    if (m_clickState == 1) {
-        m_clickState = 2;
-    } else {
-        m_clickState = 1;
-        m_firstClickTime = platform::GetTickCount();
-    }
 }
 
 void RadarGump::OnMouseTick()
 {
-    if (m_clickState == 1 && platform::GetTickCount() - m_firstClickTime > platform::GetDoubleClickTime()) {
-        m_clickState = 0;
-        if (m_pressed != 0)
-            m_longPress = 1;
-    }
+    m_press.Tick();
 }
 
 void RadarGump::OnMouseDrag(int32_t x, int32_t y)
 {
     SetStandardCursor(0);
-    if (m_pressed != 0 && m_clickState != 0 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
-        m_longPress = 1;
-        m_clickState = 0;
+    if (m_press.held != 0 && m_press.clickState != 0 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
+        m_press.dragging = 1;
+        m_press.clickState = 0;
     }
     int32_t nx = m_x + (x - m_pressX), ny = m_y + (y - m_pressY);
     if (nx + m_width < kDragKeep)
@@ -489,21 +479,13 @@ void RadarGump::OnMouseDrag(int32_t x, int32_t y)
         nx = BackBuffer.width - kDragKeep;
     if (ny > BackBuffer.height - kDragKeep)
         ny = BackBuffer.height - kDragKeep;
-    if (m_pressed != 0)
+    if (m_press.held != 0)
         MoveGumpBy(this, nx - m_x, ny - m_y, 1, nullptr, 1);
 }
 
 void RadarGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    m_pressed = 0;
-    if (m_longPress != 0) {
-        m_longPress = 0;
-        m_clickState = 0;
-        SetCaptureGump(nullptr);
-        return;
-    }
-    if (m_clickState == 2) {
-        m_clickState = 0;
+    if (m_press.Release() == PressEnd::DoubleClick) {
         // The factory replaces this radar by the other size: this object is gone afterwards.
         OpenGump(nullptr, kSmallKind, nullptr, false, false);
     }

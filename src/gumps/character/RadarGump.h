@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <span>
@@ -67,8 +68,7 @@ public:
     uint32_t m_lastRebuildTick = 0;
     int32_t m_lastX = -1, m_lastY = -1, m_lastLight = -1, m_lastFacet = -1;
     uint8_t m_forceRebuild = 1;
-    int32_t m_pressed = 0, m_longPress = 0, m_clickState = 0;
-    uint32_t m_firstClickTime = 0;
+    WindowPress m_press;
 
 private:
     void Recompute();

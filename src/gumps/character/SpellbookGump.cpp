@@ -179,47 +179,22 @@ bool HitCurrentImage(Gump* gump, int32_t x, int32_t y)
 }
 
 // The press of either book: front, press point, a first or second press.
-void Press(Gump* book, BookClickState& click, int32_t x, int32_t y)
+void Press(Gump* book, WindowPress& press, int32_t x, int32_t y)
 {
     book->BringToFront(0);
     book->m_pressX = x;
     book->m_pressY = y;
-    click.buttonDown = 1;
-    if (click.clickState == 1) {
-        click.clickState = 2;
-    } else {
-        click.clickState = 1;
-        click.firstPressTick = platform::GetTickCount();
-    }
+    press.Press();
 }
 
 // The tick: true when a single click is due now (at the press point).
-bool SingleClickDue(BookClickState& click)
-{
-    if (click.clickState != 1 || platform::GetTickCount() - click.firstPressTick <= platform::GetDoubleClickTime())
-        return false;
-    click.clickState = 0;
-    if (click.buttonDown != 0) {
-        click.consumed = 1;
-        return false;
-    }
-    return true;
-}
+bool SingleClickDue(WindowPress& press) { return press.Tick() && press.held == 0; }
 
 // The release: true when it ends a double click.
-bool ReleaseEndsDoubleClick(BookClickState& click)
+bool ReleaseEndsDoubleClick(WindowPress& press)
 {
-    click.buttonDown = 0;
     SetCaptureGump(nullptr);
-    if (click.consumed != 0) {
-        click.consumed = 0;
-        click.clickState = 0;
-        return false;
-    }
-    if (click.clickState != 2)
-        return false;
-    click.clickState = 0;
-    return true;
+    return press.Release() == PressEnd::DoubleClick;
 }
 
 // The icon pulled out of a book at a book-local point: the last top-level icon that matches is
@@ -309,7 +284,7 @@ void SpellbookGump::OnLeftButtonUp(int32_t x, int32_t y)
 
 void SpellbookGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (m_click.buttonDown == 0)
+    if (m_click.held == 0)
         return;
     if (m_pressedSpell == -1) {
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
@@ -321,7 +296,7 @@ void SpellbookGump::OnMouseDrag(int32_t x, int32_t y)
     PullOutIcon<SpellIconGump>(
         this, x, y, [spell](SpellIconGump* icon) { return icon->m_spell == spell; },
         [spell](int32_t ix, int32_t iy) { return new SpellIconGump(ix, iy, spell); });
-    m_click.buttonDown = 0;
+    m_click.held = 0;
     m_click.clickState = 0;
 }
 
@@ -697,7 +672,7 @@ void CombatAbilityBookGump::OnLeftButtonUp(int32_t x, int32_t y)
 
 void CombatAbilityBookGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (m_click.buttonDown == 0)
+    if (m_click.held == 0)
         return;
     if (m_pressedIcon == 0) {
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
@@ -709,7 +684,7 @@ void CombatAbilityBookGump::OnMouseDrag(int32_t x, int32_t y)
     PullOutIcon<AbilityIconGump>(
         this, x, y, [which](AbilityIconGump* icon) { return icon->m_which == which; },
         [which](int32_t ix, int32_t iy) { return new AbilityIconGump(ix, iy, which); });
-    m_click.buttonDown = 0;
+    m_click.held = 0;
     m_click.clickState = 0;
 }
 

@@ -11,18 +11,11 @@
 #pragma once
 
 #include "gumps/interaction/BookGump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 
 class SpellbookItem;
-
-// The click timing both books share.
-struct BookClickState {
-    int32_t buttonDown = 0;
-    int32_t clickState = 0; // 0 none, 1 one press seen, 2 a second press seen
-    uint32_t firstPressTick = 0;
-    int32_t consumed = 0;
-};
 
 class SpellbookGump : public BookGump {
 public:
@@ -65,7 +58,7 @@ public:
     int32_t m_minimisedArt = 0;
     int32_t m_iconBoxArt = 0;
     int32_t m_pressedSpell = -1;
-    BookClickState m_click;
+    WindowPress m_click;
 
 private:
     void DrawIndexSpread(uint16_t* pixels);
@@ -99,7 +92,7 @@ public:
     static constexpr int32_t kIndexPages = 4;
 
     int32_t m_pressedIcon = 0; // 1 primary, 2 secondary
-    BookClickState m_click;
+    WindowPress m_click;
 
 private:
     // 1 or 2 when the point is on the primary or secondary icon of an index spread, else 0.

@@ -755,7 +755,7 @@ void StatusGump::LeaveGroup()
 
 void StatusGump::OnLeftButtonDown(int32_t x, int32_t y)
 {
-    pressed = 1;
+    press.held = 1;
     m_pressX = x;
     m_pressY = y;
     if (IsTargetCursorUp() && GetTargetCallback() != nullptr) {
@@ -774,23 +774,18 @@ void StatusGump::OnLeftButtonDown(int32_t x, int32_t y)
             return;
     }
     ForEachInGroup([](StatusGump* bar) { bar->BringToFront(0); });
-    if (clickCount == 1) {
-        clickCount = 2;
-    } else {
-        clickCount = 1;
-        firstPressTick = platform::GetTickCount();
-    }
+    press.Count();
 }
 
 void StatusGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (pressed == 0)
+    if (press.held == 0)
         return;
     if (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4) {
-        dragged = 1;
-        clickCount = 0;
+        press.dragging = 1;
+        press.clickState = 0;
     }
-    if (dragged == 0)
+    if (press.dragging == 0)
         return;
     const int32_t oldX = m_x, oldY = m_y;
     MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
@@ -834,23 +829,13 @@ void StatusGump::OnLeftButtonUp(int32_t, int32_t)
     if (snapTarget != nullptr)
         Dock();
     SetCaptureGump(nullptr);
-    pressed = 0;
-    if (dragged != 0) {
-        dragged = 0;
-        clickCount = 0;
-    } else if (clickCount == 2) {
-        clickCount = 0;
+    if (press.Release() == PressEnd::DoubleClick)
         OnDoubleClick();
-    }
 }
 
 void StatusGump::OnMouseTick()
 {
-    if (clickCount != 1 || platform::GetTickCount() - firstPressTick <= platform::GetDoubleClickTime())
-        return;
-    clickCount = 0;
-    if (pressed != 0)
-        dragged = 1;
+    press.Tick();
 }
 
 void StatusGump::OnRightButtonUp(int32_t, int32_t)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <array>
 #include <cstdint>
@@ -110,10 +111,7 @@ public:
     StatusRecord spareRecord;
     int32_t createdAsBar = 0;
     ButtonGump* partyButtons[2] = {};
-    int32_t dragged = 0;
-    int32_t pressed = 0;
-    uint32_t firstPressTick = 0;
-    int32_t clickCount = 0;
+    WindowPress press;
     StatusGump* groupHead = nullptr;
     StatusGump* groupNext = nullptr;
     StatusGump* snapTarget = nullptr;

@@ -13,6 +13,8 @@
 #include "core/CharacterData.h"
 #include "core/Memory.h"
 #include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
 #include "net/Packet.h"
 #include "world/ObjectUse.h"
 #include "ui/Desktop.h"
@@ -62,6 +64,22 @@ public:
                 status->m_owner = nullptr;
                 status->pendingRefresh = 1;
             }
+    }
+    // A mobile record (0x78) for a mobile a status window shows asks for its status again; the
+    // mobile's other gumps (its overhead texts among them) ask for nothing.
+    void OnMobileIncoming(Mobile& mobile) override
+    {
+        if (!AnyStatusWindowOpen())
+            return;
+        const uint32_t serial = mobile.Serial();
+        for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
+            auto* status = GumpCast<StatusGump>(g);
+            if (status != nullptr &&
+                (status->m_owner == &mobile || (status->m_owner == nullptr && status->m_ownerSerial == serial))) {
+                SendPacket(BuildStatusRequest(4, serial));
+                return;
+            }
+        }
     }
     void OnEquipmentChanged(Mobile& mobile) override { InvalidatePaperdoll(&mobile); }
     void OnPlayerStatusChanged() override { RefreshPlayerStatus(); }

@@ -71,14 +71,8 @@ void MahjongPieceGump::PressTiming(int32_t x, int32_t y)
 {
     m_pressX = x;
     m_pressY = y;
-    pressed = 1;
-    uint32_t now = platform::GetTickCount();
-    if (clickState == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        firstClickTime = now;
-    }
+    press.held = 1;
+    press.CountWithinTime();
 }
 
 void MahjongPieceGump::OnLeftButtonDown(int32_t x, int32_t y)
@@ -89,12 +83,7 @@ void MahjongPieceGump::OnLeftButtonDown(int32_t x, int32_t y)
 
 void MahjongPieceGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    pressed = 0;
-    if (dragging != 0) {
-        dragging = 0;
-        clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
+    if (press.Release() == PressEnd::DoubleClick) {
         Gump* self = this;
         IconAction();
         if (!IsValidObject(self))
@@ -105,18 +94,14 @@ void MahjongPieceGump::OnLeftButtonUp(int32_t, int32_t)
 
 void MahjongPieceGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (pressed == 0 || (x == m_pressX && y == m_pressY))
+    if (press.held == 0 || (x == m_pressX && y == m_pressY))
         return;
     MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 0);
 }
 
 void MahjongPieceGump::OnMouseTick()
 {
-    if (clickState != 1 || platform::GetTickCount() - firstClickTime <= platform::GetDoubleClickTime())
-        return;
-    clickState = 0;
-    if (pressed != 0)
-        dragging = 1;
+    press.Tick();
 }
 
 void MahjongPieceGump::DrawTurnedArt(int32_t art, int32_t turn)
@@ -216,7 +201,7 @@ void MahjongTileGump::OnLeftButtonDown(int32_t x, int32_t y)
 
 void MahjongTileGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (!Free() || pressed == 0 || (x == m_pressX && y == m_pressY))
+    if (!Free() || press.held == 0 || (x == m_pressX && y == m_pressY))
         return;
     BringToFront(0);
     MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 0);
@@ -723,28 +708,18 @@ void MahjongBoardGump::OnLeftButtonDown(int32_t x, int32_t y)
     BringToFront(0);
     m_pressX = x;
     m_pressY = y;
-    pressed = 1;
-    uint32_t now = platform::GetTickCount();
-    if (clickState == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        firstClickTime = now;
-    }
+    press.held = 1;
+    press.CountWithinTime();
 }
 
 void MahjongBoardGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    pressed = 0;
+    press.Release();
     if (IsTargetCursorUp() && GetTargetCallback() != nullptr) {
         CommandTarget target;
         target.object = ThePlayer;
         GetTargetCallback()(&target);
-        dragging = clickState = 0;
-    } else if (dragging != 0) {
-        dragging = clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
+        press.clickState = 0;
     }
     SetCaptureGump(nullptr);
 }
@@ -767,29 +742,25 @@ void MahjongBoardGump::OnMouseOver(int32_t, int32_t)
 
 void MahjongBoardGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (pressed == 0)
+    if (press.held == 0)
         return;
     if (OnOwnSticks(m_pressX, m_pressY) && model != nullptr && model->Seated()) {
         if (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4) {
-            pressed = 0;
+            press.held = 0;
             int32_t sx = x, sy = y;
             GumpToScreen(this, sx, sy);
             StartMahjongPayment(sx, sy);
         }
         return;
     }
-    dragging = 1;
+    press.dragging = 1;
     MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
     PlacePanel();
 }
 
 void MahjongBoardGump::OnMouseTick()
 {
-    if (clickState != 1 || platform::GetTickCount() - firstClickTime <= platform::GetDoubleClickTime())
-        return;
-    clickState = 0;
-    if (pressed != 0)
-        dragging = 1;
+    press.Tick();
 }
 
 void MahjongBoardGump::OnChildChanged(Gump* child)
@@ -977,8 +948,8 @@ void StartMahjongScoreDrag(uint32_t amount, int32_t x, int32_t y)
     }
     drag->m_x = x - drag->m_width / 2;
     drag->m_y = y - drag->m_height / 2;
-    drag->pressed = 1;
-    drag->dragging = 1;
+    drag->press.held = 1;
+    drag->press.dragging = 1;
     drag->m_pressX = drag->m_width / 2;
     drag->m_pressY = drag->m_height / 2;
     SetCaptureGump(drag);

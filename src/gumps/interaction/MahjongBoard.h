@@ -7,6 +7,7 @@
 
 #include "gumps/interaction/Mahjong.h"
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,10 +36,8 @@ public:
     // The record is going: the piece forgets it.
     virtual void Detach() {}
 
-    int32_t pressed = 0;
-    int32_t clickState = 0;
-    uint32_t firstClickTime = 0;
-    int32_t dragging = 0;
+    // A second press within the double-click time is a double click.
+    WindowPress press;
 
 protected:
     void PressTiming(int32_t x, int32_t y);
@@ -196,10 +195,8 @@ public:
     DiceGump* dice = nullptr;
     ToggleControlGump* toggle = nullptr;
     Gump* leavePrompt = nullptr;
-    int32_t pressed = 0;
-    int32_t clickState = 0;
-    uint32_t firstClickTime = 0;
-    int32_t dragging = 0;
+    // A second press within the double-click time is a double click.
+    WindowPress press;
 };
 
 class MahjongPanelGump final : public Gump {

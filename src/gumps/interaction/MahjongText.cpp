@@ -109,15 +109,14 @@ void MahjongTextGump::OnLeftButtonDown(int32_t x, int32_t y)
 {
     m_pressX = x;
     m_pressY = y;
-    pressed = 1;
     pageTicks = 0;
-    NoteTextWindowPress(clickState, firstClickTime);
+    press.held = 1;
+    press.CountWithinTime();
 }
 
 void MahjongTextGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    pressed = 0;
-    FinishTextWindowPress(*this, dragging, clickState);
+    FinishTextWindowPress(*this, press);
 }
 
 void MahjongTextGump::OnRightButtonUp(int32_t x, int32_t y)
@@ -147,11 +146,11 @@ bool OnTrough(const MahjongTextGump& panel, int32_t x, int32_t y)
 void MahjongTextGump::OnMouseDrag(int32_t x, int32_t y)
 {
     SetStandardCursor(0);
-    if (pressed == 0)
+    if (press.held == 0)
         return;
-    if (clickState == 1 && (std::abs(x - m_pressX) > kDragThreshold || std::abs(y - m_pressY) > kDragThreshold)) {
-        clickState = 0;
-        dragging = 1;
+    if (press.clickState == 1 && (std::abs(x - m_pressX) > kDragThreshold || std::abs(y - m_pressY) > kDragThreshold)) {
+        press.clickState = 0;
+        press.dragging = 1;
     }
     // A press held on the trough pages; it does not carry the board along.
     if (OnTrough(*this, m_pressX, m_pressY))
@@ -162,16 +161,12 @@ void MahjongTextGump::OnMouseDrag(int32_t x, int32_t y)
 
 void MahjongTextGump::OnMouseTick()
 {
-    if (pressed != 0 && (++pageTicks % 2) == 0 && OnTrough(*this, m_pressX, m_pressY) && JournalScroll::Count() > 0) {
+    if (press.held != 0 && (++pageTicks % 2) == 0 && OnTrough(*this, m_pressX, m_pressY) && JournalScroll::Count() > 0) {
         Hold();
         PageTowards(scroll, thumb, m_pressY - 8);
         DrawLines();
     }
-    if (clickState == 1 && platform::GetTickCount() - firstClickTime > platform::GetDoubleClickTime()) {
-        clickState = 0;
-        if (pressed != 0)
-            dragging = 1;
-    }
+    press.Tick();
 }
 
 void MahjongTextGump::OnScroll(int32_t position, int32_t range, Gump*)

@@ -7,6 +7,7 @@
 
 #include "gumps/interaction/JournalScroll.h"
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 
@@ -46,10 +47,7 @@ public:
     JournalScroll scroll;
     ThumbGump* thumb = nullptr;
     ButtonGump* follow = nullptr;
-    int32_t pressed = 0;
-    int32_t clickState = 0;
-    uint32_t firstClickTime = 0;
-    int32_t dragging = 0;
+    WindowPress press;
     int32_t pageTicks = 0;
 };
 

@@ -27,6 +27,60 @@
 namespace {
 
 BarkGump* g_systemNewest = nullptr;
+
+// The system chain oldest first, beside its links, and its total height, kept as texts join and
+// leave it: the chain holds dozens of texts in a busy place, each new text moves all of them, and
+// by index the texts' loads need not wait for the link of the one before.
+class SystemTexts {
+public:
+    size_t Size() const { return m_count; }
+    BarkGump* At(size_t i) const { return m_slots[(m_first + i) & (m_slots.size() - 1)]; }
+    BarkGump* Oldest() const { return m_count > 0 ? At(0) : nullptr; }
+    BarkGump* Newest() const { return m_count > 0 ? At(m_count - 1) : nullptr; }
+
+    void PushNewest(BarkGump* text)
+    {
+        if (m_count == m_slots.size()) {
+            std::vector<BarkGump*> grown(std::max<size_t>(64, m_slots.size() * 2));
+            for (size_t i = 0; i < m_count; ++i)
+                grown[i] = At(i);
+            m_slots = std::move(grown);
+            m_first = 0;
+        }
+        m_slots[(m_first + m_count++) & (m_slots.size() - 1)] = text;
+        height += text->m_height;
+    }
+
+    void Remove(BarkGump* text)
+    {
+        size_t i = 0;
+        while (i < m_count && At(i) != text)
+            ++i;
+        if (i == m_count)
+            return;
+        height -= text->m_height;
+        if (i == 0) {
+            m_first = (m_first + 1) & (m_slots.size() - 1);
+        } else {
+            for (; i + 1 < m_count; ++i)
+                m_slots[(m_first + i) & (m_slots.size() - 1)] = At(i + 1);
+        }
+        --m_count;
+    }
+
+    int32_t height = 0;
+
+private:
+    std::vector<BarkGump*> m_slots; // a power of two in size
+    size_t m_first = 0;
+    size_t m_count = 0;
+};
+
+SystemTexts& SystemStack()
+{
+    static auto* texts = new SystemTexts;
+    return *texts;
+}
 // Set while a trim deletes texts, so the dying texts do not re-run it.
 bool g_trimming = false;
 
@@ -45,6 +99,37 @@ void SetChainHead(WorldObject* owner, BarkGump* text)
         g_systemNewest = text;
     else
         owner->m_overheadText = text;
+}
+
+// Puts the text, measured, at the newest end of its owner's chain.
+void LinkAtHead(BarkGump* text)
+{
+    BarkGump* head = ChainHead(text->m_owner);
+    text->m_older = head;
+    text->m_newer = nullptr;
+    if (head != nullptr)
+        head->m_newer = text;
+    SetChainHead(text->m_owner, text);
+    if (text->m_owner == nullptr) {
+        text->m_inSystemChain = true;
+        SystemStack().PushNewest(text);
+    }
+}
+
+// The total height and the oldest text of the chain whose newest text is given.
+void ChainExtent(BarkGump* newest, int32_t& height, BarkGump*& oldest)
+{
+    if (newest->m_inSystemChain && newest == SystemStack().Newest()) {
+        height = SystemStack().height;
+        oldest = SystemStack().Oldest();
+        return;
+    }
+    height = 0;
+    oldest = newest;
+    for (BarkGump* t = newest; t != nullptr; t = t->m_older) {
+        height += t->m_height;
+        oldest = t;
+    }
 }
 
 bool OwnerHasHolder(const WorldObject* owner)
@@ -78,6 +163,10 @@ void Clamp(BarkGump* t)
     t->m_y = std::max(0, top);
 }
 
+// Keeps the chain from newest to oldest (sum its total height) inside its area; lift is the
+// height of a text just put at its newest end, which every older text rises by.
+void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift);
+
 uint16_t RampColour(int32_t hue)
 {
     // Hue 0 and numbers outside the table take plain white; record -1 is never read.
@@ -94,15 +183,7 @@ BarkGump* NewestBark(const WorldObject* owner)
     return ChainHead(const_cast<WorldObject*>(owner));
 }
 
-void LinkNewestBark(BarkGump* text)
-{
-    BarkGump* head = ChainHead(text->m_owner);
-    text->m_older = head;
-    text->m_newer = nullptr;
-    if (head != nullptr)
-        head->m_newer = text;
-    SetChainHead(text->m_owner, text);
-}
+void LinkNewestBark(BarkGump* text) { LinkAtHead(text); }
 
 void KeepBarkInArea(BarkGump* text) { Clamp(text); }
 
@@ -118,6 +199,14 @@ void BarkGump::Measure(int32_t maxWidth, int32_t& width, int32_t& height)
 {
     int32_t baseline = 0;
     const char* text = m_text.empty() ? " " : m_text.c_str();
+    // Most texts are one line narrower than the width: wrapping (which reads at most 255
+    // characters) would give that line alone, so it is measured as it stands.
+    constexpr size_t kWrapLimit = 255;
+    if (m_text.size() <= kWrapLimit) {
+        GetAsciiTextExtent(m_font, text, &width, &height, &baseline);
+        if (width <= maxWidth)
+            return;
+    }
     GetAsciiWrappedExtent(m_font, text, maxWidth, &width, &height, &baseline, 0);
 }
 
@@ -153,16 +242,62 @@ void UnicodeBarkGump::Render(int32_t hue)
     OutlinePixels(pixels, m_width, m_height, 1);
 }
 
-void BarkGump::RedrawText(int32_t hue) { Render(hue); }
+void BarkGump::RedrawText(int32_t hue)
+{
+    m_renderPending = false;
+    Render(hue);
+}
+
+void BarkGump::RenderIfPending()
+{
+    if (!m_renderPending)
+        return;
+    m_renderPending = false;
+    Render(m_hue);
+}
+
+uint16_t* BarkGump::GetPixels()
+{
+    RenderIfPending();
+    return Gump::GetPixels();
+}
+
+bool BarkGump::HitTest(int32_t x, int32_t y)
+{
+    RenderIfPending();
+    return Gump::HitTest(x, y);
+}
 
 BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode)
 {
-    // The journal line comes first: it is written even when the text is not shown.
-    std::string prefix = JournalMode == 2 ? JournalName + ": " : JournalMode == 3 ? "You see: " : "";
-    if (unicode)
-        AddJournalLineW(std::u16string(prefix.begin(), prefix.end()) + t->m_wide, t->m_hue);
-    else
-        AddJournalLine(prefix + t->m_text, t->m_hue);
+    // The journal line comes first: it is written even when the text is not shown. The line is
+    // put together in kept buffers, so a text without a prefix copies nothing.
+    if (JournalMode == 2 || JournalMode == 3) {
+        const std::string_view prefix = JournalMode == 3 ? std::string_view("You see: ") : std::string_view();
+        if (unicode) {
+            static std::u16string line;
+            line.clear();
+            if (JournalMode == 2) {
+                line.append(JournalName.begin(), JournalName.end());
+                line += u": ";
+            }
+            line.append(prefix.begin(), prefix.end());
+            line += t->m_wide;
+            AddJournalLineW(line, t->m_hue);
+        } else {
+            static std::string line;
+            line.clear();
+            if (JournalMode == 2)
+                line.append(JournalName).append(": ");
+            line.append(prefix);
+            line += t->m_text;
+            AddJournalLine(line, t->m_hue);
+        }
+    } else if (unicode) {
+        AddJournalLineW(t->m_wide, t->m_hue);
+    } else {
+        AddJournalLine(t->m_text, t->m_hue);
+    }
     ResetJournalPrefix();
     t->m_debugName = unicode ? "unicode bark gump" : "bark gump";
     t->m_owner = owner;
@@ -190,12 +325,6 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     } else {
         anchorY = std::min(GetGameAreaHeight(), BackBuffer.height) - (unicode ? 48 : 45);
     }
-    BarkGump* head = ChainHead(owner);
-    t->m_older = head;
-    if (head != nullptr)
-        head->m_newer = t;
-    SetChainHead(owner, t);
-
     int32_t width = 0, height = 0;
     t->Measure(maxWidth, width, height);
     t->m_width = std::max(1, width);
@@ -206,16 +335,12 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     t->m_unclampedLeft = owner != nullptr ? anchorX - t->m_width / 2 : 0;
     t->m_unclampedTop = anchorY - t->m_height;
     Clamp(t);
-    t->Render(t->m_hue);
-
-    int32_t bottom = AreaBottom(t->IsInGameArea());
-    for (BarkGump* older = t->m_older; older != nullptr; older = older->m_older) {
-        older->m_unclampedTop -= t->m_height;
-        older->m_y = std::max(0, older->m_unclampedTop);
-        if (older->m_y + older->m_height > bottom + 1)
-            older->m_y = bottom - older->m_height + 1;
-    }
-    TrimBarkStack(t);
+    t->m_renderPending = true;
+    LinkAtHead(t);
+    int32_t sum = 0;
+    BarkGump* oldest = nullptr;
+    ChainExtent(t, sum, oldest);
+    SettleChain(t, sum, oldest, t->m_height);
 
     // A text of one line lives at least one line's time.
     int32_t lines = std::max(1, t->m_height / 15);
@@ -232,7 +357,7 @@ BarkGump* CreateBark(WorldObject* owner, std::string_view text, int32_t hue, int
                      bool pinned)
 {
     auto* t = new BarkGump;
-    t->m_text = std::string(text.substr(0, text.find('\0')));
+    t->m_text.assign(text.substr(0, text.find('\0')));
     t->m_hue = static_cast<uint16_t>(hue);
     t->m_font = static_cast<uint16_t>(font);
     t->m_pinned = pinned;
@@ -243,7 +368,7 @@ BarkGump* CreateUnicodeBark(WorldObject* owner, std::u16string_view text, int32_
                             const char* language, Gump* attached)
 {
     auto* t = new UnicodeBarkGump;
-    t->m_wide = std::u16string(text.substr(0, text.find(u'\0')));
+    t->m_wide.assign(text.substr(0, text.find(u'\0')));
     t->m_hue = static_cast<uint16_t>(hue);
     t->m_font = static_cast<uint16_t>(font);
     t->m_language = language != nullptr && language[0] != '\0' ? std::string(language).substr(0, 3) : "enu";
@@ -259,6 +384,8 @@ BarkGump::~BarkGump()
         head = m_older;
         SetChainHead(chainOwner, head);
     }
+    if (m_inSystemChain)
+        SystemStack().Remove(this);
     if (m_older != nullptr)
         m_older->m_newer = m_newer;
     if (m_newer != nullptr)
@@ -275,13 +402,19 @@ void TrimBarkStack(BarkGump* newest)
     if (newest == nullptr)
         return;
     int32_t sum = 0;
-    for (BarkGump* t = newest; t != nullptr; t = t->m_older)
-        sum += t->m_height;
-    int32_t b = AreaBottom(newest->IsInGameArea());
+    BarkGump* oldest = nullptr;
+    ChainExtent(newest, sum, oldest);
+    SettleChain(newest, sum, oldest, 0);
+}
+
+namespace {
+
+void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift)
+{
+    const int32_t b = AreaBottom(newest->IsInGameArea());
     bool saved = g_trimming;
     g_trimming = true;
     // Deleting the oldest makes the one after it the oldest: one walk, not one per deletion.
-    BarkGump* oldest = Oldest(newest);
     while (sum > b && oldest != newest) {
         BarkGump* next = oldest->m_newer;
         sum -= oldest->m_height;
@@ -289,16 +422,50 @@ void TrimBarkStack(BarkGump* newest)
         oldest = next;
     }
     g_trimming = saved;
-    if (oldest->m_unclampedTop < 0) {
-        oldest->m_y = 0;
-        for (BarkGump* t = oldest->m_newer; t != nullptr; t = t->m_newer)
-            t->m_y = t->m_older->m_y + t->m_older->m_height;
-    } else if (newest->m_unclampedTop + newest->m_height > b + 1) {
-        newest->m_y = b - newest->m_height + 1;
-        for (BarkGump* t = newest->m_older; t != nullptr; t = t->m_older)
-            t->m_y = t->m_newer->m_y - t->m_height;
+    // A chain whose top would leave the area stands from the area's top down; one whose newest
+    // foot would leave it stands on the area's last row; else a rising text keeps in the area.
+    const bool fromTop = oldest->m_unclampedTop - (oldest != newest ? lift : 0) < 0;
+    const bool fromBottom = !fromTop && newest->m_unclampedTop + newest->m_height > b + 1;
+    if (!fromTop && !fromBottom && lift == 0)
+        return;
+    // One walk from the newest: above is the height of the texts older than the current one.
+    int32_t above = sum;
+    auto place = [&](BarkGump* t) {
+        if (t != newest)
+            t->m_unclampedTop -= lift;
+        above -= t->m_height;
+        if (fromTop) {
+            t->m_y = above;
+        } else if (fromBottom) {
+            t->m_y = t == newest ? b - t->m_height + 1 : t->m_newer->m_y - t->m_height;
+        } else if (t != newest) {
+            t->m_y = std::max(0, t->m_unclampedTop);
+            if (t->m_y + t->m_height > b + 1)
+                t->m_y = b - t->m_height + 1;
+        }
+    };
+    const SystemTexts& system = SystemStack();
+    if (newest->m_inSystemChain && newest == system.Newest() && oldest == system.Oldest()) {
+        // The texts lie apart in memory: each is fetched a few steps before it is placed.
+        constexpr size_t kAhead = 8;
+        for (size_t i = system.Size(); i-- > 0;) {
+            if (i >= kAhead) {
+                const BarkGump* ahead = system.At(i - kAhead);
+                __builtin_prefetch(&ahead->m_y, 1);
+                __builtin_prefetch(&ahead->m_unclampedTop, 1);
+            }
+            place(system.At(i));
+        }
+        return;
+    }
+    for (BarkGump* t = newest; t != nullptr; t = t->m_older) {
+        place(t);
+        if (t == oldest)
+            break;
     }
 }
+
+} // namespace
 
 void TrimOverheadTexts(WorldObject* owner)
 {
@@ -488,6 +655,7 @@ void BarkGump::Draw(const ScreenRect& clip)
     // A text follows its attached gump only while that gump lives.
     if (m_attached != nullptr && !IsValidObject(m_attached))
         m_attached = nullptr;
+    RenderIfPending();
     const uint16_t* block = ImageBlock(0);
     int32_t x = 0, y = 0;
     GumpToScreen(this, x, y);

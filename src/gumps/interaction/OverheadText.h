@@ -37,6 +37,12 @@ public:
     virtual void Reposition();
     virtual void RedrawText(int32_t hue);
 
+    // Texts are drawn into their image when first shown, hit or asked for, not when made: most
+    // of a busy area's texts are trimmed before they are ever seen.
+    bool HitTest(int32_t x, int32_t y) override;
+    // The text's image (m_stride pixels a row), drawn now when it was not yet.
+    uint16_t* GetPixels() override;
+
     bool IsPinned() const { return m_pinned; }
     virtual bool IsHighlightable() const;
     // Expiry applies only while this holds.
@@ -52,6 +58,8 @@ public:
     bool m_pinned = false;
     BarkGump* m_older = nullptr;
     BarkGump* m_newer = nullptr;
+    // Linked into the chain of the texts without an owner, whose extent is kept as it changes.
+    bool m_inSystemChain = false;
     Gump* m_attached = nullptr;
     int32_t m_clickHold = 0, m_buttonDown = 0, m_clickState = 0;
     uint32_t m_firstPress = 0;
@@ -66,6 +74,8 @@ protected:
     friend BarkGump* MakeBark(BarkGump* text, WorldObject* owner, Gump* attached, bool unicode);
     // Draws the text into a cleared image of the gump's size.
     virtual void Render(int32_t hue);
+    void RenderIfPending();
+    bool m_renderPending = false;
     // Width and height of the wrapped text at maxWidth.
     virtual void Measure(int32_t maxWidth, int32_t& width, int32_t& height);
 };

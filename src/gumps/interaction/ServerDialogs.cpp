@@ -125,30 +125,20 @@ void PickerGump::OnLeftButtonDown(int32_t x, int32_t y)
     BringToFront(0);
     m_pressX = x;
     m_pressY = y;
-    buttonDown = 1;
-    uint32_t now = platform::GetTickCount();
-    if (clickState == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        firstClickTime = now;
-    }
+    press.held = 1;
+    press.CountWithinTime();
 }
 
 void PickerGump::OnMouseTick()
 {
-    if (clickState != 1 || platform::GetTickCount() - firstClickTime <= platform::GetDoubleClickTime())
-        return;
-    clickState = 0;
-    if (buttonDown != 0)
-        dragging = 1;
+    press.Tick();
 }
 
 void PickerGump::OnDrag(int32_t x, int32_t y)
 {
-    if (buttonDown == 0 || (x == m_pressX && y == m_pressY))
+    if (press.held == 0 || (x == m_pressX && y == m_pressY))
         return;
-    dragging = 1;
+    press.dragging = 1;
     MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
 }
 
@@ -317,16 +307,9 @@ void ObjectPickerGump::Update()
 
 void ObjectPickerGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    buttonDown = 0;
     SetCaptureGump(nullptr);
-    if (dragging != 0) {
-        dragging = 0;
-        clickState = 0;
+    if (press.Release() != PressEnd::DoubleClick)
         return;
-    }
-    if (clickState != 2)
-        return;
-    clickState = 0;
     int32_t entry = EntryAt(m_pressX, m_pressY, true);
     if (entry < 0)
         return;
@@ -406,10 +389,7 @@ StringPickerGump::~StringPickerGump() { Forget(this); }
 
 void StringPickerGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    buttonDown = 0;
-    dragging = 0;
-    if (clickState == 2)
-        clickState = 0;
+    press.Release();
     SetCaptureGump(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <span>
@@ -29,10 +30,8 @@ public:
     // The drag (the dice window moves the same way).
     void OnDrag(int32_t x, int32_t y);
 
-    int32_t dragging = 0;
-    int32_t buttonDown = 0;
-    uint32_t firstClickTime = 0;
-    int32_t clickState = 0;
+    // A second press within the double-click time is a double click.
+    WindowPress press;
 };
 
 class ObjectPickerGump final : public PickerGump {

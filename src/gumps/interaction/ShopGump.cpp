@@ -433,15 +433,9 @@ void ShopGump::OnLeftButtonDown(int32_t x, int32_t y)
 {
     BringToFront(0);
     m_pressedOnGood = false;
-    m_buttonDown = true;
     m_pressX = x;
     m_pressY = y;
-    if (m_clickState == 1) {
-        m_clickState = 2;
-    } else {
-        m_clickState = 1;
-        m_firstClick = platform::GetTickCount();
-    }
+    m_press.Press();
     ShopGood good = GoodAt(x, y);
     if (good.item != nullptr || good.entry >= 0) {
         Select(good);
@@ -452,11 +446,11 @@ void ShopGump::OnLeftButtonDown(int32_t x, int32_t y)
 
 void ShopGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (!m_buttonDown)
+    if (m_press.held == 0)
         return;
-    if (m_clickState == 1 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
-        m_dragging = true;
-        m_clickState = 0;
+    if (m_press.clickState == 1 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
+        m_press.dragging = 1;
+        m_press.clickState = 0;
     }
     if (!m_pressedOnGood && (x != m_pressX || y != m_pressY)) {
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
@@ -489,27 +483,15 @@ void ShopGump::SingleClick()
 
 void ShopGump::OnMouseTick()
 {
-    if (m_clickState != 1 || platform::GetTickCount() - m_firstClick <= platform::GetDoubleClickTime())
-        return;
-    m_clickState = 0;
-    if (m_buttonDown)
-        m_dragging = true;
-    else
+    if (m_press.Tick() && m_press.held == 0)
         SingleClick();
 }
 
 void ShopGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    m_buttonDown = false;
-    if (m_dragging) {
-        m_dragging = false;
-        m_clickState = 0;
-    } else if (m_clickState == 2) {
-        m_clickState = 0;
-        // Shift as the release that completes the double click has it.
-        if (m_pressedOnGood)
-            AddSelected((platform::CurrentEventModifiers() & platform::kModifierShift) != 0);
-    }
+    // Shift as the release that completes the double click has it.
+    if (m_press.Release() == PressEnd::DoubleClick && m_pressedOnGood)
+        AddSelected((platform::CurrentEventModifiers() & platform::kModifierShift) != 0);
     SetCaptureGump(nullptr);
 }
 
@@ -867,26 +849,14 @@ void BillGump::OnLeftButtonDown(int32_t x, int32_t y)
 {
     if (m_shop != nullptr && IsValidObject(m_shop))
         m_shop->BringToFront(0);
-    m_buttonDown = true;
     m_pressX = x;
     m_pressY = y;
-    if (m_clickState == 1) {
-        m_clickState = 2;
-    } else {
-        m_clickState = 1;
-        m_firstClick = platform::GetTickCount();
-    }
+    m_press.Press();
 }
 
 void BillGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    m_buttonDown = false;
-    if (m_dragging) {
-        m_dragging = false;
-        m_clickState = 0;
-    } else if (m_clickState == 2) {
-        m_clickState = 0;
-    }
+    m_press.Release();
     SetCaptureGump(nullptr);
 }
 
@@ -907,11 +877,11 @@ void BillGump::OnMouseOver(int32_t x, int32_t y)
 
 void BillGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (!m_buttonDown)
+    if (m_press.held == 0)
         return;
-    if (m_clickState == 1 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
-        m_dragging = true;
-        m_clickState = 0;
+    if (m_press.clickState == 1 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
+        m_press.dragging = 1;
+        m_press.clickState = 0;
     }
     if (x != m_pressX || y != m_pressY) {
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
@@ -922,14 +892,10 @@ void BillGump::OnMouseDrag(int32_t x, int32_t y)
 
 void BillGump::OnMouseTick()
 {
-    if (m_clickState != 1 || platform::GetTickCount() - m_firstClick <= platform::GetDoubleClickTime())
+    if (!m_press.Tick() || m_press.held != 0)
         return;
-    m_clickState = 0;
-    if (m_buttonDown) {
-        m_dragging = true;
-    } else if (uint32_t serial = LineAt(m_pressX, m_pressY)) {
+    if (uint32_t serial = LineAt(m_pressX, m_pressY))
         GetObjectProperties().Show(serial, 1, 0);
-    }
 }
 
 void BillGump::OnScroll(int32_t position, int32_t range, Gump*)

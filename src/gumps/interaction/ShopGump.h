@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <span>
@@ -122,10 +123,7 @@ private:
     int32_t m_selectedEntry = 0;
     bool m_pressedOnGood = false;
     bool m_replySent = false;
-    bool m_buttonDown = false;
-    bool m_dragging = false;
-    int32_t m_clickState = 0;
-    uint32_t m_firstClick = 0;
+    WindowPress m_press;
     friend class BillGump;
 };
 
@@ -174,10 +172,7 @@ private:
         ButtonGump* minus = nullptr;
     };
     std::vector<LineButtons> m_lineButtons;
-    bool m_buttonDown = false;
-    bool m_dragging = false;
-    int32_t m_clickState = 0;
-    uint32_t m_firstClick = 0;
+    WindowPress m_press;
 };
 
 // The buttons of the shop and the bill.

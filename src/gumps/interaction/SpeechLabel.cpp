@@ -41,6 +41,15 @@ DebugTextGump::DebugTextGump()
     m_y = GetGameAreaHeight();
 }
 
+// The label forgets itself as it goes. The validity registry knows addresses, not objects: once
+// the memory is handed to another gump or world object, a kept pointer would test valid again
+// and the next refresh would write the label's image table into that object.
+DebugTextGump::~DebugTextGump()
+{
+    if (g_label == this)
+        g_label = nullptr;
+}
+
 void DebugTextGump::SetText(std::string_view text, int32_t hue, int32_t font)
 {
     std::string line(text);
@@ -86,12 +95,7 @@ void DebugTextGump::SetUnicodeText(std::u16string_view text, int32_t hue)
     OutlinePixels(pixels, m_width, m_height, 1);
 }
 
-DebugTextGump* GetSpeechLabel()
-{
-    if (g_label != nullptr && !IsValidObject(g_label))
-        g_label = nullptr;
-    return g_label;
-}
+DebugTextGump* GetSpeechLabel() { return g_label; }
 
 void ShowSpeechLabel(std::u16string_view text, bool unicode, uint16_t hue, uint16_t font)
 {

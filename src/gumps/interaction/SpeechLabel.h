@@ -1,6 +1,7 @@
 // The speech line's label: one line at the bottom left of the game area showing what is typed,
 // with its mode's prefix and caret, optionally after the frame rate ("FrameCounter"). It ignores
-// the mouse. One label exists, made on first use.
+// the mouse. One label exists, made on first use; it is not closable, and a label that is deleted
+// all the same is made anew on next use.
 #pragma once
 
 #include "ui/Gump.h"
@@ -11,11 +12,13 @@
 class DebugTextGump : public Gump {
 public:
     DebugTextGump();
+    ~DebugTextGump() override;
     void OnLeftButtonDown(int32_t x, int32_t y) override { ReleaseCaptureOnUp(x, y); }
     void OnLeftButtonUp(int32_t x, int32_t y) override { ReleaseCaptureOnUp(x, y); }
     void OnRightButtonDown(int32_t x, int32_t y) override { ReleaseCaptureOnUp(x, y); }
     void OnRightButtonUp(int32_t x, int32_t y) override { ReleaseCaptureOnUp(x, y); }
     bool IsInGameArea() override { return true; }
+    bool IsClosable() override { return false; }
     static constexpr GumpKind kKind = GumpKind::DebugText;
     GumpKind Kind() const override { return kKind; }
     void Draw(const ScreenRect& clip) override { DrawImageOnly(clip); }

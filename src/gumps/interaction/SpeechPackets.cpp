@@ -92,7 +92,9 @@ void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint
 {
     if (name.empty() || text.empty() || DeathFadeCounter != 0 || DeathScreenActive != 0)
         return;
-    std::string shown(text);
+    // A kept buffer: one line per speech packet, shown before the next one arrives.
+    static std::string shown;
+    shown.assign(text);
     if (GetOption(BoolOpt::ObscenityFilter))
         FilterObscenity(shown.data());
     shown.resize(std::char_traits<char>::length(shown.c_str()));

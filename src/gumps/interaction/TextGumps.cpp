@@ -118,27 +118,10 @@ void RegisterJournalViews() { SetJournalView(&g_journalWindows); }
 
 // --- ScrollTextGump ------------------------------------------------------------------------
 
-void NoteTextWindowPress(int32_t& clickState, uint32_t& firstClickTime)
+void FinishTextWindowPress(Gump& window, WindowPress& press)
 {
-    uint32_t now = platform::GetTickCount();
-    if (clickState == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        firstClickTime = now;
-    }
-}
-
-void FinishTextWindowPress(Gump& window, int32_t& dragging, int32_t& clickState)
-{
-    if (dragging != 0) {
-        dragging = 0;
-        clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
-        if (window.m_minimised != 0)
-            window.Restore();
-    }
+    if (press.Release() == PressEnd::DoubleClick && window.m_minimised != 0)
+        window.Restore();
     SetCaptureGump(nullptr);
 }
 
@@ -232,14 +215,13 @@ void ScrollTextGump::OnLeftButtonDown(int32_t x, int32_t y)
         return;
     m_pressX = x;
     m_pressY = y;
-    pressed = 1;
-    NoteTextWindowPress(clickState, firstClickTime);
+    press.held = 1;
+    press.CountWithinTime();
 }
 
 void ScrollTextGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    pressed = 0;
-    FinishTextWindowPress(*this, dragging, clickState);
+    FinishTextWindowPress(*this, press);
 }
 
 void ScrollTextGump::OnRightButtonUp(int32_t, int32_t)
@@ -250,19 +232,15 @@ void ScrollTextGump::OnRightButtonUp(int32_t, int32_t)
 
 void ScrollTextGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (pressed == 0)
+    if (press.held == 0)
         return;
-    dragging = 1;
+    press.dragging = 1;
     MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
 }
 
 void ScrollTextGump::OnMouseTick()
 {
-    if (clickState != 1 || platform::GetTickCount() - firstClickTime <= platform::GetDoubleClickTime())
-        return;
-    clickState = 0;
-    if (pressed != 0)
-        dragging = 1;
+    press.Tick();
 }
 
 // --- TextGump ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "graphics/SurfacePrimitives.h"
 #include "gumps/interaction/JournalScroll.h"
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <array>
 #include <cstdint>
@@ -27,13 +28,11 @@ inline constexpr int32_t kUp = 2084, kDown = 2085, kThumb = 2088, kTitle = 2090,
                          kJournalMinimised = 2096;
 } // namespace textart
 
+// The release on a text window's own area: the end of a double click restores a minimised window.
+void FinishTextWindowPress(Gump& window, WindowPress& press);
+
 // What both windows share: the click state, the text area, the thumb, and the geometry and
 // children that follow the size.
-// The press and release of a text window's own area: a second press within the double-click
-// time makes the release restore a minimised window; a release that ends a drag counts no click.
-void NoteTextWindowPress(int32_t& clickState, uint32_t& firstClickTime);
-void FinishTextWindowPress(Gump& window, int32_t& dragging, int32_t& clickState);
-
 class ScrollTextGump : public Gump {
 public:
     void Draw(const ScreenRect& clip) override;
@@ -46,10 +45,8 @@ public:
     // Redraws image 0 (background, decorations, text).
     virtual void Redraw() = 0;
 
-    int32_t dragging = 0;
-    int32_t pressed = 0;
-    int32_t clickState = 0;
-    uint32_t firstClickTime = 0;
+    // A second press within the double-click time is a double click.
+    WindowPress press;
     ThumbGump* thumb = nullptr;
 
 protected:

@@ -18,10 +18,11 @@ class InteractionWorldNotices final : public ItemObserver, public MobileObserver
 public:
     void OnObjectCreated(Item& item) override { RestoreOverheadTexts(&item); }
     void OnObjectDeleting(Item& item) override { KeepOverheadTexts(&item); }
-    // A message item leaving its board takes its summary line with it.
+    // A message item leaving its board takes its summary line with it. A board is an item, so
+    // the equipment a mobile takes off (every mobile packet) skips the walk over the windows.
     void OnContainerChanged(ContainerItem& container, Item& item, bool added) override
     {
-        if (!added)
+        if (!added && !container.IsMobile())
             if (BulletinBoardGump* board = FindBoardWindow(&container))
                 board->OnMessageRemoved(&item);
     }

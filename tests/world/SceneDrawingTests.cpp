@@ -30,6 +30,15 @@ protected:
         ResetOptionTablesForTesting();
         SceneTest::TearDown();
     }
+    // The 640 x 480 view's pixels, row by row.
+    static std::vector<uint16_t> frame()
+    {
+        std::vector<uint16_t> pixels;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                pixels.push_back(ViewPixel(x, y));
+        return pixels;
+    }
     static void RepaintAll()
     {
         ClearViewBackdrop();
@@ -116,13 +125,6 @@ TEST_F(SceneDrawingTest, RepaintingPiecesOrScrollingGivesTheSameFrameAsAFullRepa
     spec.roofs = true;
     spec.itemsPer100Cells = 20;
     fixtures::GeneratedScene scene(spec);
-    auto frame = [] {
-        std::vector<uint16_t> pixels;
-        for (int32_t y = 0; y < 480; ++y)
-            for (int32_t x = 0; x < 640; ++x)
-                pixels.push_back(ViewPixel(x, y));
-        return pixels;
-    };
     RepaintAll();
     std::vector<uint16_t> full = frame();
     EXPECT_GT(std::count_if(full.begin(), full.end(), [](uint16_t p) { return p != 0; }), 640 * 480 * 9 / 10)
@@ -130,7 +132,7 @@ TEST_F(SceneDrawingTest, RepaintingPiecesOrScrollingGivesTheSameFrameAsAFullRepa
 
     // Pieces are repainted as pieces while they cover less than three quarters of the view; past
     // that the whole view is.
-    auto piecesMatch = [&frame](const std::vector<uint16_t>& reference) {
+    auto piecesMatch = [](const std::vector<uint16_t>& reference) {
         std::vector<ScreenRect> pieces;
         for (int32_t i = 0; i < GetDirtyRectCount(); ++i)
             pieces.push_back(GetDirtyRect(i));
@@ -239,13 +241,6 @@ TEST_F(SceneDrawingTest, SteppingMobilesRepaintAsAFullRepaintWould)
     spec.roofs = true;
     spec.itemsPer100Cells = 20;
     fixtures::GeneratedScene scene(spec);
-    auto frame = [] {
-        std::vector<uint16_t> pixels;
-        for (int32_t y = 0; y < 480; ++y)
-            for (int32_t x = 0; x < 640; ++x)
-                pixels.push_back(ViewPixel(x, y));
-        return pixels;
-    };
     // The ring wraps in the middle of a row.
     ViewOffset.x -= 22 * 3;
     ViewOffset.y -= 11 * 7;

@@ -234,17 +234,6 @@ protected:
         return std::any_of(records.begin(), records.begin() + count,
                            [&](const SurfaceRecord& r) { return r.object == m_crowdedWall; });
     }
-    static void RemoveLand(int32_t x, int32_t y)
-    {
-        std::vector<WorldObject*> land;
-        for (WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext)
-            if (o->IsLand() && o->m_x == x && o->m_y == y)
-                land.push_back(o);
-        for (WorldObject* o : land) {
-            o->RemoveFromCellGrid();
-            o->Release();
-        }
-    }
 };
 
 struct Mover {

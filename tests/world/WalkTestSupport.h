@@ -107,8 +107,8 @@ protected:
         object->PlaceAt(PackXY(x, y), z);
         return object;
     }
-    // Replaces the land of a cell.
-    static void SetLand(int32_t graphic, int32_t x, int32_t y, int32_t z)
+    // Takes the land of a cell away (a hole in the map).
+    static void RemoveLand(int32_t x, int32_t y)
     {
         std::vector<WorldObject*> land;
         for (WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext)
@@ -118,6 +118,11 @@ protected:
             o->RemoveFromCellGrid();
             o->Release();
         }
+    }
+    // Replaces the land of a cell.
+    static void SetLand(int32_t graphic, int32_t x, int32_t y, int32_t z)
+    {
+        RemoveLand(x, y);
         AllocLandTile(graphic, x, y, z)->PlaceInCellGrid();
     }
     std::vector<std::vector<uint8_t>> SentOf(uint8_t id) const

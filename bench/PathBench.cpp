@@ -141,57 +141,6 @@ private:
     PlayerMobile* m_player = nullptr;
 };
 
-// The textbook A*: nodes by position in a hash map, the open set a binary heap with stale
-// entries skipped, a closed hash set; the same neighbours and costs as FindPath.
-int32_t PlainAStar(int32_t sx, int32_t sy, int32_t sz, int32_t gx, int32_t gy, int32_t gz, int32_t limit)
-{
-    auto key = [](int32_t x, int32_t y, int32_t z) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(x) & 0xFFFFF) << 40) |
-               (static_cast<uint64_t>(static_cast<uint32_t>(y) & 0xFFFFF) << 20) | (static_cast<uint32_t>(z) & 0xFFFFF);
-    };
-    auto h = [&](int32_t x, int32_t y, int32_t z) {
-        float dx = static_cast<float>(x - gx), dy = static_cast<float>(y - gy), dz = static_cast<float>(z - gz);
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
-    };
-    struct Entry {
-        float f;
-        int32_t x, y, z, g;
-        bool operator<(const Entry& other) const { return f > other.f; }
-    };
-    std::priority_queue<Entry> open;
-    std::unordered_map<uint64_t, int32_t> best;
-    std::unordered_set<uint64_t> closed;
-    open.push({h(sx, sy, sz), sx, sy, sz, 0});
-    best[key(sx, sy, sz)] = 0;
-    int32_t expanded = 0;
-    while (!open.empty()) {
-        Entry e = open.top();
-        open.pop();
-        if (!closed.insert(key(e.x, e.y, e.z)).second)
-            continue;
-        if (++expanded > limit)
-            return expanded;
-        if (e.x == gx && e.y == gy && std::abs(e.z - gz) <= 8)
-            return expanded;
-        int32_t altitudes[8];
-        const uint32_t steps = StepsFromPlace(e.x, e.y, e.z, altitudes);
-        for (int32_t d = 0; d < 8; ++d) {
-            if ((steps >> d & 1) == 0)
-                continue;
-            const int32_t nx = e.x + kWalkDx[d], ny = e.y + kWalkDy[d], nz = altitudes[d];
-            uint64_t k = key(nx, ny, nz);
-            if (closed.count(k))
-                continue;
-            auto found = best.find(k);
-            if (found != best.end() && found->second <= e.g + 1)
-                continue;
-            best[k] = e.g + 1;
-            open.push({static_cast<float>(e.g + 1) + h(nx, ny, nz), nx, ny, nz, e.g + 1});
-        }
-    }
-    return expanded;
-}
-
 // The step test's answers for every place the search can reach from (3, 3, 0): for each place
 // its eight neighbours' altitudes, or kBlocked, with the diagonal's side checks folded in.
 constexpr int32_t kBlocked = INT32_MIN;
@@ -212,6 +161,66 @@ std::array<int32_t, 8> StepsFrom(int32_t x, int32_t y, int32_t z)
     for (int32_t d = 0; d < 8; ++d)
         steps[d] = (open >> d & 1) ? altitudes[d] : kBlocked;
     return steps;
+}
+
+// The textbook A*: nodes by position in a hash map, the open set a binary heap with stale
+// entries skipped, a closed hash set; the same neighbours and costs as FindPath. stepsOf(x, y,
+// z, steps) gives a node's eight neighbour altitudes (kBlocked where closed), false for none.
+template <typename StepsOf>
+int32_t AStar(int32_t sx, int32_t sy, int32_t sz, int32_t gx, int32_t gy, int32_t gz, int32_t limit, StepsOf stepsOf)
+{
+    auto h = [&](int32_t x, int32_t y, int32_t z) {
+        float dx = static_cast<float>(x - gx), dy = static_cast<float>(y - gy), dz = static_cast<float>(z - gz);
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    struct Entry {
+        float f;
+        int32_t x, y, z, g;
+        bool operator<(const Entry& other) const { return f > other.f; }
+    };
+    std::priority_queue<Entry> open;
+    std::unordered_map<uint64_t, int32_t> best;
+    std::unordered_set<uint64_t> closed;
+    open.push({h(sx, sy, sz), sx, sy, sz, 0});
+    best[PlaceKey(sx, sy, sz)] = 0;
+    int32_t expanded = 0;
+    std::array<int32_t, 8> steps{};
+    while (!open.empty()) {
+        Entry e = open.top();
+        open.pop();
+        if (!closed.insert(PlaceKey(e.x, e.y, e.z)).second)
+            continue;
+        if (++expanded > limit)
+            return expanded;
+        if (e.x == gx && e.y == gy && std::abs(e.z - gz) <= 8)
+            return expanded;
+        if (!stepsOf(e.x, e.y, e.z, steps))
+            continue;
+        for (int32_t d = 0; d < 8; ++d) {
+            const int32_t nz = steps[d];
+            if (nz == kBlocked)
+                continue;
+            const int32_t nx = e.x + kWalkDx[d], ny = e.y + kWalkDy[d];
+            uint64_t k = PlaceKey(nx, ny, nz);
+            if (closed.count(k))
+                continue;
+            auto known = best.find(k);
+            if (known != best.end() && known->second <= e.g + 1)
+                continue;
+            best[k] = e.g + 1;
+            open.push({static_cast<float>(e.g + 1) + h(nx, ny, nz), nx, ny, nz, e.g + 1});
+        }
+    }
+    return expanded;
+}
+
+// The search asking the step test at every node, as FindPath does.
+int32_t PlainAStar(int32_t sx, int32_t sy, int32_t sz, int32_t gx, int32_t gy, int32_t gz, int32_t limit)
+{
+    return AStar(sx, sy, sz, gx, gy, gz, limit, [](int32_t x, int32_t y, int32_t z, std::array<int32_t, 8>& steps) {
+        steps = StepsFrom(x, y, z);
+        return true;
+    });
 }
 
 // The same steps asked one CanStepTo at a time: each diagonal after its two neighbours.
@@ -256,49 +265,13 @@ const StepTable& MazeSteps()
 int32_t TableAStar(const StepTable& table, int32_t sx, int32_t sy, int32_t sz, int32_t gx, int32_t gy, int32_t gz,
                    int32_t limit)
 {
-    auto h = [&](int32_t x, int32_t y, int32_t z) {
-        float dx = static_cast<float>(x - gx), dy = static_cast<float>(y - gy), dz = static_cast<float>(z - gz);
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
-    };
-    struct Entry {
-        float f;
-        int32_t x, y, z, g;
-        bool operator<(const Entry& other) const { return f > other.f; }
-    };
-    std::priority_queue<Entry> open;
-    std::unordered_map<uint64_t, int32_t> best;
-    std::unordered_set<uint64_t> closed;
-    open.push({h(sx, sy, sz), sx, sy, sz, 0});
-    best[PlaceKey(sx, sy, sz)] = 0;
-    int32_t expanded = 0;
-    while (!open.empty()) {
-        Entry e = open.top();
-        open.pop();
-        if (!closed.insert(PlaceKey(e.x, e.y, e.z)).second)
-            continue;
-        if (++expanded > limit)
-            return expanded;
-        if (e.x == gx && e.y == gy && std::abs(e.z - gz) <= 8)
-            return expanded;
-        auto found = table.find(PlaceKey(e.x, e.y, e.z));
+    return AStar(sx, sy, sz, gx, gy, gz, limit, [&table](int32_t x, int32_t y, int32_t z, std::array<int32_t, 8>& steps) {
+        auto found = table.find(PlaceKey(x, y, z));
         if (found == table.end())
-            continue;
-        for (int32_t d = 0; d < 8; ++d) {
-            const int32_t nz = found->second[d];
-            if (nz == kBlocked)
-                continue;
-            const int32_t nx = e.x + kWalkDx[d], ny = e.y + kWalkDy[d];
-            uint64_t k = PlaceKey(nx, ny, nz);
-            if (closed.count(k))
-                continue;
-            auto known = best.find(k);
-            if (known != best.end() && known->second <= e.g + 1)
-                continue;
-            best[k] = e.g + 1;
-            open.push({static_cast<float>(e.g + 1) + h(nx, ny, nz), nx, ny, nz, e.g + 1});
-        }
-    }
-    return expanded;
+            return false;
+        steps = found->second;
+        return true;
+    });
 }
 
 void BM_PathFindPathUnreachable(benchmark::State& state)

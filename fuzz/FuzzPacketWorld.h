@@ -72,6 +72,20 @@ inline void StartPacketWorld(PacketWorld& w, void (*writeExtraFiles)(const std::
     RegisterWorldPacketHandlers();
 }
 
+// One world for the life of a target whose files the data folder names, with message boxes kept
+// off stderr: the targets that feed a data file rather than packets.
+inline PacketWorld& SharedQuietPacketWorld()
+{
+    static PacketWorld* world = [] {
+        auto* w = new PacketWorld;
+        StartPacketWorld(*w, nullptr);
+        SetDataDirectory(w->folder.Path());
+        static_cast<platform::HeadlessBackend&>(platform::GetBackend()).SetEchoMessageBoxes(false);
+        return w;
+    }();
+    return *world;
+}
+
 // A packet as the fuzzer made it: in memory the length field is in host order and says the
 // packet's size.
 inline void Dispatch(PacketWorld& w, std::vector<uint8_t> packet)

@@ -13,25 +13,9 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
-fuzzworld::PacketWorld& TheWorld()
-{
-    static fuzzworld::PacketWorld* world = [] {
-        auto* w = new fuzzworld::PacketWorld;
-        fuzzworld::StartPacketWorld(*w, nullptr);
-        SetDataDirectory(w->folder.Path());
-        static_cast<platform::HeadlessBackend&>(platform::GetBackend()).SetEchoMessageBoxes(false);
-        return w;
-    }();
-    return *world;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzworld::PacketWorld& w = TheWorld();
+    fuzzworld::PacketWorld& w = fuzzworld::SharedQuietPacketWorld();
     if (size == 0)
         return 0;
     std::string bytes;

@@ -11,25 +11,9 @@
 #include <fstream>
 #include <string_view>
 
-namespace {
-
-fuzzworld::PacketWorld& TheWorld()
-{
-    static fuzzworld::PacketWorld* world = [] {
-        auto* w = new fuzzworld::PacketWorld;
-        fuzzworld::StartPacketWorld(*w, nullptr);
-        SetDataDirectory(w->folder.Path());
-        static_cast<platform::HeadlessBackend&>(platform::GetBackend()).SetEchoMessageBoxes(false);
-        return w;
-    }();
-    return *world;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzworld::PacketWorld& w = TheWorld();
+    fuzzworld::PacketWorld& w = fuzzworld::SharedQuietPacketWorld();
     {
         std::ofstream out(w.folder.Path() / "prof.txt", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -170,28 +170,6 @@ bool GMChatGump::HitTest(int32_t x, int32_t y)
     return false;
 }
 
-void GMChatGump::OnLeftButtonDown(int32_t x, int32_t y)
-{
-    BringToFront(GetKeyboardFocusGump() == this ? 1 : 0);
-    m_pressX = x;
-    m_pressY = y;
-    // Clicks are counted only on the minimised window: a double click restores it.
-    press.held = 1;
-    if (m_minimised != 0)
-        press.CountWithinTime();
-}
-
-void GMChatGump::OnMouseTick()
-{
-    press.Tick();
-}
-
-void GMChatGump::OnMouseDrag(int32_t x, int32_t y)
-{
-    if (press.held != 0)
-        MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 0);
-}
-
 void GMChatGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
     const PressEnd end = press.Release();

@@ -5,8 +5,7 @@
 // game-master twins (ui/Widgets.h), which this window owns as its own parts.
 #pragma once
 
-#include "ui/Widgets.h"
-#include "ui/WindowPress.h"
+#include "services/ServiceFrameGump.h"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +13,7 @@
 
 class ButtonGump;
 
-class GMChatGump : public WidgetGump {
+class GMChatGump : public ServiceFrameGump {
 public:
     static constexpr GumpKind kKind = GumpKind::GMChat;
     GumpKind Kind() const override { return kKind; }
@@ -29,10 +28,7 @@ public:
 
     void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override;
-    void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
-    void OnMouseDrag(int32_t x, int32_t y) override;
-    void OnMouseTick() override;
     void SetSize(int32_t width, int32_t height, int32_t flag) override;
     void OnKeyDown(int32_t key) override;
     void OnButton(int32_t id) override {}
@@ -66,7 +62,6 @@ public:
     int32_t chatNumber = 0;
     std::u16string name;
     int32_t entryHeight = kEntryHeight;
-    WindowPress press;
 };
 
 // The open GM chat gump, or null.

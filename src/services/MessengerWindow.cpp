@@ -383,28 +383,6 @@ bool MessengerWindow::HitTest(int32_t x, int32_t y)
     return GumpBlockPixels(block)[static_cast<size_t>(y) * m_stride + x] != 0;
 }
 
-void MessengerWindow::OnLeftButtonDown(int32_t x, int32_t y)
-{
-    BringToFront(GetKeyboardFocusGump() == this ? 1 : 0);
-    m_pressX = x;
-    m_pressY = y;
-    // Clicks are counted only on the minimised window: a double click restores it.
-    press.held = 1;
-    if (m_minimised != 0)
-        press.CountWithinTime();
-}
-
-void MessengerWindow::OnMouseTick()
-{
-    press.Tick();
-}
-
-void MessengerWindow::OnMouseDrag(int32_t x, int32_t y)
-{
-    if (press.held != 0 && parts[kPartGrip] != nullptr)
-        MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 0);
-}
-
 void MessengerWindow::OnLeftButtonUp(int32_t, int32_t)
 {
     if (press.Release() == PressEnd::DoubleClick && m_minimised != 0) {

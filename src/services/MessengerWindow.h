@@ -13,8 +13,8 @@
 #pragma once
 
 #include "services/ServiceSocket.h"
+#include "services/ServiceFrameGump.h"
 #include "ui/Widgets.h"
-#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ class HtmlGump;
 
 inline constexpr size_t kMessengerFieldUnits = 255;
 
-class MessengerWindow : public WidgetGump {
+class MessengerWindow : public ServiceFrameGump {
 public:
     static constexpr GumpKind kKind = GumpKind::MessengerWindow;
     GumpKind Kind() const override { return kKind; }
@@ -63,11 +63,10 @@ public:
 
     void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override;
-    void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnRightButtonUp(int32_t x, int32_t y) override;
-    void OnMouseDrag(int32_t x, int32_t y) override;
-    void OnMouseTick() override;
+    // Only a frame with a grip moves.
+    bool CanDrag() const override { return parts[kPartGrip] != nullptr; }
     // A value of 0 or less keeps the current one; each is raised to the minimum.
     void SetSize(int32_t width, int32_t height, int32_t flag) override;
     void OnKeyDown(int32_t key) override;
@@ -93,7 +92,6 @@ public:
     HtmlGump* bodyView = nullptr;
     int32_t minimumWidth = 320;
     int32_t minimumHeight = 160;
-    WindowPress press;
     int32_t style = 0;
 };
 

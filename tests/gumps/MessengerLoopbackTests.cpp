@@ -1,6 +1,6 @@
 // The messenger against the loopback game shard and the demo service: the list, reading a body,
 // replying, deleting, a dead body, and the shard's help mail.
-#include "fixtures/DemoShardTest.h"
+#include "ServiceShardFixture.h"
 
 #include "core/ConfigKeys.h"
 #include "peer/DemoMailbox.h"
@@ -19,38 +19,16 @@
 
 namespace {
 
-class MessengerLoopbackTest : public fixtures::DemoShardTest {
+class MessengerLoopbackTest : public ServiceShardTest {
 protected:
     void SetUp() override
     {
-        DemoShardTest::SetUp();
-        ASSERT_TRUE(m_service.IsListening());
-        m_service.ServeDemo(true);
-        m_server.AttachServicePeer(&m_service);
-        ApplyConfigKey(ConfigKey::ServiceServer, "127.0.0.1," + std::to_string(m_service.Port()), false);
-        EnterDemoWorld();
-        EnterWorld();
+        ServiceShardTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        EnterWorldWithDesktop();
         ASSERT_TRUE(Run([] { return IsServiceSocketOpen(); }));
     }
-    void TearDown() override
-    {
-        FreeWebHistory();
-        DemoShardTest::TearDown();
-    }
-    bool Run(const std::function<bool()>& done, int passes = 400)
-    {
-        return m_client.RunUntil(done,
-                                 [this] {
-                                     m_server.Poll(1);
-                                     m_service.Poll(0);
-                                 },
-                                 passes);
-    }
-    bool ServiceGot(const std::u16string& record, int32_t times = 1)
-    {
-        return Run([&] { return m_service.CountReceived(record) >= times; });
-    }
-    peer::ServicePeer m_service;
 };
 
 TEST_F(MessengerLoopbackTest, TheMailboxIsReadAnsweredAndDeleted)

@@ -3,7 +3,7 @@
 // lines, the end of a chat) and the web page window with its history; then the whole channel
 // against the loopback service peer: connecting on entering the world, the desktop's web page,
 // a GM chat from the invitation to its end, and losing the peer with the minute's retry.
-#include "fixtures/DemoShardTest.h"
+#include "ServiceShardFixture.h"
 
 #include "core/Config.h"
 #include "core/ConfigKeys.h"
@@ -329,43 +329,7 @@ TEST_F(ServiceWindowTest, WebPageWindowShowsPagesAndWalksItsHistory)
 
 // --- Against the loopback service peer.
 
-class ServiceLoopbackTest : public fixtures::DemoShardTest {
-protected:
-    void SetUp() override
-    {
-        DemoShardTest::SetUp();
-        ASSERT_TRUE(m_service.IsListening());
-        m_service.ServeDemo(true);
-        m_server.AttachServicePeer(&m_service);
-        // As "login.cfg" names it.
-        ApplyConfigKey(ConfigKey::ServiceServer, "127.0.0.1," + std::to_string(m_service.Port()), false);
-    }
-    void TearDown() override
-    {
-        FreeWebHistory();
-        DemoShardTest::TearDown();
-    }
-    // The test's login stops at 0x55; the client's own entry (the desktop, the channel) follows.
-    void EnterWorldWithDesktop()
-    {
-        EnterDemoWorld();
-        EnterWorld();
-    }
-    bool Run(const std::function<bool()>& done, int passes = 400)
-    {
-        return m_client.RunUntil(done,
-                                 [this] {
-                                     m_server.Poll(1);
-                                     m_service.Poll(0);
-                                 },
-                                 passes);
-    }
-    bool ServiceGot(const std::u16string& record, int32_t times = 1)
-    {
-        return Run([&] { return m_service.CountReceived(record) >= times; });
-    }
-    peer::ServicePeer m_service;
-};
+using ServiceLoopbackTest = ServiceShardTest;
 
 TEST_F(ServiceLoopbackTest, EnteringTheWorldConnectsShowsTheWebPageAndRunsAGMChat)
 {

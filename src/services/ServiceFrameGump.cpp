@@ -1,0 +1,25 @@
+#include "services/ServiceFrameGump.h"
+
+#include "ui/GumpManager.h"
+#include "ui/MouseInput.h"
+
+void ServiceFrameGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    BringToFront(GetKeyboardFocusGump() == this ? 1 : 0);
+    m_pressX = x;
+    m_pressY = y;
+    press.held = 1;
+    if (m_minimised != 0)
+        press.CountWithinTime();
+}
+
+void ServiceFrameGump::OnMouseTick()
+{
+    press.Tick();
+}
+
+void ServiceFrameGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (press.held != 0 && CanDrag())
+        MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 0);
+}

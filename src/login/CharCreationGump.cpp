@@ -50,7 +50,7 @@ void CopyBlock(Gump* gump, const PixelBlock& composed)
 
 InputControlGump* MakeCaption(int32_t x, int32_t y, const char* text, int32_t tooltip, Gump* owner)
 {
-    auto* caption = new InputControlGump(x, y, 160, 30, 2, 16, 9, 1153, 0, 0, 0);
+    auto* caption = new InputControlGump(x, y, uint16_t{160}, uint16_t{30}, 2, 16, 9, 1153, 0, 0, 0);
     caption->SetText(text);
     caption->m_tooltipTextId = tooltip;
     AttachGump(caption, owner, 1);
@@ -145,7 +145,7 @@ CharCreationGump::CharCreationGump()
         hues[row.picker] = picker->m_selectedHue;
     }
 
-    nameField = new InputControlGump(250, 63, 210, 30, 0, 16, 5, 902, 1, 0, 0);
+    nameField = new InputControlGump(250, 63, uint16_t{210}, uint16_t{30}, 0, 16, 5, 902, 1, 0, 0);
     nameField->emptyArt = nameField->overArt = nameField->highlightArt = 0;
     nameField->marginX = 7;
     nameField->marginY = 2;

@@ -216,7 +216,7 @@ ProfessionGump::ProfessionGump()
     EnsureImageBlock(0, 640, 480);
     AddLoginScreenButtons(this);
 
-    auto* caption = new InputControlGump(155, 124, 400, 30, 2, 16, 2, 847, 0, 0, 0);
+    auto* caption = new InputControlGump(155, 124, uint16_t{400}, uint16_t{30}, 2, 16, 2, 847, 0, 0, 0);
     WString text;
     GetLocalizedString(text, 3000326, true);
     caption->SetText(NarrowAscii(text).c_str());

@@ -21,7 +21,8 @@ public:
     // Art form: size of the background art (height + 1), or barWidth wide as a bar.
     InputControlGump(int32_t x, int32_t y, int32_t art, int32_t disabledArt, uint8_t mode, int32_t maxLength,
                      uint16_t font, uint16_t textColor, int32_t editable, int32_t centred, int32_t barWidth);
-    // Size form: no background (or a bar of the art set later when bar is set).
+    // Size form: no background (or a bar of the art set later when bar is set). Plain int
+    // literals pick the art form: pass the width and height as uint16_t.
     InputControlGump(int32_t x, int32_t y, uint16_t width, uint16_t height, uint8_t mode, int32_t maxLength,
                      uint16_t font, uint16_t textColor, int32_t editable, int32_t centred, int32_t bar);
     ~InputControlGump() override;

@@ -155,6 +155,10 @@ TEST_F(ServerDialogTest, HoverNamesTheEntryAndTheStripIsPaintedOnceInTheScreenFo
     HandleMenu(MenuPacket(1, "T", {{kBell, 0, ""}, {kAxe, 0, "big axe"}}));
     auto* strip = GumpCast<ObjectPickerGump>(GetTopGumpHead());
     ASSERT_NE(strip, nullptr);
+    // A plain 218 x 16 box, not a field drawn on gump art 218.
+    EXPECT_EQ(strip->nameField->m_width, 218);
+    EXPECT_EQ(strip->nameField->m_height, 16);
+    EXPECT_EQ(strip->nameField->m_artId, 0);
     strip->OnMouseOver(ObjectPickerGump::kStripLeft + kBellWidth + 1, 60);
     EXPECT_STREQ(strip->nameField->text, "big axe");
     strip->OnMouseOver(ObjectPickerGump::kStripLeft + kBellWidth + kAxeWidth + 5, 60);

@@ -230,6 +230,31 @@ TEST_F(CharCreationGumpTest, PickersColourThePreviewAndTheSwatches)
     EXPECT_EQ(Pixel(g, 238 + 5, 98 + 5), kGold);
 }
 
+// The captions and the name field are boxes of a given size; called with plain numbers they once
+// became fields drawn on the gump art whose number equalled the width (and took that art's size).
+TEST_F(CharCreationGumpTest, CaptionsAndTheNameFieldAreBoxesOfTheirOwnSize)
+{
+    using Size = std::pair<int32_t, int32_t>;
+    auto plainFields = [](const Gump* screen) {
+        std::vector<Size> sizes;
+        for (Gump* child = screen->m_firstChild; child != nullptr; child = child->m_next)
+            if (dynamic_cast<InputControlGump*>(child) != nullptr && dynamic_cast<StyledInputControlGump*>(child) == nullptr)
+                sizes.emplace_back(child->m_width, child->m_height);
+        return sizes;
+    };
+    auto* profession = new ProfessionGump;
+    AttachGump(profession, nullptr, 1);
+    EXPECT_EQ(plainFields(profession), (std::vector<Size>{{400, 30}}));
+
+    CharCreationGump* g = Open();
+    EXPECT_EQ(Size(g->nameField->m_width, g->nameField->m_height), Size(210, 30));
+    std::vector<Size> captions = plainFields(g);
+    std::erase(captions, Size(210, 30));
+    ASSERT_FALSE(captions.empty());
+    for (const Size& caption : captions)
+        EXPECT_EQ(caption, Size(160, 30));
+}
+
 TEST_F(CharCreationGumpTest, BackBuildsAFreshProfessionScreenAfterAPresetAndShowsTheKeptOneAfterTheAdvancedPanel)
 {
     auto* profession = new ProfessionGump;

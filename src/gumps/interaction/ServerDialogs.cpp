@@ -169,7 +169,7 @@ ObjectPickerGump::ObjectPickerGump(int32_t x, int32_t y, const std::string& menu
                   picture.width, whole);
     StoreImage(this, picture);
 
-    nameField = new InputControlGump(39, 103, 218, 16, 0, InputControlGump::kMaxText, kTitleFont, kTextHue, 0, 0, 0);
+    nameField = new InputControlGump(39, 103, uint16_t{218}, uint16_t{16}, 0, InputControlGump::kMaxText, kTitleFont, kTextHue, 0, 0, 0);
     AttachGump(nameField, this, 1);
     nameField->Redraw();
     Paint();

@@ -4,6 +4,7 @@
 #include "fixtures/DemoShardTest.h"
 
 #include "core/Options.h"
+#include "services/Help.h"
 #include "services/PopupText.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
@@ -28,6 +29,12 @@ protected:
         SetBoolOption(u"PopupHelpEnabled", true);
         DemoShardTest::TearDown();
     }
+    // As a configuration that names PopupHelpEnabled=on does: popups whatever the language.
+    static void ConfigurePopupHelpOn()
+    {
+        SetBoolOption(u"PopupHelpEnabled", true);
+        SetPopupHelpFirstUse(true);
+    }
     void MoveCursor(int32_t x, int32_t y) { m_client.Backend().SetCursorPosition(x, y); }
     std::u16string PopupText() const
     {
@@ -51,6 +58,7 @@ protected:
 
 TEST_F(PopupTextTest, HoveringAnObjectShowsItsTextFromTheShard)
 {
+    ConfigurePopupHelpOn();
     MoveCursor(300, 200);
     SendPacket(BuildObjectTextRequest(ogre, 0, "enu"));
     ASSERT_TRUE(RunUntil([] { return PopupTextGump != nullptr; }));
@@ -66,6 +74,7 @@ TEST_F(PopupTextTest, HoveringAnObjectShowsItsTextFromTheShard)
 
 TEST_F(PopupTextTest, PersistentStickyUnknownAndShortTexts)
 {
+    ConfigurePopupHelpOn();
     MoveCursor(300, 200);
     HandleObjectText(ObjectText(0x7FFFFFF0, u"nobody"));
     EXPECT_EQ(PopupTextGump, nullptr) << "no world object has the serial";
@@ -92,9 +101,10 @@ TEST_F(PopupTextTest, PersistentStickyUnknownAndShortTexts)
     EXPECT_EQ((std::vector<int32_t>{PopupTextGump->m_x, PopupTextGump->m_y}), (std::vector<int32_t>{x, y}));
 }
 
+// The demo data set's configuration, as scripts/run's client reads it, leaves the option out: a
+// popup centred on the pointer would take the clicks meant for the object under it.
 TEST_F(PopupTextTest, AnEnglishClientWithoutTheOptionInItsConfigurationShowsNone)
 {
-    ResetPopupHelpForTesting(); // as if the configuration never named PopupHelpEnabled
     MoveCursor(300, 200);
     HandleObjectText(ObjectText(ogre, u"hello"));
     EXPECT_EQ(PopupTextGump, nullptr);

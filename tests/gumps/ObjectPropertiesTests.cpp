@@ -9,6 +9,9 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ObjectProperties.h"
 #include "net/GameConnection.h"
+#include "graphics/BackBuffer.h"
+#include "ui/Gump.h"
+#include "ui/GumpManager.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -191,6 +194,28 @@ TEST_F(ObjectPropertiesTest, HoveringAnItemOpensTheWindowAfter400Ms)
     SetItemPropsMode(4, 1);
     EXPECT_EQ(GetItemPropsMode(), 0);
     SetItemPropsMode(2, 1);
+}
+
+// The window is as wide as its text (measured uncentred; laid out centred at the 640 of the
+// measure it took the whole width) and is kept on the screen by that size wherever the pointer is.
+TEST_F(ObjectPropertiesTest, TheHoverWindowFitsItsTextAndStaysOnTheScreen)
+{
+    ASSERT_TRUE(RunUntil([this] { return FindPropertyList(Coins()) != nullptr; }));
+    for (int32_t cursorX : {5, 320, BackBuffer.width - 5}) {
+        SCOPED_TRACE(cursorX);
+        m_client.Backend().SetCursorPosition(cursorX, 200);
+        ShowItemProps(Coins(), 0, 1);
+        m_client.now += 400;
+        ItemPropsTick();
+        Gump* window = FindTopGumpOfKind(GumpKind::NewItemProp);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(IsItemPropsOpen());
+        EXPECT_LT(window->m_width, 320);
+        EXPECT_GE(window->m_x, 0);
+        EXPECT_LE(window->m_x + window->m_width, BackBuffer.width);
+        EXPECT_FALSE(cursorX >= window->m_x && cursorX < window->m_x + window->m_width) << "beside the pointer";
+        HideItemProps();
+    }
 }
 
 } // namespace

@@ -46,6 +46,9 @@ struct ItemPropsState {
     int32_t savedX = 2000, savedY = 2000;
     ItemPropsWindow* window = nullptr;
     std::u16string title, body;
+    // The same texts uncentred: what the window's size is measured from (a centred text is as
+    // wide as the width it is laid out in).
+    std::u16string plainTitle, plainBody;
 };
 ItemPropsState& State()
 {
@@ -85,6 +88,8 @@ public:
         body = new HtmlGump(this, 1, kHtmlReadOnly | kHtmlNoFrame | kHtmlNoScrollBar, 0, true);
         m_visible = 0;
     }
+    static constexpr GumpKind kKind = GumpKind::NewItemProp;
+    GumpKind Kind() const override { return kKind; }
     ~ItemPropsWindow() override
     {
         if (State().window == this)
@@ -148,10 +153,10 @@ public:
     {
         ItemPropsState& s = State();
         int32_t titleWidth = 0, titleHeight = 0, bodyWidth = 0, bodyHeight = 0;
-        HtmlDocument(s.title, kHtmlReadOnly, 0x7FFF).Measure(640, &titleWidth, &titleHeight, 0, 0, false);
+        HtmlDocument(s.plainTitle, kHtmlReadOnly, 0x7FFF).Measure(640, &titleWidth, &titleHeight, 0, 0, false);
         bool popup = s.mode == 2 || s.mode == 3;
         if (hasBody || !popup)
-            HtmlDocument(s.body, kHtmlReadOnly, 0x7FFF).Measure(640, &bodyWidth, &bodyHeight, 0, 0, false);
+            HtmlDocument(s.plainBody, kHtmlReadOnly, 0x7FFF).Measure(640, &bodyWidth, &bodyHeight, 0, 0, false);
         int32_t w = std::max(titleWidth, bodyWidth) + 20, h = bodyHeight;
         int32_t width = 0, height = 0;
         if (s.mode == 0) {
@@ -253,14 +258,19 @@ void UpdateItemPropsGump(bool keepPlacement)
     if (window == nullptr || (!window->open && keepPlacement))
         return;
     FormatPropertyTitle(s.shown, s.title, true, s.keepAmount);
-    if (s.title == u"<CENTER></CENTER>")
+    FormatPropertyTitle(s.shown, s.plainTitle, false, s.keepAmount);
+    if (s.title == u"<CENTER></CENTER>") {
         s.title = u"<CENTER>...</CENTER>";
+        s.plainTitle = u"...";
+    }
     bool hasBody = true;
     if (FindObjectBySerial(s.shown) == nullptr) {
-        s.body = u"No Data";
+        s.body = s.plainBody = u"No Data";
         hasBody = false;
     } else {
-        BuildPropertyTooltip(s.shown, s.body, true, s.mode == 2 || s.mode == 3);
+        const bool quiet = s.mode == 2 || s.mode == 3;
+        BuildPropertyTooltip(s.shown, s.body, true, quiet);
+        BuildPropertyTooltip(s.shown, s.plainBody, false, quiet);
         hasBody = !s.body.empty();
     }
     window->Layout(keepPlacement, hasBody);

@@ -91,11 +91,10 @@ int32_t Mobile::GetArtImageId() const
     return art ? art + 0x4000 : -1;
 }
 
-void Mobile::GetScreenPoint(int32_t& x, int32_t& y) const
-{
-    x = (m_x - m_y) * 22 + m_stepOffsetX;
-    y = (m_x + m_y) * 22 - m_z * 4 + m_stepOffsetY + 20;
-}
+// The feet as the scene draws them: its columns start a facet's width to the right (so no
+// column is negative) and the view scroll counts from there, so a point without that shift lands
+// a facet's width left of the mobile.
+void Mobile::GetScreenPoint(int32_t& x, int32_t& y) const { GetAnchor(x, y); }
 
 bool Mobile::SetLayerItem(int32_t layer, Item* item)
 {

@@ -29,6 +29,7 @@
 #include "ui/Controls.h"
 #include "ui/GumpManager.h"
 #include "ui/Targeting.h"
+#include "world/View.h"
 #include "world/Mobile.h"
 #include "world/ObjectUse.h"
 #include "world/WorldLists.h"
@@ -138,6 +139,11 @@ TEST_F(InventoryLoopbackTest, StatusWindowDummyBarAndParty)
     EXPECT_TRUE(dummyMobile->m_statusFlags.contains(1));
     ASSERT_TRUE(RunUntil([dummy] { return FindTargetGump(dummy) != nullptr && FindTargetGump(dummy)->hits < 100; },
                          8000));
+    // The bar floats centred under the dummy where the world draws it.
+    const TargetGump* bar = FindTargetGump(dummy);
+    const WorldRect& drawn = dummyMobile->m_screenRect;
+    EXPECT_NEAR(bar->m_x + bar->m_width / 2, GameAreaCorner.x + (drawn.left + drawn.right) / 2 - ViewScroll.x, 8);
+    EXPECT_NEAR(bar->m_y, GameAreaCorner.y + drawn.bottom - ViewScroll.y, 16);
 
     // The party: adding asks for a target, the companion joins and answers party text.
     const uint32_t companion = world.mobiles[0].serial;

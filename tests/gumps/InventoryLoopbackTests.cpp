@@ -103,6 +103,22 @@ TEST_F(InventoryLoopbackTest, ThePaperdollTheBackpackAndASplitPile)
     EXPECT_EQ(GameReceived(0x07)[0], (std::vector<uint8_t>{0x07, 0x40, 0x00, 0x01, 0x11, 0x00, 0x05}));
 }
 
+// On the demo art every button of the menu bar lies within the bar (and so on the screen).
+TEST_F(InventoryLoopbackTest, TheMenuBarHoldsItsSevenButtons)
+{
+    EnterDemoWorld();
+    SetInWorld(true); // the login's confirmation, which this test plays, would set it
+    ASSERT_TRUE(RunUntil([] { return GetMenuBar() != nullptr; }));
+    const Gump* bar = GetMenuBar();
+    int32_t buttons = 0;
+    for (const Gump* child = bar->m_firstChild; child != nullptr; child = child->m_next)
+        if (dynamic_cast<const TextButtonGump*>(child) != nullptr) {
+            ++buttons;
+            EXPECT_LE(child->m_x + child->m_width, bar->m_width) << "the button at x " << child->m_x;
+        }
+    EXPECT_EQ(buttons, 7);
+}
+
 TEST_F(InventoryLoopbackTest, StatusWindowDummyBarAndParty)
 {
     EnterDemoWorld();

@@ -11,10 +11,12 @@
 #include "core/StringTable.h"
 #include "fixtures/OverlayArt.h"
 #include "fixtures/TextWriters.h"
+#include "graphics/GumpArt.h"
 #include "graphics/SurfacePrimitives.h"
 #include "gumps/interaction/OptionsGump.h"
 #include "ui/MacroEditor.h"
 #include "ui/TextEntry.h"
+#include "ui/Widgets.h"
 
 #include <cstdlib>
 
@@ -216,10 +218,24 @@ TEST_F(OptionsDemoTest, AltOOpensTheOptionsWithTheDemoTabs)
     EXPECT_EQ(options->titles[0], u"Sound and Music");
     EXPECT_EQ(options->RowsOf(0).size(), 4u);
     EXPECT_EQ(options->RowsOf(5).size(), 3u);
+    // Every tab's art, selected or not, is a whole tab: no other picture of the demo art shares
+    // its number (the properties window's collapsed forms use three of them).
+    for (int32_t tab = 0; tab < kOptionTabs; ++tab)
+        for (bool selected : {false, true})
+            if (const int32_t art = OptionTabArt(tab, selected); art != 0) {
+                int32_t w = 0, h = 0;
+                GetGumpSize(art, &w, &h);
+                EXPECT_EQ(std::make_pair(w, h), std::make_pair(47, 60)) << "tab art " << art;
+            }
+    // The right-hand tabs end before the scroll bar.
+    ASSERT_NE(options->scrollBar, nullptr);
+    EXPECT_LE(options->m_width - 57 + 47, options->scrollBar->m_x);
 
     // The macro page shows the demo's own macro; a new one bound to F8 that opens the journal
     // works as soon as OK is pressed.
     options->SelectTab(4);
+    // The key field ends left of the Shift, Alt and Ctrl boxes beside it.
+    EXPECT_LE(options->keyField->m_x + options->keyField->m_width, 258);
     EXPECT_TRUE(std::any_of(options->macros.begin(), options->macros.end(),
                             [](const MacroRecord& m) { return m.virtualKey == 'O' && m.alt == 1; }));
     options->OnButton(10);

@@ -518,6 +518,10 @@ ServerChoiceGump::ServerChoiceGump(Gump* listener, int32_t frameArt, int32_t x, 
 
 ServerChoiceGump::~ServerChoiceGump()
 {
+    // The main menu's next update deletes the combined chooser through this pointer: a chooser
+    // gone already must not leave its address there for another gump to take.
+    if (Login().combinedChooser == this)
+        Login().combinedChooser = nullptr;
     if (serverLayout != 0)
         ServerListClosed(closedWithoutChoice == 0);
 }

@@ -255,9 +255,17 @@ void ForgetWaitingGumpOwner(Gump* gump)
 {
     if (g_waitingGumps == 0)
         return;
-    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
-        if (auto* waiting = GumpCast<WaitingGump>(g); waiting != nullptr && g != gump && waiting->reveal == gump)
+    // The focus the box gives back on closing goes the same way: once the memory is another
+    // object's, the focus would land on it.
+    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
+        auto* waiting = GumpCast<WaitingGump>(g);
+        if (waiting == nullptr || g == gump)
+            continue;
+        if (waiting->reveal == gump)
             waiting->reveal = nullptr;
+        if (waiting->previousFocus == gump)
+            waiting->previousFocus = nullptr;
+    }
 }
 
 Gump* ShowMessage(const void* message, Gump* owner, int32_t large, int32_t logOutOnButton, int32_t wide,

@@ -83,7 +83,8 @@ public:
 void OnWaitingBoxButton(Gump* box);
 // Button callback: deletes the gump it is called on (when not null).
 void CloseOwnerGump(Gump* gump);
-// Every top-level message box that would reveal the gump forgets it (the gump is dying).
+// Every top-level message box that would reveal the gump, or give it the focus back, forgets it
+// (the gump is dying).
 void ForgetWaitingGumpOwner(Gump* gump);
 // The gameplay buttons' name for it.
 inline void DeleteGumpCallback(Gump* gump) { CloseOwnerGump(gump); }

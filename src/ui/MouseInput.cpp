@@ -30,8 +30,10 @@ namespace {
 int32_t g_pressX = 0, g_pressY = 0;
 int32_t g_lastHoverX = 0, g_lastHoverY = 0;
 
+// The object is kept by serial: the request is sent a while after the pick, when the object may
+// be gone and its memory another object's.
 struct HoverRequest {
-    WorldObject* object = nullptr;
+    uint32_t serial = 0;
     uint32_t start = 0;
     int32_t stillX = 0, stillY = 0;
     uint32_t requested = 0;
@@ -222,12 +224,12 @@ void UpdateHoverRequest()
             candidate = picked;
     }
     if (candidate == nullptr)
-        g_hover.object = nullptr;
+        g_hover.serial = 0;
     switch (HoverRequestState) {
     case 0:
         g_hover.start = now;
-        if (candidate != nullptr && candidate != g_hover.object) {
-            g_hover.object = candidate;
+        if (candidate != nullptr && SerialOf(candidate) != g_hover.serial) {
+            g_hover.serial = SerialOf(candidate);
             HoverRequestState = 1;
         }
         break;
@@ -241,12 +243,12 @@ void UpdateHoverRequest()
         }
         break;
     case 2:
-        if (g_hover.object != nullptr && GetBoolOption(u"PopupHelpEnabled")) {
-            if (IsValidObject(g_hover.object)) {
+        if (g_hover.serial != 0 && GetBoolOption(u"PopupHelpEnabled")) {
+            if (FindObjectBySerial(g_hover.serial) != nullptr) {
                 const char* language = GetLanguageCode();
-                SendPacket(BuildObjectTextRequest(SerialOf(g_hover.object), 0, language != nullptr ? language : ""));
+                SendPacket(BuildObjectTextRequest(g_hover.serial, 0, language != nullptr ? language : ""));
             } else {
-                g_hover.object = nullptr;
+                g_hover.serial = 0;
             }
         }
         g_hover.requested = now;
@@ -267,7 +269,7 @@ void UpdateHoverRequest()
         DeletePopupText();
 }
 
-const void* GetHoverRequestObject() { return g_hover.object; }
+const void* GetHoverRequestObject() { return g_hover.serial != 0 ? FindObjectBySerial(g_hover.serial) : nullptr; }
 
 void UpdateMouseHover()
 {

@@ -8,6 +8,7 @@
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
 #include "ui/MouseInput.h"
+#include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/Walking.h"
 #include "world/WorldObservers.h"
@@ -16,8 +17,23 @@ namespace {
 
 constexpr int32_t kAmountGumpKind = 49;
 
+// A released item's slot goes to the next item made (the pools hand the newest free slot out
+// first), so a window that kept the address would take that item for its owner. Overhead texts
+// keep theirs: the world deletes them right after this notice, and each unlinks itself from its
+// owner's chain through it.
+void DropOwner(Gump* list, const WorldObject* gone)
+{
+    for (Gump* g = list; g != nullptr && IsValidObject(g); g = g->m_next) {
+        if (g->m_owner == gone && !g->IsKind(GumpKind::Bark))
+            g->m_owner = nullptr;
+        DropOwner(g->m_firstChild, gone);
+    }
+}
+
 class UiWorldNotices final : public ItemObserver, public MobileObserver, public SceneObserver, public WalkPointer {
 public:
+    void OnItemReleased(Item& item) override { DropOwner(GetTopGumpHead(), &item); }
+
     void OnWindowDropped(Gump* window) override
     {
         if (IsValidObject(window))

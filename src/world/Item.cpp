@@ -5,6 +5,7 @@
 #include "world/ObjectPools.h"
 #include "world/Tiledata.h"
 #include "world/Multis.h"
+#include "world/ObjectUse.h"
 #include "world/ObjectUpdates.h"
 #include "world/WorldObserversLocal.h"
 #include "world/WorldLists.h"
@@ -69,6 +70,7 @@ void Item::ReleaseItemParts()
         ReleaseMultiComponents(list, m_keepMultiComponents);
     }
     worldobservers::ItemReleased(*this);
+    ForgetHeldContainer(this);
     if (!m_removed || m_linkedIn)
         Item::RemoveFromWorld();
     // An item that is not placeable ignores RemoveFromWorld, yet it must not stay threaded

@@ -181,6 +181,12 @@ void PickUpObject(WorldObject* object, int32_t amount)
         DraggedItem.dragGump = g_dragGumpFactory();
 }
 
+void ForgetHeldContainer(const Item* item)
+{
+    if (item == g_heldContainer)
+        g_heldContainer = nullptr;
+}
+
 Item* GetHeldContainer()
 {
     if (g_heldContainer != nullptr && IsValidObject(g_heldContainer) && g_heldContainer->Serial() == g_heldSerial)

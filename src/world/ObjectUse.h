@@ -61,6 +61,9 @@ void RestoreDraggedItem();
 void ClearDraggedItem();
 // The container held while it is dragged (kept with its contents), or null.
 Item* GetHeldContainer();
+// The item's release calls it: a held container the server deleted meanwhile is not held any
+// more (its memory goes to the next object made).
+void ForgetHeldContainer(const Item* item);
 
 // The graphic of the object last passed to UseObject (its serial is GetLastObjectUsed()).
 extern uint16_t LastUsedGraphic;

@@ -3,6 +3,7 @@
 #include "login/LoginFixture.h"
 
 #include "core/ConfigKeys.h"
+#include "core/Memory.h"
 #include "core/ProgramState.h"
 #include "fixtures/SentPackets.h"
 #include "login/CharacterSelect.h"
@@ -199,6 +200,29 @@ TEST_F(LoginClientTest, TheCombinedListKeepsLocationsInRangeAndShufflesWholeCiti
         EXPECT_EQ(FindTop("scrollchoice gump"), nullptr);
         DeleteLoginPopup();
     }
+}
+
+// The main menu closes the combined chooser through the pointer it keeps. A chooser deleted some
+// other way leaves its memory to the next gump or world object, registered live again.
+TEST_F(LoginClientTest, AChooserDeletedElsewhereIsNotClosedAgainThroughItsOldAddress)
+{
+    PacketBytes p(0x81);
+    p.U8(0).U8(0x44);
+    for (int i = 0; i < 5; ++i)
+        p.Text("", 30).Text("", 30);
+    p.U8(1).U8(3).Text("Shard", 16);
+    p.U8(0);
+    HandleCharacterServerList(p.Span());
+    Gump* chooser = Login().combinedChooser;
+    ASSERT_NE(chooser, nullptr);
+
+    delete chooser;
+    EXPECT_EQ(Login().combinedChooser, nullptr);
+    RegisterLiveObject(chooser); // what a new object at the same address does
+    Login().closeCombinedChooser = true;
+    Pass();
+    ForgetLoginScreens();
+    UnregisterLiveObject(chooser);
 }
 
 TEST_F(LoginClientTest, TheCharacterListKeepsSixSlotsAndReadsOnlyWhatThePacketHolds)

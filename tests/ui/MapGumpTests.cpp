@@ -4,6 +4,7 @@
 
 #include "ui/Targeting.h"
 #include "world/View.h"
+#include "core/Options.h"
 #include "core/ProgramState.h"
 #include "net/GameConnection.h"
 #include "platform/Platform.h"
@@ -120,8 +121,12 @@ protected:
     {
         if (!packet.empty())
             sentIds.push_back(packet[0]);
+        if (packet.size() >= 5 && packet[0] == 0xB6)
+            textRequests.push_back(static_cast<uint32_t>(packet[1]) << 24 | packet[2] << 16 | packet[3] << 8 | packet[4]);
     }
     std::vector<uint8_t> sentIds;
+    // The serials of the object-text requests (0xB6).
+    std::vector<uint32_t> textRequests;
 };
 
 TEST_F(MapGumpTest, IsTheOneWorldViewAndCoversTheGameArea)
@@ -310,6 +315,63 @@ TEST_F(MapGumpTest, HoverHighlightsTheMovableItemBySerial)
     EXPECT_EQ(FindObjectBySerial(serial), nullptr);
     m_view->OnMouseLeave();
     EXPECT_EQ(WorldViewHoveredObject, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The object-text request goes out a while after the pick, when the object may be gone and its
+// pooled slot another item's: the request is for the picked object or for none.
+TEST_F(MapGumpTest, TheObjectTextRequestNamesThePickedObjectOrNone)
+{
+    const bool enabled = GetBoolOption(u"PopupHelpEnabled");
+    const int32_t delay = GetIntOption(u"PopupHelpPreDelay");
+    SetBoolOption(u"PopupHelpEnabled", true);
+    SetIntOption(u"PopupHelpPreDelay", 100);
+    Item* second = CreateItem(0x40000078, fixtures::kSceneCoin, 0);
+    second->m_amount = 1;
+    second->PlaceAt(PackXY(99, 101), 0);
+    const auto first = PointOn(m_coin);
+    const auto other = PointOn(second);
+    ASSERT_TRUE(first && other);
+
+    struct Case {
+        const char* name;
+        bool releasePicked;
+        std::vector<uint32_t> requests;
+    };
+    const Case cases[] = {
+        {"the picked coin stays", false, {0x40000077}},
+        {"the picked coin goes, a new item takes its slot", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        textRequests.clear();
+        ResetMouseState();
+        StoreCursorPoint(first->first, first->second);
+        UpdateHoverRequest();
+        ASSERT_EQ(HoverRequestState, 1);
+        // Resting over another item while the wait runs keeps the first pick.
+        StoreCursorPoint(other->first, other->second);
+        UpdateHoverRequest();
+        Item* reused = nullptr;
+        if (c.releasePicked) {
+            const void* slot = m_coin;
+            m_coin->Release();
+            m_coin = nullptr;
+            reused = CreateItem(0x40000079, fixtures::kSceneCoin, 0);
+            ASSERT_EQ(static_cast<const void*>(reused), slot) << "the pool no longer reuses the slot";
+        }
+        now += 200;
+        for (int i = 0; i < 3; ++i)
+            UpdateHoverRequest();
+        EXPECT_EQ(textRequests, c.requests);
+        if (reused != nullptr)
+            reused->Release();
+    }
+    SetBoolOption(u"PopupHelpEnabled", enabled);
+    SetIntOption(u"PopupHelpPreDelay", delay);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // refused pick-up.
 #include "WalkTestSupport.h"
 
+#include "core/Memory.h"
 #include "platform/Platform.h"
 #include "ui/Targeting.h"
 #include "world/ItemOperations.h"
@@ -110,6 +111,28 @@ TEST_F(ObjectUseTest, ARefusedPickUpOfAContainerPutsItBackWithItsContents)
     EXPECT_EQ(FindObjectBySerial(0x40000041), gem);
     EXPECT_EQ(WorldDragging, 0);
     EXPECT_EQ(DraggedItem.serial, 0u);
+}
+
+// The server may delete a held container (0x1D) before it refuses the pick-up; the container's
+// memory then goes to the next object made, registered live again.
+TEST_F(ObjectUseTest, AHeldContainerDeletedMeanwhileIsMadeAgainOnARefusal)
+{
+    auto* chest = new ContainerItem(0x40000060, kWalkChest, 0, true);
+    chest->PlaceAt(PackXY(11, 10), 0);
+    PickUpObject(chest, 1);
+    ASSERT_EQ(GetHeldContainer(), chest);
+    const void* address = chest;
+    chest->Release();
+    RegisterLiveObject(address); // what a new object at the same address does
+    EXPECT_EQ(GetHeldContainer(), nullptr);
+    UnregisterLiveObject(address);
+
+    RestoreDraggedItem();
+    Item* back = FindObjectBySerial(0x40000060);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->m_removed);
+    EXPECT_EQ(back->m_x, 11);
+    EXPECT_EQ(WorldDragging, 0);
 }
 
 TEST_F(ObjectUseTest, ARefusedPickUpOfAnItemMakesItAgainWhereItWas)

@@ -87,6 +87,8 @@ TEST_F(DialogLoopbackTest, TheShardsQuestionsAreAnsweredAndToldBack)
     TipsGump* tip = WaitForTop<TipsGump>();
     ASSERT_NE(tip, nullptr);
     ASSERT_TRUE(tip->tipMode);
+    // The lines are cut at 214 pixels: the text area holds them whole.
+    EXPECT_GE(tip->area.right - tip->area.left + 1, 214);
     TipNextButton(tip);
     ASSERT_TRUE(RunUntil([] { return GumpCast<TipsGump>(GetTopGumpHead()) != nullptr; }));
     EXPECT_EQ(GetConfigSettings().lastTip, 1) << "the shard sent the next tip";

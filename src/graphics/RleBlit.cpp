@@ -178,11 +178,11 @@ template <bool kOpaque>
 // A row is a chain of dependent loads: each run header lies right after the previous run's
 // pixels, so a run cannot start before the last length is known, and one row at a time leaves
 // the processor waiting on that chain. Four rows are walked in lockstep instead, one run of each
-// per pass, so their chains overlap. The pass itself holds only the common case: a run of a few
-// pixels that lies inside the record (with the next header readable) and ends inside the clip,
-// checked with three compares. Anything else (the row's end, a longer run, a damaged run, a run
-// the clip cuts) leaves the pass for the checked step, which clamps exactly like the one-row
-// walk; a lane whose row ends takes the next row, and the last rows finish one by one.
+// per pass, so their chains overlap. The pass itself holds only the common case: a run that lies
+// inside the record (with the next header readable) and ends inside the clip, found by a length
+// test and one sign test over both bounds. Anything else (the row's end, a damaged run, a run the
+// clip cuts) leaves the pass for the checked step, which clamps exactly like the one-row walk; a
+// lane whose row ends takes the next row, and the last rows finish one by one.
 //
 // Positions are addresses held as integers: a damaged run's end can lie far past the record or
 // the row, and is only compared, never read or written, until it is known to lie inside.
@@ -321,23 +321,22 @@ struct RunAt {
     return run;
 }
 
-// The pass's step without vector instructions: runs of 1 to 8 pixels.
+// The pass's step without vector instructions: runs of up to 8 pixels as two overlapping
+// stores, longer ones eight pixels at a time.
 template <bool kOpaque>
 struct PortableStep {
     [[gnu::always_inline]] static bool Run(uintptr_t recordLast, uintptr_t dEnd, uintptr_t& p, uintptr_t& d)
     {
         RunAt run = ReadRunAt(p, d);
-        if (run.length != 0 && run.next <= recordLast && run.end <= dEnd) [[likely]] {
-            if (run.length <= 8) [[likely]]
-                CopyShortRun<kOpaque>(At<uint16_t>(run.start), At<const uint16_t>(p + 4),
-                                      static_cast<int32_t>(run.length));
-            else
-                CopyAnyRun<kOpaque>(At<uint16_t>(run.start), At<const uint16_t>(p + 4), run.length);
-            p = run.next;
-            d = run.end;
-            return true;
-        }
-        return false;
+        if (run.length == 0 || PastEither(run.next, recordLast, run.end, dEnd)) [[unlikely]]
+            return false;
+        if (run.length <= 8) [[likely]]
+            CopyShortRun<kOpaque>(At<uint16_t>(run.start), At<const uint16_t>(p + 4), static_cast<int32_t>(run.length));
+        else
+            CopyAnyRun<kOpaque>(At<uint16_t>(run.start), At<const uint16_t>(p + 4), run.length);
+        p = run.next;
+        d = run.end;
+        return true;
     }
 };
 
@@ -351,8 +350,8 @@ template <bool kOpaque>
     rle_portable::DrawLockstep<kOpaque, PortableStep<kOpaque>>(w);
 }
 
-// The AVX-512 step: runs of 1 to 32 pixels with one masked load and store each, the opaque copy
-// leaving the zero pixels out of the store's mask.
+// The AVX-512 step: a run of up to 16 pixels is one masked load and store, longer ones take 32
+// pixels a step; the opaque copy leaves the zero pixels out of the store's mask.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VELMORA_RLE_AVX512 1
 #pragma GCC push_options
@@ -365,29 +364,27 @@ struct Avx512Step {
         RunAt run = ReadRunAt(p, d);
         if (run.length == 0 || PastEither(run.next, recordLast, run.end, dEnd)) [[unlikely]]
             return false;
-        {
-            const auto* src = At<const uint16_t>(p + 4);
-            auto* dst = At<uint16_t>(run.start);
-            if (run.length <= 16) [[likely]] {
-                auto mask = static_cast<__mmask16>(_bzhi_u32(0xFFFF, run.length));
-                __m256i v = _mm256_maskz_loadu_epi16(mask, src);
+        const auto* src = At<const uint16_t>(p + 4);
+        auto* dst = At<uint16_t>(run.start);
+        if (run.length <= 16) [[likely]] {
+            auto mask = static_cast<__mmask16>(_bzhi_u32(0xFFFF, run.length));
+            __m256i v = _mm256_maskz_loadu_epi16(mask, src);
+            if (kOpaque)
+                mask = _mm256_mask_test_epi16_mask(mask, v, v);
+            _mm256_mask_storeu_epi16(dst, mask, v);
+        } else {
+            // bzhi leaves all 32 bits past the last step.
+            for (uint32_t i = 0; i < run.length; i += 32) {
+                auto mask = static_cast<__mmask32>(_bzhi_u32(0xFFFFFFFF, run.length - i));
+                __m512i v = _mm512_maskz_loadu_epi16(mask, src + i);
                 if (kOpaque)
-                    mask = _mm256_mask_test_epi16_mask(mask, v, v);
-                _mm256_mask_storeu_epi16(dst, mask, v);
-            } else {
-                for (uint32_t i = 0; i < run.length; i += 32) {
-                    auto mask = static_cast<__mmask32>(_bzhi_u32(0xFFFFFFFF, run.length - i));
-                    __m512i v = _mm512_maskz_loadu_epi16(mask, src + i);
-                    if (kOpaque)
-                        mask = _mm512_mask_test_epi16_mask(mask, v, v);
-                    _mm512_mask_storeu_epi16(dst + i, mask, v);
-                }
+                    mask = _mm512_mask_test_epi16_mask(mask, v, v);
+                _mm512_mask_storeu_epi16(dst + i, mask, v);
             }
-            p = run.next;
-            d = run.end;
-            return true;
         }
-        return false;
+        p = run.next;
+        d = run.end;
+        return true;
     }
 };
 

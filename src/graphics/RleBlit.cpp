@@ -301,11 +301,15 @@ struct RunAt {
     uintptr_t start, end, next;
 };
 
-// a > aLast or b > bLast, as one sign test: both are addresses, so the differences are far
-// below 2^63 either way.
+// a > aLast or b > bLast as two branches: left alone, GCC folds the two compares into flags
+// combined by setcc and or, which costs more than two branches that are never taken. The empty
+// asm keeps the second test in a block of its own.
 [[gnu::always_inline]] inline bool PastEither(uintptr_t a, uintptr_t aLast, uintptr_t b, uintptr_t bLast)
 {
-    return static_cast<int64_t>((aLast - a) | (bLast - b)) < 0;
+    if (a > aLast) [[unlikely]]
+        return true;
+    asm volatile("");
+    return b > bLast;
 }
 
 [[gnu::always_inline]] inline RunAt ReadRunAt(uintptr_t p, uintptr_t d)

@@ -405,6 +405,20 @@ template <bool kOpaque>
 #pragma GCC pop_options
 #endif
 
+// The lockstep walk pays where rows hold many runs: rows of one or two long runs (most item,
+// static and land art) cost less walked one at a time than the pass's row starts and exits. The
+// middle visible row stands for the others; counting its first runs costs a few loads.
+bool ManyRunsPerRow(const ArtReader& reader, int64_t top, int64_t bottom)
+{
+    constexpr int32_t kMinimumRuns = 4;
+    if (bottom - top < 4)
+        return false;
+    int32_t runs = 0;
+    reader.WalkRow(static_cast<int32_t>((top + bottom) / 2),
+                   [&runs](int32_t, const uint8_t*, int32_t) { return ++runs < kMinimumRuns; });
+    return runs >= kMinimumRuns;
+}
+
 template <bool kOpaque>
 void DrawCopies(LockstepWalk& w)
 {
@@ -479,7 +493,7 @@ void DrawArtImageClipped(SpanCallback callback, const ArtRecord& record, const S
     if (left >= right || top >= bottom)
         return;
     bool use565 = IsUse565();
-    if ((callback == SpanCopy || callback == SpanCopyOpaque) && !use565) {
+    if ((callback == SpanCopy || callback == SpanCopyOpaque) && !use565 && ManyRunsPerRow(reader, top, bottom)) {
         LockstepWalk w;
         w.bytes = art.bytes;
         w.size = art.size;

@@ -5,11 +5,16 @@
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
 #include "graphics/ScreenRect.h"
+#include "graphics/SpansKernels.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 static_assert(std::endian::native == std::endian::little, "art pixels are read in place as little-endian");
 
@@ -168,6 +173,264 @@ template <bool kOpaque>
             d[i] = s[i];
 }
 
+// --- The walk of the plain and opaque copies
+//
+// A row is a chain of dependent loads: each run header lies right after the previous run's
+// pixels, so a run cannot start before the last length is known, and one row at a time leaves
+// the processor waiting on that chain. Four rows are walked in lockstep instead, one run of each
+// per pass, so their chains overlap. The pass itself holds only the common case: a run that lies
+// inside the record (with the next header readable) and ends inside the clip, found by a length
+// test and one sign test over both bounds. Anything else (the row's end, a damaged run, a run the
+// clip cuts) leaves the pass for the checked step, which clamps exactly like the one-row walk; a
+// lane whose row ends takes the next row, and the last rows finish one by one.
+//
+// Positions are addresses held as integers: a damaged run's end can lie far past the record or
+// the row, and is only compared, never read or written, until it is known to lie inside.
+
+struct LockstepWalk {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    size_t tableEnd = 0;
+    uintptr_t recordLast = 0; // the last address a run header can start at
+    uint16_t* pixels = nullptr;
+    int64_t pitch = 0, x = 0, y = 0;
+    int64_t left = 0, right = 0; // visible image columns, right exclusive
+    int32_t nextRow = 0, bottom = 0;
+};
+
+// A row's place: p is its next run header (4 readable bytes), d the target pixel of its current
+// column. p == 0: the row has ended.
+struct LaneCursor {
+    uintptr_t p = 0, d = 0;
+};
+
+template <typename T>
+[[gnu::always_inline]] inline T* At(uintptr_t address)
+{
+    return reinterpret_cast<T*>(address);
+}
+
+// Any run length: eight pixels at a time, the rest as a short run. The opaque copy reads the
+// destination it keeps, so the steps never overlap: a read of pixels just written in part
+// would wait for the write to finish.
+template <bool kOpaque>
+void CopyAnyRun(uint16_t* d, const uint16_t* s, int64_t count)
+{
+    if (!kOpaque) {
+        std::memcpy(d, s, static_cast<size_t>(count) * 2);
+        return;
+    }
+    using V8 = uint16_t __attribute__((vector_size(16)));
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        V8 v, old;
+        std::memcpy(&v, s + i, sizeof v);
+        std::memcpy(&old, d + i, sizeof old);
+        V8 keep = reinterpret_cast<V8>(v == 0);
+        v = (v & ~keep) | (old & keep);
+        std::memcpy(d + i, &v, sizeof v);
+    }
+    if (i < count)
+        CopyShortRun<true>(d + i, s + i, static_cast<int32_t>(count - i));
+}
+
+// One run of a row past the clip's left edge, any case, clamped to dEnd.
+template <bool kOpaque>
+[[gnu::noinline]] LaneCursor CheckedStep(const LockstepWalk& w, uintptr_t p, uintptr_t d, uintptr_t dEnd)
+{
+    size_t pos = p - reinterpret_cast<uintptr_t>(w.bytes);
+    const int64_t room = static_cast<int64_t>(dEnd - d) / 2;
+    const int64_t offset = ReadLe16(w.bytes + pos);
+    const int64_t length = ReadLe16(w.bytes + pos + 2);
+    pos += 4;
+    if (length == 0 || static_cast<size_t>(2 * length) > w.size - pos || offset >= room)
+        return {};
+    uint16_t* start = At<uint16_t>(d) + offset;
+    CopyAnyRun<kOpaque>(start, reinterpret_cast<const uint16_t*>(w.bytes + pos), std::min(length, room - offset));
+    pos += 2 * static_cast<size_t>(length);
+    if (offset + length >= room || pos + 4 > w.size)
+        return {};
+    return {reinterpret_cast<uintptr_t>(w.bytes + pos), reinterpret_cast<uintptr_t>(start + length)};
+}
+
+// Starts the next row with something left to draw: its runs left of the clip are skipped or cut
+// until the current column reaches the clip's left edge. False when no row is left.
+template <bool kOpaque>
+[[gnu::noinline]] bool StartRow(LockstepWalk& w, uintptr_t& p, uintptr_t& d, uintptr_t& dEnd)
+{
+    while (w.nextRow < w.bottom) {
+        const int32_t r = w.nextRow++;
+        size_t pos = w.tableEnd + 2 * static_cast<size_t>(ReadLe16(w.bytes + kArtHeaderSize + 2 * r));
+        const int64_t rowIndex = (w.y + r) * w.pitch + w.x;
+        int64_t column = 0;
+        bool ended = false;
+        while (!ended && column < w.left) {
+            if (pos + 4 > w.size) {
+                ended = true;
+                break;
+            }
+            int64_t offset = ReadLe16(w.bytes + pos);
+            int64_t length = ReadLe16(w.bytes + pos + 2);
+            pos += 4;
+            column += offset;
+            if (length == 0 || static_cast<size_t>(2 * length) > w.size - pos || column >= w.right) {
+                ended = true;
+                break;
+            }
+            int64_t start = std::max(column, w.left), end = std::min(column + length, w.right);
+            if (start < end)
+                CopyAnyRun<kOpaque>(w.pixels + (rowIndex + start),
+                                    reinterpret_cast<const uint16_t*>(w.bytes + pos) + (start - column), end - start);
+            column += length;
+            pos += 2 * static_cast<size_t>(length);
+        }
+        if (ended || column >= w.right || pos + 4 > w.size)
+            continue;
+        p = reinterpret_cast<uintptr_t>(w.bytes + pos);
+        d = reinterpret_cast<uintptr_t>(w.pixels + (rowIndex + column));
+        dEnd = reinterpret_cast<uintptr_t>(w.pixels + (rowIndex + w.right));
+        return true;
+    }
+    return false;
+}
+
+// The header of the run at p: its offset and length, where it starts and ends in the target,
+// and where the next header lies.
+struct RunAt {
+    uint32_t offset, length;
+    uintptr_t start, end, next;
+};
+
+// a > aLast or b > bLast as two branches: left alone, GCC folds the two compares into flags
+// combined by setcc and or, which costs more than two branches that are never taken. The empty
+// asm keeps the second test in a block of its own.
+[[gnu::always_inline]] inline bool PastEither(uintptr_t a, uintptr_t aLast, uintptr_t b, uintptr_t bLast)
+{
+    if (a > aLast) [[unlikely]]
+        return true;
+    asm volatile("");
+    return b > bLast;
+}
+
+[[gnu::always_inline]] inline RunAt ReadRunAt(uintptr_t p, uintptr_t d)
+{
+    uint32_t header;
+    std::memcpy(&header, At<const uint8_t>(p), 4);
+    RunAt run;
+    run.offset = header & 0xFFFF;
+    run.length = header >> 16;
+    run.start = d + 2 * uintptr_t{run.offset};
+    run.end = run.start + 2 * uintptr_t{run.length};
+    run.next = p + 4 + 2 * uintptr_t{run.length};
+    return run;
+}
+
+// The pass's step without vector instructions: runs of up to 8 pixels as two overlapping
+// stores, longer ones eight pixels at a time.
+template <bool kOpaque>
+struct PortableStep {
+    [[gnu::always_inline]] static bool Run(uintptr_t recordLast, uintptr_t dEnd, uintptr_t& p, uintptr_t& d)
+    {
+        RunAt run = ReadRunAt(p, d);
+        if (run.length == 0 || PastEither(run.next, recordLast, run.end, dEnd)) [[unlikely]]
+            return false;
+        if (run.length <= 8) [[likely]]
+            CopyShortRun<kOpaque>(At<uint16_t>(run.start), At<const uint16_t>(p + 4), static_cast<int32_t>(run.length));
+        else
+            CopyAnyRun<kOpaque>(At<uint16_t>(run.start), At<const uint16_t>(p + 4), run.length);
+        p = run.next;
+        d = run.end;
+        return true;
+    }
+};
+
+namespace rle_portable {
+#include "graphics/RleLockstep.h"
+} // namespace rle_portable
+
+template <bool kOpaque>
+[[gnu::noinline]] void DrawCopiesPortable(LockstepWalk& w)
+{
+    rle_portable::DrawLockstep<kOpaque, PortableStep<kOpaque>>(w);
+}
+
+// The AVX-512 step: a run of up to 16 pixels is one masked load and store, longer ones take 32
+// pixels a step; the opaque copy leaves the zero pixels out of the store's mask.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELMORA_RLE_AVX512 1
+#pragma GCC push_options
+#pragma GCC target("avx512bw,avx512vl,bmi2")
+
+template <bool kOpaque>
+struct Avx512Step {
+    [[gnu::always_inline]] static bool Run(uintptr_t recordLast, uintptr_t dEnd, uintptr_t& p, uintptr_t& d)
+    {
+        RunAt run = ReadRunAt(p, d);
+        if (run.length == 0 || PastEither(run.next, recordLast, run.end, dEnd)) [[unlikely]]
+            return false;
+        const auto* src = At<const uint16_t>(p + 4);
+        auto* dst = At<uint16_t>(run.start);
+        if (run.length <= 16) [[likely]] {
+            auto mask = static_cast<__mmask16>(_bzhi_u32(0xFFFF, run.length));
+            __m256i v = _mm256_maskz_loadu_epi16(mask, src);
+            if (kOpaque)
+                mask = _mm256_mask_test_epi16_mask(mask, v, v);
+            _mm256_mask_storeu_epi16(dst, mask, v);
+        } else {
+            // bzhi leaves all 32 bits past the last step.
+            for (uint32_t i = 0; i < run.length; i += 32) {
+                auto mask = static_cast<__mmask32>(_bzhi_u32(0xFFFFFFFF, run.length - i));
+                __m512i v = _mm512_maskz_loadu_epi16(mask, src + i);
+                if (kOpaque)
+                    mask = _mm512_mask_test_epi16_mask(mask, v, v);
+                _mm512_mask_storeu_epi16(dst + i, mask, v);
+            }
+        }
+        p = run.next;
+        d = run.end;
+        return true;
+    }
+};
+
+namespace rle_avx512 {
+#include "graphics/RleLockstep.h"
+} // namespace rle_avx512
+
+template <bool kOpaque>
+[[gnu::noinline]] void DrawCopiesAvx512(LockstepWalk& w)
+{
+    rle_avx512::DrawLockstep<kOpaque, Avx512Step<kOpaque>>(w);
+}
+
+#pragma GCC pop_options
+#endif
+
+// The lockstep walk pays where rows hold many runs: rows of one or two long runs (most item,
+// static and land art) cost less walked one at a time than the pass's row starts and exits. The
+// middle visible row stands for the others; counting its first runs costs a few loads.
+bool ManyRunsPerRow(const ArtReader& reader, int64_t top, int64_t bottom)
+{
+    constexpr int32_t kMinimumRuns = 4;
+    if (bottom - top < 4)
+        return false;
+    int32_t runs = 0;
+    reader.WalkRow(static_cast<int32_t>((top + bottom) / 2),
+                   [&runs](int32_t, const uint8_t*, int32_t) { return ++runs < kMinimumRuns; });
+    return runs >= kMinimumRuns;
+}
+
+template <bool kOpaque>
+void DrawCopies(LockstepWalk& w)
+{
+#ifdef VELMORA_RLE_AVX512
+    if (CurrentSpanLevel() == SpanLevel::Avx512) {
+        DrawCopiesAvx512<kOpaque>(w);
+        return;
+    }
+#endif
+    DrawCopiesPortable<kOpaque>(w);
+}
+
 } // namespace
 
 uint16_t* SetBlitTarget(uint16_t* pixels, int32_t pitch, int32_t width, int32_t height)
@@ -230,6 +493,26 @@ void DrawArtImageClipped(SpanCallback callback, const ArtRecord& record, const S
     if (left >= right || top >= bottom)
         return;
     bool use565 = IsUse565();
+    if ((callback == SpanCopy || callback == SpanCopyOpaque) && !use565 && ManyRunsPerRow(reader, top, bottom)) {
+        LockstepWalk w;
+        w.bytes = art.bytes;
+        w.size = art.size;
+        w.tableEnd = kArtHeaderSize + 2 * static_cast<size_t>(reader.Height());
+        w.recordLast = reinterpret_cast<uintptr_t>(art.bytes) + art.size - 4;
+        w.pixels = t.pixels;
+        w.pitch = t.pitch;
+        w.x = x;
+        w.y = y;
+        w.left = left;
+        w.right = right;
+        w.nextRow = static_cast<int32_t>(top);
+        w.bottom = static_cast<int32_t>(bottom);
+        if (callback == SpanCopy)
+            DrawCopies<false>(w);
+        else
+            DrawCopies<true>(w);
+        return;
+    }
     // Short runs of a plain copy are written here: a call through the dispatcher per run of a
     // few pixels costs more than the pixels.
     const bool copyAll = callback == SpanCopy;

@@ -43,6 +43,8 @@ constexpr uint16_t kViewStyles[7][2] = {{0, 0}, {8, 0}, {4, 0}, {0, 8}, {0, 4}, 
 
 class DesignerSource final : public HouseDesignSource {
 public:
+    // Gone before the designer at the program's exit: a marker the world releases later asks nobody.
+    ~DesignerSource() override { SetHouseDesignSource(nullptr); }
     bool IsPlayerInDesignHouse() override { return TheHouseDesigner().IsPlayerInDesignHouse(); }
     int32_t GetComponentHue(const StaticObject& object) override
     {
@@ -56,6 +58,7 @@ public:
     }
     bool ContainsPoint(int32_t x, int32_t y) override { return TheHouseDesigner().ContainsPoint(x, y); }
     int32_t GetFloorOffset() override { return TheHouseDesigner().GetDesignViewOffset(); }
+    void OnMarkerGone(const StaticObject& marker) override { TheHouseDesigner().ForgetMarker(marker); }
 };
 
 } // namespace
@@ -398,11 +401,24 @@ HouseDesignMarker* HouseDesigner::MarkerAt(int32_t x, int32_t y, int32_t z) cons
 
 void HouseDesigner::DeleteMarkers()
 {
-    for (auto& [key, marker] : m_markers)
+    // Taken out first: each release tells ForgetMarker, which must not change the map walked.
+    std::unordered_map<uint64_t, HouseDesignMarker*> markers;
+    markers.swap(m_markers);
+    m_hoverMarker = nullptr;
+    for (auto& [key, marker] : markers)
         if (IsValidObject(marker))
             marker->Release();
-    m_markers.clear();
-    m_hoverMarker = nullptr;
+}
+
+void HouseDesigner::ForgetMarker(const StaticObject& marker)
+{
+    if (m_hoverMarker == &marker)
+        m_hoverMarker = nullptr;
+    for (auto it = m_markers.begin(); it != m_markers.end(); ++it)
+        if (it->second == &marker) {
+            m_markers.erase(it);
+            return;
+        }
 }
 
 void HouseDesigner::AddFloorMarker(int32_t x, int32_t y, int32_t z)
@@ -430,11 +446,12 @@ void HouseDesigner::DeleteMarkersAt(int32_t x, int32_t y, int32_t z)
     auto it = m_markers.find(PositionKey(x, y, z));
     if (it == m_markers.end())
         return;
-    if (it->second == m_hoverMarker)
-        m_hoverMarker = nullptr;
-    if (IsValidObject(it->second))
-        it->second->Release();
+    HouseDesignMarker* marker = it->second;
     m_markers.erase(it);
+    if (marker == m_hoverMarker)
+        m_hoverMarker = nullptr;
+    if (IsValidObject(marker))
+        marker->Release();
 }
 
 bool HouseDesigner::IsMarkerHeight(int32_t z)

@@ -148,6 +148,8 @@ public:
     int32_t HighlightCount() const { return static_cast<int32_t>(m_highlights.size()); }
     // Forgets everything (tests, and the program's exit).
     void Reset();
+    // A floor marker is going (released by the designer or by the world emptying).
+    void ForgetMarker(const StaticObject& marker);
 
 private:
     struct Highlight {

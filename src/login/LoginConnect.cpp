@@ -120,6 +120,9 @@ struct Worker {
 
 std::unique_ptr<Worker> g_worker;
 Gump* g_waitingBox = nullptr;
+// The box is told apart by the popup's generation too: one given up and another box made at the
+// same address would otherwise pass for the box still waiting.
+uint32_t g_waitingGeneration = 0;
 // The record whose connection moves to the game server; it holds no connection meanwhile, so
 // the pump neither polls it nor reports it lost.
 ConnectionRecord* g_gameRecord = nullptr;
@@ -265,6 +268,7 @@ void StartGameServerConnect(uint32_t address, uint16_t port)
         record->connection = nullptr;
     g_gameRecord = record;
     g_waitingBox = Login().loginPopup;
+    g_waitingGeneration = LoginPopupGeneration();
     auto worker = std::make_unique<Worker>();
     worker->gameServer = true;
     worker->targets.assign(3, {address, port});
@@ -293,6 +297,7 @@ bool StartLoginConnection(Gump* hidden, void (*then)())
     SetConnectionExpected(true);
     // Giving the wait up brings the hidden screen back.
     g_waitingBox = ShowLoginPopup("Connecting... ", hidden, true, false, false, false);
+    g_waitingGeneration = LoginPopupGeneration();
     auto worker = std::make_unique<Worker>();
     worker->targets = ConnectTargets();
     worker->sendSeed = !IsEditServerMode() && GetConfigSettings().editServerAddress == 0;
@@ -329,7 +334,8 @@ void PollLoginConnect()
         return;
     }
     // The player gave the wait up meanwhile: the connection is not wanted any more.
-    if (Login().loginPopup == nullptr || Login().loginPopup != g_waitingBox) {
+    if (Login().loginPopup == nullptr || Login().loginPopup != g_waitingBox ||
+        LoginPopupGeneration() != g_waitingGeneration) {
         if (handle >= 0)
             ::close(handle);
         return;

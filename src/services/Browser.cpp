@@ -36,6 +36,18 @@ BrowserState& State()
     return state;
 }
 
+// The question forgets itself however it goes (a death deletes the modal gump, a logout the
+// windows): the next page would otherwise delete whatever object took its memory.
+class WebPageQuestion final : public YesNoGump {
+public:
+    using YesNoGump::YesNoGump;
+    ~WebPageQuestion() override
+    {
+        if (State().question == this)
+            State().question = nullptr;
+    }
+};
+
 bool StartsNoCase(std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size())
@@ -166,7 +178,7 @@ void HandleWebPage(std::span<const uint8_t> packet)
     }
     state.pendingAddress = address;
     std::string text = "Open " + address.substr(0, 120) + " in the web browser?";
-    auto* question = new YesNoGump(text.c_str(), WebPageYes, WebPageNo, nullptr);
+    auto* question = new WebPageQuestion(text.c_str(), WebPageYes, WebPageNo, nullptr);
     state.question = question;
     AttachGump(question, nullptr);
 }

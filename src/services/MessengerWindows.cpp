@@ -750,6 +750,10 @@ Gump* OpenMessengerWindow()
     auto* window = new MessageListWindow(remembered ? l.x : 120, remembered ? l.y : 90, remembered ? l.width : 400,
                                          remembered ? l.height : 400);
     MinimiseRestoredGump(window, remembered && l.minimised != 0);
+    // The default place (120, 90) and height 400 reach 10 pixels below a 480-line screen, where
+    // the window's buttons were out of reach: it is moved up onto the screen.
+    if (!remembered)
+        ClampGumpToScreen(window);
     return window;
 }
 

@@ -210,6 +210,13 @@ DragGump::~DragGump()
     ClearPaperdollPreview();
 }
 
+void ForgetDragPreviewTarget(const Gump* paperdoll)
+{
+    auto* drag = GumpCast<DragGump>(DraggedItem.dragGump);
+    if (drag != nullptr && drag->m_highlightedPaperdoll == paperdoll)
+        drag->m_highlightedPaperdoll = nullptr;
+}
+
 void DragGump::ClearPaperdollPreview()
 {
     if (m_highlightedPaperdoll != nullptr && IsValidObject(m_highlightedPaperdoll))

@@ -50,6 +50,10 @@ private:
     void ClearPaperdollPreview();
 };
 
+// A closing paperdoll calls it: the drag in progress forgets it as its preview target, so the
+// memory of the paperdoll is never taken for it again.
+void ForgetDragPreviewTarget(const Gump* paperdoll);
+
 // What became of a drop.
 enum class DropOutcome : int32_t {
     NotHandled, // the caller goes on (onto the ground)

@@ -250,11 +250,38 @@ void Gump::BringToFront(int32_t keepFocus)
         BringAnchoredTextsToFront(this);
 }
 
+namespace {
+
+// The rectangle a window's drawing covers: its own and those of its shown children, which may
+// reach past it (a view taller than a collapsed window, a scroll bar beyond a narrow frame).
+void AddShownChildBounds(const Gump* parent, ScreenRect& bounds, int32_t depth)
+{
+    if (depth > 16)
+        return;
+    for (const Gump* child = parent->m_firstChild; child != nullptr && IsValidObject(child); child = child->m_next) {
+        if (child->m_visible == 0)
+            continue;
+        const ScreenRect r = child->ScreenBounds();
+        if (r.right > r.left && r.bottom > r.top) {
+            bounds.left = std::min(bounds.left, r.left);
+            bounds.top = std::min(bounds.top, r.top);
+            bounds.right = std::max(bounds.right, r.right);
+            bounds.bottom = std::max(bounds.bottom, r.bottom);
+        }
+        AddShownChildBounds(child, bounds, depth + 1);
+    }
+}
+
+} // namespace
+
 void Gump::SaveBackground(const ScreenRect& clip)
 {
     if (m_visible == 0)
         return;
+    // Children included: what they drew past the window's own rectangle was never taken back
+    // out of the frame and stayed on the scene (scrolling along with it).
     ScreenRect own = ScreenBounds();
+    AddShownChildBounds(this, own, 0);
     ScreenRect screen{0, 0, GumpTargetWidth(), GumpTargetHeight()};
     ScreenRect onScreen, area;
     if (!ClipRect(own, screen, onScreen) || !ClipRect(onScreen, clip, area))

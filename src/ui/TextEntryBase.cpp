@@ -100,8 +100,9 @@ bool TextEntryBase<CharT, N>::HasFocus() const
 template <typename CharT, int32_t N>
 void TextEntryBase<CharT, N>::SetText(const CharT* source)
 {
-    int32_t limit = mode == 1 ? kMaxText : std::min(maxLength, kMaxText);
-    int32_t n = source != nullptr ? TextLength(source, limit) : 0;
+    // The window's own text is held whole (up to the buffer): maxLength limits typing only, and a
+    // caption such as "Choose a Trade for Your Character" is longer than its 16.
+    int32_t n = source != nullptr ? TextLength(source, kMaxText) : 0;
     std::copy_n(source, n, text);
     text[n] = 0;
     CharT shown[N];

@@ -38,3 +38,9 @@ void GetHouseDesignFloorZRange(int32_t& low, int32_t& high, int32_t floor)
 bool HouseDesignContainsPoint(int32_t x, int32_t y) { return g_source != nullptr && g_source->ContainsPoint(x, y); }
 
 int32_t GetHouseDesignFloorOffset() { return g_source ? g_source->GetFloorOffset() : 0; }
+
+void HouseDesignMarkerGone(const StaticObject& marker)
+{
+    if (g_source != nullptr)
+        g_source->OnMarkerGone(marker);
+}

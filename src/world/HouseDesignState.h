@@ -25,6 +25,9 @@ public:
     virtual bool ContainsPoint(int32_t x, int32_t y) = 0;
     // (the player's drawn altitude - the design's base altitude) x 4, in pixels.
     virtual int32_t GetFloorOffset() = 0;
+    // A floor marker leaves life (the world releases the placed ones when it empties): the
+    // designer forgets it, as its memory may go to any other object.
+    virtual void OnMarkerGone(const StaticObject& marker) {}
 };
 // Installs (or with nullptr removes) the designer's answers.
 void SetHouseDesignSource(HouseDesignSource* source);
@@ -48,3 +51,5 @@ int32_t GetHouseDesignTool();
 void GetHouseDesignFloorZRange(int32_t& low, int32_t& high, int32_t floor);
 bool HouseDesignContainsPoint(int32_t x, int32_t y);
 int32_t GetHouseDesignFloorOffset();
+// The design marker's destructor tells the designer.
+void HouseDesignMarkerGone(const StaticObject& marker);

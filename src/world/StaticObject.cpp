@@ -5,6 +5,7 @@
 #include "world/MultiPreview.h"
 #include "world/Terrain.h"
 #include "world/BodyTables.h"
+#include "world/HouseDesignState.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/Tiledata.h"
@@ -227,6 +228,8 @@ HouseDesignMarker::HouseDesignMarker(int32_t x, int32_t y, int32_t z, uint16_t h
     m_drawnHue = hue;
     PlaceAt(PackXY(x, y), z);
 }
+
+HouseDesignMarker::~HouseDesignMarker() { HouseDesignMarkerGone(*this); }
 
 void HouseDesignMarker::Release() { WorldObject::Release(); }
 

@@ -258,6 +258,7 @@ public:
     // Graphic 1174 (drawn through the art definition of 0x4000 + 1174 when there is one), the
     // hue, placed at (x, y, z).
     HouseDesignMarker(int32_t x, int32_t y, int32_t z, uint16_t hue);
+    ~HouseDesignMarker() override;
     void Release() override;
     // The hue it is drawn in (the designer's hover changes it and puts it back).
     void SetMarkerHue(uint16_t hue);

@@ -3,6 +3,7 @@
 #include "graphics/RleBlit.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/Spans.h"
+#include "graphics/SpansKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -233,4 +235,119 @@ TEST(RleBlit, DrawsMatchTheRunsPixelByPixel)
     RefreshDrawingOptions();
 }
 
+// The plain and opaque copies walk several rows at once and leave the common case only for the
+// row's end, a run the clip cuts or a damaged run. Every drawing must equal the record read pixel
+// by pixel, at each instruction level: rows of different lengths and run counts (so rows end at
+// different times), runs of every length class, runs ending on the clip's edges, huge offsets,
+// empty rows, zero pixels inside runs, and the record cut at every length.
+TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
+{
+    std::mt19937 rng(61);
+    auto pixel = [&](bool zeros) {
+        return static_cast<uint16_t>(zeros && rng() % 7 == 0 ? 0 : 1 + rng() % 0x7FFF);
+    };
+    auto run = [&](uint16_t offset, size_t length, bool zeros) {
+        fixtures::ArtRun r;
+        r.xOffset = offset;
+        for (size_t i = 0; i < length; ++i)
+            r.pixels.push_back(pixel(zeros));
+        return r;
+    };
+    // 13 rows of 1 to 40 pixel runs (lengths around 8, 16 and 32 included), some rows empty.
+    auto mixed = [&](bool zeros) {
+        std::vector<std::vector<fixtures::ArtRun>> rows(13);
+        const size_t lengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40};
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (r % 5 == 3)
+                continue; // a row with no runs
+            size_t runs = 1 + (r * 3) % 7, column = 0;
+            for (size_t k = 0; k < runs && column < 70; ++k) {
+                auto offset = static_cast<uint16_t>(k == 0 ? r % 4 : rng() % 4);
+                size_t length = lengths[rng() % std::size(lengths)];
+                rows[r].push_back(run(offset, length, zeros));
+                column += offset + length;
+            }
+        }
+        return fixtures::MakeArtRecord(70, 13, rows);
+    };
+    std::vector<std::vector<fixtures::ArtRun>> far(6);
+    for (size_t r = 0; r < far.size(); ++r)
+        far[r] = {run(1, 3, false), run(r % 2 == 0 ? 60000 : 2, 5, false), run(0, 4, false), run(65535, 2, false)};
+
+    struct Record {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool zeros; // runs hold 0 pixels: the plain copy writes them, so only the opaque one is compared
+    };
+    std::vector<Record> records = {
+        {"mixed runs", mixed(false), false},
+        {"mixed runs holding 0 pixels", mixed(true), true},
+        {"huge offsets", fixtures::MakeArtRecord(70, 6, far), false},
+        {"empty rows", fixtures::MakeArtRecord(70, 9, {}), false},
+    };
+    {
+        // Every row starting at one place, and one starting past the end of the record.
+        std::vector<uint8_t> shared = mixed(false);
+        for (size_t r = 1; r < 13; ++r)
+            std::copy(shared.begin() + 8, shared.begin() + 10, shared.begin() + 8 + 2 * r);
+        shared[8 + 2 * 6] = 0xFF;
+        shared[9 + 2 * 6] = 0xFF;
+        records.push_back({"shared and far row starts", shared, false});
+    }
+    // The record cut at many lengths: runs passing the end, headers cut in two, a cut table.
+    const std::vector<uint8_t> whole = mixed(false);
+    for (size_t size = 0; size <= whole.size(); size += size < 40 ? 1 : 7)
+        records.push_back({"cut record", std::vector<uint8_t>(whole.begin(), whole.begin() + size), false});
+
+    struct Placement {
+        ScreenRect clip;
+        int32_t x, y;
+    };
+    const Placement placements[] = {
+        {{0, 0, 80, 16}, 3, 1},     // whole image inside the surface
+        {{0, 0, 80, 16}, -9, -2},   // off the surface's left and top
+        {{0, 0, 80, 16}, 30, 8},    // off the surface's right and bottom
+        {{5, 2, 39, 11}, 0, 0},     // the clip cuts rows at both sides
+        {{11, 0, 12, 16}, 2, 0},    // one column
+        {{0, 4, 80, 5}, 1, 0},      // one row
+        {{7, 0, 80, 16}, 7, 0},     // the clip's left edge on the image's
+        {{-30, -30, 500, 500}, 10, 3},
+    };
+    const SpanLevel levels[] = {SpanLevel::Portable, BestSpanLevel()};
+    for (SpanLevel level : levels) {
+        SpanLevel before = SetSpanLevel(level);
+        for (const Record& record : records) {
+            ArtRecord art{record.bytes.data(), record.bytes.size()};
+            int32_t width = 0, height = 0;
+            GetArtRecordSize(art, width, height);
+            for (const Placement& at : placements) {
+                Surface expected(80, 16);
+                for (auto& p : expected.pixels)
+                    p = static_cast<uint16_t>(rng());
+                const Surface background = expected;
+                for (int32_t py = 0; py < height; ++py)
+                    for (int32_t px = 0; px < width; ++px) {
+                        int64_t sx = int64_t{at.x} + px, sy = int64_t{at.y} + py;
+                        uint16_t c = ArtRecordPixel(art, px, py);
+                        if (c != 0 && sx >= std::max(at.clip.left, 0) && sy >= std::max(at.clip.top, 0) &&
+                            sx < std::min(at.clip.right, 80) && sy < std::min(at.clip.bottom, 16))
+                            expected.pixels[static_cast<size_t>(sy * 80 + sx)] = c;
+                    }
+                for (SpanCallback callback : {SpanCopyOpaque, SpanCopy}) {
+                    if (record.zeros && callback == SpanCopy)
+                        continue;
+                    Surface drawn = background;
+                    drawn.Target();
+                    DrawArtImageClipped(callback, art, at.clip, at.x, at.y);
+                    ASSERT_EQ(drawn.pixels, expected.pixels)
+                        << record.name << " (" << record.bytes.size() << " bytes), "
+                        << (callback == SpanCopy ? "plain" : "opaque") << " copy, level "
+                        << static_cast<int32_t>(level) << ", clip " << at.clip.left << "," << at.clip.top << ","
+                        << at.clip.right << "," << at.clip.bottom << " at " << at.x << "," << at.y;
+                }
+            }
+        }
+        SetSpanLevel(before);
+    }
+}
 } // namespace

@@ -254,6 +254,29 @@ TEST_F(WebPageLoopbackTest, TheShardsPageOpensOnlyAfterYes)
     EXPECT_EQ(backend.OpenedAddresses(), std::vector<std::string>{"https://shard.example/page"});
 }
 
+// A death deletes the modal question with the other windows. Its memory may go to any object,
+// registered live again; the next page's question must not delete that.
+TEST_F(BrowserClientTest, AQuestionDeletedElsewhereIsNotDeletedAgainByTheNextPage)
+{
+    std::vector<uint8_t> packet{0xA5, 0, 0};
+    for (char c : std::string("https://shard.example/page"))
+        packet.push_back(static_cast<uint8_t>(c));
+    packet.push_back(0);
+    packet[2] = static_cast<uint8_t>(packet.size());
+    HandleWebPage(packet);
+    Gump* question = ModalGump;
+    ASSERT_NE(question, nullptr);
+
+    delete question;
+    RegisterLiveObject(question); // what a new object at the same address does
+    HandleWebPage(packet);
+    ASSERT_NE(ModalGump, nullptr);
+    // The new question may take the very address; it is live then.
+    if (ModalGump != question)
+        UnregisterLiveObject(question);
+    EXPECT_EQ(PendingWebPageAddress(), "https://shard.example/page");
+}
+
 TEST_F(BrowserClientTest, AWebPagePacketWithARefusedAddressAsksNothing)
 {
     std::vector<uint8_t> packet{0xA5, 0, 0};

@@ -13,6 +13,7 @@
 #include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/ServerDialogs.h"
 #include "gumps/interaction/TextGumps.h"
+#include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
 #include "ui/SpeechQueue.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -65,6 +68,18 @@ TEST_F(DialogLoopbackTest, TheShardsQuestionsAreAnsweredAndToldBack)
     ASSERT_NE(query, nullptr);
     for (char c : std::string("Bob"))
         query->field->OnKeyDown(c);
+    // The typed text stands out from the field's ground (dark text on a dark field did not).
+    {
+        const InputControlGump* field = query->field;
+        const uint16_t* pixels = GumpBlockPixels(field->ImageBlock(0));
+        auto luminance = [](uint16_t c) { return ((c >> 10) & 31) * 3 + ((c >> 5) & 31) * 6 + (c & 31); };
+        const int32_t ground = luminance(pixels[(field->m_height / 2) * field->m_stride + field->m_width - 8]);
+        int32_t contrast = 0;
+        for (int32_t y = 0; y < field->m_height; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                contrast = std::max(contrast, std::abs(luminance(pixels[y * field->m_stride + x]) - ground));
+        EXPECT_GT(contrast, 100);
+    }
     query->field->OnKeyDown(13);
     ASSERT_TRUE(JournalEndsWith("Query 3: OK \"Bob\""));
 
@@ -72,6 +87,8 @@ TEST_F(DialogLoopbackTest, TheShardsQuestionsAreAnsweredAndToldBack)
     TipsGump* tip = WaitForTop<TipsGump>();
     ASSERT_NE(tip, nullptr);
     ASSERT_TRUE(tip->tipMode);
+    // The lines are cut at 214 pixels: the text area holds them whole.
+    EXPECT_GE(tip->area.right - tip->area.left + 1, 214);
     TipNextButton(tip);
     ASSERT_TRUE(RunUntil([] { return GumpCast<TipsGump>(GetTopGumpHead()) != nullptr; }));
     EXPECT_EQ(GetConfigSettings().lastTip, 1) << "the shard sent the next tip";

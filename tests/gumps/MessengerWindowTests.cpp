@@ -4,6 +4,7 @@
 // editing a description, a full send buffer, and the game server's help mail.
 #include "MessengerFixture.h"
 
+#include "graphics/BackBuffer.h"
 #include "services/Html.h"
 #include "services/Messenger.h"
 #include "services/MessengerLists.h"
@@ -60,6 +61,10 @@ TEST_F(MessengerWindowTest, OpeningAsksForTheListAndTheListFillsThePanel)
 {
     Gump* window = OpenMessengerWindow();
     ASSERT_NE(window, nullptr);
+    // At its default place, moved up so that it lies wholly on the screen with its buttons.
+    EXPECT_EQ(window->m_x, 120);
+    EXPECT_EQ(window->m_height, 400);
+    EXPECT_EQ(window->m_y + window->m_height, BackBuffer.height);
     EXPECT_EQ(TakeQueued(), std::vector<std::u16string>{u"/s "});
     EXPECT_EQ(GetMessengerState(), 1);
     HandleServiceRecord(u"/s  11\r\nTo: \"Aria\"<a@m>\r\nFrom: \"Bram\"<b@m>\r\nSubject: hi\r\nRead: 0\r\n");

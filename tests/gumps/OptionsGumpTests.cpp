@@ -225,11 +225,13 @@ TEST_F(OptionsDemoTest, AltOOpensTheOptionsWithTheDemoTabs)
             if (const int32_t art = OptionTabArt(tab, selected); art != 0) {
                 int32_t w = 0, h = 0;
                 GetGumpSize(art, &w, &h);
-                EXPECT_EQ(std::make_pair(w, h), std::make_pair(47, 60)) << "tab art " << art;
+                EXPECT_EQ(std::make_pair(w, h), std::make_pair(40, 60)) << "tab art " << art;
             }
-    // The right-hand tabs end before the scroll bar.
+    // The right-hand tabs end before the scroll bar, which lies within the window (a part outside
+    // it stays on the screen when the window closes).
     ASSERT_NE(options->scrollBar, nullptr);
-    EXPECT_LE(options->m_width - 57 + 47, options->scrollBar->m_x);
+    EXPECT_LE(options->m_width - 57 + 40, options->scrollBar->m_x);
+    EXPECT_LE(options->scrollBar->m_x + options->scrollBar->m_width, options->m_width);
 
     // The macro page shows the demo's own macro; a new one bound to F8 that opens the journal
     // works as soon as OK is pressed.

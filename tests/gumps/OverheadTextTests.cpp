@@ -41,6 +41,20 @@ TEST_F(OverheadTextTest, TextsStackOverTheirObjectAndTrimToThree)
     EXPECT_EQ(Chain(stone).size(), 1u);
 }
 
+// An object's release takes all its texts with it. The windows hear of the release first and
+// drop their owner pointers; the texts must keep theirs, as each unlinks itself from its owner's
+// chain through it on the way out.
+TEST_F(OverheadTextTest, AReleasedObjectTakesAllItsTextsWithIt)
+{
+    RegisterUiWorldNotices();
+    Item* stone = Object(0x40000004, {100, 200, 140, 260});
+    for (const char16_t* line : {u"ab", u"cd", u"ef"})
+        ASSERT_NE(CreateUnicodeBark(stone, line, 0, 0, "enu", nullptr), nullptr);
+    ASSERT_EQ(Chain(stone).size(), 3u);
+    stone->Release();
+    EXPECT_EQ(FindTopGumpOfKind(GumpKind::Bark), nullptr);
+}
+
 TEST_F(OverheadTextTest, TextsExpireByLinesAndAtLeastOneLine)
 {
     Item* stone = Object(0x40000001, {100, 200, 140, 260});

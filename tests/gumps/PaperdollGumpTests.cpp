@@ -150,6 +150,31 @@ TEST_F(PaperdollTest, ALiftedItemLeavesAGhostUntilTheDragEnds)
     EXPECT_EQ(At(doll, kShirtX, kShirtY), kBody);
 }
 
+// An item dragged over a paperdoll with its layer free is previewed there. The paperdoll may close
+// during the drag (its mobile goes, a death closes the windows) and its memory go to another
+// gump or world object, registered live again; the drag must not preview on that.
+TEST_F(PaperdollTest, TheDragForgetsAPreviewingPaperdollThatCloses)
+{
+    Wear(kShirt, kShirtGraphic, 5);
+    PaperdollGump* doll = Open();
+    ASSERT_NE(doll, nullptr);
+    Mouse(platform::MessageType::LeftButtonDown, kShirtX, kShirtY);
+    MoveTo(kShirtX + 5, kShirtY);
+    UpdateMouseHover();
+    MoveTo(kShirtX + 6, kShirtY);
+    UpdateMouseHover();
+    auto* drag = GumpCast<DragGump>(DraggedItem.dragGump);
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(drag->m_highlightedPaperdoll, doll);
+
+    const void* address = doll;
+    delete doll;
+    EXPECT_EQ(drag->m_highlightedPaperdoll, nullptr);
+    RegisterLiveObject(address); // what a new object at the same address does
+    delete drag;
+    UnregisterLiveObject(address);
+}
+
 TEST_F(PaperdollTest, LayersUnderAPointIncludeTheBackpackAndTheJewelleryBoxes)
 {
     Wear(kShirt, kShirtGraphic, 5);

@@ -2,8 +2,10 @@
 // hiding and the design's life from the server's begin to its end.
 #include "house/HouseTestSupport.h"
 
+#include "core/Memory.h"
 #include "house/HouseCustomization.h"
 #include "world/HouseDesignState.h"
+#include "world/WorldLists.h"
 
 #include <tuple>
 
@@ -231,6 +233,29 @@ TEST_F(HouseDesignerTest, ErasingAStairPieceClearsItsRunAndPutsTheFloorBack)
                 << y << "/" << z;
     }
     EXPECT_TRUE(GraphicsAt(1, -2, 7).empty()) << "four cells of the run, no more";
+}
+
+// The world releases the placed markers when it empties (a logout or a shard switch in design
+// mode). Their memory may go to any object, registered live again; the designer must not release
+// that when it next clears its markers.
+TEST_F(HouseDesignerTest, MarkersTheWorldReleasesAreForgotten)
+{
+    StandAt(kHouseX, kHouseY, 7);
+    Begin();
+    StandAt(kHouseX, kHouseY, 27);
+    HideHouseAbovePlayer();
+    HouseDesignMarker* placed = D().MarkerAt(998, 998, 27);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_FALSE(placed->m_removed);
+    const void* address = placed;
+
+    ReleaseAllWorldObjects();
+    EXPECT_EQ(D().MarkerAt(998, 998, 27), nullptr);
+    EXPECT_EQ(D().MarkerCount(), 49) << "the hidden floor's markers were not placed";
+    RegisterLiveObject(address); // what a new object at the same address does
+    D().Reset();
+    UnregisterLiveObject(address);
+    EXPECT_EQ(D().MarkerCount(), 0);
 }
 
 TEST_F(HouseDesignerTest, TheServerBeginsAndEndsDesignMode)

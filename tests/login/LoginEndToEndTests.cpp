@@ -152,6 +152,25 @@ TEST_F(LoginClientTest, AnUnreachableLoginServerShowsTheConnectMessageOverTheHid
     EXPECT_EQ(Login().acctLogin->m_visible, 1);
 }
 
+// A wait given up drops the connection when it comes, even when another box took the given-up
+// box's memory meanwhile: that box is not the wait, and no login goes out under it.
+TEST_F(LoginClientTest, AWaitGivenUpStaysGivenUpWhenAnotherBoxTakesItsAddress)
+{
+    ASSERT_TRUE(StartLoginConnection(Login().acctLogin, nullptr));
+    Gump* waiting = Login().loginPopup;
+    ASSERT_NE(waiting, nullptr);
+    OnWaitingBoxButton(waiting);
+    ASSERT_EQ(Login().loginPopup, nullptr);
+    Gump* message = ShowLoginMessage("Another box", nullptr, false, false);
+    if (message != waiting)
+        GTEST_SKIP() << "the allocator did not hand the box's memory out again";
+    ASSERT_TRUE(RunUntil([] { return !IsLoginConnectPending(); }));
+    for (int pass = 0; pass < 5; ++pass)
+        Pass();
+    EXPECT_EQ(Login().loginPopup, message);
+    EXPECT_EQ(m_server.CountReceived(Side::Login, 0x80), 0);
+}
+
 TEST_F(LoginClientTest, ConnectingToAServerThatDoesNotAnswerKeepsTheLoopDrawing)
 {
     // A listener whose accept queue is full drops further connection requests unanswered.

@@ -220,8 +220,8 @@ TEST_F(LoginClientTest, AChooserDeletedElsewhereIsNotClosedAgainThroughItsOldAdd
     EXPECT_EQ(Login().combinedChooser, nullptr);
     RegisterLiveObject(chooser); // what a new object at the same address does
     Login().closeCombinedChooser = true;
-    Pass();
-    ForgetLoginScreens();
+    ASSERT_NE(Login().mainMenu, nullptr);
+    Login().mainMenu->Update();
     UnregisterLiveObject(chooser);
 }
 

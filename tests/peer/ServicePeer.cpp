@@ -163,14 +163,15 @@ std::u16string ServicePeer::DemoPage(const std::u16string& address)
     std::u16string site, path;
     SplitAddress(address, site, path);
     if (path == u"default.htm" || path.empty())
-        return u"<TITLE>Velmora Web</TITLE><BODY><H1>Welcome to Velmora</H1><BR>"
+        // Links in a dark blue: the default light one is hard to read on the window's paper.
+        return u"<TITLE>Velmora Web</TITLE><BODY LINK=#2020A0><H1>Welcome to Velmora</H1><BR>"
                u"News of the realm: <A INT HREF=\"" + site + u"news.htm\">read the news</A><BR>"
                u"The demo site in your browser: <A HREF=\"http://127.0.0.1/\">open it</A><BR>"
                u"A page that is missing: <A INT HREF=\"" + site + u"missing.htm\">try it</A><BR>"
                u"<A HREF=\"#end\">To the end of this page</A><BR><BR><BR><BR><BR><BR><BR><BR><BR><BR>"
                u"<A NAME=\"end\">The end.</A></BODY>";
     if (path == u"news.htm")
-        return u"<TITLE>Velmora News</TITLE><BODY>The harbour is open again. "
+        return u"<TITLE>Velmora News</TITLE><BODY LINK=#2020A0>The harbour is open again. "
                u"<A INT HREF=\"" + site + u"default.htm\">Back to the start page</A></BODY>";
     return {};
 }

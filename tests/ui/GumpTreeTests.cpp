@@ -53,8 +53,15 @@ TEST_F(GumpTreeTest, DrawsAndHitsTheTreeAsItsFlagsSay)
     AttachGump(empty, nullptr);
     AttachGump(emptyChild, empty);
 
+    // A child reaching past its window's rectangle is drawn there too.
+    auto* narrow = new TestGump(500, 400, 10, 10, kParent);
+    auto* overhang = new TestGump(5, 8, 20, 6, kChild);
+    AttachGump(narrow, nullptr);
+    AttachGump(overhang, narrow);
+
     std::fill(BackBuffer.pixels, BackBuffer.end, uint16_t{0x0042});
     Present();
+    EXPECT_EQ(Shown(520, 412), kChild) << "the child past its window";
     struct Case {
         const char* what;
         int32_t x, y;
@@ -75,7 +82,8 @@ TEST_F(GumpTreeTest, DrawsAndHitsTheTreeAsItsFlagsSay)
         EXPECT_EQ(Shown(c.x, c.y), c.shown) << c.what;
         EXPECT_EQ(FindGumpAt(c.x, c.y, nullptr, 0), c.hit) << c.what;
     }
-    // The frame was taken back out: the back buffer holds only what lay under the gumps.
+    // The frame was taken back out: the back buffer holds only what lay under the gumps, also
+    // where a child reached past its window.
     for (const uint16_t* p = BackBuffer.pixels; p != BackBuffer.end; ++p)
         ASSERT_EQ(*p, 0x0042);
     EXPECT_EQ(PendingBackgroundSaves(), 0);

@@ -140,6 +140,19 @@ TEST_F(TextEntryLimits, LimitsAreClampedToTheBuffer)
     CheckBufferBound<UnicodeInputControl>(*this, window, 181, TypeMany);
 }
 
+// The maximum length limits typing; a text the window sets (a caption longer than it) is held whole.
+TEST_F(TextEntryLimits, TheMaximumLengthLimitsTypingNotTheWindowsText)
+{
+    auto* field = new InputControlGump(0, 0, uint16_t{400}, uint16_t{30}, 2, 16, 1, kFieldTextHue, 1, 0, 0);
+    AttachGump(field, window);
+    field->SetText("Choose a Trade for Your Character");
+    EXPECT_EQ(TextOf(*field), "Choose a Trade for Your Character");
+    field->SetText("");
+    SetFocusGump(field);
+    TypeText("Choose a Trade for Your Character");
+    EXPECT_EQ(TextOf(*field), "Choose a Trade f");
+}
+
 TEST_F(TextEntryLimits, NameFilterAndKeysPassedToTheWindow)
 {
     auto* field = new InputControlGump(0, 0, uint16_t{200}, uint16_t{17}, 0, 30, 1, kFieldTextHue, 1, 0, 0);

@@ -24,6 +24,7 @@
 #include "ui/Cursor.h"
 #include "ui/Desktop.h"
 #include "ui/Dialogs.h"
+#include "ui/DragGump.h"
 #include "ui/GumpManager.h"
 #include "ui/GumpRegistry.h"
 #include "ui/MouseInput.h"
@@ -273,6 +274,7 @@ PaperdollGump::~PaperdollGump()
         g = SavedNextDeletingGump;
     }
     SavedNextDeletingGump = saved;
+    ForgetDragPreviewTarget(this);
     if (Mobile* owner = Owner(); owner != nullptr && owner->m_paperdoll == this)
         owner->m_paperdoll = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "house/HouseDesigner.h"
 #include "house/DesignCommands.h"
 #include "house/HouseToolbar.h"
+#include "ui/GumpManager.h"
 #include "ui/Targeting.h"
 #include "ui/WindowServices.h"
 #include "world/View.h"
@@ -40,7 +41,9 @@ void SelectHouseTool(int32_t graphic, int32_t type, int32_t category, int32_t ro
 void OpenHouseToolbar(HouseDesigner& designer)
 {
     designer.m_toolbarOpen = true;
-    new HouseCustomizationGump(50, 50);
+    // At (50, 50) the 640-pixel toolbar reaches past a 640-pixel screen and its floor buttons
+    // at the right edge lie off it: it is moved back onto the screen.
+    ClampGumpToScreen(new HouseCustomizationGump(50, 50));
 }
 
 void CloseHouseToolbar(HouseDesigner& designer, bool leaveDesignMode)

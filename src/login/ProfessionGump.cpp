@@ -220,6 +220,7 @@ ProfessionGump::ProfessionGump()
     WString text;
     GetLocalizedString(text, 3000326, true);
     caption->SetText(NarrowAscii(text).c_str());
+    caption->Redraw(); // setting the text draws nothing by itself
     AttachGump(caption, this, 1);
 
     LoadProfessions();

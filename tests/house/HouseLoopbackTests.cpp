@@ -73,11 +73,12 @@ TEST_F(HouseLoopbackTest, SayingDesignEntersDesignModeShowsTheMarkersAndAnswersT
     designer.ForEachMarker([&](HouseDesignMarker* m) { (m->m_removed ? out : shown) += 1; });
     EXPECT_EQ(shown, 49 - 9);
     EXPECT_EQ(out, 49);
-    // The toolbar is up at (50, 50) with the demo art composed: the cell area's tiles and the
-    // walls page's icon in cell 0.
+    // The toolbar is up at (50, 50), moved left so that all of its 640 pixels lie on the 640-pixel
+    // screen, with the demo art composed: the cell area's tiles and the walls page's icon in
+    // cell 0.
     HouseCustomizationGump* toolbar = TheHouseToolbar();
     ASSERT_NE(toolbar, nullptr);
-    EXPECT_EQ(std::make_pair(toolbar->m_x, toolbar->m_y), std::make_pair(50, 50));
+    EXPECT_EQ(std::make_pair(toolbar->m_x, toolbar->m_y), std::make_pair(0, 50));
     const uint16_t* pixels = GumpBlockPixels(toolbar->ImageBlock(0));
     ASSERT_NE(pixels, nullptr);
     EXPECT_NE(pixels[40 * HouseCustomizationGump::kWidth + 125], 0);

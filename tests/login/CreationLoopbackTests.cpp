@@ -14,9 +14,12 @@
 #include "world/WorldLists.h"
 #include "login/LoginState.h"
 #include "login/ProfessionGump.h"
+#include "ui/Gump.h"
 #include "login/TownMapGump.h"
 #include "fixtures/TerrainWriters.h"
 #include "ui/GumpManager.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +55,17 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     for (const ProfessionButton* b : screen->buttons)
         names.push_back(b->record != nullptr ? b->record->name : "advanced");
     EXPECT_EQ(names, (std::vector<std::string>{"Warriors", "Scholars", "advanced"}));
+    // The caption shows its whole text: its picture has ink once the text is set.
+    int32_t captions = 0;
+    for (Gump* child = screen->m_firstChild; child != nullptr; child = child->m_next)
+        if (auto* caption = dynamic_cast<InputControlGump*>(child); caption != nullptr && caption->m_width == 400) {
+            ++captions;
+            EXPECT_STREQ(caption->text, "Choose a Trade for Your Character");
+            const uint16_t* pixels = GumpBlockPixels(caption->ImageBlock(0));
+            const int32_t size = caption->m_stride * caption->m_height;
+            EXPECT_TRUE(std::any_of(pixels, pixels + size, [](uint16_t p) { return p != 0; })) << "no ink";
+        }
+    EXPECT_EQ(captions, 1);
     Pass();
 
     // Warriors, then Ranger: the preset goes into the creation choices.

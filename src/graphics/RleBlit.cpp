@@ -210,28 +210,27 @@ template <typename T>
     return reinterpret_cast<T*>(address);
 }
 
-// Any run length: eight pixels at a time, the rest as a short run. The opaque copy reads the
-// destination it keeps, so the steps never overlap: a read of pixels just written in part
-// would wait for the write to finish.
+// Any run length: eight pixels at a time, the rest as a short run, with no call (it runs inside
+// the lockstep pass). The opaque copy reads the destination it keeps, so the steps never
+// overlap: a read of pixels just written in part would wait for the write to finish.
 template <bool kOpaque>
-void CopyAnyRun(uint16_t* d, const uint16_t* s, int64_t count)
+[[gnu::always_inline]] inline void CopyAnyRun(uint16_t* d, const uint16_t* s, int64_t count)
 {
-    if (!kOpaque) {
-        std::memcpy(d, s, static_cast<size_t>(count) * 2);
-        return;
-    }
     using V8 = uint16_t __attribute__((vector_size(16)));
     int64_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        V8 v, old;
+        V8 v;
         std::memcpy(&v, s + i, sizeof v);
-        std::memcpy(&old, d + i, sizeof old);
-        V8 keep = reinterpret_cast<V8>(v == 0);
-        v = (v & ~keep) | (old & keep);
+        if (kOpaque) {
+            V8 old;
+            std::memcpy(&old, d + i, sizeof old);
+            V8 keep = reinterpret_cast<V8>(v == 0);
+            v = (v & ~keep) | (old & keep);
+        }
         std::memcpy(d + i, &v, sizeof v);
     }
     if (i < count)
-        CopyShortRun<true>(d + i, s + i, static_cast<int32_t>(count - i));
+        CopyShortRun<kOpaque>(d + i, s + i, static_cast<int32_t>(count - i));
 }
 
 // One run of a row past the clip's left edge, any case, clamped to dEnd.

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #endif
@@ -143,34 +146,55 @@ void DrawRotated(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int3
 }
 [[gnu::always_inline]] inline uint32_t HasZeroPixel(uint32_t v) { return (v - 0x00010001u) & ~v & 0x80008000u; }
 
+// A run holding zero pixels, pixel by pixel: the short runs' rare case, kept out of their code.
+template <bool kOpaque>
+[[gnu::noinline, gnu::cold]] void CopyPixels(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (!kOpaque || s[i] != 0)
+            d[i] = s[i];
+}
+
 // Copies a run of 1 to 8 pixels with two stores that may overlap each other but never pass the
 // run, where a pixel at a time costs a compare and a branch per pixel. An opaque run holding a 0
-// (art runs rarely do) goes pixel by pixel.
+// (art runs rarely do) goes pixel by pixel. With SSE2 the two halves of a run of 4 or more share
+// one register, so the opaque copy's zero test is one compare.
 template <bool kOpaque>
 [[gnu::always_inline]] inline void CopyShortRun(uint16_t* d, const uint16_t* s, int32_t count)
 {
-    if (count >= 4) {
+    if (count >= 4) [[likely]] {
+#if defined(__SSE2__)
+        __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+        v = _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(v), reinterpret_cast<const __m64*>(s + count - 4)));
+        if (!kOpaque || _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) == 0) [[likely]] {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(d + count - 4), _mm_castsi128_ps(v));
+            return;
+        }
+#else
         uint64_t head, tail;
         std::memcpy(&head, s, 8);
         std::memcpy(&tail, s + count - 4, 8);
-        if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) {
+        if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) [[likely]] {
             std::memcpy(d, &head, 8);
             std::memcpy(d + count - 4, &tail, 8);
             return;
         }
+#endif
     } else if (count >= 2) {
         uint32_t head, tail;
         std::memcpy(&head, s, 4);
         std::memcpy(&tail, s + count - 2, 4);
-        if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) {
+        if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) [[likely]] {
             std::memcpy(d, &head, 4);
             std::memcpy(d + count - 2, &tail, 4);
             return;
         }
+    } else if (count == 1 && (!kOpaque || *s != 0)) [[likely]] {
+        *d = *s;
+        return;
     }
-    for (int32_t i = 0; i < count; ++i)
-        if (!kOpaque || s[i] != 0)
-            d[i] = s[i];
+    CopyPixels<kOpaque>(d, s, count);
 }
 
 // --- The walk of the plain and opaque copies

@@ -204,9 +204,9 @@ template <bool kOpaque>
 // the processor waiting on that chain. Four rows are walked in lockstep instead, one run of each
 // per pass, so their chains overlap. The pass itself holds only the common case: a run that lies
 // inside the record (with the next header readable) and ends inside the clip, found by a length
-// test and one sign test over both bounds. Anything else (the row's end, a damaged run, a run the
-// clip cuts) leaves the pass for the checked step, which clamps exactly like the one-row walk; a
-// lane whose row ends takes the next row, and the last rows finish one by one.
+// test and two bound compares. Anything else (the row's end, a damaged run, a run the clip cuts)
+// leaves the pass for the checked step, which clamps exactly like the one-row walk; a lane whose
+// row ends takes the next row, and the last rows finish one by one.
 //
 // Positions are addresses held as integers: a damaged run's end can lie far past the record or
 // the row, and is only compared, never read or written, until it is known to lie inside.

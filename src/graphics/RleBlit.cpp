@@ -12,6 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #endif
@@ -143,34 +146,55 @@ void DrawRotated(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int3
 }
 [[gnu::always_inline]] inline uint32_t HasZeroPixel(uint32_t v) { return (v - 0x00010001u) & ~v & 0x80008000u; }
 
+// A run holding zero pixels, pixel by pixel: the short runs' rare case, kept out of their code.
+template <bool kOpaque>
+[[gnu::noinline, gnu::cold]] void CopyPixels(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (!kOpaque || s[i] != 0)
+            d[i] = s[i];
+}
+
 // Copies a run of 1 to 8 pixels with two stores that may overlap each other but never pass the
 // run, where a pixel at a time costs a compare and a branch per pixel. An opaque run holding a 0
-// (art runs rarely do) goes pixel by pixel.
+// (art runs rarely do) goes pixel by pixel. With SSE2 the two halves of a run of 4 or more share
+// one register, so the opaque copy's zero test is one compare.
 template <bool kOpaque>
 [[gnu::always_inline]] inline void CopyShortRun(uint16_t* d, const uint16_t* s, int32_t count)
 {
-    if (count >= 4) {
+    if (count >= 4) [[likely]] {
+#if defined(__SSE2__)
+        __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+        v = _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(v), reinterpret_cast<const __m64*>(s + count - 4)));
+        if (!kOpaque || _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) == 0) [[likely]] {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(d + count - 4), _mm_castsi128_ps(v));
+            return;
+        }
+#else
         uint64_t head, tail;
         std::memcpy(&head, s, 8);
         std::memcpy(&tail, s + count - 4, 8);
-        if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) {
+        if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) [[likely]] {
             std::memcpy(d, &head, 8);
             std::memcpy(d + count - 4, &tail, 8);
             return;
         }
+#endif
     } else if (count >= 2) {
         uint32_t head, tail;
         std::memcpy(&head, s, 4);
         std::memcpy(&tail, s + count - 2, 4);
-        if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) {
+        if (!kOpaque || (HasZeroPixel(head) | HasZeroPixel(tail)) == 0) [[likely]] {
             std::memcpy(d, &head, 4);
             std::memcpy(d + count - 2, &tail, 4);
             return;
         }
+    } else if (count == 1 && (!kOpaque || *s != 0)) [[likely]] {
+        *d = *s;
+        return;
     }
-    for (int32_t i = 0; i < count; ++i)
-        if (!kOpaque || s[i] != 0)
-            d[i] = s[i];
+    CopyPixels<kOpaque>(d, s, count);
 }
 
 // --- The walk of the plain and opaque copies
@@ -180,9 +204,9 @@ template <bool kOpaque>
 // the processor waiting on that chain. Four rows are walked in lockstep instead, one run of each
 // per pass, so their chains overlap. The pass itself holds only the common case: a run that lies
 // inside the record (with the next header readable) and ends inside the clip, found by a length
-// test and one sign test over both bounds. Anything else (the row's end, a damaged run, a run the
-// clip cuts) leaves the pass for the checked step, which clamps exactly like the one-row walk; a
-// lane whose row ends takes the next row, and the last rows finish one by one.
+// test and two bound compares. Anything else (the row's end, a damaged run, a run the clip cuts)
+// leaves the pass for the checked step, which clamps exactly like the one-row walk; a lane whose
+// row ends takes the next row, and the last rows finish one by one.
 //
 // Positions are addresses held as integers: a damaged run's end can lie far past the record or
 // the row, and is only compared, never read or written, until it is known to lie inside.
@@ -210,28 +234,27 @@ template <typename T>
     return reinterpret_cast<T*>(address);
 }
 
-// Any run length: eight pixels at a time, the rest as a short run. The opaque copy reads the
-// destination it keeps, so the steps never overlap: a read of pixels just written in part
-// would wait for the write to finish.
+// Any run length: eight pixels at a time, the rest as a short run, with no call (it runs inside
+// the lockstep pass). The opaque copy reads the destination it keeps, so the steps never
+// overlap: a read of pixels just written in part would wait for the write to finish.
 template <bool kOpaque>
-void CopyAnyRun(uint16_t* d, const uint16_t* s, int64_t count)
+[[gnu::always_inline]] inline void CopyAnyRun(uint16_t* d, const uint16_t* s, int64_t count)
 {
-    if (!kOpaque) {
-        std::memcpy(d, s, static_cast<size_t>(count) * 2);
-        return;
-    }
     using V8 = uint16_t __attribute__((vector_size(16)));
     int64_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        V8 v, old;
+        V8 v;
         std::memcpy(&v, s + i, sizeof v);
-        std::memcpy(&old, d + i, sizeof old);
-        V8 keep = reinterpret_cast<V8>(v == 0);
-        v = (v & ~keep) | (old & keep);
+        if (kOpaque) {
+            V8 old;
+            std::memcpy(&old, d + i, sizeof old);
+            V8 keep = reinterpret_cast<V8>(v == 0);
+            v = (v & ~keep) | (old & keep);
+        }
         std::memcpy(d + i, &v, sizeof v);
     }
     if (i < count)
-        CopyShortRun<true>(d + i, s + i, static_cast<int32_t>(count - i));
+        CopyShortRun<kOpaque>(d + i, s + i, static_cast<int32_t>(count - i));
 }
 
 // One run of a row past the clip's left edge, any case, clamped to dEnd.

@@ -3,7 +3,7 @@
 // Hence no include guard.
 
 // NOLINTBEGIN(llvm-header-guard)
-// Four rows in lockstep (see above). The pass keeps the rows in registers and calls nothing;
+// Four rows in lockstep (see RleBlit.cpp). The pass keeps the rows in registers and calls nothing;
 // a row that leaves it is stored, stepped once by the checked step and taken back.
 template <bool kOpaque, class Step>
 [[gnu::always_inline]] inline void DrawLockstep(LockstepWalk& w)

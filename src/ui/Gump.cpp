@@ -41,12 +41,19 @@ void FreeGumpBlock(uint16_t* block) { MemFree(block); }
 
 Gump::Gump() : m_validity(kValidityWord) { RegisterLiveObject(this); }
 
+void Gump::SetOwner(WorldObject* object)
+{
+    m_owner = object;
+    if (object != nullptr)
+        object->m_heldByWindow = true;
+}
+
 Gump::Gump(int32_t x, int32_t y, Gump*, WorldObject* owner, int32_t imageCount, int32_t width, int32_t height)
     : m_validity(kValidityWord)
 {
     m_x = m_restoredX = m_minimisedX = x;
     m_y = m_restoredY = m_minimisedY = y;
-    m_owner = owner;
+    SetOwner(owner);
     m_width = width;
     m_height = height;
     m_stride = (width + 7) & ~7;

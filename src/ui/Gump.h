@@ -130,6 +130,8 @@ public:
     virtual GumpKind Kind() const { return GumpKind::None; }
     // True for a gump of the kind or of a kind derived from it (ui/GumpKind.h).
     bool IsKind(GumpKind kind) const { return IsGumpKindOf(Kind(), kind); }
+    // Makes object the owner and tells it a window holds it, so its release clears m_owner.
+    void SetOwner(WorldObject* object);
 
     // --- Shared bodies that classes plug into their overrides.
     // Image 0 within its own block size, colour 0 always transparent; the children clipped to it.
@@ -177,6 +179,7 @@ public:
     int32_t m_minimisedWidth = 0, m_minimisedHeight = 0;
     int32_t m_x = 0, m_y = 0;
     int32_t m_minWidth = -1, m_minHeight = -1, m_maxWidth = -1, m_maxHeight = -1;
+    // Set through SetOwner, except by overhead texts, which unlink themselves from their owner.
     WorldObject* m_owner = nullptr;
     uint32_t m_ownerSerial = 0;
     GumpImage* m_images = nullptr;

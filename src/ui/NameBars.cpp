@@ -68,7 +68,7 @@ void MakeRoom(Map& map, const Key& key)
 
 NameBarGump::NameBarGump(WorldObject* object)
 {
-    m_owner = object;
+    SetOwner(object);
     m_width = kNameBarWidth;
     m_height = kNameBarHeight;
     m_stride = kNameBarWidth;

@@ -21,18 +21,26 @@ constexpr int32_t kAmountGumpKind = 49;
 // first), so a window that kept the address would take that item for its owner. Overhead texts
 // keep theirs: the world deletes them right after this notice, and each unlinks itself from its
 // owner's chain through it.
+// The walk passes every window and overhead text, so it asks the validity registry (a lock and a
+// lookup) only of a window it is about to change: the links it follows are taken out of their
+// list by every window's destructor.
 void DropOwner(Gump* list, const WorldObject* gone)
 {
-    for (Gump* g = list; g != nullptr && IsValidObject(g); g = g->m_next) {
-        if (g->m_owner == gone && !g->IsKind(GumpKind::Bark))
+    for (Gump* g = list; g != nullptr; g = g->m_next) {
+        if (g->m_owner == gone && IsValidObject(g) && !g->IsKind(GumpKind::Bark))
             g->m_owner = nullptr;
-        DropOwner(g->m_firstChild, gone);
+        if (g->m_firstChild != nullptr)
+            DropOwner(g->m_firstChild, gone);
     }
 }
 
 class UiWorldNotices final : public ItemObserver, public MobileObserver, public SceneObserver, public WalkPointer {
 public:
-    void OnItemReleased(Item& item) override { DropOwner(GetTopGumpHead(), &item); }
+    void OnItemReleased(Item& item) override
+    {
+        if (item.m_heldByWindow)
+            DropOwner(GetTopGumpHead(), &item);
+    }
 
     void OnWindowDropped(Gump* window) override
     {

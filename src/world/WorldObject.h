@@ -109,6 +109,9 @@ public:
     // Handles of the window layer: the world never calls into them (see world/WorldObservers.h).
     Gump* m_overheadText = nullptr; // newest overhead text gump
     Gump* m_nameBar = nullptr;
+    // Set once a window (not an overhead text) takes the object for its owner (Gump::SetOwner):
+    // only such an object's release walks the windows to take the pointer back.
+    bool m_heldByWindow = false;
 
 protected:
     // Marks the start of a release; false when one is already under way.

@@ -123,7 +123,7 @@ ContainerGump::ContainerGump(int32_t x, int32_t y, WorldObject* owner, int32_t w
     m_gumpId = gumpId;
     m_wholeRectHit = wholeRectHit;
     m_topMargin = gumpId == 2330 ? 20 : 0;
-    m_owner = owner;
+    SetOwner(owner);
     if (owner != nullptr && owner->IsContainer()) {
         m_ownerSerial = SerialOf(owner);
         static_cast<ContainerItem*>(owner)->m_containerGump = this;

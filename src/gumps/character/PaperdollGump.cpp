@@ -222,7 +222,7 @@ PaperdollGump::PaperdollGump(int32_t x, int32_t y, Mobile* owner, const char* ti
     }
     m_restoredX = m_x;
     m_restoredY = m_y;
-    m_owner = owner;
+    SetOwner(owner);
     if (owner != nullptr) {
         m_ownerSerial = owner->Serial();
         owner->m_paperdoll = this;

@@ -223,7 +223,7 @@ void PullOutIcon(Gump* book, int32_t x, int32_t y, Matches matches, Make make)
 SpellbookGump::SpellbookGump(int32_t x, int32_t y, SpellbookItem* item)
 {
     m_debugName = "spellbook gump";
-    m_owner = item;
+    SetOwner(item);
     if (item != nullptr && item->IsContainer()) {
         m_ownerSerial = item->Serial();
         item->m_containerGump = this;

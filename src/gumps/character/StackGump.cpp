@@ -44,7 +44,7 @@ StackGump::StackGump(int32_t x, int32_t y, WorldObject* item)
     m_x = m_restoredX = x;
     m_y = m_restoredY = y;
     m_debugName = "stack gump";
-    m_owner = item;
+    SetOwner(item);
     Item* owner = ItemOf(item);
     if (owner != nullptr) {
         m_ownerSerial = owner->Serial();

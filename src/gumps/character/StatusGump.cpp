@@ -170,7 +170,7 @@ bool AnyStatusWindowOpen() { return g_statusWindows > 0; }
 StatusGump::StatusGump(Mobile* owner, bool asBar)
 {
     ++g_statusWindows;
-    m_owner = owner;
+    SetOwner(owner);
     mobileSerial = owner != nullptr ? owner->Serial() : 0;
     m_ownerSerial = mobileSerial;
     if (owner != nullptr) {
@@ -384,7 +384,7 @@ void StatusGump::Refresh(int32_t, int32_t, int32_t, int32_t)
     if (Owner() == nullptr) {
         m_owner = nullptr;
         if (Mobile* found = MobileBySerial(mobileSerial)) {
-            m_owner = found;
+            SetOwner(found);
             if (found->m_statusGump == nullptr || !IsValidObject(found->m_statusGump))
                 found->m_statusGump = this;
             SendPacket(BuildStatusRequest(4, mobileSerial));

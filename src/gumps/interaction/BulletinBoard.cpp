@@ -73,7 +73,7 @@ public:
 BulletinBoardGump::BulletinBoardGump(ContainerItem* board, std::u16string_view name)
 {
     m_debugName = "bulletinboard gump";
-    m_owner = board;
+    SetOwner(board);
     m_boardSerial = m_ownerSerial = SerialOf(board);
     int32_t w = 0, h = 0;
     GetGumpSize(kArt, &w, &h);
@@ -260,7 +260,7 @@ BbLineGump::BbLineGump(int32_t x, int32_t y, int32_t width, Item* message, Item*
     m_debugName = "bbline gump";
     m_x = x;
     m_y = y;
-    m_owner = message;
+    SetOwner(message);
     m_messageSerial = m_ownerSerial = SerialOf(message);
     m_parentSerial = SerialOf(parent);
     m_width = width;
@@ -368,7 +368,7 @@ BbMsgGump::BbMsgGump(Item* item, uint32_t threadSerial, std::u16string_view post
       m_subject(subject.substr(0, std::min<size_t>(subject.size(), 59))), m_time(time.substr(0, std::min<size_t>(time.size(), 79)))
 {
     m_debugName = "bbmsg gump";
-    m_owner = item;
+    SetOwner(item);
     m_ownerSerial = SerialOf(item);
     m_width = GumpArtWidth(kStripArt);
     m_height = 300;

@@ -176,7 +176,7 @@ ShopGump::ShopGump(int32_t x, int32_t y, WorldObject* vendor)
 {
     m_x = x;
     m_y = y;
-    m_owner = vendor;
+    SetOwner(vendor);
     if (ContainerItem* stock = BuyContainer(kRestockedLayer); stock != nullptr && stock->m_firstChild != nullptr)
         m_selectedSerial = stock->m_firstChild->Serial();
     Build();
@@ -187,7 +187,7 @@ ShopGump::ShopGump(int32_t x, int32_t y, WorldObject* vendor, std::vector<ShopLi
 {
     m_x = x;
     m_y = y;
-    m_owner = vendor;
+    SetOwner(vendor);
     Build();
 }
 

@@ -18,7 +18,7 @@ SignGump::SignGump(int32_t x, int32_t y, int32_t backgroundArt, std::string_view
     m_debugName = "sign gump";
     m_x = x;
     m_y = y;
-    m_owner = owner;
+    SetOwner(owner);
     m_artId = -1;
     int32_t w = 0, h = 0;
     GetGumpSize(backgroundArt, &w, &h);

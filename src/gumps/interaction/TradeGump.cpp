@@ -52,7 +52,7 @@ TradeGump::TradeGump(Mobile* partner, uint32_t own, uint32_t theirs, std::string
     : ownContainer(own), partnerContainer(theirs), partnerName(std::move(name))
 {
     m_debugName = "trade gump";
-    m_owner = partner;
+    SetOwner(partner);
     if (partner != nullptr)
         partner->m_tradeGump = this;
     int32_t w = 0, h = 0;

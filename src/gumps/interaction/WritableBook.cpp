@@ -79,7 +79,7 @@ WritableBookGump::WritableBookGump(Item* book, std::u16string_view title, std::u
                                    int32_t pageCount, bool wholeBook, bool editable, int32_t headerKind)
     : m_wholeBook(wholeBook), m_editable(editable), m_headerKind(headerKind)
 {
-    m_owner = book;
+    SetOwner(book);
     m_serial = book != nullptr ? book->Serial() : 0;
     m_ownerSerial = m_serial;
     m_pageCount = static_cast<uint16_t>(std::clamp(pageCount, 0, 0xFFFF));

@@ -117,13 +117,11 @@ bool DecodeHouseDesign(std::span<const uint8_t> packet, const HouseBounds& bound
     out.components.push_back({1, 0, 0, 0, 0});
 
     switch (out.format) {
-    case 0: {
-        // Records the data does not hold are zeros, as many as the count says.
-        std::vector<uint8_t> padded(data.begin(), data.end());
-        padded.resize(std::max(padded.size(), static_cast<size_t>(count) * 5), 0);
-        AddRecords(padded, 5, 0, limit, out.components);
+    case 0:
+        // Only the records the data holds: a count past them would pile up to 65535 empty
+        // pieces on the house's own tile, each one sorted into the same scene cell.
+        AddRecords(data, 5, 0, limit, out.components);
         break;
-    }
     case 1: {
         BodyReader d(data);
         const uint16_t size = d.U16();
@@ -132,7 +130,6 @@ bool DecodeHouseDesign(std::span<const uint8_t> packet, const HouseBounds& bound
         std::vector<uint8_t> inflated;
         if (!d.ok() || !Inflate(compressed, size, inflated))
             return false;
-        inflated.resize(std::max(inflated.size(), static_cast<size_t>(count) * 5), 0);
         AddRecords(inflated, 5, 0, limit, out.components);
         break;
     }

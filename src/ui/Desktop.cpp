@@ -130,8 +130,8 @@ void RestoreContainer(uint8_t tag, DesktopReader& r)
 {
     PendingGumpLayout p;
     p.tag = tag;
-    p.x = r.I32();
-    p.y = r.I32();
+    p.x = r.Position();
+    p.y = r.Position();
     p.serial = r.U32();
     p.minimised = r.U8() == 1;
     if (tag == kTagSizedContainer) {
@@ -163,8 +163,8 @@ void RestoreSpellbook(uint8_t tag, DesktopReader& r)
 
 void RestorePopupText(uint8_t, DesktopReader& r)
 {
-    g_popupTextX = r.I32();
-    g_popupTextY = r.I32();
+    g_popupTextX = r.Position();
+    g_popupTextY = r.Position();
 }
 
 void RestoreWindow(uint8_t tag, DesktopReader& r)
@@ -529,8 +529,8 @@ void ReadRememberedLayout(DesktopReader& in, RememberedWindow window)
 {
     RememberedLayout& layout = Layout(window);
     RememberedLayout read;
-    read.x = in.I32();
-    read.y = in.I32();
+    read.x = in.Position();
+    read.y = in.Position();
     read.width = std::clamp(in.I32(), 0, 4096);
     read.height = std::clamp(in.I32(), 0, 4096);
     if (window == RememberedWindow::Chat) {

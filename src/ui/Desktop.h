@@ -22,6 +22,7 @@
 // Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -99,6 +100,9 @@ public:
     uint32_t U16() { return Take(2); }
     uint32_t U32() { return Take(4); }
     int32_t I32() { return static_cast<int32_t>(Take(4)); }
+    // A window position: the file's 32 bits held to the 16-bit range the client's own windows
+    // use, so a moved window's offset cannot overflow.
+    int32_t Position() { return std::clamp(I32(), -32768, 32767); }
     void Skip(size_t count)
     {
         if (!Has(count)) {

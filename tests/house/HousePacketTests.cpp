@@ -29,6 +29,18 @@ Bytes Records5(const std::vector<std::array<int32_t, 4>>& records)
     return out;
 }
 
+// Format 1's data: both sizes, then the records deflated.
+Bytes Format1Data(const Bytes& raw)
+{
+    uLongf length = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(length);
+    compress(packed.data(), &length, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(length);
+    Bytes block = {0, static_cast<uint8_t>(raw.size()), 0, static_cast<uint8_t>(length)};
+    block.insert(block.end(), packed.begin(), packed.end());
+    return block;
+}
+
 std::vector<MultiComponent> Decode(const Bytes& wire, HouseBounds bounds = {-3, -3, 4, 4})
 {
     DecodedHouseDesign design;
@@ -44,13 +56,7 @@ TEST(HouseDesignPacket, EachFormatDecodesToComponentsAfterTheFirstRecord)
     EXPECT_EQ(Decode(peer::HouseDesignPacket(0, false, kHouseSerial, 1, 2, raw)),
               (std::vector<MultiComponent>{kFirst, {100, 0, 1, 2, 7}, {12788, 0, -2, -3, 27}}));
 
-    uLongf length = compressBound(static_cast<uLong>(raw.size()));
-    Bytes packed(length);
-    compress(packed.data(), &length, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(length);
-    Bytes block = {0, static_cast<uint8_t>(raw.size()), 0, static_cast<uint8_t>(length)};
-    block.insert(block.end(), packed.begin(), packed.end());
-    EXPECT_EQ(Decode(peer::HouseDesignPacket(1, false, kHouseSerial, 1, 2, block)).size(), 3u);
+    EXPECT_EQ(Decode(peer::HouseDesignPacket(1, false, kHouseSerial, 1, 2, Format1Data(raw))).size(), 3u);
 
     EXPECT_EQ(Decode(peer::HouseDesignPacket(2, false, kHouseSerial, 1, 5, {})), (std::vector<MultiComponent>{kFirst}));
 
@@ -90,6 +96,11 @@ TEST(HouseDesignPacket, PlanesCutShortOrNotInflatingAreDropped)
     Bytes wire = peer::HouseDesignPacket(0, false, kHouseSerial, 1, 1, Records5({{100, 1, 1, 7}}));
     wire[18] = 0xFF;
     EXPECT_EQ(Decode(wire).size(), 2u);
+    // A count past the records the data holds adds no empty pieces, in either record format.
+    EXPECT_EQ(Decode(peer::HouseDesignPacket(0, false, kHouseSerial, 1, 0xFFFF, Records5({{100, 1, 1, 7}}))),
+              (std::vector<MultiComponent>{kFirst, {100, 0, 1, 1, 7}}));
+    EXPECT_EQ(Decode(peer::HouseDesignPacket(1, false, kHouseSerial, 1, 0xFFFF, Format1Data(Records5({{100, 1, 1, 7}})))),
+              (std::vector<MultiComponent>{kFirst, {100, 0, 1, 1, 7}}));
 }
 
 class HousePacketTest : public HouseTest {

@@ -258,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"UnknownTagEndsLikeTheEndTag", Cat(Player(), Cat(Bytes{25}, Popup(3))), 0, 0, -1},
         HostileCase{"SkipRecordIsSkipped", Cat(Player(), Cat(Cat(Bytes{19}, Bytes(24, 0xFF)), Popup(4))), 0, 0, 4},
         HostileCase{"PendingTableHoldsFifty", ManyContainers(60), 0, 50, -1},
-        HostileCase{"ReadThrough", Cat(Player(), Cat(Paperdoll(), Popup(6))), 1, 0, 6}),
+        HostileCase{"ReadThrough", Cat(Player(), Cat(Paperdoll(), Popup(6))), 1, 0, 6},
+        HostileCase{"PositionHeldTo16Bits", Cat(Player(), Popup(INT32_MIN)), 0, 0, -32768}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopTest, WindowRecordTakesOnlyTheClientsSizesAndKeepsTheGameAreaOnScreen)
@@ -320,6 +321,18 @@ TEST_F(DesktopTest, QueuedContainersOpenOneRequestEveryThreeSeconds)
     at(1030);
     EXPECT_TRUE(ContainerOpenQueue().empty());
     EXPECT_TRUE(IsContainerRestoreDone());
+}
+
+// A window placed at a position past the 16-bit range used to overflow the move's offset.
+TEST_F(DesktopTest, AContainerSavedFarOffScreenComesBackWithinTheSixteenBitRange)
+{
+    ApplyDesktopBytes(Cat(Player(), Le().u8(3).xy(INT32_MIN, INT32_MAX).u32(kBackpack).u8(0).b));
+    auto* gump = new KindGump(GumpKind::Container, 480, 300);
+    gump->m_owner = backpack;
+    AttachGump(gump, nullptr);
+    ApplySavedContainerLayout(kBackpack, gump, nullptr);
+    EXPECT_EQ(gump->m_x, -32768);
+    EXPECT_EQ(gump->m_y, 32767);
 }
 
 TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)

@@ -47,8 +47,8 @@ void RestorePaperdoll(uint8_t tag, DesktopReader& r)
 {
     PendingGumpLayout p;
     p.tag = tag;
-    p.x = r.I32();
-    p.y = r.I32();
+    p.x = r.Position();
+    p.y = r.Position();
     p.minimised = r.U8() == 1;
     AddPendingGumpLayout(p);
     SendPacket(BuildDoubleClick(PlayerSerial() | 0x80000000u));
@@ -56,7 +56,7 @@ void RestorePaperdoll(uint8_t tag, DesktopReader& r)
 
 void RestoreStatus(uint8_t, DesktopReader& r)
 {
-    int32_t x = r.I32(), y = r.I32();
+    int32_t x = r.Position(), y = r.Position();
     bool minimised = r.U8() == 1;
     if (ThePlayer != nullptr) {
         OpenStatusGump(ThePlayer, x, y, minimised);
@@ -77,8 +77,8 @@ void RestoreSkills(uint8_t tag, DesktopReader& r)
 {
     PendingGumpLayout p;
     p.tag = tag;
-    p.x = r.I32();
-    p.y = r.I32();
+    p.x = r.Position();
+    p.y = r.Position();
     p.minimised = r.U8() == 1;
     p.width = static_cast<uint16_t>(r.U16());
     p.height = static_cast<uint16_t>(r.U16());
@@ -96,7 +96,7 @@ void SaveFightingStyle(Gump* g, DesktopWriter& w)
 
 void RestoreFightingStyle(uint8_t, DesktopReader& r)
 {
-    int32_t x = r.I32(), y = r.I32();
+    int32_t x = r.Position(), y = r.Position();
     bool minimised = r.U8() == 1;
     // A minimised one is made minimised and then moved where its minimised form stood.
     if (minimised)
@@ -129,14 +129,14 @@ void SaveAbilityIcon(Gump* g, DesktopWriter& w)
 // The old spell icon record counts spells from 0 in a byte.
 void RestoreSpellIcon(uint8_t tag, DesktopReader& r)
 {
-    int32_t x = r.I32(), y = r.I32();
+    int32_t x = r.Position(), y = r.Position();
     int32_t spell = tag == kTagOldSpellIcon ? static_cast<int32_t>(r.U8()) + 1 : static_cast<int32_t>(r.U32());
     OpenIconGump(IconKind::Spell, spell, x, y);
 }
 
 void RestoreSkillOrAbilityIcon(uint8_t tag, DesktopReader& r)
 {
-    int32_t x = r.I32(), y = r.I32();
+    int32_t x = r.Position(), y = r.Position();
     auto id = static_cast<int32_t>(r.U8());
     OpenIconGump(tag == kTagSkillIcon ? IconKind::Skill : IconKind::Ability, id, x, y);
 }
@@ -150,7 +150,7 @@ void SaveRadar(Gump* g, DesktopWriter& w)
 
 void RestoreRadar(uint8_t, DesktopReader& r)
 {
-    int32_t x = r.I32(), y = r.I32();
+    int32_t x = r.Position(), y = r.Position();
     uint32_t kind = r.U8();
     PlaceRestoredGump(OpenGump(nullptr, kind == 1 ? kRadarGumpKind : kSmallRadarGumpKind, nullptr, false, false), x,
                       y);

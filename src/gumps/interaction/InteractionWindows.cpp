@@ -30,7 +30,7 @@ void SaveJournal(Gump* g, DesktopWriter& w)
 
 void RestoreJournal(uint8_t, DesktopReader& r)
 {
-    int32_t x = r.I32(), y = r.I32();
+    int32_t x = r.Position(), y = r.Position();
     bool minimised = r.U8() == 1;
     int32_t width = std::clamp(static_cast<int32_t>(r.U16()), 0, 1600);
     int32_t height = std::clamp(static_cast<int32_t>(r.U16()), 0, 1200);
@@ -50,7 +50,7 @@ void SaveOptions(Gump* g, DesktopWriter& w)
 
 void RestoreOptions(uint8_t, DesktopReader& r)
 {
-    int32_t x = r.I32(), y = r.I32();
+    int32_t x = r.Position(), y = r.Position();
     bool minimised = r.U8() == 1;
     if (Gump* g = OpenGump(nullptr, kOptionsGumpKind, nullptr, false, false)) {
         MinimiseRestoredGump(g, minimised);

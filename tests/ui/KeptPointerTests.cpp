@@ -32,7 +32,7 @@ protected:
     uitest::TestGump* Open(Gump* parent, WorldObject* owner)
     {
         auto* g = new uitest::TestGump(10, 10, 20, 20, 0x7FFF);
-        g->m_owner = owner;
+        g->SetOwner(owner);
         AttachGump(g, parent);
         return g;
     }
@@ -47,7 +47,7 @@ TEST_F(KeptPointerTest, WindowsLetGoOfAReleasedItemBeforeItsSlotIsReused)
     uitest::TestGump* child = Open(window, old);
     uitest::TestGump* other = Open(nullptr, nullptr);
     Item* kept = CreateItem(0x40000502, 0x0EED, 0);
-    other->m_owner = kept;
+    other->SetOwner(kept);
 
     old->Release();
     Item* next = CreateItem(0x40000503, 0x0EED, 0);

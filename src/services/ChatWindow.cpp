@@ -366,6 +366,9 @@ void ChatWindowGump::OnLeftButtonUp(int32_t x, int32_t y)
                                     y >= conferenceLabel->m_y && y < conferenceLabel->m_y + conferenceLabel->m_height;
         const bool overCommand = x >= commandLabel->m_x && x < commandLabel->m_x + commandLabel->m_width &&
                                  y >= commandLabel->m_y && y < commandLabel->m_y + commandLabel->m_height;
+        // A menu opened by a click takes the keyboard with the window, so Escape reaches it.
+        if (overConference || overCommand)
+            SetKeyboardFocusGump(this);
         if (overConference)
             OnButton(0);
         else if (overCommand)

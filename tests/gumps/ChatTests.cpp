@@ -341,8 +341,12 @@ TEST_F(ChatTest, EscapeOrAClickOnTheInputFoldsAnOpenMenu)
 {
     ChatWindowGump* window = OpenFilled();
     Type(window, u"hi");
-    window->OnButton(0);
+    ReleaseFocus();
+    const int32_t labelX = window->conferenceLabel->m_x + 2, labelY = window->conferenceLabel->m_y + 2;
+    window->OnLeftButtonDown(labelX, labelY);
+    window->OnLeftButtonUp(labelX, labelY);
     ASSERT_NE(window->conferencePopup, nullptr);
+    ASSERT_EQ(GetKeyboardFocusGump(), window) << "the Escape key goes to the focus";
     window->OnKeyDown(27);
     EXPECT_EQ(window->conferencePopup, nullptr) << "Escape";
     EXPECT_EQ(window->input->GetEditText(), u"hi") << "the Escape that folds the menu leaves the input alone";

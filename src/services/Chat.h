@@ -112,6 +112,8 @@ public:
     void Layout();
     // The window takes the keyboard focus with the caret at the end of the input.
     void FocusInput();
+    // Closes the conference and command menus that are open.
+    void CloseMenus();
 
     const std::u16string& OwnName() const { return m_ownName; }
     void SetOwnName(std::u16string_view name) { m_ownName = name; }

@@ -366,12 +366,17 @@ void ChatWindowGump::OnLeftButtonUp(int32_t x, int32_t y)
                                     y >= conferenceLabel->m_y && y < conferenceLabel->m_y + conferenceLabel->m_height;
         const bool overCommand = x >= commandLabel->m_x && x < commandLabel->m_x + commandLabel->m_width &&
                                  y >= commandLabel->m_y && y < commandLabel->m_y + commandLabel->m_height;
+        // A menu opened by a click takes the keyboard with the window, so Escape reaches it.
+        if (overConference || overCommand)
+            SetKeyboardFocusGump(this);
         if (overConference)
             OnButton(0);
         else if (overCommand)
             OnButton(1);
-        else
+        else {
+            CloseMenus();
             FocusInput();
+        }
     }
     SetCaptureGump(nullptr);
 }
@@ -385,7 +390,25 @@ void ChatWindowGump::FocusInput()
     input->Redraw();
 }
 
-void ChatWindowGump::OnKeyDown(int32_t key) { input->OnKeyDown(key); }
+void ChatWindowGump::OnKeyDown(int32_t key)
+{
+    // Escape folds an open menu first; with none open it goes to the input as before.
+    constexpr int32_t kEscape = 27;
+    if (key == kEscape && (conferencePopup != nullptr || commandPopup != nullptr)) {
+        CloseMenus();
+        return;
+    }
+    input->OnKeyDown(key);
+}
+
+void ChatWindowGump::CloseMenus()
+{
+    // The popups' destructors clear the members through OnPopupClosed.
+    if (conferencePopup != nullptr)
+        delete conferencePopup;
+    if (commandPopup != nullptr)
+        delete commandPopup;
+}
 
 void ChatWindowGump::OnFocusLost() { input->OnFocusLost(); }
 

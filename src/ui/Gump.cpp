@@ -246,11 +246,30 @@ Gump* Gump::FindChildAt(int32_t x, int32_t y, Gump* exclude)
     return this;
 }
 
+namespace {
+
+// A field inside a nested screen (the login fields inside the main menu) keeps the keyboard
+// when a button of an enclosing window raises that window.
+bool HoldsFocusWithin(const Gump* window)
+{
+    int32_t depth = 0;
+    for (const Gump* g = FocusGump != nullptr ? FocusGump->m_parent : nullptr; g != nullptr && depth < 32;
+         g = g->m_parent, ++depth) {
+        if (g == window)
+            return true;
+        if (!IsValidObject(g))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 void Gump::BringToFront(int32_t keepFocus)
 {
     if (IsKind(GumpKind::CharCreation) || IsFrontLocked())
         return;
-    if (keepFocus == 0 && FocusGump != nullptr && FocusGump->m_parent != this)
+    if (keepFocus == 0 && FocusGump != nullptr && !HoldsFocusWithin(this))
         ReleaseFocus();
     MoveToFrontOfList(this);
     if (!IsKind(GumpKind::Bark))

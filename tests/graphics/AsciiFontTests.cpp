@@ -269,3 +269,38 @@ TEST_F(AsciiFontTest, MeasuringTextAndFittingCharacters)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AsciiFontTest, DemoFontLinesStackedAtTheirHeightKeepAGap)
+{
+    // Text laid out at its measured line height: the ink of one line must not touch the next
+    // (an accent over the second line may come within one row of the first's lowest letters).
+    std::string bytes = fixtures::MakeFontsMul({fixtures::DemoAsciiFont(0x7C00)});
+    ASSERT_EQ(LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 1);
+    const struct {
+        const char* text;
+        int32_t gap;
+    } cases[] = {{"gyp gyp", 2}, {"ABC jqy", 2}, {"gyp \xC9\xC9\xC9", 1}};
+    for (const auto& c : cases) {
+        std::fill(m_surface.begin(), m_surface.end(), kBackground);
+        const int32_t drawn = DrawAsciiTextWrapped(0, 0, 0, 0, c.text, 20, m_surface.data(), kW, m_clip, 0, 0, false);
+        ASSERT_GT(drawn, 0);
+        auto inked = [&](int32_t y) {
+            for (int32_t x = 0; x < kW; ++x)
+                if (At(x, y) != kBackground)
+                    return true;
+            return false;
+        };
+        int32_t lastOfFirst = -1, firstOfSecond = -1;
+        for (int32_t y = 0; y < drawn / 2; ++y)
+            lastOfFirst = inked(y) ? y : lastOfFirst;
+        for (int32_t y = drawn / 2; y < drawn && firstOfSecond < 0; ++y)
+            firstOfSecond = inked(y) ? y : -1;
+        ASSERT_GE(lastOfFirst, 0) << c.text;
+        ASSERT_GE(firstOfSecond, 0) << c.text;
+        EXPECT_GE(firstOfSecond - lastOfFirst - 1, c.gap) << c.text;
+    }
+}
+
+} // namespace

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -108,6 +110,31 @@ TEST(Hues, FindNearestHueTakesTheClosestTableEndUpToHue1000)
         Load(fixtures::MakeHuesMul(c.hues));
         EXPECT_EQ(FindNearestHue(c.color), c.expected) << c.color;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Hues, TheDemoPickerRangeIsColouredAndVaried)
+{
+    // The hue picker shows the middle colour of hues 1..1000: they may not be black, and the
+    // groups of five must not repeat one colour.
+    fixtures::TempDir folder;
+    ASSERT_TRUE(fixtures::WriteDemoGraphicsData(folder.Path()));
+    ASSERT_TRUE(LoadHuesFromFile(folder / "hues.mul"));
+    std::set<uint16_t> groups;
+    int32_t black = 0;
+    for (int32_t hue = 1; hue <= 1000; ++hue) {
+        const uint16_t middle = GetHueColors(hue)[16] & 0x7FFF;
+        const int32_t brightest = std::max({middle >> 10, (middle >> 5) & 31, middle & 31});
+        black += brightest <= 2 ? 1 : 0;
+        if ((hue - 1) % 5 == 2)
+            groups.insert(middle);
+    }
+    EXPECT_LE(black, 1) << "only the sign ink is meant to be that dark";
+    EXPECT_GE(groups.size(), 180u);
+    EXPECT_EQ(GetHueColors(0x454)[31], fixtures::GradientHue(0x454, 0x1958, "").colors[31]) << "a named hue stays";
 }
 
 } // namespace

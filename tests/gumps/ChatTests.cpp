@@ -337,6 +337,30 @@ TEST_F(ChatTest, CommandMenuSendsOrAsksForItsArgument)
     EXPECT_EQ(GetKeyboardFocusGump(), window);
 }
 
+TEST_F(ChatTest, EscapeOrAClickOnTheInputFoldsAnOpenMenu)
+{
+    ChatWindowGump* window = OpenFilled();
+    Type(window, u"hi");
+    ReleaseFocus();
+    const int32_t labelX = window->conferenceLabel->m_x + 2, labelY = window->conferenceLabel->m_y + 2;
+    window->OnLeftButtonDown(labelX, labelY);
+    window->OnLeftButtonUp(labelX, labelY);
+    ASSERT_NE(window->conferencePopup, nullptr);
+    ASSERT_EQ(GetKeyboardFocusGump(), window) << "the Escape key goes to the focus";
+    window->OnKeyDown(27);
+    EXPECT_EQ(window->conferencePopup, nullptr) << "Escape";
+    EXPECT_EQ(window->input->GetEditText(), u"hi") << "the Escape that folds the menu leaves the input alone";
+
+    window->OnButton(1);
+    ASSERT_NE(window->commandPopup, nullptr);
+    const int32_t x = window->input->m_x + 4, y = window->input->m_y + 4;
+    window->OnLeftButtonDown(x, y);
+    window->OnLeftButtonUp(x, y);
+    EXPECT_EQ(window->commandPopup, nullptr) << "a click on the input line";
+    EXPECT_EQ(GetKeyboardFocusGump(), window);
+    EXPECT_EQ(window->input->GetEditText(), u"hi");
+}
+
 TEST_F(ChatTest, PickingAUserPreparesAPrivateMessageOrAppendsTheName)
 {
     ChatWindowGump* window = OpenFilled();

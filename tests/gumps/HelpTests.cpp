@@ -42,7 +42,9 @@ protected:
     }
     std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
     {
-        auto art = DialogTest::ExtraGumpArt();
+        // The demo's own frame art first: its 3507 is the search field.
+        auto art = fixtures::MakeDemoDialogGumpArt();
+        art.merge(DialogTest::ExtraGumpArt());
         art.merge(fixtures::DemoServerGumpArt());
         art.merge(fixtures::MakeDemoTextControlGumpArt());
         return art;
@@ -202,6 +204,11 @@ TEST_F(HelpTest, ButtonsSearchAndLinks)
     ASSERT_NE(window->searchEntry, nullptr);
     EXPECT_EQ(window->buttons[0]->m_visible, 0);
     EXPECT_EQ(window->buttons[3]->m_visible, 1);
+    // The field takes the place of the three hidden buttons and ends before Search.
+    const Gump* field = window->searchEntry;
+    EXPECT_LE(field->m_x, window->buttons[0]->m_x);
+    EXPECT_LT(field->m_x + field->m_width, window->buttons[3]->m_x);
+    EXPECT_GE(field->m_height, window->buttons[3]->m_height);
     for (char c : std::string("trad"))
         window->searchEntry->OnKeyDown(c);
     window->OnEnterKey();

@@ -13,7 +13,7 @@ namespace gumptest {
 namespace {
 
 // The panel over its owner, one group open, as the demo font and art draw it.
-constexpr uint64_t kGoldenListHash = 12526462418641523149ull;
+constexpr uint64_t kGoldenListHash = 10642935556387041387ull;
 
 // A window that records the buttons its panel reports.
 class ButtonOwner final : public uitest::TestGump {
@@ -113,8 +113,9 @@ TEST_F(MessengerListTest, RowsFitTheHeightAndScrollByLines)
 {
     OpenChannel();
     FillMessages();
-    // Frame 8, the headings line 18, then room for four rows and 5 pixels.
-    MessageListGump* panel = Panel(300, 8 + 18 + 4 * 18 + 5 + 8);
+    // Frame 8, the headings line 18, then room for four rows and 5 pixels over the frame's
+    // 24-pixel bottom edge (its art 3507 doubles as a text field).
+    MessageListGump* panel = Panel(300, 8 + 18 + 4 * 18 + 5 + 24);
     panel->Select(11, 11);
     panel->Redraw();
     ASSERT_EQ(panel->lineCount, 6);

@@ -239,6 +239,27 @@ TEST_F(GumpTreeTest, ContainersCascadeAndRestartAtTheScreenEdge)
     SetBoolOption(u"OffsetGumps", true);
 }
 
+TEST_F(GumpTreeTest, RaisingAWindowKeepsTheFocusOfAFieldNestedInIt)
+{
+    // The main menu holds the login screen, which holds the password field; the menu's own
+    // buttons raise the menu. Another window raised takes the focus away.
+    auto* menu = new TestGump(0, 0, 100, 100, kParent);
+    auto* screen = new TestGump(0, 0, 90, 90, kChild);
+    auto* field = new TestGump(5, 5, 40, 10, kChild);
+    auto* other = new TestGump(200, 0, 20, 20, kOther);
+    AttachGump(menu, nullptr);
+    AttachGump(screen, menu);
+    AttachGump(field, screen);
+    AttachGump(other, nullptr);
+    SetFocusGump(field);
+    menu->BringToFront(0);
+    EXPECT_EQ(GetKeyboardFocusGump(), field) << "raised by an enclosing window";
+    screen->BringToFront(0);
+    EXPECT_EQ(GetKeyboardFocusGump(), field) << "raised by its own window";
+    other->BringToFront(0);
+    EXPECT_EQ(GetKeyboardFocusGump(), nullptr) << "another window raised";
+}
+
 TEST_F(GumpTreeTest, TooltipWaitsForTheSameTextOnTheSameGump)
 {
     auto* a = new TestGump(0, 0, 10, 10, kParent);

@@ -11,7 +11,6 @@
 #include "graphics/UnicodeFonts.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
-#include "platform/Platform.h"
 #include "ui/Controls.h"
 #include "ui/GumpBlit.h"
 #include "ui/GumpManager.h"
@@ -221,22 +220,14 @@ void ProfileGump::OnLeftButtonDown(int32_t x, int32_t y)
 {
     m_pressX = x;
     m_pressY = y;
-    pressed = 1;
+    press.held = 1;
     BringToFront(editing != 0 ? 1 : 0);
-    const uint32_t now = platform::GetTickCount();
-    if (clickState == 1 && now - lastPressTick <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        lastPressTick = now;
-    }
+    press.CountWithinTime();
 }
 
 void ProfileGump::OnLeftButtonUp(int32_t, int32_t)
 {
-    pressed = 0;
-    if (clickState == 2) {
-        clickState = 0;
+    if (press.Release() == PressEnd::DoubleClick) {
         if (m_minimised != 0)
             Restore();
     } else if (m_minimised == 0 && isOwn && editing == 0) {
@@ -256,7 +247,7 @@ void ProfileGump::OnRightButtonUp(int32_t, int32_t)
 
 void ProfileGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (pressed != 0)
+    if (press.held != 0)
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
 }
 

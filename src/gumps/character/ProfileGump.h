@@ -6,6 +6,7 @@
 
 #include "net/Packet.h"
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <span>
@@ -41,9 +42,7 @@ public:
     bool isOwn = false;
     uint32_t serial = 0;
     ThumbGump* thumb = nullptr;
-    int32_t pressed = 0;
-    int32_t clickState = 0;
-    uint32_t lastPressTick = 0;
+    WindowPress press;
     int32_t scrollOffset = 0;
     int32_t scrollRange = 0;
     int32_t editing = 0;

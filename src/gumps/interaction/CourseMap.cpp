@@ -347,19 +347,13 @@ void CourseGump::OnLeftButtonDown(int32_t x, int32_t y)
     BringToFront(0);
     m_pressX = x;
     m_pressY = y;
-    pressed = 1;
-    const uint32_t now = platform::GetTickCount();
-    if (clickState == 1 && now - firstClickTime <= platform::GetDoubleClickTime()) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        firstClickTime = now;
-    }
+    press.held = 1;
+    press.CountWithinTime();
 }
 
 void CourseGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
-    pressed = 0;
+    press.held = 0;
     SetCaptureGump(nullptr);
     if (pinGrabbed) {
         if (InMapArea(x, y)) {
@@ -370,21 +364,21 @@ void CourseGump::OnLeftButtonUp(int32_t x, int32_t y)
         }
         pinGrabbed = false;
         grabbedIndex = -1;
-        dragging = 0;
-        clickState = 0;
+        press.dragging = 0;
+        press.clickState = 0;
         DrawCourseMap();
         return;
     }
-    if (dragging != 0) {
-        dragging = 0;
-        clickState = 0;
+    if (press.dragging != 0) {
+        press.dragging = 0;
+        press.clickState = 0;
         return;
     }
-    if (clickState == 2) {
-        clickState = 0;
+    if (press.clickState == 2) {
+        press.clickState = 0;
         return;
     }
-    if (clickState == 0)
+    if (press.clickState == 0)
         AddPin(x, y); // the click expired while the button was down
 }
 
@@ -406,10 +400,10 @@ void CourseGump::OnMouseOver(int32_t x, int32_t y)
 
 void CourseGump::OnMouseDrag(int32_t x, int32_t y)
 {
-    if (pressed == 0)
+    if (press.held == 0)
         return;
-    if (!pinGrabbed && clickState == 1 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
-        clickState = 0;
+    if (!pinGrabbed && press.clickState == 1 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
+        press.clickState = 0;
         BeginPinDrag();
     }
     if (pinGrabbed) {
@@ -420,20 +414,20 @@ void CourseGump::OnMouseDrag(int32_t x, int32_t y)
     }
     SetStandardCursor(0);
     if (x != m_pressX || y != m_pressY) {
-        dragging = 1;
+        press.dragging = 1;
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
     }
 }
 
 void CourseGump::OnMouseTick()
 {
-    if (clickState != 1 || platform::GetTickCount() - firstClickTime <= platform::GetDoubleClickTime())
+    if (press.clickState != 1 || platform::GetTickCount() - press.firstPressTime <= platform::GetDoubleClickTime())
         return;
-    clickState = 0;
-    if (pressed != 0) {
+    press.clickState = 0;
+    if (press.held != 0) {
         BeginPinDrag();
         if (!pinGrabbed)
-            dragging = 1;
+            press.dragging = 1;
     } else {
         AddPin(m_pressX, m_pressY);
     }

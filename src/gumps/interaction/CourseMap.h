@@ -6,6 +6,7 @@
 
 #include "graphics/SurfacePrimitives.h"
 #include "ui/Gump.h"
+#include "ui/WindowPress.h"
 
 #include <cstdint>
 #include <span>
@@ -52,8 +53,7 @@ public:
     bool editable = false;
     bool preview = false;
     int32_t previewX = 0, previewY = 0;
-    int32_t pressed = 0, clickState = 0, dragging = 0;
-    uint32_t firstClickTime = 0;
+    WindowPress press;
     // The pin being dragged (out of the list while dragged), its former index and neighbours.
     bool pinGrabbed = false;
     int32_t grabbedIndex = -1;

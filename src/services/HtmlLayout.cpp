@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -107,6 +108,19 @@ int32_t RunWidth(const std::u16string& text)
     return w;
 }
 
+// What a character is to the line breaker in the current style, and how far it advances: a glyph
+// with no bits but a width is a blank.
+std::pair<uint8_t, int32_t> ClassifyChar(char16_t c)
+{
+    if (c == u'\n')
+        return {kBreak, 0};
+    int32_t xo = 0, yo = 0, w = 0, h = 0;
+    const uint8_t* bits = GetUnicodeGlyph(c, &xo, &yo, &w, &h);
+    if (bits != nullptr)
+        return {kGlyph, GetUnicodeCharWidth(c)};
+    return w > 0 ? std::pair<uint8_t, int32_t>{kBlank, GetSpaceWidth()} : std::pair<uint8_t, int32_t>{kNothing, 0};
+}
+
 Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
 {
     Flat f;
@@ -136,19 +150,7 @@ Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
         for (char16_t c : run.text) {
             if (mask && c != u'\n')
                 c = u'*';
-            int32_t xo = 0, yo = 0, w = 0, h = 0;
-            const uint8_t* bits = GetUnicodeGlyph(c, &xo, &yo, &w, &h);
-            uint8_t kind = kNothing;
-            int32_t advance = 0;
-            if (c == u'\n') {
-                kind = kBreak;
-            } else if (bits == nullptr && w > 0) {
-                kind = kBlank;
-                advance = GetSpaceWidth();
-            } else if (bits != nullptr) {
-                kind = kGlyph;
-                advance = GetUnicodeCharWidth(c);
-            }
+            const auto [kind, advance] = ClassifyChar(c);
             f.ch.push_back(c);
             f.run.push_back(static_cast<int32_t>(k));
             f.advance.push_back(advance);
@@ -485,19 +487,7 @@ bool HtmlDocument::Relayout(Layout& lay)
     SetTextStyle(f.style[0]);
     for (int32_t i = cp; i < newLength; ++i) {
         char16_t c = runs[0].text[static_cast<size_t>(i)];
-        int32_t xo = 0, yo = 0, w = 0, h = 0;
-        const uint8_t* bits = GetUnicodeGlyph(c, &xo, &yo, &w, &h);
-        uint8_t kind = kNothing;
-        int32_t advance = 0;
-        if (c == u'\n') {
-            kind = kBreak;
-        } else if (bits == nullptr && w > 0) {
-            kind = kBlank;
-            advance = GetSpaceWidth();
-        } else if (bits != nullptr) {
-            kind = kGlyph;
-            advance = GetUnicodeCharWidth(c);
-        }
+        const auto [kind, advance] = ClassifyChar(c);
         size_t u = static_cast<size_t>(i);
         f.ch[u] = c;
         f.run[u] = 0;

@@ -23,25 +23,6 @@
 
 InputControlGump* PendingTargetControl = nullptr;
 
-namespace {
-
-template <typename CharT>
-int32_t TextLength(const CharT* s, int32_t limit)
-{
-    int32_t n = 0;
-    while (n < limit && s[n] != 0)
-        ++n;
-    return n;
-}
-
-bool IsAlphanumeric(int32_t c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-} // namespace
-
-
 // --- InputControlGump
 
 InputControlGump::InputControlGump(int32_t x, int32_t y, int32_t art, int32_t disabled, uint8_t fieldMode,

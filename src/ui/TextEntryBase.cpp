@@ -1,4 +1,5 @@
 #include "ui/TextEntryBase.h"
+#include "ui/TextEntryDraw.h"
 
 #include "ui/Cursor.h"
 #include "ui/GumpManager.h"
@@ -10,24 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-template <typename CharT>
-int32_t TextLength(const CharT* s, int32_t limit)
-{
-    int32_t n = 0;
-    while (n < limit && s[n] != 0)
-        ++n;
-    return n;
-}
-
-bool IsAlphanumeric(int32_t c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-} // namespace
 
 // --- The shared field
 

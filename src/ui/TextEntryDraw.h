@@ -1,5 +1,6 @@
-// Drawing shared by the text fields and lists (not part of the face): composing into a
-// PixelBlock and storing it as image 0, and the small arrow of a centred choice field.
+// What the text fields and lists share (not part of the face): their buffers' lengths and
+// character classes, composing into a PixelBlock and storing it as image 0, and the small arrow
+// of a centred choice field.
 #pragma once
 
 #include "ui/Gump.h"
@@ -11,6 +12,21 @@
 
 #include <algorithm>
 #include <cstdint>
+
+// The length of a zero-ended buffer of at most `limit` characters.
+template <typename CharT>
+int32_t TextLength(const CharT* s, int32_t limit)
+{
+    int32_t n = 0;
+    while (n < limit && s[n] != 0)
+        ++n;
+    return n;
+}
+
+inline bool IsAlphanumeric(int32_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Copies a composed block into the gump's image 0 (re-created when its size no longer matches).
 inline void StoreFieldImage(Gump& gump, const PixelBlock& composed)

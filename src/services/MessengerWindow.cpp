@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int32_t kIconUnread = 4000, kIconRead = 4001, kBarArt = 2700, kOkArt = 249;
+constexpr int32_t kBodyViewColour = 0x7FFF;
 
 struct PartArt {
     int32_t normal, pressed, hover;
@@ -236,7 +237,9 @@ void MessengerWindow::RedrawFrame()
     // Body text: a view shows it in the framed styles, else it is drawn into the frame.
     if (!bodyText.empty()) {
         if (style != 0 && bodyView != nullptr) {
-            SetHtmlText(bodyView, std::u16string_view(bodyText).substr(0, 32767), 1);
+            // The view has no frame and draws opaque: its ground is black, so the text is white
+            // (colour 1, the frame's ink, would not show on it).
+            SetHtmlText(bodyView, std::u16string_view(bodyText).substr(0, 32767), kBodyViewColour);
             SetHtmlBounds(bodyView, cw, ch, W - 2 * cw, H - 2 * ch - GumpArtHeight(kOkArt));
         } else {
             SetTextStyle(0);

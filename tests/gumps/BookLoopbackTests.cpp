@@ -7,6 +7,7 @@
 #include "gumps/interaction/BookGump.h"
 #include "gumps/interaction/BulletinBoard.h"
 #include "ui/GumpManager.h"
+#include "ui/SpeechQueue.h"
 #include "ui/UnicodeInput.h"
 #include "world/Items.h"
 #include "world/ObjectUse.h"
@@ -119,6 +120,38 @@ TEST_F(BoardLoopbackTest, ThreadsAMessageAndAPostedReply)
     EXPECT_EQ(posted->m_parentSerial, world.boardMessages[2].serial);
     EXPECT_EQ(m_server.World().boardMessages.back().lines, (std::vector<std::string>{"I will bring bread."}));
     EXPECT_EQ(m_server.World().boardMessages.back().subject, "Re: Market day");
+}
+
+TEST_F(BoardLoopbackTest, PostsKeepTheirOwnSerialsAndUnpostTakesTheNewestOff)
+{
+    EnterDemoWorld();
+    const peer::DemoWorld& world = m_server.World();
+    Item* boardItem = FindObjectBySerial(world.board);
+    ASSERT_NE(boardItem, nullptr);
+    UseObject(boardItem);
+    ASSERT_TRUE(RunUntil([boardItem] {
+        BulletinBoardGump* b = FindBoardWindow(boardItem);
+        return b != nullptr && b->Lines().size() == 4;
+    }));
+    BulletinBoardGump* board = FindBoardWindow(boardItem);
+    // A dozen posts: the serials after the board's messages belong to the signpost and the chart.
+    for (size_t count = 5; count <= 16; ++count) {
+        BbMsgGump* composer = ComposeBoardMessage(board, 0, u"For sale");
+        ASSERT_NE(composer, nullptr);
+        composer->Post();
+        ASSERT_TRUE(RunUntil([board, count] { return board->Lines().size() == count; })) << count;
+    }
+    for (uint32_t serial : {world.signpost, world.chart}) {
+        auto* item = static_cast<Item*>(FindObjectBySerial(serial));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->m_parent, nullptr) << std::hex << serial << " stays on the ground";
+    }
+
+    const uint32_t newest = m_server.World().boardMessages.back().serial;
+    SendUnicodeSpeech(u"unpost", 0);
+    ASSERT_TRUE(RunUntil([board] { return board->Lines().size() == 15; }));
+    for (const BbLineGump* line : board->Lines())
+        EXPECT_NE(line->m_messageSerial, newest);
 }
 
 } // namespace

@@ -48,8 +48,10 @@ protected:
         std::map<int32_t, fixtures::GumpArtSpec> g = ContainerTest::ExtraGumpArt();
         g[2170] = fixtures::MakeSolidGump(400, 350, 0x2108);
         g[2080] = fixtures::MakeSolidGump(280, 50, 0x3DEF);
-        for (int32_t id : {2084, 2085, 2091, 2094, 2179, 2180, 2182, 5411, 55, 56, 5401})
+        for (int32_t id : {2084, 2085, 2091, 2179, 2180, 2182, 5411, 55, 56, 5401})
             g[id] = fixtures::MakeSolidGump(14, 14, 0x0111);
+        g[2094] = fixtures::MakeSolidGump(20, 8, kGripColour);
+        g[2095] = fixtures::MakeSolidGump(20, 8, 0x0333);
         g[2101] = fixtures::MakeSolidGump(20, 2, 0x0222);
         return g;
     }
@@ -119,6 +121,7 @@ protected:
     }
 
     std::string m_unifont;
+    static constexpr uint16_t kGripColour = 0x0444;
 };
 
 TEST_F(BulletinBoardTest, ThreadsRepliesAndAMessageLeaving)
@@ -257,6 +260,29 @@ TEST_F(BulletinBoardTest, ComposerKeysPostAndReply)
     EXPECT_EQ(GumpBlockHeight(shown->ImageBlock(0)), 400);
     shown->SetSize(280, 100, 0);
     EXPECT_EQ(shown->m_height, BbMsgGump::kMinHeight);
+}
+
+TEST_F(BulletinBoardTest, TheMessageWindowsGripIsDrawnAndADragMakesItTaller)
+{
+    BulletinBoardGump* board = OpenBoard();
+    HandleBulletinBoard(Summary(kFirst, 0, "Wolves"));
+    DoubleClick(LineOf(board, kFirst));
+    HandleBulletinBoard(Message(kFirst, "Wolves", 30));
+    auto* shown = GumpCast<BbMsgGump>(FindTopGumpOfKind(GumpKind::BbMsg));
+    ASSERT_NE(shown, nullptr);
+    // The grip sits under the text at x 139, 3 pixels above its own height from the bottom.
+    const int32_t gripX = shown->m_x + 139 + 5, gripY = shown->m_y + 300 - 8 - 3 + 4;
+    Present();
+    EXPECT_EQ(Shown(gripX, gripY), kGripColour);
+    // A press and release without a drag keeps the size.
+    Mouse(platform::MessageType::LeftButtonDown, gripX, gripY);
+    Mouse(platform::MessageType::LeftButtonUp, gripX, gripY);
+    EXPECT_EQ(shown->m_height, 300);
+    Mouse(platform::MessageType::LeftButtonDown, gripX, gripY);
+    MoveTo(gripX, gripY + 40);
+    UpdateMouseHover();
+    Mouse(platform::MessageType::LeftButtonUp, gripX, gripY + 40);
+    EXPECT_EQ(shown->m_height, gripY + 40 - shown->m_y); // the height under the pointer
 }
 
 } // namespace

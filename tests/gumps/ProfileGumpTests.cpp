@@ -40,6 +40,14 @@ protected:
         }
         return b;
     }
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        auto art = StatusTest::ExtraGumpArt();
+        art[2080] = fixtures::MakeSolidGump(304, 60, 0x6F56);
+        art[2094] = fixtures::MakeSolidGump(20, 8, 0x2D28);
+        art[31] = fixtures::MakeSolidGump(14, 14, 0x1084);
+        return art;
+    }
     std::string m_unifont;
 };
 
@@ -127,6 +135,21 @@ TEST_F(ProfileTest, EditingKeysAndTheUpdateOnClosing)
     sent.clear();
     window->OnRightButtonUp(5, 5);
     EXPECT_TRUE(SentWithId(0xB8).empty());
+}
+
+TEST_F(ProfileTest, TheThumbTravelsBesideTheTextInsideTheWindow)
+{
+    HandleProfileReply(Reply(0x300, "Mira", u"Weaver", std::u16string(400, u'w')));
+    ProfileGump* window = FindProfileGump(0x300);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->thumb, nullptr);
+    // The grip stands at the height less its own height less 3: the thumb stops above it.
+    for (int32_t height : {300, 420}) {
+        window->SetSize(window->m_width, height, 0);
+        EXPECT_EQ(window->thumb->minY, 72);
+        EXPECT_LE(window->thumb->maxY + window->thumb->m_height, window->m_height - 8 - 3) << height;
+        EXPECT_GT(window->thumb->maxY, window->thumb->minY) << height;
+    }
 }
 
 } // namespace

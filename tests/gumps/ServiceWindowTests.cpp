@@ -22,6 +22,7 @@
 #include "ui/SpeechQueue.h"
 #include "world/WorldLists.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,24 @@ TEST_F(ServiceWindowTest, PopupsAnswerTheirWindowAndCannotBeDragged)
     notice->OnButton(MessengerWindow::kPartOk);
     EXPECT_EQ(FindTop<MessengerNoticeWindow>(), nullptr);
     delete owner;
+}
+
+TEST_F(ServiceWindowTest, AFramedPromptsTextStandsOutOfItsBlackView)
+{
+    // The framed styles show the text in a frameless view, drawn opaque over a black ground
+    // (the mahjong table's leave question is one).
+    auto* prompt = new MessengerPromptWindow(nullptr, 70, 55, 240, 140, 0, u"Do you really want to leave?", 3);
+    ASSERT_NE(prompt->bodyView, nullptr);
+    const uint16_t* block = prompt->bodyView->ImageBlock(0);
+    ASSERT_NE(block, nullptr);
+    const uint16_t* pixels = GumpBlockPixels(block);
+    int32_t light = 0;
+    for (int32_t i = 0; i < GumpBlockWidth(block) * GumpBlockHeight(block); ++i) {
+        const uint16_t p = pixels[i];
+        light += std::max({p >> 10 & 31, p >> 5 & 31, p & 31}) >= 16;
+    }
+    EXPECT_GT(light, 20) << "the text is drawn in a colour that shows on black";
+    delete prompt;
 }
 
 TEST_F(ServiceWindowTest, GMChatLaysOutLogsSendsAndEnds)

@@ -14,6 +14,7 @@
 #include "world/WorldLists.h"
 #include "login/LoginState.h"
 #include "login/ProfessionGump.h"
+#include "login/Professions.h"
 #include "ui/Gump.h"
 #include "login/TownMapGump.h"
 #include "fixtures/TerrainWriters.h"
@@ -55,6 +56,13 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     for (const ProfessionButton* b : screen->buttons)
         names.push_back(b->record != nullptr ? b->record->name : "advanced");
     EXPECT_EQ(names, (std::vector<std::string>{"Warriors", "Scholars", "advanced"}));
+    // A button's label is the text of its profession number: the categories have one too.
+    for (const ProfessionButton* b : screen->buttons)
+        if (b->record != nullptr) {
+            WString label;
+            GetProfessionNameText(b->record->profession, label);
+            EXPECT_FALSE(label.IsEmpty()) << b->record->name;
+        }
     // The caption shows its whole text: its picture has ink once the text is set.
     int32_t captions = 0;
     for (Gump* child = screen->m_firstChild; child != nullptr; child = child->m_next)

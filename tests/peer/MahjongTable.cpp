@@ -23,7 +23,9 @@ uint32_t Be32At(const std::vector<uint8_t>& b, size_t at)
 
 void DemoMahjongTable::BuildWalls()
 {
-    // Four walls of 17 stacked pairs: along the top and bottom upright, along the sides lying.
+    // Four walls of 17 stacked pairs: along the top and bottom upright, along the sides lying;
+    // the top and bottom walls stand inside the seats' labels and score sticks, which lie along
+    // the table's centre at y 152 to 170 and 500 to 518.
     for (int32_t n = 0; n < 136; ++n) {
         Tile& t = m_tiles[n];
         const int32_t wall = n / 34, column = (n % 34) / 2;
@@ -31,8 +33,8 @@ void DemoMahjongTable::BuildWalls()
         t.z = static_cast<uint8_t>(n % 2);
         t.flags = 0;
         switch (wall) {
-        case 0: t.x = static_cast<int16_t>(165 + 20 * column), t.y = 490, t.orientation = 1; break;
-        case 1: t.x = static_cast<int16_t>(165 + 20 * column), t.y = 150, t.orientation = 1; break;
+        case 0: t.x = static_cast<int16_t>(165 + 20 * column), t.y = 460, t.orientation = 1; break;
+        case 1: t.x = static_cast<int16_t>(165 + 20 * column), t.y = 180, t.orientation = 1; break;
         case 2: t.x = 120, t.y = static_cast<int16_t>(165 + 20 * column), t.orientation = 0; break;
         default: t.x = 520, t.y = static_cast<int16_t>(165 + 20 * column), t.orientation = 0; break;
         }

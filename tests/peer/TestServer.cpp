@@ -11,7 +11,9 @@
 
 #include "net/Packet.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <arpa/inet.h>
@@ -848,6 +850,8 @@ void TestServer::SendBoardMessages()
     Send(Side::Game, packets);
 }
 
+constexpr uint32_t kFirstPostSerial = 0x40000A00;
+
 // 0x71 from the client: 3 asks for a message, 5 posts one (u32 board, u32 answered, the subject
 // and the lines each as a u8 length and UTF-8 bytes).
 void TestServer::AnswerBoard(const std::vector<uint8_t>& b)
@@ -863,7 +867,11 @@ void TestServer::AnswerBoard(const std::vector<uint8_t>& b)
     if (b[3] != 5)
         return;
     DemoWorld::BoardMessage post;
-    post.serial = m_world.boardMessages.back().serial + 1;
+    // Posts take serials of a range of their own: the ones after the board's first messages
+    // belong to the signpost and the chart.
+    post.serial = kFirstPostSerial;
+    for (const DemoWorld::BoardMessage& m : m_world.boardMessages)
+        post.serial = std::max(post.serial, m.serial + 1);
     post.parent = Serial(b, 8);
     post.poster = "Tester";
     post.time = "Today";
@@ -1123,6 +1131,15 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         Send(Side::Game, TipNoticePacket(2, 0,
                                          "The shard restarts at dawn.\rSave what you carry; the bank keeps it safe. "
                                          "Houses left empty for a month fall to ruin."));
+    } else if (word == "unpost" && m_world.board != 0) {
+        // Takes the newest post of this session off the board: its line leaves an open board.
+        auto& messages = m_world.boardMessages;
+        auto newest = std::find_if(messages.rbegin(), messages.rend(),
+                                   [](const DemoWorld::BoardMessage& m) { return m.serial >= kFirstPostSerial; });
+        if (newest != messages.rend()) {
+            Send(Side::Game, DeleteObjectPacket(newest->serial));
+            messages.erase(std::next(newest).base());
+        }
     } else if (word == "radar") {
         Send(Side::Game, OpenContainerPacket(1, 5011));
     } else if (word == "chat") {

@@ -631,8 +631,10 @@ DemoWorld MakeDemoWorld()
     w.chartArea[1] = 0;
     w.chartArea[2] = 2560;
     w.chartArea[3] = 2048;
+    // The round table stands in the open east of the road: south of the road the roof of the house
+    // there hides the ground behind it.
     w.mahjongTable = 0x40000280;
-    w.items.push_back(WorldItemPacket(w.mahjongTable, 0x0002, 1, cx + 2, cy + 3, GroundZ(cx + 2, cy + 3)));
+    w.items.push_back(WorldItemPacket(w.mahjongTable, 0x0002, 1, cx + 4, cy - 1, GroundZ(cx + 4, cy - 1)));
     // The demo houses stand where the demo land is levelled for them (multi items).
     uint32_t houseSerial = 0x40000500;
     for (const fixtures::DemoHouse& house : fixtures::DemoHouses())

@@ -122,7 +122,9 @@ ProfileGump::ProfileGump(std::u16string_view titleText, std::u16string_view serv
     if (uint16_t* small = EnsureImageBlock(1, std::max(cw, 1), std::max(ch, 1)))
         DrawGump(SpanCopyOpaque, 2516, 0, 0, GumpBlockPixels(small), m_stride, std::max(ch, 1));
     const int32_t h2094 = ArtHeight(2094);
-    thumb = new ThumbGump(256, 72, 1, 72 + m_height - h2094 - 56, this, 31);
+    // The track ends where the text's clip ends, above the grip: its end is the height less
+    // the grip's height less 56.
+    thumb = new ThumbGump(256, 72, 1, m_height - h2094 - 56, this, 31);
     AttachGump(thumb, this, 1);
     AttachGump(new ButtonGump(137, 0, ButtonGump::kClick, 0, MinimiseProfile, 2093, 2093, 0), this, 1);
     auto* grip = new ButtonGump(137, m_height - h2094 - 3, ButtonGump::kClick, 0, ResizeProfile, 2094, 2094, 0);

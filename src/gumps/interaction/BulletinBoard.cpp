@@ -35,6 +35,7 @@ constexpr int32_t kUpArt = 2084;
 constexpr int32_t kDownArt = 2085;
 constexpr int32_t kCornerArt = 2091;
 constexpr int32_t kResizeArt = 2094;
+constexpr int32_t kResizeOverArt = 2095;
 constexpr int32_t kDividerArt = 2101;
 constexpr int32_t kComposeMarkArt = 2179;
 constexpr int32_t kReplyArt = 2180;
@@ -43,27 +44,26 @@ constexpr int32_t kThumbArt = 2088;
 
 uint32_t SerialOf(const Item* item) { return item != nullptr ? item->Serial() : 0; }
 
-// The message window's resize handle: a press opens the resize outline over the window.
-class ResizeGrip final : public Gump {
+// The message window's resize handle, drawn with its art (and its hover art) like every button:
+// a press opens the resize outline over the window, which follows the drag until the release.
+class ResizeGrip final : public ButtonGump {
 public:
-    ResizeGrip(int32_t x, int32_t y)
+    ResizeGrip(int32_t x, int32_t y) : ButtonGump(x, y, kClick, 0, nullptr, kResizeArt, kResizeArt, 0)
     {
-        m_x = x;
-        m_y = y;
-        m_artId = kResizeArt;
-        GetGumpSize(kResizeArt, &m_width, &m_height);
+        overArt = kResizeOverArt;
     }
     void OnLeftButtonDown(int32_t, int32_t) override
     {
         Gump* window = m_parent;
-        if (window == nullptr)
+        if (window == nullptr || !IsValidObject(window))
             return;
-        int32_t sx = 0, sy = 0;
-        GumpToScreen(window, sx, sy);
-        auto* outline = new ResizeGump(sx, sy, window->m_width, window->m_height, window->m_width, BbMsgGump::kMinHeight,
-                                       window->m_width, GetBackBufferHeight(), window, 0);
-        AttachGump(outline, nullptr, 1);
+        window->BringToFront(0);
+        // The outline starts at the window's own size, so a press without a drag changes nothing.
+        window->m_pressX = window->m_width;
+        window->m_pressY = window->m_height;
+        ResizeGripTallBoard(window);
     }
+    void OnLeftButtonUp(int32_t, int32_t) override { SetCaptureGump(nullptr); }
 };
 
 } // namespace

@@ -20,5 +20,10 @@ std::string_view GetKeyNameText(uint32_t keyData);
 uint32_t MapScanCodeToVirtualKey(uint32_t scanCode);
 // The scan code of a virtual-key code, 0 when no key of scan code 1-88 gives it.
 uint32_t MapVirtualKeyToScanCode(uint32_t virtualKey);
+// The scan-code bits of key data (the scan code in bits 16-23, the extended-key flag in bit 24)
+// for a key given by its USB keyboard usage, the numbering SDL's scancodes follow; 0 for a key
+// that has no scan code a macro can name. A window system that reports keys by usage must turn
+// them into these bits, or the names of keys (and the macros saved by name) come out wrong.
+uint32_t ScanKeyDataFromUsbUsage(uint32_t usage);
 
 } // namespace platform

@@ -181,3 +181,7 @@ public:
 
 // Adds a row: refused beyond 150; widens the list (symmetrically) for a wide name.
 void AddListBoxItem(ListBoxControlGump* list, int32_t value, const char* name);
+// Keeps a filled list above y = bottom (the screen's foot): a list running past it scrolls and
+// shows the rows that fit, with a row's height left free below it for the pointer to go under
+// the list and scroll it. A list showing all its rows left its last ones off a small screen.
+void FitListBoxAbove(ListBoxControlGump* list, int32_t bottom);

@@ -72,6 +72,18 @@ void AddListBoxItem(ListBoxControlGump* list, int32_t value, const char* name)
     }
 }
 
+void FitListBoxAbove(ListBoxControlGump* list, int32_t bottom)
+{
+    if (list == nullptr || list->m_y + list->m_height <= bottom)
+        return;
+    const int32_t frame = GumpArtHeight(list->m_artId) + GumpArtHeight(list->m_artId + 4);
+    const int32_t rows = std::max(1, (bottom - list->m_y - frame - kListBoxRowHeight) / kListBoxRowHeight);
+    list->scrolls = 1;
+    list->visibleRows = rows;
+    list->firstRow = 0;
+    list->m_height = frame + std::min(rows, list->rowCount) * kListBoxRowHeight;
+}
+
 void ListBoxControlGump::Redraw(int32_t)
 {
     // The list grows and widens as rows arrive: the block is made to the current size first.

@@ -1,6 +1,7 @@
 #include "ui/MacroEditor.h"
 
 #include "core/Memory.h"
+#include "graphics/BackBuffer.h"
 #include "platform/Platform.h"
 #include "ui/ChoiceLists.h"
 #include "ui/Cursor.h"
@@ -291,6 +292,7 @@ void MacroCmdGump::OnChildClicked(Gump* child)
             return;
         }
     }
+    FitListBoxAbove(list, BackBuffer.height);
     list->Redraw(-1);
     list->m_visible = 1;
     AttachGump(list, nullptr);

@@ -320,5 +320,28 @@ TEST_F(BookTest, CoverAndCorners)
     EXPECT_EQ(book->m_leftPage, 2);
 }
 
+TEST_F(BookTest, TheTitleAndAuthorShowTheWholeLineOfTheirUnicodeFont)
+{
+    // Letters at the foot of the Unicode font's 18-pixel line, lower than the ASCII font's lines
+    // (10 here) reach: the entries must still show their last row.
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+    for (char16_t c = 0x21; c < 0x80; ++c)
+        glyphs[c] = fixtures::SolidUnicodeGlyph(3, 8, 0, kUnicodeLineHeight - 8);
+    const std::string low = fixtures::MakeUnicodeFont(glyphs);
+    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(low.data()), low.size());
+    WritableBookGump* book = Open(1, 1, 3);
+    ASSERT_NE(book, nullptr);
+    for (UnicodeInputControl* entry : {book->m_titleEntry, book->m_authorEntry}) {
+        entry->textColor = 0x7FFF;
+        entry->Layout();
+        const uint16_t* pixels = GumpBlockPixels(entry->ImageBlock(0));
+        const int32_t lastRow = entry->marginY + kUnicodeLineHeight - 1;
+        ASSERT_LT(lastRow, entry->m_height) << (entry == book->m_authorEntry ? "author" : "title");
+        EXPECT_EQ(pixels[lastRow * entry->m_stride + entry->marginX + 1], 0x7FFF)
+            << (entry == book->m_authorEntry ? "author" : "title");
+    }
+}
+
 } // namespace
 } // namespace gumptest

@@ -219,6 +219,32 @@ TEST_F(MacroEditorTest, ArgumentWidgetsAndTheirListsFollowTheType)
     }
 }
 
+TEST_F(MacroEditorTest, AListTooLongForTheScreenScrollsAboveItsFootAndReachesItsLastRow)
+{
+    // The options window low on a 640 x 480 screen, as the real one sits: the 18 kinds of "Open"
+    // would run 70 pixels past the foot of the screen.
+    options->m_y = 230;
+    auto* row = new MacroCmdGump(10, 14, 270, 26, 8, 0, nullptr);
+    AttachGump(row, column);
+    int32_t fieldX = 0, fieldY = 0;
+    GumpToScreen(row->choiceField, fieldX, fieldY);
+    ListBoxControlGump* list = Open(row, row->choiceField);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rowCount, 18);
+    EXPECT_EQ(list->m_y, fieldY + row->choiceField->m_height + 1) << "still under its field";
+    EXPECT_EQ(list->scrolls, 1);
+    EXPECT_LE(list->m_y + list->m_height + kListBoxRowHeight, 480) << "room below it for the pointer";
+    // The pointer under the list scrolls it to its end; the last row can then be chosen.
+    MoveTo(list->m_x + 20, list->m_y + list->m_height + 5);
+    for (int32_t tick = 0; tick < 20; ++tick)
+        list->OnMouseTick();
+    EXPECT_EQ(list->firstRow + list->visibleRows, 18);
+    list->OnMouseDrag(20, list->m_height - 6 - kListBoxRowHeight / 2);
+    list->OnLeftButtonUp(0, 0);
+    EXPECT_EQ(row->choiceField->value, 17);
+    EXPECT_EQ(std::string(row->choiceField->text), "Guild");
+}
+
 TEST_F(MacroEditorTest, ANewTypeStartsWithItsFirstArgumentAndLongTextsAreCut)
 {
     column->AddCommandRow(0, 0, nullptr);

@@ -17,6 +17,8 @@
 #include "world/WorldLists.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -43,6 +45,29 @@ TEST(KeyNames, ScanCodesGiveTheUsLayoutsNamesAndVirtualKeys)
     EXPECT_EQ(platform::GetKeyNameText(200u << 16), "");
     EXPECT_EQ(platform::MapScanCodeToVirtualKey(89), 0u);
     EXPECT_EQ(platform::MapVirtualKeyToScanCode(0x78), 0x43u);
+}
+
+TEST(KeyNames, KeysReportedByUsbUsageTakeTheNamesOfTheirOwnKeys)
+{
+    // A window system that numbers keys by USB usage (as SDL does) must give the names of the
+    // keys pressed: bound in the macro editor, a key is shown and saved by that name.
+    auto name = [](uint32_t usage) { return std::string(platform::GetKeyNameText(platform::ScanKeyDataFromUsbUsage(usage))); };
+    for (uint32_t i = 0; i < 26; ++i)
+        EXPECT_EQ(name(0x04 + i), std::string(1, static_cast<char>('A' + i))) << "usage " << 0x04 + i;
+    for (uint32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(name(0x1E + i), std::to_string((i + 1) % 10)) << "usage " << 0x1E + i;
+    for (uint32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(name(0x3A + i), "F" + std::to_string(i + 1)) << "usage " << 0x3A + i;
+    const std::pair<uint32_t, const char*> rows[] = {
+        {0x28, "Enter"},      {0x29, "Esc"},       {0x2C, "Space"},       {0x2D, "-"},          {0x35, "`"},
+        {0x38, "/"},          {0x39, "Caps Lock"}, {0x46, "Prnt Scrn"},   {0x47, "Scroll Lock"}, {0x49, "Insert"},
+        {0x4A, "Home"},       {0x4C, "Delete"},    {0x4E, "Page Down"},   {0x50, "Left"},       {0x52, "Up"},
+        {0x53, "Num Lock"},   {0x54, "Num /"},     {0x55, "Num *"},       {0x58, "Num Enter"},  {0x5F, "Num 7"},
+        {0x62, "Num 0"},      {0x63, "Num Del"},   {0xE0, "Ctrl"},        {0xE1, "Shift"},      {0xE2, "Alt"},
+        {0xE4, "Right Ctrl"}, {0xE5, "Right Shift"}, {0xE6, "Right Alt"}, {0x00, ""},           {0xE3, ""},
+        {0x65, ""},           {0x1FF, ""}};
+    for (const auto& [usage, expected] : rows)
+        EXPECT_EQ(name(usage), expected) << "usage " << usage;
 }
 
 class MacroTest : public uitest::UiTest {

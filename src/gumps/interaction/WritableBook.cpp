@@ -98,9 +98,12 @@ WritableBookGump::WritableBookGump(Item* book, std::u16string_view title, std::u
     constexpr uint16_t kEntryWidth = 157;
     constexpr uint8_t kTextMode = 0;
     constexpr uint16_t kEntryFont = 1;
-    m_titleEntry = new UnicodeInputControl(38, 62, kEntryWidth, static_cast<uint16_t>(2 * m_lineHeight + 8), kTextMode,
+    // The entries draw in the Unicode font, whose lines are kUnicodeLineHeight high from the top
+    // margin down: sized by the ASCII font's shorter line alone, the author's letters were cut off.
+    const int32_t entryLine = std::max(m_lineHeight, kUnicodeLineHeight);
+    m_titleEntry = new UnicodeInputControl(38, 62, kEntryWidth, static_cast<uint16_t>(2 * entryLine + 8), kTextMode,
                                            kTitleLength, kEntryFont, 0, entryEditable, 0, 0);
-    m_authorEntry = new UnicodeInputControl(38, 156, kEntryWidth, static_cast<uint16_t>(m_lineHeight + 4), kTextMode,
+    m_authorEntry = new UnicodeInputControl(38, 156, kEntryWidth, static_cast<uint16_t>(entryLine + 4), kTextMode,
                                             kAuthorLength, kEntryFont, 0, entryEditable, 0, 0);
     AttachGump(m_titleEntry, this, 1);
     AttachGump(m_authorEntry, this, 1);

@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include "platform/KeyNames.h"
 #include "platform/MessageQueue.h"
 #include "platform/PresentFilter.h"
 #include "platform/SurfaceEmulation.h"
@@ -455,7 +456,8 @@ private:
         bool wasDown = IsKeyDown(sided);
         SetKey(sided, down);
         bool alt = IsKeyDown(0x12);
-        uint32_t data = 1u | ((static_cast<uint32_t>(key.keysym.scancode) & 0xFF) << 16);
+        // SDL numbers keys by USB usage; key data carries the keyboard's own scan code.
+        uint32_t data = 1u | ScanKeyDataFromUsbUsage(static_cast<uint32_t>(key.keysym.scancode));
         if (alt)
             data |= kKeyDataContextAlt;
         if (!down) {

@@ -66,6 +66,23 @@ TEST_F(LoginClientTest, TheShardListOpensOneConnectionPerNamedLine)
     EXPECT_EQ(GetConnectionRecords().size(), 1u);
 }
 
+// The server list carries the side buttons of the login screens: its quit button (top right)
+// ends the program as the main menu's does.
+TEST_F(LoginClientTest, TheServerListQuitButtonEndsTheProgram)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    for (platform::MessageType type : {platform::MessageType::LeftButtonDown, platform::MessageType::LeftButtonUp}) {
+        m_client.Backend().SetCursorPosition(565, 10);
+        m_client.Backend().PostMessage({type, 0, 0, 565, 10});
+    }
+    std::optional<uint32_t> code;
+    for (int pass = 0; pass < 5 && !code; ++pass)
+        code = MainLoopPass();
+    EXPECT_EQ(code, std::optional<uint32_t>(0));
+}
+
 TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
 {
     EnterWorldThroughTheScreens();

@@ -177,8 +177,10 @@ void ShowConnectionLostMessage(const std::string& reason)
     // Why the server went away is what a player can report; the log alone hides it.
     const std::string text = reason.empty() ? std::string("Connection lost") : "Connection lost (" + reason + ")";
     ReportMessage("%s", text.c_str());
-    // Its button brings the account screen back when the login was under way there.
-    ShowLoginMessage(text.c_str(), IsInWorld() ? nullptr : AcctLoginOwner(), false, false);
+    // Nothing of the session works without its connection: not the world (the paperdoll that
+    // holds the log-out button comes from the server), nor the server or character list. The
+    // button leads to a fresh main menu, from which the next login starts.
+    ShowLoginMessage(text.c_str(), nullptr, true, false);
 }
 
 // --- Window title

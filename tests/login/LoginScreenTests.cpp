@@ -121,6 +121,37 @@ TEST_F(LoginClientTest, ALostConnectionInTheWorldShowsConnectionLostOnce)
     EXPECT_EQ(boxes, 1);
     EXPECT_STREQ(static_cast<WaitingGump*>(FindTop("waiting gump"))->Text(),
                  "Connection lost (the server closed the connection)");
+    // The world it leaves has no server behind it: the box's button leads to the main menu.
+    Type("\r");
+    Pass();
+    EXPECT_FALSE(IsInWorld());
+    EXPECT_EQ(FindTop("waiting gump"), nullptr);
+    ASSERT_NE(Login().mainMenu, nullptr);
+    EXPECT_TRUE(IsTopLevel(Login().mainMenu));
+}
+
+// A shard that stops while the character list shows: the message's button brings back the main
+// menu (not the list of a connection that is gone), from which Enter logs in again.
+TEST_F(LoginClientTest, ALostConnectionAtTheCharacterListLeadsBackToALoginThatWorks)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->m_visible != 0; }));
+    m_server.CloseNow(Side::Game);
+    ASSERT_TRUE(RunUntil([] { return FindTop("waiting gump") != nullptr; }));
+    Type("\r");
+    Pass();
+    EXPECT_EQ(FindTop("waiting gump"), nullptr);
+    EXPECT_EQ(Login().loginGump, nullptr);
+    ASSERT_NE(Login().acctLogin, nullptr);
+    EXPECT_NE(Login().acctLogin->m_visible, 0);
+    EXPECT_EQ(m_server.CountReceived(Side::Game, 0x5D), 0u);
+
+    Type("\r");
+    ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Login, 0x80) == 2; }));
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
 }
 
 // The pixels where two renderings of one image differ (the text drawn into one of them).

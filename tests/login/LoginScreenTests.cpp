@@ -83,6 +83,26 @@ TEST_F(LoginClientTest, TheServerListQuitButtonEndsTheProgram)
     EXPECT_EQ(code, std::optional<uint32_t>(0));
 }
 
+// On the demo shard a confirmed deletion takes the character: the waiting box goes and the list
+// shows again, empty, so the next play leads to character creation.
+TEST_F(LoginClientTest, TheDemoShardDeletesTheCharacterAndSendsTheEmptyList)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    LoginGump::AskDeleteCharacter(Login().loginGump);
+    Gump* confirm = FindTop("DeleteChar gump");
+    ASSERT_NE(confirm, nullptr);
+    confirm->OnEnterKey();
+    ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Game, 0x83) == 1; }));
+    ASSERT_TRUE(RunUntil([] { return Login().loginPopup == nullptr; }));
+    ASSERT_NE(Login().loginGump, nullptr);
+    EXPECT_NE(Login().loginGump->m_visible, 0);
+    EXPECT_EQ(Login().loginGump->RowCount(), 0);
+}
+
 TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
 {
     EnterWorldThroughTheScreens();

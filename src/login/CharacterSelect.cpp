@@ -138,6 +138,10 @@ void LoginGump::Update()
     PollLoginConnect();
     if (!IsValidObject(this))
         return;
+    // Shown again (a closed dialog, a dismissed message, the list after a deletion) with the
+    // keyboard free: Enter plays, as when the list first showed.
+    if (m_visible != 0 && ModalGump == nullptr && GetKeyboardFocusGump() == nullptr)
+        SetFocusGump(this);
     for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child);) {
         Gump* next = child->m_next;
         child->Update();

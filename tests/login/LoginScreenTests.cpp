@@ -103,6 +103,36 @@ TEST_F(LoginClientTest, TheDemoShardDeletesTheCharacterAndSendsTheEmptyList)
     EXPECT_EQ(Login().loginGump->RowCount(), 0);
 }
 
+// However the character list comes back (a cancelled deletion, a dismissed message), Enter on
+// it plays again, as it did when the list first showed.
+TEST_F(LoginClientTest, TheCharacterListTakesTheKeyboardAgainWhenItComesBack)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    LoginGump* list = Login().loginGump;
+
+    LoginGump::AskDeleteCharacter(list);
+    Gump* confirm = FindTop("DeleteChar gump");
+    ASSERT_NE(confirm, nullptr);
+    confirm->OnRightButtonUp(0, 0); // cancelled
+    Pass();
+    ASSERT_NE(list->m_visible, 0);
+
+    // The selection moves to the empty second row: Play answers with a message.
+    list->OnChildSelected(list->rows[1]);
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return FindTop("waiting gump") != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([list] { return FindTop("waiting gump") == nullptr && list->m_visible != 0; }));
+
+    list->OnChildSelected(list->rows[0]);
+    Type("\r");
+    ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Game, 0x5D) == 1; }));
+}
+
 TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
 {
     EnterWorldThroughTheScreens();

@@ -43,6 +43,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -259,6 +260,14 @@ bool VerifyAccount(const std::string& account, const std::string& password, uint
 
 void ConnectToLoginServer(Gump* gump)
 {
+    // The game server's connection is left on purpose: its records go with it, or the next pump
+    // would find the closed connection and report it lost over the new login's waiting box.
+    CancelLoginConnect();
+    const std::vector<ConnectionRecord*> records(GetConnectionRecords().begin(), GetConnectionRecords().end());
+    for (ConnectionRecord* record : records)
+        if (record->connection == GetMainConnection())
+            RemoveConnectionRecord(record);
+    g_login.onGameServer = false;
     Disconnect();
     StartLoginConnection(gump, nullptr);
 }

@@ -133,6 +133,25 @@ TEST_F(LoginClientTest, TheCharacterListTakesTheKeyboardAgainWhenItComesBack)
     ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Game, 0x5D) == 1; }));
 }
 
+// The character list's Back button logs in to the login server again: the game server's
+// connection it closes on purpose is no lost connection.
+TEST_F(LoginClientTest, TheCharacterListBackButtonLogsInAgainWithoutALoss)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->m_visible != 0; }));
+    Login().loginGump->backButton->callback(Login().loginGump);
+    ASSERT_TRUE(RunUntil([this] {
+        return m_server.CountReceived(Side::Login, 0x80) == 2 && Login().serverList != nullptr;
+    }));
+    for (int pass = 0; pass < 10; ++pass)
+        Pass();
+    EXPECT_EQ(FindTop("waiting gump"), nullptr);
+    EXPECT_EQ(GetConnectionRecords().size(), 1u);
+}
+
 TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
 {
     EnterWorldThroughTheScreens();

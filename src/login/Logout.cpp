@@ -120,6 +120,8 @@ void LogOutToLoginScreen()
     RecreateServiceSocket();
     ClearBackBuffer();
     CreateMainMenu();
+    // The next character starts without this one's party.
+    GetPartyMemberTable().Reset();
 }
 
 void QuitGame()

@@ -2,6 +2,7 @@
 #include "login/LoginFixture.h"
 
 #include "core/ProgramState.h"
+#include "core/Session.h"
 #include "core/SystemInfo.h"
 #include "login/CharacterSelect.h"
 #include "login/LoginScreens.h"
@@ -15,6 +16,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <fstream>
 
@@ -155,7 +157,12 @@ TEST_F(LoginClientTest, TheCharacterListBackButtonLogsInAgainWithoutALoss)
 TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
 {
     EnterWorldThroughTheScreens();
+    // A party of this session is none of the next one's.
+    GetPartyMemberTable().members[0].serial = 0x1234;
+    std::strcpy(GetPartyMemberTable().members[0].name, "Mira");
     LogOutToLoginScreen();
+    EXPECT_FALSE(GetPartyMemberTable().Contains(0x1234));
+    EXPECT_STREQ(GetPartyMemberTable().members[0].name, "");
     EXPECT_FALSE(IsInWorld());
     EXPECT_TRUE(GetConnectionRecords().empty());
     ASSERT_NE(Login().mainMenu, nullptr);

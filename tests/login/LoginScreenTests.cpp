@@ -7,6 +7,9 @@
 #include "login/CharacterSelect.h"
 #include "login/LoginScreens.h"
 #include "net/PacketBuilders.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+#include "core/Memory.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/TextEntry.h"
@@ -160,9 +163,16 @@ TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
     // A party of this session is none of the next one's.
     GetPartyMemberTable().members[0].serial = 0x1234;
     std::strcpy(GetPartyMemberTable().members[0].name, "Mira");
+    // Nor are its stats the next character's old values to report changes against.
+    ASSERT_TRUE(IsValidObject(ThePlayer));
+    for (int32_t& stat : ThePlayer->m_rememberedStats)
+        stat = 50;
     LogOutToLoginScreen();
     EXPECT_FALSE(GetPartyMemberTable().Contains(0x1234));
     EXPECT_STREQ(GetPartyMemberTable().members[0].name, "");
+    ASSERT_TRUE(IsValidObject(ThePlayer));
+    for (int32_t stat : ThePlayer->m_rememberedStats)
+        EXPECT_EQ(stat, -1);
     EXPECT_FALSE(IsInWorld());
     EXPECT_TRUE(GetConnectionRecords().empty());
     ASSERT_NE(Login().mainMenu, nullptr);

@@ -276,7 +276,10 @@ void LoginGump::AskDeleteCharacter(Gump* gump)
         ShowOwnedMessage("No character to delete.", self);
         return;
     }
-    AttachGump(new DeleteCharGump(name, ""), nullptr, 1);
+    auto* question = new DeleteCharGump(name, "");
+    AttachGump(question, nullptr, 1);
+    // The hidden list must not keep the keyboard: Enter there would play the character.
+    SetFocusGump(question);
 }
 
 int32_t GetCharacterCount()
@@ -384,6 +387,14 @@ void LoginWithSelectedCharacter(Gump* gump)
 }
 
 // --- DeleteCharGump
+
+void CharacterDialog::OnKeyDown(int32_t key)
+{
+    if (key == 13)
+        OnEnterKey();
+    else if (key == 27)
+        OnEscapeKey();
+}
 
 DeleteCharGump::DeleteCharGump(const std::string& name, const std::string&)
 {

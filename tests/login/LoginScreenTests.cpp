@@ -97,11 +97,17 @@ TEST_F(LoginClientTest, TheDemoShardDeletesTheCharacterAndSendsTheEmptyList)
     ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
     Type("\r");
     ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    // The question answers the keys: Escape cancels, Enter confirms.
     LoginGump::AskDeleteCharacter(Login().loginGump);
-    Gump* confirm = FindTop("DeleteChar gump");
-    ASSERT_NE(confirm, nullptr);
-    confirm->OnEnterKey();
+    ASSERT_NE(FindTop("DeleteChar gump"), nullptr);
+    Type("\x1b");
+    ASSERT_TRUE(RunUntil([] { return FindTop("DeleteChar gump") == nullptr; }));
+    EXPECT_NE(Login().loginGump->m_visible, 0);
+    LoginGump::AskDeleteCharacter(Login().loginGump);
+    ASSERT_NE(FindTop("DeleteChar gump"), nullptr);
+    Type("\r");
     ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Game, 0x83) == 1; }));
+    EXPECT_EQ(m_server.CountReceived(Side::Game, 0x5D), 0u);
     ASSERT_TRUE(RunUntil([] { return Login().loginPopup == nullptr; }));
     ASSERT_NE(Login().loginGump, nullptr);
     EXPECT_NE(Login().loginGump->m_visible, 0);

@@ -123,6 +123,10 @@ void LoginGump::OnMouseOver(int32_t, int32_t)
 
 void LoginGump::OnKeyDown(int32_t key)
 {
+    // Hidden under a dialog or the creation screens it may still hold the keyboard: what is
+    // typed there is not for the list.
+    if (m_visible == 0)
+        return;
     // Escape reaches the focus gump as a key too.
     if (key == 13)
         OnEnterKey();

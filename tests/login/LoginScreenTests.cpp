@@ -163,6 +163,24 @@ TEST_F(LoginClientTest, TheCharacterListBackButtonLogsInAgainWithoutALoss)
     EXPECT_EQ(GetConnectionRecords().size(), 1u);
 }
 
+// The hidden character list answers no key: Enter on the profession screen that New opened
+// plays nothing.
+TEST_F(LoginClientTest, TheHiddenCharacterListPlaysNothingOnEnter)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    Pass();
+    LoginGump::NewCharacter(Login().loginGump);
+    ASSERT_EQ(Login().loginGump->m_visible, 0);
+    Type("\r");
+    for (int pass = 0; pass < 10; ++pass)
+        Pass();
+    EXPECT_EQ(m_server.CountReceived(Side::Game, 0x5D), 0u);
+}
+
 TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
 {
     EnterWorldThroughTheScreens();

@@ -123,6 +123,10 @@ void LoginGump::OnMouseOver(int32_t, int32_t)
 
 void LoginGump::OnKeyDown(int32_t key)
 {
+    // Hidden under a dialog or the creation screens it may still hold the keyboard: what is
+    // typed there is not for the list.
+    if (m_visible == 0)
+        return;
     // Escape reaches the focus gump as a key too.
     if (key == 13)
         OnEnterKey();
@@ -138,6 +142,10 @@ void LoginGump::Update()
     PollLoginConnect();
     if (!IsValidObject(this))
         return;
+    // Shown again (a closed dialog, a dismissed message, the list after a deletion) with the
+    // keyboard free: Enter plays, as when the list first showed.
+    if (m_visible != 0 && ModalGump == nullptr && GetKeyboardFocusGump() == nullptr)
+        SetFocusGump(this);
     for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child);) {
         Gump* next = child->m_next;
         child->Update();
@@ -272,7 +280,10 @@ void LoginGump::AskDeleteCharacter(Gump* gump)
         ShowOwnedMessage("No character to delete.", self);
         return;
     }
-    AttachGump(new DeleteCharGump(name, ""), nullptr, 1);
+    auto* question = new DeleteCharGump(name, "");
+    AttachGump(question, nullptr, 1);
+    // The hidden list must not keep the keyboard: Enter there would play the character.
+    SetFocusGump(question);
 }
 
 int32_t GetCharacterCount()
@@ -380,6 +391,14 @@ void LoginWithSelectedCharacter(Gump* gump)
 }
 
 // --- DeleteCharGump
+
+void CharacterDialog::OnKeyDown(int32_t key)
+{
+    if (key == 13)
+        OnEnterKey();
+    else if (key == 27)
+        OnEscapeKey();
+}
 
 DeleteCharGump::DeleteCharGump(const std::string& name, const std::string&)
 {

@@ -70,6 +70,9 @@ public:
     void OnLeftButtonUp(int32_t, int32_t) override { EndDrag(dragging); }
     void OnMouseDrag(int32_t x, int32_t y) override { DragMove(dragging, x, y); }
     void OnEscapeKey() override { OnRightButtonUp(0, 0); }
+    // With the keyboard (the delete question has no field to take it): Enter answers, Escape
+    // closes.
+    void OnKeyDown(int32_t key) override;
     bool IsClosable() override { return false; }
 
     int32_t dragging = 0;

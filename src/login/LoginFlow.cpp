@@ -43,6 +43,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -177,8 +178,10 @@ void ShowConnectionLostMessage(const std::string& reason)
     // Why the server went away is what a player can report; the log alone hides it.
     const std::string text = reason.empty() ? std::string("Connection lost") : "Connection lost (" + reason + ")";
     ReportMessage("%s", text.c_str());
-    // Its button brings the account screen back when the login was under way there.
-    ShowLoginMessage(text.c_str(), IsInWorld() ? nullptr : AcctLoginOwner(), false, false);
+    // Nothing of the session works without its connection: not the world (the paperdoll that
+    // holds the log-out button comes from the server), nor the server or character list. The
+    // button leads to a fresh main menu, from which the next login starts.
+    ShowLoginMessage(text.c_str(), nullptr, true, false);
 }
 
 // --- Window title
@@ -257,6 +260,14 @@ bool VerifyAccount(const std::string& account, const std::string& password, uint
 
 void ConnectToLoginServer(Gump* gump)
 {
+    // The game server's connection is left on purpose: its records go with it, or the next pump
+    // would find the closed connection and report it lost over the new login's waiting box.
+    CancelLoginConnect();
+    const std::vector<ConnectionRecord*> records(GetConnectionRecords().begin(), GetConnectionRecords().end());
+    for (ConnectionRecord* record : records)
+        if (record->connection == GetMainConnection())
+            RemoveConnectionRecord(record);
+    g_login.onGameServer = false;
     Disconnect();
     StartLoginConnection(gump, nullptr);
 }

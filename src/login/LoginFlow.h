@@ -60,7 +60,7 @@ void RegisterLoginSession();
 // The login message gump (the modal message the login screens keep open) is open.
 bool IsLoginMessageOpen();
 // Deletes a dragged gump and opens the modal "Connection lost" message as the login message,
-// the reason (when not empty) in parentheses after it.
+// the reason (when not empty) in parentheses after it; its button logs out to the main menu.
 void ShowConnectionLostMessage(const std::string& reason = {});
 // The waiting box is being deleted: the flow forgets it when it is its LoginPopup.
 void ForgetLoginPopup(Gump* box);

@@ -21,6 +21,7 @@
 #include "ui/WindowServices.h"
 #include "world/BodyTables.h"
 #include "world/Effects.h"
+#include "world/Mobile.h"
 #include "world/Terrain.h"
 #include "world/UpdateRange.h"
 #include "world/Walking.h"
@@ -100,6 +101,10 @@ void LogOutToLoginScreen()
         RemoveConnectionRecord(record);
     }
     EnsureConnection();
+    // The player object stays for the next login: its stats are no longer known.
+    if (ThePlayer != nullptr && IsValidObject(ThePlayer))
+        for (int32_t& stat : ThePlayer->m_rememberedStats)
+            stat = -1;
     HidePointerGump();
     SetInWorld(false);
     SetInGame(false);
@@ -120,6 +125,8 @@ void LogOutToLoginScreen()
     RecreateServiceSocket();
     ClearBackBuffer();
     CreateMainMenu();
+    // The next character starts without this one's party.
+    GetPartyMemberTable().Reset();
 }
 
 void QuitGame()

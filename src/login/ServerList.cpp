@@ -579,6 +579,8 @@ void OpenServerListScreen()
         delete Login().serverList;
     auto* screen = new ServerListGump;
     AttachGump(screen, nullptr, 1);
+    // The screen covers the main menu under it, whose buttons would show but never answer.
+    AddLoginScreenButtons(screen);
     if (GetConfigSettings().autoLogIn != 0)
         OnServerListLastServer(screen);
 }

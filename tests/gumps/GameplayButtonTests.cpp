@@ -11,8 +11,20 @@ namespace {
 
 struct RecordedSession final : SessionActions {
     void LogOutToLoginScreen() override { ++logouts; }
+    void QuitGame() override { ++quits; }
     int32_t logouts = 0;
+    int32_t quits = 0;
 };
+
+// The yes button of the quit prompt: the second child attached (no is attached last, so it
+// comes first).
+ButtonGump* YesButton(Gump* prompt)
+{
+    ButtonGump* yes = nullptr;
+    for (Gump* child = prompt->m_firstChild; child != nullptr; child = child->m_next)
+        yes = static_cast<ButtonGump*>(child);
+    return yes;
+}
 
 class GameplayButtonTest : public ContainerTest {};
 
@@ -53,13 +65,36 @@ TEST_F(GameplayButtonTest, EachButtonSendsItsRequestOrOpensItsWindow)
     QuitPromptButton(nullptr);
     auto* prompt = static_cast<YesNoGump*>(ModalGump);
     ASSERT_NE(prompt, nullptr);
-    // The yes button: the second child attached (no is attached last, so it comes first).
-    ButtonGump* yes = nullptr;
-    for (Gump* child = prompt->m_firstChild; child != nullptr; child = child->m_next)
-        yes = static_cast<ButtonGump*>(child);
+    ButtonGump* yes = YesButton(prompt);
     ASSERT_NE(yes, nullptr);
     yes->callback(prompt);
     EXPECT_EQ(session.logouts, 1);
+    SetSessionActions(nullptr);
+}
+
+// The player's paperdoll's log-out button asks first, and its yes leads back to the main menu:
+// it never ends the program.
+TEST_F(GameplayButtonTest, ThePaperdollLogOutButtonLogsOutAfterAsking)
+{
+    auto* doll = new PaperdollGump(0, 0, m_player, "Tester", false);
+    AttachGump(doll, nullptr);
+    ButtonGump* logOut = nullptr;
+    for (Gump* child = doll->m_firstChild; child != nullptr; child = child->m_next)
+        if (child->m_x == 185 && child->m_y == 98)
+            logOut = static_cast<ButtonGump*>(child);
+    ASSERT_NE(logOut, nullptr);
+
+    RecordedSession session;
+    SetSessionActions(&session);
+    logOut->callback(doll);
+    ASSERT_NE(ModalGump, nullptr);
+    ASSERT_NE(dynamic_cast<YesNoGump*>(ModalGump), nullptr);
+    Gump* prompt = ModalGump;
+    ButtonGump* yes = YesButton(prompt);
+    ASSERT_NE(yes, nullptr);
+    yes->callback(prompt);
+    EXPECT_EQ(session.logouts, 1);
+    EXPECT_EQ(session.quits, 0);
     SetSessionActions(nullptr);
 }
 

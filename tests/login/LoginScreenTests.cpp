@@ -2,10 +2,14 @@
 #include "login/LoginFixture.h"
 
 #include "core/ProgramState.h"
+#include "core/Session.h"
 #include "core/SystemInfo.h"
 #include "login/CharacterSelect.h"
 #include "login/LoginScreens.h"
 #include "net/PacketBuilders.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+#include "core/Memory.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/TextEntry.h"
@@ -15,6 +19,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <fstream>
 
@@ -66,10 +71,132 @@ TEST_F(LoginClientTest, TheShardListOpensOneConnectionPerNamedLine)
     EXPECT_EQ(GetConnectionRecords().size(), 1u);
 }
 
+// The server list carries the side buttons of the login screens: its quit button (top right)
+// ends the program as the main menu's does.
+TEST_F(LoginClientTest, TheServerListQuitButtonEndsTheProgram)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    for (platform::MessageType type : {platform::MessageType::LeftButtonDown, platform::MessageType::LeftButtonUp}) {
+        m_client.Backend().SetCursorPosition(565, 10);
+        m_client.Backend().PostMessage({type, 0, 0, 565, 10});
+    }
+    std::optional<uint32_t> code;
+    for (int pass = 0; pass < 5 && !code; ++pass)
+        code = MainLoopPass();
+    EXPECT_EQ(code, std::optional<uint32_t>(0));
+}
+
+// On the demo shard a confirmed deletion takes the character: the waiting box goes and the list
+// shows again, empty, so the next play leads to character creation.
+TEST_F(LoginClientTest, TheDemoShardDeletesTheCharacterAndSendsTheEmptyList)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    // The question answers the keys: Escape cancels, Enter confirms.
+    LoginGump::AskDeleteCharacter(Login().loginGump);
+    ASSERT_NE(FindTop("DeleteChar gump"), nullptr);
+    Type("\x1b");
+    ASSERT_TRUE(RunUntil([] { return FindTop("DeleteChar gump") == nullptr; }));
+    EXPECT_NE(Login().loginGump->m_visible, 0);
+    LoginGump::AskDeleteCharacter(Login().loginGump);
+    ASSERT_NE(FindTop("DeleteChar gump"), nullptr);
+    Type("\r");
+    ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Game, 0x83) == 1; }));
+    EXPECT_EQ(m_server.CountReceived(Side::Game, 0x5D), 0u);
+    ASSERT_TRUE(RunUntil([] { return Login().loginPopup == nullptr; }));
+    ASSERT_NE(Login().loginGump, nullptr);
+    EXPECT_NE(Login().loginGump->m_visible, 0);
+    EXPECT_EQ(Login().loginGump->RowCount(), 0);
+}
+
+// However the character list comes back (a cancelled deletion, a dismissed message), Enter on
+// it plays again, as it did when the list first showed.
+TEST_F(LoginClientTest, TheCharacterListTakesTheKeyboardAgainWhenItComesBack)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    LoginGump* list = Login().loginGump;
+
+    LoginGump::AskDeleteCharacter(list);
+    Gump* confirm = FindTop("DeleteChar gump");
+    ASSERT_NE(confirm, nullptr);
+    confirm->OnRightButtonUp(0, 0); // cancelled
+    Pass();
+    ASSERT_NE(list->m_visible, 0);
+
+    // The selection moves to the empty second row: Play answers with a message.
+    list->OnChildSelected(list->rows[1]);
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return FindTop("waiting gump") != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([list] { return FindTop("waiting gump") == nullptr && list->m_visible != 0; }));
+
+    list->OnChildSelected(list->rows[0]);
+    Type("\r");
+    ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Game, 0x5D) == 1; }));
+}
+
+// The character list's Back button logs in to the login server again: the game server's
+// connection it closes on purpose is no lost connection.
+TEST_F(LoginClientTest, TheCharacterListBackButtonLogsInAgainWithoutALoss)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->m_visible != 0; }));
+    Login().loginGump->backButton->callback(Login().loginGump);
+    ASSERT_TRUE(RunUntil([this] {
+        return m_server.CountReceived(Side::Login, 0x80) == 2 && Login().serverList != nullptr;
+    }));
+    for (int pass = 0; pass < 10; ++pass)
+        Pass();
+    EXPECT_EQ(FindTop("waiting gump"), nullptr);
+    EXPECT_EQ(GetConnectionRecords().size(), 1u);
+}
+
+// The hidden character list answers no key: Enter on the profession screen that New opened
+// plays nothing.
+TEST_F(LoginClientTest, TheHiddenCharacterListPlaysNothingOnEnter)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    Pass();
+    LoginGump::NewCharacter(Login().loginGump);
+    ASSERT_EQ(Login().loginGump->m_visible, 0);
+    Type("\r");
+    for (int pass = 0; pass < 10; ++pass)
+        Pass();
+    EXPECT_EQ(m_server.CountReceived(Side::Game, 0x5D), 0u);
+}
+
 TEST_F(LoginClientTest, LogoutFromTheWorldSendsTheNoticeAndOpensAFreshMainMenu)
 {
     EnterWorldThroughTheScreens();
+    // A party of this session is none of the next one's.
+    GetPartyMemberTable().members[0].serial = 0x1234;
+    std::strcpy(GetPartyMemberTable().members[0].name, "Mira");
+    // Nor are its stats the next character's old values to report changes against.
+    ASSERT_TRUE(IsValidObject(ThePlayer));
+    for (int32_t& stat : ThePlayer->m_rememberedStats)
+        stat = 50;
     LogOutToLoginScreen();
+    EXPECT_FALSE(GetPartyMemberTable().Contains(0x1234));
+    EXPECT_STREQ(GetPartyMemberTable().members[0].name, "");
+    ASSERT_TRUE(IsValidObject(ThePlayer));
+    for (int32_t stat : ThePlayer->m_rememberedStats)
+        EXPECT_EQ(stat, -1);
     EXPECT_FALSE(IsInWorld());
     EXPECT_TRUE(GetConnectionRecords().empty());
     ASSERT_NE(Login().mainMenu, nullptr);
@@ -104,6 +231,37 @@ TEST_F(LoginClientTest, ALostConnectionInTheWorldShowsConnectionLostOnce)
     EXPECT_EQ(boxes, 1);
     EXPECT_STREQ(static_cast<WaitingGump*>(FindTop("waiting gump"))->Text(),
                  "Connection lost (the server closed the connection)");
+    // The world it leaves has no server behind it: the box's button leads to the main menu.
+    Type("\r");
+    Pass();
+    EXPECT_FALSE(IsInWorld());
+    EXPECT_EQ(FindTop("waiting gump"), nullptr);
+    ASSERT_NE(Login().mainMenu, nullptr);
+    EXPECT_TRUE(IsTopLevel(Login().mainMenu));
+}
+
+// A shard that stops while the character list shows: the message's button brings back the main
+// menu (not the list of a connection that is gone), from which Enter logs in again.
+TEST_F(LoginClientTest, ALostConnectionAtTheCharacterListLeadsBackToALoginThatWorks)
+{
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->m_visible != 0; }));
+    m_server.CloseNow(Side::Game);
+    ASSERT_TRUE(RunUntil([] { return FindTop("waiting gump") != nullptr; }));
+    Type("\r");
+    Pass();
+    EXPECT_EQ(FindTop("waiting gump"), nullptr);
+    EXPECT_EQ(Login().loginGump, nullptr);
+    ASSERT_NE(Login().acctLogin, nullptr);
+    EXPECT_NE(Login().acctLogin->m_visible, 0);
+    EXPECT_EQ(m_server.CountReceived(Side::Game, 0x5D), 0u);
+
+    Type("\r");
+    ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Login, 0x80) == 2; }));
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
 }
 
 // The pixels where two renderings of one image differ (the text drawn into one of them).

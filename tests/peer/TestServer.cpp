@@ -348,6 +348,21 @@ std::vector<uint8_t> TestServer::CharacterListPacket() const
     return Sealed(p);
 }
 
+std::vector<uint8_t> TestServer::DeleteCharacterAnswer(const std::vector<uint8_t>& b)
+{
+    const uint32_t slot = b.size() >= 35 ? uint32_t{b[31]} << 24 | uint32_t{b[32]} << 16 | uint32_t{b[33]} << 8 | b[34]
+                                         : UINT32_MAX;
+    if (slot != 0 || m_script.characterName.empty()) {
+        std::fprintf(stderr, "demo shard: 0x83 slot %u: no such character\n", static_cast<unsigned>(slot));
+        return {ToByte(PacketId::DeleteResult), 1};
+    }
+    std::fprintf(stderr, "demo shard: 0x83 slot 0: \"%s\" deleted\n", m_script.characterName.c_str());
+    m_script.characterName.clear();
+    std::vector<uint8_t> p = {ToByte(PacketId::CharacterListUpdate), 0, 0, 5};
+    p.resize(p.size() + 5 * 60, 0);
+    return Sealed(p);
+}
+
 void TestServer::Answer(Side side, const ClientPacket& packet)
 {
     if (side == Side::Game) {
@@ -372,6 +387,8 @@ void TestServer::Answer(Side side, const ClientPacket& packet)
         }
         else if (side == Side::Game && packet.id == ToByte(PacketId::GameServerLogin))
             Send(Side::Game, {FeaturesPacket(), CharacterListPacket()});
+        else if (side == Side::Game && packet.id == ToByte(PacketId::DeleteCharacter))
+            Send(Side::Game, DeleteCharacterAnswer(packet.bytes));
     }
     if (m_servingWorld && side == Side::Game)
         AnswerInWorld(packet);

@@ -135,6 +135,9 @@ public:
     std::vector<uint8_t> RelayPacket() const;
     std::vector<uint8_t> FeaturesPacket() const;
     std::vector<uint8_t> CharacterListPacket() const;
+    // The answer to a deletion (0x83): the account's one character goes and the list comes
+    // back empty (0x86); another slot is refused as not existing (0x85).
+    std::vector<uint8_t> DeleteCharacterAnswer(const std::vector<uint8_t>& request);
 
 private:
     struct ConnectionState {

@@ -327,6 +327,10 @@ TEST_F(MacroTest, TheDemoFilesGiveAltOneHelloAndF9WarPeace)
     ASSERT_EQ(hello, 0);
     EXPECT_EQ(MacroList()[0].actions[0].text, u"hello");
     EXPECT_EQ(FindMacroForKey(0x78, false, false, false), 1);
+    // Alt+X asks whether to quit, from the world.
+    const int32_t quit = FindMacroForKey('X', false, true, false);
+    ASSERT_GE(quit, 0);
+    EXPECT_EQ(MacroList()[static_cast<size_t>(quit)].actions[0].type, 20);
     StartMacro(hello);
     RunMacroStep();
     ASSERT_EQ(sent.size(), 1u);

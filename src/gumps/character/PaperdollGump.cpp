@@ -169,18 +169,6 @@ void OnSkillsButton(Gump*)
 void OnGuildButton(Gump*) { RequestGuildGump(); }
 void OnOptionsButton(Gump*) { OpenGump(nullptr, kOptionsGumpKind, nullptr, false, false); }
 void OnHelpButton(Gump*) { SendHelpRequest(); }
-void QuitYes(Gump* dialog)
-{
-    delete dialog;
-    GetSessionActions().QuitGame();
-}
-void QuitNo(Gump* dialog) { delete dialog; }
-void OnQuitButton(Gump*)
-{
-    SaveDesktop();
-    if (ModalGump == nullptr)
-        AttachGump(new YesNoGump("Quit Velmora Online?", QuitYes, QuitNo, nullptr), nullptr);
-}
 
 ButtonGump* AddButton(Gump* parent, int32_t y, ButtonCallback callback, int32_t normal, int32_t pressed, int32_t over)
 {
@@ -253,7 +241,8 @@ PaperdollGump::PaperdollGump(int32_t x, int32_t y, Mobile* owner, const char* ti
         AddButton(this, 179, OnGuildButton, 22450, 22452, 22451);
         AddButton(this, 71, OnOptionsButton, 2006, 2007, 2008);
         AddButton(this, 44, OnHelpButton, 2031, 2032, 2033);
-        AddButton(this, 98, OnQuitButton, 2009, 2010, 2011);
+        // Its yes logs out to the main menu; quitting the program is the window's close.
+        AddButton(this, 98, QuitPromptButton, 2009, 2010, 2011);
         auto* minimise = new ButtonGump(223, 258, 245, 280, ButtonGump::kClick, 0,
                                         [](Gump* parent) { parent->Minimize(); }, 0);
         AttachGump(minimise, this, 1);

@@ -82,20 +82,30 @@ TEST_F(BookLoopbackTest, DiaryEditsComeBackAndTheGuideAsksForItsPages)
 
 namespace {
 
-class BoardLoopbackTest : public fixtures::DemoShardTest {};
+class BoardLoopbackTest : public fixtures::DemoShardTest {
+protected:
+    // In the world, the demo board opened by a double-click, its four messages listed; null when
+    // it does not show.
+    BulletinBoardGump* OpenDemoBoard()
+    {
+        EnterDemoWorld();
+        Item* boardItem = FindObjectBySerial(m_server.World().board);
+        if (boardItem == nullptr)
+            return nullptr;
+        UseObject(boardItem);
+        const bool shown = RunUntil([boardItem] {
+            BulletinBoardGump* b = FindBoardWindow(boardItem);
+            return b != nullptr && b->Lines().size() == 4;
+        });
+        return shown ? FindBoardWindow(boardItem) : nullptr;
+    }
+};
 
 TEST_F(BoardLoopbackTest, ThreadsAMessageAndAPostedReply)
 {
-    EnterDemoWorld();
+    BulletinBoardGump* board = OpenDemoBoard();
+    ASSERT_NE(board, nullptr);
     const peer::DemoWorld& world = m_server.World();
-    Item* boardItem = FindObjectBySerial(world.board);
-    ASSERT_NE(boardItem, nullptr);
-    UseObject(boardItem);
-    ASSERT_TRUE(RunUntil([boardItem] {
-        BulletinBoardGump* b = FindBoardWindow(boardItem);
-        return b != nullptr && b->Lines().size() == 4;
-    }));
-    BulletinBoardGump* board = FindBoardWindow(boardItem);
     EXPECT_EQ(board->ListedLines().size(), 2u); // the replies wait under collapsed threads
 
     BbLineGump* market = nullptr;
@@ -124,16 +134,9 @@ TEST_F(BoardLoopbackTest, ThreadsAMessageAndAPostedReply)
 
 TEST_F(BoardLoopbackTest, PostsKeepTheirOwnSerialsAndUnpostTakesTheNewestOff)
 {
-    EnterDemoWorld();
+    BulletinBoardGump* board = OpenDemoBoard();
+    ASSERT_NE(board, nullptr);
     const peer::DemoWorld& world = m_server.World();
-    Item* boardItem = FindObjectBySerial(world.board);
-    ASSERT_NE(boardItem, nullptr);
-    UseObject(boardItem);
-    ASSERT_TRUE(RunUntil([boardItem] {
-        BulletinBoardGump* b = FindBoardWindow(boardItem);
-        return b != nullptr && b->Lines().size() == 4;
-    }));
-    BulletinBoardGump* board = FindBoardWindow(boardItem);
     // A dozen posts: the serials after the board's messages belong to the signpost and the chart.
     for (size_t count = 5; count <= 16; ++count) {
         BbMsgGump* composer = ComposeBoardMessage(board, 0, u"For sale");

@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "services/Browser.h"
 #include "ui/Cursor.h"
+#include "ui/WindowServices.h"
 
 #include <algorithm>
 #include <array>
@@ -84,6 +85,24 @@ void SendToggleScreenMode()
     platform::Message command{platform::MessageType::Command, kCommandToggleScreenMode};
     WindowProc(command);
 }
+
+namespace {
+
+class MainWindowModes final : public DisplayModes {
+public:
+    bool IsFullScreen() override { return ::IsFullScreen(); }
+    void ToggleScreenMode() override
+    {
+        SendToggleScreenMode();
+        ViewOffsetX = ViewOffsetY = 0;
+    }
+};
+
+MainWindowModes g_modes;
+
+} // namespace
+
+void RegisterDisplayModes() { SetDisplayModes(&g_modes); }
 
 void SetFullScreenMode()
 {

@@ -47,6 +47,8 @@ void DestroyMainWindowHandle();
 // "Velmora Online", followed by " - " and the text when one is given.
 void SetWindowTitle(const char* text);
 void SendToggleScreenMode();
+// Lets the windows above switch the display (the options' full-screen box, the world's entry).
+void RegisterDisplayModes();
 void SetFullScreenMode();
 void SetWindowedMode();
 // Moves the window and sizes it so that the client area is width by height.

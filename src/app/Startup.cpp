@@ -206,6 +206,7 @@ std::optional<int> RunStartup()
     RegisterUiWorldNotices();
     RegisterExitHandler("ShutdownGumpManager", ShutdownGumpManager);
     RegisterWindowFolders();
+    RegisterDisplayModes();
     RegisterExitHandler("DestroyWindowMenu", [] { g_menuLoaded = false; });
 
     // 17. The thread's component library has nothing to initialise here; the window state does.

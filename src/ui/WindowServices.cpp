@@ -16,6 +16,7 @@ Slot<ContextMenus> g_menus;
 Slot<ObjectProperties> g_properties;
 Slot<CharacterActions> g_character;
 Slot<HouseDesignerHooks> g_house;
+Slot<DisplayModes> g_display;
 
 } // namespace
 
@@ -36,3 +37,6 @@ CharacterActions& GetCharacterActions() { return g_character.Get(); }
 
 void SetHouseDesignerHooks(HouseDesignerHooks* hooks) { g_house.installed = hooks; }
 HouseDesignerHooks& GetHouseDesignerHooks() { return g_house.Get(); }
+
+void SetDisplayModes(DisplayModes* modes) { g_display.installed = modes; }
+DisplayModes& GetDisplayModes() { return g_display.Get(); }

@@ -120,3 +120,15 @@ public:
 };
 void SetHouseDesignerHooks(HouseDesignerHooks* hooks);
 HouseDesignerHooks& GetHouseDesignerHooks();
+
+// The main window's display mode (app/): what the options and the world's entry switch.
+class DisplayModes {
+public:
+    virtual ~DisplayModes() = default;
+    virtual bool IsFullScreen() { return false; }
+    // Switches between the window and full screen at once, as the window's own command does,
+    // and puts the view back at the screen's top left.
+    virtual void ToggleScreenMode() {}
+};
+void SetDisplayModes(DisplayModes* modes);
+DisplayModes& GetDisplayModes();

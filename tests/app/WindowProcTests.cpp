@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "app/WindowProc.h"
 #include "fixtures/SentPackets.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "net/Socket.h"
@@ -13,6 +14,7 @@
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
 #include "ui/TextEntry.h"
+#include "ui/WindowServices.h"
 #include "ui/SpeechLine.h"
 #include "world/View.h"
 
@@ -206,6 +208,31 @@ TEST(WindowProc, AcceleratorsSwitchTheDisplayModeAndFootsteps)
     Drain();
     EXPECT_EQ(GetBoolOption(u"Footsteps"), !footsteps);
     SetBoolOption(u"Footsteps", footsteps);
+}
+
+// The options' full-screen box (and the world's entry) switch the display only when it differs
+// from the wanted mode, and put the view back at the top left.
+TEST(MainWindow, TheFullScreenOptionSwitchesTheDisplayOnlyWhenItDiffers)
+{
+    ClientHarness client;
+    ASSERT_TRUE(CreateMainWindow());
+    RegisterDisplayModes();
+    RegisterInteractionGumpConfigObserver();
+    Drain();
+    ViewOffsetX = ViewOffsetY = 12;
+    SetBoolOption(u"FullScreen", true);
+    EXPECT_TRUE(IsFullScreen());
+    EXPECT_TRUE(client.Backend().IsPopup());
+    EXPECT_EQ(ViewOffsetX, 0);
+    EXPECT_EQ(ViewOffsetY, 0);
+    SyncScreenMode(true); // already full screen: nothing to switch
+    EXPECT_TRUE(IsFullScreen());
+    SetBoolOption(u"FullScreen", false);
+    EXPECT_FALSE(IsFullScreen());
+    EXPECT_FALSE(client.Backend().IsPopup());
+    SyncScreenMode(false);
+    EXPECT_FALSE(IsFullScreen());
+    SetDisplayModes(nullptr);
 }
 
 TEST(WindowProc, TypedCharactersReachTheFocusGumpOrTheSpeechLine)

@@ -1,11 +1,12 @@
 #include "gumps/interaction/InteractionGumps.h"
 
-#include "core/Placeholder.h"
 #include "graphics/BackBuffer.h"
 #include "gumps/interaction/OptionsGump.h"
 #include "gumps/interaction/ShopGump.h"
 #include "ui/GumpManager.h"
 #include "ui/GumpRegistry.h"
+#include "ui/WindowServices.h"
+#include "world/View.h"
 #include "world/WorldObject.h"
 #include "graphics/GumpArt.h"
 #include "core/Memory.h"
@@ -14,6 +15,8 @@
 #include "world/Items.h"
 #include "ui/GumpManager.h"
 #include "platform/Platform.h"
+
+#include <string>
 
 // System texts live in SystemMessages.cpp, the journal in Journal.cpp and the speech label in
 // SpeechLabel.cpp.
@@ -67,9 +70,23 @@ Gump* OpenOptionsWindow(const GumpOpenRequest&)
 }
 
 
-void SyncScreenMode(bool) { VELMORA_PLACEHOLDER("screen mode switch"); }
+void SyncScreenMode(bool fullScreen)
+{
+    DisplayModes& display = GetDisplayModes();
+    if (fullScreen == display.IsFullScreen())
+        return;
+    display.ToggleScreenMode();
+    InvalidateWholeView();
+}
 
-void SetBarkNamePrefix(const char*) { VELMORA_PLACEHOLDER("bark name prefix"); }
+namespace {
+std::string g_barkNamePrefix;
+} // namespace
+
+void SetBarkNamePrefix(const char* prefix) { g_barkNamePrefix = prefix != nullptr ? prefix : ""; }
+
+const std::string& GetBarkNamePrefix() { return g_barkNamePrefix; }
+
 void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6])
 {
     // A map of no size, or larger than the screen, shows nothing.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 class Gump;
 struct GumpOpenRequest;
@@ -40,7 +41,8 @@ Gump* FindOptionsGumpCapturing(Gump* focus);
 // Stores the raw key code and key flags for the options window.
 void StoreCapturedKey(Gump* optionsGump, uint32_t virtualKey, uint32_t keyFlags);
 
-// Switches the screen mode when the wanted flag differs from the current one.
+// Switches the screen mode when the wanted flag differs from the current one, and redraws the
+// whole view.
 void SyncScreenMode(bool fullScreen);
 // Re-lays out the game-area edge pieces.
 void RefreshGameAreaEdges();
@@ -73,6 +75,7 @@ void ShowKeptOverheadText(WorldObject* object, const OverheadTextRecord& record)
 
 // The name the bark windows put before a followed mobile's texts ("YOU", "???").
 void SetBarkNamePrefix(const char* prefix);
+const std::string& GetBarkNamePrefix();
 class MapItem;
 // The course map window of a map item with its gump art and the map's area and size.
 void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6]);

@@ -217,7 +217,7 @@ TEST_F(OptionsDemoTest, AltOOpensTheOptionsWithTheDemoTabs)
     auto* options = static_cast<OptionsGump*>(FindTopGumpOfKind(GumpKind::Options));
     EXPECT_EQ(options->titles[0], u"Sound and Music");
     EXPECT_EQ(options->RowsOf(0).size(), 4u);
-    EXPECT_EQ(options->RowsOf(5).size(), 3u);
+    EXPECT_EQ(options->RowsOf(5).size(), 4u);
     // Every tab's art, selected or not, is a whole tab: no other picture of the demo art shares
     // its number (the properties window's collapsed forms use three of them).
     for (int32_t tab = 0; tab < kOptionTabs; ++tab)

@@ -1164,25 +1164,6 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         Send(Side::Game, DemoChat::MessagePacket(1003, u""));
     } else if (word == "whisper") {
         Send(Side::Game, DemoChat::MessagePacket(39, u"0Mira", u"Psst! Meet me by the ferry."));
-    } else if (word == "menu") {
-        Send(Side::Game, MenuPacket(m_world.player.serial, 1, "What shall be made?",
-                                    {{0x0E76, 0, ""}, {0x1517, 0x0021, "a blue shirt"}, {0x1088, 0, "a necklace"},
-                                     {0x170B, 0, ""}, {0x0003, 0, "a column"}, {0x0002, 0x0035, "a ball"}}));
-    } else if (word == "choose") {
-        Send(Side::Game, MenuPacket(m_world.player.serial, 2, "Which road will you take?",
-                                    {{0, 0, "The coast road, long and safe"}, {0, 0, "The mountain pass"},
-                                     {0, 0, "Stay in town"}}));
-    } else if (word == "query") {
-        Send(Side::Game, TextQueryPacket(m_world.player.serial, 3, "What will you name your horse?", 1, 1, 20,
-                                         "Up to 20 letters"));
-    } else if (word == "number") {
-        Send(Side::Game, TextQueryPacket(m_world.player.serial, 4, "How many arrows?", 0, 2, 500, "1 to 500"));
-    } else if (word == "tip") {
-        Send(Side::Game, TipNoticePacket(0, m_lastTip, DemoTip(m_lastTip)));
-    } else if (word == "notice") {
-        Send(Side::Game, TipNoticePacket(2, 0,
-                                         "The shard restarts at dawn.\rSave what you carry; the bank keeps it safe. "
-                                         "Houses left empty for a month fall to ruin."));
     }
 }
 

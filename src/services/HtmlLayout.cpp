@@ -82,8 +82,13 @@ struct Flat {
                     return indent;
                 centred = (s & kStyleCenter) != 0;
             }
-            if (kind[j] == kBreak)
+            // One line holds the whole text: its breaks are skipped, so they end no line here
+            // either (a centred single line that opens with a block is centred by its text).
+            if (kind[j] == kBreak) {
+                if ((flags & kHtmlSingleLine) != 0)
+                    continue;
                 break;
+            }
             if (Wraps() && j > i) {
                 if (kind[j] == kBlank && indent + w + advance[j] + WordWidth(j + 1) >= available)
                     break;

@@ -86,6 +86,8 @@ TEST_F(HtmlLayoutTest, LinesHeightsLinkRectanglesAndMeasures)
         {"LineBreak", "a<BR>b", 100, 0, 36, {}, 6, 36},
         {"SingleLineSkipsBreaks", "a<BR>b", 100, kHtmlSingleLine, 18, {}, 12, 18},
         {"BlockAtTheStartHasNoEmptyFirstLine", "<CENTER>x</CENTER>", 100, 0, 36, {}, 52, 18},
+        {"SingleLineCentredByItsText", "<CENTER><A HREF=\"u\">ab</A></CENTER>", 40, kHtmlSingleLine, 18,
+         {{13, 0, 25, 18}}, 25, 18},
         {"Ideographs", "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80", 15, 0, 36, {}, 12, 36},
         {"TruncatedLine", "aaaaaaaaaa<BR>b", 30, kHtmlTruncate, 36, {}, 18, 36},
         {"LinkOverTwoLines", "<A HREF=\"http://x\">aaa bbb</A>", 30, 0, 36, {{0, 0, 18, 18}, {0, 18, 18, 36}}, 22, 36},

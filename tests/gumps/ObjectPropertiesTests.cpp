@@ -109,6 +109,19 @@ TEST_F(ObjectPropertiesTest, TheShardsRevisionsBringRepliesIntoTheCache)
     BuildPropertyTooltip(Coins(), body, false, true);
     EXPECT_EQ(Narrow(body), "Durability 45 / 50<BR>Strength Requirement 120");
 
+    // Mobiles, the player too, have their names as titles: without a list a mobile's title would
+    // be empty and the hover window would read "...".
+    const peer::DemoWorld& world = m_server.World();
+    const std::pair<uint32_t, const char*> mobiles[] = {{world.player.serial, "Tester"},
+                                                        {world.mobiles.at(0).serial, "Mira The Weaver"}};
+    for (const auto& [serial, name] : mobiles) {
+        ASSERT_TRUE(RunUntil([serial] { return FindPropertyList(serial) != nullptr; })) << name;
+        FormatPropertyTitle(serial, title, false, true);
+        EXPECT_EQ(Narrow(title), name);
+        BuildPropertyTooltip(serial, body, false, true);
+        EXPECT_EQ(body, u"") << "a name alone has no property lines";
+    }
+
     // The shard's transfer after entering the world is in the user folder's log.
     std::ifstream log(std::filesystem::current_path() / "translog.txt");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

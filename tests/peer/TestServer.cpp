@@ -457,8 +457,11 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     switch (packet.id) {
     case ToByte(PacketId::PlayCharacter): {
         Send(Side::Game, DemoWorldPackets(m_world));
-        // The shard has object properties: a revision for everything the player carries and sees.
-        std::vector<uint32_t> serials;
+        // The shard has object properties: a revision for everything the player carries and sees,
+        // the mobiles too (the player among them), whose lists hold their names.
+        std::vector<uint32_t> serials{m_world.player.serial};
+        for (const MobileState& m : m_world.mobiles)
+            serials.push_back(m.serial);
         for (const Equipment& e : m_world.playerEquipment)
             serials.push_back(e.serial);
         for (const Contained& c : m_world.backpackContents)
@@ -507,10 +510,14 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         break;
     }
     case ToByte(PacketId::ObjectProperties): {
-        // A request of up to 15 serials: each gets its name (an amount and a name) and
-        // properties, one of them a strength requirement above the player's strength.
+        // A request of up to 15 serials: an item gets its name (an amount and a name) and
+        // properties, one of them a strength requirement above the player's strength; a mobile
+        // gets its name alone.
         for (size_t at = 3; at + 4 <= b.size(); at += 4) {
             const uint32_t serial = uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+            const bool mobile = serial == m_world.player.serial ||
+                                std::any_of(m_world.mobiles.begin(), m_world.mobiles.end(),
+                                            [serial](const MobileState& m) { return m.serial == serial; });
             uint16_t amount = 1;
             std::string name = "demo item";
             for (const auto* list : {&m_world.backpackContents, &m_world.chestContents})
@@ -539,9 +546,13 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             p.push_back(0);
             p.push_back(0);
             u32(1); // revision
-            record(1050039, std::to_string(amount) + "\t" + name);
-            record(1060639, "45\t50");
-            record(1061170, "120");
+            if (mobile) {
+                record(1050045, name);
+            } else {
+                record(1050039, std::to_string(amount) + "\t" + name);
+                record(1060639, "45\t50");
+                record(1061170, "120");
+            }
             u32(0);
             Send(Side::Game, Sealed(p));
         }
@@ -1164,25 +1175,6 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         Send(Side::Game, DemoChat::MessagePacket(1003, u""));
     } else if (word == "whisper") {
         Send(Side::Game, DemoChat::MessagePacket(39, u"0Mira", u"Psst! Meet me by the ferry."));
-    } else if (word == "menu") {
-        Send(Side::Game, MenuPacket(m_world.player.serial, 1, "What shall be made?",
-                                    {{0x0E76, 0, ""}, {0x1517, 0x0021, "a blue shirt"}, {0x1088, 0, "a necklace"},
-                                     {0x170B, 0, ""}, {0x0003, 0, "a column"}, {0x0002, 0x0035, "a ball"}}));
-    } else if (word == "choose") {
-        Send(Side::Game, MenuPacket(m_world.player.serial, 2, "Which road will you take?",
-                                    {{0, 0, "The coast road, long and safe"}, {0, 0, "The mountain pass"},
-                                     {0, 0, "Stay in town"}}));
-    } else if (word == "query") {
-        Send(Side::Game, TextQueryPacket(m_world.player.serial, 3, "What will you name your horse?", 1, 1, 20,
-                                         "Up to 20 letters"));
-    } else if (word == "number") {
-        Send(Side::Game, TextQueryPacket(m_world.player.serial, 4, "How many arrows?", 0, 2, 500, "1 to 500"));
-    } else if (word == "tip") {
-        Send(Side::Game, TipNoticePacket(0, m_lastTip, DemoTip(m_lastTip)));
-    } else if (word == "notice") {
-        Send(Side::Game, TipNoticePacket(2, 0,
-                                         "The shard restarts at dawn.\rSave what you carry; the bank keeps it safe. "
-                                         "Houses left empty for a month fall to ruin."));
     }
 }
 

@@ -82,11 +82,14 @@ void ResetSessionState()
 
 void LogOutToLoginScreen()
 {
+    // Settings kept by the server were saved and sent before its confirmation; the mode ends
+    // below, and a local copy would go to an account folder that is no longer named.
+    const bool serverSettings = ServerConfigFiles::IsEnabled();
     if (WaitForSettingsBeforeLeaving(false))
         return;
     CancelLoginConnect();
     // The desktop is written while the world and the character's names are still there.
-    if (!ServerConfigFiles::IsEnabled())
+    if (!serverSettings)
         SaveDesktop();
     const std::vector<ConnectionRecord*> records(GetConnectionRecords().begin(), GetConnectionRecords().end());
     for (ConnectionRecord* record : records) {
@@ -131,9 +134,10 @@ void LogOutToLoginScreen()
 
 void QuitGame()
 {
+    const bool serverSettings = ServerConfigFiles::IsEnabled();
     if (WaitForSettingsBeforeLeaving(true))
         return;
-    if (!ServerConfigFiles::IsEnabled())
+    if (!serverSettings)
         SaveDesktop();
     SetInWorld(false);
     FinishQuit();

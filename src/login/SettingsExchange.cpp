@@ -92,14 +92,19 @@ bool WaitForSettingsBeforeLeaving(bool quit)
 {
     if (!ServerConfigFiles::IsEnabled())
         return false;
+    // The account's settings went to the server, so the account leaves with them: the next login
+    // starts from an empty account name.
     if (ServerConfigFiles::LogoutHandshake()) {
         // The confirmation came (or the player asked again): leave for good.
         ServerConfigFiles::SetLogoutHandshake(false, false);
         ServerConfigFiles::SetEnabled(false);
+        SetAccountName("");
         return false;
     }
-    if (!IsInWorld() || !IsConnected())
+    if (!IsInWorld() || !IsConnected()) {
+        SetAccountName("");
         return false;
+    }
     SaveDesktop();
     ServerConfigFiles::Check(1);
     ServerConfigFiles::SetLogoutHandshake(true, quit);

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -94,6 +95,58 @@ TEST_F(SettingsExchangeTest, LogOutSendsTheChangedFilesThenWaitsForTheShardsConf
     EXPECT_FALSE(ServerConfigFiles::IsEnabled());
     EXPECT_FALSE(ServerConfigFiles::LogoutHandshake());
 }
+
+// Every file of the client's folder but the server-kept ones.
+std::set<std::string> LocalFiles()
+{
+    std::set<std::string> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator("."))
+        if (e.is_regular_file() && e.path().lexically_normal().string().rfind("Desktop/common/", 0) != 0)
+            files.insert(e.path().lexically_normal().string());
+    return files;
+}
+
+struct LeavingCase {
+    const char* name;
+    bool serverSettings;
+    bool connectionLost;
+    const char* accountAfter;
+};
+
+class LeavingTest : public SettingsExchangeTest, public testing::WithParamInterface<LeavingCase> {};
+
+TEST_P(LeavingTest, TheAccountNameGoesWithTheServerKeptSettingsAndNothingIsSavedLocally)
+{
+    const LeavingCase& c = GetParam();
+    if (c.serverSettings)
+        EnterWithServerSettings();
+    else
+        EnterWorld();
+    SetAccountName("demo");
+    if (c.connectionLost)
+        GetMainConnection()->Close();
+    std::set<std::string> before = LocalFiles();
+
+    LogOutToLoginScreen();
+    if (c.serverSettings && !c.connectionLost) {
+        // What the first step saves is the player's; the confirmation must add nothing local.
+        ASSERT_TRUE(RunUntil([this] { return IndexOf(ToByte(PacketId::LogoutRequest)) >= 0; }, 200));
+        before = LocalFiles();
+        m_server.Send(peer::Side::Game, std::vector<uint8_t>{ToByte(PacketId::LogoutRequest), 1});
+    }
+    ASSERT_TRUE(RunUntil([] { return !IsInWorld(); }, 200));
+    EXPECT_EQ(GetAccountName(), c.accountAfter);
+    if (c.serverSettings) {
+        EXPECT_EQ(LocalFiles(), before) << "a local copy of the server-kept settings was written";
+        EXPECT_EQ(ServerConfigFiles::IsEnabled(), c.connectionLost);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaving, LeavingTest,
+                         testing::Values(LeavingCase{"LocalSettings", false, false, "demo"},
+                                         LeavingCase{"ServerConfirmed", true, false, ""},
+                                         LeavingCase{"ConnectionLost", true, true, ""}),
+                         [](const testing::TestParamInfo<LeavingCase>& info) { return info.param.name; });
 
 TEST_F(SettingsExchangeTest, AStrayConfirmationAndAFileWithTheModeOffChangeNothing)
 {

@@ -325,6 +325,38 @@ TEST_F(ServerDialogTest, QueriesAnswerByButtonAndKeyWithTheFieldsText)
     }
 }
 
+TEST_F(ServerDialogTest, TheQueryDescriptionStandsAboveTheEntryField)
+{
+    // The entry field is drawn over the picture from row 130 down: every row the description
+    // changes must lie above it, or the field hides the text.
+    auto picture = [this](const std::string& description) {
+        Bytes body = Text(Be16(Be16(Be32({}, 0x1234), 7), 5), "Name?");
+        body.push_back(0);
+        body.push_back(2);
+        body = Text(Be16(Be32(body, 500), description.size()), description);
+        HandleTextQuery(Variable(0xAB, body));
+        auto* query = GumpCast<StringQueryGump>(GetTopGumpHead());
+        std::vector<uint16_t> pixels;
+        if (query != nullptr && query->ImageBlock(0) != nullptr) {
+            const uint16_t* p = GumpBlockPixels(query->ImageBlock(0));
+            pixels.assign(p, p + static_cast<size_t>(query->m_stride) * query->m_height);
+        }
+        int32_t stride = query != nullptr ? query->m_stride : 0;
+        delete query;
+        return std::make_pair(pixels, stride);
+    };
+    auto [plain, stride] = picture("");
+    std::vector<uint16_t> described = picture("1 to 500").first;
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(plain.size(), described.size());
+    int32_t lowest = -1;
+    for (size_t i = 0; i < plain.size(); ++i)
+        if (plain[i] != described[i])
+            lowest = std::max(lowest, static_cast<int32_t>(i) / stride);
+    EXPECT_GE(lowest, 0) << "the description is drawn";
+    EXPECT_LT(lowest, 130);
+}
+
 TEST_F(ServerDialogTest, OnlyTheNamedGumpClearsTheCurrentQuery)
 {
     HandleTextQuery(QueryPacket(1, 1, 10));

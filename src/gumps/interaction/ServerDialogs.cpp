@@ -464,7 +464,8 @@ StringQueryGump::StringQueryGump(uint32_t querySerial, uint16_t id, const std::s
     const ScreenRect whole{0, 0, m_width, m_height};
     DrawAsciiTextWrapped(60, 50, kQueryFont, kTextHue, title.c_str(), std::max(m_width - 120, 1),
                          picture.pixels.data(), picture.width, whole, 0, 0, false);
-    DrawAsciiText(60, 125 + AsciiBaseline(kQueryFont), kQueryFont, kTextHue, description.c_str(),
+    // The description's baseline row is 125, so it stands just above the entry field at 130.
+    DrawAsciiText(60, 125, kQueryFont, kTextHue, description.c_str(),
                   picture.pixels.data(), picture.width, whole);
     StoreImage(this, picture);
     g_currentQuery = this;

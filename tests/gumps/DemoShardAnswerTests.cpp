@@ -69,6 +69,27 @@ TEST_F(DemoShardAnswerTest, DropsLandInTheBagOrMergeIntoThePile)
     EXPECT_EQ(peer::AnswerPickUp(PickUp(kHeld, 7)), peer::Answers{peer::PickUpRejectedPacket(0)});
 }
 
+TEST_F(DemoShardAnswerTest, PartOfAPileLeavesTheRestInTheBag)
+{
+    // The client lets go of the whole pile when it lifts part of it: the rest must come back.
+    peer::Answers lift = peer::AnswerPickUp(PickUp(kPile, 15));
+    ASSERT_EQ(lift.size(), 1u);
+    ASSERT_GE(lift[0].size(), 20u);
+    const uint32_t rest = uint32_t{lift[0][1]} << 24 | uint32_t{lift[0][2]} << 16 | uint32_t{lift[0][3]} << 8 | lift[0][4];
+    EXPECT_NE(rest, kPile);
+    EXPECT_EQ(lift[0], peer::ContainerItemPacket({rest, 0x0EED, 25, 50, 60, kBag, 0}));
+
+    // The hand holds the 15 asked for; dropped on the ground they leave the bag's list.
+    EXPECT_EQ(peer::AnswerDrop(Drop(kPile, 100, 200, 0xFFFFFFFF)),
+              peer::Answers{peer::WorldItemPacket(kPile, 0x0EED, 15, 100, 200, 0)});
+    EXPECT_EQ(peer::AnswerDoubleClick(Client(U32({0x06}, kBag)))[1],
+              peer::ContainerContentsPacket({{rest, 0x0EED, 25, 50, 60, kBag, 0}}));
+
+    // The whole of a pile, or a pile on the ground, is lifted without an answer.
+    EXPECT_TRUE(peer::AnswerPickUp(PickUp(rest, 25)).empty());
+    EXPECT_TRUE(peer::AnswerPickUp(PickUp(kHeld, 3)).empty());
+}
+
 TEST_F(DemoShardAnswerTest, DoubleClicksOpenTheBagAndPaperdolls)
 {
     peer::Answers bag = peer::AnswerDoubleClick(Client(U32({0x06}, kBag)));

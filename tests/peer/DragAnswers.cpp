@@ -87,7 +87,19 @@ Answers AnswerPickUp(const ClientPacket& packet)
     if (packet.bytes.size() < 7 || Items().count(serial) == 0)
         return {Refusal()};
     Held() = serial;
-    return {};
+    // Part of a pile in a container: the hand takes the amount asked for and the rest stays
+    // where the pile lay under a serial of its own (the client has let go of the whole pile).
+    DemoItem& item = Items()[serial];
+    const uint16_t asked = U16(packet.bytes, 5);
+    if (asked == 0 || asked >= item.amount || item.container == 0)
+        return {};
+    static uint32_t nextRest = 0x40000C00;
+    DemoItem rest = item;
+    rest.serial = nextRest++;
+    rest.amount = static_cast<uint16_t>(item.amount - asked);
+    item.amount = asked;
+    RegisterDemoItem(rest);
+    return {ContainerItemPacket({rest.serial, rest.graphic, rest.amount, rest.x, rest.y, rest.container, rest.hue})};
 }
 
 Answers AnswerDrop(const ClientPacket& packet)
@@ -101,9 +113,11 @@ Answers AnswerDrop(const ClientPacket& packet)
     uint16_t x = U16(b, 5), y = U16(b, 7);
     uint8_t z = b[9];
     uint32_t container = U32(b, 10);
-    if (container == 0xFFFFFFFF)
+    if (container == 0xFFFFFFFF) {
+        Items()[serial].container = 0; // a reopened container no longer lists it
         return {WorldItemPacket(serial, item.graphic, item.amount, x & 0x7FFF, y & 0x3FFF, static_cast<int8_t>(z),
                                 item.hue)};
+    }
     // Onto a pile of the same kind: the piles merge where the pile lies.
     if (auto pile = Items().find(container); pile != Items().end() && Containers().count(container) == 0 &&
                                              pile->second.stackable && pile->second.graphic == item.graphic &&
@@ -137,7 +151,8 @@ Answers AnswerWear(const ClientPacket& packet)
     if (b.size() < 10 || serial != Held() || Items().count(serial) == 0)
         return {Refusal()};
     Held() = 0;
-    const DemoItem& item = Items()[serial];
+    DemoItem& item = Items()[serial];
+    item.container = 0;
     return {EquipItemPacket(serial, item.graphic, b[5], U32(b, 6), item.hue)};
 }
 

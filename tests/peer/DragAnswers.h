@@ -36,7 +36,8 @@ void RegisterDemoMobile(uint32_t serial, const std::string& title);
 
 using Answers = std::vector<std::vector<uint8_t>>;
 // 0x07: an item the shard does not know is refused (0x27, reason 0); a known one is taken into
-// hand without an answer.
+// hand without an answer, except that part of a pile in a container leaves the rest there as a
+// new item (0x25).
 Answers AnswerPickUp(const ClientPacket& packet);
 // 0x08: the held item is shown at its new place: on the ground (0x1A) when the container is
 // 0xFFFFFFFF, else inside that container (0x25, the x and y 0xFFFF becoming 0, 0). Dropped onto

@@ -647,6 +647,10 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         else if (b.size() >= 8 && b[3] == 1)
             Send(Side::Game, SecureTradePacket(1, m_world.tradeOwn, 0, 0));
         break;
+    // Drag and drop: what the player lifts comes back where it is dropped or worn.
+    case ToByte(PacketId::PickUpItem): Send(Side::Game, AnswerPickUp(packet)); break;
+    case ToByte(PacketId::DropItem): Send(Side::Game, AnswerDrop(packet)); break;
+    case ToByte(PacketId::WearItem): Send(Side::Game, AnswerWear(packet)); break;
     case ToByte(PacketId::Name):
         if (b.size() >= 7)
             if (auto name = m_world.names.find(Be32(b, 3)); name != m_world.names.end())

@@ -101,6 +101,7 @@ TEST_F(GumpRegistryTest, TheWindowsNotBuiltYetGiveNothingAndAnOwnersOpenWindowCo
     Gump* journal = OpenGump(nullptr, kJournalGumpKind, nullptr, false, false);
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(journal->Kind(), GumpKind::Text);
+    EXPECT_EQ(std::make_pair(journal->m_x, journal->m_y), std::make_pair(0, 0)) << "the journal opens at the top left";
     EXPECT_EQ(OpenGump(nullptr, kJournalGumpKind, nullptr, false, false), journal);
     delete journal;
     // The status window of a mobile that shows one is brought up, not made again.

@@ -32,11 +32,8 @@ Gump* OpenJournalWindow(const GumpOpenRequest&)
         open->BringToFront(0);
         return open;
     }
+    // The journal opens at the top left corner, unlike the windows placed at the right edge.
     auto* window = new TextGump(0, 0);
-    int32_t x = 0, y = 0;
-    PlaceNewWindow(window->m_width, window->m_height, false, BackBuffer.width, BackBuffer.height, &x, &y);
-    window->m_x = window->m_restoredX = x;
-    window->m_y = window->m_restoredY = y;
     AttachGump(window, nullptr);
     return window;
 }

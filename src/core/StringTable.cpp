@@ -214,8 +214,11 @@ bool StringTable::Load(std::string_view name, std::string_view language, std::st
     m_name = name;
     std::vector<std::string> codes{std::string(language.substr(0, 3))};
     if (!exact) {
-        codes.emplace_back(GetLanguageCode());
-        codes.emplace_back(GetDefaultLanguageCode());
+        // The language asked for, the chosen one and the default are usually one code: a file
+        // missing under it is looked for once, not three times through the whole search path.
+        for (const char* more : {GetLanguageCode(), GetDefaultLanguageCode()})
+            if (more != nullptr && std::find(codes.begin(), codes.end(), more) == codes.end())
+                codes.emplace_back(more);
     }
     for (const std::string& code : codes) {
         std::string fileName = std::string(name) + "." + code;

@@ -18,7 +18,9 @@ velmora_install_missing() {
   fi
   local missing=() installed
   # One query for all of them: a query per package took seconds on every run.
-  installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${velmora_packages[@]}" 2>/dev/null |
+  # dpkg-query fails when it knows some package not at all (a fresh machine): what it printed of
+  # the others still counts.
+  installed="$({ dpkg-query -W -f='${Package} ${Status}\n' "${velmora_packages[@]}" 2>/dev/null || true; } |
                awk '/install ok installed$/ {sub(/:.*/, "", $1); print $1}')"
   for p in "${velmora_packages[@]}"; do
     grep -qx -- "$p" <<<"$installed" || missing+=("$p")

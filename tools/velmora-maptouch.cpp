@@ -1,5 +1,5 @@
 // The floor of a start-up: maps every file of a data folder and reads one byte of each page, as
-// the client's start-up at the least must. Start-up is timed next to it (scripts/startup-bench).
+// the client's start-up at the least must. Start-up is timed next to it by scripts/startup-bench.
 // Links nothing of the client, so its own start costs what any small program's does.
 #include <sys/mman.h>
 #include <sys/stat.h>

@@ -36,9 +36,10 @@ std::optional<uint32_t> ReadDword(const char* name)
     return static_cast<uint32_t>(value);
 }
 
-void WriteDword(const char* name, uint32_t value)
+void WriteDword(const char* name, uint32_t value,
+                platform::SettingDurability durability = platform::SettingDurability::Flushed)
 {
-    (void)platform::WriteSettingValue(kHarvestSettingsKey, name, std::to_string(value));
+    (void)platform::WriteSettingValue(kHarvestSettingsKey, name, std::to_string(value), durability);
 }
 
 // The settings store in place of the registry key: usable when a settings file is known.
@@ -132,9 +133,11 @@ void HarvestSystemInfo(HarvestRecord& record, platform::SystemSource& source)
         record.instanceId = stage;
         return;
     }
+    // The stage marker tells the next start which stage the client died in; it need not outlive
+    // a crash of the system, and a flushed write per stage cost start-up tens of milliseconds.
     auto begin = [store](uint32_t number) {
         if (store)
-            WriteDword("HarvestStage", number);
+            WriteDword("HarvestStage", number, platform::SettingDurability::ProcessOnly);
     };
     begin(21);
     begin(22);

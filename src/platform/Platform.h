@@ -155,7 +155,12 @@ void CreateParentFolders(const std::string& path);
 // The settings file in use (empty when no user folder is known).
 std::string SettingsFilePath();
 [[nodiscard]] std::optional<std::string> ReadSettingValue(std::string_view key, std::string_view name);
-[[nodiscard]] bool WriteSettingValue(std::string_view key, std::string_view name, std::string_view value);
+// Whether a stored value must survive a crash of the whole system (flushed to disk before the
+// file is replaced) or only of the client (a marker of how far start-up came): either way the file
+// is replaced whole, never left half written.
+enum class SettingDurability : uint8_t { Flushed, ProcessOnly };
+[[nodiscard]] bool WriteSettingValue(std::string_view key, std::string_view name, std::string_view value,
+                                     SettingDurability durability = SettingDurability::Flushed);
 // Values that exist only for this run (the "-r" data folder as ExePath), checked before the file.
 void SetSettingOverride(std::string_view key, std::string_view name, std::string_view value);
 void ClearSettingOverrides();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -79,6 +81,31 @@ TEST(Settings, OverridesWinOverTheFileAndNamesIgnoreCase)
     EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "ExePath"), "/y");
     platform::ClearSettingOverrides();
     EXPECT_FALSE(platform::ReadSettingValue("SOFTWARE\\A", "Missing"));
+    unsetenv("VELMORA_SETTINGS_FILE");
+    std::filesystem::remove(file);
+}
+
+// A value stored again unchanged leaves the file as it is (no rewrite, which flushes it to disk);
+// an empty value where none was stored still counts as a change, and a write not flushed keeps
+// the other values.
+TEST(Settings, StoringAnUnchangedValueLeavesTheFileAlone)
+{
+    auto file = std::filesystem::temp_directory_path() / ("velmora-settings-same-" + std::to_string(getpid()) + ".ini");
+    setenv("VELMORA_SETTINGS_FILE", file.c_str(), 1);
+    auto inode = [&file] {
+        struct stat st {};
+        return stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    ASSERT_TRUE(platform::WriteSettingValue("SOFTWARE\\A", "Shown", "1"));
+    const ino_t first = inode();
+    EXPECT_TRUE(platform::WriteSettingValue("software\\a", "SHOWN", "1"));
+    EXPECT_EQ(inode(), first);
+    EXPECT_TRUE(platform::WriteSettingValue("SOFTWARE\\A", "Empty", ""));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Empty"), "");
+    EXPECT_TRUE(platform::WriteSettingValue("SOFTWARE\\A", "Shown", "2", platform::SettingDurability::ProcessOnly));
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Shown"), "2");
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Empty"), "");
     unsetenv("VELMORA_SETTINGS_FILE");
     std::filesystem::remove(file);
 }

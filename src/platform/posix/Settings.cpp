@@ -104,7 +104,7 @@ std::optional<std::string> ReadSettingValue(std::string_view key, std::string_vi
     return std::nullopt;
 }
 
-bool WriteSettingValue(std::string_view key, std::string_view name, std::string_view value)
+bool WriteSettingValue(std::string_view key, std::string_view name, std::string_view value, SettingDurability durability)
 {
     if (value.find('\n') != std::string_view::npos || value.find('\r') != std::string_view::npos)
         return false;
@@ -113,7 +113,13 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
     if (path.empty())
         return false;
     Store store = Load(path);
-    store[Lower(key)][Lower(name)] = std::string(value);
+    // Start-up stores the same few values on every run; a write that changes nothing would cost
+    // a flushed file each.
+    auto& values = store[Lower(key)];
+    const std::string n = Lower(name);
+    if (auto it = values.find(n); it != values.end() && it->second == value && access(path.c_str(), F_OK) == 0)
+        return true;
+    values[n] = std::string(value);
     CreateParentFolders(path);
     std::string text;
     for (const auto& [section, values] : store) {
@@ -127,7 +133,8 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
     int fd = mkstemp(temp.data());
     if (fd < 0)
         return false;
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              (durability == SettingDurability::ProcessOnly || fsync(fd) == 0);
     ok = close(fd) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());

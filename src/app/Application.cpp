@@ -18,6 +18,7 @@
 #include "platform/headless/FramePng.h"
 #include "world/WorldLists.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,32 @@ void InstallSignalHandlers()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
+
+// Set while the client runs. An exit() from inside the run (Xlib's, when the display connection
+// fails or the window is destroyed under the client; a fatal report's, after its exit handlers)
+// ends the process at once: tearing down static objects that the network, sound and timer
+// threads still use crashed on the way out.
+std::atomic<bool> g_clientRunning{false};
+
+extern "C" void EndRunningClient()
+{
+    if (g_clientRunning) {
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+}
+
+struct ClientRun {
+    ClientRun()
+    {
+        static const bool registered = std::atexit(EndRunningClient) == 0;
+        (void)registered;
+        g_clientRunning = true;
+    }
+    ClientRun(const ClientRun&) = delete;
+    ClientRun& operator=(const ClientRun&) = delete;
+    ~ClientRun() { g_clientRunning = false; }
+};
 
 // The picture of the last frame, before shutdown clears the screen. Only the headless backend
 // keeps its frames; a window run has its own screen to look at.
@@ -75,6 +102,7 @@ int RunClient(int argc, char** argv)
         return 0;
     }
     InstallSignalHandlers();
+    const ClientRun run;
     // The user's folder becomes the working directory and the data folder is checked before
     // anything starts, so that a wrong folder is named rather than failing deep in start-up.
     if (std::optional<int> refused = PrepareLaunchFolders(*options))

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -42,6 +43,21 @@ TEST(PeriodicTimer, RunsUntilStoppedAndNeverAfter)
     int after = g_timerCalls;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(g_timerCalls, after);
+}
+
+// The process can end through exit() with a timer running (Xlib ends the client so when its
+// window is destroyed under it): that must be an orderly end, not an abort at the timer's teardown.
+TEST(PeriodicTimerDeathTest, ExitWhileATimerRunsEndsWithTheExitCode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::StartPeriodicTimer(1, CountCall, 1);
+            while (g_timerCalls < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST(Sleep, WaitsAtLeastTheTimeAskedUnlessATestReplacesIt)

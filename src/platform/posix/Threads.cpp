@@ -26,6 +26,22 @@ struct PeriodicTimer {
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
+
+    PeriodicTimer() = default;
+    PeriodicTimer(const PeriodicTimer&) = delete;
+    PeriodicTimer& operator=(const PeriodicTimer&) = delete;
+    // A timer still running when the process ends through exit() (Xlib does so when the window
+    // is destroyed under the client) is stopped here: a running thread's teardown would abort.
+    ~PeriodicTimer()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
 };
 
 std::mutex g_timersMutex;
@@ -71,13 +87,8 @@ void StopPeriodicTimer(uint32_t id)
         timer = std::move(it->second);
         g_timers.erase(it);
     }
-    {
-        std::lock_guard lock(timer->mutex);
-        timer->stop = true;
-    }
-    timer->wake.notify_all();
-    if (timer->thread.joinable())
-        timer->thread.join();
+    // Stopped and joined as it goes, outside the list's lock: its callback may be starting a timer.
+    timer.reset();
 }
 
 } // namespace platform

@@ -348,6 +348,38 @@ struct RunAt {
     return run;
 }
 
+// The pass proper: one run of each of the four rows in turn, the rows held in registers, until a
+// run leaves the common case; that row's cursors stay at the run, and its index is returned.
+template <class Step>
+[[gnu::always_inline]] inline int32_t StepLanes(uintptr_t recordLast, const uintptr_t (&E)[4], uintptr_t (&P)[4],
+                                                uintptr_t (&D)[4])
+{
+    uintptr_t p0 = P[0], p1 = P[1], p2 = P[2], p3 = P[3];
+    uintptr_t d0 = D[0], d1 = D[1], d2 = D[2], d3 = D[3];
+    int32_t out = 0;
+    for (;;) {
+        if (!Step::Run(recordLast, E[0], p0, d0)) {
+            out = 0;
+            break;
+        }
+        if (!Step::Run(recordLast, E[1], p1, d1)) {
+            out = 1;
+            break;
+        }
+        if (!Step::Run(recordLast, E[2], p2, d2)) {
+            out = 2;
+            break;
+        }
+        if (!Step::Run(recordLast, E[3], p3, d3)) {
+            out = 3;
+            break;
+        }
+    }
+    P[0] = p0, P[1] = p1, P[2] = p2, P[3] = p3;
+    D[0] = d0, D[1] = d1, D[2] = d2, D[3] = d3;
+    return out;
+}
+
 // The pass's step without vector instructions: runs of up to 8 pixels as two overlapping
 // stores, longer ones eight pixels at a time.
 template <bool kOpaque>
@@ -364,6 +396,11 @@ struct PortableStep {
         p = run.next;
         d = run.end;
         return true;
+    }
+    [[gnu::always_inline]] static int32_t Pass(uintptr_t recordLast, const uintptr_t (&E)[4], uintptr_t (&P)[4],
+                                               uintptr_t (&D)[4])
+    {
+        return StepLanes<PortableStep>(recordLast, E, P, D);
     }
 };
 
@@ -412,6 +449,82 @@ struct Avx512Step {
         p = run.next;
         d = run.end;
         return true;
+    }
+
+    // The pass, written out: the compiler's version spilled the cursors, rebuilt constants and
+    // shuffled registers at every turn, some 24 instructions a run where these take 16, and the
+    // cost goes with the instruction count (the pass is bound by the integer units, not by the
+    // header chains). A row's step moves its cursors first and checks after, so a run that
+    // passes copies no register; the run that does not puts them back (src keeps the header's
+    // place, and start less twice the offset is the old target). Lengths 1 to 16 take one
+    // unsigned compare (0 wraps past it) and one masked load and store; longer runs go out of
+    // line, 32 pixels a step, and a length of 0 ends the pass there.
+#define VELMORA_RLE_LANE(k, test)                                                                                      \
+    "movzwl 2(%[p" #k "]), %k[len]\n\t"                                                                                \
+    "movzwl (%[p" #k "]), %k[start]\n\t"                                                                               \
+    "lea (%[d" #k "],%[start],2), %[start]\n\t"                                                                        \
+    "mov %[p" #k "], %[src]\n\t"                                                                                       \
+    "lea 4(%[p" #k "],%[len],2), %[p" #k "]\n\t"                                                                       \
+    "lea (%[start],%[len],2), %[d" #k "]\n\t"                                                                          \
+    "cmp %[last], %[p" #k "]\n\t"                                                                                      \
+    "ja 9" #k "f\n\t"                                                                                                  \
+    "cmp %[e" #k "], %[d" #k "]\n\t"                                                                                   \
+    "ja 9" #k "f\n\t"                                                                                                  \
+    "lea -1(%[len]), %k[mask]\n\t"                                                                                     \
+    "cmp $15, %k[mask]\n\t"                                                                                            \
+    "ja 7" #k "f\n\t"                                                                                                  \
+    "bzhi %k[len], %k[ones], %k[mask]\n\t"                                                                             \
+    "kmovd %k[mask], %%k1\n\t"                                                                                         \
+    "vmovdqu16 4(%[src]), %%ymm0%{%%k1%}%{z%}\n\t" test "vmovdqu16 %%ymm0, (%[start])%{%%k1%}\n"                       \
+    "6" #k ":\n\t"
+#define VELMORA_RLE_LANE_EXITS(k, wideTest)                                                                            \
+    "7" #k ":\n\t"                                                                                                     \
+    "test %k[len], %k[len]\n\t"                                                                                        \
+    "jz 9" #k "f\n\t"                                                                                                  \
+    "add $4, %[src]\n"                                                                                                 \
+    "8" #k ":\n\t"                                                                                                     \
+    "mov $-1, %k[mask]\n\t"                                                                                            \
+    "bzhi %k[len], %k[mask], %k[mask]\n\t"                                                                             \
+    "kmovd %k[mask], %%k1\n\t"                                                                                         \
+    "vmovdqu16 (%[src]), %%zmm0%{%%k1%}%{z%}\n\t" wideTest "vmovdqu16 %%zmm0, (%[start])%{%%k1%}\n\t"                  \
+    "add $64, %[src]\n\t"                                                                                              \
+    "add $64, %[start]\n\t"                                                                                            \
+    "sub $32, %k[len]\n\t"                                                                                             \
+    "ja 8" #k "b\n\t"                                                                                                  \
+    "jmp 6" #k "b\n"                                                                                                   \
+    "9" #k ":\n\t"                                                                                                     \
+    "mov %[src], %[p" #k "]\n\t"                                                                                       \
+    "movzwl (%[src]), %k[mask]\n\t"                                                                                    \
+    "add %[mask], %[mask]\n\t"                                                                                         \
+    "sub %[mask], %[start]\n\t"                                                                                        \
+    "mov %[start], %[d" #k "]\n\t"                                                                                     \
+    "mov $" #k ", %k[len]\n\t"                                                                                         \
+    "jmp 2f\n"
+#define VELMORA_RLE_PASS(test, wideTest)                                                                               \
+    "1:\n\t" VELMORA_RLE_LANE(0, test) VELMORA_RLE_LANE(1, test) VELMORA_RLE_LANE(2, test) VELMORA_RLE_LANE(3, test)   \
+        "jmp 1b\n" VELMORA_RLE_LANE_EXITS(0, wideTest) VELMORA_RLE_LANE_EXITS(1, wideTest)                             \
+            VELMORA_RLE_LANE_EXITS(2, wideTest) VELMORA_RLE_LANE_EXITS(3, wideTest) "2:"
+
+    [[gnu::always_inline]] static int32_t Pass(uintptr_t recordLast, const uintptr_t (&E)[4], uintptr_t (&P)[4],
+                                               uintptr_t (&D)[4])
+    {
+        uintptr_t len, start, src, mask;
+#define VELMORA_RLE_OPERANDS                                                                                           \
+    : [p0] "+r"(P[0]), [p1] "+r"(P[1]), [p2] "+r"(P[2]), [p3] "+r"(P[3]), [d0] "+r"(D[0]), [d1] "+r"(D[1]),            \
+      [d2] "+r"(D[2]), [d3] "+r"(D[3]), [len] "=&r"(len), [start] "=&r"(start), [src] "=&r"(src),                   \
+      [mask] "=&r"(mask)                                                                                               \
+    : [ones] "r"(0xFFFFu), [last] "m"(recordLast), [e0] "m"(E[0]), [e1] "m"(E[1]), [e2] "m"(E[2]), [e3] "m"(E[3])      \
+    : "k1", "xmm0", "cc", "memory"
+        if constexpr (kOpaque)
+            asm volatile(VELMORA_RLE_PASS("vptestmw %%ymm0, %%ymm0, %%k1%{%%k1%}\n\t",
+                                          "vptestmw %%zmm0, %%zmm0, %%k1%{%%k1%}\n\t") VELMORA_RLE_OPERANDS);
+        else
+            asm volatile(VELMORA_RLE_PASS("", "") VELMORA_RLE_OPERANDS);
+#undef VELMORA_RLE_OPERANDS
+#undef VELMORA_RLE_PASS
+#undef VELMORA_RLE_LANE_EXITS
+#undef VELMORA_RLE_LANE
+        return static_cast<int32_t>(len);
     }
 };
 

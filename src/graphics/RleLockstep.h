@@ -3,8 +3,8 @@
 // Hence no include guard.
 
 // NOLINTBEGIN(llvm-header-guard)
-// Four rows in lockstep (see RleBlit.cpp). The pass keeps the rows in registers and calls nothing;
-// a row that leaves it is stored, stepped once by the checked step and taken back.
+// Four rows in lockstep (see RleBlit.cpp). The pass (Step::Pass) keeps the rows in registers and
+// calls nothing; a row that leaves it is stepped once by the checked step and taken back.
 template <bool kOpaque, class Step>
 [[gnu::always_inline]] inline void DrawLockstep(LockstepWalk& w)
 {
@@ -15,29 +15,7 @@ template <bool kOpaque, class Step>
         ++live;
     if (live == 4) {
         for (;;) {
-            uintptr_t p0 = P[0], p1 = P[1], p2 = P[2], p3 = P[3];
-            uintptr_t d0 = D[0], d1 = D[1], d2 = D[2], d3 = D[3];
-            int32_t out = 0;
-            for (;;) {
-                if (!Step::Run(recordLast, E[0], p0, d0)) {
-                    out = 0;
-                    break;
-                }
-                if (!Step::Run(recordLast, E[1], p1, d1)) {
-                    out = 1;
-                    break;
-                }
-                if (!Step::Run(recordLast, E[2], p2, d2)) {
-                    out = 2;
-                    break;
-                }
-                if (!Step::Run(recordLast, E[3], p3, d3)) {
-                    out = 3;
-                    break;
-                }
-            }
-            P[0] = p0, P[1] = p1, P[2] = p2, P[3] = p3;
-            D[0] = d0, D[1] = d1, D[2] = d2, D[3] = d3;
+            const int32_t out = Step::Pass(recordLast, E, P, D);
             LaneCursor next = CheckedStep<kOpaque>(w, P[out], D[out], E[out]);
             P[out] = next.p;
             D[out] = next.d;

@@ -273,6 +273,11 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
     std::vector<std::vector<fixtures::ArtRun>> far(6);
     for (size_t r = 0; r < far.size(); ++r)
         far[r] = {run(1, 3, false), run(r % 2 == 0 ? 60000 : 2, 5, false), run(0, 4, false), run(65535, 2, false)};
+    // Runs of 63 to 68 pixels, copied in three steps of up to 32, among short ones; the widest
+    // row's last run passes the image's width.
+    std::vector<std::vector<fixtures::ArtRun>> longRuns(6);
+    for (size_t r = 0; r < longRuns.size(); ++r)
+        longRuns[r] = {run(1, 63 + r, true), run(0, 1, false), run(2, 3, false), run(0, 2, false)};
 
     struct Record {
         const char* name;
@@ -283,6 +288,7 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
         {"mixed runs", mixed(false), false},
         {"mixed runs holding 0 pixels", mixed(true), true},
         {"huge offsets", fixtures::MakeArtRecord(70, 6, far), false},
+        {"long runs", fixtures::MakeArtRecord(76, 6, longRuns), true},
         {"empty rows", fixtures::MakeArtRecord(70, 9, {}), false},
     };
     {

@@ -536,6 +536,9 @@ template <bool kOpaque>
 [[gnu::noinline]] void DrawCopiesAvx512(LockstepWalk& w)
 {
     rle_avx512::DrawLockstep<kOpaque, Avx512Step<kOpaque>>(w);
+    // The pass's vector registers are the assembly's, which the compiler does not see: their
+    // upper halves are cleared here, or SSE code after the draw pays a transition on some cores.
+    _mm256_zeroupper();
 }
 
 #pragma GCC pop_options

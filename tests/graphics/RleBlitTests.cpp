@@ -10,6 +10,7 @@
 #include "core/Options.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -356,4 +357,54 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
         SetSpanLevel(before);
     }
 }
+// Records with a few bytes damaged at random, each in a buffer of its exact size (the sanitizer
+// build sees a read past it): every instruction level draws exactly what the portable one does,
+// and nothing outside the surface's rows.
+TEST(RleBlit, DamagedRecordsDrawTheSameAtEveryLevel)
+{
+    std::mt19937 rng(1861);
+    auto record = [&rng] {
+        const auto width = static_cast<int32_t>(8 + rng() % 60), height = static_cast<int32_t>(4 + rng() % 12);
+        std::vector<std::vector<fixtures::ArtRun>> rows(static_cast<size_t>(height));
+        for (auto& row : rows)
+            for (int32_t column = 0, runs = static_cast<int32_t>(rng() % 9); runs > 0; --runs) {
+                fixtures::ArtRun run;
+                run.xOffset = static_cast<uint16_t>(rng() % 3);
+                const auto length = static_cast<int32_t>(1 + (rng() % 4 == 0 ? rng() % 40 : rng() % 8));
+                for (int32_t i = 0; i < length; ++i)
+                    run.pixels.push_back(static_cast<uint16_t>(rng() % 9 == 0 ? 0 : 1 + rng() % 0x7FFF));
+                column += run.xOffset + length;
+                row.push_back(std::move(run));
+            }
+        std::vector<uint8_t> bytes = fixtures::MakeArtRecord(width, height, rows);
+        for (int32_t n = static_cast<int32_t>(rng() % 4); n > 0 && bytes.size() > 8; --n)
+            bytes[8 + rng() % (bytes.size() - 8)] = static_cast<uint8_t>(rng());
+        if (rng() % 4 == 0)
+            bytes.resize(rng() % (bytes.size() + 1));
+        return bytes;
+    };
+    for (int32_t n = 0; n < 3000; ++n) {
+        const std::vector<uint8_t> bytes = record();
+        auto exact = std::make_unique<uint8_t[]>(std::max<size_t>(bytes.size(), 1));
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        const ArtRecord art{exact.get(), bytes.size()};
+        const auto x = static_cast<int32_t>(rng() % 90) - 30, y = static_cast<int32_t>(rng() % 30) - 10;
+        const ScreenRect clip{static_cast<int32_t>(rng() % 20) - 5, static_cast<int32_t>(rng() % 8) - 2,
+                              static_cast<int32_t>(20 + rng() % 70), static_cast<int32_t>(8 + rng() % 12)};
+        const SpanCallback copy = rng() % 2 == 0 ? SpanCopyOpaque : SpanCopy;
+        std::optional<Surface> first;
+        for (SpanLevel level : {SpanLevel::Portable, BestSpanLevel()}) {
+            const SpanLevel before = SetSpanLevel(level);
+            Surface drawn(64, 16);
+            drawn.Target();
+            DrawArtImageClipped(copy, art, clip, x, y);
+            SetSpanLevel(before);
+            if (!first)
+                first = std::move(drawn);
+            else
+                ASSERT_EQ(drawn.pixels, first->pixels) << "record " << n << " at " << x << "," << y;
+        }
+    }
+}
+
 } // namespace

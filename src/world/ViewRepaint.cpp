@@ -570,46 +570,74 @@ public:
                 m_partStart[i + 1] = m_parts.size();
             }
         }
-        // Copies of the rectangles that draw more than their pieces.
+        // Copies of what the rectangles hold outside their parts: only that is put back.
+        m_gaps.clear();
+        for (size_t i = 0; i < rects.size(); ++i)
+            if (m_partStart[i] != m_partStart[i + 1])
+                AddGaps(rects[i], m_partStart[i], m_partStart[i + 1]);
         m_saved.clear();
-        m_savedAt.assign(rects.size(), 0);
-        for (size_t i = 0; i < rects.size(); ++i) {
-            if (m_partStart[i] == m_partStart[i + 1])
-                continue;
-            m_savedAt[i] = m_saved.size();
-            const ScreenRect& r = rects[i];
-            const uint16_t* base = view::RectBase(r);
-            const auto width = static_cast<size_t>(r.right - r.left);
-            for (int32_t y = r.top; y < r.bottom; ++y) {
-                const uint16_t* row = base + int64_t{y} * BackBuffer.width + r.left;
-                m_saved.insert(m_saved.end(), row, row + width);
+        for (const Gap& gap : m_gaps) {
+            const ScreenRect& g = gap.rect;
+            for (int32_t y = g.top; y < g.bottom; ++y) {
+                const uint16_t* row = gap.base + int64_t{y} * BackBuffer.width + g.left;
+                m_saved.insert(m_saved.end(), row, row + (g.right - g.left));
             }
         }
         walk.Draw(rects);
-        for (size_t i = 0; i < rects.size(); ++i) {
-            if (m_partStart[i] == m_partStart[i + 1])
-                continue;
-            const ScreenRect& r = rects[i];
-            uint16_t* base = view::RectBase(r);
-            const auto width = static_cast<size_t>(r.right - r.left);
-            uint16_t* saved = m_saved.data() + m_savedAt[i];
-            for (size_t k = m_partStart[i]; k < m_partStart[i + 1]; ++k) {
-                const ScreenRect& part = m_parts[k];
-                for (int32_t y = part.top; y < part.bottom; ++y)
-                    std::memcpy(saved + (y - r.top) * width + (part.left - r.left),
-                                base + int64_t{y} * BackBuffer.width + part.left,
-                                static_cast<size_t>(part.right - part.left) * 2);
-            }
-            for (int32_t y = r.top; y < r.bottom; ++y)
-                std::memcpy(base + int64_t{y} * BackBuffer.width + r.left, saved + (y - r.top) * width, width * 2);
+        const uint16_t* saved = m_saved.data();
+        for (const Gap& gap : m_gaps) {
+            const ScreenRect& g = gap.rect;
+            const auto width = static_cast<size_t>(g.right - g.left);
+            for (int32_t y = g.top; y < g.bottom; ++y, saved += width)
+                std::memcpy(gap.base + int64_t{y} * BackBuffer.width + g.left, saved, width * 2);
         }
     }
 
 private:
+    struct Gap {
+        ScreenRect rect;
+        uint16_t* base;
+    };
+    struct Span {
+        int32_t left, right;
+    };
+
+    // The pixels of a rectangle outside its parts, as rectangles: in each band of rows between
+    // the parts' edges, the spans between the parts crossing it.
+    void AddGaps(const ScreenRect& r, size_t from, size_t to)
+    {
+        uint16_t* base = view::RectBase(r);
+        m_edges.assign({r.top, r.bottom});
+        for (size_t k = from; k < to; ++k) {
+            m_edges.push_back(m_parts[k].top);
+            m_edges.push_back(m_parts[k].bottom);
+        }
+        std::sort(m_edges.begin(), m_edges.end());
+        m_edges.erase(std::unique(m_edges.begin(), m_edges.end()), m_edges.end());
+        for (size_t e = 0; e + 1 < m_edges.size(); ++e) {
+            const int32_t top = m_edges[e], bottom = m_edges[e + 1];
+            m_spans.clear();
+            for (size_t k = from; k < to; ++k)
+                if (m_parts[k].top <= top && bottom <= m_parts[k].bottom)
+                    m_spans.push_back({m_parts[k].left, m_parts[k].right});
+            std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+            int32_t x = r.left;
+            for (const Span& span : m_spans) {
+                if (x < span.left)
+                    m_gaps.push_back({{x, top, span.left, bottom}, base});
+                x = std::max(x, span.right);
+            }
+            if (x < r.right)
+                m_gaps.push_back({{x, top, r.right, bottom}, base});
+        }
+    }
+
     std::vector<ScreenRect> m_parts;
     std::vector<size_t> m_partStart;
+    std::vector<Gap> m_gaps;
+    std::vector<int32_t> m_edges;
+    std::vector<Span> m_spans;
     std::vector<uint16_t> m_saved;
-    std::vector<size_t> m_savedAt;
 };
 
 Cover g_cover;

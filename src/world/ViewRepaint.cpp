@@ -85,6 +85,119 @@ void LightOne(const ScreenRect& rect)
         LightPassGrey(rect);
 }
 
+// Pixels outside the pieces that a walk draws on, in 16-pixel tiles: each tile is copied the first
+// time a draw may reach it and put back after the walk, except where the pieces lie. Tiles the
+// pieces cover whole are never copied.
+class Scratch {
+public:
+    static constexpr int32_t kTileShift = 4;
+    static constexpr int32_t kTile = 1 << kTileShift;
+
+    void Begin(const std::vector<ScreenRect>& pieces, int32_t w, int32_t h)
+    {
+        m_width = w;
+        m_height = h;
+        m_tilesX = (w + kTile - 1) >> kTileShift;
+        m_tilesY = (h + kTile - 1) >> kTileShift;
+        // The pieces never overlap: a tile is covered whole when their parts in it fill it.
+        m_covered.assign(static_cast<size_t>(m_tilesX) * m_tilesY, 0);
+        for (const ScreenRect& r : pieces)
+            for (int32_t ty = r.top >> kTileShift; ty <= (r.bottom - 1) >> kTileShift; ++ty) {
+                const int32_t rows = std::min(r.bottom, TileBottom(ty)) - std::max(r.top, ty << kTileShift);
+                for (int32_t tx = r.left >> kTileShift; tx <= (r.right - 1) >> kTileShift; ++tx)
+                    m_covered[static_cast<size_t>(ty) * m_tilesX + tx] +=
+                        static_cast<uint16_t>(rows * (std::min(r.right, TileRight(tx)) - std::max(r.left, tx << kTileShift)));
+            }
+        for (int32_t ty = 0; ty < m_tilesY; ++ty)
+            for (int32_t tx = 0; tx < m_tilesX; ++tx) {
+                uint16_t& c = m_covered[static_cast<size_t>(ty) * m_tilesX + tx];
+                c = c == (TileRight(tx) - (tx << kTileShift)) * (TileBottom(ty) - (ty << kTileShift)) ? kInPieces : kOpen;
+            }
+        m_tiles.clear();
+        m_saved.resize(m_covered.size() * kTile * kTile);
+    }
+
+    // Copies the tiles under the rectangle that hold pixels outside the pieces, once each.
+    void Save(const ScreenRect& r)
+    {
+        for (int32_t ty = r.top >> kTileShift; ty <= (r.bottom - 1) >> kTileShift; ++ty)
+            for (int32_t tx = r.left >> kTileShift; tx <= (r.right - 1) >> kTileShift; ++tx) {
+                uint16_t& state = m_covered[static_cast<size_t>(ty) * m_tilesX + tx];
+                if (state != kOpen)
+                    continue;
+                state = kSaved;
+                const int32_t left = tx << kTileShift, top = ty << kTileShift;
+                CopyTile(left, top, TileRight(tx) - left, TileBottom(ty) - top, Slot(m_tiles.size()), true);
+                m_tiles.push_back(ty * m_tilesX + tx);
+            }
+    }
+
+    // Puts the copied tiles back but for their parts in the pieces, which keep what was drawn.
+    void PutBack(const std::vector<ScreenRect>& pieces, const std::vector<int32_t>& binStart,
+                 const std::vector<int32_t>& binPieces, int32_t binsX)
+    {
+        for (size_t i = 0; i < m_tiles.size(); ++i) {
+            const int32_t tx = m_tiles[i] % m_tilesX, ty = m_tiles[i] / m_tilesX;
+            const int32_t left = tx << kTileShift, top = ty << kTileShift;
+            const int32_t width = TileRight(tx) - left, height = TileBottom(ty) - top;
+            uint16_t* saved = Slot(i);
+            // A tile lies in one bin of the walk, whose list holds every piece reaching it.
+            const int32_t bin = (top >> kBinShift) * binsX + (left >> kBinShift);
+            for (int32_t k = binStart[bin]; k < binStart[bin + 1]; ++k) {
+                const ScreenRect& p = pieces[binPieces[k]];
+                const int32_t l = std::max(p.left, left), r = std::min(p.right, left + width);
+                const int32_t t = std::max(p.top, top), b = std::min(p.bottom, top + height);
+                if (l < r && t < b)
+                    CopyTile(l, t, r - l, b - t, saved + (t - top) * kTile + (l - left), true);
+            }
+            CopyTile(left, top, width, height, saved, false);
+        }
+    }
+
+private:
+    static constexpr uint16_t kOpen = 0, kSaved = 1, kInPieces = 2;
+    static constexpr int32_t kBinShift = 6; // the walk's bins, whole tiles each
+
+    int32_t TileRight(int32_t tx) const { return std::min((tx + 1) << kTileShift, m_width); }
+    int32_t TileBottom(int32_t ty) const { return std::min((ty + 1) << kTileShift, m_height); }
+    uint16_t* Slot(size_t i) { return m_saved.data() + i * kTile * kTile; }
+
+    // Copies a block of view pixels out of the ring (save) or into it, rows kTile apart in the
+    // copy; a row may pass the wrap point.
+    static void CopyTile(int32_t x, int32_t y, int32_t width, int32_t height, uint16_t* copy, bool save)
+    {
+        const int64_t n = view::RingSize(), s = BackBuffer.width;
+        int64_t index = (int64_t{y} * s + x + view::RingPosition()) % n;
+        const auto bytes = static_cast<size_t>(width) * 2;
+        for (int32_t row = 0; row < height; ++row, copy += kTile) {
+            uint16_t* at = BackBuffer.pixels + index;
+            if (index + width <= n) {
+                if (save)
+                    std::memcpy(copy, at, bytes);
+                else
+                    std::memcpy(at, copy, bytes);
+            } else {
+                const auto first = static_cast<size_t>(n - index);
+                if (save) {
+                    std::memcpy(copy, at, first * 2);
+                    std::memcpy(copy + first, BackBuffer.pixels, bytes - first * 2);
+                } else {
+                    std::memcpy(at, copy, first * 2);
+                    std::memcpy(BackBuffer.pixels, copy + first, bytes - first * 2);
+                }
+            }
+            index += s;
+            if (index >= n)
+                index -= n;
+        }
+    }
+
+    int32_t m_width = 0, m_height = 0, m_tilesX = 0, m_tilesY = 0;
+    std::vector<uint16_t> m_covered;
+    std::vector<int32_t> m_tiles;
+    std::vector<uint16_t> m_saved;
+};
+
 // The rectangles of one repaint (the strips of a Cover), drawn in one walk of the draw order. A
 // walk per rectangle costs the whole scene's cells and objects for each; here only the cells
 // whose bounds reach a rectangle are walked, and each of their objects meets only the rectangles
@@ -148,6 +261,7 @@ public:
             if (bounds.left <= bounds.right && Reaches(bounds))
                 m_cells.push_back(cell);
         }
+        m_scratch.Begin(pieces, w, h);
         uint32_t object = 0;
         for (size_t i = 0; i < m_cells.size(); ++i) {
             PrefetchAhead(m_cells, i);
@@ -171,29 +285,41 @@ public:
                 // Whether it is drawn at all is asked once, at the first piece it touches.
                 int32_t drawn = -1;
                 bool culled = false;
+                m_touched.clear();
                 ForEachBin(left, top, right, bottom, [&](int32_t bin) {
-                               for (int32_t k = m_binStart[bin]; k < m_binStart[bin + 1] && drawn != 0; ++k) {
-                                   const int32_t index = m_binPieces[k];
-                                   if (m_stamp[index] == object)
-                                       continue;
-                                   m_stamp[index] = object;
-                                   Piece& piece = m_pieces[index];
-                                   if (!Touches(r, piece.world))
-                                       continue;
-                                   if (drawn < 0) {
-                                       culled = o->IsCulled();
-                                       drawn = !culled || (o->IsStaticBased() && (o->GetTileFlags() & 0x20000)) ? 1 : 0;
-                                       if (drawn == 0)
-                                           return;
-                                   }
-                                   SetBlitTarget(piece.base, BackBuffer.width, GetGameAreaWidth(), GetGameAreaHeight());
-                                   // foliage hiding the player stays, see-through
-                                   o->Draw(culled ? piece.seeThrough : piece.context);
-                               }
-                           });
+                    for (int32_t k = m_binStart[bin]; k < m_binStart[bin + 1] && drawn != 0; ++k) {
+                        const int32_t index = m_binPieces[k];
+                        if (m_stamp[index] == object)
+                            continue;
+                        m_stamp[index] = object;
+                        if (!Touches(r, m_pieces[index].world))
+                            continue;
+                        if (drawn < 0) {
+                            culled = o->IsCulled();
+                            drawn = !culled || (o->IsStaticBased() && (o->GetTileFlags() & 0x20000)) ? 1 : 0;
+                            if (drawn == 0)
+                                return;
+                        }
+                        m_touched.push_back(index);
+                    }
+                });
+                if (m_touched.empty())
+                    continue;
+                // foliage hiding the player stays, see-through
+                const uint32_t flags = culled ? 0x8 : 0;
+                // Its span, edges included, and a pixel around it: a piece meeting only an edge of the
+                // rectangle is one it reaches, and land and animation frames leave a pixel there.
+                if (m_touched.size() > 1 && DrawOnce(o, flags, ScreenRect{left - 1, top - 1, right + 2, bottom + 2}))
+                    continue;
+                for (const int32_t index : m_touched) {
+                    const Piece& piece = m_pieces[index];
+                    SetBlitTarget(piece.base, BackBuffer.width, GetGameAreaWidth(), GetGameAreaHeight());
+                    o->Draw(culled ? piece.seeThrough : piece.context);
+                }
             }
             SetCellBounds(cell, exact);
         }
+        m_scratch.PutBack(pieces, m_binStart, m_binPieces, m_binsX);
     }
 
 private:
@@ -203,6 +329,42 @@ private:
         ScreenRect world;
         uint16_t* base = nullptr;
     };
+
+    // An object reaching several pieces pays its set-up (frame look-ups, colour tables, the runs
+    // it skips to reach the clip) once per piece: it is drawn once instead, clipped to the box
+    // around its parts in the pieces. What it draws there outside the pieces lands on scratch
+    // pixels, saved before and put back after the walk. Only where the box stays in one block
+    // of the ring: past the wrap point one base no longer addresses it.
+    bool DrawOnce(WorldObject* o, uint32_t flags, const ScreenRect& span)
+    {
+        ScreenRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        int64_t parts = 0;
+        for (const int32_t index : m_touched) {
+            const ScreenRect& p = m_pieces[index].context.clip;
+            const ScreenRect part{std::max(span.left, p.left), std::max(span.top, p.top), std::min(span.right, p.right),
+                                  std::min(span.bottom, p.bottom)};
+            if (part.left >= part.right || part.top >= part.bottom)
+                continue;
+            parts += int64_t{part.right - part.left} * (part.bottom - part.top);
+            box = {std::min(box.left, part.left), std::min(box.top, part.top), std::max(box.right, part.right),
+                   std::max(box.bottom, part.bottom)};
+        }
+        if (parts == 0)
+            return false;
+        const int64_t area = int64_t{box.right - box.left} * (box.bottom - box.top);
+        if (area > parts * kOnceGrowth)
+            return false;
+        const int32_t s = BackBuffer.width;
+        const int64_t wrap = int64_t{view::RingSize()} - view::RingPosition();
+        const int64_t first = int64_t{box.top} * s + box.left, last = int64_t{box.bottom - 1} * s + box.right - 1;
+        if ((first < wrap) != (last < wrap))
+            return false;
+        if (area > parts) // else the parts fill the box: it holds no pixel outside the pieces
+            m_scratch.Save(box);
+        SetBlitTarget(view::RectBase(box), s, GetGameAreaWidth(), GetGameAreaHeight());
+        o->Draw(DrawContext{box, flags});
+        return true;
+    }
 
     // Whether a piece touches the world rectangle (edges included).
     bool Reaches(const WorldRect& r) const
@@ -237,8 +399,13 @@ private:
                 visit(y * m_binsX + x);
     }
 
+    // The box an object is drawn in once may be at most this many times its parts in the pieces.
+    static constexpr int64_t kOnceGrowth = 4;
+
     int32_t m_binsX = 0;
     int32_t m_binsY = 0;
+    Scratch m_scratch;
+    std::vector<int32_t> m_touched;
     std::vector<Piece> m_pieces;
     std::vector<uint32_t> m_stamp;
     std::vector<int32_t> m_binStart;
@@ -403,46 +570,74 @@ public:
                 m_partStart[i + 1] = m_parts.size();
             }
         }
-        // Copies of the rectangles that draw more than their pieces.
+        // Copies of what the rectangles hold outside their parts: only that is put back.
+        m_gaps.clear();
+        for (size_t i = 0; i < rects.size(); ++i)
+            if (m_partStart[i] != m_partStart[i + 1])
+                AddGaps(rects[i], m_partStart[i], m_partStart[i + 1]);
         m_saved.clear();
-        m_savedAt.assign(rects.size(), 0);
-        for (size_t i = 0; i < rects.size(); ++i) {
-            if (m_partStart[i] == m_partStart[i + 1])
-                continue;
-            m_savedAt[i] = m_saved.size();
-            const ScreenRect& r = rects[i];
-            const uint16_t* base = view::RectBase(r);
-            const auto width = static_cast<size_t>(r.right - r.left);
-            for (int32_t y = r.top; y < r.bottom; ++y) {
-                const uint16_t* row = base + int64_t{y} * BackBuffer.width + r.left;
-                m_saved.insert(m_saved.end(), row, row + width);
+        for (const Gap& gap : m_gaps) {
+            const ScreenRect& g = gap.rect;
+            for (int32_t y = g.top; y < g.bottom; ++y) {
+                const uint16_t* row = gap.base + int64_t{y} * BackBuffer.width + g.left;
+                m_saved.insert(m_saved.end(), row, row + (g.right - g.left));
             }
         }
         walk.Draw(rects);
-        for (size_t i = 0; i < rects.size(); ++i) {
-            if (m_partStart[i] == m_partStart[i + 1])
-                continue;
-            const ScreenRect& r = rects[i];
-            uint16_t* base = view::RectBase(r);
-            const auto width = static_cast<size_t>(r.right - r.left);
-            uint16_t* saved = m_saved.data() + m_savedAt[i];
-            for (size_t k = m_partStart[i]; k < m_partStart[i + 1]; ++k) {
-                const ScreenRect& part = m_parts[k];
-                for (int32_t y = part.top; y < part.bottom; ++y)
-                    std::memcpy(saved + (y - r.top) * width + (part.left - r.left),
-                                base + int64_t{y} * BackBuffer.width + part.left,
-                                static_cast<size_t>(part.right - part.left) * 2);
-            }
-            for (int32_t y = r.top; y < r.bottom; ++y)
-                std::memcpy(base + int64_t{y} * BackBuffer.width + r.left, saved + (y - r.top) * width, width * 2);
+        const uint16_t* saved = m_saved.data();
+        for (const Gap& gap : m_gaps) {
+            const ScreenRect& g = gap.rect;
+            const auto width = static_cast<size_t>(g.right - g.left);
+            for (int32_t y = g.top; y < g.bottom; ++y, saved += width)
+                std::memcpy(gap.base + int64_t{y} * BackBuffer.width + g.left, saved, width * 2);
         }
     }
 
 private:
+    struct Gap {
+        ScreenRect rect;
+        uint16_t* base;
+    };
+    struct Span {
+        int32_t left, right;
+    };
+
+    // The pixels of a rectangle outside its parts, as rectangles: in each band of rows between
+    // the parts' edges, the spans between the parts crossing it.
+    void AddGaps(const ScreenRect& r, size_t from, size_t to)
+    {
+        uint16_t* base = view::RectBase(r);
+        m_edges.assign({r.top, r.bottom});
+        for (size_t k = from; k < to; ++k) {
+            m_edges.push_back(m_parts[k].top);
+            m_edges.push_back(m_parts[k].bottom);
+        }
+        std::sort(m_edges.begin(), m_edges.end());
+        m_edges.erase(std::unique(m_edges.begin(), m_edges.end()), m_edges.end());
+        for (size_t e = 0; e + 1 < m_edges.size(); ++e) {
+            const int32_t top = m_edges[e], bottom = m_edges[e + 1];
+            m_spans.clear();
+            for (size_t k = from; k < to; ++k)
+                if (m_parts[k].top <= top && bottom <= m_parts[k].bottom)
+                    m_spans.push_back({m_parts[k].left, m_parts[k].right});
+            std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+            int32_t x = r.left;
+            for (const Span& span : m_spans) {
+                if (x < span.left)
+                    m_gaps.push_back({{x, top, span.left, bottom}, base});
+                x = std::max(x, span.right);
+            }
+            if (x < r.right)
+                m_gaps.push_back({{x, top, r.right, bottom}, base});
+        }
+    }
+
     std::vector<ScreenRect> m_parts;
     std::vector<size_t> m_partStart;
+    std::vector<Gap> m_gaps;
+    std::vector<int32_t> m_edges;
+    std::vector<Span> m_spans;
     std::vector<uint16_t> m_saved;
-    std::vector<size_t> m_savedAt;
 };
 
 Cover g_cover;

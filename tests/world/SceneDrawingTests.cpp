@@ -5,6 +5,7 @@
 #include "graphics/Hues.h"
 #include "core/Options.h"
 #include "world/ItemOperations.h"
+#include "world/ViewLocal.h"
 
 #include <string>
 #include <utility>
@@ -225,6 +226,74 @@ TEST_F(SceneDrawingTest, PiecesDrawWhatWasPlacedSinceTheLastRepaint)
     ASSERT_EQ(GetDirtyRectCount(), 2);
     RepaintDirtyRects();
     EXPECT_EQ(ViewPixel(w.left + tx, w.top + ty), top);
+}
+
+// Pieces a few rows or columns apart, which a tall or wide object reaches together: it may be
+// drawn once across the gap between them, and the gap must come out as it was. In a view whose
+// ring wraps in the middle of row 77, at column 66, so that some draws stay on one side of the
+// wrap point while the 16-pixel blocks around them cross it.
+TEST_F(SceneDrawingTest, PiecesAPartGiveTheFullRepaintAndLeaveTheGapsBetweenThem)
+{
+    fixtures::SceneSpec spec;
+    spec.radius = 22;
+    spec.viewWidth = 640;
+    spec.viewHeight = 480;
+    spec.seed = 9;
+    spec.staticsPer10Cells = 30;
+    spec.roofs = true;
+    spec.itemsPer100Cells = 20;
+    fixtures::GeneratedScene scene(spec);
+    RepaintAll();
+    ViewOffset.x -= 22 * 3;
+    ViewOffset.y -= 11 * 7;
+    ScrollViewAndInvalidate(22 * 3, 11 * 7);
+    // What scrolled in is repainted alone: a full repaint would put the ring back at 0.
+    RepaintDirtyRects();
+    ASSERT_EQ(view::RingSize() - view::RingPosition(), 77 * 640 + 66);
+    const std::vector<uint16_t> full = frame();
+
+    struct Row {
+        const char* name;
+        std::vector<ScreenRect> pieces;
+    };
+    const Row rows[] = {
+        {"bands past the wrap point", {{0, 200, 640, 206}, {0, 214, 640, 220}, {0, 236, 640, 240}}},
+        {"bands on both sides of it", {{0, 68, 640, 74}, {0, 80, 640, 86}}},
+        {"columns", {{100, 150, 108, 420}, {130, 150, 138, 420}, {300, 150, 306, 420}}},
+        {"from the wrap point down", {{70, 77, 120, 80}, {70, 84, 120, 88}, {20, 95, 30, 130}}},
+        {"a grid of small squares", {}},
+    };
+    std::vector<ScreenRect> grid;
+    for (int32_t y = 10; y < 470; y += 45)
+        for (int32_t x = 5; x < 630; x += 53)
+            grid.push_back({x, y, x + 12, y + 9});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<ScreenRect>& pieces = row.pieces.empty() ? grid : row.pieces;
+        std::vector<uint8_t> dirty(640 * 480, 0);
+        for (const ScreenRect& r : pieces) {
+            InvalidateRect(r);
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x)
+                    dirty[y * 640 + x] = 1;
+        }
+        ASSERT_FALSE(BackBuffer.viewDrawn);
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                BackBuffer.pixels[(int64_t{y} * 640 + x + ViewWrapOffset) % (640 * 480)] =
+                    dirty[y * 640 + x] ? 0 : 0x1234;
+        RepaintDirtyRects();
+        const std::vector<uint16_t> repainted = frame();
+        int32_t wrong = 0, lost = 0;
+        for (size_t p = 0; p < full.size(); ++p) {
+            if (dirty[p])
+                wrong += repainted[p] != full[p];
+            else
+                lost += repainted[p] != 0x1234;
+        }
+        EXPECT_EQ(wrong, 0) << "dirty pixels differ from the full repaint";
+        EXPECT_EQ(lost, 0) << "pixels outside the pieces were drawn";
+    }
 }
 
 // Frames in which many mobiles (dressed, riding, animals, monsters) take a step each: what the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <cerrno>
@@ -144,6 +145,33 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
         return std::nullopt;
     bytes.resize(used);
     return bytes;
+}
+
+std::optional<bool> ParseWholeFile(const std::filesystem::path& path, size_t maxSize,
+                                   bool (*parse)(const uint8_t* data, size_t size))
+{
+    // Opened as ReadWholeFile opens: never waiting on a FIFO or a device.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+        struct stat st {};
+        const bool mappable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+        if (mappable && static_cast<uint64_t>(st.st_size) > maxSize) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        void* view = mappable ? ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
+                              : MAP_FAILED;
+        ::close(fd);
+        if (view != MAP_FAILED) {
+            const bool parsed = parse(static_cast<const uint8_t*>(view), static_cast<size_t>(st.st_size));
+            ::munmap(view, static_cast<size_t>(st.st_size));
+            return parsed;
+        }
+    }
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, maxSize);
+    if (!bytes)
+        return std::nullopt;
+    return parse(bytes->data(), bytes->size());
 }
 
 bool IsAtomicWriteTempName(std::string_view name)

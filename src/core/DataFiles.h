@@ -44,6 +44,12 @@ std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t m
 // regular file (a FIFO or a device is refused without waiting on it).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                   size_t maxSize = kDefaultMaxDataFileSize);
+// Hands the whole file at path to parse, mapped rather than read into a buffer: a table parsed
+// once at start-up then costs neither a zeroed buffer nor a copy. A file that cannot be mapped
+// (an empty one) is read as ReadWholeFile reads it. Nothing when ReadWholeFile would give
+// nothing; else what parse returned.
+std::optional<bool> ParseWholeFile(const std::filesystem::path& path, size_t maxSize,
+                                   bool (*parse)(const uint8_t* data, size_t size));
 // The same as text (configuration files).
 [[nodiscard]] std::optional<std::string> ReadTextFile(const std::filesystem::path& path, size_t maxSize = kDefaultMaxDataFileSize);
 

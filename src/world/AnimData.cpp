@@ -41,13 +41,14 @@ bool LoadAnimDataFromBytes(const uint8_t* data, size_t size)
 
 bool LoadAnimDataFromFile(const std::string& path)
 {
-    auto bytes = ReadWholeFile(path, 2 * kAnimDataGroupSize * (kAnimDataEntries / 8));
-    if (!bytes) {
+    const std::optional<bool> parsed =
+        ParseWholeFile(path, 2 * kAnimDataGroupSize * (kAnimDataEntries / 8), LoadAnimDataFromBytes);
+    if (!parsed) {
         // No file: an empty table, so no item animates.
         (void)LoadAnimDataFromBytes(nullptr, 0);
         return false;
     }
-    return LoadAnimDataFromBytes(bytes->data(), bytes->size());
+    return *parsed;
 }
 
 void LoadAnimData()

@@ -103,10 +103,7 @@ bool LoadTiledataFromBytes(const uint8_t* data, size_t size)
 
 bool LoadTiledataFromFile(const std::string& path)
 {
-    auto bytes = ReadWholeFile(path, kTiledataFileSize * 2);
-    if (!bytes)
-        return false;
-    return LoadTiledataFromBytes(bytes->data(), bytes->size());
+    return ParseWholeFile(path, kTiledataFileSize * 2, LoadTiledataFromBytes).value_or(false);
 }
 
 void LoadTiledata()

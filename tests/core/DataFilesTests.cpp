@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace {
@@ -97,6 +99,39 @@ TEST_F(DataFiles, ReadWholeFileRefusesFilesAboveTheLimit)
     EXPECT_FALSE(ReadWholeFile(dir / "big.bin", 69999));
     EXPECT_FALSE(ReadWholeFile(dir / "missing.bin"));
     EXPECT_FALSE(ReadWholeFile(dir.Path())); // a folder is not a file
+}
+
+// The mapped parse sees what ReadWholeFile would read, and refuses what it refuses: a file above
+// the limit, a missing one, a folder and a FIFO (without waiting on it); an empty file is parsed
+// as zero bytes.
+size_t g_parsedSize = 0;
+char g_parsedLast = 0;
+bool ParseRecord(const uint8_t* data, size_t size)
+{
+    g_parsedSize = size;
+    g_parsedLast = size > 0 ? static_cast<char>(data[size - 1]) : 0;
+    return size % 2 == 0;
+}
+
+TEST_F(DataFiles, ParseWholeFileSeesTheBytesReadWholeFileWould)
+{
+    fixtures::TempDir dir;
+    dir.WriteFile("big.bin", std::string(69999, 'x') + "y");
+    dir.WriteFile("odd.bin", "abc");
+    dir.WriteFile("empty.bin", "");
+    EXPECT_EQ(ParseWholeFile(dir / "big.bin", 70000, ParseRecord), true);
+    EXPECT_EQ(g_parsedSize, 70000u);
+    EXPECT_EQ(g_parsedLast, 'y');
+    EXPECT_EQ(ParseWholeFile(dir / "odd.bin", 70000, ParseRecord), false); // what the parse said
+    EXPECT_EQ(ParseWholeFile(dir / "empty.bin", 70000, ParseRecord), true);
+    EXPECT_EQ(g_parsedSize, 0u);
+    g_parsedSize = 99;
+    EXPECT_FALSE(ParseWholeFile(dir / "big.bin", 69999, ParseRecord));
+    EXPECT_FALSE(ParseWholeFile(dir / "missing.bin", 70000, ParseRecord));
+    EXPECT_FALSE(ParseWholeFile(dir.Path(), 70000, ParseRecord));
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(ParseWholeFile(dir / "pipe", 70000, ParseRecord));
+    EXPECT_EQ(g_parsedSize, 99u); // none of those reached the parse
 }
 
 TEST_F(DataFiles, WriteReplacesTheFileWholeAndAFailedWriteLeavesNothingBehind)

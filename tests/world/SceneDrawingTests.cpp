@@ -40,6 +40,19 @@ protected:
                 pixels.push_back(ViewPixel(x, y));
         return pixels;
     }
+    // A dense 640 x 480 scene with roofs: its seed and statics per ten cells.
+    static fixtures::SceneSpec DenseSpec(uint32_t seed, int32_t staticsPer10Cells)
+    {
+        fixtures::SceneSpec spec;
+        spec.radius = 22;
+        spec.viewWidth = 640;
+        spec.viewHeight = 480;
+        spec.seed = seed;
+        spec.staticsPer10Cells = staticsPer10Cells;
+        spec.roofs = true;
+        spec.itemsPer100Cells = 20;
+        return spec;
+    }
     static void RepaintAll()
     {
         ClearViewBackdrop();
@@ -117,14 +130,7 @@ TEST_F(SceneDrawingTest, FlatLandCopiesItsDiamondAndStretchedLandIsTextured)
 
 TEST_F(SceneDrawingTest, RepaintingPiecesOrScrollingGivesTheSameFrameAsAFullRepaint)
 {
-    fixtures::SceneSpec spec;
-    spec.radius = 22;
-    spec.viewWidth = 640;
-    spec.viewHeight = 480;
-    spec.seed = 3;
-    spec.staticsPer10Cells = 20;
-    spec.roofs = true;
-    spec.itemsPer100Cells = 20;
+    const fixtures::SceneSpec spec = DenseSpec(3, 20);
     fixtures::GeneratedScene scene(spec);
     RepaintAll();
     std::vector<uint16_t> full = frame();
@@ -234,14 +240,7 @@ TEST_F(SceneDrawingTest, PiecesDrawWhatWasPlacedSinceTheLastRepaint)
 // wrap point while the 16-pixel blocks around them cross it.
 TEST_F(SceneDrawingTest, PiecesAPartGiveTheFullRepaintAndLeaveTheGapsBetweenThem)
 {
-    fixtures::SceneSpec spec;
-    spec.radius = 22;
-    spec.viewWidth = 640;
-    spec.viewHeight = 480;
-    spec.seed = 9;
-    spec.staticsPer10Cells = 30;
-    spec.roofs = true;
-    spec.itemsPer100Cells = 20;
+    const fixtures::SceneSpec spec = DenseSpec(9, 30);
     fixtures::GeneratedScene scene(spec);
     RepaintAll();
     ViewOffset.x -= 22 * 3;
@@ -301,14 +300,7 @@ TEST_F(SceneDrawingTest, PiecesAPartGiveTheFullRepaintAndLeaveTheGapsBetweenThem
 // buffer; and the pixels outside the dirty pieces are left as they were.
 TEST_F(SceneDrawingTest, SteppingMobilesRepaintAsAFullRepaintWould)
 {
-    fixtures::SceneSpec spec;
-    spec.radius = 22;
-    spec.viewWidth = 640;
-    spec.viewHeight = 480;
-    spec.seed = 5;
-    spec.staticsPer10Cells = 25;
-    spec.roofs = true;
-    spec.itemsPer100Cells = 20;
+    const fixtures::SceneSpec spec = DenseSpec(5, 25);
     fixtures::GeneratedScene scene(spec);
     // The ring wraps in the middle of a row.
     ViewOffset.x -= 22 * 3;

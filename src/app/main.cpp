@@ -9,17 +9,17 @@
 #include "platform/sdl/SdlBackend.h"
 #endif
 
-#include <cstring>
+#include <optional>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    [[maybe_unused]] bool headless = false;
-    for (int i = 1; i < argc; ++i) {
-        // Printing the usage or the version needs no display either.
-        for (const char* option : {"--headless", "--help", "-h", "--version"})
-            if (std::strcmp(argv[i], option) == 0)
-                headless = true;
-    }
+    // Printing the usage, the version or a refused command line needs no display either: the
+    // client parses the command line again and says what it refused.
+    std::string refused;
+    const std::optional<LaunchOptions> options = ParseLaunchOptions(argc, argv, refused);
+    [[maybe_unused]] const bool headless =
+        !options || options->headless || options->showHelp || options->showVersion;
     std::unique_ptr<platform::Backend> backend;
 #ifdef VELMORA_HAVE_SDL
     if (!headless)

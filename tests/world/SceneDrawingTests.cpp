@@ -302,10 +302,6 @@ TEST_F(SceneDrawingTest, SteppingMobilesRepaintAsAFullRepaintWould)
 {
     const fixtures::SceneSpec spec = DenseSpec(5, 25);
     fixtures::GeneratedScene scene(spec);
-    // The ring wraps in the middle of a row.
-    ViewOffset.x -= 22 * 3;
-    ViewOffset.y -= 11 * 7;
-    ScrollViewAndInvalidate(22 * 3, 11 * 7);
     RepaintAll();
 
     std::vector<Mobile*> mobiles;
@@ -334,8 +330,19 @@ TEST_F(SceneDrawingTest, SteppingMobilesRepaintAsAFullRepaintWould)
     RepaintAll();
 
     // A few mobiles step (the dirty path draws pieces), then all of them do (many pieces).
+    // Each round starts with the ring wrapping in the middle of a row: the view scrolls by a few
+    // tiles (back and forth from round to round, so the mobiles stay in it) after a full repaint
+    // put the ring at 0, and only what scrolled in is repainted.
+    int32_t scroll = 1;
     for (size_t stepping : {size_t{4}, size_t{12}, mobiles.size()}) {
         SCOPED_TRACE(stepping);
+        RepaintAll();
+        ViewOffset.x -= scroll * 22 * 3;
+        ViewOffset.y -= scroll * 11 * 7;
+        ScrollViewAndInvalidate(scroll * 22 * 3, scroll * 11 * 7);
+        RepaintDirtyRects();
+        scroll = -scroll;
+        ASSERT_NE(view::RingPosition() % 640, 0);
         for (size_t i = 0; i < stepping; ++i) {
             Mobile* mobile = mobiles[i];
             InvalidateObjectRect(mobile);

@@ -9,6 +9,7 @@
 #include "app/Startup.h"
 #include "core/Config.h"
 #include "core/ProgramState.h"
+#include "login/CharacterSelect.h"
 #include "login/LoginFlow.h"
 #include "login/LoginState.h"
 #include "login/ServerList.h"
@@ -78,14 +79,21 @@ protected:
             m_client.Backend().PostMessage({platform::MessageType::Char, static_cast<uint8_t>(c), 0, 0, 0});
     }
 
-    // Account, server, character and 0x55 through the screens, with the test server's script.
-    void EnterWorldThroughTheScreens()
+    // Account and server through the screens, with the test server's script, to the character
+    // list with its one character.
+    void ReachTheCharacterList()
     {
         m_server.ServeLoginSequence(peer::LoginSequenceScript{});
         Type("user\r");
         ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
         Type("\r");
-        ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr; }));
+        ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    }
+
+    // Account, server, character and 0x55 through the screens, with the test server's script.
+    void EnterWorldThroughTheScreens()
+    {
+        ReachTheCharacterList();
         Type("\r");
         ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(peer::Side::Game, 0x5D) == 1; }));
         m_server.Send(peer::Side::Game, std::vector<uint8_t>{0x55});

@@ -92,11 +92,7 @@ TEST_F(LoginClientTest, TheServerListQuitButtonEndsTheProgram)
 // shows again, empty, so the next play leads to character creation.
 TEST_F(LoginClientTest, TheDemoShardDeletesTheCharacterAndSendsTheEmptyList)
 {
-    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
-    Type("user\r");
-    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
-    Type("\r");
-    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    ReachTheCharacterList();
     // The question answers the keys: Escape cancels, Enter confirms.
     LoginGump::AskDeleteCharacter(Login().loginGump);
     ASSERT_NE(FindTop("DeleteChar gump"), nullptr);
@@ -118,11 +114,7 @@ TEST_F(LoginClientTest, TheDemoShardDeletesTheCharacterAndSendsTheEmptyList)
 // it plays again, as it did when the list first showed.
 TEST_F(LoginClientTest, TheCharacterListTakesTheKeyboardAgainWhenItComesBack)
 {
-    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
-    Type("user\r");
-    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
-    Type("\r");
-    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    ReachTheCharacterList();
     LoginGump* list = Login().loginGump;
 
     LoginGump::AskDeleteCharacter(list);
@@ -167,11 +159,7 @@ TEST_F(LoginClientTest, TheCharacterListBackButtonLogsInAgainWithoutALoss)
 // plays nothing.
 TEST_F(LoginClientTest, TheHiddenCharacterListPlaysNothingOnEnter)
 {
-    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
-    Type("user\r");
-    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
-    Type("\r");
-    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    ReachTheCharacterList();
     Pass();
     LoginGump::NewCharacter(Login().loginGump);
     ASSERT_EQ(Login().loginGump->m_visible, 0);

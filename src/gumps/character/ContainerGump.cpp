@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 ContainerGump* g_bankContainerGump = nullptr;
@@ -108,15 +109,20 @@ bool ContextMenusOn() { return HasFeature(0x8) || GetConfigSettings().editServer
 } // namespace
 
 namespace {
-// Container windows alive: a container's change walks the whole gump tree (overhead texts and
-// all) only when there is a window to find.
-int32_t g_containerWindows = 0;
+// The container windows alive: a container's change walks the whole gump tree (overhead texts
+// and all) only when one of them shows that container, not for every item that moves into any
+// container while some window is open.
+std::vector<const ContainerGump*>& LiveContainerWindows()
+{
+    static std::vector<const ContainerGump*> windows;
+    return windows;
+}
 } // namespace
 
 ContainerGump::ContainerGump(int32_t x, int32_t y, WorldObject* owner, int32_t width, int32_t height, int32_t gumpId,
                              bool wholeRectHit)
 {
-    ++g_containerWindows;
+    LiveContainerWindows().push_back(this);
     m_debugName = "container gump";
     m_x = m_restoredX = x;
     m_y = m_restoredY = y;
@@ -160,7 +166,7 @@ ContainerGump::ContainerGump(int32_t x, int32_t y, WorldObject* owner, int32_t w
 
 ContainerGump::~ContainerGump()
 {
-    --g_containerWindows;
+    std::erase(LiveContainerWindows(), this);
     // Barks shown over this window go with it.
     Gump* saved = SavedNextDeletingGump;
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
@@ -649,7 +655,9 @@ void ForEachContainerGump(const ContainerItem* container, void (*action)(Contain
 {
     // A trade window holds its panes as children; free-standing windows are top level. The
     // actions only redraw, so the walk needs no saved-next pointer.
-    if (g_containerWindows == 0)
+    const std::vector<const ContainerGump*>& live = LiveContainerWindows();
+    if (std::none_of(live.begin(), live.end(),
+                     [container](const ContainerGump* window) { return window->m_owner == container; }))
         return;
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
         if (auto* window = GumpCast<ContainerGump>(g); window != nullptr && window->m_owner == container)

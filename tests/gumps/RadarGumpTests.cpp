@@ -256,11 +256,25 @@ TEST_F(RadarTest, RecomputesOnlyOnChangeWhenForcedOrAfterHalfASecond)
     ASSERT_NE(radar, nullptr);
     EXPECT_EQ(radar->RecomputeCount(), 1);
     RebuildRadar();
+    radar->SettleRebuild();
     EXPECT_EQ(radar->RecomputeCount(), 1);
     RebuildRadar(true);
+    radar->SettleRebuild();
     EXPECT_EQ(radar->RecomputeCount(), 2);
+    // A burst of moves between two frames recomputes once, for the last position, before the
+    // radar is drawn.
+    MapCenterX = 103;
+    RebuildRadar();
     GlobalLightLevel = 5;
     RebuildRadar();
+    MapCenterX = 100;
+    RebuildRadar();
+    EXPECT_EQ(radar->RecomputeCount(), 2);
+    radar->Draw(ScreenRect{0, 0, 640, 480});
+    EXPECT_EQ(radar->RecomputeCount(), 3);
+    EXPECT_EQ(radar->m_lastX, 100);
+    EXPECT_EQ(radar->m_lastLight, 5);
+    radar->Draw(ScreenRect{0, 0, 640, 480});
     EXPECT_EQ(radar->RecomputeCount(), 3);
 
     radar->Update(); // the first periodic check (the tick of the last one was 0)

@@ -49,7 +49,8 @@ void RefreshPlayerWarDisplays(bool war);
 // targeted mobile opens its health bar (ui/Targeting.h).
 void RegisterPlayerDisplayObservers();
 // The radar redraws when the player's tile, the light or the facet changed, or always with force
-// (a multi was built, the personal light changed).
+// (a multi was built, the personal light changed); the recompute waits for the radar's next
+// update, draw or hit test, so calls in between cost one.
 void RebuildRadar(bool force = false);
 
 // The hover tooltip over a gump: a new top-level tooltip gump showing the text (attached by its

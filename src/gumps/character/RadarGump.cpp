@@ -211,6 +211,21 @@ void RadarGump::Rebuild()
     Compose();
 }
 
+void RadarGump::RequestRebuild(bool force)
+{
+    if (force)
+        m_forceRebuild = 1;
+    m_rebuildDue = true;
+}
+
+void RadarGump::SettleRebuild()
+{
+    if (!m_rebuildDue)
+        return;
+    m_rebuildDue = false;
+    Rebuild();
+}
+
 void RadarGump::PeriodicRebuild()
 {
     uint32_t now = platform::GetTickCount();
@@ -422,6 +437,7 @@ void RadarGump::BlinkMarker()
 
 void RadarGump::Update()
 {
+    SettleRebuild();
     PeriodicRebuild();
     BlinkMarker();
 }
@@ -430,6 +446,7 @@ void RadarGump::Update()
 
 void RadarGump::Draw(const ScreenRect& clip)
 {
+    SettleRebuild();
     const bool small = m_minimised != 0;
     const uint16_t* pixels = small ? m_minimisedImage.data() : m_composed.data();
     int32_t w = small ? kMinimisedWidth : m_width, h = small ? kMinimisedHeight : m_height;
@@ -443,6 +460,7 @@ void RadarGump::Draw(const ScreenRect& clip)
 
 bool RadarGump::HitTest(int32_t x, int32_t y)
 {
+    SettleRebuild();
     const bool small = m_minimised != 0;
     int32_t w = small ? kMinimisedWidth : m_width, h = small ? kMinimisedHeight : m_height;
     if (x < 0 || y < 0 || x >= w || y >= h)
@@ -526,9 +544,7 @@ void RebuildRadar(bool force)
 {
     if (g_radar == nullptr || !IsValidObject(g_radar))
         return;
-    if (force)
-        g_radar->m_forceRebuild = 1;
-    g_radar->Rebuild();
+    g_radar->RequestRebuild(force);
 }
 
 void CloseRadar()

@@ -45,6 +45,11 @@ public:
     void Rebuild();
     // Rebuilds when at least 500 ms passed since the last periodic rebuild.
     void PeriodicRebuild();
+    // The world model's rebuild after a move or a position set: done when the radar is next
+    // updated, drawn or hit-tested, so that a burst of position packets read in one go costs
+    // one recompute, and every frame still shows the radar of the position it draws.
+    void RequestRebuild(bool force);
+    void SettleRebuild();
     // Draws the grid into the frame along the diagonals; shows the marker at once.
     void Compose();
     // Every fifth call the marker pixel toggles between white and the colour it covers.
@@ -68,6 +73,7 @@ public:
     uint32_t m_lastRebuildTick = 0;
     int32_t m_lastX = -1, m_lastY = -1, m_lastLight = -1, m_lastFacet = -1;
     uint8_t m_forceRebuild = 1;
+    bool m_rebuildDue = false;
     WindowPress m_press;
 
 private:

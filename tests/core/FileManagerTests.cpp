@@ -8,7 +8,12 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -54,6 +59,49 @@ TEST(FileManagerResolve, WindowsNamesFindFilesWhateverTheirCase)
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(ReadStream(stream), "tracks");
     FileClose(stream);
+}
+
+// The case-blind match keeps the names of folders that have not changed for a while; a folder
+// that changes after that (a file added, removed, or the folder replaced) is read again, even when
+// its modification time is put back to what it was.
+TEST(FileManagerResolve, AFolderChangedSinceItsNamesWereKeptIsReadAgain)
+{
+    fixtures::ClientFolder folder;
+    folder.WriteFile("Data/Art.MUL", "art");
+    const std::filesystem::path data = folder / "Data";
+    const std::string root = folder.Path().string() + "/";
+    // Unchanged for an hour: its names may be kept.
+    auto settle = [&] {
+        const timespec hourAgo{::time(nullptr) - 3600, 0};
+        const timespec times[2] = {hourAgo, hourAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, data.c_str(), times, 0), 0);
+    };
+    settle();
+    ASSERT_EQ(ResolveFilePath(root + "Data/art.mul"), root + "Data/Art.MUL");
+
+    struct Change {
+        const char* what;
+        void (*make)(const std::filesystem::path& data);
+        const char* given;
+        const char* expected; // relative to the folder
+    } changes[] = {
+        {"a file added", [](const std::filesystem::path& d) { std::ofstream(d / "Hues.MUL") << "hues"; },
+         "data\\HUES.mul", "Data/Hues.MUL"},
+        {"a file removed", [](const std::filesystem::path& d) { std::filesystem::remove(d / "Art.MUL"); },
+         "Data\\art.mul", "Data/art.mul"},
+        {"the folder replaced",
+         [](const std::filesystem::path& d) {
+             std::filesystem::rename(d, d.string() + ".old");
+             std::filesystem::create_directory(d);
+             std::ofstream(d / "ART.mul") << "new art";
+         },
+         "Data\\art.mul", "Data/ART.mul"},
+    };
+    for (const Change& change : changes) {
+        change.make(data);
+        settle();
+        EXPECT_EQ(ResolveFilePath(root + change.given), root + change.expected) << change.what;
+    }
 }
 
 TEST(FileManagerSearch, ListHoldsCommandLineFolderTwiceThenTutorialFolders)

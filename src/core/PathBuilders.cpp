@@ -315,6 +315,22 @@ std::string ResolveFilePath(std::string_view path)
     // Walk the components; keep each one that exists as spelt, else look for it without case.
     std::string resolved = unixPath[0] == '/' ? "/" : "";
     size_t pos = unixPath[0] == '/' ? 1 : 0;
+    // Most names that miss lie in a folder, or one below a folder, that exists as spelt (a file
+    // missing or misspelt in the data folder): every part up to that folder would be kept as
+    // spelt, so the walk starts below it. A doubled separator is left to the walk, which drops it.
+    if (unixPath.find("//") == std::string::npos) {
+        size_t slash = unixPath.size();
+        for (int level = 0; level < 2; ++level) {
+            slash = slash > 0 ? unixPath.rfind('/', slash - 1) : std::string::npos;
+            if (slash == std::string::npos || slash == 0 || slash + 1 == unixPath.size())
+                break;
+            if (stat(unixPath.substr(0, slash).c_str(), &st) == 0) {
+                resolved = unixPath.substr(0, slash + 1);
+                pos = slash + 1;
+                break;
+            }
+        }
+    }
     bool matching = true;
     while (pos <= unixPath.size()) {
         size_t next = unixPath.find('/', pos);

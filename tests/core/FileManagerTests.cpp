@@ -51,6 +51,13 @@ TEST(FileManagerResolve, WindowsNamesFindFilesWhateverTheirCase)
         {"data\\art.mul", "Data/Art.MUL"},
         {"DATA/new.txt", "Data/new.txt"},          // a new file keeps its own spelling
         {"missing\\Deeper\\x.txt", "missing/Deeper/x.txt"},
+        // The folder, or the one above it, exists as spelt.
+        {"Data\\ART.mul", "Data/Art.MUL"},
+        {"Data/Missing/ART.mul", "Data/Missing/ART.mul"},
+        {"music/DIGITAL/config.TXT", "music/digital/config.txt"},
+        {"Data/../DATA/art.mul", "Data/../Data/Art.MUL"},
+        {"Data/Art.MUL/x", "Data/Art.MUL/x"}, // below a file: nothing to match
+        {"data//art.mul", "Data/Art.MUL"},    // a doubled separator is dropped
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolveFilePath(root + c.given), root + c.expected) << c.given;

@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -77,11 +79,16 @@ TEST(FileManagerResolve, AFolderChangedSinceItsNamesWereKeptIsReadAgain)
     folder.WriteFile("Data/Art.MUL", "art");
     const std::filesystem::path data = folder / "Data";
     const std::string root = folder.Path().string() + "/";
-    // Unchanged for an hour: its names may be kept.
+    // Modified an hour ago, always the same time: its names may be kept. Setting the time is a
+    // change of the folder's status too, which must lie a tick of the file system's clock before
+    // the names are read.
+    const timespec hourAgo{::time(nullptr) - 3600, 0};
+    timespec tick{};
+    ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
     auto settle = [&] {
-        const timespec hourAgo{::time(nullptr) - 3600, 0};
         const timespec times[2] = {hourAgo, hourAgo};
         ASSERT_EQ(::utimensat(AT_FDCWD, data.c_str(), times, 0), 0);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(tick.tv_nsec) + std::chrono::milliseconds(1));
     };
     settle();
     ASSERT_EQ(ResolveFilePath(root + "Data/art.mul"), root + "Data/Art.MUL");

@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include "platform/AudioMixer.h"
-
 #include "platform/sdl/SdlLibrary.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // Program entry: chooses the window backend and hands over to the application core. The SDL
-// backend is used when its video starts; without a display, or with --headless, the headless
-// backend runs the same program.
+// backend is used when its video starts; without a display or the SDL library (opened only
+// here, never by a headless run), or with --headless, the headless backend runs the same program.
 #include "app/Application.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"

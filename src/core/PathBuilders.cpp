@@ -7,9 +7,14 @@
 #include "platform/Platform.h"
 
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <mutex>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -91,21 +96,76 @@ void ReadDiscDirectory(FileManagerState& s)
 
 bool EqualsNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-// Finds the entry of folder whose name equals component without case; empty when none.
+// The names of the folders read for case-blind matches. Start-up looks up some two hundred
+// misspelt or missing names in the same few folders; each read costs an open and a walk of the
+// folder, where checking a kept listing costs one stat. A listing is used while the folder's
+// identity and its modification and status-change times are those it was read at (an added or
+// removed name sets both to the time of the change; a tool that puts the modification time back
+// still moves the other), and only when the folder had not changed for a while before the read:
+// a change within the file system's timestamp granularity of the read could leave the times as
+// they were, so such a folder is read again each time, as without the kept names. The clock is
+// the one the file systems stamp changes with, so a change after the read is stamped at least
+// with its time.
+struct FolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec statusChanged{};
+    bool trusted = false;
+    std::vector<std::string> names; // in the order the folder gives them
+};
+
+constexpr int64_t kListingSettleNs = 2'000'000'000; // coarser than any file system's timestamps
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+std::mutex g_listingsMutex;
+std::unordered_map<std::string, FolderListing> g_listings;
+
+// Reads folder's names into listing; false when it cannot be read.
+bool ReadListing(const char* folder, const struct stat& st, FolderListing& listing)
+{
+    timespec readAt{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
+    DIR* dir = opendir(folder);
+    if (dir == nullptr)
+        return false;
+    listing.names.clear();
+    while (dirent* entry = readdir(dir))
+        listing.names.emplace_back(entry->d_name);
+    closedir(dir);
+    listing.device = st.st_dev;
+    listing.inode = st.st_ino;
+    listing.modified = st.st_mtim;
+    listing.statusChanged = st.st_ctim;
+    listing.trusted = Nanoseconds(readAt) - Nanoseconds(st.st_mtim) > kListingSettleNs &&
+                      Nanoseconds(st.st_ctim) < Nanoseconds(readAt);
+    return true;
+}
+
+// Finds the entry of folder whose name equals component without case (the first the folder
+// gives); empty when none.
 std::string MatchInFolder(const std::string& folder, const std::string& component)
 {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr)
+    const char* path = folder.empty() ? "." : folder.c_str();
+    struct stat st {};
+    if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
-    std::string found;
-    while (dirent* entry = readdir(dir)) {
-        if (EqualsNoCase(entry->d_name, component.c_str())) {
-            found = entry->d_name;
-            break;
+    std::lock_guard<std::mutex> lock(g_listingsMutex);
+    FolderListing& listing = g_listings[path];
+    if (!listing.trusted || listing.device != st.st_dev || listing.inode != st.st_ino ||
+        !SameTime(listing.modified, st.st_mtim) || !SameTime(listing.statusChanged, st.st_ctim)) {
+        if (!ReadListing(path, st, listing)) {
+            g_listings.erase(path);
+            return {};
         }
     }
-    closedir(dir);
-    return found;
+    for (const std::string& name : listing.names)
+        if (EqualsNoCase(name.c_str(), component.c_str()))
+            return name;
+    return {};
 }
 
 } // namespace
@@ -255,6 +315,22 @@ std::string ResolveFilePath(std::string_view path)
     // Walk the components; keep each one that exists as spelt, else look for it without case.
     std::string resolved = unixPath[0] == '/' ? "/" : "";
     size_t pos = unixPath[0] == '/' ? 1 : 0;
+    // Most names that miss lie in a folder, or one below a folder, that exists as spelt (a file
+    // missing or misspelt in the data folder): every part up to that folder would be kept as
+    // spelt, so the walk starts below it. A doubled separator is left to the walk, which drops it.
+    if (unixPath.find("//") == std::string::npos) {
+        size_t slash = unixPath.size();
+        for (int level = 0; level < 2; ++level) {
+            slash = slash > 0 ? unixPath.rfind('/', slash - 1) : std::string::npos;
+            if (slash == std::string::npos || slash == 0 || slash + 1 == unixPath.size())
+                break;
+            if (stat(unixPath.substr(0, slash).c_str(), &st) == 0) {
+                resolved = unixPath.substr(0, slash + 1);
+                pos = slash + 1;
+                break;
+            }
+        }
+    }
     bool matching = true;
     while (pos <= unixPath.size()) {
         size_t next = unixPath.find('/', pos);

@@ -4,7 +4,10 @@
 #include "graphics/ScreenRect.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 BackBufferImage BackBuffer;
@@ -16,8 +19,25 @@ int32_t ViewWrapOffset = 0;
 
 namespace {
 
-std::vector<uint16_t> g_image;
-std::vector<uint16_t> g_scratch;
+// Pixels in blocks from calloc: a new block comes as pages the system zeroes when first touched,
+// so the image and the presenter's scratch cost no clearing pass when they are made or grow.
+struct FreePixels {
+    void operator()(uint16_t* pixels) const { std::free(pixels); }
+};
+using PixelMemory = std::unique_ptr<uint16_t, FreePixels>;
+
+PixelMemory AllocateZeroedPixels(size_t count)
+{
+    auto* pixels = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
+    if (pixels == nullptr)
+        throw std::bad_alloc();
+    return PixelMemory(pixels);
+}
+
+PixelMemory g_image;
+size_t g_imageCapacity = 0; // in pixels; kept while the image is re-created no larger
+PixelMemory g_scratch;
+size_t g_scratchSize = 0;
 int32_t g_requestedWidth = 640, g_requestedHeight = 480;
 int32_t g_gameAreaWidth = 640, g_gameAreaHeight = 480;
 std::vector<BackBufferObserver*> g_observers;
@@ -86,15 +106,25 @@ void CreateBackBuffer()
     g_requestedWidth = width;
     g_requestedHeight = height;
     size_t count = static_cast<size_t>(width) * height;
-    g_image.assign(count, 0);
+    if (g_image == nullptr || g_imageCapacity < count) {
+        g_image.reset();
+        g_image = AllocateZeroedPixels(count);
+        g_imageCapacity = count;
+    } else {
+        // Re-created at a size the block holds (start-up does so a few times): only cleared.
+        std::fill_n(g_image.get(), count, uint16_t{0});
+    }
     BackBuffer.width = width;
     BackBuffer.height = height;
-    BackBuffer.pixels = g_image.data();
-    BackBuffer.end = g_image.data() + count;
-    if (g_scratch.size() < count)
-        g_scratch.assign(count, 0);
-    BackBuffer.scratch = g_scratch.data();
-    BackBuffer.scratchCapacity = g_scratch.size() * 2;
+    BackBuffer.pixels = g_image.get();
+    BackBuffer.end = g_image.get() + count;
+    if (g_scratchSize < count) {
+        g_scratch.reset();
+        g_scratch = AllocateZeroedPixels(count);
+        g_scratchSize = count;
+    }
+    BackBuffer.scratch = g_scratch.get();
+    BackBuffer.scratchCapacity = g_scratchSize * 2;
     BackBuffer.viewDrawn = false;
     // Keep the game area inside the (possibly new) image.
     int32_t x = std::max(GameAreaPositionX, 0);
@@ -122,7 +152,8 @@ void DestroyBackBuffer()
 {
     if (BackBuffer.pixels == nullptr)
         return;
-    std::vector<uint16_t>().swap(g_image);
+    g_image.reset();
+    g_imageCapacity = 0;
     BackBuffer.pixels = nullptr;
     BackBuffer.end = nullptr;
 }
@@ -194,7 +225,8 @@ void SetGameAreaSize(int32_t width, int32_t height)
 
 void ResetGdiDC()
 {
-    DestroyBackBuffer();
+    // CreateBackBuffer replaces or clears the image itself; keeping the block spares its pages
+    // being returned and faulted in again when the size stays.
     CreateBackBuffer();
 }
 

@@ -45,8 +45,8 @@ void RemoveBackBufferObserver(BackBufferObserver* observer);
 // bottom edge touches it), then tells the observers. Called through ResetGdiDC.
 void CreateBackBuffer();
 void DestroyBackBuffer();
-// Re-creates the image (DestroyBackBuffer, CreateBackBuffer): a new size or display mode takes
-// effect.
+// Re-creates the image (as DestroyBackBuffer, then CreateBackBuffer would, but keeping the memory
+// when the new image fits in it): a new size or display mode takes effect.
 void ResetGdiDC();
 // The size the next CreateBackBuffer starts from (the main menu's 640 x 480, a full-screen mode).
 void SetBackBufferSize(int32_t width, int32_t height);

@@ -7,7 +7,9 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -86,9 +88,29 @@ void ClientSocket::SetConnectTimeoutMs(int32_t ms)
     g_connectTimeoutMs = ms > 0 ? ms : 1;
 }
 
-ClientSocket::ClientSocket()
+void ClientSocket::FreeBytes::operator()(uint8_t* bytes) const { std::free(bytes); }
+
+namespace {
+
+uint8_t* AllocateZeroedBuffers()
 {
-    ClientSocket::Reset();
+    // calloc rather than new and memset: a block this large comes as fresh pages, which the
+    // system hands out zeroed when first touched, so calloc need not write them.
+    void* block = std::calloc(ClientSocket::kDecodedBufferSize + ClientSocket::kReceiveBufferSize +
+                                  ClientSocket::kSendBufferSize,
+                              1);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return static_cast<uint8_t*>(block);
+}
+
+} // namespace
+
+ClientSocket::ClientSocket()
+    : m_buffers(AllocateZeroedBuffers()), m_decodedBuffer(m_buffers.get()),
+      m_receiveBuffer(m_decodedBuffer + kDecodedBufferSize), m_sendBuffer(m_receiveBuffer + kReceiveBufferSize)
+{
+    // Every member starts as Reset leaves it and the buffers start zeroed: nothing to clear.
     BuildHuffmanTree();
 }
 
@@ -122,9 +144,7 @@ void ClientSocket::ClearTransferState()
     m_heldPackets.shrink_to_fit();
     m_streamCipher.Reset();
     m_receiveXorKey.Reset();
-    std::memset(m_receiveBuffer, 0, sizeof(m_receiveBuffer));
-    std::memset(m_sendBuffer, 0, sizeof(m_sendBuffer));
-    std::memset(m_decodedBuffer, 0, sizeof(m_decodedBuffer));
+    std::memset(m_buffers.get(), 0, kDecodedBufferSize + kReceiveBufferSize + kSendBufferSize);
 }
 
 bool ClientSocket::LoseConnection(const char* reason)

@@ -19,13 +19,16 @@
 // peer closed), a socket error other than would-block, a message longer than the decoded-packet
 // buffer (reported with ReportError). A send that would block keeps the bytes queued.
 //
-// Memory: a ClientSocket holds about 640 KB of buffers; allocate it on the heap.
+// Memory: a ClientSocket owns about 640 KB of buffers, allocated with it but as pages the system
+// zeroes when first touched, so a socket that never connects (the one made at start-up before any
+// login) costs no memory.
 #pragma once
 
 #include "net/Ciphers.h"
 #include "net/TrafficStats.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -220,12 +223,17 @@ protected:
     int32_t m_encipheredCount = 0;
     uint32_t m_gameServerKey = 0;
     int32_t m_gameMode = 0;
-    uint8_t m_decodedBuffer[kDecodedBufferSize];
+    struct FreeBytes {
+        void operator()(uint8_t* bytes) const;
+    };
+    // The three buffers below in one block, zeroed as it comes (see Memory above).
+    std::unique_ptr<uint8_t, FreeBytes> m_buffers;
+    uint8_t* m_decodedBuffer;   // kDecodedBufferSize bytes
     int32_t m_decodedLength = 0;
     int32_t m_messageEnd = 0;
     int32_t m_bitPosition = 0;
-    uint8_t m_receiveBuffer[kReceiveBufferSize];
-    uint8_t m_sendBuffer[kSendBufferSize];
+    uint8_t* m_receiveBuffer;   // kReceiveBufferSize bytes
+    uint8_t* m_sendBuffer;      // kSendBufferSize bytes
     int32_t m_receiveLength = 0;
     int32_t m_receiveStart = 0;         // consumed front of the receive buffer (login framing)
     uint64_t m_receiveBytesMoved = 0;

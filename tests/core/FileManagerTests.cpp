@@ -8,7 +8,14 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -46,6 +53,13 @@ TEST(FileManagerResolve, WindowsNamesFindFilesWhateverTheirCase)
         {"data\\art.mul", "Data/Art.MUL"},
         {"DATA/new.txt", "Data/new.txt"},          // a new file keeps its own spelling
         {"missing\\Deeper\\x.txt", "missing/Deeper/x.txt"},
+        // The folder, or the one above it, exists as spelt.
+        {"Data\\ART.mul", "Data/Art.MUL"},
+        {"Data/Missing/ART.mul", "Data/Missing/ART.mul"},
+        {"music/DIGITAL/config.TXT", "music/digital/config.txt"},
+        {"Data/../DATA/art.mul", "Data/../Data/Art.MUL"},
+        {"Data/Art.MUL/x", "Data/Art.MUL/x"}, // below a file: nothing to match
+        {"data//art.mul", "Data/Art.MUL"},    // a doubled separator is dropped
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolveFilePath(root + c.given), root + c.expected) << c.given;
@@ -54,6 +68,54 @@ TEST(FileManagerResolve, WindowsNamesFindFilesWhateverTheirCase)
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(ReadStream(stream), "tracks");
     FileClose(stream);
+}
+
+// The case-blind match keeps the names of folders that have not changed for a while; a folder
+// that changes after that (a file added, removed, or the folder replaced) is read again, even when
+// its modification time is put back to what it was.
+TEST(FileManagerResolve, AFolderChangedSinceItsNamesWereKeptIsReadAgain)
+{
+    fixtures::ClientFolder folder;
+    folder.WriteFile("Data/Art.MUL", "art");
+    const std::filesystem::path data = folder / "Data";
+    const std::string root = folder.Path().string() + "/";
+    // Modified an hour ago, always the same time: its names may be kept. Setting the time is a
+    // change of the folder's status too, which must lie a tick of the file system's clock before
+    // the names are read.
+    const timespec hourAgo{::time(nullptr) - 3600, 0};
+    timespec tick{};
+    ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    auto settle = [&] {
+        const timespec times[2] = {hourAgo, hourAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, data.c_str(), times, 0), 0);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(tick.tv_nsec) + std::chrono::milliseconds(1));
+    };
+    settle();
+    ASSERT_EQ(ResolveFilePath(root + "Data/art.mul"), root + "Data/Art.MUL");
+
+    struct Change {
+        const char* what;
+        void (*make)(const std::filesystem::path& data);
+        const char* given;
+        const char* expected; // relative to the folder
+    } changes[] = {
+        {"a file added", [](const std::filesystem::path& d) { std::ofstream(d / "Hues.MUL") << "hues"; },
+         "data\\HUES.mul", "Data/Hues.MUL"},
+        {"a file removed", [](const std::filesystem::path& d) { std::filesystem::remove(d / "Art.MUL"); },
+         "Data\\art.mul", "Data/art.mul"},
+        {"the folder replaced",
+         [](const std::filesystem::path& d) {
+             std::filesystem::rename(d, d.string() + ".old");
+             std::filesystem::create_directory(d);
+             std::ofstream(d / "ART.mul") << "new art";
+         },
+         "Data\\art.mul", "Data/ART.mul"},
+    };
+    for (const Change& change : changes) {
+        change.make(data);
+        settle();
+        EXPECT_EQ(ResolveFilePath(root + change.given), root + change.expected) << change.what;
+    }
 }
 
 TEST(FileManagerSearch, ListHoldsCommandLineFolderTwiceThenTutorialFolders)

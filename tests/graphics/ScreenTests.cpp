@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,36 @@ TEST_F(ScreenTest, ResetGdiDCMovesTheGameAreaBackInside)
     ResetGdiDC();
     EXPECT_EQ(GameAreaPositionX, 0);
     EXPECT_EQ(GameAreaPositionY, 600 - 480);
+}
+
+// Re-creation keeps the memory for an image no larger than before and replaces it for a larger
+// one: either way the image comes back whole at its new size and cleared.
+TEST_F(ScreenTest, ReCreationClearsTheWholeImageWhetherItKeepsTheMemoryOrNot)
+{
+    struct Step {
+        int32_t requestWidth, requestHeight, gameWidth, gameHeight;
+        int32_t width, height;
+    };
+    const Step steps[] = {
+        {640, 480, 640, 480, 640, 480},   // the same size again
+        {640, 480, 800, 600, 800, 600},   // the game area grows it
+        {1024, 768, 800, 600, 1024, 768}, // a larger full-screen mode
+        {640, 480, 640, 480, 640, 480},   // smaller: within the memory kept
+    };
+    for (const Step& step : steps) {
+        std::fill(BackBuffer.pixels, BackBuffer.end, 0x7FFF);
+        SetBackBufferSize(step.requestWidth, step.requestHeight);
+        SetGameAreaSize(step.gameWidth, step.gameHeight);
+        const size_t count = static_cast<size_t>(step.width) * step.height;
+        ASSERT_EQ(BackBuffer.width, step.width);
+        ASSERT_EQ(BackBuffer.height, step.height);
+        ASSERT_EQ(static_cast<size_t>(BackBuffer.end - BackBuffer.pixels), count);
+        EXPECT_EQ(static_cast<size_t>(std::count(BackBuffer.pixels, BackBuffer.end, 0)), count) << step.width;
+        EXPECT_GE(BackBuffer.scratchCapacity, count * 2);
+        // The whole image and scratch are there to be written (out of bounds shows under ASan).
+        std::fill(BackBuffer.pixels, BackBuffer.end, 0x1234);
+        std::fill_n(BackBuffer.scratch, count, 0x1234);
+    }
 }
 
 TEST_F(ScreenTest, DarkenPixelsLowersEachChannelInBothFormats)

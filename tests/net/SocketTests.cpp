@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -245,6 +246,27 @@ TEST_F(SocketTest, PeerCloseIsALostConnectionAndResetsTheSocket)
     EXPECT_FALSE(client->Flush());
     SetNetworkQuitting(false);
     EXPECT_EQ(client->losses, 2);
+}
+
+// The framing may look past what arrived: a new socket's buffers read as zero, and a close
+// leaves them so again.
+TEST_F(SocketTest, BuffersStartZeroedAndAResetZeroesThemAgain)
+{
+    auto allZero = [](const uint8_t* bytes, int32_t count) {
+        return std::all_of(bytes, bytes + count, [](uint8_t b) { return b == 0; });
+    };
+    auto expectZeroed = [&](const char* when) {
+        EXPECT_TRUE(allZero(client->ReceiveBuffer(), ClientSocket::kReceiveBufferSize)) << when;
+        EXPECT_TRUE(allZero(client->DecodedBuffer(), ClientSocket::kDecodedBufferSize)) << when;
+        EXPECT_TRUE(allZero(client->SendBuffer(), ClientSocket::kSendBufferSize)) << when;
+    };
+    expectZeroed("new");
+    Connect();
+    client->QueuePacket(PacketWriter(PacketId::KeepAlive).U8(0).Finish().Bytes());
+    const std::vector<uint8_t> received(ClientSocket::kReceiveBufferSize, 0xA5);
+    EXPECT_TRUE(client->AppendReceived(received.data(), static_cast<int32_t>(received.size())));
+    client->Close();
+    expectZeroed("closed");
 }
 
 TEST_F(SocketTest, OverlongMessageEndsTheConnectionWithAReport)

@@ -1,8 +1,7 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include "platform/AudioMixer.h"
-
-#include <SDL.h>
+#include "platform/sdl/SdlLibrary.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,8 +20,8 @@ public:
     {
         // Closing waits for a running callback, so the core outlives every mix.
         if (m_id != 0)
-            SDL_CloseAudioDevice(m_id);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            Sdl().SDL_CloseAudioDevice(m_id);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     static void Callback(void* user, Uint8* stream, int bytes)
@@ -34,7 +33,7 @@ public:
     void Start(SDL_AudioDeviceID id)
     {
         m_id = id;
-        SDL_PauseAudioDevice(m_id, 0);
+        Sdl().SDL_PauseAudioDevice(m_id, 0);
     }
 
     MixerCore* CorePointer() { return m_core.get(); }
@@ -85,9 +84,11 @@ void SayNoSound(const char* reason)
 
 std::unique_ptr<AudioDevice> OpenDevice(std::string& reason)
 {
+    if (!LoadSdlLibrary(&reason))
+        return nullptr;
     QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        reason = SDL_GetError();
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        reason = Sdl().SDL_GetError();
         return nullptr;
     }
     constexpr int kRate = 44100;
@@ -103,9 +104,9 @@ std::unique_ptr<AudioDevice> OpenDevice(std::string& reason)
     want.userdata = device->CorePointer();
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts from our format if the hardware wants another.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    SDL_AudioDeviceID id = Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        reason = SDL_GetError();
+        reason = Sdl().SDL_GetError();
         return nullptr; // the device's destructor leaves the audio subsystem again
     }
     device->Start(id);

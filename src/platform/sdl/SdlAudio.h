@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Null when SDL has no audio output (no sound hardware or driver); the callers then stay silent.
+// Null when SDL has no audio output (no sound hardware or driver) or cannot be loaded; the
+// callers then stay silent.
 std::unique_ptr<AudioDevice> CreateSdlAudioDevice();
 
 } // namespace platform

@@ -4,14 +4,14 @@
 #include "platform/MessageQueue.h"
 #include "platform/PresentFilter.h"
 #include "platform/SurfaceEmulation.h"
+#include "platform/sdl/SdlLibrary.h"
 #include "platform/sdl/SdlWindowSystem.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -64,7 +64,7 @@ public:
     ~SdlBackend() override
     {
         DestroyMainWindow();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool CreateMainWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override
@@ -72,23 +72,23 @@ public:
         if (m_window != nullptr)
             return true;
         std::string text(title);
-        m_window = SDL_CreateWindow(text.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+        m_window = Sdl().SDL_CreateWindow(text.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
                                     clientHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (m_window == nullptr)
             return false;
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+        m_renderer = Sdl().SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
         if (m_renderer == nullptr)
-            m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+            m_renderer = Sdl().SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
         if (m_renderer == nullptr) {
-            SDL_DestroyWindow(m_window);
+            Sdl().SDL_DestroyWindow(m_window);
             m_window = nullptr;
             return false;
         }
-        SDL_SetWindowMinimumSize(m_window, std::min(clientWidth, 640), std::min(clientHeight, 480));
+        Sdl().SDL_SetWindowMinimumSize(m_window, std::min(clientWidth, 640), std::min(clientHeight, 480));
         m_windowConnection = WindowSystemConnectionHandle(m_window);
         m_clientWidth = clientWidth;
         m_clientHeight = clientHeight;
-        SDL_StartTextInput();
+        Sdl().SDL_StartTextInput();
         PostMessage({MessageType::Create});
         PostMessage({MessageType::Size, static_cast<uint32_t>(clientWidth), static_cast<uint32_t>(clientHeight)});
         PostMessage({MessageType::Activate, 1});
@@ -101,9 +101,9 @@ public:
             return;
         ReleaseFullScreen();
         DestroyTexture(m_windowTexture);
-        SDL_StopTextInput();
-        SDL_DestroyRenderer(m_renderer);
-        SDL_DestroyWindow(m_window);
+        Sdl().SDL_StopTextInput();
+        Sdl().SDL_DestroyRenderer(m_renderer);
+        Sdl().SDL_DestroyWindow(m_window);
         m_renderer = nullptr;
         m_window = nullptr;
         m_windowConnection = -1;
@@ -115,7 +115,7 @@ public:
     void SetTitle(std::string_view utf8Title) override
     {
         if (m_window != nullptr)
-            SDL_SetWindowTitle(m_window, std::string(utf8Title).c_str());
+            Sdl().SDL_SetWindowTitle(m_window, std::string(utf8Title).c_str());
     }
 
     void SetClientSize(int32_t x, int32_t y, int32_t width, int32_t height) override
@@ -126,8 +126,8 @@ public:
         // places the client area, so the frame's size is added. The window manager may add or
         // change the frame a little later (a border just switched on): the place is kept and
         // applied again whenever the frame's size changes in the next seconds.
-        SDL_SetWindowSize(m_window, width, height);
-        m_placement = Placement{true, x, y, -1, -1, SDL_GetTicks() + kPlacementFollowMs};
+        Sdl().SDL_SetWindowSize(m_window, width, height);
+        m_placement = Placement{true, x, y, -1, -1, Sdl().SDL_GetTicks() + kPlacementFollowMs};
         FollowPlacement();
     }
 
@@ -135,19 +135,19 @@ public:
     {
         if (!m_placement.pending || m_window == nullptr)
             return;
-        if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        if ((Sdl().SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0) {
             m_placement.pending = false;
             return;
         }
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) != 0)
+        if (Sdl().SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) != 0)
             top = left = 0;
         if (left != m_placement.left || top != m_placement.top) {
             m_placement.left = left;
             m_placement.top = top;
-            SDL_SetWindowPosition(m_window, m_placement.x + left, m_placement.y + top);
+            Sdl().SDL_SetWindowPosition(m_window, m_placement.x + left, m_placement.y + top);
         }
-        if (static_cast<int32_t>(SDL_GetTicks() - m_placement.until) >= 0)
+        if (static_cast<int32_t>(Sdl().SDL_GetTicks() - m_placement.until) >= 0)
             m_placement.pending = false;
     }
 
@@ -155,7 +155,7 @@ public:
     {
         x = y = 0;
         if (m_window != nullptr)
-            SDL_GetWindowPosition(m_window, &x, &y);
+            Sdl().SDL_GetWindowPosition(m_window, &x, &y);
     }
 
     void SetPopupStyle(bool popup) override
@@ -164,10 +164,10 @@ public:
         // and applied again once full screen is left.
         m_popup = popup;
         if (m_window != nullptr)
-            SDL_SetWindowBordered(m_window, popup ? SDL_FALSE : SDL_TRUE);
+            Sdl().SDL_SetWindowBordered(m_window, popup ? SDL_FALSE : SDL_TRUE);
     }
 
-    bool HasKeyboardFocus() const override { return m_window != nullptr && SDL_GetKeyboardFocus() == m_window; }
+    bool HasKeyboardFocus() const override { return m_window != nullptr && Sdl().SDL_GetKeyboardFocus() == m_window; }
 
     bool PeekMessage(Message& out) override
     {
@@ -188,7 +188,7 @@ public:
         }
         // Window events wake the wait; a message posted from another thread waits for the
         // timeout, which is at most one frame.
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 1000)));
+        Sdl().SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 1000)));
     }
 
     void WaitForMessagesOrSockets(uint32_t timeoutMs, std::span<const WaitHandle> sockets) override
@@ -206,8 +206,8 @@ public:
         }
         // What the window system has sent is taken first; then its connection, the posted
         // messages and the sockets are waited on together.
-        SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE)
+        Sdl().SDL_PumpEvents();
+        if (Sdl().SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE)
             return;
         m_queue.WaitFor(timeoutMs, sockets, m_windowConnection);
     }
@@ -230,14 +230,14 @@ public:
         y = m_cursorY.load();
     }
 
-    void SetMouseCapture(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
-    void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    void SetMouseCapture(bool capture) override { Sdl().SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+    void ShowSystemCursor(bool show) override { Sdl().SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
     DesktopInfo GetDesktopInfo() const override
     {
         DesktopInfo info;
         SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        if (Sdl().SDL_GetDesktopDisplayMode(0, &mode) == 0) {
             info.width = mode.w;
             info.height = mode.h;
             // A 24-bit colour mode keeps its pixels in 32 bits, as the desktop reports it elsewhere.
@@ -255,19 +255,19 @@ public:
         uint32_t flags = icon == MessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                          : icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                            : SDL_MESSAGEBOX_INFORMATION;
-        SDL_ShowSimpleMessageBox(flags, title.c_str(), body.c_str(), m_window);
+        Sdl().SDL_ShowSimpleMessageBox(flags, title.c_str(), body.c_str(), m_window);
     }
 
     std::optional<std::u16string> GetClipboardText() override
     {
-        if (SDL_HasClipboardText() != SDL_TRUE)
+        if (Sdl().SDL_HasClipboardText() != SDL_TRUE)
             return std::nullopt;
-        char* text = SDL_GetClipboardText();
+        char* text = Sdl().SDL_GetClipboardText();
         if (text == nullptr)
             return std::nullopt;
         std::u16string out;
         AppendUtf16(out, text);
-        SDL_free(text);
+        Sdl().SDL_free(text);
         return out;
     }
 
@@ -306,10 +306,10 @@ public:
             m_presentFilter.Invalidate();
             return;
         }
-        SDL_UpdateTexture(m_windowTexture.texture, nullptr, m_windowImage.data(), windowWidth * 2);
-        SDL_RenderClear(m_renderer);
-        SDL_RenderCopy(m_renderer, m_windowTexture.texture, nullptr, nullptr);
-        SDL_RenderPresent(m_renderer);
+        Sdl().SDL_UpdateTexture(m_windowTexture.texture, nullptr, m_windowImage.data(), windowWidth * 2);
+        Sdl().SDL_RenderClear(m_renderer);
+        Sdl().SDL_RenderCopy(m_renderer, m_windowTexture.texture, nullptr, nullptr);
+        Sdl().SDL_RenderPresent(m_renderer);
     }
 
     bool SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override
@@ -318,9 +318,9 @@ public:
             return false;
         // The requested mode is emulated by a full-screen window scaled from the mode's size:
         // the desktop's own mode never changes, so nothing needs restoring after a crash.
-        if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        if (Sdl().SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             return false;
-        SDL_RenderSetLogicalSize(m_renderer, width, height);
+        Sdl().SDL_RenderSetLogicalSize(m_renderer, width, height);
         m_surfaces.SetMode(width, height);
         m_fullScreen = true;
         return true;
@@ -373,10 +373,10 @@ public:
         m_surfaces.Release();
         DestroyTexture(m_surfaceTexture);
         if (m_fullScreen && m_window != nullptr) {
-            SDL_SetWindowFullscreen(m_window, 0);
-            SDL_RenderSetLogicalSize(m_renderer, 0, 0);
+            Sdl().SDL_SetWindowFullscreen(m_window, 0);
+            Sdl().SDL_RenderSetLogicalSize(m_renderer, 0, 0);
             // The border asked for while full screen was ignored by SDL: give it now.
-            SDL_SetWindowBordered(m_window, m_popup ? SDL_FALSE : SDL_TRUE);
+            Sdl().SDL_SetWindowBordered(m_window, m_popup ? SDL_FALSE : SDL_TRUE);
         }
         m_fullScreen = false;
         m_presentFilter.Invalidate();
@@ -394,7 +394,7 @@ private:
         if (t.texture != nullptr && t.format == format && t.width == width && t.height == height)
             return true;
         DestroyTexture(t);
-        t.texture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+        t.texture = Sdl().SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
         if (t.texture == nullptr)
             return false;
         t.format = format;
@@ -406,7 +406,7 @@ private:
     static void DestroyTexture(Texture& t)
     {
         if (t.texture != nullptr)
-            SDL_DestroyTexture(t.texture);
+            Sdl().SDL_DestroyTexture(t.texture);
         t = {};
     }
 
@@ -417,10 +417,10 @@ private:
         if (!m_surfaceFilter.ShouldShow(surface.data(), m_surfaces.Width(), m_surfaces.Height(), PixelFormat::Rgb555,
                                         IsMinimized()))
             return;
-        SDL_UpdateTexture(m_surfaceTexture.texture, nullptr, surface.data(), m_surfaces.Width() * 2);
-        SDL_RenderClear(m_renderer);
-        SDL_RenderCopy(m_renderer, m_surfaceTexture.texture, nullptr, nullptr);
-        SDL_RenderPresent(m_renderer);
+        Sdl().SDL_UpdateTexture(m_surfaceTexture.texture, nullptr, surface.data(), m_surfaces.Width() * 2);
+        Sdl().SDL_RenderClear(m_renderer);
+        Sdl().SDL_RenderCopy(m_renderer, m_surfaceTexture.texture, nullptr, nullptr);
+        Sdl().SDL_RenderPresent(m_renderer);
     }
 
     void SetKey(uint32_t vk, bool down)
@@ -484,7 +484,7 @@ private:
             return;
         FollowPlacement();
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
+        while (Sdl().SDL_PollEvent(&event) != 0) {
             switch (event.type) {
             case SDL_QUIT:
                 PostMessage({MessageType::Close});
@@ -541,7 +541,7 @@ private:
 
     bool IsMinimized() const
     {
-        return m_window == nullptr || (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+        return m_window == nullptr || (Sdl().SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
     }
 
     void HandleWindowEvent(const SDL_WindowEvent& window)
@@ -697,10 +697,16 @@ std::unique_ptr<Backend> CreateSdlBackend()
     };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
         return nullptr;
+    std::string whyNot;
+    if (!LoadSdlLibrary(&whyNot)) {
+        std::fprintf(stderr, "velmora: no window: SDL cannot be loaded (%s); running without one\n",
+                     whyNot.c_str());
+        return nullptr;
+    }
     // The program installs its own handlers for the termination signals.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SDL_Quit();
+    Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Sdl().SDL_Quit();
         return nullptr;
     }
     return std::make_unique<SdlBackend>();

@@ -1,4 +1,5 @@
-// The SDL2 window backend. Only the program links it.
+// The SDL2 window backend, over the library opened at run time (platform/sdl/SdlLibrary.h). Only
+// the program links it.
 //
 // One SDL window with a renderer. SDL events become Win32-meaning messages (virtual-key codes
 // and key data, Char messages from text input and from the control keys, client-coordinate
@@ -14,7 +15,8 @@
 
 namespace platform {
 
-// Null when SDL cannot start its video subsystem (no display).
+// Null when SDL cannot start its video subsystem (no display), or when the SDL library cannot be
+// loaded (then said on stderr): the program then runs headless.
 std::unique_ptr<Backend> CreateSdlBackend();
 
 // The Windows virtual-key code of an SDL key (0 when the client has no use for it). Exposed for

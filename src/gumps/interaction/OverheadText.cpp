@@ -51,6 +51,28 @@ public:
         height += text->m_height;
     }
 
+    // Visits the texts below the newest, from newer to older. The ring is read into locals
+    // first: the visit writes to the texts, which the compiler cannot tell from the ring.
+    template <class Visit>
+    void VisitOlderNewestFirst(Visit&& visit) const
+    {
+        if (m_count < 2)
+            return;
+        BarkGump* const* slots = m_slots.data();
+        const size_t mask = m_slots.size() - 1;
+        const size_t first = m_first;
+        // The texts lie apart in memory: each is fetched a few steps before it is visited.
+        constexpr size_t kAhead = 8;
+        for (size_t i = m_count - 1; i-- > 0;) {
+            if (i >= kAhead) {
+                const BarkGump* ahead = slots[(first + i - kAhead) & mask];
+                __builtin_prefetch(&ahead->m_y, 1);
+                __builtin_prefetch(&ahead->m_unclampedTop, 1);
+            }
+            visit(slots[(first + i) & mask]);
+        }
+    }
+
     void Remove(BarkGump* text)
     {
         size_t i = 0;
@@ -446,15 +468,26 @@ void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift)
     };
     const SystemTexts& system = SystemStack();
     if (newest->m_inSystemChain && newest == system.Newest() && oldest == system.Oldest()) {
-        // The texts lie apart in memory: each is fetched a few steps before it is placed.
-        constexpr size_t kAhead = 8;
-        for (size_t i = system.Size(); i-- > 0;) {
-            if (i >= kAhead) {
-                const BarkGump* ahead = system.At(i - kAhead);
-                __builtin_prefetch(&ahead->m_y, 1);
-                __builtin_prefetch(&ahead->m_unclampedTop, 1);
-            }
-            place(system.At(i));
+        // The newest is placed first; the older ones, which every new text moves, go through a
+        // loop of the placement chosen above, with the position carried from text to text.
+        auto each_older = [&](auto&& placeOne) {
+            system.VisitOlderNewestFirst([&](BarkGump* t) {
+                t->m_unclampedTop -= lift;
+                placeOne(t);
+            });
+        };
+        place(newest);
+        if (fromTop) {
+            each_older([&](BarkGump* t) { t->m_y = above -= t->m_height; });
+        } else if (fromBottom) {
+            int32_t y = newest->m_y;
+            each_older([&](BarkGump* t) { t->m_y = y -= t->m_height; });
+        } else {
+            each_older([&](BarkGump* t) {
+                t->m_y = std::max(0, t->m_unclampedTop);
+                if (t->m_y + t->m_height > b + 1)
+                    t->m_y = b - t->m_height + 1;
+            });
         }
         return;
     }

@@ -468,26 +468,16 @@ void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift)
     };
     const SystemTexts& system = SystemStack();
     if (newest->m_inSystemChain && newest == system.Newest() && oldest == system.Oldest()) {
-        // The newest is placed first; the older ones, which every new text moves, go through a
-        // loop of the placement chosen above, with the position carried from text to text.
-        auto each_older = [&](auto&& placeOne) {
-            system.VisitOlderNewestFirst([&](BarkGump* t) {
-                t->m_unclampedTop -= lift;
-                placeOne(t);
-            });
-        };
+        // A chain standing from the area's top, as a full one does, places the older texts by
+        // a loop of its own: each new text moves all of them.
         place(newest);
         if (fromTop) {
-            each_older([&](BarkGump* t) { t->m_y = above -= t->m_height; });
-        } else if (fromBottom) {
-            int32_t y = newest->m_y;
-            each_older([&](BarkGump* t) { t->m_y = y -= t->m_height; });
-        } else {
-            each_older([&](BarkGump* t) {
-                t->m_y = std::max(0, t->m_unclampedTop);
-                if (t->m_y + t->m_height > b + 1)
-                    t->m_y = b - t->m_height + 1;
+            system.VisitOlderNewestFirst([&](BarkGump* t) {
+                t->m_unclampedTop -= lift;
+                t->m_y = above -= t->m_height;
             });
+        } else {
+            system.VisitOlderNewestFirst(place);
         }
         return;
     }

@@ -1,7 +1,9 @@
 #include "core/Memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,11 +81,37 @@ private:
     size_t m_count = 0;
 };
 
-std::mutex& RegistryMutex()
+inline void CpuRelax()
 {
-    static std::mutex mutex;
-    return mutex;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
+
+// The registry is asked about on nearly every packet and almost never from two threads at once:
+// a word taken with one exchange costs a fraction of a mutex's lock and unlock calls. A thread
+// that finds it taken spins briefly, then gives way.
+class RegistryLock {
+public:
+    void lock()
+    {
+        for (int spins = 0; m_taken.exchange(true, std::memory_order_acquire); ++spins) {
+            while (m_taken.load(std::memory_order_relaxed)) {
+                if (++spins < 64)
+                    CpuRelax();
+                else
+                    std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { m_taken.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_taken{false};
+};
+
+// Constant-initialized: objects made during static initialization find it ready.
+constinit RegistryLock g_registryLock;
 
 PointerSet& Registry()
 {
@@ -110,13 +138,13 @@ void RegisterLiveObject(const void* object)
 {
     if (!IsLivePointer(object))
         return;
-    std::lock_guard lock(RegistryMutex());
+    std::lock_guard lock(g_registryLock);
     Registry().Insert(reinterpret_cast<uintptr_t>(object));
 }
 
 void UnregisterLiveObject(const void* object)
 {
-    std::lock_guard lock(RegistryMutex());
+    std::lock_guard lock(g_registryLock);
     Registry().Erase(reinterpret_cast<uintptr_t>(object));
 }
 
@@ -124,6 +152,6 @@ bool IsValidObject(const void* object)
 {
     if (!IsLivePointer(object))
         return false;
-    std::lock_guard lock(RegistryMutex());
+    std::lock_guard lock(g_registryLock);
     return Registry().Contains(reinterpret_cast<uintptr_t>(object));
 }

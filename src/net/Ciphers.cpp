@@ -161,8 +161,26 @@ void ReceiveXorKey::Init(const uint8_t* block256)
 
 void ReceiveXorKey::Apply(uint8_t* bytes, int32_t count)
 {
-    uint32_t index = m_index;
-    for (int32_t i = 0; i < count; ++i)
-        bytes[i] ^= m_key[(index + static_cast<uint32_t>(i)) & 15];
+    const uint32_t index = m_index;
+    // The key turned to start where this call starts: every 16 bytes then take it whole, two
+    // words at a time, instead of one indexed byte each.
+    uint8_t turned[16];
+    for (uint32_t k = 0; k < 16; ++k)
+        turned[k] = m_key[(index + k) & 15];
+    uint64_t low, high;
+    std::memcpy(&low, turned, 8);
+    std::memcpy(&high, turned + 8, 8);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        uint64_t a, b;
+        std::memcpy(&a, bytes + i, 8);
+        std::memcpy(&b, bytes + i + 8, 8);
+        a ^= low;
+        b ^= high;
+        std::memcpy(bytes + i, &a, 8);
+        std::memcpy(bytes + i + 8, &b, 8);
+    }
+    for (; i < count; ++i)
+        bytes[i] ^= turned[i & 15];
     m_index = index + static_cast<uint32_t>(count);
 }

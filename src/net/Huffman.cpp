@@ -61,12 +61,14 @@ std::array<uint16_t, 1u << kHuffmanMaxCodeBits> BuildLookup()
 
 const std::array<uint16_t, 1u << kHuffmanMaxCodeBits> g_lookup = BuildLookup();
 
-// Entry for every kMultiBits-bit window, decoding up to three symbols at once: the bytes in
-// bits 0-7, 8-15 and 16-23, the bits consumed in bits 24-27, the number of bytes in bits 28-29,
-// and bit 30 set when the window begins with the end symbol. The end symbol is never packed
-// behind a byte, so a message always ends on an entry of its own.
+// Entry for every kMultiBits-bit window, decoding up to three symbols at once: the bits consumed
+// in bits 0-5, the number of bytes in bits 6-7 and the bytes in bits 8-15, 16-23 and 24-31. A
+// window that begins with the end symbol has no bytes (a count of 0) and consumes the end code.
+// The end symbol is never packed behind a byte, so a message always ends on an entry of its own.
+// The length sits in the low bits: one mask gives it, where a field higher up took a shift and a
+// mask on the path from one table load to the next, the path every step waits on.
 constexpr uint32_t kMultiBits = 14;
-constexpr uint32_t kMultiEnd = 1u << 30;
+constexpr uint32_t kMultiCountMask = 3u << 6;
 
 const std::array<uint32_t, 1u << kMultiBits> g_multi = [] {
     std::array<uint32_t, 1u << kMultiBits> multi{};
@@ -74,7 +76,7 @@ const std::array<uint32_t, 1u << kMultiBits> g_multi = [] {
     for (uint32_t window = 0; window < (1u << kMultiBits); ++window) {
         uint32_t first = g_lookup[window >> (kMultiBits - kHuffmanMaxCodeBits)];
         if ((first & 0x1FF) == kHuffmanEndSymbol) {
-            multi[window] = kMultiEnd | ((first >> 9) << 24);
+            multi[window] = first >> 9;
             continue;
         }
         uint32_t bytes = 0, used = 0, count = 0;
@@ -88,7 +90,7 @@ const std::array<uint32_t, 1u << kMultiBits> g_multi = [] {
             used += length;
             ++count;
         }
-        multi[window] = bytes | (used << 24) | (count << 28);
+        multi[window] = used | (count << 6) | (bytes << 8);
     }
     return multi;
 }();
@@ -162,17 +164,17 @@ HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, in
                 const uint32_t* multi = g_multi.data();
                 uint32_t used = 0;
                 for (int k = 0; k < 4; ++k) {
-                    uint32_t entry = multi[window >> (64 - kMultiBits)];
-                    uint32_t length = (entry >> 24) & 0xF;
-                    if (entry & kMultiEnd) {
-                        pos = RoundUpToByte(pos + used + length);
+                    const uint32_t entry = multi[window >> (64 - kMultiBits)];
+                    if ((entry & kMultiCountMask) == 0) {
+                        pos = RoundUpToByte(pos + used + (entry & 63));
                         status = HuffmanStatus::MessageEnded;
                         goto done;
                     }
-                    std::memcpy(out, &entry, 4); // little-endian: the bytes in order
-                    out += (entry >> 28) & 3;
-                    used += length;
-                    window <<= length;
+                    const uint32_t bytes = entry >> 8;
+                    std::memcpy(out, &bytes, 4); // little-endian: the bytes in order
+                    out += (entry >> 6) & 3;
+                    used += entry & 63;
+                    window <<= entry & 63;
                 }
                 pos += used;
                 continue;

@@ -36,6 +36,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,14 +65,36 @@ extern const std::array<uint16_t, kMaxPacketId + 1> PacketLengthTable;
 const PacketInfo* FindPacketInfo(uint8_t id);
 // The id's name for reports; "unnamed" when it has none or is above the table.
 const char* PacketName(uint8_t id);
+// Inline, these four: framing, dispatch and every handler's reader ask them for each packet.
 // True for the ids whose table entry has the variable-length mark.
-bool IsVariableLengthId(uint8_t id);
+inline bool IsVariableLengthId(uint8_t id)
+{
+    return id <= kMaxPacketId && (PacketLengthTable[id] & kVariablePacketLength) != 0;
+}
 // 3 for a variable-length id, 1 for a fixed-length id and for ids above 0xDC.
-int32_t PacketHeaderSize(uint8_t id);
+inline int32_t PacketHeaderSize(uint8_t id) { return IsVariableLengthId(id) ? 3 : 1; }
 // Bytes 1-2 in host order for a variable-length id, else the table length (1 above 0xDC).
-uint16_t PacketLength(const uint8_t* packet);
+inline uint16_t PacketLength(const uint8_t* packet)
+{
+    const uint8_t id = packet[0];
+    if (id > kMaxPacketId)
+        return 1;
+    const uint16_t word = PacketLengthTable[id];
+    if ((word & kVariablePacketLength) == 0)
+        return word;
+    uint16_t length;
+    std::memcpy(&length, packet + 1, 2);
+    return length;
+}
 // Turns bytes 1-2 of a variable-length packet between host and big-endian order (its own inverse).
-void SwapPacketLengthField(uint8_t* packet);
+inline void SwapPacketLengthField(uint8_t* packet)
+{
+    if (IsVariableLengthId(packet[0])) {
+        const uint8_t b = packet[1];
+        packet[1] = packet[2];
+        packet[2] = b;
+    }
+}
 // True when bytes holds exactly one whole packet in memory order: at least its header, and as
 // many bytes as its length says.
 bool IsWholePacket(std::span<const uint8_t> bytes);

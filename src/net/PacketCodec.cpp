@@ -7,48 +7,12 @@
 
 namespace {
 
-uint16_t LoadHostShort(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
 void StoreHostShort(uint8_t* p, uint16_t v)
 {
     std::memcpy(p, &v, 2);
 }
 
 } // namespace
-
-bool IsVariableLengthId(uint8_t id)
-{
-    return id <= kMaxPacketId && (PacketLengthTable[id] & kVariablePacketLength) != 0;
-}
-
-int32_t PacketHeaderSize(uint8_t id)
-{
-    return IsVariableLengthId(id) ? 3 : 1;
-}
-
-uint16_t PacketLength(const uint8_t* packet)
-{
-    uint8_t id = packet[0];
-    if (id > kMaxPacketId)
-        return 1;
-    if (IsVariableLengthId(id))
-        return LoadHostShort(packet + 1);
-    return PacketLengthTable[id];
-}
-
-void SwapPacketLengthField(uint8_t* packet)
-{
-    if (IsVariableLengthId(packet[0])) {
-        uint8_t b = packet[1];
-        packet[1] = packet[2];
-        packet[2] = b;
-    }
-}
 
 bool IsWholePacket(std::span<const uint8_t> bytes)
 {

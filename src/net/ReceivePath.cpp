@@ -132,43 +132,109 @@ bool ClientSocket::DecodeNextMessage()
     }
 }
 
+bool ClientSocket::DeliverMessage(uint8_t* packet, int32_t size)
+{
+    const uint8_t id = packet[0];
+    if (id > kMaxPacketId) {
+        DropMalformed("game server message with an unknown packet id", id, size);
+        return false;
+    }
+    if (IsVariableLengthId(id)) {
+        if (size < 3) {
+            DropMalformed("game server message shorter than its packet header", id, size);
+            return false;
+        }
+        SwapPacketLengthField(packet);
+    }
+    // Every message holds exactly one packet; anything else would stall the connection.
+    if (PacketLength(packet) != size) {
+        DropMalformed("game server message size differs from its packet length", id, size);
+        return false;
+    }
+    DeliverPacket(packet);
+    return true;
+}
+
+bool ClientSocket::DecodeAndDeliverRun()
+{
+    // Decoding a run of messages before any handler runs keeps the decoding table in the cache;
+    // one message at a time, every handler in between pushed it out. Where each message began
+    // is kept: what was decoded ahead of a handler that paused dispatching is decoded again.
+    constexpr int32_t kRunLength = 128;
+    int32_t startBits[kRunLength];
+    int32_t ends[kRunLength];
+    int32_t count = 0;
+    while (count < kRunLength) {
+        const int32_t startBit = m_bitPosition;
+        const HuffmanStatus status = DecodeHuffmanMessage(m_receiveBuffer, m_receiveLength, m_bitPosition,
+                                                          m_decodedBuffer, kDecodedBufferSize, m_decodedLength);
+        if (status == HuffmanStatus::MessageEnded) {
+            startBits[count] = startBit;
+            ends[count++] = m_decodedLength;
+            continue;
+        }
+        if (count == 0) {
+            if (status == HuffmanStatus::OutputFull) {
+                ReportError("game server message longer than %d bytes; connection closed", kDecodedBufferSize);
+                LoseConnection("game server message longer than its buffer");
+            }
+            // An unfinished message stays half decoded, to go on with when more arrives.
+            return false;
+        }
+        // The unfinished message is decoded again from its start once the run is delivered.
+        m_bitPosition = startBit;
+        std::memset(m_decodedBuffer + ends[count - 1], 0, static_cast<size_t>(m_decodedLength - ends[count - 1]));
+        m_decodedLength = ends[count - 1];
+        break;
+    }
+    const int32_t runBits = m_bitPosition;
+    const int32_t runLength = m_decodedLength;
+    int32_t at = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (m_dispatchPaused != 0) {
+            // Held packets go through the one-message path, which keeps them at the front.
+            m_bitPosition = startBits[i];
+            break;
+        }
+        uint8_t* packet = m_decodedBuffer + at;
+        const int32_t size = ends[i] - at;
+        at = ends[i];
+        m_messageEnd = at;
+        if (size == 0)
+            continue; // an empty message carries no packet
+        if (!DeliverMessage(packet, size) || !IsOpen())
+            return false;
+        // A handler that closed and reopened the connection left none of the run behind.
+        if (m_bitPosition != runBits || m_decodedLength != runLength)
+            return true;
+    }
+    std::memset(m_decodedBuffer, 0, static_cast<size_t>(runLength));
+    m_decodedLength = 0;
+    m_messageEnd = 0;
+    return true;
+}
+
 void ClientSocket::SplitGamePackets()
 {
     // Wholly decoded input leaves the receive buffer once per call, not once per message, so a
     // large read is not moved down again for every packet in it.
-    while (IsOpen() && DecodeNextMessage()) {
+    while (IsOpen()) {
+        if (m_dispatchPaused == 0 && m_heldBytes == 0 && m_decodedLength == 0) {
+            if (!DecodeAndDeliverRun())
+                break;
+            continue;
+        }
+        if (!DecodeNextMessage())
+            break;
         const int32_t at = m_heldBytes;
         const int32_t end = m_messageEnd;
         if (end == at)
             continue; // an empty message carries no packet
-        uint8_t* packet = m_decodedBuffer + at;
-        const uint8_t id = packet[0];
-        const int32_t size = end - at;
-        if (id > kMaxPacketId) {
-            DropMalformed("game server message with an unknown packet id", id, size);
+        const bool paused = m_dispatchPaused != 0;
+        if (!DeliverMessage(m_decodedBuffer + at, end - at))
             return;
-        }
-        int32_t length;
-        if (IsVariableLengthId(id)) {
-            if (size < 3) {
-                DropMalformed("game server message shorter than its packet header", id, size);
-                return;
-            }
-            SwapPacketLengthField(packet);
-            length = PacketLength(packet);
-        } else {
-            length = PacketLength(packet);
-        }
-        // Every message holds exactly one packet; anything else would stall the connection.
-        if (length != size) {
-            DropMalformed("game server message size differs from its packet length", id, size);
-            return;
-        }
-        if (m_dispatchPaused != 0) {
-            DeliverPacket(packet);
+        if (paused)
             continue;
-        }
-        DeliverPacket(packet);
         if (!IsOpen())
             return;
         std::memset(m_decodedBuffer, 0, static_cast<size_t>(m_messageEnd));

@@ -214,6 +214,13 @@ protected:
     void CompactReceiveBuffer();
     void SplitGamePackets();
     bool DecodeNextMessage();
+    // Decodes the whole messages that have arrived (up to a fixed number) back to back, then
+    // delivers them in order; false when no message was whole or the connection was lost.
+    // Used only while nothing is held and no message is half decoded.
+    bool DecodeAndDeliverRun();
+    // Checks that a decoded message is exactly one packet and delivers it; false when it was
+    // malformed (the connection is dropped then).
+    bool DeliverMessage(uint8_t* packet, int32_t size);
     void DropMalformed(const char* what, uint8_t id, int32_t length);
     // The buffer framing works on and its filled length.
     uint8_t* ActiveBuffer() { return m_gameMode != 0 ? m_decodedBuffer : m_receiveBuffer; }

@@ -9,8 +9,10 @@
 #include <nettle/md5.h>
 #include <nettle/twofish.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -121,6 +123,33 @@ TEST(ReceiveXorKey, IsTheMd5OfTheFirstBlockAndRunsOnAcrossCalls)
     mask.Apply(wire.data() + 7, 1);
     EXPECT_EQ(mask.Index(), 8u);
     mask.Apply(wire.data() + 8, 32);
+    EXPECT_EQ(wire, plain);
+}
+
+TEST(ReceiveXorKey, UnmasksAnyRunOfChunksStartingAnywhereInTheCycle)
+{
+    // Runs of whole 16-byte cycles go wordwise from wherever the previous call stopped: chunks
+    // shorter than a cycle, exactly one, spanning several with a tail, and empty ones.
+    peer::ServerCiphers server;
+    server.Begin(0x0A000002, false);
+    std::vector<uint8_t> plain(4096), wire;
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<uint8_t>(i * 131 + (i >> 7));
+    wire = plain;
+    server.MaskOutgoing(wire.data(), wire.size());
+
+    StreamCipher cipher;
+    cipher.Init(StreamCipher::KeyWord(0x0A000002, false));
+    ReceiveXorKey mask;
+    mask.Init(cipher.GetBlock());
+    const int32_t chunks[] = {3, 16, 0, 33, 1, 15, 47, 64, 5, 255, 16, 17, 1000, 9};
+    size_t at = 0;
+    for (size_t k = 0; at < wire.size(); ++k) {
+        const auto n = static_cast<int32_t>(std::min<size_t>(chunks[k % std::size(chunks)], wire.size() - at));
+        mask.Apply(wire.data() + at, n);
+        at += static_cast<size_t>(n);
+        ASSERT_EQ(mask.Index(), at);
+    }
     EXPECT_EQ(wire, plain);
 }
 

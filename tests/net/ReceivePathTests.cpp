@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/socket.h>
 #include <vector>
@@ -359,6 +360,74 @@ TEST_F(ReceivePathTest, AHandlerThatClosesTheConnectionStopsFraming)
     Feed(Wire({kKeepAlive, kKeepAlive, kSpeech}));
     EXPECT_EQ(g_handled.size(), 1u);
     EXPECT_EQ(m_connection->ReceiveLength(), 0);
+}
+
+// Game-mode messages are decoded in runs ahead of their handlers: long runs, reads ending inside
+// a message, and pauses that fall anywhere in a run must give the same packets in the same order.
+TEST_F(ReceivePathTest, GameModeRunsOfMessagesDeliverInOrderWhereverReadsEndAndPausesFall)
+{
+    SetGameMode();
+    const Bytes pause = {0x33, 0x01}, resume = {0x33, 0x00};
+    const std::vector<Bytes> kinds = {kKeepAlive, kSpeech, kResync, kShortVar};
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        g_handled.clear();
+        std::mt19937 random(seed);
+        std::vector<Bytes> sent, expected;
+        while (sent.size() < 700) {
+            if (random() % 40 == 0) {
+                // A pause, a few held packets and the resume.
+                sent.push_back(pause);
+                for (uint32_t n = random() % 4; n > 0; --n) {
+                    const Bytes& p = kinds[random() % kinds.size()];
+                    sent.push_back(p);
+                    expected.push_back(HostOrder(p));
+                }
+                sent.push_back(resume);
+                continue;
+            }
+            const Bytes& p = kinds[random() % kinds.size()];
+            sent.push_back(p);
+            expected.push_back(HostOrder(p));
+        }
+        const Bytes wire = Wire(sent);
+        std::vector<size_t> cuts;
+        for (size_t at = 0; at < wire.size(); at += 1 + random() % 600)
+            cuts.push_back(at);
+        Feed(wire, cuts);
+        EXPECT_EQ(g_handled, expected);
+        EXPECT_FALSE(m_connection->IsDispatchPaused());
+        EXPECT_EQ(m_connection->ReceiveLength(), 0);
+        EXPECT_EQ(m_connection->DecodedLength(), 0);
+        EXPECT_EQ(m_connection->losses, 0);
+    }
+}
+
+TEST_F(ReceivePathTest, AHandlerThatReopensTheConnectionLeavesTheRestOfTheReadBehind)
+{
+    SetGameMode();
+    static int s_reopened = -1;
+    SetPacketHandler(PacketId::KeepAlive, [](std::span<const uint8_t> packet) {
+        Record(packet);
+        if (s_reopened >= 0)
+            return;
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        s_reopened = pair[1];
+        GameConnection* connection = GetMainConnection();
+        connection->AdoptHandle(pair[0], true, kSeed);
+        connection->SetGameMode(true);
+    });
+    Feed(Wire({kKeepAlive, kSpeech, kKeepAlive, kResync}));
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{kKeepAlive}));
+    EXPECT_EQ(m_connection->ReceiveLength(), 0);
+
+    // The new connection's stream starts afresh.
+    m_ciphers.Begin(kSeed, false);
+    Feed(Wire({kSpeech, kResync}));
+    EXPECT_EQ(g_handled, (std::vector<Bytes>{kKeepAlive, HostOrder(kSpeech), kResync}));
+    ::close(s_reopened);
+    s_reopened = -1;
 }
 
 } // namespace

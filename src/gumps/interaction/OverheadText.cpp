@@ -51,6 +51,28 @@ public:
         height += text->m_height;
     }
 
+    // Visits the texts below the newest, from newer to older. The ring is read into locals
+    // first: the visit writes to the texts, which the compiler cannot tell from the ring.
+    template <class Visit>
+    void VisitOlderNewestFirst(Visit&& visit) const
+    {
+        if (m_count < 2)
+            return;
+        BarkGump* const* slots = m_slots.data();
+        const size_t mask = m_slots.size() - 1;
+        const size_t first = m_first;
+        // The texts lie apart in memory: each is fetched a few steps before it is visited.
+        constexpr size_t kAhead = 8;
+        for (size_t i = m_count - 1; i-- > 0;) {
+            if (i >= kAhead) {
+                const BarkGump* ahead = slots[(first + i - kAhead) & mask];
+                __builtin_prefetch(&ahead->m_y, 1);
+                __builtin_prefetch(&ahead->m_unclampedTop, 1);
+            }
+            visit(slots[(first + i) & mask]);
+        }
+    }
+
     void Remove(BarkGump* text)
     {
         size_t i = 0;
@@ -446,15 +468,16 @@ void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift)
     };
     const SystemTexts& system = SystemStack();
     if (newest->m_inSystemChain && newest == system.Newest() && oldest == system.Oldest()) {
-        // The texts lie apart in memory: each is fetched a few steps before it is placed.
-        constexpr size_t kAhead = 8;
-        for (size_t i = system.Size(); i-- > 0;) {
-            if (i >= kAhead) {
-                const BarkGump* ahead = system.At(i - kAhead);
-                __builtin_prefetch(&ahead->m_y, 1);
-                __builtin_prefetch(&ahead->m_unclampedTop, 1);
-            }
-            place(system.At(i));
+        // A chain standing from the area's top, as a full one does, places the older texts by
+        // a loop of its own: each new text moves all of them.
+        place(newest);
+        if (fromTop) {
+            system.VisitOlderNewestFirst([&](BarkGump* t) {
+                t->m_unclampedTop -= lift;
+                t->m_y = above -= t->m_height;
+            });
+        } else {
+            system.VisitOlderNewestFirst(place);
         }
         return;
     }

@@ -468,17 +468,9 @@ void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift)
     };
     const SystemTexts& system = SystemStack();
     if (newest->m_inSystemChain && newest == system.Newest() && oldest == system.Oldest()) {
-        // A chain standing from the area's top, as a full one does, places the older texts by
-        // a loop of its own: each new text moves all of them.
+        // The whole system stack: its ring is walked in place of the links.
         place(newest);
-        if (fromTop) {
-            system.VisitOlderNewestFirst([&](BarkGump* t) {
-                t->m_unclampedTop -= lift;
-                t->m_y = above -= t->m_height;
-            });
-        } else {
-            system.VisitOlderNewestFirst(place);
-        }
+        system.VisitOlderNewestFirst(place);
         return;
     }
     for (BarkGump* t = newest; t != nullptr; t = t->m_older) {

@@ -482,8 +482,10 @@ void MapGump::TearOffStatusGump(WorldObject* object)
         ClampGumpToScreen(status);
         int32_t cx = 0, cy = 0;
         GetCursorPoint(cx, cy);
-        status->m_pressX = status->m_width / 2;
-        status->m_pressY = status->m_height / 2;
+        // Held by its middle: a mobile's bar is the minimised form, smaller than the window.
+        const bool bar = status->m_minimised != 0;
+        status->m_pressX = (bar ? status->m_minimisedWidth : status->m_width) / 2;
+        status->m_pressY = (bar ? status->m_minimisedHeight : status->m_height) / 2;
         MoveGumpTo(status, cx - status->m_pressX, cy - status->m_pressY, 1, nullptr, 1);
         SetCaptureGump(status);
         m_draggedStatus = status;

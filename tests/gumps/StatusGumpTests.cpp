@@ -5,6 +5,7 @@
 
 #include "graphics/Spans.h"
 #include "ui/Controls.h"
+#include "ui/MapGump.h"
 #include "ui/TextEntry.h"
 
 namespace gumptest {
@@ -327,6 +328,30 @@ TEST_F(StatusGumpTest, GroupsLeaveWithAltAndCloseTogether)
     EXPECT_EQ(FindStatusGump(0x300), nullptr);
     EXPECT_EQ(FindStatusGump(0x301), nullptr);
     EXPECT_EQ(FindStatusGump(0x302), c);
+}
+
+// A mobile pulled out of the world (the world's press held past the drag start): its bar comes
+// centred under the pointer, goes with the pointer while the press lasts and stays at the release.
+TEST_F(StatusGumpTest, ABarTornOffTheWorldIsCarriedByThePointerUntilTheRelease)
+{
+    ASSERT_NE(CreateMapGump(), nullptr);
+    Mobile* mobile = AddMobile(0x300);
+    Mouse(platform::MessageType::LeftButtonDown, 300, 200);
+    TearOffStatusGump(mobile);
+    StatusGump* bar = FindStatusGump(0x300);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->m_minimised, 1);
+    const int32_t w = bar->m_minimisedWidth, h = bar->m_minimisedHeight;
+    EXPECT_EQ(std::make_pair(bar->m_x, bar->m_y), std::make_pair(300 - w / 2, 200 - h / 2));
+    for (auto [x, y] : {std::pair{302, 201}, std::pair{420, 330}, std::pair{150, 260}}) {
+        MoveTo(x, y);
+        UpdateMouseHover();
+        EXPECT_EQ(std::make_pair(bar->m_x, bar->m_y), std::make_pair(x - w / 2, y - h / 2)) << x << "," << y;
+    }
+    Mouse(platform::MessageType::LeftButtonUp, 150, 260);
+    MoveTo(500, 400);
+    UpdateMouseHover();
+    EXPECT_EQ(std::make_pair(bar->m_x, bar->m_y), std::make_pair(150 - w / 2, 260 - h / 2));
 }
 
 TEST_F(StatusGumpTest, RenameIsRefusedThenSent)

@@ -779,6 +779,13 @@ void StatusGump::OnLeftButtonDown(int32_t x, int32_t y)
 
 void StatusGump::OnMouseDrag(int32_t x, int32_t y)
 {
+    // A bar torn off the world is handed the capture under the world's press, which it never
+    // saw: it is carried from the first move until that button is released.
+    if (press.held == 0 && LeftButtonHeld) {
+        press.held = 1;
+        press.dragging = 1;
+        press.clickState = 0;
+    }
     if (press.held == 0)
         return;
     if (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4) {

@@ -7,6 +7,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/Hues.h"
 #include "fixtures/GraphicsWriters.h"
+#include "fixtures/RadarArt.h"
 #include "net/GameConnection.h"
 #include "ui/MapGump.h"
 #include "ui/UiFixture.h"
@@ -14,6 +15,8 @@
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/WorldLists.h"
+
+#include <cmath>
 
 namespace {
 
@@ -149,6 +152,47 @@ TEST_F(PointerTest, HidingKeepsTheTargetAndClicksAreReported)
     EXPECT_EQ(GetPointerGump(), arrow); // a right click does not close it
     HidePointerGump();
     EXPECT_EQ(arrow->m_visible, 0);
+}
+
+// The demo set's eight arrows: whatever the target's direction, the drawn arrow's tip (its bright
+// part) lies on the screen toward where the target's tile is drawn, within the half sector the
+// art is coarse by and some rounding.
+class DemoArrowTest : public PointerTest {
+protected:
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override { return fixtures::DemoRadarGumpArt(); }
+};
+
+TEST_F(DemoArrowTest, TheDemoArrowPointsTowardTheTargetOnTheScreen)
+{
+    HandleQuestPointer(Quest(1, 105, 100));
+    PointerGump* arrow = GetPointerGump();
+    ASSERT_NE(arrow, nullptr);
+    for (auto [dx, dy] : {std::pair{0, -6}, std::pair{4, -6}, std::pair{6, 0}, std::pair{6, 5}, std::pair{0, 6},
+                          std::pair{-5, 6}, std::pair{-6, 0}, std::pair{-6, -3}}) {
+        ShowPointerGump(100 + dx, 100 + dy, true);
+        arrow->Update();
+        // Of the arrow's pixels, the bright tip's middle less the whole arrow's middle.
+        double all[3] = {}, tip[3] = {};
+        uint16_t brightest = 0;
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < 24; ++x)
+                brightest = std::max(brightest, static_cast<uint16_t>(arrow->Pixel(x, y) & 0x7FFF));
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < 24; ++x) {
+                const uint16_t p = arrow->Pixel(x, y) & 0x7FFF;
+                if (p == 0)
+                    continue;
+                double* sums = p == brightest ? tip : all;
+                sums[0] += x, sums[1] += y, ++sums[2];
+            }
+        ASSERT_GT(tip[2], 0) << dx << "," << dy;
+        ASSERT_GT(all[2], 0) << dx << "," << dy;
+        const double drawnAngle = std::atan2(tip[1] / tip[2] - all[1] / all[2], tip[0] / tip[2] - all[0] / all[2]);
+        // Where the tile is drawn against the player's: (dx - dy, dx + dy) times 22.
+        const double screenAngle = std::atan2((dx + dy) * 22.0, (dx - dy) * 22.0);
+        const double off = std::remainder(drawnAngle - screenAngle, 2 * M_PI) * 180.0 / M_PI;
+        EXPECT_LT(std::abs(off), 35.0) << dx << "," << dy << ": art " << arrow->m_shownArt;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 
@@ -135,6 +136,26 @@ TEST(Hues, TheDemoPickerRangeIsColouredAndVaried)
     EXPECT_LE(black, 1) << "only the sign ink is meant to be that dark";
     EXPECT_GE(groups.size(), 180u);
     EXPECT_EQ(GetHueColors(0x454)[31], fixtures::GradientHue(0x454, 0x1958, "").colors[31]) << "a named hue stays";
+}
+
+TEST(Hues, TheDemoNotorietyHuesReadAlikeForTheNameBarsAndTheHealthBars)
+{
+    // The name bars take a hue's record less one, the health and target bars the hue's own record:
+    // in the demo both show the notoriety's colour (the murderer's 0x22 is red either way), and a
+    // target bar's poisoned fill (63) is green where the healthy one (89) is blue.
+    fixtures::TempDir folder;
+    ASSERT_TRUE(fixtures::WriteDemoGraphicsData(folder.Path()));
+    ASSERT_TRUE(LoadHuesFromFile(folder / "hues.mul"));
+    for (int32_t hue : {0x59, 0x3F, 0x3B2, 0x90, 0x35})
+        EXPECT_EQ(GetHueColors(hue)[31], GetHueColors(hue - 1)[31]) << hue;
+    auto channels = [](int32_t hue) {
+        const uint16_t c = GetHueColors(hue)[16];
+        return std::array<int32_t, 3>{c >> 10 & 31, c >> 5 & 31, c & 31};
+    };
+    const auto poisoned = channels(63), healthy = channels(89), murderer = channels(0x22);
+    EXPECT_GT(poisoned[1], std::max(poisoned[0], poisoned[2]));
+    EXPECT_GT(healthy[2], std::max(healthy[0], healthy[1]));
+    EXPECT_GT(murderer[0], std::max(murderer[1], murderer[2]));
 }
 
 } // namespace

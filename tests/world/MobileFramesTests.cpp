@@ -9,6 +9,7 @@
 #include "graphics/Hues.h"
 #include "world/ItemOperations.h"
 #include "world/Picking.h"
+#include "world/AnimationTicker.h"
 
 namespace {
 
@@ -110,6 +111,26 @@ TEST_F(MobileFramesTest, DirectionsMirrorAndServerActionsRemap)
     EXPECT_EQ(choice.index, kHumanBase + 22 * 5 + 1);
     EXPECT_EQ(choice.frame, 5);
     EXPECT_TRUE(choice.mirrored);
+}
+
+// The demo shard's "dance": the ogre's action 17, five frames, three times over and then back. A
+// repeat plays the group after the last (17, 18, 19), and the demo set has a frame for each step.
+TEST_F(MobileFramesTest, TheDemoOgresDanceHasAFrameAtEveryStep)
+{
+    LookAt(100, 100, 0, 320, 240);
+    auto* ogre = new Mobile(0x20, fixtures::kDemoMonsterBody, 0);
+    ogre->m_direction = 2;
+    ogre->PlaceAt(PackXY(100, 100), 0);
+    ogre->PlayServerAction(17, 5, 1, 3, false, true);
+    int32_t steps = 0;
+    for (; steps < 64 && ogre->m_actionPlaying; ++steps) {
+        // Each frame change places the ogre again, with the rectangle of the frame it now shows.
+        EXPECT_GT(ogre->m_screenRect.right, ogre->m_screenRect.left)
+            << "repeat " << ogre->m_actionRepeatIndex << " frame " << ogre->m_actionFrame;
+        StepMobileAnimation(ogre);
+    }
+    EXPECT_EQ(steps, 3 * 5 + 4);
+    ClearAnimatingMobiles();
 }
 
 TEST_F(MobileFramesTest, TablesOfMountsEquipmentAndNotoriety)

@@ -489,6 +489,12 @@ void MapGump::TearOffStatusGump(WorldObject* object)
         MoveGumpTo(status, cx - status->m_pressX, cy - status->m_pressY, 1, nullptr, 1);
         SetCaptureGump(status);
         m_draggedStatus = status;
+        // The bar takes the press and its release from here: the world's drag is over, or the
+        // world's next release would be taken for its end.
+        m_dragging = 0;
+        m_leftDown = 0;
+        m_clickState = 0;
+        m_noClick = 0;
         SendPacket(BuildStatusRequest(4, SerialOf(object)));
         return;
     }

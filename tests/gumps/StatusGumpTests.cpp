@@ -331,13 +331,20 @@ TEST_F(StatusGumpTest, GroupsLeaveWithAltAndCloseTogether)
 }
 
 // A mobile pulled out of the world (the world's press held past the drag start): its bar comes
-// centred under the pointer, goes with the pointer while the press lasts and stays at the release.
+// centred under the pointer, goes with the pointer while the press lasts and stays at the release;
+// the world's next click is a first click again, not the end of that drag.
 TEST_F(StatusGumpTest, ABarTornOffTheWorldIsCarriedByThePointerUntilTheRelease)
 {
-    ASSERT_NE(CreateMapGump(), nullptr);
+    MapGump* view = CreateMapGump();
+    ASSERT_NE(view, nullptr);
+    view->m_visible = 1;
     Mobile* mobile = AddMobile(0x300);
     Mouse(platform::MessageType::LeftButtonDown, 300, 200);
-    TearOffStatusGump(mobile);
+    // Held past the double-click time, the press drags the pressed mobile out (named here, as no
+    // scene is drawn for the pick).
+    PressedSerial = mobile->Serial();
+    now += 600;
+    view->OnMouseTick();
     StatusGump* bar = FindStatusGump(0x300);
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->m_minimised, 1);
@@ -352,6 +359,9 @@ TEST_F(StatusGumpTest, ABarTornOffTheWorldIsCarriedByThePointerUntilTheRelease)
     MoveTo(500, 400);
     UpdateMouseHover();
     EXPECT_EQ(std::make_pair(bar->m_x, bar->m_y), std::make_pair(150 - w / 2, 260 - h / 2));
+    Mouse(platform::MessageType::LeftButtonDown, 500, 400);
+    Mouse(platform::MessageType::LeftButtonUp, 500, 400);
+    EXPECT_EQ(view->m_clickState, 1);
 }
 
 TEST_F(StatusGumpTest, RenameIsRefusedThenSent)

@@ -339,8 +339,9 @@ void OpenHelpTopic(int32_t topic, bool force)
         }
         s.window = new ContextHelpGump();
     }
+    // Through the window's own setter, so the page's links keep the window's dark blue.
     if (!page.empty())
-        SetHtmlText(s.window->view, page, 1);
+        s.window->ShowText(page);
     ClampGumpToScreen(s.window);
     s.window->BringToFront(0);
 }

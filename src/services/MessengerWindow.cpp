@@ -104,6 +104,18 @@ int32_t TextWidth(std::u16string_view text, int32_t style)
     return w;
 }
 
+// The height a plain popup needs for its text, drawn into the frame under the top corner (as
+// RedrawFrame does), to end above its buttons, which stand on the bottom corner.
+int32_t PopupHeightForText(const MessengerWindow& popup, int32_t width, const ButtonGump* button)
+{
+    int32_t widest = 0, height = 0, baseline = 0;
+    SetTextStyle(0);
+    MeasureUnicodeText(popup.bodyText.c_str(), width - popup.CornerWidth(), &widest, &height, &baseline);
+    RestoreTextStyle();
+    const int32_t ch = popup.CornerHeight();
+    return ch + 2 + height + 4 + (button != nullptr ? button->m_height : 0) + ch;
+}
+
 } // namespace
 
 int32_t MessengerWindow::StyleBase(int32_t style)
@@ -423,6 +435,11 @@ MessengerPromptWindow::MessengerPromptWindow(Gump* parent, int32_t x, int32_t y,
     }
     AddFramePart(kPartOk, 1);
     AddFramePart(kPartCancel, 5);
+    // A text of more lines than the frame holds pushes its bottom and the buttons down rather
+    // than run under them.
+    if (style == 0)
+        minimumHeight =
+            std::max(minimumHeight, PopupHeightForText(*this, std::max(width, minimumWidth), parts[kPartOk]));
     SetSize(width, height, 0);
     AttachMessengerPopup(this, parent);
 }
@@ -464,6 +481,9 @@ MessengerNoticeWindow::MessengerNoticeWindow(Gump* parent, int32_t x, int32_t y,
     minimumHeight = 100;
     bodyText = std::u16string(text);
     AddFramePart(kPartOk, 2);
+    // A text of more lines than the frame holds pushes its bottom and the button down.
+    minimumHeight =
+        std::max(minimumHeight, PopupHeightForText(*this, std::max(width, minimumWidth), parts[kPartOk]));
     SetSize(width, height, 0);
     AttachMessengerPopup(this, parent);
 }

@@ -24,6 +24,21 @@ namespace {
 // Message boxes alive: the destructor of every gump asks them to forget it only while any exist.
 int32_t g_waitingGumps = 0;
 
+// Runs draw with the font settings of a message box's UTF-16 text, then restores them.
+template <typename Draw>
+void WithWideMessageFont(Draw&& draw)
+{
+    const int32_t font = GetUnicodeFont(), space = GetSpaceWidth();
+    const bool antiAlias = GetTextAntiAlias();
+    SetUnicodeFont(0);
+    SetSpaceWidth(6);
+    SetTextAntiAlias(false);
+    draw();
+    SetUnicodeFont(font);
+    SetSpaceWidth(space);
+    SetTextAntiAlias(antiAlias);
+}
+
 // Copies a composed picture into image index of the gump (stride = the picture's width).
 void StoreImage(Gump* gump, int32_t index, const PixelBlock& picture)
 {
@@ -131,8 +146,29 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
 
     int32_t cw = 0, ch = 0;
     GetGumpSize(2600, &cw, &ch);
+    int32_t bw = 0, bh = 0;
+    GetGumpSize(1150, &bw, &bh);
     m_width = 2 * cw + (large != 0 ? 320 : 115);
     m_height = 2 * ch + (large != 0 ? 200 : 33);
+    // The text is laid out 44 pixels in from the frame's left and top, in an area of its own above
+    // the button. Art with narrow corners makes a frame smaller than that area, and a long message
+    // needs more lines than it has: the frame grows to hold the area and the whole wrapped text
+    // (up to the screen's height) rather than cut the message.
+    const ScreenRect area = large != 0 ? ScreenRect{44, 44, 356, 244} : ScreenRect{44, 44, 159, 77};
+    const int32_t wrap = area.right - area.left;
+    int32_t textHeight = 0;
+    if (wide != 0) {
+        WithWideMessageFont([&] {
+            int32_t widest = 0, baseline = 0;
+            MeasureUnicodeText(WideText(), wrap, &widest, &textHeight, &baseline);
+        });
+    } else if (IsAsciiFontLoaded(large != 0 ? 2 : 1)) {
+        int32_t widest = 0, baseline = 0;
+        GetAsciiWrappedExtent(large != 0 ? 2 : 1, Text(), wrap, &widest, &textHeight, &baseline, 0);
+    }
+    const int32_t textBottom = std::max(area.bottom, area.top + textHeight);
+    m_width = std::max(m_width, area.right + 44);
+    m_height = std::max(m_height, std::min(textBottom + 4 + 2 * bh, static_cast<int32_t>(BackBuffer.height)));
     m_stride = m_width;
     if (IsInWorld()) {
         m_x = GetGameAreaWidth() / 2 - m_width / 2;
@@ -150,24 +186,14 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
         DrawGumpFrameOrnamented(cw - 15, ch - 15, large != 0 ? 350 : 145, large != 0 ? 230 : 63, 3500, frame, false);
     StoreImage(this, 1, frame);
     PixelBlock withText = frame;
-    // The text keeps the 44-pixel margin on both sides of whatever frame the art gives, and stays
-    // above the button: art with narrow corners makes a box narrower than the full text width.
-    int32_t bw = 0, bh = 0;
-    GetGumpSize(1150, &bw, &bh);
-    ScreenRect box = large != 0 ? ScreenRect{44, 44, 356, 244} : ScreenRect{44, 44, 159, 77};
-    box.right = std::max(box.left + 1, std::min(box.right, m_width - 44));
-    box.bottom = std::max(box.top + 1, std::min(box.bottom, m_height - 2 * bh - 4));
-    const int32_t wrap = box.right - box.left;
+    // The text keeps the 44-pixel margins and stays above the button (a text taller than the
+    // screen is cut there).
+    ScreenRect box = area;
+    box.bottom = std::max(box.top + 1, std::min(textBottom, m_height - 2 * bh - 4));
     if (wide != 0) {
-        int32_t font = GetUnicodeFont(), space = GetSpaceWidth();
-        bool antiAlias = GetTextAntiAlias();
-        SetUnicodeFont(0);
-        SetSpaceWidth(6);
-        SetTextAntiAlias(false);
-        DrawUnicodeTextWrapped(withText.pixels.data(), wrap, withText.width, WideText(), 44, 44, 1, box, true);
-        SetUnicodeFont(font);
-        SetSpaceWidth(space);
-        SetTextAntiAlias(antiAlias);
+        WithWideMessageFont([&] {
+            DrawUnicodeTextWrapped(withText.pixels.data(), wrap, withText.width, WideText(), 44, 44, 1, box, true);
+        });
     } else if (IsAsciiFontLoaded(large != 0 ? 2 : 1)) {
         DrawAsciiTextWrapped(44, 44, large != 0 ? 2 : 1, 902, Text(), wrap, withText.pixels.data(), withText.width, box,
                              0, 0, true);

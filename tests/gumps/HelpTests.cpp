@@ -143,6 +143,10 @@ TEST_F(HelpTest, TheServersRequests)
     ContextHelpGump* window = Window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Shown(window), u"TRADING\nDrop an item on another player to offer a trade.");
+    EXPECT_EQ(window->view->document->linkColour, 31) << "a pale link could hardly be read";
+    OpenHelpTopic(2, false);
+    EXPECT_EQ(Shown(window), u"SPEAKING Related topics\nType and press Enter: the people near you hear it.");
+    EXPECT_EQ(window->view->document->linkColour, 31) << "the open window shows the topic the same way";
     window->m_x = window->m_y = 0;
     Request({3, 5});
     EXPECT_EQ(window->m_x, 120);

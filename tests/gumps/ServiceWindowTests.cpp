@@ -360,9 +360,22 @@ TEST_F(ServiceLoopbackTest, EnteringTheWorldConnectsShowsTheWebPageAndRunsAGMCha
     ASSERT_TRUE(ServiceGot(u"/g http://www.velmora.test/default.htm\r\n"));
     ASSERT_TRUE(Run([] { return GetWebPageWindow() != nullptr && GetWebPageWindow()->title == u"Velmora Web"; }));
 
+    // A popup's text (the frame's ink, colour 1) ends above its OK button on the demo's tall corners.
+    auto textEndsAboveItsButton = [](MessengerWindow* popup) {
+        const uint16_t* pixels = GumpBlockPixels(popup->ImageBlock(0));
+        int32_t lowest = -1;
+        for (int32_t y = 0; y < popup->m_height; ++y)
+            for (int32_t x = 0; x < popup->m_width; ++x)
+                if (pixels[static_cast<size_t>(y) * static_cast<size_t>(popup->m_stride) + static_cast<size_t>(x)] == 1)
+                    lowest = y;
+        ASSERT_GE(lowest, 0) << "no text drawn";
+        EXPECT_LT(lowest, popup->parts[MessengerWindow::kPartOk]->m_y) << "the text runs under the button";
+    };
+
     // "demo gm": the invitation, OK, the chat (both "/i "), a line and its echo, the end.
     SendUnicodeSpeechPacket(u"demo gm", 0);
     ASSERT_TRUE(Run([] { return FindTop<MessengerPromptWindow>() != nullptr; }));
+    textEndsAboveItsButton(FindTop<MessengerPromptWindow>());
     FindTop<MessengerPromptWindow>()->OnButton(MessengerWindow::kPartOk);
     GMChatGump* chat = GetGMChatGump();
     ASSERT_NE(chat, nullptr);
@@ -373,7 +386,8 @@ TEST_F(ServiceLoopbackTest, EnteringTheWorldConnectsShowsTheWebPageAndRunsAGMCha
     ASSERT_TRUE(Run([&] { return chat->log->lastLine->text == u"Ayla: You said: hello"; }));
     SendUnicodeSpeechPacket(u"demo gm end", 0);
     ASSERT_TRUE(Run([] { return GetGMChatGump() == nullptr; }));
-    EXPECT_NE(FindTop<MessengerNoticeWindow>(), nullptr);
+    ASSERT_NE(FindTop<MessengerNoticeWindow>(), nullptr);
+    textEndsAboveItsButton(FindTop<MessengerNoticeWindow>());
     EXPECT_TRUE(ServiceGot(u"/e 7 Ayla\r\n"));
 }
 

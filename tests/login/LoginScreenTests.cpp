@@ -14,14 +14,18 @@
 #include "ui/Dialogs.h"
 #include "ui/TextEntry.h"
 #include "ui/UnicodeInput.h"
+#include "graphics/AsciiFonts.h"
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include <fstream>
+#include <functional>
+#include <numeric>
 
 namespace logintest {
 namespace {
@@ -313,6 +317,25 @@ TEST_F(LoginClientTest, TheLoginScreensKeepTheirTextInsideFieldsAndBoxes)
     EXPECT_LT(text.right, box->m_width - 44) << "the text runs past the box's margin";
     EXPECT_GT(text.bottom, text.top + 10) << "a long message wraps onto more lines";
     delete box;
+    // The small box's frame holds the whole wrapped message above its button: every pixel the
+    // text has when drawn unclipped at the width between the margins shows.
+    for (const char* message : {"Must choose one to continue.", "Web browser not found!"}) {
+        SCOPED_TRACE(message);
+        auto* small = static_cast<WaitingGump*>(ShowMessage(message, nullptr, 0, 0, 0, 0));
+        ASSERT_NE(small, nullptr);
+        const std::vector<uint16_t> withText = ImagePixels(*small, 0), frame = ImagePixels(*small, 1);
+        const size_t shown = std::inner_product(withText.begin(), withText.end(), frame.begin(), size_t{0},
+                                                std::plus<>(), std::not_equal_to<>());
+        const int32_t wrap = small->m_width - 2 * 44;
+        std::vector<uint16_t> loose(static_cast<size_t>(wrap) * 300, 0);
+        DrawAsciiTextWrapped(0, 40, 1, 902, message, wrap, loose.data(), wrap, ScreenRect{0, 0, wrap, 300}, 0, 0, true);
+        EXPECT_EQ(shown, loose.size() - static_cast<size_t>(std::count(loose.begin(), loose.end(), uint16_t{0})))
+            << "the message is cut";
+        const Ink ink = InkBetween(*small, withText, frame);
+        ASSERT_NE(small->m_firstChild, nullptr);
+        EXPECT_LT(ink.bottom, small->m_firstChild->m_y) << "the text runs under the button";
+        delete small;
+    }
 
     m_server.ServeLoginSequence(peer::LoginSequenceScript{});
     Type("user\r");

@@ -229,7 +229,7 @@ TEST_F(MouseTest, MessageBoxTakesTheFocusAndItsButtonClosesIt)
     auto* waiting = static_cast<WaitingGump*>(box);
     EXPECT_EQ(std::strlen(waiting->Text()), WaitingGump::kTextBytes - 1); // cut, terminated
     EXPECT_EQ(FocusGump, box);
-    EXPECT_EQ(box->m_width, 2 * 16 + 115);
+    EXPECT_EQ(box->m_width, 44 + 115 + 44) << "the narrow corners' frame grows to the text area and its margins";
     // Enter acts as the button: the gump to reveal shows and the focus goes back.
     box->OnKeyDown(13);
     EXPECT_FALSE(IsValidObject(box));

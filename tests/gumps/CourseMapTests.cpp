@@ -170,8 +170,17 @@ TEST_F(CourseMapTest, TheMouseAddsInsertsMovesAndRemovesPinsOnceEditingIsGranted
     SlowClick(40, 120);
     EXPECT_TRUE(Sent56().empty());
 
-    // Closing while editing ends it; deleting all gumps at once sends nothing.
-    delete chart;
+    // A right click closes the chart, but not while a pin is held; closing while editing ends
+    // it; deleting all gumps at once sends nothing.
+    sent.clear();
+    chart->OnLeftButtonDown(30, 200);
+    chart->OnMouseDrag(50, 210);
+    chart->OnRightButtonUp(50, 210);
+    ASSERT_EQ(GetTopGumpHead(), chart);
+    chart->OnLeftButtonUp(50, 210);
+    sent.clear();
+    chart->OnRightButtonUp(50, 210);
+    EXPECT_EQ(GetTopGumpHead(), nullptr);
     EXPECT_EQ(Sent56(), std::vector<Bytes>{Course(6, 0, 0, 0)});
     const int32_t values[6] = {0, 0, 5120, 4096, 200, 150};
     OpenCourseGump(map, kCourseOverviewArt, values);

@@ -382,6 +382,15 @@ void CourseGump::OnLeftButtonUp(int32_t x, int32_t y)
         AddPin(x, y); // the click expired while the button was down
 }
 
+void CourseGump::OnRightButtonUp(int32_t, int32_t)
+{
+    // The held pin is out of the list until it is dropped: closing now would lose it.
+    if (pinGrabbed)
+        return;
+    SetCaptureGump(nullptr);
+    delete this;
+}
+
 void CourseGump::OnMouseOver(int32_t x, int32_t y)
 {
     if (!editable || map == nullptr || map->m_pinCount >= kCourseMaxPins || pinGrabbed)

@@ -112,10 +112,13 @@ TEST_F(CourseMapTest, TheServerEditsThePinsAndGrantsOrRefusesEditing)
     HandleCourseMap(Course(5, 0, 0, 0));
     EXPECT_EQ(map->m_pinCount, 0);
 
+    // The toggle stays where it opened when editing is granted.
+    const int32_t toggleX = chart->editToggle->m_x;
     HandleCourseMap(Course(7, 1, 24, 31));
     EXPECT_TRUE(chart->editable);
     EXPECT_EQ(chart->clearButton->m_visible, 1);
     EXPECT_EQ(chart->editToggle->m_currentImage, 1);
+    EXPECT_EQ(chart->editToggle->m_x, toggleX);
     HandleCourseMap(Course(7, 0, 24, 31));
     EXPECT_FALSE(chart->editable);
     HandleCourseMap(Course(8, 0, 24, 31));

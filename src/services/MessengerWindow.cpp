@@ -306,9 +306,14 @@ void MessengerWindow::LayoutParts()
         if (subjectField != nullptr)
             SetHtmlBounds(subjectField, 120, subjectY, fieldWidth, fieldHeight);
     }
-    // Content.
+    // Content: it ends above the buttons along the bottom edge, which it would otherwise cover
+    // (and, made after them, take their clicks).
     const int32_t y0 = subjectY + (showSubject != 0 ? 23 : 0);
-    const int32_t x = cw / 2, width = W - cw, height = H - y0 - ch - 5;
+    int32_t contentBottom = H - ch - 5;
+    for (int32_t kind = kPartOk; kind < kPartKinds; ++kind)
+        if (parts[kind] != nullptr)
+            contentBottom = std::min(contentBottom, parts[kind]->m_y - 5);
+    const int32_t x = cw / 2, width = W - cw, height = contentBottom - y0;
     if (Gump* panel = addressList != nullptr ? addressList : messageList) {
         panel->m_x = x;
         panel->m_y = y0;

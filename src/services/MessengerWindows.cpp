@@ -306,6 +306,9 @@ AddressBookWindow::AddressBookWindow(Gump* parent, int32_t x, int32_t y, int32_t
     addressList = panel;
     SetSize(width, height, 0);
     AttachGump(this, nullptr);
+    // A quarter into the list and raised to its minimum size, it would reach below the screen
+    // with its buttons.
+    ClampGumpToScreen(this);
 }
 
 AddressBookWindow::~AddressBookWindow()

@@ -301,12 +301,15 @@ TEST_F(BookTest, CoverAndCorners)
     EXPECT_EQ(pixel(400 - 5, 5), kCorner);   // the right corner
     EXPECT_NE(pixel(41 + 1, 132 + kLine + 2), kPaper); // "by"
     EXPECT_EQ(book->m_titleEntry->m_visible, 1);
-    // A press on page 1 places the caret there, drawn while the book has the focus.
+    // A press on page 1 places the caret there, drawn while the book has the focus: the title
+    // taking the keyboard takes it off the page.
     book->OnLeftButtonDown(230, 32 + 2);
     book->OnLeftButtonUp(230, 32 + 2);
     EXPECT_EQ(FocusGump, book);
     EXPECT_EQ(book->CaretPage(), 1);
     EXPECT_EQ(pixel(224 + 1, 32 + 4 + 1), 0x9821);
+    SetFocusGump(book->m_titleEntry);
+    EXPECT_EQ(pixel(224 + 1, 32 + 4 + 1), kPaper);
     book->OnClick(400 - 5, 5);
     EXPECT_EQ(book->m_leftPage, 2);
     EXPECT_EQ(book->m_titleEntry->m_visible, 0);

@@ -112,10 +112,13 @@ TEST_F(CourseMapTest, TheServerEditsThePinsAndGrantsOrRefusesEditing)
     HandleCourseMap(Course(5, 0, 0, 0));
     EXPECT_EQ(map->m_pinCount, 0);
 
+    // The toggle stays where it opened when editing is granted.
+    const int32_t toggleX = chart->editToggle->m_x;
     HandleCourseMap(Course(7, 1, 24, 31));
     EXPECT_TRUE(chart->editable);
     EXPECT_EQ(chart->clearButton->m_visible, 1);
     EXPECT_EQ(chart->editToggle->m_currentImage, 1);
+    EXPECT_EQ(chart->editToggle->m_x, toggleX);
     HandleCourseMap(Course(7, 0, 24, 31));
     EXPECT_FALSE(chart->editable);
     HandleCourseMap(Course(8, 0, 24, 31));
@@ -170,8 +173,17 @@ TEST_F(CourseMapTest, TheMouseAddsInsertsMovesAndRemovesPinsOnceEditingIsGranted
     SlowClick(40, 120);
     EXPECT_TRUE(Sent56().empty());
 
-    // Closing while editing ends it; deleting all gumps at once sends nothing.
-    delete chart;
+    // A right click closes the chart, but not while a pin is held; closing while editing ends
+    // it; deleting all gumps at once sends nothing.
+    sent.clear();
+    chart->OnLeftButtonDown(30, 200);
+    chart->OnMouseDrag(50, 210);
+    chart->OnRightButtonUp(50, 210);
+    ASSERT_EQ(GetTopGumpHead(), chart);
+    chart->OnLeftButtonUp(50, 210);
+    sent.clear();
+    chart->OnRightButtonUp(50, 210);
+    EXPECT_EQ(GetTopGumpHead(), nullptr);
     EXPECT_EQ(Sent56(), std::vector<Bytes>{Course(6, 0, 0, 0)});
     const int32_t values[6] = {0, 0, 5120, 4096, 200, 150};
     OpenCourseGump(map, kCourseOverviewArt, values);

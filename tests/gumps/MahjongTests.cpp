@@ -3,9 +3,11 @@
 #include "DialogFixture.h"
 
 #include "fixtures/MahjongArt.h"
+#include "graphics/BackBuffer.h"
 #include "gumps/interaction/Mahjong.h"
 #include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/MahjongText.h"
+#include "services/MessengerWindow.h"
 #include "ui/Controls.h"
 #include "world/Mobile.h"
 
@@ -264,6 +266,25 @@ TEST_F(MahjongTest, PiecesUnderTheMouseSendTheirMoves)
     CloseMahjongBoard(true);
     EXPECT_EQ(SentSubs(6).size(), 1u);
     EXPECT_EQ(GetMahjongGame(), nullptr);
+}
+
+TEST_F(MahjongTest, TheQuestionToLeaveOpensOnTheScreenWhereverTheBoardWasDragged)
+{
+    OpenSeated();
+    MahjongBoardGump* board = GetMahjongBoard();
+    const int32_t sw = static_cast<int32_t>(BackBuffer.width), sh = static_cast<int32_t>(BackBuffer.height);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{-400, -300}, std::pair{sw - 100, sh - 50}}) {
+        board->m_x = x;
+        board->m_y = y;
+        board->OnRightButtonUp(10, 10);
+        Gump* prompt = board->leavePrompt;
+        ASSERT_NE(prompt, nullptr);
+        int32_t px = 0, py = 0;
+        GetGumpScreenPosition(prompt, px, py);
+        EXPECT_TRUE(px >= 0 && px + prompt->m_width <= sw && py >= 0 && py + prompt->m_height <= sh)
+            << "board at " << x << ", " << y << ": question at " << px << ", " << py;
+        static_cast<MessengerPromptWindow*>(prompt)->OnButton(MessengerWindow::kPartCancel);
+    }
 }
 
 TEST_F(MahjongTest, PayingStartsPastFourPixelsFromTheOwnSticksAndLandsOnASeat)

@@ -9,6 +9,7 @@
 #include "services/Messenger.h"
 #include "services/MessengerLists.h"
 #include "services/MessengerWindows.h"
+#include "ui/Controls.h"
 
 namespace gumptest {
 namespace {
@@ -73,6 +74,35 @@ TEST_F(MessengerWindowTest, OpeningAsksForTheListAndTheListFillsThePanel)
     EXPECT_EQ(list->panel->rows.size(), 1u);
     // A second open brings the same window up.
     EXPECT_EQ(OpenMessengerWindow(), window);
+}
+
+TEST_F(MessengerWindowTest, TheButtonsAlongTheBottomAreOnTheScreenAndBelowTheContent)
+{
+    MessageListWindow* list = OpenList();
+    LoadBody(12, u"See you");
+    list->panel->Select(12, 12);
+    list->OnButton(49);
+    list->OnButton(MessengerWindow::kPartAddressBook);
+    std::vector<uint8_t> fields(224, 0);
+    HandleHelpMailCommand(fields.data(), fields.size());
+    const std::vector<MessengerWindow*> windows{list, GetReadMessageWindow(), GetAddressBookWindow(),
+                                                GetMessageEditorWindow()};
+    for (size_t i = 0; i < windows.size(); ++i) {
+        MessengerWindow* window = windows[i];
+        ASSERT_NE(window, nullptr) << "window " << i;
+        int32_t x = 0, y = 0;
+        GetGumpScreenPosition(window, x, y);
+        EXPECT_LE(y + window->m_height, static_cast<int32_t>(BackBuffer.height)) << "window " << i;
+        Gump* content = window->messageList != nullptr   ? window->messageList
+                        : window->addressList != nullptr ? window->addressList
+                                                         : window->bodyField;
+        ASSERT_NE(content, nullptr) << "window " << i;
+        for (int32_t kind = MessengerWindow::kPartOk; kind < MessengerWindow::kPartKinds; ++kind) {
+            if (ButtonGump* part = window->parts[kind]) {
+                EXPECT_LE(content->m_y + content->m_height, part->m_y) << "window " << i << ", part " << kind;
+            }
+        }
+    }
 }
 
 TEST_F(MessengerWindowTest, ReadingWithTheBodyHereAndAfterItArrives)

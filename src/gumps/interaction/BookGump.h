@@ -83,6 +83,8 @@ public:
     void OnMouseTick() override;
     void OnKeyDown(int32_t key) override;
     void OnChildChanged(Gump* child) override { m_headerChanged = true; }
+    // The caret shows only while the book holds the keyboard: the pages are drawn without it.
+    void OnFocusReleased() override { RedrawPages(); }
 
     void RedrawPages() override;
     void NextSpread() override;

@@ -151,12 +151,16 @@ CourseGump::CourseGump(int32_t x, int32_t y, int32_t art, MapItem* item, const i
         if (const std::vector<uint8_t>* file = OverviewFile())
             overview = DecodeCourseOverview(*file, x1, y1, x2, y2, mapWidth, mapHeight);
     DrawCourseMap();
-    clearButton = new ButtonGump(m_width / 2 - 55, m_height - 24, ButtonGump::kClick, 0, CourseClearButton, kClearArt,
-                                 kClearArt, 0);
+    // Both buttons stand centred by their art, as the toggle does again on every answer.
+    int32_t clearWidth = 0, toggleWidth = 0, artHeight = 0;
+    ArtSize(kClearArt, clearWidth, artHeight);
+    ArtSize(kToggleOff, toggleWidth, artHeight);
+    clearButton = new ButtonGump((m_width - clearWidth) / 2, m_height - 24, ButtonGump::kClick, 0, CourseClearButton,
+                                 kClearArt, kClearArt, 0);
     clearButton->m_visible = 0;
     AttachGump(clearButton, this, 1);
-    editToggle = new ButtonGump(m_width / 2 - 70, 5, ButtonGump::kToggle, 0, CoursePlotToggleButton, kToggleOff,
-                                kToggleOn, 0);
+    editToggle = new ButtonGump((m_width - toggleWidth) / 2, 5, ButtonGump::kToggle, 0, CoursePlotToggleButton,
+                                kToggleOff, kToggleOn, 0);
     AttachGump(editToggle, this, 1);
 }
 
@@ -380,6 +384,15 @@ void CourseGump::OnLeftButtonUp(int32_t x, int32_t y)
     }
     if (press.clickState == 0)
         AddPin(x, y); // the click expired while the button was down
+}
+
+void CourseGump::OnRightButtonUp(int32_t, int32_t)
+{
+    // The held pin is out of the list until it is dropped: closing now would lose it.
+    if (pinGrabbed)
+        return;
+    SetCaptureGump(nullptr);
+    delete this;
 }
 
 void CourseGump::OnMouseOver(int32_t x, int32_t y)

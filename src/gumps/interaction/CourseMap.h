@@ -31,6 +31,8 @@ public:
     bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
+    // Closes the chart (an edit in progress is given back), unless a pin is held.
+    void OnRightButtonUp(int32_t x, int32_t y) override;
     void OnMouseOver(int32_t x, int32_t y) override;
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnMouseTick() override;

@@ -4,6 +4,7 @@
 #include "core/Memory.h"
 #include "core/WString.h"
 #include "graphics/AsciiFonts.h"
+#include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/Spans.h"
@@ -730,6 +731,16 @@ void MahjongBoardGump::OnRightButtonUp(int32_t, int32_t)
     if (leavePrompt != nullptr && IsValidObject(leavePrompt))
         return;
     leavePrompt = OpenMessengerPrompt(this, 215, 260, 240, 140, 3, kLeaveText, LeaveConfirmed, LeaveDeclined);
+    // The board is larger than the screen and dragged about to reach its parts: the question
+    // would follow it off the screen with its buttons, so it is kept on the screen.
+    if (leavePrompt != nullptr) {
+        int32_t bx = 0, by = 0;
+        GetGumpScreenPosition(this, bx, by);
+        const int32_t right = static_cast<int32_t>(BackBuffer.width) - leavePrompt->m_width;
+        const int32_t bottom = static_cast<int32_t>(BackBuffer.height) - leavePrompt->m_height;
+        leavePrompt->m_x = std::clamp(bx + leavePrompt->m_x, 0, std::max(right, 0)) - bx;
+        leavePrompt->m_y = std::clamp(by + leavePrompt->m_y, 0, std::max(bottom, 0)) - by;
+    }
 }
 
 void MahjongBoardGump::OnMouseOver(int32_t, int32_t)

@@ -41,10 +41,14 @@ BrowserState& State()
 class WebPageQuestion final : public YesNoGump {
 public:
     using YesNoGump::YesNoGump;
+    // Closed by anything but its buttons (a death, log-out, the next page's question), it takes
+    // its address along: no answer can come for it any more.
     ~WebPageQuestion() override
     {
-        if (State().question == this)
+        if (State().question == this) {
             State().question = nullptr;
+            State().pendingAddress.clear();
+        }
     }
 };
 
@@ -172,6 +176,7 @@ void HandleWebPage(std::span<const uint8_t> packet)
     if (state.question != nullptr && IsValidObject(state.question))
         delete state.question;
     state.question = nullptr;
+    state.pendingAddress.clear();
     if (!IsOpenableAddress(address)) {
         ReportMessage("the server asked to open a refused address\n");
         return;

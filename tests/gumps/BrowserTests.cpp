@@ -277,6 +277,26 @@ TEST_F(BrowserClientTest, AQuestionDeletedElsewhereIsNotDeletedAgainByTheNextPag
     EXPECT_EQ(PendingWebPageAddress(), "https://shard.example/page");
 }
 
+TEST_F(BrowserClientTest, AQuestionClosedWithoutAnAnswerLeavesNoAddressPending)
+{
+    auto page = [](const std::string& address) {
+        std::vector<uint8_t> packet{0xA5, 0, 0};
+        packet.insert(packet.end(), address.begin(), address.end());
+        packet.push_back(0);
+        packet[2] = static_cast<uint8_t>(packet.size());
+        return packet;
+    };
+    HandleWebPage(page("https://shard.example/page"));
+    ASSERT_NE(ModalGump, nullptr);
+    delete ModalGump; // as a death or a log-out closes every window
+    EXPECT_TRUE(PendingWebPageAddress().empty());
+
+    HandleWebPage(page("https://shard.example/page"));
+    HandleWebPage(page("file:///etc/passwd")); // replaces the open question, asks nothing
+    EXPECT_EQ(ModalGump, nullptr);
+    EXPECT_TRUE(PendingWebPageAddress().empty());
+}
+
 TEST_F(BrowserClientTest, AWebPagePacketWithARefusedAddressAsksNothing)
 {
     std::vector<uint8_t> packet{0xA5, 0, 0};

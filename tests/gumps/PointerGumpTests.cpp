@@ -14,6 +14,7 @@
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
+#include "world/View.h"
 #include "world/WorldLists.h"
 
 #include <cmath>
@@ -40,6 +41,7 @@ protected:
         LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(hues.data()), hues.size()});
         WorldModelStartup();
         ClearCellGrid();
+        ViewOffset = {}; // where the arrow lands follows the view, which a world entered before may have moved
         m_player = CreatePlayerObject(0x00000ABC);
         m_player->m_x = 100;
         m_player->m_y = 100;

@@ -8,8 +8,10 @@
 #include "core/Session.h"
 #include "core/FilterPassword.h"
 #include "core/OptionTables.h"
+#include "core/ServerConfigFiles.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <strings.h>
 #include <vector>
 
@@ -151,9 +153,17 @@ void SaveCharacterConfig()
     SaveCharacterData();
     if (!HasCharacterFolder())
         return;
-    std::string path = CharacterFilePath(kMainFile, false);
+    // With the settings kept by the server, the options live in the shared file it keeps (the
+    // one read at login): written even before the server sent one, or the options changed here
+    // would never reach it.
+    const bool shared = ServerConfigFiles::IsEnabled();
+    std::string path = CharacterFilePath(kMainFile, true);
     std::optional<std::string> bytes = ReadTextFile(path);
-    if (!bytes)
+    if (!bytes && !shared)
         return;
-    RewriteFile(path, *bytes, true);
+    if (!bytes) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    }
+    RewriteFile(path, bytes.value_or(std::string()), true);
 }

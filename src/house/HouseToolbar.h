@@ -19,6 +19,7 @@ public:
     ~HouseCustomizationGump() override;
 
     void Draw(const ScreenRect& clip) override;
+    bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnRightButtonUp(int32_t x, int32_t y) override;

@@ -226,6 +226,12 @@ void LoginGump::RemoveCharacterName(int32_t key)
         newButton->m_visible = 1;
 }
 
+void LoginGump::SelectFirstUnlessNamed()
+{
+    if (rowCount > 0 && RowName(selectedRow).empty())
+        SelectRow(0);
+}
+
 void LoginGump::PlayDefaultCharacter()
 {
     int32_t row = GetConfigSettings().defaultChar;
@@ -304,6 +310,10 @@ void ShowLoginGump(LoginGump* gump)
 {
     DeleteLoginGump();
     Login().loginGump = gump;
+    // The remembered row may name no character in this list (a shard that placed the new
+    // character elsewhere, one deleted from another client): the first one is selected then, so
+    // Enter plays rather than finding nobody.
+    gump->SelectFirstUnlessNamed();
     AttachGump(gump, nullptr, 1);
     SetFocusGump(gump);
 }

@@ -41,6 +41,8 @@ public:
     int32_t RowCount() const { return rowCount; }
     // Selects the DefaultChar row (or the first) and plays it (automatic login).
     void PlayDefaultCharacter();
+    // Moves the selection to the first row when the selected one names no character.
+    void SelectFirstUnlessNamed();
 
     // Button callbacks (called with the LoginGump).
     static void PlayCharacter(Gump* gump);

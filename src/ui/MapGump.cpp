@@ -70,6 +70,7 @@ void PassToTargetCallback(WorldObject* object)
     target.y = object->m_y;
     target.z = object->m_z;
     target.isMobile = object->IsMobile();
+    target.object = object;
     GetTargetCallback()(&target);
     InvalidateObjectRect(object);
 }

@@ -10,6 +10,7 @@
 #include "core/NameValidation.h"
 #include "core/FilterPassword.h"
 #include "core/PasswordStore.h"
+#include "core/ServerConfigFiles.h"
 #include "fixtures/ConfigWriters.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,22 @@ TEST_F(OptionsTest, ASaveWritesPasswordsLeftInClearOrRotatedTextBackProtected)
     // Already protected lines are kept byte for byte.
     SaveConfig();
     EXPECT_EQ(sandbox.Read("qv.cfg"), saved);
+}
+
+TEST_F(OptionsTest, WithServerKeptSettingsTheOptionsGoToTheSharedFileTheServerReceives)
+{
+    sandbox.Dir().WriteFile("qv.cfg", "");
+    sandbox.Dir().WriteFile("Desktop/bob/Shard/Ann/qv.cfg", "");
+    SetAccountName("bob");
+    SetShardName("Shard");
+    SetCharacterName("Ann");
+    ServerConfigFiles::SetEnabled(true);
+    SetBoolOption(u"AlwaysRun", true);
+    SaveCharacterConfig();
+    ServerConfigFiles::SetEnabled(false);
+    // Created though the server sent none yet; the character's local file is not the one kept.
+    EXPECT_NE(sandbox.Read("Desktop/common/qv.cfg").find("\r\nAlwaysRun=on\r\n"), std::string::npos);
+    EXPECT_EQ(sandbox.Read("Desktop/bob/Shard/Ann/qv.cfg"), "");
 }
 
 TEST_F(OptionsTest, WritersCreateNoFileThatDoesNotExist)

@@ -319,6 +319,33 @@ TEST_F(OptionsPagesTest, AColourRowOpensOneHuePickerAndTakesItsChoice)
 // Key pixels of the presented window per tab: the selected tab's lighter art, a check box's
 // state, the page's controls only on their tab. With VELMORA_OPTIONS_PNG set to a folder, each
 // tab's frame is also written there as a picture to look at.
+// The filter and macro pages place their captions beside their controls: no button or box of the
+// page may cover part of a caption (the set-password button hid the start of "Password").
+TEST_F(OptionsPagesTest, NoControlOfAPageCoversOneOfItsCaptions)
+{
+    OptionsGump* gump = CreateOptionsGump();
+    for (int32_t page : {4, 9}) {
+        std::vector<const Gump*> captions, controls;
+        for (const Gump* child = gump->m_firstChild; child != nullptr; child = child->m_next) {
+            if (child->m_page != page)
+                continue;
+            if (dynamic_cast<const DumbGump*>(child) != nullptr)
+                captions.push_back(child);
+            else if ((dynamic_cast<const ButtonGump*>(child) != nullptr && child->m_artId != 0) ||
+                     dynamic_cast<const ToggleControlGump*>(child) != nullptr)
+                controls.push_back(child); // a button without art is a bare hot spot: it hides nothing
+        }
+        ASSERT_FALSE(captions.empty());
+        for (const Gump* c : captions)
+            for (const Gump* b : controls) {
+                const bool apart = b->m_x + b->m_width <= c->m_x || c->m_x + c->m_width <= b->m_x ||
+                                   b->m_y + b->m_height <= c->m_y || c->m_y + c->m_height <= b->m_y;
+                EXPECT_TRUE(apart) << "page " << page << ": control at " << b->m_x << "," << b->m_y
+                                            << " covers part of the caption at " << c->m_x << "," << c->m_y;
+            }
+    }
+}
+
 TEST_F(OptionsPagesTest, GoldenPixelsOfTheTabs)
 {
     SetOption(BoolOpt::Sound, true);

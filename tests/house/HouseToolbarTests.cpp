@@ -7,6 +7,7 @@
 #include "services/Help.h"
 #include "services/Html.h"
 #include "ui/Controls.h"
+#include "ui/GumpManager.h"
 
 #include <fstream>
 
@@ -187,6 +188,32 @@ TEST_F(HouseToolbarTest, ButtonsReachTheDesignCommands)
     t.EraseToggle()->isOn = 0;
     t.OnChildChanged(t.EraseToggle());
     EXPECT_EQ(D().Tool(), 6);
+}
+
+// With the demo's toolbar art, whose panels leave holes where the tool buttons sit (left and
+// right of the cells): a press there must find the button, not fall through to the world.
+class HouseToolbarArtTest : public HouseToolbarTest {
+protected:
+    void WriteTerrain() override
+    {
+        HouseToolbarTest::WriteTerrain();
+        fixtures::WriteGumpArt(m_folder.Path(), fixtures::DemoHouseToolbarGumpArt());
+    }
+};
+
+TEST_F(HouseToolbarArtTest, APressOnAToolButtonFindsItWhereverTheToolbarArtIsBare)
+{
+    HouseCustomizationGump& t = Begin();
+    Gump* buttons[] = {t.EraseToggle(), t.ViewButton(1), t.FloorButton(1, false), t.FloorButton(1, true)};
+    for (Gump* button : buttons) {
+        int32_t x = button->m_width / 2, y = button->m_height / 2;
+        GumpToScreen(button, x, y);
+        EXPECT_EQ(FindGumpAt(x, y, nullptr, 0), button) << button->m_x << "," << button->m_y;
+    }
+    // Bare toolbar art with no button over it still lets the press through.
+    int32_t x = 2, y = HouseCustomizationGump::kHeight - 2;
+    GumpToScreen(&t, x, y);
+    EXPECT_EQ(FindGumpAt(x, y, nullptr, 0), nullptr);
 }
 
 TEST(OpaqueBoundsTest, BoxOfTheNonzeroPixelsOrTheWholeImage)

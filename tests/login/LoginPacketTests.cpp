@@ -326,6 +326,23 @@ TEST_F(LoginClientTest, RowsMoveUpOnRemovalAndTheNewButtonFollowsTheSlotCount)
     EXPECT_EQ(Login().currentCharacterSlot, 2);
 }
 
+TEST_F(LoginClientTest, TheListSelectsTheRememberedRowOrTheFirstWhenThatRowIsEmpty)
+{
+    // A new character was remembered in slot 1, but the shard lists one character only (it kept
+    // the slot it chose): Enter plays that one rather than answering that there is none.
+    for (int32_t remembered : {1, 5}) {
+        Login().currentCharacterSlot = remembered;
+        HandleCharacterList(CharacterList(5, {"Ann", "", "", "", ""}, 0).Span());
+        ASSERT_NE(Login().loginGump, nullptr);
+        EXPECT_EQ(Login().loginGump->selectedRow, 0) << remembered;
+        EXPECT_EQ(Login().loginGump->rows[0]->highlighted, 1);
+    }
+    Login().currentCharacterSlot = 1;
+    HandleCharacterList(CharacterList(5, {"Ann", "Bob", "", "", ""}, 0).Span());
+    EXPECT_EQ(Login().loginGump->selectedRow, 1);
+    EXPECT_EQ(Login().loginGump->rows[0]->highlighted, 0);
+}
+
 TEST_F(LoginClientTest, ACharacterPasswordMustMatchTheSlotsBeforePlaying)
 {
     std::vector<std::vector<uint8_t>> sent;

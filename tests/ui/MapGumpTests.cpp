@@ -24,7 +24,12 @@
 namespace {
 
 std::vector<uint32_t> g_targets;
-void RecordTarget(const CommandTarget* target) { g_targets.push_back(target != nullptr ? target->serial : 0); }
+std::vector<const WorldObject*> g_targetObjects;
+void RecordTarget(const CommandTarget* target)
+{
+    g_targets.push_back(target != nullptr ? target->serial : 0);
+    g_targetObjects.push_back(target != nullptr ? target->object : nullptr);
+}
 
 class MapGumpTest : public fixtures::SceneTest, public SentPacketSink {
 protected:
@@ -58,6 +63,7 @@ protected:
         m_view = CreateMapGump();
         m_view->m_visible = 1;
         g_targets.clear();
+        g_targetObjects.clear();
     }
     void TearDown() override
     {
@@ -219,6 +225,8 @@ TEST_F(MapGumpTest, UnderATargetCursorAClickActsOnRelease)
     Click(p->first, p->second);
     ASSERT_EQ(g_targets.size(), 1u);
     EXPECT_EQ(g_targets[0], m_coin->Serial());
+    // The picked object itself goes along: the house designer's erase and pick tools act on it.
+    EXPECT_EQ(g_targetObjects[0], m_coin);
     EXPECT_EQ(Count(0x09), 0u);
 }
 

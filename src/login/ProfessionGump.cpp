@@ -495,8 +495,7 @@ void ProfessionGump::Next(Gump* gump)
     (void)gump;
     const int32_t* s = self->chosenSkills;
     if (s[0] != s[1] && s[0] != s[2] && s[1] != s[2]) {
-        // The appearance screen comes with the next part of creation; until then the choices are
-        // stored and the screen steps aside.
+        // The choices are stored and the screen steps aside for the appearance screen.
         self->m_visible = 0;
         self->StoreChoices();
         OpenAppearanceScreen();

@@ -779,7 +779,10 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             for (; at + 1 < b.size() && (b[at] | b[at + 1]) != 0; at += 2)
                 text.push_back(static_cast<char16_t>(b[at] << 8 | b[at + 1]));
         }
-        Send(Side::Game, UnicodeSpeechPacket(m_world.player.serial, type, hue, font, language, "Tester", text));
+        // Said by the player under its own name, a character made in this run's included.
+        const auto named = m_world.names.find(m_world.player.serial);
+        const std::string speaker = named != m_world.names.end() ? named->second : "Tester";
+        Send(Side::Game, UnicodeSpeechPacket(m_world.player.serial, type, hue, font, language, speaker, text));
         if (!AnswerTeleport(text))
             AnswerDemoWord(text);
         break;
@@ -1146,7 +1149,7 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         Send(Side::Game, Sealed(packet));
     } else if (word == "menu") {
         Send(Side::Game, MenuPacket(m_world.player.serial, 1, "What shall be made?",
-                                    {{0x0E76, 0, ""}, {0x1517, 0x0021, "a blue shirt"}, {0x1088, 0, "a necklace"},
+                                    {{0x0E76, 0, ""}, {0x1517, 0x0455, "a blue shirt"}, {0x1088, 0, "a necklace"},
                                      {0x170B, 0, ""}, {0x0003, 0, "a column"}, {0x0002, 0x0035, "a ball"}}));
     } else if (word == "choose") {
         Send(Side::Game, MenuPacket(m_world.player.serial, 2, "Which road will you take?",

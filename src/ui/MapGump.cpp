@@ -499,7 +499,10 @@ void MapGump::TearOffStatusGump(WorldObject* object)
         SendPacket(BuildStatusRequest(4, SerialOf(object)));
         return;
     }
-    if (!dead && object->IsItem() && WorldDragging == 0 && DraggedItem.serial == 0 && object->IsMovable())
+    // The record of the last drop stays for a late refusal and many shards never acknowledge a
+    // drop, so only a pending pick-up or a drag gump still up means an item is in hand.
+    const bool holding = PickUpPending || (DraggedItem.dragGump != nullptr && IsValidObject(DraggedItem.dragGump));
+    if (!dead && object->IsItem() && !holding && object->IsMovable())
         PickUpObject(object, 0);
     m_dragging = 0;
     m_clickState = 0;

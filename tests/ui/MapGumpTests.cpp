@@ -211,6 +211,22 @@ TEST_F(MapGumpTest, AnItemDraggedOutOfTheWorldDropsOnTheGroundWhereItIsReleased)
     UpdateMouseHover();
     HandleLeftButtonUp(p->first - 30, p->second + 10);
     EXPECT_EQ(Count(0x08), 1u);
+
+    // The shard shows the pile on the ground again (and, as many shards do, sends no drop
+    // acknowledgement): it can be picked up from there once more.
+    now += 2000;
+    m_coin = CreateItem(0x40000077, fixtures::kSceneCoin, 0);
+    m_coin->m_amount = 1;
+    m_coin->PlaceAt(PackXY(101, 101), 0);
+    auto again = PointOn(m_coin);
+    ASSERT_TRUE(again);
+    HandleMouseMove(again->first, again->second);
+    HandleLeftButtonDown(again->first, again->second);
+    HandleMouseMove(again->first + 30, again->second - 10);
+    UpdateMouseHover();
+    EXPECT_EQ(Count(0x07), 2u);
+    UpdateMouseHover();
+    HandleLeftButtonUp(again->first + 30, again->second - 10);
     SetDragGumpFactory(nullptr);
 }
 

@@ -426,13 +426,19 @@ void WritableBookGump::Reflow(int32_t page, int32_t line)
             const size_t keep = KeptLength(s);
             if (keep >= s.size())
                 continue;
-            const std::u16string rest = s.substr(keep);
+            std::u16string rest = s.substr(keep);
+            const bool brokeAtSpace = s[keep - 1] == u' ';
             s.resize(keep);
-            if (caretPage == p && caretLine == i + 1)
-                caretColumn += static_cast<int32_t>(rest.size());
-            if (i + 1 < static_cast<int32_t>(pg->lines.size()))
-                pg->lines[static_cast<size_t>(i) + 1] = rest + pg->lines[static_cast<size_t>(i) + 1];
-            else
+            if (i + 1 < static_cast<int32_t>(pg->lines.size())) {
+                std::u16string& next = pg->lines[static_cast<size_t>(i) + 1];
+                // A line that does not end in a space ended a word (a line the writer ended, or
+                // one from the server): its carried words keep a space before the next line's.
+                if (brokeAtSpace && rest.back() != u' ' && !next.empty() && next.front() != u' ')
+                    rest += u' ';
+                if (caretPage == p && caretLine == i + 1)
+                    caretColumn += static_cast<int32_t>(rest.size());
+                next = rest + next;
+            } else
                 pg->lines.push_back(rest);
             if (caretPage == p && caretLine == i && caretColumn > static_cast<int32_t>(keep)) {
                 caretLine = i + 1;

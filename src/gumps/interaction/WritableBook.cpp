@@ -427,7 +427,7 @@ void WritableBookGump::Reflow(int32_t page, int32_t line)
             if (keep >= s.size())
                 continue;
             std::u16string rest = s.substr(keep);
-            const bool brokeAtSpace = s[keep - 1] == u' ';
+            const bool brokeAtSpace = keep > 0 && s[keep - 1] == u' ';
             s.resize(keep);
             if (i + 1 < static_cast<int32_t>(pg->lines.size())) {
                 std::u16string& next = pg->lines[static_cast<size_t>(i) + 1];

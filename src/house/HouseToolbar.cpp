@@ -707,21 +707,9 @@ void HouseCustomizationGump::Draw(const ScreenRect& clip)
 
 bool HouseCustomizationGump::HitTest(int32_t x, int32_t y)
 {
-    if (Gump::HitTest(x, y))
-        return true;
     // The tool buttons stand beside the cells, where the panel art may leave the picture bare: a
     // press on one must reach it, not the world under the toolbar.
-    int32_t sx = x, sy = y;
-    GumpToScreen(this, sx, sy);
-    for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child); child = child->m_next) {
-        if (child->m_visible == 0)
-            continue;
-        int32_t lx = sx, ly = sy;
-        ScreenToGump(child, lx, ly);
-        if (child->HitTest(lx, ly))
-            return true;
-    }
-    return false;
+    return Gump::HitTest(x, y) || HitsVisibleChild(x, y);
 }
 
 void HouseCustomizationGump::OnLeftButtonDown(int32_t x, int32_t y)

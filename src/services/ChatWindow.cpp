@@ -331,10 +331,7 @@ bool ChatWindowGump::HitTest(int32_t x, int32_t y)
             return false;
         return GumpBlockPixels(block)[static_cast<size_t>(y) * GumpBlockWidth(block) + x] != 0;
     }
-    for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child); child = child->m_next)
-        if (child->m_visible != 0 && child->HitTest(x - child->m_x, y - child->m_y))
-            return true;
-    return false;
+    return HitsVisibleChild(x, y);
 }
 
 // --- Mouse

@@ -394,9 +394,8 @@ bool MessengerWindow::HitTest(int32_t x, int32_t y)
         const uint16_t pixel = GumpBlockPixels(icon)[static_cast<size_t>(y) * w + x];
         return pixel != 0 || GetGumpPixel(CountUnreadMessages() > 0 ? kIconUnread : kIconRead, x, y) != 0;
     }
-    for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child); child = child->m_next)
-        if (child->m_visible != 0 && child->HitTest(x - child->m_x, y - child->m_y))
-            return true;
+    if (HitsVisibleChild(x, y))
+        return true;
     const uint16_t* block = ImageBlock(0);
     if (x < 0 || y < 0 || x >= GumpBlockWidth(block) || y >= GumpBlockHeight(block))
         return false;

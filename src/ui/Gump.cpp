@@ -224,6 +224,14 @@ bool Gump::HitTestBounds(int32_t x, int32_t y) const
     return x >= 0 && y >= 0 && x < GumpBlockWidth(block) && y < GumpBlockHeight(block);
 }
 
+bool Gump::HitsVisibleChild(int32_t x, int32_t y)
+{
+    for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child); child = child->m_next)
+        if (child->m_visible != 0 && child->HitTest(x - child->m_x, y - child->m_y))
+            return true;
+    return false;
+}
+
 Gump* Gump::FindChildAt(int32_t x, int32_t y, Gump* exclude)
 {
     if (!HitTest(x, y))

@@ -62,6 +62,9 @@ public:
     virtual void SaveBackground(const ScreenRect& clip);
     virtual void Draw(const ScreenRect& clip);
     virtual bool HitTest(int32_t x, int32_t y);
+    // Whether the point (in this gump's coordinates) hits one of its visible children: windows
+    // whose own picture is bare where their controls stand answer their hit test with it.
+    bool HitsVisibleChild(int32_t x, int32_t y);
     virtual void OnLeftButtonDown(int32_t x, int32_t y) {}
     virtual void OnLeftButtonUp(int32_t x, int32_t y) {}
     virtual void OnRightButtonDown(int32_t x, int32_t y) {}

@@ -319,10 +319,7 @@ void PopupListControl::Draw(const ScreenRect& clip)
 
 bool PopupListControl::HitTest(int32_t x, int32_t y)
 {
-    for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child); child = child->m_next)
-        if (child->m_visible != 0 && child->HitTest(x - child->m_x, y - child->m_y))
-            return true;
-    return false;
+    return HitsVisibleChild(x, y);
 }
 
 void PopupListControl::OnRightButtonUp(int32_t, int32_t)

@@ -99,10 +99,7 @@ bool MahjongTextGump::HitTest(int32_t x, int32_t y)
         return false;
     if (GumpBlockPixels(block)[static_cast<size_t>(y) * m_stride + x] != 0)
         return true;
-    for (Gump* child = m_firstChild; child != nullptr && IsValidObject(child); child = child->m_next)
-        if (child->m_visible != 0 && child->HitTest(x - child->m_x, y - child->m_y))
-            return true;
-    return false;
+    return HitsVisibleChild(x, y);
 }
 
 void MahjongTextGump::OnLeftButtonDown(int32_t x, int32_t y)

@@ -406,10 +406,7 @@ bool ShopGump::HitTest(int32_t x, int32_t y)
         return false;
     if (GumpBlockPixels(block)[y * m_stride + x] != 0)
         return true;
-    for (Gump* child = m_firstChild; child != nullptr; child = child->m_next)
-        if (child->m_visible != 0 && child->HitTest(x - child->m_x, y - child->m_y))
-            return true;
-    return false;
+    return HitsVisibleChild(x, y);
 }
 
 void ShopGump::BringToFront(int32_t keepFocus)
@@ -825,10 +822,7 @@ bool BillGump::HitTest(int32_t x, int32_t y)
         return false;
     if (GumpBlockPixels(block)[y * m_stride + x] != 0)
         return true;
-    for (Gump* child = m_firstChild; child != nullptr; child = child->m_next)
-        if (child->m_visible != 0 && child->HitTest(x - child->m_x, y - child->m_y))
-            return true;
-    return false;
+    return HitsVisibleChild(x, y);
 }
 
 uint32_t BillGump::LineAt(int32_t x, int32_t y) const

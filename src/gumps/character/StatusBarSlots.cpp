@@ -1,5 +1,9 @@
 #include "gumps/character/StatusBarSlots.h"
 
+#include "gumps/character/CharacterGumps.h"
+
+#include "core/Session.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -46,3 +50,5 @@ bool HasFloatingBar(uint32_t serial)
     const auto& serials = FloatingBars();
     return std::find(serials.begin(), serials.end(), serial) != serials.end();
 }
+
+bool IsPartyMember(uint32_t serial) { return GetPartyMemberTable().Contains(serial); }

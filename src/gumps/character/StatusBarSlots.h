@@ -1,5 +1,6 @@
 // The slots through which the server keeps sending a mobile's status, shared by the status
-// windows and the floating health bars: a serial keeps its slot while either shows it. The bars
+// windows and the floating health bars: a serial keeps its slot while either shows it; whether a
+// serial is a party member (IsPartyMember, gumps/character/CharacterGumps.h) picks its range. The bars
 // note the serials they follow here, so that a status window asks no bar. Main thread only.
 #pragma once
 

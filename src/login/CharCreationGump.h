@@ -41,6 +41,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::CharCreation;
     GumpKind Kind() const override { return kKind; }
+    bool IsFrontLocked() override { return true; }
     void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
     void OnLeftButtonDown(int32_t x, int32_t y) override;

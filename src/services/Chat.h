@@ -64,6 +64,11 @@ class ChatWindowGump : public WidgetGump {
 public:
     static constexpr GumpKind kKind = GumpKind::ChatWindow;
     GumpKind Kind() const override { return kKind; }
+    bool ScreenClampSize(int32_t& width, int32_t& height) const override
+    {
+        width = 300, height = 200;
+        return true;
+    }
 
     // Creates the window at (x, y) of width x height, attaches it at the top level and makes it
     // the current chat window.

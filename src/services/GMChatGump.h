@@ -17,6 +17,7 @@ class GMChatGump : public ServiceFrameGump {
 public:
     static constexpr GumpKind kKind = GumpKind::GMChat;
     GumpKind Kind() const override { return kKind; }
+    bool IsWidgetWindow() const override { return true; }
 
     static constexpr int32_t kEntryHeight = 120;
     static constexpr int32_t kLogLines = 256;

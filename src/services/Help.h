@@ -104,6 +104,11 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::ContextHelp;
     GumpKind Kind() const override { return kKind; }
+    bool ScreenClampSize(int32_t& width, int32_t& height) const override
+    {
+        width = 400, height = 300;
+        return true;
+    }
     void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
     void OnLeftButtonDown(int32_t x, int32_t y) override;

@@ -29,6 +29,7 @@ class MessengerWindow : public ServiceFrameGump {
 public:
     static constexpr GumpKind kKind = GumpKind::MessengerWindow;
     GumpKind Kind() const override { return kKind; }
+    bool IsWidgetWindow() const override { return true; }
 
     static constexpr int32_t kPartKinds = 15;
     enum PartKind : int32_t {
@@ -51,6 +52,8 @@ public:
     void LayoutParts();
     // Recomputes which parts are disabled (before every draw).
     virtual void RefreshButtons() {}
+    // The messenger's stores changed: the window lays out again.
+    virtual void OnMessengerRefresh() {}
     // A popup's confirmation: the prompt type, an edited text (EditDescriptionWindow) and an extra
     // value; the default passes (type, 0, extra) to CloseRequest. True: the popup may go.
     virtual bool PromptAnswered(int32_t type, std::u16string_view text, int32_t extra);

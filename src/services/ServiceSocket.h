@@ -100,6 +100,16 @@ void RecreateServiceSocket();
 void DeleteServiceSocket();
 // Start-up: the socket joins the network pump.
 void RegisterServiceSocketObserver();
+
+// Told after the messenger's stores changed, once the messenger windows laid themselves out again:
+// a window of a folder above that shows the stores registers one at start-up (the paperdoll
+// recomposes). Adding one twice keeps one; an observer lives as long as the program.
+class MessengerObserver {
+public:
+    virtual ~MessengerObserver() = default;
+    virtual void OnMessengerStoresChanged() = 0;
+};
+void AddMessengerObserver(MessengerObserver* observer);
 // True while the service socket exists with an open (connected) handle.
 bool IsServiceSocketOpen();
 // Entering the world with the player's serial: the messenger user number becomes it and, when a

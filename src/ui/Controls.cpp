@@ -117,7 +117,7 @@ bool ButtonGump::HitTest(int32_t x, int32_t y)
 
 void ButtonGump::OnLeftButtonDown(int32_t, int32_t)
 {
-    if (m_parent != nullptr && IsValidObject(m_parent) && !m_parent->IsKind(GumpKind::MahjongText)) {
+    if (m_parent != nullptr && IsValidObject(m_parent) && m_parent->ComesForwardWithButtons()) {
         m_parent->BringToFront(0);
         if (!IsValidObject(this))
             return;

@@ -53,10 +53,6 @@ int32_t g_itemPropsX = -1, g_itemPropsY = -1;
 
 RememberedLayout& Layout(RememberedWindow window) { return g_layouts[static_cast<size_t>(window)]; }
 
-uint32_t Minimised(const Gump* gump) { return gump->m_minimised != 0 ? 1 : 0; }
-
-int32_t NotNegative(int32_t v) { return v < 0 ? 0 : v; }
-
 // Holders between a carried item and the player: 1 for the backpack, 2 for a pouch in it.
 int32_t CarriedDepth(const WorldObject* object)
 {
@@ -71,17 +67,39 @@ int32_t CarriedDepth(const WorldObject* object)
     return 0;
 }
 
-uint32_t SerialOf(const WorldObject* object)
-{
-    return object != nullptr && object->IsServerObject() ? static_cast<const Item*>(object)->Serial() : 0;
-}
-
-// The record a top-level gump gives, if any: through the tag registered for its kind.
-void WriteGumpRecord(DesktopWriter& w, Gump* g)
+// The entry registered for the gump's kind, or null.
+const DesktopTagEntry* TagEntryOf(const Gump* g)
 {
     int32_t tag = DesktopTagForGump(g);
-    if (tag >= 0)
-        FindDesktopTag(static_cast<uint8_t>(tag)).save(g, w);
+    return tag >= 0 ? &FindDesktopTag(static_cast<uint8_t>(tag)) : nullptr;
+}
+
+// The record a top-level gump gives with the other windows, if any.
+void WriteGumpRecord(DesktopWriter& w, Gump* g)
+{
+    if (const DesktopTagEntry* entry = TagEntryOf(g); entry != nullptr && entry->pass == DesktopPass::WithWindows)
+        entry->save(g, w);
+}
+
+// The record a top-level gump gives in the carried pass of that depth, if any; true when it was
+// a holder's record (the next depth is worth a pass).
+bool WriteCarriedRecord(DesktopWriter& w, Gump* g, int32_t depth)
+{
+    const DesktopTagEntry* entry = TagEntryOf(g);
+    if (entry == nullptr)
+        return false;
+    WorldObject* owner = g->m_owner != nullptr && IsValidObject(g->m_owner) ? g->m_owner : nullptr;
+    bool write = false;
+    switch (entry->pass) {
+    case DesktopPass::WithWindows: break;
+    case DesktopPass::Carried:
+    case DesktopPass::CarriedHolder: write = CarriedDepth(owner) == depth; break;
+    case DesktopPass::FirstCarriedPass: write = depth == 1; break;
+    }
+    if (!write)
+        return false;
+    entry->save(g, w);
+    return entry->pass == DesktopPass::CarriedHolder;
 }
 
 void QueueContainer(uint32_t serial)
@@ -177,30 +195,6 @@ void RestoreWindow(uint8_t tag, DesktopReader& r)
 
 void SkipRecord(uint8_t, DesktopReader& r) { r.Skip(24); }
 
-void RestoreCombatBook(uint8_t, DesktopReader& r)
-{
-    int32_t x = static_cast<int16_t>(r.I32() & 0xFFFF), y = static_cast<int16_t>(r.I32() & 0xFFFF);
-    bool minimised = r.U8() == 1;
-    auto page = static_cast<uint8_t>(r.U8());
-    if (Gump* g = OpenGump(nullptr, kCombatBookGumpKind, nullptr, false, false)) {
-        g->m_page = page;
-        MinimiseRestoredGump(g, minimised);
-        PlaceRestoredGump(g, x, y);
-        ClampGumpToScreen(g);
-    }
-}
-
-void RestoreItemProps(uint8_t, DesktopReader& r)
-{
-    int32_t x = static_cast<int16_t>(r.I32() & 0xFFFF), y = static_cast<int16_t>(r.I32() & 0xFFFF);
-    if (Gump* g = FindTopGumpOfKind(GumpKind::NewItemProp)) {
-        PlaceRestoredGump(g, x, y);
-    } else {
-        g_itemPropsX = x;
-        g_itemPropsY = y;
-    }
-}
-
 // The desktop's own records, with each record's size after the tag; the windows' folders register
 // the others.
 struct OwnTag {
@@ -212,8 +206,7 @@ constexpr OwnTag kOwnTags[] = {
     {kTagContainer, 13, RestoreContainer}, {kTagSizedContainer, 17, RestoreContainer},
     {kTagSpellbook, 14, RestoreSpellbook}, {kTagPopupText, 8, RestorePopupText},
     {kTagOldWindow, 24, RestoreWindow},    {kTagWindow, 25, RestoreWindow},
-    {kTagSkip24, 24, SkipRecord},          {kTagCombatBook, 10, RestoreCombatBook},
-    {kTagItemProps, 8, RestoreItemProps},
+    {kTagSkip24, 24, SkipRecord},
 };
 
 // One record; false ends the reading (the end tag, a tag nobody reads, or a record cut short).
@@ -285,33 +278,11 @@ std::vector<uint8_t> BuildDesktopBytes()
     w.U8(0);
 
     // Outer containers before the ones inside them, so the restore opens them in that order.
-    bool wroteContainer = true;
-    for (int32_t depth = 1; wroteContainer && depth <= kMaxContainerDepth; ++depth) {
-        wroteContainer = false;
-        for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
-            WorldObject* owner = g->m_owner != nullptr && IsValidObject(g->m_owner) ? g->m_owner : nullptr;
-            if (g->IsKind(GumpKind::Container) && CarriedDepth(owner) == depth) {
-                w.U8(kTagContainer);
-                w.Xy(g->m_x, g->m_y);
-                w.U32(SerialOf(owner));
-                w.U8(Minimised(g));
-                wroteContainer = true;
-            } else if (g->IsKind(GumpKind::Spellbook) && CarriedDepth(owner) == depth) {
-                w.U8(kTagSpellbook);
-                w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
-                w.U8(Minimised(g));
-                w.U8(g->m_page);
-                w.U32(SerialOf(owner));
-            } else if (depth == 1 && g->IsKind(GumpKind::CombatAbilityBook)) {
-                w.U8(kTagCombatBook);
-                w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
-                w.U8(Minimised(g));
-                w.U8(g->m_page);
-            } else if (depth == 1 && g->IsKind(GumpKind::NewItemProp)) {
-                w.U8(kTagItemProps);
-                w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
-            }
-        }
+    bool wroteHolder = true;
+    for (int32_t depth = 1; wroteHolder && depth <= kMaxContainerDepth; ++depth) {
+        wroteHolder = false;
+        for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
+            wroteHolder |= WriteCarriedRecord(w, g, depth);
     }
 
     w.U8(kTagPopupText);
@@ -562,6 +533,12 @@ void GetItemPropsPosition(int32_t& x, int32_t& y)
 {
     x = g_itemPropsX;
     y = g_itemPropsY;
+}
+
+void SetItemPropsPosition(int32_t x, int32_t y)
+{
+    g_itemPropsX = x;
+    g_itemPropsY = y;
 }
 
 void ResetDesktopState()

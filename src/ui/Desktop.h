@@ -13,10 +13,12 @@
 // cannot be made is reported and that save skipped. Reading checks every field and stops at the
 // first short record: a desktop can come from a server.
 //
-// The desktop writes and reads itself the records of the carried containers and books, the window
-// placement, the chat window's layout, the popup text and the item-properties position; every
-// other record belongs to the window that writes it and is registered by that window's folder
-// (ui/GumpRegistry.h), written and read through DesktopWriter and DesktopReader.
+// The desktop writes and reads itself the window placement, the chat window's layout and the popup
+// text, and reads the carried containers' and spellbooks' records into its container-open queue;
+// every other record, and the writing of those two, belongs to the window that writes it and is
+// registered by that window's folder (ui/GumpRegistry.h), written and read through DesktopWriter
+// and DesktopReader. A window's record is written with the other windows or, for the windows of
+// carried things, after the placement by how deep they are carried (DesktopPass).
 //
 // Also here: the spots where minimised gumps are arranged, with Gump::Minimize and Gump::Restore.
 // Main thread only.
@@ -189,6 +191,7 @@ void ReadRememberedLayout(DesktopReader& in, RememberedWindow window);
 void GetPopupTextPosition(int32_t& x, int32_t& y);
 void SetPopupTextPosition(int32_t x, int32_t y);
 void GetItemPropsPosition(int32_t& x, int32_t& y);
+void SetItemPropsPosition(int32_t x, int32_t y);
 // Back to the start state (tests, logout).
 void ResetDesktopState();
 

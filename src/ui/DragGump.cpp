@@ -241,7 +241,7 @@ void DragGump::OnMouseDrag(int32_t x, int32_t y)
 
     if (DraggedItem.serial != kNoServerItem) {
         Gump* highlight = nullptr;
-        if (under != nullptr && under->IsKind(GumpKind::Paperdoll) && (DraggedItem.tileFlags & kTileWearable) != 0 &&
+        if (under != nullptr && under->DropTargetKind() == DropTarget::Wearer && (DraggedItem.tileFlags & kTileWearable) != 0 &&
             under->m_owner != nullptr && IsValidObject(under->m_owner) && under->m_owner->IsMobile() &&
             static_cast<Mobile*>(under->m_owner)->GetLayerItem(m_dragLayer) == nullptr)
             highlight = under;
@@ -324,7 +324,8 @@ void DragGump::OnLeftButtonUp(int32_t x, int32_t y)
         return;
     }
 
-    if (target->IsKind(GumpKind::Paperdoll)) {
+    DropTarget dropTarget = target->DropTargetKind();
+    if (dropTarget == DropTarget::Wearer) {
         Mobile* mobile = target->m_owner != nullptr && IsValidObject(target->m_owner) && target->m_owner->IsMobile()
                              ? static_cast<Mobile*>(target->m_owner)
                              : nullptr;
@@ -352,7 +353,7 @@ void DragGump::OnLeftButtonUp(int32_t x, int32_t y)
         return;
     }
 
-    if (target->IsKind(GumpKind::Container)) {
+    if (dropTarget == DropTarget::Container) {
         WorldObject* owner = target->m_owner;
         if (owner != nullptr && IsValidObject(owner) && owner->IsStaticBased() &&
             CanReachObject(static_cast<StaticObject*>(owner))) {
@@ -365,7 +366,7 @@ void DragGump::OnLeftButtonUp(int32_t x, int32_t y)
         return;
     }
 
-    if (target->IsKind(GumpKind::Spellbook)) {
+    if (dropTarget == DropTarget::Spellbook) {
         WorldObject* book = target->m_owner;
         if (IsSpellScrollGraphic(DraggedItem.graphic) && book != nullptr && IsValidObject(book)) {
             SendDrop(kInContainer, kInContainer, 0, SerialOf(book));

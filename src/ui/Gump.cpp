@@ -275,12 +275,12 @@ bool HoldsFocusWithin(const Gump* window)
 
 void Gump::BringToFront(int32_t keepFocus)
 {
-    if (IsKind(GumpKind::CharCreation) || IsFrontLocked())
+    if (IsFrontLocked())
         return;
     if (keepFocus == 0 && FocusGump != nullptr && !HoldsFocusWithin(this))
         ReleaseFocus();
     MoveToFrontOfList(this);
-    if (!IsKind(GumpKind::Bark))
+    if (!IsOverheadText())
         BringAnchoredTextsToFront(this);
 }
 

@@ -45,6 +45,25 @@ inline int32_t GumpBlockHeight(const uint16_t* block) { return block != nullptr 
 inline uint16_t* GumpBlockPixels(uint16_t* block) { return block != nullptr ? block + 2 : nullptr; }
 inline const uint16_t* GumpBlockPixels(const uint16_t* block) { return block != nullptr ? block + 2 : nullptr; }
 
+// How a window stands for the world object it belongs to, as FindGumpForObject and
+// FindGumpHoldingObject look for it (Gump::ShowsOwnerAs).
+enum class OwnerView : uint8_t {
+    None,      // found for a mobile owner only when no particular view is asked for
+    Only,      // its owner's one window, whatever is asked for (the course map, the amount window)
+    Contents,  // a container's contents (a container item's, never a mobile's)
+    Paperdoll, // a mobile's worn items
+    Shop,      // a vendor's goods
+    Status,    // a mobile's status, also found by its serial while it has no owner
+};
+
+// What an item dragged onto a window means (Gump::DropTargetKind; ui/DragGump.h).
+enum class DropTarget : uint8_t {
+    None,      // refused
+    Wearer,    // worn by the window's mobile, or put into the worn container under the point
+    Container, // into the window's container, when its item can be reached
+    Spellbook, // a spell scroll into the window's book
+};
+
 class Gump {
 public:
     Gump();
@@ -87,7 +106,6 @@ public:
     virtual void OnChildActivated(Gump* child) {}
     // Once per game tick on every top-level gump.
     virtual void Update() {}
-    virtual void OnChoiceListClosed() {}
     virtual bool CloseRequest(int32_t a, int32_t b, int32_t c) { return true; }
     virtual void OnChildClicked(Gump* child) {}
     virtual WString* GetTooltipText(WString& out, int32_t x, int32_t y);
@@ -100,6 +118,8 @@ public:
     virtual bool IsClosable() { return true; }
     // BringToFront leaves it where it is.
     virtual bool IsFrontLocked() { return false; }
+    // Its buttons bring it to the front when they are pressed.
+    virtual bool ComesForwardWithButtons() const { return true; }
     // A timed top-level gump whose time is up at now; the per-tick expiry deletes it.
     virtual bool HasExpired(uint32_t now) { return false; }
     // A text shown over a gump (an item's label in a container window): that gump while it
@@ -111,17 +131,41 @@ public:
         m_x += dx;
         m_y += dy;
     }
-    // The house designer's toolbar command of that number (1 to 29); only its gump answers.
-    virtual void DesignerCommand(int32_t number) {}
     // The player died and the gump is about to be deleted with the other closable ones (a server
     // gump answers the server first).
     virtual void OnClosedByDeath() {}
     // The gump held the keyboard focus and lost it (nothing while a teardown runs).
     virtual void OnFocusReleased() {}
-    // The messenger's stores changed (the paperdoll recomposes, the messenger windows lay out).
-    virtual void OnMessengerRefresh() {}
+
+    // --- What the gump tree asks a window about itself: the framework names no window above it.
+    // The size ClampGumpToScreen keeps on screen when the window gives one; otherwise its art's
+    // size (its own size when it has no art or the art is missing).
+    virtual bool ScreenClampSize(int32_t& width, int32_t& height) const { return false; }
+    // Left open when the player dies (CloseGumpsOnDeath closes the other closable gumps).
+    virtual bool StaysOpenOnDeath() const { return false; }
+    // Closed, when closable, as the house designer starts (CloseGumpsForHouseDesign).
+    virtual bool ClosesForHouseDesign() const { return false; }
+    // Left open, closable or not, when the world is left (CloseGumpsExceptPersistent).
+    virtual bool IsPersistent() const { return false; }
+    virtual OwnerView ShowsOwnerAs() const { return OwnerView::None; }
+    // A press on it picks the world object its ObjectAt answers under the point (a container
+    // window's item), as a press on the world picks the object there.
+    virtual bool PicksObjectsOnPress() const { return false; }
+    // A text over a world object: it unlinks itself from its owner when the owner goes, and it
+    // brings no anchored texts with it to the front.
+    virtual bool IsOverheadText() const { return false; }
+    // Found where the pointer last hovered (FindGumpAt's filter): an overhead text only while it
+    // stands over a mobile or a corpse.
+    virtual bool IsHighlightable() const { return true; }
+    // A right click goes through it to what lies beneath.
+    virtual bool PassesRightClicks() const { return false; }
+    // Told OnMouseOver(-1, -1) when the pointer moves from it onto another gump.
+    virtual bool HearsPointerLeaving() const { return false; }
+    // A WidgetGump of a kind of its own (the service channel's windows), which AsWidget takes.
+    virtual bool IsWidgetWindow() const { return false; }
 
     // --- Drag and drop: the window under the dragged item answers for itself.
+    virtual DropTarget DropTargetKind() const { return DropTarget::None; }
     // The paperdoll: the equipment layer under a local point (mode 1: worn items only), or -1.
     virtual int32_t EquipmentLayerAt(int32_t x, int32_t y, int32_t mode) { return -1; }
     // The paperdoll: shows the dragged item's wear preview on a layer (-1 clears it).

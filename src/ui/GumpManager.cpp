@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <vector>
 
 Gump* FocusGump = nullptr;
@@ -87,19 +86,6 @@ void DeleteTopLevelWhere(Pick pick)
         g = SavedNextDeletingGump;
     }
     SavedNextDeletingGump = saved;
-}
-
-bool IsAnyKind(const Gump* g, std::initializer_list<GumpKind> kinds)
-{
-    return std::any_of(kinds.begin(), kinds.end(), [g](GumpKind kind) { return g->IsKind(kind); });
-}
-
-bool IsHighlightableBark(Gump* bark)
-{
-    if (bark->IsKind(GumpKind::LocalizedBark))
-        return true;
-    WorldObject* owner = bark->m_owner;
-    return owner != nullptr && IsValidObject(owner) && (owner->IsMobile() || owner->IsCorpse());
 }
 
 } // namespace
@@ -336,7 +322,7 @@ Gump* FindGumpAt(int32_t x, int32_t y, Gump* exclude, int32_t barkFilter)
         ScreenToGump(g, lx, ly);
         if (!g->HitTest(lx, ly))
             continue;
-        if (!g->IsKind(GumpKind::Bark) || barkFilter == 0 || IsHighlightableBark(g))
+        if (barkFilter == 0 || g->IsHighlightable())
             return g->FindChildAt(lx, ly, exclude);
     }
     return nullptr;
@@ -348,19 +334,20 @@ Gump* FindGumpForObject(const WorldObject* object, bool wantPaperdoll, bool want
         return nullptr;
     bool anyWant = wantPaperdoll || wantShop || wantStatus;
     for (Gump* g = list; g != nullptr && IsValidObject(g); g = g->m_next) {
+        OwnerView view = g->ShowsOwnerAs();
         if (g->m_owner == object) {
-            if (g->IsKind(GumpKind::Course) || g->IsKind(GumpKind::Stack))
+            if (view == OwnerView::Only)
                 return g;
-            if (object->IsContainer() && !object->IsMobile() && !anyWant && g->IsKind(GumpKind::Container))
+            if (object->IsContainer() && !object->IsMobile() && !anyWant && view == OwnerView::Contents)
                 return g;
             if (object->IsMobile()) {
-                if ((wantPaperdoll && g->IsKind(GumpKind::Paperdoll)) || (wantShop && g->IsKind(GumpKind::Shop)) ||
-                    (wantStatus && g->IsKind(GumpKind::Status)))
+                if ((wantPaperdoll && view == OwnerView::Paperdoll) || (wantShop && view == OwnerView::Shop) ||
+                    (wantStatus && view == OwnerView::Status))
                     return g;
-                if (!anyWant && !IsAnyKind(g, {GumpKind::Paperdoll, GumpKind::Shop, GumpKind::Status}))
+                if (!anyWant && view != OwnerView::Paperdoll && view != OwnerView::Shop && view != OwnerView::Status)
                     return g;
             }
-        } else if (g->m_owner == nullptr && object->IsMobile() && g->IsKind(GumpKind::Status) &&
+        } else if (g->m_owner == nullptr && object->IsMobile() && view == OwnerView::Status &&
                    g->m_ownerSerial == static_cast<const Item*>(object)->Serial()) {
             return g;
         }
@@ -388,7 +375,7 @@ Gump* FindGumpHoldingObject(const WorldObject* object)
     for (Gump* g = g_head; g != nullptr && IsValidObject(g); g = g->m_next) {
         if (g->m_owner != holder)
             continue;
-        if (holder->IsMobile() ? g->IsKind(GumpKind::Paperdoll) : g->IsKind(GumpKind::Container))
+        if (g->ShowsOwnerAs() == (holder->IsMobile() ? OwnerView::Paperdoll : OwnerView::Contents))
             return g;
     }
     return nullptr;
@@ -401,15 +388,7 @@ void ClampGumpToScreen(Gump* gump)
     if (gump == nullptr || !IsValidObject(gump))
         return;
     int32_t w = 0, h = 0;
-    if (gump->IsKind(GumpKind::Options) || gump->IsKind(GumpKind::Party)) {
-        w = 500, h = 400;
-    } else if (gump->IsKind(GumpKind::Hue)) {
-        w = 290, h = 170;
-    } else if (gump->IsKind(GumpKind::ChatWindow)) {
-        w = 300, h = 200;
-    } else if (gump->IsKind(GumpKind::ContextHelp)) {
-        w = 400, h = 300;
-    } else if (gump->IsKind(GumpKind::NewItemProp) || gump->m_artId < 0 || GetGumpSize(gump->m_artId, &w, &h) == 0) {
+    if (!gump->ScreenClampSize(w, h) && (gump->m_artId < 0 || GetGumpSize(gump->m_artId, &w, &h) == 0)) {
         // A gump without art (or whose art is missing) is kept on screen by its own size.
         w = gump->m_width, h = gump->m_height;
     }
@@ -548,11 +527,6 @@ void UpdateGumps()
 
 // --- Closing
 
-void CloseMissileGumps()
-{
-    DeleteTopLevelWhere([](Gump* g) { return g->IsKind(GumpKind::Missile); });
-}
-
 void CloseAllClosableGumps()
 {
     DeleteTopLevelWhere([](Gump* g) { return g->IsClosable(); });
@@ -561,8 +535,7 @@ void CloseAllClosableGumps()
 void CloseGumpsOnDeath()
 {
     DeleteTopLevelWhere([](Gump* g) {
-        bool close = g->IsClosable() && !IsAnyKind(g, {GumpKind::Text, GumpKind::Skill, GumpKind::Radar,
-                                                       GumpKind::Paperdoll, GumpKind::NewItemProp, GumpKind::Party});
+        bool close = g->IsClosable() && !g->StaysOpenOnDeath();
         if (close)
             g->OnClosedByDeath();
         return close;
@@ -572,17 +545,13 @@ void CloseGumpsOnDeath()
 void CloseGumpsForHouseDesign()
 {
     DeleteTopLevelWhere([](Gump* g) {
-        return g->IsClosable() &&
-               IsAnyKind(g, {GumpKind::Container, GumpKind::Book, GumpKind::Shop, GumpKind::Bill, GumpKind::Paperdoll,
-                             GumpKind::Skill, GumpKind::Status, GumpKind::Trade, GumpKind::Generic});
+        return g->IsClosable() && g->ClosesForHouseDesign();
     });
 }
 
 void CloseGumpsExceptPersistent()
 {
-    DeleteTopLevelWhere([](Gump* g) {
-        return !IsAnyKind(g, {GumpKind::Map, GumpKind::DebugText, GumpKind::GameAreaEdge, GumpKind::Pointer});
-    });
+    DeleteTopLevelWhere([](Gump* g) { return !g->IsPersistent(); });
 }
 
 // --- Texts and clicks

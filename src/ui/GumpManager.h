@@ -94,7 +94,6 @@ bool RecordBackgroundSave(const ScreenRect& area);
 inline constexpr int32_t kMaxBackgroundSaves = 0x8000;
 
 // Closing groups of gumps.
-void CloseMissileGumps();
 void CloseAllClosableGumps();
 void CloseGumpsOnDeath();
 void CloseGumpsForHouseDesign();

@@ -50,6 +50,20 @@ void RegisterGumpKind(int32_t kind, GumpCreator create);
 // The creator of the kind, or null when the kind is a plain gump art id.
 GumpCreator FindGumpKind(int32_t kind);
 
+// When the desktop writes a window's record.
+enum class DesktopPass : uint8_t {
+    // With the other windows, in the order of the gump list.
+    WithWindows,
+    // After the window placement, in passes by how deep the player carries the window's owner
+    // (1: in the backpack), so that the restore opens outer containers first.
+    Carried,
+    // As Carried, and a record written in a pass lets the desktop look one depth further (a
+    // container window: what it holds is opened after it).
+    CarriedHolder,
+    // In the first of those passes, whatever carries its owner.
+    FirstCarriedPass,
+};
+
 // A desktop record: the windows that write it and how it is written and read.
 struct DesktopTagEntry {
     // The top-level windows whose record this is (None: a record no window writes this way).
@@ -61,6 +75,7 @@ struct DesktopTagEntry {
     // Reads the record's fields (the tag is read) and acts on them; the desktop stops reading
     // when the reader failed.
     void (*restore)(uint8_t tag, DesktopReader& in) = nullptr;
+    DesktopPass pass = DesktopPass::WithWindows;
 };
 // The desktop reads its own records (ui/Desktop.h) itself, whatever is registered for their tags.
 void RegisterDesktopTag(uint8_t tag, const DesktopTagEntry& entry);

@@ -40,6 +40,7 @@ public:
     bool IsInGameArea() override { return true; }
     static constexpr GumpKind kKind = GumpKind::Map;
     GumpKind Kind() const override { return kKind; }
+    bool IsPersistent() const override { return true; }
     bool IsClosable() override { return false; }
 
     // The world actions (x, y in the gump's coordinates, the game area's).

@@ -116,7 +116,7 @@ void HandleLeftButtonDown(int32_t x, int32_t y)
     g_pressX = px;
     g_pressY = py;
     Gump* capture = CaptureGump != nullptr && IsValidObject(CaptureGump) ? CaptureGump : nullptr;
-    if (capture != nullptr && capture->IsKind(GumpKind::Container)) {
+    if (capture != nullptr && capture->PicksObjectsOnPress()) {
         // The container window answers which of its items lies under the point.
         PressedSerial = SerialOf(capture->ObjectAt(lx, ly));
     } else if (capture == nullptr) {
@@ -163,7 +163,7 @@ Gump* FindGumpAtForRightClick(int32_t x, int32_t y)
         ScreenToGump(g, lx, ly);
         if (!g->HitTest(lx, ly))
             continue;
-        if (g->IsKind(GumpKind::Bark) && !g->IsKind(GumpKind::LocalizedBark))
+        if (g->PassesRightClicks())
             continue;
         return g->FindChildAt(lx, ly, nullptr);
     }
@@ -292,7 +292,7 @@ void UpdateMouseHover()
     }
     Gump* now = FindGumpAt(px, py, nullptr, 0);
     Gump* before = FindGumpAt(g_lastHoverX, g_lastHoverY, nullptr, 1);
-    if (before != nullptr && before != now && IsValidObject(before) && before->IsKind(GumpKind::Generic))
+    if (before != nullptr && before != now && IsValidObject(before) && before->HearsPointerLeaving())
         before->OnMouseOver(-1, -1);
     g_lastHoverX = px;
     g_lastHoverY = py;

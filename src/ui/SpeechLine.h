@@ -28,7 +28,7 @@ public:
     // Printable characters, backspace and enter.
     virtual void OnChar(char16_t character);
     // Answers the server's pending text prompt (kind 0 cancels) and empties the line.
-    virtual void SendSpeechLine(int32_t replyKind, const char* text);
+    void SendSpeechLine(int32_t replyKind, const char* text);
 
     // Appends one character when the length, width and glyph limits allow.
     void AddChar(char16_t character);

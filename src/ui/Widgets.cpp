@@ -28,10 +28,7 @@ WidgetGump* AsWidget(Gump* gump)
 {
     if (gump == nullptr || !IsValidObject(gump))
         return nullptr;
-    if (gump->IsKind(GumpKind::Widget) || gump->IsKind(GumpKind::GMChatPart))
-        return static_cast<WidgetGump*>(gump);
-    // The service channel's windows are widget windows of kinds of their own.
-    if (gump->IsKind(GumpKind::GMChat) || gump->IsKind(GumpKind::MessengerWindow))
+    if (gump->IsKind(GumpKind::Widget) || gump->IsKind(GumpKind::GMChatPart) || gump->IsWidgetWindow())
         return static_cast<WidgetGump*>(gump);
     return nullptr;
 }

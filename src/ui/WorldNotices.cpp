@@ -27,7 +27,7 @@ constexpr int32_t kAmountGumpKind = 49;
 void DropOwner(Gump* list, const WorldObject* gone)
 {
     for (Gump* g = list; g != nullptr; g = g->m_next) {
-        if (g->m_owner == gone && IsValidObject(g) && !g->IsKind(GumpKind::Bark))
+        if (g->m_owner == gone && IsValidObject(g) && !g->IsOverheadText())
             g->m_owner = nullptr;
         if (g->m_firstChild != nullptr)
             DropOwner(g->m_firstChild, gone);
@@ -62,7 +62,7 @@ public:
         if (holder == nullptr || !holder->IsMobile())
             return;
         Gump* shop = FindGumpForObject(holder, false, true, GetTopGumpHead(), false);
-        if (shop != nullptr && shop->IsKind(GumpKind::Shop))
+        if (shop != nullptr && shop->ShowsOwnerAs() == OwnerView::Shop)
             delete shop;
     }
 

@@ -52,6 +52,7 @@ public:
     {
     }
     GumpKind Kind() const override { return m_kind; }
+    OwnerView ShowsOwnerAs() const override { return uitest::OwnerViewOfKind(m_kind); }
 
 private:
     GumpKind m_kind;

@@ -272,6 +272,7 @@ public:
     explicit DropWindow(bool spellbook) : uitest::TestGump(20, 20, 100, 100, 0x1234), m_spellbook(spellbook) {}
     bool AcceptsDrop() override { return true; }
     GumpKind Kind() const override { return m_spellbook ? GumpKind::Spellbook : GumpKind::None; }
+    DropTarget DropTargetKind() const override { return m_spellbook ? DropTarget::Spellbook : DropTarget::None; }
 
 private:
     bool m_spellbook;

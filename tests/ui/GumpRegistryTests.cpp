@@ -25,6 +25,7 @@ class KindedGump : public TestGump {
 public:
     explicit KindedGump(GumpKind kind, int32_t x = 0, int32_t y = 0) : TestGump(x, y, 20, 20, 0x1234), m_kind(kind) {}
     GumpKind Kind() const override { return m_kind; }
+    OwnerView ShowsOwnerAs() const override { return uitest::OwnerViewOfKind(m_kind); }
 
 private:
     GumpKind m_kind;

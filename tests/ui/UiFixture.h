@@ -29,6 +29,17 @@
 namespace uitest {
 
 // A gump with a solid image that records what reaches it.
+// How the window of a kind shows its owner, for stand-ins of those windows.
+inline OwnerView OwnerViewOfKind(GumpKind kind)
+{
+    switch (kind) {
+    case GumpKind::Container: return OwnerView::Contents;
+    case GumpKind::Paperdoll: return OwnerView::Paperdoll;
+    case GumpKind::Status: return OwnerView::Status;
+    default: return OwnerView::None;
+    }
+}
+
 class TestGump : public Gump {
 public:
     TestGump(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour)

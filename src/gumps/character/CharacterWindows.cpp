@@ -5,6 +5,7 @@
 #include "gumps/character/HueGump.h"
 #include "gumps/character/IconGumps.h"
 #include "gumps/character/MenuBarGump.h"
+#include "gumps/character/PaperdollGump.h"
 #include "gumps/character/SpellbookGump.h"
 
 #include "core/CharacterData.h"
@@ -12,6 +13,7 @@
 #include "core/MulFiles.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
+#include "services/ServiceSocket.h"
 #include "ui/Desktop.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
@@ -43,6 +45,70 @@ void SavePlayerWindow(uint8_t tag, Gump* g, DesktopWriter& w)
 
 void SavePaperdoll(Gump* g, DesktopWriter& w) { SavePlayerWindow(kTagPaperdoll, g, w); }
 void SaveStatus(Gump* g, DesktopWriter& w) { SavePlayerWindow(kTagStatus, g, w); }
+
+int32_t NotNegative(int32_t v) { return v < 0 ? 0 : v; }
+
+uint32_t OwnerSerial(const Gump* g)
+{
+    const WorldObject* owner = g->m_owner != nullptr && IsValidObject(g->m_owner) ? g->m_owner : nullptr;
+    return owner != nullptr && owner->IsServerObject() ? static_cast<const Item*>(owner)->Serial() : 0;
+}
+
+// Carried containers and spellbooks: the desktop reads these records into its container-open
+// queue (ui/Desktop.h); they are written here.
+void SaveContainer(Gump* g, DesktopWriter& w)
+{
+    w.U8(kTagContainer);
+    w.Xy(g->m_x, g->m_y);
+    w.U32(OwnerSerial(g));
+    w.U8(Minimised(g));
+}
+
+void SaveSpellbook(Gump* g, DesktopWriter& w)
+{
+    w.U8(kTagSpellbook);
+    w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
+    w.U8(Minimised(g));
+    w.U8(g->m_page);
+    w.U32(OwnerSerial(g));
+}
+
+void SaveCombatBook(Gump* g, DesktopWriter& w)
+{
+    w.U8(kTagCombatBook);
+    w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
+    w.U8(Minimised(g));
+    w.U8(g->m_page);
+}
+
+void RestoreCombatBook(uint8_t, DesktopReader& r)
+{
+    int32_t x = static_cast<int16_t>(r.I32() & 0xFFFF), y = static_cast<int16_t>(r.I32() & 0xFFFF);
+    bool minimised = r.U8() == 1;
+    auto page = static_cast<uint8_t>(r.U8());
+    if (Gump* g = OpenGump(nullptr, kCombatBookGumpKind, nullptr, false, false)) {
+        g->m_page = page;
+        MinimiseRestoredGump(g, minimised);
+        PlaceRestoredGump(g, x, y);
+        ClampGumpToScreen(g);
+    }
+}
+
+void SaveItemProps(Gump* g, DesktopWriter& w)
+{
+    w.U8(kTagItemProps);
+    w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
+}
+
+// An open properties window moves to the saved place; else the place waits for the next one.
+void RestoreItemProps(uint8_t, DesktopReader& r)
+{
+    int32_t x = static_cast<int16_t>(r.I32() & 0xFFFF), y = static_cast<int16_t>(r.I32() & 0xFFFF);
+    if (Gump* g = FindTopGumpOfKind(GumpKind::NewItemProp))
+        PlaceRestoredGump(g, x, y);
+    else
+        SetItemPropsPosition(x, y);
+}
 
 // The server opens the paperdoll; it takes its pending layout then.
 void RestorePaperdoll(uint8_t tag, DesktopReader& r)
@@ -282,8 +348,21 @@ public:
     }
 };
 
+// Open paperdolls compose their images again when the messenger's stores change, as they always
+// have; the messenger tells them through its observer.
+class PaperdollMessengerRefresh final : public MessengerObserver {
+public:
+    void OnMessengerStoresChanged() override
+    {
+        for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
+            if (auto* paperdoll = GumpCast<PaperdollGump>(g))
+                paperdoll->Invalidate();
+    }
+};
+
 CharacterProperties g_properties;
 CharacterWindowActions g_actions;
+PaperdollMessengerRefresh g_paperdollMessengerRefresh;
 
 } // namespace
 
@@ -308,6 +387,12 @@ void RegisterCharacterWindows()
     RegisterDesktopTag(kTagSkillIcon, {GumpKind::SkillIcon, 9, SaveSkillIcon, RestoreSkillOrAbilityIcon});
     RegisterDesktopTag(kTagAbilityIcon, {GumpKind::AbilityIcon, 9, SaveAbilityIcon, RestoreSkillOrAbilityIcon});
     RegisterDesktopTag(kTagRadar, {GumpKind::Radar, 9, SaveRadar, RestoreRadar});
+    RegisterDesktopTag(kTagContainer, {GumpKind::Container, 13, SaveContainer, nullptr, DesktopPass::CarriedHolder});
+    RegisterDesktopTag(kTagSpellbook, {GumpKind::Spellbook, 14, SaveSpellbook, nullptr, DesktopPass::Carried});
+    RegisterDesktopTag(kTagCombatBook,
+                       {GumpKind::CombatAbilityBook, 10, SaveCombatBook, RestoreCombatBook, DesktopPass::FirstCarriedPass});
+    RegisterDesktopTag(kTagItemProps,
+                       {GumpKind::NewItemProp, 8, SaveItemProps, RestoreItemProps, DesktopPass::FirstCarriedPass});
 
     RegisterMacroWindow(1, {OpenPaperdollMacro, FindPaperdollMacro, nullptr});
     RegisterMacroWindow(2, {OpenStatusMacro, FindStatusMacro, nullptr});
@@ -323,4 +408,5 @@ void RegisterCharacterWindows()
 
     SetObjectProperties(&g_properties);
     SetCharacterActions(&g_actions);
+    AddMessengerObserver(&g_paperdollMessengerRefresh);
 }

@@ -27,6 +27,10 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Container;
     GumpKind Kind() const override { return kKind; }
+    bool ClosesForHouseDesign() const override { return true; }
+    OwnerView ShowsOwnerAs() const override { return OwnerView::Contents; }
+    bool PicksObjectsOnPress() const override { return true; }
+    DropTarget DropTargetKind() const override { return DropTarget::Container; }
 
     void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override;

@@ -35,6 +35,11 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Hue;
     GumpKind Kind() const override { return kKind; }
+    bool ScreenClampSize(int32_t& width, int32_t& height) const override
+    {
+        width = 290, height = 170;
+        return true;
+    }
 
     void Draw(const ScreenRect& clip) override { DrawWithinImage(clip); }
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }

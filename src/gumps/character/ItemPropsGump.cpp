@@ -90,6 +90,12 @@ public:
     }
     static constexpr GumpKind kKind = GumpKind::NewItemProp;
     GumpKind Kind() const override { return kKind; }
+    bool ScreenClampSize(int32_t& width, int32_t& height) const override
+    {
+        width = m_width, height = m_height;
+        return true;
+    }
+    bool StaysOpenOnDeath() const override { return true; }
     ~ItemPropsWindow() override
     {
         if (State().window == this)

@@ -23,6 +23,10 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Paperdoll;
     GumpKind Kind() const override { return kKind; }
+    bool StaysOpenOnDeath() const override { return true; }
+    bool ClosesForHouseDesign() const override { return true; }
+    OwnerView ShowsOwnerAs() const override { return OwnerView::Paperdoll; }
+    DropTarget DropTargetKind() const override { return DropTarget::Wearer; }
 
     void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override;
@@ -36,7 +40,6 @@ public:
     bool AcceptsDrop() override { return true; }
     int32_t EquipmentLayerAt(int32_t x, int32_t y, int32_t mode) override { return LayerAt(x, y, mode != 0); }
     void ShowWearPreview(int32_t layer) override;
-    void OnMessengerRefresh() override { Invalidate(); }
 
     // The image is composed again before the next frame.
     void Invalidate() { m_needsCompose = 1; }

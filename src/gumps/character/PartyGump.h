@@ -21,6 +21,12 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Party;
     GumpKind Kind() const override { return kKind; }
+    bool ScreenClampSize(int32_t& width, int32_t& height) const override
+    {
+        width = 500, height = 400;
+        return true;
+    }
+    bool StaysOpenOnDeath() const override { return true; }
 
     void CreateControls();
     void DrawMemberRow(int32_t row);

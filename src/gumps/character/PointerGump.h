@@ -16,6 +16,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Pointer;
     GumpKind Kind() const override { return kKind; }
+    bool IsPersistent() const override { return true; }
 
     // Every frame, shown or not: position, direction art and the warning flash.
     void Update() override;

@@ -27,6 +27,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Radar;
     GumpKind Kind() const override { return kKind; }
+    bool StaysOpenOnDeath() const override { return true; }
 
     void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override;

@@ -69,6 +69,8 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Skill;
     GumpKind Kind() const override { return kKind; }
+    bool StaysOpenOnDeath() const override { return true; }
+    bool ClosesForHouseDesign() const override { return true; }
 
     // -1 redraws the whole window.
     void Refresh(int32_t line = -1);

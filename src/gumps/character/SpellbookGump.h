@@ -25,6 +25,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Spellbook;
     GumpKind Kind() const override { return kKind; }
+    DropTarget DropTargetKind() const override { return DropTarget::Spellbook; }
 
     bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;

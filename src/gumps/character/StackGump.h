@@ -20,6 +20,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Stack;
     GumpKind Kind() const override { return kKind; }
+    OwnerView ShowsOwnerAs() const override { return OwnerView::Only; }
 
     void Draw(const ScreenRect& clip) override { Gump::Draw(clip); }
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }

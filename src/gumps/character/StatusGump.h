@@ -57,6 +57,8 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Status;
     GumpKind Kind() const override { return kKind; }
+    bool ClosesForHouseDesign() const override { return true; }
+    OwnerView ShowsOwnerAs() const override { return OwnerView::Status; }
 
     // Redraws everything from the record (the four values are ignored).
     void Refresh(int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0);

@@ -23,6 +23,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Book;
     GumpKind Kind() const override { return kKind; }
+    bool ClosesForHouseDesign() const override { return true; }
 
     void Draw(const ScreenRect& clip) override;
     // Marks the book as closing, releases the mouse capture and deletes the book.

@@ -26,6 +26,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Course;
     GumpKind Kind() const override { return kKind; }
+    OwnerView ShowsOwnerAs() const override { return OwnerView::Only; }
 
     void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override;

@@ -28,6 +28,7 @@ public:
     bool IsClosable() override { return false; }
     static constexpr GumpKind kKind = GumpKind::GameAreaEdge;
     GumpKind Kind() const override { return kKind; }
+    bool IsPersistent() const override { return true; }
 
     // Size, place and image for the current game-area size.
     void Layout();

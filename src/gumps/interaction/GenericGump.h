@@ -128,6 +128,8 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Generic;
     GumpKind Kind() const override { return kKind; }
+    bool ClosesForHouseDesign() const override { return true; }
+    bool HearsPointerLeaving() const override { return true; }
 
     Gump* FindChildAt(int32_t x, int32_t y, Gump* exclude) override;
     bool HitTest(int32_t x, int32_t y) override;

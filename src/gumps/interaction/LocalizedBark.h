@@ -26,6 +26,7 @@ public:
     void Draw(const ScreenRect& clip) override;
     static constexpr GumpKind kKind = GumpKind::LocalizedBark;
     GumpKind Kind() const override { return kKind; }
+    bool PassesRightClicks() const override { return false; }
     bool IsHighlightable() const override { return true; }
     bool IsTimed() const override { return m_timed; }
     // Never highlighted: hovering leaves the image as it is.

@@ -25,6 +25,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::MahjongText;
     GumpKind Kind() const override { return kKind; }
+    bool ComesForwardWithButtons() const override { return false; }
 
     void Draw(const ScreenRect& clip) override { Gump::Draw(clip); }
     bool HitTest(int32_t x, int32_t y) override;

@@ -47,6 +47,11 @@ public:
     void Draw(const ScreenRect& clip) override;
     static constexpr GumpKind kKind = GumpKind::Options;
     GumpKind Kind() const override { return kKind; }
+    bool ScreenClampSize(int32_t& width, int32_t& height) const override
+    {
+        width = 500, height = 400;
+        return true;
+    }
 
     // Reads the "options" table into the rows, tab titles and descriptions.
     void LoadLayout();

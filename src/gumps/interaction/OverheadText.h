@@ -31,10 +31,12 @@ public:
     bool HasTransparency() override { return true; }
     static constexpr GumpKind kKind = GumpKind::Bark;
     GumpKind Kind() const override { return kKind; }
+    bool IsOverheadText() const override { return true; }
+    bool PassesRightClicks() const override { return true; }
     bool IsClosable() override { return false; }
     Gump* AnchorGump() override;
     void MoveWithAnchor(int32_t dx, int32_t dy) override;
-    virtual void Reposition();
+    void Reposition();
     virtual void RedrawText(int32_t hue);
 
     // Texts are drawn into their image when first shown, hit or asked for, not when made: most
@@ -44,7 +46,7 @@ public:
     uint16_t* GetPixels() override;
 
     bool IsPinned() const { return m_pinned; }
-    virtual bool IsHighlightable() const;
+    bool IsHighlightable() const override;
     // Expiry applies only while this holds.
     virtual bool IsTimed() const { return true; }
     bool IsExpired(uint32_t now) const { return now - m_startTime > m_lifetime; }

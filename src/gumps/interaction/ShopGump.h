@@ -69,6 +69,8 @@ public:
     bool AcceptsDrop() override { return true; }
     static constexpr GumpKind kKind = GumpKind::Shop;
     GumpKind Kind() const override { return kKind; }
+    bool ClosesForHouseDesign() const override { return true; }
+    OwnerView ShowsOwnerAs() const override { return OwnerView::Shop; }
 
     void Refresh();
     void OnStockChanged(uint32_t serial);
@@ -146,6 +148,7 @@ public:
     bool AcceptsDrop() override { return true; }
     static constexpr GumpKind kKind = GumpKind::Bill;
     GumpKind Kind() const override { return kKind; }
+    bool ClosesForHouseDesign() const override { return true; }
 
     void Refresh();
     void RecomputeTotal();

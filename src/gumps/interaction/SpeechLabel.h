@@ -21,6 +21,7 @@ public:
     bool IsClosable() override { return false; }
     static constexpr GumpKind kKind = GumpKind::DebugText;
     GumpKind Kind() const override { return kKind; }
+    bool IsPersistent() const override { return true; }
     void Draw(const ScreenRect& clip) override { DrawImageOnly(clip); }
 
     void SetText(std::string_view text, int32_t hue, int32_t font);

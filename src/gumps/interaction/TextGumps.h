@@ -65,6 +65,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::Text;
     GumpKind Kind() const override { return kKind; }
+    bool StaysOpenOnDeath() const override { return true; }
 
     bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;

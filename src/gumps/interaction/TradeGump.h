@@ -28,6 +28,7 @@ public:
     void OnChildChanged(Gump* child) override;
     static constexpr GumpKind kKind = GumpKind::Trade;
     GumpKind Kind() const override { return kKind; }
+    bool ClosesForHouseDesign() const override { return true; }
 
     // The server's accept states.
     void SetAccepted(bool own, bool partner);

@@ -72,9 +72,32 @@ struct HtmlLink {
     std::vector<HtmlLinkRect> rects; // at most 50, as the last drawing placed them
 };
 
+class HtmlGump;
+
+// What the HTML views ask of the services above them: the help system, the browser, the in-game
+// links and the game master's call menu. services hands one object to the setter at start-up
+// (RegisterServiceLinks); until then - a test of the engine alone - every call does nothing.
+// Main thread only.
+class HtmlLinkServices {
+public:
+    virtual ~HtmlLinkServices() = default;
+    // A "?ForceTopic" (force) or "?Topic" link: the help topic with the number.
+    virtual void OpenHelpTopic(int32_t topic, bool force) {}
+    // Any other "?" link: handed to the open context-help window.
+    virtual void PassContextHelpLink(std::u16string_view target) {}
+    // A link the A tag marked INT.
+    virtual void FollowInGameLink(std::u16string_view target) {}
+    // An external link, as NarrowLinkTarget made it (empty when refused): the game leaves full
+    // screen and the browser opens the address.
+    virtual void OpenExternalLink(const std::string& address) {}
+    // A right press on a view: the game master's call menu, when the view is the call window's.
+    virtual void OpenCallMenu(HtmlGump* view) {}
+};
+void SetHtmlLinkServices(HtmlLinkServices* services);
+HtmlLinkServices& GetHtmlLinkServices();
+
 // What a "?ForceTopic", "?Topic" or other "?" link asks of the help system. The default sink
-// opens help topics and hands other links to the open context-help window; tests install a
-// recorder.
+// passes them to the help system through the link services; tests install a recorder.
 class HtmlHelpLinks {
 public:
     virtual ~HtmlHelpLinks() = default;

@@ -4,7 +4,7 @@
 // tag's "<" becomes the line break that starts or ends a centred, divided or quoted block). Every
 // scan stops at the copy's end, so a trailing backslash or an unclosed tag or quote is plain
 // text; nesting deeper than 64 levels skips the tag, so a hostile text cannot exhaust the stack.
-#include "services/Html.h"
+#include "html/Html.h"
 
 #include "graphics/ColorTables.h"
 #include "graphics/TextStyle.h"

@@ -1,5 +1,5 @@
 // The HTML view control: frame, scroll bar, links, caret, selection and editing of the first run.
-#include "services/Html.h"
+#include "html/Html.h"
 
 #include "core/Memory.h"
 #include "graphics/ColorTables.h"
@@ -7,9 +7,6 @@
 #include "graphics/Spans.h"
 #include "graphics/UnicodeFonts.h"
 #include "platform/Platform.h"
-#include "services/Browser.h"
-#include "services/GmQueue.h"
-#include "services/ServiceSocket.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
 
@@ -43,7 +40,16 @@ bool Inside(const ScreenRect& r, int32_t x, int32_t y)
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+HtmlLinkServices* g_linkServices = nullptr;
+
 } // namespace
+
+void SetHtmlLinkServices(HtmlLinkServices* services) { g_linkServices = services; }
+HtmlLinkServices& GetHtmlLinkServices()
+{
+    static HtmlLinkServices none;
+    return g_linkServices != nullptr ? *g_linkServices : none;
+}
 
 std::u16string& HtmlCutBuffer()
 {
@@ -337,13 +343,10 @@ void HtmlGump::FollowLink(int32_t x, int32_t y)
     if (!target.empty()) {
         caret = selectionEnd = -1;
         if (result == 1) {
-            FollowInGameLink(target);
+            GetHtmlLinkServices().FollowInGameLink(target);
             return;
         }
-        std::string address = NarrowLinkTarget(target);
-        LeaveFullScreen();
-        if (!address.empty())
-            OpenUrl(address.c_str());
+        GetHtmlLinkServices().OpenExternalLink(NarrowLinkTarget(target));
         Redraw();
         return;
     }
@@ -351,7 +354,7 @@ void HtmlGump::FollowLink(int32_t x, int32_t y)
 }
 
 // Only the call window (the GM-menu byte) answers a right press: the game master's call menu.
-void HtmlGump::OnRightButtonDown(int32_t, int32_t) { GmCallMenu(this); }
+void HtmlGump::OnRightButtonDown(int32_t, int32_t) { GetHtmlLinkServices().OpenCallMenu(this); }
 
 void HtmlGump::OnRightButtonUp(int32_t x, int32_t y) { ForwardToParent(&Gump::OnRightButtonUp, x, y); }
 

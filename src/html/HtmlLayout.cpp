@@ -4,14 +4,13 @@
 // and the spacing, so it is made once for a width and reused by every frame's drawing, the link
 // rectangles, CharIndexAt and CaretPosition (which therefore break lines exactly as drawn, and
 // use the drawing's width). Drawing then only walks the placed characters.
-#include "services/Html.h"
+#include "html/Html.h"
 
 #include "core/Utf16.h"
 #include "graphics/ColorTables.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
-#include "services/Help.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -374,8 +373,8 @@ struct HtmlDocument::Layout {
     int32_t dirtyFrom = -1; // the first run changed from this position (its old flat data kept)
 };
 
-void HtmlHelpLinks::OpenTopic(int32_t topic, bool force) { OpenHelpTopic(topic, force); }
-void HtmlHelpLinks::ContextLink(std::u16string_view target) { PassContextHelpLink(target); }
+void HtmlHelpLinks::OpenTopic(int32_t topic, bool force) { GetHtmlLinkServices().OpenHelpTopic(topic, force); }
+void HtmlHelpLinks::ContextLink(std::u16string_view target) { GetHtmlLinkServices().PassContextHelpLink(target); }
 void SetHtmlHelpLinks(HtmlHelpLinks* sink) { g_helpLinks = sink; }
 
 bool IsVisitedHtmlTarget(std::u16string_view target)

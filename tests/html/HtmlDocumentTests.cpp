@@ -1,6 +1,6 @@
 // The markup parser: runs (text, style, colour, link, indent), links, title and body settings,
 // hostile texts; the mail header routines.
-#include "services/Html.h"
+#include "html/Html.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The HTML view control: editing keys with the cut buffer and the limits, read-only views, caret
 // scrolling, links (browser, anchors) and the link target's narrowing.
-#include "services/Html.h"
+#include "html/Html.h"
 
 #include "core/Options.h"
 #include "core/Utf16.h"

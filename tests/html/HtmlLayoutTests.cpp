@@ -1,6 +1,6 @@
 // Layout, drawing and hit tests of HTML documents, with a font of solid 5 x 10 glyphs (advance 6,
 // blank 4) so every position can be worked out by hand.
-#include "services/Html.h"
+#include "html/Html.h"
 
 #include "core/Options.h"
 #include "core/Utf16.h"

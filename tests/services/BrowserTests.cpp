@@ -173,7 +173,12 @@ void ConnectForTest(uint32_t address, uint16_t port)
     EnableGameMode(true);
     SendPacket(BuildGameServerLogin(GetConnectionSeed(), kAccount, kPassword));
 }
-bool Dispatched(uint8_t id) { return std::count(g_dispatched.begin(), g_dispatched.end(), id) > 0; }
+class ConnectorForTest final : public GameServerConnector {
+public:
+    void Connect(uint32_t address, uint16_t port) override { ConnectForTest(address, port); }
+};
+ConnectorForTest g_connector;
+bool Dispatched(PacketId id) { return std::count(g_dispatched.begin(), g_dispatched.end(), ToByte(id)) > 0; }
 
 class WebPageLoopbackTest : public BrowserClientTest {
 protected:
@@ -184,7 +189,7 @@ protected:
         for (PacketId id : {PacketId::ServerList, PacketId::CharacterList, PacketId::Features, PacketId::LoginComplete})
             SetPacketHandler(id, RecordPacket);
         SetPacketHandler(PacketId::Relay, HandleRelayForTest);
-        SetGameServerConnector(ConnectForTest);
+        SetGameServerConnector(&g_connector);
         SetConnectionSeed(0x0A0B0C0D);
         SetEditServerMode(false);
         m_server.ServeLoginSequence(peer::LoginSequenceScript{});
@@ -194,7 +199,7 @@ protected:
     void TearDown() override
     {
         BrowserClientTest::TearDown();
-        SetGameServerConnector(ConnectToGameServer);
+        RegisterLoginConnectionObserver(); // what start-up installs
         SetConnectionSeed(0);
         SetConnectionExpected(false);
         SetInGame(false);
@@ -214,12 +219,12 @@ protected:
         ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
         SetConnectionExpected(true);
         SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA8); }));
+        ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::ServerList); }));
         SendPacket(BuildServerSelect(0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0xA9); }));
+        ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::CharacterList); }));
         const std::array<uint8_t, 30> block{};
         SendPacket(BuildPlayCharacter("Tester", block, 0));
-        ASSERT_TRUE(RunUntil([] { return Dispatched(0x55); }));
+        ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::LoginComplete); }));
     }
     // Clicks a button of the open question: Yes at (100, 75), No at (37, 75) in the dialog.
     void Answer(bool yes)

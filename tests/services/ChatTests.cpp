@@ -144,7 +144,7 @@ TEST_F(ChatDemoTest, AltCAsksANameOpensTheFilledWindowAndTypedLinesComeBack)
     ASSERT_TRUE(RunUntil([] { return TopChatDialog() != nullptr; }, 300));
     m_client.Backend().SetKeyDown(platform::vk::Menu, false);
     // The macro asks with an empty name: 64 bytes, all zero after the id.
-    std::vector<Bytes> opens = GameReceived(ToByte(PacketId::ChatOpen));
+    std::vector<Bytes> opens = GameReceived(PacketId::ChatOpen);
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0], [] { Bytes b(64, 0); b[0] = 0xB5; return b; }());
 
@@ -153,7 +153,7 @@ TEST_F(ChatDemoTest, AltCAsksANameOpensTheFilledWindowAndTypedLinesComeBack)
         m_client.Backend().PostMessage({platform::MessageType::Char, c, 0, 0, 0});
     m_client.Backend().PostMessage({platform::MessageType::Char, 13, 0, 0, 0});
     ASSERT_TRUE(RunUntil([] { return CurrentChatWindow() != nullptr && CurrentChatWindow()->log->lineCount >= 3; }, 400));
-    opens = GameReceived(ToByte(PacketId::ChatOpen));
+    opens = GameReceived(PacketId::ChatOpen);
     ASSERT_EQ(opens.size(), 2u);
     Bytes named(64, 0);
     named[0] = 0xB5;
@@ -180,7 +180,7 @@ TEST_F(ChatDemoTest, AltCAsksANameOpensTheFilledWindowAndTypedLinesComeBack)
         m_client.Backend().PostMessage({platform::MessageType::Char, c, 0, 0, 0});
     m_client.Backend().PostMessage({platform::MessageType::Char, 13, 0, 0, 0});
     ASSERT_TRUE(RunUntil([window] { return HasLine(window->log, u"Mira: Well said! The ferry leaves at dawn."); }, 400));
-    const std::vector<Bytes> lines = GameReceived(ToByte(PacketId::ChatText));
+    const std::vector<Bytes> lines = GameReceived(PacketId::ChatText);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(Fields(lines[0]), ChatLineFields(u'a', u"hello"));
     // The own line is drawn in the user's colours with the name in the name colour.

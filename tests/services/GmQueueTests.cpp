@@ -4,9 +4,10 @@
 #include "fixtures/SentPackets.h"
 
 #include "core/Memory.h"
+#include "html/Html.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "services/GmQueue.h"
-#include "services/Html.h"
 #include "ui/CommandMenu.h"
 #include "ui/SpeechQueue.h"
 #include "ui/WindowServices.h"
@@ -206,7 +207,7 @@ TEST_F(GmQueueTest, MenuCommandsReachTheShard)
     EXPECT_EQ(GetCallWindow(), nullptr);
     std::vector<Bytes> commands;
     for (const Bytes& p : sent)
-        if (p[0] == 0x12)
+        if (p[0] == ToByte(PacketId::TextCommand))
             commands.push_back(p);
     ASSERT_EQ(commands.size(), 2u);
     // After the id and the length field.

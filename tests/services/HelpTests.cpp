@@ -1,14 +1,14 @@
 // The help system on a small "helpindx.dat": the pages it builds, the recent topics and the
 // history with their limits and Back, the server's help requests, and the help window's buttons,
 // search and links.
-#include "gumps/DialogFixture.h"
+#include "gumps/interaction/DialogFixture.h"
 
 #include "core/LocalizedText.h"
 #include "fixtures/ServerGumpWriters.h"
 #include "fixtures/TextWriters.h"
+#include "html/Html.h"
 #include "net/Dispatcher.h"
 #include "services/Help.h"
-#include "services/Html.h"
 #include "ui/Controls.h"
 #include "ui/UnicodeInput.h"
 

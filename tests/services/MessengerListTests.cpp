@@ -3,7 +3,7 @@
 // group open.
 #include "MessengerFixture.h"
 
-#include "services/Html.h"
+#include "html/Html.h"
 #include "services/MessengerLists.h"
 #include "platform/headless/FramePng.h"
 

@@ -3,9 +3,9 @@
 #include "ServiceShardFixture.h"
 
 #include "core/ConfigKeys.h"
+#include "html/Html.h"
 #include "peer/DemoMailbox.h"
 #include "peer/ServicePeer.h"
-#include "services/Html.h"
 #include "services/MessageStore.h"
 #include "services/MessengerLists.h"
 #include "services/MessengerWindows.h"

@@ -5,7 +5,7 @@
 #include "MessengerFixture.h"
 
 #include "graphics/BackBuffer.h"
-#include "services/Html.h"
+#include "html/Html.h"
 #include "services/Messenger.h"
 #include "services/MessengerLists.h"
 #include "services/MessengerWindows.h"

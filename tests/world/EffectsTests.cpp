@@ -1,5 +1,5 @@
 // Graphical effects, effect chains and the presentation packets that drive them.
-#include "../world/SceneTestSupport.h"
+#include "SceneTestSupport.h"
 
 #include "core/Config.h"
 #include "core/Random.h"

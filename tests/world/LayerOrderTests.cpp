@@ -4,7 +4,7 @@
 #include "world/Mobile.h"
 #include "world/Tiledata.h"
 #include "world/WorldLists.h"
-#include "../world/WorldTestSupport.h"
+#include "WorldTestSupport.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 // The light passes over a small blit target: ambient darkness, lamps, roofs, colour types, both
 // passes and both pixel formats.
-#include "../world/SceneTestSupport.h"
+#include "SceneTestSupport.h"
 
 #include "core/Options.h"
 #include "fixtures/LightWriters.h"

@@ -1,5 +1,5 @@
 // The transparency circle: its setters, the blend across the radius and which statics it takes.
-#include "../world/SceneTestSupport.h"
+#include "SceneTestSupport.h"
 
 #include "graphics/RleBlit.h"
 #include "world/TransparencyCircle.h"

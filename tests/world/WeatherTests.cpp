@@ -1,5 +1,5 @@
 // Weather on a tick loop with a seeded random source.
-#include "../world/SceneTestSupport.h"
+#include "SceneTestSupport.h"
 
 #include "core/Config.h"
 #include "core/Random.h"

@@ -14,6 +14,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "net/Socket.h"
 #include "ui/DragGump.h"
 #include "ui/UiFixture.h"
@@ -94,7 +95,7 @@ protected:
         SetSentPacketSink(&m_sentRecorder);
         Receive(HandleEquipItem, Equip(kBackpack, kBackpackGraphic, 21, kPlayerSerial));
         platform::SetDoubleClickTimeForTesting(500);
-        RegisterDragGumpFactory();
+        RegisterDragGumps();
     }
     void TearDown() override
     {
@@ -171,11 +172,11 @@ protected:
         Mouse(platform::MessageType::LeftButtonDown, x, y);
         Mouse(platform::MessageType::LeftButtonUp, x, y);
     }
-    std::vector<Bytes> SentWithId(uint8_t id) const
+    std::vector<Bytes> SentWithId(PacketId id) const
     {
         std::vector<Bytes> out;
         for (const Bytes& b : sent)
-            if (!b.empty() && b[0] == id)
+            if (!b.empty() && b[0] == ToByte(id))
                 out.push_back(b);
         return out;
     }

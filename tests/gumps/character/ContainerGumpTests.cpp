@@ -2,6 +2,7 @@
 // drag machine under scripted input, the drops it turns into 0x08, and what closing it releases.
 #include "ContainerFixture.h"
 
+#include "net/PacketIds.h"
 #include "ui/Cursor.h"
 #include "ui/MouseInput.h"
 
@@ -198,9 +199,9 @@ TEST_F(ContainerGumpTest, ADragStartsAtFivePixelsNotFour)
     Add(kShirt, kShirtGraphic, 60, 80);
     Mouse(platform::MessageType::LeftButtonDown, 62, 82);
     Tick(66, 86);
-    EXPECT_TRUE(SentWithId(0x07).empty()) << "4 pixels are still a click";
+    EXPECT_TRUE(SentWithId(PacketId::PickUpItem).empty()) << "4 pixels are still a click";
     Tick(67, 82);
-    ASSERT_EQ(SentWithId(0x07).size(), 1u);
+    ASSERT_EQ(SentWithId(PacketId::PickUpItem).size(), 1u);
     EXPECT_EQ(DraggedItem.serial, kShirt);
     EXPECT_EQ(FindObjectBySerial(kShirt), nullptr) << "the lifted item left the backpack";
 }
@@ -212,8 +213,8 @@ TEST_F(ContainerGumpTest, ADoubleClickUsesTheItemUnlessThePlayerIsDead)
     Click(62, 82);
     now += 100;
     Click(62, 82);
-    ASSERT_EQ(SentWithId(0x06).size(), 1u);
-    EXPECT_EQ(SentWithId(0x06)[0], U32({0x06}, kShirt));
+    ASSERT_EQ(SentWithId(PacketId::DoubleClick).size(), 1u);
+    EXPECT_EQ(SentWithId(PacketId::DoubleClick)[0], U32({0x06}, kShirt));
 
     sent.clear();
     m_player->m_dead = 1;
@@ -221,7 +222,7 @@ TEST_F(ContainerGumpTest, ADoubleClickUsesTheItemUnlessThePlayerIsDead)
     Click(62, 82);
     now += 100;
     Click(62, 82);
-    EXPECT_TRUE(SentWithId(0x06).empty());
+    EXPECT_TRUE(SentWithId(PacketId::DoubleClick).empty());
     EXPECT_EQ(window->m_clickState, 0);
 }
 
@@ -231,11 +232,11 @@ TEST_F(ContainerGumpTest, ASingleClickAsksForTheNameOnceTheDoubleClickTimeIsOver
     Add(kShirt, kShirtGraphic, 60, 80);
     Click(62, 82);
     Tick(62, 82);
-    EXPECT_TRUE(SentWithId(0x09).empty());
+    EXPECT_TRUE(SentWithId(PacketId::SingleClick).empty());
     now += 501;
     Tick(62, 82);
-    ASSERT_EQ(SentWithId(0x09).size(), 1u);
-    EXPECT_EQ(SentWithId(0x09)[0], U32({0x09}, kShirt));
+    ASSERT_EQ(SentWithId(PacketId::SingleClick).size(), 1u);
+    EXPECT_EQ(SentWithId(PacketId::SingleClick)[0], U32({0x09}, kShirt));
 }
 
 TEST_F(ContainerGumpTest, TheMinimisedBackpackShowsItsSmallArtAndADoubleClickRestoresIt)
@@ -328,8 +329,8 @@ TEST_F(ContainerGumpTest, ReleasingTheHeldItemOverTheWindowDropsIt)
     Gump* drag = DraggedItem.dragGump;
     Tick(100, 100);
     Mouse(platform::MessageType::LeftButtonUp, 100, 100);
-    ASSERT_EQ(SentWithId(0x08).size(), 1u);
-    EXPECT_EQ(SentWithId(0x08)[0], DropBytes(kHeld, 95, 95, 0, kBackpack));
+    ASSERT_EQ(SentWithId(PacketId::DropItem).size(), 1u);
+    EXPECT_EQ(SentWithId(PacketId::DropItem)[0], DropBytes(kHeld, 95, 95, 0, kBackpack));
     EXPECT_FALSE(IsValidObject(drag));
 }
 

@@ -1,6 +1,7 @@
 // The demo shard's answers the inventory windows rely on: drops into a bag and onto a pile, double
 // clicks on containers and mobiles; and those of the status windows and the party.
 #include "peer/DragAnswers.h"
+#include "net/PacketIds.h"
 #include "peer/StatusAnswers.h"
 #include "peer/WorldScript.h"
 
@@ -128,7 +129,7 @@ TEST(DemoShardStatusTest, StatusRenameLocksAndParty)
     request.push_back(4);
     answers = shard.Answer(Client(U32(request, player)));
     ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[0][0], 0x11);
+    EXPECT_EQ(answers[0][0], ToByte(PacketId::Status));
     EXPECT_EQ(answers[0][42], 4);
     EXPECT_EQ(answers[1][4], 0x19);
     answers = shard.Answer(Client(U32(request, mira)));
@@ -149,16 +150,16 @@ TEST(DemoShardStatusTest, StatusRenameLocksAndParty)
     // Attacking the dummy: attacker, poison and hits; it drains a second later.
     answers = shard.Answer(Client(U32({0x05}, dummy)));
     ASSERT_EQ(answers.size(), 3u);
-    EXPECT_EQ(answers[0][0], 0xAA);
-    EXPECT_EQ(answers[1][0], 0x17);
-    EXPECT_EQ(answers[2][0], 0xA1);
+    EXPECT_EQ(answers[0][0], ToByte(PacketId::Attacker));
+    EXPECT_EQ(answers[1][0], ToByte(PacketId::StatusFlagsUpdate));
+    EXPECT_EQ(answers[2][0], ToByte(PacketId::Hits));
     answers = shard.Tick(peer::DemoStatus::Clock::now() + std::chrono::seconds(2));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_LT(shard.DummyHits(), 100);
     // The party: add asks for a target, the target joins, text is echoed, removal ends it.
     answers = shard.Answer(GeneralInfo(6, {1, 0, 0, 0, 0}));
     ASSERT_EQ(answers.size(), 1u);
-    ASSERT_EQ(answers[0][0], 0x6C);
+    ASSERT_EQ(answers[0][0], ToByte(PacketId::Target));
     Bytes target = {0x6C, 0};
     target.insert(target.end(), answers[0].begin() + 2, answers[0].begin() + 7);
     target = U32(target, mira);

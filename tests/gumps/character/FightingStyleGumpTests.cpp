@@ -5,6 +5,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/FightingStyleGump.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "ui/UiFixture.h"
 #include "world/Mobile.h"
@@ -58,7 +59,7 @@ protected:
     {
         std::vector<Bytes> out;
         for (const Bytes& b : m_sent)
-            if (!b.empty() && b[0] == 0x72)
+            if (!b.empty() && b[0] == ToByte(PacketId::WarMode))
                 out.push_back(b);
         return out;
     }

@@ -2,6 +2,7 @@
 #include "ContainerFixture.h"
 
 #include "gumps/character/PaperdollGump.h"
+#include "net/PacketIds.h"
 #include "ui/Dialogs.h"
 #include "ui/GumpRegistry.h"
 #include "ui/WindowServices.h"
@@ -48,14 +49,14 @@ TEST_F(GameplayButtonTest, EachButtonSendsItsRequestOrOpensItsWindow)
         SCOPED_TRACE(c.name);
         sent.clear();
         c.handler(c.window);
-        ASSERT_EQ(SentWithId(c.packet[0]).size(), 1u);
-        EXPECT_EQ(SentWithId(c.packet[0])[0], c.packet);
+        ASSERT_EQ(SentWithId(static_cast<PacketId>(c.packet[0])).size(), 1u);
+        EXPECT_EQ(SentWithId(static_cast<PacketId>(c.packet[0]))[0], c.packet);
     }
     sent.clear();
     HelpRequestButton(nullptr);
-    EXPECT_EQ(SentWithId(0x9B).size(), 1u);
+    EXPECT_EQ(SentWithId(PacketId::HelpRequest).size(), 1u);
     PaperdollWarModeButton(doll);
-    EXPECT_EQ(SentWithId(0x72).size(), 1u) << "the player's own paperdoll asks for war mode";
+    EXPECT_EQ(SentWithId(PacketId::WarMode).size(), 1u) << "the player's own paperdoll asks for war mode";
 
     OpenJournalButton(nullptr);
     EXPECT_NE(FindTopGumpOfKind(GumpKind::Text), nullptr);

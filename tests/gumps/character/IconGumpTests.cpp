@@ -1,9 +1,10 @@
 // The icon gumps: the click timing that tells a double click from single clicks, held presses and
 // drags; what each icon does when activated; the skill icon's wrapped name.
-#include "gumps/SpellFixture.h"
+#include "SpellFixture.h"
 
 #include "fixtures/FontWriters.h"
 #include "graphics/UnicodeFonts.h"
+#include "net/PacketIds.h"
 #include "ui/MouseInput.h"
 
 #include <cstring>
@@ -38,7 +39,7 @@ protected:
             }
         }
         delete icon;
-        return static_cast<int32_t>(SentOnWire(0xBF).size());
+        return static_cast<int32_t>(SentOnWire(PacketId::GeneralInfo).size());
     }
 };
 

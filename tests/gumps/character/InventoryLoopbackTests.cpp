@@ -94,13 +94,13 @@ TEST_F(InventoryLoopbackTest, ThePaperdollTheBackpackAndASplitPile)
     EXPECT_EQ(amount->m_amountText, "120");
     amount->OnKeyDown('5');
     amount->OnKeyDown(13);
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x07).empty(); }));
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::PickUpItem).empty(); }));
     if (const char* shot = std::getenv("VELMORA_INVENTORY_SNAPSHOT")) {
         for (int i = 0; i < 5; ++i)
             m_client.Pass([this] { m_server.Poll(1); });
         (void)platform::WriteFramePng(m_client.Backend().Frames().back(), shot);
     }
-    EXPECT_EQ(GameReceived(0x07)[0], (std::vector<uint8_t>{0x07, 0x40, 0x00, 0x01, 0x11, 0x00, 0x05}));
+    EXPECT_EQ(GameReceived(PacketId::PickUpItem)[0], (std::vector<uint8_t>{0x07, 0x40, 0x00, 0x01, 0x11, 0x00, 0x05}));
 }
 
 // On the demo art every button of the menu bar lies within the bar (and so on the screen).
@@ -136,7 +136,7 @@ TEST_F(InventoryLoopbackTest, StatusWindowDummyBarAndParty)
         StatusGump* status = IsValidObject(ThePlayer) ? FindStatusGump(ThePlayer->Serial()) : nullptr;
         return status != nullptr && status->record.strength != 0;
     }));
-    EXPECT_FALSE(GameReceived(0x34).empty());
+    EXPECT_FALSE(GameReceived(PacketId::StatusRequest).empty());
     StatusGump* status = FindStatusGump(ThePlayer->Serial());
     EXPECT_EQ(status->m_minimised, 0);
     EXPECT_STREQ(status->record.name, "Tester");
@@ -188,7 +188,7 @@ TEST_F(InventoryLoopbackTest, SkillsButtonAndUsingASkill)
     ASSERT_NE(skillsButton, nullptr);
     skillsButton->callback(doll);
     ASSERT_TRUE(RunUntil([] { return GetSkillGump() != nullptr && GetSkillTables().values[0] != 0; }));
-    const std::vector<std::vector<uint8_t>> requests = GameReceived(0x34);
+    const std::vector<std::vector<uint8_t>> requests = GameReceived(PacketId::StatusRequest);
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back()[5], 5);
     EXPECT_STREQ(GetSkillTables().names[0], "Alchemy");

@@ -10,6 +10,7 @@
 #include "gumps/character/ObjectProperties.h"
 #include "net/GameConnection.h"
 #include "graphics/BackBuffer.h"
+#include "net/PacketIds.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "world/Mobile.h"
@@ -94,8 +95,8 @@ TEST_F(ObjectPropertiesTest, TheShardsRevisionsBringRepliesIntoTheCache)
     // Bit 5 of the character list: the shard's 0xDC notices queue requests, sent as 0xD6.
     ASSERT_TRUE(RunUntil([this] { return FindPropertyList(Coins()) != nullptr; }));
     EXPECT_TRUE(IsBatchedPropertyRequests());
-    EXPECT_FALSE(GameReceived(0xD6).empty());
-    for (const Bytes& request : GameReceived(0xD6))
+    EXPECT_FALSE(GameReceived(PacketId::ObjectProperties).empty());
+    for (const Bytes& request : GameReceived(PacketId::ObjectProperties))
         EXPECT_LE((request.size() - 3) / 4, 15u);
     std::u16string title, body;
     FormatPropertyTitle(Coins(), title, false, true);
@@ -165,7 +166,7 @@ TEST_F(ObjectPropertiesTest, RevisionsRepliesAndRequestForms)
     EXPECT_FALSE(IsBatchedPropertyRequests());
     RequestObjectProperties();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0][0], 0xBF);
+    EXPECT_EQ(sent[0][0], ToByte(PacketId::GeneralInfo));
     EXPECT_EQ(Bytes(sent[0].begin() + 3, sent[0].end()),
               (Bytes{0, 0x10, uint8_t(coins >> 24), uint8_t(coins >> 16), uint8_t(coins >> 8), uint8_t(coins)}));
     SetSentPacketSink(nullptr);

@@ -6,6 +6,7 @@
 #include "gumps/character/PaperdollGump.h"
 #include "gumps/interaction/OverheadText.h"
 #include "graphics/Spans.h"
+#include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "ui/Cursor.h"
 #include "ui/MouseInput.h"
@@ -131,10 +132,10 @@ TEST_F(PaperdollTest, ALiftedItemLeavesAGhostUntilTheDragEnds)
     Mouse(platform::MessageType::LeftButtonDown, kShirtX, kShirtY);
     MoveTo(kShirtX + 4, kShirtY);
     UpdateMouseHover();
-    EXPECT_TRUE(SentWithId(0x07).empty()) << "4 pixels are still a click";
+    EXPECT_TRUE(SentWithId(PacketId::PickUpItem).empty()) << "4 pixels are still a click";
     MoveTo(kShirtX + 5, kShirtY);
     UpdateMouseHover();
-    ASSERT_EQ(SentWithId(0x07).size(), 1u);
+    ASSERT_EQ(SentWithId(PacketId::PickUpItem).size(), 1u);
     ASSERT_NE(DraggedItem.dragGump, nullptr);
     EXPECT_EQ(m_player->GetLayerItem(5), nullptr);
 
@@ -217,13 +218,13 @@ TEST_F(PaperdollTest, ADoubleClickUsesAWornItemUnlessThePlayerIsDead)
         now += 2000;
     };
     doubleClick();
-    ASSERT_EQ(SentWithId(0x06).size(), 1u);
-    EXPECT_EQ(SentWithId(0x06)[0], U32({0x06}, kShirt));
+    ASSERT_EQ(SentWithId(PacketId::DoubleClick).size(), 1u);
+    EXPECT_EQ(SentWithId(PacketId::DoubleClick)[0], U32({0x06}, kShirt));
 
     sent.clear();
     m_player->m_dead = 1;
     doubleClick();
-    EXPECT_TRUE(SentWithId(0x06).empty());
+    EXPECT_TRUE(SentWithId(PacketId::DoubleClick).empty());
     BarkGump* said = NewestBark(m_player);
     ASSERT_NE(said, nullptr);
     EXPECT_EQ(said->m_text, "I am dead and cannot do that.");

@@ -2,6 +2,7 @@
 // the chat window, and the general-information sub-command that closes gumps of a kind.
 #include "StatusFixture.h"
 
+#include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "ui/SpeechLine.h"
 
@@ -36,7 +37,7 @@ protected:
             b = U16(b, c);
         return U16(b, 0);
     }
-    std::vector<Bytes> StatusRequests() const { return SentWithId(0x34); }
+    std::vector<Bytes> StatusRequests() const { return SentWithId(PacketId::StatusRequest); }
 };
 
 TEST_F(PartyTest, PartyKindsFillTheTableAndMoveTheBars)

@@ -9,6 +9,7 @@
 #include "fixtures/GraphicsWriters.h"
 #include "fixtures/RadarArt.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "ui/MapGump.h"
 #include "ui/UiFixture.h"
 #include "world/Mobile.h"
@@ -146,7 +147,7 @@ TEST_F(PointerTest, HidingKeepsTheTargetAndClicksAreReported)
     ASSERT_EQ(m_sent.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         ASSERT_EQ(m_sent[i].size(), 6u);
-        EXPECT_EQ(m_sent[i][0], 0xBF);
+        EXPECT_EQ(m_sent[i][0], ToByte(PacketId::GeneralInfo));
         EXPECT_EQ(m_sent[i][3], 0x00);
         EXPECT_EQ(m_sent[i][4], 0x07);
         EXPECT_EQ(m_sent[i][5], i);

@@ -5,6 +5,7 @@
 #include "fixtures/FontWriters.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/character/ProfileGump.h"
+#include "net/PacketIds.h"
 
 namespace gumptest {
 namespace {
@@ -125,16 +126,16 @@ TEST_F(ProfileTest, EditingKeysAndTheUpdateOnClosing)
     sent.clear();
     window->profileText = u"New text";
     window->OnRightButtonUp(5, 5);
-    ASSERT_EQ(SentWithId(0xB8).size(), 1u);
-    EXPECT_EQ(SentWithId(0xB8)[0][3], 1);
-    EXPECT_EQ(SentWithId(0xB8)[0][11], 8);
+    ASSERT_EQ(SentWithId(PacketId::ProfileReply).size(), 1u);
+    EXPECT_EQ(SentWithId(PacketId::ProfileReply)[0][3], 1);
+    EXPECT_EQ(SentWithId(PacketId::ProfileReply)[0][11], 8);
     // The same text typed again sends nothing.
     HandleProfileReply(Reply(kPlayerSerial, "Ann", u"", u"abc"));
     window = FindProfileGump(kPlayerSerial);
     window->profileText = u"abc";
     sent.clear();
     window->OnRightButtonUp(5, 5);
-    EXPECT_TRUE(SentWithId(0xB8).empty());
+    EXPECT_TRUE(SentWithId(PacketId::ProfileReply).empty());
 }
 
 TEST_F(ProfileTest, TheThumbTravelsBesideTheTextInsideTheWindow)

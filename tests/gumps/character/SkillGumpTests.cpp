@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "gumps/character/MenuBarGump.h"
 #include "gumps/character/SkillGump.h"
+#include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "ui/TextEntry.h"
 
@@ -292,7 +293,7 @@ TEST_F(SkillGumpTest, LockButtonsCycleAndTheOtherCharactersSendTheirState)
     for (uint8_t expected : {1, 2, 0}) {
         lock->OnLeftButtonUp(2, 2);
         ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent.back()[0], 0x3A);
+        EXPECT_EQ(sent.back()[0], ToByte(PacketId::Skills));
         EXPECT_EQ(sent.back()[5], expected);
     }
     auto* other = new SkillGump(0, 0, true);
@@ -369,9 +370,9 @@ TEST_F(SkillGumpTest, MenuBarShowsInTheWorldCollapsesAndComesBack)
     ASSERT_EQ(buttons.size(), 7u);
     buttons[1]->callback(GetMenuBar());
     buttons[2]->callback(GetMenuBar());
-    ASSERT_EQ(SentWithId(0x06).size(), 2u);
-    EXPECT_EQ(SentWithId(0x06)[0], (Bytes{0x06, 0x80, 0x00, 0x0A, 0xBC}));
-    EXPECT_EQ(SentWithId(0x06)[1], (Bytes{0x06, 0x40, 0x00, 0x01, 0x00}));
+    ASSERT_EQ(SentWithId(PacketId::DoubleClick).size(), 2u);
+    EXPECT_EQ(SentWithId(PacketId::DoubleClick)[0], (Bytes{0x06, 0x80, 0x00, 0x0A, 0xBC}));
+    EXPECT_EQ(SentWithId(PacketId::DoubleClick)[1], (Bytes{0x06, 0x40, 0x00, 0x01, 0x00}));
     // Out of the world it hides; the option removes it.
     SetInWorld(false);
     Present();

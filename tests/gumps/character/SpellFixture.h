@@ -4,7 +4,7 @@
 // reset around each test.
 #pragma once
 
-#include "gumps/ContainerFixture.h"
+#include "ContainerFixture.h"
 
 #include "core/Session.h"
 #include "fixtures/FontWriters.h"
@@ -12,7 +12,10 @@
 #include "gumps/character/IconGumps.h"
 #include "gumps/character/SpellbookGump.h"
 #include "gumps/character/Spells.h"
+#include "net/PacketIds.h"
 #include "ui/Macros.h"
+
+#include <optional>
 
 namespace gumptest {
 
@@ -111,14 +114,16 @@ protected:
     {
         return GumpBlockPixels(g->ImageBlock(image))[static_cast<size_t>(y) * g->m_stride + x];
     }
-    // What was sent as it goes on the wire (the recorder keeps the length fields in host order).
-    std::vector<Bytes> SentOnWire(int32_t id = -1) const
+    // What was sent (of the id, or all) as it goes on the wire (the recorder keeps the length
+    // fields in host order).
+    std::vector<Bytes> SentOnWire(std::optional<PacketId> id = std::nullopt) const
     {
         std::vector<Bytes> out;
         for (Bytes b : sent) {
-            if (b.empty() || (id >= 0 && b[0] != id))
+            if (b.empty() || (id && b[0] != ToByte(*id)))
                 continue;
-            if (b.size() >= 3 && (b[0] == 0x12 || b[0] == 0xBF || b[0] == 0xD7))
+            if (b.size() >= 3 && (b[0] == ToByte(PacketId::TextCommand) || b[0] == ToByte(PacketId::GeneralInfo) ||
+                                  b[0] == ToByte(PacketId::EncodedCommand)))
                 std::swap(b[1], b[2]);
             out.push_back(b);
         }

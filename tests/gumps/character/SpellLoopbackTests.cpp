@@ -9,6 +9,7 @@
 #include "gumps/character/IconGumps.h"
 #include "gumps/character/SpellbookGump.h"
 #include "gumps/character/Spells.h"
+#include "net/PacketIds.h"
 #include "ui/GumpManager.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
@@ -58,7 +59,7 @@ TEST_F(SpellLoopbackTest, BookIconToggleAndAbilityAtTheShard)
     icon->Activate(0, 0);
     ASSERT_TRUE(RunUntil([] { return IsSpellToggled(20); }));
     const std::vector<uint8_t> cast = {0xBF, 0, 9, 0, 0x1C, 0, 2, 0, 20};
-    EXPECT_EQ(GameReceived(0xBF).back(), cast);
+    EXPECT_EQ(GameReceived(PacketId::GeneralInfo).back(), cast);
     EXPECT_NE(GumpBlockPixels(icon->ImageBlock(0))[20 * icon->m_stride + 20], plain);
 
     // The weapon in hand is the demo's war axe: abilities 1 and 5.
@@ -67,7 +68,7 @@ TEST_F(SpellLoopbackTest, BookIconToggleAndAbilityAtTheShard)
     SelectAbility(GetPrimaryAbility());
     SendPacket(BuildAttackRequest(world.mobiles[2].serial));
     ASSERT_TRUE(RunUntil([] { return GetSelectedAbility() == 0; }));
-    EXPECT_EQ(GameReceived(0xD7).size(), 1u);
+    EXPECT_EQ(GameReceived(PacketId::EncodedCommand).size(), 1u);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The spell tables, casting and the open-book request: the lookups at the books' edges, the
 // written content's shape, and the bytes each cast form puts on the wire.
-#include "gumps/SpellFixture.h"
+#include "SpellFixture.h"
 
 #include "world/Tiledata.h"
 

@@ -1,8 +1,9 @@
 // The spellbook window: opening from 0x24, the contents and toggle packets, page turns by tab,
 // index entry and corner, click timing, casting, spell icons pulled out by dragging, and the
 // pixels of index and spell spreads.
-#include "gumps/SpellFixture.h"
+#include "SpellFixture.h"
 
+#include "net/PacketIds.h"
 #include "ui/Cursor.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
@@ -123,7 +124,7 @@ TEST_F(SpellbookGumpTest, DoubleClickCastsThenMinimises)
     ClickAt(60, 48 + kLineHeight);
     now += 100;
     ClickAt(60, 48 + kLineHeight);
-    EXPECT_EQ(SentOnWire(0xBF), (std::vector<Bytes>{{0xBF, 0, 9, 0, 0x1C, 0, 2, 0, 2}}));
+    EXPECT_EQ(SentOnWire(PacketId::GeneralInfo), (std::vector<Bytes>{{0xBF, 0, 9, 0, 0x1C, 0, 2, 0, 2}}));
     EXPECT_EQ(GetLastSpell(), 2);
     EXPECT_EQ(book->m_minimised, 1);
     // The book reopens at the last spell's index page, with the bookmark on its row.

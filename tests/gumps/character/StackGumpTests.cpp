@@ -49,15 +49,15 @@ TEST_F(StackGumpTest, ANewWindowOffersTheWholePileAndOkLiftsIt)
     EXPECT_EQ(window->m_slider->m_x, window->m_slider->maxX) << "the slider starts at its right end";
     EXPECT_EQ(FocusGump, window);
     EXPECT_EQ(FindObjectBySerial(kPile)->m_gumps[1], window);
-    EXPECT_TRUE(SentWithId(0x07).empty()) << "nothing is lifted before the amount is chosen";
+    EXPECT_TRUE(SentWithId(PacketId::PickUpItem).empty()) << "nothing is lifted before the amount is chosen";
 
     // Lifting the same pile again brings this window forward instead of a second one.
     EXPECT_EQ(OpenGump(FindObjectBySerial(kPile), kStackGumpKind, nullptr, false, false), window);
 
     window->OnKeyDown(13);
     EXPECT_FALSE(IsValidObject(window));
-    ASSERT_EQ(SentWithId(0x07).size(), 1u);
-    EXPECT_EQ(SentWithId(0x07)[0], U16(U32({0x07}, kPile), 30));
+    ASSERT_EQ(SentWithId(PacketId::PickUpItem).size(), 1u);
+    EXPECT_EQ(SentWithId(PacketId::PickUpItem)[0], U16(U32({0x07}, kPile), 30));
 }
 
 TEST_F(StackGumpTest, KeysEditTheAmountWithinThePile)
@@ -109,7 +109,7 @@ TEST_F(StackGumpTest, TheSliderSetsTheAmountAndLaterDigitsAppendToIt)
     EXPECT_EQ(window->m_amount, 0);
     AcceptStackAmount(window);
     EXPECT_FALSE(IsValidObject(window));
-    EXPECT_TRUE(SentWithId(0x07).empty()) << "accepting 0 lifts nothing";
+    EXPECT_TRUE(SentWithId(PacketId::PickUpItem).empty()) << "accepting 0 lifts nothing";
     EXPECT_NE(FindObjectBySerial(kPile), nullptr);
 }
 

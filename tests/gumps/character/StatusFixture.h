@@ -145,7 +145,7 @@ protected:
     std::vector<Bytes> SentGeneralInfo(uint16_t sub) const
     {
         std::vector<Bytes> out;
-        for (const Bytes& b : SentWithId(0xBF))
+        for (const Bytes& b : SentWithId(PacketId::GeneralInfo))
             if (b.size() >= 5 && (b[3] << 8 | b[4]) == sub)
                 out.push_back(b);
         return out;

@@ -4,6 +4,7 @@
 #include "StatusFixture.h"
 
 #include "graphics/Spans.h"
+#include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "ui/MapGump.h"
 #include "ui/TextEntry.h"
@@ -375,13 +376,13 @@ TEST_F(StatusGumpTest, RenameIsRefusedThenSent)
     bar->nameEntry->SetText("9lives");
     sent.clear();
     bar->OnEnterKey();
-    EXPECT_TRUE(SentWithId(0x75).empty());
+    EXPECT_TRUE(SentWithId(PacketId::RenameRequest).empty());
     ASSERT_NE(ModalGump, nullptr);
     delete ModalGump;
     bar->nameEntry->SetText("Swift");
     bar->OnEnterKey();
-    ASSERT_EQ(SentWithId(0x75).size(), 1u);
-    const Bytes rename = SentWithId(0x75)[0];
+    ASSERT_EQ(SentWithId(PacketId::RenameRequest).size(), 1u);
+    const Bytes rename = SentWithId(PacketId::RenameRequest)[0];
     EXPECT_EQ(rename[3], 0x03);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&rename[5])), "Swift");
 }

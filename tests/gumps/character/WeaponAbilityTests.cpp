@@ -1,6 +1,7 @@
 // Weapon abilities: the weapon in hand and its pair of abilities, selecting and clearing, and the
 // combat ability book's index rows, icons and weapon lists.
-#include "gumps/SpellFixture.h"
+#include "SpellFixture.h"
+#include "net/PacketIds.h"
 
 namespace gumptest {
 namespace {
@@ -26,7 +27,7 @@ protected:
         Receive(HandleEquipItem, Equip(kWeapon, graphic, layer, kPlayerSerial));
         UpdateWeaponAbilities();
     }
-    std::vector<Bytes> Selections() const { return SentOnWire(0xD7); }
+    std::vector<Bytes> Selections() const { return SentOnWire(PacketId::EncodedCommand); }
     static Bytes Selection(uint8_t ability) { return {0xD7, 0, 15, 0, 0, 0x0A, 0xBC, 0, 25, 0, 0, 0, 0, ability, 0x0A}; }
 };
 

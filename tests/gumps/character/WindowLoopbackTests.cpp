@@ -10,6 +10,7 @@
 #include "gumps/character/HueGump.h"
 #include "gumps/character/PointerGump.h"
 #include "gumps/character/RadarGump.h"
+#include "net/PacketIds.h"
 #include "peer/DragAnswers.h"
 #include "ui/Controls.h"
 #include "ui/Desktop.h"
@@ -64,8 +65,8 @@ TEST_F(WindowLoopbackTest, ArrowRadarFightingStyleAndDyeTub)
     style->m_modeOne->OnLeftButtonDown(1, 1);
     style->m_modeOne->OnLeftButtonUp(1, 1);
     style->Apply();
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x72).empty(); }));
-    EXPECT_EQ(GameReceived(0x72)[0], (std::vector<uint8_t>{0x72, 0x00, 0x01, 0x00, 0x00}));
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::WarMode).empty(); }));
+    EXPECT_EQ(GameReceived(PacketId::WarMode)[0], (std::vector<uint8_t>{0x72, 0x00, 0x01, 0x00, 0x00}));
     SetFightingStyleValues({4, 0, 0});
     ASSERT_TRUE(RunUntil([] { return GetFightingStyleValues()[0] == 1; }));
 
@@ -80,8 +81,8 @@ TEST_F(WindowLoopbackTest, ArrowRadarFightingStyleAndDyeTub)
     const uint16_t hue = picker->m_hue;
     EXPECT_EQ(hue, 100 + 20 + 1 + 2);
     delete picker; // as its OK button does
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x95).empty(); }));
-    const std::vector<uint8_t> reply = GameReceived(0x95)[0];
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::HuePicker).empty(); }));
+    const std::vector<uint8_t> reply = GameReceived(PacketId::HuePicker)[0];
     const uint32_t tubSerial = m_server.World().dyeTub;
     EXPECT_EQ(reply, (std::vector<uint8_t>{0x95, static_cast<uint8_t>(tubSerial >> 24),
                                            static_cast<uint8_t>(tubSerial >> 16), static_cast<uint8_t>(tubSerial >> 8),

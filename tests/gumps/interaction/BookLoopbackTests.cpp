@@ -6,6 +6,7 @@
 #include "core/Memory.h"
 #include "gumps/interaction/BookGump.h"
 #include "gumps/interaction/BulletinBoard.h"
+#include "net/PacketIds.h"
 #include "ui/GumpManager.h"
 #include "ui/SpeechQueue.h"
 #include "ui/UnicodeInput.h"
@@ -43,8 +44,8 @@ TEST_F(BookLoopbackTest, DiaryEditsComeBackAndTheGuideAsksForItsPages)
     book->m_titleEntry->SetText(u"Rainy diary");
     book->OnChildChanged(book->m_titleEntry);
     book->NextSpread();
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x66).empty() && !GameReceived(0x93).empty(); }));
-    std::vector<uint8_t> page = GameReceived(0x66)[0];
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::BookPages).empty() && !GameReceived(PacketId::BookHeader).empty(); }));
+    std::vector<uint8_t> page = GameReceived(PacketId::BookPages)[0];
     EXPECT_EQ(std::string(page.begin() + 13, page.end()),
               std::string("Day one.\0Arrived in Brightwater\0by the old road. Rain.\0", 55));
     book->OnRightButtonUp(0, 0);
@@ -70,12 +71,12 @@ TEST_F(BookLoopbackTest, DiaryEditsComeBackAndTheGuideAsksForItsPages)
     EXPECT_EQ(g->PageAt(2)->lines[0], u"Chapter 2");
     EXPECT_EQ(g->PageAt(1), nullptr);
     // The guide sends nothing back, and no request names page 0.
-    for (const std::vector<uint8_t>& p : GameReceived(0x66)) {
+    for (const std::vector<uint8_t>& p : GameReceived(PacketId::BookPages)) {
         if (p.size() >= 13 && p[11] == 0xFF) {
             EXPECT_NE(p[10] | p[9] << 8, 0);
         }
     }
-    EXPECT_EQ(GameReceived(0xD4).size(), 0u);
+    EXPECT_EQ(GameReceived(PacketId::BookHeaderVar).size(), 0u);
 }
 
 } // namespace

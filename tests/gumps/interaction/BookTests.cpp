@@ -1,12 +1,13 @@
 // The book window: the header and page packets in both storage modes, the editing keys (wrap,
 // Enter at a page's foot, Backspace across pages, Delete, page keys across spreads, overflow past
 // the last page), and what goes back to the server on a turn and on closing.
-#include "gumps/ContainerFixture.h"
+#include "gumps/character/ContainerFixture.h"
 
 #include "fixtures/FontWriters.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/BookGump.h"
+#include "net/PacketIds.h"
 #include "ui/UnicodeInput.h"
 
 #include <string>
@@ -95,12 +96,12 @@ protected:
         return p != nullptr ? p->lines : Lines{};
     }
     // What was sent on the wire (the recorder keeps variable lengths in host order).
-    std::vector<Bytes> SentOnWire(uint8_t id) const
+    std::vector<Bytes> SentOnWire(PacketId id) const
     {
         std::vector<Bytes> out;
         for (Bytes b : sent)
-            if (!b.empty() && b[0] == id) {
-                if (id != 0x93 && b.size() >= 3)
+            if (!b.empty() && b[0] == ToByte(id)) {
+                if (id != PacketId::BookHeader && b.size() >= 3)
                     std::swap(b[1], b[2]);
                 out.push_back(b);
             }
@@ -149,7 +150,7 @@ TEST_F(BookTest, HeadersOpenOneWindowAndRenewIt)
     EXPECT_EQ(book->Title(), u"R\u00e9gles");
     EXPECT_FALSE(book->m_wholeBook);
     // Window mode asks for the cover spread's page 1, never for page 0.
-    EXPECT_EQ(SentOnWire(0x66), (std::vector<Bytes>{{0x66, 0, 13, 0x40, 0, 5, 0, 0, 1, 0, 1, 0xFF, 0xFF}}));
+    EXPECT_EQ(SentOnWire(PacketId::BookPages), (std::vector<Bytes>{{0x66, 0, 13, 0x40, 0, 5, 0, 0, 1, 0, 1, 0xFF, 0xFF}}));
 }
 
 TEST_F(BookTest, PagesInBothStorageModes)
@@ -271,13 +272,13 @@ TEST_F(BookTest, ChangesGoBackOnTurnAndCloseOnlyWhenTheWholeBookIsHeld)
     book->OnChildChanged(book->m_titleEntry);
     sent.clear();
     book->NextSpread();
-    ASSERT_EQ(SentOnWire(0x93).size(), 1u);
-    const Bytes header = SentOnWire(0x93)[0];
+    ASSERT_EQ(SentOnWire(PacketId::BookHeader).size(), 1u);
+    const Bytes header = SentOnWire(PacketId::BookHeader)[0];
     EXPECT_EQ(std::string(header.begin() + 9, header.begin() + 18), "New title");
-    EXPECT_EQ(SentOnWire(0x66), (std::vector<Bytes>{{0x66, 0, 17, 0x40, 0, 5, 0, 0, 1, 0, 1, 0, 1, 'h', 'i', '!', 0}}));
+    EXPECT_EQ(SentOnWire(PacketId::BookPages), (std::vector<Bytes>{{0x66, 0, 17, 0x40, 0, 5, 0, 0, 1, 0, 1, 0, 1, 'h', 'i', '!', 0}}));
     sent.clear();
     book->NextSpread(); // nothing changed since
-    EXPECT_TRUE(SentOnWire(0x66).empty());
+    EXPECT_TRUE(SentOnWire(PacketId::BookPages).empty());
     book->m_hasCaret = true;
     book->m_caretSide = 1;
     book->m_caretColumn = 0;
@@ -285,7 +286,7 @@ TEST_F(BookTest, ChangesGoBackOnTurnAndCloseOnlyWhenTheWholeBookIsHeld)
     book->OnKeyDown('Q');
     sent.clear();
     book->OnRightButtonUp(0, 0);
-    EXPECT_EQ(SentOnWire(0x66).size(), 1u);
+    EXPECT_EQ(SentOnWire(PacketId::BookPages).size(), 1u);
 
     // With the first flag clear nothing is ever sent back, whatever is typed.
     WritableBookGump* window = Open(0, 1, 4);
@@ -294,8 +295,8 @@ TEST_F(BookTest, ChangesGoBackOnTurnAndCloseOnlyWhenTheWholeBookIsHeld)
     sent.clear();
     window->NextSpread();
     window->OnRightButtonUp(0, 0);
-    EXPECT_TRUE(SentOnWire(0x66).size() == 2u); // only the page requests of the next spread
-    EXPECT_TRUE(SentOnWire(0x93).empty());
+    EXPECT_TRUE(SentOnWire(PacketId::BookPages).size() == 2u); // only the page requests of the next spread
+    EXPECT_TRUE(SentOnWire(PacketId::BookHeader).empty());
 }
 
 TEST_F(BookTest, CoverAndCorners)

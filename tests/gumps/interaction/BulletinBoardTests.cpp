@@ -1,12 +1,13 @@
 // Bulletin boards: the 0x71 sequence into the board window (threads, replies under collapsed and
 // expanded threads, a message item leaving), the one-request-at-a-time rule, a long message, the
 // composer's keys, posting and replying.
-#include "gumps/ContainerFixture.h"
+#include "gumps/character/ContainerFixture.h"
 
 #include "fixtures/FontWriters.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/BulletinBoard.h"
+#include "net/PacketIds.h"
 #include "ui/UnicodeInput.h"
 #include "world/WorldPackets.h"
 
@@ -107,7 +108,7 @@ protected:
     {
         std::vector<Bytes> out;
         for (const Bytes& b : sent)
-            if (b.size() > 3 && b[0] == 0x71)
+            if (b.size() > 3 && b[0] == ToByte(PacketId::BulletinBoard))
                 out.push_back(b);
         return out;
     }

@@ -5,6 +5,7 @@
 #include "graphics/Hues.h"
 #include "gumps/interaction/CourseMap.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "world/Items.h"
 #include "world/ObjectUpdates.h"
@@ -75,7 +76,7 @@ protected:
         HandleCourseMap(Course(7, 1, 24, 31));
         sent.clear();
     }
-    std::vector<Bytes> Sent56() const { return SentWithId(0x56); }
+    std::vector<Bytes> Sent56() const { return SentWithId(PacketId::CourseMap); }
     // A single click that waits out the double-click time.
     void SlowClick(int32_t x, int32_t y)
     {

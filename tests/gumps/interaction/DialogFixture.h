@@ -17,6 +17,7 @@
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/Journal.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "ui/UiFixture.h"
 #include "world/Tiledata.h"
 #include "world/WorldLists.h"
@@ -113,11 +114,11 @@ protected:
         art[0x4000 + kBell] = fixtures::MakeArtRecordFrom(kBellWidth, 20, [](int32_t, int32_t) -> uint16_t { return 0x03E0; });
         return art;
     }
-    std::vector<Bytes> SentWithId(uint8_t id) const
+    std::vector<Bytes> SentWithId(PacketId id) const
     {
         std::vector<Bytes> out;
         for (const Bytes& b : sent)
-            if (!b.empty() && b[0] == id)
+            if (!b.empty() && b[0] == ToByte(id))
                 out.push_back(b);
         return out;
     }

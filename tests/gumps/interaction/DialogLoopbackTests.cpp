@@ -13,6 +13,7 @@
 #include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/ServerDialogs.h"
 #include "gumps/interaction/TextGumps.h"
+#include "net/PacketIds.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
@@ -92,7 +93,7 @@ TEST_F(DialogLoopbackTest, TheShardsQuestionsAreAnsweredAndToldBack)
     TipNextButton(tip);
     ASSERT_TRUE(RunUntil([] { return GumpCast<TipsGump>(GetTopGumpHead()) != nullptr; }));
     EXPECT_EQ(GetConfigSettings().lastTip, 1) << "the shard sent the next tip";
-    ASSERT_EQ(GameReceived(0xA7).size(), 1u);
+    ASSERT_EQ(GameReceived(PacketId::TipRequest).size(), 1u);
 }
 
 TEST_F(DialogLoopbackTest, AltJOpensTheJournalWindowWhichFollowsWhatIsSaid)
@@ -132,7 +133,7 @@ TEST_F(DialogLoopbackTest, TheDemoTableSeatsThePlayerAndKeepsTheMovesItConfirms)
     MahjongTile* tile = game->FindTile(1);
     ASSERT_EQ(tile->pos.z, 1);
     game->DropTile(*tile, {300, 300, 0});
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0xDA).empty(); }));
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::Mahjong).empty(); }));
     for (int32_t pass = 0; pass < 20; ++pass)
         Pass();
     EXPECT_EQ(game->FindTile(1)->pos, (MahjongPos{300, 300, 0}));
@@ -142,7 +143,7 @@ TEST_F(DialogLoopbackTest, TheDemoTableSeatsThePlayerAndKeepsTheMovesItConfirms)
 
     CloseMahjongBoard(true);
     ASSERT_TRUE(RunUntil([this] {
-        for (const auto& p : GameReceived(0xDA))
+        for (const auto& p : GameReceived(PacketId::Mahjong))
             if (p.size() >= 9 && p[8] == 6)
                 return true;
         return false;
@@ -166,7 +167,7 @@ TEST_F(DialogLoopbackTest, TheDemoChartShowsItsCourseAndTakesPinsOnceGranted)
     chart->AddPin(100, 100);
     EXPECT_EQ(map->m_pinCount, 4);
     ASSERT_TRUE(RunUntil([this] {
-        for (const auto& p : GameReceived(0x56))
+        for (const auto& p : GameReceived(PacketId::CourseMap))
             if (p.size() >= 6 && p[5] == 1)
                 return true;
         return false;

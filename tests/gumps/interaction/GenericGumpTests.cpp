@@ -1,7 +1,7 @@
 // Server-described gumps: the layout scanner's trees (including hostile layouts), the pages,
 // groups, switches and entries as the player works them, the 0xB1 reply, the ways a gump closes,
 // remembered positions, the virtue picture and the drawing of the element kinds.
-#include "gumps/DialogFixture.h"
+#include "DialogFixture.h"
 
 #include "core/LocalizedText.h"
 #include "fixtures/ServerGumpWriters.h"

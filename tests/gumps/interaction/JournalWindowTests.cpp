@@ -345,7 +345,7 @@ TEST_F(JournalWindowTest, TipsAndNoticesOpenTheirWindowsAndTipsAskForTheNextOne)
     tip->dontShow->isOn = 1;
     TipNextButton(tip);
     EXPECT_FALSE(IsValidObject(tip));
-    EXPECT_EQ(SentWithId(0xA7), std::vector<Bytes>{BuildTipRequest(12, 1).WireBytes()});
+    EXPECT_EQ(SentWithId(PacketId::TipRequest), std::vector<Bytes>{BuildTipRequest(12, 1).WireBytes()});
     EXPECT_NE(config().find("ShowTips=no"), std::string::npos);
     EXPECT_EQ(GetConfigSettings().showTips, 0);
 

@@ -7,6 +7,7 @@
 #include "gumps/interaction/Mahjong.h"
 #include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/MahjongText.h"
+#include "net/PacketIds.h"
 #include "services/MessengerWindow.h"
 #include "ui/Controls.h"
 #include "world/Mobile.h"
@@ -71,7 +72,7 @@ protected:
     std::vector<Bytes> SentSubs(uint16_t sub) const
     {
         std::vector<Bytes> out;
-        for (const Bytes& b : SentWithId(0xDA))
+        for (const Bytes& b : SentWithId(PacketId::Mahjong))
             if (b.size() >= 9 && (b[7] << 8 | b[8]) == sub)
                 out.push_back(Bytes(b.begin() + 9, b.end()));
         return out;
@@ -199,7 +200,7 @@ TEST_F(MahjongTest, TheTablesPacketsTurnIntoTheOwnView)
     sent.clear();
     HandleMahjongPacket(Mj(26));
     EXPECT_EQ(GetMahjongBoard(), nullptr);
-    EXPECT_TRUE(SentWithId(0xDA).empty());
+    EXPECT_TRUE(SentWithId(PacketId::Mahjong).empty());
 }
 
 TEST_F(MahjongTest, PiecesUnderTheMouseSendTheirMoves)

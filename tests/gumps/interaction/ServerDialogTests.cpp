@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "graphics/ColorTables.h"
 #include "gumps/interaction/ServerDialogs.h"
+#include "net/PacketIds.h"
 #include "peer/TestServer.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
@@ -93,7 +94,7 @@ TEST_F(ServerDialogTest, TheFirstEntryDecidesThePickerAndUnnamedEntriesTakeTheir
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->options.empty());
     list->Cancel();
-    EXPECT_EQ(SentWithId(0x7D), (std::vector<Bytes>{MenuChoice(9, 0, 0, 0)}));
+    EXPECT_EQ(SentWithId(PacketId::MenuChoice), (std::vector<Bytes>{MenuChoice(9, 0, 0, 0)}));
 
     // A count larger than the entries sent keeps the whole entries; a cut title opens nothing.
     Bytes cut = MenuPacket(9, "Cut", {{kAxe, 0, "a"}, {kBell, 0, "b"}});
@@ -214,9 +215,9 @@ TEST_F(ServerDialogTest, ThePictureStripAnswersOnceAndOnlyWhileConnected)
             delete strip;
         EXPECT_FALSE(IsValidObject(strip));
         if (c.expected.empty())
-            EXPECT_TRUE(SentWithId(0x7D).empty());
+            EXPECT_TRUE(SentWithId(PacketId::MenuChoice).empty());
         else
-            EXPECT_EQ(SentWithId(0x7D), std::vector<Bytes>{c.expected});
+            EXPECT_EQ(SentWithId(PacketId::MenuChoice), std::vector<Bytes>{c.expected});
     }
     ShutdownConnections();
 }
@@ -258,7 +259,7 @@ TEST_F(ServerDialogTest, TheTextListKeepsOneOptionAndWillNotContinueWithoutOne)
     }
     list->Continue();
     EXPECT_FALSE(IsValidObject(list));
-    EXPECT_EQ(SentWithId(0x7D), std::vector<Bytes>{MenuChoice(3, 2, 0x21, 0)});
+    EXPECT_EQ(SentWithId(PacketId::MenuChoice), std::vector<Bytes>{MenuChoice(3, 2, 0x21, 0)});
     EXPECT_EQ(ModalGump, nullptr);
 }
 

@@ -6,8 +6,8 @@
 #include "core/Memory.h"
 #include "gumps/interaction/GenericGump.h"
 #include "gumps/interaction/Journal.h"
+#include "html/Html.h"
 #include "services/Help.h"
-#include "services/Html.h"
 #include "ui/GumpManager.h"
 #include "ui/SpeechQueue.h"
 

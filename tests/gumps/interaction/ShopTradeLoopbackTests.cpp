@@ -68,8 +68,8 @@ TEST_F(ShopTradeLoopbackTest, BuyingFromTheWeaverWithASignedBill)
     EXPECT_EQ(shop->Bill()->total, 2 * 12 + 150);
 
     BillAccept(shop->Bill());
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x3B).empty(); }));
-    EXPECT_EQ(GameReceived(0x3B)[0], (std::vector<uint8_t>{0x3B, 0x00, 0x16, 0x00, 0x00, 0x03, 0x00, 0x02,
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::ShopDone).empty(); }));
+    EXPECT_EQ(GameReceived(PacketId::ShopDone)[0], (std::vector<uint8_t>{0x3B, 0x00, 0x16, 0x00, 0x00, 0x03, 0x00, 0x02,
                                                            0x1A, 0x40, 0x00, 0x03, 0x12, 0x00, 0x02,
                                                            0x1B, 0x40, 0x00, 0x03, 0x14, 0x00, 0x01}));
     ASSERT_TRUE(RunUntil([vendor] { return FindShopOf(vendor) == nullptr; }));
@@ -90,8 +90,8 @@ TEST_F(ShopTradeLoopbackTest, SellingToTheWeaverSendsTheSellReply)
     EXPECT_EQ(shop->BillAmount(0x40000111), 100);
     EXPECT_EQ(shop->BillAmount(0x40000110), 1);
     BillAccept(shop->Bill());
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x9F).empty(); }));
-    EXPECT_EQ(GameReceived(0x9F)[0], (std::vector<uint8_t>{0x9F, 0x00, 0x15, 0x00, 0x00, 0x03, 0x00, 0x00, 0x02,
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::SellReply).empty(); }));
+    EXPECT_EQ(GameReceived(PacketId::SellReply)[0], (std::vector<uint8_t>{0x9F, 0x00, 0x15, 0x00, 0x00, 0x03, 0x00, 0x00, 0x02,
                                                            0x40, 0x00, 0x01, 0x11, 0x00, 0x64,
                                                            0x40, 0x00, 0x01, 0x10, 0x00, 0x01}));
     ASSERT_TRUE(RunUntil([vendor] { return FindShopOf(vendor) == nullptr; }));
@@ -112,15 +112,15 @@ TEST_F(ShopTradeLoopbackTest, ATradeFollowsTheShardsAcceptAndClosesOnCancel)
     EXPECT_EQ(trade->ownBox->isOn, 0);
     ASSERT_TRUE(RunUntil([trade] { return trade->ownBox->isOn != 0; }));
     EXPECT_NE(trade->partnerBox->isOn, 0);
-    EXPECT_EQ(GameReceived(0x6F)[0], (std::vector<uint8_t>{0x6F, 0x00, 0x11, 0x02, 0x40, 0x00, 0x03, 0x20, 0x00,
+    EXPECT_EQ(GameReceived(PacketId::SecureTrade)[0], (std::vector<uint8_t>{0x6F, 0x00, 0x11, 0x02, 0x40, 0x00, 0x03, 0x20, 0x00,
                                                            0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}));
     // A click on the partner's box changes nothing and sends nothing.
     trade->partnerBox->OnLeftButtonUp(2, 2);
-    EXPECT_EQ(GameReceived(0x6F).size(), 1u);
+    EXPECT_EQ(GameReceived(PacketId::SecureTrade).size(), 1u);
 
     trade->OnRightButtonUp(5, 5);
     ASSERT_TRUE(RunUntil([&world] { return FindTradeOf(world.tradeOwn) == nullptr; }));
-    EXPECT_EQ(GameReceived(0x6F).size(), 2u);
+    EXPECT_EQ(GameReceived(PacketId::SecureTrade).size(), 2u);
 }
 
 TEST_F(ShopTradeLoopbackTest, AnIgnoredPartnerGetsOneDeclineAndNoWindow)
@@ -129,12 +129,12 @@ TEST_F(ShopTradeLoopbackTest, AnIgnoredPartnerGetsOneDeclineAndNoWindow)
     const peer::DemoWorld& world = m_server.World();
     ASSERT_TRUE(AddIgnoreEntry("Mira", world.vendor));
     SendUnicodeSpeech(u"trade", 0);
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x6F).empty(); }));
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::SecureTrade).empty(); }));
     for (int i = 0; i < 3; ++i)
         Pass();
     EXPECT_EQ(FindTradeOf(world.tradeOwn), nullptr);
-    ASSERT_EQ(GameReceived(0x6F).size(), 1u);
-    EXPECT_EQ(GameReceived(0x6F)[0], (std::vector<uint8_t>{0x6F, 0x00, 0x11, 0x01, 0x40, 0x00, 0x03, 0x20, 0x00,
+    ASSERT_EQ(GameReceived(PacketId::SecureTrade).size(), 1u);
+    EXPECT_EQ(GameReceived(PacketId::SecureTrade)[0], (std::vector<uint8_t>{0x6F, 0x00, 0x11, 0x01, 0x40, 0x00, 0x03, 0x20, 0x00,
                                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 

@@ -64,11 +64,11 @@ protected:
             Pass();
     }
     // The game packets of the id (and, for 0xBF, the sub-command) the shard has received.
-    std::vector<std::vector<uint8_t>> Received(uint8_t id, int32_t sub = -1) const
+    std::vector<std::vector<uint8_t>> Received(PacketId id, int32_t sub = -1) const
     {
         std::vector<std::vector<uint8_t>> out;
         for (const peer::ClientPacket& p : m_server.Received(peer::Side::Game))
-            if (p.id == id && (sub < 0 || (p.bytes.size() >= 5 && (p.bytes[3] << 8 | p.bytes[4]) == sub)))
+            if (p.id == ToByte(id) && (sub < 0 || (p.bytes.size() >= 5 && (p.bytes[3] << 8 | p.bytes[4]) == sub)))
                 out.push_back(p.bytes);
         return out;
     }
@@ -101,23 +101,23 @@ TEST_F(SmallWindowsLoopbackTest, NamedBarsUnderCtrlShiftAndAPopupMenuFromABar)
     }));
     NameBarGump* bar = FindNameBar(weaver);
     EXPECT_EQ(std::string(bar->Text().begin(), bar->Text().end()), "Mira the weaver");
-    ASSERT_FALSE(Received(0x98).empty());
+    ASSERT_FALSE(Received(PacketId::Name).empty());
 
     // A single click asks for the menu only once the double-click time has passed.
     Click(bar->m_x + 20, bar->m_y + 10);
     Pass();
-    EXPECT_TRUE(Received(0xBF, 0x13).empty());
+    EXPECT_TRUE(Received(PacketId::GeneralInfo, 0x13).empty());
     ASSERT_TRUE(RunUntil([] { return IsPopupMenuOpen(); }));
-    ASSERT_EQ(Received(0xBF, 0x13).size(), 1u);
+    ASSERT_EQ(Received(PacketId::GeneralInfo, 0x13).size(), 1u);
     PopupMenuGump* menu = GetPopupMenuState().menu;
     ASSERT_NE(menu, nullptr);
     // Talk, the disabled training and the coloured buying; selling waits behind "more".
     EXPECT_EQ(menu->tags, (std::vector<uint16_t>{1, 2, 3}));
     EXPECT_TRUE(menu->hasMore);
     Click(menu->m_x + kPopupMargin + 2, menu->m_y + kPopupMargin + 2);
-    ASSERT_TRUE(RunUntil([this] { return !Received(0xBF, 0x15).empty(); }));
+    ASSERT_TRUE(RunUntil([this] { return !Received(PacketId::GeneralInfo, 0x15).empty(); }));
     EXPECT_FALSE(IsPopupMenuOpen());
-    const std::vector<uint8_t> choice = Received(0xBF, 0x15)[0];
+    const std::vector<uint8_t> choice = Received(PacketId::GeneralInfo, 0x15)[0];
     EXPECT_EQ(std::vector<uint8_t>(choice.begin() + 5, choice.end()), (std::vector<uint8_t>{0, 0, 3, 0, 0, 1}));
 
     HoldCtrlShift(false);
@@ -133,7 +133,7 @@ TEST_F(SmallWindowsLoopbackTest, WithoutThePopupFeatureNothingIsAsked)
     RequestPopupMenu(m_server.World().mobiles[0].serial);
     for (int i = 0; i < 5; ++i)
         Pass();
-    EXPECT_TRUE(Received(0xBF, 0x13).empty());
+    EXPECT_TRUE(Received(PacketId::GeneralInfo, 0x13).empty());
     EXPECT_FALSE(IsPopupMenuOpen());
 }
 
@@ -145,7 +145,7 @@ TEST_F(SmallWindowsLoopbackTest, TheSignpostOpensOneSignAndDamageRises)
     ASSERT_NE(signpost, nullptr);
     UseObject(signpost);
     UseObject(signpost);
-    ASSERT_TRUE(RunUntil([this] { return Received(0x06).size() == 2 && FindTopGumpOfKind(GumpKind::Sign); }));
+    ASSERT_TRUE(RunUntil([this] { return Received(PacketId::DoubleClick).size() == 2 && FindTopGumpOfKind(GumpKind::Sign); }));
     for (int i = 0; i < 3; ++i)
         Pass();
     int32_t signs = 0;

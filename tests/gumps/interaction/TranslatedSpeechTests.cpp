@@ -1,7 +1,7 @@
 // Speech in another language and the translation client: without a connection (as in this system)
 // it shows at once; with one, manual translation holds it until the answer, which is shown in its
 // place.
-#include "gumps/OverheadFixture.h"
+#include "OverheadFixture.h"
 
 #include "core/TranslationServer.h"
 #include "gumps/interaction/SystemMessages.h"

@@ -19,6 +19,7 @@
 #include "net/PacketIds.h"
 #include "net/Socket.h"
 #include "login/ProfessionGump.h"
+#include "login/TownMapGump.h"
 #include "ui/ChoiceLists.h"
 #include "ui/Dialogs.h"
 #include "ui/GumpManager.h"
@@ -60,6 +61,9 @@ protected:
     void TearDown() override
     {
         DeleteAllGumps();
+        // The town map an accepted name makes is never attached (it waits for the server's
+        // answer), so the gump tree's clean-up leaves it to the next test's creation.
+        DeleteTownMap();
         ResetProfessions();
         UiTest::TearDown();
         SetDataDirectory({});

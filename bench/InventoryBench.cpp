@@ -89,7 +89,7 @@ public:
         int32_t w = 0, h = 0;
         GetGumpSize(kBackpackArt, &w, &h);
         m_window = new ContainerGump(0, 0, m_backpack, w, h, kBackpackArt, false);
-        AttachGump(m_window, nullptr, 1);
+        AttachGump(m_window, nullptr);
     }
 
     std::vector<std::array<Item*, kMobileLayers>> m_layers;

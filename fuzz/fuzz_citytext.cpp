@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int32_t town = -1; town <= kTownCount; ++town)
         (void)ReadCityText(town);
     auto* map = new TownMapGump(nullptr, 5528);
-    AttachGump(map, nullptr, 1);
+    AttachGump(map, nullptr);
     for (int32_t town = 0; town < kTownCount; ++town) {
         map->describedTown = town;
         map->ShowCityText();

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     ResetProfessions();
     auto* screen = new ProfessionGump;
-    AttachGump(screen, nullptr, 1);
+    AttachGump(screen, nullptr);
     size_t shown = 0;
     for (const ProfessionEntry& record : ProfessionList()) {
         if (++shown > 20)

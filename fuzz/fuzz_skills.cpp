@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ReadSkillGroups({data, size}, groups);
     fuzzworld::PlacePlayer(1);
     auto* own = new SkillGump(10, 10);
-    AttachGump(own, nullptr, 1);
+    AttachGump(own, nullptr);
     auto* other = new SkillGump(200, 10, true);
-    AttachGump(other, nullptr, 1);
+    AttachGump(other, nullptr);
     for (int32_t g = 0; g < kMaxSkillGroups; ++g) {
         own->expanded[g] = 1;
         other->expanded[g] = 1;

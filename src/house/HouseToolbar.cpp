@@ -78,7 +78,7 @@ ButtonGump* AddButton(Gump* parent, int32_t x, int32_t y, int32_t normal, int32_
 {
     auto* button = new ButtonGump(x, y, ButtonGump::kClick, 0, callback, normal, pressed, 0);
     button->m_tooltipTextId = tooltip;
-    AttachGump(button, parent, 1);
+    AttachGump(button, parent);
     return button;
 }
 
@@ -175,7 +175,7 @@ HouseCustomizationGump::HouseCustomizationGump(int32_t x, int32_t y)
     AddButton(this, 69, 72, 22115, 22117, 1061021, Call<Misc>);
     m_erase = new ToggleControlGump(9, 100, 22118, 22120, 1, 0, "", 0, 0, 0);
     m_erase->m_tooltipTextId = 1061022;
-    AttachGump(m_erase, this, 1);
+    AttachGump(m_erase, this);
     AddButton(this, 39, 100, 22121, 22123, 1061023, Call<Pick>);
     AddButton(this, 69, 100, 22124, 22126, 1061024, Call<Requests>);
     m_views[3] = AddButton(this, 533, 42, 22300, 22302, 1061032, Call<View<4>>);
@@ -202,12 +202,12 @@ HouseCustomizationGump::HouseCustomizationGump(int32_t x, int32_t y)
                                           2445, 2445, 0);
         button->SetText(requests[i].label);
         button->m_tooltipTextId = requests[i].tooltip;
-        AttachGump(button, this, 1);
+        AttachGump(button, this);
         m_requests[i] = button;
     }
     m_variant = new ToggleControlGump(229, 9, 22059, 22062, 1, 0, "", 0, 0, 0);
     m_variant->m_tooltipTextId = 1061026;
-    AttachGump(m_variant, this, 1);
+    AttachGump(m_variant, this);
     int32_t v = 0;
     GetGumpSize(5538, &v, nullptr);
     m_back = AddButton(this, 175 - v / 2, 5, 22050, 22052, 1061025, Call<::Back>);
@@ -231,7 +231,7 @@ HouseCustomizationGump::HouseCustomizationGump(int32_t x, int32_t y)
     ShowRequestButtons(false);
     d.SetRoofMode(false);
     SetEraseOff();
-    AttachGump(this, nullptr, 1);
+    AttachGump(this, nullptr);
 }
 
 HouseCustomizationGump::~HouseCustomizationGump()

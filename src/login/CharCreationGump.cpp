@@ -53,7 +53,7 @@ InputControlGump* MakeCaption(int32_t x, int32_t y, const char* text, int32_t to
     auto* caption = new InputControlGump(x, y, uint16_t{160}, uint16_t{30}, 2, 16, 9, 1153, 0, 0, 0);
     caption->SetText(text);
     caption->m_tooltipTextId = tooltip;
-    AttachGump(caption, owner, 1);
+    AttachGump(caption, owner);
     caption->Redraw();
     return caption;
 }
@@ -65,7 +65,7 @@ StyledInputControlGump* MakeStyleField(int32_t y, uint16_t font, int32_t tooltip
     field->highlightTextColor = 0;
     field->iconArt = 253;
     field->m_tooltipTextId = tooltip;
-    AttachGump(field, owner, 1);
+    AttachGump(field, owner);
     return field;
 }
 
@@ -83,7 +83,7 @@ ButtonGump* MakeButton(int32_t x, int32_t y, int32_t art, ButtonCallback callbac
     button->overArt = art + 1;
     button->m_visible = visible ? 1 : 0;
     button->m_tooltipTextId = tooltip;
-    AttachGump(button, owner, 1);
+    AttachGump(button, owner);
     return button;
 }
 
@@ -140,7 +140,7 @@ CharCreationGump::CharCreationGump()
         auto* picker = new HueControl(489, 138, 125, 280, row.kind, this, 3604, row.random);
         picker->m_visible = 0;
         picker->m_tooltipTextId = row.tooltip;
-        AttachGump(picker, this, 1);
+        AttachGump(picker, this);
         pickers[row.picker] = picker;
         hues[row.picker] = picker->m_selectedHue;
     }
@@ -152,7 +152,7 @@ CharCreationGump::CharCreationGump()
     nameField->nameCharsOnly = 1;
     nameField->Redraw();
     nameField->m_tooltipTextId = 100043;
-    AttachGump(nameField, this, 1);
+    AttachGump(nameField, this);
 
     MakeCaption(97, 140, "Hair Style", 100036, this);
     hairField = MakeStyleField(154, 9, 100036, this);
@@ -180,7 +180,7 @@ CharCreationGump::CharCreationGump()
         auto* panel = new CPanelChoiceGump(490, s.y, 130, 40, this, nullptr, 3500, 0);
         panel->m_visible = s.visible ? 1 : 0;
         panel->m_tooltipTextId = s.tooltip;
-        AttachGump(panel, this, 1);
+        AttachGump(panel, this);
         panel->AddChoice(1, s.label, 1153, nullptr, nullptr);
         panel->Redraw();
         panels[s.panel] = panel;
@@ -329,7 +329,7 @@ void CharCreationGump::OnChildClicked(Gump* child)
         return;
     list->Redraw(-1);
     list->m_visible = 1;
-    AttachGump(list, nullptr, 1);
+    AttachGump(list, nullptr);
     list->target = child;
     SetCaptureGump(list);
     int32_t x = 0, y = 0;
@@ -404,6 +404,6 @@ void CharCreationGump::OpenProfessionGump(Gump* gump)
         }
         delete old;
     }
-    AttachGump(new ProfessionGump, nullptr, 1);
+    AttachGump(new ProfessionGump, nullptr);
     self->m_visible = 0;
 }

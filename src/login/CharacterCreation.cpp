@@ -28,7 +28,7 @@ void OpenProfessionGump()
         login->m_visible = 0;
     if (ProfessionGump* old = GetProfessionGump(); old != nullptr && IsValidObject(old))
         delete old;
-    AttachGump(new ProfessionGump, nullptr, 1);
+    AttachGump(new ProfessionGump, nullptr);
 }
 
 // A screen kept from an earlier visit is shown again with every choice it holds.
@@ -38,7 +38,7 @@ void OpenAppearanceScreen()
         kept->m_visible = 1;
         return;
     }
-    AttachGump(new CharCreationGump, nullptr, 1);
+    AttachGump(new CharCreationGump, nullptr);
 }
 
 void OpenTownChoice()
@@ -49,7 +49,7 @@ void OpenTownChoice()
     auto* map = new TownMapGump(GetCharCreationGump(), 5528);
     if (IsAdvancedProfessionMode()) {
         AddLoginScreenButtons(map);
-        AttachGump(map, nullptr, 1);
+        AttachGump(map, nullptr);
         return;
     }
     // Never shown: the town is drawn among the locations the server offered and sent at once.

@@ -97,7 +97,7 @@ LoginGump::LoginGump()
         row->m_tooltipTextId = 100023;
         row->m_visible = 0;
         row->Redraw();
-        AttachGump(row, this, 1);
+        AttachGump(row, this);
         rows[static_cast<size_t>(i)] = row;
     }
     selectedRow = std::clamp(Login().currentCharacterSlot, 0, 5);
@@ -257,7 +257,7 @@ void LoginGump::PlayCharacter(Gump* gump)
     const bool hasPassword = key >= 0 && key < kCharacterSlotCount && !Login().slots[static_cast<size_t>(key)].password.empty();
     if (hasPassword) {
         auto* prompt = new PlayCharGump(name, "");
-        AttachGump(prompt, nullptr, 1);
+        AttachGump(prompt, nullptr);
         self->m_visible = 0;
         return;
     }
@@ -287,7 +287,7 @@ void LoginGump::AskDeleteCharacter(Gump* gump)
         return;
     }
     auto* question = new DeleteCharGump(name, "");
-    AttachGump(question, nullptr, 1);
+    AttachGump(question, nullptr);
     // The hidden list must not keep the keyboard: Enter there would play the character.
     SetFocusGump(question);
 }
@@ -314,7 +314,7 @@ void ShowLoginGump(LoginGump* gump)
     // character elsewhere, one deleted from another client): the first one is selected then, so
     // Enter plays rather than finding nobody.
     gump->SelectFirstUnlessNamed();
-    AttachGump(gump, nullptr, 1);
+    AttachGump(gump, nullptr);
     SetFocusGump(gump);
 }
 
@@ -356,7 +356,7 @@ PlayCharGump::PlayCharGump(const std::string& name, const std::string&)
     passwordField->password = 1;
     passwordField->highlighted = 1;
     passwordField->Redraw();
-    AttachGump(passwordField, this, 1);
+    AttachGump(passwordField, this);
     SetFocusGump(passwordField);
     AddScreenButton(this, 117, 190, LoginWithSelectedCharacter, 1147, 1148, 1149, -1);
     AddScreenButton(this, 204, 190, CloseOwnerGump, 1144, 1145, 1146, -1);

@@ -88,7 +88,7 @@ SliderGump::SliderGump()
     m_height = h14;
     EnsureImageBlock(0, m_width, m_height);
     thumb = new SliderThumb(this);
-    AttachGump(thumb, this, 1);
+    AttachGump(thumb, this);
     thumbWidth = ArtWidth(kThumbArt);
     Redraw();
 }

@@ -129,7 +129,7 @@ Gump* ShowLoginPopup(const void* text, Gump* owner, bool busy, bool logOut, bool
     auto* box = new WaitingGump(-1, -1, text, owner, busy ? 1 : 0, 1, logOut ? 1 : 0, wide ? 1 : 0, 0);
     if (hideButton && box->m_firstChild != nullptr)
         box->m_firstChild->m_visible = 0;
-    AttachGump(box, nullptr, 1);
+    AttachGump(box, nullptr);
     g_login.loginPopup = box;
     return box;
 }

@@ -128,7 +128,7 @@ void OpenCombinedServerChooser()
         list->AddChoice(e.index, e.name.c_str(), 0, nullptr, nullptr);
     }
     RebuildChoiceList(list);
-    AttachGump(list, nullptr, 1);
+    AttachGump(list, nullptr);
     SetModalGump(list);
     Login().combinedChooser = list;
     Login().closeCombinedChooser = false;

@@ -73,7 +73,7 @@ StyledInputControlGump* AddLoginField(Gump* parent, int32_t y, int32_t marginY, 
     field->highlightTextColor = 35;
     field->m_tooltipTextId = tooltip;
     field->Redraw();
-    AttachGump(field, parent, 1);
+    AttachGump(field, parent);
     return field;
 }
 
@@ -95,7 +95,7 @@ ButtonGump* AddScreenButton(Gump* parent, int32_t x, int32_t y, ButtonCallback c
     auto* button = new ButtonGump(x, y, ButtonGump::kClick, 0, callback, normal, pressed, 0);
     button->overArt = over;
     button->m_tooltipTextId = tooltip;
-    AttachGump(button, parent, 1);
+    AttachGump(button, parent);
     return button;
 }
 
@@ -108,7 +108,7 @@ InputControlGump* AddScreenLabel(Gump* parent, const char* text, int32_t x, int3
     label->SetText(text);
     label->m_tooltipTextId = -1;
     label->Redraw();
-    AttachGump(label, parent, 1);
+    AttachGump(label, parent);
     return label;
 }
 
@@ -172,7 +172,7 @@ MainMenuGump::MainMenuGump()
         acct->passwordField->SetText(s.accountPassword.c_str());
         acct->passwordField->Redraw();
     }
-    AttachGump(acct, this, 1);
+    AttachGump(acct, this);
     AddLoginScreenButtons(this);
 }
 
@@ -363,7 +363,7 @@ void CreateMainMenu()
     login.acctLogin = nullptr;
     auto* menu = new MainMenuGump;
     login.mainMenu = menu;
-    AttachGump(menu, nullptr, 1);
+    AttachGump(menu, nullptr);
 }
 
 void ForgetLoginScreens()

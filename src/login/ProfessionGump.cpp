@@ -165,14 +165,14 @@ ProfessionChoiceList::ProfessionChoiceList(int32_t frameArt, int32_t width, int3
     trackTop = 0;
     trackBottom = height - 21;
     thumb = new ThumbGump(trackX - 1, trackTop + 21, 1, trackBottom, this, 254);
-    AttachGump(thumb, this, 1);
+    AttachGump(thumb, this);
     upArrow = new ButtonGump(trackX - 1, trackTop, ButtonGump::kRepeat, 0, ScrollChoiceGump::ScrollUp, 250, 251, 0);
     upArrow->overArt = 250;
-    AttachGump(upArrow, this, 1);
+    AttachGump(upArrow, this);
     downArrow =
         new ButtonGump(trackX - 1, trackBottom, ButtonGump::kRepeat, 0, ScrollChoiceGump::ScrollDown, 252, 253, 0);
     downArrow->overArt = 252;
-    AttachGump(downArrow, this, 1);
+    AttachGump(downArrow, this);
     RebuildChoiceList(this);
 }
 
@@ -221,7 +221,7 @@ ProfessionGump::ProfessionGump()
     GetLocalizedString(text, 3000326, true);
     caption->SetText(NarrowAscii(text).c_str());
     caption->Redraw(); // setting the text draws nothing by itself
-    AttachGump(caption, this, 1);
+    AttachGump(caption, this);
 
     LoadProfessions();
     LinkProfessionParents();
@@ -240,7 +240,7 @@ ProfessionGump::ProfessionGump()
         s->m_y = 191 + 80 * i;
         s->m_visible = 0;
         s->PlaceThumb();
-        AttachGump(s, this, 1);
+        AttachGump(s, this);
         statBalancer.Add(s);
     }
     for (int32_t i = 0; i < 3; ++i) {
@@ -253,14 +253,14 @@ ProfessionGump::ProfessionGump()
         s->m_y = 201 + 80 * i;
         s->m_visible = 0;
         s->PlaceThumb();
-        AttachGump(s, this, 1);
+        AttachGump(s, this);
         skillBalancer.Add(s);
     }
     for (int32_t i = 0; i < 3; ++i) {
         SkillChoiceField* f = skillFields[i] = new SkillChoiceField(340, 171 + 80 * i, &listener, 7 + i);
         f->SetText(kClickHere);
         f->m_visible = 0;
-        AttachGump(f, this, 1);
+        AttachGump(f, this);
     }
 
     skillList = new ProfessionChoiceList(3000, 200, 215);
@@ -272,15 +272,15 @@ ProfessionGump::ProfessionGump()
             skillList->AddChoice(i, SkillNameTable.entries[i].name, 0, nullptr, nullptr);
     skillList->m_visible = 0;
     RebuildChoiceList(skillList);
-    AttachGump(skillList, this, 1);
+    AttachGump(skillList, this);
     MoveGumpTo(skillList, 320, 168, 1, nullptr, 0);
 
     auto* next = new ButtonGump(610, 445, ButtonGump::kClick, 0, Next, 5540, 5542, 0);
     next->overArt = 5541;
-    AttachGump(next, this, 1);
+    AttachGump(next, this);
     auto* back = new ButtonGump(586, 445, ButtonGump::kClick, 0, Back, 5537, 5539, 0);
     back->overArt = 5538;
-    AttachGump(back, this, 1);
+    AttachGump(back, this);
 
     ShowCategory(nullptr);
     for (int32_t& skill : chosenSkills)
@@ -334,7 +334,7 @@ void ProfessionGump::AddProfessionButton(const ProfessionEntry* record, int32_t 
     auto* b = new ProfessionButton(record, this);
     b->m_x = n % 2 == 0 ? 135 : 330;
     b->m_y = 155 + 70 * (n / 2);
-    AttachGump(b, this, 1);
+    AttachGump(b, this);
     buttons.push_back(b);
 }
 

@@ -350,7 +350,7 @@ ServerListGump::ServerListGump()
     EnsureImageBlock(0, 640, 480);
 
     list = new ServerChoiceGump(this, 3500, 150, 90, 400, 316, 1);
-    AttachGump(list, this, 1);
+    AttachGump(list, this);
     SortServersByDistance(list);
 
     AddScreenButton(this, 150, 390, nullptr, 1417, 1417, 1417, -1);
@@ -372,7 +372,7 @@ ServerListGump::ServerListGump()
         // The captions are full white whatever their hue's colour 1 is.
         label->textColor = IsUse565() ? 0xFFFF : 0x7FFF;
         label->Layout();
-        AttachGump(label, this, 1);
+        AttachGump(label, this);
     }
 }
 
@@ -578,7 +578,7 @@ void OpenServerListScreen()
     if (Login().serverList != nullptr)
         delete Login().serverList;
     auto* screen = new ServerListGump;
-    AttachGump(screen, nullptr, 1);
+    AttachGump(screen, nullptr);
     // The screen covers the main menu under it, whose buttons would show but never answer.
     AddLoginScreenButtons(screen);
     if (GetConfigSettings().autoLogIn != 0)

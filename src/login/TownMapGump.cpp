@@ -36,7 +36,7 @@ ButtonGump* MakeButton(int32_t x, int32_t y, int32_t art, ButtonCallback callbac
 {
     auto* button = new ButtonGump(x, y, ButtonGump::kClick, 0, callback, art, art + 2, 0);
     button->overArt = art + 1;
-    AttachGump(button, owner, 1);
+    AttachGump(button, owner);
     return button;
 }
 

@@ -140,7 +140,7 @@ public:
         auto button = [this](int32_t x, ButtonCallback callback, int32_t normal) {
             auto* b = new ButtonGump(x, 180, ButtonGump::kClick, 0, callback, normal, normal + 1, 0);
             b->overArt = normal + 2;
-            AttachGump(b, this, 1);
+            AttachGump(b, this);
         };
         button(65, [](Gump* window) { static_cast<EscalateWindow*>(window)->Send(); }, 2074);
         button(190, [](Gump* window) { delete window; }, 2071);

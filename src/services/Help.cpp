@@ -462,7 +462,7 @@ ContextHelpGump::ContextHelpGump()
         button->buttonId = k;
         button->hasButtonId = 1;
         button->SetLocalizedText(kFirstButtonLabel + k);
-        AttachGump(button, this, 1);
+        AttachGump(button, this);
         buttons[k] = button;
     }
     int32_t searchArtWidth = 0;
@@ -557,7 +557,7 @@ void ContextHelpGump::OnButton(int32_t id)
     case 3:
         if (searchEntry == nullptr || !IsValidObject(searchEntry)) {
             searchEntry = new UnicodeInputControl(searchX, searchY, 3507, 3507, 0, 80, 0, 902, 1, 0, 0);
-            AttachGump(searchEntry, this, 1);
+            AttachGump(searchEntry, this);
             HideButtons(*this, true);
             searchEntry->OnLeftButtonDown(1, 1);
             searchEntry->OnLeftButtonUp(1, 1);

@@ -53,7 +53,7 @@ ButtonGump* AddButton(Gump* dialog, int32_t x, int32_t y, ButtonCallback callbac
 {
     auto* button = new ButtonGump(x, y, ButtonGump::kClick, 0, callback, normal, pressed, 0);
     button->overArt = over;
-    AttachGump(button, dialog, 1);
+    AttachGump(button, dialog);
     return button;
 }
 
@@ -299,6 +299,6 @@ Gump* ShowMessage(const void* message, Gump* owner, int32_t large, int32_t logOu
 {
     auto* box = new WaitingGump(-1, -1, message, owner, 0, large, logOutOnButton, wide, frame);
     SetModalGump(box);
-    AttachGump(box, nullptr, 1);
+    AttachGump(box, nullptr);
     return box;
 }

@@ -121,7 +121,7 @@ void UpdateMenuBar()
             return;
         g_menuBar = GetCharacterActions().CreateMenuBar();
         if (g_menuBar != nullptr)
-            AttachGump(g_menuBar, nullptr, 1);
+            AttachGump(g_menuBar, nullptr);
         return;
     }
     bar->BringToFront(1);
@@ -159,7 +159,7 @@ void ShutdownGumpManager()
 
 // --- Links
 
-void AttachGump(Gump* gump, Gump* parent, int32_t)
+void AttachGump(Gump* gump, Gump* parent)
 {
     if (gump == nullptr)
         return;
@@ -207,7 +207,7 @@ void MoveToFrontOfList(Gump* gump)
         return;
     Gump* parent = gump->m_parent;
     UnlinkGump(gump);
-    AttachGump(gump, parent, 1);
+    AttachGump(gump, parent);
 }
 
 void BringAnchoredTextsToFront(Gump* gump)
@@ -498,7 +498,7 @@ Gump* OpenGump(WorldObject* owner, int32_t kind, Gump* parent, bool asContainer,
     DecodedArt art = GetDecodedGumpArt(kind);
     if (uint16_t* block = created->EnsureImageBlock(0, w, h); block != nullptr && art.pixels != nullptr)
         CopyPixelRows(art.height, art.width, GumpBlockPixels(block), art.pixels, created->m_stride, art.width);
-    AttachGump(created, parent, 1);
+    AttachGump(created, parent);
     return created;
 }
 

@@ -48,7 +48,7 @@ void ShutdownGumpManager();
 void RegisterUiWorldNotices();
 
 // Inserts the gump first under parent (null: the top-level list). A gump is attached once.
-void AttachGump(Gump* gump, Gump* parent, int32_t flag = 1);
+void AttachGump(Gump* gump, Gump* parent);
 void SetFocusGump(Gump* gump);
 // Makes the gump the modal gump, remembering the one it replaces; releasing it (its destructor
 // does) gives modality back to the newest earlier modal gump still alive.

@@ -125,7 +125,7 @@ MapGump::MapGump()
     m_debugName = "map gump";
     m_width = GetGameAreaWidth();
     m_height = GetGameAreaHeight();
-    AttachGump(this, nullptr, 1);
+    AttachGump(this, nullptr);
 }
 
 MapGump::~MapGump()
@@ -422,7 +422,7 @@ void ConfirmCriminalAction(uint32_t serial)
 {
     g_confirmSerial = serial;
     auto* dialog = new YesNoGump("This may flag you criminal!", ConfirmTargetYes, ConfirmTargetNo, nullptr);
-    AttachGump(dialog, nullptr, 1);
+    AttachGump(dialog, nullptr);
 }
 
 void ConfirmAttack(uint32_t serial)
@@ -430,7 +430,7 @@ void ConfirmAttack(uint32_t serial)
     g_attackSerial = serial;
     const char* text = CriminalWarningStyle != 0 ? "This may flag you criminal!" : "This will lower notoriety !";
     auto* dialog = new YesNoGump(text, ConfirmAttackYes, CloseOwnerGump, nullptr);
-    AttachGump(dialog, nullptr, 1);
+    AttachGump(dialog, nullptr);
 }
 
 void MapGump::DoubleClickObject(WorldObject* object)

@@ -322,7 +322,7 @@ void ShowAllNameBars(bool show)
             continue;
         auto* bar = new NameBarGump(item);
         NameBarPlace(item->m_screenRect, scrollX, scrollY, viewX, viewY, bar->m_x, bar->m_y);
-        AttachGump(bar, nullptr, 1);
+        AttachGump(bar, nullptr);
         if (NameBarGump*& slot = g_bars[bar->serial]; slot != nullptr && slot != bar && IsValidObject(slot)) {
             NameBarGump* older = slot;
             slot = bar;

@@ -248,7 +248,7 @@ TEST_F(CharCreationGumpTest, CaptionsAndTheNameFieldAreBoxesOfTheirOwnSize)
         return sizes;
     };
     auto* profession = new ProfessionGump;
-    AttachGump(profession, nullptr, 1);
+    AttachGump(profession, nullptr);
     EXPECT_EQ(plainFields(profession), (std::vector<Size>{{400, 30}}));
 
     CharCreationGump* g = Open();
@@ -263,7 +263,7 @@ TEST_F(CharCreationGumpTest, CaptionsAndTheNameFieldAreBoxesOfTheirOwnSize)
 TEST_F(CharCreationGumpTest, BackBuildsAFreshProfessionScreenAfterAPresetAndShowsTheKeptOneAfterTheAdvancedPanel)
 {
     auto* profession = new ProfessionGump;
-    AttachGump(profession, nullptr, 1);
+    AttachGump(profession, nullptr);
     profession->m_visible = 0;
     profession->profession = 77; // a fresh screen starts from 0 (its address may be reused)
     CharCreationGump* g = Open();
@@ -309,7 +309,7 @@ TEST_F(CharCreationGumpTest, TheNewCharacterGoesOutAs0x00)
     Login().locations = {{"Brindle: Inn", 4}, {"", -1}, {"Sallow: Dock", 7}};
     Login().creationServerIndex = 3;
     auto* list = new LoginGump;
-    AttachGump(list, nullptr, 1);
+    AttachGump(list, nullptr);
     Login().loginGump = list;
     list->rowKeys = {0, 1, 3, -1, -1, -1};
 

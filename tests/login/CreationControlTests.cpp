@@ -30,7 +30,7 @@ protected:
         s->SetValue(v);
         s->target = balancer;
         s->PlaceThumb();
-        AttachGump(s, nullptr, 1);
+        AttachGump(s, nullptr);
         balancer->Add(s);
         return s;
     }

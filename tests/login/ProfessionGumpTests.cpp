@@ -53,7 +53,7 @@ protected:
     ProfessionGump* Open()
     {
         auto* screen = new ProfessionGump;
-        AttachGump(screen, nullptr, 1);
+        AttachGump(screen, nullptr);
         return screen;
     }
     static void Click(Gump* g)

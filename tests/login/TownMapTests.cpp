@@ -82,7 +82,7 @@ protected:
     TownMapGump* OpenMap(bool advanced)
     {
         auto* profession = new ProfessionGump;
-        AttachGump(profession, nullptr, 1);
+        AttachGump(profession, nullptr);
         if (advanced) {
             profession->buttons.back()->OnLeftButtonDown(5, 5);
             profession->buttons.back()->OnLeftButtonUp(5, 5);

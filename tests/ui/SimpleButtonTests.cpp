@@ -33,7 +33,7 @@ protected:
         button->m_height = 20;
         button->EnsureImageBlock(0, 24, 20);
         button->RenderFace();
-        AttachGump(button, nullptr, 1);
+        AttachGump(button, nullptr);
         return button;
     }
 };

@@ -150,7 +150,7 @@ ContainerGump::ContainerGump(int32_t x, int32_t y, WorldObject* owner, int32_t w
         m_imageCount = 2;
         auto* minimise = new ButtonGump(103, 161, 123, 180, ButtonGump::kClick, 0,
                                         [](Gump* parent) { parent->Minimize(); }, 0);
-        AttachGump(minimise, this, 1);
+        AttachGump(minimise, this);
     }
 
     DrawWhole();
@@ -638,7 +638,7 @@ Gump* OpenContainerWindow(const GumpOpenRequest& request)
     int32_t x = 0, y = 0;
     PlaceNewWindow(w, h, request.asContainer, sw, sh, &x, &y);
     auto* gump = new ContainerGump(x, y, owner, w, h, request.kind, false);
-    AttachGump(gump, request.parent, 1);
+    AttachGump(gump, request.parent);
     return gump;
 }
 

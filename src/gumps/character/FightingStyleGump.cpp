@@ -75,7 +75,7 @@ void LowerUp(Gump* parent)
 
 ButtonGump* Attach(Gump* window, ButtonGump* button)
 {
-    AttachGump(button, window, 1);
+    AttachGump(button, window);
     return button;
 }
 
@@ -119,11 +119,11 @@ FightingStyleGump::FightingStyleGump(int32_t x, int32_t y)
     const bool modeOne = style[0] == 1;
     m_upper = new ThumbGump(kTrackStart, 107, 0, kTrackEnd, this, kThumbArt);
     m_upper->overArt = kThumbPressedArt;
-    AttachGump(m_upper, this, 1);
+    AttachGump(m_upper, this);
     SetThumbPosition(m_upper, style[1], 100);
     m_lower = new ThumbGump(kTrackStart, 150, 0, kTrackEnd, this, kThumbArt);
     m_lower->overArt = kThumbPressedArt;
-    AttachGump(m_lower, this, 1);
+    AttachGump(m_lower, this);
     SetThumbPosition(m_lower, style[2], 100);
     m_upper->m_visible = m_lower->m_visible = modeOne ? 1 : 0;
 
@@ -269,7 +269,7 @@ Gump* OpenFightingStyleGump(int32_t x, int32_t y, bool minimised)
     if (g_window != nullptr && IsValidObject(g_window))
         delete g_window;
     auto* window = new FightingStyleGump(minimised ? 0 : x, minimised ? 0 : y);
-    AttachGump(window, nullptr, 1);
+    AttachGump(window, nullptr);
     if (minimised)
         window->Minimize();
     return window;

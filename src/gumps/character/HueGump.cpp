@@ -94,15 +94,15 @@ void HueGump::Build()
 
     m_thumb = new ThumbGump(38, 142, 0, 186, this, 2117);
     m_thumb->overArt = 2118;
-    AttachGump(m_thumb, this, 1);
+    AttachGump(m_thumb, this);
     SetThumbPosition(m_thumb, m_shade, 4);
     m_shadeDownButton = new ButtonGump(26, 142, 39, 158, ButtonGump::kRepeat, 0, ShadeDownButton, 0);
-    AttachGump(m_shadeDownButton, this, 1);
+    AttachGump(m_shadeDownButton, this);
     m_shadeUpButton = new ButtonGump(184, 142, 197, 158, ButtonGump::kRepeat, 0, ShadeUpButton, 0);
-    AttachGump(m_shadeUpButton, this, 1);
+    AttachGump(m_shadeUpButton, this);
     auto* ok = new ButtonGump(208, 138, ButtonGump::kClick, 0, CloseOwnerGump, 2311, 2312, 0);
     ok->overArt = 2313;
-    AttachGump(ok, this, 1);
+    AttachGump(ok, this);
 }
 
 HueGump::~HueGump()
@@ -404,5 +404,5 @@ void HandleHuePicker(std::span<const uint8_t> packet)
             ClampGumpToScreen(picker);
             return;
         }
-    AttachGump(new HueGump(serial, value, graphic), nullptr, 1);
+    AttachGump(new HueGump(serial, value, graphic), nullptr);
 }

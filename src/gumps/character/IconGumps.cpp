@@ -184,7 +184,7 @@ Gump* OpenIconGump(IconKind kind, int32_t id, int32_t x, int32_t y)
     case IconKind::Skill: icon = new SkillIconGump(x, y, id); break;
     case IconKind::Ability: icon = new AbilityIconGump(x, y, id == 2 ? 2 : 1); break;
     }
-    AttachGump(icon, nullptr, 1);
+    AttachGump(icon, nullptr);
     return icon;
 }
 

@@ -58,7 +58,7 @@ MenuBarGump::MenuBarGump()
     GetGumpSize(2443, &w1, nullptr);
     GetGumpSize(2445, &w2, nullptr);
     collapseToggle = new ToggleControlGump(5, 3, 5537, 5540, 1, 902, "", 1, 0, 0);
-    AttachGump(collapseToggle, this, 1);
+    AttachGump(collapseToggle, this);
     struct Entry {
         int32_t art;
         int32_t message;
@@ -76,7 +76,7 @@ MenuBarGump::MenuBarGump()
             button->SetLocalizedText(e.message);
         else
             button->SetText(u"< ? >");
-        AttachGump(button, this, 1);
+        AttachGump(button, this);
         x += e.art == 2443 ? w1 : w2;
         g_helpButton = button;
     }

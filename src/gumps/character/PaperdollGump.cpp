@@ -174,7 +174,7 @@ ButtonGump* AddButton(Gump* parent, int32_t y, ButtonCallback callback, int32_t 
 {
     auto* button = new ButtonGump(185, y, ButtonGump::kClick, 0, callback, normal, pressed, 0);
     button->overArt = over;
-    AttachGump(button, parent, 1);
+    AttachGump(button, parent);
     return button;
 }
 
@@ -245,7 +245,7 @@ PaperdollGump::PaperdollGump(int32_t x, int32_t y, Mobile* owner, const char* ti
         AddButton(this, 98, QuitPromptButton, 2009, 2010, 2011);
         auto* minimise = new ButtonGump(223, 258, 245, 280, ButtonGump::kClick, 0,
                                         [](Gump* parent) { parent->Minimize(); }, 0);
-        AttachGump(minimise, this, 1);
+        AttachGump(minimise, this);
     }
     if (minimised)
         Minimize();
@@ -680,7 +680,7 @@ PaperdollGump* MakePaperdoll(Mobile* mobile, const char* title, bool war)
     int32_t w = 0;
     GetGumpSize(player ? 10 : 11, &w, nullptr);
     auto* doll = new PaperdollGump(BackBuffer.width - w, 0, mobile, title, war);
-    AttachGump(doll, nullptr, 1);
+    AttachGump(doll, nullptr);
     return doll;
 }
 

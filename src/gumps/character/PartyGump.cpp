@@ -73,7 +73,7 @@ ButtonGump* MakeButton(Gump* parent, int32_t x, int32_t y, int32_t normal, int32
     button->buttonId = id;
     button->hasButtonId = 1;
     button->m_tooltipTextId = -1;
-    AttachGump(button, parent, 1);
+    AttachGump(button, parent);
     return button;
 }
 
@@ -132,7 +132,7 @@ void ResizePartyChat(Gump* window)
     window->m_pressY = window->m_height;
     auto* outline = new ResizeGump(window->m_x, window->m_y, window->m_width, window->m_height, 93, 98,
                                    BackBuffer.width - window->m_x, BackBuffer.height - window->m_y, window, 1);
-    AttachGump(outline, nullptr, 1);
+    AttachGump(outline, nullptr);
 }
 
 } // namespace
@@ -153,7 +153,7 @@ PartyGump::PartyGump()
     CreateControls();
     for (int32_t k = 0; k < 10; ++k)
         DrawMemberRow(k);
-    AttachGump(this, nullptr, 1);
+    AttachGump(this, nullptr);
     DrawFrame();
     g_partyGump = this;
 }
@@ -189,7 +189,7 @@ void PartyGump::CreateControls()
     }
     MakeButton(this, 70, 310, 4029, 4031, 4030, 60);
     lootToggle = new ToggleControlGump(70, 335, 4002, 4009, 2, kTextHue, nullptr, GetPartyMemberTable().canLoot, 0, 0);
-    AttachGump(lootToggle, this, 1);
+    AttachGump(lootToggle, this);
     MakeButton(this, 70, 360, 4014, 4016, 4015, 70);
     if (leads)
         AddLeaderButton();
@@ -413,12 +413,12 @@ PartyChatGump::PartyChatGump(int32_t x, int32_t y, int32_t width, int32_t height
     for (PanelControl*& edge : edges)
         edge = new PanelControl(this);
     resizeButton = new ButtonGump(0, 0, ButtonGump::kClick, 0, ResizePartyChat, 2703, 2703, 0);
-    AttachGump(resizeButton, this, 1);
+    AttachGump(resizeButton, this);
     if (title != nullptr)
         AddLine(title);
     Relayout(width, height);
     ScrollTextTo(area, 0);
-    AttachGump(this, nullptr, 1);
+    AttachGump(this, nullptr);
     g_chatGump = this;
 }
 

@@ -160,7 +160,7 @@ Gump* ShowPointerGump(int32_t x, int32_t y, bool show)
         return g_pointer;
     }
     auto* pointer = new PointerGump(x, y, show ? 1 : 0);
-    AttachGump(pointer, nullptr, 1);
+    AttachGump(pointer, nullptr);
     pointer->m_visible = show ? 1 : 0;
     return pointer;
 }

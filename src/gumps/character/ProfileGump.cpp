@@ -55,7 +55,7 @@ void ResizeProfile(Gump* window)
     window->m_pressY = window->m_height;
     AttachGump(new ResizeGump(window->m_x, window->m_y, window->m_width, window->m_height, window->m_width, 220,
                               window->m_width, BackBuffer.height - window->m_y - 20, window, 1),
-               nullptr, 1);
+               nullptr);
 }
 
 // A bar of a left end, a repeated middle and a right end over length pixels from x.
@@ -125,14 +125,14 @@ ProfileGump::ProfileGump(std::u16string_view titleText, std::u16string_view serv
     // The track ends where the text's clip ends, above the grip: its end is the height less
     // the grip's height less 56.
     thumb = new ThumbGump(256, 72, 1, m_height - h2094 - 56, this, 31);
-    AttachGump(thumb, this, 1);
-    AttachGump(new ButtonGump(137, 0, ButtonGump::kClick, 0, MinimiseProfile, 2093, 2093, 0), this, 1);
+    AttachGump(thumb, this);
+    AttachGump(new ButtonGump(137, 0, ButtonGump::kClick, 0, MinimiseProfile, 2093, 2093, 0), this);
     auto* grip = new ButtonGump(137, m_height - h2094 - 3, ButtonGump::kClick, 0, ResizeProfile, 2094, 2094, 0);
     grip->overArt = 2095;
-    AttachGump(grip, this, 1);
+    AttachGump(grip, this);
     EnsureImageBlock(0, m_width, m_height);
     Layout();
-    AttachGump(this, nullptr, 1);
+    AttachGump(this, nullptr);
 }
 
 ProfileGump::~ProfileGump()

@@ -529,14 +529,14 @@ Gump* OpenRadarWindow(const GumpOpenRequest& request)
         int32_t other = old->m_artId == kLargeKind ? kSmallKind : kLargeKind;
         delete old;
         auto* radar = new RadarGump(0, 0, other);
-        AttachGump(radar, nullptr, 1);
+        AttachGump(radar, nullptr);
         radar->m_x = x;
         radar->m_y = y;
         ClampGumpToScreen(radar);
         return radar;
     }
     auto* radar = new RadarGump(0, 0, kind);
-    AttachGump(radar, request.parent, 1);
+    AttachGump(radar, request.parent);
     return radar;
 }
 

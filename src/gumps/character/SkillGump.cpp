@@ -163,7 +163,7 @@ void ResizeSkillGump(Gump* window)
     window->m_pressY = window->m_height;
     AttachGump(new ResizeGump(window->m_x, window->m_y, window->m_width, window->m_height, window->m_width, 220,
                               window->m_width, BackBuffer.height - window->m_y - 20, window, 1),
-               nullptr, 1);
+               nullptr);
 }
 
 } // namespace
@@ -226,25 +226,25 @@ SkillGump::SkillGump(int32_t x, int32_t y, bool other) : otherCharacter(other)
         DrawGump(SpanCopyOpaque, 2105, 0, 0, GumpBlockPixels(small), m_stride, std::max(mh, 1));
 
     auto* minimise = new ButtonGump(170, 0, ButtonGump::kClick, 0, MinimiseSkills, 2093, 2093, 0);
-    AttachGump(minimise, this, 1);
-    AttachGump(new ButtonGump(290, 56, ButtonGump::kRepeat, 0, ScrollUp, 2084, 2084, 0), this, 1);
+    AttachGump(minimise, this);
+    AttachGump(new ButtonGump(290, 56, ButtonGump::kRepeat, 0, ScrollUp, 2084, 2084, 0), this);
     AttachGump(new ButtonGump(290, m_height - ArtHeight(kStripBottomArt) - 66, ButtonGump::kRepeat, 0, ScrollDown,
                               2085, 2085, 0),
-               this, 1);
+               this);
     auto* newGroup = new TextButtonGump(56, m_height - 59, ButtonGump::kClick, 0, NewGroupButton, 2445, 2445, 0);
     newGroup->SetText(u"New Group");
     newGroup->SetTextColor(7);
-    AttachGump(newGroup, this, 1);
+    AttachGump(newGroup, this);
     auto* grip = new ButtonGump(170, m_height - ArtHeight(kStripBottomArt) - 3, ButtonGump::kClick, 0, ResizeSkillGump,
                                 kStripBottomArt, kStripBottomArt, 0);
     grip->overArt = 2095;
-    AttachGump(grip, this, 1);
+    AttachGump(grip, this);
     realToggle = new ToggleControlGump(m_width - 150, m_height - 60, 2360, 2361, 1, 902, "- Show Real", 0, 0, 0);
     capsToggle = new ToggleControlGump(m_width - 150, m_height - 48, 2360, 2361, 1, 902, "- Show Caps", 0, 0, 0);
-    AttachGump(realToggle, this, 1);
-    AttachGump(capsToggle, this, 1);
+    AttachGump(realToggle, this);
+    AttachGump(capsToggle, this);
     thumb = new ThumbGump(m_width - 50, 72, 1, m_height - ArtHeight(kStripBottomArt) - 70, this, 2088);
-    AttachGump(thumb, this, 1);
+    AttachGump(thumb, this);
     if (!other)
         g_skillGump = this;
     Refresh(-1);
@@ -429,10 +429,10 @@ void SkillGump::RebuildLineControls()
             continue;
         const int32_t s = lines[i].index;
         lineControls.push_back(new SkillLockButton(listRight + 24, lockY, s, ShownLock(s), this));
-        AttachGump(lineControls.back(), this, 1);
+        AttachGump(lineControls.back(), this);
         if (GetSkillTables().flags[s] & 1) {
             lineControls.push_back(new UseSkillButton(listLeft + 8, useY, s));
-            AttachGump(lineControls.back(), this, 1);
+            AttachGump(lineControls.back(), this);
         }
     }
 }
@@ -591,7 +591,7 @@ void SkillGump::BeginGroupRename(int32_t group, int32_t lineTop)
                                        static_cast<uint16_t>(h + 4), uint8_t{0}, 16, uint16_t{6}, uint16_t{0}, 1, 0, 0);
     renameEntry->SetText(GetSkillGroups().names[group]);
     renameEntry->Redraw();
-    AttachGump(renameEntry, this, 1);
+    AttachGump(renameEntry, this);
     renamingGroup = group;
     SetFocusGump(renameEntry);
     renameEntry->OnKeyDown(0xE000 + 35);
@@ -815,7 +815,7 @@ SkillGump* OpenSkillWindow()
         return open;
     }
     auto* window = new SkillGump(100, 100);
-    AttachGump(window, nullptr, 1);
+    AttachGump(window, nullptr);
     return window;
 }
 
@@ -884,7 +884,7 @@ void HandleSkills(std::span<const uint8_t> packet)
     SkillGump* other = nullptr;
     if (separate) {
         other = new SkillGump(100, 100, true);
-        AttachGump(other, nullptr, 1);
+        AttachGump(other, nullptr);
         for (int32_t i = 0; i < kSkillCount; ++i)
             other->SetSkill(i, 0, 0, 0, 0);
         other->SetChangedFlag(1);

@@ -166,7 +166,7 @@ void SetUpBookImages(BookGump* book, int32_t x, int32_t y, int32_t background, i
     if (mini != nullptr && small.w > 0 && small.h > 0)
         DrawGump(SpanCopyOpaque, minimised, 0, 0, GumpBlockPixels(mini), book->m_stride, small.h);
     auto* button = new ButtonGump(3, 100, 21, 118, ButtonGump::kClick, 0, [](Gump* parent) { parent->Minimize(); }, 0);
-    AttachGump(button, book, 1);
+    AttachGump(button, book);
 }
 
 bool HitCurrentImage(Gump* gump, int32_t x, int32_t y)
@@ -211,7 +211,7 @@ void PullOutIcon(Gump* book, int32_t x, int32_t y, Matches matches, Make make)
         found->BringToFront(0);
     } else {
         found = make(x - 20, y - 20);
-        AttachGump(found, nullptr, 1);
+        AttachGump(found, nullptr);
     }
     found->FollowCursor();
 }
@@ -592,7 +592,7 @@ void OpenSpellbookGump(ContainerItem* book)
         return;
     }
     auto* gump = new SpellbookGump(-1, -1, static_cast<SpellbookItem*>(book));
-    AttachGump(gump, nullptr, 1);
+    AttachGump(gump, nullptr);
 }
 
 int32_t GetSpellbookGumpType(Gump* spellbook)
@@ -639,7 +639,7 @@ CombatAbilityBookGump::CombatAbilityBookGump(int32_t x, int32_t y)
     SetUpBookImages(this, x, y, kCombatBackgroundArt, kCombatMinimisedArt);
     RedrawPages();
     PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0);
-    AttachGump(this, nullptr, 1);
+    AttachGump(this, nullptr);
 }
 
 bool CombatAbilityBookGump::HitTest(int32_t x, int32_t y) { return HitCurrentImage(this, x, y); }

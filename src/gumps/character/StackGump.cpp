@@ -69,11 +69,11 @@ StackGump::StackGump(int32_t x, int32_t y, WorldObject* item)
 
     m_slider = new ThumbGump(28, 16, 0, 136, this, 2117);
     m_slider->overArt = 2118;
-    AttachGump(m_slider, this, 1);
+    AttachGump(m_slider, this);
     SetThumbPosition(m_slider, m_amount, m_maximum);
     m_okButton = new ButtonGump(102, 37, ButtonGump::kClick, 0, AcceptStackAmount, 2141, 2142, 0);
     m_okButton->overArt = 2076;
-    AttachGump(m_okButton, this, 1);
+    AttachGump(m_okButton, this);
 }
 
 StackGump::~StackGump()
@@ -198,7 +198,7 @@ Gump* OpenAmountWindow(const GumpOpenRequest& request)
     auto* window = new StackGump(x - 50, y - 37, request.owner);
     // It follows the pointer until the button that lifted the pile comes up.
     window->m_dragging = 1;
-    AttachGump(window, request.parent, 1);
+    AttachGump(window, request.parent);
     return window;
 }
 

@@ -198,10 +198,10 @@ StatusGump::StatusGump(Mobile* owner, bool asBar)
     for (int32_t i = 0; i < 3; ++i) {
         lockButtons[i] = new ButtonGump(40, lockY[i], ButtonGump::kClick, 0, locks[i], 2435, 2435, 0);
         lockButtons[i]->m_visible = 0;
-        AttachGump(lockButtons[i], this, 1);
+        AttachGump(lockButtons[i], this);
     }
     Refresh();
-    AttachGump(new ButtonGump(385, 146, 408, 168, ButtonGump::kClick, 0, MinimiseStatus, 0), this, 1);
+    AttachGump(new ButtonGump(385, 146, 408, 168, ButtonGump::kClick, 0, MinimiseStatus, 0), this);
 }
 
 void StatusGump::TakeBarSlot()
@@ -298,7 +298,7 @@ void StatusGump::AddPartyButtons()
         auto* button = new ButtonGump(16, ys[i], ButtonGump::kClick, 0, NotifyParentOfClick, arts[i], 2362, 1);
         button->buttonId = i;
         button->hasButtonId = 1;
-        AttachGump(button, this, 1);
+        AttachGump(button, this);
         partyButtons[i] = button;
     }
     Refresh();
@@ -313,7 +313,7 @@ void StatusGump::OpenNameEntry()
     nameEntry->alphanumericOnly = 1;
     nameEntry->SetText(record.name);
     nameEntry->Redraw();
-    AttachGump(nameEntry, this, 1);
+    AttachGump(nameEntry, this);
     record.name[0] = 0;
 }
 
@@ -925,7 +925,7 @@ WString* StatusGump::GetTooltipText(WString& out, int32_t x, int32_t y)
 StatusGump* CreateStatusGump(Mobile* mobile, bool asBar)
 {
     auto* status = new StatusGump(mobile, asBar);
-    AttachGump(status, nullptr, 1);
+    AttachGump(status, nullptr);
     return status;
 }
 

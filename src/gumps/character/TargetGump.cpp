@@ -80,7 +80,7 @@ TargetGump* OpenBar(Mobile* mobile, int32_t kind)
     if (mobile == nullptr || !IsValidObject(mobile))
         return nullptr;
     auto* bar = new TargetGump(mobile);
-    AttachGump(bar, nullptr, 1);
+    AttachGump(bar, nullptr);
     bar->kind = kind;
     return bar;
 }

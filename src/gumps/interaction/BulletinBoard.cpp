@@ -92,11 +92,11 @@ BulletinBoardGump::BulletinBoardGump(ContainerItem* board, std::u16string_view n
         DrawUnicodeText(pixels, m_stride, title.c_str(), 240 - tw / 2, 47 - kUnicodeLineHeight / 2, kTextColour,
                         ScreenRect{0, 0, m_width, m_height});
     }
-    AttachGump(new ButtonGump(356, 144, 374, 156, ButtonGump::kRepeat, 0, BoardScrollUp, 0), this, 1);
-    AttachGump(new ButtonGump(356, 320, 374, 334, ButtonGump::kRepeat, 0, BoardScrollDown, 0), this, 1);
-    AttachGump(new ButtonGump(21, 171, 92, 250, ButtonGump::kClick, 0, BoardNewMessage, 0), this, 1);
+    AttachGump(new ButtonGump(356, 144, 374, 156, ButtonGump::kRepeat, 0, BoardScrollUp, 0), this);
+    AttachGump(new ButtonGump(356, 320, 374, 334, ButtonGump::kRepeat, 0, BoardScrollDown, 0), this);
+    AttachGump(new ButtonGump(21, 171, 92, 250, ButtonGump::kClick, 0, BoardNewMessage, 0), this);
     m_thumb = new ThumbGump(356, 162, 1, 316, this, kThumbArt);
-    AttachGump(m_thumb, this, 1);
+    AttachGump(m_thumb, this);
 }
 
 BulletinBoardGump::~BulletinBoardGump()
@@ -183,7 +183,7 @@ void BulletinBoardGump::AddMessageLine(Item* message, Item* parent, std::u16stri
         }
     }
     m_lines.insert(position, line);
-    AttachGump(line, this, 1);
+    AttachGump(line, this);
     Layout();
 }
 
@@ -389,19 +389,19 @@ BbMsgGump::BbMsgGump(Item* item, uint32_t threadSerial, std::u16string_view post
         m_subjectEntry->SetText(m_subject.c_str());
         m_subjectEntry->caret = m_subjectEntry->Length();
         m_subjectEntry->Refresh();
-        AttachGump(m_subjectEntry, this, 1);
+        AttachGump(m_subjectEntry, this);
     }
-    AttachGump(new ButtonGump(246, 106, ButtonGump::kRepeat, 0, BoardTextScrollUp, kUpArt, kUpArt, 0), this, 1);
+    AttachGump(new ButtonGump(246, 106, ButtonGump::kRepeat, 0, BoardTextScrollUp, kUpArt, kUpArt, 0), this);
     AttachGump(new ButtonGump(246, m_height - h94 - 52, ButtonGump::kRepeat, 0, BoardTextScrollDown, kDownArt, kDownArt, 0),
-               this, 1);
+               this);
     AttachGump(m_composing ? new ButtonGump(37, m_height - h94 - 24, ButtonGump::kClick, 0, BoardPostMessage, kPostArt,
                                             kPostArt, 0)
                            : new ButtonGump(37, m_height - h94 - 24, ButtonGump::kClick, 0, BoardReplyMessage,
                                             kReplyArt, kReplyArt, 0),
-               this, 1);
+               this);
     m_thumb = new ThumbGump(254, kTextTop, 1, m_textBottom - GumpArtHeight(kThumbArt), this, kThumbArt);
-    AttachGump(m_thumb, this, 1);
-    AttachGump(new ResizeGrip(139, m_height - h94 - 3), this, 1);
+    AttachGump(m_thumb, this);
+    AttachGump(new ResizeGrip(139, m_height - h94 - 3), this);
     DrawBackground();
     LayoutBoardText(this);
 }
@@ -716,7 +716,7 @@ BbMsgGump* ComposeBoardMessage(BulletinBoardGump* board, uint32_t threadSerial, 
         return nullptr;
     auto* msg = new BbMsgGump(static_cast<Item*>(board->m_owner), threadSerial, WidenBytes(GetCharacterName()),
                               subject, u"-/-", true);
-    AttachGump(msg, nullptr, 1);
+    AttachGump(msg, nullptr);
     return msg;
 }
 
@@ -773,7 +773,7 @@ void HandleBulletinBoard(std::span<const uint8_t> packet)
         char16_t decoded[32] = {};
         Utf8ToWide(decoded, text.c_str(), std::size(decoded));
         auto* window = new BulletinBoardGump(static_cast<ContainerItem*>(boardItem), decoded);
-        AttachGump(window, nullptr, 1);
+        AttachGump(window, nullptr);
         break;
     }
     case 1: {
@@ -822,7 +822,7 @@ void HandleBulletinBoard(std::span<const uint8_t> packet)
             msg->AddBodyLine(decoded);
         }
         LayoutBoardText(msg);
-        AttachGump(msg, nullptr, 1);
+        AttachGump(msg, nullptr);
         break;
     }
     default: break;

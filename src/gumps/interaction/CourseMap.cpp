@@ -158,10 +158,10 @@ CourseGump::CourseGump(int32_t x, int32_t y, int32_t art, MapItem* item, const i
     clearButton = new ButtonGump((m_width - clearWidth) / 2, m_height - 24, ButtonGump::kClick, 0, CourseClearButton,
                                  kClearArt, kClearArt, 0);
     clearButton->m_visible = 0;
-    AttachGump(clearButton, this, 1);
+    AttachGump(clearButton, this);
     editToggle = new ButtonGump((m_width - toggleWidth) / 2, 5, ButtonGump::kToggle, 0, CoursePlotToggleButton,
                                 kToggleOff, kToggleOn, 0);
-    AttachGump(editToggle, this, 1);
+    AttachGump(editToggle, this);
 }
 
 CourseGump::~CourseGump()

@@ -112,15 +112,15 @@ MahjongBoardGump::MahjongBoardGump(uint32_t serial)
     AttachGump(panel, nullptr);
     toggle = new ToggleControlGump(495, 643, kToggleOff, kToggleOn, 1, 0, "", 0, 0, 0);
     toggle->m_tooltipTextId = 1062707;
-    AttachGump(toggle, this, 1);
+    AttachGump(toggle, this);
     for (auto& tile : model->tiles)
-        AttachGump(new MahjongTileGump(tile.get()), this, 1);
+        AttachGump(new MahjongTileGump(tile.get()), this);
     dice = new DiceGump(515, 530, 2);
     dice->action = RequestRoll;
     dice->m_tooltipTextId = 1062769;
-    AttachGump(dice, this, 1);
-    AttachGump(new MahjongDealerIndicatorGump(&model->dealer), this, 1);
-    AttachGump(new MahjongWallBreakIndicatorGump(&model->wallBreak), this, 1);
+    AttachGump(dice, this);
+    AttachGump(new MahjongDealerIndicatorGump(&model->dealer), this);
+    AttachGump(new MahjongWallBreakIndicatorGump(&model->wallBreak), this);
     Redraw();
     Restack();
 }
@@ -437,7 +437,7 @@ MahjongAmountGump::MahjongAmountGump(int32_t x, int32_t y, int32_t most) : maxim
     EnsureImageBlock(0, m_width, m_height);
     Redraw();
     auto* ok = new ButtonGump(102, 37, ButtonGump::kClick, 0, AmountOk, kAmountOk, kAmountOkDown, 0);
-    AttachGump(ok, this, 1);
+    AttachGump(ok, this);
 }
 
 void MahjongAmountGump::Redraw()
@@ -592,13 +592,13 @@ MahjongPanelGump::MahjongPanelGump(MahjongBoardGump* owner) : board(owner)
         button->SetLocalizedText(b.label);
         button->SetTextColor(0x7BDE);
         button->m_tooltipTextId = b.tooltip;
-        AttachGump(button, this, 1);
+        AttachGump(button, this);
     }
     const int32_t optionTips[2] = {1062764, 1062708};
     for (int32_t i = 0; i < 2; ++i) {
         options[i] = new ToggleControlGump(25, 430 + 40 * i, kPanelOptionOff, kPanelOptionOn, 1, 0, "", 0, 0, 0);
         options[i]->m_tooltipTextId = optionTips[i];
-        AttachGump(options[i], this, 1);
+        AttachGump(options[i], this);
     }
     m_visible = 0;
 }

@@ -49,14 +49,14 @@ MahjongTextGump::MahjongTextGump(Gump* board)
     DrawLines();
     int32_t thumbHeight = ThumbArtHeight();
     thumb = new ThumbGump(302, 15, 1, kHeight, this, kThumbArt);
-    AttachGump(thumb, this, 1);
+    AttachGump(thumb, this);
     follow = new ButtonGump(305, kHeight - thumbHeight, ButtonGump::kToggle, 0, MahjongTextFollowButton, 0,
                             kFollowArt, 0);
-    AttachGump(follow, this, 1);
+    AttachGump(follow, this);
     scroll.PlaceThumb(thumb);
     g_panel = this;
     if (board != nullptr)
-        AttachGump(this, board, 1);
+        AttachGump(this, board);
 }
 
 MahjongTextGump::~MahjongTextGump()

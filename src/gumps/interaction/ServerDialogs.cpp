@@ -102,7 +102,7 @@ ButtonGump* AddButton(Gump* parent, int32_t x, int32_t y, ButtonCallback callbac
 {
     auto* button = new ButtonGump(x, y, ButtonGump::kClick, 0, callback, normal, pressed, 0);
     button->overArt = over;
-    AttachGump(button, parent, 1);
+    AttachGump(button, parent);
     return button;
 }
 
@@ -170,11 +170,11 @@ ObjectPickerGump::ObjectPickerGump(int32_t x, int32_t y, const std::string& menu
     StoreImage(this, picture);
 
     nameField = new InputControlGump(39, 103, uint16_t{218}, uint16_t{16}, 0, InputControlGump::kMaxText, kTitleFont, kTextHue, 0, 0, 0);
-    AttachGump(nameField, this, 1);
+    AttachGump(nameField, this);
     nameField->Redraw();
     Paint();
-    AttachGump(new ButtonGump(22, 61, 35, 79, ButtonGump::kRepeat, 0, ObjectPickerScrollLeft, 0), this, 1);
-    AttachGump(new ButtonGump(261, 61, 274, 79, ButtonGump::kRepeat, 0, ObjectPickerScrollRight, 0), this, 1);
+    AttachGump(new ButtonGump(22, 61, 35, 79, ButtonGump::kRepeat, 0, ObjectPickerScrollLeft, 0), this);
+    AttachGump(new ButtonGump(261, 61, 274, 79, ButtonGump::kRepeat, 0, ObjectPickerScrollRight, 0), this);
 }
 
 ObjectPickerGump::~ObjectPickerGump()
@@ -372,7 +372,7 @@ StringPickerGump::StringPickerGump(const std::string& title, uint32_t menuSerial
     int32_t y = titleHeight + 36;
     for (const MenuEntry& entry : entries) {
         auto* option = new ToggleControlGump(20, y, kRadioOff, kRadioOn, kTitleFont, kTextHue, "", 0, 0, 0);
-        AttachGump(option, this, 1);
+        AttachGump(option, this);
         options.push_back(option);
         values.push_back(entry.graphic);
         int32_t textHeight = DrawAsciiTextWrapped(50, y + 2, kTitleFont, kTextHue, entry.name.c_str(),
@@ -475,7 +475,7 @@ StringQueryGump::StringQueryGump(uint32_t querySerial, uint16_t id, const std::s
         field = new InputControlGump(60, 130, 1141, 0, style == 2 ? 1 : 0, maximum, kTitleFont, kTextHue, 1, 0, 0);
         field->overArt = 1142;
         field->highlightArt = 1143;
-        AttachGump(field, this, 1);
+        AttachGump(field, this);
         field->Redraw();
         SetFocusGump(field);
     }

@@ -135,11 +135,11 @@ void ScrollTextGump::InitWindow(int32_t x, int32_t y, int32_t minimisedArt)
 
     int32_t h94 = ArtHeight(textart::kResize);
     thumb = new ThumbGump(256, 72, 1, m_height - h94 - 56, this, textart::kThumb);
-    AttachGump(thumb, this, 1);
+    AttachGump(thumb, this);
     auto* minimise = new ButtonGump(137, 0, ButtonGump::kClick, 0, [](Gump* window) { window->Minimize(); },
                                     textart::kMinimise, textart::kMinimise, 0);
-    AttachGump(minimise, this, 1);
-    AttachGump(new ResizeGrip(137, m_height - h94 - 3), this, 1);
+    AttachGump(minimise, this);
+    AttachGump(new ResizeGrip(137, m_height - h94 - 3), this);
 }
 
 void ScrollTextGump::LayOutArea(JournalScroll& area, int32_t rightInset) const
@@ -246,12 +246,12 @@ TextGump::TextGump(int32_t x, int32_t y)
     m_minHeight = kInitialHeight;
     int32_t h94 = ArtHeight(textart::kResize);
     auto* up = new ButtonGump(249, 56, ButtonGump::kRepeat, 0, ScrollUp, textart::kUp, textart::kUp, 0);
-    AttachGump(up, this, 1);
+    AttachGump(up, this);
     auto* down = new ButtonGump(249, m_height - h94 - 52, ButtonGump::kRepeat, 0, ScrollDown, textart::kDown,
                                 textart::kDown, 0);
-    AttachGump(down, this, 1);
+    AttachGump(down, this);
     follow = new ButtonGump(233, m_height - h94 - 52, ButtonGump::kToggle, 0, FollowNewest, 0, textart::kFollow, 0);
-    AttachGump(follow, this, 1);
+    AttachGump(follow, this);
     LayOutArea(scroll, 55);
     scroll.PositionAtNewest();
     scroll.PlaceThumb(thumb);
@@ -383,20 +383,20 @@ TipsGump::TipsGump(int32_t x, int32_t y, std::span<const std::string> text, bool
         lines.push_back(bytes);
     }
     int32_t h94 = ArtHeight(textart::kResize);
-    AttachGump(new ButtonGump(249, 56, ButtonGump::kRepeat, 0, nullptr, textart::kUp, textart::kUp, 0), this, 1);
+    AttachGump(new ButtonGump(249, 56, ButtonGump::kRepeat, 0, nullptr, textart::kUp, textart::kUp, 0), this);
     AttachGump(new ButtonGump(249, m_height - h94 - 52, ButtonGump::kRepeat, 0, nullptr, textart::kDown,
                               textart::kDown, 0),
-               this, 1);
+               this);
     if (tipMode) {
         AttachGump(new ButtonGump(251, m_height - h94 - 24, ButtonGump::kClick, 0, TipNextButton, kTipArtNext,
                                   kTipArtNext, 0),
-                   this, 1);
+                   this);
         AttachGump(new ButtonGump(35, m_height - h94 - 24, ButtonGump::kClick, 0, TipPreviousButton,
                                   kTipArtPrevious, kTipArtPrevious, 0),
-                   this, 1);
+                   this);
         dontShow = new ToggleControlGump(96, m_height - h94 - 27, kTipArtOff, kTipArtOn, kCheckboxFont, kCheckboxHue,
                                          "Don't show again", GetConfigSettings().showTips == 0 ? 1 : 0, 0, 0);
-        AttachGump(dontShow, this, 1);
+        AttachGump(dontShow, this);
     }
     LayOutArea(area, 49);
     Redraw();

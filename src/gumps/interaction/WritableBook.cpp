@@ -105,8 +105,8 @@ WritableBookGump::WritableBookGump(Item* book, std::u16string_view title, std::u
                                            kTitleLength, kEntryFont, 0, entryEditable, 0, 0);
     m_authorEntry = new UnicodeInputControl(38, 156, kEntryWidth, static_cast<uint16_t>(entryLine + 4), kTextMode,
                                             kAuthorLength, kEntryFont, 0, entryEditable, 0, 0);
-    AttachGump(m_titleEntry, this, 1);
-    AttachGump(m_authorEntry, this, 1);
+    AttachGump(m_titleEntry, this);
+    AttachGump(m_authorEntry, this);
     SetHeader(title, author);
     m_headerChanged = false;
     ShowEntries();
@@ -712,7 +712,7 @@ void OpenOrRenew(uint32_t serial, bool whole, bool editable, int32_t pages, cons
         return;
     }
     auto* window = new WritableBookGump(book, title, author, pages, whole, editable, kind);
-    AttachGump(window, nullptr, 1);
+    AttachGump(window, nullptr);
 }
 
 } // namespace

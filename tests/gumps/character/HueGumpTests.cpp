@@ -72,7 +72,7 @@ protected:
 TEST_F(HuePickerTest, SwatchesAndShadesGiveTheHueNumbers)
 {
     auto* picker = new HueGump(100, 100, 2);
-    AttachGump(picker, nullptr, 1);
+    AttachGump(picker, nullptr);
     EXPECT_EQ(picker->m_shade, 0);
     picker->OnLeftButtonDown(34, 34);
     picker->OnLeftButtonUp(34, 34);
@@ -99,7 +99,7 @@ TEST_F(HuePickerTest, SwatchesAndShadesGiveTheHueNumbers)
 TEST_F(HuePickerTest, APressOutsideTheSwatchesDragsTheWindowAndOneInsideKeepsPicking)
 {
     auto* picker = new HueGump(100, 100, 2);
-    AttachGump(picker, nullptr, 1);
+    AttachGump(picker, nullptr);
     picker->OnLeftButtonDown(5, 5);
     picker->OnMouseDrag(25, 15);
     picker->OnLeftButtonUp(25, 15);
@@ -177,7 +177,7 @@ TEST_F(HuePickerTest, TheServerIsAnsweredHoweverThePickerCloses)
     // An options picker closed by a right click is cancelled and sends nothing.
     m_sent.clear();
     auto* options = new HueGump(100, 100, 3);
-    AttachGump(options, nullptr, 1);
+    AttachGump(options, nullptr);
     options->OnRightButtonUp(5, 5);
     EXPECT_EQ(GetTopGumpHead(), nullptr);
     EXPECT_TRUE(m_sent.empty());
@@ -197,7 +197,7 @@ TEST_F(HuePickerTest, ThePaletteLayoutsAndWhatAClickTellsTheListener)
     EXPECT_TRUE(std::all_of(starts.begin(), starts.end(), [](int32_t s) { return s <= 1001; }));
 
     auto* listener = new ListenerGump;
-    AttachGump(listener, nullptr, 1);
+    AttachGump(listener, nullptr);
     struct Case {
         int32_t kind, rows, columns, cell00, cell10, cell01, last;
     };
@@ -205,7 +205,7 @@ TEST_F(HuePickerTest, ThePaletteLayoutsAndWhatAClickTellsTheListener)
                    Case{4, 50, 20, 201, 401, 206, 0}, Case{9, 8, 8, 1001, 1002, 1009, 1057}}) {
         SCOPED_TRACE(c.kind);
         auto* control = new HueControl(0, 0, 160, 100, c.kind, listener, 3000, false);
-        AttachGump(control, listener, 1);
+        AttachGump(control, listener);
         EXPECT_EQ(control->m_rows, c.rows);
         EXPECT_EQ(control->m_columns, c.columns);
         EXPECT_EQ(control->CellValue(0, 0), c.cell00);
@@ -218,7 +218,7 @@ TEST_F(HuePickerTest, ThePaletteLayoutsAndWhatAClickTellsTheListener)
     }
     // Kind 0, 160 x 100: cells of 20 x 12, centred 2 pixels down.
     auto* control = new HueControl(0, 0, 160, 100, 0, listener, 3000, false);
-    AttachGump(control, listener, 1);
+    AttachGump(control, listener);
     EXPECT_EQ(control->m_paletteTop, 2);
     const uint16_t* pixels = GumpBlockPixels(control->ImageBlock(0));
     EXPECT_EQ(pixels[0], 0x0C63);                                        // the background art
@@ -235,7 +235,7 @@ TEST_F(HuePickerTest, ThePaletteLayoutsAndWhatAClickTellsTheListener)
 
     // A control narrower than its columns still names a cell under every point.
     auto* tiny = new HueControl(0, 0, 3, 3, 3, nullptr, 3000, true);
-    AttachGump(tiny, listener, 1);
+    AttachGump(tiny, listener);
     EXPECT_EQ(tiny->m_cellWidth, 1);
     tiny->OnMouseOver(2, 2); // the 20 x 50 cells are centred: (2 + 8, 2 + 23)
     EXPECT_EQ(tiny->m_selectedRow, 25);

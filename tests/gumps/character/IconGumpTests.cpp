@@ -25,7 +25,7 @@ protected:
     int32_t CastsAfter(const char* script)
     {
         auto* icon = new SpellIconGump(300, 300, 12);
-        AttachGump(icon, nullptr, 1);
+        AttachGump(icon, nullptr);
         sent.clear();
         for (const char* step = script; *step != '\0'; ++step) {
             const int32_t x = icon->m_x + 5, y = icon->m_y + 5;

@@ -135,7 +135,7 @@ protected:
     SkillGump* Open()
     {
         auto* window = new SkillGump(0, 0);
-        AttachGump(window, nullptr, 1);
+        AttachGump(window, nullptr);
         return window;
     }
 };
@@ -297,7 +297,7 @@ TEST_F(SkillGumpTest, LockButtonsCycleAndTheOtherCharactersSendTheirState)
         EXPECT_EQ(sent.back()[5], expected);
     }
     auto* other = new SkillGump(0, 0, true);
-    AttachGump(other, nullptr, 1);
+    AttachGump(other, nullptr);
     other->SetChangedFlag(1);
     other->SetSkill(0, 10, 10, 2, 1000);
     other->ToggleGroup(0);

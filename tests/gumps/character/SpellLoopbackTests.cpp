@@ -54,7 +54,7 @@ TEST_F(SpellLoopbackTest, BookIconToggleAndAbilityAtTheShard)
     EXPECT_EQ(window->m_pageCount, 8 + 21);
 
     auto* icon = new SpellIconGump(500, 300, 20);
-    AttachGump(icon, nullptr, 1);
+    AttachGump(icon, nullptr);
     const uint16_t plain = GumpBlockPixels(icon->ImageBlock(0))[20 * icon->m_stride + 20];
     icon->Activate(0, 0);
     ASSERT_TRUE(RunUntil([] { return IsSpellToggled(20); }));

@@ -184,9 +184,9 @@ TEST_F(SpellbookGumpTest, ToggleRedrawsTheBookAndTheSpellsIcons)
     book->m_currentPage = 9;
     book->RedrawPages();
     auto* icon1 = new SpellIconGump(300, 300, 1);
-    AttachGump(icon1, nullptr, 1);
+    AttachGump(icon1, nullptr);
     auto* icon2 = new SpellIconGump(340, 300, 3);
-    AttachGump(icon2, nullptr, 1);
+    AttachGump(icon2, nullptr);
     EXPECT_EQ(ImagePixel(book, 56 + 5, 40 + 5), kIconGrey);
     EXPECT_EQ(ImagePixel(icon1, 5, 5), kIconGrey);
 

@@ -84,7 +84,7 @@ TEST_F(StackGumpTest, KeysEditTheAmountWithinThePile)
         window->m_maximum = 30;
         window->m_amount = 30;
         window->m_amountText = "30";
-        AttachGump(window, nullptr, 1);
+        AttachGump(window, nullptr);
         Keys(window, c.keys);
         EXPECT_EQ(window->m_amountText, c.text) << c.keys;
         EXPECT_EQ(window->m_amount, c.amount) << c.keys;

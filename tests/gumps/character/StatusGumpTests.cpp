@@ -125,7 +125,7 @@ TEST_F(StatusGumpTest, BarSlotsFillEvictAndMoveToTheParty)
     // Every slot's mobile has a target bar: a new bar takes no slot and says nothing.
     for (int32_t i = 0; i < 10; ++i) {
         Mobile* holder = static_cast<Mobile*>(FindObjectBySerial(slots[10 + i]));
-        AttachGump(new TargetGump(holder), nullptr, 1);
+        AttachGump(new TargetGump(holder), nullptr);
     }
     const size_t quiet = GetJournal().size();
     StatusGump* extra = CreateStatusGump(AddMobile(0x600), true);

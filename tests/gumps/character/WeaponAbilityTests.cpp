@@ -88,7 +88,7 @@ TEST_F(WeaponAbilityTest, BookAndIconsRedrawOncePerChange)
 {
     auto* book = new CountingBook;
     auto* icon = new AbilityIconGump(500, 10, 1);
-    AttachGump(icon, nullptr, 1);
+    AttachGump(icon, nullptr);
     // Bare hands: the icons of abilities 5 and 11 on the index spread.
     EXPECT_EQ(ImagePixel(book, 218 + 1, 105 + 1), 5 << 10);
     EXPECT_EQ(ImagePixel(book, 218 + 1, 150 + 1), 11 << 10);

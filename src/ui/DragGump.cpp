@@ -241,8 +241,8 @@ void DragGump::OnMouseDrag(int32_t x, int32_t y)
 
     if (DraggedItem.serial != kNoServerItem) {
         Gump* highlight = nullptr;
-        if (under != nullptr && under->DropTargetKind() == DropTarget::Wearer && (DraggedItem.tileFlags & kTileWearable) != 0 &&
-            under->m_owner != nullptr && IsValidObject(under->m_owner) && under->m_owner->IsMobile() &&
+        if (under != nullptr && under->DropTargetKind() == DropTarget::Wearer &&
+            (DraggedItem.tileFlags & kTileWearable) != 0 && under->m_owner != nullptr && IsValidObject(under->m_owner) && under->m_owner->IsMobile() &&
             static_cast<Mobile*>(under->m_owner)->GetLayerItem(m_dragLayer) == nullptr)
             highlight = under;
         if (highlight != m_highlightedPaperdoll) {

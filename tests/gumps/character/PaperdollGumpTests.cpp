@@ -3,10 +3,12 @@
 // dead, and the open-paperdoll packet.
 #include "ContainerFixture.h"
 
+#include "gumps/character/CharacterGumps.h"
 #include "gumps/character/PaperdollGump.h"
 #include "gumps/interaction/OverheadText.h"
 #include "graphics/Spans.h"
 #include "net/PacketIds.h"
+#include "services/MessageStore.h"
 #include "ui/Controls.h"
 #include "ui/Cursor.h"
 #include "ui/MouseInput.h"
@@ -108,6 +110,18 @@ TEST_F(PaperdollTest, TheFigureWearsItsItemsAndARobeHidesTheShirt)
     EXPECT_EQ(doll->m_needsCompose, 1) << "an equipment change marks the image";
     EXPECT_EQ(At(doll, kRobeX, kRobeY), kRobeColour);
     EXPECT_EQ(At(doll, kShirtX, kShirtY), kBody) << "the robe hides the shirt";
+}
+
+// The character windows' registration has open paperdolls hear the messenger's stores change.
+TEST_F(PaperdollTest, AChangeOfTheMessengerStoresMarksTheImage)
+{
+    RegisterCharacterWindows();
+    PaperdollGump* doll = Open();
+    ASSERT_NE(doll, nullptr);
+    At(doll, 100, 200);
+    ASSERT_EQ(doll->m_needsCompose, 0);
+    RefreshMessengerGumps();
+    EXPECT_EQ(doll->m_needsCompose, 1);
 }
 
 TEST_F(PaperdollTest, AFemaleFigureFallsBackToTheMaleArtWhereItHasNoneOfItsOwn)

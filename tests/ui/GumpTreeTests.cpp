@@ -5,6 +5,8 @@
 #include "ui/NameBars.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,51 @@ TEST_F(GumpTreeTest, DrawsAndHitsTheTreeAsItsFlagsSay)
     for (const uint16_t* p = BackBuffer.pixels; p != BackBuffer.end; ++p)
         ASSERT_EQ(*p, 0x0042);
     EXPECT_EQ(PendingBackgroundSaves(), 0);
+}
+
+// A window that answers the close routines' questions as it is told.
+class LifeGump : public TestGump {
+public:
+    LifeGump(bool closable, bool staysOnDeath, bool closesForDesign, bool persistent)
+        : TestGump(0, 0, 4, 4, kOther), closable(closable), staysOnDeath(staysOnDeath),
+          closesForDesign(closesForDesign), persistent(persistent)
+    {
+    }
+    bool IsClosable() override { return closable; }
+    bool StaysOpenOnDeath() const override { return staysOnDeath; }
+    bool ClosesForHouseDesign() const override { return closesForDesign; }
+    bool IsPersistent() const override { return persistent; }
+    bool closable, staysOnDeath, closesForDesign, persistent;
+};
+
+TEST_F(GumpTreeTest, TheCloseRoutinesAskEachWindowWhetherItGoes)
+{
+    struct Case {
+        bool closable, staysOnDeath, closesForDesign, persistent;
+        bool goesOnDeath, goesForDesign, goesOnLogout;
+    };
+    const Case cases[] = {
+        {true, false, false, false, true, false, true},  // a plain window
+        {true, true, false, false, false, false, true},  // kept through a death
+        {true, false, true, false, true, true, true},    // closed for the house designer
+        {false, false, true, false, false, false, true}, // not closable: only the log-out takes it
+        {false, false, false, true, false, false, false}, // persistent: nothing takes it
+    };
+    using Routine = void (*)();
+    const std::pair<Routine, bool Case::*> routines[] = {{CloseGumpsOnDeath, &Case::goesOnDeath},
+                                                         {CloseGumpsForHouseDesign, &Case::goesForDesign},
+                                                         {CloseGumpsExceptPersistent, &Case::goesOnLogout}};
+    for (const auto& [routine, goes] : routines) {
+        std::vector<Gump*> gumps;
+        for (const Case& c : cases) {
+            gumps.push_back(new LifeGump(c.closable, c.staysOnDeath, c.closesForDesign, c.persistent));
+            AttachGump(gumps.back(), nullptr);
+        }
+        routine();
+        for (size_t i = 0; i < gumps.size(); ++i)
+            EXPECT_EQ(!IsValidObject(gumps[i]), cases[i].*goes) << "case " << i;
+        DeleteAllGumps();
+    }
 }
 
 TEST_F(GumpTreeTest, ChildSearchFollowsPagesAndMinimisedButtons)

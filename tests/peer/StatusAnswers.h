@@ -26,6 +26,9 @@ public:
     Answers Answer(const ClientPacket& packet);
     // While the player fights the dummy, it loses hits once a second (0xA1).
     Answers Tick(Clock::time_point now);
+    // The player left the world (logged out, lost the connection or died): the fight is over.
+    void EndFight() { m_fighting = false; }
+    bool Fighting() const { return m_fighting; }
 
     // The status packet of a serial (version 4 for the player, 1 for others).
     std::vector<uint8_t> StatusOf(uint32_t serial) const;

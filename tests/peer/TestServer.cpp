@@ -117,11 +117,19 @@ void TestServer::AcceptOn(int listener, Side side)
     ConnectionState& c = Conn(side);
     if (c.handle >= 0)
         ::close(c.handle);
+    if (side == Side::Game)
+        LeaveWorld();
     // A new connection starts afresh; the packets recorded so far stay.
     c.handle = handle;
     c.seedRead = false;
     c.closedByClient = false;
     c.pending.clear();
+}
+
+void TestServer::LeaveWorld()
+{
+    m_game.inWorld = false;
+    m_status.EndFight();
 }
 
 bool TestServer::ReadFrom(Side side)
@@ -135,6 +143,8 @@ bool TestServer::ReadFrom(Side side)
         ::close(c.handle);
         c.handle = -1;
         c.closedByClient = true;
+        if (side == Side::Game)
+            LeaveWorld();
         return true;
     }
     size_t at = 0;
@@ -204,9 +214,11 @@ bool TestServer::Poll(int timeoutMs)
             sides[count++] = side;
         }
     }
-    // The dummy under attack loses hits on the shard's own clock.
-    if (m_servingWorld && HasClient(Side::Game))
-        if (DemoStatus::Answers drained = m_status.Tick(DemoStatus::Clock::now()); !drained.empty())
+    // The dummy under attack loses hits on the shard's own clock, told only to the character
+    // fighting it: a connection still logging in reads nothing it did not ask for.
+    if (m_servingWorld && HasClient(Side::Game) && m_game.inWorld)
+        if (DemoStatus::Answers drained = m_status.Tick(m_clock ? m_clock() : DemoStatus::Clock::now());
+            !drained.empty())
             Send(Side::Game, drained);
     if (::poll(entries, count, timeoutMs) <= 0)
         return false;
@@ -238,6 +250,9 @@ void TestServer::WriteAll(int handle, const uint8_t* bytes, size_t count)
 void TestServer::Send(Side side, const std::vector<std::vector<uint8_t>>& packets, Delivery delivery)
 {
     ConnectionState& c = Conn(side);
+    // Before its seed the game connection's mask is not keyed: what went out now would be noise.
+    if (side == Side::Game && !c.seedRead)
+        return;
     std::vector<std::vector<uint8_t>> wire;
     for (const std::vector<uint8_t>& packet : packets) {
         if (side == Side::Game) {
@@ -291,6 +306,8 @@ void TestServer::CloseNow(Side side)
     if (c.handle >= 0)
         ::close(c.handle);
     c.handle = -1;
+    if (side == Side::Game)
+        LeaveWorld();
 }
 
 void TestServer::ServeLoginSequence(const LoginSequenceScript& script)
@@ -365,6 +382,10 @@ std::vector<uint8_t> TestServer::DeleteCharacterAnswer(const std::vector<uint8_t
 
 void TestServer::Answer(Side side, const ClientPacket& packet)
 {
+    // The character chosen or made enters the world, whoever answers the packet.
+    if (side == Side::Game &&
+        (packet.id == ToByte(PacketId::PlayCharacter) || packet.id == ToByte(PacketId::CreateCharacter)))
+        m_game.inWorld = true;
     if (side == Side::Game) {
         auto own = m_gameAnswers.find(packet.id);
         if (own != m_gameAnswers.end()) {
@@ -390,7 +411,9 @@ void TestServer::Answer(Side side, const ClientPacket& packet)
         else if (side == Side::Game && packet.id == ToByte(PacketId::DeleteCharacter))
             Send(Side::Game, DeleteCharacterAnswer(packet.bytes));
     }
-    if (m_servingWorld && side == Side::Game)
+    if (m_servingWorld && side == Side::Game && packet.id == ToByte(PacketId::LogoutNotice))
+        LeaveWorld();
+    else if (m_servingWorld && side == Side::Game)
         AnswerInWorld(packet);
 }
 

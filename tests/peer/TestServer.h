@@ -129,6 +129,12 @@ public:
     void SetWebUrl(std::string url) { m_webUrl = std::move(url); }
     // The service peer the spoken "demo gm" (an invitation) and "demo gm end" reach.
     void AttachServicePeer(ServicePeer* service) { m_service = service; }
+    // The clock the shard's timed updates (the fight's hit drain) follow; the steady clock unless set.
+    void SetClock(std::function<DemoStatus::Clock::time_point()> clock) { m_clock = std::move(clock); }
+    // True while the game connection's character is in the world (from 0x5D or a new character's
+    // world until log-out or disconnect): only then does the world reach it unasked.
+    bool GameClientInWorld() const { return m_game.inWorld; }
+    const DemoStatus& Status() const { return m_status; }
 
     // The scripted packets, for tests that send them by hand.
     std::vector<uint8_t> ServerListPacket() const;
@@ -145,6 +151,7 @@ private:
         bool seedRead = false;
         uint32_t seed = 0;
         bool closedByClient = false;
+        bool inWorld = false;
         std::vector<uint8_t> pending; // deciphered bytes not yet framed
         std::vector<ClientPacket> packets;
         ServerCiphers ciphers;
@@ -156,6 +163,9 @@ private:
     void Frame(Side side);
     void Answer(Side side, const ClientPacket& packet);
     void WriteAll(int handle, const uint8_t* bytes, size_t count);
+    // The game connection's character left the world: what went on there for it ends.
+    void LeaveWorld();
+    std::function<DemoStatus::Clock::time_point()> m_clock;
 
     int m_loginListener = -1;
     int m_gameListener = -1;

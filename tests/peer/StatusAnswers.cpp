@@ -121,7 +121,7 @@ std::vector<uint8_t> DemoStatus::StatusOf(uint32_t serial) const
     PacketWriter w(PacketId::Status);
     w.U32(serial).FixedText(NameOf(serial), 30).U16(hits).U16(maxHits);
     w.U8(serial == m_pet ? 1 : 0).U8(player ? 4 : 1);
-    w.U8(0).U16(player ? 65 : 40).U16(player ? 48 : 30).U16(player ? 37 : 20); // sex, str, dex, int
+    w.U8(player && m_playerFemale ? 1 : 0).U16(player ? 65 : 40).U16(player ? 48 : 30).U16(player ? 37 : 20); // sex, str, dex, int
     w.U16(44).U16(48).U16(30).U16(37); // stamina, mana
     w.U32(player ? 1520 : 0).U16(player ? 12 : 0).U16(player ? 96 : 0); // gold, value B, weight
     if (player) {

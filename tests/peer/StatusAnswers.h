@@ -30,6 +30,12 @@ public:
     void EndFight() { m_fighting = false; }
     bool Fighting() const { return m_fighting; }
 
+    // A character made in this run takes the player's place: its name and its sex.
+    void NewCharacter(const std::string& name, bool female)
+    {
+        m_world.names[m_world.player.serial] = name;
+        m_playerFemale = female;
+    }
     // The status packet of a serial (version 4 for the player, 1 for others).
     std::vector<uint8_t> StatusOf(uint32_t serial) const;
     uint16_t DummyHits() const { return m_dummyHits; }
@@ -54,6 +60,7 @@ private:
     std::string m_petName = "a horse";
     uint16_t m_dummyHits = 100;
     bool m_fighting = false;
+    bool m_playerFemale = false;
     Clock::time_point m_lastDrain{};
     uint8_t m_locks = 0;
     bool m_addPending = false;

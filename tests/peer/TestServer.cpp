@@ -443,7 +443,10 @@ void TestServer::TakeNewCharacter(const std::vector<uint8_t>& b)
                  u16(88), u16(100), u16(102), b[91], static_cast<unsigned>(b[95]));
     m_script.characterName = name;
     m_world.names[m_world.player.serial] = name;
-    m_world.player.body = static_cast<uint16_t>(fixtures::kDemoHumanBody + (female ? 1 : 0));
+    // The status, the paperdoll and the name bar all say the name typed.
+    m_status.NewCharacter(name, female);
+    RegisterDemoMobile(m_world.player.serial, name);
+    m_world.player.body = static_cast<uint16_t>(female ? fixtures::kDemoFemaleBody : fixtures::kDemoHumanBody);
     if (m_gameMasterBody)
         m_world.player.body = kGameMasterBody;
     // The chosen starting location, near the demo spot.

@@ -203,6 +203,8 @@ private:
     std::vector<std::vector<uint8_t>> BuyListPackets() const;
     // 0x9E for the things in the player's backpack.
     std::vector<uint8_t> SellListPacketOfPack();
+    // 0x3B and 0x9F: the goods and the gold change hands.
+    void AnswerBill(const ClientPacket& packet);
     DemoDesign m_design;
     DemoMahjongTable m_mahjong;
     bool m_chartEditing = false;

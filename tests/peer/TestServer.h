@@ -13,10 +13,15 @@
 // answer for an id (OnGamePacket) takes the place of the script's.
 // 0x22 (0x21 while walks are refused), 0x73 -> 0x73, 0xAD -> the same speech as 0xAE, 0x98 -> the
 // name, 0xBF 0x13 -> the popup entries (0xBF 0x14), 0xBF 0x15 -> a system line naming the choice
-// (and on the weaver "Buy" her shop, "Sell" the sell list 0x9E), 0x3B and 0x9F -> 0x3B flag 0 and
-// a line with the total, 0x6F -> the weaver's answer to an accept or a cancel, a double click on
+// (and on the weaver "Buy" her shop with the player's status, "Sell" the sell list 0x9E), 0x3B
+// and 0x9F -> the goods and the gold moved in the backpack, the player's status, 0x3B flag 0 and
+// a line with the total (a purchase beyond the player's gold: 0x3B flag 1 and why), 0x6F -> the weaver's answer to an accept or a cancel, a double click on
 // the signpost -> its sign (0x8B), 0xB5 and 0xB3 -> the conference chat (ChatAnswers.h). A
 // test's own answer for an id (OnGamePacket) takes the place of the script's.
+//
+// The world reaches the game connection unasked (the fight's hit updates) only while its
+// character is in the world: from 0x5D or a new character until 0x01, a close or a new connection,
+// each of which also ends the fight.
 #pragma once
 
 #include "peer/StatusAnswers.h"

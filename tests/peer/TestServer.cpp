@@ -475,6 +475,9 @@ void TestServer::TakeNewCharacter(const std::vector<uint8_t>& b)
     if (u16(86) != 0 && !female)
         kept.push_back({0x40000121, u16(86), 16, u16(88)});
     m_world.playerEquipment = kept;
+    // What the shard gives back after a drag is what it knows: the new hues.
+    for (const Equipment& e : kept)
+        RegisterDemoItem({e.serial, e.graphic, 1, e.hue});
 }
 
 void TestServer::AnswerInWorld(const ClientPacket& packet)

@@ -50,7 +50,7 @@ protected:
         EXPECT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
         SetConnectionExpected(true);
         SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-        EXPECT_TRUE(RunUntil([] { return Dispatched(0xA8); }));
+        EXPECT_TRUE(RunUntil([] { return Dispatched(PacketId::ServerList); }));
         SendPacket(BuildServerSelect(0));
         EXPECT_TRUE(RunUntil([] { return g_listSeen; }));
         ProfessionGump* screen = GetProfessionGump();
@@ -185,7 +185,7 @@ TEST_F(CreationLoopbackTest, ANewFemaleCharacterIsDrawnAndKnownByTheTypedName)
     CharCreationGump::ToggleGender(appearance);
     appearance->nameField->SetText("Iris Vale");
     CharCreationGump::CheckCharacterName(appearance);
-    ASSERT_TRUE(RunUntil([] { return Dispatched(0x55); }));
+    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::LoginComplete); }));
     ASSERT_NE(ThePlayer, nullptr);
     EXPECT_EQ(ThePlayer->m_graphic, fixtures::kDemoFemaleBody);
     WorldRect rect;

@@ -24,13 +24,13 @@ protected:
 
     void ReachTheWorld(const std::string& typed)
     {
-        const int32_t plays = m_server.CountReceived(Side::Game, 0x5D);
+        const int32_t plays = m_server.CountReceived(Side::Game, ToByte(PacketId::PlayCharacter));
         Type(typed);
         ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
         Type("\r");
         ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
         Type("\r");
-        ASSERT_TRUE(RunUntil([this, plays] { return m_server.CountReceived(Side::Game, 0x5D) == plays + 1; }));
+        ASSERT_TRUE(RunUntil([this, plays] { return m_server.CountReceived(Side::Game, ToByte(PacketId::PlayCharacter)) == plays + 1; }));
         ASSERT_TRUE(RunUntil([] { return IsInWorld() && IsConnected(); }));
     }
 

@@ -208,7 +208,7 @@ TEST_F(PaperdollTest, ARefusedDropKeepsTheItemInHandAndSaysWhy)
         UpdateMouseHover();
         Mouse(platform::MessageType::LeftButtonUp, kShirtX + 1, kShirtY);
         EXPECT_TRUE(IsValidObject(drag) && DraggedItem.dragGump == drag) << c.said;
-        EXPECT_TRUE(SentWithId(0x13).empty()) << c.said;
+        EXPECT_TRUE(SentWithId(PacketId::WearItem).empty()) << c.said;
         ASSERT_FALSE(said.lines.empty()) << c.said;
         EXPECT_EQ(said.lines.back(), c.said);
         delete drag;

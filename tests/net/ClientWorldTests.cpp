@@ -11,7 +11,9 @@
 #include "app/Startup.h"
 #include "ui/Targeting.h"
 #include "world/View.h"
+#include "core/CharacterData.h"
 #include "core/Config.h"
+#include "core/OptionTables.h"
 #include "core/Memory.h"
 #include "core/ProgramState.h"
 #include "login/LoginFlow.h"
@@ -317,6 +319,9 @@ TEST_F(ClientWorldTest, TheDemoShardsSoundsWordPlaysThreeEffectsAtThePlayer)
 TEST_F(ClientWorldTest, WithTheFrameCounterOnTheDrawnFramesPutTheirRateBeforeTheSpeechLabel)
 {
     EnterDemoWorld();
+    // The rate goes before the 8-bit label only; the demo's speech line holds UTF-16.
+    OptionRow(AdvancedOpt::UnicodeSpeech).value = 0;
+    ShowSpeechLabel(u"", false, GetSpeechStyle().currentSpeechHue, GetSpeechStyle().speechFont);
     auto width = [] { return GetSpeechLabel() != nullptr ? GetSpeechLabel()->m_width : 0; };
     const int32_t plain = width();
     for (int32_t pass = 0; pass < 20; ++pass)
@@ -325,6 +330,7 @@ TEST_F(ClientWorldTest, WithTheFrameCounterOnTheDrawnFramesPutTheirRateBeforeThe
     GetConfigSettings().frameCounter = 1;
     EXPECT_TRUE(RunUntil([&] { return width() > plain; }));
     GetConfigSettings().frameCounter = 0;
+    OptionRow(AdvancedOpt::UnicodeSpeech).value = 1;
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 # bar and borders) around the window. At the main menu, in the world after the Enters of the
 # README's walkthrough, and again after full screen and back, the frame's top-left corner is at
 # (0, 0), so the title bar is on the screen. A window resized to 1.5 times the game's size shows
-# the game over all of it, not in its top-left corner with the rest black. Skipped (code 77) when
+# the game over all of it, not in its top-left corner with the rest black, and the pointer stays
+# visible over the black bars. Skipped (code 77) when
 # no virtual X server, window manager or X tools are installed.
 set -u -o pipefail
 binaries="$1"
@@ -121,6 +122,42 @@ if [[ "$black" =~ ^[0-9]+$ ]] && [ "$black" -lt 50 ]; then
   echo "resized window: the game fills it (${black}% black beyond 640x480)"
 else
   echo "resized window: ${black}% black beyond 640x480 (the game stays in the top-left corner)"
+  failed=1
+fi
+
+# The pointer over a black bar beside the scaled game is the system's (the game draws its own
+# only over the game): its image, as the X server's cursor extension gives it, has pixels.
+pointer_pixels() {
+  DISPLAY="$display" timeout 5 python3 - <<'PY'
+import ctypes
+try:
+    x11 = ctypes.CDLL("libX11.so.6"); xf = ctypes.CDLL("libXfixes.so.3")
+except OSError:
+    print("none"); raise SystemExit
+class Image(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong))]
+x11.XOpenDisplay.restype = ctypes.c_void_p
+xf.XFixesGetCursorImage.restype = ctypes.POINTER(Image)
+xf.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+image = xf.XFixesGetCursorImage(x11.XOpenDisplay(None)).contents
+print(sum(1 for i in range(image.width * image.height) if image.pixels[i] >> 24 & 0xFF))
+PY
+}
+# A wider window: the game (800x600 of it) between two bars 100 pixels wide.
+DISPLAY="$display" timeout 5 xdotool windowsize "$window" 1000 600
+sleep 2
+read -r wx wy < <(DISPLAY="$display" timeout 5 xdotool getwindowgeometry --shell "$window" | awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} END {print x, y}')
+DISPLAY="$display" timeout 5 xdotool mousemove $((wx + 945)) $((wy + 300)); sleep 0.3
+DISPLAY="$display" timeout 5 xdotool mousemove $((wx + 950)) $((wy + 300)); sleep 1
+pixels="$(pointer_pixels)"
+if [ "$pixels" = "none" ]; then
+  echo "pointer in the black bar: not checked (no libXfixes)"
+elif [[ "$pixels" =~ ^[0-9]+$ ]] && [ "$pixels" -gt 0 ]; then
+  echo "pointer in the black bar: shown"
+else
+  echo "pointer in the black bar: hidden (${pixels} pixels), and the game draws none there"
   failed=1
 fi
 exit "$failed"

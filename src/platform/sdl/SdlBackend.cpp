@@ -630,16 +630,21 @@ private:
             break;
         }
         switch (window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
             if (m_fullScreen)
                 break; // the scaled full-screen window keeps the mode's size
             m_clientWidth = window.data1;
             m_clientHeight = window.data2;
+            // Once a frame is shown, the window shows it scaled: the client area the game works in
+            // stays the frame's, whatever the window's size (so a pointer in the black bars lies
+            // outside the game's screen, where the system pointer shows).
+            const int32_t width = m_frameWidth > 0 ? m_frameWidth : window.data1;
+            const int32_t height = m_frameHeight > 0 ? m_frameHeight : window.data2;
             // The window procedure may size the window again (game-area minimum, steps of 4).
-            PostMessage({MessageType::PositionChanging, static_cast<uint32_t>(window.data1),
-                         static_cast<uint32_t>(window.data2)});
-            PostMessage({MessageType::Size, static_cast<uint32_t>(window.data1), static_cast<uint32_t>(window.data2)});
+            PostMessage({MessageType::PositionChanging, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+            PostMessage({MessageType::Size, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
             break;
+        }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             PostMessage({MessageType::Activate, 1});
             break;

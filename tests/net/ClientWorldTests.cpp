@@ -260,7 +260,7 @@ TEST_F(ClientWorldTest, ASpokenLineInOtherLanguagesGoesOutAndComesBackWhole)
     for (char16_t c : typed + u"\r")
         m_client.Backend().PostMessage({platform::MessageType::Char, c, 0, 0, 0});
     ASSERT_TRUE(RunUntil([] { return IsValidObject(ThePlayer) && NewestBark(ThePlayer) != nullptr; }));
-    const std::vector<std::vector<uint8_t>> said = GameReceived(0xAD);
+    const std::vector<std::vector<uint8_t>> said = GameReceived(PacketId::UnicodeSpeechRequest);
     ASSERT_EQ(said.size(), 1u);
     std::u16string sent;
     for (size_t at = 12; at + 1 < said[0].size() && (said[0][at] | said[0][at + 1]) != 0; at += 2)

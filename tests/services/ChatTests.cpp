@@ -220,7 +220,7 @@ TEST_F(ChatDemoTest, AccentsTheEuroSignAndCyrillicGoOutAndComeBackWhole)
     for (char16_t c : typed + u"\r")
         m_client.Backend().PostMessage({platform::MessageType::Char, c, 0, 0, 0});
     ASSERT_TRUE(RunUntil([&] { return HasLine(window->log, u"Tester: " + typed); }, 400));
-    const std::vector<Bytes> lines = GameReceived(ToByte(PacketId::ChatText));
+    const std::vector<Bytes> lines = GameReceived(PacketId::ChatText);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(Fields(lines[0]), ChatLineFields(u'a', typed));
     SetUnicodeFont(GetOption(FontOpt::ChatFontNumber));

@@ -111,8 +111,8 @@ TEST_F(BookLoopbackTest, APageInOtherLanguagesGoesOutAsUtf8AndComesBackWhole)
         return page != nullptr && !page->lines.empty() && page->lines[0] == typed;
     }));
     book->OnRightButtonUp(0, 0);
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x66).empty(); }));
-    const std::vector<uint8_t> page = GameReceived(0x66).back();
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::BookPages).empty(); }));
+    const std::vector<uint8_t> page = GameReceived(PacketId::BookPages).back();
     EXPECT_EQ(std::string(page.begin() + 13, page.end()), utf8 + std::string(1, '\0'));
 
     UseObject(diary);

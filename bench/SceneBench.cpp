@@ -1,8 +1,8 @@
 // A full repaint of a dense generated 800 x 600 scene (land at varying altitudes, about three
 // statics per cell, items, 50 mobiles: dressed humans, riders, animals and monsters), next to
-// memcpy of the bytes the repaint writes (the clear and every object's pixels, overdraw counted)
-// and next to a copy of the same bytes in screen-sized pieces (the repaint's buffer stays in the
-// cache, one large memcpy does not); a one-tile scroll with the repaint of what scrolled in; and
+// memcpy of the bytes the repaint writes (the clear and every object's pixels, overdraw counted),
+// next to a copy of the same bytes in screen-sized pieces (the repaint's buffer stays in the
+// cache, one large memcpy does not) and next to the same bytes written from a hot source row; a one-tile scroll with the repaint of what scrolled in; and
 // frames in which 10 to 1,000 mobiles spread over the view each take a step, next to a full
 // repaint of the same scene measured in the same run.
 #include "core/DataFiles.h"
@@ -177,10 +177,20 @@ void BM_SceneRepaintBytesScreenCopies(benchmark::State& state)
 }
 BENCHMARK(BM_SceneRepaintBytesScreenCopies)->Unit(benchmark::kMicrosecond);
 
+// The floor the repaint's goal reads against: the same bytes written row by row into the
+// 800 x 600 screen from one row that stays in the cache, as the scene's art mostly does (the
+// copies above also read a screen-sized source).
+void BM_SceneRepaintBytesHotSource(benchmark::State& state)
+{
+    RunHotSourceScreenCopy(state, kW, kH, Scene().pixelsWritten * 2);
+}
+BENCHMARK(BM_SceneRepaintBytesHotSource)->Unit(benchmark::kMicrosecond);
+
 // Frames of N mobiles, spread over the view, each taking one step (east, then back west): the
 // pieces they leave and enter are what the frame repaints. The counter perFullRepaint is the
 // repaint's time over a full repaint of the same scene, timed after each frame (the steps
-// themselves, stepsUs, are apart).
+// themselves, stepsUs, are apart); perDirtyPixel is that over the share of the view the dirty
+// list holds (viewShare).
 void BM_SceneMobilesStep(benchmark::State& state)
 {
     DenseScene& s = Scene();
@@ -250,6 +260,9 @@ void BM_SceneMobilesStep(benchmark::State& state)
     state.counters["perFullRepaint"] = repaint / full;
     state.counters["pieces"] = double(pieces) / double(state.iterations());
     state.counters["viewShare"] = double(area) / double(state.iterations()) / (kW * kH);
+    // What a dirty pixel costs over what it costs in a full repaint: 1 when a partial repaint
+    // wastes nothing on its pieces' edges and set-up.
+    state.counters["perDirtyPixel"] = area > 0 ? repaint / full / state.counters["viewShare"] : 0.0;
     for (Mobile* mobile : mobiles)
         mobile->Release();
     ClearViewBackdrop();

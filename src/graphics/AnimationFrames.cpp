@@ -18,8 +18,6 @@ constexpr size_t kFrameHeaderSize = 8;
 // instead of written: palette colours are 15-bit, so the bit is free.
 constexpr uint16_t kDarkenMark = 0x8000;
 
-int32_t SignExtend10(uint32_t v) { return (v & 0x200) ? static_cast<int32_t>(v) - 0x400 : static_cast<int32_t>(v); }
-
 // The clip rectangle and the blit target's bounds together.
 struct Bounds {
     int32_t left, top, right, bottom;
@@ -65,25 +63,6 @@ void BuildColorTable(const AnimEntry& entry, uint16_t hue, bool use565, uint16_t
 }
 
 } // namespace
-
-bool AnimRunReader::Next(int32_t& xOffset, int32_t& yOffset, int32_t& length, const uint8_t*& indices)
-{
-    if (m_left < 4)
-        return false;
-    uint32_t header = ReadLe32(m_at);
-    if (header == kAnimRunEnd)
-        return false;
-    size_t n = header & 0xFFF;
-    if (m_left - 4 < n)
-        return false;
-    xOffset = SignExtend10(header >> 22 & 0x3FF);
-    yOffset = SignExtend10(header >> 12 & 0x3FF);
-    length = static_cast<int32_t>(n);
-    indices = m_at + 4;
-    m_at += 4 + n;
-    m_left -= 4 + n;
-    return true;
-}
 
 bool ParseAnimEntry(const uint8_t* bytes, size_t size, AnimEntry& out)
 {
@@ -156,8 +135,10 @@ void DrawAnimFrame(bool mirrored, uint16_t hue, int32_t x, int32_t y, const Scre
     if (b.left >= b.right || b.top >= b.bottom)
         return;
     bool use565 = IsUse565();
+    // The colours are made when the first run inside the clip comes: a draw clipped to a sliver
+    // that only touches the frame's rectangle makes none.
     uint16_t table[256];
-    BuildColorTable(entry, hue, use565, table);
+    bool tableMade = false;
     AnimRunReader runs(frame);
     int32_t dx, dy, n;
     const uint8_t* indices;
@@ -167,6 +148,10 @@ void DrawAnimFrame(bool mirrored, uint16_t hue, int32_t x, int32_t y, const Scre
             break;
         if (row < b.top)
             continue;
+        if (!tableMade) {
+            BuildColorTable(entry, hue, use565, table);
+            tableMade = true;
+        }
         uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
         int32_t start = mirrored ? x - dx - n : x + dx;
         int32_t first = std::max(0, b.left - start), last = std::min(n, b.right - start);
@@ -195,10 +180,11 @@ void DrawAnimShadow(bool mirrored, int32_t x, int32_t y, const ScreenRect& clip,
     int32_t dx, dy, n;
     const uint8_t* indices;
     while (runs.Next(dx, dy, n, indices)) {
-        if (dy & 1)
-            continue;
         int32_t row = y + dy / 2;
-        if (row < b.top || row >= b.bottom)
+        // Runs come row by row, as the frame itself draws them: none after this one reaches the clip.
+        if (row >= b.bottom)
+            break;
+        if ((dy & 1) != 0 || row < b.top)
             continue;
         uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
         int32_t start = (mirrored ? x - dx - n : x + dx) - dy / 2;

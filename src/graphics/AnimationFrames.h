@@ -72,6 +72,11 @@ bool HitTestAnimFrame(int32_t x, int32_t y, bool mirrored, int32_t ax, int32_t a
 class AnimRunReader {
 public:
     explicit AnimRunReader(const AnimFrame& frame) : m_at(frame.runs), m_left(frame.runs ? frame.runsSize : 0) {}
+    // From the run `offset` bytes into the frame's runs (at most its size).
+    AnimRunReader(const AnimFrame& frame, size_t offset)
+        : m_at(frame.runs ? frame.runs + offset : nullptr), m_left(frame.runs && offset <= frame.runsSize ? frame.runsSize - offset : 0)
+    {
+    }
     // False at the end marker or where the entry ends. Inline: a draw clipped to a few rows walks
     // every run above them, and a call per run cost more than the walk.
     bool Next(int32_t& xOffset, int32_t& yOffset, int32_t& length, const uint8_t*& indices)

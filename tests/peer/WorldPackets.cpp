@@ -137,40 +137,41 @@ std::vector<std::vector<uint8_t>> MakeCrowdPacketMix(size_t plainBytes, uint32_t
         from[at] = from.back();
         from.pop_back();
     };
-    const char* speech[] = {"Hail!", "Vendor buy", "Where is the bank?", "guards!", "Well met"};
+    const char* speech[] = {"Hail, traveller!", "Vendor buy", "All follow me", "I wish to be a member", "Bank",
+                            "guards!"};
+    auto arrive = [&] {
+        Walker w{nextMobile++, place(centerX), place(centerY)};
+        PacketWriter p(PacketId::MobileIncoming);
+        p.U32(w.serial);
+        p.U16(0x190);
+        p.U16(w.x);
+        p.U16(w.y);
+        p.U8(0);
+        p.U8(static_cast<uint8_t>(random() % 8));
+        p.U16(0x83EA);
+        p.U8(0);
+        p.U8(1);
+        for (int i = 0; i < 6; ++i) {
+            p.U32(nextItem++);
+            p.U16(static_cast<uint16_t>(0x1517 + i * 3));
+            p.U8(static_cast<uint8_t>(i + 1));
+        }
+        p.U32(0);
+        add(p.Finish());
+        mobiles.push_back(w);
+    };
+    // The kinds come as often as in MakeWorldPacketMix: moves, items, speech, mobiles, sounds and
+    // updates. A mobile or an item sent is one arriving while the crowd is short of its size, and
+    // one of those about leaving once it is full.
     while (total < plainBytes) {
-        const uint32_t kind = random() % 16;
-        // The crowd fills to its size; from then on someone leaves before the next one comes.
-        if (kind < 4) {
-            if (mobiles.size() >= crowd) {
-                leave(mobiles, random() % mobiles.size());
-                continue;
-            }
-            Walker w{nextMobile++, place(centerX), place(centerY)};
-            PacketWriter p(PacketId::MobileIncoming);
-            p.U32(w.serial);
-            p.U16(0x190);
-            p.U16(w.x);
-            p.U16(w.y);
-            p.U8(0);
-            p.U8(static_cast<uint8_t>(random() % 8));
-            p.U16(0x83EA);
-            p.U8(0);
-            p.U8(1);
-            for (int i = 0; i < 6; ++i) {
-                p.U32(nextItem++);
-                p.U16(static_cast<uint16_t>(0x1517 + i * 3));
-                p.U8(static_cast<uint8_t>(i + 1));
-            }
-            p.U32(0);
-            add(p.Finish());
-            mobiles.push_back(w);
+        const uint32_t kind = random() % 8;
+        if (mobiles.empty() || (kind == 5 && mobiles.size() < crowd)) {
+            arrive();
             continue;
         }
-        if (kind < 11 && mobiles.empty())
-            continue;
-        if (kind < 10) { // a step
-            Walker& w = mobiles[random() % mobiles.size()];
+        Walker& w = mobiles[random() % mobiles.size()];
+        switch (kind) {
+        case 0: case 1: { // a step
             const uint8_t direction = static_cast<uint8_t>(random() % 8);
             static constexpr int8_t kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
             w.x = static_cast<uint16_t>(std::clamp(w.x + kDx[direction], centerX - 14, centerX + 14));
@@ -186,40 +187,66 @@ std::vector<std::vector<uint8_t>> MakeCrowdPacketMix(size_t plainBytes, uint32_t
             p.U8(0);
             p.U8(1);
             add(p.Finish());
-        } else if (kind < 11) { // speech
+            break;
+        }
+        case 2: case 3: { // an item dropped, or one taken away
+            if (items.size() >= crowd) {
+                leave(items, random() % items.size());
+                break;
+            }
+            Walker item{nextItem++, place(centerX), place(centerY)};
+            PacketWriter p(PacketId::WorldItem);
+            p.U32(item.serial | 0x80000000u);
+            p.U16(static_cast<uint16_t>(0x0E75 + random() % 64));
+            p.U16(static_cast<uint16_t>(1 + random() % 3));
+            p.U16(item.x);
+            p.U16(item.y);
+            p.U8(0);
+            add(p.Finish());
+            items.push_back(item);
+            break;
+        }
+        case 4: { // speech
             PacketWriter p(PacketId::AsciiSpeech);
-            p.U32(mobiles[random() % mobiles.size()].serial);
+            p.U32(w.serial);
             p.U16(0x190);
             p.U8(0);
             p.U16(0x3B2);
             p.U16(3);
             p.FixedText("Aldric", 30);
-            p.ZText(speech[random() % 5]);
+            p.ZText(speech[random() % 6]);
             add(p.Finish());
-        } else if (kind < 13) { // an item dropped, or one taken away once there are enough
-            if (items.size() >= crowd) {
-                leave(items, random() % items.size());
-                continue;
-            }
-            Walker w{nextItem++, place(centerX), place(centerY)};
-            PacketWriter p(PacketId::WorldItem);
-            p.U32(w.serial | 0x80000000u);
-            p.U16(static_cast<uint16_t>(0x0E75 + random() % 64));
-            p.U16(static_cast<uint16_t>(1 + random() % 3));
-            p.U16(w.x);
-            p.U16(w.y);
-            p.U8(0);
-            add(p.Finish());
-            items.push_back(w);
-        } else { // a sound
+            break;
+        }
+        case 5: // one who came first leaves (the crowd is full)
+            leave(mobiles, random() % mobiles.size());
+            break;
+        case 6: { // a sound
             PacketWriter p(PacketId::Sound);
             p.U8(1);
             p.U16(static_cast<uint16_t>(0x2A + random() % 16));
             p.U16(0);
-            p.U16(place(centerX));
-            p.U16(place(centerY));
+            p.U16(w.x);
+            p.U16(w.y);
             p.U16(0);
             add(p.Finish());
+            break;
+        }
+        default: { // an update of one about
+            PacketWriter p(PacketId::PlayerUpdate);
+            p.U32(w.serial);
+            p.U16(0x190);
+            p.U8(0);
+            p.U16(0x83EA);
+            p.U8(0);
+            p.U16(w.x);
+            p.U16(w.y);
+            p.U16(0);
+            p.U8(2);
+            p.U8(0);
+            add(p.Finish());
+            break;
+        }
         }
     }
     while (!mobiles.empty())

@@ -10,6 +10,7 @@
 #include "core/Utf16.h"
 #include "platform/KeyNames.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -410,7 +411,7 @@ bool SaveMacros()
     }
     if (WriteFileAtomically("macros.txt", text))
         return true;
-    ReportError("Cannot open file 'macros.txt' for writing.");
+    ReportSaveFailure(path.empty() ? std::string("macros.txt") : path, errno);
     return false;
 }
 

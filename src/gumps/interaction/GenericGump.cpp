@@ -1,5 +1,6 @@
 #include "gumps/interaction/GenericGump.h"
 
+#include "core/CheckedMath.h"
 #include "core/DefTables.h"
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
@@ -93,7 +94,8 @@ std::u16string Localized(int32_t number)
 std::pair<int32_t, int32_t> RemapItemArt(int32_t id)
 {
     const DefTable* table = GetDefTable(kDefArt);
-    const int32_t full = id + 0x4000;
+    // The id is the server's: any 32-bit value.
+    const int32_t full = CheckedAdd(id, int32_t{0x4000}).value_or(-1);
     if (table == nullptr || full < 0 || full > 0xFFFF || !table->IsRemapped(static_cast<uint16_t>(full)))
         return {id, 0};
     const uint16_t to = TranslateId(table, static_cast<uint16_t>(full), 0);
@@ -102,7 +104,7 @@ std::pair<int32_t, int32_t> RemapItemArt(int32_t id)
 
 ArtRecord ItemArt(int32_t id)
 {
-    if (id < 0 || id + 0x4000 > 0xFFFF)
+    if (id < 0 || id > 0xFFFF - 0x4000)
         return {};
     return GetArtImage(id + 0x4000);
 }

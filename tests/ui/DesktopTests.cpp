@@ -6,6 +6,9 @@
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/DataFiles.h"
+#include "core/CharacterData.h"
+#include "core/SystemInfo.h"
+#include "fixtures/FileLayers.h"
 #include "fixtures/SentPackets.h"
 #include "fixtures/WorldWriters.h"
 #include "login/LoginFlow.h"
@@ -18,6 +21,7 @@
 #include "world/WorldLists.h"
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 namespace {
@@ -358,6 +362,70 @@ TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)
     EXPECT_FALSE(IsDefaultDesktopInUse());
     EXPECT_EQ(GetPendingGumpLayouts().count, 1);
     EXPECT_EQ(CountSent(0x06), 1);
+}
+
+// A full disk or a read-only user folder: each file the client keeps fails to save, the player is
+// told once per run why, and every file keeps what the last good save wrote.
+TEST_F(DesktopTest, SavesThatFailAreToldOnceAndKeepTheOldFiles)
+{
+    using Fault = fixtures::FailingFileLayer::Fault;
+    fixtures::ScopedWorkingDirectory cwd(m_folder.Path());
+    SetAccountName("demo");
+    SetShardName("Shard");
+    SetCharacterName("Ann");
+    SetLoginConfirmed(true);
+    Open(GumpKind::Paperdoll, 131, 132, m_player);
+    auto saveAll = [] {
+        SaveDesktop(); // also the macros, the character's options and the house designs
+        SaveCharacterData();
+        WriteMetricsFile();
+    };
+    saveAll();
+    auto snapshot = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path()))
+            if (entry.is_regular_file()) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                files[entry.path().lexically_relative(m_folder.Path()).string()] =
+                    std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return files;
+    };
+    const std::map<std::string, std::string> before = snapshot();
+    std::string names;
+    for (const auto& [name, bytes] : before)
+        names += name + " ";
+    const char* kept[] = {"desktop.qvs", "macros.txt", "qv.cfg", "Multicache.dat", "chardata.mul", "metrics.txt"};
+    for (const char* file : kept)
+        ASSERT_NE(names.find(file), std::string::npos) << file << " in " << names;
+
+    const auto& boxes = m_backend->MessageBoxes();
+    for (Fault fault : {Fault::ReadOnlyFolder, Fault::DiskFull}) {
+        const char* reason = fault == Fault::DiskFull ? "(No space left on device)" : "(Read-only file system)";
+        SCOPED_TRACE(reason);
+        // Each file alone: the one box names it and the cause.
+        for (const char* file : kept) {
+            ResetSaveFailureReportForTesting();
+            const size_t shown = boxes.size();
+            fixtures::FailingFileLayer layer(fault);
+            layer.FailOnlyPathsWith(file);
+            saveAll();
+            ASSERT_EQ(boxes.size(), shown + 1) << file;
+            EXPECT_EQ(boxes.back().caption, "Settings not saved");
+            EXPECT_NE(boxes.back().text.find(file), std::string::npos) << boxes.back().text;
+            EXPECT_NE(boxes.back().text.find(reason), std::string::npos) << boxes.back().text;
+        }
+        // All of them, saved again and again: still one box in the run.
+        ResetSaveFailureReportForTesting();
+        const size_t shown = boxes.size();
+        fixtures::FailingFileLayer layer(fault);
+        saveAll();
+        saveAll();
+        EXPECT_EQ(boxes.size(), shown + 1);
+        EXPECT_GE(layer.Attempts(), 12);
+        EXPECT_EQ(snapshot(), before) << "no file lost or changed";
+    }
+    ResetSaveFailureReportForTesting();
 }
 
 TEST_F(DesktopTest, AFolderThatCannotBeMadeSkipsTheSave)

@@ -422,7 +422,7 @@ TEST_F(GenericFormTest, ExtremeNumbersInEveryFieldOpenDrawAndAnswer)
     struct Command {
         std::string keyword;
         std::vector<int64_t> fields;
-        std::string tail;
+        std::string tail = {};
     };
     const std::vector<Command> commands = {
         {"page", {1}},

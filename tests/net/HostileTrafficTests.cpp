@@ -78,11 +78,9 @@ TEST(HostileTraffic, ServerGumpsAndSettingsFilesCarryEdgeNumbers)
     std::set<std::string> edges;
     for (int i = 0; i < 20000; ++i) {
         const std::vector<uint8_t> p = traffic.Next();
-        if (p[0] == 0xD0) {
+        // An option file (3) or a macro file (11), compressed (random table packets are 0xD0 too).
+        if (p[0] == 0xD0 && p.size() > 5 && (p[3] == 3 || p[3] == 11) && p[4] == 0x78)
             ++settings;
-            ASSERT_GE(p.size(), 4u);
-            EXPECT_TRUE(p[3] == 3 || p[3] == 11) << "an option file or a macro file";
-        }
         if (p[0] != 0xB0 || p.size() < 21)
             continue;
         ++gumps;

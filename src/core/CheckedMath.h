@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -117,4 +118,11 @@ inline int32_t ParseDecimalSaturating(std::string_view text, size_t* end = nullp
 inline int32_t ParseDecimalSaturating(std::u16string_view text, size_t* end = nullptr)
 {
     return ParseDecimalSaturating<char16_t>(text, end);
+}
+
+// What std::atoi reads (leading blanks, a sign, digits), with a value past int32_t held at its
+// limit: std::atoi's result is undefined there.
+inline int32_t AtoiSaturating(const char* text)
+{
+    return text == nullptr ? 0 : ClampToInt32(std::strtoll(text, nullptr, 10));
 }

@@ -3,6 +3,7 @@
 
 #include "ui/WindowServices.h"
 
+#include "core/CheckedMath.h"
 #include "core/ConfigFiles.h"
 #include "core/DataFiles.h"
 #include "core/MulFiles.h"
@@ -130,7 +131,7 @@ bool ParseKeyLine(const std::string& line, MacroRecord& out)
         size_t start = at;
         while (at < rest.size() && rest[at] != ' ')
             ++at;
-        flag = std::atoi(rest.substr(start, at - start).c_str()) != 0 ? 1 : 0;
+        flag = AtoiSaturating(rest.substr(start, at - start).c_str()) != 0 ? 1 : 0;
     }
     out = MacroRecord{};
     out.virtualKey = platform::MapScanCodeToVirtualKey(static_cast<uint32_t>(scan));

@@ -74,6 +74,9 @@ TEST(CheckedMathTest, DecimalTextIsHeldAtTheLimits)
     for (char d : std::string("12345678901"))
         value = AppendDecimalDigit(value, d - '0');
     EXPECT_EQ(value, kMax);
+    EXPECT_EQ(AtoiSaturating("  -99999999999 songs"), kMin);
+    EXPECT_EQ(AtoiSaturating("12abc"), 12);
+    EXPECT_EQ(AtoiSaturating("x"), 0);
 }
 
 } // namespace

@@ -256,8 +256,9 @@ void ReportSaveFailure(std::string_view file, int cause)
         return;
     g_saveFailureReported = true;
     const char* reason = cause != 0 ? std::strerror(cause) : "the write failed";
-    const std::string text = "Settings could not be saved: " + std::string(file) + " (" + reason +
-                             "). The files saved before are kept; changes made now last until you quit.";
+    // Short lines: a message box does not wrap its text.
+    const std::string text = "Settings could not be saved.\n\n" + std::string(file) + ": " + reason +
+                             ".\n\nThe files saved before are kept;\nchanges made now last until you quit.";
     // Both backends echo the box on stderr, where a maintainer finds the cause.
     platform::GetBackend().ShowMessageBox(text, "Settings not saved", platform::MessageBoxIcon::Warning);
 }

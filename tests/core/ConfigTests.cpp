@@ -278,7 +278,7 @@ TEST_F(ConfigTest, SettingsThatCannotBeSavedAreReportedOnceAndTheClientGoesOn)
         WriteConfigKey(ConfigKey::Music, "off");
         WriteConfigKey(ConfigKey::Sound, "off");
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("could not be saved: qv.cfg ("), std::string::npos) << err;
+        EXPECT_NE(err.find("qv.cfg: "), std::string::npos) << err;
         EXPECT_EQ(err.find("could not be saved"), err.rfind("could not be saved")) << err;
         EXPECT_EQ(sandbox.Read("qv.cfg"), "SpamLimit=5\r\nSound=on\r\n");
         EXPECT_GE(layer.Attempts(), 3);

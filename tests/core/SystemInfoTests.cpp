@@ -224,7 +224,7 @@ TEST_F(SystemInfoTest, ASettingsStoreThatCannotBeWrittenIsToldOnce)
     const auto* backend = dynamic_cast<platform::HeadlessBackend*>(&platform::GetBackend());
     ASSERT_NE(backend, nullptr);
     ASSERT_EQ(backend->MessageBoxes().size(), 1u);
-    EXPECT_NE(backend->MessageBoxes()[0].text.find("settings.ini (Not a directory)"), std::string::npos)
+    EXPECT_NE(backend->MessageBoxes()[0].text.find("settings.ini: Not a directory"), std::string::npos)
         << backend->MessageBoxes()[0].text;
     EXPECT_TRUE(std::filesystem::is_regular_file(m_tree.Path() / "blocked"));
     ResetSaveFailureReportForTesting();

@@ -408,7 +408,7 @@ TEST_F(DesktopTest, SavesThatFailAreToldOnceAndKeepTheOldFiles)
 
     const auto& boxes = m_backend->MessageBoxes();
     auto reasonOf = [](Fault fault) {
-        return fault == Fault::DiskFull ? "(No space left on device)" : "(Read-only file system)";
+        return fault == Fault::DiskFull ? ": No space left on device" : ": Read-only file system";
     };
     // Each file alone, on a read-only folder and a full disk in turn: the one box names it and the
     // cause.

@@ -81,6 +81,9 @@ struct AudioWorldState {
     int16_t y = 0;
     bool warMode = false;
     int32_t facet = 0;
+    // The facet's wrap area (0: none): x below wrapWidth wraps across wrapWidth x wrapHeight.
+    int32_t wrapWidth = 0;
+    int32_t wrapHeight = 0;
 };
 // Where that state comes from: the world installs its player at start-up (RegisterWorldHooks,
 // world/WorldHooks.h), tests a state of their own. Without a source there is no player.
@@ -115,4 +118,7 @@ struct SoundPlacement {
     int32_t level = 0;
     int32_t pan = 0;
 };
-SoundPlacement PlaceSound(int16_t x, int16_t y, int16_t px, int16_t py, float distanceFactor, bool reverseSpeakers);
+// Inside the facet's wrap area (x below wrapWidth) the distance is measured the short way
+// across its edge; a sound on the other side of the area's boundary counts as far away.
+SoundPlacement PlaceSound(int16_t x, int16_t y, int16_t px, int16_t py, float distanceFactor, bool reverseSpeakers,
+                          int32_t wrapWidth = 0, int32_t wrapHeight = 0);

@@ -173,6 +173,20 @@ TEST_F(ObjectPropertiesTest, RevisionsRepliesAndRequestForms)
     SetSentPacketSink(nullptr);
 }
 
+// The backpack's items are known only once it opens: their revisions follow the contents, so a
+// hover there shows the item's name and properties, not "..." or a bare amount.
+TEST_F(ObjectPropertiesTest, AnItemInTheOpenedBackpackHasItsNameAndProperties)
+{
+    ASSERT_TRUE(RunUntil([this] { return FindPropertyList(Coins()) != nullptr; }));
+    EXPECT_EQ(FindObjectBySerial(BagItem()), nullptr);
+    SendPacket(BuildDoubleClick(m_server.World().backpack));
+    ASSERT_TRUE(RunUntil([this] { return PropertyCount(BagItem()) > 0; }));
+    std::u16string title;
+    FormatPropertyTitle(BagItem(), title, false, true);
+    EXPECT_EQ(Narrow(title), "1 Demo Item");
+    EXPECT_EQ(PropertyCount(BagItem()), 3);
+}
+
 TEST_F(ObjectPropertiesTest, HoveringAnItemOpensTheWindowAfter400Ms)
 {
     ASSERT_TRUE(RunUntil([this] { return FindPropertyList(Coins()) != nullptr; }));

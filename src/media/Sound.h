@@ -31,7 +31,7 @@ inline constexpr uint16_t kNoSound = 0xFFFF;
 void InitSoundState();
 // Start-up: sound and music follow their on/off options and volumes (core/ConfigObserver.h).
 void RegisterMediaConfigObserver();
-// Opens the audio device and creates the eight channels, once the main window exists. Without
+// Opens the audio device and creates the eight channels, after the main window is made. Without
 // a device it returns silently; other failures show a "DirectSound Error" box.
 void InitDirectSound();
 // Exit handler: releases the channels and the device (after the music, which plays on it).

@@ -303,6 +303,17 @@ TEST_F(ObjectPropertiesTest, TheCollapsedWindowIsItsModeIconAndComesBackToIt)
     EXPECT_EQ(window->m_visible, 1);
     EXPECT_EQ(std::pair(window->m_width, window->m_height), artSize(227));
     SetOption(BoolOpt::ItemPropsIcon, true);
+
+    // "Always Up" is open at once; its mode button folds it and steps to "Follow Mouse".
+    SetItemPropsMode(1, 0);
+    ASSERT_TRUE(IsItemPropsOpen());
+    Gump* button = window->FindChildAt(window->m_width - 15, 3, nullptr);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsKind(GumpKind::Button));
+    button->OnLeftButtonDown(2, 2);
+    button->OnLeftButtonUp(2, 2);
+    EXPECT_FALSE(IsItemPropsOpen());
+    EXPECT_EQ(GetItemPropsMode(), 2);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "net/Socket.h"
 #include "platform/Platform.h"
 #include "services/Html.h"
+#include "ui/Controls.h"
 #include "ui/Cursor.h"
 #include "ui/Desktop.h"
 #include "ui/Gump.h"
@@ -40,6 +41,7 @@ constexpr int32_t kBackgroundArt = 9274;
 constexpr int32_t kFollowIconArt = 225;
 constexpr int32_t kClickIconArt = 236;
 constexpr int32_t kFramedIconArt = 227;
+constexpr int32_t kModeButtonArt = 2710, kModeButtonPressedArt = 2711;
 const char* const kModeNames[] = {"At Icon", "Always Up", "Follow Mouse", "Single Click"};
 
 class ItemPropsWindow;
@@ -114,7 +116,12 @@ public:
         EnsureImageBlock(0, 1, 1);
         title = new HtmlGump(this, 0, kHtmlReadOnly | kHtmlNoFrame | kHtmlNoScrollBar | kHtmlSingleLine, 0, true);
         body = new HtmlGump(this, 1, kHtmlReadOnly | kHtmlNoFrame | kHtmlNoScrollBar, 0, true);
-        title->m_visible = body->m_visible = 0;
+        // "Always Up" has a button that folds the window (and steps to "Follow Mouse").
+        modeButton = new ButtonGump(0, 0, ButtonGump::kClick, 0,
+                                    [](Gump* parent) { static_cast<ItemPropsWindow*>(parent)->Collapse(); },
+                                    kModeButtonArt, kModeButtonPressedArt, 0);
+        AttachGump(modeButton, this);
+        title->m_visible = body->m_visible = modeButton->m_visible = 0;
         PaintCollapsed();
         m_x = State().savedX;
         m_y = State().savedY;
@@ -206,7 +213,7 @@ public:
     void Fold()
     {
         open = false;
-        title->m_visible = body->m_visible = 0;
+        title->m_visible = body->m_visible = modeButton->m_visible = 0;
         PaintCollapsed();
     }
     void OnLeftButtonDown(int32_t x, int32_t y) override
@@ -330,11 +337,15 @@ public:
         SetHtmlBounds(body, 4, 20, std::max(m_width - 8, 1), std::max(m_height - 24, 1));
         SetHtmlText(body, s.body, 0x7FFF);
         body->m_visible = showBody ? 1 : 0;
+        modeButton->m_x = m_width - 21;
+        modeButton->m_y = 0;
+        modeButton->m_visible = s.mode == 1 ? 1 : 0;
         open = true;
         UpdateVisibility();
     }
 
     ItemPropertiesIcon* icon = nullptr;
+    ButtonGump* modeButton = nullptr;
     HtmlGump* title = nullptr;
     HtmlGump* body = nullptr;
     bool open = false;

@@ -131,6 +131,11 @@ int32_t LookUpCost(std::span<const CostRow> rows, int32_t id)
     return 0;
 }
 
+class SpellbookGraphicsOfTables final : public SpellbookGraphics {
+public:
+    int32_t BookTypeOf(int32_t graphic) const override { return SpellbookTypeOfGraphic(graphic); }
+};
+
 } // namespace
 
 void BuildSpellTable()
@@ -138,7 +143,8 @@ void BuildSpellTable()
     if (g_spellTable.empty())
         for (const SpellContentRow& row : kSpellContent)
             g_spellTable.emplace(row.id, SpellTableEntry{row.name, row.reagents, row.words});
-    SetSpellbookTypeHook(SpellbookTypeOfGraphic);
+    static const SpellbookGraphicsOfTables spellbooks;
+    SetSpellbookGraphics(&spellbooks);
 }
 
 int32_t GetSpellCount() { return static_cast<int32_t>(g_spellTable.size()); }

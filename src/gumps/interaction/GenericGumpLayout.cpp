@@ -7,7 +7,7 @@
 #include "graphics/GumpArt.h"
 #include "graphics/RleBlit.h"
 #include "graphics/UnicodeFonts.h"
-#include "services/Html.h"
+#include "html/Html.h"
 #include "ui/GumpManager.h"
 #include "ui/NameBars.h"
 

@@ -42,6 +42,7 @@ struct PropertyState {
     std::map<uint32_t, std::unique_ptr<PropertyList>, SignedOrder> cache;
     std::map<uint32_t, uint32_t> pending; // serial -> time sent (0 not yet)
     bool batched = false;
+    ItemPropsListener* itemProps = nullptr;
 };
 PropertyState& State()
 {
@@ -172,9 +173,11 @@ void DropPropertyList(uint32_t serial) { State().cache.erase(serial); }
 void PropertyListComplete(uint32_t serial)
 {
     State().pending.erase(serial);
-    if (serial == GetShownPropsSerial())
-        UpdateItemPropsGump(true);
+    if (State().itemProps != nullptr)
+        State().itemProps->OnPropertyListComplete(serial);
 }
+
+void SetItemPropsListener(ItemPropsListener* listener) { State().itemProps = listener; }
 
 int32_t PropertyCount(uint32_t serial)
 {
@@ -259,9 +262,11 @@ void FormatPropertyTitle(uint32_t serial, std::u16string& out, bool centre, bool
         out += text;
     } else if (Item* object = FindObjectBySerial(serial); object != nullptr && !object->IsMobile()) {
         std::u16string name = Localized(1020000u + object->m_graphic, u"");
-        if (object->m_amount > 1)
-            for (char c : " " + std::to_string(object->m_amount))
+        if (object->m_amount > 1) {
+            name.push_back(u' ');
+            for (char c : std::to_string(object->m_amount))
                 name.push_back(static_cast<char16_t>(c));
+        }
         Capitalize(name);
         out += name;
     }
@@ -313,7 +318,7 @@ void HandlePropertyRevision(uint32_t serial, int32_t revision, bool batched)
     State().batched = batched;
     if (!IsPropertyListStale(serial, revision))
         return;
-    if (GetItemPropsMode() == 3) {
+    if (State().itemProps != nullptr && State().itemProps->ForgetsStaleListsOnTheGround()) {
         Item* object = FindObjectBySerial(serial);
         if (object != nullptr && object->m_parent == nullptr)
             ForgetPropertyList(serial);

@@ -143,6 +143,9 @@ public:
     void EditFirstRun(size_t position, size_t erase, std::u16string_view insert);
     // Characters of all runs, in text order.
     int32_t TextLength() const;
+    // New flags (kHtmlFirstRunOnly hides every run after the first); the next drawing lays out
+    // again.
+    void SetFlags(int32_t newFlags);
 
     int32_t topMargin = 0, rightMargin = 0, bottomMargin = 0, leftMargin = 0;
     int32_t textColour = 0;

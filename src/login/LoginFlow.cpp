@@ -14,7 +14,6 @@
 #include "core/ConfigKeys.h"
 #include "core/LocalizedText.h"
 #include "core/MulFiles.h"
-#include "core/Placeholder.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
 #include "core/Report.h"

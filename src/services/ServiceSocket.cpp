@@ -3,7 +3,6 @@
 #include "services/ServiceSocket.h"
 
 #include "core/Config.h"
-#include "core/Placeholder.h"
 #include "core/ProgramState.h"
 #include "core/Report.h"
 #include "net/GameConnection.h"

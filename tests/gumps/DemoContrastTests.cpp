@@ -8,6 +8,8 @@
 #include "core/Random.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
+#include "graphics/GumpArt.h"
+#include "graphics/Spans.h"
 #include "graphics/UnicodeFonts.h"
 #include "core/Memory.h"
 #include "world/Items.h"
@@ -306,6 +308,43 @@ TEST_F(DemoContrastTest, TheDemoWindowsTextsStandOutFromWhatTheyAreDrawnOn)
         ExpectReadable(tag == 3 ? "the buy list and bill" : "the sell list and bill", [vendor, tag] {
             SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuChoice).U32(vendor).U16(tag).Finish());
         });
+}
+
+} // namespace
+
+namespace {
+
+using DemoArtTest = fixtures::DemoShardTest;
+
+// The demo art's controls said nothing: the status window's values had no names, the tip's
+// Previous and Next, the text menu's and the demo gump's answers, the board's Reply and post
+// picture and the house designer's tools were bare plates. Each now carries its words.
+TEST_F(DemoArtTest, ControlsCarryTheirWords)
+{
+    struct Case {
+        int32_t art;
+        uint16_t ink;
+        int32_t least; // pixels of the ink the words leave at the least
+    };
+    const Case cases[] = {
+        {10860, 0x1882, 17 * 12}, // 17 value names
+        {2508, 0x7FFF, 20},       {2509, 0x7FFF, 20},  {5200, 0x7FFF, 20}, {5042, 0x7FFF, 20},
+        {2179, 0x7FDA, 20},       {2180, 0x7FDA, 20},  {2182, 0x7FDA, 20}, {2170, 0x1882, 20},
+        {22100, 0x7FFF, 20},      {22103, 0x7FFF, 20}, {22106, 0x7FFF, 10}, {22109, 0x7FFF, 20},
+        {22115, 0x7FFF, 20},      {22118, 0x7FFF, 10}, {22121, 0x7FFF, 20}, {22124, 0x7FFF, 10},
+        {22408, 0x7FFF, 20},      {22250, 0x7FFF, 20}, {22300, 0x7FFF, 20}, {22050, 0x7FFF, 20},
+    };
+    for (const Case& c : cases) {
+        int32_t w = 0, h = 0;
+        ASSERT_NE(GetGumpSize(c.art, &w, &h), 0) << c.art;
+        std::vector<uint16_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        DrawGump(SpanCopy, c.art, 0, 0, pixels.data(), w, h);
+        EXPECT_GE(std::count(pixels.begin(), pixels.end(), c.ink), c.least) << "art " << c.art << " carries no words";
+    }
+    // The chat windows' minimise control is as large as their close cross.
+    int32_t w = 0, h = 0;
+    GetGumpSize(2710, &w, &h);
+    EXPECT_GE(std::min(w, h), 12);
 }
 
 } // namespace

@@ -141,10 +141,18 @@ void KeepClearOfMenuBar(Gump* gump, Gump* bar)
     int32_t bx = 0, by = 0;
     GumpToScreen(bar, bx, by);
     const ScreenRect barRect{bx, by, bx + GumpBlockWidth(barImage), by + GumpBlockHeight(barImage)};
-    const int32_t w = ShownWidth(gump), h = ShownHeight(gump);
+    const int32_t w = ShownWidth(gump);
+    int32_t h = ShownHeight(gump);
     const ScreenRect box{gump->m_x, gump->m_y, gump->m_x + w, gump->m_y + h};
     if (w <= 0 || h <= 0 || !RectsOverlap(box, barRect))
         return;
+    // A window as tall as the screen (the chat windows) is made as tall as the room below the
+    // bar when it can be sized; one that cannot goes down as far as the screen lets it.
+    const int32_t room = ScreenHeightNow() - barRect.bottom;
+    if (h > room && gump->m_minimised == 0) {
+        gump->SetSize(gump->m_width, room, 0);
+        h = ShownHeight(gump);
+    }
     const int32_t top = std::min(barRect.bottom, ScreenHeightNow() - h);
     if (top > gump->m_y)
         MoveGumpTo(gump, gump->m_x, top, 1, nullptr, 0);

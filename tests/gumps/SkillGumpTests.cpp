@@ -382,6 +382,17 @@ TEST_F(SkillGumpTest, MenuBarShowsInTheWorldCollapsesAndComesBack)
     EXPECT_EQ(GetMenuBar(), nullptr);
 }
 
+// A window that can be sized, as the chat windows can.
+class SizedGump : public Gump {
+public:
+    SizedGump() : Gump(0, 0, nullptr, nullptr, 1, 640, 480) {}
+    void SetSize(int32_t width, int32_t height, int32_t) override
+    {
+        m_width = width;
+        m_height = height;
+    }
+};
+
 // A window that follows the world, as a text over a mobile does.
 class WorldFollowingGump : public Gump {
 public:
@@ -425,7 +436,12 @@ TEST_F(SkillGumpTest, WindowsOpenedUnderTheBarComeBelowIt)
     SetCaptureGump(dragged);
     auto* text = new WorldFollowingGump();
     AttachGump(text, nullptr);
+    // A window over the whole screen that can be sized fits below the bar.
+    auto* whole = new SizedGump();
+    AttachGump(whole, nullptr);
     Present();
+    EXPECT_EQ(whole->m_y, 27);
+    EXPECT_EQ(whole->m_height, 480 - 27);
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(windows[i]->m_y, cases[i].expectedY) << cases[i].what;
         EXPECT_EQ(windows[i]->m_x, cases[i].x) << cases[i].what;

@@ -7,7 +7,7 @@
 #include "fixtures/FontWriters.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/UnicodeFonts.h"
-#include "services/Html.h"
+#include "html/Html.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 #include "fixtures/FontWriters.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/UnicodeFonts.h"
+#include "html/Html.h"
 #include "services/Browser.h"
-#include "services/Html.h"
 
 #include <cstdint>
 #include <cstdlib>

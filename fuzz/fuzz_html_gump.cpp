@@ -5,10 +5,11 @@
 // After each event the caret and selection must lie within the text, and the limits hold.
 #include "fixtures/FontWriters.h"
 #include "graphics/UnicodeFonts.h"
+#include "html/Html.h"
 #include "platform/Platform.h"
 #include "services/GmQueue.h"
-#include "services/Html.h"
 #include "services/PopupText.h"
+#include "services/ServiceSocket.h"
 #include "ui/CommandMenu.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ void SetupOnce()
             SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
         static QuietHelpLinks help;
         SetHtmlHelpLinks(&help);
+        // The call window's right press opens the call menu, as in the program.
+        RegisterServiceLinks();
         return true;
     }();
     (void)done;

@@ -312,7 +312,7 @@ std::optional<int> RunStartup()
     Step("LoadCursorImages", LoadCursorImages);
     Step("CreatePlayerObject", [] { CreatePlayerObject(GetStoredPlayerSerial()); });
     // Picking an item up makes its drag gump through the factory the ui gives the world.
-    RegisterDragGumpFactory();
+    RegisterDragGumps();
     Step("BuildMacroCommandTable", BuildMacroCommandTable);
 
     TraceStep("CreateMainWindow");

@@ -438,11 +438,17 @@ public:
     }
 };
 
+class LoginGameServerConnector final : public GameServerConnector {
+public:
+    void Connect(uint32_t address, uint16_t port) override { ConnectToGameServer(address, port); }
+};
+
 } // namespace
 
 void RegisterLoginConnectionObserver()
 {
     static LoginConnectionObserver observer;
     AddConnectionObserver(&observer);
-    SetGameServerConnector(ConnectToGameServer);
+    static LoginGameServerConnector connector;
+    SetGameServerConnector(&connector);
 }

@@ -86,7 +86,8 @@ void PickShardFromMenu();
 // Performs a pending game-server connect of the current record (reconnect, 0x91, game mode).
 void ConnectToGameServer(uint32_t address, uint16_t port);
 // Start-up: a lost connection switches to a remaining one or shows "Connection lost", and the
-// network pump's pending game-server connects run ConnectToGameServer (net/GameConnection.h).
+// network pump's pending game-server connects run ConnectToGameServer (net/GameConnection.h's
+// GameServerConnector). Tests that installed their own connector call it again to restore it.
 void RegisterLoginConnectionObserver();
 // The video sequence's last step: gives the keyboard focus to the account-login gump's password
 // entry when the main menu exists, else creates the main menu and attaches it at the top level.

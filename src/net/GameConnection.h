@@ -12,7 +12,7 @@
 // The layers above the connections hear of them through a `ConnectionObserver` registered at
 // start-up: login switches to a remaining connection and shows the loss, the program draws the
 // frame that shows it, the service socket polls after each pump. A pending game-server connect
-// runs the connector login installs (`SetGameServerConnector`).
+// runs the `GameServerConnector` login installs.
 //
 // Main thread only. Costs: the pump is O(records); dispatching walks the (short) record list.
 #pragma once
@@ -98,10 +98,15 @@ GameServerConnectResult ConnectMainToGameServer(uint32_t address, uint16_t port)
 
 // Stores a pending connect on the current record; dropped without one.
 void ScheduleGameServerConnect(uint32_t address, uint16_t port);
-// The function the pump runs for a pending connect: login's connect to the game server, installed
-// at start-up (tests install their own). Without one a pending connect is dropped.
-using GameServerConnector = void (*)(uint32_t address, uint16_t port);
-void SetGameServerConnector(GameServerConnector connector);
+// What the pump runs for a pending connect: login's connect to the game server, installed at
+// start-up (tests install their own). Without one a pending connect is dropped. The connector
+// must outlive its installation (null forgets it).
+class GameServerConnector {
+public:
+    virtual ~GameServerConnector() = default;
+    virtual void Connect(uint32_t address, uint16_t port) = 0;
+};
+void SetGameServerConnector(GameServerConnector* connector);
 
 // Deletes the socket at the next pump (once, however often it is scheduled).
 void ScheduleSocketDelete(SocketHandle* socket);

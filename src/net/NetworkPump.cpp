@@ -18,7 +18,7 @@ constexpr size_t kMaxPolledHandles = 64;
 constexpr int32_t kKeepAliveIntervalSeconds = 60;
 
 std::vector<SocketHandle*> g_scheduledDeletes;
-GameServerConnector g_connector = nullptr;
+GameServerConnector* g_connector = nullptr;
 SentPacketSink* g_sentSink = nullptr;
 PumpedChannel* g_channel = nullptr;
 int32_t g_lastKeepAlive = 0;
@@ -46,7 +46,7 @@ bool RecordStillListed(const ConnectionRecord* record)
 
 } // namespace
 
-void SetGameServerConnector(GameServerConnector connector)
+void SetGameServerConnector(GameServerConnector* connector)
 {
     g_connector = connector;
 }
@@ -93,7 +93,7 @@ void NetworkPump()
         if (record->pendingConnect != 0) {
             record->pendingConnect = 0;
             if (g_connector != nullptr)
-                g_connector(record->pendingAddress, record->pendingPort);
+                g_connector->Connect(record->pendingAddress, record->pendingPort);
             if (!RecordStillListed(record))
                 break;
         }

@@ -8,12 +8,12 @@
 
 #include "core/Config.h"
 #include "core/Memory.h"
+#include "html/Html.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
 #include "net/PacketIds.h"
-#include "services/Html.h"
 #include "ui/CommandMenu.h"
 #include "ui/Controls.h"
 #include "ui/Cursor.h"

@@ -2,7 +2,7 @@
 #include "services/MessageStore.h"
 
 #include "core/Utf16.h"
-#include "services/Html.h"
+#include "html/Html.h"
 #include "services/MessengerLinks.h"
 
 #include <algorithm>

@@ -170,8 +170,11 @@ void OpenMessageListWindow();
 void OpenWebPageWindowWhenConnected();
 
 // Registers the service windows with ui at start-up: their desktop records and macro windows
-// (ui/GumpRegistry.h).
+// (ui/GumpRegistry.h), and the link services of the HTML views (RegisterServiceLinks).
 void RegisterServiceWindows();
+// What the HTML views' links and right presses reach (html/Html.h): help topics and context
+// help, in-game links, the browser and the game master's call menu.
+void RegisterServiceLinks();
 // The messenger's prompt window over an owner gump: a question (the localized message) at (x, y)
 // of the owner, of the given size and frame style, whose OK button calls yes and whose cancel
 // button calls no, each with the prompt. Returns the prompt, attached to the owner.

@@ -6,7 +6,11 @@
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
 #include "core/WString.h"
+#include "html/Html.h"
+#include "services/Browser.h"
 #include "services/GMChatGump.h"
+#include "services/GmQueue.h"
+#include "services/Help.h"
 #include "services/WebPageWindow.h"
 #include "ui/Desktop.h"
 #include "ui/Gump.h"
@@ -148,8 +152,33 @@ Gump* OpenMessengerPrompt(Gump* owner, int32_t x, int32_t y, int32_t width, int3
     return prompt;
 }
 
+namespace {
+
+class ServiceLinks final : public HtmlLinkServices {
+public:
+    void OpenHelpTopic(int32_t topic, bool force) override { ::OpenHelpTopic(topic, force); }
+    void PassContextHelpLink(std::u16string_view target) override { ::PassContextHelpLink(target); }
+    void FollowInGameLink(std::u16string_view target) override { ::FollowInGameLink(target); }
+    void OpenExternalLink(const std::string& address) override
+    {
+        LeaveFullScreen();
+        if (!address.empty())
+            OpenUrl(address.c_str());
+    }
+    void OpenCallMenu(HtmlGump* view) override { GmCallMenu(view); }
+};
+
+} // namespace
+
+void RegisterServiceLinks()
+{
+    static ServiceLinks links;
+    SetHtmlLinkServices(&links);
+}
+
 void RegisterServiceWindows()
 {
+    RegisterServiceLinks();
     RegisterDesktopTag(kTagChat, {GumpKind::ChatWindow, 32, SaveChat, RestoreChat});
     RegisterDesktopTag(kTagGMChat, {GumpKind::GMChat, 24, SaveGMChat, RestoreGMChat});
     RegisterDesktopTag(kTagWebPage, {GumpKind::WebPage, 24, SaveWebPage, RestoreWebPage});

@@ -4,7 +4,7 @@
 #include "core/Config.h"
 #include "core/Memory.h"
 #include "core/ProgramState.h"
-#include "services/Html.h"
+#include "html/Html.h"
 #include "ui/Controls.h"
 #include "ui/GumpManager.h"
 

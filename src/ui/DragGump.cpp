@@ -530,4 +530,15 @@ Gump* CreateDragGump()
     return drag;
 }
 
-void RegisterDragGumpFactory() { SetDragGumpFactory(CreateDragGump); }
+namespace {
+
+class DragGumpMaker final : public ObjectUseObserver {
+public:
+    void OnDragStarted() override { DraggedItem.dragGump = CreateDragGump(); }
+};
+DragGumpMaker g_dragGumpMaker;
+
+} // namespace
+
+void RegisterDragGumps() { AddObjectUseObserver(&g_dragGumpMaker); }
+void UnregisterDragGumps() { RemoveObjectUseObserver(&g_dragGumpMaker); }

@@ -76,7 +76,10 @@ void GetLayoutRect(int32_t art, ScreenRect& out);
 // The spell scrolls a spellbook takes: 3827-3833 and 7981-8044.
 bool IsSpellScrollGraphic(int32_t graphic);
 
-// The drag gump factory PickUpObject calls (start-up registers it with SetDragGumpFactory): builds
-// the gump, attaches it at the top level, sets the standard cursor and runs its first drag step.
+// The drag gump a pick-up makes: builds the gump, attaches it at the top level, sets the standard
+// cursor and runs its first drag step.
 Gump* CreateDragGump();
-void RegisterDragGumpFactory();
+// Start-up registers the observer through which a pick-up makes its drag gump
+// (ObjectUseObserver::OnDragStarted); registering twice keeps one registration.
+void RegisterDragGumps();
+void UnregisterDragGumps();

@@ -34,7 +34,6 @@ std::vector<ObjectUseObserver*>& Observers()
     return observers;
 }
 
-Gump* (*g_dragGumpFactory)() = nullptr;
 // A container being dragged stays alive with its contents (out of the world) until the drag ends.
 Item* g_heldContainer = nullptr;
 uint32_t g_heldSerial = 0;
@@ -60,8 +59,6 @@ void EndDrag()
 }
 
 } // namespace
-
-void SetDragGumpFactory(Gump* (*factory)()) { g_dragGumpFactory = factory; }
 
 uint32_t GetLastObjectUsed() { return g_lastObjectUsed; }
 void SetLastObjectUsed(uint32_t serial) { g_lastObjectUsed = serial; }
@@ -177,8 +174,9 @@ void PickUpObject(WorldObject* object, int32_t amount)
     WorldDragging = 1;
     PickUpPending = true;
     SendPacket(BuildPickUpItem(record.serial, record.amount));
-    if (g_dragGumpFactory != nullptr)
-        DraggedItem.dragGump = g_dragGumpFactory();
+    const std::vector<ObjectUseObserver*> observers = Observers();
+    for (ObjectUseObserver* observer : observers)
+        observer->OnDragStarted();
 }
 
 void ForgetHeldContainer(const Item* item)

@@ -4,8 +4,9 @@
 // Picking up takes the item out of the world at once and remembers everything about it, so that
 // a refused pick-up can put it back where it was. A plain item is released (the server sends it
 // again wherever it ends up); a container only leaves the world, keeping its contents, so that
-// putting it back restores what was inside. The world never names window classes: the ui
-// registers how a drag gump is made (SetDragGumpFactory). Main thread only.
+// putting it back restores what was inside. The world never names window classes: the ui hears
+// that a drag began (ObjectUseObserver::OnDragStarted) and makes the gump that carries the item.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +38,6 @@ struct DraggedItemRecord {
 extern DraggedItemRecord DraggedItem;
 // A pick-up request went out and the server has not answered it yet (0x27, 0x29 and 0x1D clear it).
 extern bool PickUpPending;
-
-// The ui registers how a drag gump is made from DraggedItem; PickUpObject calls it and keeps the
-// gump in DraggedItem.dragGump (the world never names window classes).
-void SetDragGumpFactory(Gump* (*factory)());
 
 // Picks up amount of the object (0 = ask for piles, the whole pile with Shift) and starts dragging.
 // Nothing for an object out of reach.
@@ -81,13 +78,18 @@ struct LastTargetRecord {
 const LastTargetRecord& GetLastTarget();
 void SetLastTarget(const LastTargetRecord& target);
 
-// Using a command scroll starts the text command "scroll", which may wait for a target (kind 1 a
-// location, 2 a mobile, 0 none: sent at once; value the scroll's serial). The target cursor sits
-// above the world and takes the request through this observer, registered at start-up.
+// What using and picking up objects tell the layers above, through observers registered at
+// start-up.
 class ObjectUseObserver {
 public:
     virtual ~ObjectUseObserver() = default;
+    // Using a command scroll starts the text command "scroll", which may wait for a target (kind
+    // 1 a location, 2 a mobile, 0 none: sent at once; value the scroll's serial): the target
+    // cursor takes the request.
     virtual void OnCommandScrollUsed(int32_t kind, uint32_t serial) {}
+    // A pick-up request went out and DraggedItem holds the item: the ui makes the drag gump that
+    // carries it and keeps it in DraggedItem.dragGump.
+    virtual void OnDragStarted() {}
 };
 // Registering an observer twice keeps one registration.
 void AddObjectUseObserver(ObjectUseObserver* observer);

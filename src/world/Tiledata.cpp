@@ -15,7 +15,7 @@ namespace {
 
 std::unique_ptr<TiledataLandRecord[]> g_landTable;
 std::unique_ptr<TiledataItemRecord[]> g_itemTable;
-SpellbookTypeHook g_spellbookTypeHook = nullptr;
+const SpellbookGraphics* g_spellbookGraphics = nullptr;
 
 const TiledataLandRecord kEmptyLand{};
 const TiledataItemRecord kEmptyItem{};
@@ -239,6 +239,9 @@ std::string GetTileNameWithArticle(int32_t graphic, bool plural)
     }
 }
 
-void SetSpellbookTypeHook(SpellbookTypeHook hook) { g_spellbookTypeHook = hook; }
+void SetSpellbookGraphics(const SpellbookGraphics* source) { g_spellbookGraphics = source; }
 
-bool IsSpellbookGraphic(int32_t graphic) { return g_spellbookTypeHook && g_spellbookTypeHook(graphic) != 0; }
+bool IsSpellbookGraphic(int32_t graphic)
+{
+    return g_spellbookGraphics != nullptr && g_spellbookGraphics->BookTypeOf(graphic) != 0;
+}

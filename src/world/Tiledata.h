@@ -94,8 +94,14 @@ std::string GetTileNameWithArticle(int32_t graphic, bool plural);
 // The tiledata name with the plural or singular parts of its "%plural/singular%" segments.
 std::string BuildTileName(const char* name, size_t length, bool plural);
 
-// Spellbook graphics come from the spell tables of the inventory gumps; until those exist no
-// graphic is a spellbook. The hook answers the spellbook type of a graphic (0 = none).
-using SpellbookTypeHook = int32_t (*)(int32_t graphic);
-void SetSpellbookTypeHook(SpellbookTypeHook hook);
+// Which graphics are spellbooks is the spell tables' knowledge (the character windows), which
+// install their answer with the spell table; until then no graphic is a spellbook. The source
+// lives until the program ends (null forgets it).
+class SpellbookGraphics {
+public:
+    virtual ~SpellbookGraphics() = default;
+    // The spellbook type of the graphic, 0 when it is none.
+    virtual int32_t BookTypeOf(int32_t graphic) const { return 0; }
+};
+void SetSpellbookGraphics(const SpellbookGraphics* source);
 bool IsSpellbookGraphic(int32_t graphic);

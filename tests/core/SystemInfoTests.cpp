@@ -234,7 +234,7 @@ TEST_F(SystemInfoTest, TheReportGoesOutOnceAnHour)
     auto reports = [&sent] {
         size_t n = 0;
         for (const auto& p : sent)
-            n += !p.empty() && p[0] == 0xD9 ? 1 : 0;
+            n += !p.empty() && p[0] == ToByte(PacketId::SystemInfo) ? 1 : 0;
         return n;
     };
     SendSystemInfoIfDue();

@@ -4,6 +4,7 @@
 
 #include "house/DesignCommands.h"
 #include "house/HouseCustomization.h"
+#include "net/PacketIds.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
     std::vector<std::vector<int64_t>> Commands() const
     {
         std::vector<std::vector<int64_t>> out;
-        for (const auto& p : Sent(0xD7)) {
+        for (const auto& p : Sent(PacketId::EncodedCommand)) {
             std::vector<int64_t> c = {p[7] << 8 | p[8]};
             for (size_t at = 9; at + 5 <= p.size(); at += 5)
                 c.push_back(static_cast<int32_t>(uint32_t{p[at + 1]} << 24 | uint32_t{p[at + 2]} << 16 |
@@ -45,7 +46,7 @@ TEST_F(DesignCommandTest, PlacingAPieceSendsCommandSixOnceAndPutsItDownAtOnce)
     PlaceSelectedPieceAt(m_house, kHouseX + 1, kHouseY + 1);
     EXPECT_EQ(Commands(), (std::vector<std::vector<int64_t>>{{6, kHouseFloorB, 1, 1}}));
     EXPECT_EQ(GraphicsAt(1, 1, 7), (std::vector<int32_t>{kHouseFloorB}));
-    const std::vector<uint8_t> wire = Sent(0xD7)[0];
+    const std::vector<uint8_t> wire = Sent(PacketId::EncodedCommand)[0];
     EXPECT_EQ(wire.size(), 3u + 4 + 2 + 3 * 5 + 1);
     EXPECT_EQ(wire.back(), 0x0A);
 }

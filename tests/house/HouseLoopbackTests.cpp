@@ -60,8 +60,8 @@ TEST_F(HouseLoopbackTest, SayingDesignEntersDesignModeShowsTheMarkersAndAnswersT
     EnterDemoWorld();
     ASSERT_NE(FindObjectBySerial(m_server.World().foundation), nullptr);
     SendUnicodeSpeech(u"design", 0);
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0xD7).empty(); }));
-    const std::vector<uint8_t> answer = GameReceived(0xD7)[0];
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::EncodedCommand).empty(); }));
+    const std::vector<uint8_t> answer = GameReceived(PacketId::EncodedCommand)[0];
     ASSERT_EQ(answer.size(), 10u);
     EXPECT_EQ(answer[7] << 8 | answer[8], 15);
     HouseDesigner& designer = TheHouseDesigner();
@@ -93,7 +93,7 @@ TEST_F(HouseLoopbackTest, AWholeDesignOnTheDemoShard)
 {
     EnterDemoWorld();
     SendUnicodeSpeech(u"design", 0);
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0xD7).empty(); }));
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::EncodedCommand).empty(); }));
     HouseDesigner& designer = TheHouseDesigner();
     Item* house = designer.House();
     ASSERT_NE(house, nullptr);
@@ -115,7 +115,7 @@ TEST_F(HouseLoopbackTest, AWholeDesignOnTheDemoShard)
     ASSERT_TRUE(RunUntil([] { return TheHouseDesigner().Tool() == -1; }));
     ASSERT_TRUE(RunUntil([] { return !IsPlayerInDesignHouse() && ThePlayer->m_z == fixtures::kDemoFoundationZ; }));
     std::vector<int32_t> commands;
-    for (const auto& p : GameReceived(0xD7))
+    for (const auto& p : GameReceived(PacketId::EncodedCommand))
         commands.push_back(p[7] << 8 | p[8]);
     EXPECT_EQ(commands, (std::vector<int32_t>{15, 18, 6, 5, 4, 12}));
 }

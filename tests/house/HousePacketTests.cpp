@@ -9,6 +9,7 @@
 #include "graphics/Spans.h"
 #include "house/HouseCustomization.h"
 #include "house/HousePackets.h"
+#include "net/PacketIds.h"
 #include "world/HouseDesignState.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
@@ -126,14 +127,14 @@ TEST_F(HousePacketTest, ADesignReplacesTheHousesComponentsAndAnswersWhenAsked)
     EXPECT_EQ(TheHouseDesigner().ComponentCount(), count);
     EXPECT_EQ(TheHouseDesigner().MarkerCount(), markers - 9) << "the landing's nine tiles cover nine markers";
     EXPECT_EQ(SentCommands(), (std::vector<int32_t>{15}));
-    EXPECT_EQ(Sent(0xD7)[0].size(), 10u);
+    EXPECT_EQ(Sent(PacketId::EncodedCommand)[0].size(), 10u);
 
     // The same revision comes from the cache; another one is asked for (0xBF 0x1E).
     Dispatch(peer::HouseDesignRevisionPacket(kHouseSerial, 7));
-    EXPECT_TRUE(Sent(0xBF).empty());
+    EXPECT_TRUE(Sent(PacketId::GeneralInfo).empty());
     Dispatch(peer::HouseDesignRevisionPacket(kHouseSerial, 8));
-    ASSERT_EQ(Sent(0xBF).size(), 1u);
-    const std::vector<uint8_t> request = Sent(0xBF)[0];
+    ASSERT_EQ(Sent(PacketId::GeneralInfo).size(), 1u);
+    const std::vector<uint8_t> request = Sent(PacketId::GeneralInfo)[0];
     EXPECT_EQ(std::vector<uint8_t>(request.begin() + 3, request.end()), (std::vector<uint8_t>{0, 0x1E, 0x40, 0, 0x07, 0}));
     EXPECT_EQ(MultiCache::Find(kHouseSerial), nullptr);
     // A design for a house the world does not hold is dropped.

@@ -68,18 +68,18 @@ protected:
     }
     void StandAt(int32_t x, int32_t y, int32_t z) { m_player->PlaceAt(PackXY(x, y), z); }
     // The packets sent with the id (0xD7 encoded commands: their command number at bytes 7-8).
-    std::vector<std::vector<uint8_t>> Sent(uint8_t id) const
+    std::vector<std::vector<uint8_t>> Sent(PacketId id) const
     {
         std::vector<std::vector<uint8_t>> out;
         for (const auto& p : m_sent)
-            if (!p.empty() && p[0] == id)
+            if (!p.empty() && p[0] == ToByte(id))
                 out.push_back(p);
         return out;
     }
     std::vector<int32_t> SentCommands() const
     {
         std::vector<int32_t> commands;
-        for (const auto& p : Sent(0xD7))
+        for (const auto& p : Sent(PacketId::EncodedCommand))
             if (p.size() >= 9)
                 commands.push_back(p[7] << 8 | p[8]);
         return commands;

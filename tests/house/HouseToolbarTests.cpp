@@ -4,8 +4,8 @@
 
 #include "house/HouseCustomization.h"
 #include "house/HouseToolbar.h"
+#include "html/Html.h"
 #include "services/Help.h"
-#include "services/Html.h"
 #include "ui/Controls.h"
 #include "ui/GumpManager.h"
 

@@ -12,6 +12,7 @@ set(VELMORA_LAYERS
     media
     world
     ui
+    html
     services
     gumps/interaction
     gumps/character

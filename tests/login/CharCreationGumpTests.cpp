@@ -16,8 +16,10 @@
 #include "fixtures/TempDir.h"
 #include "fixtures/TextWriters.h"
 #include "core/StringTable.h"
+#include "net/PacketIds.h"
 #include "net/Socket.h"
 #include "login/ProfessionGump.h"
+#include "login/TownMapGump.h"
 #include "ui/ChoiceLists.h"
 #include "ui/Dialogs.h"
 #include "ui/GumpManager.h"
@@ -59,6 +61,9 @@ protected:
     void TearDown() override
     {
         DeleteAllGumps();
+        // The town map an accepted name makes is never attached (it waits for the server's
+        // answer), so the gump tree's clean-up leaves it to the next test's creation.
+        DeleteTownMap();
         ResetProfessions();
         UiTest::TearDown();
         SetDataDirectory({});
@@ -329,7 +334,7 @@ TEST_F(CharCreationGumpTest, TheNewCharacterGoesOutAs0x00)
         ASSERT_EQ(sent.size(), 1u);
         const std::vector<uint8_t>& p = sent[0];
         ASSERT_EQ(p.size(), 104u);
-        EXPECT_EQ(p[0], 0x00);
+        EXPECT_EQ(p[0], ToByte(PacketId::CreateCharacter));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[10])), "Iris");
         for (size_t i = 15; i < 40; ++i)
             EXPECT_EQ(p[i], 0) << i;

@@ -9,6 +9,7 @@
 #include "login/CharCreationGump.h"
 #include "login/CharacterSelect.h"
 #include "login/LoginFlow.h"
+#include "net/PacketIds.h"
 #include "ui/TextEntry.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
@@ -44,7 +45,7 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
     SetConnectionExpected(true);
     SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-    ASSERT_TRUE(RunUntil([] { return Dispatched(0xA8); }));
+    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::ServerList); }));
     SendPacket(BuildServerSelect(0));
     ASSERT_TRUE(RunUntil([] { return g_listSeen; }));
 
@@ -100,10 +101,10 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     appearance->pickers[CharCreationGump::kHair]->m_selectedHue = 1101;
     appearance->OnChildChanged(appearance->pickers[CharCreationGump::kHair]);
     CharCreationGump::CheckCharacterName(appearance);
-    ASSERT_TRUE(RunUntil([] { return Dispatched(0x55); }));
-    ASSERT_EQ(GameReceived(0x00).size(), 1u);
+    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::LoginComplete); }));
+    ASSERT_EQ(GameReceived(PacketId::CreateCharacter).size(), 1u);
     // A town drawn among the shard's nine locations; the shard places the character there.
-    const uint8_t location = GameReceived(0x00)[0][91];
+    const uint8_t location = GameReceived(PacketId::CreateCharacter)[0][91];
     ASSERT_LT(location, 9);
     ASSERT_NE(ThePlayer, nullptr);
     EXPECT_EQ(ThePlayer->m_x, fixtures::kDemoWorldCenterX + peer::kDemoStartingLocations[location].dx);

@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "login/LoginScreens.h"
 #include "login/ServerList.h"
+#include "net/PacketIds.h"
 #include "ui/ChoiceLists.h"
 #include "ui/TextEntry.h"
 
@@ -155,7 +156,7 @@ TEST_F(LoginClientTest, ChoosingAServerSendsItsIndexAndClosesTheList)
     SelectServer(8, "Two");
     SetSentPacketSink(nullptr);
     // The system report may go first, when due.
-    std::erase_if(sent, [](const std::vector<uint8_t>& p) { return !p.empty() && p[0] == 0xD9; });
+    std::erase_if(sent, [](const std::vector<uint8_t>& p) { return !p.empty() && p[0] == ToByte(PacketId::SystemInfo); });
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{0xA0, 0, 8}));
     EXPECT_EQ(GetConfigSettings().shardName, "Two");
@@ -367,7 +368,7 @@ TEST_F(LoginClientTest, ACharacterPasswordMustMatchTheSlotsBeforePlaying)
     LoginWithSelectedCharacter(prompt);
     SetSentPacketSink(nullptr);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0][0], 0x5D);
+    EXPECT_EQ(sent[0][0], ToByte(PacketId::PlayCharacter));
     EXPECT_EQ(FindTop("PlayChar gump"), nullptr);
 }
 

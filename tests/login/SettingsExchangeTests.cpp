@@ -87,7 +87,7 @@ TEST_F(SettingsExchangeTest, LogOutSendsTheChangedFilesThenWaitsForTheShardsConf
     const int32_t upload = IndexOf(ToByte(PacketId::ConfigFile), 3);
     ASSERT_GE(upload, 0);
     EXPECT_LT(upload, IndexOf(ToByte(PacketId::LogoutRequest)));
-    EXPECT_EQ(GameReceived(ToByte(PacketId::LogoutRequest))[0], (std::vector<uint8_t>{0xD1, 1}));
+    EXPECT_EQ(GameReceived(PacketId::LogoutRequest)[0], (std::vector<uint8_t>{0xD1, 1}));
 
     // The confirmation resumes the log-out and ends the mode.
     m_server.Send(peer::Side::Game, std::vector<uint8_t>{ToByte(PacketId::LogoutRequest), 1});

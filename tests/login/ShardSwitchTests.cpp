@@ -4,6 +4,7 @@
 #include "fixtures/SentPackets.h"
 #include "login/LoginFlow.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "ui/UiFixture.h"
 #include "world/BodyTables.h"
 #include "world/Items.h"
@@ -106,7 +107,7 @@ TEST_F(ShardSwitchTest, TheOtherShardsStateComesBackAndThePlayerIsTeleported)
     bool teleport = false;
     for (const Bytes& b : m_sent) {
         const std::string text(b.begin(), b.end());
-        teleport = teleport || (!b.empty() && b[0] == 0xAD && text.find(wanted) != std::string::npos);
+        teleport = teleport || (!b.empty() && b[0] == ToByte(PacketId::UnicodeSpeechRequest) && text.find(wanted) != std::string::npos);
     }
     EXPECT_TRUE(teleport);
 }

@@ -9,14 +9,15 @@
 #include "fixtures/TempDir.h"
 #include "fixtures/TextWriters.h"
 #include "graphics/AsciiFonts.h"
+#include "html/Html.h"
 #include "login/CharCreationGump.h"
 #include "login/CharacterCreation.h"
 #include "login/LoginFlow.h"
 #include "login/LoginState.h"
 #include "login/ProfessionGump.h"
 #include "login/TownMapGump.h"
+#include "net/PacketIds.h"
 #include "net/Socket.h"
-#include "services/Html.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
 #include "ui/TextEntry.h"
@@ -97,7 +98,7 @@ protected:
     {
         std::vector<std::vector<uint8_t>> out;
         for (const auto& p : m_sent)
-            if (!p.empty() && p[0] == 0x00)
+            if (!p.empty() && p[0] == ToByte(PacketId::CreateCharacter))
                 out.push_back(p);
         return out;
     }

@@ -1,5 +1,5 @@
 // The MP3 stream reader and the digital-music player on the headless audio device.
-#include "MpegTestSupport.h"
+#include "media/mpeg/MpegTestSupport.h"
 
 #include "core/Random.h"
 #include "fixtures/ClientFolder.h"

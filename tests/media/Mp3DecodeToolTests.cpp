@@ -1,6 +1,6 @@
 // The decoding tool (tools/mp3decode) run as a program on the demo data set's MP3: what it writes,
 // raw or as WAV, must be the decoder's own PCM, and its summary line must agree with the stream.
-#include "MpegTestSupport.h"
+#include "media/mpeg/MpegTestSupport.h"
 
 #include "fixtures/DemoData.h"
 #include "fixtures/TempDir.h"

@@ -1,6 +1,6 @@
 #include "media/VideoSequence.h"
 
-#include "../ui/UiFixture.h"
+#include "ui/UiFixture.h"
 #include "app/WindowProc.h"
 #include "fixtures/FakeVideo.h"
 #include "media/Sound.h"

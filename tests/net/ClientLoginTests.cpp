@@ -50,11 +50,16 @@ void ConnectToGameServerForTest(uint32_t address, uint16_t port)
     EnableGameMode(true);
     SendPacket(BuildGameServerLogin(GetConnectionSeed(), kAccount, kPassword));
 }
+class ConnectorForTest final : public GameServerConnector {
+public:
+    void Connect(uint32_t address, uint16_t port) override { ConnectToGameServerForTest(address, port); }
+};
+ConnectorForTest g_connector;
 
-int32_t DispatchedCount(uint8_t id)
+int32_t DispatchedCount(PacketId id)
 {
     return static_cast<int32_t>(
-        std::count_if(g_dispatched.begin(), g_dispatched.end(), [id](const auto& p) { return p[0] == id; }));
+        std::count_if(g_dispatched.begin(), g_dispatched.end(), [id](const auto& p) { return p[0] == ToByte(id); }));
 }
 
 class ClientLoginTest : public testing::Test, public ConnectionObserver {
@@ -72,7 +77,7 @@ protected:
         for (PacketId id : {PacketId::ServerList, PacketId::CharacterList, PacketId::Features})
             SetPacketHandler(id, RecordPacket);
         SetPacketHandler(PacketId::Relay, HandleRelayForTest);
-        SetGameServerConnector(ConnectToGameServerForTest);
+        SetGameServerConnector(&g_connector);
         SetConnectionSeed(0x0A0B0C0D);
         SetEditServerMode(false);
         AddConnectionObserver(this);
@@ -83,7 +88,7 @@ protected:
     {
         RunShutdown(0);
         ClearPacketHandlers();
-        SetGameServerConnector(ConnectToGameServer); // what start-up installs
+        RegisterLoginConnectionObserver(); // what start-up installs
         RemoveConnectionObserver(this);
         SetConnectionSeed(0);
         SetConnectionExpected(false);
@@ -122,9 +127,9 @@ protected:
         ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
         SetConnectionExpected(true);
         SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-        ASSERT_TRUE(RunUntil([] { return DispatchedCount(0xA8) == 1; }));
+        ASSERT_TRUE(RunUntil([] { return DispatchedCount(PacketId::ServerList) == 1; }));
         SendPacket(BuildServerSelect(0));
-        ASSERT_TRUE(RunUntil([] { return DispatchedCount(0xA9) == 1; }));
+        ASSERT_TRUE(RunUntil([] { return DispatchedCount(PacketId::CharacterList) == 1; }));
     }
 
     fixtures::ClientHarness m_client;
@@ -158,8 +163,8 @@ TEST_F(ClientLoginTest, LoginRelayAndGameServerLoginReachTheCharacterListThrough
 
     // Every answer dispatched once, in order; 0xB9 and 0xA9 decoded with a host-order length.
     ASSERT_EQ(g_dispatched.size(), 4u);
-    EXPECT_EQ(g_dispatched[0][0], 0xA8);
-    EXPECT_EQ(g_dispatched[1][0], 0x8C);
+    EXPECT_EQ(g_dispatched[0][0], ToByte(PacketId::ServerList));
+    EXPECT_EQ(g_dispatched[1][0], ToByte(PacketId::Relay));
     EXPECT_EQ(g_dispatched[2], m_server.FeaturesPacket());
     std::vector<uint8_t> list = m_server.CharacterListPacket();
     SwapPacketLengthField(list.data());

@@ -60,7 +60,7 @@ TEST_F(ClientWorldTest, EnteringTheWorldPlacesThePlayerAndSendsTheFiveRequestsIn
     const peer::DemoWorld& world = m_server.World();
 
     // After the character choice: 0x34 type 5, 0xBD, 0xBF 5, 0xBF 11, 0xBF 15, in that order.
-    ASSERT_TRUE(RunUntil([this] { return GameReceived(0xBF).size() >= 3; }));
+    ASSERT_TRUE(RunUntil([this] { return GameReceived(PacketId::GeneralInfo).size() >= 3; }));
     std::vector<std::vector<uint8_t>> requests;
     bool chosen = false;
     for (const peer::ClientPacket& p : m_server.Received(peer::Side::Game)) {
@@ -70,11 +70,11 @@ TEST_F(ClientWorldTest, EnteringTheWorldPlacesThePlayerAndSendsTheFiveRequestsIn
     }
     ASSERT_GE(requests.size(), 5u);
     EXPECT_EQ(requests[0], BuildStatusRequest(5, world.player.serial).WireBytes());
-    EXPECT_EQ(requests[1][0], 0xBD);
+    EXPECT_EQ(requests[1][0], ToByte(PacketId::ClientVersion));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&requests[1][3])), "4.0.11e");
     const uint8_t subCommands[] = {5, 11, 15};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(requests[2 + i][0], 0xBF);
+        ASSERT_EQ(requests[2 + i][0], ToByte(PacketId::GeneralInfo));
         EXPECT_EQ(requests[2 + i][4], subCommands[i]);
     }
     EXPECT_EQ(requests[2], BuildScreenSizeInfo(640, 480).WireBytes());
@@ -156,8 +156,8 @@ TEST_F(ClientWorldTest, AContainerOpensAndFillsAPickUpIsRefusedAndATargetIsAnswe
     CommandTarget picked;
     picked.serial = target.serial;
     GetTargetCallback()(&picked);
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(0x6C).empty(); }));
-    EXPECT_EQ(GameReceived(0x6C)[0], BuildTargetReply(0, 0xCAFE, 0, target.serial, target.x, target.y,
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::Target).empty(); }));
+    EXPECT_EQ(GameReceived(PacketId::Target)[0], BuildTargetReply(0, 0xCAFE, 0, target.serial, target.x, target.y,
                                                       static_cast<uint16_t>(target.z), target.body)
                                          .WireBytes());
 }
@@ -202,7 +202,7 @@ TEST_F(ClientWorldTest, TheServerAcceptsWalksOrRefusesThemWhenTheTestAsks)
     EnterDemoWorld();
     SendPacket(BuildWalkRequest(0, 1, 0));
     SetPacketHandler(PacketId::MoveAccept, RecordPacket);
-    ASSERT_TRUE(RunUntil([] { return Dispatched(0x22); }));
+    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::MoveAccept); }));
 
     // A refused step puts the player back, facing the way the server says.
     m_server.RefuseWalks(true);
@@ -233,7 +233,7 @@ TEST_F(ClientWorldTest, ASpokenLineComesBackOverThePlayerAndIntoTheJournal)
     EnterDemoWorld();
     SendUnicodeSpeech(u"hello", 0);
     ASSERT_TRUE(RunUntil([] { return IsValidObject(ThePlayer) && NewestBark(ThePlayer) != nullptr; }));
-    EXPECT_EQ(GameReceived(0xAD).size(), 1u);
+    EXPECT_EQ(GameReceived(PacketId::UnicodeSpeechRequest).size(), 1u);
     EXPECT_EQ(NewestBark(ThePlayer)->m_wide, u"hello");
     const auto& journal = GetJournal();
     ASSERT_FALSE(journal.empty());

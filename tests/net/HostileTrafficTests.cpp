@@ -3,6 +3,7 @@
 #include "peer/HostileTraffic.h"
 
 #include "fixtures/TempDir.h"
+#include "net/PacketIds.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(HostileTraffic, ConnectionPacketsOnlyWhenAskedAndRelaysStayOnTheLoopback)
     for (int i = 0; i < 20000; ++i) {
         EXPECT_EQ(connectionIds.count(plain.Next()[0]), 0u) << i;
         const std::vector<uint8_t> p = withConnection.Next();
-        if (p[0] != 0x8C || p.size() < 7)
+        if (p[0] != ToByte(PacketId::Relay) || p.size() < 7)
             continue;
         ++relays;
         EXPECT_EQ(std::vector<uint8_t>(p.begin() + 1, p.begin() + 5), (std::vector<uint8_t>{127, 0, 0, 1})) << i;

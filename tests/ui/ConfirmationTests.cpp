@@ -4,6 +4,7 @@
 
 #include "core/Memory.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/MapGump.h"
@@ -115,7 +116,7 @@ TEST_F(ConfirmationTest, TargetNoCancelsTheTargetRequest)
     ConfirmCriminalAction(0x00000321);
     Click(ModalGump, kNoX, kButtonY);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0][0], 0x6C);
+    EXPECT_EQ(sent[0][0], ToByte(PacketId::Target));
     // No object: serial 0 and the location 0xFFFF, 0xFFFF.
     EXPECT_EQ(sent[0][7], 0);
     EXPECT_EQ(sent[0][10], 0);

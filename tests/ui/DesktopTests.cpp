@@ -10,6 +10,7 @@
 #include "fixtures/WorldWriters.h"
 #include "login/LoginFlow.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "ui/Desktop.h"
 #include "ui/Macros.h"
 #include "world/ItemOperations.h"
@@ -97,11 +98,11 @@ protected:
         AttachGump(g, nullptr);
         return g;
     }
-    int32_t CountSent(uint8_t id) const
+    int32_t CountSent(PacketId id) const
     {
         int32_t n = 0;
         for (const Bytes& p : sent)
-            n += !p.empty() && p[0] == id;
+            n += !p.empty() && p[0] == ToByte(id);
         return n;
     }
 
@@ -185,7 +186,7 @@ TEST_F(DesktopTest, EveryKindWritesItsRecordAndContainersOuterFirst)
     EXPECT_EQ(GetPendingGumpLayouts().entries[4].page, 3);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0], (Bytes{0x06, 0x80, 0x00, 0x0A, 0xBC}));
-    EXPECT_EQ(sent[1][0], 0x34);
+    EXPECT_EQ(sent[1][0], ToByte(PacketId::StatusRequest));
     EXPECT_EQ(sent[1][5], 4);
     EXPECT_EQ(sent[2][5], 5);
     EXPECT_EQ(GetRememberedLayout(RememberedWindow::GMChat).width, 600);
@@ -286,15 +287,15 @@ TEST_F(DesktopTest, QueuedContainersOpenOneRequestEveryThreeSeconds)
         ProcessPendingContainerOpens();
     };
     at(1002); // 2 seconds after the restore: not yet
-    EXPECT_EQ(CountSent(0x06), 0);
+    EXPECT_EQ(CountSent(PacketId::DoubleClick), 0);
     at(1003);
-    ASSERT_EQ(CountSent(0x06), 1);
+    ASSERT_EQ(CountSent(PacketId::DoubleClick), 1);
     EXPECT_EQ(sent.back(), (Bytes{0x06, 0x40, 0x00, 0x00, 0x10}));
     at(1005);
-    EXPECT_EQ(CountSent(0x06), 1);
+    EXPECT_EQ(CountSent(PacketId::DoubleClick), 1);
     // Unanswered, the request repeats.
     at(1006);
-    EXPECT_EQ(CountSent(0x06), 2);
+    EXPECT_EQ(CountSent(PacketId::DoubleClick), 2);
 
     // The server opens the backpack: its gump takes the saved place, minimised.
     auto* gump = new KindGump(GumpKind::Container, 0, 0);
@@ -310,7 +311,7 @@ TEST_F(DesktopTest, QueuedContainersOpenOneRequestEveryThreeSeconds)
     // A serial the world does not hold and a chest not carried go without a request.
     at(1012);
     at(1015);
-    EXPECT_EQ(CountSent(0x06), 4 - 1);
+    EXPECT_EQ(CountSent(PacketId::DoubleClick), 4 - 1);
     EXPECT_TRUE(ContainerOpenQueue().empty());
     at(1018);
     EXPECT_TRUE(IsContainerRestoreDone());
@@ -357,7 +358,7 @@ TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)
     RestoreDesktop();
     EXPECT_FALSE(IsDefaultDesktopInUse());
     EXPECT_EQ(GetPendingGumpLayouts().count, 1);
-    EXPECT_EQ(CountSent(0x06), 1);
+    EXPECT_EQ(CountSent(PacketId::DoubleClick), 1);
 }
 
 TEST_F(DesktopTest, AFolderThatCannotBeMadeSkipsTheSave)

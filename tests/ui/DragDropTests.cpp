@@ -12,6 +12,7 @@
 #include "fixtures/WorldWriters.h"
 #include "media/Sound.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "net/Socket.h"
 #include "peer/DragAnswers.h"
 #include "platform/Audio.h"
@@ -465,7 +466,7 @@ TEST_F(DragDropTest, TheDropReachesTheShardWhichAnswersWithTheItemsNewPlace)
     EXPECT_EQ(answers[0], (Bytes{0x25, 0x40, 0x00, 0x01, 0x00, 0x10, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
                                  0x00, 0x00, 0x07, 0x77, 0x00, 0x00}));
     // The item left the hand: a second drop of it is refused.
-    EXPECT_EQ(peer::AnswerDrop(*drop)[0][0], 0x27);
+    EXPECT_EQ(peer::AnswerDrop(*drop)[0][0], ToByte(PacketId::PickUpRejection));
     peer::ClearDemoItems();
     EnableGameMode(false);
     ShutdownConnections();

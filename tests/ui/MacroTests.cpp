@@ -8,6 +8,7 @@
 #include "fixtures/SentPackets.h"
 #include "fixtures/WorldWriters.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "platform/KeyNames.h"
 #include "ui/Macros.h"
 #include "world/ItemOperations.h"
@@ -100,7 +101,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const Bytes& p : sent)
-            if (p.size() > 4 && p[0] == 0x12)
+            if (p.size() > 4 && p[0] == ToByte(PacketId::TextCommand))
                 out.emplace_back(reinterpret_cast<const char*>(p.data() + 4));
         return out;
     }
@@ -285,7 +286,7 @@ TEST_F(MacroTest, SpeechWithoutTextSendsNothing)
     LoadActions({"Say", "Say hi"});
     RunAndTime();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0][0], 0xAD);
+    EXPECT_EQ(sent[0][0], ToByte(PacketId::UnicodeSpeechRequest));
 }
 
 TEST_F(MacroTest, ArmDisarmTakesTheWeaponToTheBackpackAndBack)
@@ -334,7 +335,7 @@ TEST_F(MacroTest, TheDemoFilesGiveAltOneHelloAndF9WarPeace)
     StartMacro(hello);
     RunMacroStep();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0][0], 0xAD);
+    EXPECT_EQ(sent[0][0], ToByte(PacketId::UnicodeSpeechRequest));
 }
 
 // The options window as the macros find it.
@@ -374,7 +375,7 @@ TEST_F(MacroTest, AllNamesAsksForEveryShownMobileAndCorpseButThePlayerAndTheHidd
     RequestAllNames();
     std::vector<Bytes> clicks;
     for (const Bytes& p : sent)
-        if (p[0] == 0x09)
+        if (p[0] == ToByte(PacketId::SingleClick))
             clicks.push_back(p);
     EXPECT_EQ(clicks, (std::vector<Bytes>{{0x09, 0, 0, 0x01, 0x01}, {0x09, 0x40, 0, 0x01, 0x04}}));
 }

@@ -2,6 +2,7 @@
 // drags out of the world, target clicks, the right button's walk and pathfinding, Alt-clicks.
 #include "world/SceneTestSupport.h"
 
+#include "net/PacketIds.h"
 #include "ui/Targeting.h"
 #include "world/View.h"
 #include "core/Options.h"
@@ -115,7 +116,7 @@ protected:
         now += ms;
         m_view->OnMouseTick();
     }
-    size_t Count(uint8_t id) const { return static_cast<size_t>(std::count(sentIds.begin(), sentIds.end(), id)); }
+    size_t Count(PacketId id) const { return static_cast<size_t>(std::count(sentIds.begin(), sentIds.end(), ToByte(id))); }
 
     uint32_t now = 50000;
     platform::HeadlessBackend* m_backend = nullptr;
@@ -127,7 +128,7 @@ protected:
     {
         if (!packet.empty())
             sentIds.push_back(packet[0]);
-        if (packet.size() >= 5 && packet[0] == 0xB6)
+        if (packet.size() >= 5 && packet[0] == ToByte(PacketId::ObjectTextRequest))
             textRequests.push_back(static_cast<uint32_t>(packet[1]) << 24 | packet[2] << 16 | packet[3] << 8 | packet[4]);
     }
     std::vector<uint8_t> sentIds;
@@ -151,10 +152,10 @@ TEST_F(MapGumpTest, ASingleClickWaitsForTheDoubleClickTime)
     ASSERT_TRUE(p);
     Click(p->first, p->second);
     Tick(400);
-    EXPECT_EQ(Count(0x09), 0u);
+    EXPECT_EQ(Count(PacketId::SingleClick), 0u);
     Tick(200);
-    EXPECT_EQ(Count(0x09), 1u);
-    EXPECT_EQ(Count(0x06), 0u);
+    EXPECT_EQ(Count(PacketId::SingleClick), 1u);
+    EXPECT_EQ(Count(PacketId::DoubleClick), 0u);
 }
 
 TEST_F(MapGumpTest, TwoPressesInTimeAreOneDoubleClickOnTheObjectPressedFirst)
@@ -166,8 +167,8 @@ TEST_F(MapGumpTest, TwoPressesInTimeAreOneDoubleClickOnTheObjectPressedFirst)
     // The second press lands beside the coin: the first press's object is used.
     Click(p->first + 200, p->second + 100);
     Tick(1000);
-    EXPECT_EQ(Count(0x06), 1u);
-    EXPECT_EQ(Count(0x09), 0u);
+    EXPECT_EQ(Count(PacketId::DoubleClick), 1u);
+    EXPECT_EQ(Count(PacketId::SingleClick), 0u);
     EXPECT_EQ(GetLastObjectUsed(), m_coin->Serial());
 }
 
@@ -177,10 +178,10 @@ TEST_F(MapGumpTest, APressHeldPastTheDoubleClickTimeDragsTheItemOut)
     ASSERT_TRUE(p);
     m_view->OnLeftButtonDown(p->first, p->second);
     Tick(600);
-    EXPECT_EQ(Count(0x07), 1u);
+    EXPECT_EQ(Count(PacketId::PickUpItem), 1u);
     EXPECT_EQ(WorldDragging, 1);
     m_view->OnLeftButtonUp(p->first, p->second);
-    EXPECT_EQ(Count(0x09), 0u);
+    EXPECT_EQ(Count(PacketId::SingleClick), 0u);
     EXPECT_EQ(m_view->m_dragging, 0);
 }
 
@@ -190,27 +191,27 @@ TEST_F(MapGumpTest, AMoveOfFivePixelsStartsTheDragAtOnce)
     ASSERT_TRUE(p);
     m_view->OnLeftButtonDown(p->first, p->second);
     m_view->OnMouseDrag(p->first + 4, p->second - 4);
-    EXPECT_EQ(Count(0x07), 0u);
+    EXPECT_EQ(Count(PacketId::PickUpItem), 0u);
     m_view->OnMouseDrag(p->first + 5, p->second);
-    EXPECT_EQ(Count(0x07), 1u);
+    EXPECT_EQ(Count(PacketId::PickUpItem), 1u);
 }
 
 // Through the real mouse dispatch: the press captures the world view, the move drags the item out
 // into a drag gump, and the release over the ground next to the player drops it there.
 TEST_F(MapGumpTest, AnItemDraggedOutOfTheWorldDropsOnTheGroundWhereItIsReleased)
 {
-    RegisterDragGumpFactory();
+    RegisterDragGumps();
     auto p = PointOn(m_coin);
     ASSERT_TRUE(p);
     HandleMouseMove(p->first, p->second);
     HandleLeftButtonDown(p->first, p->second);
     HandleMouseMove(p->first - 30, p->second + 10);
     UpdateMouseHover();
-    ASSERT_EQ(Count(0x07), 1u);
+    ASSERT_EQ(Count(PacketId::PickUpItem), 1u);
     ASSERT_NE(DraggedItem.dragGump, nullptr);
     UpdateMouseHover();
     HandleLeftButtonUp(p->first - 30, p->second + 10);
-    EXPECT_EQ(Count(0x08), 1u);
+    EXPECT_EQ(Count(PacketId::DropItem), 1u);
 
     // The shard shows the pile on the ground again (and, as many shards do, sends no drop
     // acknowledgement): it can be picked up from there once more.
@@ -224,10 +225,10 @@ TEST_F(MapGumpTest, AnItemDraggedOutOfTheWorldDropsOnTheGroundWhereItIsReleased)
     HandleLeftButtonDown(again->first, again->second);
     HandleMouseMove(again->first + 30, again->second - 10);
     UpdateMouseHover();
-    EXPECT_EQ(Count(0x07), 2u);
+    EXPECT_EQ(Count(PacketId::PickUpItem), 2u);
     UpdateMouseHover();
     HandleLeftButtonUp(again->first + 30, again->second - 10);
-    SetDragGumpFactory(nullptr);
+    UnregisterDragGumps();
 }
 
 TEST_F(MapGumpTest, UnderATargetCursorAClickActsOnRelease)
@@ -243,7 +244,7 @@ TEST_F(MapGumpTest, UnderATargetCursorAClickActsOnRelease)
     EXPECT_EQ(g_targets[0], m_coin->Serial());
     // The picked object itself goes along: the house designer's erase and pick tools act on it.
     EXPECT_EQ(g_targetObjects[0], m_coin);
-    EXPECT_EQ(Count(0x09), 0u);
+    EXPECT_EQ(Count(PacketId::SingleClick), 0u);
 }
 
 TEST_F(MapGumpTest, ARightDoubleClickWithinFourPixelsPathfinds)
@@ -279,9 +280,9 @@ TEST_F(MapGumpTest, HoldingTheRightButtonWalksTowardTheCursor)
     HandleMouseMove(600, 240);
     m_view->OnRightButtonDown(600, 240);
     Tick(30);
-    ASSERT_EQ(Count(0x02), 1u);
+    ASSERT_EQ(Count(PacketId::WalkRequest), 1u);
     Tick(30); // the step is not drawn yet: no second request
-    EXPECT_EQ(Count(0x02), 1u);
+    EXPECT_EQ(Count(PacketId::WalkRequest), 1u);
     EXPECT_EQ(GetWalkQueueCount(), 1);
 }
 
@@ -301,7 +302,7 @@ TEST_F(MapGumpTest, AltClickFollowsAMobileAndStopsOnThePlayer)
     Click(p->first, p->second);
     Tick(600);
     EXPECT_EQ(m_player->m_following, 0);
-    EXPECT_EQ(Count(0x09), 0u);
+    EXPECT_EQ(Count(PacketId::SingleClick), 0u);
 }
 
 TEST_F(MapGumpTest, ADoubleClickOnAMobileAtWarAttacksOrAsksFirst)
@@ -314,13 +315,13 @@ TEST_F(MapGumpTest, ADoubleClickOnAMobileAtWarAttacksOrAsksFirst)
     innocent->m_notoriety = 1;
     // At peace a double click on a mobile only asks for it (its paperdoll).
     DoubleClickObject(grey);
-    EXPECT_EQ(Count(0x06), 1u);
+    EXPECT_EQ(Count(PacketId::DoubleClick), 1u);
     ApplyPlayerWarFlag(true);
     DoubleClickObject(grey);
-    EXPECT_EQ(Count(0x05), 1u);
+    EXPECT_EQ(Count(PacketId::AttackRequest), 1u);
     SetCriminalWarningEverywhere(true);
     DoubleClickObject(innocent);
-    EXPECT_EQ(Count(0x05), 1u);
+    EXPECT_EQ(Count(PacketId::AttackRequest), 1u);
     ASSERT_NE(ModalGump, nullptr);
     SetCriminalWarningEverywhere(false);
     ApplyPlayerWarFlag(false);

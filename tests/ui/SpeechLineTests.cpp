@@ -9,6 +9,7 @@
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/Journal.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "ui/SpeechLine.h"
 #include "ui/SpeechQueue.h"
 #include "world/WorldLists.h"
@@ -107,7 +108,7 @@ TEST_F(SpeechLineTest, ModesPrefixTheLabelAndSetTheSpeechType)
         EXPECT_EQ(Line().LabelText(), c.label);
         Line().OnChar(u'\r');
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0][0], 0xAD);
+        EXPECT_EQ(sent[0][0], ToByte(PacketId::UnicodeSpeechRequest));
         EXPECT_EQ(sent[0][3], c.type);
         EXPECT_EQ(SpokenText(sent[0]), c.spoken);
         EXPECT_EQ(Line().Mode(), 0);
@@ -184,7 +185,7 @@ TEST_F(SpeechLineTest, PartyCommandsSendOrExplainByThePartyState)
         ASSERT_EQ(sent.size(), c.sentKinds.size());
         for (size_t i = 0; i < sent.size(); ++i) {
             ASSERT_GE(sent[i].size(), 6u);
-            EXPECT_EQ(sent[i][0], 0xBF);
+            EXPECT_EQ(sent[i][0], ToByte(PacketId::GeneralInfo));
             EXPECT_EQ(sent[i][4], 6);
             EXPECT_EQ(sent[i][5], c.sentKinds[i]);
         }
@@ -235,7 +236,7 @@ TEST_F(SpeechLineTest, EnterAnswersAPendingPrompt)
     Type(u"\u00e9a");
     Line().OnChar(u'\r');
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0][0], 0xC2);
+    EXPECT_EQ(sent[0][0], ToByte(PacketId::UnicodePrompt));
     std::string language = GetLanguageCode();
     language.resize(4, '\0');
     std::vector<uint8_t> tail = {0x0A, 0x0B, 0x0C, 0x0D, 0, 0, 0, 1};

@@ -3,6 +3,7 @@
 #include "core/ProgramState.h"
 #include "fixtures/SentPackets.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "ui/Cursor.h"
 #include "ui/Targeting.h"
 #include "world/View.h"
@@ -42,7 +43,7 @@ protected:
     static std::pair<int, std::string> TextCommand(const Packet& packet)
     {
         EXPECT_GE(packet.size(), 5u);
-        EXPECT_EQ(packet[0], 0x12);
+        EXPECT_EQ(packet[0], ToByte(PacketId::TextCommand));
         uint16_t length = static_cast<uint16_t>(packet[1] | (packet[2] << 8)); // host order until queued
         EXPECT_EQ(length, packet.size());
         EXPECT_EQ(packet.back(), 0);

@@ -3,6 +3,7 @@
 #include "WalkTestSupport.h"
 
 #include "core/Memory.h"
+#include "net/PacketIds.h"
 #include "platform/Platform.h"
 #include "ui/Targeting.h"
 #include "world/ItemOperations.h"
@@ -13,11 +14,19 @@ namespace {
 using fixtures::WalkWorldTest;
 using namespace fixtures;
 
+// Counts the drags the world announces, where the ui would make its drag gump.
+class DragCounter final : public ObjectUseObserver {
+public:
+    void OnDragStarted() override { ++*made; }
+    int32_t* made = nullptr;
+};
+DragCounter g_dragCounter;
+
 class ObjectUseTest : public WalkWorldTest {
 protected:
     void TearDown() override
     {
-        SetDragGumpFactory(nullptr);
+        RemoveObjectUseObserver(&g_dragCounter);
         platform::SetCurrentEventModifiers(0);
         ClearDraggedItem();
         WalkWorldTest::TearDown();
@@ -47,33 +56,29 @@ TEST_F(ObjectUseTest, UseSendsTheDoubleClickSaveForTheScrolls)
         sent.clear();
         Item* item = Ground(serial++, c.graphic, 11, 10);
         UseObject(item);
-        EXPECT_EQ(SentOf(0x06).size(), c.sendsDoubleClick ? 1u : 0u) << c.graphic;
+        EXPECT_EQ(SentOf(PacketId::DoubleClick).size(), c.sendsDoubleClick ? 1u : 0u) << c.graphic;
         EXPECT_EQ(GetLastObjectUsed(), item->Serial());
     }
     // A kind-0 scroll sends its command at once.
     sent.clear();
     UseObject(Ground(serial, 3829, 11, 10));
-    EXPECT_EQ(SentOf(0x12).size(), 1u);
+    EXPECT_EQ(SentOf(PacketId::TextCommand).size(), 1u);
 }
 
 TEST_F(ObjectUseTest, AStackAsksForTheAmountUnlessShiftTakesItAll)
 {
     int32_t made = 0;
-    static int32_t* counter = nullptr;
-    counter = &made;
-    SetDragGumpFactory([]() -> Gump* {
-        ++*counter;
-        return nullptr;
-    });
+    g_dragCounter.made = &made;
+    AddObjectUseObserver(&g_dragCounter);
     Item* coins = Ground(0x40000020, kWalkCoins, 11, 10, 50);
     PickUpObject(coins, 0);
-    EXPECT_TRUE(SentOf(0x07).empty());
+    EXPECT_TRUE(SentOf(PacketId::PickUpItem).empty());
     EXPECT_EQ(WorldDragging, 0);
     EXPECT_EQ(made, 0);
 
     platform::SetCurrentEventModifiers(platform::kModifierShift);
     PickUpObject(coins, 0);
-    auto picks = SentOf(0x07);
+    auto picks = SentOf(PacketId::PickUpItem);
     ASSERT_EQ(picks.size(), 1u);
     EXPECT_EQ(picks[0], (std::vector<uint8_t>{0x07, 0x40, 0x00, 0x00, 0x20, 0x00, 50}));
     EXPECT_EQ(FindObjectBySerial(0x40000020), nullptr);
@@ -88,7 +93,7 @@ TEST_F(ObjectUseTest, AnItemOutOfReachStaysWhereItIs)
 {
     Item* far = Ground(0x40000030, 0x1000, 14, 10);
     PickUpObject(far, 1);
-    EXPECT_TRUE(SentOf(0x07).empty());
+    EXPECT_TRUE(SentOf(PacketId::PickUpItem).empty());
     EXPECT_EQ(FindObjectBySerial(0x40000030), far);
     EXPECT_EQ(DraggedItem.serial, 0u);
 }
@@ -100,7 +105,7 @@ TEST_F(ObjectUseTest, ARefusedPickUpOfAContainerPutsItBackWithItsContents)
     Item* gem = CreateItem(0x40000041, 0x1000, 0);
     ASSERT_TRUE(AddToContainer(gem, chest, PackXY(30, 40), 0));
     PickUpObject(chest, 1);
-    ASSERT_EQ(SentOf(0x07).size(), 1u);
+    ASSERT_EQ(SentOf(PacketId::PickUpItem).size(), 1u);
     EXPECT_TRUE(chest->m_removed);
     RestoreDraggedItem();
     Item* back = FindObjectBySerial(0x40000040);

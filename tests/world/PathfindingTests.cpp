@@ -1,5 +1,6 @@
 // The A* search over the step test and the following of a found path through the walk queue.
 #include "WalkTestSupport.h"
+#include "net/PacketIds.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(WalkWorldTest, AFoundPathIsWalkedThroughTheQueue)
         EXPECT_LE(GetWalkQueueCount(), 3);
         // The server accepts every step at once.
         while (GetUnacknowledgedWalkRequests() > 0) {
-            auto walks = SentOf(0x02);
+            auto walks = SentOf(PacketId::WalkRequest);
             HandleWalkAck(walks[walks.size() - static_cast<size_t>(GetUnacknowledgedWalkRequests())][2]);
         }
         WalkTick();
@@ -107,11 +108,11 @@ TEST_F(WalkWorldTest, FollowingWaitsWhileThreeStepsAreQueued)
     ASSERT_NE(FindPath(13, 10, 0, 13, 14, 0, 500, 0), nullptr);
     StartFollowingPath(FindPath(13, 10, 0, 13, 14, 0, 500, 0));
     StepAlongPath();
-    EXPECT_EQ(SentOf(0x02).size(), 3u);
+    EXPECT_EQ(SentOf(PacketId::WalkRequest).size(), 3u);
     HandleWalkAck(0);
     AnimateAll();
     StepAlongPath();
-    EXPECT_EQ(SentOf(0x02).size(), 4u);
+    EXPECT_EQ(SentOf(PacketId::WalkRequest).size(), 4u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "net/GameConnection.h"
+#include "net/PacketIds.h"
 #include "ui/UiHooks.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
@@ -125,11 +126,11 @@ protected:
         RemoveLand(x, y);
         AllocLandTile(graphic, x, y, z)->PlaceInCellGrid();
     }
-    std::vector<std::vector<uint8_t>> SentOf(uint8_t id) const
+    std::vector<std::vector<uint8_t>> SentOf(PacketId id) const
     {
         std::vector<std::vector<uint8_t>> of;
         for (const auto& packet : sent)
-            if (!packet.empty() && packet[0] == id)
+            if (!packet.empty() && packet[0] == ToByte(id))
                 of.push_back(packet);
         return of;
     }

@@ -3,6 +3,7 @@
 #include "WalkTestSupport.h"
 
 #include "core/Options.h"
+#include "net/PacketIds.h"
 #include "world/WorldPackets.h"
 #include "platform/Platform.h"
 
@@ -112,7 +113,7 @@ TEST_F(WalkWorldTest, RequestsCarrySequenceRunFlagAndWalkKey)
     m_player->m_walkKeys[1] = 0xCAFEF00D;
     ASSERT_EQ(WalkRequest(WalkRequestDirection(2), 1, 1), 1);
     ASSERT_EQ(WalkRequest(WalkRequestDirection(2), 0, 1), 1);
-    auto walks = SentOf(0x02);
+    auto walks = SentOf(PacketId::WalkRequest);
     ASSERT_EQ(walks.size(), 2u);
     EXPECT_EQ(walks[0], (std::vector<uint8_t>{0x02, 0x82, 0, 0xCA, 0xFE, 0xF0, 0x0D}));
     // No key left: the request carries 0.
@@ -142,7 +143,7 @@ TEST_F(WalkWorldTest, TheStaminaTheServerReportsDecidesRunningAndPushing)
         m_player->m_direction = 4;
         sent.clear();
         ASSERT_EQ(WalkRequest(WalkRequestDirection(4), 1, 1), 1);
-        auto walks = SentOf(0x02);
+        auto walks = SentOf(PacketId::WalkRequest);
         ASSERT_EQ(walks.size(), 1u);
         EXPECT_EQ((walks[0][1] & 0x80) != 0, c.runs) << c.current << "/" << c.maximum;
         ResetWalkQueue();
@@ -155,7 +156,7 @@ TEST_F(WalkWorldTest, AFifthRequestSendsNothing)
     for (int32_t i = 0; i < 4; ++i)
         ASSERT_EQ(WalkRequest(WalkRequestDirection(2), 0, 1), 1);
     EXPECT_EQ(WalkRequest(WalkRequestDirection(2), 0, 1), 0);
-    EXPECT_EQ(SentOf(0x02).size(), 4u);
+    EXPECT_EQ(SentOf(PacketId::WalkRequest).size(), 4u);
 }
 
 TEST_F(WalkWorldTest, SequenceWrapsFrom255To1AndAResetStartsAt0)
@@ -164,16 +165,16 @@ TEST_F(WalkWorldTest, SequenceWrapsFrom255To1AndAResetStartsAt0)
     m_player->m_direction = 2;
     for (int32_t i = 0; i < 256; ++i) {
         ASSERT_EQ(WalkRequest(WalkRequestDirection(i % 2 == 0 ? 6 : 2), 0, 1), 1) << i;
-        HandleWalkAck(SentOf(0x02).back()[2]);
+        HandleWalkAck(SentOf(PacketId::WalkRequest).back()[2]);
         AnimateAll();
     }
-    auto walks = SentOf(0x02);
+    auto walks = SentOf(PacketId::WalkRequest);
     EXPECT_EQ(walks[255][2], 255);
     ASSERT_EQ(WalkRequest(WalkRequestDirection(6), 0, 1), 1);
-    EXPECT_EQ(SentOf(0x02).back()[2], 1);
+    EXPECT_EQ(SentOf(PacketId::WalkRequest).back()[2], 1);
     ResetWalkQueue();
     ASSERT_EQ(WalkRequest(WalkRequestDirection(2), 0, 1), 1);
-    EXPECT_EQ(SentOf(0x02).back()[2], 0);
+    EXPECT_EQ(SentOf(PacketId::WalkRequest).back()[2], 0);
 }
 
 TEST_F(WalkWorldTest, AcknowledgedStepsMoveTheViewAndAnimatedOnesThePlayer)
@@ -210,24 +211,24 @@ TEST_F(WalkWorldTest, AcknowledgingASecondAnimatedStepBeforeTheFirstResyncs)
     ASSERT_EQ(WalkRequest(WalkRequestDirection(2), 0, 1), 1);
     AnimateAll(); // both drawn, neither acknowledged
     HandleWalkAck(1);
-    ASSERT_EQ(SentOf(0x22).size(), 1u);
+    ASSERT_EQ(SentOf(PacketId::MoveAccept).size(), 1u);
     EXPECT_TRUE(IsWalkBlocked());
     EXPECT_EQ(GetWalkQueueCount(), 0);
     EXPECT_EQ(WalkRequest(WalkRequestDirection(2), 0, 1), 0);
     // A second mismatch while the answer is due asks nothing more.
     HandleWalkAck(7);
-    EXPECT_EQ(SentOf(0x22).size(), 1u);
+    EXPECT_EQ(SentOf(PacketId::MoveAccept).size(), 1u);
     // The server's position unblocks walking; a later mismatch may ask again.
     ResyncPlayerPosition(static_cast<int32_t>(m_player->Serial()), 12, 10, 0);
     EXPECT_FALSE(IsWalkBlocked());
     EXPECT_EQ(m_player->m_x, 12);
     EXPECT_EQ(MapCenterX, 12);
     HandleWalkAck(9);
-    EXPECT_EQ(SentOf(0x22).size(), 2u);
+    EXPECT_EQ(SentOf(PacketId::MoveAccept).size(), 2u);
     // A facet change or logout forgets the unanswered request too.
     ResetWalkQueue();
     HandleWalkAck(9);
-    EXPECT_EQ(SentOf(0x22).size(), 3u);
+    EXPECT_EQ(SentOf(PacketId::MoveAccept).size(), 3u);
 }
 
 TEST_F(WalkWorldTest, AcknowledgingTheFirstStepWhileTheSecondIsDrawnKeepsWalking)
@@ -238,7 +239,7 @@ TEST_F(WalkWorldTest, AcknowledgingTheFirstStepWhileTheSecondIsDrawnKeepsWalking
     HandleWalkAck(1); // not drawn yet: marked
     HandleWalkAck(0);
     AnimateAll();
-    EXPECT_TRUE(SentOf(0x22).empty());
+    EXPECT_TRUE(SentOf(PacketId::MoveAccept).empty());
     EXPECT_EQ(m_player->m_x, 12);
     EXPECT_EQ(MapCenterX, 12);
     EXPECT_EQ(GetWalkQueueCount(), 0);
@@ -249,9 +250,9 @@ TEST_F(WalkWorldTest, AKeyRepeatWaitsUntilTheQueuedStepsAreDrawn)
     m_player->m_direction = 2;
     PlayerWalkCommand(2, 0);
     PlayerWalkCommand(2, 0x40000000);
-    EXPECT_EQ(SentOf(0x02).size(), 1u);
+    EXPECT_EQ(SentOf(PacketId::WalkRequest).size(), 1u);
     PlayerWalkCommand(2, 0);
-    EXPECT_EQ(SentOf(0x02).size(), 2u);
+    EXPECT_EQ(SentOf(PacketId::WalkRequest).size(), 2u);
 }
 
 TEST_F(WalkWorldTest, WalkingStopsFollowing)
@@ -266,7 +267,7 @@ TEST_F(WalkWorldTest, AServerForcedStepMovesWithoutARequest)
 {
     m_player->m_direction = 4;
     ServerForcedStep(4);
-    EXPECT_TRUE(SentOf(0x02).empty());
+    EXPECT_TRUE(SentOf(PacketId::WalkRequest).empty());
     EXPECT_EQ(MapCenterY, 11);
     AnimateAll();
     EXPECT_EQ(m_player->m_y, 11);

@@ -3,7 +3,9 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/HueGump.h"
+#include "gumps/character/IconGumps.h"
 #include "gumps/character/MenuBarGump.h"
+#include "gumps/character/SpellbookGump.h"
 
 #include "core/CharacterData.h"
 #include "core/Memory.h"
@@ -294,6 +296,8 @@ void RegisterCharacterWindows()
     RegisterGumpKind(kSmallRadarGumpKind, OpenRadarWindow);
     RegisterGumpKind(kCombatBookGumpKind, OpenCombatBookWindow);
     RegisterContainerWindowKinds();
+    ObserveSpellStateInBooks();
+    ObserveSpellStateInIcons();
 
     RegisterDesktopTag(kTagPaperdoll, {GumpKind::Paperdoll, 9, SavePaperdoll, RestorePaperdoll});
     RegisterDesktopTag(kTagStatus, {GumpKind::Status, 9, SaveStatus, RestoreStatus});

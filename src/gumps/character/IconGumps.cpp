@@ -3,6 +3,7 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/Spells.h"
 
+#include "core/Memory.h"
 #include "core/Utf16.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
@@ -198,3 +199,28 @@ int32_t GetIconGumpId(Gump* icon)
         return ability->m_which;
     return 0;
 }
+
+namespace {
+
+// A toggled spell's icons and the ability icons follow the spell state.
+class IconSpellState final : public SpellStateObserver {
+public:
+    void OnSpellToggled(int32_t spell) override
+    {
+        for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
+            if (auto* icon = GumpCast<SpellIconGump>(g); icon != nullptr && icon->m_spell == spell)
+                icon->Redraw();
+    }
+    void OnAbilitiesChanged() override
+    {
+        for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
+            if (auto* icon = GumpCast<AbilityIconGump>(g))
+                icon->Refresh();
+    }
+};
+
+IconSpellState g_iconSpellState;
+
+} // namespace
+
+void ObserveSpellStateInIcons() { AddSpellStateObserver(&g_iconSpellState); }

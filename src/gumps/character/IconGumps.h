@@ -79,3 +79,6 @@ public:
 
     int32_t m_which = 1;
 };
+
+// Start-up: the spell and ability icons redraw on a change of the spell state.
+void ObserveSpellStateInIcons();

@@ -512,8 +512,6 @@ Gump* OpenPartyChatGump()
     return new PartyChatGump(1, 1, 200, 100, u"Party Chat");
 }
 
-bool IsPartyMember(uint32_t serial) { return GetPartyMemberTable().Contains(serial); }
-
 // --- The party packet -------------------------------------------------------------------------
 
 namespace {

@@ -808,3 +808,63 @@ void CombatAbilityBookGump::RedrawPages()
         for (size_t i = 7; i <= weapons.size(); ++i)
             c.Text(218, 20 + static_cast<int32_t>(i - 6) * (line + 2), 9, kListHue, WeaponName(weapons[i - 1]).c_str());
 }
+
+// Kind 11010: the one combat ability book, brought forward when it is open.
+Gump* OpenCombatBookWindow(const GumpOpenRequest&)
+{
+    if (Gump* open = FindTopGumpOfKind(GumpKind::CombatAbilityBook)) {
+        if (open->m_minimised != 0)
+            open->Restore();
+        open->BringToFront(0);
+        ClampGumpToScreen(open);
+        return open;
+    }
+    return new CombatAbilityBookGump(-1, -1);
+}
+
+namespace {
+
+template <class Action>
+void ForEachTopGump(Action action)
+{
+    Gump* saved = SavedNextDeletingGump;
+    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
+        SavedNextDeletingGump = g->m_next;
+        action(g);
+        g = SavedNextDeletingGump;
+    }
+    SavedNextDeletingGump = saved;
+}
+
+// The open books follow the spell state: a filled spellbook turns to its last spell's page.
+class BookSpellState final : public SpellStateObserver {
+public:
+    void OnSpellbookContent() override
+    {
+        ForEachTopGump([](Gump* g) {
+            if (auto* spellbook = GumpCast<SpellbookGump>(g)) {
+                spellbook->TurnToSpellPage();
+                spellbook->RedrawPages();
+            }
+        });
+    }
+    void OnSpellToggled(int32_t) override
+    {
+        ForEachTopGump([](Gump* g) {
+            if (auto* spellbook = GumpCast<SpellbookGump>(g))
+                spellbook->RedrawPages();
+        });
+    }
+    void OnAbilitiesChanged() override
+    {
+        for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
+            if (auto* book = GumpCast<CombatAbilityBookGump>(g))
+                book->RedrawPages();
+    }
+};
+
+BookSpellState g_bookSpellState;
+
+} // namespace
+
+void ObserveSpellStateInBooks() { AddSpellStateObserver(&g_bookSpellState); }

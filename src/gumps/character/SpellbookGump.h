@@ -100,3 +100,6 @@ private:
     bool OnPreviousCorner(int32_t x, int32_t y) const;
     bool OnNextCorner(int32_t x, int32_t y) const;
 };
+
+// Start-up: the open spellbooks and combat books redraw on a change of the spell state.
+void ObserveSpellStateInBooks();

@@ -2,9 +2,7 @@
 #include "gumps/character/Spells.h"
 
 #include "gumps/character/CharacterGumps.h"
-#include "gumps/character/IconGumps.h"
 #include "gumps/character/SpellContent.h"
-#include "gumps/character/SpellbookGump.h"
 
 #include "core/Memory.h"
 #include "core/Session.h"
@@ -133,17 +131,10 @@ int32_t LookUpCost(std::span<const CostRow> rows, int32_t id)
     return 0;
 }
 
-template <class Action>
-void ForEachTopGump(Action action)
-{
-    Gump* saved = SavedNextDeletingGump;
-    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g);) {
-        SavedNextDeletingGump = g->m_next;
-        action(g);
-        g = SavedNextDeletingGump;
-    }
-    SavedNextDeletingGump = saved;
-}
+class SpellbookGraphicsOfTables final : public SpellbookGraphics {
+public:
+    int32_t BookTypeOf(int32_t graphic) const override { return SpellbookTypeOfGraphic(graphic); }
+};
 
 } // namespace
 
@@ -152,7 +143,8 @@ void BuildSpellTable()
     if (g_spellTable.empty())
         for (const SpellContentRow& row : kSpellContent)
             g_spellTable.emplace(row.id, SpellTableEntry{row.name, row.reagents, row.words});
-    SetSpellbookTypeHook(SpellbookTypeOfGraphic);
+    static const SpellbookGraphicsOfTables spellbooks;
+    SetSpellbookGraphics(&spellbooks);
 }
 
 int32_t GetSpellCount() { return static_cast<int32_t>(g_spellTable.size()); }
@@ -321,12 +313,8 @@ void HandleSpellbookContent(std::span<const uint8_t> body)
         for (int32_t j = 0; j < 8; ++j)
             if (bits[i] >> j & 1)
                 book->m_spells.push_back(first + 8 * i + j);
-    ForEachTopGump([](Gump* g) {
-        if (auto* spellbook = GumpCast<SpellbookGump>(g)) {
-            spellbook->TurnToSpellPage();
-            spellbook->RedrawPages();
-        }
-    });
+    for (SpellStateObserver* observer : SpellStateObservers())
+        observer->OnSpellbookContent();
 }
 
 void HandleSpellToggle(std::span<const uint8_t> body)
@@ -337,12 +325,8 @@ void HandleSpellToggle(std::span<const uint8_t> body)
     if (!r.ok())
         return;
     g_spellToggles[spell] = on != 0 ? 1 : 0;
-    ForEachTopGump([spell](Gump* g) {
-        if (auto* spellbook = GumpCast<SpellbookGump>(g))
-            spellbook->RedrawPages();
-        else if (auto* icon = GumpCast<SpellIconGump>(g); icon != nullptr && icon->m_spell == spell)
-            icon->Redraw();
-    });
+    for (SpellStateObserver* observer : SpellStateObservers())
+        observer->OnSpellToggled(spell);
 }
 
 bool IsSpellToggled(int32_t spellId) { return g_spellToggles[spellId] != 0; }

@@ -73,6 +73,24 @@ void SelectAbility(int32_t ability);
 // The server cleared the selection (0xBF 0x21): nothing is sent.
 void ClearAbility();
 
+// --- What the spell windows hear.
+// A change of the state the spellbooks, the combat book and the icons show. Each window file
+// registers one at start-up (RegisterCharacterWindows), so the tables and the packets reach no
+// window themselves.
+class SpellStateObserver {
+public:
+    virtual ~SpellStateObserver() = default;
+    // 0xBF 0x1B filled a spellbook item.
+    virtual void OnSpellbookContent() {}
+    // 0xBF 0x25 toggled the spell.
+    virtual void OnSpellToggled(int32_t spell) {}
+    // The weapon in hand or the selected ability changed.
+    virtual void OnAbilitiesChanged() {}
+};
+// A second registration of the same observer is ignored.
+void AddSpellStateObserver(SpellStateObserver* observer);
+const std::vector<SpellStateObserver*>& SpellStateObservers();
+
 // Start-up: the spellbook sub-commands of 0xBF (0x1B, 0x21, 0x25).
 void RegisterSpellPacketHandlers();
 // The spell toggles, the weapon in hand and the selected ability back to their start (tests).

@@ -1,7 +1,6 @@
 #include "gumps/character/StatusGump.h"
 
 #include "gumps/character/CharacterGumps.h"
-#include "gumps/character/TargetGump.h"
 #include "gumps/interaction/InteractionGumps.h"
 
 #include "core/Memory.h"
@@ -121,26 +120,7 @@ void DrawFraction(uint16_t* pixels, int32_t stride, int32_t height, int32_t x, i
 
 } // namespace
 
-// --- Slots ----------------------------------------------------------------------------------
-
-std::array<uint32_t, kStatusBarSlotCount>& StatusBarSlots()
-{
-    static std::array<uint32_t, kStatusBarSlotCount> slots{};
-    return slots;
-}
-
-void FreeStatusBarSlots(uint32_t serial)
-{
-    for (uint32_t& slot : StatusBarSlots())
-        if (slot == serial)
-            slot = 0;
-}
-
-bool HoldsStatusBarSlot(uint32_t serial)
-{
-    const auto& slots = StatusBarSlots();
-    return std::find(slots.begin(), slots.end(), serial) != slots.end();
-}
+// --- Bars -----------------------------------------------------------------------------------
 
 int32_t BarFillRight(int32_t length, int32_t value, int32_t maximum)
 {
@@ -245,7 +225,7 @@ void StatusGump::TakeBarSlot()
         }
     for (int32_t i = kPartyBarSlots; i < kStatusBarSlotCount; ++i) {
         const uint32_t old = slots[i];
-        if (FindTargetGump(old) != nullptr)
+        if (HasFloatingBar(old))
             continue;
         while (StatusGump* status = FindStatusGump(old))
             delete status;
@@ -259,7 +239,7 @@ void StatusGump::TakeBarSlot()
 StatusGump::~StatusGump()
 {
     --g_statusWindows;
-    if (FindTargetGump(mobileSerial) == nullptr) {
+    if (!HasFloatingBar(mobileSerial)) {
         SendCloseStatus(mobileSerial);
         FreeStatusBarSlots(mobileSerial);
     }

@@ -8,6 +8,8 @@
 // packets and the status flags refresh them. Main thread only.
 #pragma once
 
+#include "gumps/character/StatusBarSlots.h"
+
 #include "ui/Gump.h"
 #include "ui/WindowPress.h"
 
@@ -38,15 +40,6 @@ struct StatusRecord {
     uint16_t rangeHigh = 0, rangeLow = 0;
     uint32_t tithingPoints = 0;
 };
-
-// The serials whose status the client follows: 0-9 party members, 10-19 other mobiles (0 free).
-inline constexpr int32_t kStatusBarSlotCount = 20;
-inline constexpr int32_t kPartyBarSlots = 10;
-std::array<uint32_t, kStatusBarSlotCount>& StatusBarSlots();
-// Every slot holding the serial becomes free.
-void FreeStatusBarSlots(uint32_t serial);
-// True when a slot holds the serial.
-bool HoldsStatusBarSlot(uint32_t serial);
 
 // Snap sides of a dragged bar against another.
 enum : uint8_t { kSnapRight = 1, kSnapLeft = 2, kSnapBelow = 4, kSnapAbove = 8 };

@@ -97,6 +97,7 @@ TargetGump::TargetGump(Mobile* owner) : mobileSerial(owner != nullptr ? owner->S
     EnsureImageBlock(0, m_width, m_height);
     Redraw();
     Bars().push_back(this);
+    AddFloatingBar(mobileSerial);
     TakeSlot(mobileSerial);
     SendPacket(BuildStatusRequest(4, mobileSerial));
 }
@@ -111,6 +112,7 @@ TargetGump::~TargetGump()
     auto& bars = Bars();
     if (auto it = std::find(bars.begin(), bars.end(), this); it != bars.end())
         bars.erase(it);
+    RemoveFloatingBar(mobileSerial);
 }
 
 void TargetGump::Redraw()

@@ -12,7 +12,7 @@
 #include "graphics/GumpArt.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/Spans.h"
-#include "services/Html.h"
+#include "html/Html.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 

@@ -1,9 +1,7 @@
 // The weapon-ability table, the weapon in hand, the selected ability and the requests that select
-// one, and the factory's combat ability book.
+// one.
 #include "gumps/character/CharacterGumps.h"
-#include "gumps/character/IconGumps.h"
 #include "gumps/character/SpellContent.h"
-#include "gumps/character/SpellbookGump.h"
 #include "gumps/character/Spells.h"
 
 #include "core/Memory.h"
@@ -38,15 +36,11 @@ const WeaponAbilityRow* RowOf(int32_t graphic)
 
 bool IsAbility(int32_t n) { return n >= 1 && n <= 23; }
 
-// Every top-level combat book redraws and every ability icon refreshes.
+// The combat books and the ability icons show the change.
 void RefreshAbilityWindows()
 {
-    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
-        if (auto* book = GumpCast<CombatAbilityBookGump>(g))
-            book->RedrawPages();
-        else if (auto* icon = GumpCast<AbilityIconGump>(g))
-            icon->Refresh();
-    }
+    for (SpellStateObserver* observer : SpellStateObservers())
+        observer->OnAbilitiesChanged();
 }
 
 } // namespace
@@ -140,17 +134,4 @@ void SendEquipLastWeapon()
 {
     if (IsValidObject(ThePlayer))
         SendEncodedCommand(ThePlayer->Serial(), kEquipLastWeaponCommand, {});
-}
-
-// Kind 11010: the one combat ability book, brought forward when it is open.
-Gump* OpenCombatBookWindow(const GumpOpenRequest&)
-{
-    if (Gump* open = FindTopGumpOfKind(GumpKind::CombatAbilityBook)) {
-        if (open->m_minimised != 0)
-            open->Restore();
-        open->BringToFront(0);
-        ClampGumpToScreen(open);
-        return open;
-    }
-    return new CombatAbilityBookGump(-1, -1);
 }

@@ -1,4 +1,5 @@
 #include "gumps/interaction/GenericGump.h"
+#include "gumps/interaction/GenericGumpArt.h"
 
 #include "core/DefTables.h"
 #include "core/LocalizedText.h"
@@ -14,11 +15,11 @@
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/OverheadText.h"
+#include "html/Html.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "platform/Platform.h"
-#include "services/Html.h"
 #include "ui/Cursor.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
@@ -31,88 +32,13 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+using namespace generic_gump;
 
-constexpr int32_t kLimit = kGenericImageLimit;
+namespace {
 
 int32_t g_hoverX = -1, g_hoverY = -1;
 
-int32_t ClampCoordinate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kLimit, kLimit)); }
-int32_t ClampSize(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, kLimit)); }
 int32_t ValidHue(int32_t hue) { return IsValidHueNumber(hue) ? hue : 0; }
-
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-// Decimal integers separated by white space, as "%d" reads them one after the other; the values
-// that cannot be read are 0 and so are the ones after them. Values are clamped to 32 bits.
-std::vector<int64_t> Numbers(std::string_view text, size_t count)
-{
-    std::vector<int64_t> out(count, 0);
-    size_t at = 0;
-    for (size_t i = 0; i < count; ++i) {
-        while (at < text.size() && IsSpace(text[at]))
-            ++at;
-        size_t start = at;
-        if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-            ++at;
-        size_t digits = at;
-        int64_t value = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            value = std::min<int64_t>(value * 10 + (text[at] - '0'), int64_t{1} << 32);
-            ++at;
-        }
-        if (at == digits)
-            break;
-        if (text[start] == '-')
-            value = -value;
-        out[i] = std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
-    }
-    return out;
-}
-
-// atoi: optional sign and the leading digits, clamped.
-int32_t AtoI(std::string_view word) { return static_cast<int32_t>(Numbers(word, 1)[0]); }
-
-std::u16string LineAt(std::span<const std::u16string> lines, int64_t index)
-{
-    if (index < 0 || index >= static_cast<int64_t>(lines.size()))
-        return {};
-    const std::u16string& line = lines[static_cast<size_t>(index)];
-    return line.substr(0, line.find(u'\0'));
-}
-
-std::u16string Localized(int32_t number)
-{
-    WString text;
-    GetLocalizedString(text, number, true);
-    return text.GetText() != nullptr ? std::u16string(text.GetText()) : std::u16string();
-}
-
-// The art-definition remap of an item graphic: the id to draw and the entry's hue (0 without
-// an entry).
-std::pair<int32_t, int32_t> RemapItemArt(int32_t id)
-{
-    const DefTable* table = GetDefTable(kDefArt);
-    const int32_t full = id + 0x4000;
-    if (table == nullptr || full < 0 || full > 0xFFFF || !table->IsRemapped(static_cast<uint16_t>(full)))
-        return {id, 0};
-    const uint16_t to = TranslateId(table, static_cast<uint16_t>(full), 0);
-    return {static_cast<int32_t>(to) - 0x4000, table->GetValue(static_cast<uint16_t>(full))};
-}
-
-ArtRecord ItemArt(int32_t id)
-{
-    if (id < 0 || id + 0x4000 > 0xFFFF)
-        return {};
-    return GetArtImage(id + 0x4000);
-}
-
-void GumpArtSize(int32_t id, int32_t& width, int32_t& height)
-{
-    width = height = 0;
-    if (id >= 0)
-        GetGumpSize(id, &width, &height);
-}
 
 // Copies the non-zero pixels of a w x h buffer to (x, y) of the image, clipped to it.
 void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -212,17 +138,6 @@ void DrawText(GumpItem& e, GenericGump& gump)
             p = b != 0 ? b : static_cast<uint16_t>((p >> 1) & 0x7DEF);
         }
 }
-
-// An HTML view of a server gump. Without a background it lets the gump show through where the
-// document draws nothing (a view is otherwise opaque, and its empty ground would be black).
-class GumpHtmlView final : public HtmlGump {
-public:
-    GumpHtmlView(Gump* parent, int32_t viewFlags, bool see) : HtmlGump(parent, 0, viewFlags, 0, true), seeThrough(see) {}
-    bool HasTransparency() override { return seeThrough; }
-
-private:
-    bool seeThrough;
-};
 
 // One row of the virtue table: gump art and the three hues that raise the level.
 struct VirtueRow {
@@ -560,305 +475,6 @@ void GenericGump::Render()
         GumpItem& e = *elements[i];
         ShowOrDraw(e, *this, e.page == 0 || e.page == currentPage);
     }
-}
-
-void GenericGump::Scan(std::string_view layout, std::span<const std::u16string> lines)
-{
-    layout = layout.substr(0, layout.find('\0'));
-    size_t at = 0;
-    for (;;) {
-        at = layout.find('{', at);
-        if (at == std::string_view::npos)
-            return;
-        ++at;
-        while (at < layout.size() && IsSpace(layout[at]))
-            ++at;
-        size_t end = layout.find('}', at);
-        if (end == std::string_view::npos)
-            end = layout.size();
-        std::string_view command = layout.substr(at, end - at);
-        at = end < layout.size() ? end + 1 : end;
-        if (command.size() > kGenericCommandBuffer - 1)
-            command = command.substr(0, kGenericCommandBuffer - 1);
-        while (!command.empty() && IsSpace(command.back()))
-            command.remove_suffix(1);
-        Execute(command, lines);
-    }
-}
-
-GumpItem* GenericGump::FindGroup(int32_t number)
-{
-    GumpItem* found = nullptr;
-    ForEachElement([&](GumpItem& e) {
-        if (found == nullptr && e.kind == GumpItemKind::Group && e.group == number)
-            found = &e;
-    });
-    return found;
-}
-
-GumpItem* GenericGump::Add(std::unique_ptr<GumpItem> element)
-{
-    element->page = m_scanPage;
-    element->groupPage = m_scanPage;
-    element->group = m_scanGroup;
-    element->owner = this;
-    if (element->kind == GumpItemKind::Checkbox || element->kind == GumpItemKind::Radio)
-        element->state = element->parameter;
-    GumpItem* raw = element.get();
-    if (m_scanGroup != 0) {
-        GumpItem* holder = FindGroup(m_scanGroup);
-        if (holder == nullptr)
-            return nullptr;
-        element->parent = holder;
-        holder->members.push_back(std::move(element));
-    } else {
-        elements.push_back(std::move(element));
-    }
-    m_lastCreated = raw;
-    return raw;
-}
-
-void GenericGump::Execute(std::string_view command, std::span<const std::u16string> lines)
-{
-    size_t at = 0;
-    while (at < command.size() && command[at] == ' ')
-        ++at;
-    size_t end = command.find(' ', at);
-    if (end == std::string_view::npos)
-        end = command.size();
-    std::string keyword(command.substr(at, end - at));
-    for (char& c : keyword)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    const std::string_view args = end < command.size() ? command.substr(end + 1) : std::string_view{};
-
-    auto make = [](GumpItemKind kind, int64_t x, int64_t y) {
-        auto e = std::make_unique<GumpItem>();
-        e->kind = kind;
-        e->x = ClampCoordinate(x);
-        e->y = ClampCoordinate(y);
-        return e;
-    };
-    auto sized = [&](GumpItemKind kind, const std::vector<int64_t>& n) -> std::unique_ptr<GumpItem> {
-        if (n[2] < 0 || n[3] < 0)
-            return nullptr;
-        auto e = make(kind, n[0], n[1]);
-        e->width = ClampSize(n[2]);
-        e->height = ClampSize(n[3]);
-        return e;
-    };
-    auto artSized = [](GumpItem& e, int32_t id) { GumpArtSize(id, e.width, e.height); };
-    auto itemSized = [](GumpItem& e, int32_t id) {
-        int32_t w = 0, h = 0;
-        if (ArtRecord art = ItemArt(id); art.bytes != nullptr && GetArtRecordSize(art, w, h)) {
-            e.width = ClampSize(w);
-            e.height = ClampSize(h);
-        }
-    };
-    auto addHtml = [&](const std::vector<int64_t>& n, std::u16string text, bool background, bool scrollbar,
-                       int32_t colour) {
-        if (n[2] < 0 || n[3] < 0)
-            return;
-        auto e = std::make_unique<HtmlGumpItem>();
-        e->kind = GumpItemKind::Html;
-        e->x = ClampCoordinate(n[0]);
-        e->y = ClampCoordinate(n[1]);
-        e->width = ClampSize(n[2]);
-        e->height = ClampSize(n[3]);
-        e->text = std::move(text);
-        HtmlGumpItem* item = e.get();
-        if (Add(std::move(e)) == nullptr || item->text.empty())
-            return;
-        if (colour == 0)
-            colour = scrollbar && !background ? 0x7BDE : 1;
-        int32_t flags = background ? 0x2002 : 0x2082;
-        if (!scrollbar)
-            flags += kHtmlNoScrollBar;
-        item->view = new GumpHtmlView(this, flags, !background);
-        SetHtmlText(item->view, item->text, colour);
-        SetHtmlBounds(item->view, item->x, item->y, std::max(item->width, 1), std::max(item->height, 1));
-    };
-
-    if (keyword == "page") {
-        m_scanPage = static_cast<int32_t>(Numbers(args, 1)[0]);
-        m_scanGroup = 0;
-    } else if (keyword == "nodispose") {
-        disposable = false;
-    } else if (keyword == "nomove") {
-        movable = false;
-    } else if (keyword == "noclose") {
-        closable = false;
-    } else if (keyword == "group") {
-        const int32_t number = static_cast<int32_t>(Numbers(args, 1)[0]);
-        auto e = std::make_unique<GumpItem>();
-        e->kind = GumpItemKind::Group;
-        GumpItem* group = Add(std::move(e));
-        if (group != nullptr)
-            group->group = number;
-        m_scanGroup = number;
-    } else if (keyword == "endgroup") {
-        m_scanGroup = 0;
-    } else if (keyword == "gumppic") {
-        std::vector<std::string_view> words;
-        for (size_t i = 0; i < args.size();) {
-            size_t next = args.find(' ', i);
-            if (next == std::string_view::npos)
-                next = args.size();
-            if (next > i)
-                words.push_back(args.substr(i, next - i));
-            i = next + 1;
-        }
-        if (words.size() < 3)
-            return;
-        int32_t hue = 0;
-        bool virtue = false;
-        for (size_t i = 3; i < words.size(); ++i) {
-            const size_t eq = words[i].find('=');
-            if (eq == std::string_view::npos)
-                continue;
-            const std::string_view key = words[i].substr(0, eq), value = words[i].substr(eq + 1);
-            if (key == "hue")
-                hue = AtoI(value);
-            else if (key == "class")
-                virtue = value.size() == 14 && std::equal(value.begin(), value.end(), "virtuegumpitem",
-                                                          [](char a, char b) { return std::tolower(a) == b; });
-        }
-        std::unique_ptr<GumpItem> e = virtue ? std::make_unique<VirtueGumpItem>() : std::make_unique<GumpItem>();
-        e->kind = GumpItemKind::Picture;
-        e->x = ClampCoordinate(AtoI(words[0]));
-        e->y = ClampCoordinate(AtoI(words[1]));
-        e->art = AtoI(words[2]);
-        e->hue = hue;
-        artSized(*e, e->art);
-        Add(std::move(e));
-    } else if (keyword == "tilepic" || keyword == "tilepichue") {
-        std::vector<int64_t> n = Numbers(args, keyword == "tilepic" ? 3 : 4);
-        auto e = make(GumpItemKind::Tile, n[0], n[1]);
-        int32_t hue = keyword == "tilepichue" ? static_cast<int32_t>(n[3]) : 0;
-        if (keyword == "tilepic") {
-            // The third word may carry ",hue" after the id.
-            size_t i = 0;
-            for (int word = 0; word < 2; ++word) {
-                while (i < args.size() && IsSpace(args[i]))
-                    ++i;
-                while (i < args.size() && !IsSpace(args[i]))
-                    ++i;
-            }
-            while (i < args.size() && IsSpace(args[i]))
-                ++i;
-            std::string_view third = args.substr(i);
-            third = third.substr(0, std::min(third.size(), static_cast<size_t>(std::find_if(third.begin(), third.end(), IsSpace) - third.begin())));
-            if (size_t comma = third.find(','); comma != std::string_view::npos)
-                hue = AtoI(third.substr(comma + 1));
-        }
-        auto [id, remapHue] = RemapItemArt(static_cast<int32_t>(n[2]));
-        if (keyword == "tilepic" && hue == 0 && remapHue != 0)
-            hue = remapHue;
-        e->art = id;
-        e->hue = hue;
-        itemSized(*e, id);
-        Add(std::move(e));
-    } else if (keyword == "text") {
-        std::vector<int64_t> n = Numbers(args, 4);
-        auto e = make(GumpItemKind::Text, n[0], n[1]);
-        e->art = static_cast<int32_t>(n[2]);
-        e->text = LineAt(lines, n[3]);
-        int32_t w = 0, h = 0, baseline = 0;
-        GetUnicodeTextExtent(e->text.c_str(), &w, &h, &baseline);
-        e->width = ClampSize(int64_t{w} + 2);
-        e->height = ClampSize(int64_t{h} + 2);
-        Add(std::move(e));
-    } else if (keyword == "croppedtext" || keyword == "textentry") {
-        const bool entry = keyword == "textentry";
-        std::vector<int64_t> n = Numbers(args, entry ? 7 : 6);
-        auto e = sized(entry ? GumpItemKind::TextEntry : GumpItemKind::CroppedText, n);
-        if (e == nullptr)
-            return;
-        e->width = ClampSize(n[2] + 2);
-        e->height = ClampSize(n[3] + 2);
-        e->art = static_cast<int32_t>(n[4]);
-        if (entry)
-            e->id = static_cast<int32_t>(n[5]);
-        e->text = LineAt(lines, n[entry ? 6 : 5]);
-        GumpItem* made = Add(std::move(e));
-        if (entry && made != nullptr && focused == nullptr) {
-            ReleaseFocus();
-            SetFocusGump(this);
-            made->state = 1;
-            focused = made;
-        }
-    } else if (keyword == "radio" || keyword == "checkbox") {
-        std::vector<int64_t> n = Numbers(args, 6);
-        auto e = make(keyword == "radio" ? GumpItemKind::Radio : GumpItemKind::Checkbox, n[0], n[1]);
-        e->art = static_cast<int32_t>(n[2]);
-        e->art2 = static_cast<int32_t>(n[3]);
-        e->parameter = n[4] != 0 ? 1 : 0;
-        e->id = static_cast<int32_t>(n[5]);
-        artSized(*e, e->art);
-        Add(std::move(e));
-    } else if (keyword == "button" || keyword == "buttontileart") {
-        const bool tile = keyword == "buttontileart";
-        std::vector<int64_t> n = Numbers(args, tile ? 11 : 7);
-        auto e = make(tile ? GumpItemKind::TileButton : GumpItemKind::Button, n[0], n[1]);
-        e->art = static_cast<int32_t>(n[2]);
-        e->art2 = static_cast<int32_t>(n[3]);
-        if (n[4] != 0)
-            e->flags |= kGumpReplyButton;
-        if (n[5] != 0) {
-            e->flags |= kGumpPageButton;
-            e->parameter = static_cast<int32_t>(n[5]);
-        }
-        e->id = static_cast<int32_t>(n[6]);
-        if (tile) {
-            e->tileArt = static_cast<int32_t>(n[7]);
-            e->tileHue = static_cast<int32_t>(n[8]);
-            e->tileX = ClampCoordinate(n[9]);
-            e->tileY = ClampCoordinate(n[10]);
-        }
-        artSized(*e, e->art);
-        Add(std::move(e));
-    } else if (keyword == "resizepic") {
-        std::vector<int64_t> n = Numbers(args, 5);
-        std::vector<int64_t> rect{n[0], n[1], n[3], n[4]};
-        if (auto e = sized(GumpItemKind::Frame, rect)) {
-            e->art = static_cast<int32_t>(n[2]);
-            Add(std::move(e));
-        }
-    } else if (keyword == "htmlgump") {
-        std::vector<int64_t> n = Numbers(args, 7);
-        addHtml(n, LineAt(lines, n[4]), n[5] != 0, n[6] != 0, 0);
-    } else if (keyword == "xmfhtmlgump" || keyword == "xmfhtmlgumpcolor") {
-        const bool colour = keyword == "xmfhtmlgumpcolor";
-        std::vector<int64_t> n = Numbers(args, colour ? 8 : 7);
-        addHtml(n, Localized(static_cast<int32_t>(n[4])), n[5] != 0, n[6] != 0, colour ? static_cast<int32_t>(n[7]) : 0);
-    } else if (keyword == "checkertrans") {
-        if (auto e = sized(GumpItemKind::Checker, Numbers(args, 4)))
-            Add(std::move(e));
-    } else if (keyword == "gumppictiled") {
-        std::vector<int64_t> n = Numbers(args, 5);
-        if (auto e = sized(GumpItemKind::TiledPicture, n)) {
-            e->art = static_cast<int32_t>(n[4]);
-            Add(std::move(e));
-        }
-    } else if (keyword == "tooltip") {
-        if (m_lastCreated != nullptr)
-            m_lastCreated->tooltip = static_cast<int32_t>(Numbers(args, 1)[0]);
-    } else if (keyword == "mastergump") {
-        SetMasterGumpId(static_cast<int32_t>(typeId), static_cast<int32_t>(Numbers(args, 1)[0]));
-    }
-}
-
-GumpItem* GenericGump::AddTooltipText()
-{
-    if (m_tooltipText != nullptr)
-        return m_tooltipText;
-    auto e = std::make_unique<GumpItem>();
-    e->kind = GumpItemKind::Text;
-    e->boxed = true;
-    e->owner = this;
-    m_tooltipText = e.get();
-    elements.push_back(std::move(e));
-    return m_tooltipText;
 }
 
 Packet GenericGump::BuildReply(uint32_t buttonId) const

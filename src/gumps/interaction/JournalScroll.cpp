@@ -7,6 +7,9 @@
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/Journal.h"
 #include "ui/Controls.h"
+#include "ui/Gump.h"
+#include "ui/MouseInput.h"
+#include "ui/WindowPress.h"
 
 #include <algorithm>
 
@@ -231,4 +234,11 @@ void PageTowards(JournalScroll& scroll, ThumbGump* thumb, int32_t target)
             scroll.ScrollTo(thumb->m_y - lowest, highest - lowest);
         }
     }
+}
+
+void FinishTextWindowPress(Gump& window, WindowPress& press)
+{
+    if (press.Release() == PressEnd::DoubleClick && window.m_minimised != 0)
+        window.Restore();
+    SetCaptureGump(nullptr);
 }

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
+class Gump;
 class ThumbGump;
+struct WindowPress;
 
 class JournalScroll {
 public:
@@ -48,3 +50,7 @@ private:
 // pages 10 entries towards it, places the thumb, and when the thumb would pass the target puts it
 // at the target (within its track) and follows it with ScrollTo.
 void PageTowards(JournalScroll& scroll, ThumbGump* thumb, int32_t target);
+
+// Both views also end a press on their own area alike: the end of a double click restores a
+// minimised view.
+void FinishTextWindowPress(Gump& window, WindowPress& press);

@@ -1,5 +1,4 @@
 #include "gumps/interaction/MahjongText.h"
-#include "gumps/interaction/TextGumps.h"
 
 #include "core/Memory.h"
 #include "graphics/GumpArt.h"

@@ -118,13 +118,6 @@ void RegisterJournalViews() { SetJournalView(&g_journalWindows); }
 
 // --- ScrollTextGump ------------------------------------------------------------------------
 
-void FinishTextWindowPress(Gump& window, WindowPress& press)
-{
-    if (press.Release() == PressEnd::DoubleClick && window.m_minimised != 0)
-        window.Restore();
-    SetCaptureGump(nullptr);
-}
-
 void ScrollTextGump::InitWindow(int32_t x, int32_t y, int32_t minimisedArt)
 {
     m_x = m_restoredX = x;

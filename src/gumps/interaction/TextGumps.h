@@ -28,9 +28,6 @@ inline constexpr int32_t kUp = 2084, kDown = 2085, kThumb = 2088, kTitle = 2090,
                          kJournalMinimised = 2096;
 } // namespace textart
 
-// The release on a text window's own area: the end of a double click restores a minimised window.
-void FinishTextWindowPress(Gump& window, WindowPress& press);
-
 // What both windows share: the click state, the text area, the thumb, and the geometry and
 // children that follow the size.
 class ScrollTextGump : public Gump {

@@ -1,0 +1,531 @@
+// The HTML view control: frame, scroll bar, links, caret, selection and editing of the first run.
+#include "html/Html.h"
+
+#include "core/Memory.h"
+#include "graphics/ColorTables.h"
+#include "graphics/GumpArt.h"
+#include "graphics/Spans.h"
+#include "graphics/UnicodeFonts.h"
+#include "platform/Platform.h"
+#include "ui/GumpManager.h"
+#include "ui/MouseInput.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kScrollBarArt = 252;
+constexpr int32_t kSingleLineLimit = 100;
+constexpr int32_t kTextLimit = 30000;
+
+enum Keys : int32_t {
+    kKeyEnd = 0xE023,
+    kKeyHome = 0xE024,
+    kKeyLeft = 0xE025,
+    kKeyUp = 0xE026,
+    kKeyRight = 0xE027,
+    kKeyDown = 0xE028,
+    kKeyInsert = 0xE02D,
+    kKeyDelete = 0xE02E,
+};
+
+bool ShiftOnly()
+{
+    uint8_t m = platform::CurrentEventModifiers();
+    return (m & platform::kModifierShift) != 0 && (m & (platform::kModifierControl | platform::kModifierAlt)) == 0;
+}
+
+bool Inside(const ScreenRect& r, int32_t x, int32_t y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+HtmlLinkServices* g_linkServices = nullptr;
+
+} // namespace
+
+void SetHtmlLinkServices(HtmlLinkServices* services) { g_linkServices = services; }
+HtmlLinkServices& GetHtmlLinkServices()
+{
+    static HtmlLinkServices none;
+    return g_linkServices != nullptr ? *g_linkServices : none;
+}
+
+std::u16string& HtmlCutBuffer()
+{
+    static std::u16string buffer;
+    return buffer;
+}
+
+HtmlViewPlacement& LastHtmlViewPlacement()
+{
+    static HtmlViewPlacement placement;
+    return placement;
+}
+
+std::string NarrowLinkTarget(std::u16string_view target)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < target.size(); ++i) {
+        char32_t c = target[i];
+        if (c < 0x21 || c == 0x7F)
+            return {};
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < target.size() && target[i + 1] >= 0xDC00 && target[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (target[++i] - 0xDC00);
+        unsigned char bytes[4];
+        int n = 0;
+        if (c < 0x800) {
+            bytes[n++] = static_cast<unsigned char>(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            bytes[n++] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            bytes[n++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            bytes[n++] = static_cast<unsigned char>(0xF0 | (c >> 18));
+            bytes[n++] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            bytes[n++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        bytes[n++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        for (int k = 0; k < n; ++k) {
+            out.push_back('%');
+            out.push_back(kHex[bytes[k] >> 4]);
+            out.push_back(kHex[bytes[k] & 15]);
+        }
+    }
+    return out;
+}
+
+HtmlGump::HtmlGump(Gump* parent, int32_t controlId, int32_t viewFlags, int32_t tab, bool attach)
+    : id(controlId), tabToParent(tab), flags(viewFlags)
+{
+    m_width = m_height = m_stride = 1;
+    EnsureImageBlock(0, 1, 1);
+    frameBase = (flags & (kHtmlFrame3000 | kHtmlSingleLine)) != 0 ? 3000 : 3500;
+    if ((flags & kHtmlNoScrollBar) == 0)
+        scrollBar = new ScrollBarControl(this);
+    if (attach && parent != nullptr)
+        AttachGump(this, parent);
+}
+
+HtmlGump::~HtmlGump() = default;
+
+void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (view == nullptr)
+        return;
+    width = std::clamp(width, 1, 4096);
+    height = std::clamp(height, 1, 4096);
+    view->m_x = x;
+    view->m_y = y;
+    view->m_width = view->m_stride = width;
+    view->m_height = height;
+    view->EnsureImageBlock(0, width, height);
+    if ((view->flags & kHtmlNoFrame) != 0) {
+        view->textRect = ScreenRect{0, 0, width, height};
+    } else {
+        int32_t w3 = GumpArtWidth(view->frameBase + 3), h1 = GumpArtHeight(view->frameBase + 1);
+        view->textRect = ScreenRect{w3, h1, width - w3, height - h1};
+    }
+    if (view->scrollBar != nullptr) {
+        view->textRect.right -= GumpArtWidth(kScrollBarArt);
+        if (view->textRect.bottom > view->textRect.top)
+            ResizeScrollBar(view->scrollBar, width - GumpArtWidth(kScrollBarArt), 0, height);
+    }
+    view->Redraw();
+}
+
+void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour)
+{
+    if (view == nullptr)
+        return;
+    view->document = std::make_unique<HtmlDocument>(text, view->flags, textColour);
+    view->scrollRange = 100;
+    view->scrollPosition = 0;
+    view->caret = view->selectionEnd = -1;
+    if (view->scrollBar != nullptr)
+        SetScrollRange(view->scrollBar, 0, 100);
+    view->Redraw();
+}
+
+void HtmlGump::Redraw()
+{
+    uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
+    if (pixels == nullptr)
+        return;
+    if ((flags & kHtmlNoFrame) == 0) {
+        int32_t a = m_width - (scrollBar != nullptr ? GumpArtWidth(kScrollBarArt) : 0);
+        ScreenRect clip{0, 0, std::max(a, 0), m_height};
+        auto piece = [&](int32_t i, int32_t x, int32_t y) {
+            DrawGumpClipped(SpanCopyOpaque, frameBase + i, clip, x, y, pixels, m_stride, m_height);
+        };
+        auto row = [&](int32_t left, int32_t middle, int32_t right, int32_t y) {
+            piece(left, 0, y);
+            int32_t step = GumpArtWidth(frameBase + middle);
+            int32_t end = a - GumpArtWidth(frameBase + right);
+            for (int32_t x = GumpArtWidth(frameBase + left); step > 0 && x < end; x += step)
+                piece(middle, x, y);
+            piece(right, a - GumpArtWidth(frameBase + right), y);
+        };
+        int32_t h1 = GumpArtHeight(frameBase + 1);
+        row(0, 1, 2, 0);
+        int32_t band = std::min({GumpArtHeight(frameBase + 3), GumpArtHeight(frameBase + 4), GumpArtHeight(frameBase + 5)});
+        for (int32_t y = h1; band > 0 && y < m_height - h1; y += band)
+            row(3, 4, 5, y);
+        row(6, 7, 8, m_height - h1);
+    }
+    if (document) {
+        int32_t height = document->Render(pixels, m_stride, m_height, &textRect, scrollPosition, caret, selectionEnd,
+                                          (flags & kHtmlNoFrame) != 0);
+        scrollRange = std::max(height + textRect.top - textRect.bottom, 1);
+    }
+    if (scrollBar != nullptr)
+        SetScrollRange(scrollBar, scrollPosition, scrollRange);
+    if (highlighted)
+        InvertTextRect();
+}
+
+void HtmlGump::InvertTextRect()
+{
+    uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
+    if (pixels == nullptr)
+        return;
+    uint16_t mask = IsUse565() ? 0xFFFF : 0x7FFF;
+    for (int32_t y = std::max(textRect.top, 0); y < std::min(textRect.bottom, m_height); ++y)
+        for (int32_t x = std::max(textRect.left, 0); x < std::min(textRect.right, m_width); ++x) {
+            uint16_t& p = pixels[static_cast<size_t>(y) * m_stride + x];
+            p = p == 0 ? uint16_t{1} : static_cast<uint16_t>(~p & mask);
+        }
+}
+
+void HtmlGump::SetScroll(int32_t position)
+{
+    scrollPosition = std::clamp(position, 0, std::max(scrollRange, 0));
+    if (scrollBar != nullptr)
+        SetScrollRange(scrollBar, scrollPosition, scrollRange);
+    Redraw();
+}
+
+void HtmlGump::OnScrollTo(int32_t position, int32_t range, Gump*)
+{
+    if (scrollRange > 0 && range > 0)
+        SetScroll(static_cast<int32_t>(int64_t{position} * scrollRange / range));
+}
+
+void HtmlGump::OnScrollStep(int32_t down, Gump*)
+{
+    int32_t before = scrollPosition;
+    int32_t next = std::clamp(scrollPosition + (down != 0 ? kHtmlLineHeight : -kHtmlLineHeight), 0, scrollRange);
+    if (next != before)
+        SetScroll(next);
+}
+
+std::u16string HtmlGump::Text() const
+{
+    return document && !document->runs.empty() ? document->runs[0].text : std::u16string();
+}
+
+void HtmlGump::BeginEditing()
+{
+    if (placeholder && document) {
+        document->SetFirstRunText(u"");
+        placeholder = 0;
+    }
+    caret = selectionEnd = 0;
+    Redraw();
+    ReleaseFocus();
+    SetFocusGump(this);
+}
+
+void HtmlGump::PressInsideText(int32_t x, int32_t y, bool drag)
+{
+    if (placeholder && document) {
+        document->SetFirstRunText(u"");
+        placeholder = 0;
+    }
+    if (!document)
+        return;
+    int32_t index = document->CharIndexAt(x, y, &textRect, scrollPosition);
+    if (index != -1) {
+        if (!drag)
+            caret = index;
+        if (!drag || caret >= 0)
+            selectionEnd = index;
+    }
+    Redraw();
+    ReleaseFocus();
+    SetFocusGump(this);
+}
+
+void HtmlGump::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    pressX = x;
+    pressY = y;
+    if (shiftResizes && ShiftOnly()) {
+        resizing = 1;
+        return;
+    }
+    if (dragMoves) {
+        moving = 1;
+        return;
+    }
+    if (IsEditable() && Inside(textRect, x, y))
+        PressInsideText(x, y, false);
+    if ((flags & kHtmlClickNotifies) != 0 && Inside(textRect, x, y) && m_parent != nullptr &&
+        IsValidObject(m_parent)) {
+        m_parent->m_lastButtonId = id;
+        NotifyParentOfClick(m_parent);
+        return; // the parent may have deleted this view
+    }
+    ForwardToParent(&Gump::OnLeftButtonDown, x, y);
+}
+
+void HtmlGump::ForwardToParent(void (Gump::*op)(int32_t, int32_t), int32_t x, int32_t y)
+{
+    Gump* parent = m_parent;
+    if (parent != nullptr && IsValidObject(parent))
+        (parent->*op)(x + m_x, y + m_y);
+}
+
+void HtmlGump::OnMouseDrag(int32_t x, int32_t y)
+{
+    if (resizing && !ShiftOnly()) {
+        resizing = 0;
+        moving = 1;
+    } else if (moving && shiftResizes && ShiftOnly()) {
+        moving = 0;
+        resizing = 1;
+    }
+    if (moving) {
+        MoveGumpBy(this, x - pressX, y - pressY, 0, nullptr, 0);
+        return;
+    }
+    if (resizing) {
+        int32_t w = m_width + x - pressX, h = m_height + y - pressY;
+        if (w >= 30 && h >= 30) {
+            SetHtmlBounds(this, m_x, m_y, w, h);
+            pressX = x;
+            pressY = y;
+            LastHtmlViewPlacement().width = w;
+            LastHtmlViewPlacement().height = h;
+        }
+        return;
+    }
+    if (IsEditable() && Inside(textRect, x, y))
+        PressInsideText(x, y, true);
+    ForwardToParent(&Gump::OnMouseDrag, x, y);
+}
+
+void HtmlGump::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    SetCaptureGump(nullptr);
+    if (moving) {
+        LastHtmlViewPlacement().x = m_x;
+        LastHtmlViewPlacement().y = m_y;
+    }
+    moving = resizing = 0;
+    if ((flags & (kHtmlPlainText | kHtmlNoLinks)) == 0)
+        FollowLink(x, y);
+    ForwardToParent(&Gump::OnLeftButtonUp, x, y);
+}
+
+void HtmlGump::FollowLink(int32_t x, int32_t y)
+{
+    if (!document)
+        return;
+    std::u16string target;
+    int32_t result = document->LinkAt(x, y, &target);
+    if (result == -1)
+        return;
+    if (!target.empty()) {
+        caret = selectionEnd = -1;
+        if (result == 1) {
+            GetHtmlLinkServices().FollowInGameLink(target);
+            return;
+        }
+        GetHtmlLinkServices().OpenExternalLink(NarrowLinkTarget(target));
+        Redraw();
+        return;
+    }
+    SetScroll(std::min(result, scrollRange));
+}
+
+// Only the call window (the GM-menu byte) answers a right press: the game master's call menu.
+void HtmlGump::OnRightButtonDown(int32_t, int32_t) { GetHtmlLinkServices().OpenCallMenu(this); }
+
+void HtmlGump::OnRightButtonUp(int32_t x, int32_t y) { ForwardToParent(&Gump::OnRightButtonUp, x, y); }
+
+void HtmlGump::InsertText(std::u16string_view text)
+{
+    if (!IsEditable() || !document || caret < 0)
+        return;
+    int32_t length = document->runs.empty() ? 0 : static_cast<int32_t>(document->runs[0].text.size());
+    if (((flags & kHtmlSingleLine) != 0 && length > kSingleLineLimit) || length > kTextLimit)
+        return;
+    caret = std::min(caret, length);
+    document->EditFirstRun(static_cast<size_t>(caret), 0, text);
+    caret += static_cast<int32_t>(text.size());
+    selectionEnd = caret;
+    EnsureCaretVisible();
+}
+
+void HtmlGump::DeleteSelection(bool copy)
+{
+    if (!IsEditable() || !document || caret == selectionEnd || caret < 0 || selectionEnd < 0)
+        return;
+    std::u16string_view current = document->runs.empty() ? std::u16string_view() : document->runs[0].text;
+    int32_t length = static_cast<int32_t>(current.size());
+    int32_t lo = std::min({caret, selectionEnd, length}), hi = std::min(std::max(caret, selectionEnd), length);
+    if (copy)
+        HtmlCutBuffer() = std::u16string(current.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo)));
+    document->EditFirstRun(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), u"");
+    caret = selectionEnd = lo;
+    EnsureCaretVisible();
+}
+
+void HtmlGump::DeleteAtCaret()
+{
+    if (!IsEditable() || !document || caret < 0)
+        return;
+    if (document->runs.empty() || caret >= static_cast<int32_t>(document->runs[0].text.size()))
+        return;
+    document->EditFirstRun(static_cast<size_t>(caret), 1, u"");
+    selectionEnd = caret;
+    EnsureCaretVisible();
+}
+
+void HtmlGump::EnsureCaretVisible()
+{
+    Redraw();
+    if (!document)
+        return;
+    int32_t x = 0, y = 0;
+    if (!document->CaretPosition(selectionEnd, &x, &y, &textRect, scrollPosition))
+        return;
+    int32_t position = scrollPosition;
+    if (y < textRect.top + document->topMargin)
+        position -= textRect.top + document->topMargin - y;
+    else if (y + kHtmlLineHeight + document->bottomMargin > textRect.bottom)
+        position += y + kHtmlLineHeight + document->bottomMargin - textRect.bottom;
+    // The picture is already drawn at this scroll position.
+    if (std::clamp(position, 0, std::max(scrollRange, 0)) != scrollPosition)
+        SetScroll(position);
+}
+
+void HtmlGump::OnKeyDown(int32_t key)
+{
+    if (!IsEditable() || !document)
+        return;
+    bool shift = ShiftOnly();
+    int32_t length = document->runs.empty() ? 0 : static_cast<int32_t>(document->runs[0].text.size());
+    bool moved = true;
+    switch (key) {
+    case kKeyLeft:
+        if (shift)
+            selectionEnd = std::max(selectionEnd - 1, 0);
+        else if (caret > 0)
+            caret = selectionEnd = caret - 1;
+        else
+            selectionEnd = 0;
+        break;
+    case kKeyRight:
+        if (shift)
+            selectionEnd = std::min(selectionEnd + 1, length);
+        else if (caret < length)
+            caret = selectionEnd = caret + 1;
+        else
+            selectionEnd = caret;
+        break;
+    case kKeyUp:
+    case kKeyDown: {
+        if ((flags & kHtmlSingleLine) != 0)
+            return;
+        int32_t from = shift ? selectionEnd : caret;
+        int32_t x = 0, y = 0, lastX = 0, lastY = 0;
+        if (!document->CaretPosition(from, &x, &y, &textRect, scrollPosition) ||
+            !document->CaretPosition(length, &lastX, &lastY, &textRect, scrollPosition))
+            return;
+        // The middle of the line above or below.
+        y += (key == kKeyUp ? -kHtmlLineHeight : kHtmlLineHeight) + kHtmlLineHeight / 2;
+        int32_t index = document->CharIndexAt(x, y, &textRect, scrollPosition);
+        bool inside = index >= 0 && y < lastY + kHtmlLineHeight;
+        if (shift) {
+            if (index >= 0)
+                selectionEnd = index;
+        } else if (inside) {
+            caret = selectionEnd = index;
+        } else {
+            selectionEnd = caret;
+        }
+        break;
+    }
+    case kKeyHome:
+        if (shift)
+            selectionEnd = 0;
+        else
+            caret = selectionEnd = 0;
+        break;
+    case kKeyEnd:
+        if (shift)
+            selectionEnd = length;
+        else
+            caret = selectionEnd = length;
+        break;
+    case kKeyInsert:
+        if (shift) {
+            DeleteSelection(false);
+            if (!HtmlCutBuffer().empty())
+                InsertText(HtmlCutBuffer());
+        }
+        return;
+    case kKeyDelete:
+        if (caret == selectionEnd)
+            DeleteAtCaret();
+        else
+            DeleteSelection(shift);
+        return;
+    case 27:
+        ReleaseFocus();
+        caret = selectionEnd = -1;
+        Redraw();
+        return;
+    case 8:
+        if (caret != selectionEnd) {
+            DeleteSelection(false);
+        } else if (caret > 0) {
+            --caret;
+            selectionEnd = caret;
+            DeleteAtCaret();
+        }
+        return;
+    case 9:
+        if (tabToParent && m_parent != nullptr && IsValidObject(m_parent)) {
+            m_parent->OnTabKey();
+            return;
+        }
+        DeleteSelection(false);
+        InsertText(u"    ");
+        return;
+    case 13:
+        if ((flags & kHtmlSingleLine) != 0)
+            return;
+        DeleteSelection(false);
+        InsertText(u"\n");
+        return;
+    default:
+        moved = false;
+        break;
+    }
+    if (moved) {
+        EnsureCaretVisible(); // it redraws
+        return;
+    }
+    if (key > 0 && key < 0xE000 && HasUnicodeGlyph(static_cast<char16_t>(key))) {
+        DeleteSelection(false);
+        char16_t c = static_cast<char16_t>(key);
+        InsertText(std::u16string_view(&c, 1));
+    }
+}

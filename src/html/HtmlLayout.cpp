@@ -1,0 +1,895 @@
+// Laying out, drawing, measuring and hit-testing a document.
+//
+// The layout is kept: it depends only on the text width, the document's flags, the space width
+// and the spacing, so it is made once for a width and reused by every frame's drawing, the link
+// rectangles, CharIndexAt and CaretPosition (which therefore break lines exactly as drawn, and
+// use the drawing's width). Drawing then only walks the placed characters.
+#include "html/Html.h"
+
+#include "core/Utf16.h"
+#include "graphics/ColorTables.h"
+#include "graphics/ScreenRect.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+enum Kind : uint8_t { kNothing, kBlank, kGlyph, kBreak };
+// How the layout placed a character.
+enum Mode : uint8_t {
+    kDraw,         // a glyph or blank at its cell
+    kDot,          // one of the three dots of a truncated line
+    kSkipped,      // hidden: the rest of a truncated line, an empty glyph, a break in one line
+    kWrapBlank,    // the blank at which a line wrapped: no room, not drawn
+    kLineBreak,    // a line break that ends its line
+};
+
+int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+
+// Flattened characters of the laid-out runs with their kinds and advances in each run's style.
+struct Flat {
+    std::vector<char16_t> ch;
+    std::vector<int32_t> run;
+    std::vector<int32_t> advance;
+    std::vector<uint8_t> kind;
+    std::vector<int32_t> runStart; // per laid-out run, and one past the last
+    std::vector<int32_t> style;    // effective style per laid-out run
+    std::vector<int32_t> dotAdvance;
+    int32_t flags = 0;
+    int32_t count = 0;
+
+    bool Wraps() const { return (flags & (kHtmlSingleLine | kHtmlNoWrap | kHtmlTruncate)) == 0; }
+
+    int32_t WordWidth(int32_t i) const
+    {
+        int32_t w = 0;
+        for (int32_t j = i; j < count; ++j) {
+            if (kind[j] == kBlank || kind[j] == kBreak)
+                break;
+            w += advance[j];
+            char16_t next = j + 1 < count ? ch[j + 1] : 0;
+            if (CanBreakLineBetween(ch[j], next))
+                break;
+        }
+        return w;
+    }
+    int32_t NextCharsWidth(int32_t i) const
+    {
+        int32_t w = 0;
+        for (int32_t j = i; j < count && j < i + 3 && kind[j] != kBreak; ++j)
+            w += advance[j];
+        return w;
+    }
+    int32_t LineStartX(const HtmlDocument& doc, int32_t i, int32_t available) const
+    {
+        if (i >= count)
+            return count > 0 ? doc.runs[static_cast<size_t>(run[static_cast<size_t>(count - 1)])].indent : 0;
+        int32_t indent = doc.runs[static_cast<size_t>(run[i])].indent;
+        int32_t w = 0;
+        int32_t current = -1;
+        bool centred = false;
+        for (int32_t j = i; j < count; ++j) {
+            if (run[j] != current) {
+                current = run[j];
+                int32_t s = style[static_cast<size_t>(current)];
+                if ((s & (kStyleRight | kStyleCenter)) == 0)
+                    return indent;
+                centred = (s & kStyleCenter) != 0;
+            }
+            // One line holds the whole text: its breaks are skipped, so they end no line here
+            // either (a centred single line that opens with a block is centred by its text).
+            if (kind[j] == kBreak) {
+                if ((flags & kHtmlSingleLine) != 0)
+                    continue;
+                break;
+            }
+            if (Wraps() && j > i) {
+                if (kind[j] == kBlank && indent + w + advance[j] + WordWidth(j + 1) >= available)
+                    break;
+                if (kind[j] == kGlyph && CanBreakLineBetween(ch[j - 1], ch[j]) && indent + w + WordWidth(j) >= available)
+                    break;
+            }
+            w += advance[j];
+        }
+        int32_t offset = available - indent - w - 1;
+        if (centred)
+            offset /= 2;
+        return indent + Max(offset, 0);
+    }
+};
+
+int32_t RunWidth(const std::u16string& text)
+{
+    int32_t w = 0;
+    for (char16_t c : text)
+        if (c != u'\n')
+            w += GetUnicodeCharWidth(c);
+    return w;
+}
+
+// What a character is to the line breaker in the current style, and how far it advances: a glyph
+// with no bits but a width is a blank.
+std::pair<uint8_t, int32_t> ClassifyChar(char16_t c)
+{
+    if (c == u'\n')
+        return {kBreak, 0};
+    int32_t xo = 0, yo = 0, w = 0, h = 0;
+    const uint8_t* bits = GetUnicodeGlyph(c, &xo, &yo, &w, &h);
+    if (bits != nullptr)
+        return {kGlyph, GetUnicodeCharWidth(c)};
+    return w > 0 ? std::pair<uint8_t, int32_t>{kBlank, GetSpaceWidth()} : std::pair<uint8_t, int32_t>{kNothing, 0};
+}
+
+Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
+{
+    Flat f;
+    f.flags = doc.flags;
+    size_t runCount = (doc.flags & kHtmlFirstRunOnly) != 0 ? Min(1, static_cast<int32_t>(doc.runs.size()))
+                                                            : doc.runs.size();
+    for (size_t k = 0; k < runCount; ++k) {
+        const HtmlRun& run = doc.runs[k];
+        int32_t s = run.style;
+        if ((doc.flags & kHtmlShrink) != 0) {
+            SetTextStyle(s);
+            bool fits = RunWidth(run.text) < available;
+            RestoreTextStyle();
+            if (!fits && (s & kStyleBig) != 0) {
+                s &= ~kStyleBig;
+                SetTextStyle(s);
+                fits = RunWidth(run.text) < available;
+                RestoreTextStyle();
+            }
+            if (!fits)
+                s |= kStyleSmall;
+        }
+        f.style.push_back(s);
+        f.runStart.push_back(f.count);
+        SetTextStyle(s);
+        f.dotAdvance.push_back(GetUnicodeCharWidth(u'.'));
+        for (char16_t c : run.text) {
+            if (mask && c != u'\n')
+                c = u'*';
+            const auto [kind, advance] = ClassifyChar(c);
+            f.ch.push_back(c);
+            f.run.push_back(static_cast<int32_t>(k));
+            f.advance.push_back(advance);
+            f.kind.push_back(kind);
+            ++f.count;
+        }
+        RestoreTextStyle();
+    }
+    f.runStart.push_back(f.count);
+    return f;
+}
+
+uint16_t ToScreen(int32_t colour, bool is565)
+{
+    auto c = static_cast<uint16_t>(colour & 0x7FFF);
+    return is565 ? Convert555To565(c) : c;
+}
+
+// The buffer and the clip every write keeps inside.
+struct Canvas {
+    uint16_t* pixels;
+    int32_t pitch;
+    ScreenRect clip;
+    uint16_t invertMask;
+
+    void Set(int32_t x, int32_t y, uint16_t colour) const
+    {
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x)] = colour;
+    }
+    void Invert(int32_t x, int32_t y, int32_t w, int32_t h) const
+    {
+        int32_t x0 = Max(x, clip.left), x1 = Min(x + w, clip.right);
+        int32_t y0 = Max(y, clip.top), y1 = Min(y + h, clip.bottom);
+        for (int32_t yy = y0; yy < y1; ++yy)
+            for (int32_t xx = x0; xx < x1; ++xx) {
+                uint16_t& p = pixels[static_cast<size_t>(yy) * static_cast<size_t>(pitch) + static_cast<size_t>(xx)];
+                p = static_cast<uint16_t>(~p & invertMask);
+            }
+    }
+};
+
+struct GlyphStyle {
+    uint16_t colour;
+    uint16_t half;
+    bool bold, italic, tight, shadow, outline;
+};
+
+// One glyph at (x, y): bold widens each pixel to its right, italic shifts a row right by half
+// the rows below it, tight spacing softens each row's first pixel, shadow and outline frame the
+// ink in colour 1. The ink is gathered into a small mask first, so the frame goes only where
+// the glyph itself leaves room.
+void DrawGlyph(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* bits, int32_t w, int32_t h,
+               const GlyphStyle& s)
+{
+    if (bits == nullptr || w <= 0 || h <= 0)
+        return;
+    int32_t stride0 = (w + 7) / 8;
+    if (!s.bold && !s.italic && !s.tight && !s.shadow && !s.outline && x >= canvas.clip.left &&
+        y >= canvas.clip.top && x + w <= canvas.clip.right && y + h <= canvas.clip.bottom) {
+        // The plain glyph wholly inside the clip, the common case: its bits straight to the rows.
+        for (int32_t r = 0; r < h; ++r) {
+            uint16_t* row = canvas.pixels + static_cast<size_t>(y + r) * static_cast<size_t>(canvas.pitch) + x;
+            const uint8_t* rowBits = bits + r * stride0;
+            for (int32_t c = 0; c < w; ++c)
+                if ((rowBits[c >> 3] & (0x80 >> (c & 7))) != 0)
+                    row[c] = s.colour;
+        }
+        return;
+    }
+    int32_t shiftMax = s.italic ? (h - 1) / 2 : 0;
+    int32_t mw = w + 1 + shiftMax + 2; // one column each side for the frame
+    int32_t mh = h + 2;
+    uint8_t local[64 * 64];
+    std::vector<uint8_t> heap;
+    uint8_t* mask = local;
+    if (static_cast<size_t>(mw) * static_cast<size_t>(mh) > sizeof local) {
+        heap.assign(static_cast<size_t>(mw) * static_cast<size_t>(mh), 0);
+        mask = heap.data();
+    } else {
+        std::fill(local, local + static_cast<size_t>(mw) * static_cast<size_t>(mh), uint8_t{0});
+    }
+    auto at = [&](int32_t cx, int32_t cy) -> uint8_t& { return mask[static_cast<size_t>(cy) * mw + cx]; };
+    int32_t stride = (w + 7) / 8;
+    for (int32_t r = 0; r < h; ++r) {
+        int32_t shift = s.italic ? (h - 1 - r) / 2 : 0;
+        bool first = true;
+        for (int32_t c = 0; c < w; ++c) {
+            if ((bits[r * stride + c / 8] & (0x80 >> (c % 8))) == 0)
+                continue;
+            int32_t mx = c + shift + 1;
+            uint8_t ink = (s.tight && first) ? 2 : 1;
+            first = false;
+            if (at(mx, r + 1) != 1)
+                at(mx, r + 1) = ink;
+            if (s.bold)
+                at(mx + 1, r + 1) = 1;
+        }
+    }
+    if (s.shadow || s.outline) {
+        for (int32_t cy = 1; cy < mh - 1; ++cy)
+            for (int32_t cx = 1; cx < mw - 1; ++cx) {
+                if (at(cx, cy) == 0 || at(cx, cy) == 3)
+                    continue;
+                auto frame = [&](int32_t fx, int32_t fy) {
+                    uint8_t& m = at(fx, fy);
+                    if (m == 0)
+                        m = 3;
+                };
+                frame(cx + 1, cy);
+                frame(cx, cy + 1);
+                if (s.outline) {
+                    if (at(cx - 1, cy) == 0)
+                        frame(cx - 1, cy);
+                    if (at(cx, cy - 1) == 0)
+                        frame(cx, cy - 1);
+                }
+            }
+    }
+    for (int32_t cy = 0; cy < mh; ++cy)
+        for (int32_t cx = 0; cx < mw; ++cx) {
+            uint8_t m = at(cx, cy);
+            if (m == 0)
+                continue;
+            uint16_t colour = m == 1 ? s.colour : m == 2 ? s.half : uint16_t{1};
+            canvas.Set(x + cx - 1, y + cy - 1, colour);
+        }
+}
+
+struct VisitedRing {
+    std::vector<std::u16string> targets;
+    size_t next = 0;
+};
+VisitedRing& Visited()
+{
+    static VisitedRing ring;
+    return ring;
+}
+void RememberVisited(const std::u16string& target)
+{
+    VisitedRing& ring = Visited();
+    if (ring.targets.size() < static_cast<size_t>(kHtmlVisitedRing)) {
+        ring.targets.push_back(target);
+        return;
+    }
+    ring.targets[ring.next] = target;
+    ring.next = (ring.next + 1) % ring.targets.size();
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z')
+            x = static_cast<char16_t>(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = static_cast<char16_t>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view prefix)
+{
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+int32_t NumberAfter(std::u16string_view text)
+{
+    int32_t value = 0;
+    bool negative = false;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && value < 100000000; ++i)
+        value = value * 10 + (text[i] - u'0');
+    return negative ? -value : value;
+}
+
+HtmlHelpLinks& DefaultHelpLinks()
+{
+    static HtmlHelpLinks links;
+    return links;
+}
+HtmlHelpLinks* g_helpLinks = nullptr;
+HtmlHelpLinks& HelpLinks() { return g_helpLinks != nullptr ? *g_helpLinks : DefaultHelpLinks(); }
+
+ScreenRect ClampClip(const ScreenRect* clip, int32_t width, int32_t height)
+{
+    ScreenRect r = clip != nullptr ? *clip : ScreenRect{0, 0, width, height};
+    r.left = Max(r.left, 0);
+    r.top = Max(r.top, 0);
+    r.right = Min(r.right, width);
+    r.bottom = Min(r.bottom, height);
+    return r;
+}
+
+} // namespace
+
+struct HtmlDocument::Layout {
+    int32_t width = 0;
+    int32_t spaceWidth = 0;
+    bool tight = false;
+    Flat flat;
+    std::vector<int32_t> x, line;
+    std::vector<uint8_t> mode;
+    std::vector<int32_t> runStartLine, runEndX, runEndLine;
+    struct Segment {
+        int32_t link, x0, x1, line;
+    };
+    std::vector<Segment> segments;
+    int32_t lines = 1;
+    int32_t dirtyFrom = -1; // the first run changed from this position (its old flat data kept)
+};
+
+void HtmlHelpLinks::OpenTopic(int32_t topic, bool force) { GetHtmlLinkServices().OpenHelpTopic(topic, force); }
+void HtmlHelpLinks::ContextLink(std::u16string_view target) { GetHtmlLinkServices().PassContextHelpLink(target); }
+void SetHtmlHelpLinks(HtmlHelpLinks* sink) { g_helpLinks = sink; }
+
+bool IsVisitedHtmlTarget(std::u16string_view target)
+{
+    for (const std::u16string& t : Visited().targets)
+        if (EqualNoCase(t, target))
+            return true;
+    return false;
+}
+void ClearVisitedHtmlTargets() { Visited() = VisitedRing{}; }
+
+HtmlDocument::~HtmlDocument() = default;
+void HtmlDocument::LayoutDeleter::operator()(Layout* layout) const { delete layout; }
+void HtmlDocument::DropLayout() { m_layout.reset(); }
+
+void HtmlDocument::EditFirstRun(size_t position, size_t erase, std::u16string_view insert)
+{
+    if (runs.empty())
+        runs.push_back(HtmlRun{});
+    std::u16string& text = runs[0].text;
+    position = std::min(position, text.size());
+    erase = std::min(erase, text.size() - position);
+    bool keep = m_layout && links.empty() && (flags & (kHtmlShrink | kHtmlTruncate)) == 0 &&
+                (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
+    if (keep) {
+        auto from = static_cast<int32_t>(position);
+        m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
+    } else {
+        m_layout.reset();
+    }
+    text.replace(position, erase, insert);
+}
+
+void HtmlDocument::SetFirstRunText(std::u16string text)
+{
+    if (runs.empty())
+        runs.push_back(HtmlRun{});
+    // Only plain left-to-right wrapping keeps the lines before an edit: shrinking, truncation,
+    // links and aligned lines depend on more than the characters before them.
+    bool keep = m_layout && links.empty() && (flags & (kHtmlShrink | kHtmlTruncate)) == 0 &&
+                (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
+    if (keep) {
+        const std::u16string& old = runs[0].text;
+        size_t shorter = std::min(old.size(), text.size());
+        size_t common = static_cast<size_t>(
+            std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin()).first -
+            old.begin());
+        int32_t from = static_cast<int32_t>(common);
+        m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
+    } else {
+        m_layout.reset();
+    }
+    runs[0].text = std::move(text);
+}
+
+const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
+{
+    int32_t space = GetSpaceWidth();
+    bool tight = GetUnicodeTightSpacing();
+    if (m_layout && m_layout->width == W && m_layout->spaceWidth == space && m_layout->tight == tight) {
+        if (m_layout->dirtyFrom < 0 || Relayout(*m_layout))
+            return *m_layout;
+    }
+    std::unique_ptr<Layout, LayoutDeleter> lay(new Layout);
+    lay->width = W;
+    lay->spaceWidth = space;
+    lay->tight = tight;
+    lay->flat = Flatten(*this, W, false);
+    const Flat& f = lay->flat;
+    lay->x.assign(static_cast<size_t>(f.count), 0);
+    lay->line.assign(static_cast<size_t>(f.count), 0);
+    lay->mode.assign(static_cast<size_t>(f.count), kSkipped);
+    size_t runCount = f.style.size();
+    lay->runStartLine.assign(runCount, 0);
+    lay->runEndX.assign(runCount, 0);
+    lay->runEndLine.assign(runCount, 0);
+    PlaceFrom(*lay, W, 0, 0);
+    m_layout = std::move(lay);
+    return *m_layout;
+}
+
+// An edit of the first run keeps the placed characters before the line above the edited one
+// (their lines cannot change: a line's breaks depend on itself and the next word only) and
+// places the rest again, so typing at the end of a long text costs its last lines.
+bool HtmlDocument::Relayout(Layout& lay)
+{
+    Flat& f = lay.flat;
+    int32_t cp = lay.dirtyFrom;
+    lay.dirtyFrom = -1;
+    if (f.style.empty() || runs.empty() || cp <= 0)
+        return false;
+    int32_t oldLength = f.runStart[1];
+    int32_t newLength = static_cast<int32_t>(runs[0].text.size());
+    cp = std::min({cp, oldLength, newLength});
+    if (cp <= 0)
+        return false;
+    int32_t editLine = lay.line[static_cast<size_t>(cp - 1)];
+    int32_t restartLine = std::max(editLine - 1, 0);
+    int32_t start = static_cast<int32_t>(
+        std::lower_bound(lay.line.begin(), lay.line.begin() + cp, restartLine) - lay.line.begin());
+    if (start <= 0)
+        return false;
+    // The flattened characters: the kept prefix, the edited run's new tail, the later runs moved.
+    int32_t delta = newLength - oldLength;
+    // In place: an edit near the end moves only the few characters after it.
+    auto splice = [&](auto& v, auto fill) {
+        v.erase(v.begin() + cp, v.begin() + oldLength);
+        v.insert(v.begin() + cp, static_cast<size_t>(newLength - cp), fill);
+    };
+    splice(f.ch, char16_t{0});
+    splice(f.run, int32_t{0});
+    splice(f.advance, int32_t{0});
+    splice(f.kind, uint8_t{0});
+    SetTextStyle(f.style[0]);
+    for (int32_t i = cp; i < newLength; ++i) {
+        char16_t c = runs[0].text[static_cast<size_t>(i)];
+        const auto [kind, advance] = ClassifyChar(c);
+        size_t u = static_cast<size_t>(i);
+        f.ch[u] = c;
+        f.run[u] = 0;
+        f.advance[u] = advance;
+        f.kind[u] = kind;
+    }
+    RestoreTextStyle();
+    for (size_t k = 1; k < f.runStart.size(); ++k)
+        f.runStart[k] += delta;
+    f.count += delta;
+    lay.x.resize(static_cast<size_t>(f.count), 0);
+    lay.line.resize(static_cast<size_t>(f.count), 0);
+    lay.mode.resize(static_cast<size_t>(f.count), kSkipped);
+    lay.segments.clear();
+    PlaceFrom(lay, lay.width, start, restartLine);
+    return true;
+}
+
+void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t startLine)
+{
+    Layout* lay = &layout;
+    const Flat& f = lay->flat;
+    size_t runCount = f.style.size();
+    int32_t x = f.LineStartX(*this, start, W);
+    int32_t line = startLine;
+    bool content = false; // something is placed on the current line
+    bool skipping = false;
+    int32_t dots = 0;
+    size_t firstRun = start < f.count ? static_cast<size_t>(f.run[static_cast<size_t>(start)]) : 0;
+    if (start >= f.count)
+        while (firstRun + 1 < runCount && f.runStart[firstRun + 1] <= start)
+            ++firstRun;
+    for (size_t k = firstRun; k < runCount; ++k) {
+        const HtmlRun& run = runs[k];
+        int32_t from = k == firstRun ? start : f.runStart[k];
+        if (from == f.runStart[k])
+            lay->runStartLine[k] = line;
+        int32_t segStart = x;
+        auto segment = [&]() {
+            if (run.link >= 0 && x > segStart)
+                lay->segments.push_back({run.link, segStart, x, line});
+        };
+        // A new line from character i on.
+        auto newLine = [&](int32_t i) {
+            segment();
+            ++line;
+            x = f.LineStartX(*this, i, W);
+            segStart = x;
+            content = false;
+        };
+        for (int32_t i = from; i < f.runStart[k + 1]; ++i) {
+            auto place = [&](uint8_t m) {
+                lay->x[static_cast<size_t>(i)] = x;
+                lay->line[static_cast<size_t>(i)] = line;
+                lay->mode[static_cast<size_t>(i)] = m;
+            };
+            uint8_t kind = f.kind[static_cast<size_t>(i)];
+            int32_t advance = f.advance[static_cast<size_t>(i)];
+            if (kind == kBreak) {
+                skipping = false;
+                dots = 0;
+                if ((flags & kHtmlSingleLine) != 0) {
+                    place(kSkipped);
+                    continue;
+                }
+                place(kLineBreak);
+                if (i == 0) {
+                    // A text that starts with a break (a block at its very start) has no empty
+                    // first line.
+                    x = f.LineStartX(*this, i + 1, W);
+                    segStart = x;
+                    continue;
+                }
+                segment();
+                ++line;
+                x = f.LineStartX(*this, i + 1, W);
+                segStart = x;
+                content = false;
+                continue;
+            }
+            if (!skipping && (flags & kHtmlTruncate) != 0 && x + f.NextCharsWidth(i) >= W) {
+                skipping = true;
+                dots = 3;
+            }
+            if (skipping) {
+                if (dots > 0) {
+                    --dots;
+                    place(kDot);
+                    x += f.dotAdvance[k];
+                } else {
+                    place(kSkipped);
+                }
+                continue;
+            }
+            if (kind == kBlank) {
+                // Only a line that already holds something wraps, so a word wider than the view
+                // never leaves empty lines behind it.
+                if (f.Wraps() && content && x + advance + f.WordWidth(i + 1) >= W) {
+                    place(kWrapBlank);
+                    newLine(i + 1);
+                    continue;
+                }
+                place(kDraw);
+                x += advance;
+                content = true;
+                continue;
+            }
+            if (kind == kNothing) {
+                place(kSkipped);
+                continue;
+            }
+            if (f.Wraps() && content && i != f.runStart[k] &&
+                CanBreakLineBetween(f.ch[static_cast<size_t>(i - 1)], f.ch[static_cast<size_t>(i)]) &&
+                x + f.WordWidth(i) >= W)
+                newLine(i);
+            place(kDraw);
+            x += advance;
+            content = true;
+        }
+        lay->runEndX[k] = x;
+        lay->runEndLine[k] = line;
+        segment();
+    }
+    lay->lines = line + 1;
+}
+
+int32_t HtmlDocument::RunColour(const HtmlRun& run) const
+{
+    if ((run.style & kStyleLink) != 0 && run.link >= 0 && static_cast<size_t>(run.link) < links.size()) {
+        const HtmlLink& link = links[static_cast<size_t>(run.link)];
+        return (link.visited || IsVisitedHtmlTarget(link.target)) ? visitedLinkColour : linkColour;
+    }
+    return run.colour >= 0 ? run.colour : textColour;
+}
+
+int32_t HtmlDocument::Render(uint16_t* pixels, int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clipIn,
+                             int32_t scroll, int32_t caret, int32_t selectionEnd, bool fill)
+{
+    if (pixels == nullptr || bufferWidth <= 0 || bufferHeight <= 0)
+        return 0;
+    ScreenRect clip = ClampClip(clipIn, bufferWidth, bufferHeight);
+    if (clip.right <= clip.left || clip.bottom <= clip.top)
+        return 0;
+    scroll = Max(scroll, 0);
+    for (HtmlLink& link : links) {
+        link.rects.clear();
+        link.anchorY = -1;
+    }
+    bool is565 = IsUse565();
+    Canvas canvas{pixels, bufferWidth, clip, static_cast<uint16_t>(is565 ? 0xFFFF : 0x7FFF)};
+    if (fill) {
+        uint16_t bg = backgroundColour == 0 ? uint16_t{0} : ToScreen(backgroundColour, is565);
+        for (int32_t y = clip.top; y < clip.bottom; ++y)
+            std::fill(pixels + static_cast<size_t>(y) * bufferWidth + clip.left,
+                      pixels + static_cast<size_t>(y) * bufferWidth + clip.right, bg);
+    }
+    LoadUnicodeFontsOnce();
+    if (!IsUnicodeFontPresent(0) && !IsUnicodeFontPresent(1) && !IsUnicodeFontPresent(2))
+        return 0;
+    int32_t L = clip.left + leftMargin;
+    int32_t R = clip.right - rightMargin;
+    int32_t top = clip.top + topMargin - scroll;
+    const Layout& lay = LayoutFor(R - L);
+    const Flat& f = lay.flat;
+
+    int32_t firstLine = (clip.top - top) / kHtmlLineHeight - 1;
+    int32_t lastLine = (clip.bottom - top) / kHtmlLineHeight + 1;
+    bool selecting = caret >= 0 && selectionEnd >= 0 && caret != selectionEnd;
+    int32_t selLo = Min(caret, selectionEnd), selHi = Max(caret, selectionEnd);
+    bool caretDrawn = false;
+    auto mark = [&](int32_t pos, int32_t x, int32_t y, int32_t cellWidth) {
+        if (selecting && pos >= selLo && pos < selHi)
+            canvas.Invert(x, y, cellWidth, kHtmlLineHeight);
+        else if (!selecting && caret == pos && !caretDrawn) {
+            canvas.Invert(x, y, 1, kHtmlLineHeight);
+            caretDrawn = true;
+        }
+    };
+
+    for (size_t k = 0; k < f.style.size(); ++k) {
+        const HtmlRun& run = runs[k];
+        int32_t colour = RunColour(run);
+        SetTextStyle(f.style[k]);
+        GlyphStyle gs{ToScreen(colour, is565), ToScreen((colour >> 1) & 0x3DEF, is565), IsTextStyleBold(),
+                      IsTextStyleItalic(), GetUnicodeTightSpacing(), (flags & (kHtmlShadow | kHtmlOutline)) != 0,
+                      (flags & kHtmlOutline) != 0};
+        bool underline = IsTextStyleUnderlined();
+        if (run.link >= 0 && static_cast<size_t>(run.link) < links.size() &&
+            links[static_cast<size_t>(run.link)].anchorY == -1)
+            links[static_cast<size_t>(run.link)].anchorY = topMargin + kHtmlLineHeight * lay.runStartLine[k];
+        int32_t first = f.runStart[k], last = f.runStart[k + 1];
+        // Lines are in text order, so only the characters of the visible lines are visited: a
+        // long document costs what its visible part costs.
+        int32_t begin = first;
+        if (first < last && lay.line[static_cast<size_t>(first)] < firstLine)
+            begin = static_cast<int32_t>(std::lower_bound(lay.line.begin() + first, lay.line.begin() + last, firstLine) -
+                                         lay.line.begin());
+        for (int32_t i = begin; i < last; ++i) {
+            size_t u = static_cast<size_t>(i);
+            if (lay.line[u] > lastLine)
+                break;
+            int32_t y = top + kHtmlLineHeight * lay.line[u];
+            int32_t x = L + lay.x[u];
+            switch (lay.mode[u]) {
+            case kLineBreak: mark(i, x, y, 8); break;
+            case kDraw:
+            case kDot: {
+                char16_t c = lay.mode[u] == kDot ? u'.' : f.ch[u];
+                int32_t advance = lay.mode[u] == kDot ? f.dotAdvance[k] : f.advance[u];
+                if (f.kind[u] == kGlyph || lay.mode[u] == kDot) {
+                    int32_t xo = 0, yo = 0, w = 0, h = 0;
+                    const uint8_t* bits = GetUnicodeGlyph(c, &xo, &yo, &w, &h);
+                    DrawGlyph(canvas, x + xo, y + yo, bits, w, h, gs);
+                }
+                if (underline)
+                    for (int32_t ux = x; ux < x + advance; ++ux)
+                        canvas.Set(ux, y + 14, gs.colour);
+                mark(i, x, y, advance);
+                break;
+            }
+            default: break;
+            }
+        }
+        int32_t endY = top + kHtmlLineHeight * lay.runEndLine[k];
+        bool lastRun = k + 1 == f.style.size();
+        if (!selecting && caret == last && !caretDrawn && (lastRun || first != last))
+            mark(last, L + lay.runEndX[k], endY, 1);
+        RestoreTextStyle();
+    }
+    for (const Layout::Segment& s : lay.segments) {
+        HtmlLink& link = links[static_cast<size_t>(s.link)];
+        if (link.rects.size() >= static_cast<size_t>(kHtmlMaxLinkRects))
+            continue;
+        int32_t y = top + kHtmlLineHeight * s.line;
+        int32_t right = Min(L + s.x1, clip.right);
+        if (right > L + s.x0)
+            link.rects.push_back({L + s.x0, y, right, y + kHtmlLineHeight});
+    }
+    return topMargin + bottomMargin + kHtmlLineHeight * lay.lines;
+}
+
+void HtmlDocument::Measure(int32_t width, int32_t* widest, int32_t* height, int32_t startX, int32_t firstPosition,
+                           bool mask)
+{
+    int32_t R = width - rightMargin;
+    int32_t available = R - leftMargin;
+    Flat f = Flatten(*this, available, mask);
+    int32_t first = Max(firstPosition, 0);
+    int32_t x = leftMargin + (startX != 0 ? startX : f.LineStartX(*this, first, available));
+    int32_t y = 0;
+    int32_t wide = 0;
+    bool endedWithBreak = false;
+    bool content = false;
+    char16_t previous = u' ';
+    for (int32_t i = first; i < f.count; ++i) {
+        size_t u = static_cast<size_t>(i);
+        char16_t c = f.ch[u];
+        endedWithBreak = false;
+        if (f.kind[u] == kBreak) {
+            if ((flags & kHtmlSingleLine) != 0)
+                continue;
+            wide = Max(wide, x);
+            if (i != first) {
+                y += kHtmlLineHeight;
+                endedWithBreak = true;
+            }
+            x = leftMargin + f.LineStartX(*this, i + 1, available);
+            previous = u' ';
+            content = false;
+            continue;
+        }
+        if ((flags & kHtmlTruncate) != 0 && x + f.NextCharsWidth(i) >= R) {
+            x += 3 * f.dotAdvance[static_cast<size_t>(f.run[u])];
+            while (i + 1 < f.count && f.kind[static_cast<size_t>(i + 1)] != kBreak)
+                ++i;
+            continue;
+        }
+        if (f.Wraps() && content && CanBreakLineBetween(previous, c) && x + f.WordWidth(i) >= R) {
+            wide = Max(wide, x);
+            y += kHtmlLineHeight;
+            x = leftMargin + f.LineStartX(*this, i, available);
+            content = false;
+        }
+        x += f.advance[u];
+        content = true;
+        previous = c;
+    }
+    wide = Max(wide, x);
+    if (widest != nullptr)
+        *widest = wide;
+    if (height != nullptr)
+        *height = y + bottomMargin + (endedWithBreak ? 0 : kHtmlLineHeight);
+}
+
+int32_t HtmlDocument::LinkAt(int32_t x, int32_t y, std::u16string* target)
+{
+    if (target != nullptr)
+        target->clear();
+    for (HtmlLink& link : links) {
+        bool hit = false;
+        for (const HtmlLinkRect& r : link.rects)
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+                hit = true;
+                break;
+            }
+        if (!hit)
+            continue;
+        if (link.target.empty())
+            return -1;
+        link.visited = true;
+        std::u16string_view t = link.target;
+        if (t[0] == u'#') {
+            for (const HtmlLink& named : links)
+                if (EqualNoCase(named.name, t.substr(1)))
+                    return named.anchorY;
+            return -1;
+        }
+        if (t[0] != u'?') {
+            if (target != nullptr)
+                *target = link.target;
+            RememberVisited(link.target);
+            return link.internal ? 1 : 0;
+        }
+        if (StartsWith(t, u"?ForceTopic"))
+            HelpLinks().OpenTopic(NumberAfter(t.substr(11)), true);
+        else if (StartsWith(t, u"?Topic"))
+            HelpLinks().OpenTopic(NumberAfter(t.substr(6)), false);
+        else
+            HelpLinks().ContextLink(t);
+        return -1;
+    }
+    return -1;
+}
+
+int32_t HtmlDocument::CharIndexAt(int32_t x, int32_t y, const ScreenRect* clipIn, int32_t scroll)
+{
+    if ((flags & kHtmlReadOnly) != 0 || runs.empty() || clipIn == nullptr)
+        return -1;
+    const ScreenRect& clip = *clipIn;
+    int32_t docY = y + Max(scroll, 0) - clip.top - topMargin;
+    if (docY < 0)
+        return -1;
+    int32_t L = clip.left + leftMargin;
+    const Layout& lay = LayoutFor(clip.right - rightMargin - L);
+    const Flat& f = lay.flat;
+    int32_t length = static_cast<int32_t>(runs[0].text.size());
+    int32_t wanted = docY / kHtmlLineHeight;
+    if (f.style.empty() || wanted > lay.runEndLine[0])
+        return length;
+    int32_t relX = x - L;
+    int32_t firstOnLine = -1, lastOnLine = -1;
+    for (int32_t i = 0; i < length && i < f.count; ++i) {
+        size_t u = static_cast<size_t>(i);
+        if (lay.line[u] != wanted)
+            continue;
+        if (firstOnLine < 0) {
+            firstOnLine = i;
+            if (relX < lay.x[u])
+                return i;
+        }
+        lastOnLine = i;
+        if (lay.mode[u] == kDraw || lay.mode[u] == kDot) {
+            int32_t advance = lay.mode[u] == kDot ? f.dotAdvance[0] : f.advance[u];
+            if (relX < lay.x[u] + advance)
+                return i;
+        }
+    }
+    if (lastOnLine < 0)
+        return wanted == lay.runEndLine[0] ? length : 0;
+    uint8_t m = lay.mode[static_cast<size_t>(lastOnLine)];
+    return (m == kLineBreak || m == kWrapBlank) ? lastOnLine : lastOnLine + 1;
+}
+
+bool HtmlDocument::CaretPosition(int32_t position, int32_t* x, int32_t* y, const ScreenRect* clipIn, int32_t scroll)
+{
+    if ((flags & kHtmlReadOnly) != 0 || runs.empty() || clipIn == nullptr || position < 0)
+        return false;
+    const ScreenRect& clip = *clipIn;
+    int32_t L = clip.left + leftMargin;
+    const Layout& lay = LayoutFor(clip.right - rightMargin - L);
+    if (lay.flat.style.empty())
+        return false;
+    int32_t length = static_cast<int32_t>(runs[0].text.size());
+    int32_t px = lay.runEndX[0], line = lay.runEndLine[0];
+    if (position < length && position < lay.flat.count) {
+        px = lay.x[static_cast<size_t>(position)];
+        line = lay.line[static_cast<size_t>(position)];
+    }
+    if (x != nullptr)
+        *x = L + px;
+    if (y != nullptr)
+        *y = clip.top + topMargin - Max(scroll, 0) + kHtmlLineHeight * line;
+    return true;
+}
+
+int32_t DrawHtmlDocument(std::u16string_view text, int32_t flags, int32_t textColour, uint16_t* pixels,
+                         int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clip)
+{
+    HtmlDocument document(text, flags, textColour);
+    return document.Render(pixels, bufferWidth, bufferHeight, clip, 0, -1, -1, (flags & kHtmlNoFrame) != 0);
+}

@@ -1,0 +1,418 @@
+// Server-described gumps: the layout scanner's trees (including hostile layouts), the pages,
+// groups, switches and entries as the player works them, the 0xB1 reply, the ways a gump closes,
+// remembered positions, the virtue picture and the drawing of the element kinds.
+#include "DialogFixture.h"
+
+#include "core/LocalizedText.h"
+#include "fixtures/ServerGumpWriters.h"
+#include "fixtures/TextWriters.h"
+#include "gumps/interaction/GenericGump.h"
+#include "net/Dispatcher.h"
+#include "graphics/ColorTables.h"
+#include "ui/NameBars.h"
+
+#include <gtest/gtest.h>
+
+namespace gumptest {
+namespace {
+
+const char* KindName(GumpItemKind kind)
+{
+    static const char* const names[] = {"group", "pic",  "tile",    "frame",   "text",  "button", "check",
+                                        "radio", "entry", "crop", "html", "checker", "tiled", "tilebutton"};
+    return names[static_cast<int32_t>(kind)];
+}
+
+std::string Describe(const std::vector<std::unique_ptr<GumpItem>>& list)
+{
+    std::string out;
+    for (const auto& e : list) {
+        if (!out.empty())
+            out += " ";
+        if (e->kind == GumpItemKind::Group) {
+            out += "group" + std::to_string(e->group) + ":" + std::to_string(e->page) + "[" + Describe(e->members) + "]";
+            continue;
+        }
+        out += std::string(KindName(e->kind)) + ":" + std::to_string(e->page) + "@" + std::to_string(e->x) + "," +
+               std::to_string(e->y) + "," + std::to_string(e->width) + "x" + std::to_string(e->height);
+        if (e->id != 0)
+            out += "#" + std::to_string(e->id);
+        if (e->hue != 0)
+            out += "h" + std::to_string(e->hue);
+        if (e->tooltip != kNoGumpTooltip)
+            out += "t" + std::to_string(e->tooltip);
+    }
+    return out;
+}
+
+Bytes Utf16Be(const std::u16string& text)
+{
+    Bytes out;
+    for (char16_t c : text)
+        out = Be16(out, c);
+    return out;
+}
+
+class GenericGumpTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        RegisterServerGumpHandlers();
+        ResetGenericGumpHover();
+        std::vector<std::pair<int32_t, std::string>> messages = fixtures::DemoHelpMessages();
+        const std::string table = fixtures::MessageTableBytes(messages);
+        GetMegaCliloc().LoadBytes(std::span(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
+    }
+    void TearDown() override
+    {
+        GetMegaCliloc().Clear();
+        ClearSavedGumpPositions();
+        DialogTest::TearDown();
+    }
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        auto art = DialogTest::ExtraGumpArt();
+        art.merge(fixtures::DemoServerGumpArt());
+        for (int32_t id : {105, 106, 107, 108, 111, 112})
+            art[id] = fixtures::MakeSolidGump(12, 12, 0x2108);
+        return art;
+    }
+    GenericGump* Open(const fixtures::GumpLayout& layout, uint32_t type = 77, int32_t x = 20, int32_t y = 20,
+                      uint32_t serial = 0x1234)
+    {
+        HandleServerGump(layout.Packet(serial, type, x, y));
+        return GumpCast<GenericGump>(GetTopGumpHead());
+    }
+    GenericGump* Open(const std::string& layout, const std::vector<std::u16string>& lines = {}, uint32_t type = 77)
+    {
+        HandleServerGump(fixtures::ServerGumpPacket(0x1234, type, 20, 20, layout, lines));
+        return GumpCast<GenericGump>(GetTopGumpHead());
+    }
+    static void ClickAt(GenericGump* g, int32_t x, int32_t y)
+    {
+        g->OnLeftButtonDown(x, y);
+        if (IsValidObject(g))
+            g->OnLeftButtonUp(x, y);
+    }
+    // The reply's fixed head: serial, type and button.
+    static Bytes ReplyHead(uint32_t serial, uint32_t type, uint32_t button)
+    {
+        return Be32(Be32(Be32({}, serial), type), button);
+    }
+    // As the recorder keeps it: the length field in host order.
+    static Bytes Reply(const Bytes& body)
+    {
+        Bytes packet = Variable(0xB1, body);
+        std::swap(packet[1], packet[2]);
+        return packet;
+    }
+};
+
+TEST_F(GenericGumpTest, LayoutsBecomeElementTrees)
+{
+    struct Case {
+        std::string layout;
+        std::string tree;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"{ gumppic 1 2 2090 }{ page 0 }{ button 3 4 5200 5201 1 0 5 }{ page 1 }{ radio 0 0 5002 5003 1 9 }"
+         "{ page 2 }{ checkertrans 1 1 2 3 }",
+         "pic:0@1,2,80x20 button:0@3,4,60x22#5 radio:1@0,0,14x14#9 checker:2@1,1,2x3", "pages"},
+        {"{ BUTTON 1 1 5200 5201 1 0 5 }{ GumpPic 0 0 2090 Hue=33 }{ gumppic 0 0 2090 hue=33 }",
+         "button:0@1,1,60x22#5 pic:0@0,0,80x20 pic:0@0,0,80x20h33", "keywords in capitals, keys exact"},
+        {"{ group 1 }{ radio 0 0 5002 5003 1 11 }{ radio 0 20 5002 5003 0 12 }{ endgroup }"
+         "{ radio 0 40 5002 5003 0 13 }",
+         "group1:0[radio:0@0,0,14x14#11 radio:0@0,20,14x14#12] radio:0@0,40,14x14#13", "a group"},
+        {"{ page 1 }{ group 2 }{ button 0 0 2084 2084 0 3 0 }{ group 3 }{ checkertrans 0 0 1 1 }{ endgroup }",
+         "group2:1[button:1@0,0,16x16 group3:1[checker:1@0,0,1x1]]", "nested groups"},
+        {"{ group 5 }{ checkertrans 0 0 1 1 }{ page 2 }{ group 5 }{ checkertrans 1 1 1 1 }",
+         "group5:0[checker:0@0,0,1x1 checker:2@1,1,1x1] group5:2[]", "a group number joins its first group"},
+        {"{ tooltip 5 }{ gumppic 0 0 2090 }{ tooltip 7 }", "pic:0@0,0,80x20t7", "tooltip before and after"},
+        {"{ button 10 }{ resizepic }{ gumppic 1 2 }", "button:0@10,0,0x0 frame:0@0,0,0x0", "missing numbers"},
+        {"{ checkertrans 99999999999 -99999999999 5000 70000 }{ checkertrans 0 0 -5 10 }{ resizepic 1 1 5100 10 -1 }",
+         "checker:0@4096,-4096,4096x4096", "huge and negative values"},
+        {"text outside { checkertrans 1 2 3 4 } junk } { checkertrans 5 6 7 8", "checker:0@1,2,3x4 checker:0@5,6,7x8",
+         "unclosed braces"},
+        {"{ checkertrans 1 2 3 4" + std::string(3000, ' ') + "9 }", "checker:0@1,2,3x4", "an overlong command"},
+        {"{ textentry 1 2 30 16 0 7 99 }{ frobnicate 1 2 3 }", "entry:0@1,2,32x18#7", "unknown keyword, bad index"},
+    };
+    for (const Case& c : cases) {
+        GenericGump* g = Open(c.layout);
+        ASSERT_NE(g, nullptr) << c.what;
+        EXPECT_EQ(Describe(g->elements), c.tree) << c.what;
+        delete g;
+    }
+}
+
+TEST_F(GenericGumpTest, HostilePacketsMakeNoGump)
+{
+    Bytes good = fixtures::ServerGumpPacket(1, 2, 0, 0, "{ gumppic 0 0 2090 }", {u"line"});
+    for (size_t cut : {good.size() - 1, size_t{21}, size_t{24}}) {
+        Bytes shortened(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        shortened[1] = static_cast<uint8_t>(cut >> 8);
+        shortened[2] = static_cast<uint8_t>(cut);
+        HandleServerGump(shortened);
+        EXPECT_EQ(GumpCast<GenericGump>(GetTopGumpHead()), nullptr) << cut;
+    }
+    HandleServerGump(good);
+    EXPECT_NE(GumpCast<GenericGump>(GetTopGumpHead()), nullptr);
+}
+
+class GenericFormTest : public GenericGumpTest {
+protected:
+    GenericGump* OpenForm()
+    {
+        fixtures::GumpLayout l;
+        l.Command("resizepic", {0, 0, 5100, 300, 200});
+        l.Command("button", {230, 170, 5200, 5201, 1, 0, 5});
+        l.Command("page", {1});
+        l.Command("group", {1}).Command("radio", {10, 10, 5002, 5003, 1, 101}).Command("radio", {10, 30, 5002, 5003, 0, 102});
+        l.Command("endgroup");
+        l.Command("group", {2}).Command("radio", {60, 10, 5002, 5003, 1, 201}).Command("radio", {60, 30, 5002, 5003, 0, 202});
+        l.Command("endgroup");
+        l.Command("checkbox", {10, 60, 2510, 2511, 0, 301});
+        l.Command("textentry", {10, 90, 100, 18, 0, 401, l.Line(u"Al")});
+        l.Command("button", {200, 10, 2084, 2084, 0, 2, 0});
+        l.Command("page", {2});
+        l.Command("checkbox", {10, 60, 2510, 2511, 1, 302});
+        l.Command("textentry", {10, 120, 100, 18, 0, 402, l.Line(std::u16string(300, u'x'))});
+        l.Command("button", {200, 10, 2085, 2085, 0, 1, 0});
+        return Open(l);
+    }
+    static std::u16string TextOf(GenericGump* g, int32_t id)
+    {
+        std::u16string text;
+        g->ForEachElement([&](GumpItem& e) {
+            if (e.id == id)
+                text = e.text;
+        });
+        return text;
+    }
+    static int32_t StateOf(GenericGump* g, int32_t id)
+    {
+        int32_t state = -1;
+        g->ForEachElement([&](GumpItem& e) {
+            if (e.id == id)
+                state = e.state;
+        });
+        return state;
+    }
+};
+
+TEST_F(GenericFormTest, TheFormIsFilledInAndAnswered)
+{
+    GenericGump* g = OpenForm();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(FocusGump, g) << "the first entry takes the keyboard";
+    EXPECT_EQ(StateOf(g, 401), 1);
+
+    ClickAt(g, 12, 32);
+    EXPECT_EQ(StateOf(g, 101), 0);
+    EXPECT_EQ(StateOf(g, 102), 1);
+    EXPECT_EQ(StateOf(g, 201), 1) << "the other group's radios are a set of their own";
+    ClickAt(g, 12, 32);
+    EXPECT_EQ(StateOf(g, 102), 1) << "a radio that is on stays on";
+
+    g->OnLeftButtonDown(12, 62);
+    g->OnLeftButtonUp(150, 150);
+    EXPECT_EQ(StateOf(g, 301), 0) << "released outside";
+    ClickAt(g, 12, 62);
+    EXPECT_EQ(StateOf(g, 301), 1);
+
+    EXPECT_EQ(StateOf(g, 401), 0) << "a press elsewhere on the gump ends editing";
+    ClickAt(g, 12, 92);
+    EXPECT_EQ(FocusGump, g);
+    for (int32_t key : {int32_t{'b'}, 8, 0x4E2D, int32_t{'y'}, 0xE02E, int32_t{'!'}})
+        g->OnKeyDown(key);
+    EXPECT_EQ(TextOf(g, 401), u"Al!") << "typed, removed, and a character without a glyph refused";
+    g->OnKeyDown(13);
+    EXPECT_EQ(FocusGump, nullptr);
+    EXPECT_EQ(StateOf(g, 401), 0) << "Enter ends editing";
+
+    g->OnLeftButtonDown(202, 12);
+    g->OnLeftButtonUp(150, 150);
+    EXPECT_EQ(g->currentPage, 1) << "a page button released outside";
+    ClickAt(g, 202, 12);
+    EXPECT_EQ(g->currentPage, 2);
+    EXPECT_TRUE(sent.empty()) << "pages change without the server";
+
+    ClickAt(g, 232, 172);
+    EXPECT_FALSE(IsValidObject(g));
+    Bytes body = ReplyHead(0x1234, 77, 5);
+    body = Be32(body, 4);
+    for (uint32_t id : {102u, 201u, 301u, 302u})
+        body = Be32(body, id);
+    body = Be32(body, 2);
+    body = Be16(Be16(body, 401), 3) + Utf16Be(u"Al!");
+    body = Be16(Be16(body, 402), 239) + Utf16Be(std::u16string(239, u'x'));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Reply(body));
+}
+
+TEST_F(GenericFormTest, ClosingByRightClickDeathAndTheServer)
+{
+    GenericGump* kept = Open("{ noclose }{ nodispose }{ gumppic 0 0 2090 }", {}, 11);
+    kept->OnRightButtonUp(1, 1);
+    ASSERT_TRUE(IsValidObject(kept)) << "noclose";
+    EXPECT_TRUE(sent.empty());
+
+    GenericGump* closed = Open("{ gumppic 0 0 2090 }", {}, 12);
+    closed->OnRightButtonUp(1, 1);
+    EXPECT_FALSE(IsValidObject(closed));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Reply(Be32(Be32(ReplyHead(0x1234, 12, 0), 0), 0)));
+    sent.clear();
+
+    GenericGump* dies = Open("{ gumppic 0 0 2090 }", {}, 13);
+    CloseGumpsOnDeath();
+    EXPECT_FALSE(IsValidObject(dies));
+    EXPECT_TRUE(IsValidObject(kept)) << "nodispose";
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Reply(Be32(Be32(ReplyHead(0x1234, 13, 0), 0), 0)));
+    sent.clear();
+
+    GenericGump* other = Open("{ gumppic 0 0 2090 }", {}, 14);
+    HandleGeneralInfo(Variable(0xBF, Be32(Be32(Be16({}, 0x04), 11), 0)));
+    EXPECT_FALSE(IsValidObject(kept));
+    EXPECT_TRUE(IsValidObject(other)) << "only the named type";
+    EXPECT_TRUE(sent.empty()) << "the server's close is not answered";
+
+    GenericGump* anonymous = nullptr;
+    HandleServerGump(fixtures::ServerGumpPacket(0, 15, 0, 0, "{ button 0 0 5200 5201 1 0 1 }", {}));
+    anonymous = GumpCast<GenericGump>(GetTopGumpHead());
+    ASSERT_NE(anonymous, nullptr);
+    ClickAt(anonymous, 2, 2);
+    EXPECT_FALSE(IsValidObject(anonymous));
+    EXPECT_TRUE(sent.empty()) << "serial 0: closed without a reply";
+}
+
+TEST_F(GenericFormTest, ADraggedTypeReopensWhereItWasLeft)
+{
+    fixtures::GumpLayout l;
+    l.Command("gumppic", {0, 0, 2090});
+    GenericGump* g = Open(l, 55, 100, 100);
+    g->OnLeftButtonDown(5, 5);
+    g->OnMouseDrag(25, 15);
+    g->OnLeftButtonUp(25, 15);
+    EXPECT_EQ(g->m_x, 120);
+    EXPECT_EQ(g->m_y, 110);
+    delete g;
+    GenericGump* again = Open(l, 55, 0, 0);
+    EXPECT_EQ(again->m_x, 120);
+    EXPECT_EQ(again->m_y, 110);
+    fixtures::GumpLayout shared;
+    shared.Command("gumppic", {0, 0, 2090}).Command("mastergump", {55});
+    GenericGump* follower = Open(shared, 56, 0, 0);
+    EXPECT_EQ(follower->m_x, 120) << "a master type shares the position";
+
+    fixtures::GumpLayout pinned;
+    pinned.Command("nomove").Command("button", {0, 0, 5200, 5201, 0, 0, 0});
+    GenericGump* fixed = Open(pinned, 57, 10, 10);
+    fixed->OnLeftButtonDown(5, 5);
+    fixed->OnMouseDrag(50, 50);
+    EXPECT_EQ(fixed->m_x, 10);
+}
+
+TEST_F(GenericFormTest, TheVirtuePictureNamesItselfAndAnswersADoublePress)
+{
+    GenericGump* g = Open("{ gumppic 0 0 105 hue=2215 class=virtuegumpitem }{ gumppic 20 0 106 class=VirtueGumpItem }");
+    ASSERT_EQ(g->elements.size(), 2u);
+    g->OnMouseOver(2, 2);
+    ASSERT_EQ(g->elements.size(), 3u);
+    GumpItem* tip = g->elements.back().get();
+    EXPECT_EQ(tip->text, u" Follower of Kindness") << "row 2, hue B";
+    EXPECT_TRUE(tip->boxed);
+    EXPECT_EQ(tip->x + tip->width / 2, 155);
+    g->OnMouseOver(-1, -1);
+    EXPECT_TRUE(tip->text.empty());
+    g->OnMouseOver(22, 2);
+    EXPECT_EQ(tip->text, u" Truth") << "row 7 without a level hue";
+
+    g->OnLeftButtonDown(2, 2);
+    now += 100;
+    g->OnLeftButtonDown(2, 2);
+    EXPECT_TRUE(sent.empty()) << "no player, no reply";
+    ASSERT_TRUE(IsValidObject(g));
+
+    CreatePlayerObject(0x00000ABC);
+    now += 600;
+    g->OnLeftButtonDown(2, 2);
+    now += 600;
+    g->OnLeftButtonDown(2, 2);
+    EXPECT_TRUE(sent.empty()) << "presses too far apart";
+    now += 100;
+    g->OnLeftButtonDown(2, 2);
+    EXPECT_FALSE(IsValidObject(g));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Reply(Be32(Be32(Be32({}, 0xABC), 461), 105)));
+}
+
+TEST_F(GenericFormTest, TheElementKindsDrawIntoOneImageInBothFormats)
+{
+    fixtures::GumpLayout l;
+    l.Command("resizepic", {0, 0, 5100, 40, 40});
+    l.Command("checkertrans", {0, 0, 4, 4});
+    l.Command("gumppic", {50, 0, 2510}, "hue=7");
+    l.Command("gumppic", {70, 0, 2510});
+    l.Command("tilepic", {0, 50, kAxe});
+    l.Command("croppedtext", {0, 100, 20, 18, kHueBlue, l.Line(u"ABCDEFGH")});
+    l.Command("text", {40, 100, kHueBlue, l.Line(u"AB...")});
+    l.Command("text", {0, 130, kHueBlue, l.Line(u"Hi")});
+    l.Command("gumppic", {0, 160, 105}, "class=VirtueGumpItem");
+    for (bool is565 : {false, true}) {
+        SCOPED_TRACE(is565 ? "5-6-5" : "5-5-5");
+        SetBoolOption(u"Use565$", is565);
+        RefreshDrawingOptions();
+        auto convert = [is565](uint16_t p) { return is565 ? Convert555To565(p) : p; };
+        const uint16_t colour = convert(GetHueColors(kHueBlue)[30]);
+        GenericGump* g = Open(l);
+        ASSERT_NE(g, nullptr);
+        auto at = [g](int32_t x, int32_t y) { return g->Pixels()[static_cast<size_t>(y) * g->m_width + x]; };
+        EXPECT_EQ(at(0, 0), 0) << "the checker clears every other pixel";
+        EXPECT_NE(at(1, 0), 0);
+        EXPECT_NE(at(5, 0), 0) << "outside the checker";
+        EXPECT_EQ(at(51, 1), convert(HueColor(7, 0x6F7B >> 10))) << "a hued picture";
+        EXPECT_EQ(at(71, 1), convert(0x6F7B));
+        EXPECT_EQ(at(10, 60), convert(0x7FFF)) << "the item tile";
+        for (int32_t y = 100; y < 118; ++y)
+            for (int32_t x = 0; x < 22; ++x)
+                ASSERT_EQ(at(x, y), at(x + 40, y)) << "cropped text is its prefix and dots at " << x << "," << y;
+        int32_t glyphs = 0, outline = 0;
+        for (int32_t y = 130; y < 150; ++y)
+            for (int32_t x = 0; x < 12; ++x) {
+                glyphs += at(x, y) == colour;
+                outline += at(x, y) == 1;
+            }
+        EXPECT_GT(glyphs, 0);
+        EXPECT_GT(outline, 0) << "the glyphs get a one-pixel outline";
+        g->OnMouseOver(2, 162);
+        const GumpItem& tip = *g->elements.back();
+        ASSERT_TRUE(tip.boxed);
+        if (!is565) {
+            EXPECT_EQ(at(tip.x, tip.y), (0x7FC0 >> 1) & 0x7DEF) << "the tooltip's box, darkened like its ground";
+        }
+        delete g;
+        ResetGenericGumpHover();
+    }
+    SetBoolOption(u"Use565$", false);
+    RefreshDrawingOptions();
+}
+
+TEST_F(GenericFormTest, TheReplyStaysWithinThePacketLimit)
+{
+    std::string layout;
+    for (int32_t i = 0; i < 300; ++i)
+        layout += "{ textentry 0 0 10 10 0 " + std::to_string(i) + " 0 }";
+    GenericGump* g = Open(layout, {std::u16string(239, u'z')});
+    Packet reply = g->BuildReply(1);
+    ASSERT_FALSE(reply.Bytes().empty());
+    EXPECT_LE(reply.Bytes().size(), 0xFFFFu);
+    const auto& b = reply.Bytes();
+    const uint32_t entries = uint32_t{b[19]} << 24 | uint32_t{b[20]} << 16 | uint32_t{b[21]} << 8 | b[22];
+    EXPECT_EQ(entries, (0xFFFFu - 23) / (4 + 478)) << "the entries that fit";
+}
+
+} // namespace
+} // namespace gumptest

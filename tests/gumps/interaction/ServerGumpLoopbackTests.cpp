@@ -1,0 +1,85 @@
+// The demo shard's server gump and help requests through the whole client on the loopback: the
+// form is filled in, its reply is told back on the system line, the second button brings a second
+// gump; "demo help" opens the help window on the demo index.
+#include "fixtures/DemoShardTest.h"
+
+#include "core/Memory.h"
+#include "gumps/interaction/GenericGump.h"
+#include "gumps/interaction/Journal.h"
+#include "html/Html.h"
+#include "services/Help.h"
+#include "ui/GumpManager.h"
+#include "ui/SpeechQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ServerGumpLoopbackTest : public fixtures::DemoShardTest {
+protected:
+    GenericGump* WaitForGump(uint32_t type)
+    {
+        GenericGump* found = nullptr;
+        RunUntil([&] {
+            for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+                if (auto* generic = GumpCast<GenericGump>(g); generic != nullptr && generic->typeId == type)
+                    found = generic;
+            return found != nullptr;
+        });
+        return found;
+    }
+    bool JournalEndsWith(const std::string& text)
+    {
+        return RunUntil([&] {
+            const auto& journal = GetJournal();
+            return !journal.empty() && journal.back().text.find(text) != std::string::npos;
+        });
+    }
+    static void Click(GenericGump* g, int32_t x, int32_t y)
+    {
+        g->OnLeftButtonDown(x, y);
+        if (IsValidObject(g))
+            g->OnLeftButtonUp(x, y);
+    }
+};
+
+TEST_F(ServerGumpLoopbackTest, TheDemoGumpIsAnsweredAndHelpOpens)
+{
+    EnterDemoWorld();
+
+    SendUnicodeSpeech(u"demo gump", 0);
+    GenericGump* gump = WaitForGump(7001);
+    ASSERT_NE(gump, nullptr);
+    Click(gump, 22, 82);   // the second radio of the first group
+    Click(gump, 22, 112);  // the check box
+    Click(gump, 22, 137);  // the entry
+    for (int32_t i = 0; i < 9; ++i)
+        gump->OnKeyDown(8);
+    for (char c : std::string("Bob"))
+        gump->OnKeyDown(c);
+    Click(gump, 322, 264); // to page two
+    EXPECT_EQ(gump->currentPage, 2);
+    int32_t shownViews = 0;
+    for (Gump* child = gump->m_firstChild; child != nullptr; child = child->m_next)
+        shownViews += child->m_visible;
+    EXPECT_EQ(shownViews, 3) << "page two's HTML views show";
+
+    Click(gump, 182, 264); // the second button
+    EXPECT_FALSE(IsValidObject(gump));
+    ASSERT_TRUE(JournalEndsWith("Gump 7001: button 2, switches 102 202 301, entry 401 \"Bob\""));
+    GenericGump* second = WaitForGump(7002);
+    ASSERT_NE(second, nullptr);
+    second->OnRightButtonUp(5, 5);
+    ASSERT_TRUE(JournalEndsWith("Gump 7002: button 0, switches"));
+
+    SendUnicodeSpeech(u"demo help 2", 0);
+    ASSERT_TRUE(RunUntil([] { return GetContextHelpGump() != nullptr; }));
+    Gump* help = GetContextHelpGump();
+    ASSERT_TRUE(RunUntil([help] { return help->m_x == 120 && help->m_y == 90; })) << "centred by the shard";
+    EXPECT_EQ(HelpHistory().front().topic, 2);
+    EXPECT_GE(HelpTopics().size(), 5u) << "the demo index was read at start-up";
+}
+
+} // namespace

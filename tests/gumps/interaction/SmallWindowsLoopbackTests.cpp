@@ -1,0 +1,170 @@
+// The whole client against the demo shard on the loopback, input through the headless queue:
+// Ctrl+Shift shows name bars that the shard's 0x98 names, a click on a bar opens the popup menu
+// after the double-click time and a row sends the choice, the signpost opens its sign once, and
+// the shard's damage rises over the player and the weaver.
+#include "fixtures/DemoShardTest.h"
+
+#include "app/Startup.h"
+#include "core/Memory.h"
+#include "core/Options.h"
+#include "core/ProgramState.h"
+#include "core/Session.h"
+#include "gumps/interaction/DamageNumbers.h"
+#include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/PopupMenu.h"
+#include "login/LoginFlow.h"
+#include "net/Dispatcher.h"
+#include "net/GameConnection.h"
+#include "net/PacketBuilders.h"
+#include "net/Socket.h"
+#include "peer/DragAnswers.h"
+#include "peer/TestServer.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "ui/GumpManager.h"
+#include "ui/NameBars.h"
+#include "ui/SpeechQueue.h"
+#include "ui/Targeting.h"
+#include "world/Items.h"
+#include "world/ObjectUse.h"
+#include "world/WorldLists.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+class SmallWindowsLoopbackTest : public fixtures::DemoShardTest {
+protected:
+    void SetUp() override
+    {
+        DemoShardTest::SetUp();
+        // The world is entered and the features taken as the login does it, so the keys of the
+        // world reach it and the shard's popup feature counts.
+        SetPacketHandler(PacketId::LoginComplete, [](std::span<const uint8_t> packet) {
+            RecordPacket(packet);
+            HandleLoginComplete(packet);
+        });
+        SetPacketHandler(PacketId::Features, HandleFeatures);
+        platform::SetDoubleClickTimeForTesting(200);
+    }
+    void TearDown() override
+    {
+        DemoShardTest::TearDown();
+        ResetEnabledFeatures();
+        platform::SetDoubleClickTimeForTesting(0);
+        peer::ClearDemoItems();
+    }
+    void EnterWorld()
+    {
+        EnterDemoWorld();
+        for (int i = 0; i < 3; ++i)
+            Pass();
+    }
+    // The game packets of the id (and, for 0xBF, the sub-command) the shard has received.
+    std::vector<std::vector<uint8_t>> Received(PacketId id, int32_t sub = -1) const
+    {
+        std::vector<std::vector<uint8_t>> out;
+        for (const peer::ClientPacket& p : m_server.Received(peer::Side::Game))
+            if (p.id == ToByte(id) && (sub < 0 || (p.bytes.size() >= 5 && (p.bytes[3] << 8 | p.bytes[4]) == sub)))
+                out.push_back(p.bytes);
+        return out;
+    }
+    void Click(int32_t x, int32_t y)
+    {
+        m_client.Backend().SetCursorPosition(x, y);
+        m_client.Backend().PostMessage({platform::MessageType::LeftButtonDown, 0, 0, x, y});
+        m_client.Backend().PostMessage({platform::MessageType::LeftButtonUp, 0, 0, x, y});
+    }
+    void HoldCtrlShift(bool down)
+    {
+        m_client.Backend().SetKeyDown(platform::vk::Control, down);
+        m_client.Backend().SetKeyDown(platform::vk::Shift, down);
+        m_client.Backend().PostMessage({down ? platform::MessageType::KeyDown : platform::MessageType::KeyUp,
+                                        platform::vk::Shift, 0, 0, 0});
+    }
+};
+
+TEST_F(SmallWindowsLoopbackTest, NamedBarsUnderCtrlShiftAndAPopupMenuFromABar)
+{
+    EnterWorld();
+    SetOption(BoolOpt::ObjectHandles, true);
+    const peer::DemoWorld& world = m_server.World();
+    const uint32_t weaver = world.mobiles[0].serial;
+
+    HoldCtrlShift(true);
+    ASSERT_TRUE(RunUntil([weaver] {
+        NameBarGump* bar = FindNameBar(weaver);
+        return bar != nullptr && !bar->Text().empty();
+    }));
+    NameBarGump* bar = FindNameBar(weaver);
+    EXPECT_EQ(std::string(bar->Text().begin(), bar->Text().end()), "Mira the weaver");
+    ASSERT_FALSE(Received(PacketId::Name).empty());
+
+    // A single click asks for the menu only once the double-click time has passed.
+    Click(bar->m_x + 20, bar->m_y + 10);
+    Pass();
+    EXPECT_TRUE(Received(PacketId::GeneralInfo, 0x13).empty());
+    ASSERT_TRUE(RunUntil([] { return IsPopupMenuOpen(); }));
+    ASSERT_EQ(Received(PacketId::GeneralInfo, 0x13).size(), 1u);
+    PopupMenuGump* menu = GetPopupMenuState().menu;
+    ASSERT_NE(menu, nullptr);
+    // Talk, the disabled training and the coloured buying; selling waits behind "more".
+    EXPECT_EQ(menu->tags, (std::vector<uint16_t>{1, 2, 3}));
+    EXPECT_TRUE(menu->hasMore);
+    Click(menu->m_x + kPopupMargin + 2, menu->m_y + kPopupMargin + 2);
+    ASSERT_TRUE(RunUntil([this] { return !Received(PacketId::GeneralInfo, 0x15).empty(); }));
+    EXPECT_FALSE(IsPopupMenuOpen());
+    const std::vector<uint8_t> choice = Received(PacketId::GeneralInfo, 0x15)[0];
+    EXPECT_EQ(std::vector<uint8_t>(choice.begin() + 5, choice.end()), (std::vector<uint8_t>{0, 0, 3, 0, 0, 1}));
+
+    HoldCtrlShift(false);
+    ASSERT_TRUE(RunUntil([] { return NameBarCount() == 0; }));
+}
+
+TEST_F(SmallWindowsLoopbackTest, WithoutThePopupFeatureNothingIsAsked)
+{
+    peer::LoginSequenceScript script;
+    script.features = 0x8003;
+    m_server.ServeLoginSequence(script);
+    EnterWorld();
+    RequestPopupMenu(m_server.World().mobiles[0].serial);
+    for (int i = 0; i < 5; ++i)
+        Pass();
+    EXPECT_TRUE(Received(PacketId::GeneralInfo, 0x13).empty());
+    EXPECT_FALSE(IsPopupMenuOpen());
+}
+
+TEST_F(SmallWindowsLoopbackTest, TheSignpostOpensOneSignAndDamageRises)
+{
+    EnterWorld();
+    const peer::DemoWorld& world = m_server.World();
+    Item* signpost = FindObjectBySerial(world.signpost);
+    ASSERT_NE(signpost, nullptr);
+    UseObject(signpost);
+    UseObject(signpost);
+    ASSERT_TRUE(RunUntil([this] { return Received(PacketId::DoubleClick).size() == 2 && FindTopGumpOfKind(GumpKind::Sign); }));
+    for (int i = 0; i < 3; ++i)
+        Pass();
+    int32_t signs = 0;
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        signs += g->IsKind(GumpKind::Sign) ? 1 : 0;
+    EXPECT_EQ(signs, 1);
+
+    SendUnicodeSpeech(u"damage", 0);
+    ASSERT_TRUE(RunUntil([] {
+        int32_t numbers = 0;
+        for (DamageNumbersGump* n = NewestDamageNumber(); n != nullptr; n = n->older)
+            ++numbers;
+        return numbers == 2;
+    }));
+    EXPECT_EQ(NewestDamageNumber()->serial, world.mobiles[0].serial);
+    EXPECT_EQ(NewestDamageNumber()->text, "23");
+    EXPECT_EQ(NewestDamageNumber()->older->hue, 52);
+    // A second and a half later both are gone.
+    ASSERT_TRUE(RunUntil([] { return NewestDamageNumber() == nullptr; }));
+}
+
+} // namespace

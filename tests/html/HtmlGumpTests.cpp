@@ -1,0 +1,206 @@
+// The HTML view control: editing keys with the cut buffer and the limits, read-only views, caret
+// scrolling, links (browser, anchors) and the link target's narrowing.
+#include "html/Html.h"
+
+#include "core/Options.h"
+#include "core/Utf16.h"
+#include "fixtures/FontWriters.h"
+#include "graphics/ColorTables.h"
+#include "graphics/UnicodeFonts.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using fixtures::SolidUnicodeGlyph;
+
+constexpr int32_t kLeft = 0xE025, kUp = 0xE026, kRight = 0xE027, kDown = 0xE028, kHome = 0xE024, kEnd = 0xE023,
+                  kInsert = 0xE02D, kDelete = 0xE02E;
+constexpr int32_t kShift = 0x10000; // a key of the table pressed with Shift
+
+class HtmlGumpTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+        for (char16_t c = u'!'; c <= u'~'; ++c)
+            glyphs[c] = SolidUnicodeGlyph(5, 10);
+        m_font = fixtures::MakeUnicodeFont(glyphs);
+        for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+            SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(m_font.data()), m_font.size());
+        SetSpaceWidth(4);
+        auto backend = platform::CreateHeadlessBackend();
+        m_backend = backend.get();
+        platform::SetBackend(std::move(backend));
+        HtmlCutBuffer().clear();
+    }
+    void TearDown() override
+    {
+        platform::SetCurrentEventModifiers(0);
+        platform::SetBackend(nullptr);
+        SetSpaceWidth(8);
+        UnloadUnicodeFonts();
+        ClearVisitedHtmlTargets();
+    }
+    // A frameless view without a scroll bar, width x height, editing from an empty text.
+    std::unique_ptr<HtmlGump> View(int32_t flags, int32_t width = 200, int32_t height = 100)
+    {
+        auto view = std::make_unique<HtmlGump>(nullptr, 7, flags | kHtmlNoFrame | kHtmlNoScrollBar, 0, false);
+        SetHtmlBounds(view.get(), 0, 0, width, height);
+        SetHtmlText(view.get(), u"hint", 0x7FFF);
+        return view;
+    }
+    void Keys(HtmlGump& view, const std::vector<int32_t>& keys)
+    {
+        for (int32_t key : keys) {
+            platform::SetCurrentEventModifiers((key & kShift) != 0 ? platform::kModifierShift : 0);
+            view.OnKeyDown(key & ~kShift);
+        }
+        platform::SetCurrentEventModifiers(0);
+    }
+    static std::vector<int32_t> Typed(const std::u16string& text) { return {text.begin(), text.end()}; }
+
+    std::string m_font;
+    platform::HeadlessBackend* m_backend = nullptr;
+};
+
+std::string Narrow(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out.push_back(c == u'\n' ? '|' : static_cast<char>(c));
+    return out;
+}
+
+TEST_F(HtmlGumpTest, KeySequences)
+{
+    struct Case {
+        const char* name;
+        int32_t flags;
+        std::vector<int32_t> keys;
+        std::string text;
+        int32_t caret, selection;
+    } cases[] = {
+        {"Typing", 0, Typed(u"abc"), "abc", 3, 3},
+        {"LeftLeft", 0, {'a', 'b', 'c', kLeft, kLeft}, "abc", 1, 1},
+        {"LeftAtTheStartStays", 0, {'a', kHome, kLeft}, "a", 0, 0},
+        {"RightAtTheEndStays", 0, {'a', kRight}, "a", 1, 1},
+        {"ShiftLeftSelects", 0, {'a', 'b', 'c', kShift | kLeft, kShift | kLeft}, "abc", 3, 1},
+        {"CutThenPaste", 0, {'a', 'b', 'c', kShift | kLeft, kShift | kLeft, kShift | kDelete, kHome, kShift | kInsert},
+         "bca", 2, 2},
+        {"PasteOfAnEmptyBufferDoesNothing", 0, {'a', kShift | kInsert}, "a", 1, 1},
+        {"DeleteAtCaret", 0, {'a', 'b', 'c', kHome, kDelete}, "bc", 0, 0},
+        {"Backspace", 0, {'a', 'b', 'c', 8}, "ab", 2, 2},
+        {"BackspaceAtTheStart", 0, {'a', kHome, 8}, "a", 0, 0},
+        {"TabInsertsBlanks", 0, {'a', 9}, "a    ", 5, 5},
+        {"EnterBreaksTheLine", 0, {'a', 13, 'b'}, "a|b", 3, 3},
+        {"EnterInASingleLineView", kHtmlSingleLine, {'a', 13, kUp, kDown}, "a", 1, 1},
+        {"TypingReplacesTheSelection", 0, {'a', 'b', 'c', kEnd, kShift | kHome, 'x'}, "x", 1, 1},
+        {"ShiftEnd", 0, {'a', 'b', kHome, kShift | kEnd}, "ab", 0, 2},
+        {"UpAndDownKeepTheColumn", 0, {'a', 'b', 13, 'c', 'd', kLeft, kUp}, "ab|cd", 1, 1},
+        {"DownFromTheLastLineCollapses", 0, {'a', 'b', 13, 'c', 'd', kShift | kLeft, kDown}, "ab|cd", 5, 5},
+        {"EscapeDropsTheCaret", 0, {'a', 27}, "a", -1, -1},
+        {"ReadOnlyIgnoresAll", kHtmlReadOnly, {'a', 8, kDelete, kShift | kInsert}, "hint", -1, -1},
+    };
+    for (const Case& c : cases) {
+        HtmlCutBuffer().clear();
+        auto view = View(c.flags);
+        if (view->IsEditable())
+            view->BeginEditing();
+        Keys(*view, c.keys);
+        EXPECT_EQ(Narrow(view->Text()), c.text) << c.name;
+        EXPECT_EQ((std::vector<int32_t>{view->caret, view->selectionEnd}), (std::vector<int32_t>{c.caret, c.selection}))
+            << c.name;
+    }
+}
+
+TEST_F(HtmlGumpTest, LengthLimits)
+{
+    auto single = View(kHtmlSingleLine, 4000);
+    single->BeginEditing();
+    Keys(*single, std::vector<int32_t>(105, 'a'));
+    EXPECT_EQ(single->Text().size(), 101u); // more than 100 refuses the next insertion
+
+    auto body = View(0);
+    body->BeginEditing();
+    body->InsertText(std::u16string(30001, u'a'));
+    Keys(*body, {'b'});
+    EXPECT_EQ(body->Text().size(), 30001u);
+}
+
+TEST_F(HtmlGumpTest, TheCaretStaysInViewAndScrollStepsAre18)
+{
+    auto view = View(0, 100, 40);
+    view->BeginEditing();
+    Keys(*view, {'a', 13, 'b', 13, 'c', 13, 'd'});
+    EXPECT_EQ(view->scrollRange, 4 * 18 - 40);
+    EXPECT_EQ(view->scrollPosition, 32);
+    Keys(*view, {kHome});
+    EXPECT_EQ(view->scrollPosition, 0);
+    view->OnScrollStep(1, nullptr);
+    EXPECT_EQ(view->scrollPosition, 18);
+    view->OnScrollStep(1, nullptr);
+    EXPECT_EQ(view->scrollPosition, 32);
+
+    auto shortText = View(kHtmlReadOnly, 100, 40);
+    EXPECT_EQ(shortText->scrollRange, 1);
+}
+
+TEST_F(HtmlGumpTest, LinksOpenTheBrowserOrScrollToAnAnchor)
+{
+    auto view = View(kHtmlReadOnly, 200, 40);
+    SetHtmlText(view.get(),
+                u"<A HREF=\"http://shard.example/\u00E9\">go</A> <A HREF=\"http://bad x\">bad</A> <A HREF=\"#end\">end</A>"
+                u"<BR><BR><BR><BR><A NAME=\"end\">here</A><BR><BR>",
+                0x7FFF);
+    view->OnLeftButtonDown(2, 5);
+    view->OnLeftButtonUp(2, 5);
+    EXPECT_EQ(m_backend->OpenedAddresses(), std::vector<std::string>{"http://shard.example/%C3%A9"});
+    view->OnLeftButtonUp(20, 5); // a target with a blank opens nothing
+    EXPECT_EQ(m_backend->OpenedAddresses().size(), 1u);
+    view->OnLeftButtonUp(50, 5);
+    EXPECT_EQ(view->scrollPosition, std::min(4 * 18, view->scrollRange));
+    EXPECT_GT(view->scrollPosition, 0);
+
+    struct Case {
+        std::u16string target;
+        std::string narrowed;
+    } cases[] = {
+        {u"http://a/\u0122", "http://a/%C4%A2"},
+        {u"http://a/\u010A", "http://a/%C4%8A"},
+        {u"http://a/\u00E9", "http://a/%C3%A9"},
+        {u"http://a b", ""},
+        {u"http://a\u007F", ""},
+        {u"http://a\u0009", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NarrowLinkTarget(c.target), c.narrowed) << c.narrowed;
+}
+
+TEST_F(HtmlGumpTest, ClicksPlaceTheCaretAndHighlightInverts)
+{
+    auto view = View(0, 200, 40);
+    SetHtmlText(view.get(), u"hint text", 0x7FFF);
+    view->OnLeftButtonDown(7, 5);
+    EXPECT_EQ(view->Text(), u""); // the hint goes on the first press
+    EXPECT_EQ(view->caret, 0);
+    Keys(*view, Typed(u"abcd"));
+    view->OnLeftButtonDown(7, 5);
+    EXPECT_EQ((std::vector<int32_t>{view->caret, view->selectionEnd}), (std::vector<int32_t>{1, 1}));
+    view->OnMouseDrag(19, 5);
+    EXPECT_EQ((std::vector<int32_t>{view->caret, view->selectionEnd}), (std::vector<int32_t>{1, 3}));
+
+    auto plain = View(kHtmlReadOnly, 20, 20);
+    SetHtmlText(plain.get(), u"", 0x7FFF);
+    uint16_t* pixels = GumpBlockPixels(plain->ImageBlock(0));
+    plain->highlighted = 1;
+    plain->Redraw();
+    EXPECT_EQ(pixels[0], 1); // transparent becomes black, not transparent
+}
+
+} // namespace

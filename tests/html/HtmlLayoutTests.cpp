@@ -1,0 +1,344 @@
+// Layout, drawing and hit tests of HTML documents, with a font of solid 5 x 10 glyphs (advance 6,
+// blank 4) so every position can be worked out by hand.
+#include "html/Html.h"
+
+#include "core/Options.h"
+#include "core/Utf16.h"
+#include "fixtures/FontWriters.h"
+#include "graphics/ColorTables.h"
+#include "graphics/ScreenRect.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using fixtures::SolidUnicodeGlyph;
+
+constexpr uint16_t kCanary = 0x1111;
+constexpr int32_t kInk = 0x7C00;
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::string Narrow(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out.push_back(c == u'\n' ? '|' : static_cast<char>(c));
+    return out;
+}
+
+class HtmlLayoutTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+        for (char16_t c = u'!'; c <= u'~'; ++c)
+            glyphs[c] = SolidUnicodeGlyph(5, 10);
+        glyphs[u'.'] = SolidUnicodeGlyph(1, 1, 0, 9); // a dot sits on the bottom row
+        glyphs[u'\u4E00'] = SolidUnicodeGlyph(5, 10);
+        m_font = fixtures::MakeUnicodeFont(glyphs);
+        for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+            SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(m_font.data()), m_font.size());
+        SetSpaceWidth(4);
+        SetTextAntiAlias(0);
+        SetBoolOption(u"Use565$", false);
+        RefreshDrawingOptions();
+        ClearVisitedHtmlTargets();
+    }
+    void TearDown() override
+    {
+        SetHtmlHelpLinks(nullptr);
+        SetBoolOption(u"Use565$", false);
+        RefreshDrawingOptions();
+        SetSpaceWidth(8);
+        UnloadUnicodeFonts();
+        ClearVisitedHtmlTargets();
+    }
+    // Draws into a fresh buffer; the content height.
+    int32_t Draw(HtmlDocument& doc, ScreenRect clip, int32_t scroll = 0, int32_t caret = -1, int32_t selection = -1)
+    {
+        m_pixels.assign(static_cast<size_t>(kW * kH), kCanary);
+        return doc.Render(m_pixels.data(), kW, kH, &clip, scroll, caret, selection, false);
+    }
+    uint16_t At(int32_t x, int32_t y) const { return m_pixels[static_cast<size_t>(y * kW + x)]; }
+
+    static constexpr int32_t kW = 120, kH = 60;
+    std::string m_font;
+    std::vector<uint16_t> m_pixels;
+};
+
+TEST_F(HtmlLayoutTest, LinesHeightsLinkRectanglesAndMeasures)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t width, flags;
+        int32_t height;
+        std::vector<HtmlLinkRect> rects; // of the first link
+        int32_t measuredWidest, measuredHeight;
+    } cases[] = {
+        {"WrapsAtBlanks", "aaa bbb ccc", 30, 0, 54, {}, 22, 54},
+        {"NoWrap", "aaa bbb ccc", 30, kHtmlNoWrap, 18, {}, 62, 18},
+        {"LineBreak", "a<BR>b", 100, 0, 36, {}, 6, 36},
+        {"SingleLineSkipsBreaks", "a<BR>b", 100, kHtmlSingleLine, 18, {}, 12, 18},
+        {"BlockAtTheStartHasNoEmptyFirstLine", "<CENTER>x</CENTER>", 100, 0, 36, {}, 52, 18},
+        {"SingleLineCentredByItsText", "<CENTER><A HREF=\"u\">ab</A></CENTER>", 40, kHtmlSingleLine, 18,
+         {{13, 0, 25, 18}}, 25, 18},
+        {"Ideographs", "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80", 15, 0, 36, {}, 12, 36},
+        {"TruncatedLine", "aaaaaaaaaa<BR>b", 30, kHtmlTruncate, 36, {}, 18, 36},
+        {"LinkOverTwoLines", "<A HREF=\"http://x\">aaa bbb</A>", 30, 0, 36, {{0, 0, 18, 18}, {0, 18, 18, 36}}, 22, 36},
+        {"RightAlignedEndsOnePixelShort", "<DIV ALIGN=RIGHT><A HREF=\"u\">ab</A></DIV>", 40, 0, 36, {{27, 0, 39, 18}},
+         39, 18},
+        {"LongWordLeavesNoEmptyLines", "a bbbbbbbbbbbb", 30, 0, 36, {}, 72, 36},
+        {"Empty", "", 30, 0, 18, {}, 0, 18},
+    };
+    for (const Case& c : cases) {
+        std::u16string text;
+        // The ideograph row is UTF-8 in the table.
+        if (c.text.find('\xE4') != std::string::npos)
+            text = std::u16string(4, u'\u4E00');
+        else
+            text = Wide(c.text);
+        HtmlDocument doc(text, c.flags, kInk);
+        EXPECT_EQ(Draw(doc, ScreenRect{0, 0, c.width, kH}), c.height) << c.name;
+        if (!c.rects.empty()) {
+            ASSERT_FALSE(doc.links.empty()) << c.name;
+            ASSERT_EQ(doc.links[0].rects.size(), c.rects.size()) << c.name;
+            for (size_t i = 0; i < c.rects.size(); ++i)
+                EXPECT_EQ((std::vector<int32_t>{doc.links[0].rects[i].left, doc.links[0].rects[i].top,
+                                                doc.links[0].rects[i].right, doc.links[0].rects[i].bottom}),
+                          (std::vector<int32_t>{c.rects[i].left, c.rects[i].top, c.rects[i].right, c.rects[i].bottom}))
+                    << c.name << " rectangle " << i;
+        }
+        int32_t widest = -1, height = -1;
+        doc.Measure(c.width, &widest, &height, 0, 0, false);
+        EXPECT_EQ(widest, c.measuredWidest) << c.name;
+        EXPECT_EQ(height, c.measuredHeight) << c.name;
+    }
+}
+
+TEST_F(HtmlLayoutTest, MarginsShrinkAndMaskedMeasures)
+{
+    HtmlDocument margins(u"<BODY LEFTMARGIN=5 TOPMARGIN=2 BOTTOMMARGIN=3>aaa", 0, kInk);
+    EXPECT_EQ(Draw(margins, ScreenRect{0, 0, 100, kH}), 2 + 3 + 18);
+    EXPECT_EQ(At(4, 5), kCanary);
+    EXPECT_EQ(At(5, 2), kInk);
+
+    // A big run that does not fit loses its size and then takes the small font (3 pixels wide
+    // here); without shrinking it is drawn in the big font.
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> small{{u'a', SolidUnicodeGlyph(3, 10)}};
+    std::string smallFont = fixtures::MakeUnicodeFont(small);
+    SetUnicodeFontData(2, reinterpret_cast<const uint8_t*>(smallFont.data()), smallFont.size());
+    HtmlDocument shrink(u"<BIG>aaaaaaaaaa</BIG>", kHtmlShrink | kHtmlReadOnly, kInk);
+    EXPECT_EQ(Draw(shrink, ScreenRect{0, 0, 30, kH}), 18);
+    EXPECT_EQ((std::vector<uint16_t>{At(3, 0), At(4, 0)}), (std::vector<uint16_t>{kCanary, kInk}));
+    HtmlDocument big(u"<BIG>aaaaaaaaaa</BIG>", kHtmlReadOnly, kInk);
+    Draw(big, ScreenRect{0, 0, 30, kH});
+    EXPECT_EQ((std::vector<uint16_t>{At(3, 0), At(5, 0)}), (std::vector<uint16_t>{kInk, kCanary}));
+    SetUnicodeFontData(2, reinterpret_cast<const uint8_t*>(m_font.data()), m_font.size());
+
+    HtmlDocument password(u"a b", kHtmlPlainText, kInk);
+    int32_t widest = 0, height = 0;
+    password.Measure(100, &widest, &height, 0, 0, true);
+    EXPECT_EQ(widest, 18); // three stars, the blank measured as a star
+    password.Measure(100, &widest, &height, 0, 2, false);
+    EXPECT_EQ(widest, 6);
+}
+
+TEST_F(HtmlLayoutTest, GoldenPixelsInBothFormatsStayInsideTheClip)
+{
+    const ScreenRect clip{10, 10, 110, 50};
+    for (bool is565 : {false, true}) {
+        SetBoolOption(u"Use565$", is565);
+        RefreshDrawingOptions();
+        const uint16_t ink = is565 ? Convert555To565(kInk) : kInk;
+        const uint16_t mask = is565 ? 0xFFFF : 0x7FFF;
+        const uint16_t inverted = static_cast<uint16_t>(~kCanary & mask);
+        SCOPED_TRACE(is565 ? "5-6-5" : "5-5-5");
+
+        HtmlDocument bold(u"<B>a</B>", kHtmlReadOnly, kInk);
+        Draw(bold, clip);
+        EXPECT_EQ(At(10, 10), ink);
+        EXPECT_EQ(At(15, 19), ink); // widened by one column
+        EXPECT_EQ(At(16, 10), kCanary);
+        EXPECT_EQ(At(10, 20), kCanary);
+
+        HtmlDocument italic(u"<I>a</I>", kHtmlReadOnly, kInk);
+        Draw(italic, clip);
+        EXPECT_EQ(At(10, 10), kCanary); // the top row moves right by (10 - 1) / 2
+        EXPECT_EQ(At(14, 10), ink);
+        EXPECT_EQ(At(10, 19), ink);
+
+        HtmlDocument underline(u"<U>a</U> ", kHtmlReadOnly, kInk);
+        Draw(underline, clip);
+        EXPECT_EQ(At(15, 24), ink); // across the advance, the gap column included
+        EXPECT_EQ(At(16, 24), kCanary);
+
+        // The outline's left and top pixels fall outside the clip and are not written.
+        HtmlDocument outline(u"a", kHtmlReadOnly | kHtmlOutline, kInk);
+        Draw(outline, clip);
+        EXPECT_EQ(At(15, 12), 1);
+        EXPECT_EQ(At(12, 20), 1);
+        EXPECT_EQ(At(9, 12), kCanary);
+        EXPECT_EQ(At(12, 9), kCanary);
+        HtmlDocument shadow(u"a", kHtmlReadOnly | kHtmlShadow, kInk);
+        Draw(shadow, ScreenRect{0, 0, kW, kH});
+        EXPECT_EQ(At(5, 3), 1);
+        EXPECT_EQ(At(3, 10), 1);
+
+        HtmlDocument link(u"<A HREF=\"http://v\">a</A>", kHtmlReadOnly, kInk);
+        Draw(link, clip);
+        EXPECT_EQ(At(10, 10), is565 ? Convert555To565(RgbTo16(200, 200, 255)) : RgbTo16(200, 200, 255));
+
+        HtmlDocument caret(u"ab", 0, kInk);
+        Draw(caret, clip, 0, 1, 1);
+        EXPECT_EQ(At(16, 10), static_cast<uint16_t>(~ink & mask));
+        EXPECT_EQ(At(16, 27), inverted);
+        EXPECT_EQ(At(16, 28), kCanary);
+        EXPECT_EQ(At(17, 27), kCanary);
+
+        HtmlDocument selection(u"ab", 0, kInk);
+        Draw(selection, clip, 0, 1, 0);
+        EXPECT_EQ(At(10, 10), static_cast<uint16_t>(~ink & mask));
+        EXPECT_EQ(At(15, 27), inverted);
+        EXPECT_EQ(At(16, 10), ink);
+
+        // A caret at the very end of the text, and a text scrolled half out of the clip.
+        HtmlDocument end(u"ab", 0, kInk);
+        Draw(end, clip, 0, 2, 2);
+        EXPECT_EQ(At(22, 12), inverted);
+        HtmlDocument scrolled(u"a", kHtmlReadOnly, kInk);
+        Draw(scrolled, clip, 5);
+        EXPECT_EQ(At(10, 9), kCanary);
+        EXPECT_EQ(At(10, 10), ink);
+        EXPECT_EQ(At(10, 15), kCanary);
+
+        HtmlDocument dots(u"aaaaaaaaaa", kHtmlReadOnly | kHtmlTruncate, kInk);
+        Draw(dots, ScreenRect{0, 0, 30, kH});
+        EXPECT_EQ(At(6, 0), ink);
+        EXPECT_EQ(At(12, 0), kCanary);
+        // Three dots of the dot's own advance (2) where the third character would have started.
+    EXPECT_EQ((std::vector<uint16_t>{At(12, 9), At(14, 9), At(16, 9)}), (std::vector<uint16_t>(3, ink)));
+        EXPECT_EQ(At(29, 0), kCanary);
+    }
+}
+
+class RecordingHelpLinks : public HtmlHelpLinks {
+public:
+    void OpenTopic(int32_t topic, bool force) override { calls.push_back((force ? "force " : "topic ") + std::to_string(topic)); }
+    void ContextLink(std::u16string_view target) override
+    {
+        calls.push_back("context " + std::string(target.begin(), target.end()));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(HtmlLayoutTest, LinksAnchorsExternalAndHelpTargets)
+{
+    RecordingHelpLinks help;
+    SetHtmlHelpLinks(&help);
+    HtmlDocument doc(u"x<BR><A NAME=\"top\">T</A><BR><BR><A HREF=\"#top\">a</A> <A HREF=\"#none\">b</A> "
+                     u"<A INT HREF=\"http://in\">c</A> <A HREF=\"http://out\">d</A> <A HREF=\"?ForceTopic12\">e</A> "
+                     u"<A HREF=\"?Topic3\">f</A> <A HREF=\"?Index\">g</A>",
+                     kHtmlReadOnly, kInk);
+    Draw(doc, ScreenRect{0, 0, kW, kH});
+    struct Case {
+        int32_t x;
+        int32_t result;
+        std::u16string target;
+    } cases[] = {
+        {2, 18, u""}, {12, -1, u""}, {22, 1, u"http://in"}, {32, 0, u"http://out"},
+        {42, -1, u""}, {52, -1, u""}, {62, -1, u""}, {7, -1, u""} /* the blank between links */,
+    };
+    for (const Case& c : cases) {
+        std::u16string target = u"stale";
+        EXPECT_EQ(doc.LinkAt(c.x, 3 * 18 + 9, &target), c.result) << c.x;
+        EXPECT_EQ(target, c.target) << c.x;
+    }
+    EXPECT_EQ(help.calls, (std::vector<std::string>{"force 12", "topic 3", "context ?Index"}));
+    EXPECT_EQ(doc.LinkAt(32, 3 * 18 + 18, nullptr), -1) << "bottom edge excluded";
+    EXPECT_TRUE(doc.links[4].visited);
+    EXPECT_TRUE(IsVisitedHtmlTarget(u"HTTP://OUT"));
+
+    // The ring keeps the newest 500 targets; a visited target is drawn in the visited colour.
+    for (int i = 0; i <= 500; ++i) {
+        HtmlDocument one(u"<A HREF=\"http://h/" + Wide(std::to_string(i)) + u"\">x</A>", kHtmlReadOnly, kInk);
+        Draw(one, ScreenRect{0, 0, kW, kH});
+        ASSERT_EQ(one.LinkAt(1, 1, nullptr), 0);
+    }
+    EXPECT_FALSE(IsVisitedHtmlTarget(u"http://h/0"));
+    EXPECT_TRUE(IsVisitedHtmlTarget(u"http://h/1"));
+    HtmlDocument again(u"<A HREF=\"http://h/500\">x</A>", kHtmlReadOnly, kInk);
+    Draw(again, ScreenRect{0, 0, kW, kH});
+    EXPECT_EQ(At(0, 0), 0x7C00);
+}
+
+TEST_F(HtmlLayoutTest, CharacterIndexAndCaretFollowTheDrawnLines)
+{
+    HtmlDocument doc(u"aaa bbb", 0, kInk);
+    const ScreenRect clip{0, 0, 30, kH};
+    struct Case {
+        int32_t x, y, scroll, index;
+    } cases[] = {
+        {7, 5, 0, 1}, {29, 5, 0, 3}, {3, 20, 0, 4}, {29, 20, 0, 7}, {0, 200, 0, 7}, {0, -5, 0, -1}, {7, 5, 18, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(doc.CharIndexAt(c.x, c.y, &clip, c.scroll), c.index) << c.x << "," << c.y;
+    int32_t x = -1, y = -1;
+    ASSERT_TRUE(doc.CaretPosition(4, &x, &y, &clip, 0));
+    EXPECT_EQ((std::vector<int32_t>{x, y}), (std::vector<int32_t>{0, 18}));
+    ASSERT_TRUE(doc.CaretPosition(7, &x, &y, &clip, 18));
+    EXPECT_EQ((std::vector<int32_t>{x, y}), (std::vector<int32_t>{18, 0}));
+
+    // Editing the first run lays the text out again.
+    doc.SetFirstRunText(u"aaaaaaaaa");
+    EXPECT_EQ(doc.CharIndexAt(29, 5, &clip, 0), 4);
+
+    HtmlDocument readOnly(u"aaa", kHtmlReadOnly, kInk);
+    EXPECT_EQ(readOnly.CharIndexAt(1, 1, &clip, 0), -1);
+    EXPECT_FALSE(readOnly.CaretPosition(0, &x, &y, &clip, 0));
+}
+
+TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
+{
+    // Edits at the end, in the middle, across a wrap and at the start, each compared with a
+    // document made from the edited text: same drawing, same caret places.
+    HtmlDocument edited(u"", 0, kInk);
+    std::u16string text;
+    struct Edit {
+        size_t at, erase;
+        std::u16string insert;
+    } edits[] = {
+        {0, 0, u"aaa bbb ccc ddd"}, {15, 0, u" eee"}, {4, 3, u"b"}, {1, 0, u"aaaaaaa "}, {0, 2, u""},
+        {10, 0, u"\nnew line\n"},  {12, 1, u"zz zz zz zz zz"}, {0, 0, u"x"}, {3, 20, u""},
+    };
+    const ScreenRect clip{0, 0, 40, kH};
+    for (const Edit& e : edits) {
+        Draw(edited, clip);
+        size_t at = std::min(e.at, text.size());
+        text.erase(at, e.erase);
+        text.insert(at, e.insert);
+        // Both ways an editor changes the text: the whole text, or the edit in place.
+        if ((&e - edits) % 2 == 0)
+            edited.SetFirstRunText(text);
+        else
+            edited.EditFirstRun(at, e.erase, e.insert);
+        int32_t height = Draw(edited, clip);
+        std::vector<uint16_t> drawn = m_pixels;
+        HtmlDocument fresh(text, kHtmlPlainText, kInk);
+        EXPECT_EQ(Draw(fresh, clip), height);
+        EXPECT_EQ(drawn, m_pixels) << Narrow(text);
+        for (int32_t p = 0; p <= static_cast<int32_t>(text.size()); ++p) {
+            int32_t ex = -1, ey = -1, fx = -2, fy = -2;
+            edited.CaretPosition(p, &ex, &ey, &clip, 0);
+            fresh.CaretPosition(p, &fx, &fy, &clip, 0);
+            ASSERT_EQ((std::vector<int32_t>{ex, ey}), (std::vector<int32_t>{fx, fy})) << Narrow(text) << " at " << p;
+        }
+    }
+}
+
+} // namespace

@@ -1,17 +1,10 @@
 // The browser launcher and the web-page packet.
 #include "services/Browser.h"
-#include "services/Chat.h"
-#include "services/GmQueue.h"
-#include "services/Help.h"
-#include "services/Messenger.h"
-#include "services/PopupText.h"
 
 #include "core/Memory.h"
 #include "core/Report.h"
 #include "graphics/Screen.h"
-#include "net/Dispatcher.h"
 #include "net/Packet.h"
-#include "net/PacketIds.h"
 #include "platform/Platform.h"
 #include "ui/Dialogs.h"
 #include "ui/GumpManager.h"
@@ -189,13 +182,3 @@ void HandleWebPage(std::span<const uint8_t> packet)
 }
 
 const std::string& PendingWebPageAddress() { return State().pendingAddress; }
-
-void RegisterServicePacketHandlers()
-{
-    SetPacketHandler(PacketId::WebPage, HandleWebPage);
-    RegisterPopupTextHandler();
-    RegisterGmQueueHandlers();
-    RegisterHelpHandlers();
-    RegisterMessengerPackets();
-    RegisterChatHandlers();
-}

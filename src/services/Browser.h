@@ -38,6 +38,3 @@ void LeaveFullScreen();
 void HandleWebPage(std::span<const uint8_t> packet);
 // The open question's address (empty when none is open).
 const std::string& PendingWebPageAddress();
-
-// Registers the services' packet handlers at start-up.
-void RegisterServicePacketHandlers();

@@ -172,6 +172,8 @@ void OpenWebPageWindowWhenConnected();
 // Registers the service windows with ui at start-up: their desktop records and macro windows
 // (ui/GumpRegistry.h), and the link services of the HTML views (RegisterServiceLinks).
 void RegisterServiceWindows();
+// Registers the services' packet handlers at start-up.
+void RegisterServicePacketHandlers();
 // What the HTML views' links and right presses reach (html/Html.h): help topics and context
 // help, in-game links, the browser and the game master's call menu.
 void RegisterServiceLinks();

@@ -7,10 +7,15 @@
 #include "core/Memory.h"
 #include "core/WString.h"
 #include "html/Html.h"
+#include "net/Dispatcher.h"
+#include "net/PacketIds.h"
 #include "services/Browser.h"
+#include "services/Chat.h"
 #include "services/GMChatGump.h"
 #include "services/GmQueue.h"
 #include "services/Help.h"
+#include "services/Messenger.h"
+#include "services/PopupText.h"
 #include "services/WebPageWindow.h"
 #include "ui/Desktop.h"
 #include "ui/Gump.h"
@@ -186,4 +191,14 @@ void RegisterServiceWindows()
 
     RegisterMacroWindow(6, {OpenChatMacro, FindChatMacro, nullptr});
     RegisterMacroWindow(9, {OpenMailMacro, FindMailMacro, BringUpMailMacro});
+}
+
+void RegisterServicePacketHandlers()
+{
+    SetPacketHandler(PacketId::WebPage, HandleWebPage);
+    RegisterPopupTextHandler();
+    RegisterGmQueueHandlers();
+    RegisterHelpHandlers();
+    RegisterMessengerPackets();
+    RegisterChatHandlers();
 }

@@ -128,5 +128,89 @@ class LayersScript(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
 
 
+class WindowLoops(unittest.TestCase):
+    """--check-loops against libraries built from a few one-line files: a window's files may call
+    each other, two windows may not, but for the loops the list still names."""
+
+    # Status and Target call each other (StatusPackets and StatusGump are one window); the
+    # journal calls the framework, which calls nothing back.
+    SOURCES = {
+        "gumps/character/StatusGump": "void TargetClosed(); void StatusDraw() { TargetClosed(); }",
+        "gumps/character/StatusPackets": "void StatusDraw(); void StatusPacket() { StatusDraw(); }",
+        "gumps/character/TargetGump": "void StatusPacket(); void TargetClosed() {} void TargetOpen() { StatusPacket(); }",
+        "gumps/interaction/Journal": "void Repaint(); void JournalAdd() { Repaint(); }",
+        "ui/Gump": "void Repaint() {}",
+    }
+
+    def setUp(self):
+        self.root = pathlib.Path(tempfile.mkdtemp(prefix="velmora-loops-"))
+        self.addCleanup(shutil.rmtree, self.root)
+        (self.root / "tests/layers").mkdir(parents=True)
+        shutil.copy(RANKS, self.root / "tests/layers/Ranks.cmake")
+        self.build(self.SOURCES)
+
+    def build(self, sources):
+        """One library per layer, holding the objects of the sources in its folder."""
+        self.libraries = []
+        out = self.root / "build"
+        shutil.rmtree(out, ignore_errors=True)
+        out.mkdir()
+        layers = [line.strip() for line in RANKS.read_text().split("VELMORA_LAYERS")[1].split(")")[0].split()]
+        for layer in layers:
+            objects = []
+            for name, code in sources.items():
+                if name.rpartition("/")[0] != layer:
+                    continue
+                source = self.root / "src" / (name + ".cpp")
+                source.parent.mkdir(parents=True, exist_ok=True)
+                source.write_text(code + "\n")
+                obj = out / (source.name + ".o")
+                subprocess.run(["c++", "-c", str(source), "-o", str(obj)], check=True)
+                objects.append(str(obj))
+            library = out / f"libvelmora_{layer.replace('/', '_')}.a"
+            subprocess.run(["ar", "qc", str(library), *objects], check=True)
+            self.libraries.append(str(library))
+
+    def check(self, loops="", groups=""):
+        (self.root / "tests/layers/WindowLoops.txt").write_text(loops)
+        (self.root / "tests/layers/WindowGroups.txt").write_text(groups)
+        return subprocess.run([sys.executable, str(SCRIPT), "--root", str(self.root), "--check-loops",
+                               *self.libraries], capture_output=True, text=True)
+
+    def test_a_loop_between_two_windows_fails_and_names_its_calls(self):
+        result = self.check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("the windows gumps/character/Status, gumps/character/Target call each other in a loop",
+                      result.stderr)
+        self.assertIn("gumps/character/StatusGump calls gumps/character/TargetGump", result.stderr)
+        self.assertIn("gumps/character/TargetGump calls gumps/character/StatusPackets", result.stderr)
+        self.assertNotIn("Journal", result.stderr, "a call that comes back no way is no loop")
+
+    def test_the_files_of_one_window_may_call_each_other(self):
+        result = self.check(groups="gumps/character/Bars: StatusGump StatusPackets TargetGump  # one window\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_the_list_holds_the_loops_left_and_only_shrinks(self):
+        status_target = "gumps/character/Status gumps/character/Target\n"
+        self.assertEqual(self.check(loops=status_target).returncode, 0)
+
+        wider = "gumps/character/Party gumps/character/Status gumps/character/Target  # before\n"
+        result = self.check(loops=wider)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("is now only gumps/character/Status gumps/character/Target", result.stderr)
+
+        fixed = dict(self.SOURCES, **{"gumps/character/StatusGump": "void StatusDraw() {}"})
+        self.build(fixed)
+        result = self.check(loops=status_target)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("the loop gumps/character/Status gumps/character/Target is gone", result.stderr)
+        self.assertEqual(self.check().returncode, 0)
+
+    def test_a_group_naming_no_file_is_refused(self):
+        result = self.check(groups="ui/Framework: Gump Missing\n", loops="gumps/character/Status gumps/character/Target\n")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("ui/Missing names no file of src/", result.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

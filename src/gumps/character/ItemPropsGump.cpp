@@ -50,9 +50,24 @@ struct ItemPropsState {
     // wide as the width it is laid out in).
     std::u16string plainTitle, plainBody;
 };
+class PropertyListsHeard final : public ItemPropsListener {
+public:
+    void OnPropertyListComplete(uint32_t serial) override
+    {
+        if (serial == GetShownPropsSerial())
+            UpdateItemPropsGump(true);
+    }
+    bool ForgetsStaleListsOnTheGround() const override { return GetItemPropsMode() == 3; }
+};
+
 ItemPropsState& State()
 {
     static ItemPropsState state;
+    // The property lists reach the window through this once it keeps a state: before, it shows
+    // nothing and keeps its first mode, which is all they would have asked.
+    static PropertyListsHeard heard;
+    static const bool listening = (SetItemPropsListener(&heard), true);
+    (void)listening;
     return state;
 }
 

@@ -41,6 +41,7 @@ struct PropertyState {
     std::map<uint32_t, std::unique_ptr<PropertyList>, SignedOrder> cache;
     std::map<uint32_t, uint32_t> pending; // serial -> time sent (0 not yet)
     bool batched = false;
+    ItemPropsListener* itemProps = nullptr;
 };
 PropertyState& State()
 {
@@ -171,9 +172,11 @@ void DropPropertyList(uint32_t serial) { State().cache.erase(serial); }
 void PropertyListComplete(uint32_t serial)
 {
     State().pending.erase(serial);
-    if (serial == GetShownPropsSerial())
-        UpdateItemPropsGump(true);
+    if (State().itemProps != nullptr)
+        State().itemProps->OnPropertyListComplete(serial);
 }
+
+void SetItemPropsListener(ItemPropsListener* listener) { State().itemProps = listener; }
 
 int32_t PropertyCount(uint32_t serial)
 {
@@ -312,7 +315,7 @@ void HandlePropertyRevision(uint32_t serial, int32_t revision, bool batched)
     State().batched = batched;
     if (!IsPropertyListStale(serial, revision))
         return;
-    if (GetItemPropsMode() == 3) {
+    if (State().itemProps != nullptr && State().itemProps->ForgetsStaleListsOnTheGround()) {
         Item* object = FindObjectBySerial(serial);
         if (object != nullptr && object->m_parent == nullptr)
             ForgetPropertyList(serial);

@@ -66,6 +66,20 @@ void RegisterObjectPropertyHandlers();
 std::string FormatTransferLog(std::span<const uint8_t> packet, bool* valid);
 void HandleTransferLog(std::span<const uint8_t> packet);
 
+// The item-properties window as the property lists see it: told of each list that arrives
+// whole, and asked whether a stale list of an object on the ground is forgotten rather than
+// asked for again (its Single Click mode). The window sets it when it first keeps its state;
+// until then it shows nothing and is not in that mode.
+class ItemPropsListener {
+public:
+    virtual void OnPropertyListComplete(uint32_t serial) = 0;
+    virtual bool ForgetsStaleListsOnTheGround() const = 0;
+
+protected:
+    ~ItemPropsListener() = default;
+};
+void SetItemPropsListener(ItemPropsListener* listener);
+
 // --- The item-properties window.
 // The window's current mode (0 At Icon, 1 Always Up, 2 Follow Mouse, 3 Single Click).
 int32_t GetItemPropsMode();

@@ -15,6 +15,7 @@
 #include "graphics/GumpComposition.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
+#include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
@@ -630,3 +631,5 @@ void HandlePartyCommand(std::span<const uint8_t> body)
     default: break;
     }
 }
+
+void RegisterPartyPacketHandlers() { SetGeneralInfoHandler(GeneralInfoCommand::Party, HandlePartyCommand); }

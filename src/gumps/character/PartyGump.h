@@ -80,3 +80,4 @@ PartyGump* GetPartyGump();
 PartyChatGump* GetPartyChatGump();
 // The party packet (0xBF sub-command 6): its fields after the sub-command.
 void HandlePartyCommand(std::span<const uint8_t> body);
+void RegisterPartyPacketHandlers();

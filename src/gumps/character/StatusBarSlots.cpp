@@ -15,6 +15,12 @@ std::vector<uint32_t>& FloatingBars()
     return serials;
 }
 
+FloatingBarStatusListener*& Listener()
+{
+    static FloatingBarStatusListener* listener = nullptr;
+    return listener;
+}
+
 } // namespace
 
 std::array<uint32_t, kStatusBarSlotCount>& StatusBarSlots()
@@ -49,6 +55,14 @@ bool HasFloatingBar(uint32_t serial)
 {
     const auto& serials = FloatingBars();
     return std::find(serials.begin(), serials.end(), serial) != serials.end();
+}
+
+void SetFloatingBarStatusListener(FloatingBarStatusListener* listener) { Listener() = listener; }
+
+void TellFloatingBarStatus(uint32_t serial, bool inWorld, int32_t hits, int32_t maxHits)
+{
+    if (FloatingBarStatusListener* listener = Listener())
+        listener->OnStatusHits(serial, inWorld, hits, maxHits);
 }
 
 bool IsPartyMember(uint32_t serial) { return GetPartyMemberTable().Contains(serial); }

@@ -22,3 +22,17 @@ void AddFloatingBar(uint32_t serial);
 void RemoveFloatingBar(uint32_t serial);
 // True while a floating bar follows the serial.
 bool HasFloatingBar(uint32_t serial);
+
+// The floating bars hear the status packet through this, so that the packet's handler, which
+// belongs to the status windows, names no bar: the hits of a serial, or its mobile gone from
+// the world (inWorld false). The bars set it; setting it again replaces it.
+class FloatingBarStatusListener {
+public:
+    virtual void OnStatusHits(uint32_t serial, bool inWorld, int32_t hits, int32_t maxHits) = 0;
+
+protected:
+    ~FloatingBarStatusListener() = default;
+};
+void SetFloatingBarStatusListener(FloatingBarStatusListener* listener);
+// Tells the listener, if one is set.
+void TellFloatingBarStatus(uint32_t serial, bool inWorld, int32_t hits, int32_t maxHits);

@@ -1,12 +1,11 @@
 // The received packets of status: the status packet 0x11 with the record every status gump of
 // its serial shows, the status flags 0x16 and 0x17, the ignored 0x31; and the general-information
-// sub-commands of the character windows (party, closing gumps of a kind, stat locks), of walking
+// sub-commands of the character windows (closing gumps of a kind, stat locks), of walking
 // (walk keys, fast movement) and of the terrain (facet, difference lists).
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/FieldReader.h"
-#include "gumps/character/PartyGump.h"
 #include "gumps/character/StatusGump.h"
-#include "gumps/character/TargetGump.h"
+#include "gumps/character/StatusBarSlots.h"
 #include "gumps/interaction/InteractionGumps.h"
 
 #include "core/Memory.h"
@@ -166,18 +165,7 @@ void HandleStatus(std::span<const uint8_t> packet)
         std::memset(member->name, 0, sizeof member->name);
         std::memcpy(member->name, record.name, 30);
     }
-    // Only this serial's bars: a mobile gone from the world closes its own target bars.
-    std::vector<TargetGump*> bars(TargetGumpList().begin(), TargetGumpList().end());
-    for (TargetGump* bar : bars) {
-        if (!IsValidObject(bar) || bar->mobileSerial != serial || bar->m_parent != nullptr)
-            continue;
-        if (mobile == nullptr) {
-            delete bar;
-        } else {
-            bar->hits = hits;
-            bar->maxHits = maxHits;
-        }
-    }
+    TellFloatingBarStatus(serial, mobile != nullptr, hits, maxHits);
     Gump* saved = SavedNextDeletingGump;
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = SavedNextDeletingGump) {
         SavedNextDeletingGump = g->m_next;
@@ -366,7 +354,6 @@ void RegisterStatusPacketHandlers()
     SetPacketHandler(PacketId::IgnoredPairs, HandleIgnoredPairs);
     SetGeneralInfoHandler(GeneralInfoCommand::WalkKeys, HandleWalkKeys);
     SetGeneralInfoHandler(GeneralInfoCommand::AddWalkKey, HandleAddWalkKey);
-    SetGeneralInfoHandler(GeneralInfoCommand::Party, HandlePartyCommand);
     SetGeneralInfoHandler(GeneralInfoCommand::SetFacet, HandleSetFacet);
     SetGeneralInfoHandler(GeneralInfoCommand::DiffListCounts, HandleDiffListCounts);
     SetGeneralInfoHandler(GeneralInfoCommand::CloseGumpsOfKind, HandleCloseGumpsOfKind);

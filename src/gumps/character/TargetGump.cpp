@@ -1,6 +1,7 @@
 #include "gumps/character/TargetGump.h"
 
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/character/StatusBarSlots.h"
 #include "gumps/character/StatusGump.h"
 
 #include "core/Memory.h"
@@ -85,6 +86,25 @@ TargetGump* OpenBar(Mobile* mobile, int32_t kind)
     return bar;
 }
 
+class BarStatus final : public FloatingBarStatusListener {
+public:
+    void OnStatusHits(uint32_t serial, bool inWorld, int32_t hits, int32_t maxHits) override
+    {
+        // Only this serial's bars: a mobile gone from the world closes its own target bars.
+        std::vector<TargetGump*> bars(TargetGumpList().begin(), TargetGumpList().end());
+        for (TargetGump* bar : bars) {
+            if (!IsValidObject(bar) || bar->mobileSerial != serial || bar->m_parent != nullptr)
+                continue;
+            if (!inWorld) {
+                delete bar;
+            } else {
+                bar->hits = hits;
+                bar->maxHits = maxHits;
+            }
+        }
+    }
+};
+
 } // namespace
 
 TargetGump::TargetGump(Mobile* owner) : mobileSerial(owner != nullptr ? owner->Serial() : 0), mobile(owner)
@@ -98,6 +118,8 @@ TargetGump::TargetGump(Mobile* owner) : mobileSerial(owner != nullptr ? owner->S
     Redraw();
     Bars().push_back(this);
     AddFloatingBar(mobileSerial);
+    static BarStatus status;
+    SetFloatingBarStatusListener(&status);
     TakeSlot(mobileSerial);
     SendPacket(BuildStatusRequest(4, mobileSerial));
 }

@@ -5,6 +5,7 @@
 #include "gumps/character/ObjectProperties.h"
 #include "gumps/character/ContainerGump.h"
 #include "gumps/character/PaperdollGump.h"
+#include "gumps/character/PartyGump.h"
 #include "gumps/character/ProfileGump.h"
 #include "gumps/character/SkillGump.h"
 #include "gumps/character/StatusGump.h"
@@ -166,6 +167,7 @@ void RegisterCharacterPacketHandlers()
     SetPacketHandler(PacketId::OpenContainer, HandleOpenContainer);
     SetPacketHandler(PacketId::OpenPaperdoll, HandleOpenPaperdoll);
     RegisterStatusPacketHandlers();
+    RegisterPartyPacketHandlers();
     RegisterSpellPacketHandlers();
     SetPacketHandler(PacketId::QuestPointer, HandleQuestPointer);
     SetPacketHandler(PacketId::HuePicker, HandleHuePicker);

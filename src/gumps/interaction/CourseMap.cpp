@@ -4,6 +4,7 @@
 #include "core/Memory.h"
 #include "core/MessageBox.h"
 #include "graphics/AsciiFonts.h"
+#include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
@@ -501,4 +502,17 @@ void HandleCourseMap(std::span<const uint8_t> packet)
     case 8: ShowSystemMessage(0, 3, "Request to edit denied."); break;
     default: break;
     }
+}
+
+void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6])
+{
+    // A map of no size, or larger than the screen, shows nothing.
+    if (map == nullptr || values[4] <= 0 || values[5] <= 0 || values[4] + 44 > BackBuffer.width ||
+        values[5] + 61 > BackBuffer.height)
+        return;
+    if (map->m_mapGump != nullptr && IsValidObject(map->m_mapGump)) {
+        map->m_mapGump->BringToFront(0);
+        return;
+    }
+    AttachGump(new CourseGump(0, 0, gumpId, map, values), nullptr);
 }

@@ -1,6 +1,5 @@
 #include "gumps/interaction/InteractionGumps.h"
 
-#include "graphics/BackBuffer.h"
 #include "gumps/interaction/OptionsGump.h"
 #include "gumps/interaction/ShopGump.h"
 #include "ui/GumpManager.h"
@@ -10,7 +9,6 @@
 #include "world/WorldObject.h"
 #include "graphics/GumpArt.h"
 #include "core/Memory.h"
-#include "gumps/interaction/CourseMap.h"
 #include "gumps/interaction/TextGumps.h"
 #include "world/Items.h"
 #include "ui/GumpManager.h"
@@ -83,16 +81,3 @@ std::string g_barkNamePrefix;
 void SetBarkNamePrefix(const char* prefix) { g_barkNamePrefix = prefix != nullptr ? prefix : ""; }
 
 const std::string& GetBarkNamePrefix() { return g_barkNamePrefix; }
-
-void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6])
-{
-    // A map of no size, or larger than the screen, shows nothing.
-    if (map == nullptr || values[4] <= 0 || values[5] <= 0 || values[4] + 44 > BackBuffer.width ||
-        values[5] + 61 > BackBuffer.height)
-        return;
-    if (map->m_mapGump != nullptr && IsValidObject(map->m_mapGump)) {
-        map->m_mapGump->BringToFront(0);
-        return;
-    }
-    AttachGump(new CourseGump(0, 0, gumpId, map, values), nullptr);
-}

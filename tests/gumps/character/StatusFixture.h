@@ -53,6 +53,7 @@ protected:
         StatusBarSlots().fill(0);
         GetPartyMemberTable().Clear();
         RegisterStatusPacketHandlers();
+        RegisterPartyPacketHandlers();
         // Some requests go out only while a game connection exists.
         SetMainConnection(&m_connection);
     }

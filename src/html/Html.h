@@ -196,6 +196,13 @@ public:
     ~HtmlGump() override;
 
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
+    // A view without a frame whose document names no background colour lets its window show
+    // where it draws nothing, as the document's colour 0 means: drawn opaque, the shop's rows of
+    // dark ink stood on black boxes over the shop's paper.
+    bool HasTransparency() override
+    {
+        return (flags & kHtmlNoFrame) != 0 && (document == nullptr || document->backgroundColour == 0);
+    }
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnRightButtonDown(int32_t x, int32_t y) override;

@@ -84,7 +84,7 @@ void ApplyDate(MessageRecord& record, std::u16string_view date)
         narrow.push_back(static_cast<char>(c & 0xFF));
     std::tm t{};
     if (ParseMailDate(&t, narrow.c_str()) != 0) {
-        record.dateText = u"?";
+        record.dateText.assign(1, u'?');
         record.timestamp = 0;
         return;
     }

@@ -5,6 +5,7 @@
 #include "ui/MapGump.h"
 #include "ui/MouseInput.h"
 #include "ui/NameBars.h"
+#include "ui/WindowServices.h"
 
 #include "core/Config.h"
 #include "core/Memory.h"
@@ -37,6 +38,8 @@ constexpr uint16_t kInContainer = 0xFFFF;
 constexpr int32_t kCensoredFleshArt = 24871;
 constexpr uint32_t kTileWearable = 0x400000;
 constexpr uint32_t kTilePartialHue = 0x40000;
+// The system line that says why a paperdoll refused a drop.
+constexpr int32_t kRefusalHue = 0, kRefusalFont = 3;
 // Drops reach this many cells from the player on each axis.
 constexpr int32_t kDropReach = 3;
 
@@ -342,7 +345,11 @@ void DragGump::OnLeftButtonUp(int32_t x, int32_t y)
             FinishDrag(this);
             return;
         }
+        // The item stays in hand; the sound alone leaves a player without one wondering why.
         Refuse();
+        GetTextOutput().SystemText(kRefusalHue, kRefusalFont,
+                                   (DraggedItem.tileFlags & kTileWearable) == 0 ? "That cannot be worn."
+                                                                               : "Something is worn there already.");
         return;
     }
 

@@ -19,6 +19,9 @@
 #include "ui/Gump.h"
 #include "login/TownMapGump.h"
 #include "fixtures/TerrainWriters.h"
+#include "fixtures/AnimWriters.h"
+#include "gumps/character/PaperdollGump.h"
+#include "net/PacketBuilders.h"
 #include "ui/GumpManager.h"
 
 #include <algorithm>
@@ -32,7 +35,38 @@ void RecordAndHandleCharacterList(std::span<const uint8_t> packet)
     HandleCharacterList(packet);
 }
 
-class CreationLoopbackTest : public fixtures::DemoShardTest {};
+class CreationLoopbackTest : public fixtures::DemoShardTest {
+protected:
+    // Account and shard with no character: the profession screen, Warriors and Ranger, and the
+    // appearance screen that follows.
+    CharCreationGump* ReachTheAppearanceScreen()
+    {
+        peer::LoginSequenceScript script;
+        script.characterName.clear();
+        m_server.ServeLoginSequence(script);
+        SetPacketHandler(PacketId::CharacterList, RecordAndHandleCharacterList);
+        g_listSeen = false;
+        AddConnectionRecord("Velmora Test", GetMainConnection());
+        EXPECT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
+        SetConnectionExpected(true);
+        SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
+        EXPECT_TRUE(RunUntil([] { return Dispatched(PacketId::ServerList); }));
+        SendPacket(BuildServerSelect(0));
+        EXPECT_TRUE(RunUntil([] { return g_listSeen; }));
+        ProfessionGump* screen = GetProfessionGump();
+        if (screen == nullptr)
+            return nullptr;
+        for (int i = 0; i < 2; ++i) {
+            screen->m_visible = 1;
+            screen->buttons[static_cast<size_t>(i)]->OnLeftButtonDown(5, 5);
+            screen->buttons[static_cast<size_t>(i)]->OnLeftButtonUp(5, 5);
+            if (ModalGump != nullptr)
+                delete ModalGump;
+        }
+        Pass();
+        return GetCharCreationGump();
+    }
+};
 
 TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
 {
@@ -117,6 +151,57 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     EXPECT_EQ(GetCharCreationGump(), nullptr);
     EXPECT_EQ(GetProfessionGump(), nullptr);
     EXPECT_EQ(GetTownMapGump(), nullptr);
+}
+
+// Every body the demo shard gives a mobile (the player's of either sex, the game master's, the
+// demo world's) has frames in the demo data: none of them is invisible.
+TEST_F(CreationLoopbackTest, EveryBodyTheShardGivesHasFrames)
+{
+    EnterDemoWorld();
+    std::vector<int32_t> bodies = {fixtures::kDemoHumanBody, fixtures::kDemoFemaleBody, peer::kGameMasterBody};
+    for (const peer::MobileState& m : m_server.World().mobiles)
+        bodies.push_back(m.body);
+    uint32_t serial = 0x00000900;
+    for (int32_t body : bodies) {
+        auto* mobile = new Mobile(serial++, body, 0);
+        mobile->m_standing = 1;
+        mobile->PlaceAt(PackXY(ThePlayer->m_x + 1, ThePlayer->m_y + 1), ThePlayer->m_z);
+        for (uint8_t direction = 0; direction < 8; ++direction) {
+            mobile->m_direction = direction;
+            WorldRect rect;
+            mobile->GetFramePosition(rect);
+            EXPECT_GT(rect.right - rect.left, 0) << "body " << body << " direction " << int{direction};
+        }
+        mobile->Release();
+    }
+}
+
+// A female character made on the shard stands in the world in her own body, and the shard knows
+// her by the name typed: her status and her paperdoll say it.
+TEST_F(CreationLoopbackTest, ANewFemaleCharacterIsDrawnAndKnownByTheTypedName)
+{
+    CharCreationGump* appearance = ReachTheAppearanceScreen();
+    ASSERT_NE(appearance, nullptr);
+    CharCreationGump::ToggleGender(appearance);
+    appearance->nameField->SetText("Iris Vale");
+    CharCreationGump::CheckCharacterName(appearance);
+    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::LoginComplete); }));
+    ASSERT_NE(ThePlayer, nullptr);
+    EXPECT_EQ(ThePlayer->m_graphic, fixtures::kDemoFemaleBody);
+    WorldRect rect;
+    ThePlayer->GetFramePosition(rect);
+    EXPECT_GT(rect.right - rect.left, 0) << "she is drawn";
+
+    const std::vector<uint8_t> status = m_server.Status().StatusOf(ThePlayer->Serial());
+    ASSERT_GE(status.size(), 44u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&status[7]), "Iris Vale");
+    EXPECT_EQ(status[43], 1) << "the status says female";
+
+    SendPacket(BuildDoubleClick(0x80000000u | ThePlayer->Serial()));
+    ASSERT_TRUE(RunUntil([] { return ThePlayer->m_paperdoll != nullptr; }));
+    auto* paperdoll = GumpCast<PaperdollGump>(ThePlayer->m_paperdoll);
+    ASSERT_NE(paperdoll, nullptr);
+    EXPECT_STREQ(paperdoll->m_title, "Iris Vale");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "peer/WorldScript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -154,6 +155,108 @@ Answers AnswerWear(const ClientPacket& packet)
     DemoItem& item = Items()[serial];
     item.container = 0;
     return {EquipItemPacket(serial, item.graphic, b[5], U32(b, 6), item.hue)};
+}
+
+constexpr uint16_t kGoldGraphic = 0x0EED;
+
+// Serials the shard gives the things it makes (bought goods, new piles of gold).
+uint32_t NextShardSerial()
+{
+    static uint32_t next = 0x40000E00;
+    return next++;
+}
+
+Contained AsContained(const DemoItem& item)
+{
+    return {item.serial, item.graphic, item.amount, item.x, item.y, item.container, item.hue};
+}
+
+// A place in the container for the next new thing: a few rows of columns, round and round.
+void PlaceNew(DemoItem& item)
+{
+    static uint32_t placed = 0;
+    item.x = static_cast<uint16_t>(40 + 24 * (placed % 5));
+    item.y = static_cast<uint16_t>(70 + 20 * (placed / 5 % 3));
+    ++placed;
+}
+
+std::vector<DemoItem> DemoItemsIn(uint32_t container)
+{
+    std::vector<DemoItem> out;
+    for (const auto& [serial, item] : Items())
+        if (item.container == container && serial != Held())
+            out.push_back(item);
+    return out;
+}
+
+uint32_t DemoGoldIn(uint32_t container)
+{
+    uint32_t gold = 0;
+    for (const DemoItem& item : DemoItemsIn(container))
+        gold += item.graphic == kGoldGraphic ? item.amount : 0;
+    return gold;
+}
+
+Answers TakeDemoGold(uint32_t container, uint32_t amount)
+{
+    Answers out;
+    for (const DemoItem& pile : DemoItemsIn(container)) {
+        if (amount == 0)
+            break;
+        if (pile.graphic != kGoldGraphic)
+            continue;
+        const uint16_t taken = static_cast<uint16_t>(std::min<uint32_t>(amount, pile.amount));
+        amount -= taken;
+        Answers changed = TakeDemoItem(pile.serial, taken);
+        out.insert(out.end(), changed.begin(), changed.end());
+    }
+    return out;
+}
+
+Answers GiveDemoGold(uint32_t container, uint32_t amount)
+{
+    Answers out;
+    for (const DemoItem& pile : DemoItemsIn(container)) {
+        if (amount == 0)
+            break;
+        if (pile.graphic != kGoldGraphic || pile.amount == 0xFFFF)
+            continue;
+        DemoItem& grown = Items()[pile.serial];
+        const uint16_t added = static_cast<uint16_t>(std::min<uint32_t>(amount, 0xFFFFu - grown.amount));
+        grown.amount = static_cast<uint16_t>(grown.amount + added);
+        amount -= added;
+        out.push_back(ContainerItemPacket(AsContained(grown)));
+    }
+    while (amount > 0) {
+        const uint16_t pile = static_cast<uint16_t>(std::min<uint32_t>(amount, 0xFFFF));
+        amount -= pile;
+        Answers made = GiveDemoItem(container, kGoldGraphic, 0, pile);
+        out.insert(out.end(), made.begin(), made.end());
+    }
+    return out;
+}
+
+Answers GiveDemoItem(uint32_t container, uint16_t graphic, uint16_t hue, uint16_t amount)
+{
+    DemoItem item{NextShardSerial(), graphic, amount, hue, container};
+    item.stackable = graphic == kGoldGraphic;
+    PlaceNew(item);
+    RegisterDemoItem(item);
+    return {ContainerItemPacket(AsContained(item))};
+}
+
+Answers TakeDemoItem(uint32_t serial, uint16_t amount)
+{
+    auto found = Items().find(serial);
+    if (found == Items().end() || amount == 0)
+        return {};
+    DemoItem& item = found->second;
+    if (amount < item.amount) {
+        item.amount = static_cast<uint16_t>(item.amount - amount);
+        return {ContainerItemPacket(AsContained(item))};
+    }
+    Items().erase(found);
+    return {DeleteObjectPacket(serial)};
 }
 
 } // namespace peer

@@ -35,6 +35,21 @@ void RegisterDemoContainer(uint32_t serial, uint16_t gumpId);
 void RegisterDemoMobile(uint32_t serial, const std::string& title);
 
 using Answers = std::vector<std::vector<uint8_t>>;
+
+// What a container holds directly, as the shard knows it now (drags, purchases and sales
+// included), by serial.
+std::vector<DemoItem> DemoItemsIn(uint32_t container);
+// The gold coins lying directly in the container.
+uint32_t DemoGoldIn(uint32_t container);
+// Takes up to the amount of gold from the container's piles: the piles shrink (0x25) or go (0x1D).
+Answers TakeDemoGold(uint32_t container, uint32_t amount);
+// Adds gold to the container's first pile with room, or lays a new pile in it (0x25).
+Answers GiveDemoGold(uint32_t container, uint32_t amount);
+// A new item of the shard's own in the container (0x25).
+Answers GiveDemoItem(uint32_t container, uint16_t graphic, uint16_t hue, uint16_t amount);
+// Takes up to the amount of the item: what is left stays (0x25), an emptied item goes (0x1D).
+// Nothing for an item the shard does not know.
+Answers TakeDemoItem(uint32_t serial, uint16_t amount);
 // 0x07: an item the shard does not know is refused (0x27, reason 0); a known one is taken into
 // hand without an answer, except that part of a pile in a container leaves the rest there as a
 // new item (0x25).

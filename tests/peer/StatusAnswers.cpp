@@ -1,5 +1,6 @@
 #include "peer/StatusAnswers.h"
 
+#include "peer/DragAnswers.h"
 #include "peer/TestServer.h"
 
 #include "fixtures/MacroWriters.h"
@@ -113,6 +114,8 @@ std::string DemoStatus::NameOf(uint32_t serial) const
     return name != m_world.names.end() ? name->second : std::string("someone");
 }
 
+uint32_t DemoStatus::PlayerGold() const { return DemoGoldIn(m_world.backpack) + m_bankGold; }
+
 std::vector<uint8_t> DemoStatus::StatusOf(uint32_t serial) const
 {
     const bool player = serial == m_world.player.serial;
@@ -121,9 +124,9 @@ std::vector<uint8_t> DemoStatus::StatusOf(uint32_t serial) const
     PacketWriter w(PacketId::Status);
     w.U32(serial).FixedText(NameOf(serial), 30).U16(hits).U16(maxHits);
     w.U8(serial == m_pet ? 1 : 0).U8(player ? 4 : 1);
-    w.U8(0).U16(player ? 65 : 40).U16(player ? 48 : 30).U16(player ? 37 : 20); // sex, str, dex, int
+    w.U8(player && m_playerFemale ? 1 : 0).U16(player ? 65 : 40).U16(player ? 48 : 30).U16(player ? 37 : 20); // sex, str, dex, int
     w.U16(44).U16(48).U16(30).U16(37); // stamina, mana
-    w.U32(player ? 1520 : 0).U16(player ? 12 : 0).U16(player ? 96 : 0); // gold, value B, weight
+    w.U32(player ? PlayerGold() : 0).U16(player ? 12 : 0).U16(player ? 96 : 0); // gold, value B, weight
     if (player) {
         w.U16(225).U8(1).U8(5);                            // stat cap, followers
         w.U16(3).U16(0).U16(5).U16(static_cast<uint16_t>(-2)).U16(10); // resistances, luck

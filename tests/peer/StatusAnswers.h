@@ -6,6 +6,7 @@
 
 #include "peer/WorldScript.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <cstdint>
@@ -26,7 +27,21 @@ public:
     Answers Answer(const ClientPacket& packet);
     // While the player fights the dummy, it loses hits once a second (0xA1).
     Answers Tick(Clock::time_point now);
+    // The player left the world (logged out, lost the connection or died): the fight is over.
+    void EndFight() { m_fighting = false; }
+    bool Fighting() const { return m_fighting; }
 
+    // A character made in this run takes the player's place: its name and its sex.
+    void NewCharacter(const std::string& name, bool female)
+    {
+        m_world.names[m_world.player.serial] = name;
+        m_playerFemale = female;
+    }
+    // The player's gold: the coins in the backpack and what the bank keeps, which pays what the
+    // backpack cannot.
+    uint32_t PlayerGold() const;
+    uint32_t BankGold() const { return m_bankGold; }
+    void TakeFromBank(uint32_t gold) { m_bankGold -= std::min(gold, m_bankGold); }
     // The status packet of a serial (version 4 for the player, 1 for others).
     std::vector<uint8_t> StatusOf(uint32_t serial) const;
     uint16_t DummyHits() const { return m_dummyHits; }
@@ -51,6 +66,8 @@ private:
     std::string m_petName = "a horse";
     uint16_t m_dummyHits = 100;
     bool m_fighting = false;
+    bool m_playerFemale = false;
+    uint32_t m_bankGold = 1400;
     Clock::time_point m_lastDrain{};
     uint8_t m_locks = 0;
     bool m_addPending = false;

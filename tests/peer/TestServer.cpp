@@ -1,5 +1,7 @@
 #include "peer/TestServer.h"
 
+#include "core/Utf16.h"
+
 #include "fixtures/HouseWriters.h"
 #include "fixtures/ServerGumpWriters.h"
 
@@ -117,11 +119,19 @@ void TestServer::AcceptOn(int listener, Side side)
     ConnectionState& c = Conn(side);
     if (c.handle >= 0)
         ::close(c.handle);
+    if (side == Side::Game)
+        LeaveWorld();
     // A new connection starts afresh; the packets recorded so far stay.
     c.handle = handle;
     c.seedRead = false;
     c.closedByClient = false;
     c.pending.clear();
+}
+
+void TestServer::LeaveWorld()
+{
+    m_game.inWorld = false;
+    m_status.EndFight();
 }
 
 bool TestServer::ReadFrom(Side side)
@@ -135,6 +145,8 @@ bool TestServer::ReadFrom(Side side)
         ::close(c.handle);
         c.handle = -1;
         c.closedByClient = true;
+        if (side == Side::Game)
+            LeaveWorld();
         return true;
     }
     size_t at = 0;
@@ -204,9 +216,11 @@ bool TestServer::Poll(int timeoutMs)
             sides[count++] = side;
         }
     }
-    // The dummy under attack loses hits on the shard's own clock.
-    if (m_servingWorld && HasClient(Side::Game))
-        if (DemoStatus::Answers drained = m_status.Tick(DemoStatus::Clock::now()); !drained.empty())
+    // The dummy under attack loses hits on the shard's own clock, told only to the character
+    // fighting it: a connection still logging in reads nothing it did not ask for.
+    if (m_servingWorld && HasClient(Side::Game) && m_game.inWorld)
+        if (DemoStatus::Answers drained = m_status.Tick(m_clock ? m_clock() : DemoStatus::Clock::now());
+            !drained.empty())
             Send(Side::Game, drained);
     if (::poll(entries, count, timeoutMs) <= 0)
         return false;
@@ -238,6 +252,9 @@ void TestServer::WriteAll(int handle, const uint8_t* bytes, size_t count)
 void TestServer::Send(Side side, const std::vector<std::vector<uint8_t>>& packets, Delivery delivery)
 {
     ConnectionState& c = Conn(side);
+    // Before its seed the game connection's mask is not keyed: what went out now would be noise.
+    if (side == Side::Game && !c.seedRead)
+        return;
     std::vector<std::vector<uint8_t>> wire;
     for (const std::vector<uint8_t>& packet : packets) {
         if (side == Side::Game) {
@@ -291,6 +308,8 @@ void TestServer::CloseNow(Side side)
     if (c.handle >= 0)
         ::close(c.handle);
     c.handle = -1;
+    if (side == Side::Game)
+        LeaveWorld();
 }
 
 void TestServer::ServeLoginSequence(const LoginSequenceScript& script)
@@ -365,6 +384,10 @@ std::vector<uint8_t> TestServer::DeleteCharacterAnswer(const std::vector<uint8_t
 
 void TestServer::Answer(Side side, const ClientPacket& packet)
 {
+    // The character chosen or made enters the world, whoever answers the packet.
+    if (side == Side::Game &&
+        (packet.id == ToByte(PacketId::PlayCharacter) || packet.id == ToByte(PacketId::CreateCharacter)))
+        m_game.inWorld = true;
     if (side == Side::Game) {
         auto own = m_gameAnswers.find(packet.id);
         if (own != m_gameAnswers.end()) {
@@ -390,7 +413,9 @@ void TestServer::Answer(Side side, const ClientPacket& packet)
         else if (side == Side::Game && packet.id == ToByte(PacketId::DeleteCharacter))
             Send(Side::Game, DeleteCharacterAnswer(packet.bytes));
     }
-    if (m_servingWorld && side == Side::Game)
+    if (m_servingWorld && side == Side::Game && packet.id == ToByte(PacketId::LogoutNotice))
+        LeaveWorld();
+    else if (m_servingWorld && side == Side::Game)
         AnswerInWorld(packet);
 }
 
@@ -400,6 +425,8 @@ void TestServer::ServeWorld(const DemoWorld& world)
     if (m_gameMasterBody)
         m_world.player.body = kGameMasterBody;
     m_servingWorld = true;
+    // The shard's items start as the world has them: nothing made or moved in an earlier world.
+    ClearDemoItems();
     RegisterDemoWorldItems(m_world);
     m_status.Start(m_world);
 }
@@ -420,7 +447,10 @@ void TestServer::TakeNewCharacter(const std::vector<uint8_t>& b)
                  u16(88), u16(100), u16(102), b[91], static_cast<unsigned>(b[95]));
     m_script.characterName = name;
     m_world.names[m_world.player.serial] = name;
-    m_world.player.body = static_cast<uint16_t>(fixtures::kDemoHumanBody + (female ? 1 : 0));
+    // The status, the paperdoll and the name bar all say the name typed.
+    m_status.NewCharacter(name, female);
+    RegisterDemoMobile(m_world.player.serial, name);
+    m_world.player.body = static_cast<uint16_t>(female ? fixtures::kDemoFemaleBody : fixtures::kDemoHumanBody);
     if (m_gameMasterBody)
         m_world.player.body = kGameMasterBody;
     // The chosen starting location, near the demo spot.
@@ -447,6 +477,9 @@ void TestServer::TakeNewCharacter(const std::vector<uint8_t>& b)
     if (u16(86) != 0 && !female)
         kept.push_back({0x40000121, u16(86), 16, u16(88)});
     m_world.playerEquipment = kept;
+    // What the shard gives back after a drag is what it knows: the new hues.
+    for (const Equipment& e : kept)
+        RegisterDemoItem({e.serial, e.graphic, 1, e.hue});
 }
 
 void TestServer::AnswerInWorld(const ClientPacket& packet)
@@ -621,25 +654,10 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             Send(Side::Game, AnswerDoubleClick(packet));
         break;
     case ToByte(PacketId::ShopDone):
-    case ToByte(PacketId::SellReply): {
-        // The reply of the bill: the shop closes and the total is told.
-        if (b.size() < 7)
-            break;
-        const bool buying = packet.id == ToByte(PacketId::ShopDone);
-        uint32_t total = 0;
-        const size_t lineSize = buying ? 7 : 6;
-        for (size_t at = buying ? 8 : 9; at + lineSize <= b.size(); at += lineSize) {
-            const uint32_t item = Be32(b, at + (buying ? 1 : 0));
-            const uint16_t amount = static_cast<uint16_t>(b[at + lineSize - 2] << 8 | b[at + lineSize - 1]);
-            if (auto price = m_world.prices.find(item); price != m_world.prices.end())
-                total += price->second.first * amount;
-        }
-        Send(Side::Game, ShopDonePacket(Be32(b, 3), 0));
-        Send(Side::Game, AsciiSpeechPacket(0xFFFFFFFF, 0, "System",
-                                           std::string(buying ? "You bought goods for " : "You sold goods for ") +
-                                               std::to_string(total) + " gold."));
+    case ToByte(PacketId::SellReply):
+        if (b.size() >= 7)
+            AnswerBill(packet);
         break;
-    }
     case ToByte(PacketId::SecureTrade):
         // The weaver follows the player's accept, and lets the trade go on a cancel.
         if (b.size() >= 16 && b[3] == 2)
@@ -772,8 +790,13 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         if (type & 0xC0) {
             const size_t count = b.size() >= 14 ? (size_t{b[12]} << 4 | b[13] >> 4) : 0;
             at += (12 * (count + 1) + 7) / 8;
+            // The words after the codes are UTF-8: "café" is five bytes, four characters.
+            std::string bytes;
             for (; at < b.size() && b[at] != 0; ++at)
-                text.push_back(b[at]);
+                bytes.push_back(static_cast<char>(b[at]));
+            std::vector<char16_t> wide(bytes.size() + 1, 0);
+            Utf8ToWide(wide.data(), bytes.c_str(), wide.size());
+            text = wide.data();
             type &= 0x3F;
         } else {
             for (; at + 1 < b.size() && (b[at] | b[at + 1]) != 0; at += 2)
@@ -953,19 +976,97 @@ std::vector<std::vector<uint8_t>> TestServer::BuyListPackets() const
         out.push_back(VendorPricesPacket(goods->front().container, prices));
     }
     out.push_back(OpenContainerPacket(m_world.vendor, 0x30));
+    // The player's status after the shop: its bill shows the gold there is to pay with.
+    out.push_back(m_status.StatusOf(m_world.player.serial));
     return out;
 }
 
 std::vector<uint8_t> TestServer::SellListPacketOfPack()
 {
+    // What the backpack holds now: bought goods included, sold or dropped things gone.
     std::vector<SellEntry> entries;
-    for (const Contained& c : m_world.backpackContents) {
+    for (const DemoItem& c : DemoItemsIn(m_world.backpack)) {
         const uint32_t price = c.graphic == 0x0EED ? 1 : 8;
         m_world.prices[c.serial] = {price, ""};
         entries.push_back({c.serial, c.graphic, c.hue, c.amount, static_cast<uint16_t>(price),
                            c.graphic == 0x0EED ? "gold coins" : "goods"});
     }
     return SellListPacket(m_world.vendor, entries);
+}
+
+// The reply of a bill. Bought goods go into the backpack, paid from its coins first and the bank
+// after; sold things leave the backpack and their price joins its coins. The shop closes, the
+// total is told and the player's status shows the gold left. A purchase beyond the player's gold
+// is refused and the shop stays open.
+void TestServer::AnswerBill(const ClientPacket& packet)
+{
+    const std::vector<uint8_t>& b = packet.bytes;
+    const bool buying = packet.id == ToByte(PacketId::ShopDone);
+    const uint32_t vendor = Be32(b, 3);
+    struct Line {
+        uint32_t item;
+        uint16_t amount;
+    };
+    std::vector<Line> lines;
+    uint32_t total = 0;
+    const size_t lineSize = buying ? 7 : 6;
+    for (size_t at = buying ? 8 : 9; at + lineSize <= b.size(); at += lineSize) {
+        Line line{Be32(b, at + (buying ? 1 : 0)),
+                  static_cast<uint16_t>(b[at + lineSize - 2] << 8 | b[at + lineSize - 1])};
+        auto price = m_world.prices.find(line.item);
+        if (price == m_world.prices.end())
+            continue;
+        if (buying) {
+            // No more than the stock holds.
+            const Contained* stock = nullptr;
+            for (const auto* goods : {&m_world.restockedGoods, &m_world.oneOffGoods})
+                for (const Contained& g : *goods)
+                    stock = g.serial == line.item ? &g : stock;
+            if (stock == nullptr)
+                continue;
+            line.amount = std::min(line.amount, stock->amount);
+        } else {
+            // Only what the backpack holds, and no more of it than there is.
+            const std::vector<DemoItem> held = DemoItemsIn(m_world.backpack);
+            auto item = std::find_if(held.begin(), held.end(), [&](const DemoItem& i) { return i.serial == line.item; });
+            if (item == held.end())
+                continue;
+            line.amount = std::min(line.amount, item->amount);
+        }
+        total += price->second.first * line.amount;
+        lines.push_back(line);
+    }
+    std::vector<std::vector<uint8_t>> out;
+    if (buying) {
+        const uint32_t carried = DemoGoldIn(m_world.backpack);
+        if (total > carried + m_status.BankGold()) {
+            Send(Side::Game, {ShopDonePacket(vendor, 1),
+                              SystemLinePacket("You cannot afford that: it costs " + std::to_string(total) +
+                                               " gold and you have " + std::to_string(m_status.PlayerGold()) + ".")});
+            return;
+        }
+        out = TakeDemoGold(m_world.backpack, std::min(total, carried));
+        m_status.TakeFromBank(total - std::min(total, carried));
+        for (const Line& line : lines)
+            for (const auto* goods : {&m_world.restockedGoods, &m_world.oneOffGoods})
+                for (const Contained& g : *goods)
+                    if (g.serial == line.item)
+                        for (uint16_t i = 0; i < line.amount; ++i)
+                            for (auto& p : GiveDemoItem(m_world.backpack, g.graphic, g.hue, 1))
+                                out.push_back(std::move(p));
+    } else {
+        for (const Line& line : lines)
+            for (auto& p : TakeDemoItem(line.item, line.amount))
+                out.push_back(std::move(p));
+        for (auto& p : GiveDemoGold(m_world.backpack, total))
+            out.push_back(std::move(p));
+    }
+    out.push_back(m_status.StatusOf(m_world.player.serial));
+    out.push_back(ShopDonePacket(vendor, 0));
+    out.push_back(AsciiSpeechPacket(0xFFFFFFFF, 0, "System",
+                                    std::string(buying ? "You bought goods for " : "You sold goods for ") +
+                                        std::to_string(total) + " gold."));
+    Send(Side::Game, out);
 }
 
 bool TestServer::AnswerTeleport(const std::u16string& text)

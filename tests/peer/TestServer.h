@@ -13,10 +13,15 @@
 // answer for an id (OnGamePacket) takes the place of the script's.
 // 0x22 (0x21 while walks are refused), 0x73 -> 0x73, 0xAD -> the same speech as 0xAE, 0x98 -> the
 // name, 0xBF 0x13 -> the popup entries (0xBF 0x14), 0xBF 0x15 -> a system line naming the choice
-// (and on the weaver "Buy" her shop, "Sell" the sell list 0x9E), 0x3B and 0x9F -> 0x3B flag 0 and
-// a line with the total, 0x6F -> the weaver's answer to an accept or a cancel, a double click on
+// (and on the weaver "Buy" her shop with the player's status, "Sell" the sell list 0x9E), 0x3B
+// and 0x9F -> the goods and the gold moved in the backpack, the player's status, 0x3B flag 0 and
+// a line with the total (a purchase beyond the player's gold: 0x3B flag 1 and why), 0x6F -> the weaver's answer to an accept or a cancel, a double click on
 // the signpost -> its sign (0x8B), 0xB5 and 0xB3 -> the conference chat (ChatAnswers.h). A
 // test's own answer for an id (OnGamePacket) takes the place of the script's.
+//
+// The world reaches the game connection unasked (the fight's hit updates) only while its
+// character is in the world: from 0x5D or a new character until 0x01, a close or a new connection,
+// each of which also ends the fight.
 #pragma once
 
 #include "peer/StatusAnswers.h"
@@ -129,6 +134,12 @@ public:
     void SetWebUrl(std::string url) { m_webUrl = std::move(url); }
     // The service peer the spoken "demo gm" (an invitation) and "demo gm end" reach.
     void AttachServicePeer(ServicePeer* service) { m_service = service; }
+    // The clock the shard's timed updates (the fight's hit drain) follow; the steady clock unless set.
+    void SetClock(std::function<DemoStatus::Clock::time_point()> clock) { m_clock = std::move(clock); }
+    // True while the game connection's character is in the world (from 0x5D or a new character's
+    // world until log-out or disconnect): only then does the world reach it unasked.
+    bool GameClientInWorld() const { return m_game.inWorld; }
+    const DemoStatus& Status() const { return m_status; }
 
     // The scripted packets, for tests that send them by hand.
     std::vector<uint8_t> ServerListPacket() const;
@@ -145,6 +156,7 @@ private:
         bool seedRead = false;
         uint32_t seed = 0;
         bool closedByClient = false;
+        bool inWorld = false;
         std::vector<uint8_t> pending; // deciphered bytes not yet framed
         std::vector<ClientPacket> packets;
         ServerCiphers ciphers;
@@ -156,6 +168,9 @@ private:
     void Frame(Side side);
     void Answer(Side side, const ClientPacket& packet);
     void WriteAll(int handle, const uint8_t* bytes, size_t count);
+    // The game connection's character left the world: what went on there for it ends.
+    void LeaveWorld();
+    std::function<DemoStatus::Clock::time_point()> m_clock;
 
     int m_loginListener = -1;
     int m_gameListener = -1;
@@ -193,6 +208,8 @@ private:
     std::vector<std::vector<uint8_t>> BuyListPackets() const;
     // 0x9E for the things in the player's backpack.
     std::vector<uint8_t> SellListPacketOfPack();
+    // 0x3B and 0x9F: the goods and the gold change hands.
+    void AnswerBill(const ClientPacket& packet);
     DemoDesign m_design;
     DemoMahjongTable m_mahjong;
     bool m_chartEditing = false;

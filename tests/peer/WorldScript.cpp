@@ -10,6 +10,7 @@
 #include "fixtures/RadarArt.h"
 #include "net/Packet.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 namespace peer {
@@ -509,10 +510,13 @@ Bytes DesignPlane(uint8_t mode, uint8_t level, const Bytes& raw)
     compress(packed.data(), &length, raw.data(), static_cast<uLong>(raw.size()));
     packed.resize(length);
     const size_t size = raw.size();
-    Bytes plane = {static_cast<uint8_t>(mode << 4 | (level & 0x0F)), static_cast<uint8_t>(size & 0xFF),
-                   static_cast<uint8_t>(length & 0xFF),
-                   static_cast<uint8_t>((size >> 8 & 0x0F) << 4 | (length >> 8 & 0x0F))};
-    plane.insert(plane.end(), packed.begin(), packed.end());
+    // The header and the packed bytes in one allocation.
+    Bytes plane(4 + packed.size());
+    plane[0] = static_cast<uint8_t>(mode << 4 | (level & 0x0F));
+    plane[1] = static_cast<uint8_t>(size & 0xFF);
+    plane[2] = static_cast<uint8_t>(length & 0xFF);
+    plane[3] = static_cast<uint8_t>((size >> 8 & 0x0F) << 4 | (length >> 8 & 0x0F));
+    std::copy(packed.begin(), packed.end(), plane.begin() + 4);
     return plane;
 }
 

@@ -261,9 +261,11 @@ void FormatPropertyTitle(uint32_t serial, std::u16string& out, bool centre, bool
         out += text;
     } else if (Item* object = FindObjectBySerial(serial); object != nullptr && !object->IsMobile()) {
         std::u16string name = Localized(1020000u + object->m_graphic, u"");
-        if (object->m_amount > 1)
-            for (char c : " " + std::to_string(object->m_amount))
+        if (object->m_amount > 1) {
+            name.push_back(u' ');
+            for (char c : std::to_string(object->m_amount))
                 name.push_back(static_cast<char16_t>(c));
+        }
         Capitalize(name);
         out += name;
     }

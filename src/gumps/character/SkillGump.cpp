@@ -256,11 +256,24 @@ SkillGump::SkillGump(int32_t x, int32_t y, bool other) : otherCharacter(other)
     }
 }
 
+namespace {
+
+// A group name keeps its first 16 characters: the entry field allows more than the record holds.
+void SetGroupName(int32_t group, const char* text)
+{
+    char(&name)[17] = GetSkillGroups().names[group];
+    const size_t length = strnlen(text, sizeof name - 1);
+    std::memset(name, 0, sizeof name);
+    std::memcpy(name, text, length);
+}
+
+} // namespace
+
 SkillGump::~SkillGump()
 {
     if (renameEntry != nullptr && TeardownInProgress == 0) {
-        if (renameEntry->text[0] != 0 && renamingGroup >= 0)
-            std::strncpy(GetSkillGroups().names[renamingGroup], renameEntry->text, 16);
+        if (renameEntry->text[0] != 0 && renamingGroup >= 0 && renamingGroup < kMaxSkillGroups)
+            SetGroupName(renamingGroup, renameEntry->text);
         SaveSkillGroups();
     }
     if (g_skillGump == this)
@@ -605,10 +618,8 @@ void SkillGump::EndGroupRename()
     InputControlGump* entry = renameEntry;
     renameEntry = nullptr;
     if (IsValidObject(entry)) {
-        if (entry->text[0] != 0 && renamingGroup >= 0 && renamingGroup < kMaxSkillGroups) {
-            std::memset(GetSkillGroups().names[renamingGroup], 0, 17);
-            std::strncpy(GetSkillGroups().names[renamingGroup], entry->text, 16);
-        }
+        if (entry->text[0] != 0 && renamingGroup >= 0 && renamingGroup < kMaxSkillGroups)
+            SetGroupName(renamingGroup, entry->text);
         if (FocusGump == entry)
             SetFocusGump(nullptr);
         delete entry;

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -801,12 +802,16 @@ void CombatAbilityBookGump::RedrawPages()
     c.Wrapped(icon.w + 62, 29, 6, 0, GetAbilityName(ability), 137 - icon.w, 14);
     c.Art(GetAbilityIconGump(ability), 56, 35, SpanCopy);
     c.Separator(56, icon.h + 39, 189);
-    const std::span<const uint16_t> weapons = GetAbilityWeapons(ability);
+    // The lists hold both facings of most weapons (two graphics, one name): a weapon is listed once.
+    std::vector<std::string> weapons;
+    for (uint16_t graphic : GetAbilityWeapons(ability))
+        if (std::string name = WeaponName(graphic); std::find(weapons.begin(), weapons.end(), name) == weapons.end())
+            weapons.push_back(std::move(name));
     for (size_t i = 1; i <= weapons.size() && i <= 6; ++i)
-        c.Text(56, 85 + static_cast<int32_t>(i) * (line + 2), 9, kListHue, WeaponName(weapons[i - 1]).c_str());
+        c.Text(56, 85 + static_cast<int32_t>(i) * (line + 2), 9, kListHue, weapons[i - 1].c_str());
     if (m_currentPage + 1 <= kPages)
         for (size_t i = 7; i <= weapons.size(); ++i)
-            c.Text(218, 20 + static_cast<int32_t>(i - 6) * (line + 2), 9, kListHue, WeaponName(weapons[i - 1]).c_str());
+            c.Text(218, 20 + static_cast<int32_t>(i - 6) * (line + 2), 9, kListHue, weapons[i - 1].c_str());
 }
 
 // Kind 11010: the one combat ability book, brought forward when it is open.

@@ -170,6 +170,11 @@ void HandleStatus(std::span<const uint8_t> packet)
     for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = SavedNextDeletingGump) {
         SavedNextDeletingGump = g->m_next;
         auto* status = GumpCast<StatusGump>(g);
+        if (status == nullptr && IsPlayerSerial(serial)) {
+            // An open shop's buy bill shows the player's gold as the status tells it.
+            SetShopPlayerGold(g, static_cast<uint16_t>(record.gold));
+            continue;
+        }
         if (status == nullptr || status->mobileSerial != serial)
             continue;
         status->record = record;

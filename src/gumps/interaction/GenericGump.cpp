@@ -384,7 +384,8 @@ void VirtueGumpItem::OnHoverEnter(int32_t, int32_t, GenericGump& gump)
             index += 16;
         else if (hue == v.hueC)
             index += 24;
-        label = u" " + Localized(1051000 + index);
+        label = Localized(1051000 + index);
+        label.insert(label.begin(), u' ');
         break;
     }
     if (tooltipText == nullptr)

@@ -19,6 +19,9 @@ void RegisterInteractionWindows();
 Gump* OpenJournalWindow(const GumpOpenRequest& request);
 // Kind 48: the owner's shop.
 Gump* OpenShopWindow(const GumpOpenRequest& request);
+// The player's status arrived: a shop window takes the gold (its buy bill shows it); any other
+// gump is left alone.
+void SetShopPlayerGold(Gump* shop, uint16_t gold);
 // Kind 5000: the options window; a message box says so when its art (5000, 5001) is missing.
 Gump* OpenOptionsWindow(const GumpOpenRequest& request);
 

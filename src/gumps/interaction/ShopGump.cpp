@@ -311,6 +311,12 @@ int32_t ShopGump::BillAmount(uint32_t serial) const
     return 0;
 }
 
+void SetShopPlayerGold(Gump* gump, uint16_t gold)
+{
+    if (auto* shop = GumpCast<ShopGump>(gump))
+        shop->SetPlayerGold(gold);
+}
+
 void ShopGump::SetPlayerGold(uint16_t gold)
 {
     playerGold = gold;

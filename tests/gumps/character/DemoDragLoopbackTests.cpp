@@ -9,6 +9,7 @@
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/ObjectUse.h"
+#include "world/Tiledata.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -64,6 +65,26 @@ TEST_F(DemoDragLoopbackTest, TheShirtIsWornWhereTheWearRequestAsks)
     const uint32_t player = m_server.World().player.serial;
     SendPacket(BuildWearItem(kShirt, 5, player));
     ASSERT_TRUE(RunUntil([player] { return In(kShirt, player) != nullptr; }));
+}
+
+// Everything the shard dresses the player in (the backpack aside) is wearable on the layer it is
+// worn on, which is what a drop on the paperdoll asks the data for; taken off, it goes on again.
+TEST_F(DemoDragLoopbackTest, EveryWornItemComesOffAndGoesOnAgain)
+{
+    EnterDemoWorld();
+    const uint32_t player = m_server.World().player.serial;
+    for (const peer::Equipment& worn : m_server.World().playerEquipment) {
+        if (worn.layer == 21)
+            continue;
+        const TiledataItemRecord& tile = GetItemTiledata(worn.graphic);
+        EXPECT_NE(tile.flags & 0x400000u, 0u) << "graphic " << worn.graphic << " is not wearable";
+        EXPECT_EQ(tile.layer, worn.layer) << "graphic " << worn.graphic;
+        ASSERT_TRUE(RunUntil([&] { return In(worn.serial, player) != nullptr; }));
+        PickUpObject(FindObjectBySerial(worn.serial), 0);
+        ASSERT_EQ(FindObjectBySerial(worn.serial), nullptr);
+        SendPacket(BuildWearItem(worn.serial, tile.layer, player));
+        ASSERT_TRUE(RunUntil([&] { return In(worn.serial, player) != nullptr; })) << "graphic " << worn.graphic;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ui/Controls.h"
 #include "ui/Cursor.h"
 #include "ui/MouseInput.h"
+#include "ui/WindowServices.h"
 
 namespace gumptest {
 namespace {
@@ -174,6 +175,45 @@ TEST_F(PaperdollTest, TheDragForgetsAPreviewingPaperdollThatCloses)
     RegisterLiveObject(address); // what a new object at the same address does
     delete drag;
     UnregisterLiveObject(address);
+}
+
+// A drop the paperdoll refuses keeps the item in hand and says why on the system line: an item
+// that cannot be worn, or a layer that is taken.
+TEST_F(PaperdollTest, ARefusedDropKeepsTheItemInHandAndSaysWhy)
+{
+    struct Said final : TextOutput {
+        std::vector<std::string> lines;
+        void SystemText(int32_t, int32_t, const char* text) override { lines.emplace_back(text); }
+    } said;
+    SetTextOutput(&said);
+    Wear(kShirt, kShirtGraphic, 5);
+    PaperdollGump* doll = Open();
+    ASSERT_NE(doll, nullptr);
+    const struct {
+        int32_t graphic;
+        uint32_t flags;
+        const char* said;
+    } cases[] = {{kGemGraphic, 0x800, "That cannot be worn."},
+                 {kShirtGraphic, 0x440000, "Something is worn there already."}};
+    for (const auto& c : cases) {
+        DraggedItem = {};
+        DraggedItem.serial = 0x40000777;
+        DraggedItem.graphic = DraggedItem.displayGraphic = static_cast<uint16_t>(c.graphic);
+        DraggedItem.amount = 1;
+        DraggedItem.tileFlags = c.flags;
+        MoveTo(kShirtX, kShirtY);
+        DraggedItem.dragGump = CreateDragGump();
+        Gump* drag = DraggedItem.dragGump;
+        MoveTo(kShirtX + 1, kShirtY);
+        UpdateMouseHover();
+        Mouse(platform::MessageType::LeftButtonUp, kShirtX + 1, kShirtY);
+        EXPECT_TRUE(IsValidObject(drag) && DraggedItem.dragGump == drag) << c.said;
+        EXPECT_TRUE(SentWithId(PacketId::WearItem).empty()) << c.said;
+        ASSERT_FALSE(said.lines.empty()) << c.said;
+        EXPECT_EQ(said.lines.back(), c.said);
+        delete drag;
+    }
+    SetTextOutput(nullptr);
 }
 
 TEST_F(PaperdollTest, LayersUnderAPointIncludeTheBackpackAndTheJewelleryBoxes)

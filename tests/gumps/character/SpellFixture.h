@@ -87,6 +87,11 @@ protected:
                 {kPaladinBookGraphic, 0, 1, 1, 0, 0, 0, 0, 1, "book of vows"},
                 {kAxeGraphic, 0x400000, 4, 1, 0, 0, 0, 0, 1, "war axe"},
                 {kGreatAxeGraphic, 0x400000, 8, 2, 0, 0, 0, 0, 1, "great axe"},
+                {3908, 0x400000, 4, 1, 0, 0, 0, 0, 1, "war axe"},
+                {9728, 0x400000, 4, 1, 0, 0, 0, 0, 1, "short spear"},
+                {9729, 0x400000, 4, 1, 0, 0, 0, 0, 1, "short spear"},
+                {9772, 0x400000, 8, 2, 0, 0, 0, 0, 1, "war fork"},
+                {9773, 0x400000, 8, 2, 0, 0, 0, 0, 1, "war fork"},
                 {9816, 0x400000, 8, 2, 0, 0, 0, 0, 1, "long glaive"},
                 {9817, 0x400000, 8, 2, 0, 0, 0, 0, 1, "long glaive"}};
     }

@@ -137,13 +137,14 @@ TEST_F(WeaponAbilityTest, IndexRowsAndWeaponLists)
     book->m_currentPage = 1;
     book->OnClick(60, 45);
     EXPECT_EQ(book->m_currentPage, 5);
-    // Ability 1 lists eight weapons: six on the left page from y = 87 + L, the rest on the right
-    // page from y = 22 + L (baselines; the uniform font's glyphs reach 7 rows above).
+    // Ability 1's list holds eight graphics, both facings of four weapons: each weapon is listed
+    // once, on the left page from y = 87 + L, one row of L + 2 each (baselines; the uniform
+    // font's glyphs reach 7 rows above), and the right page stays empty.
     auto drawn = [&](int32_t x, int32_t baseline) { return ImagePixel(book, x, baseline - 2) != kBookColour; };
-    EXPECT_TRUE(drawn(56, 87 + kLineHeight));
-    EXPECT_TRUE(drawn(218, 22 + kLineHeight));
-    EXPECT_TRUE(drawn(218, 22 + kLineHeight + (kLineHeight + 2)));
-    EXPECT_FALSE(drawn(218, 22 + kLineHeight + 2 * (kLineHeight + 2)));
+    for (int32_t row = 0; row < 4; ++row)
+        EXPECT_TRUE(drawn(56, 87 + kLineHeight + row * (kLineHeight + 2))) << row;
+    EXPECT_FALSE(drawn(56, 87 + kLineHeight + 4 * (kLineHeight + 2)));
+    EXPECT_FALSE(drawn(218, 22 + kLineHeight));
     // A double click on the next corner goes to the last spread.
     book->OnDoubleClick(321 + 2, 8 + 2);
     EXPECT_EQ(book->m_currentPage, 49);

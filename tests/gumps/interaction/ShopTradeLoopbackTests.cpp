@@ -11,6 +11,7 @@
 #include "gumps/interaction/ShopGump.h"
 #include "gumps/interaction/TradeGump.h"
 #include "net/Packet.h"
+#include "net/PacketBuilders.h"
 #include "peer/DragAnswers.h"
 #include "platform/Platform.h"
 #include "ui/Controls.h"
@@ -34,6 +35,28 @@ protected:
     {
         SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuChoice).U32(m_server.World().vendor).U16(tag).Finish());
     }
+    // The items directly in the container, as the client holds them.
+    static std::vector<Item*> In(uint32_t container)
+    {
+        std::vector<Item*> out;
+        for (uint32_t serial = 0x40000100; serial < 0x40001000; ++serial)
+            if (Item* item = FindObjectBySerial(serial);
+                item != nullptr && item->m_parent != nullptr && item->m_parent->Serial() == container)
+                out.push_back(item);
+        return out;
+    }
+    static int32_t CountOf(uint32_t container, uint16_t graphic)
+    {
+        int32_t count = 0;
+        for (Item* item : In(container))
+            count += item->m_graphic == graphic ? item->m_amount : 0;
+        return count;
+    }
+    void OpenBackpack()
+    {
+        SendPacket(BuildDoubleClick(m_server.World().backpack));
+        ASSERT_TRUE(RunUntil([this] { return !In(m_server.World().backpack).empty(); }));
+    }
     // A double click on the list row at y (the shop's own coordinates).
     void DoubleClickRow(ShopGump* shop, int32_t y)
     {
@@ -48,11 +71,14 @@ TEST_F(ShopTradeLoopbackTest, BuyingFromTheWeaverWithASignedBill)
 {
     EnterDemoWorld();
     const peer::DemoWorld& world = m_server.World();
+    OpenBackpack();
     Item* vendor = FindObjectBySerial(world.vendor);
     ASSERT_NE(vendor, nullptr);
     ChooseFromWeaver(3);
     ASSERT_TRUE(RunUntil([vendor] { return FindShopOf(vendor) != nullptr; }));
     ShopGump* shop = FindShopOf(vendor);
+    // The player's status follows the list: the bill shows the 120 coins carried and the bank's 1400.
+    ASSERT_TRUE(RunUntil([shop] { return shop->playerGold == 1520; }));
     ASSERT_EQ(shop->Goods().size(), 3u);
     EXPECT_EQ(shop->ListingText(shop->Goods()[0]), u"a folded shirt at 12gp");
     EXPECT_EQ(shop->ListedAmount(0x40000312), 20);
@@ -74,11 +100,18 @@ TEST_F(ShopTradeLoopbackTest, BuyingFromTheWeaverWithASignedBill)
                                                            0x1B, 0x40, 0x00, 0x03, 0x14, 0x00, 0x01}));
     ASSERT_TRUE(RunUntil([vendor] { return FindShopOf(vendor) == nullptr; }));
     EXPECT_EQ(FindTopGumpOfKind(GumpKind::Bill), nullptr);
+    // The goods are in the backpack, paid with its coins first.
+    const uint16_t shirt = world.restockedGoods[0].graphic, book = world.oneOffGoods[0].graphic;
+    ASSERT_TRUE(RunUntil([&] { return CountOf(world.backpack, book) == 1; }));
+    EXPECT_EQ(CountOf(world.backpack, shirt), 1 + 2) << "the folded shirt it had and the two bought";
+    EXPECT_EQ(CountOf(world.backpack, 0x0EED), 0);
+    EXPECT_EQ(m_server.Status().PlayerGold(), 1520u - 174u);
 }
 
 TEST_F(ShopTradeLoopbackTest, SellingToTheWeaverSendsTheSellReply)
 {
     EnterDemoWorld();
+    OpenBackpack();
     Item* vendor = FindObjectBySerial(m_server.World().vendor);
     ChooseFromWeaver(4);
     ASSERT_TRUE(RunUntil([vendor] { return FindShopOf(vendor) != nullptr; }));
@@ -95,6 +128,11 @@ TEST_F(ShopTradeLoopbackTest, SellingToTheWeaverSendsTheSellReply)
                                                            0x40, 0x00, 0x01, 0x11, 0x00, 0x64,
                                                            0x40, 0x00, 0x01, 0x10, 0x00, 0x01}));
     ASSERT_TRUE(RunUntil([vendor] { return FindShopOf(vendor) == nullptr; }));
+    // The bag leaves the backpack and its price joins the coins (the coins sold come back as
+    // their own price).
+    const uint32_t pack = m_server.World().backpack;
+    ASSERT_TRUE(RunUntil([pack] { return CountOf(pack, 0x0EED) == 120 + 8; }));
+    EXPECT_EQ(FindObjectBySerial(0x40000110), nullptr);
 }
 
 TEST_F(ShopTradeLoopbackTest, ATradeFollowsTheShardsAcceptAndClosesOnCancel)

@@ -1,6 +1,7 @@
 // The service windows as ui reaches them: their desktop records (the chat window, the
 // game-master chat, the web page and the message list keep their layouts in the desktop) and
-// their macro windows, registered once at start-up; and the openers of the channel's windows.
+// their macro windows, registered once at start-up with the windows' record handlers; and the
+// messenger's prompt other windows ask in. Every window registers from here and none calls here.
 #include "services/ServiceSocket.h"
 
 #include "core/LocalizedText.h"

@@ -163,6 +163,12 @@ public:
     virtual bool HearsPointerLeaving() const { return false; }
     // A WidgetGump of a kind of its own (the service channel's windows), which AsWidget takes.
     virtual bool IsWidgetWindow() const { return false; }
+    // Where the desktop file keeps the gump: its place, unless something stands in for it.
+    virtual void GetSavePosition(int32_t& x, int32_t& y)
+    {
+        x = m_x;
+        y = m_y;
+    }
 
     // --- Drag and drop: the window under the dragged item answers for itself.
     virtual DropTarget DropTargetKind() const { return DropTarget::None; }

@@ -96,18 +96,19 @@ void RestoreCombatBook(uint8_t, DesktopReader& r)
 
 void SaveItemProps(Gump* g, DesktopWriter& w)
 {
+    int32_t x = 0, y = 0;
+    g->GetSavePosition(x, y);
     w.U8(kTagItemProps);
-    w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
+    w.Xy(NotNegative(x), NotNegative(y));
 }
 
-// An open properties window moves to the saved place; else the place waits for the next one.
 void RestoreItemProps(uint8_t, DesktopReader& r)
 {
     int32_t x = static_cast<int16_t>(r.I32() & 0xFFFF), y = static_cast<int16_t>(r.I32() & 0xFFFF);
+    // The window's remembered place, read when it is made; one that exists moves there at once.
+    SetItemPropsPosition(x, y);
     if (Gump* g = FindTopGumpOfKind(GumpKind::NewItemProp))
         PlaceRestoredGump(g, x, y);
-    else
-        SetItemPropsPosition(x, y);
 }
 
 // The server opens the paperdoll; it takes its pending layout then.

@@ -12,13 +12,16 @@
 #include "fixtures/OverlayArt.h"
 #include "fixtures/TextWriters.h"
 #include "graphics/GumpArt.h"
+#include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
 #include "gumps/interaction/OptionsGump.h"
 #include "ui/MacroEditor.h"
 #include "ui/TextEntry.h"
 #include "ui/Widgets.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace gumptest {
 namespace {
@@ -142,6 +145,31 @@ TEST_F(OptionsGumpTest, RowsClickApplyAndReset)
     SetStringOption(u"GamePlayWindowSize", u"640x480");
 }
 
+TEST_F(OptionsGumpTest, NumbersInTheTableAreHeldAtTheirLimits)
+{
+    // Regression: a label number past 32 bits overflowed while it was read.
+    WriteTable({u"restart", u"##", u"#TAB0", u"One", u"first", u"#12345678901", u"#CHECKBOX%Sound", u"Wide",
+                u"#SLIDER%SoundVol[-2147483648-2147483647]", u"Long", u"#SLIDER%MusicVol[0-99999999999]", u"Upside",
+                u"#SLIDER%SoundVol[4294967295-0]"});
+    OptionsGump* gump = CreateOptionsGump();
+    ASSERT_EQ(Kinds(*gump), "0c0s0s0s");
+    auto* wide = static_cast<SliderOptionRow*>(gump->rows[1].get());
+    EXPECT_EQ(wide->minimum, -INT32_MAX) << "the digits saturate, then the sign applies";
+    EXPECT_EQ(wide->maximum, INT32_MAX);
+    EXPECT_EQ(static_cast<SliderOptionRow*>(gump->rows[2].get())->maximum, INT32_MAX);
+    PixelBlock image(640, 480);
+    for (size_t i = 1; i < gump->rows.size(); ++i) {
+        auto* slider = static_cast<SliderOptionRow*>(gump->rows[i].get());
+        for (int32_t x : {0, 71, 70 + SliderOptionRow::BarLength() / 2, 70 + SliderOptionRow::BarLength() - 1, 900}) {
+            slider->Click(x, 0, 0);
+            slider->Draw(image, 104);
+        }
+    }
+    wide->Click(70 + SliderOptionRow::BarLength() / 2, 0, 0);
+    EXPECT_NEAR(wide->value, 0, INT32_MAX / SliderOptionRow::BarLength() + 1) << "the middle of the whole range";
+    delete gump;
+}
+
 TEST_F(OptionsGumpTest, TabsScrollingDragAndTheRestartNotice)
 {
     std::vector<std::u16string> table = {u"Restart to see it.", u"##", u"#TAB0", u"One", u"first"};
@@ -219,13 +247,21 @@ TEST_F(OptionsDemoTest, AltOOpensTheOptionsWithTheDemoTabs)
     EXPECT_EQ(options->RowsOf(0).size(), 4u);
     EXPECT_EQ(options->RowsOf(5).size(), 4u);
     // Every tab's art, selected or not, is a whole tab: no other picture of the demo art shares
-    // its number (the properties window's collapsed forms use three of them).
+    // its number (the properties window's collapsed forms use three of them). Each shown tab
+    // carries its name (dark ink in its middle) and opens a page with a title and rows: three
+    // right-hand tabs were blank and opened empty pages.
     for (int32_t tab = 0; tab < kOptionTabs; ++tab)
         for (bool selected : {false, true})
             if (const int32_t art = OptionTabArt(tab, selected); art != 0) {
                 int32_t w = 0, h = 0;
                 GetGumpSize(art, &w, &h);
                 EXPECT_EQ(std::make_pair(w, h), std::make_pair(40, 60)) << "tab art " << art;
+                std::vector<uint16_t> pixels(40 * 60, 0);
+                DrawGump(SpanCopy, art, 0, 0, pixels.data(), 40, 60);
+                EXPECT_GT(std::count(pixels.begin() + 20 * 40, pixels.begin() + 50 * 40, uint16_t{0x0421}), 10)
+                    << "tab " << tab << " shows no name";
+                EXPECT_FALSE(options->titles[tab].empty()) << "tab " << tab;
+                EXPECT_FALSE(options->RowsOf(tab).empty()) << "tab " << tab << " opens an empty page";
             }
     // The right-hand tabs end before the scroll bar, which lies within the window (a part outside
     // it stays on the screen when the window closes).

@@ -19,6 +19,7 @@
 #include "services/Help.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
+#include "ui/GumpRegistry.h"
 #include "ui/SpeechQueue.h"
 #include "world/ObjectUse.h"
 #include "world/WorldLists.h"
@@ -302,7 +303,12 @@ TEST_F(DemoContrastTest, TheDemoWindowsTextsStandOutFromWhatTheyAreDrawnOn)
     ExpectReadable("the notice board", [board] { UseObject(FindObjectBySerial(board)); });
     Mobile* ogre = MobileNamed("an ogre");
     ASSERT_NE(ogre, nullptr);
-    ExpectReadable("the ogre's bar", [&status, ogre] { status(ogre); }, 40);
+    // Another mobile's status is the bar a player drags out of the world (the full window is the
+    // player's own): its slab takes the mobile's notoriety hue, the name stays in its fixed ink.
+    ExpectReadable("the ogre's bar", [ogre] {
+        OpenGump(ogre, kStatusGumpKind, nullptr, false, true);
+        SendPacket(BuildStatusRequest(4, ogre->Serial()));
+    }, 40);
     const uint32_t vendor = m_server.World().vendor;
     for (uint16_t tag : {3, 4})
         ExpectReadable(tag == 3 ? "the buy list and bill" : "the sell list and bill", [vendor, tag] {

@@ -134,6 +134,7 @@ void CreateStartGumps()
 
 void RegisterWindowFolders()
 {
+    RegisterMacroFiles();
     RegisterCharacterWindows();
     RegisterInteractionWindows();
     RegisterServiceWindows();

@@ -23,6 +23,7 @@
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
 #include "ui/MouseInput.h"
+#include "ui/NameBars.h"
 #include "ui/SpeechLine.h"
 #include "world/View.h"
 #include "world/Walking.h"

@@ -3,7 +3,6 @@
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/GumpRegistry.h"
-#include "ui/Macros.h"
 
 #include "core/CharacterData.h"
 #include "core/Clock.h"
@@ -34,6 +33,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -292,6 +292,21 @@ std::vector<uint8_t> BuildDesktopBytes()
     return std::move(w.Bytes());
 }
 
+namespace {
+std::vector<DesktopCompanionFile*>& CompanionFiles()
+{
+    static std::vector<DesktopCompanionFile*> files;
+    return files;
+}
+} // namespace
+
+void AddDesktopCompanionFile(DesktopCompanionFile* file)
+{
+    std::vector<DesktopCompanionFile*>& files = CompanionFiles();
+    if (std::find(files.begin(), files.end(), file) == files.end())
+        files.push_back(file);
+}
+
 void SaveDesktop()
 {
     if (!IsLoginConfirmed() || !IsInWorld())
@@ -304,7 +319,8 @@ void SaveDesktop()
     if (path.empty())
         return;
 
-    SaveMacros();
+    for (DesktopCompanionFile* file : CompanionFiles())
+        file->Save();
     SaveCharacterConfig();
     MultiCache::Save();
 
@@ -341,7 +357,8 @@ void ApplyDesktopBytes(std::span<const uint8_t> bytes)
 
 void RestoreDesktop()
 {
-    LoadMacros();
+    for (DesktopCompanionFile* file : CompanionFiles())
+        file->Load();
     MultiCache::Load();
 
     SetMusicEnabled(GetOption(BoolOpt::Music));

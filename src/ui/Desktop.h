@@ -36,6 +36,16 @@ class Gump;
 void SaveDesktop();
 void RestoreDesktop();
 
+// A file kept with the desktop (the macros): SaveDesktop writes it before the desktop's own file,
+// RestoreDesktop reads it first. Registered once at start-up; registering again changes nothing.
+class DesktopCompanionFile {
+public:
+    virtual ~DesktopCompanionFile() = default;
+    virtual void Save() = 0;
+    virtual void Load() = 0;
+};
+void AddDesktopCompanionFile(DesktopCompanionFile* file);
+
 // The container-open queue: serials in order, and its done flag (set while nothing waits; the
 // game tick runs ProcessPendingContainerOpens while it is clear).
 bool IsContainerRestoreDone();

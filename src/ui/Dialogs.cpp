@@ -24,6 +24,11 @@ namespace {
 // Message boxes alive: the destructor of every gump asks them to forget it only while any exist.
 int32_t g_waitingGumps = 0;
 
+class WaitingOwnerForgetter final : public GumpGoneObserver {
+public:
+    void OnGumpGone(Gump* gump) override { ForgetWaitingGumpOwner(gump); }
+};
+
 // Runs draw with the font settings of a message box's UTF-16 text, then restores them.
 template <typename Draw>
 void WithWideMessageFont(Draw&& draw)
@@ -123,6 +128,8 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
 {
     m_debugName = "waiting gump";
     ++g_waitingGumps;
+    static WaitingOwnerForgetter forgetter;
+    AddGumpGoneObserver(&forgetter);
     m_x = x;
     m_y = y;
     // The text is cut to the buffer, always terminated.

@@ -2,9 +2,7 @@
 
 #include "ui/Cursor.h"
 #include "ui/GumpManager.h"
-#include "ui/MapGump.h"
 #include "ui/MouseInput.h"
-#include "ui/NameBars.h"
 #include "ui/WindowServices.h"
 
 #include "core/Config.h"
@@ -354,8 +352,8 @@ void DragGump::OnLeftButtonUp(int32_t x, int32_t y)
         return;
     }
 
-    if (auto* bar = GumpCast<NameBarGump>(target)) {
-        WorldObject* object = FindObjectBySerial(bar->serial);
+    if (uint32_t serial = 0; target->DropsOnObject(serial)) {
+        WorldObject* object = FindObjectBySerial(serial);
         DropOnObject(this, object);
         return;
     }

@@ -2,12 +2,10 @@
 
 #include "ui/Cursor.h"
 #include "ui/Desktop.h"
-#include "ui/Dialogs.h"
 #include "ui/GumpDraw.h"
 #include "ui/GumpManager.h"
 #include "ui/GumpManagerLocal.h"
 #include "ui/MouseInput.h"
-#include "ui/ResizeGump.h"
 #include "ui/WindowServices.h"
 
 #include "core/Memory.h"
@@ -19,8 +17,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 int32_t TeardownInProgress = 0;
+
+namespace {
+// Never destroyed: a gump may still die while the program's statics go away.
+std::vector<GumpGoneObserver*>& GumpGoneObservers()
+{
+    static auto* observers = new std::vector<GumpGoneObserver*>();
+    return *observers;
+}
+} // namespace
+
+void AddGumpGoneObserver(GumpGoneObserver* observer)
+{
+    std::vector<GumpGoneObserver*>& observers = GumpGoneObservers();
+    if (std::find(observers.begin(), observers.end(), observer) == observers.end())
+        observers.push_back(observer);
+}
 
 uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride)
 {
@@ -77,8 +92,8 @@ Gump::~Gump()
         HoverGump = nullptr;
     if (FocusGump == this)
         ReleaseFocus();
-    ForgetWaitingGumpOwner(this);
-    ForgetResizeTarget(this);
+    for (GumpGoneObserver* observer : GumpGoneObservers())
+        observer->OnGumpGone(this);
     ReleaseModalGump(this);
     if (m_owner != nullptr && IsValidObject(m_owner)) {
         if (m_owner->IsItem()) {

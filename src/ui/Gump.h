@@ -178,6 +178,9 @@ public:
     virtual void ShowWearPreview(int32_t layer) {}
     // A container: takes the dragged item dropped at a local point; false when it does not.
     virtual bool DropDraggedItem(int32_t x, int32_t y) { return false; }
+    // A window standing for one world object (a name bar): the item dropped on it goes to that
+    // object, whose serial it gives; false for any other window.
+    virtual bool DropsOnObject(uint32_t& serial) const { return false; }
 
     // --- The kind query.
     virtual GumpKind Kind() const { return GumpKind::None; }
@@ -295,3 +298,13 @@ void ReleaseFocus();
 
 // Moves the gump so that its box lies inside the screen.
 void ClampGumpToScreen(Gump* gump);
+
+// Told by every gump's destructor, before the gump leaves the tree, so that a window keeping a
+// pointer to another one (a message box's gump to reveal, a resize outline's window) forgets it.
+// A window registers once, when it makes its first gump that keeps such a pointer.
+class GumpGoneObserver {
+public:
+    virtual ~GumpGoneObserver() = default;
+    virtual void OnGumpGone(Gump* gump) = 0;
+};
+void AddGumpGoneObserver(GumpGoneObserver* observer);

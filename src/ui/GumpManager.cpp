@@ -9,7 +9,6 @@
 #include "ui/GumpManagerLocal.h"
 #include "ui/GumpRegistry.h"
 #include "ui/MouseInput.h"
-#include "ui/NameBars.h"
 #include "ui/SpeechLine.h"
 #include "ui/TextEntry.h"
 #include "ui/UnicodeInput.h"
@@ -46,6 +45,8 @@ int32_t CascadeX = 16, CascadeY = 16;
 namespace {
 
 Gump* g_head = nullptr;
+Gump* g_mapView = nullptr;
+NameBarsDisplay* g_nameBars = nullptr;
 Gump* g_tail = nullptr;
 // Modal gumps that a newer one replaced, oldest first.
 std::vector<Gump*> g_modalHistory;
@@ -599,9 +600,18 @@ void UpdateGumps()
     }
     SavedNextUpdateGump = saved;
     platform::Backend& backend = platform::GetBackend();
-    if (AreNameBarsShown() && (!backend.IsKeyDown(platform::vk::Control) || !backend.IsKeyDown(platform::vk::Shift)))
-        ShowAllNameBars(false);
+    if (g_nameBars != nullptr && g_nameBars->Shown() &&
+        (!backend.IsKeyDown(platform::vk::Control) || !backend.IsKeyDown(platform::vk::Shift)))
+        g_nameBars->Hide();
 }
+
+Gump* GetMapGump() { return g_mapView != nullptr && IsValidObject(g_mapView) ? g_mapView : nullptr; }
+
+void SetMapGump(Gump* view) { g_mapView = view; }
+
+void SetNameBarsDisplay(NameBarsDisplay* display) { g_nameBars = display; }
+
+NameBarsDisplay* GetNameBarsDisplay() { return g_nameBars; }
 
 // --- Closing
 

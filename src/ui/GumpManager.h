@@ -47,6 +47,24 @@ void ShutdownGumpManager();
 // registering again changes nothing.
 void RegisterUiWorldNotices();
 
+// The one world-view gump (null before start-up made it); the world view installs itself when it
+// is made and leaves when it is deleted.
+Gump* GetMapGump();
+void SetMapGump(Gump* view);
+
+// The name bars over every suitable object while Ctrl and Shift are held: the per-tick update
+// takes them down once either key is let go, and every bar follows its object again after the
+// player stepped. The name bars install themselves when they first show (null before).
+class NameBarsDisplay {
+public:
+    virtual ~NameBarsDisplay() = default;
+    virtual bool Shown() const = 0;
+    virtual void Hide() = 0;
+    virtual void Follow() = 0;
+};
+void SetNameBarsDisplay(NameBarsDisplay* display);
+NameBarsDisplay* GetNameBarsDisplay();
+
 // Inserts the gump first under parent (null: the top-level list). A gump is attached once.
 void AttachGump(Gump* gump, Gump* parent);
 void SetFocusGump(Gump* gump);

@@ -1,6 +1,7 @@
 // Reading and writing "keynames.txt" and "macros.txt", the action text forms and the skill names.
 #include "ui/Macros.h"
 
+#include "ui/Desktop.h"
 #include "ui/WindowServices.h"
 
 #include "core/CheckedMath.h"
@@ -379,6 +380,20 @@ std::string FormatMacrosText()
         out += "########\r\n";
     }
     return out;
+}
+
+namespace {
+class MacroDesktopFile final : public DesktopCompanionFile {
+public:
+    void Save() override { SaveMacros(); }
+    void Load() override { LoadMacros(); }
+};
+} // namespace
+
+void RegisterMacroFiles()
+{
+    static MacroDesktopFile file;
+    AddDesktopCompanionFile(&file);
 }
 
 int32_t LoadMacros()

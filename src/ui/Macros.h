@@ -54,6 +54,8 @@ std::vector<MacroRecord>& MacroList();
 int32_t LoadMacros();
 // Writes the list; false (reported) when no file could be written.
 bool SaveMacros();
+// Start-up: the desktop saves the macros with it and reads them back before restoring.
+void RegisterMacroFiles();
 void FreeMacros();
 inline void FreeMacroLists() { FreeMacros(); }
 

@@ -132,8 +132,10 @@ MapGump::~MapGump()
 {
     WorldViewHighlightedMobile = 0;
     WorldViewHoveredObject = 0;
-    if (g_mapGump == this)
+    if (g_mapGump == this) {
         g_mapGump = nullptr;
+        SetMapGump(nullptr);
+    }
 }
 
 MapGump* CreateMapGump()
@@ -142,10 +144,9 @@ MapGump* CreateMapGump()
         return g_mapGump;
     g_mapGump = new MapGump();
     g_mapGump->m_visible = 0;
+    SetMapGump(g_mapGump);
     return g_mapGump;
 }
-
-Gump* GetMapGump() { return g_mapGump != nullptr && IsValidObject(g_mapGump) ? g_mapGump : nullptr; }
 
 void DoubleClickObject(WorldObject* object)
 {

@@ -75,8 +75,6 @@ private:
 // Start-up (CreateStartGumps): makes the one world-view gump, attached at the top level and
 // hidden until the world is entered.
 MapGump* CreateMapGump();
-// The one world-view gump (null before start-up made it).
-Gump* GetMapGump();
 // The world actions as other windows reach them (a name bar acts on its object as the world view
 // would); nothing before the world-view gump exists.
 void DoubleClickObject(WorldObject* object);

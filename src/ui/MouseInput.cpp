@@ -3,7 +3,6 @@
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
-#include "ui/MapGump.h"
 #include "ui/WindowServices.h"
 
 #include "core/Language.h"

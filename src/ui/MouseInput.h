@@ -37,6 +37,3 @@ void UpdateHoverRequest();
 // The world object the machine follows (an item or mobile), or null.
 const void* GetHoverRequestObject();
 void ResetMouseState();
-
-// Name bars over every suitable object while Ctrl and Shift are held (ui/NameBars.h).
-void ShowAllNameBars(bool show);

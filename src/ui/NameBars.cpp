@@ -299,8 +299,19 @@ void TrackAllNameBars()
 bool AreNameBarsShown() { return g_shown; }
 int32_t NameBarCount() { return static_cast<int32_t>(g_bars.size()); }
 
+namespace {
+class AllNameBars final : public NameBarsDisplay {
+public:
+    bool Shown() const override { return AreNameBarsShown(); }
+    void Hide() override { ShowAllNameBars(false); }
+    void Follow() override { TrackAllNameBars(); }
+};
+} // namespace
+
 void ShowAllNameBars(bool show)
 {
+    static AllNameBars display;
+    SetNameBarsDisplay(&display);
     if (show == g_shown)
         return;
     g_shown = show;

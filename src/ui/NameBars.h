@@ -42,6 +42,11 @@ public:
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnMouseTick() override;
     bool AcceptsDrop() override { return true; }
+    bool DropsOnObject(uint32_t& object) const override
+    {
+        object = serial;
+        return true;
+    }
     bool HasExpired(uint32_t) override { return m_ending; }
     static constexpr GumpKind kKind = GumpKind::NameBar;
     GumpKind Kind() const override { return kKind; }

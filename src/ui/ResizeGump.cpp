@@ -19,6 +19,11 @@ std::vector<ResizeGump*>& LiveOutlines()
     return outlines;
 }
 
+class TargetForgetter final : public GumpGoneObserver {
+public:
+    void OnGumpGone(Gump* gump) override { ForgetResizeTarget(gump); }
+};
+
 int32_t MakeEven(int32_t value) { return (value & 1) != 0 ? value + 1 : value; }
 
 void FillEdge(DumbGump* edge, int32_t width, int32_t height)
@@ -62,6 +67,8 @@ ResizeGump::ResizeGump(int32_t x, int32_t y, int32_t startWidth, int32_t startHe
         AttachGump(edges[i], this);
     }
     LiveOutlines().push_back(this);
+    static TargetForgetter forgetter;
+    AddGumpGoneObserver(&forgetter);
     if (target != nullptr && IsValidObject(target))
         Track(target->m_pressX, target->m_pressY);
     SetCaptureGump(this);

@@ -5,7 +5,6 @@
 #include "ui/Cursor.h"
 #include "ui/GumpDraw.h"
 #include "ui/GumpManager.h"
-#include "ui/MapGump.h"
 #include "world/HouseDesignState.h"
 #include "world/MultiPreview.h"
 #include "world/Picking.h"

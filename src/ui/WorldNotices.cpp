@@ -2,7 +2,6 @@
 // closes, a vendor's shop before its stock is replaced, the amount window of a picked-up stack;
 // and the cursor the walk asks about.
 #include "ui/GumpManager.h"
-#include "ui/NameBars.h"
 
 #include "core/Memory.h"
 #include "ui/Cursor.h"
@@ -76,7 +75,11 @@ public:
         SetCaptureGump(picker);
     }
     void OnItemPickedUp(uint32_t) override { PressedSerial = 0; }
-    void OnPlayerStepped() override { TrackAllNameBars(); }
+    void OnPlayerStepped() override
+    {
+        if (NameBarsDisplay* bars = GetNameBarsDisplay())
+            bars->Follow();
+    }
 
     bool IsNearCenter() const override { return IsCursorNearCenter(); }
 };

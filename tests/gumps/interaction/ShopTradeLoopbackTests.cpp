@@ -159,6 +159,10 @@ TEST_F(ShopTradeLoopbackTest, ATradeFollowsTheShardsAcceptAndClosesOnCancel)
     trade->OnRightButtonUp(5, 5);
     ASSERT_TRUE(RunUntil([&world] { return FindTradeOf(world.tradeOwn) == nullptr; }));
     EXPECT_EQ(GameReceived(PacketId::SecureTrade).size(), 2u);
+    // The trade's two containers end with it rather than stay on the ground.
+    EXPECT_TRUE(RunUntil([&world] {
+        return FindObjectBySerial(world.tradeOwn) == nullptr && FindObjectBySerial(world.tradePartner) == nullptr;
+    }));
 }
 
 TEST_F(ShopTradeLoopbackTest, AnIgnoredPartnerGetsOneDeclineAndNoWindow)

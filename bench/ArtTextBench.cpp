@@ -1,15 +1,21 @@
-// Drawing costs of gump art and text against copying the same 640 x 480 screen with memcpy in the
-// same run: a screen tiled with 64 x 64 gump art (many runs per row), a page of 8-bit text in an
-// ASCII font, and a page of UTF-16 text in each Unicode font.
+// Drawing costs of gump art and text against copying the same 640 x 480 screen in the same run: a
+// screen tiled with 64 x 64 gump art (many runs per row), plain and hued, a page of 8-bit text in
+// an ASCII font, and a page of UTF-16 text in each Unicode font. The art's 8 KB record stays in the
+// first-level cache, so its floor writes the screen from a source that stays there too
+// (BM_ScreenFromHotRow); BM_MemcpyScreen, from a second screen, is the older and lower baseline.
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/FontWriters.h"
+#include "fixtures/GraphicsWriters.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/GumpArt.h"
+#include "graphics/Hues.h"
 #include "graphics/Spans.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 #include "ui/GumpManager.h"
+
+#include "MemcpyBaseline.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +45,11 @@ public:
         m_unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
         for (int32_t n = 0; n < kUnicodeFontCount; ++n)
             SetUnicodeFontData(n, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
+        std::string hues = fixtures::MakeHuesMul({fixtures::GradientHue(kHue, 0x7C1F, "Bench")});
+        LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(hues.data()), hues.size()});
     }
+
+    static constexpr int32_t kHue = 5;
 
 private:
     fixtures::ClientFolder m_folder;
@@ -72,18 +82,36 @@ void BM_MemcpyScreen(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyScreen);
 
-void BM_GumpArtScreen(benchmark::State& state)
+void BM_ScreenFromHotRow(benchmark::State& state)
+{
+    RunHotSourceScreenCopy(state, kScreenW, kScreenH, int64_t{kScreenW} * kScreenH * 2);
+}
+BENCHMARK(BM_ScreenFromHotRow);
+
+void DrawGumpScreen(benchmark::State& state, SpanCallback callback)
 {
     Data();
     for (auto _ : state) {
         for (int32_t y = 0; y < kScreenH; y += 64)
             for (int32_t x = 0; x < kScreenW; x += 64)
-                DrawGump(SpanCopyOpaque, kTileGump, x, y, Screen().data(), kScreenW, kScreenH);
+                DrawGump(callback, kTileGump, x, y, Screen().data(), kScreenW, kScreenH);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
 }
+
+void BM_GumpArtScreen(benchmark::State& state) { DrawGumpScreen(state, SpanCopyOpaque); }
 BENCHMARK(BM_GumpArtScreen);
+
+// As a hued gump draws: every pixel through the hue's colour table.
+void BM_GumpArtScreenHued(benchmark::State& state)
+{
+    Data();
+    CurrentHue = ArtTextData::kHue;
+    DrawGumpScreen(state, SpanHueOpaque);
+    CurrentHue = 0;
+}
+BENCHMARK(BM_GumpArtScreenHued);
 
 void BM_AsciiTextPage(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 // Span callbacks and a full-screen run-length blit, in bytes written per second, next to memcpy
-// of the same bytes measured in the same run.
+// of the same bytes measured in the same run, and the blit also next to the same screen written
+// from a source as hot as its art.
 #include "fixtures/GraphicsWriters.h"
 #include "graphics/Hues.h"
 #include "graphics/RleBlit.h"
@@ -44,7 +45,8 @@ void BM_Memcpy(benchmark::State& state) { RunMemcpyBaseline(state, static_cast<s
 BENCHMARK(BM_Memcpy)->Arg(kSpan)->Arg(640 * 480);
 
 // Arg 640: one row, as BM_Memcpy/640 (both in L1). Arg 307200: a whole 640 x 480 screen drawn row
-// by row from a screen-sized source, the same 614,400 bytes and cache residency as BM_Memcpy/307200.
+// by row from a screen-sized source, the same 614,400 bytes, source and destination, as
+// BM_Memcpy/307200.
 void BM_Span(benchmark::State& state, SpanCallback callback)
 {
     PrepareHues();
@@ -107,6 +109,15 @@ void BM_FullScreenRleBlit(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 640 * 480 * 2);
 }
 BENCHMARK(BM_FullScreenRleBlit);
+
+// The floor of the run-length screens: the same 640 x 480 screen written band by band from one
+// 640 x 60 band of pixels, which stays in the cache as the art's record does (BM_Memcpy/307200
+// reads a second screen, a source the blit never has).
+void BM_ScreenFromHotBand(benchmark::State& state)
+{
+    RunHotSourceScreenCopy(state, 640, 480, int64_t{640} * 480 * 2, kBandRows);
+}
+BENCHMARK(BM_ScreenFromHotBand);
 
 // The same screen of short runs: runs of N pixels each followed by one transparent pixel, so the
 // cost per run shows (art of small items and text is mostly such runs). Bytes are the screen's,

@@ -1,7 +1,8 @@
 // Packets per second through the whole receive path of a game connection (unmask, Huffman
 // decode, split, dispatch to an empty handler) for a mix of world packets, next to memcpy of
 // the same wire bytes; and the same mix through the real world handlers into a world around the
-// player, next to the empty-handler run. The bytes enter through the receive seam in 64 KB
+// player, next to the empty-handler run, and a crowd arriving and leaving through the same
+// handlers. The bytes enter through the receive seam in 64 KB
 // pieces, as reads do.
 #include "core/DataFiles.h"
 #include "fixtures/AnimWriters.h"
@@ -53,23 +54,35 @@ struct Wire {
     int64_t packets = 0;
 };
 
+// The packets as the client reads them: Huffman-coded, masked.
+Wire MakeWire(const std::vector<std::vector<uint8_t>>& packets)
+{
+    Wire out;
+    for (const std::vector<uint8_t>& packet : packets) {
+        peer::HuffmanEncodeMessage(packet.data(), packet.size(), out.bytes);
+        ++out.packets;
+    }
+    // The mask cycles every 16 bytes: a whole number of cycles lets every pass reuse the
+    // bytes. Empty messages (the end symbol alone, one byte) pad it.
+    while (out.bytes.size() % 16 != 0)
+        peer::HuffmanEncodeMessage(nullptr, 0, out.bytes);
+    peer::ServerCiphers ciphers;
+    ciphers.Begin(kSeed, false);
+    ciphers.MaskOutgoing(out.bytes.data(), out.bytes.size());
+    return out;
+}
+
 const Wire& WorldWire()
 {
-    static Wire w = [] {
-        Wire out;
-        for (const std::vector<uint8_t>& packet : peer::MakeWorldPacketMix(1u << 20, 7)) {
-            peer::HuffmanEncodeMessage(packet.data(), packet.size(), out.bytes);
-            ++out.packets;
-        }
-        // The mask cycles every 16 bytes: a whole number of cycles lets every pass reuse the
-        // bytes. Empty messages (the end symbol alone, one byte) pad it.
-        while (out.bytes.size() % 16 != 0)
-            peer::HuffmanEncodeMessage(nullptr, 0, out.bytes);
-        peer::ServerCiphers ciphers;
-        ciphers.Begin(kSeed, false);
-        ciphers.MaskOutgoing(out.bytes.data(), out.bytes.size());
-        return out;
-    }();
+    static Wire w = MakeWire(peer::MakeWorldPacketMix(1u << 20, 7));
+    return w;
+}
+
+// A crowd coming and going around the player (1440, 1640): every object of a pass is new to
+// the world and gone again at its end.
+const Wire& CrowdWire()
+{
+    static Wire w = MakeWire(peer::MakeCrowdPacketMix(1u << 20, 7, 1440, 1640));
     return w;
 }
 
@@ -77,9 +90,8 @@ void EmptyHandler(std::span<const uint8_t>) {}
 
 // The world mix through a game-mode connection once per iteration, read by read, into the
 // handlers installed; afterPass runs after each pass when given.
-void FeedWorldWire(benchmark::State& state, void (*afterPass)())
+void FeedWorldWire(benchmark::State& state, void (*afterPass)(), const Wire& w = WorldWire())
 {
-    const Wire& w = WorldWire();
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
         state.SkipWithError("socketpair");
@@ -158,6 +170,19 @@ void BM_ReceivePathWorldHandlers(benchmark::State& state)
     FeedWorldWire(state, DeleteAllGumps);
 }
 BENCHMARK(BM_ReceivePathWorldHandlers)->Unit(benchmark::kMillisecond);
+
+// The crowd's mix through the same handlers: objects made, equipped and deleted all the time,
+// beside the mix above, in which a serial met once is mostly updated from then on.
+void BM_ReceivePathCrowdHandlers(benchmark::State& state)
+{
+    EnsureReceiveWorld();
+    RegisterWorldPacketHandlers();
+    RegisterInteractionPacketHandlers();
+    RegisterCharacterPacketHandlers();
+    RegisterSoundPacketHandlers();
+    FeedWorldWire(state, DeleteAllGumps, CrowdWire());
+}
+BENCHMARK(BM_ReceivePathCrowdHandlers)->Unit(benchmark::kMillisecond);
 
 // A server flooding small valid packets (2-byte keep-alives), one read holding state.range(0)
 // bytes of them: login-mode framing next to game mode with the same packets. Time per packet

@@ -1,8 +1,8 @@
 // A full repaint of a dense generated 800 x 600 scene (land at varying altitudes, about three
 // statics per cell, items, 50 mobiles: dressed humans, riders, animals and monsters), next to
-// memcpy of the bytes the repaint writes (the clear and every object's pixels, overdraw counted)
-// and next to a copy of the same bytes in screen-sized pieces (the repaint's buffer stays in the
-// cache, one large memcpy does not); a one-tile scroll with the repaint of what scrolled in; and
+// memcpy of the bytes the repaint writes (the clear and every object's pixels, overdraw counted),
+// next to a copy of the same bytes in screen-sized pieces (the repaint's buffer stays in the
+// cache, one large memcpy does not) and next to the same bytes written from a hot source row; a one-tile scroll with the repaint of what scrolled in; and
 // frames in which 10 to 1,000 mobiles spread over the view each take a step, next to a full
 // repaint of the same scene measured in the same run.
 #include "core/DataFiles.h"
@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <x86intrin.h>
 #include <ctime>
 #include <cstring>
 #include <memory>
@@ -177,10 +178,78 @@ void BM_SceneRepaintBytesScreenCopies(benchmark::State& state)
 }
 BENCHMARK(BM_SceneRepaintBytesScreenCopies)->Unit(benchmark::kMicrosecond);
 
+// The floor the repaint's goal reads against: the same bytes written row by row into the
+// 800 x 600 screen from one row that stays in the cache, as the scene's art mostly does (the
+// copies above also read a screen-sized source).
+void BM_SceneRepaintBytesHotSource(benchmark::State& state)
+{
+    RunHotSourceScreenCopy(state, kW, kH, Scene().pixelsWritten * 2);
+}
+BENCHMARK(BM_SceneRepaintBytesHotSource)->Unit(benchmark::kMicrosecond);
+
+// What each object costs in a full repaint, drawn alone into the whole view (the fastest of a
+// few walks), and the rectangle it was drawn in. The floor of a partial repaint is the share of
+// that cost that lands on the frame's dirty pixels: an object's cost spread evenly over its
+// rectangle. Mobiles and their clothes cost more per pixel than land, and the pieces of a frame
+// in which mobiles walk are where they stand.
+struct ObjectCost {
+    const WorldObject* object;
+    double cycles;
+};
+
+std::vector<ObjectCost> MeasureObjectCosts()
+{
+    ViewWrapOffset = 0;
+    SetBlitTarget(BackBuffer.pixels, BackBuffer.width, kW, kH);
+    DrawContext context{ScreenRect{0, 0, kW, kH}, 0};
+    std::vector<ObjectCost> costs;
+    for (int32_t pass = 0; pass < 5; ++pass) {
+        size_t n = 0;
+        for (int32_t i = 0; i < kDrawOrderLength; ++i)
+            for (WorldObject* o = GetCellHead(DrawOrderCell(i)); o; o = o->m_cellNext) {
+                if (o->IsCulled())
+                    continue;
+                const uint64_t start = __rdtsc();
+                o->Draw(context);
+                const auto cycles = static_cast<double>(__rdtsc() - start);
+                if (pass == 0)
+                    costs.push_back({o, cycles});
+                else if (n < costs.size() && costs[n].object == o)
+                    costs[n].cycles = std::min(costs[n].cycles, cycles);
+                ++n;
+            }
+    }
+    return costs;
+}
+
+// The share of the objects' full-repaint cost that lies on the rectangles (disjoint, view
+// coordinates), each object's cost spread over its rectangle.
+double CostShareOn(const std::vector<ObjectCost>& costs, const std::vector<ScreenRect>& rects)
+{
+    double on = 0.0, all = 0.0;
+    for (const ObjectCost& c : costs) {
+        const WorldRect& r = c.object->m_screenRect;
+        const int32_t left = std::min(r.left, r.right) - ViewOffset.x, right = std::max(r.left, r.right) - ViewOffset.x + 1;
+        const int32_t top = std::min(r.top, r.bottom) - ViewOffset.y, bottom = std::max(r.top, r.bottom) - ViewOffset.y + 1;
+        const double area = double(right - left) * double(bottom - top);
+        all += c.cycles;
+        double inside = 0.0;
+        for (const ScreenRect& d : rects) {
+            const int32_t w = std::min(right, d.right) - std::max(left, d.left);
+            const int32_t h = std::min(bottom, d.bottom) - std::max(top, d.top);
+            if (w > 0 && h > 0)
+                inside += double(w) * double(h);
+        }
+        on += c.cycles * inside / area;
+    }
+    return all > 0.0 ? on / all : 0.0;
+}
+
 // Frames of N mobiles, spread over the view, each taking one step (east, then back west): the
 // pieces they leave and enter are what the frame repaints. The counter perFullRepaint is the
 // repaint's time over a full repaint of the same scene, timed after each frame (the steps
-// themselves, stepsUs, are apart).
+// themselves, stepsUs, are apart); perDirtyPixel is that over the share of the view the dirty
+// list holds (viewShare).
 void BM_SceneMobilesStep(benchmark::State& state)
 {
     DenseScene& s = Scene();
@@ -209,9 +278,14 @@ void BM_SceneMobilesStep(benchmark::State& state)
     }
     ClearViewBackdrop();
     RepaintDirtyRects();
+    const std::vector<ObjectCost> costs = MeasureObjectCosts();
+    ClearViewBackdrop();
+    RepaintDirtyRects();
 
     int32_t step = 1;
     int64_t pieces = 0, area = 0;
+    double floorShare = 0.0;
+    std::vector<ScreenRect> dirty;
     double repaint = 0.0, full = 0.0;
     const double start = ThreadSeconds();
     for (auto _ : state) {
@@ -225,10 +299,15 @@ void BM_SceneMobilesStep(benchmark::State& state)
             InvalidateObjectRect(mobile);
         }
         pieces += GetDirtyRectCount();
+        dirty.clear();
         for (int32_t i = 0; i < GetDirtyRectCount(); ++i) {
             const ScreenRect r = GetDirtyRect(i);
             area += int64_t{r.right - r.left} * (r.bottom - r.top);
+            dirty.push_back(r);
         }
+        state.PauseTiming();
+        floorShare += CostShareOn(costs, dirty);
+        state.ResumeTiming();
         const double drawn = ThreadSeconds();
         RepaintDirtyRects();
         repaint += ThreadSeconds() - drawn;
@@ -250,6 +329,12 @@ void BM_SceneMobilesStep(benchmark::State& state)
     state.counters["perFullRepaint"] = repaint / full;
     state.counters["pieces"] = double(pieces) / double(state.iterations());
     state.counters["viewShare"] = double(area) / double(state.iterations()) / (kW * kH);
+    // What a dirty pixel costs over what it costs in a full repaint: 1 when a partial repaint
+    // wastes nothing on its pieces' edges and set-up.
+    state.counters["perDirtyPixel"] = area > 0 ? repaint / full / state.counters["viewShare"] : 0.0;
+    // The same for the floor: what the dirty pixels' objects cost in a full repaint, over the
+    // average pixel's. perDirtyPixel over it is what a partial repaint wastes on its pieces.
+    state.counters["floorPerDirtyPixel"] = area > 0 ? floorShare / iterations / state.counters["viewShare"] : 0.0;
     for (Mobile* mobile : mobiles)
         mobile->Release();
     ClearViewBackdrop();

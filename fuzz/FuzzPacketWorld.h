@@ -54,6 +54,8 @@ struct DropSentPackets final : SentPacketSink {
 inline void StartPacketWorld(PacketWorld& w, void (*writeExtraFiles)(const std::filesystem::path&))
 {
     auto backend = platform::CreateHeadlessBackend();
+    // Nobody looks at past frames; keeping eight copied a whole frame per present.
+    backend->SetFrameHistory(0);
     backend->CreateMainWindow("Velmora Online", 640, 480);
     platform::SetBackend(std::move(backend));
     if (writeExtraFiles != nullptr)

@@ -97,8 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         RebuildRadar(true);
         UpdateGumps();
-        DrawScreen();
     }
+    // One frame per input: each packet redraws its windows already, and presenting a whole
+    // frame after every packet held the target to a few dozen inputs a second.
+    DrawScreen();
     DeleteAllGumps();
     for (Item* item = WorldObjectList.head; item != nullptr;) {
         Item* following = item->m_worldNext;

@@ -23,7 +23,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
-        platform::SetBackend(platform::CreateHeadlessBackend());
+        auto backend = platform::CreateHeadlessBackend();
+        backend->SetFrameHistory(0); // nobody looks at past frames
+        platform::SetBackend(std::move(backend));
         platform::GetBackend().CreateMainWindow("fuzz", 640, 480);
         RegisterWorldHooks();
         RegisterUiHooks();

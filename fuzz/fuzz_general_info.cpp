@@ -93,8 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((op & 0x80) != 0)
             fuzzworld::WriteSerial(packet, id == 0xBF ? header + 2 : header, kSerials[op / 8 % std::size(kSerials)]);
         fuzzworld::Dispatch(w, std::move(packet));
-        DrawScreen();
+        UpdateGumps();
     }
+    // One frame per input: each packet redraws its windows already, and presenting a whole
+    // frame after every packet held the target to a few dozen inputs a second.
+    DrawScreen();
     GetPartyMemberTable().Clear();
     StatusBarSlots().fill(0);
     fuzzworld::ResetPacketWorld();

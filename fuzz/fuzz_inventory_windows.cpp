@@ -74,8 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((op & 0x80) != 0)
             fuzzworld::WriteSerial(packet, header, kSerials[op / 8 % std::size(kSerials)]);
         fuzzworld::Dispatch(w, std::move(packet));
-        DrawScreen();
     }
+    // One frame per input: each packet redraws its windows already, and presenting a whole
+    // frame after every packet held the target to a few dozen inputs a second.
+    DrawScreen();
     fuzzworld::ResetPacketWorld();
     return 0;
 }

@@ -42,6 +42,8 @@ LoginWorld& TheLogin()
     static LoginWorld* login = [] {
         auto* l = new LoginWorld;
         auto backend = platform::CreateHeadlessBackend();
+        // Nobody looks at past frames; keeping eight copied a whole frame per present.
+        backend->SetFrameHistory(0);
         backend->CreateMainWindow("Velmora Online", 640, 480);
         platform::SetBackend(std::move(backend));
         static StillProbeClock stillClock;

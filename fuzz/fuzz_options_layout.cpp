@@ -41,6 +41,8 @@ OptionsWorld& TheOptionsWorld()
     static OptionsWorld* world = [] {
         auto* w = new OptionsWorld;
         auto backend = platform::CreateHeadlessBackend();
+        // Nobody looks at past frames; keeping eight copied a whole frame per present.
+        backend->SetFrameHistory(0);
         backend->CreateMainWindow("Velmora Online", 640, 480);
         platform::SetBackend(std::move(backend));
         fixtures::WriteGumpArt(w->folder.Path(), fixtures::DemoOverlayGumpArt());

@@ -47,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzworld::Dispatch(w, std::move(packet));
         if (ProfileGump* open = FindProfileGump(1))
             open->OnKeyDown(op & 0x40 ? 0xE028 : op);
-        PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     }
+    // One frame per input: the packets each redraw their window already, and a whole frame per
+    // packet held the target to a few inputs a second.
+    PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     fuzzworld::ResetPacketWorld();
     return 0;
 }

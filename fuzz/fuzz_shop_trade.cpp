@@ -89,8 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzzworld::Dispatch(w, std::move(packet));
         }
         UpdateGumps();
-        DrawScreen();
     }
+    // One frame per input: each packet redraws its windows already, and presenting a whole
+    // frame after every packet held the target to a few dozen inputs a second.
+    DrawScreen();
     fuzzworld::ResetPacketWorld();
     return 0;
 }

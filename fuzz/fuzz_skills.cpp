@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t k = 4; k < packet.size() && i < size; ++k)
             packet[k] = next();
         fuzzworld::Dispatch(w, std::move(packet));
-        PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     }
+    // One frame per input: the packets each redraw their window already, and a whole frame per
+    // packet held the target to a few inputs a second.
+    PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     SetSkillsRequested(0);
     ResetSkillNames();
     fuzzworld::ResetPacketWorld();

@@ -91,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzworld::Dispatch(w, std::move(packet));
         if ((op & 0x40) != 0)
             UpdateGumps();
-        DrawScreen();
     }
+    // One frame per input: each packet redraws its windows already, and presenting a whole
+    // frame after every packet held the target to a few dozen inputs a second.
+    DrawScreen();
     ShowAllNameBars(false);
     ResetPopupMenuState();
     fuzzworld::ResetPacketWorld();

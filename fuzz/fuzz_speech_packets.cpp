@@ -44,6 +44,8 @@ SpeechWorld& TheWorld()
     static SpeechWorld* world = [] {
         auto* w = new SpeechWorld;
         auto backend = platform::CreateHeadlessBackend();
+        // Nobody looks at past frames; keeping eight copied a whole frame per present.
+        backend->SetFrameHistory(0);
         backend->CreateMainWindow("Velmora Online", 640, 480);
         platform::SetBackend(std::move(backend));
         platform::SetTickSourceForTesting([w] { return w->now; });

@@ -39,7 +39,9 @@ void Setup()
     if (done)
         return;
     done = true;
-    platform::SetBackend(platform::CreateHeadlessBackend());
+    auto backend = platform::CreateHeadlessBackend();
+    backend->SetFrameHistory(0); // nobody looks at past frames
+    platform::SetBackend(std::move(backend));
     platform::SetTickSourceForTesting([] { return g_now; });
     platform::SetDoubleClickTimeForTesting(300);
     static Fonts fonts;

@@ -6,10 +6,12 @@
 #include "peer/HostileTraffic.h"
 #include "peer/ServicePeer.h"
 #include "peer/TestServer.h"
+#include "peer/TownCrowd.h"
 #include "peer/WorldScript.h"
 
 #include <map>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +37,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: velmora-testpeer [--world] [--empty-account] [--port N] [--game-port N] "
                          "[--idle SECONDS] [--web-url URL] [--server-settings] [--shards 2]\n"
-                         "                        [--service-port N]\n"
+                         "                        [--service-port N] [--town N]\n"
                          "       velmora-testpeer --hostile SEED [--seconds N] [--framing-faults] [--connection-packets]\n"
                          "                                [--record FILE] [--port N]\n"
                          "       velmora-testpeer --replay FILE [--port N]\n"
@@ -50,6 +52,8 @@ int Usage()
                          "               \".con Velmora Test Two\" connects it, \".sw\" switches, \".dis\" drops one\n"
                          "  --server-settings  keep the client's settings files (0xD0) per account and\n"
                          "               return them after the next login; answer 0xD1\n"
+                         "  --town N     the demo world with N more mobiles (1 to 1000) around the player,\n"
+                         "               each walking a short beat, a step every 400 ms\n"
                          "  --service-port  also serve the demo service channel on this port of 127.0.0.1:\n"
                          "               web pages for the web page window, and GM chat (\"demo gm\" spoken in\n"
                          "               the world invites, \"demo gm end\" ends it)\n"
@@ -127,6 +131,7 @@ int RunHostile(peer::TestServer& server, std::optional<uint64_t> seed, bool fram
 int main(int argc, char** argv)
 {
     long loginPort = 2593, gamePort = 0, idleSeconds = 60, hostileSeconds = 600, shards = 1, servicePort = -1;
+    long town = 0;
     bool world = false, framingFaults = false, connectionPackets = false;
     std::optional<uint64_t> hostileSeed;
     std::string recordPath, replayPath;
@@ -190,10 +195,14 @@ int main(int argc, char** argv)
             target = &shards, low = 1, high = 2;
         else if (std::strcmp(argv[i], "--seconds") == 0)
             target = &hostileSeconds, low = 1, high = 7 * 86400;
+        else if (std::strcmp(argv[i], "--town") == 0)
+            target = &town, low = 1, high = 1000;
         if (target == nullptr || i + 1 >= argc || !ParseNumber(argv[++i], low, high, *target))
             return Usage();
     }
 
+    if (town > 0)
+        world = true;
     peer::TestServer server(static_cast<uint16_t>(loginPort), static_cast<uint16_t>(gamePort));
     if (!server.IsListening()) {
         std::fprintf(stderr, "velmora-testpeer: cannot listen on 127.0.0.1:%ld\n", loginPort);
@@ -254,6 +263,8 @@ int main(int argc, char** argv)
     }
     std::printf("velmora-testpeer: a test server, not a game server; login 127.0.0.1:%u, game 127.0.0.1:%u%s\n",
                 server.LoginPort(), server.GamePort(), world ? ", serving the demo world" : "");
+    if (town > 0)
+        std::printf("velmora-testpeer: a town of %ld walking mobiles around the player\n", town);
     if (second)
         std::printf("velmora-testpeer: the second shard \"Velmora Test Two\" plays on game 127.0.0.1:%u\n",
                     second->GamePort());
@@ -265,8 +276,34 @@ int main(int argc, char** argv)
     auto lastActivity = Clock::now();
     size_t seen[2] = {0, 0};
     size_t secondSeen = 0;
+    // The town's crowd arrives once the client has entered the world and steps on the clock;
+    // a client that comes back (a new login) sees it arrive again.
+    std::optional<peer::TownCrowd> crowd;
+    int32_t crowdEntered = 0;
+    auto nextStep = Clock::now();
     while (Clock::now() - lastActivity < std::chrono::seconds(idleSeconds)) {
-        if (server.Poll(second || service ? 50 : 100))
+        int pollMs = second || service ? 50 : 100;
+        if (town > 0) {
+            const int32_t entered = server.CountReceived(peer::Side::Game, 0x5D);
+            const bool inWorld = server.HasClient(peer::Side::Game) && !server.ClientClosed(peer::Side::Game);
+            if (inWorld && entered != crowdEntered) {
+                crowdEntered = entered;
+                const peer::MobileState& player = server.World().player;
+                crowd.emplace(static_cast<int32_t>(town), player.x, player.y);
+                server.Send(peer::Side::Game, crowd->Arrive());
+                nextStep = Clock::now() + std::chrono::milliseconds(peer::TownCrowd::kStepMilliseconds);
+            } else if (inWorld && crowd && Clock::now() >= nextStep) {
+                server.Send(peer::Side::Game, crowd->Step());
+                nextStep += std::chrono::milliseconds(peer::TownCrowd::kStepMilliseconds);
+                if (nextStep < Clock::now())
+                    nextStep = Clock::now() + std::chrono::milliseconds(peer::TownCrowd::kStepMilliseconds);
+            }
+            if (crowd && inWorld) {
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextStep - Clock::now()).count();
+                pollMs = static_cast<int>(std::clamp<long long>(wait, 0, pollMs));
+            }
+        }
+        if (server.Poll(pollMs))
             lastActivity = Clock::now();
         if (service && service->Poll(50))
             lastActivity = Clock::now();

@@ -15,6 +15,7 @@
 #include "net/GameConnection.h"
 #include "net/Socket.h"
 #include "platform/Platform.h"
+#include "platform/TouchedPages.h"
 #include "platform/headless/FramePng.h"
 #include "world/WorldLists.h"
 
@@ -129,6 +130,10 @@ int RunClient(int argc, char** argv)
     }
     if (!options->snapshotPath.empty())
         WriteSnapshot(options->snapshotPath);
+    // For measuring: the data pages this run touched, which the start-up floor
+    // (scripts/startup-bench) touches in turn, before shutdown unmaps them.
+    if (const char* pages = std::getenv("VELMORA_TOUCHED_PAGES"); pages != nullptr && !options->dataDirectory.empty())
+        platform::WriteTouchedFilePages(options->dataDirectory, pages);
     int exitCode = RunShutdown(quitCode);
     RunExitHandlers();
     return exitCode;

@@ -1,9 +1,11 @@
+#include "core/DataFiles.h"
 #include "core/CharacterData.h"
 
 #include "core/Config.h"
 #include "core/ConfigFiles.h"
 #include "core/Report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -119,7 +121,7 @@ void SaveCharacterData()
     if (std::string path = CharacterDataPath(); !path.empty() && WriteFileAtomically(path, bytes))
         return;
     if (!WriteFileAtomically(kCharDataFile, bytes))
-        ReportError("chardata.mul could not be written; the speech hues and fonts stay unsaved");
+        ReportSaveFailure(kCharDataFile, errno);
 }
 
 int32_t GumpArtForId(int32_t bodyId)

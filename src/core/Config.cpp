@@ -1,3 +1,4 @@
+#include "core/DataFiles.h"
 #include "core/Config.h"
 
 #include "core/FilterPassword.h"
@@ -30,7 +31,6 @@ ConfigSettings g_settings;
 bool g_obscenityCheckDone = false;
 size_t g_resolveIndex = 0;
 HostResolver* g_hostResolver = nullptr;
-bool g_saveFailureReported = false;
 
 bool LookUpHost(const std::string& host, std::vector<uint32_t>& addresses)
 {
@@ -128,17 +128,7 @@ std::string WithoutSecretLines(const std::string& text)
 
 // A full disk or a read-only user folder must not end the client: the value stays in memory
 // for this run, and the player is told once rather than at every change.
-void ReportSettingNotSaved(const std::string& file)
-{
-    int cause = errno;
-    if (g_saveFailureReported)
-        return;
-    g_saveFailureReported = true;
-    const char* reason = cause != 0 ? std::strerror(cause) : "write failed";
-    ReportError("%s could not be saved (%s); settings are kept for this run only", file.c_str(), reason);
-    std::fprintf(stderr, "velmora: %s could not be saved (%s); settings are kept for this run only\n", file.c_str(),
-                 reason);
-}
+void ReportSettingNotSaved(const std::string& file) { ReportSaveFailure(file, errno); }
 
 void WriteKey(int32_t code, std::string value, bool global)
 {
@@ -198,7 +188,6 @@ void ResetConfigSettings()
 {
     g_settings = ConfigSettings();
     g_obscenityCheckDone = false;
-    g_saveFailureReported = false;
     ResetConfigReadMarks();
 }
 

@@ -2,6 +2,7 @@
 #include "core/WritableDataFiles.h"
 
 #include "core/FileManager.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -243,6 +245,27 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     return true;
 }
+
+namespace {
+bool g_saveFailureReported = false;
+} // namespace
+
+void ReportSaveFailure(std::string_view file, int cause)
+{
+    if (g_saveFailureReported)
+        return;
+    g_saveFailureReported = true;
+    const char* reason = cause != 0 ? std::strerror(cause) : "the write failed";
+    // Short lines: a message box does not wrap its text.
+    const std::string text = "Settings could not be saved.\n\n" + std::string(file) + ": " + reason +
+                             ".\n\nThe files saved before are kept;\nchanges made now last until you quit.";
+    // Both backends echo the box on stderr, where a maintainer finds the cause.
+    platform::GetBackend().ShowMessageBox(text, "Settings not saved", platform::MessageBoxIcon::Warning);
+}
+
+bool SaveFailureReported() { return g_saveFailureReported; }
+
+void ResetSaveFailureReportForTesting() { g_saveFailureReported = false; }
 
 void SetAtomicWriteObserver(AtomicWriteObserver* observer) { g_atomicWriteObserver = observer; }
 

@@ -59,6 +59,16 @@ std::optional<bool> ParseWholeFile(const std::filesystem::path& path, size_t max
 // telling why, when nothing was written.
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Tells the player, once per run, that a file the client keeps could not be saved and why
+// (`cause` is the errno of the failed write) in a message box, which the backends echo on
+// stderr. The failed write kept the old file; the values stay in memory for this run. A full
+// disk fails every save after the first: those are not told again.
+void ReportSaveFailure(std::string_view file, int cause);
+// Whether this run has told the player of a failed save (tests).
+bool SaveFailureReported();
+// Forgets that a failed save was told (tests).
+void ResetSaveFailureReportForTesting();
+
 // Whether a file name has the shape of the temporary files WriteFileAtomically makes
 // ("<name>.tmp" and six letters or digits).
 bool IsAtomicWriteTempName(std::string_view name);

@@ -1,3 +1,4 @@
+#include "core/DataFiles.h"
 #include "core/OptionWriters.h"
 #include "core/Report.h"
 
@@ -10,6 +11,7 @@
 #include "core/OptionTables.h"
 #include "core/ServerConfigFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <strings.h>
@@ -101,7 +103,7 @@ void RewriteFile(const std::string& path, const std::string& bytes, bool perChar
     }
     out += FormatOptionSection(perCharacter);
     if (!WriteFileAtomically(path, out))
-        ReportError("%s could not be written; the options are kept for this run only", path.c_str());
+        ReportSaveFailure(path, errno);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/ProgramState.h"
 #include "platform/Platform.h"
 
+#include <cerrno>
 #include <zlib.h>
 
 #include <array>
@@ -179,8 +180,10 @@ void Receive(int32_t kind, std::span<const uint8_t> compressed)
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ignored);
     const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
-    if (!WriteFileAtomically(path, text))
+    if (!WriteFileAtomically(path, text)) {
+        ReportSaveFailure(path.string(), errno);
         return;
+    }
     g_state.checksums[static_cast<size_t>(kind)] = Adler(content);
     g_state.lastCheck = platform::GetTickCount();
     Reload(kind);

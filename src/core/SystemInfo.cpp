@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemInventory.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -39,7 +40,11 @@ std::optional<uint32_t> ReadDword(const char* name)
 void WriteDword(const char* name, uint32_t value,
                 platform::SettingDurability durability = platform::SettingDurability::Flushed)
 {
-    (void)platform::WriteSettingValue(kHarvestSettingsKey, name, std::to_string(value), durability);
+    if (!platform::WriteSettingValue(kHarvestSettingsKey, name, std::to_string(value), durability)) {
+        const int cause = errno;
+        if (const std::string file = platform::SettingsFilePath(); !file.empty())
+            ReportSaveFailure(file, cause);
+    }
 }
 
 // The settings store in place of the registry key: usable when a settings file is known.
@@ -239,7 +244,11 @@ std::string FormatMetrics(const HarvestRecord& r)
     return text;
 }
 
-void WriteMetricsFile() { (void)WriteFileAtomically("metrics.txt", FormatMetrics(g_record)); }
+void WriteMetricsFile()
+{
+    if (!WriteFileAtomically("metrics.txt", FormatMetrics(g_record)))
+        ReportSaveFailure("metrics.txt", errno);
+}
 
 void InitSystemInfo()
 {

@@ -69,6 +69,6 @@ uint32_t VideoMegabytes(uint64_t bytes);
 
 // The text of "metrics.txt" (UTF-8).
 std::string FormatMetrics(const HarvestRecord& record);
-// Writes "metrics.txt" in the user folder (the working directory) through a temporary file;
-// nothing when it cannot be written.
+// Writes "metrics.txt" in the user folder (the working directory) through a temporary file; when
+// it cannot be written the old file stays and the player is told (once per run).
 void WriteMetricsFile();

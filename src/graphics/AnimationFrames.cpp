@@ -8,6 +8,8 @@
 #include "graphics/RleBlit.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -17,8 +19,6 @@ constexpr size_t kFrameHeaderSize = 8;
 // A table entry with this bit asks the destination to be darkened (level in the low bits)
 // instead of written: palette colours are 15-bit, so the bit is free.
 constexpr uint16_t kDarkenMark = 0x8000;
-
-int32_t SignExtend10(uint32_t v) { return (v & 0x200) ? static_cast<int32_t>(v) - 0x400 : static_cast<int32_t>(v); }
 
 // The clip rectangle and the blit target's bounds together.
 struct Bounds {
@@ -37,14 +37,105 @@ uint16_t Darken555(uint16_t d, int32_t level)
     return static_cast<uint16_t>(shade[(d >> 10) & 31] << 10 | shade[(d >> 5) & 31] << 5 | shade[d & 31]);
 }
 
+// Where the rows of recently drawn frames begin in their runs. A draw clipped below a frame's top
+// (a sliver of a mobile in a dirty piece, a slice of it in a cell) walked every run above the
+// clip, each time the frame was drawn; with the rows found once it starts at its first row.
+// Frames are read-only while their file is mapped: a slot is known by the runs' address and size,
+// and the run it points at is checked before it is used.
+class FrameRows {
+public:
+    // The byte offset of the first run on or below row `first` (`row` gives the row a run's y
+    // offset draws on, never decreasing as the offset grows); 0, a walk of every run as before,
+    // when the frame's runs do not go down in order or the slot no longer matches them.
+    template <typename Row>
+    size_t FirstRunFrom(const AnimFrame& frame, int32_t first, Row&& row)
+    {
+        Slot& slot = m_slots[(reinterpret_cast<uintptr_t>(frame.runs) >> 4) % kSlots];
+        if (slot.runs != frame.runs || slot.size != frame.runsSize)
+            Fill(slot, frame);
+        if (!slot.ordered || slot.starts.empty())
+            return 0;
+        // The first row start whose row reaches `first`; rows only grow along the list.
+        auto it = std::partition_point(slot.starts.begin(), slot.starts.end(),
+                                       [&](const Start& s) { return row(s.yOffset) < first; });
+        if (it == slot.starts.begin() || it == slot.starts.end())
+            return 0;
+        // The run there must still be the one the slot was made from.
+        AnimRunReader check(frame, it->offset);
+        int32_t dx = 0, dy = 0, n = 0;
+        const uint8_t* indices = nullptr;
+        if (!check.Next(dx, dy, n, indices) || dy != it->yOffset)
+            return 0;
+        return it->offset;
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    struct Start {
+        int32_t yOffset;
+        uint32_t offset;
+    };
+    struct Slot {
+        const uint8_t* runs = nullptr;
+        size_t size = 0;
+        bool ordered = false;
+        std::vector<Start> starts;
+    };
+
+    static void Fill(Slot& slot, const AnimFrame& frame)
+    {
+        slot.runs = frame.runs;
+        slot.size = frame.runsSize;
+        slot.ordered = true;
+        slot.starts.clear();
+        AnimRunReader runs(frame);
+        int32_t dx = 0, dy = 0, n = 0;
+        const uint8_t* indices = nullptr;
+        size_t offset = 0;
+        while (runs.Next(dx, dy, n, indices)) {
+            if (slot.starts.empty() || dy != slot.starts.back().yOffset) {
+                if (!slot.starts.empty() && dy < slot.starts.back().yOffset)
+                    slot.ordered = false;
+                slot.starts.push_back({dy, static_cast<uint32_t>(offset)});
+            }
+            offset += 4 + static_cast<size_t>(n);
+        }
+    }
+
+    Slot m_slots[kSlots];
+};
+
+FrameRows& RowsOfFrames()
+{
+    static FrameRows rows;
+    return rows;
+}
+
+// The offset a draw whose clip begins at row `top` starts reading runs from: 0 unless the clip
+// cuts into the frame from above.
+template <typename Row>
+size_t SkipAbove(const AnimFrame& frame, int32_t top, Row&& row)
+{
+    AnimRunReader first(frame);
+    int32_t dx = 0, dy = 0, n = 0;
+    const uint8_t* indices = nullptr;
+    if (!first.Next(dx, dy, n, indices) || row(dy) >= top)
+        return 0;
+    return RowsOfFrames().FirstRunFrom(frame, top, row);
+}
+
 // The per-index colours (or darkening marks) of a frame in one hue word.
-void BuildColorTable(const AnimEntry& entry, uint16_t hue, bool use565, uint16_t table[256])
+// The colours of the hue a hue word names (32 of them), or null when it names none.
+const uint16_t* HueRow(uint16_t hue)
 {
     int32_t number = hue & 0x3FFF;
-    const uint16_t* row = nullptr;
     // Hue words come from the server: a number past the table draws unhued.
-    if (number != 0 && IsValidHueNumber(number - 1))
-        row = GetHueColors(number - 1);
+    return number != 0 && IsValidHueNumber(number - 1) ? GetHueColors(number - 1) : nullptr;
+}
+
+void BuildColorTable(const AnimEntry& entry, uint16_t hue, bool use565, uint16_t table[256])
+{
+    const uint16_t* row = HueRow(hue);
     bool partial = (hue & 0x8000) != 0, darken = (hue & 0x4000) != 0;
     for (int32_t i = 0; i < 256; ++i) {
         uint16_t c = AnimPaletteColor(entry, static_cast<uint8_t>(i));
@@ -64,26 +155,52 @@ void BuildColorTable(const AnimEntry& entry, uint16_t hue, bool use565, uint16_t
     }
 }
 
-} // namespace
+// The colour tables of recently drawn frames. A table is a pass over the entry's 256 palette
+// colours, and a mobile drawn into several dirty pieces or cell slices made every layer's table
+// each time. A slot keeps the palette and the hue's colours it was made from and serves only while
+// both still match, compared whole, so a reloaded file or hue table makes it again.
+class ColourTables {
+public:
+    const uint16_t* Get(const AnimEntry& entry, uint16_t hue, bool use565)
+    {
+        const uint16_t* row = HueRow(hue);
+        const uintptr_t key = (reinterpret_cast<uintptr_t>(entry.bytes) >> 4) ^ (uintptr_t{hue} * 0x9E3779B1u);
+        Slot& s = m_slots[(key ^ (key >> 11)) % kSlots];
+        const bool same = s.made && s.hue == hue && s.use565 == use565 && s.hued == (row != nullptr) &&
+                          std::memcmp(s.palette, entry.bytes, kAnimPaletteBytes) == 0 &&
+                          (row == nullptr || std::memcmp(s.hueColours, row, sizeof s.hueColours) == 0);
+        if (!same) {
+            std::memcpy(s.palette, entry.bytes, kAnimPaletteBytes);
+            if (row != nullptr)
+                std::memcpy(s.hueColours, row, sizeof s.hueColours);
+            s.hue = hue;
+            s.use565 = use565;
+            s.hued = row != nullptr;
+            s.made = true;
+            BuildColorTable(entry, hue, use565, s.table);
+        }
+        return s.table;
+    }
 
-bool AnimRunReader::Next(int32_t& xOffset, int32_t& yOffset, int32_t& length, const uint8_t*& indices)
+private:
+    static constexpr size_t kSlots = 64;
+    struct Slot {
+        bool made = false, use565 = false, hued = false;
+        uint16_t hue = 0;
+        uint8_t palette[kAnimPaletteBytes];
+        uint16_t hueColours[32];
+        uint16_t table[256];
+    };
+    Slot m_slots[kSlots];
+};
+
+ColourTables& RecentColourTables()
 {
-    if (m_left < 4)
-        return false;
-    uint32_t header = ReadLe32(m_at);
-    if (header == kAnimRunEnd)
-        return false;
-    size_t n = header & 0xFFF;
-    if (m_left - 4 < n)
-        return false;
-    xOffset = SignExtend10(header >> 22 & 0x3FF);
-    yOffset = SignExtend10(header >> 12 & 0x3FF);
-    length = static_cast<int32_t>(n);
-    indices = m_at + 4;
-    m_at += 4 + n;
-    m_left -= 4 + n;
-    return true;
+    static ColourTables tables;
+    return tables;
 }
+
+} // namespace
 
 bool ParseAnimEntry(const uint8_t* bytes, size_t size, AnimEntry& out)
 {
@@ -156,9 +273,10 @@ void DrawAnimFrame(bool mirrored, uint16_t hue, int32_t x, int32_t y, const Scre
     if (b.left >= b.right || b.top >= b.bottom)
         return;
     bool use565 = IsUse565();
-    uint16_t table[256];
-    BuildColorTable(entry, hue, use565, table);
-    AnimRunReader runs(frame);
+    // The colours are made when the first run inside the clip comes: a draw clipped to a sliver
+    // that only touches the frame's rectangle makes none.
+    const uint16_t* table = nullptr;
+    AnimRunReader runs(frame, SkipAbove(frame, b.top, [y](int32_t dy) { return y + dy; }));
     int32_t dx, dy, n;
     const uint8_t* indices;
     while (runs.Next(dx, dy, n, indices)) {
@@ -167,6 +285,8 @@ void DrawAnimFrame(bool mirrored, uint16_t hue, int32_t x, int32_t y, const Scre
             break;
         if (row < b.top)
             continue;
+        if (table == nullptr)
+            table = RecentColourTables().Get(entry, hue, use565);
         uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
         int32_t start = mirrored ? x - dx - n : x + dx;
         int32_t first = std::max(0, b.left - start), last = std::min(n, b.right - start);
@@ -191,14 +311,15 @@ void DrawAnimShadow(bool mirrored, int32_t x, int32_t y, const ScreenRect& clip,
     if (b.left >= b.right || b.top >= b.bottom)
         return;
     uint16_t mask = IsUse565() ? 0x7BEF : kMaskHalfShifted;
-    AnimRunReader runs(frame);
+    AnimRunReader runs(frame, SkipAbove(frame, b.top, [y](int32_t dy) { return y + dy / 2; }));
     int32_t dx, dy, n;
     const uint8_t* indices;
     while (runs.Next(dx, dy, n, indices)) {
-        if (dy & 1)
-            continue;
         int32_t row = y + dy / 2;
-        if (row < b.top || row >= b.bottom)
+        // Runs come row by row, as the frame itself draws them: none after this one reaches the clip.
+        if (row >= b.bottom)
+            break;
+        if ((dy & 1) != 0 || row < b.top)
             continue;
         uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
         int32_t start = (mirrored ? x - dx - n : x + dx) - dy / 2;

@@ -13,6 +13,7 @@
 // carry no mode tests. Main thread only.
 #pragma once
 
+#include "core/LittleEndian.h"
 #include "graphics/ScreenRect.h"
 
 #include <cstddef>
@@ -71,10 +72,38 @@ bool HitTestAnimFrame(int32_t x, int32_t y, bool mirrored, int32_t ax, int32_t a
 class AnimRunReader {
 public:
     explicit AnimRunReader(const AnimFrame& frame) : m_at(frame.runs), m_left(frame.runs ? frame.runsSize : 0) {}
-    // False at the end marker or where the entry ends.
-    bool Next(int32_t& xOffset, int32_t& yOffset, int32_t& length, const uint8_t*& indices);
+    // From the run `offset` bytes into the frame's runs (at most its size).
+    AnimRunReader(const AnimFrame& frame, size_t offset)
+        : m_at(frame.runs ? frame.runs + offset : nullptr), m_left(frame.runs && offset <= frame.runsSize ? frame.runsSize - offset : 0)
+    {
+    }
+    // False at the end marker or where the entry ends. Inline: a draw clipped to a few rows walks
+    // every run above them, and a call per run cost more than the walk.
+    bool Next(int32_t& xOffset, int32_t& yOffset, int32_t& length, const uint8_t*& indices)
+    {
+        if (m_left < 4)
+            return false;
+        const uint32_t header = ReadLe32(m_at);
+        if (header == kAnimRunEnd)
+            return false;
+        const size_t n = header & 0xFFF;
+        if (m_left - 4 < n)
+            return false;
+        xOffset = SignExtend10(header >> 22 & 0x3FF);
+        yOffset = SignExtend10(header >> 12 & 0x3FF);
+        length = static_cast<int32_t>(n);
+        indices = m_at + 4;
+        m_at += 4 + n;
+        m_left -= 4 + n;
+        return true;
+    }
 
 private:
+    static int32_t SignExtend10(uint32_t v)
+    {
+        return (v & 0x200) ? static_cast<int32_t>(v) - 0x400 : static_cast<int32_t>(v);
+    }
+
     const uint8_t* m_at;
     size_t m_left;
 };

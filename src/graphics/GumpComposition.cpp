@@ -1,5 +1,6 @@
 #include "graphics/GumpComposition.h"
 
+#include "core/CheckedMath.h"
 #include "core/NameValidation.h"
 #include "graphics/GumpArt.h"
 #include "graphics/SurfacePrimitives.h"
@@ -29,6 +30,10 @@ Piece GetPiece(int32_t id)
     p.exists = GetGumpSize(id, &p.w, &p.h) != 0;
     return p;
 }
+
+// Piece `offset` of a set of art starting at `base`. The base may be a server's number: past the
+// top of the id range the piece is simply absent.
+Piece PieceAt(int32_t base, int32_t offset) { return GetPiece(CheckedAdd(base, offset).value_or(-1)); }
 
 void Draw(SpanCallback callback, int32_t id, int32_t x, int32_t y, PixelBlock& block)
 {
@@ -70,22 +75,22 @@ bool PlacePair(int32_t edge, int32_t a, int32_t b, int32_t& pa, int32_t& pb)
 void DrawOrnaments(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block)
 {
     int32_t pa = 0, pb = 0;
-    Piece p11 = GetPiece(base + 11), p12 = GetPiece(base + 12);
+    Piece p11 = PieceAt(base, 11), p12 = PieceAt(base, 12);
     if (p11.exists && p12.exists && PlacePair(width, p11.w, p12.w, pa, pb)) {
         Draw(SpanCopy, p11.id, x + pa, y, block);
         Draw(SpanCopy, p12.id, x + pb, y, block);
     }
-    Piece p17 = GetPiece(base + 17), p18 = GetPiece(base + 18);
+    Piece p17 = PieceAt(base, 17), p18 = PieceAt(base, 18);
     if (p17.exists && p18.exists && PlacePair(width, p17.w, p18.w, pa, pb)) {
         Draw(SpanCopy, p17.id, x + pa, y + height - p17.h, block);
         Draw(SpanCopy, p18.id, x + pb, y + height - p18.h, block);
     }
-    Piece p13 = GetPiece(base + 13), p14 = GetPiece(base + 14);
+    Piece p13 = PieceAt(base, 13), p14 = PieceAt(base, 14);
     if (p13.exists && p14.exists && PlacePair(height, p13.h, p14.h, pa, pb)) {
         Draw(SpanCopy, p13.id, x, y + pa, block);
         Draw(SpanCopy, p14.id, x, y + pb, block);
     }
-    Piece p15 = GetPiece(base + 15), p16 = GetPiece(base + 16);
+    Piece p15 = PieceAt(base, 15), p16 = PieceAt(base, 16);
     if (p15.exists && p16.exists && PlacePair(height, p15.h, p16.h, pa, pb)) {
         Draw(SpanCopy, p15.id, x + width - p15.w, y + pa, block);
         Draw(SpanCopy, p16.id, x + width - p16.w, y + pb, block);
@@ -113,7 +118,7 @@ void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height
 {
     Piece p[9];
     for (int32_t i = 0; i < 9; ++i)
-        p[i] = GetPiece(base + i);
+        p[i] = PieceAt(base, i);
     const int32_t right = x + width, bottom = y + height;
     Draw(SpanCopyOpaque, p[0].id, x, y, block);
     if (p[1].w == 0)
@@ -160,7 +165,7 @@ void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int3
 
 void DrawGumpBar(int32_t base, PixelBlock& block)
 {
-    Piece left = GetPiece(base), middle = GetPiece(base + 1), rightCap = GetPiece(base + 2);
+    Piece left = GetPiece(base), middle = PieceAt(base, 1), rightCap = PieceAt(base, 2);
     if (!left.exists || !middle.exists || !rightCap.exists)
         return;
     Draw(SpanCopyOpaque, left.id, 0, 0, block);
@@ -174,7 +179,7 @@ void LightenGumpBarShape(int32_t x, int32_t y, int32_t width, int32_t base, Pixe
 {
     GumpArtRecord leftCap, rightCap;
     FindGumpArt(base, leftCap);
-    FindGumpArt(base + 1, rightCap);
+    FindGumpArt(CheckedAdd(base, int32_t{1}).value_or(-1), rightCap);
     int32_t w0 = leftCap.width, w1 = rightCap.width;
     int32_t middle = width - w0 - w1;
     for (int32_t i = 0; i < leftCap.height; ++i) {
@@ -195,16 +200,16 @@ void DrawGumpStrip(int32_t top, int32_t middleCount, PixelBlock& block, int32_t 
     Draw(SpanCopyOpaque, top, 0, topY, block);
     if (middleCount < 1)
         return;
-    Piece first = GetPiece(top + 1);
+    Piece first = PieceAt(top, 1);
     if (first.w <= 0)
         return;
-    Piece tail = GetPiece(top + middleCount + 1);
+    Piece tail = PieceAt(top, SaturatingAdd(middleCount, int32_t{1}));
     int32_t x = first.w < head.w ? (head.w - first.w) / 2 : 0;
     int32_t limit = block.height - tail.h - bottomReserve;
     const ScreenRect strip{0, 0, block.width, std::max(0, limit)};
     int32_t y = topY + head.h - 1;
     for (int32_t turn = 0; y < limit; turn = (turn + 1) % middleCount) {
-        Piece middle = GetPiece(top + 1 + turn);
+        Piece middle = PieceAt(top, SaturatingAdd(turn, int32_t{1}));
         if (middle.h <= 0)
             break; // a piece without height would never reach the limit
         if (y + middle.h <= limit)

@@ -79,7 +79,10 @@ ArtRecord AlignedRecord(const ArtRecord& art, std::vector<uint16_t>& storage)
 {
     if (art.bytes == nullptr || (reinterpret_cast<uintptr_t>(art.bytes) & 1) == 0)
         return art;
-    storage.resize((art.size + 1) / 2);
+    // The buffer only grows: a resize that grew it back after a smaller record would clear the
+    // bytes the copy writes anyway, on every draw of such a record.
+    if (storage.size() < (art.size + 1) / 2)
+        storage.resize((art.size + 1) / 2);
     std::memcpy(storage.data(), art.bytes, art.size);
     return {reinterpret_cast<const uint8_t*>(storage.data()), art.size};
 }

@@ -1,5 +1,6 @@
 #include "login/Professions.h"
 
+#include "core/CheckedMath.h"
 #include "core/DataFiles.h"
 #include "core/LocalizedText.h"
 #include "core/Session.h"
@@ -61,7 +62,7 @@ private:
     std::string_view m_rest;
 };
 
-int32_t Atoi(std::string_view word) { return std::atoi(std::string(word).c_str()); }
+int32_t Atoi(std::string_view word) { return AtoiSaturating(std::string(word).c_str()); }
 std::string Cut(std::string_view text) { return std::string(text.substr(0, kMaxNameLength)); }
 
 void ParseKeywordLine(std::string_view line, ProfessionEntry& record)

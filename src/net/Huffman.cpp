@@ -4,7 +4,8 @@
 #include <bit>
 #include <cstring>
 
-const HuffmanCode HuffmanCodeTable[257] = {
+// constexpr: the decoding tables below are made from it while compiling, not before main.
+constexpr HuffmanCode HuffmanCodeTable[257] = {
     {2, 0x000}, {5, 0x01F}, {6, 0x022}, {7, 0x034}, {7, 0x075}, {6, 0x028}, {6, 0x03B}, {7, 0x032},
     {8, 0x0E0}, {8, 0x062}, {7, 0x056}, {8, 0x079}, {9, 0x19D}, {8, 0x097}, {6, 0x02A}, {7, 0x057},
     {8, 0x071}, {8, 0x05B}, {9, 0x1CC}, {8, 0x0A7}, {7, 0x025}, {7, 0x04F}, {8, 0x066}, {8, 0x07D},
@@ -46,7 +47,7 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 
 // Entry for every 11-bit window: symbol in bits 0-8, code length in bits 9-12.
-std::array<uint16_t, 1u << kHuffmanMaxCodeBits> BuildLookup()
+constexpr std::array<uint16_t, 1u << kHuffmanMaxCodeBits> BuildLookup()
 {
     std::array<uint16_t, 1u << kHuffmanMaxCodeBits> lookup{};
     for (uint32_t symbol = 0; symbol < 257; ++symbol) {
@@ -59,7 +60,7 @@ std::array<uint16_t, 1u << kHuffmanMaxCodeBits> BuildLookup()
     return lookup;
 }
 
-const std::array<uint16_t, 1u << kHuffmanMaxCodeBits> g_lookup = BuildLookup();
+constexpr std::array<uint16_t, 1u << kHuffmanMaxCodeBits> g_lookup = BuildLookup();
 
 // Entry for every kMultiBits-bit window, decoding up to three symbols at once: the bits consumed
 // in bits 0-5, the number of bytes in bits 6-7 and the bytes in bits 8-15, 16-23 and 24-31. A
@@ -70,7 +71,7 @@ const std::array<uint16_t, 1u << kHuffmanMaxCodeBits> g_lookup = BuildLookup();
 constexpr uint32_t kMultiBits = 14;
 constexpr uint32_t kMultiCountMask = 3u << 6;
 
-const std::array<uint32_t, 1u << kMultiBits> g_multi = [] {
+constexpr std::array<uint32_t, 1u << kMultiBits> g_multi = [] {
     std::array<uint32_t, 1u << kMultiBits> multi{};
     const uint32_t mask = (1u << kMultiBits) - 1;
     for (uint32_t window = 0; window < (1u << kMultiBits); ++window) {

@@ -2,10 +2,12 @@
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 
+#include "core/DataFiles.h"
 #include "core/Options.h"
 #include "core/SystemInfo.h"
 #include "platform/Platform.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -42,5 +44,9 @@ void SendSystemInfoIfDue()
         record->connection->QueuePacket(packet.Bytes());
     else
         SendPacket(packet);
-    (void)platform::WriteSettingValue(kHarvestSettingsKey, "LastHarvestTime", std::to_string(now));
+    if (!platform::WriteSettingValue(kHarvestSettingsKey, "LastHarvestTime", std::to_string(now))) {
+        const int cause = errno;
+        if (const std::string file = platform::SettingsFilePath(); !file.empty())
+            ReportSaveFailure(file, cause);
+    }
 }

@@ -30,6 +30,7 @@
 #include "world/Multis.h"
 #include "world/WorldLists.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -244,6 +245,7 @@ bool CreateDesktopFolders(const std::filesystem::path& file)
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder, error)) {
         ReportError("Could not create directory: %s", folder.string().c_str());
+        errno = error ? error.value() : ENOTDIR;
         return false;
     }
     return true;
@@ -336,10 +338,12 @@ void SaveDesktop()
     MultiCache::Save();
 
     std::vector<uint8_t> bytes = BuildDesktopBytes();
-    if (!CreateDesktopFolders(path))
+    if (!CreateDesktopFolders(path)) {
+        ReportSaveFailure(path, errno);
         return;
+    }
     if (!WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-        ReportError("Could not open file for writing: %s", path.c_str());
+        ReportSaveFailure(path, errno);
 }
 
 void ApplyDesktopBytes(std::span<const uint8_t> bytes)

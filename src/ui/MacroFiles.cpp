@@ -3,6 +3,7 @@
 
 #include "ui/WindowServices.h"
 
+#include "core/CheckedMath.h"
 #include "core/ConfigFiles.h"
 #include "core/DataFiles.h"
 #include "core/MulFiles.h"
@@ -10,6 +11,7 @@
 #include "core/Utf16.h"
 #include "platform/KeyNames.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -129,7 +131,7 @@ bool ParseKeyLine(const std::string& line, MacroRecord& out)
         size_t start = at;
         while (at < rest.size() && rest[at] != ' ')
             ++at;
-        flag = std::atoi(rest.substr(start, at - start).c_str()) != 0 ? 1 : 0;
+        flag = AtoiSaturating(rest.substr(start, at - start).c_str()) != 0 ? 1 : 0;
     }
     out = MacroRecord{};
     out.virtualKey = platform::MapScanCodeToVirtualKey(static_cast<uint32_t>(scan));
@@ -410,7 +412,7 @@ bool SaveMacros()
     }
     if (WriteFileAtomically("macros.txt", text))
         return true;
-    ReportError("Cannot open file 'macros.txt' for writing.");
+    ReportSaveFailure(path.empty() ? std::string("macros.txt") : path, errno);
     return false;
 }
 

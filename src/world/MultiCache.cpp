@@ -8,6 +8,7 @@
 #include "world/Items.h"
 #include "world/WorldLists.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -251,7 +252,7 @@ void MultiCache::Save()
     if (!path.empty() && WriteFileAtomically(path, text))
         return;
     if (!WriteFileAtomically(kFileName, text))
-        ReportError("MultiCache::Save: cannot write %s.\n", kFileName);
+        ReportSaveFailure(path.empty() ? std::string(kFileName) : path.string(), errno);
 }
 
 void MultiCache::Load()

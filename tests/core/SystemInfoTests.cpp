@@ -2,6 +2,7 @@
 // /proc and /sys, fixed answers for uname, sysinfo and CPUID), the MB steps, the stage kept in the
 // settings store, the hourly report, the edition codes of "verinfo", and what is never read or
 // sent.
+#include "core/DataFiles.h"
 #include "core/SystemInfo.h"
 
 #include "core/FileManager.h"
@@ -204,6 +205,29 @@ TEST_F(SystemInfoTest, MachinesWithoutCardDriveSysOrCpuid)
     EXPECT_EQ(VideoMegabytes(8388608 + 1024 * 768 * 2), 10u);
     EXPECT_EQ(VideoMegabytes(16777216 + 1), 24u);
     EXPECT_EQ(MemoryMegabytes(UINT64_MAX), 0xFFFFFFFFu);
+}
+
+// A settings store that cannot be written (here a file stands where its folder should be, which
+// fails for every user, as a full disk does): the player is told once, not at every value.
+TEST_F(SystemInfoTest, ASettingsStoreThatCannotBeWrittenIsToldOnce)
+{
+    m_tree.WriteFile("blocked", "a file");
+    const char* old = std::getenv("VELMORA_SETTINGS_FILE");
+    const std::string kept = old != nullptr ? old : "";
+    ::setenv("VELMORA_SETTINGS_FILE", (m_tree.Path() / "blocked" / "settings.ini").c_str(), 1);
+    ResetSaveFailureReportForTesting();
+    FixtureMachine machine(m_tree.Path());
+    HarvestRecord record;
+    HarvestSystemInfo(record, machine);
+    HarvestSystemInfo(record, machine);
+    ::setenv("VELMORA_SETTINGS_FILE", kept.c_str(), 1);
+    const auto* backend = dynamic_cast<platform::HeadlessBackend*>(&platform::GetBackend());
+    ASSERT_NE(backend, nullptr);
+    ASSERT_EQ(backend->MessageBoxes().size(), 1u);
+    EXPECT_NE(backend->MessageBoxes()[0].text.find("settings.ini: Not a directory"), std::string::npos)
+        << backend->MessageBoxes()[0].text;
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_tree.Path() / "blocked"));
+    ResetSaveFailureReportForTesting();
 }
 
 TEST_F(SystemInfoTest, AnUnfinishedCollectionIsReportedByItsStageInstead)

@@ -125,6 +125,47 @@ TEST_F(AnimFrameTest, ShadowHalvesEvenRowsSquashedAndShearedLeft)
     EXPECT_EQ(At(4, 2), kWhite) << "odd rows cast nothing";
 }
 
+// Draws clipped from above start at the clip's first row (the rows of a frame are found once and
+// kept), and colours are kept per palette: every clip draws what the whole frame draws there, the
+// second time as the first, and a palette changed in place draws in its new colours.
+TEST_F(AnimFrameTest, ClippedDrawsMatchTheWholeFrameAndFollowAChangedPalette)
+{
+    // Four rows at y offsets 0..3, two runs in each (x 0..1 and x 3), indices 1 to 3.
+    AnimFrameDef def{-1, -4, 4, 4, {1, 2, 0, 3, 2, 3, 0, 1, 3, 1, 0, 2, 1, 1, 0, 3}};
+    Drawn drawn(def);
+    pixels.assign(kWidth * kHeight, kWhite);
+    DrawAnimFrame(false, 0, 2, 0, all, drawn.entry, drawn.frame);
+    const std::vector<uint16_t> whole = pixels;
+    pixels.assign(kWidth * kHeight, kWhite);
+    DrawAnimShadow(false, 2, 0, all, drawn.frame);
+    const std::vector<uint16_t> shadow = pixels;
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t top = 0; top < kHeight; ++top) {
+            const ScreenRect clip{0, top, kWidth, kHeight};
+            pixels.assign(kWidth * kHeight, kWhite);
+            DrawAnimFrame(false, 0, 2, 0, clip, drawn.entry, drawn.frame);
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    EXPECT_EQ(At(x, y), y < top ? kWhite : whole[y * kWidth + x]) << x << "," << y << " top " << top;
+            pixels.assign(kWidth * kHeight, kWhite);
+            DrawAnimShadow(false, 2, 0, clip, drawn.frame);
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    EXPECT_EQ(At(x, y), y < top ? kWhite : shadow[y * kWidth + x]) << "shadow " << x << "," << y;
+        }
+    // Index 2's colour changes in the entry's own bytes: what was red is drawn light grey.
+    drawn.bytes[2 * 2] = static_cast<char>(kGreyLight & 0xFF);
+    drawn.bytes[2 * 2 + 1] = static_cast<char>(kGreyLight >> 8);
+    pixels.assign(kWidth * kHeight, kWhite);
+    DrawAnimFrame(false, 0, 2, 0, all, drawn.entry, drawn.frame);
+    int32_t recoloured = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        EXPECT_EQ(pixels[i], whole[i] == kRed ? kGreyLight : whole[i]) << i;
+        recoloured += whole[i] == kRed ? 1 : 0;
+    }
+    EXPECT_GT(recoloured, 0);
+}
+
 TEST_F(AnimFrameTest, HitTestFollowsTheRunsMirroredOrNot)
 {
     Drawn drawn(SmallFrame());

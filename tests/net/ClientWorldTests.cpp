@@ -11,7 +11,9 @@
 #include "app/Startup.h"
 #include "ui/Targeting.h"
 #include "world/View.h"
+#include "core/CharacterData.h"
 #include "core/Config.h"
+#include "core/OptionTables.h"
 #include "core/Memory.h"
 #include "core/ProgramState.h"
 #include "login/LoginFlow.h"
@@ -24,6 +26,8 @@
 #include "net/PacketBuilders.h"
 #include "peer/TestServer.h"
 #include "gumps/interaction/OverheadText.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/SpeechLabel.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
@@ -240,6 +244,39 @@ TEST_F(ClientWorldTest, ASpokenLineComesBackOverThePlayerAndIntoTheJournal)
     EXPECT_EQ(journal.back().wide, u"Tester: hello");
 }
 
+// Text in other languages typed on the speech line as the window system delivers it (one character
+// message per UTF-16 unit): sent as UTF-16, said back by the shard, and drawable in the font the
+// speech is shown with.
+TEST_F(ClientWorldTest, ASpokenLineInOtherLanguagesGoesOutAndComesBackWhole)
+{
+    const std::u16string typed = u"caf\u00e9 Gr\u00f6\u00dfe \u20ac \u041f\u0440\u0438\u0432\u0435\u0442";
+    // Entering the world as the login does it, so that the speech line takes what is typed.
+    SetPacketHandler(PacketId::LoginComplete, [](std::span<const uint8_t> packet) {
+        RecordPacket(packet);
+        HandleLoginComplete(packet);
+    });
+    EnterDemoWorld();
+    SetFocusGump(nullptr); // the world has the keyboard, as after a click on it
+    for (char16_t c : typed + u"\r")
+        m_client.Backend().PostMessage({platform::MessageType::Char, c, 0, 0, 0});
+    ASSERT_TRUE(RunUntil([] { return IsValidObject(ThePlayer) && NewestBark(ThePlayer) != nullptr; }));
+    const std::vector<std::vector<uint8_t>> said = GameReceived(PacketId::UnicodeSpeechRequest);
+    ASSERT_EQ(said.size(), 1u);
+    std::u16string sent;
+    for (size_t at = 12; at + 1 < said[0].size() && (said[0][at] | said[0][at + 1]) != 0; at += 2)
+        sent.push_back(static_cast<char16_t>(said[0][at] << 8 | said[0][at + 1]));
+    EXPECT_EQ(sent, typed);
+    EXPECT_EQ(NewestBark(ThePlayer)->m_wide, typed);
+    ASSERT_FALSE(GetJournal().empty());
+    EXPECT_EQ(GetJournal().back().wide, u"Tester: " + typed);
+    for (int32_t font : {0, 1, 2}) {
+        SetUnicodeFont(font);
+        for (char16_t c : typed)
+            EXPECT_TRUE(HasUnicodeGlyph(c)) << "font " << font << " U+" << std::hex << static_cast<int>(c);
+    }
+    SetUnicodeFont(0);
+}
+
 // The demo shard's words show what a server can make happen: an action the ogre plays, a night
 // with the player's own light, and the day again.
 TEST_F(ClientWorldTest, TheDemoShardsWordsMakeTheOgrePlayAnActionAndLightThePlayerAtNight)
@@ -282,6 +319,9 @@ TEST_F(ClientWorldTest, TheDemoShardsSoundsWordPlaysThreeEffectsAtThePlayer)
 TEST_F(ClientWorldTest, WithTheFrameCounterOnTheDrawnFramesPutTheirRateBeforeTheSpeechLabel)
 {
     EnterDemoWorld();
+    // The rate goes before the 8-bit label only; the demo's speech line holds UTF-16.
+    OptionRow(AdvancedOpt::UnicodeSpeech).value = 0;
+    ShowSpeechLabel(u"", false, GetSpeechStyle().currentSpeechHue, GetSpeechStyle().speechFont);
     auto width = [] { return GetSpeechLabel() != nullptr ? GetSpeechLabel()->m_width : 0; };
     const int32_t plain = width();
     for (int32_t pass = 0; pass < 20; ++pass)
@@ -290,6 +330,7 @@ TEST_F(ClientWorldTest, WithTheFrameCounterOnTheDrawnFramesPutTheirRateBeforeThe
     GetConfigSettings().frameCounter = 1;
     EXPECT_TRUE(RunUntil([&] { return width() > plain; }));
     GetConfigSettings().frameCounter = 0;
+    OptionRow(AdvancedOpt::UnicodeSpeech).value = 1;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -67,6 +68,32 @@ TEST(HostileTraffic, ConnectionPacketsOnlyWhenAskedAndRelaysStayOnTheLoopback)
     EXPECT_GT(relays, 0);
     EXPECT_GT(ownPort, 0);
     EXPECT_LT(ownPort, relays);
+}
+
+// Server gumps and settings files come with numbers at the edges of the 32-bit range in their
+// fields, so that a soak reaches the layout language, the HTML and the option readers with them.
+TEST(HostileTraffic, ServerGumpsAndSettingsFilesCarryEdgeNumbers)
+{
+    peer::HostileTraffic traffic(11);
+    int gumps = 0, settings = 0;
+    std::set<std::string> edges;
+    for (int i = 0; i < 20000; ++i) {
+        const std::vector<uint8_t> p = traffic.Next();
+        // An option file (3) or a macro file (11), compressed (random table packets are 0xD0 too).
+        if (p[0] == 0xD0 && p.size() > 5 && (p[3] == 3 || p[3] == 11) && p[4] == 0x78)
+            ++settings;
+        if (p[0] != 0xB0 || p.size() < 21)
+            continue;
+        ++gumps;
+        EXPECT_EQ(size_t{p[1]} << 8 | p[2], p.size());
+        const std::string layout(p.begin() + 21, p.end());
+        for (const char* edge : {" 2147483647", " -2147483648", " 4294967295", " -1"})
+            if (layout.find(edge) != std::string::npos)
+                edges.insert(edge);
+    }
+    EXPECT_GT(gumps, 100);
+    EXPECT_GT(settings, 50);
+    EXPECT_EQ(edges.size(), 4u);
 }
 
 } // namespace

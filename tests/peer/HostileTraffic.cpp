@@ -1,10 +1,14 @@
 #include "peer/HostileTraffic.h"
 
+#include "fixtures/ServerGumpWriters.h"
 #include "net/Packet.h"
 #include "net/PacketIds.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace peer {
 
@@ -163,9 +167,79 @@ std::vector<uint8_t> HostileTraffic::LyingContainer()
     return b;
 }
 
+int64_t HostileTraffic::Extreme()
+{
+    // The numbers a 32-bit field holds at its edges, and now and then an ordinary one.
+    static constexpr int64_t kEdges[] = {0, -1, INT32_MAX, INT32_MIN, UINT32_MAX};
+    return Below(6) == 0 ? static_cast<int64_t>(Below(6000)) : kEdges[Below(std::size(kEdges))];
+}
+
+std::vector<uint8_t> HostileTraffic::ExtremeServerGump()
+{
+    // A server gump (0xB0) whose every numeric field may be an edge of the 32-bit range: the
+    // place, the serial and type, each command's numbers, a picture's hue and the HTML's
+    // attributes.
+    struct Command {
+        const char* keyword;
+        int32_t fields;
+    };
+    static constexpr Command kCommands[] = {
+        {"page", 1},       {"group", 1},         {"gumppic", 3},      {"tilepic", 3},        {"tilepichue", 4},
+        {"text", 4},       {"croppedtext", 6},   {"textentry", 7},    {"radio", 6},          {"checkbox", 6},
+        {"button", 7},     {"buttontileart", 11}, {"resizepic", 5},   {"htmlgump", 7},       {"xmfhtmlgump", 7},
+        {"xmfhtmlgumpcolor", 8}, {"checkertrans", 4}, {"gumppictiled", 5}, {"tooltip", 1},   {"mastergump", 1},
+    };
+    fixtures::GumpLayout layout;
+    const std::string n = std::to_string(Extreme());
+    layout.Line(u"<BODY TEXT=#" + std::u16string(n.begin(), n.end()) + u" LEFTMARGIN=" +
+                std::u16string(n.begin(), n.end()) + u"><BASEFONT SIZE=" + std::u16string(n.begin(), n.end()) +
+                u" COLOR=" + std::u16string(n.begin(), n.end()) + u">edge<A HREF=\"help:" +
+                std::u16string(n.begin(), n.end()) + u"\">link</A></BODY>");
+    const uint32_t count = 1 + Below(6);
+    for (uint32_t i = 0; i < count; ++i) {
+        const Command& c = kCommands[Below(std::size(kCommands))];
+        std::vector<int64_t> fields;
+        for (int32_t f = 0; f < c.fields; ++f)
+            fields.push_back(Below(3) == 0 ? static_cast<int64_t>(Below(200)) : Extreme());
+        std::string tail;
+        if (std::string(c.keyword) == "gumppic" && Below(2) == 0)
+            tail = "hue=" + std::to_string(Extreme());
+        layout.Command(c.keyword, fields, tail);
+    }
+    const auto place = [this] { return static_cast<int32_t>(Extreme()); };
+    return layout.Packet(static_cast<uint32_t>(Extreme()), static_cast<uint32_t>(Extreme()), place(), place());
+}
+
+std::vector<uint8_t> HostileTraffic::ExtremeSettingsFile()
+{
+    // A settings file the server stores for the player (0xD0): option lines and a macro with
+    // numbers at the edges, compressed as the packet carries them.
+    static constexpr const char* kKeys[] = {"SpamLimit", "SoundVol", "MusicVol", "GamePlayWindowSize", "LastPaperdollX",
+                                            "ChatColorText", "BarkFontNumber", "CircleTransRadius", "FootstepsVolume"};
+    const bool macros = Below(3) == 0;
+    std::string text;
+    for (uint32_t i = 0, lines = 1 + Below(8); i < lines; ++i) {
+        const std::string n = std::to_string(Extreme());
+        if (macros)
+            text += "Alt " + n + "\r\nSay\r\n" + n + "\r\nDelay " + n + "\r\n########\r\n";
+        else
+            text += std::string(kKeys[Below(std::size(kKeys))]) + "=" + n + "\r\n";
+    }
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::vector<uint8_t> packed(size);
+    if (compress(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size())) != Z_OK)
+        size = 0;
+    std::vector<uint8_t> b{0xD0, 0, 0, static_cast<uint8_t>(macros ? 11 : 3)};
+    b.insert(b.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
+    SetLength(b);
+    return b;
+}
+
 std::vector<uint8_t> HostileTraffic::Next()
 {
     std::vector<uint8_t> b;
+    if (Below(24) == 0)
+        return Below(3) == 0 ? ExtremeSettingsFile() : ExtremeServerGump();
     switch (Below(10)) {
     case 0:
     case 1:

@@ -33,6 +33,9 @@ private:
     std::vector<uint8_t> Speech();
     std::vector<uint8_t> Effect();
     std::vector<uint8_t> LyingContainer();
+    std::vector<uint8_t> ExtremeServerGump();
+    std::vector<uint8_t> ExtremeSettingsFile();
+    int64_t Extreme();
     uint32_t Below(uint32_t n) { return static_cast<uint32_t>(m_random() % n); }
 
     std::mt19937_64 m_random;

@@ -1,5 +1,7 @@
 #include "peer/TestServer.h"
 
+#include "core/Utf16.h"
+
 #include "fixtures/HouseWriters.h"
 #include "fixtures/ServerGumpWriters.h"
 
@@ -790,8 +792,13 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         if (type & 0xC0) {
             const size_t count = b.size() >= 14 ? (size_t{b[12]} << 4 | b[13] >> 4) : 0;
             at += (12 * (count + 1) + 7) / 8;
+            // The words after the codes are UTF-8: "café" is five bytes, four characters.
+            std::string bytes;
             for (; at < b.size() && b[at] != 0; ++at)
-                text.push_back(b[at]);
+                bytes.push_back(static_cast<char>(b[at]));
+            std::vector<char16_t> wide(bytes.size() + 1, 0);
+            Utf8ToWide(wide.data(), bytes.c_str(), wide.size());
+            text = wide.data();
             type &= 0x3F;
         } else {
             for (; at + 1 < b.size() && (b[at] | b[at + 1]) != 0; at += 2)

@@ -9,6 +9,8 @@
 #include "core/TranslationServer.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "graphics/GumpArt.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
 #include "peer/ChatAnswers.h"
 #include "services/Chat.h"
 #include "ui/Desktop.h"
@@ -193,6 +195,38 @@ TEST_F(ChatDemoTest, AltCAsksANameOpensTheFilledWindowAndTypedLinesComeBack)
     EXPECT_EQ(own->selectionColor, GetOption(ColorOpt::ChatColorSelfName));
     EXPECT_EQ(own->selectionStart, 0);
     EXPECT_EQ(own->selectionEnd, 5);
+}
+
+// Text in other languages, typed as the window system delivers it (one character message per
+// UTF-16 unit): the chat carries UTF-16, so accents, the euro sign and Cyrillic reach the shard
+// unchanged and come back drawable in the chat's font.
+TEST_F(ChatDemoTest, AccentsTheEuroSignAndCyrillicGoOutAndComeBackWhole)
+{
+    const std::u16string typed = u"caf\u00e9 Gr\u00f6\u00dfe \u20ac \u041f\u0440\u0438\u0432\u0435\u0442";
+    EnterDemoWorld();
+    m_client.Backend().SetKeyDown(platform::vk::Menu, true);
+    m_client.Backend().PostMessage({platform::MessageType::SysKeyDown, 'C', 0, 0, 0});
+    ASSERT_TRUE(RunUntil([] { return TopChatDialog() != nullptr; }, 300));
+    m_client.Backend().SetKeyDown(platform::vk::Menu, false);
+    for (char16_t c : std::u16string(u"Tester\r"))
+        m_client.Backend().PostMessage({platform::MessageType::Char, c, 0, 0, 0});
+    ASSERT_TRUE(RunUntil([] { return CurrentChatWindow() != nullptr && CurrentChatWindow()->log->lineCount >= 3; }, 400));
+    ChatWindowGump* window = CurrentChatWindow();
+    int32_t x = 0, y = 0;
+    GumpToScreen(window->input, x, y);
+    m_client.Backend().SetCursorPosition(x + 5, y + 5);
+    m_client.Backend().PostMessage({platform::MessageType::LeftButtonDown, 0, 0, x + 5, y + 5});
+    m_client.Backend().PostMessage({platform::MessageType::LeftButtonUp, 0, 0, x + 5, y + 5});
+    for (char16_t c : typed + u"\r")
+        m_client.Backend().PostMessage({platform::MessageType::Char, c, 0, 0, 0});
+    ASSERT_TRUE(RunUntil([&] { return HasLine(window->log, u"Tester: " + typed); }, 400));
+    const std::vector<Bytes> lines = GameReceived(PacketId::ChatText);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Fields(lines[0]), ChatLineFields(u'a', typed));
+    SetUnicodeFont(GetOption(FontOpt::ChatFontNumber));
+    for (char16_t c : typed)
+        EXPECT_TRUE(HasUnicodeGlyph(c)) << "U+" << std::hex << static_cast<int>(c);
+    SetUnicodeFont(0);
 }
 
 TEST_F(ChatTest, ClosingSendsLeaveInTheWorldAndNothingOutside)

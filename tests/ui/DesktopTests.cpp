@@ -6,6 +6,9 @@
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/DataFiles.h"
+#include "core/CharacterData.h"
+#include "core/SystemInfo.h"
+#include "fixtures/FileLayers.h"
 #include "fixtures/SentPackets.h"
 #include "fixtures/WorldWriters.h"
 #include "login/LoginFlow.h"
@@ -18,7 +21,9 @@
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 namespace {
@@ -359,6 +364,81 @@ TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)
     EXPECT_FALSE(IsDefaultDesktopInUse());
     EXPECT_EQ(GetPendingGumpLayouts().count, 1);
     EXPECT_EQ(CountSent(PacketId::DoubleClick), 1);
+}
+
+// A full disk or a read-only user folder: each file the client keeps fails to save, the player is
+// told once per run why, and every file keeps what the last good save wrote.
+TEST_F(DesktopTest, SavesThatFailAreToldOnceAndKeepTheOldFiles)
+{
+    using Fault = fixtures::FailingFileLayer::Fault;
+    fixtures::ScopedWorkingDirectory cwd(m_folder.Path());
+    SetAccountName("demo");
+    SetShardName("Shard");
+    SetCharacterName("Ann");
+    SetLoginConfirmed(true);
+    Open(GumpKind::Paperdoll, 131, 132, m_player);
+    m_folder.WriteFile("Desktop/demo/Shard/Ann/qv.cfg", "Sound=on\r\n");
+    // A file of no bytes fits on a full disk: the macros need one.
+    LoadMacrosFromText("F10 0 1 0\r\n+Bow\r\n########\r\n");
+    auto saveAll = [] {
+        SaveDesktop(); // also the macros, the character's options and the house designs
+        SaveCharacterData();
+        WriteMetricsFile();
+    };
+    saveAll();
+    const char* kept[] = {"desktop.qvs", "macros.txt", "qv.cfg", "Multicache.dat", "chardata.mul", "metrics.txt"};
+    // The files the client keeps, wherever they are (the data files beside them never change).
+    auto snapshot = [this, &kept] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path()))
+            if (entry.is_regular_file() && std::find(std::begin(kept), std::end(kept), entry.path().filename()) !=
+                                               std::end(kept)) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                files[entry.path().lexically_relative(m_folder.Path()).string()] =
+                    std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return files;
+    };
+    const std::map<std::string, std::string> before = snapshot();
+    std::string names;
+    for (const auto& [name, bytes] : before)
+        names += name + " ";
+    for (const char* file : kept)
+        ASSERT_NE(names.find(file), std::string::npos) << file << " in " << names;
+
+    const auto& boxes = m_backend->MessageBoxes();
+    auto reasonOf = [](Fault fault) {
+        return fault == Fault::DiskFull ? ": No space left on device" : ": Read-only file system";
+    };
+    // Each file alone, on a read-only folder and a full disk in turn: the one box names it and the
+    // cause.
+    for (size_t i = 0; i < std::size(kept); ++i) {
+        const Fault fault = i % 2 == 0 ? Fault::DiskFull : Fault::ReadOnlyFolder;
+        SCOPED_TRACE(kept[i]);
+        ResetSaveFailureReportForTesting();
+        const size_t shown = boxes.size();
+        fixtures::FailingFileLayer layer(fault);
+        layer.FailOnlyPathsWith(kept[i]);
+        saveAll();
+        ASSERT_EQ(boxes.size(), shown + 1);
+        EXPECT_EQ(boxes.back().caption, "Settings not saved");
+        EXPECT_NE(boxes.back().text.find(kept[i]), std::string::npos) << boxes.back().text;
+        EXPECT_NE(boxes.back().text.find(reasonOf(fault)), std::string::npos) << boxes.back().text;
+    }
+    // All of them, saved again and again: still one box in the run.
+    for (Fault fault : {Fault::ReadOnlyFolder, Fault::DiskFull}) {
+        SCOPED_TRACE(reasonOf(fault));
+        ResetSaveFailureReportForTesting();
+        const size_t shown = boxes.size();
+        fixtures::FailingFileLayer layer(fault);
+        saveAll();
+        saveAll();
+        EXPECT_EQ(boxes.size(), shown + 1);
+        EXPECT_GE(layer.Attempts(), 12);
+    }
+    EXPECT_EQ(snapshot(), before) << "no file lost or changed";
+    FreeMacros();
+    ResetSaveFailureReportForTesting();
 }
 
 TEST_F(DesktopTest, AFolderThatCannotBeMadeSkipsTheSave)

@@ -4,6 +4,7 @@
 
 #include "core/Memory.h"
 #include "fixtures/TerrainWriters.h"
+#include "peer/WorldPackets.h"
 #include "gumps/character/StatusGump.h"
 #include "world/AnimationTicker.h"
 #include "world/EffectChains.h"
@@ -158,6 +159,42 @@ TEST_F(WorldPacketTest, DeleteObjectReleasesWhatItNamesButNotThePlayerOrTheDying
 
     Dispatch(peer::DeleteObjectPacket(kPlayer));
     EXPECT_EQ(FindObjectBySerial(kPlayer), player);
+}
+
+// The receive benchmark's crowd: what arrives is made (clothes included) and what leaves is gone,
+// so a second pass of the same packets makes every object again.
+TEST_F(WorldPacketTest, ACrowdThatArrivesAndLeavesIsMadeAndReleasedWhole)
+{
+    const std::vector<Bytes> mix = peer::MakeCrowdPacketMix(48 << 10, 3, 100, 100, 40);
+    // 0x78 and 0x1A carry their length first; 0x1D is the serial alone.
+    auto serialOf = [](const Bytes& p) {
+        const size_t at = p[0] == 0x1D ? 1 : 3;
+        return (uint32_t{p[at]} << 24 | uint32_t{p[at + 1]} << 16 | uint32_t{p[at + 2]} << 8 | p[at + 3]) & 0x7FFFFFFF;
+    };
+    std::vector<uint32_t> serials;
+    for (const Bytes& p : mix)
+        if (p[0] == 0x78 || p[0] == 0x1A)
+            serials.push_back(serialOf(p));
+    ASSERT_GT(serials.size(), 100u);
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t mostAbout = 0, about = 0;
+        for (const Bytes& p : mix) {
+            if (p[0] == 0x54) // sounds: not the world's
+                continue;
+            Dispatch(p);
+            if (p[0] == 0x78 && MobileAt(serialOf(p)) != nullptr) {
+                EXPECT_NE(MobileAt(serialOf(p))->GetLayerItem(5), nullptr); // dressed
+                ++about;
+            } else if (p[0] == 0x1D && serialOf(p) < 0x40000000) {
+                EXPECT_EQ(FindObjectBySerial(serialOf(p)), nullptr);
+                --about;
+            }
+            mostAbout = std::max(mostAbout, about);
+        }
+        EXPECT_GE(mostAbout, 40u) << "pass " << pass;
+        for (uint32_t serial : serials)
+            EXPECT_EQ(FindObjectBySerial(serial), nullptr) << std::hex << serial;
+    }
 }
 
 TEST_F(WorldPacketTest, NewVisibleMobilesAreAskedForTheirNamesOnce)

@@ -2,6 +2,7 @@
 
 #include "gumps/interaction/InteractionGumps.h"
 
+#include "core/CheckedMath.h"
 #include "core/Config.h"
 #include "core/DataFiles.h"
 #include "graphics/BackBuffer.h"
@@ -113,11 +114,11 @@ bool CreditsScreen::LoadText(std::string_view text)
                 } else if (key == "defaultcolor") {
                     colour = g_defaultColour = ColourValue(value);
                 } else if (key == "font") {
-                    font = std::atoi(value.c_str());
+                    font = AtoiSaturating(value.c_str());
                 } else if (key == "defaultfont") {
-                    font = g_defaultFont = std::atoi(value.c_str());
+                    font = g_defaultFont = AtoiSaturating(value.c_str());
                 } else if (key == "song") {
-                    songs.Push(std::atoi(value.c_str())); // past 32 songs the ring drops them
+                    songs.Push(AtoiSaturating(value.c_str())); // past 32 songs the ring drops them
                 } else {
                     continue; // not a keyword: the next token is read as one
                 }

@@ -1,6 +1,7 @@
 #include "gumps/interaction/GenericGump.h"
 #include "gumps/interaction/GenericGumpArt.h"
 
+#include "core/CheckedMath.h"
 #include "core/DefTables.h"
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
@@ -181,7 +182,7 @@ void GumpItem::Draw(GenericGump& gump)
         const int32_t useHue = remapHue != 0 ? remapHue : tileHue;
         SpanCallback callback = SpanCopyOpaque;
         if (useHue != 0) {
-            CurrentHue = ValidHue(useHue > 60000 ? 1 : useHue - 1);
+            CurrentHue = ValidHue(useHue > 60000 ? 1 : SaturatingSub(useHue, int32_t{1}));
             callback = SpanHueOpaque;
         }
         std::vector<uint16_t> buffer = DrawItemBuffer(ItemArt(tile), width, height, tileX, tileY, callback, true);

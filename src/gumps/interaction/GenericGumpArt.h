@@ -4,6 +4,7 @@
 
 #include "gumps/interaction/GenericGump.h"
 
+#include "core/CheckedMath.h"
 #include "core/DefTables.h"
 #include "core/LocalizedText.h"
 #include "core/WString.h"
@@ -32,7 +33,8 @@ inline std::u16string Localized(int32_t number)
 inline std::pair<int32_t, int32_t> RemapItemArt(int32_t id)
 {
     const DefTable* table = GetDefTable(kDefArt);
-    const int32_t full = id + 0x4000;
+    // The id is the server's: any 32-bit value.
+    const int32_t full = CheckedAdd(id, int32_t{0x4000}).value_or(-1);
     if (table == nullptr || full < 0 || full > 0xFFFF || !table->IsRemapped(static_cast<uint16_t>(full)))
         return {id, 0};
     const uint16_t to = TranslateId(table, static_cast<uint16_t>(full), 0);
@@ -41,7 +43,7 @@ inline std::pair<int32_t, int32_t> RemapItemArt(int32_t id)
 
 inline ArtRecord ItemArt(int32_t id)
 {
-    if (id < 0 || id + 0x4000 > 0xFFFF)
+    if (id < 0 || id > 0xFFFF - 0x4000)
         return {};
     return GetArtImage(id + 0x4000);
 }

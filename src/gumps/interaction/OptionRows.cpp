@@ -5,6 +5,7 @@
 #include "gumps/interaction/OptionsGump.h"
 #include "gumps/interaction/OptionsText.h"
 
+#include "core/CheckedMath.h"
 #include "core/Options.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
@@ -200,10 +201,11 @@ void SliderOptionRow::Draw(PixelBlock& image, int32_t y)
         RowText settings;
         DrawText(image, Widen(std::to_string(value)), x + 6, bar, 60);
     }
-    // Equal bounds keep the knob at the bar's start.
-    const int32_t span = maximum - minimum;
-    const int32_t travel = BarLength() - GumpArtWidth(216);
-    const int32_t knob = span != 0 ? 70 + (value - minimum) * travel / span : 70;
+    // Equal bounds keep the knob at the bar's start. The bounds come from the options table and
+    // may lie the whole 32-bit range apart: the position is worked out in 64 bits.
+    const int64_t span = int64_t{maximum} - minimum;
+    const int64_t travel = BarLength() - GumpArtWidth(216);
+    const int32_t knob = span != 0 ? ClampToInt32(70 + (int64_t{value} - minimum) * travel / span) : 70;
     DrawArt(image, 216, knob, bar);
 }
 
@@ -216,7 +218,7 @@ bool SliderOptionRow::Click(int32_t x, int32_t, int32_t)
     else if (x >= 70 + length)
         wanted = maximum;
     else if (length > 0)
-        wanted = minimum + (maximum - minimum) * (x - 70) / length;
+        wanted = ClampToInt32(minimum + (int64_t{maximum} - minimum) * (x - 70) / length);
     if (wanted != value) {
         value = wanted;
         Changed();

@@ -3,6 +3,7 @@
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/OptionsText.h"
 
+#include "core/CheckedMath.h"
 #include "core/FilterPassword.h"
 #include "core/Language.h"
 #include "core/LocalizedText.h"
@@ -405,7 +406,7 @@ void OptionsGump::LoadLayout()
         if (!label.empty() && label[0] == u'#') {
             int32_t number = 0;
             for (char16_t d : label.substr(1))
-                number = d >= u'0' && d <= u'9' ? number * 10 + (d - u'0') : number;
+                number = d >= u'0' && d <= u'9' ? AppendDecimalDigit(number, d - u'0') : number;
             WString text;
             GetLocalizedString(text, number, true);
             label = std::u16string(text.View());
@@ -461,7 +462,7 @@ void OptionsGump::LoadLayout()
                 bool negative = !text.empty() && text[0] == u'-';
                 for (char16_t d : text.substr(negative ? 1 : 0))
                     if (d >= u'0' && d <= u'9')
-                        v = v * 10 + (d - u'0');
+                        v = AppendDecimalDigit(v, d - u'0');
                 return negative ? -v : v;
             };
             if (dash != std::u16string::npos) {

@@ -137,7 +137,10 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
               (durability == SettingDurability::ProcessOnly || fsync(fd) == 0);
     ok = close(fd) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        // The caller tells the player why: the cause of the failure, not of the clean-up.
+        const int cause = errno;
         unlink(temp.c_str());
+        errno = cause;
         return false;
     }
     return true;

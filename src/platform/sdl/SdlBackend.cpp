@@ -6,12 +6,15 @@
 #include "platform/SurfaceEmulation.h"
 #include "platform/sdl/SdlLibrary.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "platform/WindowFit.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -58,6 +61,53 @@ void AppendUtf16(std::u16string& out, const char* utf8)
     }
 }
 
+bool UserNamedRenderDriver()
+{
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    return named != nullptr && named[0] != '\0';
+}
+
+// The accelerated renderer drawing through a software rasteriser (no GPU behind the GL driver,
+// as under a virtual X server) costs a core's share and a pool of threads for what the software
+// renderer does with one copy.
+bool IsSoftwareGlRenderer(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (Sdl().SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr)
+        return false;
+    if (std::string_view(info.name).substr(0, 6) != "opengl")
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto glGetString = reinterpret_cast<GetString>(Sdl().SDL_GL_GetProcAddress("glGetString"));
+    if (glGetString == nullptr)
+        return false;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = glGetString(kGlRenderer);
+    return name != nullptr && IsSoftwareRasteriser(reinterpret_cast<const char*>(name));
+}
+
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window)
+{
+    // The window's own surface, not a GL texture behind it.
+    Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return Sdl().SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window)
+{
+    const bool named = UserNamedRenderDriver();
+    if (!named && !HasGpuDevice("/dev/dri"))
+        return CreateSoftwareRenderer(window);
+    SDL_Renderer* renderer = Sdl().SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer != nullptr && !named && IsSoftwareGlRenderer(renderer)) {
+        Sdl().SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (renderer == nullptr)
+        renderer = CreateSoftwareRenderer(window);
+    return renderer;
+}
+
 class SdlBackend final : public Backend {
 public:
     SdlBackend() : m_keys(256, 0) {}
@@ -76,9 +126,7 @@ public:
                                     clientHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (m_window == nullptr)
             return false;
-        m_renderer = Sdl().SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-        if (m_renderer == nullptr)
-            m_renderer = Sdl().SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        m_renderer = CreateRenderer(m_window);
         if (m_renderer == nullptr) {
             Sdl().SDL_DestroyWindow(m_window);
             m_window = nullptr;
@@ -274,14 +322,14 @@ public:
     void PresentToWindow(const uint16_t* pixels, int32_t width, int32_t height, PixelFormat format,
                          const CopyRect* rects, int32_t count) override
     {
-        if (m_renderer == nullptr || m_fullScreen)
+        if (m_renderer == nullptr || m_fullScreen || width <= 0 || height <= 0)
             return;
-        int32_t windowWidth = m_clientWidth > 0 ? m_clientWidth : width;
-        int32_t windowHeight = m_clientHeight > 0 ? m_clientHeight : height;
-        if (static_cast<int32_t>(m_windowImageWidth) != windowWidth || m_windowImageHeight != windowHeight) {
-            m_windowImageWidth = windowWidth;
-            m_windowImageHeight = windowHeight;
-            m_windowImage.assign(static_cast<size_t>(windowWidth) * windowHeight, 0);
+        // The window shows the frame at the game's own size, scaled to fill the window as far as
+        // its shape allows (a resized or maximised window), the rest black.
+        if (m_frameWidth != width || m_frameHeight != height) {
+            m_frameWidth = width;
+            m_frameHeight = height;
+            m_windowImage.assign(static_cast<size_t>(width) * height, 0);
         }
         for (int32_t i = 0; i < count; ++i) {
             const CopyRect& r = rects[i];
@@ -291,24 +339,32 @@ public:
             if (sy < 0) { dy -= sy; h += sy; sy = 0; }
             if (dx < 0) { sx -= dx; w += dx; dx = 0; }
             if (dy < 0) { sy -= dy; h += dy; dy = 0; }
-            w = std::min({w, width - sx, windowWidth - dx});
-            h = std::min({h, height - sy, windowHeight - dy});
+            w = std::min({w, width - sx, width - dx});
+            h = std::min({h, height - sy, height - dy});
             if (w <= 0 || h <= 0)
                 continue;
             for (int32_t row = 0; row < h; ++row)
                 std::copy_n(pixels + static_cast<size_t>(sy + row) * width + sx, w,
-                            m_windowImage.begin() + static_cast<ptrdiff_t>(dy + row) * windowWidth + dx);
+                            m_windowImage.begin() + static_cast<ptrdiff_t>(dy + row) * width + dx);
         }
-        if (!m_presentFilter.ShouldShow(m_windowImage.data(), windowWidth, windowHeight, format, IsMinimized()))
+        if (!m_presentFilter.ShouldShow(m_windowImage.data(), width, height, format, IsMinimized()))
             return;
         uint32_t sdlFormat = format == PixelFormat::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-        if (!EnsureTexture(m_windowTexture, sdlFormat, windowWidth, windowHeight)) {
+        if (!EnsureTexture(m_windowTexture, sdlFormat, width, height)) {
             m_presentFilter.Invalidate();
             return;
         }
-        Sdl().SDL_UpdateTexture(m_windowTexture.texture, nullptr, m_windowImage.data(), windowWidth * 2);
+        Sdl().SDL_UpdateTexture(m_windowTexture.texture, nullptr, m_windowImage.data(), width * 2);
+        int outputWidth = 0, outputHeight = 0;
+        if (Sdl().SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight) != 0) {
+            outputWidth = m_clientWidth;
+            outputHeight = m_clientHeight;
+        }
+        const FitRect fit = FitFrameToWindow(outputWidth, outputHeight, width, height);
+        const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
         Sdl().SDL_RenderClear(m_renderer);
-        Sdl().SDL_RenderCopy(m_renderer, m_windowTexture.texture, nullptr, nullptr);
+        Sdl().SDL_RenderCopy(m_renderer, m_windowTexture.texture, nullptr,
+                             fit.width > 0 && fit.height > 0 ? &target : nullptr);
         Sdl().SDL_RenderPresent(m_renderer);
     }
 
@@ -506,11 +562,14 @@ private:
                     PostMessage({MessageType::Char, unit});
                 break;
             }
-            case SDL_MOUSEMOTION:
-                m_cursorX = event.motion.x;
-                m_cursorY = event.motion.y;
-                PostMessage({MessageType::MouseMove, 0, 0, event.motion.x, event.motion.y});
+            case SDL_MOUSEMOTION: {
+                int32_t x = event.motion.x, y = event.motion.y;
+                ToFramePoint(x, y);
+                m_cursorX = x;
+                m_cursorY = y;
+                PostMessage({MessageType::MouseMove, 0, 0, x, y});
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 bool down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -521,9 +580,11 @@ private:
                     type = down ? MessageType::RightButtonDown : MessageType::RightButtonUp;
                 else
                     break;
-                m_cursorX = event.button.x;
-                m_cursorY = event.button.y;
-                PostMessage({type, 0, 0, event.button.x, event.button.y});
+                int32_t x = event.button.x, y = event.button.y;
+                ToFramePoint(x, y);
+                m_cursorX = x;
+                m_cursorY = y;
+                PostMessage({type, 0, 0, x, y});
                 break;
             }
             case SDL_RENDER_TARGETS_RESET:
@@ -537,6 +598,16 @@ private:
                 break;
             }
         }
+    }
+
+    // A window point in the coordinates of the frame shown in it. Full screen needs none: SDL's
+    // logical size already gives points in the mode's coordinates.
+    void ToFramePoint(int32_t& x, int32_t& y) const
+    {
+        if (m_fullScreen || m_frameWidth <= 0 || m_frameHeight <= 0 || m_clientWidth <= 0 || m_clientHeight <= 0)
+            return;
+        WindowPointToFrame(FitFrameToWindow(m_clientWidth, m_clientHeight, m_frameWidth, m_frameHeight), m_frameWidth,
+                           m_frameHeight, x, y);
     }
 
     bool IsMinimized() const
@@ -559,16 +630,21 @@ private:
             break;
         }
         switch (window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
             if (m_fullScreen)
                 break; // the scaled full-screen window keeps the mode's size
             m_clientWidth = window.data1;
             m_clientHeight = window.data2;
+            // Once a frame is shown, the window shows it scaled: the client area the game works in
+            // stays the frame's, whatever the window's size (so a pointer in the black bars lies
+            // outside the game's screen, where the system pointer shows).
+            const int32_t width = m_frameWidth > 0 ? m_frameWidth : window.data1;
+            const int32_t height = m_frameHeight > 0 ? m_frameHeight : window.data2;
             // The window procedure may size the window again (game-area minimum, steps of 4).
-            PostMessage({MessageType::PositionChanging, static_cast<uint32_t>(window.data1),
-                         static_cast<uint32_t>(window.data2)});
-            PostMessage({MessageType::Size, static_cast<uint32_t>(window.data1), static_cast<uint32_t>(window.data2)});
+            PostMessage({MessageType::PositionChanging, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+            PostMessage({MessageType::Size, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
             break;
+        }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             PostMessage({MessageType::Activate, 1});
             break;
@@ -609,7 +685,7 @@ private:
 
     Texture m_windowTexture;
     std::vector<uint16_t> m_windowImage;
-    int32_t m_windowImageWidth = 0, m_windowImageHeight = 0;
+    int32_t m_frameWidth = 0, m_frameHeight = 0; // the windowed frame last shown, 0 before the first
 
     bool m_fullScreen = false;
     SurfaceEmulation m_surfaces;
@@ -685,6 +761,29 @@ uint32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode)
     case SDLK_QUOTE: return 0xDE;
     default: return 0;
     }
+}
+
+bool HasGpuDevice(const std::filesystem::path& driFolder)
+{
+    // A GPU the kernel drives shows as a render node or a card node.
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(driFolder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsSoftwareRasteriser(std::string_view glRenderer)
+{
+    std::string lower(glRenderer);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "software rasterizer", "swrast", "swr ", "lavapipe"})
+        if (lower.find(name) != std::string::npos)
+            return true;
+    return false;
 }
 
 std::unique_ptr<Backend> CreateSdlBackend()

@@ -31,7 +31,10 @@ inline constexpr const char* kSdlLibraryName = "libSDL2-2.0.so.0";
     X(SDL_GetClipboardText)                                                                          \
     X(SDL_GetDesktopDisplayMode)                                                                     \
     X(SDL_GetError)                                                                                  \
+    X(SDL_GL_GetProcAddress)                                                                         \
     X(SDL_GetKeyboardFocus)                                                                          \
+    X(SDL_GetRendererInfo)                                                                           \
+    X(SDL_GetRendererOutputSize)                                                                     \
     X(SDL_GetTicks)                                                                                  \
     X(SDL_GetWindowBordersSize)                                                                      \
     X(SDL_GetWindowFlags)                                                                            \

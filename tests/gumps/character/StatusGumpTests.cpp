@@ -2,6 +2,7 @@
 // eviction, docking geometry, the bars' fills, golden pixels of the forms and of a target bar,
 // and the scripted input of stat locks, groups and renaming.
 #include "StatusFixture.h"
+#include "fixtures/StatusArt.h"
 
 #include "graphics/Spans.h"
 #include "net/PacketIds.h"
@@ -385,6 +386,37 @@ TEST_F(StatusGumpTest, RenameIsRefusedThenSent)
     const Bytes rename = SentWithId(PacketId::RenameRequest)[0];
     EXPECT_EQ(rename[3], 0x03);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&rename[5])), "Swift");
+}
+
+// The whole name field takes a click, right of its letters too (where the bar's own art may be
+// see-through): a typed name must go to the field, never to the speech line.
+class DemoArtStatusTest : public StatusGumpTest {
+protected:
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        auto art = StatusGumpTest::ExtraGumpArt();
+        for (auto& [id, spec] : fixtures::DemoStatusGumpArt())
+            art[id] = spec;
+        return art;
+    }
+};
+
+TEST_F(DemoArtStatusTest, AClickAnywhereInTheNameFieldFocusesIt)
+{
+    Mobile* pet = AddMobile(0x300, 3);
+    StatusGump* bar = CreateStatusGump(pet, true);
+    HandleStatus(StatusPacket(0x300, "Zu", 10, 10, 1, 1));
+    ASSERT_NE(bar->nameEntry, nullptr);
+    InputControlGump* field = bar->nameEntry;
+    int32_t fx = 0, fy = 0;
+    GumpToScreen(field, fx, fy);
+    for (int32_t dy : {1, field->m_height / 2, field->m_height - 2})
+        for (int32_t dx : {2, field->m_width / 2, field->m_width - 2}) {
+            SetFocusGump(nullptr);
+            Mouse(platform::MessageType::LeftButtonDown, fx + dx, fy + dy);
+            Mouse(platform::MessageType::LeftButtonUp, fx + dx, fy + dy);
+            EXPECT_EQ(FocusGump, field) << "click at (" << dx << ", " << dy << ") in the field";
+        }
 }
 
 } // namespace

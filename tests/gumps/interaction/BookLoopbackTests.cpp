@@ -4,6 +4,8 @@
 #include "fixtures/DemoShardTest.h"
 
 #include "core/Memory.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/BookGump.h"
 #include "gumps/interaction/BulletinBoard.h"
 #include "net/PacketIds.h"
@@ -77,6 +79,52 @@ TEST_F(BookLoopbackTest, DiaryEditsComeBackAndTheGuideAsksForItsPages)
         }
     }
     EXPECT_EQ(GameReceived(PacketId::BookHeaderVar).size(), 0u);
+}
+
+// Text in other languages typed into the diary as the window system delivers it: the page goes
+// out as UTF-8, the shard keeps it, and the book opened again shows it, every character drawable
+// in the book's font.
+TEST_F(BookLoopbackTest, APageInOtherLanguagesGoesOutAsUtf8AndComesBackWhole)
+{
+    const std::u16string typed = u"caf\u00e9 Gr\u00f6\u00dfe \u20ac \u041f\u0440\u0438\u0432\u0435\u0442";
+    const std::string utf8 = "caf\xC3\xA9 Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    EnterDemoWorld();
+    Item* diary = FindObjectBySerial(m_server.World().books[0].serial);
+    ASSERT_NE(diary, nullptr);
+    UseObject(diary);
+    ASSERT_TRUE(RunUntil([diary] {
+        WritableBookGump* book = FindBookWindow(diary);
+        return book != nullptr && book->PageAt(3) != nullptr;
+    }));
+    WritableBookGump* book = FindBookWindow(diary);
+    book->NextSpread();
+    book->NextSpread(); // pages 4 and 5: page 5 is empty
+    book->m_hasCaret = true;
+    book->m_caretSide = 0;
+    book->m_caretLine = 0;
+    book->m_caretColumn = 0;
+    SetFocusGump(book);
+    for (char16_t c : typed)
+        m_client.Backend().PostMessage({platform::MessageType::Char, c, 0, 0, 0});
+    ASSERT_TRUE(RunUntil([&] {
+        const WritableBookGump::Page* page = book->PageAt(5);
+        return page != nullptr && !page->lines.empty() && page->lines[0] == typed;
+    }));
+    book->OnRightButtonUp(0, 0);
+    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::BookPages).empty(); }));
+    const std::vector<uint8_t> page = GameReceived(PacketId::BookPages).back();
+    EXPECT_EQ(std::string(page.begin() + 13, page.end()), utf8 + std::string(1, '\0'));
+
+    UseObject(diary);
+    ASSERT_TRUE(RunUntil([diary] { return FindBookWindow(diary) != nullptr && FindBookWindow(diary)->PageAt(5); }));
+    book = FindBookWindow(diary);
+    ASSERT_FALSE(book->PageAt(5)->lines.empty());
+    EXPECT_EQ(book->PageAt(5)->lines[0], typed);
+    SetUnicodeFont(1); // the book's font
+    for (char16_t c : typed)
+        EXPECT_TRUE(HasUnicodeGlyph(c)) << "U+" << std::hex << static_cast<int>(c);
+    SetUnicodeFont(0);
+    book->OnRightButtonUp(0, 0);
 }
 
 } // namespace

@@ -414,5 +414,91 @@ TEST_F(GenericFormTest, TheReplyStaysWithinThePacketLimit)
     EXPECT_EQ(entries, (0xFFFFu - 23) / (4 + 478)) << "the entries that fit";
 }
 
+// A server may put any 32-bit number in any field of any command. Regression: an art id of
+// 2147483647 in "tilepic" overflowed the item-art offset, one of 2147483640 in "resizepic" the
+// frame's piece ids; both stopped the sanitizer build.
+TEST_F(GenericFormTest, ExtremeNumbersInEveryFieldOpenDrawAndAnswer)
+{
+    struct Command {
+        std::string keyword;
+        std::vector<int64_t> fields;
+        std::string tail = {};
+    };
+    const std::vector<Command> commands = {
+        {"page", {1}},
+        {"group", {1}},
+        {"gumppic", {0, 0, 2510}, "hue=7"},
+        {"tilepic", {0, 50, kAxe}},
+        {"tilepichue", {0, 50, kAxe, 33}},
+        {"text", {0, 0, kHueBlue, 0}},
+        {"croppedtext", {0, 0, 20, 18, kHueBlue, 0}},
+        {"textentry", {0, 0, 100, 18, 0, 401, 0}},
+        {"radio", {0, 0, 5002, 5003, 1, 101}},
+        {"checkbox", {0, 0, 2510, 2511, 0, 301}},
+        {"button", {0, 0, 5200, 5201, 1, 2, 5}},
+        {"buttontileart", {0, 0, 5200, 5201, 1, 0, 3, kAxe, 33, 5, 0}},
+        {"resizepic", {0, 0, 5100, 40, 40}},
+        {"htmlgump", {0, 0, 100, 50, 0, 1, 1}},
+        {"xmfhtmlgump", {0, 0, 100, 50, 3010000, 1, 1}},
+        {"xmfhtmlgumpcolor", {0, 0, 100, 50, 3010000, 1, 1, 0x7FFF}},
+        {"checkertrans", {0, 0, 4, 4}},
+        {"gumppictiled", {0, 0, 40, 40, 2510}},
+        {"tooltip", {3010000}},
+        {"mastergump", {7000}},
+    };
+    const int64_t extremes[] = {0, -1, INT32_MAX, INT32_MIN, UINT32_MAX};
+    auto work = [](GenericGump* g) {
+        std::vector<std::pair<int32_t, int32_t>> points;
+        g->ForEachElement([&](GumpItem& e) { points.emplace_back(e.x + e.width / 2, e.y + e.height / 2); });
+        for (const auto& [x, y] : points) {
+            if (!IsValidObject(g))
+                return;
+            g->OnMouseOver(x, y);
+            ClickAt(g, x, y);
+        }
+        if (IsValidObject(g)) {
+            g->OnKeyDown('a');
+            (void)g->BuildReply(1);
+            delete g;
+        }
+    };
+    for (const Command& c : commands) {
+        for (size_t field = 0; field < c.fields.size(); ++field) {
+            for (int64_t extreme : extremes) {
+                SCOPED_TRACE(c.keyword + " field " + std::to_string(field) + " = " + std::to_string(extreme));
+                fixtures::GumpLayout l;
+                l.Line(u"Hi");
+                l.Command("resizepic", {0, 0, 5100, 40, 40});
+                std::vector<int64_t> fields = c.fields;
+                fields[field] = extreme;
+                l.Command(c.keyword, fields, c.tail);
+                l.Command("button", {10, 10, 5200, 5201, 0, 1, 0});
+                if (GenericGump* g = Open(l))
+                    work(g);
+                ResetGenericGumpHover();
+            }
+        }
+    }
+    // The words that are not fields of their own: a picture's hue and the hue after a tile's id.
+    for (int64_t extreme : extremes) {
+        const std::string n = std::to_string(extreme);
+        for (const std::string& layout : {"{ gumppic 0 0 2510 hue=" + n + " }", "{ tilepic 0 0 " + n + "," + n + " }",
+                                          "{ tilepic 0 0 3913," + n + " }"}) {
+            SCOPED_TRACE(layout);
+            if (GenericGump* g = Open(layout, {u"Hi"}))
+                work(g);
+            ResetGenericGumpHover();
+        }
+    }
+    // The packet's own numbers: the place, the serial and the type.
+    for (int64_t extreme : extremes) {
+        const auto v = static_cast<int32_t>(extreme);
+        HandleServerGump(fixtures::ServerGumpPacket(static_cast<uint32_t>(v), static_cast<uint32_t>(v), v, v,
+                                                    "{ resizepic 0 0 5100 40 40 }", {}));
+        if (auto* g = GumpCast<GenericGump>(GetTopGumpHead()))
+            work(g);
+    }
+}
+
 } // namespace
 } // namespace gumptest

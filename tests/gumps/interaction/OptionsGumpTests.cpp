@@ -142,6 +142,31 @@ TEST_F(OptionsGumpTest, RowsClickApplyAndReset)
     SetStringOption(u"GamePlayWindowSize", u"640x480");
 }
 
+TEST_F(OptionsGumpTest, NumbersInTheTableAreHeldAtTheirLimits)
+{
+    // Regression: a label number past 32 bits overflowed while it was read.
+    WriteTable({u"restart", u"##", u"#TAB0", u"One", u"first", u"#12345678901", u"#CHECKBOX%Sound", u"Wide",
+                u"#SLIDER%SoundVol[-2147483648-2147483647]", u"Long", u"#SLIDER%MusicVol[0-99999999999]", u"Upside",
+                u"#SLIDER%SoundVol[4294967295-0]"});
+    OptionsGump* gump = CreateOptionsGump();
+    ASSERT_EQ(Kinds(*gump), "0c0s0s0s");
+    auto* wide = static_cast<SliderOptionRow*>(gump->rows[1].get());
+    EXPECT_EQ(wide->minimum, -INT32_MAX) << "the digits saturate, then the sign applies";
+    EXPECT_EQ(wide->maximum, INT32_MAX);
+    EXPECT_EQ(static_cast<SliderOptionRow*>(gump->rows[2].get())->maximum, INT32_MAX);
+    PixelBlock image(640, 480);
+    for (size_t i = 1; i < gump->rows.size(); ++i) {
+        auto* slider = static_cast<SliderOptionRow*>(gump->rows[i].get());
+        for (int32_t x : {0, 71, 70 + SliderOptionRow::BarLength() / 2, 70 + SliderOptionRow::BarLength() - 1, 900}) {
+            slider->Click(x, 0, 0);
+            slider->Draw(image, 104);
+        }
+    }
+    wide->Click(70 + SliderOptionRow::BarLength() / 2, 0, 0);
+    EXPECT_NEAR(wide->value, 0, INT32_MAX / SliderOptionRow::BarLength() + 1) << "the middle of the whole range";
+    delete gump;
+}
+
 TEST_F(OptionsGumpTest, TabsScrollingDragAndTheRestartNotice)
 {
     std::vector<std::u16string> table = {u"Restart to see it.", u"##", u"#TAB0", u"One", u"first"};

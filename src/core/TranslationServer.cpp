@@ -250,6 +250,7 @@ bool HandleReply(std::span<const uint8_t> bytes)
 
 bool IsEnabled() { return S().enabled; }
 bool IsAutomatic() { return S().automatic; }
+bool IsClickMode() { return !S().automatic; }
 bool IsStarted() { return S().started; }
 bool IsConnected() { return S().connected; }
 std::string UserLanguage() { return S().userLanguage; }

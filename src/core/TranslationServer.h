@@ -74,6 +74,8 @@ bool HandleReply(std::span<const uint8_t> bytes);
 // --- State (the options window and tests).
 bool IsEnabled();
 bool IsAutomatic();
+// The other of the two modes: a text is translated when it is clicked (a line of the chat log).
+bool IsClickMode();
 bool IsStarted();
 bool IsConnected();
 std::string UserLanguage();

@@ -143,6 +143,9 @@ public:
     void EditFirstRun(size_t position, size_t erase, std::u16string_view insert);
     // Characters of all runs, in text order.
     int32_t TextLength() const;
+    // New flags (kHtmlFirstRunOnly hides every run after the first); the next drawing lays out
+    // again.
+    void SetFlags(int32_t newFlags);
 
     int32_t topMargin = 0, rightMargin = 0, bottomMargin = 0, leftMargin = 0;
     int32_t textColour = 0;
@@ -193,6 +196,13 @@ public:
     ~HtmlGump() override;
 
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
+    // A view without a frame whose document names no background colour lets its window show
+    // where it draws nothing, as the document's colour 0 means: drawn opaque, the shop's rows of
+    // dark ink stood on black boxes over the shop's paper.
+    bool HasTransparency() override
+    {
+        return (flags & kHtmlNoFrame) != 0 && (document == nullptr || document->backgroundColour == 0);
+    }
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnRightButtonDown(int32_t x, int32_t y) override;

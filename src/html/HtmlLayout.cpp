@@ -390,6 +390,14 @@ HtmlDocument::~HtmlDocument() = default;
 void HtmlDocument::LayoutDeleter::operator()(Layout* layout) const { delete layout; }
 void HtmlDocument::DropLayout() { m_layout.reset(); }
 
+void HtmlDocument::SetFlags(int32_t newFlags)
+{
+    if (flags == newFlags)
+        return;
+    flags = newFlags;
+    DropLayout();
+}
+
 void HtmlDocument::EditFirstRun(size_t position, size_t erase, std::u16string_view insert)
 {
     if (runs.empty())

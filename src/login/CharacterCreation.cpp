@@ -5,6 +5,7 @@
 #include "login/CharacterSelect.h"
 #include "login/LoginState.h"
 #include "login/ProfessionGump.h"
+#include "login/Professions.h"
 
 #include "core/CharacterData.h"
 #include "core/Config.h"
@@ -15,11 +16,13 @@
 #include "core/WString.h"
 #include "core/NameValidation.h"
 #include "core/Session.h"
+#include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "login/TownMapGump.h"
 #include "ui/GumpManager.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 void OpenProfessionGump()
@@ -192,4 +195,13 @@ std::optional<std::u16string> ReadCityText(int32_t town)
     if (!any)
         return std::nullopt;
     return text;
+}
+
+// --- The creation packet
+
+void SendCreateCharacter(const CharacterCreationValues& values, Gump* owner)
+{
+    ShowLoginPopup("Creating character... ", owner, true, false, false, true);
+    const std::array<uint8_t, 30> block = ClientInfoBlock(0, static_cast<uint8_t>(CreationChoices().profession));
+    SendPacket(BuildCreateCharacter(GetCharacterName(), std::span<const uint8_t, 30>(block), values));
 }

@@ -108,6 +108,8 @@ LoginGump::LoginGump()
     playButton = AddScreenButton(this, 610, 445, PlayCharacter, 5540, 5542, 5541, 100027);
     backButton = AddScreenButton(this, 586, 445, ConnectToLoginServer, 5537, 5539, 5538, 100026);
     AddLoginScreenButtons(this);
+    // A list made where a deleted one stood must not inherit its count.
+    CountRows();
 }
 
 LoginGump::~LoginGump()
@@ -198,6 +200,7 @@ void LoginGump::AddCharacterName(const std::string& name, int32_t key)
     row->Redraw();
     rowKeys[static_cast<size_t>(rowCount)] = key;
     ++rowCount;
+    CountRows();
     if (rowCount >= GetCharacterSlotCount())
         newButton->m_visible = 0;
 }
@@ -222,8 +225,15 @@ void LoginGump::RemoveCharacterName(int32_t key)
     last->Redraw();
     rowKeys[static_cast<size_t>(rowCount - 1)] = -1;
     --rowCount;
+    CountRows();
     if (rowCount < GetCharacterSlotCount())
         newButton->m_visible = 1;
+}
+
+void LoginGump::CountRows()
+{
+    Login().countedList = this;
+    Login().countedRows = rowCount;
 }
 
 void LoginGump::SelectFirstUnlessNamed()
@@ -290,12 +300,6 @@ void LoginGump::AskDeleteCharacter(Gump* gump)
     AttachGump(question, nullptr, 1);
     // The hidden list must not keep the keyboard: Enter there would play the character.
     SetFocusGump(question);
-}
-
-int32_t GetCharacterCount()
-{
-    LoginGump* gump = Login().loginGump;
-    return gump != nullptr && IsValidObject(gump) ? gump->RowCount() : 0;
 }
 
 void DeleteLoginGump()

@@ -59,6 +59,8 @@ public:
 
 private:
     void SelectRow(int32_t row);
+    // Tells the login state the named rows (GetCharacterCount) after a row came or went.
+    void CountRows();
     // The text of row i ("" when hidden).
     std::string RowName(int32_t row) const;
     friend void LoginWithSelectedCharacter(Gump* gump);

@@ -3,7 +3,10 @@
 #include "core/ServerConfigFiles.h"
 #include "login/CharacterSelect.h"
 #include "core/Session.h"
+#include "login/CharCreationGump.h"
 #include "login/LoginScreens.h"
+#include "login/ProfessionGump.h"
+#include "login/TownMapGump.h"
 #include "login/LoginState.h"
 #include "core/SystemInfo.h"
 #include "login/ServerList.h"
@@ -14,7 +17,6 @@
 #include "core/ConfigKeys.h"
 #include "core/LocalizedText.h"
 #include "core/MulFiles.h"
-#include "core/Placeholder.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
 #include "core/Report.h"
@@ -45,42 +47,27 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-LoginState g_login;
-
-bool HasEditServer() { return GetConfigSettings().editServerAddress != 0; }
-
-} // namespace
-
-LoginState& Login() { return g_login; }
-
-std::string CutText(std::string_view text, size_t maxCharacters)
-{
-    return std::string(text.substr(0, std::min(text.size(), maxCharacters)));
-}
-
 // --- Lists
 
 void ResetLoginFlowLists()
 {
-    g_login.servers.clear();
-    g_login.locations.clear();
-    for (CharacterSlot& slot : g_login.slots)
+    Login().servers.clear();
+    Login().locations.clear();
+    for (CharacterSlot& slot : Login().slots)
         slot = CharacterSlot{};
-    g_login.announcedSlotCount = 0;
-    g_login.creationServerIndex = 0;
-    g_login.currentCharacterSlot = GetConfigSettings().defaultChar;
+    Login().announcedSlotCount = 0;
+    Login().creationServerIndex = 0;
+    Login().currentCharacterSlot = GetConfigSettings().defaultChar;
 }
 
 void FreeLoginFlowLists()
 {
     CancelLoginConnect();
     DestroyLatencyProbe();
-    g_login.servers.clear();
-    g_login.servers.shrink_to_fit();
-    g_login.locations.clear();
-    g_login.locations.shrink_to_fit();
+    Login().servers.clear();
+    Login().servers.shrink_to_fit();
+    Login().locations.clear();
+    Login().locations.shrink_to_fit();
 }
 
 // --- Feature flags
@@ -95,104 +82,7 @@ void HandleFeatures(std::span<const uint8_t> packet)
     ServerConfigFiles::SetEnabled((field & 2) != 0);
 }
 
-// --- The waiting box
-
-namespace {
-// Counts the changes of the LoginPopup: a box replaced by another at the same address is still
-// another box.
-uint32_t g_loginPopupGeneration = 0;
-} // namespace
-
-uint32_t LoginPopupGeneration() { return g_loginPopupGeneration; }
-
-void DeleteLoginPopup()
-{
-    ++g_loginPopupGeneration;
-    Gump* popup = g_login.loginPopup;
-    g_login.loginPopup = nullptr;
-    if (popup != nullptr && IsValidObject(popup))
-        delete popup;
-}
-
-void ForgetLoginPopup(Gump* box)
-{
-    if (box != nullptr && g_login.loginPopup == box) {
-        ++g_loginPopupGeneration;
-        g_login.loginPopup = nullptr;
-    }
-}
-
-Gump* ShowLoginPopup(const void* text, Gump* owner, bool busy, bool logOut, bool wide, bool hideButton)
-{
-    DeleteLoginPopup();
-    g_login.loginPopupIsMessage = false;
-    auto* box = new WaitingGump(-1, -1, text, owner, busy ? 1 : 0, 1, logOut ? 1 : 0, wide ? 1 : 0, 0);
-    if (hideButton && box->m_firstChild != nullptr)
-        box->m_firstChild->m_visible = 0;
-    AttachGump(box, nullptr, 1);
-    g_login.loginPopup = box;
-    return box;
-}
-
-Gump* ShowLoginMessage(const void* text, Gump* owner, bool logOut, bool wide)
-{
-    // A message that ends a login is also printed, so that a headless run or a terminal shows it.
-    if (text != nullptr) {
-        const std::string line = wide ? Utf16ToUtf8(static_cast<const char16_t*>(text)) : static_cast<const char*>(text);
-        std::fprintf(stderr, "velmora: %s\n", line.c_str());
-    }
-    DeleteLoginPopup();
-    Gump* box = ShowMessage(text, owner, 1, logOut ? 1 : 0, wide ? 1 : 0, 0);
-    g_login.loginPopup = box;
-    g_login.loginPopupIsMessage = true;
-    return box;
-}
-
-std::u16string LocalizedText(int32_t number)
-{
-    WString text;
-    GetLocalizedString(text, number, true);
-    if (text.GetText() != nullptr && text.GetText()[0] != 0)
-        return std::u16string(text.GetText());
-    char fallback[48];
-    std::snprintf(fallback, sizeof fallback, "Message %d", number);
-    return std::u16string(fallback, fallback + std::strlen(fallback));
-}
-
-// A box that only waits for the server does not count: the loss replaces it with the message, or
-// the player would wait on a connection that is gone.
-bool IsLoginMessageOpen()
-{
-    return g_login.loginPopup != nullptr && IsValidObject(g_login.loginPopup) && g_login.loginPopupIsMessage;
-}
-
-void ShowConnectionLostMessage(const std::string& reason)
-{
-    // A dragged gump would be left without its drop.
-    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
-        if (g->IsKind(GumpKind::Drag)) {
-            delete g;
-            break;
-        }
-    }
-    // Why the server went away is what a player can report; the log alone hides it.
-    const std::string text = reason.empty() ? std::string("Connection lost") : "Connection lost (" + reason + ")";
-    ReportMessage("%s", text.c_str());
-    // Nothing of the session works without its connection: not the world (the paperdoll that
-    // holds the log-out button comes from the server), nor the server or character list. The
-    // button leads to a fresh main menu, from which the next login starts.
-    ShowLoginMessage(text.c_str(), nullptr, true, false);
-}
-
 // --- Window title
-
-void SetWindowTitleText(const std::string& text)
-{
-    std::string title = "Velmora Online";
-    if (!text.empty())
-        title += " - " + text;
-    platform::GetBackend().SetTitle(title);
-}
 
 void SetLoginWindowTitle()
 {
@@ -200,76 +90,9 @@ void SetLoginWindowTitle()
     std::string text = s.accountName;
     if (!s.accountLastName.empty())
         text += " " + s.accountLastName;
-    if (g_login.onGameServer)
+    if (Login().onGameServer)
         text += " (" + s.shardName + ")";
     SetWindowTitleText(text);
-}
-
-void AbandonLogin()
-{
-    CancelLoginConnect();
-    SetConnectionExpected(false);
-    g_login.onGameServer = false;
-    Disconnect();
-    SetWindowTitleText("");
-}
-
-// --- Connection steps
-
-void SelectLoginServerAddress()
-{
-    SetLoginConfirmed(false);
-    EnsureConnection();
-    if (GameConnection* main = GetMainConnection()) {
-        main->SetGameMode(false);
-        main->SetGameServerKey(false);
-    }
-    ConfigSettings& s = GetConfigSettings();
-    if (HasEditServer()) {
-        g_login.selectedAddress = s.editServerAddress;
-        g_login.selectedPort = s.editServerPort;
-        return;
-    }
-    // Without a login server there is nowhere to connect: the connect fails and the screen says so.
-    if (s.currentLoginServer < 0 || s.currentLoginServer >= static_cast<int32_t>(s.loginServers.size())) {
-        g_login.selectedAddress = 0;
-        g_login.selectedPort = 0;
-        return;
-    }
-    const LoginServerEntry& entry = s.loginServers[static_cast<size_t>(s.currentLoginServer)];
-    if (entry.host.empty()) {
-        g_login.selectedAddress = entry.address;
-        g_login.selectedPort = entry.port;
-        return;
-    }
-    int32_t a = 0, b = 0, c = 0, d = 0, port = 0;
-    ResolveHostPort(entry.host, a, b, c, d, port);
-    g_login.selectedAddress = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b & 0xFF) << 16 |
-                              static_cast<uint32_t>(c & 0xFF) << 8 | static_cast<uint32_t>(d & 0xFF);
-    g_login.selectedPort = static_cast<uint16_t>(port);
-}
-
-bool VerifyAccount(const std::string& account, const std::string& password, uint8_t key)
-{
-    ShowLoginPopup("Verifying Account... ", AcctLoginOwner(), true, false, false, false);
-    StartLoginAnswerWait();
-    EnsureConnection();
-    GameConnection* main = GetMainConnection();
-    return main != nullptr && main->QueuePacket(BuildAccountLogin(account, password, key).Bytes());
-}
-
-void ConnectToLoginServer(Gump* gump)
-{
-    // The game server's connection is left on purpose: its records go with it, or the next pump
-    // would find the closed connection and report it lost over the new login's waiting box.
-    CancelLoginConnect();
-    const std::vector<ConnectionRecord*> records(GetConnectionRecords().begin(), GetConnectionRecords().end());
-    for (ConnectionRecord* record : records)
-        if (record->connection == GetMainConnection())
-            RemoveConnectionRecord(record);
-    g_login.onGameServer = false;
-    Disconnect();
-    StartLoginConnection(gump, nullptr);
 }
 
 void ConnectToGameServer(uint32_t address, uint16_t port)
@@ -280,7 +103,7 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
         std::u16string text = LocalizedText(3000015);
         ShowLoginPopup(text.c_str(), AcctLoginOwner(), false, false, true, false);
         // It says all there is to say: the closed connection adds no "Connection lost".
-        g_login.loginPopupIsMessage = true;
+        Login().loginPopupIsMessage = true;
         if (record != nullptr && record->connection != nullptr)
             record->connection->Close();
         return;
@@ -298,7 +121,7 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
         if (connection->Connect(address, port)) {
             connection->SetGameMode(true);
             const ConfigSettings& s = GetConfigSettings();
-            connection->QueuePacket(BuildGameServerLogin(GetConnectionSeed(), s.accountName, g_login.accountPassword).Bytes());
+            connection->QueuePacket(BuildGameServerLogin(GetConnectionSeed(), s.accountName, Login().accountPassword).Bytes());
             char text[300];
             std::snprintf(text, sizeof text, "Logging into %s.", record->name.c_str());
             ShowSystemMessage(0, 3, text);
@@ -309,56 +132,30 @@ void ConnectToGameServer(uint32_t address, uint16_t port)
     StartGameServerConnect(address, port);
 }
 
-namespace {
+// --- Screens
 
-// Bit n for each "map<n>.mul" of the data-file table; bit 1 stands for map 0's twin.
-uint32_t MapFileMask()
+void ForgetLoginScreens()
 {
-    uint32_t mask = 0;
-    if (IsMulFilePresent(kMulMap0))
-        mask |= 1u | 2u;
-    if (IsMulFilePresent(kMulMap2))
-        mask |= 1u << 2;
-    if (IsMulFilePresent(kMulMap3))
-        mask |= 1u << 3;
-    if (IsMulFilePresent(kMulMap4))
-        mask |= 1u << 4;
-    return mask;
-}
-
-std::array<uint8_t, 30> ClientInfoBlock(uint8_t resend, uint8_t profession)
-{
-    std::array<uint8_t, 30> block{};
-    const uint32_t mask = MapFileMask();
-    block[5] = static_cast<uint8_t>(mask);
-    block[6] = static_cast<uint8_t>(mask >> 8);
-    block[9] = resend;
-    ConfigSettings& s = GetConfigSettings();
-    ++s.clientLogin;
-    WriteGlobalConfigKey(ConfigKey::ClientLogin, std::to_string(s.clientLogin));
-    const auto counter = static_cast<uint32_t>(s.clientLogin);
-    block[10] = static_cast<uint8_t>(counter >> 24);
-    block[11] = static_cast<uint8_t>(counter >> 16);
-    block[12] = static_cast<uint8_t>(counter >> 8);
-    block[13] = static_cast<uint8_t>(counter);
-    block[14] = profession;
-    return block;
-}
-
-} // namespace
-
-void SendPlayCharacter(const std::string& name, const std::string&, int32_t slot)
-{
-    ShowLoginPopup("Entering Aurelane...", static_cast<Gump*>(g_login.loginGump), true, false, false, false);
-    const std::array<uint8_t, 30> block = ClientInfoBlock(0, 0);
-    SendPacket(BuildPlayCharacter(name, std::span<const uint8_t, 30>(block), static_cast<uint32_t>(slot)));
-}
-
-void SendCreateCharacter(const CharacterCreationValues& values, Gump* owner)
-{
-    ShowLoginPopup("Creating character... ", owner, true, false, false, true);
-    const std::array<uint8_t, 30> block = ClientInfoBlock(0, static_cast<uint8_t>(CreationChoices().profession));
-    SendPacket(BuildCreateCharacter(GetCharacterName(), std::span<const uint8_t, 30>(block), values));
+    LoginState& login = Login();
+    DeleteLoginGump();
+    if (login.combinedChooser != nullptr && IsValidObject(login.combinedChooser))
+        delete login.combinedChooser;
+    login.combinedChooser = nullptr;
+    login.closeCombinedChooser = false;
+    if (login.serverList != nullptr)
+        delete login.serverList;
+    login.serverList = nullptr;
+    if (login.mainMenu != nullptr)
+        delete login.mainMenu;
+    login.mainMenu = nullptr;
+    login.acctLogin = nullptr;
+    // The creation screens stay hidden in the tree while the character is made; entering the
+    // world (or leaving) ends them.
+    if (CharCreationGump* creation = GetCharCreationGump(); creation != nullptr && IsValidObject(creation))
+        delete creation;
+    if (ProfessionGump* profession = GetProfessionGump(); profession != nullptr && IsValidObject(profession))
+        delete profession;
+    DeleteTownMap();
 }
 
 // --- Entering the world
@@ -416,7 +213,7 @@ void ResetLoginStateForTesting()
     DestroyLatencyProbe();
     DeleteLoginPopup();
     ForgetLoginScreens();
-    g_login = LoginState{};
+    Login() = LoginState{};
     ResetSession();
 }
 

@@ -7,15 +7,15 @@
 #include "login/LoginFlow.h"
 #include "login/LoginState.h"
 #include "core/SystemInfo.h"
-#include "login/TownMapGump.h"
-#include "login/CharCreationGump.h"
-#include "login/ProfessionGump.h"
 #include "login/ServerList.h"
 
 #include "core/Memory.h"
 #include "core/Config.h"
 #include "core/ConfigKeys.h"
 #include "core/FileManager.h"
+#include "core/Language.h"
+#include "core/StringTable.h"
+#include "core/WString.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
 #include "graphics/BackBuffer.h"
@@ -23,7 +23,10 @@
 #include "graphics/GumpComposition.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
+#include "graphics/TextStyle.h"
+#include "graphics/UnicodeFonts.h"
 #include "login/VideoGump.h"
+#include "media/Music.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
@@ -34,6 +37,7 @@
 #include "ui/TextEntry.h"
 #include "world/View.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -366,30 +370,6 @@ void CreateMainMenu()
     AttachGump(menu, nullptr, 1);
 }
 
-void ForgetLoginScreens()
-{
-    LoginState& login = Login();
-    DeleteLoginGump();
-    if (login.combinedChooser != nullptr && IsValidObject(login.combinedChooser))
-        delete login.combinedChooser;
-    login.combinedChooser = nullptr;
-    login.closeCombinedChooser = false;
-    if (login.serverList != nullptr)
-        delete login.serverList;
-    login.serverList = nullptr;
-    if (login.mainMenu != nullptr)
-        delete login.mainMenu;
-    login.mainMenu = nullptr;
-    login.acctLogin = nullptr;
-    // The creation screens stay hidden in the tree while the character is made; entering the
-    // world (or leaving) ends them.
-    if (CharCreationGump* creation = GetCharCreationGump(); creation != nullptr && IsValidObject(creation))
-        delete creation;
-    if (ProfessionGump* profession = GetProfessionGump(); profession != nullptr && IsValidObject(profession))
-        delete profession;
-    DeleteTownMap();
-}
-
 void HideAcctLogin()
 {
     if (Login().acctLogin != nullptr)
@@ -490,3 +470,70 @@ void OpenAccountPage(Gump*) { OpenPage(kAccountPage); }
 void OpenRegistrationPage(Gump*) { OpenPage(kRegistrationPage); }
 void OpenSupportPage(Gump*) { OpenPage(kSupportPage); }
 void OpenRatingPage(Gump*) { OpenPage(kRatingPage); }
+
+// --- The start-up videos in the program: their host ends the sequence in the main menu
+
+namespace {
+
+class ClientVideoHost final : public VideoSequenceHost {
+public:
+    bool MusicOption() override { return GetOption(BoolOpt::Music); }
+    void SetMusicEnabled(bool enabled) override { ::SetMusicEnabled(enabled); }
+    std::string VideoPath(const std::string& name) override
+    {
+        return ResolveFilePath(MakeExePath(("music\\" + name).c_str()));
+    }
+    int32_t ScreenWidth() override { return std::min(::ScreenWidth, ::BackBuffer.width); }
+    int32_t ScreenHeight() override { return std::min(::ScreenHeight, ::BackBuffer.height); }
+    uint16_t* BackBuffer() override { return ::BackBuffer.pixels; }
+    void ClearBackBuffer() override { ::ClearBackBuffer(); }
+    void DrawText(int32_t font, const std::u16string& text, int32_t x, int32_t y, int32_t wrapWidth,
+                  bool centre) override
+    {
+        if (::BackBuffer.pixels == nullptr)
+            return;
+        const int32_t previous = SetUnicodeFont(font);
+        const ScreenRect clip{0, 0, 640, 480};
+        DrawUnicodeTextWrapped(::BackBuffer.pixels, wrapWidth, ::BackBuffer.width, text.c_str(), x, y, 0xFFFF, clip,
+                               centre);
+        SetUnicodeFont(previous);
+    }
+    std::u16string Subtitle(int32_t id) override
+    {
+        StringTable* table = GetStringTable("intro", GetLanguageCode(), "intro", false, false, false);
+        int32_t index = -1;
+        const WString* line = table ? table->FindByRange(id, index) : nullptr;
+        return line && line->GetText() ? std::u16string(line->GetText(), static_cast<size_t>(line->GetLength())) : std::u16string();
+    }
+    void ShowMainMenu() override { ::ShowMainMenu(); }
+};
+
+VideoSequenceHost* g_testHost = nullptr;
+
+} // namespace
+
+VideoSequenceHost& GetVideoHost()
+{
+    static ClientVideoHost host;
+    return g_testHost != nullptr ? *g_testHost : host;
+}
+
+void SetVideoHostForTesting(VideoSequenceHost* host)
+{
+    g_testHost = host;
+}
+
+void StartVideoSequence(bool showIntroAnim, bool firstLaunch)
+{
+    RunVideoGumpStep(GetVideoHost(), DescribeVideoStart(showIntroAnim, firstLaunch));
+}
+
+void OpenVideoGump(const char* fileName, int32_t nextStep, int32_t skippable)
+{
+    new VideoGump(GetVideoHost(), fileName ? fileName : "", nextStep, skippable != 0);
+}
+
+void OpenIntroSequenceGump(int32_t nextStep, int32_t skippable)
+{
+    new IntroSequenceGump(GetVideoHost(), nextStep, skippable != 0);
+}

@@ -59,6 +59,10 @@ struct LoginState {
     MainMenuGump* mainMenu = nullptr;
     AcctLoginGump* acctLogin = nullptr;
     LoginGump* loginGump = nullptr;
+    // The named rows of the character list as the list last counted them, and which list that was
+    // (GetCharacterCount reads them here, so the creation screens ask the list nothing).
+    const void* countedList = nullptr;
+    int32_t countedRows = 0;
     ServerListGump* serverList = nullptr;
     // The server chooser of the combined list (0x81); closed at the main menu's next update once
     // a server is chosen, never inside its own mouse handling.
@@ -113,6 +117,9 @@ uint32_t LoginPopupGeneration();
 // Drops a connect under way (its socket is closed when the worker ends).
 void CancelLoginConnect();
 void SendPlayCharacter(const std::string& name, const std::string& password, int32_t slot);
+// The client block of the play (0x5D) and creation (0x00) requests: the map files present, the
+// login counter (counted up and written), the resend flag and the profession.
+std::array<uint8_t, 30> ClientInfoBlock(uint8_t resend, uint8_t profession);
 struct CharacterCreationValues;
 // "Creating character... " over owner (no button), then 0x00 with the configured character name.
 void SendCreateCharacter(const CharacterCreationValues& values, Gump* owner);

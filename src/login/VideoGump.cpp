@@ -8,7 +8,6 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
-#include "login/LoginFlow.h"
 #include "media/Music.h"
 #include "ui/GumpManager.h"
 
@@ -81,71 +80,4 @@ void RunVideoGumpStep(VideoSequenceHost& host, const VideoStepAction& action)
 void RunVideoGumpStep(VideoSequenceHost& host, int32_t step)
 {
     RunVideoGumpStep(host, DescribeVideoStep(step));
-}
-
-// --- The sequence in the program
-
-namespace {
-
-class ClientVideoHost final : public VideoSequenceHost {
-public:
-    bool MusicOption() override { return GetOption(BoolOpt::Music); }
-    void SetMusicEnabled(bool enabled) override { ::SetMusicEnabled(enabled); }
-    std::string VideoPath(const std::string& name) override
-    {
-        return ResolveFilePath(MakeExePath(("music\\" + name).c_str()));
-    }
-    int32_t ScreenWidth() override { return std::min(::ScreenWidth, ::BackBuffer.width); }
-    int32_t ScreenHeight() override { return std::min(::ScreenHeight, ::BackBuffer.height); }
-    uint16_t* BackBuffer() override { return ::BackBuffer.pixels; }
-    void ClearBackBuffer() override { ::ClearBackBuffer(); }
-    void DrawText(int32_t font, const std::u16string& text, int32_t x, int32_t y, int32_t wrapWidth,
-                  bool centre) override
-    {
-        if (::BackBuffer.pixels == nullptr)
-            return;
-        const int32_t previous = SetUnicodeFont(font);
-        const ScreenRect clip{0, 0, 640, 480};
-        DrawUnicodeTextWrapped(::BackBuffer.pixels, wrapWidth, ::BackBuffer.width, text.c_str(), x, y, 0xFFFF, clip,
-                               centre);
-        SetUnicodeFont(previous);
-    }
-    std::u16string Subtitle(int32_t id) override
-    {
-        StringTable* table = GetStringTable("intro", GetLanguageCode(), "intro", false, false, false);
-        int32_t index = -1;
-        const WString* line = table ? table->FindByRange(id, index) : nullptr;
-        return line && line->GetText() ? std::u16string(line->GetText(), static_cast<size_t>(line->GetLength())) : std::u16string();
-    }
-    void ShowMainMenu() override { ::ShowMainMenu(); }
-};
-
-VideoSequenceHost* g_testHost = nullptr;
-
-} // namespace
-
-VideoSequenceHost& GetVideoHost()
-{
-    static ClientVideoHost host;
-    return g_testHost != nullptr ? *g_testHost : host;
-}
-
-void SetVideoHostForTesting(VideoSequenceHost* host)
-{
-    g_testHost = host;
-}
-
-void StartVideoSequence(bool showIntroAnim, bool firstLaunch)
-{
-    RunVideoGumpStep(GetVideoHost(), DescribeVideoStart(showIntroAnim, firstLaunch));
-}
-
-void OpenVideoGump(const char* fileName, int32_t nextStep, int32_t skippable)
-{
-    new VideoGump(GetVideoHost(), fileName ? fileName : "", nextStep, skippable != 0);
-}
-
-void OpenIntroSequenceGump(int32_t nextStep, int32_t skippable)
-{
-    new IntroSequenceGump(GetVideoHost(), nextStep, skippable != 0);
 }

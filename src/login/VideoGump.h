@@ -62,6 +62,9 @@ public:
 void RunVideoGumpStep(VideoSequenceHost& host, const VideoStepAction& action);
 void RunVideoGumpStep(VideoSequenceHost& host, int32_t step);
 
+// The program's side of the videos lives with the main menu the sequence ends in (LoginScreens.cpp),
+// so the video gumps call no login screen back.
+//
 // The host of the program's video gumps (the client's music, back buffer, fonts and main menu),
 // or the one a test installs (null restores the client's).
 VideoSequenceHost& GetVideoHost();

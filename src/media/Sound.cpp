@@ -21,6 +21,8 @@
 #include <thread>
 
 namespace {
+// The distance of a sound on the other side of the wrap area's boundary: as far as can be.
+constexpr int32_t kFarSoundDistance = 9999;
 
 constexpr uint32_t kChannelRate = 22048;
 constexpr uint32_t kRingBytes = 65536;
@@ -290,11 +292,21 @@ uint32_t PitchedFrequency(int32_t pitchPercent)
 
 int32_t SoundVolumeForLevel(int32_t level, int32_t effectsVolume) { return VolumeForLevel(level, ScaleOf(effectsVolume)); }
 
-SoundPlacement PlaceSound(int16_t x, int16_t y, int16_t px, int16_t py, float distanceFactor, bool reverseSpeakers)
+SoundPlacement PlaceSound(int16_t x, int16_t y, int16_t px, int16_t py, float distanceFactor, bool reverseSpeakers,
+                          int32_t wrapWidth, int32_t wrapHeight)
 {
-    // FIXME: the facet's wrap area (the short way across its edge, 9999 across the boundary)
-    // comes with the world's facet state; until then distances are measured directly.
-    const int32_t distance = std::max(std::abs(x - px), std::abs(y - py));
+    int32_t dx = std::abs(x - px), dy = std::abs(y - py);
+    int32_t distance = 0;
+    const bool wraps = x < wrapWidth, playerWraps = px < wrapWidth;
+    if (wraps != playerWraps) {
+        distance = kFarSoundDistance;
+    } else {
+        if (wraps) {
+            dx = std::min(dx, std::abs(wrapWidth - dx));
+            dy = std::min(dy, std::abs(wrapHeight - dy));
+        }
+        distance = std::max(dx, dy);
+    }
     SoundPlacement placement;
     const float near = std::min(static_cast<float>(distance) * (1.0f / 18.0f), 1.0f);
     placement.level = static_cast<int32_t>(near * distanceFactor * -2500.0f);
@@ -436,8 +448,8 @@ int32_t PlaySoundAt(int32_t id, int16_t x, int16_t y, float distanceFactor, int3
     const AudioWorldState world = GetAudioWorldState();
     if (!world.hasPlayer)
         return PlaySoundEffect(id, 0, 0, loop, pitchPercent, force);
-    const SoundPlacement placement =
-        PlaceSound(x, y, world.x, world.y, distanceFactor, GetOption(AdvancedOpt::ReverseSpeakers));
+    const SoundPlacement placement = PlaceSound(x, y, world.x, world.y, distanceFactor,
+                                                GetOption(AdvancedOpt::ReverseSpeakers), world.wrapWidth, world.wrapHeight);
     return PlaySoundEffect(id, placement.pan, placement.level, loop, pitchPercent, force);
 }
 

@@ -31,7 +31,7 @@ inline constexpr uint16_t kNoSound = 0xFFFF;
 void InitSoundState();
 // Start-up: sound and music follow their on/off options and volumes (core/ConfigObserver.h).
 void RegisterMediaConfigObserver();
-// Opens the audio device and creates the eight channels, once the main window exists. Without
+// Opens the audio device and creates the eight channels, after the main window is made. Without
 // a device it returns silently; other failures show a "DirectSound Error" box.
 void InitDirectSound();
 // Exit handler: releases the channels and the device (after the music, which plays on it).
@@ -81,6 +81,9 @@ struct AudioWorldState {
     int16_t y = 0;
     bool warMode = false;
     int32_t facet = 0;
+    // The facet's wrap area (0: none): x below wrapWidth wraps across wrapWidth x wrapHeight.
+    int32_t wrapWidth = 0;
+    int32_t wrapHeight = 0;
 };
 // Where that state comes from: the world installs its player at start-up (RegisterWorldHooks,
 // world/WorldHooks.h), tests a state of their own. Without a source there is no player.
@@ -115,4 +118,7 @@ struct SoundPlacement {
     int32_t level = 0;
     int32_t pan = 0;
 };
-SoundPlacement PlaceSound(int16_t x, int16_t y, int16_t px, int16_t py, float distanceFactor, bool reverseSpeakers);
+// Inside the facet's wrap area (x below wrapWidth) the distance is measured the short way
+// across its edge; a sound on the other side of the area's boundary counts as far away.
+SoundPlacement PlaceSound(int16_t x, int16_t y, int16_t px, int16_t py, float distanceFactor, bool reverseSpeakers,
+                          int32_t wrapWidth = 0, int32_t wrapHeight = 0);

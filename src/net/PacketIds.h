@@ -257,8 +257,9 @@ enum class GeneralInfoCommand : uint16_t {
     Language = 0x0B,
     MapFileMask = 0x0F,
     // Received: an object's localized description (or, with the newer feature set, its property
-    // revision).
+    // revision). Sent (before any 0xDC arrived): the request for one object's property list.
     LocalizedItemText = 0x10,
+    PropertyRequest = 0x10,
     // Received: the player's five walk keys, and one more.
     WalkKeys = 0x01,
     AddWalkKey = 0x02,

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kPausePacketId = 0x33;
 
 } // namespace
 
@@ -251,7 +250,7 @@ void ClientSocket::DeliverPacket(uint8_t* packet)
         DispatchPacket(packet);
         return;
     }
-    if (packet[0] != kPausePacketId) {
+    if (packet[0] != ToByte(PacketId::Pause)) {
         HoldPacket(packet);
         return;
     }

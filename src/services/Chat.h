@@ -112,6 +112,9 @@ public:
     void Layout();
     // The window takes the keyboard focus with the caret at the end of the input.
     void FocusInput();
+    // In the click-translation mode: the log line under a window point goes to the translation
+    // server when it is in another language; the answer comes as a new line.
+    void TranslateLogLineAt(int32_t x, int32_t y);
     // Closes the conference and command menus that are open.
     void CloseMenus();
 

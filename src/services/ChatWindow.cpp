@@ -6,6 +6,7 @@
 #include "core/Memory.h"
 #include "core/Options.h"
 #include "core/ProgramState.h"
+#include "core/TranslationServer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
 #include "net/GameConnection.h"
@@ -99,6 +100,15 @@ void SetOneLine(TextAreaControl* area, std::u16string_view text, int32_t colour)
 {
     area->ClearLines();
     AddTextLine(area, std::u16string(text).c_str(), colour, colour, -1, -1, nullptr);
+}
+
+// A clicked line's translation comes as a new line in the colour of the line it translates.
+void OnClickedLineTranslated(void*, int32_t colour, const char16_t*, const char16_t* text)
+{
+    ChatWindowGump* window = CurrentChatWindow();
+    if (window == nullptr || window->log == nullptr || text == nullptr)
+        return;
+    AddTextLine(window->log, text, colour, colour, -1, -1, nullptr);
 }
 
 } // namespace
@@ -374,8 +384,24 @@ void ChatWindowGump::OnLeftButtonUp(int32_t x, int32_t y)
             CloseMenus();
             FocusInput();
         }
+        if (TranslationServer::IsClickMode())
+            TranslateLogLineAt(x, y);
     }
     SetCaptureGump(nullptr);
+}
+
+void ChatWindowGump::TranslateLogLineAt(int32_t x, int32_t y)
+{
+    if (log == nullptr || !IsValidObject(log))
+        return;
+    const int32_t lx = x - log->m_x, ly = y - log->m_y;
+    if (lx < 0 || ly < 0 || lx >= log->m_width || ly >= log->m_height)
+        return;
+    const TextLine* line = log->LineAt(lx, ly);
+    // A line in the reader's own language (or of no known language) needs no translation.
+    if (line == nullptr || !TranslationServer::SetSourceLanguage(line->language))
+        return;
+    TranslationServer::RequestTranslation(nullptr, line->text.c_str(), OnClickedLineTranslated, nullptr, line->color);
 }
 
 // --- Keys and focus

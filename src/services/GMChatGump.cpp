@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "services/ServiceSocket.h"
 #include "ui/Controls.h"
+#include "ui/Desktop.h"
 #include "ui/GumpBlit.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
@@ -254,3 +255,47 @@ void AddGMChatLine(std::u16string_view text, int32_t type, int32_t first, int32_
     const std::u16string line(text);
     AddTextLine(chat->log, line.c_str(), Colour(textOption), Colour(nameOption), first, second, language);
 }
+
+// --- The GM chat's record and its opener
+
+namespace {
+
+bool ServiceSocketUsable() { return GetServiceSocket() != nullptr && IsServiceSocketOpen(); }
+
+// "/m": the chat number and the sender's name come before the text; the log shows
+// "name: text" (the whole argument when the two words are missing).
+void AddChatRecord(std::u16string_view argument)
+{
+    if (GetGMChatGump() == nullptr)
+        return;
+    size_t first = argument.find(u' ');
+    size_t second = first == std::u16string_view::npos ? first : argument.find(u' ', first + 1);
+    std::u16string line;
+    if (second == std::u16string_view::npos) {
+        line = std::u16string(argument);
+    } else {
+        line = std::u16string(argument.substr(first + 1, second - first - 1));
+        line += u": ";
+        line += argument.substr(second + 1);
+    }
+    AddGMChatLine(line, 0, -1, -1, nullptr);
+}
+
+} // namespace
+
+void OpenGMChatGump()
+{
+    if (GMChatGump* open = GetGMChatGump()) {
+        open->BringToFront(0);
+        return;
+    }
+    if (!ServiceSocketUsable())
+        return;
+    const RememberedLayout l = RememberedLayoutOr(RememberedWindow::GMChat, 0, 0, 640, 480);
+    const GMChatInvitation& invitation = GetGMChatInvitation();
+    auto* chat = new GMChatGump(l.x, l.y, l.width, l.height, invitation.number, invitation.name);
+    MinimiseRestoredGump(chat, l.minimised != 0);
+    SendServiceCommandW(10, Decimal(invitation.number) + u" " + invitation.name);
+}
+
+void RegisterGMChatRecords() { SetServiceRecordHandler(u'm', AddChatRecord); }

@@ -334,7 +334,7 @@ void ShowQueuedCall(std::span<const uint8_t> packet)
         SystemLine(text);
     } else {
         state.highlighted = static_cast<uint32_t>(c.customer);
-        WorldViewHighlightedMobile = state.highlighted;
+        SetGmCallHighlight(state.highlighted);
     }
 }
 
@@ -402,7 +402,7 @@ void RunGmCallCommand(int32_t command)
     SendPacket(BuildTextCommand(107, "vislist 0"));
     GmQueueState& state = State();
     if (state.highlighted != 0xFFFFFFFF) {
-        ClearWorldViewHighlight();
+        SetGmCallHighlight(0xFFFFFFFF);
         state.highlighted = 0xFFFFFFFF;
     }
     std::string number = std::to_string(code);

@@ -5,7 +5,6 @@
 #include "core/FileManager.h"
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
-#include "core/Placeholder.h"
 #include "core/Utf16.h"
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"

@@ -480,6 +480,14 @@ void MessageEditorWindow::OnButton(int32_t id)
         Ask(this, 4, u"You have not sent this message. Are you sure you want to discard it?");
     } else if (id == kInclude) {
         includeQuoted = !includeQuoted;
+        // The quoted mail leaves the editor with the box and comes back with it; what the
+        // player typed above it stays.
+        if (bodyField != nullptr) {
+            bodyField->flags = includeQuoted ? bodyField->flags & ~kHtmlFirstRunOnly : bodyField->flags | kHtmlFirstRunOnly;
+            if (bodyField->document)
+                bodyField->document->SetFlags(bodyField->flags);
+            bodyField->Redraw();
+        }
         Relayout(this);
     } else if (id == kPickRecipient) {
         new AddressPickerWindow(this, m_width / 4, m_height / 4, m_width / 2, m_height / 2);

@@ -1,5 +1,6 @@
 #include "services/ServiceFrameGump.h"
 
+#include "ui/Desktop.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
 
@@ -22,4 +23,18 @@ void ServiceFrameGump::OnMouseDrag(int32_t x, int32_t y)
 {
     if (press.held != 0 && CanDrag())
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 0);
+}
+
+// The remembered rectangle of a window, or the default one.
+RememberedLayout RememberedLayoutOr(RememberedWindow window, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    RememberedLayout l = GetRememberedLayout(window);
+    if (l.x == -1) {
+        l.x = x;
+        l.y = y;
+        l.width = width;
+        l.height = height;
+        l.minimised = 0;
+    }
+    return l;
 }

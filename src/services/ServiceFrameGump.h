@@ -20,3 +20,8 @@ protected:
     // Whether a held press moves the window.
     virtual bool CanDrag() const { return true; }
 };
+
+struct RememberedLayout;
+enum class RememberedWindow;
+// The remembered rectangle of a service window (ui/Desktop.h), or the default one.
+RememberedLayout RememberedLayoutOr(RememberedWindow window, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -1,16 +1,13 @@
-// The service record protocol: what each record from the server does, the commands the client
-// sends, the messenger state, the GM chat invitation and the pending message request.
+// The service record protocol: which window each record from the server goes to (the windows
+// register a handler per record letter), the commands the client sends, the messenger state, the
+// GM chat invitation and the pending message request.
 #include "services/ServiceSocket.h"
 
 #include "core/Config.h"
-#include "graphics/BackBuffer.h"
-#include "services/GMChatGump.h"
-#include "services/MessageStore.h"
 #include "services/MessengerWindow.h"
-#include "services/WebPageWindow.h"
-#include "ui/GumpManager.h"
 #include "ui/WindowServices.h"
 
+#include <map>
 #include <string>
 
 namespace {
@@ -26,6 +23,13 @@ ProtocolState& Protocol()
     return state;
 }
 
+// The windows' handlers by the lower-case record letter.
+std::map<char16_t, ServiceRecordHandler>& RecordHandlers()
+{
+    static std::map<char16_t, ServiceRecordHandler> handlers;
+    return handlers;
+}
+
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 bool IsCommand(std::u16string_view record, char16_t letter)
@@ -39,29 +43,6 @@ std::u16string_view ArgumentFrom(std::u16string_view record, size_t offset)
     return record.size() > offset ? record.substr(offset) : std::u16string_view{};
 }
 
-// A decimal number at the start: '-' flips the sign, '+' is skipped, the first other character
-// ends it. Saturates instead of overflowing.
-int32_t LeadingNumber(std::u16string_view text, size_t* end = nullptr)
-{
-    int64_t value = 0;
-    bool negative = false;
-    size_t i = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] == u'-')
-            negative = !negative;
-        else if (text[i] != u'+')
-            break;
-    }
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        if (value < 0x7FFFFFFF)
-            value = value * 10 + (text[i] - u'0');
-    if (value > 0x7FFFFFFF)
-        value = 0x7FFFFFFF;
-    if (end != nullptr)
-        *end = i;
-    return static_cast<int32_t>(negative ? -value : value);
-}
-
 std::u16string Widen(std::string_view text)
 {
     std::u16string out;
@@ -73,78 +54,12 @@ std::u16string Widen(std::string_view text)
 
 std::u16string Decimal(int64_t value) { return Widen(std::to_string(value)); }
 
-void ShowInvitation(std::u16string_view argument)
-{
-    if (GetGMChatGump() != nullptr)
-        return;
-    GMChatInvitation& invitation = Protocol().invitation;
-    invitation.number = LeadingNumber(argument);
-    invitation.name.clear();
-    size_t blank = argument.find(u' ');
-    if (blank != std::u16string_view::npos)
-        invitation.name = std::u16string(argument.substr(blank + 1, kMessengerFieldUnits));
-    const int32_t x = (static_cast<int32_t>(BackBuffer.width) - 150) / 2;
-    const int32_t y = (static_cast<int32_t>(BackBuffer.height) - 100) / 2;
-    new MessengerPromptWindow(nullptr, x > 0 ? x : 0, y > 0 ? y : 0, 150, 100, 51,
-                              u"A GM is requesting a chat session.", 0);
-}
-
-void EndGMChat()
-{
-    GMChatGump* chat = GetGMChatGump();
-    if (chat == nullptr)
-        return;
-    const int32_t x = chat->m_x + chat->m_width / 2 - 75;
-    const int32_t y = chat->m_y + chat->m_height / 2 - 50;
-    new MessengerNoticeWindow(nullptr, x > 0 ? x : 0, y > 0 ? y : 0, 150, 100, 0,
-                              u"The GM has ended this chat session.");
-    delete chat;
-}
-
-// "/m": the chat number and the sender's name come before the text; the log shows
-// "name: text" (the whole argument when the two words are missing).
-void AddChatRecord(std::u16string_view argument)
-{
-    if (GetGMChatGump() == nullptr)
-        return;
-    size_t first = argument.find(u' ');
-    size_t second = first == std::u16string_view::npos ? first : argument.find(u' ', first + 1);
-    std::u16string line;
-    if (second == std::u16string_view::npos) {
-        line = std::u16string(argument);
-    } else {
-        line = std::u16string(argument.substr(first + 1, second - first - 1));
-        line += u": ";
-        line += argument.substr(second + 1);
-    }
-    AddGMChatLine(line, 0, -1, -1, nullptr);
-}
-
-void ShowMessageList(std::u16string_view argument)
-{
-    ResetMessageStore();
-    ParseMessageList(argument);
-    SetMessengerState(2);
-    RefreshMessengerGumps();
-    if (CountUnreadMessages() > 0)
-        GetTextOutput().SystemText(0, 3, "You have a new message.");
-}
-
 void ShowSystemRecord(std::u16string_view record)
 {
     size_t cut = record.find_first_of(u"\r\n");
     if (cut != std::u16string_view::npos)
         record = record.substr(0, cut);
     GetTextOutput().SystemBark(43, 3, ArgumentFrom(record, 3));
-}
-
-void AttachBody(std::u16string_view argument)
-{
-    if (!IsMessageListWindowOpen())
-        return;
-    int32_t index = AttachMessageBody(argument);
-    if (index >= 0)
-        OpenPendingMessageWindow(index);
 }
 
 } // namespace
@@ -155,6 +70,14 @@ GMChatInvitation& GetGMChatInvitation() { return Protocol().invitation; }
 PendingMessageRequest& GetPendingMessageRequest() { return Protocol().pending; }
 void ClearPendingMessageRequest() { Protocol().pending = PendingMessageRequest{}; }
 
+void SetServiceRecordHandler(char16_t letter, ServiceRecordHandler handler)
+{
+    if (handler != nullptr)
+        RecordHandlers()[Lower(letter)] = handler;
+    else
+        RecordHandlers().erase(Lower(letter));
+}
+
 void HandleServiceRecord(std::u16string_view record)
 {
     size_t nul = record.find(u'\0');
@@ -163,30 +86,15 @@ void HandleServiceRecord(std::u16string_view record)
     if (record.size() > static_cast<size_t>(kMaxServiceRecordUnits))
         return;
     const std::u16string_view argument = ArgumentFrom(record, 4);
-    if (IsCommand(record, u'h')) {
-        if (GetWebPageWindow() != nullptr)
-            SetWebPageHtml(argument);
-    } else if (IsCommand(record, u'f')) {
-        if (GetWebPageWindow() != nullptr)
-            SetWebPageHtml(u"Cannot load the requested page.");
-    } else if (IsCommand(record, u'e')) {
-        EndGMChat();
-    } else if (IsCommand(record, u'i')) {
-        ShowInvitation(argument);
-    } else if (IsCommand(record, u'm')) {
-        AddChatRecord(argument);
-    } else if (IsCommand(record, u'p')) {
+    if (IsCommand(record, u'p')) {
         SetMessengerState(1);
         SendServiceCommandW(9, u"");
-    } else if (IsCommand(record, u'b')) {
-        ResetAddressStore();
-        ParseAddressList(argument);
-    } else if (IsCommand(record, u's')) {
-        ShowMessageList(argument);
     } else if (IsCommand(record, u'k')) {
         ShowSystemRecord(record);
-    } else if (IsCommand(record, u'r')) {
-        AttachBody(argument);
+    } else if (record.size() >= 2 && record[0] == u'/') {
+        const auto found = RecordHandlers().find(Lower(record[1]));
+        if (found != RecordHandlers().end())
+            found->second(argument);
     }
 }
 

@@ -3,18 +3,17 @@
 #include "services/ServiceSocket.h"
 
 #include "core/Config.h"
-#include "core/Placeholder.h"
 #include "core/ProgramState.h"
 #include "core/Report.h"
 #include "net/GameConnection.h"
 #include "platform/Platform.h"
-#include "services/MessageStore.h"
-#include "services/WebPageWindow.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,6 +26,18 @@ struct ChannelState {
     int64_t retryTime = 0;
     int32_t userNumber = -1;
 };
+std::vector<ServiceChannelObserver*>& Observers()
+{
+    static std::vector<ServiceChannelObserver*> observers;
+    return observers;
+}
+
+void NotifyConnected()
+{
+    for (ServiceChannelObserver* observer : Observers())
+        observer->OnServiceChannelConnected();
+}
+
 ChannelState& Channel()
 {
     static ChannelState state;
@@ -301,7 +312,7 @@ bool CGMSSock::Connect(uint16_t port)
     if (result == 0) {
         m_handle = handle;
         m_connecting = false;
-        OnServiceChannelConnected();
+        NotifyConnected();
         return true;
     }
     if (errno != EINPROGRESS) {
@@ -322,7 +333,7 @@ void CGMSSock::FinishConnect(short events)
         if (::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 &&
             (events & (POLLERR | POLLNVAL)) == 0) {
             m_connecting = false;
-            OnServiceChannelConnected();
+            NotifyConnected();
             return;
         }
         Close();
@@ -342,12 +353,19 @@ CGMSSock* GetServiceSocket() { return Channel().socket.get(); }
 void RecreateServiceSocket()
 {
     Channel().socket.reset();
-    FreeMessageStore();
-    FreeAddressStore();
+    // The messenger's stores go, and a web page window the last session's desktop waited for is
+    // not wanted by the next one.
+    for (ServiceChannelObserver* observer : Observers())
+        observer->OnServiceSocketRecreated();
     Channel().socket = std::make_unique<CGMSSock>();
     Channel().userNumber = -1;
-    // A web page window the last session's desktop waited for is not wanted by the next one.
-    SetWebPageOpenPending(false);
+}
+
+void AddServiceChannelObserver(ServiceChannelObserver* observer)
+{
+    std::vector<ServiceChannelObserver*>& observers = Observers();
+    if (std::find(observers.begin(), observers.end(), observer) == observers.end())
+        observers.push_back(observer);
 }
 
 void DeleteServiceSocket()

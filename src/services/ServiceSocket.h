@@ -136,8 +136,24 @@ struct PendingMessageRequest {
 PendingMessageRequest& GetPendingMessageRequest();
 void ClearPendingMessageRequest();
 
-// Executes one received record (its units, without the terminator).
+// Executes one received record (its units, without the terminator): "/p" and "/k" here, every
+// other letter through the handler a window registered for it (nothing without one).
 void HandleServiceRecord(std::u16string_view record);
+// The windows that show records register a handler per record letter (either case) at start-up,
+// as packet handlers are registered with the dispatcher; it gets the argument (the record from
+// its fifth unit). Null removes the letter's handler.
+using ServiceRecordHandler = void (*)(std::u16string_view argument);
+void SetServiceRecordHandler(char16_t letter, ServiceRecordHandler handler);
+// What the windows hear of the socket: the connect completed, and the socket was recreated (a
+// return to the login screen: what the windows keep of the last session goes).
+class ServiceChannelObserver {
+public:
+    virtual ~ServiceChannelObserver() = default;
+    virtual void OnServiceChannelConnected() {}
+    virtual void OnServiceSocketRecreated() {}
+};
+// Observers are told in the order they were added; adding one twice adds it once.
+void AddServiceChannelObserver(ServiceChannelObserver* observer);
 // Appends one outgoing command (prefix, text, CR LF) to buffer; false, with the buffer unchanged,
 // when it would pass kServiceCommandUnits units.
 bool FormatServiceCommand(std::u16string& buffer, int32_t type, std::u16string_view text);
@@ -172,6 +188,13 @@ void OpenWebPageWindowWhenConnected();
 // Registers the service windows with ui at start-up: their desktop records and macro windows
 // (ui/GumpRegistry.h), and the link services of the HTML views (RegisterServiceLinks).
 void RegisterServiceWindows();
+// Registers at start-up the record handlers and channel observers of the windows that show the
+// channel's records: the web page ("/h", "/f"), the GM chat ("/m") and the messenger ("/e", "/i",
+// "/b", "/s", "/r"). RegisterServiceWindows calls it.
+void RegisterServiceRecordHandlers();
+void RegisterWebPageRecords();
+void RegisterGMChatRecords();
+void RegisterMessengerRecords();
 // Registers the services' packet handlers at start-up.
 void RegisterServicePacketHandlers();
 // What the HTML views' links and right presses reach (html/Html.h): help topics and context

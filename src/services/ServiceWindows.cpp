@@ -1,6 +1,7 @@
 // The service windows as ui reaches them: their desktop records (the chat window, the
 // game-master chat, the web page and the message list keep their layouts in the desktop) and
-// their macro windows, registered once at start-up; and the openers of the channel's windows.
+// their macro windows, registered once at start-up with the windows' record handlers; and the
+// messenger's prompt other windows ask in. Every window registers from here and none calls here.
 #include "services/ServiceSocket.h"
 
 #include "core/LocalizedText.h"
@@ -25,20 +26,6 @@
 namespace {
 
 bool ServiceSocketUsable() { return GetServiceSocket() != nullptr && IsServiceSocketOpen(); }
-
-// The remembered rectangle of a window, or the default one.
-RememberedLayout LayoutOr(RememberedWindow window, int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    RememberedLayout l = GetRememberedLayout(window);
-    if (l.x == -1) {
-        l.x = x;
-        l.y = y;
-        l.width = width;
-        l.height = height;
-        l.minimised = 0;
-    }
-    return l;
-}
 
 // --- Desktop records. The chat window's record is written by the desktop after the windows'.
 
@@ -110,40 +97,7 @@ Gump* FindMailMacro(int32_t)
 }
 Gump* BringUpMailMacro(int32_t) { return OpenMessengerWindow(); }
 
-std::u16string Decimal(int32_t value)
-{
-    std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
-
 } // namespace
-
-void OpenGMChatGump()
-{
-    if (GMChatGump* open = GetGMChatGump()) {
-        open->BringToFront(0);
-        return;
-    }
-    if (!ServiceSocketUsable())
-        return;
-    const RememberedLayout l = LayoutOr(RememberedWindow::GMChat, 0, 0, 640, 480);
-    const GMChatInvitation& invitation = GetGMChatInvitation();
-    auto* chat = new GMChatGump(l.x, l.y, l.width, l.height, invitation.number, invitation.name);
-    MinimiseRestoredGump(chat, l.minimised != 0);
-    SendServiceCommandW(10, Decimal(invitation.number) + u" " + invitation.name);
-}
-
-void OpenWebPageWindow()
-{
-    if (WebPageWindow* open = GetWebPageWindow()) {
-        open->BringToFront(0);
-    } else {
-        const RememberedLayout l = LayoutOr(RememberedWindow::WebPage, 0, 0, 640, 480);
-        auto* window = new WebPageWindow(l.x, l.y, l.width, l.height);
-        MinimiseRestoredGump(window, l.minimised != 0);
-    }
-    SendServiceCommandW(1, WebStartPageAddress());
-}
 
 Gump* OpenMessengerPrompt(Gump* owner, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind,
                           int32_t textNumber, PromptCallback yes, PromptCallback no)
@@ -181,9 +135,17 @@ void RegisterServiceLinks()
     SetHtmlLinkServices(&links);
 }
 
+void RegisterServiceRecordHandlers()
+{
+    RegisterMessengerRecords();
+    RegisterWebPageRecords();
+    RegisterGMChatRecords();
+}
+
 void RegisterServiceWindows()
 {
     RegisterServiceLinks();
+    RegisterServiceRecordHandlers();
     RegisterDesktopTag(kTagChat, {GumpKind::ChatWindow, 32, SaveChat, RestoreChat});
     RegisterDesktopTag(kTagGMChat, {GumpKind::GMChat, 24, SaveGMChat, RestoreGMChat});
     RegisterDesktopTag(kTagWebPage, {GumpKind::WebPage, 24, SaveWebPage, RestoreWebPage});

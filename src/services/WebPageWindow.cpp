@@ -6,6 +6,8 @@
 #include "core/ProgramState.h"
 #include "html/Html.h"
 #include "ui/Controls.h"
+#include "services/ServiceSocket.h"
+#include "ui/Desktop.h"
 #include "ui/GumpManager.h"
 
 #include <algorithm>
@@ -136,4 +138,46 @@ void OnServiceChannelConnected()
         return;
     g_openWhenConnected = false;
     OpenWebPageWindow();
+}
+
+void OpenWebPageWindow()
+{
+    if (WebPageWindow* open = GetWebPageWindow()) {
+        open->BringToFront(0);
+    } else {
+        const RememberedLayout l = RememberedLayoutOr(RememberedWindow::WebPage, 0, 0, 640, 480);
+        auto* window = new WebPageWindow(l.x, l.y, l.width, l.height);
+        MinimiseRestoredGump(window, l.minimised != 0);
+    }
+    SendServiceCommandW(1, WebStartPageAddress());
+}
+
+namespace {
+
+void ShowPage(std::u16string_view argument)
+{
+    if (GetWebPageWindow() != nullptr)
+        SetWebPageHtml(argument);
+}
+
+void ShowPageFailed(std::u16string_view)
+{
+    if (GetWebPageWindow() != nullptr)
+        SetWebPageHtml(u"Cannot load the requested page.");
+}
+
+class WebPageChannelObserver final : public ServiceChannelObserver {
+public:
+    void OnServiceChannelConnected() override { ::OnServiceChannelConnected(); }
+    void OnServiceSocketRecreated() override { SetWebPageOpenPending(false); }
+};
+
+} // namespace
+
+void RegisterWebPageRecords()
+{
+    SetServiceRecordHandler(u'h', ShowPage);
+    SetServiceRecordHandler(u'f', ShowPageFailed);
+    static WebPageChannelObserver observer;
+    AddServiceChannelObserver(&observer);
 }

@@ -194,12 +194,11 @@ void RestoreCombatBook(uint8_t, DesktopReader& r)
 void RestoreItemProps(uint8_t, DesktopReader& r)
 {
     int32_t x = static_cast<int16_t>(r.I32() & 0xFFFF), y = static_cast<int16_t>(r.I32() & 0xFFFF);
-    if (Gump* g = FindTopGumpOfKind(GumpKind::NewItemProp)) {
+    // The window's remembered place, read when it is made; one that exists moves there at once.
+    g_itemPropsX = x;
+    g_itemPropsY = y;
+    if (Gump* g = FindTopGumpOfKind(GumpKind::NewItemProp))
         PlaceRestoredGump(g, x, y);
-    } else {
-        g_itemPropsX = x;
-        g_itemPropsY = y;
-    }
 }
 
 // The desktop's own records, with each record's size after the tag; the windows' folders register
@@ -310,8 +309,10 @@ std::vector<uint8_t> BuildDesktopBytes()
                 w.U8(Minimised(g));
                 w.U8(g->m_page);
             } else if (depth == 1 && g->IsKind(GumpKind::NewItemProp)) {
+                int32_t x = 0, y = 0;
+                g->GetSavePosition(x, y);
                 w.U8(kTagItemProps);
-                w.Xy(NotNegative(g->m_x), NotNegative(g->m_y));
+                w.Xy(NotNegative(x), NotNegative(y));
             }
         }
     }

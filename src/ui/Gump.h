@@ -120,6 +120,12 @@ public:
     virtual void OnFocusReleased() {}
     // The messenger's stores changed (the paperdoll recomposes, the messenger windows lay out).
     virtual void OnMessengerRefresh() {}
+    // Where the desktop file keeps the gump: its place, unless something stands in for it.
+    virtual void GetSavePosition(int32_t& x, int32_t& y)
+    {
+        x = m_x;
+        y = m_y;
+    }
 
     // --- Drag and drop: the window under the dragged item answers for itself.
     // The paperdoll: the equipment layer under a local point (mode 1: worn items only), or -1.

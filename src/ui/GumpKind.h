@@ -68,6 +68,7 @@ enum class GumpKind : uint8_t {
     SkillLockButton,
     HouseCustomization,
     NewItemProp,
+    ItemPropertiesIcon,
     ListBoxControl,
     MahjongBoard,
     MahjongText,

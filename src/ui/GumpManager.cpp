@@ -109,6 +109,65 @@ Gump* GetTopGumpTail() { return g_tail; }
 
 namespace {
 Gump* g_menuBar = nullptr;
+// Top-level gumps attached since the last frame. Their creators often place them after attaching
+// them (a desktop record, a server's position), so the bar's rule waits for the frame.
+std::vector<Gump*> g_newTopLevel;
+
+// The size the gump shows: its minimised size while minimised, else its size or, for a gump
+// that keeps none, its current image's.
+int32_t ShownWidth(Gump* gump)
+{
+    if (gump->m_minimised != 0)
+        return gump->m_minimisedWidth;
+    return gump->m_width > 0 ? gump->m_width : GumpBlockWidth(gump->ImageBlock(gump->m_currentImage));
+}
+int32_t ShownHeight(Gump* gump)
+{
+    if (gump->m_minimised != 0)
+        return gump->m_minimisedHeight;
+    return gump->m_height > 0 ? gump->m_height : GumpBlockHeight(gump->ImageBlock(gump->m_currentImage));
+}
+
+// A window that would open with its top under the bar (its title, question or close control
+// hidden) opens just below it instead, as far as the screen's height allows. What follows the
+// world (texts over mobiles, the world view), what hangs on another gump and what the player is
+// dragging right now keep their place.
+void KeepClearOfMenuBar(Gump* gump, Gump* bar)
+{
+    if (gump == bar || gump->m_parent != nullptr || gump == CaptureGump || gump->IsInGameArea() ||
+        gump->AnchorGump() != nullptr)
+        return;
+    const uint16_t* barImage = bar->ImageBlock(bar->m_currentImage);
+    int32_t bx = 0, by = 0;
+    GumpToScreen(bar, bx, by);
+    const ScreenRect barRect{bx, by, bx + GumpBlockWidth(barImage), by + GumpBlockHeight(barImage)};
+    const int32_t w = ShownWidth(gump);
+    int32_t h = ShownHeight(gump);
+    const ScreenRect box{gump->m_x, gump->m_y, gump->m_x + w, gump->m_y + h};
+    if (w <= 0 || h <= 0 || !RectsOverlap(box, barRect))
+        return;
+    // A window as tall as the screen (the chat windows) is made as tall as the room below the
+    // bar when it can be sized; one that cannot goes down as far as the screen lets it.
+    const int32_t room = ScreenHeightNow() - barRect.bottom;
+    if (h > room && gump->m_minimised == 0) {
+        gump->SetSize(gump->m_width, room, 0);
+        h = ShownHeight(gump);
+    }
+    const int32_t top = std::min(barRect.bottom, ScreenHeightNow() - h);
+    if (top > gump->m_y)
+        MoveGumpTo(gump, gump->m_x, top, 1, nullptr, 0);
+}
+
+void PlaceNewWindowsClearOfBar(Gump* bar)
+{
+    std::vector<Gump*> pending;
+    pending.swap(g_newTopLevel);
+    if (bar == nullptr || bar->m_visible == 0)
+        return;
+    for (Gump* gump : pending)
+        if (IsValidObject(gump))
+            KeepClearOfMenuBar(gump, bar);
+}
 } // namespace
 
 Gump* GetMenuBar() { return g_menuBar != nullptr && IsValidObject(g_menuBar) ? g_menuBar : nullptr; }
@@ -127,6 +186,7 @@ void UpdateMenuBar()
         if (bar != nullptr)
             delete bar;
         g_menuBar = nullptr;
+        g_newTopLevel.clear();
         return;
     }
     if (bar == nullptr) {
@@ -136,15 +196,18 @@ void UpdateMenuBar()
         g_menuBar = GetCharacterActions().CreateMenuBar();
         if (g_menuBar != nullptr)
             AttachGump(g_menuBar, nullptr, 1);
+        PlaceNewWindowsClearOfBar(g_menuBar);
         return;
     }
     bar->BringToFront(1);
+    PlaceNewWindowsClearOfBar(bar);
 }
 
 void InitGumpManager()
 {
     g_head = g_tail = nullptr;
     g_menuBar = nullptr;
+    g_newTopLevel.clear();
     FocusGump = ModalGump = HoverGump = CaptureGump = PopupTextGump = nullptr;
     SavedNextUpdateGump = SavedNextDeletingGump = nullptr;
     g_modalHistory.clear();
@@ -173,10 +236,10 @@ void ShutdownGumpManager()
 
 // --- Links
 
-void AttachGump(Gump* gump, Gump* parent, int32_t)
+namespace {
+
+void LinkGump(Gump* gump, Gump* parent)
 {
-    if (gump == nullptr)
-        return;
     gump->m_prev = nullptr;
     gump->m_parent = parent;
     if (parent != nullptr) {
@@ -193,6 +256,21 @@ void AttachGump(Gump* gump, Gump* parent, int32_t)
         else
             g_tail = gump;
         g_head = gump;
+    }
+}
+
+} // namespace
+
+void AttachGump(Gump* gump, Gump* parent, int32_t)
+{
+    if (gump == nullptr)
+        return;
+    LinkGump(gump, parent);
+    if (parent == nullptr && IsInWorld()) {
+        // Gumps that live and die between frames (texts, tooltips) would pile up without a frame.
+        if (g_newTopLevel.size() >= 64)
+            std::erase_if(g_newTopLevel, [](Gump* g) { return !IsValidObject(g); });
+        g_newTopLevel.push_back(gump);
     }
 }
 
@@ -221,7 +299,7 @@ void MoveToFrontOfList(Gump* gump)
         return;
     Gump* parent = gump->m_parent;
     UnlinkGump(gump);
-    AttachGump(gump, parent, 1);
+    LinkGump(gump, parent);
 }
 
 void BringAnchoredTextsToFront(Gump* gump)

@@ -374,8 +374,33 @@ SavedGumpPosition GetSavedGumpPosition(int32_t id)
     return found != g_positions.end() ? found->second : SavedGumpPosition{};
 }
 
+namespace {
+std::map<uint32_t, std::pair<int32_t, int32_t>> g_windowPlaces;
+} // namespace
+
 void ClearSavedGumpPositions()
 {
     g_masters.clear();
     g_positions.clear();
+    g_windowPlaces.clear();
+}
+
+void RememberWindowPlace(uint32_t serial, int32_t x, int32_t y)
+{
+    if (serial == 0)
+        return;
+    // A long session meets many objects: past a few hundred places one makes room.
+    if (g_windowPlaces.size() >= 256 && g_windowPlaces.find(serial) == g_windowPlaces.end())
+        g_windowPlaces.erase(g_windowPlaces.begin());
+    g_windowPlaces[serial] = {x, y};
+}
+
+bool RecallWindowPlace(uint32_t serial, int32_t& x, int32_t& y)
+{
+    auto found = g_windowPlaces.find(serial);
+    if (serial == 0 || found == g_windowPlaces.end())
+        return false;
+    x = found->second.first;
+    y = found->second.second;
+    return true;
 }

@@ -97,4 +97,12 @@ struct SavedGumpPosition {
 void SetMasterGumpId(int32_t id, int32_t master);
 void SaveGumpPosition(int32_t id, int32_t x, int32_t y);
 SavedGumpPosition GetSavedGumpPosition(int32_t id);
+// Forgets the server gumps' positions and the windows' places below (log-out).
 void ClearSavedGumpPositions();
+
+// Where the player last left a window the client places itself for a world object (a paperdoll,
+// a book), by the object's serial: it opens there again while the client runs, as a desktop
+// record would bring it back at the next login.
+void RememberWindowPlace(uint32_t serial, int32_t x, int32_t y);
+// False when no place is remembered for the serial.
+bool RecallWindowPlace(uint32_t serial, int32_t& x, int32_t& y);

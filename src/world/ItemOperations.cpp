@@ -103,9 +103,15 @@ bool CanReachObject(const StaticObject* object)
 {
     if (object == nullptr || !object->IsInRangeOfCenter(3))
         return false;
-    // FIXME: the line-of-sight test from the holder's position to the player's (z + 12) joins
-    // here once the terrain offers it; until then anything within reach is reachable.
-    return true;
+    const PlayerMobile* player = ThePlayer;
+    if (player == nullptr || !IsValidObject(player))
+        return true;
+    // A wall between the player and the thing (or what holds it) keeps it out of reach.
+    const StaticObject* holder = object->IsItem() ? GetOutermostHolder(object) : object;
+    if (holder == nullptr)
+        holder = object;
+    return HasLineOfSight(PackXY(holder->m_x, holder->m_y), holder->m_z, PackXY(player->m_x, player->m_y),
+                          player->m_z + 12, kTileImpassable);
 }
 
 void GetDistanceToObject(const StaticObject* object, int32_t x, int32_t y, int32_t* dx, int32_t* dy)

@@ -152,9 +152,10 @@ public:
     // The ground line G: the screen row of the mobile's foot point (set by the rectangle).
     int32_t m_groundLine = 0;
 
-protected:
     // The forced hue of the mobile's draw (0 none) and whether it was marked.
     virtual uint16_t ForcedHue(bool* marked) const;
+
+protected:
     // The rectangle of the frames at the draw anchor; false when the body frame is missing.
     bool ComputeFrameRect(WorldRect& out);
     void DrawFrames(const DrawContext& context, int32_t x, int32_t y);
@@ -208,7 +209,6 @@ public:
     int32_t m_rememberedStats[3] = {-1, -1, -1};
     int32_t m_seasonResetValue = 0;
 
-protected:
     uint16_t ForcedHue(bool* marked) const override;
 };
 

@@ -265,8 +265,8 @@ uint16_t Mobile::ForcedHue(bool* marked) const
         forced = GetNotorietyHue(this);
     if (m_serverFlags & 0x80)
         forced = kGhostHue;
-    // FIXME: the marked serials of the connection record (hue 8) and the game-master call mark
-    // (53, or 368 when marked) join here once those services exist.
+    if (uint16_t mark = MobileMarkHue(Serial(), marked); mark != 0)
+        forced = mark;
     return forced;
 }
 

@@ -14,6 +14,7 @@
 #include "world/SceneGrid.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
+#include "world/View.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 
@@ -84,7 +85,9 @@ bool ComposeSeated(const Mobile* mobile)
             forced = GetNotorietyHue(mobile);
         if (hidden)
             forced = kGhostHue;
-        // FIXME: marked serials (hue 8) and the game-master call mark (53 or 368) once they exist.
+        bool marked = false;
+        if (uint16_t mark = MobileMarkHue(mobile->Serial(), &marked); mark != 0)
+            forced = mark;
     } else if (hidden) {
         forced = kGhostHue;
     }

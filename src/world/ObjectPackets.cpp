@@ -326,6 +326,8 @@ void UpdatePlayer(uint32_t serial, uint16_t body, uint8_t, uint16_t hue, uint8_t
     PlayerMobile* player = ThePlayer;
     if (!IsValidObject(player) || serial != player->Serial())
         return;
+    // The server moved the player as a walk would: the bank box is out of reach the same way.
+    CloseBankWindow();
     SetMapPosition(x, y, z, mapValue);
     const bool inWorld = player->m_removed == 0;
     if (inWorld)

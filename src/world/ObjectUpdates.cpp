@@ -411,14 +411,21 @@ int32_t UpdateContainedObject(uint32_t serial, uint16_t graphic, int8_t graphicO
     return 1;
 }
 
+namespace {
+constexpr uint8_t kHiddenFlag = 0x80;
+} // namespace
+
 void SetServerFlags(Item* object, uint8_t flags)
 {
     if (object == nullptr)
         return;
     if (object->IsMobile()) {
         auto* m = static_cast<Mobile*>(object);
-        // FIXME: a mobile that turns hidden loses its status bars and the like once those gumps
-        // exist (every top-level gump the mobile owns is deleted).
+        // A mobile that turns hidden takes its windows along (status bars and the like), so
+        // they do not tell where it stands.
+        const bool player = IsValidObject(ThePlayer) && m == ThePlayer;
+        if (!player && (flags & kHiddenFlag) != 0 && (object->m_serverFlags & kHiddenFlag) == 0)
+            worldobservers::MobileHidden(*m);
         m->m_war = (!m->IsDeadBody() && (flags & 0x40)) ? 1 : 0;
     }
     object->m_serverFlags = flags;

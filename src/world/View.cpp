@@ -6,6 +6,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "world/ViewLocal.h"
+#include "net/GameConnection.h"
 
 #include <algorithm>
 
@@ -246,6 +247,36 @@ bool IsWorldViewHovered(const WorldObject* object)
 {
     return WorldViewHoveredObject != 0 && object != nullptr && object->IsItem() &&
            static_cast<const Item*>(object)->Serial() == WorldViewHoveredObject;
+}
+
+namespace {
+uint32_t g_gmCallHighlight = 0xFFFFFFFF;
+} // namespace
+
+void SetGmCallHighlight(uint32_t serial)
+{
+    const uint32_t old = g_gmCallHighlight;
+    g_gmCallHighlight = serial;
+    if (old != serial && old != 0xFFFFFFFF)
+        InvalidateObjectRect(FindObjectBySerial(old));
+    if (old != serial && serial != 0xFFFFFFFF)
+        InvalidateObjectRect(FindObjectBySerial(serial));
+}
+
+uint32_t GetGmCallHighlight() { return g_gmCallHighlight; }
+
+uint16_t MobileMarkHue(uint32_t serial, bool* marked)
+{
+    *marked = false;
+    uint16_t hue = 0;
+    if (const ConnectionRecord* record = GetCurrentConnectionRecord();
+        record != nullptr && record->markedMobiles.contains(serial)) {
+        *marked = true;
+        hue = 8;
+    }
+    if (g_gmCallHighlight != 0xFFFFFFFF && serial == g_gmCallHighlight)
+        hue = *marked ? 368 : 53;
+    return hue;
 }
 
 void ClearWorldViewHighlight()

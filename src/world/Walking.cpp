@@ -121,8 +121,7 @@ void CloseContainersOutOfReach(bool bank)
     if (player == nullptr)
         return;
     if (bank)
-        if (Item* box = player->GetLayerItem(kBankLayer); box != nullptr && box->IsContainer())
-            DeleteContainerGump(static_cast<ContainerItem*>(box));
+        CloseBankWindow();
     for (Item* item = WorldObjectList.head; item; item = item->m_worldNext) {
         if (!item->IsContainer() || item->IsMobile())
             continue;
@@ -234,6 +233,15 @@ void PlacePlayerView(PlayerMobile* player)
 // --- Requests -----------------------------------------------------------------------------
 
 bool IsWalkBlocked() { return g.blocked; }
+
+void CloseBankWindow()
+{
+    PlayerMobile* player = Player();
+    if (player == nullptr)
+        return;
+    if (Item* box = player->GetLayerItem(kBankLayer); box != nullptr && box->IsContainer())
+        DeleteContainerGump(static_cast<ContainerItem*>(box));
+}
 bool IsWalkQueueBusy() { return g.animated < g.count; }
 int32_t GetWalkQueueCount() { return g.count; }
 int32_t GetUnacknowledgedWalkRequests() { return g.awaiting; }

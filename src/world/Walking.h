@@ -64,6 +64,8 @@ void PathfindTo(int32_t x, int32_t y, int32_t z);
 // acknowledgement before they are animated while it is set.
 void SetServerFollowing(bool following);
 
+// The bank box's window goes: a walk request and the server's player update (0x20) both close it.
+void CloseBankWindow();
 // True when walking is blocked (a resync request waits for the server's position).
 bool IsWalkBlocked();
 // True while some queued step has not been animated yet.

@@ -41,6 +41,8 @@ public:
         state.y = ThePlayer->m_y;
         state.warMode = ThePlayer->m_war != 0;
         state.facet = CurrentFacet;
+        state.wrapWidth = WrapWidth;
+        state.wrapHeight = WrapHeight;
         return state;
     }
 };

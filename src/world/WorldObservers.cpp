@@ -117,6 +117,10 @@ void MobileGoing(Mobile& mobile)
 {
     Tell(MobileObservers(), [&](MobileObserver& o) { o.OnMobileGoing(mobile); });
 }
+void MobileHidden(Mobile& mobile)
+{
+    Tell(MobileObservers(), [&](MobileObserver& o) { o.OnMobileHidden(mobile); });
+}
 
 void MobileIncoming(Mobile& mobile)
 {

@@ -53,6 +53,8 @@ public:
     // The mobile is going (death records, its action, effects, bound gumps, trade, following);
     // told from its destructor before the world model's own bookkeeping.
     virtual void OnMobileGoing(Mobile& mobile) {}
+    // Another mobile turned hidden (server flag 0x80): every top-level window it owns closes.
+    virtual void OnMobileHidden(Mobile& mobile) {}
     // A full mobile record (0x78, 0xD3) arrived: an open window of the mobile asks for its status.
     virtual void OnMobileIncoming(Mobile& mobile) {}
     // Vitals changed; kinds: bit 0 hits, bit 1 mana, bit 2 stamina.

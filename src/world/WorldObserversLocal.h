@@ -19,6 +19,7 @@ void ItemPickedUp(uint32_t serial);
 
 void EquipmentChanged(Mobile& mobile);
 void MobileGoing(Mobile& mobile);
+void MobileHidden(Mobile& mobile);
 void MobileIncoming(Mobile& mobile);
 void VitalsChanged(Mobile& mobile, int32_t kinds);
 void Attacking(Mobile& attacker);

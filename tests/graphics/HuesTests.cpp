@@ -133,7 +133,7 @@ TEST(Hues, TheDemoPickerRangeIsColouredAndVaried)
         if ((hue - 1) % 5 == 2)
             groups.insert(middle);
     }
-    EXPECT_LE(black, 1) << "only the sign ink is meant to be that dark";
+    EXPECT_LE(black, 2) << "only the sign ink (its records 901 and 902) is meant to be that dark";
     EXPECT_GE(groups.size(), 180u);
     EXPECT_EQ(GetHueColors(0x454)[31], fixtures::GradientHue(0x454, 0x1958, "").colors[31]) << "a named hue stays";
 }

@@ -327,6 +327,28 @@ TEST_F(LoginClientTest, RowsMoveUpOnRemovalAndTheNewButtonFollowsTheSlotCount)
     EXPECT_EQ(Login().currentCharacterSlot, 2);
 }
 
+// What the creation screens read of the character list (their Back shows it again or reconnects)
+// follows the shown list, and a list made after a deleted one starts from none.
+TEST_F(LoginClientTest, TheCharacterCountFollowsTheShownList)
+{
+    DeleteLoginGump();
+    EXPECT_EQ(GetCharacterCount(), 0);
+    auto* gump = new LoginGump;
+    ShowLoginGump(gump);
+    gump->AddCharacterName("Ann", 0);
+    gump->AddCharacterName("Bo", 1);
+    EXPECT_EQ(GetCharacterCount(), 2);
+    gump->RemoveCharacterName(0);
+    EXPECT_EQ(GetCharacterCount(), 1);
+    DeleteLoginGump();
+    EXPECT_EQ(GetCharacterCount(), 0);
+    auto* next = new LoginGump;
+    ShowLoginGump(next);
+    EXPECT_EQ(GetCharacterCount(), 0);
+    next->AddCharacterName("Cid", 2);
+    EXPECT_EQ(GetCharacterCount(), 1);
+}
+
 TEST_F(LoginClientTest, TheListSelectsTheRememberedRowOrTheFirstWhenThatRowIsEmpty)
 {
     // A new character was remembered in slot 1, but the shard lists one character only (it kept

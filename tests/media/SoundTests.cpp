@@ -143,6 +143,24 @@ TEST(SoundRules, PlacementFromThePlayer)
     }
 }
 
+// Inside a wrap area of 5120 x 4096 the short way across the edge counts; across the area's
+// boundary a sound is as far as can be, whatever the cells between.
+TEST(SoundRules, PlacementAcrossTheWrapArea)
+{
+    struct Case {
+        int16_t x, y, px, py;
+        int32_t level;
+    } cases[] = {
+        {5118, 100, 2, 100, -555},   // 4 cells the short way around
+        {100, 4094, 100, 2, -555},
+        {5119, 100, 5121, 100, -2500}, // two cells apart, one inside the area and one beyond
+        {5200, 100, 5209, 100, -1250}, // both beyond: measured directly
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceSound(c.x, c.y, c.px, c.py, 1.0f, false, 5120, 4096).level, c.level) << c.x << "," << c.y;
+    EXPECT_EQ(PlaceSound(5118, 100, 2, 100, 1.0f, false).level, -2500) << "no wrap area";
+}
+
 TEST_F(SoundTest, PitchPercentGivesARandomRateAroundTheChannelRate)
 {
     Start();

@@ -285,6 +285,10 @@ Answers AnswerDoubleClick(const ClientPacket& packet)
     Answers answers = {OpenContainerPacket(asked, container->second)};
     if (!contents.empty())
         answers.push_back(ContainerContentsPacket(contents));
+    // The contents' property revisions follow them: only now does the client know the items, so
+    // only now does it ask for their names and properties.
+    for (const Contained& c : contents)
+        answers.push_back(ItemRevisionPacket(c.serial, 1));
     return answers;
 }
 

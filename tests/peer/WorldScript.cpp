@@ -169,6 +169,13 @@ Bytes ContainerContentsPacket(const std::vector<Contained>& items)
     return Wire(w);
 }
 
+Bytes ItemRevisionPacket(uint32_t serial, uint32_t revision)
+{
+    PacketWriter w(PacketId::ItemRevision);
+    w.U32(serial).U32(revision);
+    return Wire(w);
+}
+
 Bytes EquipItemPacket(uint32_t item, uint16_t graphic, uint8_t layer, uint32_t mobile, uint16_t hue)
 {
     PacketWriter w(PacketId::EquipItem);

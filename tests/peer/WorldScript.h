@@ -67,6 +67,9 @@ Bytes MobileActionPacket(uint32_t serial, uint16_t action, uint16_t frameCount, 
 Bytes OpenContainerPacket(uint32_t serial, uint16_t gumpId);
 Bytes ContainerItemPacket(const Contained& c);
 Bytes ContainerContentsPacket(const std::vector<Contained>& items);
+// 0xDC: the object's property list is at this revision (the client asks for it when it is newer
+// than the one it holds, and only for an object it knows).
+Bytes ItemRevisionPacket(uint32_t serial, uint32_t revision);
 Bytes EquipItemPacket(uint32_t item, uint16_t graphic, uint8_t layer, uint32_t mobile, uint16_t hue = 0);
 Bytes PickUpRejectedPacket(uint8_t reason);
 Bytes MoveAcceptPacket(uint8_t sequence, uint8_t notoriety = 1);

@@ -559,6 +559,49 @@ TEST_F(ChatTest, AForeignSpeakerLineWaitsForItsTranslation)
     TranslationServer::ResetForTesting();
 }
 
+// Without automatic translation a click on a log line in another language asks for it; the
+// answer comes as a new line. A line in the reader's own language asks for nothing.
+TEST_F(ChatTest, AClickedForeignLineIsTranslated)
+{
+    ChatWindowGump* window = OpenFilled();
+    TranslationServer::ResetForTesting();
+    TranslationServer::Enable();
+    TranslationServer::Start("enu");
+    TranslationServer::SetConnectedForTesting(true);
+    Bytes german = DemoChat::MessagePacket(37, u"0Mira", u"Guten Tag");
+    std::memcpy(&german[5], "deu", 3);
+    Dispatch(german);
+    Dispatch(DemoChat::MessagePacket(37, u"0Anna", u"Hello"));
+    TextAreaControl* log = window->log;
+    ASSERT_EQ(log->lastLine->text, u"Anna: Hello");
+    auto clickOn = [&](const TextLine* wanted) {
+        for (int32_t y = 0; y < log->m_height; ++y)
+            if (log->LineAt(2, y) == wanted) {
+                window->OnLeftButtonDown(log->m_x + 2, log->m_y + y);
+                window->OnLeftButtonUp(log->m_x + 2, log->m_y + y);
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(clickOn(log->lastLine));
+    EXPECT_EQ(TranslationServer::PendingCount(), 0u);
+    const int32_t colour = log->lastLine->prev->color;
+    ASSERT_TRUE(clickOn(log->lastLine->prev));
+    ASSERT_EQ(TranslationServer::PendingCount(), 1u);
+    Bytes reply = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (char16_t u : std::u16string(u"Mira: Good day"))
+        reply.insert(reply.end(), {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8)});
+    ASSERT_TRUE(TranslationServer::HandleReply(reply));
+    EXPECT_EQ(log->lastLine->text, u"Mira: Good day");
+    EXPECT_EQ(log->lastLine->color, colour);
+
+    // With automatic translation a click translates nothing.
+    TranslationServer::SetAutomatic(true);
+    ASSERT_TRUE(clickOn(log->lastLine->prev->prev));
+    EXPECT_EQ(TranslationServer::PendingCount(), 0u);
+    TranslationServer::ResetForTesting();
+}
+
 TEST_F(ChatTest, HostilePacketsAreReadWithinTheirBounds)
 {
     ChatWindowGump* window = OpenFilled();

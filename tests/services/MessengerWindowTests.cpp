@@ -157,6 +157,19 @@ TEST_F(MessengerWindowTest, ReplySendsTheQuotedMailToTheSender)
     editor->OnButton(6);
     EXPECT_TRUE(TakeQueued().empty());
     Type(editor->bodyField, u"Thanks");
+    // "Include Original Message" takes the quoted mail out of the editor and brings it back;
+    // the typed text stays.
+    auto height = [&] {
+        int32_t widest = 0, h = 0;
+        editor->bodyField->document->Measure(400, &widest, &h, 0, 0, false);
+        return h;
+    };
+    const int32_t quoted = height();
+    editor->OnButton(14);
+    EXPECT_LT(height(), quoted);
+    EXPECT_EQ(editor->bodyField->Text(), u"Thanks");
+    editor->OnButton(14);
+    EXPECT_EQ(height(), quoted);
     editor->OnButton(6);
     EXPECT_EQ(GetMessageEditorWindow(), nullptr);
     EXPECT_EQ(OwnMessengerAddress().substr(0, 3), u"77@");

@@ -363,13 +363,19 @@ TEST_F(ServiceLoopbackTest, EnteringTheWorldConnectsShowsTheWebPageAndRunsAGMCha
     // A popup's text (the frame's ink, colour 1) ends above its OK button on the demo's tall corners.
     auto textEndsAboveItsButton = [](MessengerWindow* popup) {
         const uint16_t* pixels = GumpBlockPixels(popup->ImageBlock(0));
-        int32_t lowest = -1;
+        int32_t lowest = -1, leftmost = popup->m_width, rightmost = -1;
         for (int32_t y = 0; y < popup->m_height; ++y)
             for (int32_t x = 0; x < popup->m_width; ++x)
-                if (pixels[static_cast<size_t>(y) * static_cast<size_t>(popup->m_stride) + static_cast<size_t>(x)] == 1)
+                if (pixels[static_cast<size_t>(y) * static_cast<size_t>(popup->m_stride) + static_cast<size_t>(x)] == 1) {
                     lowest = y;
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
         ASSERT_GE(lowest, 0) << "no text drawn";
         EXPECT_LT(lowest, popup->parts[MessengerWindow::kPartOk]->m_y) << "the text runs under the button";
+        // Nor onto the frame's sides.
+        EXPECT_GE(leftmost, GumpArtWidth(2603)) << "the text starts on the left side of the frame";
+        EXPECT_LT(rightmost, popup->m_width - GumpArtWidth(2605)) << "the text runs onto the right side of the frame";
     };
 
     // "demo gm": the invitation, OK, the chat (both "/i "), a line and its echo, the end.
@@ -380,6 +386,9 @@ TEST_F(ServiceLoopbackTest, EnteringTheWorldConnectsShowsTheWebPageAndRunsAGMCha
     GMChatGump* chat = GetGMChatGump();
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->name, u"Ayla");
+    // The minimise button is one a player can hit (it was an 11 x 6 triangle).
+    EXPECT_GE(chat->minimiseButton->m_width, 12);
+    EXPECT_GE(chat->minimiseButton->m_height, 12);
     ASSERT_TRUE(ServiceGot(u"/i 7 Ayla\r\n", 2));
     chat->OnTextSubmitted(u"hello", chat->entry);
     ASSERT_TRUE(ServiceGot(u"/m 7 Ayla hello\r\n"));

@@ -11,6 +11,7 @@
 #include "graphics/BackBuffer.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "ui/NameBars.h"
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
@@ -108,6 +109,8 @@ protected:
     void TearDown() override
     {
         ShutdownGumpManager();
+        // The windows just deleted left their places; the next test opens its own at their default.
+        ClearSavedGumpPositions();
         ShutdownCursors();
         SetInWorld(false);
         SetBoolOption(u"UseToolTips", true);

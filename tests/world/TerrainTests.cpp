@@ -1,7 +1,10 @@
 #include "world/TerrainTestSupport.h"
 
 #include "core/MulFiles.h"
+#include "world/ItemOperations.h"
+#include "world/Items.h"
 #include "world/Multis.h"
+#include "world/ObjectUpdates.h"
 #include "world/Tiledata.h"
 
 #include <set>
@@ -163,6 +166,24 @@ TEST_F(TerrainFilesTest, LineOfSightTestsOnlyThePointsBetween)
             << c.fromX << " -> " << c.toX;
     }
     EXPECT_TRUE(HasLineOfSight(PackXY(1003, 1001), 5, PackXY(1003, 1001), 5, 0x10));
+}
+
+// Within reach means within three cells and nothing impassable between the thing (or what holds
+// it) and the player: the tree at (1001, 1001) stands between the player and an item beyond it.
+TEST_F(TerrainFilesTest, AThingBehindSomethingImpassableIsOutOfReach)
+{
+    EnterAt(1000, 1001);
+    struct Case {
+        int32_t x, y;
+        bool reachable;
+    } cases[] = {{1002, 1001, false}, {1000, 1003, true}, {1001, 1002, true}, {1004, 1001, false}};
+    uint32_t serial = 0x40000100;
+    for (const Case& c : cases) {
+        Item* item = CreateObjectOfClass(serial++, fixtures::kSceneCoin, 0);
+        item->PlaceAt(PackXY(c.x, c.y), GetMapAltitude(c.x, c.y));
+        EXPECT_EQ(CanReachObject(item), c.reachable) << c.x << "," << c.y;
+        item->Release();
+    }
 }
 
 TEST_F(TerrainFilesTest, SurfaceAltitudeIsTheHighestTopOfTheCell)

@@ -6,7 +6,9 @@
 #include "fixtures/MulWriters.h"
 #include "core/Memory.h"
 #include "platform/Platform.h"
+#include "net/GameConnection.h"
 #include "world/Mobile.h"
+#include "world/View.h"
 #include "world/ObjectPools.h"
 
 #include <functional>
@@ -238,6 +240,36 @@ TEST_F(WorldTest, NewMobileTakesItsActivityTimeFromTheGameTickClock)
     EXPECT_EQ(mobile->m_lastActivity, static_cast<int32_t>(GetClockMs()));
     mobile->Release();
     platform::SetTickSourceForTesting(nullptr);
+}
+
+// The marks win over the hidden hue: 8 for a serial the connection marks (0xC4), 53 for the
+// caller a game master's call window names, 368 for both.
+TEST_F(WorldTest, MarkedMobilesAndTheGameMastersCallerTakeTheirHues)
+{
+    auto* mobile = new Mobile(0x00000045, 400, 0);
+    ConnectionRecord* record = AddConnectionRecord("marks", nullptr);
+    SetCurrentConnectionRecord(record);
+    struct Case {
+        bool marked, caller, hidden;
+        uint16_t hue;
+    } cases[] = {
+        {false, false, false, 0}, {false, false, true, 995}, {true, false, true, 8},
+        {false, true, false, 53}, {true, true, true, 368},
+    };
+    for (const Case& c : cases) {
+        record->markedMobiles.clear();
+        if (c.marked)
+            record->markedMobiles[mobile->Serial()] = 1;
+        SetGmCallHighlight(c.caller ? mobile->Serial() : 0xFFFFFFFF);
+        mobile->m_serverFlags = c.hidden ? 0x80 : 0;
+        bool marked = !c.marked;
+        EXPECT_EQ(mobile->ForcedHue(&marked), c.hue) << c.marked << c.caller << c.hidden;
+        EXPECT_EQ(marked, c.marked);
+    }
+    SetGmCallHighlight(0xFFFFFFFF);
+    SetCurrentConnectionRecord(nullptr);
+    RemoveConnectionRecord(record);
+    mobile->Release();
 }
 
 TEST(NotorietyHue, TableAndOutOfRangeValues)

@@ -1,6 +1,6 @@
 // The character and inventory windows as the rest of the client reaches them: the spell tables,
 // the per-tick steps of the character windows, item-property display, the radar and the war-mode
-// displays. Until those windows are built, these bodies are placeholders.
+// displays.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,9 @@
 // The item-properties window: the name and properties of the hovered or clicked object in two
 // HTML views, opened after a 400 ms hover (or at once in "Always Up", or on a click in "Single
-// Click"), collapsed when the hover ends. Double-clicking it steps the mode. While collapsed it
-// is hidden; the mode icon of the collapsed form is not drawn yet.
+// Click"), collapsed when the hover ends. Collapsed it is a small mode icon at its remembered
+// place; in the two pop-up modes a separate draggable icon holds that place while the window is
+// popped open beside the pointer, and the window returns there when it collapses. Double-clicking
+// the window or either icon steps the mode.
 //
 // Tick comparisons use unsigned differences, so delays end across the wrap of the clock.
 #include "gumps/character/ObjectProperties.h"
@@ -14,10 +16,13 @@
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/character/IconGumps.h"
 #include "html/Html.h"
 #include "net/Socket.h"
 #include "platform/Platform.h"
+#include "ui/Controls.h"
 #include "ui/Cursor.h"
+#include "ui/Desktop.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
@@ -32,9 +37,15 @@ namespace {
 constexpr int32_t kFeatureProperties = 5;
 constexpr uint32_t kHoverDelay = 400;
 constexpr int32_t kBackgroundArt = 9274;
+// The collapsed form's art: "Follow Mouse", "Single Click", and the two framed modes.
+constexpr int32_t kFollowIconArt = 225;
+constexpr int32_t kClickIconArt = 236;
+constexpr int32_t kFramedIconArt = 227;
+constexpr int32_t kModeButtonArt = 2710, kModeButtonPressedArt = 2711;
 const char* const kModeNames[] = {"At Icon", "Always Up", "Follow Mouse", "Single Click"};
 
 class ItemPropsWindow;
+class ItemPropertiesIcon;
 
 struct ItemPropsState {
     int32_t mode = 2;
@@ -72,6 +83,9 @@ ItemPropsState& State()
 }
 
 bool FeatureOn() { return HasFeatureFlag(kFeatureProperties) || IsEditServerMode(); }
+bool IconOption() { return GetOption(BoolOpt::ItemPropsIcon); }
+bool PopupMode(int32_t mode) { return mode == 2 || mode == 3; }
+int32_t CollapsedArt(int32_t mode) { return mode == 2 ? kFollowIconArt : mode == 3 ? kClickIconArt : kFramedIconArt; }
 uint32_t Now() { return platform::GetTickCount(); }
 // True once now has reached the time (wrap-safe, within half the clock's range).
 bool Reached(uint32_t now, uint32_t time) { return static_cast<int32_t>(now - time) >= 0; }
@@ -91,6 +105,22 @@ int32_t TitleColour(uint32_t serial)
     }
 }
 
+// Holds the collapsed window's place while the window is popped open elsewhere (the pop-up modes
+// with the icon option on). It moves like any icon; a double click steps the mode.
+class ItemPropertiesIcon final : public IconGump {
+public:
+    ItemPropertiesIcon(int32_t x, int32_t y, ItemPropsWindow* window);
+    ~ItemPropertiesIcon() override;
+    static constexpr GumpKind kKind = GumpKind::ItemPropertiesIcon;
+    GumpKind Kind() const override { return kKind; }
+    bool HitTest(int32_t x, int32_t y) override { return m_visible != 0 && HitTestBounds(x, y); }
+    void Activate(int32_t, int32_t) override { SetItemPropsMode(State().mode + 1, 1); }
+    // Unlike the other icons a right click does not close it: it stands for the window.
+    void OnRightButtonUp(int32_t, int32_t) override { SetCaptureGump(nullptr); }
+
+    ItemPropsWindow* propsGump = nullptr;
+};
+
 class ItemPropsWindow final : public Gump {
 public:
     ItemPropsWindow()
@@ -101,20 +131,105 @@ public:
         EnsureImageBlock(0, 1, 1);
         title = new HtmlGump(this, 0, kHtmlReadOnly | kHtmlNoFrame | kHtmlNoScrollBar | kHtmlSingleLine, 0, true);
         body = new HtmlGump(this, 1, kHtmlReadOnly | kHtmlNoFrame | kHtmlNoScrollBar, 0, true);
-        m_visible = 0;
+        // "Always Up" has a button that folds the window (and steps to "Follow Mouse").
+        modeButton = new ButtonGump(0, 0, ButtonGump::kClick, 0,
+                                    [](Gump* parent) { static_cast<ItemPropsWindow*>(parent)->Collapse(); },
+                                    kModeButtonArt, kModeButtonPressedArt, 0);
+        AttachGump(modeButton, this);
+        title->m_visible = body->m_visible = modeButton->m_visible = 0;
+        PaintCollapsed();
+        m_x = State().savedX;
+        m_y = State().savedY;
+        ClampGumpToScreen(this);
+        UpdateVisibility();
     }
     static constexpr GumpKind kKind = GumpKind::NewItemProp;
     GumpKind Kind() const override { return kKind; }
     ~ItemPropsWindow() override
     {
+        DeleteIcon();
         if (State().window == this)
             State().window = nullptr;
     }
 
     bool HitTest(int32_t x, int32_t y) override
     {
-        // Only "Always Up" takes the mouse; the pop-up forms let it through to what lies below.
-        return m_visible != 0 && open && State().mode == 1 && x >= 0 && y >= 0 && x < m_width && y < m_height;
+        if (m_visible == 0 || x < 0 || y < 0 || x >= m_width || y >= m_height)
+            return false;
+        if (!open) {
+            const uint16_t* block = ImageBlock(1);
+            return block != nullptr && x < GumpBlockWidth(block) && y < GumpBlockHeight(block) &&
+                   GumpBlockPixels(block)[static_cast<size_t>(y) * GumpBlockWidth(block) + x] != 0;
+        }
+        // Open, only "Always Up" takes the mouse; the pop-up forms let it through to what lies below.
+        return State().mode == 1;
+    }
+    // The desktop keeps the icon's place in the pop-up modes: that is where the window collapses.
+    void GetSavePosition(int32_t& x, int32_t& y) override
+    {
+        if (PopupMode(State().mode) && icon != nullptr && IsValidObject(icon)) {
+            x = icon->m_x;
+            y = icon->m_y;
+        } else {
+            x = m_x;
+            y = m_y;
+        }
+    }
+
+    // The collapsed form: the mode's art as image 1, the gump its size.
+    void PaintCollapsed()
+    {
+        const int32_t art = CollapsedArt(State().mode);
+        int32_t w = 0, h = 0;
+        GetGumpSize(art, &w, &h);
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+        uint16_t* block = EnsureImageBlock(1, w, h);
+        if (uint16_t* pixels = GumpBlockPixels(block)) {
+            std::fill(pixels, pixels + static_cast<size_t>(w) * h, uint16_t{0});
+            DrawGump(SpanCopy, art, 0, 0, pixels, w, h);
+        }
+        if (!open) {
+            m_width = m_stride = w;
+            m_height = h;
+            m_currentImage = 1;
+        }
+    }
+    // Collapsed in the pop-up modes it shows only with the icon option; otherwise always, while
+    // the properties feature is on.
+    void UpdateVisibility()
+    {
+        const bool shown = FeatureOn() && (open || !PopupMode(State().mode) || IconOption());
+        m_visible = shown ? 1 : 0;
+    }
+    void DeleteIcon()
+    {
+        if (icon != nullptr) {
+            ItemPropertiesIcon* gone = icon;
+            icon = nullptr;
+            if (IsValidObject(gone)) {
+                gone->propsGump = nullptr;
+                delete gone;
+            }
+        }
+    }
+    // The window takes the icon's place (remembered) and the icon goes.
+    void TakeIconPlace()
+    {
+        if (icon == nullptr || !IsValidObject(icon)) {
+            icon = nullptr;
+            return;
+        }
+        m_x = State().savedX = icon->m_x;
+        m_y = State().savedY = icon->m_y;
+        DeleteIcon();
+    }
+    // Open to collapsed: the views hide and the mode's art shows.
+    void Fold()
+    {
+        open = false;
+        title->m_visible = body->m_visible = modeButton->m_visible = 0;
+        PaintCollapsed();
     }
     void OnLeftButtonDown(int32_t x, int32_t y) override
     {
@@ -155,13 +270,18 @@ public:
         Collapse();
     }
 
+    // The mode button and a right click: collapsed at the remembered place.
     void Collapse()
     {
-        open = false;
-        m_visible = 0;
-        title->m_visible = body->m_visible = 0;
+        Fold();
         if (State().mode == 1)
             SetItemPropsMode(2, 1);
+        PaintCollapsed();
+        TakeIconPlace();
+        m_x = State().savedX;
+        m_y = State().savedY;
+        ClampGumpToScreen(this);
+        UpdateVisibility();
     }
 
     void Layout(bool keepPlacement, bool hasBody)
@@ -184,7 +304,13 @@ public:
         } else {
             width = w;
             height = h + 22;
+            // The icon holds the collapsed place while the window pops open elsewhere.
+            if (IconOption() && icon == nullptr && !open) {
+                icon = new ItemPropertiesIcon(m_x, m_y, this);
+                AttachGump(icon, nullptr);
+            }
         }
+        m_currentImage = 0;
         m_width = m_stride = std::clamp(width, 1, 1024);
         m_height = std::clamp(height, 1, 1024);
         uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
@@ -226,10 +352,15 @@ public:
         SetHtmlBounds(body, 4, 20, std::max(m_width - 8, 1), std::max(m_height - 24, 1));
         SetHtmlText(body, s.body, 0x7FFF);
         body->m_visible = showBody ? 1 : 0;
+        modeButton->m_x = m_width - 21;
+        modeButton->m_y = 0;
+        modeButton->m_visible = s.mode == 1 ? 1 : 0;
         open = true;
-        m_visible = FeatureOn() ? 1 : 0;
+        UpdateVisibility();
     }
 
+    ItemPropertiesIcon* icon = nullptr;
+    ButtonGump* modeButton = nullptr;
     HtmlGump* title = nullptr;
     HtmlGump* body = nullptr;
     bool open = false;
@@ -238,6 +369,26 @@ public:
     int32_t clickState = 0;
     uint32_t lastPress = 0;
 };
+
+ItemPropertiesIcon::ItemPropertiesIcon(int32_t x, int32_t y, ItemPropsWindow* window) : IconGump(x, y), propsGump(window)
+{
+    m_debugName = "ItemPropertiesIcon gump";
+    m_artId = State().mode == 2 ? kFollowIconArt : kClickIconArt;
+    int32_t w = 0, h = 0;
+    GetGumpSize(m_artId, &w, &h);
+    m_width = m_stride = std::max((w + 7) & ~7, 8);
+    m_height = std::max(h, 1);
+    if (uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height))) {
+        std::fill(pixels, pixels + static_cast<size_t>(m_width) * m_height, uint16_t{0});
+        DrawGump(SpanCopy, m_artId, 0, 0, pixels, m_width, m_height);
+    }
+}
+
+ItemPropertiesIcon::~ItemPropertiesIcon()
+{
+    if (propsGump != nullptr && IsValidObject(propsGump) && propsGump->icon == this)
+        propsGump->icon = nullptr;
+}
 
 ItemPropsWindow* Window()
 {
@@ -257,6 +408,13 @@ void CreateItemPropsGump()
 {
     if (Window() != nullptr)
         return;
+    // A desktop restored before the window existed left its place with the desktop.
+    int32_t x = -1, y = -1;
+    GetItemPropsPosition(x, y);
+    if (x >= 0 && y >= 0) {
+        State().savedX = x;
+        State().savedY = y;
+    }
     auto* window = new ItemPropsWindow;
     State().window = window;
     AttachGump(window, nullptr);
@@ -348,12 +506,16 @@ void HideItemProps()
     if (s.mode == 3 && !Reached(Now(), s.hideTime))
         return;
     ItemPropsWindow* window = Window();
-    if (window != nullptr && s.mode != 1 && window->open) {
-        window->open = false;
-        window->m_visible = 0;
-        window->title->m_visible = window->body->m_visible = 0;
-        s.shown = 0;
+    if (window == nullptr) {
+        s.hover = 0;
+        return;
     }
+    if (s.mode != 1 && window->open) {
+        window->Fold();
+        s.shown = 0;
+        window->m_visible = FeatureOn() && IconOption() ? 1 : 0;
+    }
+    window->TakeIconPlace();
     s.hover = 0;
 }
 
@@ -377,7 +539,12 @@ void SetItemPropsMode(int32_t mode, int32_t save)
         ShowItemProps(s.shown, 0, 1);
     } else if (window->open) {
         window->Collapse();
+    } else {
+        window->PaintCollapsed();
+        window->UpdateVisibility();
     }
+    if ((window = Window()) != nullptr)
+        window->TakeIconPlace();
     if (s.mode == 0)
         s.shown = 0;
 }
@@ -386,6 +553,14 @@ void ItemPropsTick()
 {
     ItemPropsState& s = State();
     uint32_t now = Now();
+    if (ItemPropsWindow* window = Window()) {
+        window->UpdateVisibility();
+        // Collapsed, the window stands at its remembered place, wherever the desktop put it.
+        if (!window->open && window->m_visible != 0) {
+            s.savedX = window->m_x;
+            s.savedY = window->m_y;
+        }
+    }
     if (s.mode == 3) {
         if (Window() != nullptr && Window()->open && Reached(now, s.hideTime))
             HideItemProps();

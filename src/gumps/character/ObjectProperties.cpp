@@ -15,6 +15,7 @@
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
+#include "net/PacketBuilders.h"
 #include "net/PacketIds.h"
 #include "net/Socket.h"
 #include "ui/MouseInput.h"
@@ -232,7 +233,7 @@ void RequestObjectProperties()
             batch.U32(serial);
             ++batchCount;
         } else {
-            SendPacket(PacketWriter(PacketId::GeneralInfo).U16(0x10).U32(serial).Finish());
+            SendPacket(BeginGeneralInfo(GeneralInfoCommand::PropertyRequest).U32(serial).Finish());
         }
         time = now != 0 ? now : 1;
         ++inFlight;

@@ -26,6 +26,7 @@
 #include "ui/Dialogs.h"
 #include "ui/DragGump.h"
 #include "ui/GumpManager.h"
+#include "ui/NameBars.h"
 #include "ui/GumpRegistry.h"
 #include "ui/MouseInput.h"
 #include "ui/SpeechLine.h"
@@ -263,6 +264,10 @@ PaperdollGump::~PaperdollGump()
         g = SavedNextDeletingGump;
     }
     SavedNextDeletingGump = saved;
+    if (m_minimised != 0)
+        RememberWindowPlace(m_ownerSerial, m_restoredX, m_restoredY);
+    else
+        RememberWindowPlace(m_ownerSerial, m_x, m_y);
     ForgetDragPreviewTarget(this);
     if (Mobile* owner = Owner(); owner != nullptr && owner->m_paperdoll == this)
         owner->m_paperdoll = nullptr;
@@ -679,7 +684,10 @@ PaperdollGump* MakePaperdoll(Mobile* mobile, const char* title, bool war)
     const bool player = mobile == ThePlayer;
     int32_t w = 0;
     GetGumpSize(player ? 10 : 11, &w, nullptr);
-    auto* doll = new PaperdollGump(BackBuffer.width - w, 0, mobile, title, war);
+    int32_t x = BackBuffer.width - w, y = 0;
+    if (mobile != nullptr)
+        RecallWindowPlace(mobile->Serial(), x, y);
+    auto* doll = new PaperdollGump(x, y, mobile, title, war);
     AttachGump(doll, nullptr, 1);
     return doll;
 }

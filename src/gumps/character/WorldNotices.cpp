@@ -25,6 +25,8 @@
 #include "world/WorldLists.h"
 #include "world/WorldObservers.h"
 
+#include <vector>
+
 namespace {
 
 constexpr uint32_t kAllSerials = 0xFFFFFFFFu;
@@ -65,6 +67,16 @@ public:
                 status->m_owner = nullptr;
                 status->pendingRefresh = 1;
             }
+    }
+    void OnMobileHidden(Mobile& mobile) override
+    {
+        std::vector<Gump*> owned;
+        for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
+            if (g->m_owner == &mobile)
+                owned.push_back(g);
+        for (Gump* g : owned)
+            if (IsValidObject(g))
+                delete g;
     }
     // A mobile record (0x78) for a mobile a status window shows asks for its status again; the
     // mobile's other gumps (its overhead texts among them) ask for nothing.

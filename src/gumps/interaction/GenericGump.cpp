@@ -354,7 +354,7 @@ void GumpItem::OnKey(int32_t key, GenericGump& gump)
     gump.Render();
 }
 
-bool VirtueGumpItem::OnPress(int32_t, int32_t, GenericGump& gump)
+bool VirtueGumpItem::OnPress(int32_t, int32_t, GenericGump&)
 {
     const int64_t now = platform::GetTickCount();
     if (lastPress >= 0 && static_cast<uint32_t>(now - lastPress) < platform::GetDoubleClickTime()) {
@@ -363,7 +363,6 @@ bool VirtueGumpItem::OnPress(int32_t, int32_t, GenericGump& gump)
             PacketWriter w(PacketId::GumpMenuReply);
             w.U32(ThePlayer->Serial()).U32(kVirtueGumpType).U32(static_cast<uint32_t>(art));
             SendPacket(w.Finish());
-            gump.MarkClosed();
         }
     } else {
         lastPress = now;

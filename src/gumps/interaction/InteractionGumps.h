@@ -1,6 +1,6 @@
 // The interaction and text windows as the rest of the client reaches them: system and bark texts,
 // the journal, the options window's key capture, the game-area edges and screen mode, and the
-// speech line's label. Until those windows are built, these bodies are placeholders.
+// speech line's label.
 #pragma once
 
 #include <cstdint>

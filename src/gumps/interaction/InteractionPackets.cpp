@@ -2,7 +2,6 @@
 
 #include "gumps/interaction/GenericGump.h"
 
-#include "core/Session.h"
 #include "gumps/interaction/BookGump.h"
 #include "gumps/interaction/DamageNumbers.h"
 #include "gumps/interaction/BulletinBoard.h"
@@ -20,23 +19,11 @@
 #include "net/Dispatcher.h"
 #include "net/Socket.h"
 
-namespace {
-constexpr int32_t kNewerFeatureSetFlag = 5;
-} // namespace
-
-void HandleLocalizedItemTextCommand(std::span<const uint8_t> body)
-{
-    if (HasFeatureFlag(kNewerFeatureSetFlag) || IsEditServerMode())
-        return;
-    ShowLocalizedItemText(body);
-}
-
 void RegisterInteractionPacketHandlers()
 {
     RegisterSpeechPacketHandlers();
     RegisterServerGumpHandlers();
     SetPacketHandler(PacketId::UnicodeSpeech, HandleUnicodeSpeechPacket);
-    SetGeneralInfoHandler(GeneralInfoCommand::LocalizedItemText, HandleLocalizedItemTextCommand);
     SetPacketHandler(PacketId::BookHeader, HandleBookHeader);
     SetPacketHandler(PacketId::BookHeaderVar, HandleBookHeaderVar);
     SetPacketHandler(PacketId::BookPages, HandleBookPages);

@@ -197,7 +197,7 @@ LocalizedBarkGump* CreateLocalizedBark(uint32_t titleNumber, Gump* attached, Wor
     text->m_x = std::max(0, anchorX);
     text->m_y = std::max(0, anchorY);
     LinkNewestBark(text);
-    // Older texts move up by this text's height, which is zero until it is built.
+    // Older texts move up by this text's height, which is zero before the text is laid out.
     for (BarkGump* older = text->m_older; older != nullptr; older = older->m_older)
         older->m_y = std::max(0, older->m_unclampedTop);
     TrimBarkStack(text);

@@ -114,7 +114,6 @@ PopupMenuGump::PopupMenuGump(int32_t menuMode) : mode(menuMode)
             DrawUnicodeText(lit.pixels.data(), width, texts[k].c_str(), kPopupMargin, top,
                             disabled ? kPopupDisabledColour : 0xFFFF, clip);
         tags.push_back(e.tag);
-        rowDisabled.push_back(disabled);
     }
     normal = plain.pixels;
     highlight = lit.pixels;
@@ -166,11 +165,9 @@ int32_t PopupMenuGump::RowAt(int32_t x, int32_t y) const
 void PopupMenuGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
     int32_t row = RowAt(x, y);
-    // A disabled row is shown for what it is: choosing it sends nothing.
-    if (row >= 0 && row < static_cast<int32_t>(tags.size()) && FindObjectBySerial(serial) != nullptr) {
-        if (!rowDisabled[static_cast<size_t>(row)])
-            SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuChoice).U32(serial).U16(tags[static_cast<size_t>(row)]).Finish());
-    }
+    // A disabled row is drawn grey but still chosen: the server decides what the choice does.
+    if (row >= 0 && row < static_cast<int32_t>(tags.size()) && FindObjectBySerial(serial) != nullptr)
+        SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuChoice).U32(serial).U16(tags[static_cast<size_t>(row)]).Finish());
     SetCaptureGump(nullptr);
     ClosePopupMenu();
 }
@@ -217,8 +214,10 @@ void HandlePopupMenuEntries(std::span<const uint8_t> body)
     SubcommandReader r(body);
     r.U16();
     uint32_t serial = r.U32();
+    // A cut packet reads zeros past its end and still builds its entries: the server's menu
+    // shows as far as it came.
     int32_t count = r.U8();
-    if (!r.ok() || serial != g_state.serial || FindObjectBySerial(serial) == nullptr)
+    if (serial != g_state.serial || FindObjectBySerial(serial) == nullptr)
         return;
     std::vector<PopupMenuEntry> entries;
     for (int32_t i = 0; i < count; ++i) {
@@ -232,9 +231,6 @@ void HandlePopupMenuEntries(std::span<const uint8_t> body)
             e.extra[1] = r.U16();
         if ((e.flags & kPopupColoured) != 0)
             e.colour = r.U16();
-        // A cut entry is not shown with made-up fields.
-        if (!r.ok())
-            break;
         entries.push_back(e);
     }
     g_state.entries = std::move(entries);

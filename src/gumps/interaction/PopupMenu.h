@@ -54,7 +54,6 @@ public:
 
     int32_t mode = 1;
     std::vector<uint16_t> tags;
-    std::vector<bool> rowDisabled;
     uint32_t serial = 0;
     int32_t textWidth = 0, textHeight = 0;
     int32_t rowHeight = 0;

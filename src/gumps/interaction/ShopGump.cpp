@@ -577,12 +577,13 @@ void ShopGump::AddBuyAmount(uint8_t layer, uint32_t serial, int32_t delta)
         for (Item* item = stock->m_firstChild; item != nullptr; item = static_cast<Item*>(item->m_placedNext))
             if (item->Serial() == serial)
                 limit = item->m_amount;
-    // Every line stays within the listed amount and 999; a one-off good within 1.
-    const int32_t cap = layer == kOneOffLayer ? 1 : std::min(limit, kMaxBillAmount);
+    // Every line stays within the listed amount, a one-off good within 1. Additions to a line
+    // stop at 999, but a new line takes the whole step: Shift puts all of a large stock on it.
+    const int32_t cap = layer == kOneOffLayer ? 1 : limit;
     for (size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].serial != serial)
             continue;
-        const int32_t amount = std::min(m_lines[i].amount + delta, cap);
+        const int32_t amount = std::min({m_lines[i].amount + delta, cap, kMaxBillAmount});
         if (amount > 0)
             m_lines[i].amount = static_cast<uint16_t>(amount);
         else
@@ -601,11 +602,11 @@ void ShopGump::AddSellAmount(int32_t entry, int32_t delta)
     if (entry < 0 || entry >= static_cast<int32_t>(entries.size()))
         return;
     const ShopListEntry& e = entries[static_cast<size_t>(entry)];
-    const int32_t cap = std::min<int32_t>(e.amount, kMaxBillAmount);
+    const int32_t cap = e.amount;
     for (size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].serial != e.serial)
             continue;
-        const int32_t amount = std::min(m_lines[i].amount + delta, cap);
+        const int32_t amount = std::min({m_lines[i].amount + delta, cap, kMaxBillAmount});
         if (amount > 0)
             m_lines[i].amount = static_cast<uint16_t>(amount);
         else

@@ -16,6 +16,7 @@
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
 #include "ui/GumpManager.h"
+#include "ui/NameBars.h"
 #include "ui/MouseInput.h"
 #include "ui/UnicodeInput.h"
 #include "world/Items.h"
@@ -115,7 +116,11 @@ WritableBookGump::WritableBookGump(Item* book, std::u16string_view title, std::u
     PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0);
 }
 
-WritableBookGump::~WritableBookGump() { Save(); }
+WritableBookGump::~WritableBookGump()
+{
+    Save();
+    RememberWindowPlace(m_serial, m_x, m_y);
+}
 
 std::u16string WritableBookGump::Title() const { return EntryText(m_titleEntry, u""); }
 std::u16string WritableBookGump::Author() const { return EntryText(m_authorEntry, u""); }
@@ -712,6 +717,7 @@ void OpenOrRenew(uint32_t serial, bool whole, bool editable, int32_t pages, cons
         return;
     }
     auto* window = new WritableBookGump(book, title, author, pages, whole, editable, kind);
+    RecallWindowPlace(serial, window->m_x, window->m_y);
     AttachGump(window, nullptr, 1);
 }
 

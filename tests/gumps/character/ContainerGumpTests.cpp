@@ -355,5 +355,20 @@ TEST_F(ContainerGumpTest, ClosingReleasesTheContentsAndTheBankBox)
     EXPECT_EQ(m_player->GetLayerItem(29), nullptr);
 }
 
+// The server's player update moves the player as a walk does: the bank window goes with it, and
+// an update for another serial leaves it open.
+TEST_F(ContainerGumpTest, ThePlayerUpdateClosesTheBankWindow)
+{
+    constexpr uint32_t kBank = 0x40000600;
+    Receive(HandleEquipItem, Equip(kBank, kChestGraphic, 29, kPlayerSerial));
+    HandleOpenContainer(OpenPacket(kBank, 9));
+    ASSERT_NE(GetBankContainerGump(), nullptr);
+    UpdatePlayer(kPlayerSerial + 1, 400, 0, 0, 0, m_player->m_x, m_player->m_y, 0, 0, m_player->m_z);
+    EXPECT_NE(GetBankContainerGump(), nullptr);
+    UpdatePlayer(kPlayerSerial, 400, 0, 0, 0, m_player->m_x, m_player->m_y, 0, 0, m_player->m_z);
+    EXPECT_EQ(GetBankContainerGump(), nullptr);
+    EXPECT_EQ(FindObjectBySerial(kBank), nullptr);
+}
+
 } // namespace
 } // namespace gumptest

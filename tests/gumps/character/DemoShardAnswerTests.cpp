@@ -95,9 +95,11 @@ TEST_F(DemoShardAnswerTest, PartOfAPileLeavesTheRestInTheBag)
 TEST_F(DemoShardAnswerTest, DoubleClicksOpenTheBagAndPaperdolls)
 {
     peer::Answers bag = peer::AnswerDoubleClick(Client(U32({0x06}, kBag)));
-    ASSERT_EQ(bag.size(), 2u);
+    ASSERT_EQ(bag.size(), 3u);
     EXPECT_EQ(bag[0], peer::OpenContainerPacket(kBag, 61));
     EXPECT_EQ(bag[1], peer::ContainerContentsPacket({{kPile, 0x0EED, 40, 50, 60, kBag, 0}}));
+    // The contents' property revisions come after them, once the client knows the items.
+    EXPECT_EQ(bag[2], peer::ItemRevisionPacket(kPile, 1));
 
     EXPECT_EQ(peer::AnswerDoubleClick(Client(U32({0x06}, kMobile))),
               peer::Answers{peer::OpenPaperdollPacket(kMobile, "Mira the weaver", 0)});

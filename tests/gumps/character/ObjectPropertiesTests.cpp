@@ -5,7 +5,9 @@
 
 #include "core/Clock.h"
 #include "core/LocalizedText.h"
+#include "core/Options.h"
 #include "core/ProgramState.h"
+#include "graphics/GumpArt.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/ObjectProperties.h"
 #include "net/GameConnection.h"
@@ -172,6 +174,20 @@ TEST_F(ObjectPropertiesTest, RevisionsRepliesAndRequestForms)
     SetSentPacketSink(nullptr);
 }
 
+// The backpack's items are known only once it opens: their revisions follow the contents, so a
+// hover there shows the item's name and properties, not "..." or a bare amount.
+TEST_F(ObjectPropertiesTest, AnItemInTheOpenedBackpackHasItsNameAndProperties)
+{
+    ASSERT_TRUE(RunUntil([this] { return FindPropertyList(Coins()) != nullptr; }));
+    EXPECT_EQ(FindObjectBySerial(BagItem()), nullptr);
+    SendPacket(BuildDoubleClick(m_server.World().backpack));
+    ASSERT_TRUE(RunUntil([this] { return PropertyCount(BagItem()) > 0; }));
+    std::u16string title;
+    FormatPropertyTitle(BagItem(), title, false, true);
+    EXPECT_EQ(Narrow(title), "1 Demo Item");
+    EXPECT_EQ(PropertyCount(BagItem()), 3);
+}
+
 TEST_F(ObjectPropertiesTest, HoveringAnItemOpensTheWindowAfter400Ms)
 {
     ASSERT_TRUE(RunUntil([this] { return FindPropertyList(Coins()) != nullptr; }));
@@ -230,6 +246,75 @@ TEST_F(ObjectPropertiesTest, TheHoverWindowFitsItsTextAndStaysOnTheScreen)
         EXPECT_FALSE(cursorX >= window->m_x && cursorX < window->m_x + window->m_width) << "beside the pointer";
         HideItemProps();
     }
+}
+
+// Collapsed, the window is its mode's icon at its remembered place. In "Follow Mouse" a hover
+// pops it open beside the pointer while a separate icon holds that place: the desktop saves the
+// icon's place, a drag moves it, and the window collapses back wherever the icon was left.
+TEST_F(ObjectPropertiesTest, TheCollapsedWindowIsItsModeIconAndComesBackToIt)
+{
+    ASSERT_TRUE(RunUntil([this] { return FindPropertyList(Coins()) != nullptr; }));
+    CreateItemPropsGump(); // as the world entry does
+    Gump* window = FindTopGumpOfKind(GumpKind::NewItemProp);
+    ASSERT_NE(window, nullptr);
+    auto artSize = [](int32_t art) {
+        int32_t w = 0, h = 0;
+        GetGumpSize(art, &w, &h);
+        return std::pair{w, h};
+    };
+    EXPECT_EQ(window->m_visible, 1);
+    EXPECT_EQ(std::pair(window->m_width, window->m_height), artSize(225));
+    EXPECT_TRUE(window->HitTest(window->m_width / 2, window->m_height / 2)) << "the icon takes the mouse";
+    const int32_t homeX = window->m_x, homeY = window->m_y;
+
+    m_client.Backend().SetCursorPosition(320, 200);
+    ShowItemProps(Coins(), 0, 1);
+    m_client.now += 400;
+    ItemPropsTick();
+    ASSERT_TRUE(IsItemPropsOpen());
+    Gump* icon = FindTopGumpOfKind(GumpKind::ItemPropertiesIcon);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(std::pair(icon->m_x, icon->m_y), std::pair(homeX, homeY));
+    EXPECT_NE(std::pair(window->m_x, window->m_y), std::pair(homeX, homeY)) << "popped open by the pointer";
+    int32_t savedX = 0, savedY = 0;
+    MoveGumpTo(icon, 100, 120, 1, nullptr, 0);
+    window->GetSavePosition(savedX, savedY);
+    EXPECT_EQ(std::pair(savedX, savedY), std::pair(100, 120));
+
+    HideItemProps();
+    EXPECT_FALSE(IsItemPropsOpen());
+    EXPECT_EQ(FindTopGumpOfKind(GumpKind::ItemPropertiesIcon), nullptr);
+    EXPECT_EQ(std::pair(window->m_x, window->m_y), std::pair(100, 120));
+    EXPECT_EQ(window->m_visible, 1);
+
+    // A double click on the icon steps the mode; "Single Click" has its own art.
+    window->OnLeftButtonDown(5, 5);
+    window->OnLeftButtonUp(5, 5);
+    window->OnLeftButtonDown(5, 5);
+    window->OnLeftButtonUp(5, 5);
+    EXPECT_EQ(GetItemPropsMode(), 3);
+    EXPECT_EQ(std::pair(window->m_width, window->m_height), artSize(236));
+
+    // Without the icon option the pop-up modes hide the collapsed window; the framed ones do not.
+    SetOption(BoolOpt::ItemPropsIcon, false);
+    ItemPropsTick();
+    EXPECT_EQ(window->m_visible, 0);
+    SetItemPropsMode(0, 0);
+    ItemPropsTick();
+    EXPECT_EQ(window->m_visible, 1);
+    EXPECT_EQ(std::pair(window->m_width, window->m_height), artSize(227));
+    SetOption(BoolOpt::ItemPropsIcon, true);
+
+    // "Always Up" is open at once; its mode button folds it and steps to "Follow Mouse".
+    SetItemPropsMode(1, 0);
+    ASSERT_TRUE(IsItemPropsOpen());
+    Gump* button = window->FindChildAt(window->m_width - 15, 3, nullptr);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsKind(GumpKind::Button));
+    button->OnLeftButtonDown(2, 2);
+    button->OnLeftButtonUp(2, 2);
+    EXPECT_FALSE(IsItemPropsOpen());
+    EXPECT_EQ(GetItemPropsMode(), 2);
 }
 
 } // namespace

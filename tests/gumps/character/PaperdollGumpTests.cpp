@@ -7,6 +7,7 @@
 #include "gumps/interaction/OverheadText.h"
 #include "graphics/Spans.h"
 #include "net/PacketIds.h"
+#include "ui/NameBars.h"
 #include "ui/Controls.h"
 #include "ui/Cursor.h"
 #include "ui/MouseInput.h"
@@ -290,6 +291,37 @@ TEST_F(PaperdollTest, TheOpenPaperdollPacketOpensOrRestores)
     EXPECT_EQ(doll->m_minimised, 0);
     EXPECT_EQ(doll->m_canLift, 1);
     EXPECT_EQ(GetTopGumpHead(), doll);
+}
+
+// The paperdoll opened at the top right again after the player had moved and closed it.
+TEST_F(PaperdollTest, AMovedPaperdollOpensWhereItWasClosedUntilLogOut)
+{
+    ClearSavedGumpPositions();
+    auto reopen = [this] {
+        HandleOpenPaperdoll(OpenPaperdollPacket(kPlayerSerial, "Ann", 0));
+        return FindPaperdoll(m_player);
+    };
+    PaperdollGump* doll = reopen();
+    ASSERT_NE(doll, nullptr);
+    const int32_t defaultX = doll->m_x, defaultY = doll->m_y;
+    MoveGumpTo(doll, 100, 120, 1, nullptr, 0);
+    delete doll;
+    doll = reopen();
+    ASSERT_NE(doll, nullptr);
+    EXPECT_EQ(doll->m_x, 100);
+    EXPECT_EQ(doll->m_y, 120);
+    // Closed while minimised, it comes back where it stood before.
+    MoveGumpTo(doll, 60, 70, 1, nullptr, 0);
+    doll->Minimize();
+    delete doll;
+    doll = reopen();
+    EXPECT_EQ(doll->m_x, 60);
+    EXPECT_EQ(doll->m_y, 70);
+    delete doll;
+    ClearSavedGumpPositions();
+    doll = reopen();
+    EXPECT_EQ(doll->m_x, defaultX);
+    EXPECT_EQ(doll->m_y, defaultY);
 }
 
 TEST_F(PaperdollTest, TheWarButtonFollowsTheWarFlag)

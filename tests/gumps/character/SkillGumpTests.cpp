@@ -383,5 +383,87 @@ TEST_F(SkillGumpTest, MenuBarShowsInTheWorldCollapsesAndComesBack)
     EXPECT_EQ(GetMenuBar(), nullptr);
 }
 
+// A window that can be sized, as the chat windows can.
+class SizedGump : public Gump {
+public:
+    SizedGump() : Gump(0, 0, nullptr, nullptr, 1, 640, 480) {}
+    void SetSize(int32_t width, int32_t height, int32_t) override
+    {
+        m_width = width;
+        m_height = height;
+    }
+};
+
+// A window that follows the world, as a text over a mobile does.
+class WorldFollowingGump : public Gump {
+public:
+    WorldFollowingGump() : Gump(0, 0, nullptr, nullptr, 1, 80, 20) {}
+    bool IsInGameArea() override { return true; }
+};
+
+// Windows opened at the top left or the top right (a book, the paperdoll) showed their title and
+// close control only once the bar was folded: a new window whose top the bar covers opens just
+// below it, wherever its creator put it before the frame.
+TEST_F(SkillGumpTest, WindowsOpenedUnderTheBarComeBelowIt)
+{
+    SetBoolOption(u"DisableMenubar", false);
+    Present();
+    auto* bar = static_cast<MenuBarGump*>(GetMenuBar());
+    ASSERT_NE(bar, nullptr);
+    auto open = [](int32_t x, int32_t y, int32_t w, int32_t h) {
+        auto* g = new Gump(x, y, nullptr, nullptr, 1, w, h);
+        AttachGump(g, nullptr);
+        return g;
+    };
+    struct Case {
+        const char* what;
+        int32_t x, y, w, h;
+        int32_t expectedY;
+    };
+    const Case cases[] = {
+        {"at the top left", 0, 0, 200, 150, 27},
+        {"at the top right, reaching under the bar", 378, 0, 262, 300, 27},
+        {"right of the bar", 615, 0, 20, 20, 0},
+        {"below the bar already", 0, 27, 100, 100, 27},
+        {"taller than the room below the bar", 0, 0, 300, 470, 10},
+    };
+    std::vector<Gump*> windows;
+    for (const Case& c : cases)
+        windows.push_back(open(c.x, c.y, c.w, c.h));
+    // A creator that places its window after attaching it (a desktop record) is followed.
+    Gump* placedLater = open(200, 300, 100, 100);
+    placedLater->m_x = 120, placedLater->m_y = 4;
+    auto* dragged = open(10, 5, 30, 30);
+    SetCaptureGump(dragged);
+    auto* text = new WorldFollowingGump();
+    AttachGump(text, nullptr);
+    // A window over the whole screen that can be sized fits below the bar.
+    auto* whole = new SizedGump();
+    AttachGump(whole, nullptr);
+    Present();
+    EXPECT_EQ(whole->m_y, 27);
+    EXPECT_EQ(whole->m_height, 480 - 27);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(windows[i]->m_y, cases[i].expectedY) << cases[i].what;
+        EXPECT_EQ(windows[i]->m_x, cases[i].x) << cases[i].what;
+    }
+    EXPECT_EQ(placedLater->m_y, 27);
+    EXPECT_EQ(dragged->m_y, 5) << "the gump the player drags stays under the pointer";
+    EXPECT_EQ(text->m_y, 0) << "a gump that follows the world keeps its place";
+    SetCaptureGump(nullptr);
+    // Only a new window is placed: one the player moves under the bar stays there.
+    windows[0]->m_y = 0;
+    Present();
+    EXPECT_EQ(windows[0]->m_y, 0);
+    // The folded bar covers only its stub.
+    bar->collapseToggle->isOn = 0;
+    Present();
+    Gump* underStub = open(0, 0, 100, 100);
+    Gump* besideStub = open(40, 0, 100, 100);
+    Present();
+    EXPECT_EQ(underStub->m_y, 27);
+    EXPECT_EQ(besideStub->m_y, 0);
+}
+
 } // namespace
 } // namespace gumptest

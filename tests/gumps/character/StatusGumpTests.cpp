@@ -8,6 +8,7 @@
 #include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "ui/MapGump.h"
+#include "world/ObjectUpdates.h"
 #include "ui/TextEntry.h"
 
 namespace gumptest {
@@ -263,6 +264,37 @@ TEST_F(StatusGumpTest, TargetBarBlendsItsHuedFillOverTheBackdrop)
     EXPECT_EQ(TargetGumpList().size(), 2u);
     CloseTargetGumpByKind(2);
     EXPECT_EQ(TargetGumpList().size(), 1u);
+}
+
+// A status of a mobile out of sight (a far party member's, which the server keeps sending) leaves
+// the bar of the mobile being fought.
+TEST_F(StatusGumpTest, AStatusOfAMobileOutOfSightClosesOnlyItsOwnBar)
+{
+    Mobile* target = AddMobile(0x300, 2);
+    OpenTargetGump(target);
+    ASSERT_EQ(TargetGumpList().size(), 1u);
+    HandleStatus(StatusPacket(0x777, "Far", 5, 10, 1));
+    ASSERT_EQ(TargetGumpList().size(), 1u);
+    EXPECT_EQ(TargetGumpList().front()->mobileSerial, 0x300u);
+}
+
+// A mobile that turns hidden takes its windows along; the player hiding keeps its own, and a
+// window opened while the mobile stays hidden is left alone.
+TEST_F(StatusGumpTest, AMobileThatTurnsHiddenLosesItsWindows)
+{
+    Mobile* other = AddMobile(0x300);
+    StatusGump* bar = CreateStatusGump(other, true);
+    StatusGump* mine = CreateStatusGump(m_player, false);
+    SetServerFlags(other, 0x40);
+    EXPECT_TRUE(IsValidObject(bar));
+    SetServerFlags(m_player, 0x80);
+    EXPECT_TRUE(IsValidObject(mine));
+    SetServerFlags(other, 0xC0);
+    EXPECT_FALSE(IsValidObject(bar));
+    EXPECT_TRUE(IsValidObject(mine));
+    StatusGump* again = CreateStatusGump(other, true);
+    SetServerFlags(other, 0x80);
+    EXPECT_TRUE(IsValidObject(again));
 }
 
 TEST_F(StatusGumpTest, StatLocksCycleAndSendTheirState)

@@ -8,6 +8,7 @@
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/BookGump.h"
 #include "net/PacketIds.h"
+#include "ui/NameBars.h"
 #include "ui/UnicodeInput.h"
 
 #include <string>
@@ -151,6 +152,22 @@ TEST_F(BookTest, HeadersOpenOneWindowAndRenewIt)
     EXPECT_FALSE(book->m_wholeBook);
     // Window mode asks for the cover spread's page 1, never for page 0.
     EXPECT_EQ(SentOnWire(PacketId::BookPages), (std::vector<Bytes>{{0x66, 0, 13, 0x40, 0, 5, 0, 0, 1, 0, 1, 0xFF, 0xFF}}));
+}
+
+// A book opened at the top left again after the player had moved and closed it.
+TEST_F(BookTest, AMovedBookOpensWhereItWasClosed)
+{
+    ClearSavedGumpPositions();
+    WritableBookGump* book = Open(1, 0, 2);
+    ASSERT_NE(book, nullptr);
+    MoveGumpTo(book, 150, 90, 1, nullptr, 0);
+    delete book;
+    book = Open(1, 0, 2);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->m_x, 150);
+    EXPECT_EQ(book->m_y, 90);
+    delete book;
+    ClearSavedGumpPositions();
 }
 
 TEST_F(BookTest, PagesInBothStorageModes)

@@ -14,6 +14,7 @@
 #include "gumps/interaction/ServerDialogs.h"
 #include "gumps/interaction/TextGumps.h"
 #include "net/PacketIds.h"
+#include "ui/Controls.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
@@ -90,6 +91,20 @@ TEST_F(DialogLoopbackTest, TheShardsQuestionsAreAnsweredAndToldBack)
     ASSERT_TRUE(tip->tipMode);
     // The lines are cut at 214 pixels: the text area holds them whole.
     EXPECT_GE(tip->area.right - tip->area.left + 1, 214);
+    // "Don't show again", its box and label, stands on the paper, not on the bottom roll (its
+    // dark bands and hatching).
+    {
+        const uint16_t* pixels = GumpBlockPixels(tip->ImageBlock(0));
+        const ToggleControlGump* box = tip->dontShow;
+        ASSERT_TRUE(pixels != nullptr && box != nullptr);
+        int32_t onRoll = 0;
+        for (int32_t y = box->m_y; y < box->m_y + box->m_height && y < tip->m_height; ++y)
+            for (int32_t x = std::max(box->m_x, 0); x < box->m_x + box->m_width && x < tip->m_width; ++x) {
+                const uint16_t p = pixels[static_cast<size_t>(y) * tip->m_stride + x];
+                onRoll += p == 0x2D28 || p == 0x4A0E ? 1 : 0;
+            }
+        EXPECT_EQ(onRoll, 0) << "the box and its label stand on the roll";
+    }
     TipNextButton(tip);
     ASSERT_TRUE(RunUntil([] { return GumpCast<TipsGump>(GetTopGumpHead()) != nullptr; }));
     EXPECT_EQ(GetConfigSettings().lastTip, 1) << "the shard sent the next tip";

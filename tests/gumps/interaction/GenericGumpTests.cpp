@@ -344,9 +344,14 @@ TEST_F(GenericFormTest, TheVirtuePictureNamesItselfAndAnswersADoublePress)
     EXPECT_TRUE(sent.empty()) << "presses too far apart";
     now += 100;
     g->OnLeftButtonDown(2, 2);
-    EXPECT_FALSE(IsValidObject(g));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], Reply(Be32(Be32(Be32({}, 0xABC), 461), 105)));
+    // The short reply leaves the window up: only its own reply buttons or a right click close
+    // it. The press that sent starts no new pair.
+    ASSERT_TRUE(IsValidObject(g));
+    now += 100;
+    g->OnLeftButtonDown(2, 2);
+    EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST_F(GenericFormTest, TheElementKindsDrawIntoOneImageInBothFormats)

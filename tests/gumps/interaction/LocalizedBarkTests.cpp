@@ -3,6 +3,7 @@
 #include "core/LocalizedText.h"
 #include "fixtures/TextWriters.h"
 #include "core/Session.h"
+#include "gumps/character/ObjectProperties.h"
 #include "gumps/interaction/InteractionPackets.h"
 #include "gumps/interaction/LocalizedBark.h"
 #include "net/Dispatcher.h"
@@ -137,29 +138,42 @@ TEST_F(LocalizedBarkTest, SecondLineFromAffixesMakerAndIdentification)
     }
 }
 
+// Sub-command 0x10 has one handler whatever order the windows register in: a property revision
+// with the newer feature set or an edit server, else the description over the item.
 TEST_F(LocalizedBarkTest, ArrivesAsGeneralInfoUnlessTheSubCommandCarriesAPropertyRevision)
 {
-    ClearPacketHandlers();
-    ClearGeneralInfoHandlers();
-    RegisterNetPacketHandlers();
-    RegisterInteractionPacketHandlers();
     const std::vector<uint8_t> body = Body(kSword, 1050000, {Affix(1060000, 5), kEnd});
     const Packet packet = PacketWriter(PacketId::GeneralInfo).U16(0x10).Bytes(body).Finish();
     auto dispatch = [&] { GetPacketHandler(packet.Id())(packet.Bytes()); };
+    for (bool interactionLast : {false, true}) {
+        SCOPED_TRACE(interactionLast);
+        ClearPacketHandlers();
+        ClearGeneralInfoHandlers();
+        ResetPropertyCaches();
+        RegisterNetPacketHandlers();
+        if (!interactionLast)
+            RegisterInteractionPacketHandlers();
+        RegisterObjectPropertyHandlers();
+        if (interactionLast)
+            RegisterInteractionPacketHandlers();
 
-    // The newer feature set and an edit server turn the sub-command into a property revision.
-    SetFeatureFlags(1u << 5);
-    dispatch();
-    EXPECT_EQ(Newest(), nullptr);
-    ResetSession();
-    SetEditServerMode(true);
-    dispatch();
-    EXPECT_EQ(Newest(), nullptr);
-    SetEditServerMode(false);
+        // The newer feature set and an edit server turn the sub-command into a property revision.
+        SetFeatureFlags(1u << 5);
+        dispatch();
+        EXPECT_EQ(Newest(), nullptr);
+        EXPECT_EQ(PendingPropertyRequestCount(), 1u) << "the revision asks for the list";
+        ResetSession();
+        SetEditServerMode(true);
+        dispatch();
+        EXPECT_EQ(Newest(), nullptr);
+        SetEditServerMode(false);
 
-    dispatch();
-    ASSERT_NE(Newest(), nullptr);
-    EXPECT_EQ(Newest()->SecondLine(), u"[Fire: 5]");
+        dispatch();
+        ASSERT_NE(Newest(), nullptr);
+        EXPECT_EQ(Newest()->SecondLine(), u"[Fire: 5]");
+        delete Newest();
+    }
+    ResetPropertyCaches();
     ClearGeneralInfoHandlers();
     ClearPacketHandlers();
 }

@@ -12,13 +12,16 @@
 #include "fixtures/OverlayArt.h"
 #include "fixtures/TextWriters.h"
 #include "graphics/GumpArt.h"
+#include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
 #include "gumps/interaction/OptionsGump.h"
 #include "ui/MacroEditor.h"
 #include "ui/TextEntry.h"
 #include "ui/Widgets.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace gumptest {
 namespace {
@@ -244,13 +247,21 @@ TEST_F(OptionsDemoTest, AltOOpensTheOptionsWithTheDemoTabs)
     EXPECT_EQ(options->RowsOf(0).size(), 4u);
     EXPECT_EQ(options->RowsOf(5).size(), 4u);
     // Every tab's art, selected or not, is a whole tab: no other picture of the demo art shares
-    // its number (the properties window's collapsed forms use three of them).
+    // its number (the properties window's collapsed forms use three of them). Each shown tab
+    // carries its name (dark ink in its middle) and opens a page with a title and rows: three
+    // right-hand tabs were blank and opened empty pages.
     for (int32_t tab = 0; tab < kOptionTabs; ++tab)
         for (bool selected : {false, true})
             if (const int32_t art = OptionTabArt(tab, selected); art != 0) {
                 int32_t w = 0, h = 0;
                 GetGumpSize(art, &w, &h);
                 EXPECT_EQ(std::make_pair(w, h), std::make_pair(40, 60)) << "tab art " << art;
+                std::vector<uint16_t> pixels(40 * 60, 0);
+                DrawGump(SpanCopy, art, 0, 0, pixels.data(), 40, 60);
+                EXPECT_GT(std::count(pixels.begin() + 20 * 40, pixels.begin() + 50 * 40, uint16_t{0x0421}), 10)
+                    << "tab " << tab << " shows no name";
+                EXPECT_FALSE(options->titles[tab].empty()) << "tab " << tab;
+                EXPECT_FALSE(options->RowsOf(tab).empty()) << "tab " << tab << " opens an empty page";
             }
     // The right-hand tabs end before the scroll bar, which lies within the window (a part outside
     // it stays on the screen when the window closes).

@@ -116,7 +116,7 @@ TEST_F(ShopGumpTest, ListingTextsTakeThePropertyTextTheNumberedMessageOrTheName)
     EXPECT_EQ(shop->ListingText(goods[0]), u"01023000 at 12gp");
 }
 
-TEST_F(ShopGumpTest, TheShoppingListKeepsToTheListedAmountsAndTo999)
+TEST_F(ShopGumpTest, TheShoppingListKeepsToTheListedAmountsAndAdditionsTo999)
 {
     struct Step {
         uint8_t layer;
@@ -144,13 +144,14 @@ TEST_F(ShopGumpTest, TheShoppingListKeepsToTheListedAmountsAndTo999)
         }
         delete shop;
     }
-    // A pile of 5000 on the list never passes 999, not even with Shift.
+    // Shift puts a whole pile of 5000 on a new line; additions to a line stop at 999.
     FillStock();
     FindObjectBySerial(kCloth)->m_amount = 5000;
     ShopGump* shop = OpenShop();
     shop->AddBuyAmount(kRestockedLayer, kCloth, 5000);
-    EXPECT_EQ(shop->BillAmount(kCloth), 999);
-    shop->AddBuyAmount(kRestockedLayer, kCloth, 5);
+    EXPECT_EQ(shop->BillAmount(kCloth), 5000);
+    shop->AddBuyAmount(kRestockedLayer, kCloth, -4500);
+    shop->AddBuyAmount(kRestockedLayer, kCloth, 600);
     EXPECT_EQ(shop->BillAmount(kCloth), 999);
 }
 

@@ -178,7 +178,7 @@ TEST_F(SmallWindowsTest, RowClicksSendTheirTagOnceAndAlwaysClose)
     } cases[] = {
         {"a plain row", 1, {{5, 1, 0, 0}, {6, 3, 0, 0}}, 6},
         {"a row after a hidden one", 1, {{5, 1, 0, 0}, {7, 4, 0x02, 0}, {6, 3, 0x20, kGold}}, 6},
-        {"a disabled row", 0, {{5, 2, 0x01, 0}}, std::nullopt},
+        {"a disabled row: the server decides", 0, {{5, 2, 0x01, 0}}, 5},
         {"outside the rows", -1, {{5, 1, 0, 0}}, std::nullopt},
         {"an empty menu", -1, {}, std::nullopt},
     };
@@ -225,12 +225,15 @@ TEST_F(SmallWindowsTest, RequestsFollowTheFeatureAndAnswersMustMatchTheRequest)
     HandlePopupMenuEntries(EntriesBody(kStone, {{2, 2, 0, 0}}));
     HandlePopupMenuEntries(Bytes{0x00, 0x01, 0x00, 0x00});
     EXPECT_EQ(GetPopupMenuState().menu, first);
-    // A cut entry is left out; the ones before it are shown.
-    Bytes cut = EntriesBody(kVendor, {{1, 1, 0, 0}, {2, 3, 0x20, kGold}});
-    cut.resize(cut.size() - 1);
+    // A cut packet reads zeros past its end and still builds every entry it counts: the cut
+    // colour reads 0, and a third entry wholly past the end comes as tag 0.
+    Bytes cut = EntriesBody(kVendor, {{1, 1, 0, 0}, {2, 3, 0x20, kGold}, {3, 3, 0, 0}});
+    cut.resize(cut.size() - 7);
     HandlePopupMenuEntries(cut);
     ASSERT_NE(GetPopupMenuState().menu, nullptr);
-    EXPECT_EQ(GetPopupMenuState().menu->tags, (std::vector<uint16_t>{1}));
+    EXPECT_EQ(GetPopupMenuState().menu->tags, (std::vector<uint16_t>{1, 2, 0}));
+    ASSERT_EQ(GetPopupMenuState().entries.size(), 3u);
+    EXPECT_EQ(GetPopupMenuState().entries[1].colour, 0);
     // A new request closes the open menu before any answer.
     RequestPopupMenu(kStone);
     EXPECT_FALSE(IsPopupMenuOpen());

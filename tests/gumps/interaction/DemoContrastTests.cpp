@@ -1,0 +1,350 @@
+// Every text the demo's windows show can be read: each window is opened on the demo shard twice,
+// once with fonts whose glyphs keep their sizes but carry no ink, and once with the real fonts;
+// the pixels that differ are the text, the ink-less picture is what the text stands on. Each line
+// of text must reach a contrast ratio of 4.5:1 (the web's rule for body text) against it.
+#include "fixtures/DemoShardTest.h"
+
+#include "core/CharacterData.h"
+#include "core/Random.h"
+#include "graphics/AsciiFonts.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/GumpArt.h"
+#include "graphics/Spans.h"
+#include "graphics/UnicodeFonts.h"
+#include "core/Memory.h"
+#include "world/Items.h"
+#include "world/Mobile.h"
+#include "gumps/character/CharacterGumps.h"
+#include "gumps/interaction/Journal.h"
+#include "services/Help.h"
+#include "ui/Gump.h"
+#include "ui/GumpManager.h"
+#include "ui/SpeechQueue.h"
+#include "world/ObjectUse.h"
+#include "world/WorldLists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <numeric>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// "fonts.mul" with every glyph pixel cleared: the same sizes, no ink.
+std::string InklessAsciiFonts(std::string bytes)
+{
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const bool present = bytes[at++] != 0;
+        if (!present)
+            continue;
+        for (int32_t glyph = 0; glyph < kAsciiGlyphCount && at + 3 <= bytes.size(); ++glyph) {
+            const size_t w = static_cast<uint8_t>(bytes[at]), h = static_cast<uint8_t>(bytes[at + 1]);
+            at += 3;
+            const size_t n = std::min(w * h * 2, bytes.size() - at);
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, '\0');
+            at += n;
+        }
+    }
+    return bytes;
+}
+
+// A Unicode font with every glyph's bits cleared.
+std::string InklessUnicodeFont(std::string bytes)
+{
+    auto u32 = [&bytes](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+        return v;
+    };
+    const std::string original = bytes;
+    for (size_t ch = 0; ch < 65536 && ch * 4 + 4 <= original.size(); ++ch) {
+        const size_t offset = u32(ch * 4);
+        if (offset == 0 || offset + 4 > bytes.size())
+            continue;
+        const size_t w = static_cast<uint8_t>(bytes[offset + 2]), h = static_cast<uint8_t>(bytes[offset + 3]);
+        const size_t n = std::min((w + 7) / 8 * h, bytes.size() - offset - 4);
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset + 4), n, '\0');
+    }
+    return bytes;
+}
+
+double Luminance(uint16_t c)
+{
+    auto channel = [](int32_t v) {
+        const double s = v * 255.0 / 31.0 / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c >> 10 & 31) + 0.7152 * channel(c >> 5 & 31) + 0.0722 * channel(c & 31);
+}
+
+double Contrast(uint16_t a, uint16_t b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A window drawn alone on a black screen: its box and pixels.
+struct Picture {
+    ScreenRect box{};
+    std::vector<uint16_t> pixels;
+};
+
+Picture DrawAlone(Gump* window)
+{
+    const int32_t w = BackBuffer.width, h = BackBuffer.height;
+    std::fill_n(BackBuffer.pixels, static_cast<size_t>(w) * static_cast<size_t>(h), uint16_t{0});
+    window->Draw(ScreenRect{0, 0, w, h});
+    Picture picture;
+    const ScreenRect b = window->ScreenBounds();
+    picture.box = {std::max(b.left, 0), std::max(b.top, 0), std::min(b.right, w), std::min(b.bottom, h)};
+    const int64_t n = int64_t{w} * h, start = RingStartOffset();
+    for (int32_t y = picture.box.top; y < picture.box.bottom; ++y)
+        for (int32_t x = picture.box.left; x < picture.box.right; ++x)
+            picture.pixels.push_back(BackBuffer.pixels[(start + int64_t{y} * w + x) % n]);
+    return picture;
+}
+
+// The lines of text in a window whose ink stands out less than 4.5:1, described.
+std::vector<std::string> PoorTexts(const Picture& inked, const Picture& bare)
+{
+    std::vector<std::string> poor;
+    const int32_t w = inked.box.right - inked.box.left, h = inked.box.bottom - inked.box.top;
+    if (w <= 0 || h <= 0 || inked.pixels.size() != bare.pixels.size())
+        return poor;
+    std::vector<int32_t> parent(inked.pixels.size(), -1);
+    std::function<int32_t(int32_t)> root = [&](int32_t i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
+    for (int32_t i = 0; i < w * h; ++i)
+        if (inked.pixels[i] != bare.pixels[i])
+            parent[i] = i;
+    // Letters of a line join their neighbours up to a letter's gap away.
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t i = y * w + x;
+            if (parent[i] < 0)
+                continue;
+            for (int32_t dy = 0; dy <= 2 && y + dy < h; ++dy)
+                for (int32_t dx = -3; dx <= 3; ++dx) {
+                    const int32_t nx = x + dx, ny = y + dy;
+                    if ((dy == 0 && dx <= 0) || nx < 0 || nx >= w)
+                        continue;
+                    const int32_t j = ny * w + nx;
+                    if (parent[j] >= 0)
+                        parent[root(j)] = root(i);
+                }
+        }
+    std::map<int32_t, std::vector<int32_t>> lines;
+    for (int32_t i = 0; i < w * h; ++i)
+        if (parent[i] >= 0)
+            lines[root(i)].push_back(i);
+    for (const auto& [id, members] : lines) {
+        if (members.size() < 6)
+            continue;
+        std::vector<double> ratios;
+        for (int32_t i : members)
+            ratios.push_back(Contrast(inked.pixels[i], bare.pixels[i]));
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        const double median = ratios[ratios.size() / 2];
+        if (median >= 4.5)
+            continue;
+        int32_t left = w, top = h, right = 0, bottom = 0;
+        for (int32_t i : members) {
+            left = std::min(left, i % w), right = std::max(right, i % w);
+            top = std::min(top, i / w), bottom = std::max(bottom, i / w);
+        }
+        std::ostringstream text;
+        text << "ink 0x" << std::hex << inked.pixels[members[0]] << " on 0x" << bare.pixels[members[0]] << std::dec
+             << ", contrast " << median << ", first at (" << left << ", " << top << ")-(" << right << ", " << bottom
+             << ") of the window";
+        const std::string key = text.str().substr(0, text.str().find(", first"));
+        if (std::none_of(poor.begin(), poor.end(), [&key](const std::string& p) { return p.rfind(key, 0) == 0; }))
+            poor.push_back(text.str());
+    }
+    return poor;
+}
+
+class DemoContrastTest : public fixtures::DemoShardTest {
+protected:
+    void SetUp() override
+    {
+        DemoShardTest::SetUp();
+        const std::filesystem::path& data = fixtures::SharedDemoDataSet();
+        m_ascii = ReadFile(data / "fonts.mul");
+        m_inklessAscii = InklessAsciiFonts(m_ascii);
+        const char* names[] = {"unifont.mul", "unifont1.mul", "unifont2.mul"};
+        for (int32_t i = 0; i < kUnicodeFontCount; ++i) {
+            m_unicode[i] = ReadFile(data / names[i]);
+            m_inklessUnicode[i] = InklessUnicodeFont(m_unicode[i]);
+        }
+    }
+
+    void UseFonts(bool inked)
+    {
+        const std::string& ascii = inked ? m_ascii : m_inklessAscii;
+        ASSERT_GT(LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(ascii.data()), ascii.size()), 0);
+        for (int32_t i = 0; i < kUnicodeFontCount; ++i) {
+            const std::string& font = inked ? m_unicode[i] : m_inklessUnicode[i];
+            if (!font.empty())
+                SetUnicodeFontData(i, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+        }
+    }
+
+    static std::set<Gump*> TopLevel()
+    {
+        std::set<Gump*> out;
+        for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
+            out.insert(g);
+        return out;
+    }
+
+    // The windows the action opens (texts over the world aside), drawn alone, then closed.
+    std::vector<Picture> OpenAndDraw(const std::function<void()>& open, int32_t settle)
+    {
+        const std::set<Gump*> before = TopLevel();
+        // Frames scatter their ornaments by the random sequence: both openings scatter alike.
+        RandomSeed(1);
+        open();
+        auto opened = [&before] {
+            std::vector<Gump*> out;
+            for (Gump* g : TopLevel())
+                if (!before.count(g) && !g->IsInGameArea() && g->AnchorGump() == nullptr && g != GetMenuBar())
+                    out.push_back(g);
+            return out;
+        };
+        EXPECT_TRUE(RunUntil([&] { return !opened().empty(); }, 400));
+        for (int32_t i = 0; i < settle; ++i)
+            Pass();
+        std::vector<Picture> pictures;
+        std::vector<Gump*> windows = opened();
+        std::sort(windows.begin(), windows.end(), [](Gump* a, Gump* b) { return a->m_debugName < b->m_debugName; });
+        for (Gump* g : windows)
+            pictures.push_back(DrawAlone(g));
+        for (Gump* g : windows)
+            if (IsValidObject(g))
+                delete g;
+        for (int32_t i = 0; i < 4; ++i)
+            Pass();
+        return pictures;
+    }
+
+    // Opens the windows of the action without ink and with it, and lists the texts hard to read.
+    void ExpectReadable(const char* what, const std::function<void()>& open, int32_t settle = 10)
+    {
+        UseFonts(false);
+        const std::vector<Picture> bare = OpenAndDraw(open, settle);
+        UseFonts(true);
+        const std::vector<Picture> inked = OpenAndDraw(open, settle);
+        ASSERT_EQ(bare.size(), inked.size()) << what;
+        bool anyText = false;
+        for (size_t i = 0; i < inked.size(); ++i) {
+            ASSERT_EQ(inked[i].pixels.size(), bare[i].pixels.size()) << what << ": the window moved between its openings";
+            anyText = anyText || inked[i].pixels != bare[i].pixels;
+            for (const std::string& text : PoorTexts(inked[i], bare[i]))
+                ADD_FAILURE() << what << ", window " << i << " at (" << inked[i].box.left << ", " << inked[i].box.top
+                              << "): " << text;
+        }
+        EXPECT_TRUE(anyText) << what << " shows no text";
+    }
+
+    Mobile* MobileNamed(const std::string& name)
+    {
+        for (const auto& [serial, named] : m_server.World().names)
+            if (named == name)
+                if (Item* object = FindObjectBySerial(serial); object != nullptr && object->IsMobile())
+                    return static_cast<Mobile*>(object);
+        return nullptr;
+    }
+
+    std::string m_ascii, m_inklessAscii;
+    std::string m_unicode[kUnicodeFontCount], m_inklessUnicode[kUnicodeFontCount];
+};
+
+TEST_F(DemoContrastTest, TheDemoWindowsTextsStandOutFromWhatTheyAreDrawnOn)
+{
+    EnterDemoWorld();
+    for (int32_t i = 0; i < 10; ++i)
+        Pass();
+    // The journal with a line in the player's speech hue, a party line and a system line.
+    AddJournalLineW(u"Tester: hello", GetSpeechStyle().currentSpeechHue);
+    AddJournalLineW(u"[Party] Mira: hello to you", GetSpeechStyle().partySpeechHue);
+    ExpectReadable("the journal", [] { OpenGump(nullptr, 7, nullptr, false, false); });
+    ExpectReadable("the options", [] { OpenGump(nullptr, 5000, nullptr, false, false); });
+    ExpectReadable("the party manifest", [] { OpenPartyGump(); });
+    ExpectReadable("the paperdoll", [] { RequestOwnPaperdoll(); });
+    // A status window shows what the shard's status (0x11) says, asked for as its button does.
+    auto status = [](Mobile* mobile) {
+        OpenStatusGump(mobile, 100, 100, false);
+        SendPacket(BuildStatusRequest(4, mobile->Serial()));
+    };
+    ExpectReadable("the status window", [&status] { status(ThePlayer); }, 40);
+    ExpectReadable("the skills", [] { OpenSkillsButton(nullptr); });
+    ExpectReadable("the help window", [] { OpenContextHelpButton(nullptr); });
+    ExpectReadable("the tip", [] { SendUnicodeSpeech(u"tip", 0); });
+    ExpectReadable("the notice", [] { SendUnicodeSpeech(u"notice", 0); });
+    ExpectReadable("the picture menu", [] { SendUnicodeSpeech(u"menu", 0); });
+    ExpectReadable("the text menu", [] { SendUnicodeSpeech(u"choose", 0); });
+    ExpectReadable("the server gump", [] { SendUnicodeSpeech(u"demo gump", 0); });
+    const uint32_t board = m_server.World().board;
+    ExpectReadable("the notice board", [board] { UseObject(FindObjectBySerial(board)); });
+    Mobile* ogre = MobileNamed("an ogre");
+    ASSERT_NE(ogre, nullptr);
+    ExpectReadable("the ogre's bar", [&status, ogre] { status(ogre); }, 40);
+    const uint32_t vendor = m_server.World().vendor;
+    for (uint16_t tag : {3, 4})
+        ExpectReadable(tag == 3 ? "the buy list and bill" : "the sell list and bill", [vendor, tag] {
+            SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuChoice).U32(vendor).U16(tag).Finish());
+        });
+}
+
+} // namespace
+
+namespace {
+
+using DemoArtTest = fixtures::DemoShardTest;
+
+// The demo art's controls said nothing: the status window's values had no names, the tip's
+// Previous and Next, the text menu's and the demo gump's answers, the board's Reply and post
+// picture and the house designer's tools were bare plates. Each now carries its words.
+TEST_F(DemoArtTest, ControlsCarryTheirWords)
+{
+    struct Case {
+        int32_t art;
+        uint16_t ink;
+        int32_t least; // pixels of the ink the words leave at the least
+    };
+    const Case cases[] = {
+        {10860, 0x1882, 17 * 12}, // 17 value names
+        {2508, 0x7FFF, 20},       {2509, 0x7FFF, 20},  {5200, 0x7FFF, 20}, {5042, 0x7FFF, 20},
+        {2179, 0x7FDA, 20},       {2180, 0x7FDA, 20},  {2182, 0x7FDA, 20}, {2170, 0x1882, 20},
+        {22100, 0x7FFF, 20},      {22103, 0x7FFF, 20}, {22106, 0x7FFF, 10}, {22109, 0x7FFF, 20},
+        {22115, 0x7FFF, 20},      {22118, 0x7FFF, 10}, {22121, 0x7FFF, 20}, {22124, 0x7FFF, 10},
+        {22408, 0x7FFF, 20},      {22250, 0x7FFF, 20}, {22300, 0x7FFF, 20}, {22050, 0x7FFF, 20},
+    };
+    for (const Case& c : cases) {
+        int32_t w = 0, h = 0;
+        ASSERT_NE(GetGumpSize(c.art, &w, &h), 0) << c.art;
+        std::vector<uint16_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        DrawGump(SpanCopy, c.art, 0, 0, pixels.data(), w, h);
+        EXPECT_GE(std::count(pixels.begin(), pixels.end(), c.ink), c.least) << "art " << c.art << " carries no words";
+    }
+    // The chat windows' minimise control is as large as their close cross.
+    int32_t w = 0, h = 0;
+    GetGumpSize(2710, &w, &h);
+    EXPECT_GE(std::min(w, h), 12);
+}
+
+} // namespace

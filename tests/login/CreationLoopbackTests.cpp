@@ -39,7 +39,8 @@ class CreationLoopbackTest : public fixtures::DemoShardTest {
 protected:
     // Account and shard with no character: the profession screen, Warriors and Ranger, and the
     // appearance screen that follows.
-    CharCreationGump* ReachTheAppearanceScreen()
+    // Logs in to an account the shard lists no character for, up to the list's arrival.
+    bool LogInWithoutCharacters()
     {
         peer::LoginSequenceScript script;
         script.characterName.clear();
@@ -47,12 +48,19 @@ protected:
         SetPacketHandler(PacketId::CharacterList, RecordAndHandleCharacterList);
         g_listSeen = false;
         AddConnectionRecord("Velmora Test", GetMainConnection());
-        EXPECT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
+        if (!ConnectMainConnection(kLoopback, m_server.LoginPort()))
+            return false;
         SetConnectionExpected(true);
         SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-        EXPECT_TRUE(RunUntil([] { return Dispatched(PacketId::ServerList); }));
+        if (!RunUntil([] { return Dispatched(PacketId::ServerList); }))
+            return false;
         SendPacket(BuildServerSelect(0));
-        EXPECT_TRUE(RunUntil([] { return g_listSeen; }));
+        return RunUntil([] { return g_listSeen; });
+    }
+
+    CharCreationGump* ReachTheAppearanceScreen()
+    {
+        EXPECT_TRUE(LogInWithoutCharacters());
         ProfessionGump* screen = GetProfessionGump();
         if (screen == nullptr)
             return nullptr;
@@ -70,18 +78,7 @@ protected:
 
 TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
 {
-    peer::LoginSequenceScript script;
-    script.characterName.clear();
-    m_server.ServeLoginSequence(script);
-    SetPacketHandler(PacketId::CharacterList, RecordAndHandleCharacterList);
-    g_listSeen = false;
-    AddConnectionRecord("Velmora Test", GetMainConnection());
-    ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
-    SetConnectionExpected(true);
-    SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::ServerList); }));
-    SendPacket(BuildServerSelect(0));
-    ASSERT_TRUE(RunUntil([] { return g_listSeen; }));
+    ASSERT_TRUE(LogInWithoutCharacters());
 
     ProfessionGump* screen = GetProfessionGump();
     ASSERT_NE(screen, nullptr);

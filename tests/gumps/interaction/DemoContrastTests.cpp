@@ -19,7 +19,9 @@
 #include "services/Help.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
+#include "ui/GumpRegistry.h"
 #include "ui/SpeechQueue.h"
+#include "ui/TextEntry.h"
 #include "world/ObjectUse.h"
 #include "world/WorldLists.h"
 
@@ -302,12 +304,41 @@ TEST_F(DemoContrastTest, TheDemoWindowsTextsStandOutFromWhatTheyAreDrawnOn)
     ExpectReadable("the notice board", [board] { UseObject(FindObjectBySerial(board)); });
     Mobile* ogre = MobileNamed("an ogre");
     ASSERT_NE(ogre, nullptr);
-    ExpectReadable("the ogre's bar", [&status, ogre] { status(ogre); }, 40);
+    // Another mobile's status is the bar a player drags out of the world (the full window is the
+    // player's own): its slab takes the mobile's notoriety hue, the name stays in its fixed ink.
+    ExpectReadable("the ogre's bar", [ogre] {
+        OpenGump(ogre, kStatusGumpKind, nullptr, false, true);
+        SendPacket(BuildStatusRequest(4, ogre->Serial()));
+    }, 40);
     const uint32_t vendor = m_server.World().vendor;
     for (uint16_t tag : {3, 4})
         ExpectReadable(tag == 3 ? "the buy list and bill" : "the sell list and bill", [vendor, tag] {
             SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuChoice).U32(vendor).U16(tag).Finish());
         });
+}
+
+// The login screens' chosen ink (hue 35) shares its record with the murderer's bar slab above:
+// the chosen character's row and a chosen field of the profession screen stay readable on their
+// light fields, in the large font of the rows and the small one of the profession fields.
+TEST_F(DemoContrastTest, TheLoginsChosenInkStandsOutFromItsField)
+{
+    for (uint16_t font : {5, 1}) {
+        auto draw = [this, font](bool inked) {
+            UseFonts(inked);
+            auto* row = new StyledInputControlGump(0, 0, 280, 30, 0, 30, font, 902, 0, 1, 0);
+            row->highlightTextColor = 35;
+            row->SetText("Tester");
+            row->highlighted = 1;
+            row->Redraw();
+            Picture picture = DrawAlone(row);
+            delete row;
+            return picture;
+        };
+        const Picture bare = draw(false), inked = draw(true);
+        EXPECT_NE(inked.pixels, bare.pixels) << "font " << font << " shows no text";
+        for (const std::string& text : PoorTexts(inked, bare))
+            ADD_FAILURE() << "the chosen row in font " << font << ": " << text;
+    }
 }
 
 } // namespace

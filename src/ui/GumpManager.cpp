@@ -99,6 +99,9 @@ Gump* g_menuBar = nullptr;
 // Top-level gumps attached since the last frame. Their creators often place them after attaching
 // them (a desktop record, a server's position), so the bar's rule waits for the frame.
 std::vector<Gump*> g_newTopLevel;
+// Windows too tall to open below the bar (the party manifest on a small screen): they stand in
+// front of it while it still covers their top, so their title shows.
+std::vector<Gump*> g_inFrontOfBar;
 
 // The size the gump shows: its minimised size while minimised, else its size or, for a gump
 // that keeps none, its current image's.
@@ -143,6 +146,48 @@ void KeepClearOfMenuBar(Gump* gump, Gump* bar)
     const int32_t top = std::min(barRect.bottom, ScreenHeightNow() - h);
     if (top > gump->m_y)
         MoveGumpTo(gump, gump->m_x, top, 1, nullptr, 0);
+    if (gump->m_y < barRect.bottom && std::find(g_inFrontOfBar.begin(), g_inFrontOfBar.end(), gump) == g_inFrontOfBar.end())
+        g_inFrontOfBar.push_back(gump);
+}
+
+ScreenRect BarRect(Gump* bar)
+{
+    const uint16_t* barImage = bar->ImageBlock(bar->m_currentImage);
+    int32_t bx = 0, by = 0;
+    GumpToScreen(bar, bx, by);
+    return {bx, by, bx + GumpBlockWidth(barImage), by + GumpBlockHeight(barImage)};
+}
+
+// The bar stays in front of every window, except those that could not open below it: it goes
+// just behind the backmost of them, so what the player brought forward since keeps its order.
+void KeepBarInFront(Gump* bar)
+{
+    const ScreenRect barRect = BarRect(bar);
+    std::erase_if(g_inFrontOfBar, [&barRect](Gump* g) {
+        if (!IsValidObject(g) || g->m_parent != nullptr || g->m_visible == 0)
+            return true;
+        const ScreenRect box{g->m_x, g->m_y, g->m_x + ShownWidth(g), g->m_y + ShownHeight(g)};
+        return !RectsOverlap(box, barRect);
+    });
+    Gump* backmost = nullptr;
+    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
+        if (g != bar && std::find(g_inFrontOfBar.begin(), g_inFrontOfBar.end(), g) != g_inFrontOfBar.end())
+            backmost = g;
+    if (backmost == nullptr) {
+        bar->BringToFront(1);
+        return;
+    }
+    if (backmost->m_next == bar)
+        return;
+    UnlinkGump(bar);
+    bar->m_parent = nullptr;
+    bar->m_prev = backmost;
+    bar->m_next = backmost->m_next;
+    if (backmost->m_next != nullptr)
+        backmost->m_next->m_prev = bar;
+    else
+        g_tail = bar;
+    backmost->m_next = bar;
 }
 
 void PlaceNewWindowsClearOfBar(Gump* bar)
@@ -174,6 +219,7 @@ void UpdateMenuBar()
             delete bar;
         g_menuBar = nullptr;
         g_newTopLevel.clear();
+        g_inFrontOfBar.clear();
         return;
     }
     if (bar == nullptr) {
@@ -186,8 +232,8 @@ void UpdateMenuBar()
         PlaceNewWindowsClearOfBar(g_menuBar);
         return;
     }
-    bar->BringToFront(1);
     PlaceNewWindowsClearOfBar(bar);
+    KeepBarInFront(bar);
 }
 
 void InitGumpManager()
@@ -195,6 +241,7 @@ void InitGumpManager()
     g_head = g_tail = nullptr;
     g_menuBar = nullptr;
     g_newTopLevel.clear();
+    g_inFrontOfBar.clear();
     FocusGump = ModalGump = HoverGump = CaptureGump = PopupTextGump = nullptr;
     SavedNextUpdateGump = SavedNextDeletingGump = nullptr;
     g_modalHistory.clear();
@@ -252,6 +299,8 @@ void AttachGump(Gump* gump, Gump* parent)
 {
     if (gump == nullptr)
         return;
+    // A new gump may take the place in memory of one that stood in front of the bar.
+    std::erase(g_inFrontOfBar, gump);
     LinkGump(gump, parent);
     if (parent == nullptr && IsInWorld()) {
         // Gumps that live and die between frames (texts, tooltips) would pile up without a frame.

@@ -229,8 +229,11 @@ std::vector<uint8_t> HostileTraffic::ExtremeSettingsFile()
     std::vector<uint8_t> packed(size);
     if (compress(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size())) != Z_OK)
         size = 0;
-    std::vector<uint8_t> b{0xD0, 0, 0, static_cast<uint8_t>(macros ? 11 : 3)};
-    b.insert(b.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
+    // Sized once and filled: inserting into a four-byte vector made the release build warn.
+    std::vector<uint8_t> b(4 + size);
+    b[0] = 0xD0;
+    b[3] = static_cast<uint8_t>(macros ? 11 : 3);
+    std::copy_n(packed.begin(), size, b.begin() + 4);
     SetLength(b);
     return b;
 }

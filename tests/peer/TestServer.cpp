@@ -659,11 +659,13 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             AnswerBill(packet);
         break;
     case ToByte(PacketId::SecureTrade):
-        // The weaver follows the player's accept, and lets the trade go on a cancel.
+        // The weaver follows the player's accept, and lets the trade go on a cancel: its two
+        // containers go with it, or they would stay at the player's feet as nameless boxes.
         if (b.size() >= 16 && b[3] == 2)
             Send(Side::Game, SecureTradePacket(2, m_world.tradeOwn, Be32(b, 8), Be32(b, 8)));
         else if (b.size() >= 8 && b[3] == 1)
-            Send(Side::Game, SecureTradePacket(1, m_world.tradeOwn, 0, 0));
+            Send(Side::Game, {SecureTradePacket(1, m_world.tradeOwn, 0, 0), DeleteObjectPacket(m_world.tradeOwn),
+                              DeleteObjectPacket(m_world.tradePartner)});
         break;
     // Drag and drop: what the player lifts comes back where it is dropped or worn.
     case ToByte(PacketId::PickUpItem): Send(Side::Game, AnswerPickUp(packet)); break;

@@ -13,6 +13,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
+#include "graphics/Hues.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
 #include "net/Dispatcher.h"
@@ -404,6 +405,21 @@ void OpenPartyGump()
 
 // --- The chat window --------------------------------------------------------------------------
 
+namespace {
+
+// The option holds a hue number (368 at start-up), not a colour: read as a colour it drew the
+// lines dark blue on the window's black. They take the hue's colour as texts over the world do.
+int32_t PartyLineColour()
+{
+    const int32_t hue = GetOption(ColorOpt::PartyMessageColor);
+    if (hue <= 0 || !IsValidHueNumber(hue - 1))
+        return 0x7FFF;
+    const uint16_t colour = HueColor(hue - 1, 30);
+    return colour != 0 ? colour : 1;
+}
+
+} // namespace
+
 PartyChatGump::PartyChatGump(int32_t x, int32_t y, int32_t width, int32_t height, const char16_t* title)
 {
     m_debugName = "party chat gump";
@@ -434,7 +450,7 @@ void PartyChatGump::AddLine(std::u16string_view text)
     if (area == nullptr || !IsValidObject(area))
         return;
     const std::u16string line(text);
-    AddTextLine(area, line.c_str(), GetOption(ColorOpt::PartyMessageColor), 0, -1, -1, nullptr);
+    AddTextLine(area, line.c_str(), PartyLineColour(), 0, -1, -1, nullptr);
 }
 
 void PartyChatGump::Relayout(int32_t w, int32_t h)

@@ -214,6 +214,9 @@ ShopGump::~ShopGump()
 {
     AllBands().erase(this);
     m_replySent = true;
+    // The bill goes with the shop: emptying the stock below must not report each listed good
+    // as "removed from shopping list", which after a purchase reads as if it had failed.
+    m_lines.clear();
     if (!sellMode)
         for (uint8_t layer : {kRestockedLayer, kOneOffLayer})
             if (ContainerItem* stock = BuyContainer(layer); stock != nullptr && BuyContainer(kRestockedLayer) != nullptr &&

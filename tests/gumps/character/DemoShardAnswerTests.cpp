@@ -6,6 +6,7 @@
 #include "peer/WorldScript.h"
 
 #include "fixtures/DemoData.h"
+#include "fixtures/SpellArt.h"
 #include "fixtures/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,16 @@ TEST(DemoShardArt, EveryItemGraphicTheShardSendsHasArt)
     ASSERT_GT(graphics.size(), 5u);
     for (uint16_t graphic : graphics)
         EXPECT_TRUE(hasArt(graphic)) << "no art for 0x" << std::hex << graphic;
+}
+
+// Every spell of the demo spellbook shows its own page icon: one art drawn over another's number
+// put a blank box over the second spell's name.
+TEST(DemoShardArt, EverySpellOfTheFirstBookHasAnIconOfItsOwnSize)
+{
+    const std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoSpellGumpArt();
+    const int32_t iconShape = art.at(2240).extra;
+    for (int32_t spell = 1; spell <= 64; ++spell)
+        EXPECT_EQ(art.at(2239 + spell).extra, iconShape) << "spell " << spell;
 }
 
 } // namespace

@@ -451,6 +451,25 @@ TEST_F(SkillGumpTest, WindowsOpenedUnderTheBarComeBelowIt)
     EXPECT_EQ(dragged->m_y, 5) << "the gump the player drags stays under the pointer";
     EXPECT_EQ(text->m_y, 0) << "a gump that follows the world keeps its place";
     SetCaptureGump(nullptr);
+    // A window too tall to come below the bar (the party manifest on a small screen) comes in
+    // front of it with its title; a window the player brings forward later stays in front of
+    // it, and once it is moved clear of the bar the bar is in front again.
+    auto inFront = [](Gump* a, Gump* b) {
+        for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+            if (g == a || g == b)
+                return g == a;
+        return false;
+    };
+    Gump* tall = windows[4];
+    EXPECT_TRUE(inFront(tall, bar));
+    EXPECT_TRUE(inFront(bar, windows[0]));
+    windows[1]->BringToFront(0);
+    Present();
+    EXPECT_TRUE(inFront(windows[1], tall));
+    EXPECT_TRUE(inFront(tall, bar));
+    tall->m_y = 40;
+    Present();
+    EXPECT_TRUE(inFront(bar, tall));
     // Only a new window is placed: one the player moves under the bar stays there.
     windows[0]->m_y = 0;
     Present();

@@ -15,6 +15,9 @@
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/character/PartyGump.h"
+#include "gumps/interaction/OverheadText.h"
+#include "gumps/interaction/SystemMessages.h"
 #include "gumps/interaction/Journal.h"
 #include "services/Help.h"
 #include "ui/Gump.h"
@@ -106,10 +109,10 @@ struct Picture {
     std::vector<uint16_t> pixels;
 };
 
-Picture DrawAlone(Gump* window)
+Picture DrawAlone(Gump* window, uint16_t ground = 0)
 {
     const int32_t w = BackBuffer.width, h = BackBuffer.height;
-    std::fill_n(BackBuffer.pixels, static_cast<size_t>(w) * static_cast<size_t>(h), uint16_t{0});
+    std::fill_n(BackBuffer.pixels, static_cast<size_t>(w) * static_cast<size_t>(h), ground);
     window->Draw(ScreenRect{0, 0, w, h});
     Picture picture;
     const ScreenRect b = window->ScreenBounds();
@@ -315,6 +318,33 @@ TEST_F(DemoContrastTest, TheDemoWindowsTextsStandOutFromWhatTheyAreDrawnOn)
         ExpectReadable(tag == 3 ? "the buy list and bill" : "the sell list and bill", [vendor, tag] {
             SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuChoice).U32(vendor).U16(tag).Finish());
         });
+}
+
+// The hues of the player's speech and of party lines are dark for the journal's parchment; the
+// same hues over the world and in the party chat's black window were dark magenta and dark blue.
+TEST_F(DemoContrastTest, TheSpeechOverTheWorldAndThePartyChatStandOut)
+{
+    EnterDemoWorld();
+    for (int32_t i = 0; i < 10; ++i)
+        Pass();
+    // A text over the world stands on its own dark outline wherever it is; here over grass.
+    const uint16_t grass = 3 << 10 | 16 << 5 | 4, outline = 1;
+    ShowIncomingSpeech(ThePlayer->Serial(), 0, GetSpeechStyle().currentSpeechHue, 3, "ENU", "Tester",
+                       u"hello there");
+    BarkGump* speech = NewestBark(ThePlayer);
+    ASSERT_NE(speech, nullptr);
+    const Picture inked = DrawAlone(speech, grass);
+    Picture bare = inked;
+    for (uint16_t& p : bare.pixels)
+        if (p != grass)
+            p = outline;
+    EXPECT_NE(inked.pixels, bare.pixels) << "the speech shows no text";
+    for (const std::string& text : PoorTexts(inked, bare))
+        ADD_FAILURE() << "the player's speech over the world: " << text;
+    ExpectReadable("the party chat", [] {
+        auto* chat = new PartyChatGump(1, 1, 200, 100, u"Party Chat");
+        chat->AddLine(u"[Mira]: hello to you");
+    });
 }
 
 // The login screens' chosen ink (hue 35) shares its record with the murderer's bar slab above:

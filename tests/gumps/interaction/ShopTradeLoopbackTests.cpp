@@ -8,6 +8,7 @@
 #include "core/Memory.h"
 #include "core/WordFilters.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/Journal.h"
 #include "gumps/interaction/ShopGump.h"
 #include "gumps/interaction/TradeGump.h"
 #include "net/Packet.h"
@@ -100,6 +101,10 @@ TEST_F(ShopTradeLoopbackTest, BuyingFromTheWeaverWithASignedBill)
                                                            0x1B, 0x40, 0x00, 0x03, 0x14, 0x00, 0x01}));
     ASSERT_TRUE(RunUntil([vendor] { return FindShopOf(vendor) == nullptr; }));
     EXPECT_EQ(FindTopGumpOfKind(GumpKind::Bill), nullptr);
+    // A closing shop empties the vendor's stock without telling the player the bought lines
+    // left the list, as if the purchase had failed.
+    for (const JournalEntry& line : GetJournal())
+        EXPECT_EQ(line.text.find("removed from shopping list"), std::string::npos) << line.text;
     // The goods are in the backpack, paid with its coins first.
     const uint16_t shirt = world.restockedGoods[0].graphic, book = world.oneOffGoods[0].graphic;
     ASSERT_TRUE(RunUntil([&] { return CountOf(world.backpack, book) == 1; }));
@@ -159,6 +164,10 @@ TEST_F(ShopTradeLoopbackTest, ATradeFollowsTheShardsAcceptAndClosesOnCancel)
     trade->OnRightButtonUp(5, 5);
     ASSERT_TRUE(RunUntil([&world] { return FindTradeOf(world.tradeOwn) == nullptr; }));
     EXPECT_EQ(GameReceived(PacketId::SecureTrade).size(), 2u);
+    // The trade's two containers end with it rather than stay on the ground.
+    EXPECT_TRUE(RunUntil([&world] {
+        return FindObjectBySerial(world.tradeOwn) == nullptr && FindObjectBySerial(world.tradePartner) == nullptr;
+    }));
 }
 
 TEST_F(ShopTradeLoopbackTest, AnIgnoredPartnerGetsOneDeclineAndNoWindow)

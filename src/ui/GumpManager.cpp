@@ -99,6 +99,9 @@ Gump* g_menuBar = nullptr;
 // Top-level gumps attached since the last frame. Their creators often place them after attaching
 // them (a desktop record, a server's position), so the bar's rule waits for the frame.
 std::vector<Gump*> g_newTopLevel;
+// The size at which the list is next pruned of gumps that died before a frame: twice what lived at
+// the last prune, so attaching many windows between two frames stays linear.
+size_t g_newTopLevelPruneAt = 64;
 // Windows too tall to open below the bar (the party manifest on a small screen): they stand in
 // front of it while it still covers their top, so their title shows.
 std::vector<Gump*> g_inFrontOfBar;
@@ -194,6 +197,7 @@ void PlaceNewWindowsClearOfBar(Gump* bar)
 {
     std::vector<Gump*> pending;
     pending.swap(g_newTopLevel);
+    g_newTopLevelPruneAt = 64;
     if (bar == nullptr || bar->m_visible == 0)
         return;
     for (Gump* gump : pending)
@@ -304,8 +308,10 @@ void AttachGump(Gump* gump, Gump* parent)
     LinkGump(gump, parent);
     if (parent == nullptr && IsInWorld()) {
         // Gumps that live and die between frames (texts, tooltips) would pile up without a frame.
-        if (g_newTopLevel.size() >= 64)
+        if (g_newTopLevel.size() >= g_newTopLevelPruneAt) {
             std::erase_if(g_newTopLevel, [](Gump* g) { return !IsValidObject(g); });
+            g_newTopLevelPruneAt = std::max<size_t>(64, 2 * g_newTopLevel.size());
+        }
         g_newTopLevel.push_back(gump);
     }
 }

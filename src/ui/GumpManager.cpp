@@ -121,6 +121,14 @@ int32_t ShownHeight(Gump* gump)
     return gump->m_height > 0 ? gump->m_height : GumpBlockHeight(gump->ImageBlock(gump->m_currentImage));
 }
 
+ScreenRect BarRect(Gump* bar)
+{
+    const uint16_t* barImage = bar->ImageBlock(bar->m_currentImage);
+    int32_t bx = 0, by = 0;
+    GumpToScreen(bar, bx, by);
+    return {bx, by, bx + GumpBlockWidth(barImage), by + GumpBlockHeight(barImage)};
+}
+
 // A window that would open with its top under the bar (its title, question or close control
 // hidden) opens just below it instead, as far as the screen's height allows. What follows the
 // world (texts over mobiles, the world view), what hangs on another gump and what the player is
@@ -130,10 +138,7 @@ void KeepClearOfMenuBar(Gump* gump, Gump* bar)
     if (gump == bar || gump->m_parent != nullptr || gump == CaptureGump || gump->IsInGameArea() ||
         gump->AnchorGump() != nullptr)
         return;
-    const uint16_t* barImage = bar->ImageBlock(bar->m_currentImage);
-    int32_t bx = 0, by = 0;
-    GumpToScreen(bar, bx, by);
-    const ScreenRect barRect{bx, by, bx + GumpBlockWidth(barImage), by + GumpBlockHeight(barImage)};
+    const ScreenRect barRect = BarRect(bar);
     const int32_t w = ShownWidth(gump);
     int32_t h = ShownHeight(gump);
     const ScreenRect box{gump->m_x, gump->m_y, gump->m_x + w, gump->m_y + h};
@@ -151,14 +156,6 @@ void KeepClearOfMenuBar(Gump* gump, Gump* bar)
         MoveGumpTo(gump, gump->m_x, top, 1, nullptr, 0);
     if (gump->m_y < barRect.bottom && std::find(g_inFrontOfBar.begin(), g_inFrontOfBar.end(), gump) == g_inFrontOfBar.end())
         g_inFrontOfBar.push_back(gump);
-}
-
-ScreenRect BarRect(Gump* bar)
-{
-    const uint16_t* barImage = bar->ImageBlock(bar->m_currentImage);
-    int32_t bx = 0, by = 0;
-    GumpToScreen(bar, bx, by);
-    return {bx, by, bx + GumpBlockWidth(barImage), by + GumpBlockHeight(barImage)};
 }
 
 // The bar stays in front of every window, except those that could not open below it: it goes

@@ -2,6 +2,7 @@
 
 #include "graphics/ColorTables.h"
 #include "graphics/ScreenRect.h"
+#include "graphics/SurfacePrimitives.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,7 +113,7 @@ void CreateBackBuffer()
         g_imageCapacity = count;
     } else {
         // Re-created at a size the block holds (start-up does so a few times): only cleared.
-        std::fill_n(g_image.get(), count, uint16_t{0});
+        FillPixels(g_image.get(), count, uint16_t{0});
     }
     BackBuffer.width = width;
     BackBuffer.height = height;
@@ -174,12 +175,12 @@ int32_t GetBackBufferHeight() { return BackBuffer.height; }
 void ClearBackBuffer()
 {
     if (BackBuffer.pixels != nullptr)
-        std::fill(BackBuffer.pixels, BackBuffer.end, 0);
+        FillPixels(BackBuffer.pixels, static_cast<size_t>(BackBuffer.end - BackBuffer.pixels), 0);
 }
 
 void ClearViewArea()
 {
-    ForEachViewRowPiece([](uint16_t* p, int32_t count) { std::fill(p, p + count, 0); });
+    ForEachViewRowPiece([](uint16_t* p, int32_t count) { FillPixels(p, static_cast<size_t>(count), 0); });
 }
 
 void DarkenPixels(uint16_t* pixels, int32_t count)

@@ -44,6 +44,11 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
 
 } // namespace
 
+void FillPixels(uint16_t* pixels, size_t count, uint16_t colour)
+{
+    std::fill_n(pixels, count, colour);
+}
+
 int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block)
 {
     int32_t pairs = (right - left + 1) / 2;

@@ -19,6 +19,10 @@ struct PixelBlock {
     bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
+// count pixels set to colour. Every window clears and fills its buffers through this one loop,
+// which the fuzz build leaves untraced: a fill's pixels steer nothing.
+void FillPixels(uint16_t* pixels, size_t count, uint16_t colour);
+
 // Rows top..bottom inclusive; in each, (right - left + 1) / 2 pixel pairs from the even column at
 // or left of left (an odd left starts one pixel early, an odd column count loses the last).
 int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block);

@@ -11,6 +11,7 @@
 #include "graphics/GumpComposition.h"
 #include "graphics/Hues.h"
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "house/DesignCommands.h"
 #include "house/HouseDesigner.h"
 #include "html/Html.h"
@@ -462,7 +463,7 @@ void HouseCustomizationGump::ComposeImage()
     if (block == nullptr)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    std::fill(pixels, pixels + static_cast<size_t>(kWidth) * kHeight, 0);
+    FillPixels(pixels, static_cast<size_t>(kWidth) * kHeight, 0);
     TileGump(pixels, 3604, 121, 36, 397, 120);
     if (m_pageShown == 4)
         TileGump(pixels, 2604, 121, 96, 397, 2);

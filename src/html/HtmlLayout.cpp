@@ -9,6 +9,7 @@
 #include "core/Utf16.h"
 #include "graphics/ColorTables.h"
 #include "graphics/ScreenRect.h"
+#include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 
@@ -653,8 +654,8 @@ int32_t HtmlDocument::Render(uint16_t* pixels, int32_t bufferWidth, int32_t buff
     if (fill) {
         uint16_t bg = backgroundColour == 0 ? uint16_t{0} : ToScreen(backgroundColour, is565);
         for (int32_t y = clip.top; y < clip.bottom; ++y)
-            std::fill(pixels + static_cast<size_t>(y) * bufferWidth + clip.left,
-                      pixels + static_cast<size_t>(y) * bufferWidth + clip.right, bg);
+            FillPixels(pixels + static_cast<size_t>(y) * bufferWidth + clip.left,
+                       static_cast<size_t>(clip.right - clip.left), bg);
     }
     LoadUnicodeFontsOnce();
     if (!IsUnicodeFontPresent(0) && !IsUnicodeFontPresent(1) && !IsUnicodeFontPresent(2))

@@ -3,6 +3,7 @@
 #include "core/Memory.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
 
@@ -99,7 +100,7 @@ void SliderGump::Redraw()
     uint16_t* pixels = GumpBlockPixels(block);
     if (pixels == nullptr || m_width <= 0 || m_height <= 0)
         return;
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
     const int32_t w13 = ArtWidth(kTrackLeftArt), w14 = ArtWidth(kTrackMiddleArt);
     DrawGump(SpanCopy, kTrackLeftArt, 0, 0, pixels, m_stride, m_height);
     for (int32_t i = 0; i < 3; ++i)

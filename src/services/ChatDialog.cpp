@@ -5,6 +5,7 @@
 #include "core/Memory.h"
 #include "core/Options.h"
 #include "graphics/GumpArt.h"
+#include "graphics/SurfacePrimitives.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
 
@@ -92,7 +93,7 @@ ChatDialogGump::ChatDialogGump(Gump* parent, int32_t kind, std::u16string_view m
     // The ground between the parts in the dialog colour.
     EnsureImageBlock(0, W, H);
     const auto ground = static_cast<uint16_t>(GetOption(ColorOpt::ChatColorDialogBackground));
-    std::fill(GumpBlockPixels(ImageBlock(0)), GumpBlockPixels(ImageBlock(0)) + static_cast<size_t>(W) * H, ground);
+    FillPixels(GumpBlockPixels(ImageBlock(0)), static_cast<size_t>(W) * H, ground);
 
     SetTiledGump(panels[0], 0, kArtAcross, 0, 0, W);
     SetTiledGump(panels[1], 0, kArtAcross, 0, H - h0, W);

@@ -8,6 +8,7 @@
 
 #include "core/Config.h"
 #include "core/Memory.h"
+#include "graphics/SurfacePrimitives.h"
 #include "html/Html.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
@@ -129,7 +130,7 @@ public:
         m_x = 170;
         m_y = 90;
         uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
-        std::fill(pixels, pixels + static_cast<size_t>(m_width) * m_height, uint16_t{0x2108});
+        FillPixels(pixels, static_cast<size_t>(m_width) * m_height, uint16_t{0x2108});
         prompt = new HtmlGump(this, 0, kHtmlReadOnly | kHtmlNoFrame | kHtmlNoScrollBar, 0, true);
         SetHtmlBounds(prompt, 10, 10, 280, 40);
         SetHtmlText(prompt, u"Enter call escalation text to be passed to the GQ menu.", 0x7FFF);

@@ -6,6 +6,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 #include "html/Html.h"
@@ -371,7 +372,7 @@ void MessengerWindow::Draw(const ScreenRect& clip)
         uint16_t* icon = ImageBlock(1);
         const int32_t art = CountUnreadMessages() > 0 ? kIconUnread : kIconRead;
         const int32_t w = GumpBlockWidth(icon), h = GumpBlockHeight(icon);
-        std::fill(GumpBlockPixels(icon), GumpBlockPixels(icon) + static_cast<size_t>(w) * h, uint16_t{0});
+        FillPixels(GumpBlockPixels(icon), static_cast<size_t>(w) * h, uint16_t{0});
         DrawGumpClipped(SpanCopyOpaque, art, ScreenRect{0, 0, w, h}, 0, 0, GumpBlockPixels(icon), w, h);
         BlitGumpPixels(GumpBlockPixels(icon), w, w, h, sx, sy, clip, GumpBlit::SkipZero);
         return;

@@ -4,6 +4,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/ScreenRect.h"
+#include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 #include "ui/GumpManager.h"
@@ -87,7 +88,7 @@ void CommandMenuGump::Build()
     m_width = m_stride = std::min(width, 600);
     m_height = std::min(height, 470);
     uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
-    std::fill(pixels, pixels + static_cast<size_t>(m_width) * m_height, Screen(kBackground));
+    FillPixels(pixels, static_cast<size_t>(m_width) * m_height, Screen(kBackground));
     ScreenRect clip{0, 0, m_width, m_height};
     int32_t y = 2;
     SetTextStyle(0);

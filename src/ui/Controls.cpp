@@ -415,7 +415,7 @@ void RedrawToggle(ToggleControlGump* toggle)
     int32_t w = std::min(artW, GumpBlockWidth(block)), h = std::min(artH, GumpBlockHeight(block));
     uint16_t* pixels = GumpBlockPixels(block);
     for (int32_t y = 0; y < h; ++y)
-        std::fill_n(pixels + static_cast<size_t>(y) * toggle->m_stride, w, uint16_t{0});
+        FillPixels(pixels + static_cast<size_t>(y) * toggle->m_stride, static_cast<size_t>(w), uint16_t{0});
     int32_t art;
     if (toggle->overOffArt != 0 && toggle->hovering != 0)
         art = toggle->isOn != 0 ? toggle->overOnArt : toggle->overOffArt;

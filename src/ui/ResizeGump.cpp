@@ -3,6 +3,7 @@
 #include "core/Memory.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
+#include "graphics/SurfacePrimitives.h"
 #include "ui/DumbGump.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
@@ -31,13 +32,12 @@ void FillEdge(DumbGump* edge, int32_t width, int32_t height)
     uint16_t* pixels = edge->Pixels();
     if (pixels == nullptr)
         return;
-    std::fill(pixels, pixels + static_cast<size_t>(edge->m_stride) * edge->m_height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(edge->m_stride) * edge->m_height, uint16_t{0});
     uint16_t white = RgbTo16(255, 255, 255);
     width = std::min(width, edge->m_width);
     height = std::min(height, edge->m_height);
     for (int32_t y = 0; y < height; ++y)
-        std::fill(pixels + static_cast<size_t>(y) * edge->m_stride, pixels + static_cast<size_t>(y) * edge->m_stride + width,
-                  white);
+        FillPixels(pixels + static_cast<size_t>(y) * edge->m_stride, width, white);
 }
 
 } // namespace

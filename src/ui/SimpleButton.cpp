@@ -2,6 +2,7 @@
 
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "ui/GumpDraw.h"
 #include "ui/MouseInput.h"
 
@@ -16,7 +17,7 @@ void SimpleButton::RenderFace()
     if (pixels == nullptr)
         return;
     const int32_t stride = std::max(m_stride, GumpBlockWidth(block));
-    std::fill(pixels, pixels + static_cast<size_t>(stride) * GumpBlockHeight(block), uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(stride) * GumpBlockHeight(block), uint16_t{0});
     DrawGump(SpanCopyOpaque, CurrentArt(), 10, 7, pixels, stride, GumpBlockHeight(block));
 }
 

@@ -244,7 +244,7 @@ bool TextAreaControl::ShiftImageForNewLine()
     if (IsUse565())
         colour = static_cast<uint16_t>(((colour >> 5) << 6) | (colour & 0x1F));
     for (int32_t y = h - shift; y < h; ++y)
-        std::fill(pixels + static_cast<size_t>(y) * pitch, pixels + static_cast<size_t>(y) * pitch + w, colour);
+        FillPixels(pixels + static_cast<size_t>(y) * pitch, w, colour);
     DrawLineAt(*lastLine, h - shift, pixels, pitch);
     RememberDrawn();
     return true;
@@ -478,7 +478,7 @@ void TextAreaControl::Redraw()
         if (is565)
             colour = static_cast<uint16_t>(((colour >> 5) << 6) | (colour & 0x1F));
         for (int32_t y = 0; y < h; ++y)
-            std::fill(pixels + static_cast<size_t>(y) * pitch, pixels + static_cast<size_t>(y) * pitch + w, colour);
+            FillPixels(pixels + static_cast<size_t>(y) * pitch, w, colour);
     }
 
     // 2. Lines, bottom-up.

@@ -5,6 +5,7 @@
 #include "world/WorldLists.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
+#include "graphics/SurfacePrimitives.h"
 #include "world/ViewLocal.h"
 #include "net/GameConnection.h"
 
@@ -81,8 +82,8 @@ void view::FillViewRect(const ScreenRect& rect, uint16_t colour)
         int64_t index = (int64_t{row} * s + left + p) % n;
         int32_t count = right - left;
         auto first = static_cast<int32_t>(std::min<int64_t>(count, n - index));
-        std::fill_n(BackBuffer.pixels + index, first, colour);
-        std::fill_n(BackBuffer.pixels, count - first, colour);
+        FillPixels(BackBuffer.pixels + index, static_cast<size_t>(first), colour);
+        FillPixels(BackBuffer.pixels, static_cast<size_t>(count - first), colour);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/IconGumps.h"
 #include "html/Html.h"
@@ -192,7 +193,7 @@ public:
         h = std::max(h, 1);
         uint16_t* block = EnsureImageBlock(1, w, h);
         if (uint16_t* pixels = GumpBlockPixels(block)) {
-            std::fill(pixels, pixels + static_cast<size_t>(w) * h, uint16_t{0});
+            FillPixels(pixels, static_cast<size_t>(w) * h, uint16_t{0});
             DrawGump(SpanCopy, art, 0, 0, pixels, w, h);
         }
         if (!open) {
@@ -328,7 +329,7 @@ public:
                 for (int32_t x = 0; x < m_width; x += aw)
                     DrawGump(SpanCopy, kBackgroundArt, x, y, pixels, m_stride, m_height);
         } else {
-            std::fill(pixels, pixels + static_cast<size_t>(m_width) * m_height, uint16_t{0x0842});
+            FillPixels(pixels, static_cast<size_t>(m_width) * m_height, uint16_t{0x0842});
         }
         if (!keepPlacement) {
             if (s.mode == 0 || s.mode == 1) {
@@ -385,7 +386,7 @@ ItemPropertiesIcon::ItemPropertiesIcon(int32_t x, int32_t y, ItemPropsWindow* wi
     m_width = m_stride = std::max((w + 7) & ~7, 8);
     m_height = std::max(h, 1);
     if (uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height))) {
-        std::fill(pixels, pixels + static_cast<size_t>(m_width) * m_height, uint16_t{0});
+        FillPixels(pixels, static_cast<size_t>(m_width) * m_height, uint16_t{0});
         DrawGump(SpanCopy, m_artId, 0, 0, pixels, m_width, m_height);
     }
 }

@@ -1,5 +1,6 @@
 #include "gumps/character/PaperdollGump.h"
 
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/OverheadText.h"
@@ -344,7 +345,7 @@ void PaperdollGump::Compose()
         return;
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t height = GumpBlockHeight(block), width = GumpBlockWidth(block);
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * height, uint16_t{0});
     const bool player = m_ownerIsPlayer != 0;
     DrawGump(SpanCopyOpaque, player ? kPlayerBackground : kOtherBackground, 0, 0, pixels, m_stride, height);
     DrawAsciiTextWrapped(39, player ? 264 : 263, 1, 902, m_title, 186, pixels, m_stride,

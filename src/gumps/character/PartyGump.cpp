@@ -269,8 +269,7 @@ void PartyGump::DrawLabels()
     uint16_t* block = ImageBlock(1);
     if (block == nullptr)
         return;
-    std::fill(GumpBlockPixels(block), GumpBlockPixels(block) + static_cast<size_t>(m_stride) * GumpBlockHeight(block),
-              uint16_t{0});
+    FillPixels(GumpBlockPixels(block), static_cast<size_t>(m_stride) * GumpBlockHeight(block), uint16_t{0});
     const int32_t x = ArtWidth(4008) + 80;
     const char* loot = lootToggle != nullptr && lootToggle->isOn != 0 ? "Party can loot me" : "Party CANNOT loot me";
     DrawText(block, m_stride, x, Ascent(2, loot) + 334, 2, loot);

@@ -1,5 +1,6 @@
 #include "gumps/character/ProfileGump.h"
 
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/SkillGump.h"
 
@@ -149,7 +150,7 @@ void ProfileGump::Layout()
             return;
         uint16_t* pixels = GumpBlockPixels(block);
         const int32_t height = GumpBlockHeight(block);
-        std::fill(pixels, pixels + static_cast<size_t>(m_stride) * height, uint16_t{0});
+        FillPixels(pixels, static_cast<size_t>(m_stride) * height, uint16_t{0});
         const int32_t previousFont = SetUnicodeFont(1);
         DrawGumpStrip(2080, 2, pixels, m_stride, height, ArtHeight(2093) - 1, ArtHeight(2094));
         const ScreenRect clip{90, 60, m_width - 70, m_height - 70};

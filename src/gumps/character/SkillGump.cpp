@@ -1,5 +1,6 @@
 #include "gumps/character/SkillGump.h"
 
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 
@@ -357,7 +358,7 @@ void SkillGump::Refresh(int32_t)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t height = GumpBlockHeight(block);
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * height, uint16_t{0});
     DrawGumpStrip(m_artId, 2, pixels, m_stride, height, ArtHeight(2093) - 1, ArtHeight(kStripBottomArt));
     DrawGump(SpanCopyOpaque, 2100, 150, 10 + ArtHeight(2093), pixels, m_stride, height);
     DrawGump(SpanCopyOpaque, 2102, 30, m_height - ArtHeight(kStripBottomArt) - 56, pixels, m_stride, height);

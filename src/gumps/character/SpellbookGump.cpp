@@ -1,5 +1,6 @@
 #include "gumps/character/SpellbookGump.h"
 
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/IconGumps.h"
 #include "gumps/character/Spells.h"
@@ -432,7 +433,7 @@ void SpellbookGump::RedrawPages()
     const SpellbookItem* item = Item();
     m_spellCount = static_cast<uint16_t>(item != nullptr ? item->GetSpellCount() : 0);
     m_pageCount = static_cast<uint16_t>(m_spellCount + m_indexPages);
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
     const Canvas c{pixels, m_stride, m_height, ScreenRect{0, 0, m_width, m_height}};
     c.Art(m_backgroundArt, 0, 0);
     if (m_currentPage > 1)
@@ -772,7 +773,7 @@ void CombatAbilityBookGump::RedrawPages()
     if (block == nullptr)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
     const Canvas c{pixels, m_stride, m_height, ScreenRect{0, 0, m_width, m_height}};
     int32_t ascent = 0;
     const int32_t line = LineHeight(9, &ascent);

@@ -1,5 +1,6 @@
 #include "gumps/character/StackGump.h"
 
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 
 #include "core/Memory.h"
@@ -88,7 +89,7 @@ void StackGump::Redraw()
     if (pixels == nullptr)
         return;
     // Cleared first, so a shorter number leaves no digit of the longer one where the art is clear.
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
     DrawGump(SpanCopyOpaque, kStackArt, 0, 0, pixels, m_stride, m_height);
     int32_t w = 0, h = 0, a = 0;
     GetAsciiTextExtent(kFont, "Aq", &w, &h, &a);

@@ -1,5 +1,6 @@
 #include "gumps/character/StatusGump.h"
 
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
 
@@ -91,8 +92,7 @@ void MinimiseStatus(Gump* parent)
 void ClearBlock(uint16_t* block, int32_t stride)
 {
     if (block != nullptr)
-        std::fill(GumpBlockPixels(block), GumpBlockPixels(block) + static_cast<size_t>(stride) * GumpBlockHeight(block),
-                  uint16_t{0});
+        FillPixels(GumpBlockPixels(block), static_cast<size_t>(stride) * GumpBlockHeight(block), uint16_t{0});
 }
 
 // A value centred in a column of the given width at x.

@@ -1,5 +1,6 @@
 #include "gumps/character/TargetGump.h"
 
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/StatusBarSlots.h"
 #include "gumps/character/StatusGump.h"
@@ -144,7 +145,7 @@ void TargetGump::Redraw()
         return;
     const int32_t width = GumpBlockWidth(block), height = GumpBlockHeight(block);
     uint16_t* pixels = GumpBlockPixels(block);
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * height, uint16_t{0});
     const bool known = mobile != nullptr && IsValidObject(mobile) && mobile->IsMobile();
     CurrentHue = known ? GetNotorietyHue(mobile) : 0;
     DrawGump(SpanHueOpaque, kBarArt, 0, 0, pixels, m_stride, height);

@@ -7,6 +7,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 #include "net/GameConnection.h"
@@ -292,7 +293,7 @@ void BbLineGump::Redraw()
     if (block == nullptr)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
     DrawGump(SpanCopyOpaque, kIconArt, 18, 0, pixels, m_stride, m_height);
     if (m_expansion >= 0)
         DrawGump(SpanCopyOpaque, m_expansion == 0 ? kCollapsedArt : kExpandedArt, 0, 0, pixels, m_stride, m_height);

@@ -11,6 +11,7 @@
 #include "graphics/Hues.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "net/GameConnection.h"
@@ -143,7 +144,7 @@ CourseGump::CourseGump(int32_t x, int32_t y, int32_t art, MapItem* item, const i
     m_stride = m_width;
     EnsureImageBlock(0, m_width, m_height);
     if (uint16_t* small = EnsureImageBlock(1, 40, 20))
-        std::fill(GumpBlockPixels(small), GumpBlockPixels(small) + static_cast<size_t>(m_stride) * 20, uint16_t{0x294A});
+        FillPixels(GumpBlockPixels(small), static_cast<size_t>(m_stride) * 20, uint16_t{0x294A});
     m_minimisedWidth = 40;
     m_minimisedHeight = 20;
     if (map != nullptr)

@@ -9,6 +9,7 @@
 #include "graphics/GumpArt.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/MahjongText.h"
@@ -170,7 +171,7 @@ void MahjongBoardGump::DrawTable()
     if (block == nullptr || TeardownInProgress != 0)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
     const ScreenRect all{0, 0, m_width, m_height};
     DrawGumpClipped(SpanCopyOpaque, kBoardArt, all, 0, 0, pixels, m_stride, m_height);
     int32_t W = 0, H = 0, w = 0, h = 0;
@@ -445,7 +446,7 @@ void MahjongAmountGump::Redraw()
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
     if (pixels == nullptr)
         return;
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
     DrawGump(SpanCopyOpaque, kAmountArt, 0, 0, pixels, m_stride, m_height);
     const std::string text = std::to_string(amount);
     DrawAsciiText(29, 42, kAmountFont, kAmountHue, text.c_str(), pixels, m_stride, ScreenRect{0, 0, m_width, m_height});

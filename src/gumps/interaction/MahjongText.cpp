@@ -2,6 +2,7 @@
 
 #include "core/Memory.h"
 #include "graphics/GumpArt.h"
+#include "graphics/SurfacePrimitives.h"
 #include "platform/Platform.h"
 #include "ui/Controls.h"
 #include "ui/Cursor.h"
@@ -79,7 +80,7 @@ void MahjongTextGump::DrawLines()
     if (block == nullptr || TeardownInProgress != 0)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * GumpBlockHeight(block), uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * GumpBlockHeight(block), uint16_t{0});
     scroll.Draw(pixels, m_stride, GumpBlockHeight(block));
 }
 

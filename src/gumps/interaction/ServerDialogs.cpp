@@ -207,8 +207,7 @@ void ObjectPickerGump::Paint()
     if (IsUse565())
         fill = Convert555To565(fill);
     for (int32_t y = kStripTop; y <= kStripBottom; ++y)
-        std::fill(pixels + static_cast<size_t>(y) * m_stride + kStripLeft,
-                  pixels + static_cast<size_t>(y) * m_stride + kStripRight + 1, fill);
+        FillPixels(pixels + static_cast<size_t>(y) * m_stride + kStripLeft, kStripRight + 1 - kStripLeft, fill);
     SetBlitTarget(pixels, m_stride, m_width, m_height);
     const ScreenRect strip{kStripLeft, kStripTop, kStripRight + 1, kStripBottom + 1};
     int32_t x = kStripLeft - (scrolling != 0 ? scrollOffset : 0);

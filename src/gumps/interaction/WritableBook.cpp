@@ -7,6 +7,7 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 #include "media/Sound.h"
@@ -189,7 +190,7 @@ void WritableBookGump::RedrawPages()
     if (block == nullptr)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    std::fill(pixels, pixels + static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
     DrawGump(SpanCopyOpaque, kBackgroundArt, 0, 0, pixels, m_stride, m_height);
     if (m_leftPage != 0)
         DrawGump(SpanCopyOpaque, kBackgroundArt + 1, 0, 0, pixels, m_stride, m_height);

@@ -51,5 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> built = BuildDesktopBytes();
     ResetDesktopState();
     ApplyDesktopBytes(built);
+    // The windows and message boxes the input opened go with it: an input that leaves more
+    // allocated than it found makes the fuzzer scan the whole heap for leaks.
+    DeleteAllGumps();
+    ResetDesktopState();
+    static_cast<platform::HeadlessBackend&>(platform::GetBackend()).ClearMessageBoxes();
     return 0;
 }

@@ -94,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     OptionsGump* gump = CreateOptionsGump();
-    PixelBlock image(640, 480);
+    // One page for every input's rows to draw on, as the window keeps one.
+    static PixelBlock image(640, 480);
+    FillPixels(image.pixels.data(), image.pixels.size(), 0);
     size_t at = 1;
     for (const auto& row : gump->rows) {
         row->Draw(image, kOptionRowsTop);
@@ -111,5 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     delete gump;
+    // The table goes with the input that read it: an input that leaves more allocated than it
+    // found makes the fuzzer scan the whole heap for leaks.
+    FreeStringTables();
     return 0;
 }

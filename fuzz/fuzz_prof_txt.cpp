@@ -39,5 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     DeleteAllGumps();
     ResetProfessions();
+    // The boxes the input raised go with it: an input that leaves more allocated than it found
+    // makes the fuzzer scan the whole heap for leaks.
+    static_cast<platform::HeadlessBackend&>(platform::GetBackend()).ClearMessageBoxes();
     return 0;
 }

@@ -126,5 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     DeleteAllGumps();
     HandleLeftButtonUp(0, 0);
+    // The journal's lines go with the input that wrote them (one input can fill it): an input
+    // that leaves more allocated than it found makes the fuzzer scan the whole heap for leaks.
+    JournalInit();
     return 0;
 }

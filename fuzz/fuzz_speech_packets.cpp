@@ -2,8 +2,8 @@
 // texts over an item in the world, labels, guild and game-master lines, system texts), and the
 // body of 0xBF 0x10 through the localized-description worker (an item on the ground, an item in
 // a container no gump shows, unknown serials). Byte 0 picks the packet: even 0xAE, odd 0xBF 0x10;
-// the rest is the packet after its header. Between inputs the clock moves, texts expire and
-// the item's texts are re-placed.
+// the rest is the packet after its header. After the packet the clock moves, texts expire and
+// the item's texts are re-placed; then the input's texts and journal lines are dropped.
 #include "core/DataFiles.h"
 #include "core/LocalizedText.h"
 #include "core/Options.h"
@@ -14,6 +14,7 @@
 #include "fixtures/WindowNotices.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/UnicodeFonts.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/LocalizedBark.h"
 #include "gumps/interaction/OverheadText.h"
 #include "gumps/interaction/SystemMessages.h"
@@ -97,5 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ExpireOverheadTexts();
     world.stone->m_screenRect.left = data[0];
     RepositionOverheadTexts(world.stone);
+    // The texts and journal lines the input made go with it: an input that leaves more
+    // allocated than it found makes the fuzzer scan the whole heap for leaks.
+    ClearOverheadTexts(world.stone);
+    ClearOverheadTexts(world.gem);
+    DeleteOwnerlessBarks();
+    JournalInit();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -46,7 +47,29 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
 
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour)
 {
-    std::fill_n(pixels, count, colour);
+    // Whole-range memset and memcpy rather than a loop: the address sanitizer checks each of
+    // them once instead of every pixel, which made clearing a window its slowest step.
+    if (count == 0)
+        return;
+    if ((colour >> 8) == (colour & 0xFF)) {
+        std::memset(pixels, colour & 0xFF, count * sizeof(uint16_t));
+        return;
+    }
+    pixels[0] = colour;
+    for (size_t done = 1; done < count;) {
+        const size_t n = std::min(done, count - done);
+        std::memcpy(pixels + done, pixels, n * sizeof(uint16_t));
+        done += n;
+    }
+}
+
+void ResetPixelBlock(PixelBlock& block, uint16_t width, uint16_t height)
+{
+    if (block.width == width && block.height == height && block.pixels.size() == size_t{width} * height) {
+        FillPixels(block.pixels.data(), block.pixels.size(), 0);
+        return;
+    }
+    block = PixelBlock(width, height);
 }
 
 int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block)

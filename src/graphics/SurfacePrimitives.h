@@ -23,6 +23,11 @@ struct PixelBlock {
 // which the fuzz build leaves untraced: a fill's pixels steer nothing.
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour);
 
+// Makes block width x height with every pixel 0, reusing its pixels when it has the size already.
+// A window that composes its whole image on every redraw keeps one block for it (a static of
+// its redraw; main thread) rather than allocating and clearing a new one each time.
+void ResetPixelBlock(PixelBlock& block, uint16_t width, uint16_t height);
+
 // Rows top..bottom inclusive; in each, (right - left + 1) / 2 pixel pairs from the even column at
 // or left of left (an odd left starts one pixel early, an odd column count loses the last).
 int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block);

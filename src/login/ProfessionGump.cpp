@@ -302,7 +302,9 @@ void ProfessionGump::Draw(const ScreenRect& clip)
 
 void ProfessionGump::Redraw()
 {
-    PixelBlock composed(640, 480);
+    // Every page shown and every choice redraws the whole screen.
+    static PixelBlock composed;
+    ResetPixelBlock(composed, 640, 480);
     DrawGumpFrameOrnamented(100, 80, 470, 372, 2600, composed, false);
     DrawGump(SpanCopy, 1419, 213, 57, composed.pixels.data(), 640, 480);
     DrawGump(SpanCopyOpaque, 1417, 290, 44, composed.pixels.data(), 640, 480);

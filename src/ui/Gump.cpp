@@ -11,7 +11,6 @@
 #include "core/Memory.h"
 #include "core/WString.h"
 #include "graphics/GumpArt.h"
-#include "graphics/Spans.h"
 #include "world/Items.h"
 #include "world/WorldObject.h"
 
@@ -457,8 +456,15 @@ void UnionRect(ScreenRect* rect, const ScreenRect* other)
 void CopyPixelRows(int32_t rows, int32_t count, uint16_t* destination, const uint16_t* source,
                    int32_t destinationStride, int32_t sourceStride)
 {
+    if (rows <= 0 || count <= 0)
+        return;
+    // Rows that follow each other in both images are one block (a whole window's image).
+    if (destinationStride == count && sourceStride == count) {
+        std::memcpy(destination, source, static_cast<size_t>(rows) * static_cast<size_t>(count) * sizeof(uint16_t));
+        return;
+    }
     for (int32_t r = 0; r < rows; ++r) {
-        SpanCopy(destination, source, count);
+        std::memcpy(destination, source, static_cast<size_t>(count) * sizeof(uint16_t));
         destination += destinationStride;
         source += sourceStride;
     }

@@ -287,6 +287,7 @@ bool ClipRect(const ScreenRect& a, const ScreenRect& b, ScreenRect& out);
 bool RectsOverlap(const ScreenRect& a, const ScreenRect& b);
 // Grows rect to include other; an all-zero rect is replaced; null changes nothing.
 void UnionRect(ScreenRect* rect, const ScreenRect* other);
+// Copies rows of count pixels between two images of their own strides (the two do not overlap).
 void CopyPixelRows(int32_t rows, int32_t count, uint16_t* destination, const uint16_t* source,
                    int32_t destinationStride, int32_t sourceStride);
 

@@ -82,3 +82,38 @@ TEST(SurfacePrimitives, EverythingIsClippedAtEachEdge)
 }
 
 } // namespace
+
+TEST(SurfacePrimitives, FillPixelsSetsExactlyTheCountedPixels)
+{
+    // Colours whose two bytes match and colours whose bytes differ take different paths; the
+    // counts cover one pixel, odd and even counts and counts just past a power of two.
+    for (uint16_t colour : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x7C1F}, uint16_t{0x0001}}) {
+        for (size_t count : {size_t{0}, size_t{1}, size_t{2}, size_t{7}, size_t{64}, size_t{65}, size_t{1000}}) {
+            std::vector<uint16_t> pixels(count + 2, 0x1234);
+            FillPixels(pixels.data() + 1, count, colour);
+            EXPECT_EQ(pixels.front(), 0x1234);
+            EXPECT_EQ(pixels.back(), 0x1234);
+            EXPECT_EQ(static_cast<size_t>(std::count(pixels.begin() + 1, pixels.end() - 1, colour)), count)
+                << "colour " << colour << ", count " << count;
+        }
+    }
+}
+
+TEST(SurfacePrimitives, ResetPixelBlockClearsAKeptBlockAndResizesOnAnotherSize)
+{
+    PixelBlock block;
+    ResetPixelBlock(block, 4, 3);
+    ASSERT_EQ(block.pixels.size(), 12u);
+    FillRect16(0, 0, 3, 2, 9, block);
+    const uint16_t* kept = block.pixels.data();
+    ResetPixelBlock(block, 4, 3);
+    EXPECT_EQ(block.pixels.data(), kept);
+    EXPECT_EQ(std::count(block.pixels.begin(), block.pixels.end(), 0), 12);
+    ResetPixelBlock(block, 3, 4); // same pixel count, other shape
+    EXPECT_EQ(block.width, 3);
+    EXPECT_EQ(block.height, 4);
+    FillRect16(0, 0, 3, 3, 9, block);
+    ResetPixelBlock(block, 5, 2);
+    EXPECT_EQ(block.pixels.size(), 10u);
+    EXPECT_EQ(std::count(block.pixels.begin(), block.pixels.end(), 0), 10);
+}

@@ -4,6 +4,7 @@
 #include "core/WString.h"
 #include "ui/NameBars.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -105,6 +106,29 @@ public:
     bool IsPersistent() const override { return persistent; }
     bool closable, staysOnDeath, closesForDesign, persistent;
 };
+
+TEST(CopyPixelRows, CopiesEachRowBetweenStridesAndLeavesTheRestAlone)
+{
+    // {rows, count, destination stride, source stride}: one block (both strides the count), a
+    // wider destination, a wider source, and nothing to copy.
+    const struct {
+        int32_t rows, count, destinationStride, sourceStride;
+    } kCases[] = {{3, 4, 4, 4}, {3, 4, 6, 4}, {3, 4, 4, 5}, {0, 4, 4, 4}, {3, 0, 4, 4}};
+    for (const auto& c : kCases) {
+        std::vector<uint16_t> source(static_cast<size_t>(std::max(1, c.rows * c.sourceStride)));
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<uint16_t>(100 + i);
+        std::vector<uint16_t> destination(static_cast<size_t>(std::max(1, c.rows * c.destinationStride)) + 1, 7);
+        CopyPixelRows(c.rows, c.count, destination.data(), source.data(), c.destinationStride, c.sourceStride);
+        for (int32_t i = 0; i < static_cast<int32_t>(destination.size()); ++i) {
+            const int32_t row = i / c.destinationStride, column = i % c.destinationStride;
+            const bool copied = row < c.rows && column < c.count;
+            EXPECT_EQ(destination[static_cast<size_t>(i)], copied ? source[static_cast<size_t>(row * c.sourceStride + column)] : 7)
+                << "case " << c.rows << "x" << c.count << " strides " << c.destinationStride << "/" << c.sourceStride
+                << ", pixel " << i;
+        }
+    }
+}
 
 TEST_F(GumpTreeTest, TheCloseRoutinesAskEachWindowWhetherItGoes)
 {

@@ -527,7 +527,9 @@ void OptionsGump::Draw(const ScreenRect& clip)
 
 void OptionsGump::Redraw()
 {
-    PixelBlock image(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    // Every tab switch, scroll step and change redraws the whole window.
+    static PixelBlock image;
+    ResetPixelBlock(image, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     DrawGumpFrameOrnamented(50, 0, 550, 450, 2600, image, false);
     for (int32_t tab = 0; tab < kOptionTabs; ++tab) {
         int32_t x = 0, y = 0;

@@ -106,6 +106,7 @@ public:
     void SetFrameHistory(size_t count) { m_frameHistory = count; }
 
     const std::vector<RecordedMessageBox>& MessageBoxes() const { return m_boxes; }
+    void ClearMessageBoxes() { m_boxes.clear(); }
     const std::vector<std::string>& OpenedAddresses() const { return m_openedAddresses; }
     void ClearOpenedAddresses() { m_openedAddresses.clear(); }
     void SetOpenAddressResult(int64_t result) { m_openAddressResult = result; }

@@ -48,6 +48,16 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
     uint16_t* pixels = gump.Pixels();
     if (pixels == nullptr)
         return;
+    if (!convert565) {
+        const int32_t first = std::max(0, -x);
+        const int64_t count = std::min<int64_t>(w, int64_t{gump.m_width} - x) - first;
+        if (count <= 0)
+            return;
+        for (int32_t row = std::max(0, -y); row < h && y + row < gump.m_height; ++row)
+            SpanCopyOpaque(pixels + (static_cast<size_t>(y + row) * gump.m_width + static_cast<size_t>(x + first)),
+                           source + static_cast<size_t>(row) * w + first, static_cast<int32_t>(count));
+        return;
+    }
     for (int32_t row = std::max(0, -y); row < h && y + row < gump.m_height; ++row)
         for (int32_t col = std::max(0, -x); col < w && x + col < gump.m_width; ++col) {
             uint16_t p = source[static_cast<size_t>(row) * w + col];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -46,6 +47,13 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
 
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour)
 {
+    // Black, white and every colour whose two bytes agree are a byte fill: one call, which the
+    // sanitizer build checks once for the whole block rather than at every pixel.
+    if ((colour & 0xFF) == (colour >> 8)) {
+        if (count != 0)
+            std::memset(pixels, colour & 0xFF, count * sizeof(uint16_t));
+        return;
+    }
     std::fill_n(pixels, count, colour);
 }
 

@@ -18,6 +18,20 @@ std::vector<std::pair<int, int>> Plotted(const PixelBlock& block, uint16_t color
     return points;
 }
 
+TEST(SurfacePrimitives, FillPixelsSetsExactlyTheCountGiven)
+{
+    // Colours whose two bytes agree take a byte fill; the others a pixel loop.
+    for (uint16_t colour : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x4242}, uint16_t{0x1234}, uint16_t{0x00FF}}) {
+        for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{640}}) {
+            std::vector<uint16_t> pixels(count + 2, 0xABCD);
+            FillPixels(pixels.data() + 1, count, colour);
+            EXPECT_EQ(pixels.front(), 0xABCD);
+            EXPECT_EQ(pixels.back(), 0xABCD) << colour << " x " << count;
+            EXPECT_EQ(std::count(pixels.begin() + 1, pixels.end() - 1, colour), static_cast<ptrdiff_t>(count)) << colour;
+        }
+    }
+}
+
 TEST(SurfacePrimitives, FillRectWritesWholePairsFromTheEvenColumn)
 {
     PixelBlock block(6, 2);

@@ -27,7 +27,8 @@ TEST(SurfacePrimitives, FillPixelsSetsExactlyTheCountGiven)
             FillPixels(pixels.data() + 1, count, colour);
             EXPECT_EQ(pixels.front(), 0xABCD);
             EXPECT_EQ(pixels.back(), 0xABCD) << colour << " x " << count;
-            EXPECT_EQ(std::count(pixels.begin() + 1, pixels.end() - 1, colour), static_cast<ptrdiff_t>(count)) << colour;
+            EXPECT_EQ(std::count(pixels.begin() + 1, pixels.end() - 1, colour), static_cast<ptrdiff_t>(count))
+                << colour;
         }
     }
 }

@@ -50,7 +50,8 @@ void FillPixels(uint16_t* pixels, size_t count, uint16_t colour)
     // Whole-buffer byte operations: one bounds check of the range under the sanitizers instead of
     // one per pixel, and what the compiler makes of a plain fill anyway.
     if ((colour & 0xFF) == colour >> 8) {
-        std::memset(pixels, colour & 0xFF, count * sizeof(uint16_t));
+        if (count != 0)
+            std::memset(pixels, colour & 0xFF, count * sizeof(uint16_t));
         return;
     }
     // Any other colour: a first stretch by hand, then copies of what is filled, doubling.

@@ -36,7 +36,8 @@ TEST(SurfacePrimitives, FillSetsExactlyTheCountedPixelsForEveryColour)
 {
     // Colours whose two bytes match take a byte fill; the rest are filled by doubling copies,
     // whose last copy is a part one.
-    for (uint16_t colour : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x7C1F}, uint16_t{0x0001}})
+    for (uint16_t colour : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x4242}, uint16_t{0x7C1F}, uint16_t{0x0001},
+                            uint16_t{0x00FF}})
         for (size_t count : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{129}, size_t{1000}}) {
             std::vector<uint16_t> pixels(count + 2, 0xABCD);
             FillPixels(pixels.data() + 1, count, colour);

@@ -23,6 +23,10 @@ struct PixelBlock {
 // which the fuzz build leaves untraced: a fill's pixels steer nothing.
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour);
 
+// Clears every other pixel of the w x h rectangle at (x, y) of a pitch-wide image of height rows,
+// in a checker pattern starting with the rectangle's own top-left pixel; clipped to the image.
+void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h);
+
 // Makes block width x height with every pixel 0, reusing its pixels when it has the size already.
 // A window that composes its whole image on every redraw keeps one block for it (a static of
 // its redraw; main thread) rather than allocating and clearing a new one each time.

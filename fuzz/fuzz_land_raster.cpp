@@ -51,6 +51,23 @@ void Setup(const uint8_t* data, size_t size)
         std::abort();
 }
 
+// The check of the list's invariant is the target's, not the client's: its comparisons, up to a
+// quarter million per input, would only feed the fuzzer's tables.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+void CheckDisjoint(const std::vector<ScreenRect>& rects)
+{
+    for (size_t a = 0; a < rects.size(); ++a)
+        for (size_t b = a + 1; b < rects.size(); ++b) {
+            const ScreenRect& p = rects[a];
+            const ScreenRect& q = rects[b];
+            bool empty = p.left >= p.right || p.top >= p.bottom || q.left >= q.right || q.top >= q.bottom;
+            if (!empty && p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
+                std::abort();
+        }
+}
+
 void DirtyRects(const uint8_t* data, size_t size)
 {
     static bool ready = [] {
@@ -70,14 +87,11 @@ void DirtyRects(const uint8_t* data, size_t size)
         else
             InvalidateRect(r);
     }
-    int32_t count = GetDirtyRectCount();
-    for (int32_t a = 0; a < count; ++a)
-        for (int32_t b = a + 1; b < count; ++b) {
-            ScreenRect p = GetDirtyRect(a), q = GetDirtyRect(b);
-            bool empty = p.left >= p.right || p.top >= p.bottom || q.left >= q.right || q.top >= q.bottom;
-            if (!empty && p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
-                std::abort();
-        }
+    static std::vector<ScreenRect> rects;
+    rects.clear();
+    for (int32_t a = 0, count = GetDirtyRectCount(); a < count; ++a)
+        rects.push_back(GetDirtyRect(a));
+    CheckDisjoint(rects);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -46,6 +47,12 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
 
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour)
 {
+    // Black (nearly every fill) and any colour whose two bytes match is a byte fill, which the C
+    // library does at memory speed, also where the rest of the code runs instrumented.
+    if ((colour >> 8) == (colour & 0xFF)) {
+        std::memset(pixels, colour & 0xFF, count * sizeof *pixels);
+        return;
+    }
     std::fill_n(pixels, count, colour);
 }
 

@@ -8,6 +8,7 @@
 #include "world/WorldHooks.h"
 #include "world/WorldObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +81,10 @@ void DirtyRects(const uint8_t* data, size_t size)
     (void)ready;
     RepaintDirtyRects();
     ViewWrapOffset = size >= 4 ? Read16(data) * 97 : 0;
-    for (size_t i = 2; i + 8 <= size; i += 8) {
+    // At most 1024 rectangles an input: four times what the list holds before it falls back to
+    // the whole view, after which more only repeat; long inputs would only be slow ones.
+    const size_t end = std::min<size_t>(size, 2 + 8 * 1024);
+    for (size_t i = 2; i + 8 <= end; i += 8) {
         ScreenRect r{Read16(data + i), Read16(data + i + 2), Read16(data + i + 4), Read16(data + i + 6)};
         if ((r.left & 7) == 7)
             ScrollView(r.left >> 8, r.top >> 8);

@@ -47,13 +47,33 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
 
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour)
 {
-    // Black (nearly every fill) and any colour whose two bytes match is a byte fill, which the C
-    // library does at memory speed, also where the rest of the code runs instrumented.
-    if ((colour >> 8) == (colour & 0xFF)) {
-        std::memset(pixels, colour & 0xFF, count * sizeof *pixels);
+    // Whole-buffer byte operations: one bounds check of the range under the sanitizers instead of
+    // one per pixel, and what the compiler makes of a plain fill anyway.
+    if ((colour & 0xFF) == colour >> 8) {
+        if (count != 0)
+            std::memset(pixels, colour & 0xFF, count * sizeof(uint16_t));
         return;
     }
-    std::fill_n(pixels, count, colour);
+    // Any other colour: a first stretch by hand, then copies of what is filled, doubling.
+    size_t filled = std::min<size_t>(count, 64);
+    std::fill_n(pixels, filled, colour);
+    while (filled < count) {
+        const size_t n = std::min(filled, count - filled);
+        std::memcpy(pixels + filled, pixels, n * sizeof(uint16_t));
+        filled += n;
+    }
+}
+
+void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const int64_t rowEnd = std::min<int64_t>(h, int64_t{height} - y), colEnd = std::min<int64_t>(w, int64_t{pitch} - x);
+    for (int64_t row = std::max<int64_t>(0, -int64_t{y}); row < rowEnd; ++row) {
+        const int64_t line = (y + row) * pitch + x;
+        int64_t col = std::max<int64_t>(0, -int64_t{x});
+        col += (row + col) & 1;
+        for (; col < colEnd; col += 2)
+            pixels[line + col] = 0;
+    }
 }
 
 int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block)

@@ -22,6 +22,7 @@
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
+#include "ui/GumpManager.h"
 #include "ui/UiHooks.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
@@ -98,6 +99,9 @@ void Reset()
     MultiCache::Clear();
     if (Item* house = FindObjectBySerial(kHouse))
         house->Release();
+    // The messages an input left on screen (the whole-house check speaks): kept, they piled up
+    // one window an input, and every input that left one paid a full leak check.
+    DeleteAllGumps();
 }
 
 void DispatchPacket(std::vector<uint8_t> packet)

@@ -10,6 +10,8 @@
 #include "peer/WorldScript.h"
 
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -18,12 +20,48 @@ constexpr uint32_t kPlayer = 1;
 constexpr uint32_t kBackpack = 0x40000001;
 constexpr uint32_t kSerials[] = {kPlayer, 0x10, kBackpack, 0x40000002, 0x40000003, 0x40000004, 0x40000005, 0x40000006};
 
+// The demo art with the paperdoll's pictures (its background, the figures and the worn art) at
+// half their width and height. Every input opens a new paperdoll, and composing it at full size
+// was two thirds of an input's time; the packets and windows are the same at any art size.
+std::map<int32_t, fixtures::GumpArtSpec> HalvedPaperdollArt()
+{
+    std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoInventoryGumpArt();
+    for (auto& entry : art) {
+        const int32_t id = entry.first;
+        fixtures::GumpArtSpec& spec = entry.second;
+        const bool paperdoll = id == 2000 || id == 2001 || id == 12 || id == 13 || id >= 50000;
+        const auto width = static_cast<uint16_t>(static_cast<uint32_t>(spec.extra) >> 16);
+        const auto height = static_cast<uint16_t>(spec.extra & 0xFFFF);
+        if (!paperdoll || width < 100 || height < 100)
+            continue;
+        auto word = [&spec](size_t index) {
+            uint32_t value = 0;
+            std::memcpy(&value, spec.bytes.data() + 4 * index, 4);
+            return value;
+        };
+        std::vector<uint16_t> half(size_t{width / 2u} * (height / 2u));
+        for (uint16_t y = 0; y < height / 2; ++y) {
+            const uint32_t first = word(2u * y);
+            const uint32_t last = 2u * y + 1 < height ? word(2u * y + 1) : static_cast<uint32_t>(spec.bytes.size() / 4);
+            uint32_t x = 0;
+            for (uint32_t at = first; at < last; ++at) {
+                const uint32_t run = word(at);
+                for (uint32_t k = 0; k < (run >> 16); ++k, ++x)
+                    if (x % 2 == 0 && x / 2 < width / 2u)
+                        half[size_t{y} * (width / 2u) + x / 2] = static_cast<uint16_t>(run & 0xFFFF);
+            }
+        }
+        spec = fixtures::MakeGumpFromPixels(width / 2, height / 2, half);
+    }
+    return art;
+}
+
 fuzzworld::PacketWorld& TheInventoryWorld()
 {
     static fuzzworld::PacketWorld* world = [] {
         auto* w = new fuzzworld::PacketWorld;
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            fixtures::WriteGumpArt(folder, fixtures::DemoInventoryGumpArt());
+            fixtures::WriteGumpArt(folder, HalvedPaperdollArt());
         });
         RegisterCharacterPacketHandlers();
         CreatePlayerObject(kPlayer);

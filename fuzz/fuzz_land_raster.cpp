@@ -8,6 +8,7 @@
 #include "world/WorldHooks.h"
 #include "world/WorldObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,23 @@ void Setup(const uint8_t* data, size_t size)
         std::abort();
 }
 
+// The check of the list's invariant is the target's, not the client's: its comparisons, up to a
+// quarter million per input, would only feed the fuzzer's tables.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+void CheckDisjoint(const std::vector<ScreenRect>& rects)
+{
+    for (size_t a = 0; a < rects.size(); ++a)
+        for (size_t b = a + 1; b < rects.size(); ++b) {
+            const ScreenRect& p = rects[a];
+            const ScreenRect& q = rects[b];
+            bool empty = p.left >= p.right || p.top >= p.bottom || q.left >= q.right || q.top >= q.bottom;
+            if (!empty && p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
+                std::abort();
+        }
+}
+
 void DirtyRects(const uint8_t* data, size_t size)
 {
     static bool ready = [] {
@@ -63,21 +81,21 @@ void DirtyRects(const uint8_t* data, size_t size)
     (void)ready;
     RepaintDirtyRects();
     ViewWrapOffset = size >= 4 ? Read16(data) * 97 : 0;
-    for (size_t i = 2; i + 8 <= size; i += 8) {
+    // At most 1024 rectangles an input: four times what the list holds before it falls back to
+    // the whole view, after which more only repeat; long inputs would only be slow ones.
+    const size_t end = std::min<size_t>(size, 2 + 8 * 1024);
+    for (size_t i = 2; i + 8 <= end; i += 8) {
         ScreenRect r{Read16(data + i), Read16(data + i + 2), Read16(data + i + 4), Read16(data + i + 6)};
         if ((r.left & 7) == 7)
             ScrollView(r.left >> 8, r.top >> 8);
         else
             InvalidateRect(r);
     }
-    int32_t count = GetDirtyRectCount();
-    for (int32_t a = 0; a < count; ++a)
-        for (int32_t b = a + 1; b < count; ++b) {
-            ScreenRect p = GetDirtyRect(a), q = GetDirtyRect(b);
-            bool empty = p.left >= p.right || p.top >= p.bottom || q.left >= q.right || q.top >= q.bottom;
-            if (!empty && p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
-                std::abort();
-        }
+    static std::vector<ScreenRect> rects;
+    rects.clear();
+    for (int32_t a = 0, count = GetDirtyRectCount(); a < count; ++a)
+        rects.push_back(GetDirtyRect(a));
+    CheckDisjoint(rects);
 }
 
 } // namespace

@@ -74,6 +74,10 @@ void Reset()
     DeathFadeCounter = 0;
     ClearAttacker();
     GlobalLightLevel = 0;
+    // The lines an input's speech and messages left in the journal: kept, every input added a
+    // few and the journal's storage moved on, so most inputs ended with more allocated than freed
+    // and paid for a full leak check.
+    JournalInit();
 }
 
 constexpr uint8_t kIds[] = {0x1A, 0x1B, 0x1C, 0x1D, 0x20, 0x22, 0x24, 0x39, 0x4F, 0x76, 0x77, 0xD2, 0x78, 0xD3,

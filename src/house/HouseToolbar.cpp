@@ -109,13 +109,19 @@ void PutGump(uint16_t* pixels, int32_t id, int32_t x, int32_t y)
 
 void TileGump(uint16_t* pixels, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    PixelBlock block(HouseCustomizationGump::kWidth, HouseCustomizationGump::kHeight);
-    // Composed in a block of its own, then copied where the tiles landed.
+    constexpr int32_t kWidth = HouseCustomizationGump::kWidth, kHeight = HouseCustomizationGump::kHeight;
+    // Composed in a block of its own, then copied where the tiles landed. The block is kept: the
+    // toolbar is composed again on every change of page, row or floor.
+    static PixelBlock block(kWidth, kHeight);
+    FillPixels(block.pixels.data(), block.pixels.size(), 0);
     DrawTiledGumpRect(x, y, w, h, id, block, false);
-    for (int32_t row = y; row < y + h && row < HouseCustomizationGump::kHeight; ++row)
-        for (int32_t col = x; col < x + w && col < HouseCustomizationGump::kWidth; ++col)
-            if (uint16_t p = block.At(col, row))
-                pixels[static_cast<size_t>(row) * HouseCustomizationGump::kWidth + col] = p;
+    const int32_t left = std::max(x, 0), right = std::min(x + w, kWidth);
+    if (left >= right)
+        return;
+    for (int32_t row = std::max(y, 0); row < y + h && row < kHeight; ++row) {
+        const size_t at = static_cast<size_t>(row) * kWidth + static_cast<size_t>(left);
+        SpanCopyOpaque(pixels + at, block.pixels.data() + at, right - left);
+    }
 }
 
 } // namespace

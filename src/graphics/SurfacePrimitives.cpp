@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -44,9 +45,31 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_CHECKED_STORES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_CHECKED_STORES 1
+#endif
+#endif
+
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour)
 {
+#ifdef VELMORA_CHECKED_STORES
+    // Under the address checker every single store is checked, which made clearing a window's
+    // buffers most of a redraw. Past a short run the fill copies what it has written, doubling:
+    // each copy is checked once, as a whole.
+    constexpr size_t kRun = 32;
+    size_t done = std::min(count, kRun);
+    std::fill_n(pixels, done, colour);
+    while (done < count) {
+        const size_t n = std::min(done, count - done);
+        std::memcpy(pixels + done, pixels, n * sizeof(uint16_t));
+        done += n;
+    }
+#else
     std::fill_n(pixels, count, colour);
+#endif
 }
 
 int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block)

@@ -10,6 +10,7 @@
 #include "ui/MouseInput.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 bool g_popupTextActive = false;
@@ -129,6 +130,7 @@ void SetTiledGump(PanelControl* panel, int32_t vertical, int32_t art, int32_t x,
         return;
     int32_t w = 0, h = 0;
     GetGumpSize(art, &w, &h);
+    const int32_t step = vertical != 0 ? h : w;
     panel->m_x = x;
     panel->m_y = y;
     panel->m_artId = art;
@@ -138,14 +140,21 @@ void SetTiledGump(PanelControl* panel, int32_t vertical, int32_t art, int32_t x,
         w = length;
     SizeImage(panel, w, h);
     uint16_t* pixels = GumpBlockPixels(panel->ImageBlock(0));
-    int32_t step = vertical != 0 ? GumpHeight(art) : GumpWidth(art);
-    if (step <= 0)
+    if (step <= 0 || length <= 0 || pixels == nullptr)
         return;
-    for (int32_t at = 0; at < length; at += step) {
-        if (vertical != 0)
-            DrawGump(SpanCopy, art, 0, at, pixels, panel->m_stride, panel->m_height);
-        else
-            DrawGump(SpanCopy, art, at, 0, pixels, panel->m_stride, panel->m_height);
+    // The art drawn once and the strip doubled from it: each tile covers the one before it
+    // completely, and a long edge of small tiles looked its art up once per tile.
+    DrawGump(SpanCopy, art, 0, 0, pixels, panel->m_stride, panel->m_height);
+    const size_t stride = static_cast<size_t>(panel->m_stride), end = static_cast<size_t>(length);
+    if (vertical != 0) {
+        for (size_t done = static_cast<size_t>(step); done < end; done *= 2)
+            std::memcpy(pixels + done * stride, pixels, sizeof(uint16_t) * stride * std::min(done, end - done));
+    } else {
+        for (int32_t row = 0; row < panel->m_height; ++row) {
+            uint16_t* line = pixels + static_cast<size_t>(row) * stride;
+            for (size_t done = static_cast<size_t>(step); done < end; done *= 2)
+                std::memcpy(line + done, line, sizeof(uint16_t) * std::min(done, end - done));
+        }
     }
 }
 

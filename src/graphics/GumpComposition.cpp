@@ -2,6 +2,7 @@
 
 #include "core/CheckedMath.h"
 #include "core/NameValidation.h"
+#include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/ScreenRect.h"
@@ -40,6 +41,33 @@ void Draw(SpanCallback callback, int32_t id, int32_t x, int32_t y, PixelBlock& b
     DrawGump(callback, id, x, y, block.pixels.data(), block.width, block.height);
 }
 
+// Tile's common case with the piece expanded once: every tile copies the ink of its rows from
+// it. A frame's edges and centre are many small tiles, and drawing each one looked its art up
+// and expanded its rows again. The same pixels as drawing each tile (the caller makes sure the
+// display is not 5-6-5, where drawing converts after copying).
+void TileFromExpanded(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, const ScreenRect& strip,
+                      PixelBlock& block)
+{
+    PixelBlock art(static_cast<uint16_t>(p.w), static_cast<uint16_t>(p.h));
+    Draw(SpanCopy, p.id, 0, 0, art);
+    for (int64_t ty = y; ty < endY && ty < block.height; ty += p.h)
+        for (int64_t tx = x; tx < endX && tx < block.width; tx += p.w) {
+            const bool inside = tx + p.w <= strip.right && ty + p.h <= strip.bottom;
+            int64_t x0 = std::max<int64_t>(tx, 0), x1 = std::min<int64_t>(tx + p.w, block.width);
+            int64_t y0 = std::max<int64_t>(ty, 0), y1 = std::min<int64_t>(ty + p.h, block.height);
+            if (!inside) {
+                x0 = std::max<int64_t>(x0, strip.left);
+                x1 = std::min<int64_t>(x1, strip.right);
+                y0 = std::max<int64_t>(y0, strip.top);
+                y1 = std::min<int64_t>(y1, strip.bottom);
+            }
+            for (int64_t row = y0; row < y1 && x0 < x1; ++row)
+                SpanCopyOpaque(&block.At(static_cast<int32_t>(x0), static_cast<int32_t>(row)),
+                               &art.At(static_cast<int32_t>(x0 - tx), static_cast<int32_t>(row - ty)),
+                               static_cast<int32_t>(x1 - x0));
+        }
+}
+
 // Tiles piece p from (x, y) while the tile starts before (endX, endY), stepping by its size;
 // the tiles that would cross the strip's right or bottom edge are clipped to the strip.
 void Tile(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, const ScreenRect& strip, PixelBlock& block,
@@ -47,6 +75,11 @@ void Tile(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, cons
 {
     if (!p.exists || p.w <= 0 || p.h <= 0)
         return;
+    // A piece of at most a quarter million pixels is expanded whole.
+    if (callback == SpanCopyOpaque && !IsUse565() && int64_t{p.w} * p.h <= (int64_t{1} << 18)) {
+        TileFromExpanded(p, x, y, endX, endY, strip, block);
+        return;
+    }
     for (int32_t ty = y; ty < endY; ty += p.h)
         for (int32_t tx = x; tx < endX; tx += p.w) {
             if (tx + p.w <= strip.right && ty + p.h <= strip.bottom)

@@ -190,11 +190,7 @@ struct Canvas {
     {
         int32_t x0 = Max(x, clip.left), x1 = Min(x + w, clip.right);
         int32_t y0 = Max(y, clip.top), y1 = Min(y + h, clip.bottom);
-        for (int32_t yy = y0; yy < y1; ++yy)
-            for (int32_t xx = x0; xx < x1; ++xx) {
-                uint16_t& p = pixels[static_cast<size_t>(yy) * static_cast<size_t>(pitch) + static_cast<size_t>(xx)];
-                p = static_cast<uint16_t>(~p & invertMask);
-            }
+        InvertPixelRect(pixels, pitch, x0, y0, x1, y1, invertMask, invertMask);
     }
 };
 

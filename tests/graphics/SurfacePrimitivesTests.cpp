@@ -62,6 +62,52 @@ TEST(SurfacePrimitives, CopyLineTakesTheSourcePixelAtEachPoint)
     EXPECT_EQ(destination.At(1, 0), 0);
 }
 
+// Lengths around the short run a sanitizer build fills before it copies, and past several copies:
+// every pixel asked for is set and the guard pixel after them is not.
+TEST(SurfacePrimitives, FillPixelsSetsExactlyTheCount)
+{
+    for (size_t count : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{33}, size_t{64}, size_t{65}, size_t{1000}}) {
+        std::vector<uint16_t> pixels(count + 1, 0x1111);
+        FillPixels(pixels.data(), count, 0x7C00);
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x7C00), static_cast<std::ptrdiff_t>(count)) << count;
+        EXPECT_EQ(pixels.back(), 0x1111) << count;
+    }
+}
+
+TEST(SurfacePrimitives, PixelRectIsClippedToThePictureAndInvertsZeroApart)
+{
+    // A 6 x 4 picture in rows 8 apart: the two columns past its width stay untouched.
+    struct Case {
+        int x, y, w, h;
+        std::vector<std::pair<int, int>> corners; // first and last pixel set, or none
+    } cases[] = {{1, 1, 2, 2, {{1, 1}, {2, 2}}}, {-3, -2, 5, 4, {{0, 0}, {1, 1}}}, {4, 2, 9, 9, {{4, 2}, {5, 3}}},
+                 {6, 0, 2, 2, {}},               {0, -5, 3, 5, {}}};
+    for (const Case& c : cases) {
+        std::vector<uint16_t> pixels(8 * 4, 0);
+        FillPixelRect(pixels.data(), 8, 6, 4, c.x, c.y, c.w, c.h, 9);
+        std::vector<std::pair<int, int>> set;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (pixels[y * 8 + x] == 9)
+                    set.emplace_back(x, y);
+        if (c.corners.empty()) {
+            EXPECT_TRUE(set.empty()) << c.x << "," << c.y;
+            continue;
+        }
+        const auto [x0, y0] = c.corners.front();
+        const auto [x1, y1] = c.corners.back();
+        EXPECT_EQ(set.size(), static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1))) << c.x << "," << c.y;
+        EXPECT_EQ(set.front(), c.corners.front()) << c.x << "," << c.y;
+        EXPECT_EQ(set.back(), c.corners.back()) << c.x << "," << c.y;
+    }
+
+    std::vector<uint16_t> row = {0, 0x7FFF, 0x1234, 0, 0x0001};
+    InvertPixelRect(row.data(), 5, 0, 0, 4, 1, 0x7FFF, 1);
+    EXPECT_EQ(row, (std::vector<uint16_t>{1, 0, 0x6DCB, 1, 0x0001}));
+    InvertPixelRect(row.data(), 5, 1, 0, 3, 1, 0x7FFF, 0x7FFF);
+    EXPECT_EQ(row, (std::vector<uint16_t>{1, 0x7FFF, 0x1234, 1, 0x0001}));
+}
+
 // Every primitive with ends or rectangles past each edge of a 4x4 block: the sanitizer catches
 // a write outside, and the inside part is still drawn.
 TEST(SurfacePrimitives, EverythingIsClippedAtEachEdge)

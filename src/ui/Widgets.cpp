@@ -124,6 +124,17 @@ WString* PanelControl::GetTooltipText(WString& out, int32_t x, int32_t y)
     return &out;
 }
 
+namespace {
+
+// Rows [0, step) of a picture repeated down to row end: the picture doubles by copying.
+void RepeatRowsDown(uint16_t* pixels, size_t stride, size_t step, size_t end)
+{
+    for (size_t done = step; done < end; done *= 2)
+        std::memcpy(pixels + done * stride, pixels, sizeof(uint16_t) * stride * std::min(done, end - done));
+}
+
+} // namespace
+
 void SetTiledGump(PanelControl* panel, int32_t vertical, int32_t art, int32_t x, int32_t y, int32_t length)
 {
     if (panel == nullptr)
@@ -147,8 +158,7 @@ void SetTiledGump(PanelControl* panel, int32_t vertical, int32_t art, int32_t x,
     DrawGump(SpanCopy, art, 0, 0, pixels, panel->m_stride, panel->m_height);
     const size_t stride = static_cast<size_t>(panel->m_stride), end = static_cast<size_t>(length);
     if (vertical != 0) {
-        for (size_t done = static_cast<size_t>(step); done < end; done *= 2)
-            std::memcpy(pixels + done * stride, pixels, sizeof(uint16_t) * stride * std::min(done, end - done));
+        RepeatRowsDown(pixels, stride, static_cast<size_t>(step), end);
     } else {
         for (int32_t row = 0; row < panel->m_height; ++row) {
             uint16_t* line = pixels + static_cast<size_t>(row) * stride;
@@ -188,8 +198,11 @@ void ResizeScrollBar(ScrollBarControl* bar, int32_t x, int32_t y, int32_t length
     SizeImage(bar, trackWidth + bar->ExtraWidth(), length);
     uint16_t* pixels = GumpBlockPixels(bar->ImageBlock(0));
     int32_t step = GumpHeight(256);
-    for (int32_t at = 0; step > 0 && at < length; at += step)
-        DrawGump(SpanCopy, 256, 0, at, pixels, bar->m_stride, bar->m_height);
+    // The track's art once, then copied down: the new picture is blank beside the art.
+    if (step > 0 && pixels != nullptr) {
+        DrawGump(SpanCopy, 256, 0, 0, pixels, bar->m_stride, bar->m_height);
+        RepeatRowsDown(pixels, static_cast<size_t>(bar->m_stride), static_cast<size_t>(step), static_cast<size_t>(length));
+    }
     bar->downButton->m_y = length - bar->downButton->m_height;
     // The thumb is made anew for the new track.
     if (bar->thumb != nullptr) {

@@ -271,14 +271,21 @@ void DrawGlyph(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* bits, 
                 }
             }
     }
-    for (int32_t cy = 0; cy < mh; ++cy)
-        for (int32_t cx = 0; cx < mw; ++cx) {
-            uint8_t m = at(cx, cy);
-            if (m == 0)
-                continue;
-            uint16_t colour = m == 1 ? s.colour : m == 2 ? s.half : uint16_t{1};
-            canvas.Set(x + cx - 1, y + cy - 1, colour);
+    // The mask's part inside the clip, row by row (cell (cx, cy) is pixel (x + cx - 1, y + cy - 1)).
+    const int64_t left = int64_t{x} - 1, top = int64_t{y} - 1;
+    const int64_t cx0 = std::max<int64_t>(0, canvas.clip.left - left);
+    const int64_t cx1 = std::min<int64_t>(mw, canvas.clip.right - left);
+    const int64_t cy0 = std::max<int64_t>(0, canvas.clip.top - top);
+    const int64_t cy1 = std::min<int64_t>(mh, canvas.clip.bottom - top);
+    for (int64_t cy = cy0; cy < cy1; ++cy) {
+        uint16_t* row = canvas.pixels + static_cast<size_t>(top + cy) * static_cast<size_t>(canvas.pitch);
+        const uint8_t* cells = mask + static_cast<size_t>(cy) * static_cast<size_t>(mw);
+        for (int64_t cx = cx0; cx < cx1; ++cx) {
+            const uint8_t m = cells[cx];
+            if (m != 0)
+                row[left + cx] = m == 1 ? s.colour : m == 2 ? s.half : uint16_t{1};
         }
+    }
 }
 
 struct VisitedRing {

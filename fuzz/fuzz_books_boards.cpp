@@ -80,6 +80,10 @@ void CheckComposer(BbMsgGump* msg)
     }
 }
 
+// The steps of one input: a key or a book packet redraws the book's two pages, and the many steps a long input
+// held kept the target to a few dozen inputs a second under the sanitizers.
+constexpr int32_t kSteps = 32;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -103,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     size_t i = 0;
     auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
-    for (int32_t steps = 0; i < size && steps < 200; ++steps) {
+    for (int32_t steps = 0; i < size && steps < kSteps; ++steps) {
         const uint8_t op = next();
         if ((op & 0xC0) == 0xC0) {
             // A packet: its bytes follow, a serial of the world often written over the first field.

@@ -67,6 +67,10 @@ void PopulateStatus(fuzzworld::PacketWorld& w)
 
 constexpr uint8_t kIds[] = {0x11, 0x16, 0x17, 0x31, 0xBF, 0xBF, 0xBF};
 
+// The steps of one input: a packet redraws the status windows it touches, and the many steps a long input held
+// kept the target to a few dozen inputs a second under the sanitizers.
+constexpr int32_t kSteps = 16;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -75,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PopulateStatus(w);
     size_t i = 0;
     auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
-    for (int32_t steps = 0; i < size && steps < 100; ++steps) {
+    for (int32_t steps = 0; i < size && steps < kSteps; ++steps) {
         const uint8_t op = next();
         const uint8_t id = kIds[op % std::size(kIds)];
         size_t length = 3 + next() % 96;

@@ -56,6 +56,10 @@ std::vector<uint8_t> TablePacket(uint16_t sub, const std::vector<uint8_t>& body)
     return p;
 }
 
+// The steps of one input: a move or a packet redraws tiles and the board, and the many steps a long input held
+// kept the target to a few dozen inputs a second under the sanitizers.
+constexpr int32_t kSteps = 24;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -71,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HandleMahjongPacket(TablePacket(1, seat));
     size_t i = 0;
     auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
-    for (int32_t steps = 0; i < size && steps < 100; ++steps) {
+    for (int32_t steps = 0; i < size && steps < kSteps; ++steps) {
         MahjongGame* game = GetMahjongGame();
         if (game == nullptr)
             break;

@@ -15,6 +15,7 @@
 #include "core/StringTable.h"
 #include "core/WString.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -104,5 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ShutdownLanguage();
     SetUserLanguageCodeString("");
+    // One language's files at a time: left behind, every code an input named stayed in the
+    // folder (thousands of files), and each lookup, which lists the folder to match names
+    // without regard to case, read them all.
+    std::remove((s.folder + "/cliloc." + code).c_str());
+    std::remove((s.folder + "/intro." + code).c_str());
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,8 +59,10 @@ void CheckNames(const std::string& folder, std::string_view commands)
 {
     const std::string base = std::filesystem::weakly_canonical(folder).string() + "/";
     std::istringstream in{std::string(commands)};
+    // Each word once: a resolution costs several look-ups in the folder, and inputs repeat words.
+    std::set<std::string> seen;
     for (std::string word; in >> word;) {
-        if (word.size() > 255)
+        if (word.size() > 255 || !seen.insert(word).second)
             continue;
         std::optional<std::string> path = ResolvePatchPath(folder, word);
         if (path && path->compare(0, base.size(), base) != 0)

@@ -26,6 +26,10 @@ fuzzworld::PacketWorld& TheProfileWorld()
     return *world;
 }
 
+// The steps of one input: a reply redraws the profile window, and the many steps a long input held kept the
+// target to a few dozen inputs a second under the sanitizers.
+constexpr int32_t kSteps = 8;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -36,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     own->editing = 1;
     size_t i = 0;
     auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
-    for (int32_t steps = 0; i < size && steps < 30; ++steps) {
+    for (int32_t steps = 0; i < size && steps < kSteps; ++steps) {
         const uint8_t op = next();
         std::vector<uint8_t> packet(3 + next() % 250, 0);
         packet[0] = 0xB8;

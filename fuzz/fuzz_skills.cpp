@@ -27,6 +27,10 @@ fuzzworld::PacketWorld& TheSkillsWorld()
 
 constexpr uint8_t kTypes[] = {0, 1, 2, 3, 0xFE, 0xFF, 0xDF};
 
+// The steps of one input: a skills packet redraws its window (two when it opens another character's), and the
+// many steps a long input held kept the target to a few dozen inputs a second under the sanitizers.
+constexpr int32_t kSteps = 8;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -45,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     size_t i = 0;
     auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
-    for (int32_t steps = 0; i < size && steps < 50; ++steps) {
+    for (int32_t steps = 0; i < size && steps < kSteps; ++steps) {
         const uint8_t op = next();
         std::vector<uint8_t> packet(4 + next() % 200, 0);
         packet[0] = 0x3A;

@@ -61,6 +61,10 @@ void OpenSpellWindows(fuzzworld::PacketWorld& w)
     DrawScreen();
 }
 
+// The steps of one input: a packet redraws the spellbook and its icons, and the many steps a long input held
+// kept the target to a few dozen inputs a second under the sanitizers.
+constexpr int32_t kSteps = 24;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OpenSpellWindows(w);
     size_t i = 0;
     auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
-    for (int32_t steps = 0; i < size && steps < 100; ++steps) {
+    for (int32_t steps = 0; i < size && steps < kSteps; ++steps) {
         const uint8_t op = next();
         const uint16_t sub = kSubCommands[op % std::size(kSubCommands)];
         const size_t bodyLength = next() % 24;

@@ -2,6 +2,7 @@
 // cpufreq maximum, /proc/cpuinfo, the card's vendor, device, VRAM and uevent, the cdrom info and
 // "verinfo"; the collection runs over them (the machine's own answers for uname, sysinfo and
 // CPUID) and the report is built and formatted.
+#include "FuzzInput.h"
 #include "FuzzPacketWorld.h"
 
 #include "core/FileManager.h"
@@ -11,6 +12,7 @@
 #include "platform/SystemInventory.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -53,8 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             parts.back().push_back(static_cast<char>(data[i]));
     }
     parts.resize(8);
+    // The folders once; each input only replaces the files' bytes.
+    static const bool laidOut = [] {
+        for (const char* file : kFiles)
+            std::filesystem::create_directories((tree->Path() / file).parent_path());
+        return true;
+    }();
+    (void)laidOut;
     for (size_t i = 0; i < 7; ++i)
-        tree->WriteFile(kFiles[i], parts[i]);
+        fuzzinput::WriteBytes((tree->Path() / kFiles[i]).string(),
+                              {reinterpret_cast<const uint8_t*>(parts[i].data()), parts[i].size()});
     w.folder.WriteFile("verinfo", parts[7]);
     w.folder.Restart();
 

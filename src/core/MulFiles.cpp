@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -132,10 +133,11 @@ bool ProbeMulFiles(std::string* missingName)
     bool allRequired = true;
     for (int32_t row = 0; row < kMulRowCount; ++row) {
         const DataFileRow& info = kRows[static_cast<size_t>(row)];
-        FILE* probe = OpenFileNoCase(MakeExePath(info.name), "rb");
-        t.present[static_cast<size_t>(row)] = probe != nullptr;
-        if (probe != nullptr) {
-            std::fclose(probe);
+        // Opened for reading as a stream would be, without the stream's buffer.
+        const int probe = open(ResolveFilePath(MakeExePath(info.name)).c_str(), O_RDONLY | O_CLOEXEC);
+        t.present[static_cast<size_t>(row)] = probe >= 0;
+        if (probe >= 0) {
+            close(probe);
         } else if (info.required && allRequired) {
             allRequired = false;
             if (missingName != nullptr)
@@ -156,8 +158,13 @@ void OpenMulFiles()
                     "your system needs to be rebooted, or the file does not exist and you either need to "
                     "reinstall or switch to a non-maximum install.\n",
                     missing.c_str());
-    for (int32_t row = 0; row < kMulRowCount; ++row)
-        MapRow(row, kRows[static_cast<size_t>(row)].required);
+    for (int32_t row = 0; row < kMulRowCount; ++row) {
+        // An optional file the probe just missed would only miss again, silently, after another
+        // search of the folder without case.
+        const bool required = kRows[static_cast<size_t>(row)].required;
+        if (required || t.present[static_cast<size_t>(row)])
+            MapRow(row, required);
+    }
     t.opened = true;
 }
 

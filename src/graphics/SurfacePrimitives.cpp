@@ -45,31 +45,35 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMORA_CHECKED_STORES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMORA_CHECKED_STORES 1
-#endif
-#endif
-
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour)
 {
-#ifdef VELMORA_CHECKED_STORES
-    // Under the address checker every single store is checked, which made clearing a window's
-    // buffers most of a redraw. Past a short run the fill copies what it has written, doubling:
-    // each copy is checked once, as a whole.
-    constexpr size_t kRun = 32;
-    size_t done = std::min(count, kRun);
-    std::fill_n(pixels, done, colour);
-    while (done < count) {
-        const size_t n = std::min(done, count - done);
-        std::memcpy(pixels + done, pixels, n * sizeof(uint16_t));
-        done += n;
+    // Whole-buffer byte operations: one bounds check of the range under the sanitizers instead of
+    // one per pixel, and what the compiler makes of a plain fill anyway.
+    if ((colour & 0xFF) == colour >> 8) {
+        if (count != 0)
+            std::memset(pixels, colour & 0xFF, count * sizeof(uint16_t));
+        return;
     }
-#else
-    std::fill_n(pixels, count, colour);
-#endif
+    // Any other colour: a first stretch by hand, then copies of what is filled, doubling.
+    size_t filled = std::min<size_t>(count, 64);
+    std::fill_n(pixels, filled, colour);
+    while (filled < count) {
+        const size_t n = std::min(filled, count - filled);
+        std::memcpy(pixels + filled, pixels, n * sizeof(uint16_t));
+        filled += n;
+    }
+}
+
+void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const int64_t rowEnd = std::min<int64_t>(h, int64_t{height} - y), colEnd = std::min<int64_t>(w, int64_t{pitch} - x);
+    for (int64_t row = std::max<int64_t>(0, -int64_t{y}); row < rowEnd; ++row) {
+        const int64_t line = (y + row) * pitch + x;
+        int64_t col = std::max<int64_t>(0, -int64_t{x});
+        col += (row + col) & 1;
+        for (; col < colEnd; col += 2)
+            pixels[line + col] = 0;
+    }
 }
 
 void FillPixelRect(uint16_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t x, int32_t y,

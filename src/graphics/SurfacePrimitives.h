@@ -32,6 +32,10 @@ void FillPixelRect(uint16_t* pixels, int32_t pitch, int32_t width, int32_t heigh
 void InvertPixelRect(uint16_t* pixels, int32_t pitch, int32_t left, int32_t top, int32_t right, int32_t bottom,
                      uint16_t mask, uint16_t fromZero);
 
+// Clears every other pixel of the w x h rectangle at (x, y) of a pitch-wide image of height rows,
+// in a checker pattern starting with the rectangle's own top-left pixel; clipped to the image.
+void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h);
+
 // Rows top..bottom inclusive; in each, (right - left + 1) / 2 pixel pairs from the even column at
 // or left of left (an odd left starts one pixel early, an odd column count loses the last).
 int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block);

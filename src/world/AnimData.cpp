@@ -5,6 +5,7 @@
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -16,7 +17,18 @@ int32_t g_tickCounter = 0;
 
 bool LoadAnimDataFromBytes(const uint8_t* data, size_t size)
 {
-    g_anim = std::make_unique<ItemAnimEntry[]>(kAnimDataEntries);
+    // A table read again (a reload, another file) is cleared in place rather than its 1.2 MB
+    // given back and taken again: the first entry set, then copied over twice as many each
+    // step (a handful of block copies, not one per entry).
+    if (g_anim) {
+        ItemAnimEntry* table = g_anim.get();
+        constexpr size_t count = kAnimDataEntries;
+        table[0] = ItemAnimEntry{};
+        for (size_t done = 1; done < count; done *= 2)
+            std::copy_n(table, std::min(done, count - done), table + done);
+    } else {
+        g_anim = std::make_unique<ItemAnimEntry[]>(kAnimDataEntries);
+    }
     if (!data)
         size = 0;
     size_t pos = 0;

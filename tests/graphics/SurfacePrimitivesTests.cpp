@@ -32,6 +32,22 @@ TEST(SurfacePrimitives, FillRectWritesWholePairsFromTheEvenColumn)
     EXPECT_EQ(Plotted(cut, 7), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
 }
 
+TEST(SurfacePrimitives, FillSetsExactlyTheCountedPixelsForEveryColour)
+{
+    // Colours whose two bytes match take a byte fill; the rest are filled by doubling copies,
+    // whose last copy is a part one.
+    for (uint16_t colour : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x4242}, uint16_t{0x7C1F}, uint16_t{0x0001},
+                            uint16_t{0x00FF}})
+        for (size_t count : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{129}, size_t{1000}}) {
+            std::vector<uint16_t> pixels(count + 2, 0xABCD);
+            FillPixels(pixels.data() + 1, count, colour);
+            EXPECT_EQ(pixels.front(), 0xABCD);
+            EXPECT_EQ(pixels.back(), 0xABCD) << colour << " x " << count;
+            EXPECT_EQ(std::count(pixels.begin() + 1, pixels.end() - 1, colour), static_cast<long>(count))
+                << colour << " x " << count;
+        }
+}
+
 TEST(SurfacePrimitives, LineStepsInFixedPointAndStopsShortOfTheFarEnd)
 {
     PixelBlock block(5, 3);
@@ -60,18 +76,6 @@ TEST(SurfacePrimitives, CopyLineTakesTheSourcePixelAtEachPoint)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(destination.At(i, i), source.At(i, i));
     EXPECT_EQ(destination.At(1, 0), 0);
-}
-
-// Lengths around the short run a sanitizer build fills before it copies, and past several copies:
-// every pixel asked for is set and the guard pixel after them is not.
-TEST(SurfacePrimitives, FillPixelsSetsExactlyTheCount)
-{
-    for (size_t count : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{33}, size_t{64}, size_t{65}, size_t{1000}}) {
-        std::vector<uint16_t> pixels(count + 1, 0x1111);
-        FillPixels(pixels.data(), count, 0x7C00);
-        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x7C00), static_cast<std::ptrdiff_t>(count)) << count;
-        EXPECT_EQ(pixels.back(), 0x1111) << count;
-    }
 }
 
 TEST(SurfacePrimitives, PixelRectIsClippedToThePictureAndInvertsZeroApart)
@@ -106,6 +110,24 @@ TEST(SurfacePrimitives, PixelRectIsClippedToThePictureAndInvertsZeroApart)
     EXPECT_EQ(row, (std::vector<uint16_t>{1, 0, 0x6DCB, 1, 0x0001}));
     InvertPixelRect(row.data(), 5, 1, 0, 3, 1, 0x7FFF, 0x7FFF);
     EXPECT_EQ(row, (std::vector<uint16_t>{1, 0x7FFF, 0x1234, 1, 0x0001}));
+}
+
+// The checker starts with the rectangle's own top-left pixel, wherever the image cuts it.
+TEST(SurfacePrimitives, CheckerClearsEveryOtherPixelFromTheRectanglesCorner)
+{
+    struct Case {
+        int x, y, w, h;
+    } cases[] = {{1, 1, 2, 2}, {-3, -2, 6, 5}, {-2, 0, 9, 9}, {3, 2, 9, 9}, {0, 0, 0, 3}, {6, 0, 4, 4}};
+    for (const Case& c : cases) {
+        PixelBlock block(5, 4, 7);
+        CheckerPixels(block.pixels.data(), block.width, block.height, c.x, c.y, c.w, c.h);
+        for (int y = 0; y < block.height; ++y)
+            for (int x = 0; x < block.width; ++x) {
+                const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                const bool cleared = inside && ((x - c.x) + (y - c.y)) % 2 == 0;
+                EXPECT_EQ(block.At(x, y), cleared ? 0 : 7) << c.x << "," << c.y << " at " << x << "," << y;
+            }
+    }
 }
 
 // Every primitive with ends or rectangles past each edge of a 4x4 block: the sanitizer catches

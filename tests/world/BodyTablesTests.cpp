@@ -5,6 +5,9 @@
 #include "world/Items.h"
 #include "world/ObjectPools.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using fixtures::WorldTest;
@@ -158,6 +161,28 @@ TEST_F(AnimDataTest, DamagedEntriesStayInsideTheirFrames)
     EXPECT_LT(entry->currentFrame, 64);
     EXPECT_EQ(GetItemAnimEntry(0x1F01)->currentFrame, 0);
     EXPECT_EQ(GetItemAnimEntry(16384), nullptr);
+}
+
+TEST_F(AnimDataTest, ReadingAgainForgetsEveryEntryOfTheLastFile)
+{
+    // The table is reused: an entry the new file does not hold, and the ticks of one that ran,
+    // must be as a fresh table has them.
+    Load({{fixtures::kAnimatedGraphic, {0, 1, 2}, 1, 3, 2, 5}, {0x3FFF, {4, 5}, 0, 2, 7, 1}});
+    GetItemAnimEntry(fixtures::kAnimatedGraphic)->lastAdvancedTick = 40;
+    const std::string shorter = fixtures::MakeAnimData({{1, {9}, 0, 1, 1, 0}}).substr(0, 4 + 2 * 68);
+    EXPECT_FALSE(LoadAnimDataFromBytes(reinterpret_cast<const uint8_t*>(shorter.data()), shorter.size()));
+    EXPECT_EQ(GetItemAnimEntry(1)->frames[0], 9);
+    for (int32_t graphic : {fixtures::kAnimatedGraphic, 0x3FFF}) {
+        const ItemAnimEntry* entry = GetItemAnimEntry(graphic);
+        ASSERT_NE(entry, nullptr);
+        const ItemAnimEntry fresh{};
+        EXPECT_TRUE(std::equal(std::begin(entry->frames), std::end(entry->frames), std::begin(fresh.frames)));
+        EXPECT_EQ(entry->frameCount, 0);
+        EXPECT_EQ(entry->currentFrame, 0);
+        EXPECT_EQ(entry->interval, 8);
+        EXPECT_EQ(entry->startDelay, 0);
+        EXPECT_EQ(entry->lastAdvancedTick, -1);
+    }
 }
 
 TEST(AnimDataFile, MissingFileGivesIntervalEight)

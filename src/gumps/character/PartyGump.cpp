@@ -176,9 +176,8 @@ void PartyGump::DrawFrame()
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            if (uint16_t c = frame.At(x, y); c != 0)
-                pixels[static_cast<size_t>(y) * m_stride + x] = c;
+        SpanCopyOpaque(pixels + static_cast<size_t>(y) * m_stride,
+                       frame.pixels.data() + static_cast<size_t>(y) * kWindowWidth, w);
 }
 
 void PartyGump::CreateControls()

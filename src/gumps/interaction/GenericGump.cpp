@@ -48,6 +48,16 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
     uint16_t* pixels = gump.Pixels();
     if (pixels == nullptr)
         return;
+    if (!convert565) {
+        const int32_t first = std::max(0, -x);
+        const int64_t count = std::min<int64_t>(w, int64_t{gump.m_width} - x) - first;
+        if (count <= 0)
+            return;
+        for (int32_t row = std::max(0, -y); row < h && y + row < gump.m_height; ++row)
+            SpanCopyOpaque(pixels + (static_cast<size_t>(y + row) * gump.m_width + static_cast<size_t>(x + first)),
+                           source + static_cast<size_t>(row) * w + first, static_cast<int32_t>(count));
+        return;
+    }
     for (int32_t row = std::max(0, -y); row < h && y + row < gump.m_height; ++row)
         for (int32_t col = std::max(0, -x); col < w && x + col < gump.m_width; ++col) {
             uint16_t p = source[static_cast<size_t>(row) * w + col];
@@ -83,6 +93,21 @@ void HideViews(GumpItem& element)
             view->m_visible = 0;
     for (auto& member : element.members)
         HideViews(*member);
+}
+
+// Widens width and height to the right and bottom edges the element and its shown members draw
+// up to, as their Draw grows the image.
+void ReachOf(const GumpItem& element, bool shown, int32_t& width, int32_t& height)
+{
+    if (!shown)
+        return;
+    if (!element.IsHtml() && element.kind != GumpItemKind::Group) {
+        const int64_t right = int64_t{element.x} + element.width, bottom = int64_t{element.y} + element.height;
+        width = static_cast<int32_t>(std::clamp<int64_t>(right, width, kLimit));
+        height = static_cast<int32_t>(std::clamp<int64_t>(bottom, height, kLimit));
+    }
+    for (const auto& member : element.members)
+        ReachOf(*member, element.MemberShown(*member), width, height);
 }
 
 void ShowOrDraw(GumpItem& element, GenericGump& gump, bool shown)
@@ -218,12 +243,8 @@ void GumpItem::Draw(GenericGump& gump)
     case GumpItemKind::TextEntry:
     case GumpItemKind::CroppedText: DrawText(*this, gump); break;
     case GumpItemKind::Checker:
-        if (pixels == nullptr)
-            break;
-        for (int32_t row = std::max(0, -y); row < height && y + row < gump.m_height; ++row)
-            for (int32_t col = std::max(0, -x); col < width && x + col < gump.m_width; ++col)
-                if (((row + col) & 1) == 0)
-                    pixels[static_cast<size_t>(y + row) * gump.m_width + x + col] = 0;
+        if (pixels != nullptr)
+            CheckerPixels(pixels, gump.m_width, gump.m_height, x, y, width, height);
         break;
     case GumpItemKind::Group:
     case GumpItemKind::Html: break;
@@ -468,8 +489,21 @@ void GenericGump::GrowImage(int32_t width, int32_t height)
 
 void GenericGump::Render()
 {
-    m_width = m_height = m_stride = 1;
-    EnsureImageBlock(0, 1, 1);
+    // The image is made at the size the shown elements reach before any is drawn: grown element
+    // by element, each step copied the whole image, and a layout of many ever larger elements
+    // took seconds to draw.
+    int32_t width = 1, height = 1;
+    for (const auto& e : elements)
+        ReachOf(*e, e->page == 0 || e->page == currentPage, width, height);
+    // An image of that size already made is cleared rather than made again: a press and a release
+    // draw the gump anew each time.
+    uint16_t* image = m_stride == width ? ImageBlock(0) : nullptr;
+    m_width = m_stride = width;
+    m_height = height;
+    if (image != nullptr && GumpBlockWidth(image) == width && GumpBlockHeight(image) == height)
+        FillPixels(GumpBlockPixels(image), static_cast<size_t>(width) * height, 0);
+    else
+        EnsureImageBlock(0, width, height);
     m_currentImage = 0;
     // The tooltip text may be added to the list while it is walked.
     for (size_t i = 0; i < elements.size(); ++i) {

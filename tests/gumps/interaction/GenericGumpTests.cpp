@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace gumptest {
 namespace {
 
@@ -403,6 +405,40 @@ TEST_F(GenericFormTest, TheElementKindsDrawIntoOneImageInBothFormats)
     }
     SetBoolOption(u"Use565$", false);
     RefreshDrawingOptions();
+}
+
+// Regression: each element that reached past the image grew it by a copy of the whole image, so
+// forty ever larger elements took seconds to open; and every press and release made the image
+// anew, so a gump at the size limit took seconds to work.
+TEST_F(GenericFormTest, AGumpAtTheSizeLimitOpensAndIsWorkedQuickly)
+{
+    using Clock = std::chrono::steady_clock;
+    auto milliseconds = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    std::string growing;
+    for (int32_t i = 1; i <= 40; ++i)
+        growing += "{ gumppictiled 0 0 " + std::to_string(i * 100) + " 1 2510 }{ gumppictiled 0 0 1 " +
+                   std::to_string(i * 100) + " 2510 }";
+    auto start = Clock::now();
+    GenericGump* g = Open(growing);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->m_width, 4000);
+    EXPECT_EQ(g->m_height, 4000);
+    EXPECT_LT(milliseconds(Clock::now() - start), 1000) << "opening";
+    delete g;
+
+    std::string buttons = "{ checkertrans 4090 4090 90 90 }";
+    for (int32_t i = 0; i < 40; ++i)
+        buttons += "{ button " + std::to_string(i * 20) + " 10 5200 5201 0 0 " + std::to_string(i) + " }";
+    g = Open(buttons);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->m_width, kGenericImageLimit);
+    start = Clock::now();
+    for (int32_t i = 0; i < 40 && IsValidObject(g); ++i)
+        ClickAt(g, i * 20 + 2, 12);
+    EXPECT_LT(milliseconds(Clock::now() - start), 3000) << "pressing forty buttons";
+    ASSERT_TRUE(IsValidObject(g)) << "page buttons keep the gump open";
+    EXPECT_NE(g->Pixels()[12 * g->m_width + 2], 0) << "the buttons are drawn";
+    delete g;
 }
 
 TEST_F(GenericFormTest, TheReplyStaysWithinThePacketLimit)

@@ -2,12 +2,15 @@
 
 #include "core/CheckedMath.h"
 #include "core/NameValidation.h"
+#include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/ScreenRect.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,74 @@ void Draw(SpanCallback callback, int32_t id, int32_t x, int32_t y, PixelBlock& b
     DrawGump(callback, id, x, y, block.pixels.data(), block.width, block.height);
 }
 
+// Each tile of the expanded piece art copied on its own, as drawing each would.
+void TileEach(const PixelBlock& art, int32_t x, int32_t y, int32_t endX, int32_t endY, const ScreenRect& strip,
+              PixelBlock& block)
+{
+    const int32_t w = art.width, h = art.height;
+    for (int64_t ty = y; ty < endY && ty < block.height; ty += h)
+        for (int64_t tx = x; tx < endX && tx < block.width; tx += w) {
+            const bool inside = tx + w <= strip.right && ty + h <= strip.bottom;
+            int64_t x0 = std::max<int64_t>(tx, 0), x1 = std::min<int64_t>(tx + w, block.width);
+            int64_t y0 = std::max<int64_t>(ty, 0), y1 = std::min<int64_t>(ty + h, block.height);
+            if (!inside) {
+                x0 = std::max<int64_t>(x0, strip.left);
+                x1 = std::min<int64_t>(x1, strip.right);
+                y0 = std::max<int64_t>(y0, strip.top);
+                y1 = std::min<int64_t>(y1, strip.bottom);
+            }
+            for (int64_t row = y0; row < y1 && x0 < x1; ++row)
+                SpanCopyOpaque(&block.At(static_cast<int32_t>(x0), static_cast<int32_t>(row)),
+                               art.pixels.data() + (row - ty) * w + (x0 - tx), static_cast<int32_t>(x1 - x0));
+        }
+}
+
+// Tile's common case with the piece expanded once: the tiles copy the ink of their rows from it.
+// A frame's edges and centre are many small tiles, and drawing each one looked its art up and
+// expanded its rows again. The same pixels as drawing each tile (the caller makes sure the
+// display is not 5-6-5, where drawing converts after copying).
+void TileFromExpanded(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, const ScreenRect& strip,
+                      PixelBlock& block)
+{
+    PixelBlock art(static_cast<uint16_t>(p.w), static_cast<uint16_t>(p.h));
+    Draw(SpanCopy, p.id, 0, 0, art);
+    if (endX <= x || endY <= y)
+        return;
+    if (strip.left <= x && strip.top <= y) {
+        // The tiles start inside the strip, so together they cover one rectangle, cut at the
+        // strip's right and bottom edges: each row is one copy from the art's row repeated.
+        const int64_t tilesEndX = x + (int64_t{endX} - x + p.w - 1) / p.w * p.w;
+        const int64_t tilesEndY = y + (int64_t{endY} - y + p.h - 1) / p.h * p.h;
+        const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>({tilesEndX, strip.right, block.width});
+        const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>({tilesEndY, strip.bottom, block.height});
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        const auto length = static_cast<size_t>(x1 - x0);
+        // One repeated line per row of the art (at most a million pixels, as a tall narrow piece
+        // could ask for more).
+        if (length * static_cast<size_t>(p.h) > (size_t{1} << 20)) {
+            TileEach(art, x, y, endX, endY, strip, block);
+            return;
+        }
+        const auto phase = static_cast<size_t>((x0 - x) % p.w), width = static_cast<size_t>(p.w);
+        std::vector<uint16_t> lines(length * static_cast<size_t>(p.h));
+        for (int32_t r = 0; r < p.h; ++r) {
+            uint16_t* line = lines.data() + static_cast<size_t>(r) * length;
+            const uint16_t* source = &art.At(0, r);
+            const size_t first = std::min(width - phase, length);
+            std::memcpy(line, source + phase, first * sizeof(uint16_t));
+            std::memcpy(line + first, source, std::min(phase, length - first) * sizeof(uint16_t));
+            for (size_t done = width; done < length; done *= 2)
+                std::memcpy(line + done, line, std::min(done, length - done) * sizeof(uint16_t));
+        }
+        for (int64_t row = y0; row < y1; ++row)
+            SpanCopyOpaque(&block.At(static_cast<int32_t>(x0), static_cast<int32_t>(row)),
+                           lines.data() + static_cast<size_t>((row - y) % p.h) * length, static_cast<int32_t>(length));
+        return;
+    }
+    TileEach(art, x, y, endX, endY, strip, block);
+}
+
 // Tiles piece p from (x, y) while the tile starts before (endX, endY), stepping by its size;
 // the tiles that would cross the strip's right or bottom edge are clipped to the strip.
 void Tile(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, const ScreenRect& strip, PixelBlock& block,
@@ -47,6 +118,11 @@ void Tile(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, cons
 {
     if (!p.exists || p.w <= 0 || p.h <= 0)
         return;
+    // A piece of at most a quarter million pixels is expanded whole.
+    if (callback == SpanCopyOpaque && !IsUse565() && int64_t{p.w} * p.h <= (int64_t{1} << 18)) {
+        TileFromExpanded(p, x, y, endX, endY, strip, block);
+        return;
+    }
     for (int32_t ty = y; ty < endY; ty += p.h)
         for (int32_t tx = x; tx < endX; tx += p.w) {
             if (tx + p.w <= strip.right && ty + p.h <= strip.bottom)

@@ -85,6 +85,29 @@ void ResetPixelBlock(PixelBlock& block, uint16_t width, uint16_t height)
     block = PixelBlock(width, height);
 }
 
+void FillPixelRect(uint16_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t x, int32_t y,
+                   int32_t rectWidth, int32_t rectHeight, uint16_t colour)
+{
+    if (pixels == nullptr)
+        return;
+    const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t{x} + rectWidth, width);
+    const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t{y} + rectHeight, height);
+    for (int64_t row = top; row < bottom && left < right; ++row)
+        FillPixels(pixels + row * pitch + left, static_cast<size_t>(right - left), colour);
+}
+
+void InvertPixelRect(uint16_t* pixels, int32_t pitch, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                     uint16_t mask, uint16_t fromZero)
+{
+    if (pixels == nullptr)
+        return;
+    for (int32_t y = top; y < bottom; ++y) {
+        uint16_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+        for (int32_t x = left; x < right; ++x)
+            row[x] = row[x] == 0 ? fromZero : static_cast<uint16_t>(~row[x] & mask);
+    }
+}
+
 int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t color, PixelBlock& block)
 {
     int32_t pairs = (right - left + 1) / 2;

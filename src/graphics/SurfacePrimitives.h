@@ -22,6 +22,15 @@ struct PixelBlock {
 // count pixels set to colour. Every window clears and fills its buffers through this one loop,
 // which the fuzz build leaves untraced: a fill's pixels steer nothing.
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour);
+// The rectangle of rectWidth x rectHeight pixels at (x, y) set to colour, clipped to a picture of
+// width x height pixels whose rows lie pitch pixels apart. Untraced as FillPixels.
+void FillPixelRect(uint16_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t x, int32_t y,
+                   int32_t rectWidth, int32_t rectHeight, uint16_t colour);
+
+// Each pixel p of the rows [top, bottom) and columns [left, right), which the caller has clipped,
+// becomes ~p & mask, a zero pixel fromZero instead. Untraced as FillPixels.
+void InvertPixelRect(uint16_t* pixels, int32_t pitch, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                     uint16_t mask, uint16_t fromZero);
 
 // Clears every other pixel of the w x h rectangle at (x, y) of a pitch-wide image of height rows,
 // in a checker pattern starting with the rectangle's own top-left pixel; clipped to the image.

@@ -5,6 +5,7 @@
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "graphics/UnicodeFonts.h"
 #include "platform/Platform.h"
 #include "ui/GumpManager.h"
@@ -194,11 +195,8 @@ void HtmlGump::InvertTextRect()
     if (pixels == nullptr)
         return;
     uint16_t mask = IsUse565() ? 0xFFFF : 0x7FFF;
-    for (int32_t y = std::max(textRect.top, 0); y < std::min(textRect.bottom, m_height); ++y)
-        for (int32_t x = std::max(textRect.left, 0); x < std::min(textRect.right, m_width); ++x) {
-            uint16_t& p = pixels[static_cast<size_t>(y) * m_stride + x];
-            p = p == 0 ? uint16_t{1} : static_cast<uint16_t>(~p & mask);
-        }
+    InvertPixelRect(pixels, m_stride, std::max(textRect.left, 0), std::max(textRect.top, 0),
+                    std::min(textRect.right, m_width), std::min(textRect.bottom, m_height), mask, 1);
 }
 
 void HtmlGump::SetScroll(int32_t position)

@@ -190,11 +190,7 @@ struct Canvas {
     {
         int32_t x0 = Max(x, clip.left), x1 = Min(x + w, clip.right);
         int32_t y0 = Max(y, clip.top), y1 = Min(y + h, clip.bottom);
-        for (int32_t yy = y0; yy < y1; ++yy)
-            for (int32_t xx = x0; xx < x1; ++xx) {
-                uint16_t& p = pixels[static_cast<size_t>(yy) * static_cast<size_t>(pitch) + static_cast<size_t>(xx)];
-                p = static_cast<uint16_t>(~p & invertMask);
-            }
+        InvertPixelRect(pixels, pitch, x0, y0, x1, y1, invertMask, invertMask);
     }
 };
 
@@ -275,14 +271,21 @@ void DrawGlyph(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* bits, 
                 }
             }
     }
-    for (int32_t cy = 0; cy < mh; ++cy)
-        for (int32_t cx = 0; cx < mw; ++cx) {
-            uint8_t m = at(cx, cy);
-            if (m == 0)
-                continue;
-            uint16_t colour = m == 1 ? s.colour : m == 2 ? s.half : uint16_t{1};
-            canvas.Set(x + cx - 1, y + cy - 1, colour);
+    // The mask's part inside the clip, row by row (cell (cx, cy) is pixel (x + cx - 1, y + cy - 1)).
+    const int64_t left = int64_t{x} - 1, top = int64_t{y} - 1;
+    const int64_t cx0 = std::max<int64_t>(0, canvas.clip.left - left);
+    const int64_t cx1 = std::min<int64_t>(mw, canvas.clip.right - left);
+    const int64_t cy0 = std::max<int64_t>(0, canvas.clip.top - top);
+    const int64_t cy1 = std::min<int64_t>(mh, canvas.clip.bottom - top);
+    for (int64_t cy = cy0; cy < cy1; ++cy) {
+        uint16_t* row = canvas.pixels + static_cast<size_t>(top + cy) * static_cast<size_t>(canvas.pitch);
+        const uint8_t* cells = mask + static_cast<size_t>(cy) * static_cast<size_t>(mw);
+        for (int64_t cx = cx0; cx < cx1; ++cx) {
+            const uint8_t m = cells[cx];
+            if (m != 0)
+                row[left + cx] = m == 1 ? s.colour : m == 2 ? s.half : uint16_t{1};
         }
+    }
 }
 
 struct VisitedRing {

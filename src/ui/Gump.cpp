@@ -15,6 +15,7 @@
 #include "world/WorldObject.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -42,10 +43,11 @@ uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride)
     height = std::clamp(height, 0, 0xFFFF);
     stride = std::max(stride, width);
     size_t count = 2 + static_cast<size_t>(stride) * static_cast<size_t>(height);
-    auto* block = static_cast<uint16_t*>(MemAlloc(count * sizeof(uint16_t)));
+    // Zeroed by the allocator (freed with MemFree): a large block comes zeroed from the system,
+    // and clearing it again touched every page of a picture that is mostly drawn over at once.
+    auto* block = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
     if (block == nullptr)
         return nullptr;
-    std::memset(block, 0, count * sizeof(uint16_t));
     block[0] = static_cast<uint16_t>(width);
     block[1] = static_cast<uint16_t>(height);
     return block;

@@ -392,7 +392,10 @@ void SetTextAreaRect(TextAreaControl* area, int32_t x, int32_t y, int32_t width,
     area->m_width = std::max(width, 1);
     area->m_height = std::max(height, 1);
     area->m_stride = area->m_width;
-    area->EnsureImageBlock(0, area->m_width, area->m_height);
+    // A picture of the same size is kept: the redraw below covers all of it.
+    const uint16_t* held = area->ImageBlock(0);
+    if (held == nullptr || GumpBlockWidth(held) != area->m_width || GumpBlockHeight(held) != area->m_height)
+        area->EnsureImageBlock(0, area->m_width, area->m_height);
     area->Relayout();
     area->Redraw();
 }
@@ -477,8 +480,11 @@ void TextAreaControl::Redraw()
         uint16_t colour = static_cast<uint16_t>(background);
         if (is565)
             colour = static_cast<uint16_t>(((colour >> 5) << 6) | (colour & 0x1F));
-        for (int32_t y = 0; y < h; ++y)
-            FillPixels(pixels + static_cast<size_t>(y) * pitch, w, colour);
+        if (pitch == w)
+            FillPixels(pixels, static_cast<size_t>(w) * h, colour);
+        else
+            for (int32_t y = 0; y < h; ++y)
+                FillPixels(pixels + static_cast<size_t>(y) * pitch, w, colour);
     }
 
     // 2. Lines, bottom-up.
@@ -515,11 +521,7 @@ void TextAreaControl::Redraw()
                 top -= l->height;
             top -= line->height;
             const uint16_t mask = is565 ? 0xFFFF : 0x7FFF;
-            for (int32_t row = std::max(top, 0); row < std::min(top + line->height, h); ++row)
-                for (int32_t x = 2; x < w - 2; ++x) {
-                    uint16_t& p = pixels[static_cast<size_t>(row) * pitch + x];
-                    p = static_cast<uint16_t>(~p & mask);
-                }
+            InvertPixelRect(pixels, pitch, 2, std::max(top, 0), w - 2, std::min(top + line->height, h), mask, mask);
         }
     }
     RememberDrawn();

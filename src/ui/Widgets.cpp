@@ -10,6 +10,7 @@
 #include "ui/MouseInput.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 bool g_popupTextActive = false;
@@ -123,12 +124,24 @@ WString* PanelControl::GetTooltipText(WString& out, int32_t x, int32_t y)
     return &out;
 }
 
+namespace {
+
+// Rows [0, step) of a picture repeated down to row end: the picture doubles by copying.
+void RepeatRowsDown(uint16_t* pixels, size_t stride, size_t step, size_t end)
+{
+    for (size_t done = step; done < end; done *= 2)
+        std::memcpy(pixels + done * stride, pixels, sizeof(uint16_t) * stride * std::min(done, end - done));
+}
+
+} // namespace
+
 void SetTiledGump(PanelControl* panel, int32_t vertical, int32_t art, int32_t x, int32_t y, int32_t length)
 {
     if (panel == nullptr)
         return;
     int32_t w = 0, h = 0;
     GetGumpSize(art, &w, &h);
+    const int32_t step = vertical != 0 ? h : w;
     panel->m_x = x;
     panel->m_y = y;
     panel->m_artId = art;
@@ -138,14 +151,20 @@ void SetTiledGump(PanelControl* panel, int32_t vertical, int32_t art, int32_t x,
         w = length;
     SizeImage(panel, w, h);
     uint16_t* pixels = GumpBlockPixels(panel->ImageBlock(0));
-    int32_t step = vertical != 0 ? GumpHeight(art) : GumpWidth(art);
-    if (step <= 0)
+    if (step <= 0 || length <= 0 || pixels == nullptr)
         return;
-    for (int32_t at = 0; at < length; at += step) {
-        if (vertical != 0)
-            DrawGump(SpanCopy, art, 0, at, pixels, panel->m_stride, panel->m_height);
-        else
-            DrawGump(SpanCopy, art, at, 0, pixels, panel->m_stride, panel->m_height);
+    // The art drawn once and the strip doubled from it: each tile covers the one before it
+    // completely, and a long edge of small tiles looked its art up once per tile.
+    DrawGump(SpanCopy, art, 0, 0, pixels, panel->m_stride, panel->m_height);
+    const size_t stride = static_cast<size_t>(panel->m_stride), end = static_cast<size_t>(length);
+    if (vertical != 0) {
+        RepeatRowsDown(pixels, stride, static_cast<size_t>(step), end);
+    } else {
+        for (int32_t row = 0; row < panel->m_height; ++row) {
+            uint16_t* line = pixels + static_cast<size_t>(row) * stride;
+            for (size_t done = static_cast<size_t>(step); done < end; done *= 2)
+                std::memcpy(line + done, line, sizeof(uint16_t) * std::min(done, end - done));
+        }
     }
 }
 
@@ -179,8 +198,11 @@ void ResizeScrollBar(ScrollBarControl* bar, int32_t x, int32_t y, int32_t length
     SizeImage(bar, trackWidth + bar->ExtraWidth(), length);
     uint16_t* pixels = GumpBlockPixels(bar->ImageBlock(0));
     int32_t step = GumpHeight(256);
-    for (int32_t at = 0; step > 0 && at < length; at += step)
-        DrawGump(SpanCopy, 256, 0, at, pixels, bar->m_stride, bar->m_height);
+    // The track's art once, then copied down: the new picture is blank beside the art.
+    if (step > 0 && pixels != nullptr) {
+        DrawGump(SpanCopy, 256, 0, 0, pixels, bar->m_stride, bar->m_height);
+        RepeatRowsDown(pixels, static_cast<size_t>(bar->m_stride), static_cast<size_t>(step), static_cast<size_t>(length));
+    }
     bar->downButton->m_y = length - bar->downButton->m_height;
     // The thumb is made anew for the new track.
     if (bar->thumb != nullptr) {

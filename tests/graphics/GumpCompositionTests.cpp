@@ -19,6 +19,7 @@ constexpr int32_t kNoTopEdge = 200; // base + 1 missing
 constexpr int32_t kTile = 300;      // 3 x 2, one transparent pixel
 constexpr int32_t kBar = 400;
 constexpr int32_t kWideOrnaments = 500; // a pair that leaves no room for the second piece
+constexpr int32_t kPatternedCentre = 600; // kFrame's sizes, the centre the 3 x 2 tile
 constexpr uint16_t kBackground = 0x7FFF;
 
 uint16_t TilePixel(int32_t x, int32_t y) { return x == 2 && y == 1 ? 0 : static_cast<uint16_t>(0x20 + y * 3 + x); }
@@ -33,6 +34,8 @@ protected:
             gumps[kFrame + i] = fixtures::MakeSolidGump(sizes[i][0], sizes[i][1], static_cast<uint16_t>(0x100 + i));
             if (i != 1)
                 gumps[kNoTopEdge + i] = fixtures::MakeSolidGump(sizes[i][0], sizes[i][1], 0x222);
+            gumps[kPatternedCentre + i] = i == 4 ? fixtures::MakeGumpFrom(3, 2, TilePixel)
+                                                 : fixtures::MakeSolidGump(sizes[i][0], sizes[i][1], 0x333);
         }
         for (int32_t i = 11; i <= 18; ++i)
             gumps[kFrame + i] = fixtures::MakeSolidGump(6, 6, static_cast<uint16_t>(0x300 + i));
@@ -82,6 +85,20 @@ TEST_F(GumpCompositionTest, NinePieceFrameCoversEachRegionWithItsPiece)
             bool inside = x >= 5 && x < 25 && y >= 6 && y < 21;
             uint16_t expected = inside ? static_cast<uint16_t>(0x100 + FramePieceAt(x - 5, y - 6, 20, 15)) : kBackground;
             ASSERT_EQ(block.At(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST_F(GumpCompositionTest, FrameHangingOffTheBlockKeepsItsCentreTilesInStep)
+{
+    // At (-5, -4) the edges fall outside a 20 x 12 block and the centre, from (-1, -1), covers
+    // it: its tiles are cut on the left and top, so the block starts one column and one row into
+    // the pattern.
+    PixelBlock block(20, 12, kBackground);
+    DrawGumpFrameOrnamented(-5, -4, 30, 20, kPatternedCentre, block, true);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 20; ++x) {
+            const uint16_t tile = TilePixel((x + 1) % 3, (y + 1) % 2);
+            ASSERT_EQ(block.At(x, y), tile != 0 ? tile : kBackground) << x << "," << y;
         }
 }
 

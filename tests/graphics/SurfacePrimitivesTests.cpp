@@ -78,6 +78,40 @@ TEST(SurfacePrimitives, CopyLineTakesTheSourcePixelAtEachPoint)
     EXPECT_EQ(destination.At(1, 0), 0);
 }
 
+TEST(SurfacePrimitives, PixelRectIsClippedToThePictureAndInvertsZeroApart)
+{
+    // A 6 x 4 picture in rows 8 apart: the two columns past its width stay untouched.
+    struct Case {
+        int x, y, w, h;
+        std::vector<std::pair<int, int>> corners; // first and last pixel set, or none
+    } cases[] = {{1, 1, 2, 2, {{1, 1}, {2, 2}}}, {-3, -2, 5, 4, {{0, 0}, {1, 1}}}, {4, 2, 9, 9, {{4, 2}, {5, 3}}},
+                 {6, 0, 2, 2, {}},               {0, -5, 3, 5, {}}};
+    for (const Case& c : cases) {
+        std::vector<uint16_t> pixels(8 * 4, 0);
+        FillPixelRect(pixels.data(), 8, 6, 4, c.x, c.y, c.w, c.h, 9);
+        std::vector<std::pair<int, int>> set;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (pixels[y * 8 + x] == 9)
+                    set.emplace_back(x, y);
+        if (c.corners.empty()) {
+            EXPECT_TRUE(set.empty()) << c.x << "," << c.y;
+            continue;
+        }
+        const auto [x0, y0] = c.corners.front();
+        const auto [x1, y1] = c.corners.back();
+        EXPECT_EQ(set.size(), static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1))) << c.x << "," << c.y;
+        EXPECT_EQ(set.front(), c.corners.front()) << c.x << "," << c.y;
+        EXPECT_EQ(set.back(), c.corners.back()) << c.x << "," << c.y;
+    }
+
+    std::vector<uint16_t> row = {0, 0x7FFF, 0x1234, 0, 0x0001};
+    InvertPixelRect(row.data(), 5, 0, 0, 4, 1, 0x7FFF, 1);
+    EXPECT_EQ(row, (std::vector<uint16_t>{1, 0, 0x6DCB, 1, 0x0001}));
+    InvertPixelRect(row.data(), 5, 1, 0, 3, 1, 0x7FFF, 0x7FFF);
+    EXPECT_EQ(row, (std::vector<uint16_t>{1, 0x7FFF, 0x1234, 1, 0x0001}));
+}
+
 // The checker starts with the rectangle's own top-left pixel, wherever the image cuts it.
 TEST(SurfacePrimitives, CheckerClearsEveryOtherPixelFromTheRectanglesCorner)
 {

@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/Memory.h"
 #include "core/Options.h"
+#include "graphics/GumpArt.h"
 #include "platform/headless/FramePng.h"
 #include "ui/Widgets.h"
 
@@ -89,6 +90,9 @@ protected:
         std::map<int32_t, fixtures::GumpArtSpec> gumps = fixtures::MakeDemoTextControlGumpArt();
         gumps[2700] = fixtures::MakeSolidGump(10, 5, 0x5294);
         gumps[2701] = fixtures::MakeSolidGump(5, 10, 0x4210);
+        // Tiles of uneven sizes whose pixels all differ, so that a strip shows where it repeats.
+        gumps[2790] = fixtures::MakeGumpFrom(7, 3, [](int32_t x, int32_t y) -> uint16_t { return 1 + x + 8 * y; });
+        gumps[2791] = fixtures::MakeGumpFrom(3, 6, [](int32_t x, int32_t y) -> uint16_t { return 1 + x + 4 * y; });
         return gumps;
     }
     TextAreaControl* MakeArea(int32_t maxLines, int32_t height, int32_t selectable = 0)
@@ -387,6 +391,28 @@ TEST_F(WidgetTest, PanelsPassTheMouseToTheirWindow)
     Mouse(MessageType::LeftButtonDown, 50 + 30 + 3, 40 + 20 + 2);
     Mouse(MessageType::LeftButtonUp, 50 + 30 + 3, 40 + 20 + 2);
     EXPECT_EQ(window->presses, (std::vector<std::pair<int32_t, int32_t>>{{33, 22}}));
+}
+
+TEST_F(WidgetTest, TiledPanelsRepeatTheirArtAlongTheWholeStrip)
+{
+    struct Strip {
+        int32_t vertical, art, length;
+    };
+    // Strips that end inside a tile, hold one tile exactly, or only part of one.
+    for (const Strip strip : {Strip{0, 2790, 53}, Strip{1, 2791, 41}, Strip{0, 2790, 7}, Strip{1, 2791, 4}}) {
+        auto* panel = new PanelControl(chat);
+        SetTiledGump(panel, strip.vertical, strip.art, 0, 0, strip.length);
+        const int32_t w = strip.vertical != 0 ? 3 : strip.length, h = strip.vertical != 0 ? strip.length : 3;
+        ASSERT_EQ(panel->m_width, w);
+        ASSERT_EQ(panel->m_height, h);
+        const uint16_t* pixels = GumpBlockPixels(panel->ImageBlock(0));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t tx = strip.vertical != 0 ? x : x % 7, ty = strip.vertical != 0 ? y % 6 : y;
+                ASSERT_EQ(pixels[static_cast<size_t>(y) * panel->m_stride + x], GetGumpPixel(strip.art, tx, ty))
+                    << "strip " << strip.length << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST_F(WidgetTest, GameMasterTwinsDifferInKindSpacingAndBarWidth)

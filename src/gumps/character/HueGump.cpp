@@ -142,9 +142,7 @@ void HueGump::PaintSwatches()
     for (int32_t y = m_swatchTop; y <= m_swatchBottom; y += kSwatch)
         for (int32_t x = m_swatchLeft; x <= m_swatchRight; x += kSwatch, entry += 5) {
             uint16_t colour = ForDisplay(GetHueColors(entry)[kMiddleColour]);
-            for (int32_t dy = 0; dy < kSwatch; ++dy)
-                for (int32_t dx = 0; dx < kSwatch; ++dx)
-                    put(x + dx, y + dy, colour);
+            FillPixelRect(pixels, m_stride, w, h, x, y, kSwatch, kSwatch, colour);
         }
 
     const int32_t column = ((m_hue - 2) % 100) / 5, row = (m_hue - 2) / 100;
@@ -180,9 +178,7 @@ void HueGump::PaintSwatches()
         SetBlitTarget(scratch.data(), m_stride, w, h);
         DrawArtImageClipped(SpanHueFull, art, kPreviewClip, x, y);
         // The art blitter already writes 5-6-5 pixels in this mode.
-        for (size_t i = 0; i < scratch.size(); ++i)
-            if (scratch[i] != 0)
-                pixels[i] = scratch[i];
+        SpanCopyOpaque(pixels, scratch.data(), static_cast<int32_t>(scratch.size()));
     }
     CurrentBlitTarget = saved;
 }

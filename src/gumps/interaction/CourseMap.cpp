@@ -116,6 +116,8 @@ std::vector<uint16_t> DecodeCourseOverview(std::span<const uint8_t> file, int32_
     }
     const int32_t j = highest + 1;
     std::vector<uint16_t> colours(counts.size(), 0);
+    if (highest == 0)
+        return colours; // no land in the window
     for (size_t i = 0; i < counts.size(); ++i)
         if (counts[i] != 0) {
             uint16_t c = HueColor(kOverviewHue, 31 * (j - counts[i]) / j);
@@ -198,9 +200,8 @@ void CourseGump::DrawCourseMap()
             DrawGumpFrame(kFrameArt, background, true);
             if (overview.size() == static_cast<size_t>(mapWidth) * mapHeight)
                 for (int32_t y = 0; y < mapHeight && y + 31 < m_height; ++y)
-                    for (int32_t x = 0; x < mapWidth && x + 24 < m_width; ++x)
-                        if (uint16_t c = overview[static_cast<size_t>(y) * mapWidth + x])
-                            background.At(x + 24, y + 31) = c;
+                    SpanCopyOpaque(&background.At(24, y + 31), overview.data() + static_cast<size_t>(y) * mapWidth,
+                                   std::min(mapWidth, m_width - 24));
         } else {
             DrawGump(SpanCopyOpaque, m_artId, 0, 0, background.pixels.data(), background.width, background.height);
         }

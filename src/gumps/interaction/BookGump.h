@@ -135,6 +135,8 @@ private:
     bool OnRightCorner(int32_t x, int32_t y) const;
     // Editing.
     void SetCaret(int32_t page, int32_t line, int32_t column);
+    // Text under the caret replaced by the server or emptied by a turn: the caret moves back inside it.
+    void KeepCaretInText();
     void InsertCharacter(char16_t c);
     void Backspace();
     void Enter();

@@ -164,6 +164,8 @@ bool WritableBookGump::StorePage(int32_t page, std::vector<std::u16string> lines
         line = Limited(line, kMaxLineLength);
     slot->lines = std::move(lines);
     slot->changed = false;
+    if (page == CaretPage())
+        KeepCaretInText();
     if (page == m_leftPage || page == m_leftPage + 1)
         RedrawPages();
     return true;
@@ -275,6 +277,7 @@ void WritableBookGump::TurnTo(int32_t leftPage)
         m_window[1] = {};
         RequestSpreadPages();
     }
+    KeepCaretInText();
     RedrawPages();
     PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0);
 }
@@ -417,6 +420,13 @@ void WritableBookGump::SetCaret(int32_t page, int32_t line, int32_t column)
     m_caretLine = std::clamp(line, 0, std::max(lines - 1, 0));
     const int32_t length = m_caretLine < lines ? static_cast<int32_t>(p->lines[static_cast<size_t>(m_caretLine)].size()) : 0;
     m_caretColumn = std::clamp(column, 0, length);
+}
+
+void WritableBookGump::KeepCaretInText()
+{
+    // The caret's page is always one of the spread shown, so this never turns.
+    if (m_hasCaret)
+        SetCaret(CaretPage(), m_caretLine, m_caretColumn);
 }
 
 void WritableBookGump::Reflow(int32_t page, int32_t line)

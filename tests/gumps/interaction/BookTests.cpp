@@ -277,6 +277,37 @@ TEST_F(BookTest, EditingKeys)
     }
 }
 
+TEST_F(BookTest, TheCaretStaysInsideTextTheServerOrATurnReplaces)
+{
+    // Whole book: the server shortens the text the caret stands at the end of.
+    WritableBookGump* whole = Open(1, 1, 4);
+    ASSERT_NE(whole, nullptr);
+    HandleBookPages(Pages({{1, {"abcdefgh", "ij"}}}));
+    whole->m_hasCaret = true;
+    whole->m_caretSide = 0; // page 1, right of the cover
+    whole->m_caretLine = 1;
+    whole->m_caretColumn = 2;
+    HandleBookPages(Pages({{1, {"ab"}}}));
+    whole->OnKeyDown('x');
+    EXPECT_EQ(LinesOf(whole, 1), (Lines{u"abx"}));
+    EXPECT_EQ(whole->m_caretLine, 0);
+    EXPECT_EQ(whole->m_caretColumn, 3);
+    DeleteAllGumps();
+
+    // A turn puts the caret on another page, here an empty one: it starts that page.
+    WritableBookGump* window = Open(1, 1, 6);
+    ASSERT_NE(window, nullptr);
+    HandleBookPages(Pages({{1, {"abcdef"}}}));
+    window->m_hasCaret = true;
+    window->m_caretSide = 0;
+    window->m_caretColumn = 6;
+    window->NextSpread();
+    window->OnKeyDown('y');
+    EXPECT_EQ(window->CaretPage(), 3);
+    EXPECT_EQ(LinesOf(window, 3), (Lines{u"y"}));
+    EXPECT_EQ(window->m_caretColumn, 1);
+}
+
 TEST_F(BookTest, ChangesGoBackOnTurnAndCloseOnlyWhenTheWholeBookIsHeld)
 {
     WritableBookGump* book = Open(1, 1, 4);

@@ -54,6 +54,17 @@ struct Wire {
     int64_t packets = 0;
 };
 
+// The mask cycles every 16 bytes: a whole number of cycles lets every pass reuse the bytes.
+// Empty messages (the end symbol alone, one byte) pad it.
+void PadAndMask(Wire& out)
+{
+    while (out.bytes.size() % 16 != 0)
+        peer::HuffmanEncodeMessage(nullptr, 0, out.bytes);
+    peer::ServerCiphers ciphers;
+    ciphers.Begin(kSeed, false);
+    ciphers.MaskOutgoing(out.bytes.data(), out.bytes.size());
+}
+
 // The packets as the client reads them: Huffman-coded, masked.
 Wire MakeWire(const std::vector<std::vector<uint8_t>>& packets)
 {
@@ -62,13 +73,7 @@ Wire MakeWire(const std::vector<std::vector<uint8_t>>& packets)
         peer::HuffmanEncodeMessage(packet.data(), packet.size(), out.bytes);
         ++out.packets;
     }
-    // The mask cycles every 16 bytes: a whole number of cycles lets every pass reuse the
-    // bytes. Empty messages (the end symbol alone, one byte) pad it.
-    while (out.bytes.size() % 16 != 0)
-        peer::HuffmanEncodeMessage(nullptr, 0, out.bytes);
-    peer::ServerCiphers ciphers;
-    ciphers.Begin(kSeed, false);
-    ciphers.MaskOutgoing(out.bytes.data(), out.bytes.size());
+    PadAndMask(out);
     return out;
 }
 
@@ -199,13 +204,8 @@ Wire FloodWire(size_t bytes, bool gameMode)
             out.bytes.insert(out.bytes.end(), keepAlive, keepAlive + 2);
         ++out.packets;
     }
-    if (gameMode) {
-        while (out.bytes.size() % 16 != 0)
-            peer::HuffmanEncodeMessage(nullptr, 0, out.bytes);
-        peer::ServerCiphers ciphers;
-        ciphers.Begin(kSeed, false);
-        ciphers.MaskOutgoing(out.bytes.data(), out.bytes.size());
-    }
+    if (gameMode)
+        PadAndMask(out);
     return out;
 }
 

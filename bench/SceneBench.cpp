@@ -9,6 +9,7 @@
 #include "fixtures/AnimWriters.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
+#include "fixtures/FixedScatter.h"
 #include "fixtures/SceneWriters.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/RleBlit.h"
@@ -258,13 +259,8 @@ void BM_SceneMobilesStep(benchmark::State& state)
     fixtures::SceneSpec spec;
     spec.radius = 31;
     std::vector<Mobile*> mobiles;
-    uint32_t hash = 0x9E3779B9u;
-    auto next = [&hash](int32_t n) {
-        hash ^= hash << 13;
-        hash ^= hash >> 17;
-        hash ^= hash << 5;
-        return static_cast<int32_t>(hash % static_cast<uint32_t>(n));
-    };
+    fixtures::FixedScatter scatter;
+    auto next = [&scatter](int32_t n) { return scatter.Next(n); };
     for (int32_t i = 0; i < count; ++i) {
         const int32_t x = spec.centerX - 9 + next(18), y = spec.centerY - 9 + next(18);
         const int32_t body = i % 3 == 1 ? fixtures::kDemoAnimalBody : i % 3 == 2 ? fixtures::kDemoMonsterBody

@@ -1,6 +1,7 @@
 #include "peer/TownCrowd.h"
 
 #include "fixtures/AnimWriters.h"
+#include "fixtures/FixedScatter.h"
 #include "fixtures/TerrainWriters.h"
 
 namespace peer {
@@ -21,13 +22,8 @@ uint8_t Facing(int32_t dx, int32_t dy)
 TownCrowd::TownCrowd(int32_t count, int32_t centerX, int32_t centerY)
 {
     // A fixed scatter: the same town for the same count, every run.
-    uint32_t hash = 0x9E3779B9u;
-    auto next = [&hash](int32_t n) {
-        hash ^= hash << 13;
-        hash ^= hash >> 17;
-        hash ^= hash << 5;
-        return static_cast<int32_t>(hash % static_cast<uint32_t>(n));
-    };
+    fixtures::FixedScatter scatter;
+    auto next = [&scatter](int32_t n) { return scatter.Next(n); };
     // A beat leaves its start by up to kBeatLength steps, so starts keep that far inside the reach.
     const int32_t span = kReach - kBeatLength;
     for (int32_t i = 0; i < count; ++i) {

@@ -296,8 +296,10 @@ void FlushObjectGrid()
             s->Release();
     terrain::ForgetStaticsWindow();
     CurrentMapIndex = -1;
+    // One list for every cell: a list made per cell allocated once for each cell of the view.
+    std::vector<WorldObject*> land;
     for (int32_t cell = 0; cell < kCellCount; ++cell) {
-        std::vector<WorldObject*> land;
+        land.clear();
         for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext)
             if (o->IsLand())
                 land.push_back(o);

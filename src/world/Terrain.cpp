@@ -238,6 +238,7 @@ void RebuildTerrain()
     MoveCellWindow();
     LoadStaticsWindow();
     bool wrapped = MapCenterX < WrapWidth;
+    const terrain::AltitudeMemoScope memo;
     for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y)
         for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius; ++x)
             if (!HasLandTileAt(x, y)) {

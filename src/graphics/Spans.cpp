@@ -1,5 +1,6 @@
 #include "graphics/Spans.h"
 
+#include "core/RangeChecks.h"
 #include "graphics/Hues.h"
 #include "graphics/SpansKernels.h"
 
@@ -185,7 +186,7 @@ template <bool Hued>
 
 namespace spans_portable {
 
-void CopyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
+VELMORA_RANGE_CHECKED_KERNEL void CopyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -197,7 +198,7 @@ void CopyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
             d[i] = s[i];
 }
 
-void Hue(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void Hue(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(GreenV, hv)
@@ -205,7 +206,7 @@ void Hue(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
         d[i] = hue[Green(s[i])];
 }
 
-void HueByRed(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void HueByRed(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, hv)
@@ -213,7 +214,7 @@ void HueByRed(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
         d[i] = hue[Red(s[i])];
 }
 
-void HueOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void HueOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, hv, dv))
@@ -222,7 +223,7 @@ void HueOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
             d[i] = hue[Red(s[i])];
 }
 
-void HueGrey(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void HueGrey(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, Select(GreyMaskV(sv), hv, sv))
@@ -230,7 +231,7 @@ void HueGrey(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
         d[i] = IsGrey(s[i]) ? hue[Red(s[i])] : s[i];
 }
 
-void HueGreyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void HueGreyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Select(GreyMaskV(sv), hv, sv), dv))
@@ -241,7 +242,7 @@ void HueGreyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs
     }
 }
 
-void BlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
+VELMORA_RANGE_CHECKED_KERNEL void BlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -253,7 +254,7 @@ void BlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanAr
             d[i] = Avg50<uint16_t>(s[i], d[i]);
 }
 
-void Blend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
+VELMORA_RANGE_CHECKED_KERNEL void Blend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes)
@@ -262,7 +263,7 @@ void Blend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
         d[i] = Avg75<uint16_t>(s[i], d[i]);
 }
 
-void Blend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
+VELMORA_RANGE_CHECKED_KERNEL void Blend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -274,7 +275,7 @@ void Blend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs
             d[i] = Avg75<uint16_t>(s[i], d[i]);
 }
 
-void Blend25(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
+VELMORA_RANGE_CHECKED_KERNEL void Blend25(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes)
@@ -283,7 +284,7 @@ void Blend25(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
         d[i] = Avg75<uint16_t>(d[i], s[i]);
 }
 
-void HueBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void HueBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, Avg75V(hv, dv))
@@ -291,7 +292,7 @@ void HueBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a
         d[i] = Avg75<uint16_t>(hue[Red(s[i])], d[i]);
 }
 
-void HueBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void HueBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Avg75V(hv, dv), dv))
@@ -300,7 +301,7 @@ void HueBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanA
             d[i] = Avg75<uint16_t>(hue[Red(s[i])], d[i]);
 }
 
-void HueGreyBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void HueGreyBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, Select(GreyMaskV(sv), Avg75V(hv, dv), sv))
@@ -308,7 +309,7 @@ void HueGreyBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArg
         d[i] = IsGrey(s[i]) ? Avg75<uint16_t>(hue[Red(s[i])], d[i]) : s[i];
 }
 
-void HueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void HueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Select(GreyMaskV(sv), Avg75V(hv, dv), sv), dv))
@@ -319,7 +320,7 @@ void HueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const S
     }
 }
 
-void BlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void BlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const ::BlendTable& t = *a.table;
     int32_t i = BlendTableVector<false>(d, s, count, nullptr, a.blendMode);
@@ -327,7 +328,7 @@ void BlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a
         d[i] = TableBlend(t, s[i], d[i]);
 }
 
-void HueBlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void HueBlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const ::BlendTable& t = *a.table;
     const uint16_t* hue = a.hue;
@@ -336,14 +337,14 @@ void HueBlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs
         d[i] = TableBlend(t, hue[Green(s[i])], d[i]);
 }
 
-void Stipple(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void Stipple(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     for (int32_t i = a.stippleStart; i < count; i += 2)
         if (s[i] != 0)
             d[i] = s[i];
 }
 
-void CensorBlood(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+VELMORA_RANGE_CHECKED_KERNEL void CensorBlood(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     for (int32_t i = 0; i < count; ++i) {
         uint16_t v = s[i];
@@ -425,9 +426,22 @@ SpanLevel SetSpanLevel(SpanLevel level)
     return before;
 }
 
+// The kernels' ranges are checked here, once per span (core/RangeChecks.h); their table reads
+// are indexed by 5-bit channels and stay inside the 32 colours or the 32 x 32 table.
+inline void CheckSpanRanges(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+{
+    CheckPixels(d, count, true);
+    CheckPixels(s, count, false);
+    if (a.hue != nullptr)
+        CheckPixels(a.hue, 32, false);
+    if (a.shades != nullptr)
+        CheckPixels(a.shades, 32, false);
+}
+
 #define SPAN_DISPATCH(NAME, ARGS)                                                                                      \
     do {                                                                                                               \
         const SpanArgs a = ARGS;                                                                                       \
+        CheckSpanRanges(d, s, count, a);                                                                               \
         switch (g_level) {                                                                                             \
         case SpanLevel::Avx512: return spans_avx512::NAME(d, s, count, a);                                             \
         case SpanLevel::Avx2: return spans_avx2::NAME(d, s, count, a);                                                 \

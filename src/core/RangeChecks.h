@@ -2,7 +2,7 @@
 // every pixel cost the sanitizer builds most of their drawing time. A kernel marked
 // VELMORA_RANGE_CHECKED_KERNEL is left without per-access checks, and its caller checks each
 // whole range the kernel reads or writes once, with CheckRange, before the kernel runs (or, for
-// a range only known afterwards, right after it). A bad range is then reported as the sanitizer
+// a range only known afterwards, right after it: a read found bad afterwards has changed nothing). A bad range is then reported as the sanitizer
 // reports any bad access: the first bad byte, its block, where the block came from.
 //
 // Only clang inlines the kernels' small helpers across the attribute; under g++ the attribute
@@ -25,10 +25,18 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+// VELMORA_RANGE_CHECKED_KERNEL marks one kernel; the BEGIN/END pair marks every function between
+// them, for kernels built from small helpers (clang inlines a helper into a kernel only when
+// both carry the same marks).
 #if defined(VELMORA_ADDRESS_CHECKS) && defined(__clang__)
 #define VELMORA_RANGE_CHECKED_KERNEL __attribute__((no_sanitize("address")))
+#define VELMORA_RANGE_CHECKED_KERNELS_BEGIN                                                                            \
+    _Pragma("clang attribute push(__attribute__((no_sanitize(\"address\"))), apply_to = function)")
+#define VELMORA_RANGE_CHECKED_KERNELS_END _Pragma("clang attribute pop")
 #else
 #define VELMORA_RANGE_CHECKED_KERNEL
+#define VELMORA_RANGE_CHECKED_KERNELS_BEGIN
+#define VELMORA_RANGE_CHECKED_KERNELS_END
 #endif
 
 #if defined(VELMORA_ADDRESS_CHECKS)

@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+// The vector helpers and the portable kernels: their ranges are checked by the dispatch below.
+VELMORA_RANGE_CHECKED_KERNELS_BEGIN
+
 namespace {
 
 // Eight pixels at a time through the compiler's generic vectors: the bitwise blends and the
@@ -186,7 +189,7 @@ template <bool Hued>
 
 namespace spans_portable {
 
-VELMORA_RANGE_CHECKED_KERNEL void CopyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
+void CopyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -198,7 +201,7 @@ VELMORA_RANGE_CHECKED_KERNEL void CopyOpaque(uint16_t* d, const uint16_t* s, int
             d[i] = s[i];
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void Hue(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void Hue(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(GreenV, hv)
@@ -206,7 +209,7 @@ VELMORA_RANGE_CHECKED_KERNEL void Hue(uint16_t* d, const uint16_t* s, int32_t co
         d[i] = hue[Green(s[i])];
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void HueByRed(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void HueByRed(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, hv)
@@ -214,7 +217,7 @@ VELMORA_RANGE_CHECKED_KERNEL void HueByRed(uint16_t* d, const uint16_t* s, int32
         d[i] = hue[Red(s[i])];
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void HueOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void HueOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, hv, dv))
@@ -223,7 +226,7 @@ VELMORA_RANGE_CHECKED_KERNEL void HueOpaque(uint16_t* d, const uint16_t* s, int3
             d[i] = hue[Red(s[i])];
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void HueGrey(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void HueGrey(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, Select(GreyMaskV(sv), hv, sv))
@@ -231,7 +234,7 @@ VELMORA_RANGE_CHECKED_KERNEL void HueGrey(uint16_t* d, const uint16_t* s, int32_
         d[i] = IsGrey(s[i]) ? hue[Red(s[i])] : s[i];
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void HueGreyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void HueGreyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Select(GreyMaskV(sv), hv, sv), dv))
@@ -242,7 +245,7 @@ VELMORA_RANGE_CHECKED_KERNEL void HueGreyOpaque(uint16_t* d, const uint16_t* s, 
     }
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void BlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
+void BlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -254,7 +257,7 @@ VELMORA_RANGE_CHECKED_KERNEL void BlendHalfOpaque(uint16_t* d, const uint16_t* s
             d[i] = Avg50<uint16_t>(s[i], d[i]);
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void Blend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
+void Blend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes)
@@ -263,7 +266,7 @@ VELMORA_RANGE_CHECKED_KERNEL void Blend75(uint16_t* d, const uint16_t* s, int32_
         d[i] = Avg75<uint16_t>(s[i], d[i]);
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void Blend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
+void Blend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -275,7 +278,7 @@ VELMORA_RANGE_CHECKED_KERNEL void Blend75Opaque(uint16_t* d, const uint16_t* s, 
             d[i] = Avg75<uint16_t>(s[i], d[i]);
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void Blend25(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
+void Blend25(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes)
@@ -284,7 +287,7 @@ VELMORA_RANGE_CHECKED_KERNEL void Blend25(uint16_t* d, const uint16_t* s, int32_
         d[i] = Avg75<uint16_t>(d[i], s[i]);
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void HueBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void HueBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, Avg75V(hv, dv))
@@ -292,7 +295,7 @@ VELMORA_RANGE_CHECKED_KERNEL void HueBlend75(uint16_t* d, const uint16_t* s, int
         d[i] = Avg75<uint16_t>(hue[Red(s[i])], d[i]);
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void HueBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void HueBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Avg75V(hv, dv), dv))
@@ -301,7 +304,7 @@ VELMORA_RANGE_CHECKED_KERNEL void HueBlend75Opaque(uint16_t* d, const uint16_t* 
             d[i] = Avg75<uint16_t>(hue[Red(s[i])], d[i]);
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void HueGreyBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void HueGreyBlend75(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, Select(GreyMaskV(sv), Avg75V(hv, dv), sv))
@@ -309,7 +312,7 @@ VELMORA_RANGE_CHECKED_KERNEL void HueGreyBlend75(uint16_t* d, const uint16_t* s,
         d[i] = IsGrey(s[i]) ? Avg75<uint16_t>(hue[Red(s[i])], d[i]) : s[i];
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void HueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void HueGreyBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const uint16_t* hue = a.hue;
     HUE_VECTOR_LOOP(RedV, SelectNonZero(sv, Select(GreyMaskV(sv), Avg75V(hv, dv), sv), dv))
@@ -320,7 +323,7 @@ VELMORA_RANGE_CHECKED_KERNEL void HueGreyBlend75Opaque(uint16_t* d, const uint16
     }
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void BlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void BlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const ::BlendTable& t = *a.table;
     int32_t i = BlendTableVector<false>(d, s, count, nullptr, a.blendMode);
@@ -328,7 +331,7 @@ VELMORA_RANGE_CHECKED_KERNEL void BlendTable(uint16_t* d, const uint16_t* s, int
         d[i] = TableBlend(t, s[i], d[i]);
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void HueBlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void HueBlendTable(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     const ::BlendTable& t = *a.table;
     const uint16_t* hue = a.hue;
@@ -337,14 +340,14 @@ VELMORA_RANGE_CHECKED_KERNEL void HueBlendTable(uint16_t* d, const uint16_t* s, 
         d[i] = TableBlend(t, hue[Green(s[i])], d[i]);
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void Stipple(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void Stipple(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     for (int32_t i = a.stippleStart; i < count; i += 2)
         if (s[i] != 0)
             d[i] = s[i];
 }
 
-VELMORA_RANGE_CHECKED_KERNEL void CensorBlood(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+void CensorBlood(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
 {
     for (int32_t i = 0; i < count; ++i) {
         uint16_t v = s[i];
@@ -354,6 +357,8 @@ VELMORA_RANGE_CHECKED_KERNEL void CensorBlood(uint16_t* d, const uint16_t* s, in
 }
 
 } // namespace spans_portable
+
+VELMORA_RANGE_CHECKED_KERNELS_END
 
 // --- Shared state and dispatch
 

@@ -1,7 +1,7 @@
 #include "graphics/GumpArt.h"
 
-#include "core/RangeChecks.h"
 #include "core/Options.h"
+#include "core/RangeChecks.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "graphics/ColorTables.h"

@@ -1,6 +1,6 @@
-#include "core/RangeChecks.h"
 #include "core/Config.h"
 #include "core/Options.h"
+#include "core/RangeChecks.h"
 #include "fixtures/GraphicsWriters.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"

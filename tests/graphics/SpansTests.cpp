@@ -1,5 +1,6 @@
 #include "core/Config.h"
 #include "core/Options.h"
+#include "core/RangeChecks.h"
 #include "fixtures/GraphicsWriters.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
@@ -127,6 +128,23 @@ TEST(Spans, ZeroCountWritesNothingForEveryCallback)
     SpanStipple(d, s, 0);
     SpanHueGreyOnly(d, s, 0, 7);
     EXPECT_EQ(d[0], 0x1111);
+}
+
+// Sanitizer builds check each span's pixels as one range: a span one pixel past its destination
+// or its source is reported, whatever the callback.
+TEST(SpansDeathTest, ASpanPastItsPixelsIsReported)
+{
+#if defined(VELMORA_ADDRESS_CHECKS)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<uint16_t> d(40, 0x1111), s(40, 0x7FFF), wide(41, 0x7FFF);
+    for (const SpanCase& c : kSpanCases) {
+        EXPECT_DEATH(c.callback(d.data(), wide.data(), 41), "heap-buffer-overflow") << c.name;
+        EXPECT_DEATH(c.callback(d.data() + 39, s.data(), 2), "heap-buffer-overflow") << c.name;
+    }
+    EXPECT_DEATH(SpanCopyOpaque(wide.data(), s.data(), 41), "heap-buffer-overflow");
+#else
+    GTEST_SKIP() << "needs the address sanitizer";
+#endif
 }
 
 TEST(Spans, BlendsNeverProduceTransparentBlack)

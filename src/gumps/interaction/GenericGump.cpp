@@ -128,28 +128,45 @@ void ShowOrDraw(GumpItem& element, GenericGump& gump, bool shown)
 
 void DrawText(GumpItem& e, GenericGump& gump)
 {
-    const int32_t w = e.width, h = e.height;
-    if (w <= 0 || h <= 0)
+    const int32_t w = e.width;
+    if (w <= 0 || e.height <= 0)
         return;
-    // One buffer for every text of every render: a press redraws each text, and a text entry may
-    // be as large as the gump, a fresh block of megabytes each time.
-    static std::vector<uint16_t> buffer;
-    buffer.assign(static_cast<size_t>(w) * h, 0);
     const uint16_t colour = GetHueColors(ValidHue(e.art))[30];
-    const ScreenRect clip{0, 0, w, h};
+    std::u16string shown;
+    bool oneLine = false;
     if (e.kind == GumpItemKind::CroppedText && GetUnicodeTextWidth(e.text.c_str()) > w) {
         const int32_t dots = GetUnicodeTextWidth(u"...");
         int32_t n = 0;
         while (n < static_cast<int32_t>(e.text.size()) && GetUnicodeTextWidthN(n + 1, e.text.c_str()) + dots < w)
             ++n;
-        std::u16string shown = e.text.substr(0, static_cast<size_t>(n)) + u"...";
-        DrawUnicodeText(buffer.data(), w, shown.c_str(), 1, 1, colour, clip);
+        shown = e.text.substr(0, static_cast<size_t>(n)) + u"...";
+        oneLine = true;
     } else if (e.kind == GumpItemKind::TextEntry && e.state == 1) {
-        std::u16string shown = e.text + u"_";
-        DrawUnicodeTextWrapped(buffer.data(), w, w, shown.c_str(), 1, 1, colour, clip, false);
+        shown = e.text + u"_";
     } else {
-        DrawUnicodeTextWrapped(buffer.data(), w, w, e.text.c_str(), 1, 1, colour, clip, false);
+        shown = e.text;
     }
+    // Only the rows the text can reach are drawn and copied (a glyph hangs at most 254 rows below
+    // its line's top): a short text in an element as tall as the gump cleared, outlined and copied
+    // megabytes of empty rows at every press. A boxed text darkens its whole box and keeps it all.
+    int32_t h = e.height;
+    if (!e.boxed || IsUse565()) {
+        int32_t textHeight = kUnicodeLineHeight;
+        if (!oneLine) {
+            int32_t widest = 0, baseline = 0;
+            MeasureUnicodeText(shown.c_str(), w, &widest, &textHeight, &baseline);
+        }
+        h = static_cast<int32_t>(std::min<int64_t>(h, int64_t{textHeight} + 512));
+    }
+    // One buffer for every text of every render: a press redraws each text, and a text entry may
+    // be as large as the gump, a fresh block of megabytes each time.
+    static std::vector<uint16_t> buffer;
+    buffer.assign(static_cast<size_t>(w) * h, 0);
+    const ScreenRect clip{0, 0, w, h};
+    if (oneLine)
+        DrawUnicodeText(buffer.data(), w, shown.c_str(), 1, 1, colour, clip);
+    else
+        DrawUnicodeTextWrapped(buffer.data(), w, w, shown.c_str(), 1, 1, colour, clip, false);
     OutlinePixels(buffer.data(), w, h, 1);
     if (IsUse565() || !e.boxed) {
         CopyOpaque(gump, buffer.data(), e.x, e.y, w, h, IsUse565());

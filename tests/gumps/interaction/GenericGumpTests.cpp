@@ -489,6 +489,41 @@ TEST_F(GenericFormTest, CheckersOverOneAnotherDrawOnce)
     delete g;
 }
 
+// A text in an element far taller than its lines draws the same pixels as in a short element:
+// the rows below the text are left out of the work, never out of the picture.
+TEST_F(GenericFormTest, TallTextElementsDrawTheirWholeText)
+{
+    const std::u16string wrapped = u"AB CD EF GH IJ KL MN OP QR ST UV WX YZ AB CD EF GH IJ KL MN OP QR ST UV WX YZ";
+    const struct {
+        const char* kind;
+        int32_t width;
+        std::u16string text;
+    } cases[] = {{"textentry", 40, wrapped}, {"croppedtext", 30, u"ABCDEFGHIJKL"}, {"croppedtext", 300, wrapped}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<uint16_t> rows[2];
+        for (int32_t tall = 0; tall < 2; ++tall) {
+            const int32_t height = tall != 0 ? 3000 : 400;
+            fixtures::GumpLayout l;
+            if (std::string(c.kind) == "textentry")
+                l.Command(c.kind, {0, 0, c.width, height, kHueBlue, 1, l.Line(c.text)});
+            else
+                l.Command(c.kind, {0, 0, c.width, height, kHueBlue, l.Line(c.text)});
+            GenericGump* g = Open(l);
+            ASSERT_NE(g, nullptr);
+            if (std::string(c.kind) == "textentry")
+                ClickAt(g, 2, 2); // the caret's mark too
+            rows[tall].assign(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * 400);
+            EXPECT_TRUE(std::all_of(g->Pixels() + static_cast<size_t>(g->m_width) * 400,
+                                    g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height,
+                                    [](uint16_t p) { return p == 0; }));
+            delete g;
+        }
+        EXPECT_GT(std::count_if(rows[0].begin(), rows[0].end(), [](uint16_t p) { return p != 0; }), 20);
+        EXPECT_EQ(rows[0], rows[1]);
+    }
+}
+
 TEST_F(GenericFormTest, TheReplyStaysWithinThePacketLimit)
 {
     std::string layout;

@@ -25,8 +25,9 @@ namespace {
 // is expanded one row ahead of the callback that reads it.
 std::vector<uint16_t> g_rowBuffer(1024);
 std::vector<uint16_t> g_nextRowBuffer(1024);
-// The visible part of a turned image, expanded once per call.
+// The visible part of a turned image, expanded once per call, and one turned row of it.
 std::vector<uint16_t> g_turnBuffer;
+std::vector<uint16_t> g_turnRow;
 
 // Pixels stored at once for each short run, and room past the width for the widest store of the
 // row expansion (sixteen pixels).
@@ -292,10 +293,23 @@ void DrawTurned(SpanCallback callback, int32_t w, int32_t h, const ScreenRect& c
     g_turnBuffer.resize(static_cast<size_t>(subWidth) * (r1 - r0));
     uint16_t* sub = g_turnBuffer.data();
     fetchRows(c0, c1, r0, r1, sub);
+    // A turned row is gathered and handed over as one span; the stipple, whose phase changes with
+    // every call, keeps one call per pixel.
+    const bool perPixel = callback == SpanStipple;
+    g_turnRow.resize(static_cast<size_t>(x1 - x0));
     for (int32_t Y = y0; Y < y1; ++Y) {
         uint16_t* d = destination + static_cast<size_t>(Y) * pitch;
         if (turn == 0) {
             callback(d + x0, sub + static_cast<size_t>(Y - y - r0) * subWidth + (x0 - x - c0), x1 - x0);
+            continue;
+        }
+        if (!perPixel) {
+            for (int32_t X = x0; X < x1; ++X) {
+                int32_t c, r;
+                SourceOfTurned(turn, w, h, X - x, Y - y, c, r);
+                g_turnRow[static_cast<size_t>(X - x0)] = sub[static_cast<size_t>(r - r0) * subWidth + (c - c0)];
+            }
+            callback(d + x0, g_turnRow.data(), x1 - x0);
             continue;
         }
         for (int32_t X = x0; X < x1; ++X) {

@@ -12,7 +12,6 @@ namespace {
 // one that reaches outside it, short (probed) or long (walked), is reported as an overflow.
 TEST(RangeChecksDeathTest, ARangeReachingOutsideItsBlockIsReported)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto block = std::make_unique<uint16_t[]>(100);
     uint16_t* pixels = block.get();
     CheckPixels(pixels, 100, true);
@@ -30,7 +29,6 @@ TEST(RangeChecksDeathTest, ARangeReachingOutsideItsBlockIsReported)
 
 TEST(RangeChecksDeathTest, AFreedBlockIsReported)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto* pixels = new uint16_t[100];
     delete[] pixels;
     EXPECT_DEATH(CheckPixels(pixels + 10, 8, false), "heap-use-after-free");

@@ -360,7 +360,6 @@ TEST_P(GumpArtReference, TurnedDrawsMatchThePixelLookup)
 TEST(GumpArtDeathTest, RunsReadPastTheRecordsBytesAreReported)
 {
 #if defined(VELMORA_ADDRESS_CHECKS)
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr int32_t kWidth = 64;
     std::vector<uint8_t> bytes(4 + 4 * 12);
     bytes[0] = 1; // row 0's runs start at the second 32-bit word

@@ -130,18 +130,16 @@ TEST(Spans, ZeroCountWritesNothingForEveryCallback)
     EXPECT_EQ(d[0], 0x1111);
 }
 
-// Sanitizer builds check each span's pixels as one range: a span one pixel past its destination
-// or its source is reported, whatever the callback.
+// Sanitizer builds check each span's pixels as one range in the dispatch all callbacks share: a
+// span one pixel past its destination or its source is reported (one callback of each family).
 TEST(SpansDeathTest, ASpanPastItsPixelsIsReported)
 {
 #if defined(VELMORA_ADDRESS_CHECKS)
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<uint16_t> d(40, 0x1111), s(40, 0x7FFF), wide(41, 0x7FFF);
-    for (const SpanCase& c : kSpanCases) {
-        EXPECT_DEATH(c.callback(d.data(), wide.data(), 41), "heap-buffer-overflow") << c.name;
-        EXPECT_DEATH(c.callback(d.data() + 39, s.data(), 2), "heap-buffer-overflow") << c.name;
+    for (SpanCallback callback : {SpanCopyOpaque, SpanHueOpaque, SpanBlend75, SpanBlendTable}) {
+        EXPECT_DEATH(callback(d.data() + 39, s.data(), 2), "heap-buffer-overflow");
+        EXPECT_DEATH(callback(d.data(), wide.data() + 1, 41), "heap-buffer-overflow");
     }
-    EXPECT_DEATH(SpanCopyOpaque(wide.data(), s.data(), 41), "heap-buffer-overflow");
 #else
     GTEST_SKIP() << "needs the address sanitizer";
 #endif

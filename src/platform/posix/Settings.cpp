@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -132,7 +133,6 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
     if (auto it = values.find(n); it != values.end() && it->second == value && access(path.c_str(), F_OK) == 0)
         return true;
     values[n] = std::string(value);
-    CreateParentFolders(path);
     std::string text;
     for (const auto& [section, values] : store) {
         text += '[' + section + "]\n";
@@ -143,6 +143,12 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
     // crash finds and removes it the same way.
     std::string temp = path + ".tmpXXXXXX";
     int fd = mkstemp(temp.data());
+    // The folders are made the first time only, not tried again at every write.
+    if (fd < 0 && errno == ENOENT) {
+        CreateParentFolders(path);
+        temp = path + ".tmpXXXXXX";
+        fd = mkstemp(temp.data());
+    }
     if (fd < 0)
         return false;
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&

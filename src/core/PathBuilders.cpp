@@ -325,6 +325,8 @@ std::string ResolveFilePath(std::string_view path)
     // The status of the folder the walk starts in, when the search below read it.
     struct stat startFolder {};
     bool startFolderKnown = false;
+    // The shortest start of the path as spelt that is known to be missing (so is all below it).
+    size_t missingFrom = unixPath.size();
     // Most names that miss lie in a folder, or one below a folder, that exists as spelt (a file
     // missing or misspelt in the data folder): every part up to that folder would be kept as
     // spelt, so the walk starts below it. A doubled separator is left to the walk, which drops it.
@@ -344,6 +346,7 @@ std::string ResolveFilePath(std::string_view path)
                 startFolderKnown = true;
                 break;
             }
+            missingFrom = slash;
         }
     }
     bool matching = true;
@@ -360,9 +363,9 @@ std::string ResolveFilePath(std::string_view path)
             continue;
         }
         std::string candidate = resolved + component;
-        // The whole path as given was just found missing: not asked again.
-        if (matching && component != "." && component != ".." &&
-            (candidate == unixPath || stat(candidate.c_str(), &st) != 0)) {
+        // A start of the path as given that was just found missing is not asked again.
+        const bool knownMissing = candidate.size() >= missingFrom && unixPath.compare(0, candidate.size(), candidate) == 0;
+        if (matching && component != "." && component != ".." && (knownMissing || stat(candidate.c_str(), &st) != 0)) {
             std::string match = MatchInFolder(resolved, component, startFolderKnown ? &startFolder : nullptr);
             if (match.empty())
                 matching = false;

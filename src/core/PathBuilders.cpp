@@ -6,11 +6,13 @@
 
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -280,15 +282,18 @@ const char* GetDiscDirectory()
 const char* MakeExePath(const char* name)
 {
     static char result[kBuilderCapacity];
-    std::string path = GetExeDirectory();
-    if (path.empty())
-        path = "./";
-    else if (!EndsInSeparator(path))
-        path += kSeparator;
-    path += name == nullptr ? "" : name;
-    if (path.size() >= kBuilderCapacity)
+    // Joined in place: the data files' paths are built by the hundred at start-up.
+    std::string_view folder = GetExeDirectory();
+    if (folder.empty())
+        folder = "./";
+    const std::string_view separator = EndsInSeparator(folder) ? "" : "/";
+    const std::string_view file = name == nullptr ? "" : name;
+    if (folder.size() + separator.size() + file.size() >= kBuilderCapacity)
         ReportBrokenAssumption();
-    std::memcpy(result, path.c_str(), path.size() + 1);
+    char* out = std::copy(folder.begin(), folder.end(), result);
+    out = std::copy(separator.begin(), separator.end(), out);
+    out = std::copy(file.begin(), file.end(), out);
+    *out = '\0';
     return result;
 }
 
@@ -312,9 +317,9 @@ const char* MakeDiscPath(const char* name)
 std::string ResolveFilePath(std::string_view path)
 {
     std::string unixPath(path);
-    for (char& c : unixPath)
-        if (c == '\\')
-            c = '/';
+    // Found with the library's search, not a test of every character: most paths have none.
+    for (size_t at = unixPath.find('\\'); at != std::string::npos; at = unixPath.find('\\', at + 1))
+        unixPath[at] = '/';
     struct stat st {};
     if (unixPath.empty() || stat(unixPath.c_str(), &st) == 0)
         return unixPath;

@@ -8,6 +8,7 @@
 
 #include "core/PendingPatch.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -39,6 +40,8 @@ struct State {
     QuietEnvironment environment;
 };
 
+constexpr const char* kLaidOut[] = {"client.exe", "client.new", "Art.mul", "sub/art.new", "sub/Sound.mul"};
+
 // The files a patch usually names, in a fresh folder.
 void LayOut(const std::string& folder)
 {
@@ -46,8 +49,28 @@ void LayOut(const std::string& folder)
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder + "/sub", ec);
     static const uint8_t one[] = {'1'};
-    for (const char* name : {"client.exe", "client.new", "Art.mul", "sub/art.new", "sub/Sound.mul"})
+    for (const char* name : kLaidOut)
         fuzzinput::WriteBytes(folder + "/" + name, one);
+}
+
+// Whether the folder is still as laid out once the last input's "verinfo.copy" is gone: a pass
+// makes no other name and only renames one regular file over another, so the five files, each
+// still holding "1", are the layout (most passes rename nothing, and removing and making the
+// whole folder again cost more than the pass).
+bool StillLaidOut(const std::string& folder)
+{
+    std::remove((folder + "/verinfo.copy").c_str());
+    for (const char* name : kLaidOut) {
+        FILE* file = std::fopen((folder + "/" + name).c_str(), "rb");
+        if (file == nullptr)
+            return false;
+        char bytes[2] = {};
+        const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+        std::fclose(file);
+        if (got != 1 || bytes[0] != '1')
+            return false;
+    }
+    return true;
 }
 
 State& Setup()
@@ -86,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     State& s = Setup();
     fuzzinput::SplitParts(data, size, 2, s.parts);
-    LayOut(s.folder);
+    if (!StillLaidOut(s.folder))
+        LayOut(s.folder);
     fuzzinput::WriteBytes(s.folder + "/patpat.def", s.parts[0]);
     fuzzinput::WriteBytes(s.folder + "/verinfo", s.parts[1]);
     CheckNames(s.twin, fuzzinput::AsText(s.parts[0]));

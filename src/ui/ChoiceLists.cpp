@@ -248,7 +248,10 @@ void RebuildChoiceList(ScrollChoiceGump* list)
 void ScrollChoiceGump::Rebuild()
 {
     int32_t w = m_width, h = m_height;
-    PixelBlock block(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+    // One picture for every redraw (main thread): a new one per key was allocated and cleared a
+    // pixel at a time.
+    static PixelBlock block;
+    ResetPixelBlock(block, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
     if (block.pixels.empty())
         return;
     DrawGumpFrameOrnamented(0, 0, w - 20, serverLayout != 0 ? h - 45 : h, m_artId, block, false);

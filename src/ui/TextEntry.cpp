@@ -127,7 +127,10 @@ void OnInputControlTarget(const CommandTarget* target)
 
 void InputControlGump::Redraw()
 {
-    PixelBlock block(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    // One picture for every redraw (main thread): a new one per key was allocated and cleared a
+    // pixel at a time.
+    static PixelBlock block;
+    ResetPixelBlock(block, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     int32_t art = CurrentArt();
     if (noBackground == 0) {
         if (barBackground != 0)

@@ -102,7 +102,10 @@ bool UnicodeInputControl::FitsAfterInsert() const
 void UnicodeInputControl::Layout()
 {
     UnicodeFontScope scope(kFieldFont);
-    PixelBlock block(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    // One picture for every redraw (main thread): a new one per key was allocated and cleared a
+    // pixel at a time.
+    static PixelBlock block;
+    ResetPixelBlock(block, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     if (block.pixels.empty())
         return;
     int32_t art = CurrentArt();

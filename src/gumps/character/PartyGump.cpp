@@ -171,7 +171,10 @@ void PartyGump::DrawFrame()
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
-    PixelBlock frame(kWindowWidth, kWindowHeight);
+    // One frame picture for every draw: a fresh one was a 420 KB block made, cleared and freed
+    // each time the window opened or its leader buttons changed.
+    static PixelBlock frame;
+    ResetPixelBlock(frame, kWindowWidth, kWindowHeight);
     DrawGumpFrameOrnamented(0, 0, kWindowWidth, kWindowHeight, kFrameBase, frame, false);
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));

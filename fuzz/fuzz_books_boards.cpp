@@ -26,31 +26,6 @@ constexpr uint32_t kSerials[] = {kBook, kBoard, kMessage, 0x40000004};
 constexpr uint8_t kIds[] = {0x93, 0xD4, 0x66, 0x66, 0x71, 0x71};
 constexpr int32_t kKeys[] = {8, 13, 0xE021, 0xE022, 0xE023, 0xE024, 0xE025, 0xE026, 0xE027, 0xE028, 0xE02E};
 
-// The top-left width x height of a gump picture.
-fixtures::GumpArtSpec Cropped(const fixtures::GumpArtSpec& spec, uint16_t width, uint16_t height)
-{
-    const auto fullWidth = static_cast<uint16_t>(static_cast<uint32_t>(spec.extra) >> 16);
-    const auto fullHeight = static_cast<uint16_t>(spec.extra & 0xFFFF);
-    auto word = [&spec](size_t index) {
-        uint32_t value = 0;
-        std::memcpy(&value, spec.bytes.data() + 4 * index, 4);
-        return value;
-    };
-    std::vector<uint16_t> pixels(size_t{width} * height);
-    for (uint16_t y = 0; y < std::min(height, fullHeight); ++y) {
-        const uint32_t first = word(y);
-        const uint32_t last = y + 1u < fullHeight ? word(y + 1u) : static_cast<uint32_t>(spec.bytes.size() / 4);
-        uint32_t x = 0;
-        for (uint32_t at = first; at < last; ++at) {
-            const uint32_t run = word(at);
-            for (uint32_t k = 0; k < (run >> 16); ++k, ++x)
-                if (x < width && x < fullWidth)
-                    pixels[size_t{y} * width + x] = static_cast<uint16_t>(run & 0xFFFF);
-        }
-    }
-    return fixtures::MakeGumpFromPixels(width, height, pixels);
-}
-
 // The demo art with the book, the board and the message's scroll cut down so that each window's
 // picture stays under the sanitizer allocator's 128 KB: larger ones were mapped fresh from the
 // system, and page-faulted in, for each of the three windows of every input (two fifths of an
@@ -58,9 +33,9 @@ fixtures::GumpArtSpec Cropped(const fixtures::GumpArtSpec& spec, uint16_t width,
 std::map<int32_t, fixtures::GumpArtSpec> SmallerBookArt()
 {
     std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoBookGumpArt();
-    art[510] = Cropped(art[510], 280, 230);
-    art[2170] = Cropped(art[2170], 360, 180);
-    art[2080] = Cropped(art[2080], 216, 60);
+    art[510] = fuzzworld::CroppedGumpArt(art[510], 280, 230);
+    art[2170] = fuzzworld::CroppedGumpArt(art[2170], 360, 180);
+    art[2080] = fuzzworld::CroppedGumpArt(art[2080], 216, 60);
     return art;
 }
 

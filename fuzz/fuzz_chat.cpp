@@ -42,7 +42,14 @@ public:
     Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     bool More() const { return m_at < m_size; }
     uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint16_t Short() { return static_cast<uint16_t>(Byte() << 8 | Byte()); }
+    // Reads in statements of their own: the order of the operands of "|" and of a call's
+    // arguments is up to the compiler, and an input must mean the same under clang and g++.
+    uint16_t Short()
+    {
+        const uint8_t high = Byte();
+        const uint8_t low = Byte();
+        return static_cast<uint16_t>(high << 8 | low);
+    }
     // Mostly printable text with the command words' characters, sometimes any unit.
     std::u16string Text()
     {
@@ -181,16 +188,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         case 7:
-            if (window != nullptr)
+            if (window != nullptr) {
                 // Sizes as the grips' outlines give them: up to a large screen's.
-                window->SetSize(in.Short() % 1100 - 40, in.Short() % 900 - 40, in.Byte() & 1);
+                const int32_t width = in.Short() % 1100 - 40;
+                const int32_t height = in.Short() % 900 - 40;
+                window->SetSize(width, height, in.Byte() & 1);
+            }
             break;
         default:
             if (window != nullptr) {
                 if ((op & 0x80) != 0)
                     window->minimiseButton->callback(window);
-                window->OnLeftButtonDown(in.Byte(), in.Byte());
-                window->OnLeftButtonUp(in.Byte(), in.Byte());
+                for (bool down : {true, false}) {
+                    const int32_t x = in.Byte();
+                    const int32_t y = in.Byte();
+                    if (down)
+                        window->OnLeftButtonDown(x, y);
+                    else
+                        window->OnLeftButtonUp(x, y);
+                }
             }
             break;
         }

@@ -21,7 +21,15 @@ public:
     Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     bool More() const { return m_at < m_size; }
     uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    int32_t Short() { return static_cast<int16_t>(Byte() | (Byte() << 8)); }
+    // Every read is a statement of its own: the order of the operands of "|" and of a call's
+    // arguments is up to the compiler, and an input must mean the same in every build, or a
+    // finding of the clang build replays as something else under g++.
+    int32_t Short()
+    {
+        const uint8_t low = Byte();
+        const uint8_t high = Byte();
+        return static_cast<int16_t>(low | (high << 8));
+    }
     std::u16string Text()
     {
         std::u16string text;
@@ -74,15 +82,23 @@ void SetUpFont()
 void RunTextArea(Reader& in)
 {
     Window window;
-    auto* area = new TextAreaControl(&window, in.Byte() & 1, in.Byte() & 1, in.Byte() % 40, 0, in.Short());
-    SetTextAreaRect(area, 0, 0, in.Byte(), in.Byte());
+    const int32_t wrap = in.Byte() & 1;
+    const int32_t selectable = in.Byte() & 1;
+    const int32_t lineLimit = in.Byte() % 40;
+    const int32_t background = in.Short();
+    auto* area = new TextAreaControl(&window, wrap, selectable, lineLimit, 0, background);
+    const int32_t width = in.Byte();
+    const int32_t height = in.Byte();
+    SetTextAreaRect(area, 0, 0, width, height);
     for (int32_t op = 0; op < 400 && in.More(); ++op) {
         int32_t code = in.Byte() % 14;
         switch (code) {
         case 0: {
             std::u16string text = in.Text();
             bool quick = area->ImageShowsBottom();
-            AddTextLine(area, text.c_str(), 0x7FFF, 0x001F, in.Short(), in.Short(), "enu");
+            const int32_t first = in.Short();
+            const int32_t last = in.Short();
+            AddTextLine(area, text.c_str(), 0x7FFF, 0x001F, first, last, "enu");
             if (quick) {
                 // The moved picture must equal a full redraw.
                 const uint16_t* block = area->ImageBlock(0);
@@ -119,9 +135,26 @@ void RunTextArea(Reader& in)
         case 6: area->ClearLines(); break;
         case 7: ScrollTextTo(area, in.Short()); break;
         case 8: ScrollTextByLine(area, in.Byte() & 1); break;
-        case 9: ScrollTextByRatio(area, in.Short(), in.Short()); break;
-        case 10: SetTextAreaRect(area, 0, 0, in.Short() % 300, in.Short() % 300); break;
-        case 11: area->UpdateLine(in.Text().c_str(), in.Short(), in.Short(), in.Short(), in.Short(), nullptr); break;
+        case 9: {
+            const int32_t position = in.Short();
+            const int32_t range = in.Short();
+            ScrollTextByRatio(area, position, range);
+            break;
+        }
+        case 10: {
+            const int32_t w = in.Short() % 300;
+            const int32_t h = in.Short() % 300;
+            SetTextAreaRect(area, 0, 0, w, h);
+            break;
+        }
+        case 11: {
+            const std::u16string text = in.Text();
+            int32_t values[4];
+            for (int32_t& value : values)
+                value = in.Short();
+            area->UpdateLine(text.c_str(), values[0], values[1], values[2], values[3], nullptr);
+            break;
+        }
         case 12: area->CaretToEnd(); break;
         case 13:
             window.accept = !window.accept;

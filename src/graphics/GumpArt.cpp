@@ -1,6 +1,7 @@
 #include "graphics/GumpArt.h"
 
 #include "core/LittleEndian.h"
+#include "core/RangeChecks.h"
 #include "core/MulFiles.h"
 #include "graphics/ColorTables.h"
 #include "graphics/ScreenRect.h"
@@ -24,8 +25,9 @@ namespace {
 // is expanded one row ahead of the callback that reads it.
 std::vector<uint16_t> g_rowBuffer(1024);
 std::vector<uint16_t> g_nextRowBuffer(1024);
-// The visible part of a turned image, expanded once per call.
+// The visible part of a turned image, expanded once per call, and one turned row of it.
 std::vector<uint16_t> g_turnBuffer;
+std::vector<uint16_t> g_turnRow;
 
 // Pixels stored at once for each short run, and room past the width for the widest store of the
 // row expansion (sixteen pixels).
@@ -122,14 +124,22 @@ uint16_t* RowBuffer(int32_t width, std::vector<uint16_t>& buffer = g_rowBuffer)
 // time, and a group holding a longer run, or reaching upTo, goes run by run. wideStep, when
 // given, is tried first on each group of eight runs (same contract as ExpandEightShortRuns,
 // except that it may also end the row).
+// The bytes of runs an expansion read, [begin, end).
+struct RunsRead {
+    const uint8_t* begin = nullptr;
+    const uint8_t* end = nullptr;
+};
+
 template <typename WideStep>
-[[gnu::always_inline]] inline void ExpandRowWith(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo,
-                                                 WideStep&& wideStep)
+[[gnu::always_inline]] inline RunsRead ExpandRowWith(const GumpArtRecord& record, int32_t r, uint16_t* row,
+                                                     int32_t upTo, WideStep&& wideStep)
 {
     uint64_t pos = static_cast<uint64_t>(ReadLe32(record.bytes + 4 * static_cast<size_t>(r))) * 4;
     int32_t filled = 0;
+    RunsRead read;
     if (pos < record.size && upTo > 0) {
         const uint8_t* p = record.bytes + pos;
+        read.begin = p;
         const uint8_t* end = record.bytes + record.size;
         bool more = true;
         while (more && end - p >= 4) {
@@ -141,16 +151,29 @@ template <typename WideStep>
             more = ExpandOneRun(p, row, filled, upTo);
             p += 4;
         }
+        read.end = p;
     }
     std::fill(row + filled, row + upTo, uint16_t{0});
+    return read;
 }
 
-void ExpandRowPortable(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+VELMORA_RANGE_CHECKED_KERNEL RunsRead ExpandRowPortable(const GumpArtRecord& record, int32_t r, uint16_t* row,
+                                                        int32_t upTo)
 {
-    ExpandRowWith(record, r, row, upTo, [](const uint8_t*, uint16_t*, int32_t&, int32_t) { return false; });
+    return ExpandRowWith(record, r, row, upTo, [](const uint8_t*, uint16_t*, int32_t&, int32_t) { return false; });
 }
 
-using RowExpander = void (*)(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo);
+using RowExpander = RunsRead (*)(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo);
+
+// Row r expanded with its ranges checked once (core/RangeChecks.h): the row's stores and the row's
+// offset before, the runs read after (the expander finds where they end).
+inline void ExpandCheckedRow(RowExpander expand, const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+{
+    CheckPixels(row, upTo + kRowSlack, true);
+    CheckRange(record.bytes + 4 * static_cast<size_t>(r), 4, false);
+    const RunsRead read = expand(record, r, row, upTo);
+    CheckRange(read.begin, static_cast<size_t>(read.end - read.begin), false);
+}
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VELMORA_GUMP_WIDE_ROWS 1
@@ -199,9 +222,9 @@ using RowExpander = void (*)(const GumpArtRecord& record, int32_t r, uint16_t* r
     return true;
 }
 
-void ExpandRowWide(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+RunsRead ExpandRowWide(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
 {
-    ExpandRowWith(record, r, row, upTo, [](const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo) {
+    return ExpandRowWith(record, r, row, upTo, [](const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo) {
         return ExpandEightRunsWide(p, row, filled, upTo);
     });
 }
@@ -270,10 +293,23 @@ void DrawTurned(SpanCallback callback, int32_t w, int32_t h, const ScreenRect& c
     g_turnBuffer.resize(static_cast<size_t>(subWidth) * (r1 - r0));
     uint16_t* sub = g_turnBuffer.data();
     fetchRows(c0, c1, r0, r1, sub);
+    // A turned row is gathered and handed over as one span; the stipple, whose phase changes with
+    // every call, keeps one call per pixel.
+    const bool perPixel = callback == SpanStipple;
+    g_turnRow.resize(static_cast<size_t>(x1 - x0));
     for (int32_t Y = y0; Y < y1; ++Y) {
         uint16_t* d = destination + static_cast<size_t>(Y) * pitch;
         if (turn == 0) {
             callback(d + x0, sub + static_cast<size_t>(Y - y - r0) * subWidth + (x0 - x - c0), x1 - x0);
+            continue;
+        }
+        if (!perPixel) {
+            for (int32_t X = x0; X < x1; ++X) {
+                int32_t c, r;
+                SourceOfTurned(turn, w, h, X - x, Y - y, c, r);
+                g_turnRow[static_cast<size_t>(X - x0)] = sub[static_cast<size_t>(r - r0) * subWidth + (c - c0)];
+            }
+            callback(d + x0, g_turnRow.data(), x1 - x0);
             continue;
         }
         for (int32_t X = x0; X < x1; ++X) {
@@ -377,10 +413,10 @@ void DrawGumpRecord(SpanCallback callback, const GumpArtRecord& record, const Sc
     bool convert = IsUse565();
     int32_t count = x1 - x0;
     const RowExpander expandRow = CurrentRowExpander();
-    expandRow(record, y0 - y, row, x1 - x);
+    ExpandCheckedRow(expandRow, record, y0 - y, row, x1 - x);
     for (int32_t sy = y0; sy < y1; ++sy) {
         if (sy + 1 < y1)
-            expandRow(record, sy + 1 - y, next, x1 - x);
+            ExpandCheckedRow(expandRow, record, sy + 1 - y, next, x1 - x);
         uint16_t* d = destination + static_cast<size_t>(sy) * pitch + x0;
         const uint16_t* s = row + (x0 - x);
         callback(d, s, count);
@@ -419,7 +455,7 @@ int32_t DrawGumpRotated(SpanCallback callback, int32_t id, const ScreenRect& cli
                    uint16_t* row = RowBuffer(record.width);
                    const RowExpander expandRow = CurrentRowExpander();
                    for (int32_t r = r0; r < r1; ++r) {
-                       expandRow(record, r, row, c1);
+                       ExpandCheckedRow(expandRow, record, r, row, c1);
                        for (int32_t c = c0; c < c1; ++c)
                            *out++ = row[c] != 0 ? static_cast<uint16_t>(row[c] | 0x8000) : 0;
                    }

@@ -1,9 +1,13 @@
 #include "graphics/Spans.h"
 
+#include "core/RangeChecks.h"
 #include "graphics/Hues.h"
 #include "graphics/SpansKernels.h"
 
 #include <cstring>
+
+// The vector helpers and the portable kernels: their ranges are checked by the dispatch below.
+VELMORA_RANGE_CHECKED_KERNELS_BEGIN
 
 namespace {
 
@@ -354,6 +358,8 @@ void CensorBlood(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& 
 
 } // namespace spans_portable
 
+VELMORA_RANGE_CHECKED_KERNELS_END
+
 // --- Shared state and dispatch
 
 int32_t CurrentHue = 0;
@@ -425,9 +431,22 @@ SpanLevel SetSpanLevel(SpanLevel level)
     return before;
 }
 
+// The kernels' ranges are checked here, once per span (core/RangeChecks.h); their table reads
+// are indexed by 5-bit channels and stay inside the 32 colours or the 32 x 32 table.
+inline void CheckSpanRanges(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs& a)
+{
+    CheckPixels(d, count, true);
+    CheckPixels(s, count, false);
+    if (a.hue != nullptr)
+        CheckPixels(a.hue, 32, false);
+    if (a.shades != nullptr)
+        CheckPixels(a.shades, 32, false);
+}
+
 #define SPAN_DISPATCH(NAME, ARGS)                                                                                      \
     do {                                                                                                               \
         const SpanArgs a = ARGS;                                                                                       \
+        CheckSpanRanges(d, s, count, a);                                                                               \
         switch (g_level) {                                                                                             \
         case SpanLevel::Avx512: return spans_avx512::NAME(d, s, count, a);                                             \
         case SpanLevel::Avx2: return spans_avx2::NAME(d, s, count, a);                                                 \

@@ -1,5 +1,7 @@
 #include "graphics/SurfacePrimitives.h"
 
+#include "core/RangeChecks.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,20 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
     }
 }
 
+// Every other pixel of row [first, end) cleared, from first; the caller checks the range.
+VELMORA_RANGE_CHECKED_KERNEL void CheckerRow(uint16_t* row, int64_t first, int64_t end)
+{
+    for (int64_t col = first; col < end; col += 2)
+        row[col] = 0;
+}
+
+// Pixels [left, right) of row inverted as InvertPixelRect says; the caller checks the range.
+VELMORA_RANGE_CHECKED_KERNEL void InvertRow(uint16_t* row, int32_t left, int32_t right, uint16_t mask, uint16_t fromZero)
+{
+    for (int32_t x = left; x < right; ++x)
+        row[x] = row[x] == 0 ? fromZero : static_cast<uint16_t>(~row[x] & mask);
+}
+
 } // namespace
 
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour)
@@ -71,8 +87,10 @@ void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, i
         const int64_t line = (y + row) * pitch + x;
         int64_t col = std::max<int64_t>(0, -int64_t{x});
         col += (row + col) & 1;
-        for (; col < colEnd; col += 2)
-            pixels[line + col] = 0;
+        if (col < colEnd) {
+            CheckPixels(pixels + line + col, colEnd - col, true);
+            CheckerRow(pixels + line, col, colEnd);
+        }
     }
 }
 
@@ -103,8 +121,8 @@ void InvertPixelRect(uint16_t* pixels, int32_t pitch, int32_t left, int32_t top,
         return;
     for (int32_t y = top; y < bottom; ++y) {
         uint16_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
-        for (int32_t x = left; x < right; ++x)
-            row[x] = row[x] == 0 ? fromZero : static_cast<uint16_t>(~row[x] & mask);
+        CheckPixels(row + left, right - left, true);
+        InvertRow(row, left, right, mask, fromZero);
     }
 }
 

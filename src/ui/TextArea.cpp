@@ -630,6 +630,10 @@ void TextAreaControl::OnKeyDown(int32_t key)
             return;
         if (!IsValidObject(this) || lastLine == nullptr)
             return;
+        // The line stays as it was sent, and it may not be as high as it was drawn: a text given
+        // with "$" comes here unmeasured, and the window may have rewritten it (a password turned
+        // to stars). A stale height lets its rows spill over the lines below.
+        RemeasureLast();
         caret = 0;
         maskFrom = -1;
         TextLine model = *lastLine;
@@ -705,12 +709,12 @@ void TextAreaControl::ApplyEditText(const char16_t* text, bool append, EditTextO
     if (lastLine->text.size() > static_cast<size_t>(kMaxEditLength))
         lastLine->text.resize(kMaxEditLength);
     ClampCaret();
-    if (submit) {
-        OnKeyDown(kKeyEnter);
-        return;
-    }
+    // Measured and shown before a submit too: the window may refuse the line, which then stays
+    // the edit line with this text.
     RemeasureLast();
     Redraw();
+    if (submit)
+        OnKeyDown(kKeyEnter);
 }
 
 void TextAreaControl::SetEditText(const char16_t* text, EditTextOrigin origin) { ApplyEditText(text, false, origin); }

@@ -1,10 +1,12 @@
 #include "graphics/GumpArt.h"
 
 #include "core/Options.h"
+#include "core/RangeChecks.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "graphics/ColorTables.h"
 #include "graphics/ScreenRect.h"
+#include "graphics/Spans.h"
 #include "graphics/SpansKernels.h"
 #include "ui/GumpManager.h"
 
@@ -351,6 +353,28 @@ TEST_P(GumpArtReference, TurnedDrawsMatchThePixelLookup)
             }
         ASSERT_EQ(drawn, expected) << "case " << n << " turn " << turn;
     }
+}
+
+// A record whose size says more than its bytes hold: the expansion reads its runs up to the
+// size it was given, and a sanitizer build reports the read past the bytes.
+TEST(GumpArtDeathTest, RunsReadPastTheRecordsBytesAreReported)
+{
+#if defined(VELMORA_ADDRESS_CHECKS)
+    constexpr int32_t kWidth = 64;
+    std::vector<uint8_t> bytes(4 + 4 * 12);
+    bytes[0] = 1; // row 0's runs start at the second 32-bit word
+    for (size_t i = 4; i < bytes.size(); i += 4) {
+        bytes[i] = 0x1F;  // colour
+        bytes[i + 2] = 1; // one pixel
+    }
+    GumpArtRecord record;
+    ASSERT_TRUE(MakeGumpArtRecord(bytes.data(), bytes.size() + 32, kWidth << 16 | 1, record));
+    std::vector<uint16_t> drawn(kWidth);
+    EXPECT_DEATH(DrawGumpRecord(SpanCopyOpaque, record, nullptr, 0, 0, drawn.data(), kWidth, 1),
+                 "AddressSanitizer: (heap-buffer-overflow|unknown-crash)");
+#else
+    GTEST_SKIP() << "needs the address sanitizer";
+#endif
 }
 
 } // namespace

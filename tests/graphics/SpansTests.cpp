@@ -1,5 +1,6 @@
 #include "core/Config.h"
 #include "core/Options.h"
+#include "core/RangeChecks.h"
 #include "fixtures/GraphicsWriters.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
@@ -127,6 +128,21 @@ TEST(Spans, ZeroCountWritesNothingForEveryCallback)
     SpanStipple(d, s, 0);
     SpanHueGreyOnly(d, s, 0, 7);
     EXPECT_EQ(d[0], 0x1111);
+}
+
+// Sanitizer builds check each span's pixels as one range in the dispatch all callbacks share: a
+// span one pixel past its destination or its source is reported (one callback of each family).
+TEST(SpansDeathTest, ASpanPastItsPixelsIsReported)
+{
+#if defined(VELMORA_ADDRESS_CHECKS)
+    std::vector<uint16_t> d(40, 0x1111), s(40, 0x7FFF), wide(41, 0x7FFF);
+    for (SpanCallback callback : {SpanCopyOpaque, SpanHueOpaque, SpanBlend75, SpanBlendTable}) {
+        EXPECT_DEATH(callback(d.data() + 39, s.data(), 2), "heap-buffer-overflow");
+        EXPECT_DEATH(callback(d.data(), wide.data() + 1, 41), "heap-buffer-overflow");
+    }
+#else
+    GTEST_SKIP() << "needs the address sanitizer";
+#endif
 }
 
 TEST(Spans, BlendsNeverProduceTransparentBlack)

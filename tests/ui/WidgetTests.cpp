@@ -203,6 +203,43 @@ TEST_F(WidgetTest, ANewLineAtTheBottomLooksAsAFullRedrawWould)
     EXPECT_GE(shifted, 4);
 }
 
+TEST_F(WidgetTest, AnEditLineGivenWithADollarIsAsHighAsItsRowsTakenOrRefused)
+{
+    // The given text wraps into three rows in 60 - 4: the submitted (or refused) line must be 54
+    // high, or its rows spill over the lines below, where a full redraw, which stops at the first
+    // line above the top, no longer draws them but a picture moved up for a new line still shows them.
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "taken" : "refused");
+        chat->accept = accept;
+        auto* area = new TextAreaControl(chat, 1, 0, 8, 0, 0x0010);
+        SetTextAreaRect(area, 0, 0, 60, 60);
+        auto image = [&] {
+            const uint16_t* pixels = GumpBlockPixels(area->ImageBlock(0));
+            return std::vector<uint16_t>(pixels, pixels + 60 * 60);
+        };
+        AddTextLine(area, u"ab", 0x7C00, 0, -1, -1, nullptr);
+        AddTextLine(area, u"x", 0x7C00, 0, -1, -1, nullptr);
+        AddTextLine(area, u"y", 0x7C00, 0, -1, -1, nullptr);
+        area->SetEditText(u"cdefghijklmnopqrstuvwxyzABCDEF$", EditTextOrigin::Client);
+        const TextLine* given = accept ? area->lastLine->prev : area->lastLine;
+        ASSERT_NE(given, nullptr);
+        EXPECT_EQ(given->text, u"cdefghijklmnopqrstuvwxyzABCDEF");
+        EXPECT_EQ(given->height, 54);
+        area->OnFocusLost();
+        int32_t shifted = 0;
+        for (const char16_t* text : {u"o", u"pq", u"r"}) {
+            SCOPED_TRACE(testing::Message() << static_cast<char>(text[0]));
+            shifted += area->ImageShowsBottom() ? 1 : 0;
+            AddTextLine(area, text, 0x03E0, 0, -1, -1, nullptr);
+            std::vector<uint16_t> quick = image();
+            area->Redraw();
+            EXPECT_EQ(quick, image());
+        }
+        EXPECT_EQ(shifted, 3);
+    }
+    chat->accept = true;
+}
+
 TEST_F(WidgetTest, EditKeysStartAnEditLineAndKeepTheCaretInsideIt)
 {
     TextAreaControl* area = MakeArea(20, 54);

@@ -17,28 +17,57 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
+// Data folders kept between inputs, one per language code, holding the same four names each
+// time (only their bytes change). A data folder whose names changed within the last seconds
+// is listed again at every missing name, and start-up looks up some forty missing tables: with
+// one folder whose per-code files came and went at every input, that listing was most of the
+// time of an input. A code's folder keeps its names, so from its second use on its listing is
+// the kept one, as in a client whose data folder is not being patched.
+constexpr size_t kKeptFolders = 512;
+
 struct State {
-    std::string folder;
     std::vector<std::span<const uint8_t>> parts;
     std::u16string arguments;
     WString out;
+    // Most recently used first.
+    std::list<std::string> codes;
+    std::unordered_map<std::string, std::list<std::string>::iterator> folders;
 };
 
 State& Setup()
 {
-    static State* state = [] {
-        auto* s = new State;
-        s->folder = fuzzinput::PrivateFolder() + "/data";
-        std::filesystem::create_directories(s->folder);
-        SetDataDirectory(s->folder);
-        return s;
-    }();
+    static State* state = new State;
     return *state;
+}
+
+std::string FolderOf(const std::string& code) { return fuzzinput::PrivateFolder() + "/data-" + code; }
+
+// The code's data folder, made when new; the least recently used goes when too many are kept.
+std::string UseFolder(State& s, const std::string& code)
+{
+    const std::string folder = FolderOf(code);
+    if (auto found = s.folders.find(code); found != s.folders.end()) {
+        s.codes.splice(s.codes.begin(), s.codes, found->second);
+        return folder;
+    }
+    std::filesystem::create_directories(folder);
+    s.codes.push_front(code);
+    s.folders[code] = s.codes.begin();
+    if (s.codes.size() > kKeptFolders) {
+        std::error_code ec;
+        std::filesystem::remove_all(FolderOf(s.codes.back()), ec);
+        s.folders.erase(s.codes.back());
+        s.codes.pop_back();
+    }
+    return folder;
 }
 
 std::string LanguageCode(std::span<const uint8_t> control)
@@ -65,10 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzinput::SplitParts(data, size, 6, s.parts);
     const std::span<const uint8_t> control = s.parts[0];
     const std::string code = LanguageCode(control);
-    fuzzinput::WriteBytes(s.folder + "/langcode.iff", s.parts[1]);
-    fuzzinput::WriteBytes(s.folder + "/cliloc.enu", s.parts[2]);
-    fuzzinput::WriteBytes(s.folder + "/cliloc." + code, s.parts[3]);
-    fuzzinput::WriteBytes(s.folder + "/intro." + code, s.parts[4]);
+    const std::string folder = UseFolder(s, code);
+    SetDataDirectory(folder);
+    fuzzinput::WriteBytes(folder + "/langcode.iff", s.parts[1]);
+    fuzzinput::WriteBytes(folder + "/cliloc.enu", s.parts[2]);
+    fuzzinput::WriteBytes(folder + "/cliloc." + code, s.parts[3]);
+    fuzzinput::WriteBytes(folder + "/intro." + code, s.parts[4]);
     fuzzinput::Utf16Text(s.parts[5], s.arguments);
 
     SetUserLanguageCodeString(code);
@@ -105,10 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ShutdownLanguage();
     SetUserLanguageCodeString("");
-    // One language's files at a time: left behind, every code an input named stayed in the
-    // folder (thousands of files), and each lookup, which lists the folder to match names
-    // without regard to case, read them all.
-    std::remove((s.folder + "/cliloc." + code).c_str());
-    std::remove((s.folder + "/intro." + code).c_str());
+    // The next start-up clears the messages before it loads them; held until then, they counted
+    // as memory an input left behind, and each input paid for a search of the whole heap.
+    GetMegaCliloc().Clear();
     return 0;
 }

@@ -152,6 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LookUpDiffs(s.parts[5], s.parts[7], first);
 
     CloseDataFileTable();
+    // Emptied for the next input: lists longer than the last input's counted as memory this one
+    // left behind, and each such input paid for a search of the whole heap.
+    SetDiffListLimits(0, 0, 0);
+    LoadDiffLists();
     // Damaged files raise "File Error" boxes; a fresh headless backend forgets them.
     platform::SetBackend(nullptr);
     return 0;

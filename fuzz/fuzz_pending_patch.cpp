@@ -1,12 +1,14 @@
 // The pending-patch hand-off on arbitrary "patpat.def" and "verinfo" files in a private install
 // folder, with a process table that holds no starter. Every name a command gives must resolve
-// inside the folder or not at all; the folder's files are laid out again before each input.
+// inside the folder or not at all (checked in a twin of the folder that holds the same names);
+// the folder's files are laid out again before each input.
 //
 // Input: "<patpat.def>#--#<verinfo>".
 #include "FuzzInput.h"
 
 #include "core/PendingPatch.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -29,19 +31,16 @@ public:
 
 struct State {
     std::string folder;
+    // The folder's twin, laid out once with the names the folder holds when the names are
+    // checked. Matching a name without case lists the folder again at each miss while the folder
+    // has changed within the last seconds, and the install folder changes at every input (the
+    // pass removes "patpat.def"): listing it for each word of an input was most of the time.
+    std::string twin;
     std::vector<std::span<const uint8_t>> parts;
     QuietEnvironment environment;
 };
 
-State& Setup()
-{
-    static State state = [] {
-        State s;
-        s.folder = fuzzinput::PrivateFolder() + "/install";
-        return s;
-    }();
-    return state;
-}
+constexpr const char* kLaidOut[] = {"client.exe", "client.new", "Art.mul", "sub/art.new", "sub/Sound.mul"};
 
 // The files a patch usually names, in a fresh folder.
 void LayOut(const std::string& folder)
@@ -50,8 +49,42 @@ void LayOut(const std::string& folder)
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder + "/sub", ec);
     static const uint8_t one[] = {'1'};
-    for (const char* name : {"client.exe", "client.new", "Art.mul", "sub/art.new", "sub/Sound.mul"})
+    for (const char* name : kLaidOut)
         fuzzinput::WriteBytes(folder + "/" + name, one);
+}
+
+// Whether the folder is still as laid out once the last input's "verinfo.copy" is gone: a pass
+// makes no other name and only renames one regular file over another, so the five files, each
+// still holding "1", are the layout (most passes rename nothing, and removing and making the
+// whole folder again cost more than the pass).
+bool StillLaidOut(const std::string& folder)
+{
+    std::remove((folder + "/verinfo.copy").c_str());
+    for (const char* name : kLaidOut) {
+        FILE* file = std::fopen((folder + "/" + name).c_str(), "rb");
+        if (file == nullptr)
+            return false;
+        char bytes[2] = {};
+        const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+        std::fclose(file);
+        if (got != 1 || bytes[0] != '1')
+            return false;
+    }
+    return true;
+}
+
+State& Setup()
+{
+    static State state = [] {
+        State s;
+        s.folder = fuzzinput::PrivateFolder() + "/install";
+        s.twin = fuzzinput::PrivateFolder() + "/names";
+        LayOut(s.twin);
+        for (const char* name : {"patpat.def", "verinfo"})
+            fuzzinput::WriteBytes(s.twin + "/" + name, {});
+        return s;
+    }();
+    return state;
 }
 
 // Each word that could name a file must stay inside the folder.
@@ -76,10 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     State& s = Setup();
     fuzzinput::SplitParts(data, size, 2, s.parts);
-    LayOut(s.folder);
+    if (!StillLaidOut(s.folder))
+        LayOut(s.folder);
     fuzzinput::WriteBytes(s.folder + "/patpat.def", s.parts[0]);
     fuzzinput::WriteBytes(s.folder + "/verinfo", s.parts[1]);
-    CheckNames(s.folder, fuzzinput::AsText(s.parts[0]));
+    CheckNames(s.twin, fuzzinput::AsText(s.parts[0]));
 
     // The reader and writer on their own: what is written reads back the same.
     const std::string verinfo = s.folder + "/verinfo";

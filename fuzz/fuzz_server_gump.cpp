@@ -49,6 +49,13 @@ GumpWorld& TheGumpWorld()
         auto art = fixtures::DemoDialogWindowGumpArt();
         art.merge(fixtures::DemoServerGumpArt());
         art.merge(fixtures::MakeDemoTextControlGumpArt());
+        // The help window's frame pieces at the size of real art: the text controls' 4x4 pieces
+        // drew its frame in thousands of pieces at every page shown.
+        for (int32_t id = 3000; id <= 3008; ++id)
+            art[id] = id == 3004 ? fixtures::MakeSolidGump(24, 24, 0x6F7B)
+                                 : fixtures::MakeGumpFrom(24, 24, [](int32_t x, int32_t y) {
+                                       return static_cast<uint16_t>((x + y) % 3 == 0 ? 0 : 0x4210 + x);
+                                   });
         fixtures::WriteGumpArt(w->folder.Path(), art);
         w->files = std::make_unique<fixtures::OpenedDataFiles>(w->folder.Path());
         RegisterWorldHooks();

@@ -11,9 +11,12 @@
 #include "net/PacketBuilders.h"
 #include "platform/SystemInventory.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -28,10 +31,23 @@ fuzzworld::PacketWorld& TheWorld()
     return *world;
 }
 
-// The machine's answers but never a timed clock (100 ms each run).
+// The machine's answers but never a timed clock (100 ms each run). The processor's answers are
+// asked once per leaf: under a hypervisor each CPUID instruction leaves the guest.
 class Source final : public platform::SystemSource {
 public:
     uint32_t TimedCpuMhz() override { return 0; }
+    bool Cpuid(uint32_t leaf, uint32_t registers[4]) override
+    {
+        static std::map<uint32_t, std::pair<bool, std::array<uint32_t, 4>>> answers;
+        auto found = answers.find(leaf);
+        if (found == answers.end()) {
+            std::array<uint32_t, 4> got{};
+            const bool has = platform::SystemSource::Cpuid(leaf, got.data());
+            found = answers.emplace(leaf, std::make_pair(has, got)).first;
+        }
+        std::copy(found->second.second.begin(), found->second.second.end(), registers);
+        return found->second.first;
+    }
 };
 
 } // namespace

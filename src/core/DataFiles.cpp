@@ -57,9 +57,20 @@ std::filesystem::path& DataDirectory()
     return folder;
 }
 
+// The data folder's path with a separator after it, the start of every name looked up in it.
+std::string& DataDirectoryPrefix()
+{
+    static std::string prefix;
+    return prefix;
+}
+
 } // namespace
 
-void SetDataDirectory(const std::filesystem::path& folder) { DataDirectory() = folder; }
+void SetDataDirectory(const std::filesystem::path& folder)
+{
+    DataDirectory() = folder;
+    DataDirectoryPrefix() = folder.empty() ? std::string() : (folder / "").string();
+}
 
 const std::filesystem::path& GetDataDirectory() { return DataDirectory(); }
 
@@ -86,9 +97,14 @@ std::filesystem::path FindDataFile(std::string_view name)
 {
     if (!IsValidDataFileName(name))
         return {};
+    if (!DataDirectory().empty()) {
+        const std::string& prefix = DataDirectoryPrefix();
+        std::string path;
+        path.reserve(prefix.size() + name.size());
+        path.append(prefix).append(name);
+        return ResolveFilePath(path);
+    }
     std::string text(name);
-    if (!DataDirectory().empty())
-        return ResolveFilePath((DataDirectory() / "").string() + text);
     if (IsFileManagerStarted()) {
         for (int32_t i = 0; i < GetSearchPathCount(); ++i) {
             if (const char* found = FindInSearchPath(GetSearchPath(i), text.c_str()))

@@ -36,6 +36,10 @@ void CheckFacet(int32_t facet)
 void ReadList(const char* pattern, int32_t facet, uint32_t limit, std::map<uint32_t, int32_t>& list)
 {
     list.clear();
+    // A facet the server gave no differences has nothing to read: its file is not even looked
+    // up (start-up loads the lists before any limit is announced).
+    if (limit == 0)
+        return;
     char name[32];
     std::snprintf(name, sizeof name, pattern, facet);
     FILE* file = OpenFileNoCase(MakeExePath(name), "rb");

@@ -6,11 +6,13 @@
 
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -147,14 +149,21 @@ bool ReadListing(const char* folder, const struct stat& st, FolderListing& listi
 
 // Finds the entry of folder whose name equals component without case (the first the folder
 // gives); empty when none.
-std::string MatchInFolder(const std::string& folder, const std::string& component)
+// known, when given, is the folder's status as just read by the caller.
+std::string MatchInFolder(const std::string& folder, const std::string& component, const struct stat* known = nullptr)
 {
-    const char* path = folder.empty() ? "." : folder.c_str();
+    static const std::string kWorkingFolder = ".";
+    const std::string& key = folder.empty() ? kWorkingFolder : folder;
+    const char* path = key.c_str();
     struct stat st {};
-    if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode))
+    if (known != nullptr)
+        st = *known;
+    else if (stat(path, &st) != 0)
+        return {};
+    if (!S_ISDIR(st.st_mode))
         return {};
     std::lock_guard<std::mutex> lock(g_listingsMutex);
-    FolderListing& listing = g_listings[path];
+    FolderListing& listing = g_listings[key];
     if (!listing.trusted || listing.device != st.st_dev || listing.inode != st.st_ino ||
         !SameTime(listing.modified, st.st_mtim) || !SameTime(listing.statusChanged, st.st_ctim)) {
         if (!ReadListing(path, st, listing)) {
@@ -273,15 +282,18 @@ const char* GetDiscDirectory()
 const char* MakeExePath(const char* name)
 {
     static char result[kBuilderCapacity];
-    std::string path = GetExeDirectory();
-    if (path.empty())
-        path = "./";
-    else if (!EndsInSeparator(path))
-        path += kSeparator;
-    path += name == nullptr ? "" : name;
-    if (path.size() >= kBuilderCapacity)
+    // Joined in place: the data files' paths are built by the hundred at start-up.
+    std::string_view folder = GetExeDirectory();
+    if (folder.empty())
+        folder = "./";
+    const std::string_view separator = EndsInSeparator(folder) ? "" : "/";
+    const std::string_view file = name == nullptr ? "" : name;
+    if (folder.size() + separator.size() + file.size() >= kBuilderCapacity)
         ReportBrokenAssumption();
-    std::memcpy(result, path.c_str(), path.size() + 1);
+    char* out = std::copy(folder.begin(), folder.end(), result);
+    out = std::copy(separator.begin(), separator.end(), out);
+    out = std::copy(file.begin(), file.end(), out);
+    *out = '\0';
     return result;
 }
 
@@ -305,9 +317,9 @@ const char* MakeDiscPath(const char* name)
 std::string ResolveFilePath(std::string_view path)
 {
     std::string unixPath(path);
-    for (char& c : unixPath)
-        if (c == '\\')
-            c = '/';
+    // Found with the library's search, not a test of every character: most paths have none.
+    for (size_t at = unixPath.find('\\'); at != std::string::npos; at = unixPath.find('\\', at + 1))
+        unixPath[at] = '/';
     struct stat st {};
     if (unixPath.empty() || stat(unixPath.c_str(), &st) == 0)
         return unixPath;
@@ -315,6 +327,11 @@ std::string ResolveFilePath(std::string_view path)
     // Walk the components; keep each one that exists as spelt, else look for it without case.
     std::string resolved = unixPath[0] == '/' ? "/" : "";
     size_t pos = unixPath[0] == '/' ? 1 : 0;
+    // The status of the folder the walk starts in, when the search below read it.
+    struct stat startFolder {};
+    bool startFolderKnown = false;
+    // The shortest start of the path as spelt that is known to be missing (so is all below it).
+    size_t missingFrom = unixPath.size();
     // Most names that miss lie in a folder, or one below a folder, that exists as spelt (a file
     // missing or misspelt in the data folder): every part up to that folder would be kept as
     // spelt, so the walk starts below it. A doubled separator is left to the walk, which drops it.
@@ -324,11 +341,17 @@ std::string ResolveFilePath(std::string_view path)
             slash = slash > 0 ? unixPath.rfind('/', slash - 1) : std::string::npos;
             if (slash == std::string::npos || slash == 0 || slash + 1 == unixPath.size())
                 break;
-            if (stat(unixPath.substr(0, slash).c_str(), &st) == 0) {
+            // The folder's path in place, cut at the separator for the call.
+            unixPath[slash] = '\0';
+            const bool exists = stat(unixPath.c_str(), &startFolder) == 0;
+            unixPath[slash] = '/';
+            if (exists) {
                 resolved = unixPath.substr(0, slash + 1);
                 pos = slash + 1;
+                startFolderKnown = true;
                 break;
             }
+            missingFrom = slash;
         }
     }
     bool matching = true;
@@ -345,13 +368,16 @@ std::string ResolveFilePath(std::string_view path)
             continue;
         }
         std::string candidate = resolved + component;
-        if (matching && component != "." && component != ".." && stat(candidate.c_str(), &st) != 0) {
-            std::string match = MatchInFolder(resolved, component);
+        // A start of the path as given that was just found missing is not asked again.
+        const bool knownMissing = candidate.size() >= missingFrom && unixPath.compare(0, candidate.size(), candidate) == 0;
+        if (matching && component != "." && component != ".." && (knownMissing || stat(candidate.c_str(), &st) != 0)) {
+            std::string match = MatchInFolder(resolved, component, startFolderKnown ? &startFolder : nullptr);
             if (match.empty())
                 matching = false;
             else
                 candidate = resolved + match;
         }
+        startFolderKnown = false;
         resolved = candidate;
         if (!last)
             resolved += '/';

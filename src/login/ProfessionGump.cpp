@@ -88,7 +88,8 @@ ProfessionButton::ProfessionButton(const ProfessionEntry* entry, ProfessionGump*
 void ProfessionButton::Render()
 {
     const int32_t art = record != nullptr ? record->buttonArt + pressed : kAdvancedArt + 2 * pressed;
-    PixelBlock composed(kButtonWidth, kButtonHeight);
+    static PixelBlock composed;
+    ResetPixelBlock(composed, kButtonWidth, kButtonHeight);
     DrawGumpFrameOrnamented(10, 13, 175, 34, 3000, composed, false);
     DrawGump(SpanCopyOpaque, art, 130, 0, composed.pixels.data(), kButtonWidth, kButtonHeight);
     WString label;

@@ -187,12 +187,15 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
     m_restoredX = m_minimisedX = m_x;
     m_restoredY = m_minimisedY = m_y;
 
-    PixelBlock frame(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    // One picture for every box: the frame is stored as it is, then the text drawn over the same
+    // picture; a large box made and copied two pictures of a quarter megabyte each time.
+    static PixelBlock frame;
+    ResetPixelBlock(frame, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     DrawGumpFrame(2600, frame, true);
     if (ornament != 0)
         DrawGumpFrameOrnamented(cw - 15, ch - 15, large != 0 ? 350 : 145, large != 0 ? 230 : 63, 3500, frame, false);
     StoreImage(this, 1, frame);
-    PixelBlock withText = frame;
+    PixelBlock& withText = frame;
     // The text keeps the 44-pixel margins and stays above the button (a text taller than the
     // screen is cut there).
     ScreenRect box = area;

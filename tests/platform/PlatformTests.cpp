@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/SystemInventory.h"
 #include "platform/headless/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -124,6 +126,44 @@ TEST(Settings, StoringAnUnchangedValueLeavesTheFileAlone)
     EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Empty"), "");
     unsetenv("VELMORA_SETTINGS_FILE");
     std::filesystem::remove(file);
+}
+
+// The inventory's files are read whole up to 64 KiB, over several blocks, and cut there.
+TEST(SystemSource, ReadsAFileWholeUpTo64KiB)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("velmora-inventory-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root);
+    platform::SystemSource source;
+    source.root = root.string();
+    std::string text;
+    for (int i = 0; text.size() < 70000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    for (size_t size : {size_t{0}, size_t{9}, size_t{4096}, size_t{10000}, size_t{65536}, size_t{70000}}) {
+        SCOPED_TRACE(size);
+        FILE* file = std::fopen((root / "info").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, size, file);
+        std::fclose(file);
+        EXPECT_EQ(source.ReadFile("info"), text.substr(0, std::min<size_t>(size, 65536)));
+    }
+    EXPECT_EQ(source.ReadFile("missing"), std::nullopt);
+    std::filesystem::remove_all(root);
+}
+
+// A user folder that does not exist yet is made by the first write, folders above it included;
+// later writes find it there.
+TEST(Settings, TheFirstWriteMakesTheSettingsFolder)
+{
+    const auto top = std::filesystem::temp_directory_path() / ("velmora-settings-new-" + std::to_string(getpid()));
+    const auto file = top / "config" / "velmora" / "settings.ini";
+    std::filesystem::remove_all(top);
+    setenv("VELMORA_SETTINGS_FILE", file.c_str(), 1);
+    EXPECT_TRUE(platform::WriteSettingValue("SOFTWARE\\A", "Shown", "1"));
+    EXPECT_TRUE(platform::WriteSettingValue("SOFTWARE\\A", "Other", "2", platform::SettingDurability::ProcessOnly));
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Shown"), "1");
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Other"), "2");
+    unsetenv("VELMORA_SETTINGS_FILE");
+    std::filesystem::remove_all(top);
 }
 
 } // namespace

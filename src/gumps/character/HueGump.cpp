@@ -337,7 +337,9 @@ void HueControl::PaintGrid()
     const int32_t w = GumpBlockWidth(block), h = GumpBlockHeight(block);
     if (pixels == nullptr || w <= 0 || h <= 0)
         return;
-    PixelBlock composed(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+    // One picture for every repaint of every grid; each cell is filled a row at a time.
+    static PixelBlock composed;
+    ResetPixelBlock(composed, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
     DrawTiledGumpArea(m_backgroundArt, composed);
     auto put = [&](int32_t x, int32_t y, uint16_t colour) {
         if (composed.Contains(x, y))
@@ -346,10 +348,8 @@ void HueControl::PaintGrid()
     for (int32_t r = 0; r < m_rows; ++r)
         for (int32_t c = 0; c < m_columns; ++c) {
             const uint16_t colour = ForDisplay(GetHueColors(CellValue(r, c))[kMiddleColour]);
-            const int32_t x0 = m_paletteLeft + c * m_cellWidth, y0 = m_paletteTop + r * m_cellHeight;
-            for (int32_t y = 0; y < m_cellHeight; ++y)
-                for (int32_t x = 0; x < m_cellWidth; ++x)
-                    put(x0 + x, y0 + y, colour);
+            FillPixelRect(composed.pixels.data(), w, w, h, m_paletteLeft + c * m_cellWidth,
+                          m_paletteTop + r * m_cellHeight, m_cellWidth, m_cellHeight, colour);
         }
     put(m_paletteLeft + m_selectedColumn * m_cellWidth + m_cellWidth / 2 - 1,
         m_paletteTop + m_selectedRow * m_cellHeight + m_cellHeight / 2, ForDisplay(kMark));

@@ -128,25 +128,45 @@ void ShowOrDraw(GumpItem& element, GenericGump& gump, bool shown)
 
 void DrawText(GumpItem& e, GenericGump& gump)
 {
-    const int32_t w = e.width, h = e.height;
-    if (w <= 0 || h <= 0)
+    const int32_t w = e.width;
+    if (w <= 0 || e.height <= 0)
         return;
-    std::vector<uint16_t> buffer(static_cast<size_t>(w) * h, 0);
     const uint16_t colour = GetHueColors(ValidHue(e.art))[30];
-    const ScreenRect clip{0, 0, w, h};
+    std::u16string shown;
+    bool oneLine = false;
     if (e.kind == GumpItemKind::CroppedText && GetUnicodeTextWidth(e.text.c_str()) > w) {
         const int32_t dots = GetUnicodeTextWidth(u"...");
         int32_t n = 0;
         while (n < static_cast<int32_t>(e.text.size()) && GetUnicodeTextWidthN(n + 1, e.text.c_str()) + dots < w)
             ++n;
-        std::u16string shown = e.text.substr(0, static_cast<size_t>(n)) + u"...";
-        DrawUnicodeText(buffer.data(), w, shown.c_str(), 1, 1, colour, clip);
+        shown = e.text.substr(0, static_cast<size_t>(n)) + u"...";
+        oneLine = true;
     } else if (e.kind == GumpItemKind::TextEntry && e.state == 1) {
-        std::u16string shown = e.text + u"_";
-        DrawUnicodeTextWrapped(buffer.data(), w, w, shown.c_str(), 1, 1, colour, clip, false);
+        shown = e.text + u"_";
     } else {
-        DrawUnicodeTextWrapped(buffer.data(), w, w, e.text.c_str(), 1, 1, colour, clip, false);
+        shown = e.text;
     }
+    // Only the rows the text can reach are drawn and copied (a glyph hangs at most 254 rows below
+    // its line's top): a short text in an element as tall as the gump cleared, outlined and copied
+    // megabytes of empty rows at every press. A boxed text darkens its whole box and keeps it all.
+    int32_t h = e.height;
+    if (!e.boxed || IsUse565()) {
+        int32_t textHeight = kUnicodeLineHeight;
+        if (!oneLine) {
+            int32_t widest = 0, baseline = 0;
+            MeasureUnicodeText(shown.c_str(), w, &widest, &textHeight, &baseline);
+        }
+        h = static_cast<int32_t>(std::min<int64_t>(h, int64_t{textHeight} + 512));
+    }
+    // One buffer for every text of every render: a press redraws each text, and a text entry may
+    // be as large as the gump, a fresh block of megabytes each time.
+    static std::vector<uint16_t> buffer;
+    buffer.assign(static_cast<size_t>(w) * h, 0);
+    const ScreenRect clip{0, 0, w, h};
+    if (oneLine)
+        DrawUnicodeText(buffer.data(), w, shown.c_str(), 1, 1, colour, clip);
+    else
+        DrawUnicodeTextWrapped(buffer.data(), w, w, shown.c_str(), 1, 1, colour, clip, false);
     OutlinePixels(buffer.data(), w, h, 1);
     if (IsUse565() || !e.boxed) {
         CopyOpaque(gump, buffer.data(), e.x, e.y, w, h, IsUse565());
@@ -163,6 +183,53 @@ void DrawText(GumpItem& e, GenericGump& gump)
             const uint16_t b = buffer[static_cast<size_t>(row) * w + col];
             p = b != 0 ? b : static_cast<uint16_t>((p >> 1) & 0x7DEF);
         }
+}
+
+// Marks the checker patterns that need not be drawn: in a run of shown checkers with nothing else
+// drawn between them (their order does not matter, each only clears pixels), one that lies inside
+// the run's largest checker of the same phase clears nothing that one does not. A hostile layout of
+// a thousand nested or repeated screen-sized checkers took minutes to draw, and again at every press.
+std::vector<bool> CoveredCheckers(const std::vector<std::unique_ptr<GumpItem>>& elements, int32_t currentPage)
+{
+    std::vector<bool> covered(elements.size(), false);
+    auto isChecker = [](const GumpItem& e) { return e.kind == GumpItemKind::Checker && e.members.empty(); };
+    auto area = [](const GumpItem& e) { return int64_t{std::max(e.width, 0)} * std::max(e.height, 0); };
+    auto phase = [](const GumpItem& e) { return static_cast<size_t>((int64_t{e.x} + e.y) & 1); };
+    auto inside = [](const GumpItem& small, const GumpItem& big) {
+        return small.x >= big.x && small.y >= big.y &&
+               int64_t{small.x} + small.width <= int64_t{big.x} + big.width &&
+               int64_t{small.y} + small.height <= int64_t{big.y} + big.height;
+    };
+    size_t i = 0;
+    while (i < elements.size()) {
+        const GumpItem& first = *elements[i];
+        if (!((first.page == 0 || first.page == currentPage) && isChecker(first))) {
+            ++i;
+            continue;
+        }
+        // The run: shown checkers, with the elements of other pages (which draw nothing) between.
+        size_t end = i;
+        const GumpItem* largest[2] = {nullptr, nullptr};
+        for (; end < elements.size(); ++end) {
+            const GumpItem& e = *elements[end];
+            if (e.page != 0 && e.page != currentPage)
+                continue;
+            if (!isChecker(e))
+                break;
+            const GumpItem*& best = largest[phase(e)];
+            if (best == nullptr || area(e) > area(*best))
+                best = &e;
+        }
+        for (size_t k = i; k < end; ++k) {
+            const GumpItem& e = *elements[k];
+            if ((e.page != 0 && e.page != currentPage) || !isChecker(e))
+                continue;
+            const GumpItem* best = largest[phase(e)];
+            covered[k] = best != &e && inside(e, *best);
+        }
+        i = end;
+    }
+    return covered;
 }
 
 // One row of the virtue table: gump art and the three hues that raise the level.
@@ -505,9 +572,12 @@ void GenericGump::Render()
     else
         EnsureImageBlock(0, width, height);
     m_currentImage = 0;
+    const std::vector<bool> covered = CoveredCheckers(elements, currentPage);
     // The tooltip text may be added to the list while it is walked.
     for (size_t i = 0; i < elements.size(); ++i) {
         GumpItem& e = *elements[i];
+        if (i < covered.size() && covered[i])
+            continue;
         ShowOrDraw(e, *this, e.page == 0 || e.page == currentPage);
     }
 }

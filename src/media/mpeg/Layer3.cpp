@@ -479,8 +479,9 @@ void MpegAudioDecoder::DecodeHuffman(int32_t channel, int32_t granule, int32_t* 
         const HuffmanCodeTable& table = kHuffmanCodeTables[tableNumber];
         if (table.codes == nullptr) {
             // Table 0, and the tables 4 and 14 the standard leaves out: all pairs are (0, 0).
-            for (; line < stop; ++line) {
-                values[line] = 0;
+            if (line < stop) {
+                std::memset(values + line, 0, sizeof(int32_t) * static_cast<size_t>(stop - line));
+                line = stop;
             }
             continue;
         }
@@ -540,8 +541,8 @@ void MpegAudioDecoder::DecodeHuffman(int32_t channel, int32_t granule, int32_t* 
         line += 4;
     }
     l3.nonzero[channel] = line;
-    for (int32_t i = line; i < 576; ++i) {
-        values[i] = 0;
+    if (line < 576) {
+        std::memset(values + line, 0, sizeof(int32_t) * static_cast<size_t>(576 - line));
     }
     r.pos = end;
 }
@@ -593,8 +594,8 @@ void MpegAudioDecoder::Requantize(float* spectrum, int32_t channel, int32_t gran
         }
     }
     ScaleLines(values, lineGain, spectrum, nz);
-    for (int32_t i = nz; i < 576; ++i) {
-        spectrum[i] = 0.0f;
+    if (nz < 576) {
+        std::memset(spectrum + nz, 0, sizeof(float) * static_cast<size_t>(576 - nz));
     }
 }
 

@@ -204,9 +204,12 @@ int32_t MpegAudioDecoder::NextFrame()
         // there (main data of frames before the gap is gone).
         uint64_t found = m_length;
         for (uint64_t p = pos + 1; p + 4 <= m_length; ++p) {
-            if (m_data[p] != 0xFF) {
-                continue;
+            // The next byte that can start a header, found by the library's search.
+            const void* sync = std::memchr(m_data + p, 0xFF, static_cast<size_t>(m_length - 3 - p));
+            if (sync == nullptr) {
+                break;
             }
+            p = static_cast<uint64_t>(static_cast<const uint8_t*>(sync) - m_data);
             uint32_t candidate = HeaderAt(p);
             if (AgreesWithFirst(candidate) && FrameFits(p, FrameLengthOf(candidate))) {
                 found = p;
@@ -239,10 +242,16 @@ uint32_t MpegAudioDecoder::ReadBits(int32_t count)
     }
     uint64_t byte = m_bitPos >> 3;
     uint64_t window = 0;
-    for (int32_t i = 0; i < 5; ++i) {
-        window <<= 8;
-        if (byte + i < m_length) {
-            window |= m_data[byte + i];
+    if (byte + 5 <= m_length) {
+        // Inside the stream, the usual case: no test per byte.
+        const uint8_t* p = m_data + byte;
+        window = (uint64_t{p[0]} << 32) | (uint64_t{p[1]} << 24) | (uint64_t{p[2]} << 16) | (uint64_t{p[3]} << 8) | p[4];
+    } else {
+        for (int32_t i = 0; i < 5; ++i) {
+            window <<= 8;
+            if (byte + i < m_length) {
+                window |= m_data[byte + i];
+            }
         }
     }
     int32_t shift = 40 - static_cast<int32_t>(m_bitPos & 7) - count;

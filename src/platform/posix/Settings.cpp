@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -41,35 +42,42 @@ std::string SettingsFile()
 Store Load(const std::string& path)
 {
     Store store;
-    // Anything but a regular file (a FIFO would block the read for ever) holds no settings.
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return store;
     // Read whole (the file is small and read before every write), then split into lines.
+    // Opened without waiting, and only a regular file is read: anything else (a FIFO would
+    // block the read for ever) holds no settings.
     std::string text;
-    if (int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-        char buffer[4096];
-        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<size_t>(n));
+    if (int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); fd >= 0) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            char buffer[4096];
+            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+                text.append(buffer, static_cast<size_t>(n));
+        }
         close(fd);
     }
+    const std::string_view all(text);
     std::string section;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
+    // The section's values, looked up at its first value: a section without any is not kept.
+    std::map<std::string, std::string>* values = nullptr;
+    for (size_t pos = 0; pos < all.size();) {
+        size_t end = all.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = all.size();
+        std::string_view line = all.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            section = Lower(std::string_view(line).substr(1, line.size() - 2));
+            section = Lower(line.substr(1, line.size() - 2));
+            values = nullptr;
             continue;
         }
         auto eq = line.find('=');
-        if (eq == std::string::npos || section.empty())
+        if (eq == std::string_view::npos || section.empty())
             continue;
-        store[section][Lower(std::string_view(line).substr(0, eq))] = line.substr(eq + 1);
+        if (values == nullptr)
+            values = &store[section];
+        (*values)[Lower(line.substr(0, eq))] = std::string(line.substr(eq + 1));
     }
     return store;
 }
@@ -132,17 +140,22 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
     if (auto it = values.find(n); it != values.end() && it->second == value && access(path.c_str(), F_OK) == 0)
         return true;
     values[n] = std::string(value);
-    CreateParentFolders(path);
     std::string text;
     for (const auto& [section, values] : store) {
-        text += '[' + section + "]\n";
+        text.append(1, '[').append(section).append("]\n");
         for (const auto& [n, v] : values)
-            text += n + '=' + v + '\n';
+            text.append(n).append(1, '=').append(v).append(1, '\n');
     }
     // The temporary name has the shape of the configuration writer's, so that a start after a
     // crash finds and removes it the same way.
     std::string temp = path + ".tmpXXXXXX";
     int fd = mkstemp(temp.data());
+    // The folders are made the first time only, not tried again at every write.
+    if (fd < 0 && errno == ENOENT) {
+        CreateParentFolders(path);
+        temp = path + ".tmpXXXXXX";
+        fd = mkstemp(temp.data());
+    }
     if (fd < 0)
         return false;
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&

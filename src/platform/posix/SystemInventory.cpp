@@ -193,9 +193,20 @@ std::optional<std::string> SystemSource::ReadFile(const std::string& path)
     std::ifstream in(Join(root, path), std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string text(kMaxFileBytes, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    // Block by block: the files are a few bytes long (and /proc gives no size), where a buffer
+    // of the largest size was cleared for each.
+    std::string text;
+    char block[4096];
+    while (text.size() < kMaxFileBytes) {
+        const size_t want = std::min(sizeof block, kMaxFileBytes - text.size());
+        in.read(block, static_cast<std::streamsize>(want));
+        const std::streamsize got = in.gcount();
+        if (got <= 0)
+            break;
+        text.append(block, static_cast<size_t>(got));
+        if (!in)
+            break;
+    }
     return text;
 }
 

@@ -9,10 +9,13 @@
 #include "gumps/interaction/GenericGump.h"
 #include "net/Dispatcher.h"
 #include "graphics/ColorTables.h"
+#include "graphics/SurfacePrimitives.h"
 #include "ui/NameBars.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 
 namespace gumptest {
@@ -439,6 +442,86 @@ TEST_F(GenericFormTest, AGumpAtTheSizeLimitOpensAndIsWorkedQuickly)
     ASSERT_TRUE(IsValidObject(g)) << "page buttons keep the gump open";
     EXPECT_NE(g->Pixels()[12 * g->m_width + 2], 0) << "the buttons are drawn";
     delete g;
+}
+
+// Checkers laid over one another are drawn once per run: the picture is the one every checker
+// drawn in order gives (both phases, nested, repeated, one sticking out, one after a picture), and a
+// hostile thousand screen-sized checkers open at once rather than after minutes.
+TEST_F(GenericFormTest, CheckersOverOneAnotherDrawOnce)
+{
+    const std::vector<std::array<int32_t, 4>> checkers = {
+        {0, 0, 40, 40}, {1, 1, 30, 30}, {0, 1, 20, 20}, {2, 1, 10, 10}, {0, 0, 40, 40}, {5, 5, 36, 3}, {3, 4, 9, 9}};
+    const std::array<int32_t, 4> afterPicture{44, 1, 6, 6};
+    std::string base = "{ resizepic 0 0 5100 80 80 }";
+    std::string layout = base;
+    for (const auto& c : checkers)
+        layout += "{ checkertrans " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) +
+                  " " + std::to_string(c[3]) + " }";
+    base += "{ gumppic 44 0 2510 }";
+    layout += "{ gumppic 44 0 2510 }{ checkertrans 44 1 6 6 }";
+
+    GenericGump* plain = Open(base);
+    ASSERT_NE(plain, nullptr);
+    const int32_t w = plain->m_width, h = plain->m_height;
+    std::vector<uint16_t> expected(plain->Pixels(), plain->Pixels() + static_cast<size_t>(w) * h);
+    delete plain;
+    for (const auto& c : checkers)
+        CheckerPixels(expected.data(), w, h, c[0], c[1], c[2], c[3]);
+    CheckerPixels(expected.data(), w, h, afterPicture[0], afterPicture[1], afterPicture[2], afterPicture[3]);
+
+    GenericGump* g = Open(layout);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->m_width, w);
+    ASSERT_EQ(g->m_height, h);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), g->Pixels()));
+    delete g;
+
+    std::string hostile;
+    for (int32_t i = 0; i < 1000; ++i)
+        hostile += i % 2 == 0 ? "{ checkertrans 0 0 4096 4096 }" : "{ checkertrans 1 0 " + std::to_string(4095 - i) + " 4096 }";
+    const auto start = std::chrono::steady_clock::now();
+    g = Open(hostile);
+    ASSERT_NE(g, nullptr);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+              2000);
+    EXPECT_EQ(g->Pixels()[0], 0);
+    EXPECT_EQ(g->Pixels()[1], 0) << "both phases cleared";
+    delete g;
+}
+
+// A text in an element far taller than its lines draws the same pixels as in a short element:
+// the rows below the text are left out of the work, never out of the picture.
+TEST_F(GenericFormTest, TallTextElementsDrawTheirWholeText)
+{
+    const std::u16string wrapped = u"AB CD EF GH IJ KL MN OP QR ST UV WX YZ AB CD EF GH IJ KL MN OP QR ST UV WX YZ";
+    const struct {
+        const char* kind;
+        int32_t width;
+        std::u16string text;
+    } cases[] = {{"textentry", 40, wrapped}, {"croppedtext", 30, u"ABCDEFGHIJKL"}, {"croppedtext", 300, wrapped}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<uint16_t> rows[2];
+        for (int32_t tall = 0; tall < 2; ++tall) {
+            const int32_t height = tall != 0 ? 3000 : 400;
+            fixtures::GumpLayout l;
+            if (std::string(c.kind) == "textentry")
+                l.Command(c.kind, {0, 0, c.width, height, kHueBlue, 1, l.Line(c.text)});
+            else
+                l.Command(c.kind, {0, 0, c.width, height, kHueBlue, l.Line(c.text)});
+            GenericGump* g = Open(l);
+            ASSERT_NE(g, nullptr);
+            if (std::string(c.kind) == "textentry")
+                ClickAt(g, 2, 2); // the caret's mark too
+            rows[tall].assign(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * 400);
+            EXPECT_TRUE(std::all_of(g->Pixels() + static_cast<size_t>(g->m_width) * 400,
+                                    g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height,
+                                    [](uint16_t p) { return p == 0; }));
+            delete g;
+        }
+        EXPECT_GT(std::count_if(rows[0].begin(), rows[0].end(), [](uint16_t p) { return p != 0; }), 20);
+        EXPECT_EQ(rows[0], rows[1]);
+    }
 }
 
 TEST_F(GenericFormTest, TheReplyStaysWithinThePacketLimit)

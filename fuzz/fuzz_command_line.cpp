@@ -10,6 +10,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "platform/Platform.h"
+#include "platform/headless/HeadlessBackend.h"
 
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,15 @@
 namespace {
 
 struct Buffers {
+    Buffers()
+    {
+        // One display for the life of the process, as the client has: its surfaces keep their
+        // storage when released, so a mode no larger than an earlier one allocates nothing, where a
+        // new display per input allocated and cleared two full-screen surfaces each time.
+        auto backend = platform::CreateHeadlessBackend();
+        backend->SetFrameHistory(0);
+        platform::SetBackend(std::move(backend));
+    }
     std::vector<std::string> arguments;
     std::vector<char*> argv;
 };
@@ -57,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         ReleaseDirectDraw();
         SetInWorld(false);
-        platform::SetBackend(nullptr);
     }
     return 0;
 }

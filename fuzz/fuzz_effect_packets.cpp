@@ -70,6 +70,8 @@ World& TheWorld()
 constexpr uint8_t kIds[] = {0x70, 0xC0, 0xC7, 0x23, 0x6E, 0x54, 0x6D, 0x65, 0x4E, 0x7B, 0x73, 0xB5, 0x69, 0x6A, 0xBB, 0xC9};
 constexpr uint16_t kLengths[] = {28, 36, 49, 26, 14, 12, 3, 4, 6, 2, 2, 64, 5, 3, 9, 6};
 
+constexpr int32_t kRepaintsPerInput = 16;
+
 // Mobiles 1..3 (serials 0x101..0x103) come and go.
 Mobile* g_mobiles[3] = {};
 
@@ -93,6 +95,7 @@ void Packets(const uint8_t* data, size_t size)
 {
     size_t i = 1;
     int32_t commands = 0;
+    int32_t repaints = 0;
     while (i < size && ++commands < 400) {
         const uint8_t op = data[i++];
         switch (op % 6) {
@@ -119,8 +122,13 @@ void Packets(const uint8_t* data, size_t size)
             break;
         case 4:
             GlobalLightLevel = op % 40 - 4;
-            RepaintDirtyRects();
-            DrawWeatherParticles();
+            // A long input held hundreds of these, most of its time, each drawing the same
+            // effects again a few steps on: the first ones of an input draw, later ones only set
+            // the light.
+            if (++repaints <= kRepaintsPerInput) {
+                RepaintDirtyRects();
+                DrawWeatherParticles();
+            }
             break;
         case 5:
             if (i + 2 <= size) {

@@ -79,10 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CurrentFacet = 0;
     ResetView();
     PlayerMobile* player = CreatePlayerObject(0x00000ABC);
-    player->PlaceAt(PackXY(3, 10), 0);
-    SetMapPosition(3, 10, 0, 0);
-    MoveView(-1, 0, 0);
-    MoveView(-1, 0, 0);
+    // One plain step west, then one across the seam; more plain steps only repeated the first.
+    player->PlaceAt(PackXY(1, 10), 0);
+    SetMapPosition(1, 10, 0, 0);
     MoveView(-1, 0, 0);
     MoveView(-1, 1, 0);
     for (int32_t id = 0; id < 4; ++id) {

@@ -219,7 +219,9 @@ WString* CharCreationGump::GetTooltipText(WString& out, int32_t, int32_t)
 
 void CharCreationGump::Redraw()
 {
-    PixelBlock composed(640, 480);
+    // Every choice redraws the whole screen.
+    static PixelBlock composed;
+    ResetPixelBlock(composed, 640, 480);
     const bool isFemale = female != 0;
     const int32_t body = isFemale ? 1888 : 1889;
     int32_t w = 0, h = 0;

@@ -84,7 +84,10 @@ LoginGump::LoginGump()
     m_stride = 640;
     m_tooltipTextId = -1;
     const int32_t w = FrameWidth(), h = FrameHeight();
-    PixelBlock picture(640, 480);
+    // The screen is opened anew with every character list; one kept canvas saves allocating and
+    // clearing a whole screen each time.
+    static PixelBlock picture;
+    ResetPixelBlock(picture, 640, 480);
     DrawGumpFrameOrnamented(160, 70, 2 * w + 320, 2 * h + 300, 2600, picture, false);
     StoreScreenImage(this, picture);
     AddScreenLabel(this, "Character Selection", w + 220, h + 60, 320, 30, 2, 847);

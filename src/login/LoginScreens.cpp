@@ -160,7 +160,10 @@ MainMenuGump::MainMenuGump()
     InvalidateWholeView();
 
     ClearViewArea();
-    PixelBlock picture(640, 480);
+    // Each of these screens is opened anew at every return to it; one kept canvas each saves
+    // allocating and clearing a whole screen every time.
+    static PixelBlock picture;
+    ResetPixelBlock(picture, 640, 480);
     DrawTiledGumpArea(3604, picture);
     DrawGump(SpanCopyOpaque, 5500, 0, 0, picture.pixels.data(), picture.width, picture.height);
     DrawGump(SpanCopyOpaque, 5536, 0, 4, picture.pixels.data(), picture.width, picture.height);
@@ -233,7 +236,8 @@ AcctLoginGump::AcctLoginGump()
     m_height = 480;
     m_stride = 640;
     Login().acctLogin = this;
-    PixelBlock picture(640, 480);
+    static PixelBlock picture;
+    ResetPixelBlock(picture, 640, 480);
     DrawGumpFrameOrnamented(128, 288, 451, 157, 5054, picture, false);
     DrawGump(SpanCopyOpaque, 1418, 286, 45, picture.pixels.data(), picture.width, picture.height);
     StoreScreenImage(this, picture);

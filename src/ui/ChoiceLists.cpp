@@ -248,8 +248,7 @@ void RebuildChoiceList(ScrollChoiceGump* list)
 void ScrollChoiceGump::Rebuild()
 {
     int32_t w = m_width, h = m_height;
-    // One picture for every redraw (main thread): a new one per key was allocated and cleared a
-    // pixel at a time.
+    // Every sort and scroll redraws the whole list; lists of one size share a kept canvas.
     static PixelBlock block;
     ResetPixelBlock(block, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
     if (block.pixels.empty())
@@ -386,7 +385,8 @@ CPanelChoiceGump::CPanelChoiceGump(int32_t x, int32_t y, int32_t width, int32_t 
 
 void CPanelChoiceGump::Redraw()
 {
-    PixelBlock block(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    static PixelBlock block;
+    ResetPixelBlock(block, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     if (block.pixels.empty())
         return;
     if (notice[0] != 0)

@@ -127,8 +127,7 @@ void OnInputControlTarget(const CommandTarget* target)
 
 void InputControlGump::Redraw()
 {
-    // One picture for every redraw (main thread): a new one per key was allocated and cleared a
-    // pixel at a time.
+    // Every key typed redraws the field: one kept canvas rather than a new one per redraw.
     static PixelBlock block;
     ResetPixelBlock(block, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     int32_t art = CurrentArt();
@@ -204,7 +203,8 @@ StyledInputControlGump::StyledInputControlGump(int32_t x, int32_t y, uint16_t wi
 
 void StyledInputControlGump::Redraw()
 {
-    PixelBlock block(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    static PixelBlock block;
+    ResetPixelBlock(block, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     DrawGumpFrame(3000, block, true);
     int32_t colour = textColor;
     if (hovering != 0 && overTextColor != 0)

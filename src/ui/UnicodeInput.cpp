@@ -102,8 +102,7 @@ bool UnicodeInputControl::FitsAfterInsert() const
 void UnicodeInputControl::Layout()
 {
     UnicodeFontScope scope(kFieldFont);
-    // One picture for every redraw (main thread): a new one per key was allocated and cleared a
-    // pixel at a time.
+    // Every key typed lays the field out again: one kept canvas rather than a new one each time.
     static PixelBlock block;
     ResetPixelBlock(block, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     if (block.pixels.empty())

@@ -482,7 +482,9 @@ bool RectsIntersect(const ScreenRect& a, const ScreenRect& b)
 
 void InvalidateObjectRect(const WorldObject* object)
 {
-    if (object == nullptr || !IsValidObject(object) || !object->m_placed)
+    // Asked first: while the whole view waits for its redraw (a view rebuilt or shifted, every
+    // object placed anew) the lookup of each object would be for nothing.
+    if (object == nullptr || IsViewInvalidationRefused() || !IsValidObject(object) || !object->m_placed)
         return;
     const WorldRect& r = object->m_screenRect;
     InvalidateRect({r.left - ViewOffset.x, r.top - ViewOffset.y, r.right - ViewOffset.x, r.bottom - ViewOffset.y});

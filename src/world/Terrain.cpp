@@ -238,6 +238,7 @@ void RebuildTerrain()
     MoveCellWindow();
     LoadStaticsWindow();
     bool wrapped = MapCenterX < WrapWidth;
+    const terrain::AltitudeMemoScope memo;
     for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y)
         for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius; ++x)
             if (!HasLandTileAt(x, y)) {
@@ -296,8 +297,10 @@ void FlushObjectGrid()
             s->Release();
     terrain::ForgetStaticsWindow();
     CurrentMapIndex = -1;
+    // One list for every cell: a list made per cell allocated once for each cell of the view.
+    std::vector<WorldObject*> land;
     for (int32_t cell = 0; cell < kCellCount; ++cell) {
-        std::vector<WorldObject*> land;
+        land.clear();
         for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext)
             if (o->IsLand())
                 land.push_back(o);

@@ -63,6 +63,21 @@ void CheckMapBlock(int32_t block, std::span<const uint8_t> bytes)
                                        std::span<const uint8_t, kMapBlockBytes>(bytes.data(), kMapBlockBytes)));
 }
 
+// The altitudes read while a terrain::AltitudeMemoScope lives, by the cell's low 6 bits of x and
+// y; an entry holds its whole cell and the build it belongs to, so a collision is only a miss.
+struct AltitudeMemo {
+    struct Entry {
+        int32_t x = 0;
+        int32_t y = 0;
+        uint32_t build = 0;
+        int32_t altitude = 0;
+    };
+    uint32_t build = 0;
+    bool active = false;
+    Entry entries[64 * 64];
+};
+AltitudeMemo g_memo;
+
 // The cell's 3 bytes {graphic, altitude}, or null without data.
 const uint8_t* MapCell(int32_t x, int32_t y, bool check)
 {
@@ -219,7 +234,33 @@ int32_t GetLandGraphic(int32_t x, int32_t y)
     return raw == kNoLandGraphic ? raw : SeasonTranslate(raw);
 }
 
+terrain::AltitudeMemoScope::AltitudeMemoScope()
+{
+    // A new build number forgets every entry at once.
+    ++g_memo.build;
+    if (g_memo.build == 0)
+        g_memo.build = 1;
+    g_memo.active = true;
+}
+
+terrain::AltitudeMemoScope::~AltitudeMemoScope() { g_memo.active = false; }
+
+namespace {
+int32_t ReadMapAltitude(int32_t x, int32_t y);
+} // namespace
+
 int32_t GetMapAltitude(int32_t x, int32_t y)
+{
+    if (!g_memo.active)
+        return ReadMapAltitude(x, y);
+    AltitudeMemo::Entry& entry = g_memo.entries[(x & 63) | (y & 63) << 6];
+    if (entry.build != g_memo.build || entry.x != x || entry.y != y)
+        entry = {x, y, g_memo.build, ReadMapAltitude(x, y)};
+    return entry.altitude;
+}
+
+namespace {
+int32_t ReadMapAltitude(int32_t x, int32_t y)
 {
     x = WrapIntoMap(x, MapWidth);
     y = WrapIntoMap(y, MapHeight);
@@ -228,6 +269,7 @@ int32_t GetMapAltitude(int32_t x, int32_t y)
     const uint8_t* cell = MapCell(x, y, true);
     return cell ? static_cast<int8_t>(cell[2]) : 0;
 }
+} // namespace
 
 void GetCornerAltitudes(int32_t x, int32_t y, int8_t corners[4])
 {

@@ -40,6 +40,17 @@ void CreateLandTileUnwrapped(int32_t x, int32_t y);
 // The map-block check's set of checked blocks, emptied with the facet.
 void ResetMapBlockChecks();
 
+// While one lives, GetMapAltitude remembers what it read: a build of the land square reads each
+// cell's altitude as the corner of four tiles, and up to forty times around stretched tiles. The
+// map must not change while it lives. Not nested.
+class AltitudeMemoScope {
+public:
+    AltitudeMemoScope();
+    ~AltitudeMemoScope();
+    AltitudeMemoScope(const AltitudeMemoScope&) = delete;
+    AltitudeMemoScope& operator=(const AltitudeMemoScope&) = delete;
+};
+
 // Brings x into 0..size - 1 by one addition or subtraction of size.
 inline int32_t WrapOnce(int32_t value, int32_t size)
 {

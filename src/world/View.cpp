@@ -87,6 +87,8 @@ void view::FillViewRect(const ScreenRect& rect, uint16_t colour)
     }
 }
 
+bool IsViewInvalidationRefused() { return Refused(); }
+
 void InvalidateRect(const ScreenRect& rect)
 {
     if (Refused() || OutsideView(rect))

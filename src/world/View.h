@@ -55,6 +55,9 @@ inline constexpr int32_t kDirtyListEnlargedCapacity = 1024;
 
 // Clips to the view, splits at the ring's wrap point and adds the pieces.
 void InvalidateRect(const ScreenRect& rect);
+// True while InvalidateRect does nothing: the whole view is to be redrawn anyway, the death fade
+// runs, or there is no back buffer.
+bool IsViewInvalidationRefused();
 // Adds one clipped, unsplit rectangle, only the parts not yet listed; returns the count.
 int32_t AddDirtyRect(const ScreenRect* rect);
 // Resets the ring, clears the back buffer and lists the whole view as the one dirty rectangle.

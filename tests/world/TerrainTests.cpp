@@ -137,6 +137,28 @@ TEST_F(TerrainFilesTest, FlatTexturedCellNextToASlopeIsStretched)
     }
 }
 
+// Each build of the land square reads the map it is built on: the same place on a flat facet
+// and back on the hilly one, the altitudes of the build before must not carry over.
+TEST_F(TerrainFilesTest, ABuildOnAnotherFacetReadsThatFacetsAltitudes)
+{
+    struct Case {
+        int32_t facet;
+        bool slope;
+    };
+    for (Case c : {Case{0, true}, Case{4, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.facet);
+        SetFacet(c.facet);
+        EnterAt(1000, 1000);
+        LandTile* tile = LandAt(1012, 1000);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->IsStretchedLand(), c.slope);
+        if (!c.slope) {
+            EXPECT_EQ(tile->m_z, 0);
+        }
+    }
+    SetFacet(0);
+}
+
 TEST_F(TerrainFilesTest, MovingInsideTheWindowLoadsNoStaticsAndLeavingItLoadsTheNewBlocks)
 {
     EnterAt(1000, 1000); // window blocks 122..127 in x: the wall at 1030 (block 128) is outside

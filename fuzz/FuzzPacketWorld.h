@@ -29,6 +29,7 @@
 #include "world/WorldLists.h"
 #include "world/WorldPackets.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -143,6 +144,33 @@ inline void ResetPacketWorld()
     DraggedItem = {};
     PickUpPending = false;
     ContainerBulkUpdate = false;
+}
+
+// The top-left width x height of a gump picture. A window's picture over 128 KB is mapped fresh
+// from the system by the sanitizer allocator, and page-faulted in, each time it is made: a target
+// that opens windows for every input keeps them under that with smaller art.
+inline fixtures::GumpArtSpec CroppedGumpArt(const fixtures::GumpArtSpec& spec, uint16_t width, uint16_t height)
+{
+    const auto fullWidth = static_cast<uint16_t>(static_cast<uint32_t>(spec.extra) >> 16);
+    const auto fullHeight = static_cast<uint16_t>(spec.extra & 0xFFFF);
+    auto word = [&spec](size_t index) {
+        uint32_t value = 0;
+        std::memcpy(&value, spec.bytes.data() + 4 * index, 4);
+        return value;
+    };
+    std::vector<uint16_t> pixels(size_t{width} * height);
+    for (uint16_t y = 0; y < std::min(height, fullHeight); ++y) {
+        const uint32_t first = word(y);
+        const uint32_t last = y + 1u < fullHeight ? word(y + 1u) : static_cast<uint32_t>(spec.bytes.size() / 4);
+        uint32_t x = 0;
+        for (uint32_t at = first; at < last; ++at) {
+            const uint32_t run = word(at);
+            for (uint32_t k = 0; k < (run >> 16); ++k, ++x)
+                if (x < width && x < fullWidth)
+                    pixels[size_t{y} * width + x] = static_cast<uint16_t>(run & 0xFFFF);
+        }
+    }
+    return fixtures::MakeGumpFromPixels(width, height, pixels);
 }
 
 } // namespace fuzzworld

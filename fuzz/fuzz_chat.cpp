@@ -9,6 +9,7 @@
 #include "fixtures/FontWriters.h"
 #include "graphics/UnicodeFonts.h"
 #include "services/Chat.h"
+#include "ui/Desktop.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -110,6 +111,11 @@ ChatDialogGump* AnyDialog(ChatWindowGump* window)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzworld::PacketWorld& w = TheChatWorld();
+    // The window opens where a saved desktop put it, at 320 x 240 rather than the whole screen:
+    // its text areas' pictures then stay under the sanitizer allocator's mapping size instead of
+    // being page-faulted in fresh for every input (resizes still reach any size). Set for every
+    // input, as a resize with the grips keeps its split in the remembered layout.
+    SetRememberedLayout(RememberedWindow::Chat, RememberedLayout{0, 0, 320, 240});
     Input in(data, size);
     for (int32_t steps = 0; in.More() && steps < 96; ++steps) {
         ChatWindowGump* window = CurrentChatWindow();

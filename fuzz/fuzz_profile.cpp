@@ -6,9 +6,12 @@
 #include "gumps/character/ProfileGump.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
+
+uint16_t ArtSpecHeight(const fixtures::GumpArtSpec& spec) { return static_cast<uint16_t>(spec.extra & 0xFFFF); }
 
 constexpr uint32_t kSerials[] = {1, 0x10, 0};
 
@@ -17,7 +20,13 @@ fuzzworld::PacketWorld& TheProfileWorld()
     static fuzzworld::PacketWorld* world = [] {
         auto* w = new fuzzworld::PacketWorld;
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            fixtures::WriteGumpArt(folder, fixtures::DemoSkillGumpArt());
+            // The scroll cut to 216 pixels: the window (as wide as the scroll, made for every
+            // input) stays under the sanitizer allocator's mapping size. The replies and keys are
+            // the same at any width; the text wraps sooner.
+            std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoSkillGumpArt();
+            for (int32_t piece = 2080; piece <= 2083; ++piece)
+                art[piece] = fuzzworld::CroppedGumpArt(art[piece], 216, ArtSpecHeight(art[piece]));
+            fixtures::WriteGumpArt(folder, art);
         });
         RegisterCharacterPacketHandlers();
         CreatePlayerObject(1);

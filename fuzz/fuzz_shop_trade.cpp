@@ -12,6 +12,7 @@
 #include "peer/WorldScript.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
@@ -26,7 +27,12 @@ fuzzworld::PacketWorld& TheShopWorld()
     static fuzzworld::PacketWorld* world = [] {
         auto* w = new fuzzworld::PacketWorld;
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            fixtures::WriteGumpArt(folder, fixtures::DemoOverlayGumpArt());
+            // The trade window's art cut to 280 pixels: the window, made for every input, then
+            // stays under the sanitizer allocator's mapping size. The packets and the trade are
+            // the same at any width; the partner's pane is clipped.
+            std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoOverlayGumpArt();
+            art[2150] = fuzzworld::CroppedGumpArt(art[2150], 280, static_cast<uint16_t>(art[2150].extra & 0xFFFF));
+            fixtures::WriteGumpArt(folder, art);
         });
         RegisterInteractionPacketHandlers();
         CreatePlayerObject(kPlayer);

@@ -5,18 +5,36 @@
 #include "fixtures/StatusArt.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/SkillGump.h"
+#include "gumps/interaction/InteractionGumps.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
+
+// The demo art with a narrower scroll (8000 to 8003, which the window takes over 2080 when it is
+// there): 216 pixels wide the window's picture stays under the sanitizer allocator's 128 KB, so
+// it is not mapped fresh from the system, and page-faulted in, for every window of every input
+// (two windows an input, and one more for each other character's list); the packets and the
+// window's list are the same at any width.
+std::map<int32_t, fixtures::GumpArtSpec> NarrowSkillArt()
+{
+    std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoSkillGumpArt();
+    constexpr uint16_t kHeights[] = {40, 30, 30, 40};
+    for (int32_t piece = 0; piece < 4; ++piece)
+        art[8000 + piece] = fixtures::MakeGumpFrom(216, kHeights[piece], [](int32_t x, int32_t y) -> uint16_t {
+            return x < 6 || x > 209 ? 0 : static_cast<uint16_t>(0x4210 + (y & 0x1F));
+        });
+    return art;
+}
 
 fuzzworld::PacketWorld& TheSkillsWorld()
 {
     static fuzzworld::PacketWorld* world = [] {
         auto* w = new fuzzworld::PacketWorld;
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            fixtures::WriteGumpArt(folder, fixtures::DemoSkillGumpArt());
+            fixtures::WriteGumpArt(folder, NarrowSkillArt());
         });
         RegisterCharacterPacketHandlers();
         CreatePlayerObject(1);
@@ -65,5 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetSkillsRequested(0);
     ResetSkillNames();
     fuzzworld::ResetPacketWorld();
+    // A skill's change is told in the journal: lines an input leaves there made the fuzzer run it
+    // again and scan the whole heap for leaks.
+    JournalInit();
     return 0;
 }

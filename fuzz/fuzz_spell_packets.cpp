@@ -15,6 +15,7 @@
 #include "peer/WorldScript.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
@@ -31,7 +32,13 @@ fuzzworld::PacketWorld& TheGeneralInfoWorld()
         auto* w = new fuzzworld::PacketWorld;
         BuildSpellTable();
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            fixtures::WriteGumpArt(folder, fixtures::DemoSpellGumpArt());
+            // The open books cut to 296 pixels: each book window, made for every input, then
+            // stays under the sanitizer allocator's mapping size. The packets and windows are the
+            // same at any width; the right-hand pages are clipped.
+            std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoSpellGumpArt();
+            for (int32_t book : {2220, 11008, 11009, 11010, 11014, 11015})
+                art[book] = fuzzworld::CroppedGumpArt(art[book], 296, static_cast<uint16_t>(art[book].extra & 0xFFFF));
+            fixtures::WriteGumpArt(folder, art);
         });
         RegisterNetPacketHandlers();
         RegisterCharacterPacketHandlers();

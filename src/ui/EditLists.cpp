@@ -210,7 +210,10 @@ void EditListGump::ClearSelection()
 
 void EditListGump::Redraw()
 {
-    PixelBlock block(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    // One picture for every redraw (main thread): a new one per key was allocated and cleared a
+    // pixel at a time.
+    static PixelBlock block;
+    ResetPixelBlock(block, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     if (block.pixels.empty())
         return;
     DrawArtInto(block, m_artId, 0, 0);

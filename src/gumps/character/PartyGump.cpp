@@ -168,10 +168,14 @@ PartyGump::~PartyGump()
 
 void PartyGump::DrawFrame()
 {
+    m_drawnFrom.clear();
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
-    PixelBlock frame(kWindowWidth, kWindowHeight);
+    // One frame picture for every draw: a fresh one was a 420 KB block made, cleared and freed
+    // each time the window opened or its leader buttons changed.
+    static PixelBlock frame;
+    ResetPixelBlock(frame, kWindowWidth, kWindowHeight);
     DrawGumpFrameOrnamented(0, 0, kWindowWidth, kWindowHeight, kFrameBase, frame, false);
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
@@ -302,6 +306,15 @@ void PartyGump::Draw(const ScreenRect& clip)
                 SendPartyLootPermission(party.canLoot != 0);
         }
     }
+    // The rows and labels change only with the party, the loot toggle and the frame under them:
+    // drawn again when one of those changed, not on every frame (the labels' picture is as large
+    // as the window and was cleared each time).
+    std::string from(reinterpret_cast<const char*>(party.members), sizeof party.members);
+    from += static_cast<char>(party.leader != 0 ? 1 : 0);
+    from += static_cast<char>(lootToggle != nullptr && lootToggle->isOn != 0 ? 1 : 0);
+    if (from == m_drawnFrom)
+        return;
+    m_drawnFrom = std::move(from);
     for (int32_t k = 0; k < 10; ++k)
         DrawMemberRow(k);
     DrawHeader();

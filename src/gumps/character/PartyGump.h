@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 class ButtonGump;
@@ -52,6 +53,11 @@ public:
     ButtonGump* leaderButton = nullptr;
     ToggleControlGump* lootToggle = nullptr;
     int32_t buttonDown = 0;
+
+private:
+    // What the rows, the header and the labels were last drawn from (the member table, the
+    // leader flag and the loot toggle); empty when they must be drawn again.
+    std::string m_drawnFrom;
 };
 
 class PartyChatGump : public WidgetGump {

@@ -225,9 +225,20 @@ void MahjongBoardGump::DrawTable()
     SetUnicodeFont(previous);
 }
 
+void MahjongBoardGump::Draw(const ScreenRect& clip)
+{
+    if (m_tableStale) {
+        m_tableStale = false;
+        DrawTable();
+    }
+    Gump::Draw(clip);
+}
+
 void MahjongBoardGump::Redraw()
 {
-    DrawTable();
+    // A whole table for every packet was the window's largest cost while a game was dealt; the
+    // labels are read when the board is next drawn.
+    m_tableStale = true;
     if (model == nullptr)
         return;
     if (dice != nullptr && IsValidObject(dice)) {

@@ -168,7 +168,7 @@ public:
     GumpKind Kind() const override { return kKind; }
 
     void BringToFront(int32_t keepFocus) override;
-    void Draw(const ScreenRect& clip) override { Gump::Draw(clip); }
+    void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
@@ -197,6 +197,11 @@ public:
     Gump* leavePrompt = nullptr;
     // A second press within the double-click time is a double click.
     WindowPress press;
+
+private:
+    // The table's picture (cloth, sticks and seat labels) is out of date: composed at the next
+    // draw, once for however many packets changed it since.
+    bool m_tableStale = true;
 };
 
 class MahjongPanelGump final : public Gump {

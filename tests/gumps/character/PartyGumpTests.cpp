@@ -6,6 +6,9 @@
 #include "ui/Controls.h"
 #include "ui/SpeechLine.h"
 
+#include <cstring>
+#include <vector>
+
 namespace gumptest {
 namespace {
 
@@ -174,6 +177,31 @@ TEST_F(PartyTest, ManifestButtonsSendOrExplain)
     EXPECT_EQ(window->kickButtons[0], nullptr);
     window->OnButton(99);
     EXPECT_EQ(GetPartyGump(), nullptr);
+}
+
+TEST_F(PartyTest, ManifestShowsAMemberOrTheLootToggleFromTheNextFrame)
+{
+    OpenPartyGump();
+    PartyGump* window = GetPartyGump();
+    ASSERT_NE(window, nullptr);
+    auto picture = [window](int32_t index) {
+        const uint16_t* block = window->ImageBlock(index);
+        const uint16_t* pixels = GumpBlockPixels(block);
+        return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(window->m_stride) * GumpBlockHeight(block));
+    };
+    Present();
+    const std::vector<uint16_t> rows = picture(0), labels = picture(1);
+    Present();
+    EXPECT_EQ(picture(0), rows) << "an unchanged party draws the same rows";
+    // A member's name shows in its row, the loot toggle's state in the labels, each once drawn.
+    PartyMember& member = GetPartyMemberTable().members[2];
+    member.serial = kMira;
+    std::strcpy(member.name, "Mira");
+    window->lootToggle->isOn = 0;
+    Present();
+    EXPECT_NE(picture(0), rows);
+    EXPECT_NE(picture(1), labels);
+    member = {};
 }
 
 TEST_F(PartyTest, ChatWindowOpensOnlyInAPartyAndShowsItsText)

@@ -375,12 +375,17 @@ TEST_F(MahjongTest, TheBoardDrawsTilesTurnedAndTheSeatLabels)
     }
     // The own seat's label: the name in the controller's colour at the right end, below the sticks.
     MahjongBoardGump* board = GetMahjongBoard();
+    board->Draw(board->ScreenBounds()); // the table is composed when it is drawn
     const uint16_t* table = GumpBlockPixels(board->ImageBlock(0));
     const int32_t labelX = 4 * 24 + 234, labelY = 670 - 18 - 152;
     const int32_t nameX = labelX + 177 - 6 * 4;
     EXPECT_EQ(table[labelY * board->m_stride + nameX], 0x7FE0);
     EXPECT_EQ(table[labelY * board->m_stride + labelX], 0x7BDE) << "the score, in the plain colour";
     EXPECT_EQ(table[(labelY + 12) * board->m_stride + labelX + 60], fixtures::kMahjongCloth);
+    // Seated without the control: the next draw shows the name in the plain colour.
+    HandleMahjongPacket(Mj(1, PlayerRecord(kOwn, 2, 1, 100, "Tester")));
+    board->Draw(board->ScreenBounds());
+    EXPECT_EQ(table[labelY * board->m_stride + nameX], 0x7BDE);
     (void)game;
 }
 

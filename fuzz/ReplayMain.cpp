@@ -1,6 +1,8 @@
 // Replays every file of the given folders (or files) once through one of the fuzz targets built
 // into this driver, so the seed corpora run as plain tests where libFuzzer is not available.
 // Usage: fuzz_replay <target> [folder or file]...
+#include "fixtures/TempDir.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,10 @@
 namespace {
 
 using FuzzEntry = int (*)(const uint8_t* data, size_t size);
+
+// The targets keep their data folders for the whole process (and never free them): they go with
+// this folder when the replay ends.
+const fixtures::ProcessScratchFolder g_scratchFolder;
 
 struct FuzzTarget {
     const char* name;

@@ -1,5 +1,6 @@
 // Settings files the server sends (0xD0): the first byte is the kind, the rest the compressed
 // file. Each lands in a private working folder; a download is written whole or not at all.
+#include "FuzzInput.h"
 #include "core/ServerConfigFiles.h"
 
 #include <zlib.h>
@@ -19,12 +20,10 @@ struct NoTransport final : ServerConfigFiles::Transport {
     void ShowNotice(const char*) override {}
 };
 
+// The process's private folder, removed when it ends.
 bool EnterPrivateFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-settings-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return false;
-    std::filesystem::current_path(pattern);
+    std::filesystem::current_path(fuzzinput::PrivateFolder());
     return true;
 }
 

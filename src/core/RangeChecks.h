@@ -1,9 +1,10 @@
 // Pixel kernels walk long straight runs of memory, and under the address sanitizer a check on
-// every pixel cost the sanitizer builds most of their drawing time. A kernel marked
+// every pixel cost the sanitizer builds half their drawing time. A kernel marked
 // VELMORA_RANGE_CHECKED_KERNEL is left without per-access checks, and its caller checks each
 // whole range the kernel reads or writes once, with CheckRange, before the kernel runs (or, for
-// a range only known afterwards, right after it: a read found bad afterwards has changed nothing). A bad range is then reported as the sanitizer
-// reports any bad access: the first bad byte, its block, where the block came from.
+// a range only known afterwards, right after it: a read found bad afterwards has changed
+// nothing). A bad range is then reported as the sanitizer reports any bad access: the first bad
+// byte, its block, where the block came from.
 //
 // Only clang inlines the kernels' small helpers across the attribute; under g++ the attribute
 // is left off and the kernels keep their own checks as well. Builds without the address

@@ -126,11 +126,12 @@ WString* PanelControl::GetTooltipText(WString& out, int32_t x, int32_t y)
 
 namespace {
 
-// Rows [0, step) of a picture repeated down to row end: the picture doubles by copying.
-void RepeatRowsDown(uint16_t* pixels, size_t stride, size_t step, size_t end)
+// Units [0, step) at pixels repeated up to unit end, a unit being unit pixels (a whole row of a
+// picture, or one pixel of a row): what is done doubles by copying.
+void RepeatAlong(uint16_t* pixels, size_t unit, size_t step, size_t end)
 {
     for (size_t done = step; done < end; done *= 2)
-        std::memcpy(pixels + done * stride, pixels, sizeof(uint16_t) * stride * std::min(done, end - done));
+        std::memcpy(pixels + done * unit, pixels, sizeof(uint16_t) * unit * std::min(done, end - done));
 }
 
 } // namespace
@@ -158,13 +159,10 @@ void SetTiledGump(PanelControl* panel, int32_t vertical, int32_t art, int32_t x,
     DrawGump(SpanCopy, art, 0, 0, pixels, panel->m_stride, panel->m_height);
     const size_t stride = static_cast<size_t>(panel->m_stride), end = static_cast<size_t>(length);
     if (vertical != 0) {
-        RepeatRowsDown(pixels, stride, static_cast<size_t>(step), end);
+        RepeatAlong(pixels, stride, static_cast<size_t>(step), end);
     } else {
-        for (int32_t row = 0; row < panel->m_height; ++row) {
-            uint16_t* line = pixels + static_cast<size_t>(row) * stride;
-            for (size_t done = static_cast<size_t>(step); done < end; done *= 2)
-                std::memcpy(line + done, line, sizeof(uint16_t) * std::min(done, end - done));
-        }
+        for (int32_t row = 0; row < panel->m_height; ++row)
+            RepeatAlong(pixels + static_cast<size_t>(row) * stride, 1, static_cast<size_t>(step), end);
     }
 }
 
@@ -201,7 +199,7 @@ void ResizeScrollBar(ScrollBarControl* bar, int32_t x, int32_t y, int32_t length
     // The track's art once, then copied down: the new picture is blank beside the art.
     if (step > 0 && pixels != nullptr) {
         DrawGump(SpanCopy, 256, 0, 0, pixels, bar->m_stride, bar->m_height);
-        RepeatRowsDown(pixels, static_cast<size_t>(bar->m_stride), static_cast<size_t>(step), static_cast<size_t>(length));
+        RepeatAlong(pixels, static_cast<size_t>(bar->m_stride), static_cast<size_t>(step), static_cast<size_t>(length));
     }
     bar->downButton->m_y = length - bar->downButton->m_height;
     // The thumb is made anew for the new track.

@@ -246,7 +246,17 @@ terrain::AltitudeMemoScope::AltitudeMemoScope()
 terrain::AltitudeMemoScope::~AltitudeMemoScope() { g_memo.active = false; }
 
 namespace {
-int32_t ReadMapAltitude(int32_t x, int32_t y);
+
+int32_t ReadMapAltitude(int32_t x, int32_t y)
+{
+    x = WrapIntoMap(x, MapWidth);
+    y = WrapIntoMap(y, MapHeight);
+    if (!InMap(x, y))
+        return 0;
+    const uint8_t* cell = MapCell(x, y, true);
+    return cell ? static_cast<int8_t>(cell[2]) : 0;
+}
+
 } // namespace
 
 int32_t GetMapAltitude(int32_t x, int32_t y)
@@ -258,18 +268,6 @@ int32_t GetMapAltitude(int32_t x, int32_t y)
         entry = {x, y, g_memo.build, ReadMapAltitude(x, y)};
     return entry.altitude;
 }
-
-namespace {
-int32_t ReadMapAltitude(int32_t x, int32_t y)
-{
-    x = WrapIntoMap(x, MapWidth);
-    y = WrapIntoMap(y, MapHeight);
-    if (!InMap(x, y))
-        return 0;
-    const uint8_t* cell = MapCell(x, y, true);
-    return cell ? static_cast<int8_t>(cell[2]) : 0;
-}
-} // namespace
 
 void GetCornerAltitudes(int32_t x, int32_t y, int8_t corners[4])
 {

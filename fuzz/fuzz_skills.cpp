@@ -14,18 +14,26 @@
 namespace {
 
 // The demo art with a narrower scroll (8000 to 8003, which the window takes over 2080 when it is
-// there): 216 pixels wide the window's picture stays under the sanitizer allocator's 128 KB, so
-// it is not mapped fresh from the system, and page-faulted in, for every window of every input
-// (two windows an input, and one more for each other character's list); the packets and the
-// window's list are the same at any width.
+// there). 208 pixels wide the window's picture stays under the sanitizer allocator's 128 KB with
+// its 2 KB red zone, so it is not mapped fresh from the system, and page-faulted in, for every
+// window of every input (two windows an input, and one more for each other character's list); at
+// 216 it was just over. The middle pieces, which fill most of the window's height, are narrower
+// than the top and are centred under it, as the window allows: they were most of the pixels each
+// redraw copied. The packets and the window's list are the same at any width.
 std::map<int32_t, fixtures::GumpArtSpec> NarrowSkillArt()
 {
     std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoSkillGumpArt();
+    constexpr uint16_t kWidths[] = {208, 48, 48, 208};
     constexpr uint16_t kHeights[] = {40, 30, 30, 40};
-    for (int32_t piece = 0; piece < 4; ++piece)
-        art[8000 + piece] = fixtures::MakeGumpFrom(216, kHeights[piece], [](int32_t x, int32_t y) -> uint16_t {
-            return x < 6 || x > 209 ? 0 : static_cast<uint16_t>(0x4210 + (y & 0x1F));
-        });
+    for (int32_t piece = 0; piece < 4; ++piece) {
+        const uint16_t width = kWidths[piece];
+        std::vector<uint16_t> pixels(size_t{width} * kHeights[piece]);
+        for (int32_t y = 0; y < kHeights[piece]; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                pixels[static_cast<size_t>(y) * width + x] =
+                    x < 6 || x >= width - 6 ? 0 : static_cast<uint16_t>(0x4210 + (y & 0x1F));
+        art[8000 + piece] = fixtures::MakeGumpFromPixels(width, kHeights[piece], pixels);
+    }
     return art;
 }
 

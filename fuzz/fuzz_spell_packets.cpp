@@ -32,12 +32,14 @@ fuzzworld::PacketWorld& TheGeneralInfoWorld()
         auto* w = new fuzzworld::PacketWorld;
         BuildSpellTable();
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            // The open books cut to 296 pixels: each book window, made for every input, then
-            // stays under the sanitizer allocator's mapping size. The packets and windows are the
-            // same at any width; the right-hand pages are clipped.
+            // The open books cut to 272 pixels: each book window, made for every input, then
+            // stays under the sanitizer allocator's mapping size (128 KB with the block's 2 KB
+            // red zone: at 296 pixels the picture and its 20-pixel strip were just over, and each
+            // was mapped fresh and page-faulted in). The packets and windows are the same at any
+            // width; the right-hand pages are clipped.
             std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoSpellGumpArt();
             for (int32_t book : {2220, 11008, 11009, 11010, 11014, 11015})
-                art[book] = fuzzworld::CroppedGumpArt(art[book], 296, static_cast<uint16_t>(art[book].extra & 0xFFFF));
+                art[book] = fuzzworld::CroppedGumpArt(art[book], 272, static_cast<uint16_t>(art[book].extra & 0xFFFF));
             fixtures::WriteGumpArt(folder, art);
         });
         RegisterNetPacketHandlers();
@@ -65,7 +67,6 @@ void OpenSpellWindows(fuzzworld::PacketWorld& w)
     OpenIconGump(IconKind::Ability, 2, 350, 400);
     new CombatAbilityBookGump(100, 250);
     UpdateWeaponAbilities();
-    DrawScreen();
 }
 
 // The steps of one input: a packet redraws the spellbook and its icons, and the many steps a long input held
@@ -94,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((op & 0x40) != 0)
             UpdateWeaponAbilities();
     }
-    // One frame per input: each packet redraws its windows already, and presenting a whole
-    // frame after every packet held the target to a few dozen inputs a second.
+    // One frame per input, at its end: each packet redraws its windows already, presenting a
+    // whole frame after every packet held the target to a few dozen inputs a second, and one
+    // more at set-up drew the same windows the end frame draws.
     DrawScreen();
     fuzzworld::ResetPacketWorld();
     ResetSpellState();

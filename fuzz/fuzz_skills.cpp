@@ -17,14 +17,15 @@ namespace {
 // there). 208 pixels wide the window's picture stays under the sanitizer allocator's 128 KB with
 // its 2 KB red zone, so it is not mapped fresh from the system, and page-faulted in, for every
 // window of every input (two windows an input, and one more for each other character's list); at
-// 216 it was just over. The middle pieces, which fill most of the window's height, are narrower
-// than the top and are centred under it, as the window allows: they were most of the pixels each
-// redraw copied. The packets and the window's list are the same at any width.
+// 216 it was just over. Only the top piece sets the width: it is short, and the middle and bottom
+// pieces, which fill the rest of the window's height, are narrower and centred under it, as the
+// window allows; full-width pieces were most of the pixels each redraw copied. The packets and the
+// window's list are the same at any width.
 std::map<int32_t, fixtures::GumpArtSpec> NarrowSkillArt()
 {
     std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoSkillGumpArt();
-    constexpr uint16_t kWidths[] = {208, 48, 48, 208};
-    constexpr uint16_t kHeights[] = {40, 30, 30, 40};
+    constexpr uint16_t kWidths[] = {208, 48, 48, 48};
+    constexpr uint16_t kHeights[] = {12, 30, 30, 40};
     for (int32_t piece = 0; piece < 4; ++piece) {
         const uint16_t width = kWidths[piece];
         std::vector<uint16_t> pixels(size_t{width} * kHeights[piece]);

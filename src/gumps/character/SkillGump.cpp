@@ -395,9 +395,11 @@ void SkillGump::Refresh(int32_t)
                                                     groups.names[g]);
                 DrawAsciiTextEllipsis(listLeft + 16, y - 4, 6, 0, groups.names[g], pixels, m_stride,
                                       ScreenRect{0, 0, listRight, height});
-                for (int32_t x = listLeft + 2 + w + 18; x + ArtWidth(2101) <= listRight - 10 && ArtWidth(2101) > 0;
-                     x += ArtWidth(2101))
-                    DrawGump(SpanCopyOpaque, 2101, x, y - 12, pixels, m_stride, height);
+                // The leader dots: one small piece of art repeated across the row, looked up once.
+                GumpArtRecord dots;
+                if (FindGumpArt(2101, dots) && dots.width > 0)
+                    for (int32_t x = listLeft + 2 + w + 18; x + dots.width <= listRight - 10; x += dots.width)
+                        DrawGumpRecord(SpanCopyOpaque, dots, nullptr, x, y - 12, pixels, m_stride, height);
             }
         } else {
             const int32_t s = line.index;

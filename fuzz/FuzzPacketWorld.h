@@ -16,6 +16,7 @@
 #include "net/Packet.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/UiHooks.h"
 #include "world/ItemOperations.h"
@@ -144,6 +145,20 @@ inline void ResetPacketWorld()
     DraggedItem = {};
     PickUpPending = false;
     ContainerBulkUpdate = false;
+}
+
+// One frame of the part of the screen the open windows cover: every window is drawn as in a
+// whole frame, and the screen around them, which no input changes, is not copied again.
+inline void PresentGumps()
+{
+    ScreenRect covered{0, 0, 0, 0};
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next) {
+        const ScreenRect bounds = g->ScreenBounds();
+        if (bounds.left < bounds.right && bounds.top < bounds.bottom)
+            UnionRect(&covered, &bounds);
+    }
+    if (covered.left < covered.right && covered.top < covered.bottom)
+        PresentScreenRect(covered, 1);
 }
 
 // The top-left width x height of a gump picture. A window's picture over 128 KB is mapped fresh

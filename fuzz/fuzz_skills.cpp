@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // One frame per input: the packets each redraw their window already, and a whole frame per
     // packet held the target to a few inputs a second.
-    PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+    fuzzworld::PresentGumps();
     SetSkillsRequested(0);
     ResetSkillNames();
     fuzzworld::ResetPacketWorld();

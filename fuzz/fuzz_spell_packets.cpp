@@ -51,8 +51,6 @@ fuzzworld::PacketWorld& TheGeneralInfoWorld()
     return *world;
 }
 
-void DrawScreen() { PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1); }
-
 void OpenSpellWindows(fuzzworld::PacketWorld& w)
 {
     fuzzworld::PlacePlayer(kPlayer);
@@ -98,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // One frame per input, at its end: each packet redraws its windows already, presenting a
     // whole frame after every packet held the target to a few dozen inputs a second, and one
     // more at set-up drew the same windows the end frame draws.
-    DrawScreen();
+    fuzzworld::PresentGumps();
     fuzzworld::ResetPacketWorld();
     ResetSpellState();
     return 0;

@@ -226,7 +226,7 @@ ProfessionGump::ProfessionGump()
 
     LoadProfessions();
     LinkProfessionParents();
-    Redraw();
+    // The picture is drawn once, by the top-level page shown at the end.
 
     const int32_t statValues[3] = {60, 10, 10};
     const int32_t skillValues[3] = {50, 50, 0};

@@ -202,8 +202,11 @@ void WritableBookGump::RedrawPages()
         DrawGump(SpanCopyOpaque, kBackgroundArt + 2, m_width - w, 0, pixels, m_stride, m_height);
     }
     const UnicodeFontScope font(1); // book text is in Unicode font 1
-    const ScreenRect leftClip{kLeftX, kTop, 194, kBottom};
-    const ScreenRect rightClip{kRightX, kTop, std::min(380, m_width), kBottom};
+    // The pages' areas end where the cover does: a cover smaller than them (the data files') takes
+    // the text that does not fit, never the memory past the picture.
+    const int32_t bottom = std::min(kBottom, m_height);
+    const ScreenRect leftClip{kLeftX, kTop, std::min(194, m_width), bottom};
+    const ScreenRect rightClip{kRightX, kTop, std::min(380, m_width), bottom};
     if (m_leftPage == 0)
         DrawUnicodeText(pixels, m_stride, u"by", 41, 132 + m_lineHeight, kLabelColour, leftClip);
 

@@ -400,5 +400,42 @@ TEST_F(BookTest, TheTitleAndAuthorShowTheWholeLineOfTheirUnicodeFont)
     }
 }
 
+// A cover from the data files smaller than the pages' text areas: the pages' text, the caret and
+// "by" stay inside the window's picture.
+class SmallCoverBookTest : public BookTest {
+protected:
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        std::map<int32_t, fixtures::GumpArtSpec> g = BookTest::ExtraGumpArt();
+        g[510] = fixtures::MakeSolidGump(120, 60, kPaper);
+        return g;
+    }
+};
+
+TEST_F(SmallCoverBookTest, TextStaysInsideThePicture)
+{
+    WritableBookGump* book = Open(1, 1, 4);
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->m_height, 60);
+    const std::vector<std::string> full(20, std::string(39, 'W'));
+    HandleBookPages(Pages({{1, full}, {2, full}, {3, full}}));
+    SetFocusGump(book);
+    book->m_hasCaret = true;
+    book->m_caretSide = 1;
+    book->NextSpread(); // page 2, full, on the left
+    book->OnKeyDown('x');
+    ASSERT_EQ(book->m_leftPage, 2);
+    // Lines wider than the picture do not run on into the next row's start (left of the page,
+    // under the 20-pixel corner), nor do lines below it past the picture's end.
+    const uint16_t* pixels = GumpBlockPixels(book->ImageBlock(0));
+    for (int32_t y = 20; y < book->m_height; ++y)
+        for (int32_t x = 0; x < 38; ++x)
+            ASSERT_EQ(pixels[y * book->m_stride + x], kPaper) << x << "," << y;
+    bool drawn = false;
+    for (int32_t x = 38; x < book->m_width; ++x)
+        drawn |= pixels[(32 + 4) * book->m_stride + x] != kPaper;
+    EXPECT_TRUE(drawn) << "the page's first line";
+}
+
 } // namespace
 } // namespace gumptest

@@ -29,12 +29,14 @@ constexpr int32_t kKeys[] = {8, 13, 0xE021, 0xE022, 0xE023, 0xE024, 0xE025, 0xE0
 // The demo art with the book, the board and the message's scroll cut down so that each window's
 // picture stays under the sanitizer allocator's 128 KB with its 2 KB red zone: larger ones were
 // mapped fresh from the system, and page-faulted in, for each of the windows of every input (at
-// 360 and 216 pixels the board and the message's two pictures were just over). The packets, keys
-// and the rules checked are the same at any picture size.
+// 360 and 216 pixels the board and the message's two pictures were just over). The book, redrawn
+// for every key, is also cut below its pages' first lines: a cover smaller than the pages is one
+// the window must handle too, and the lines below it are still laid out and clipped. The
+// packets, keys and the rules checked are the same at any picture size.
 std::map<int32_t, fixtures::GumpArtSpec> SmallerBookArt()
 {
     std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoBookGumpArt();
-    art[510] = fuzzworld::CroppedGumpArt(art[510], 280, 230);
+    art[510] = fuzzworld::CroppedGumpArt(art[510], 280, 120);
     art[2170] = fuzzworld::CroppedGumpArt(art[2170], 352, 180);
     art[2080] = fuzzworld::CroppedGumpArt(art[2080], 208, 60);
     return art;

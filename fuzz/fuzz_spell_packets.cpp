@@ -32,14 +32,14 @@ fuzzworld::PacketWorld& TheGeneralInfoWorld()
         auto* w = new fuzzworld::PacketWorld;
         BuildSpellTable();
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            // The open books cut to 272 pixels: each book window, made for every input, then
+            // The open books cut to 272 x 172 pixels: each book window, made for every input, then
             // stays under the sanitizer allocator's mapping size (128 KB with the block's 2 KB
             // red zone: at 296 pixels the picture and its 20-pixel strip were just over, and each
-            // was mapped fresh and page-faulted in). The packets and windows are the same at any
-            // width; the right-hand pages are clipped.
+            // was mapped fresh and page-faulted in), and the pages' lists still fit. The packets
+            // and windows are the same at any size; the right-hand pages and the foot are clipped.
             std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoSpellGumpArt();
             for (int32_t book : {2220, 11008, 11009, 11010, 11014, 11015})
-                art[book] = fuzzworld::CroppedGumpArt(art[book], 272, static_cast<uint16_t>(art[book].extra & 0xFFFF));
+                art[book] = fuzzworld::CroppedGumpArt(art[book], 272, 172);
             fixtures::WriteGumpArt(folder, art);
         });
         RegisterNetPacketHandlers();

@@ -930,7 +930,8 @@ void HandleSkills(std::span<const uint8_t> packet)
             other->SetSkill(number - 1, value, base, lock, cap);
         }
     }
-    if (SkillGump* window = GetSkillGump())
+    // Another character's list leaves the player's own window as it was.
+    if (SkillGump* window = GetSkillGump(); window != nullptr && own)
         window->Refresh(-1);
     if (other != nullptr)
         other->Refresh(-1);

@@ -202,8 +202,8 @@ void WritableBookGump::RedrawPages()
         DrawGump(SpanCopyOpaque, kBackgroundArt + 2, m_width - w, 0, pixels, m_stride, m_height);
     }
     const UnicodeFontScope font(1); // book text is in Unicode font 1
-    // The pages' areas end where the cover does: a cover smaller than them (the data files') takes
-    // the text that does not fit, never the memory past the picture.
+    // The pages' areas end where the cover does: with a cover from the data files smaller than the
+    // pages, the text that does not fit is cut rather than drawn past the picture.
     const int32_t bottom = std::min(kBottom, m_height);
     const ScreenRect leftClip{kLeftX, kTop, std::min(194, m_width), bottom};
     const ScreenRect rightClip{kRightX, kTop, std::min(380, m_width), bottom};

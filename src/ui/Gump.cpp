@@ -14,9 +14,12 @@
 #include "world/Items.h"
 #include "world/WorldObject.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 
 int32_t TeardownInProgress = 0;
@@ -37,15 +40,60 @@ void AddGumpGoneObserver(GumpGoneObserver* observer)
         observers.push_back(observer);
 }
 
+namespace {
+
+// Screens and message boxes open and close in turn, each with a picture of one of a few sizes (the
+// whole screen, a large box). The last large pictures freed are kept and handed to the next picture
+// that fits, instead of going back to the system and being mapped and faulted in afresh on every
+// screen change. Small pictures are cheap to allocate and are not kept.
+constexpr size_t kKeepFromCount = 64 * 1024; // pixels (128 KB)
+constexpr size_t kKeptBlocks = 4;
+
+struct KeptBlock {
+    uint16_t* block = nullptr;
+    size_t count = 0; // uint16_t entries the block holds
+};
+
+// Never destroyed: gumps may still close while the program's statics go away.
+KeptBlock* KeptBlocks()
+{
+    static auto* kept = new KeptBlock[kKeptBlocks]();
+    return kept;
+}
+
+// The smallest kept block that holds count entries without wasting more than half of itself.
+uint16_t* TakeKeptBlock(size_t count)
+{
+    if (count < kKeepFromCount)
+        return nullptr;
+    KeptBlock* kept = KeptBlocks();
+    KeptBlock* best = nullptr;
+    for (size_t i = 0; i < kKeptBlocks; ++i)
+        if (kept[i].block != nullptr && kept[i].count >= count && kept[i].count / 2 <= count &&
+            (best == nullptr || kept[i].count < best->count))
+            best = &kept[i];
+    if (best == nullptr)
+        return nullptr;
+    uint16_t* block = best->block;
+    *best = {};
+    ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
+    std::memset(block, 0, count * sizeof(uint16_t));
+    return block;
+}
+
+} // namespace
+
 uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride)
 {
     width = std::clamp(width, 0, 0xFFFF);
     height = std::clamp(height, 0, 0xFFFF);
     stride = std::max(stride, width);
     size_t count = 2 + static_cast<size_t>(stride) * static_cast<size_t>(height);
+    auto* block = TakeKeptBlock(count);
     // Zeroed by the allocator (freed with MemFree): a large block comes zeroed from the system,
     // and clearing it again touched every page of a picture that is mostly drawn over at once.
-    auto* block = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
+    if (block == nullptr)
+        block = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
     if (block == nullptr)
         return nullptr;
     block[0] = static_cast<uint16_t>(width);
@@ -53,7 +101,43 @@ uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride)
     return block;
 }
 
-void FreeGumpBlock(uint16_t* block) { MemFree(block); }
+void FreeGumpBlock(uint16_t* block)
+{
+    if (!IsLivePointer(block))
+        return;
+    const size_t count = malloc_usable_size(block) / sizeof(uint16_t);
+    if (count >= kKeepFromCount) {
+        KeptBlock* kept = KeptBlocks();
+        // An empty place, else the smallest kept block if this one is larger: the screen-sized
+        // picture is the one most worth keeping.
+        KeptBlock* slot = &kept[0];
+        for (size_t i = 0; i < kKeptBlocks && slot->block != nullptr; ++i)
+            if (kept[i].block == nullptr || kept[i].count < slot->count)
+                slot = &kept[i];
+        if (slot->block == nullptr || slot->count < count) {
+            if (slot->block != nullptr) {
+                ASAN_UNPOISON_MEMORY_REGION(slot->block, slot->count * sizeof(uint16_t));
+                std::free(slot->block);
+            }
+            // Poisoned while kept: a picture drawn into after its gump freed it is still caught.
+            ASAN_POISON_MEMORY_REGION(block, count * sizeof(uint16_t));
+            *slot = {block, count};
+            return;
+        }
+    }
+    MemFree(block);
+}
+
+void ReleaseKeptGumpBlocks()
+{
+    KeptBlock* kept = KeptBlocks();
+    for (size_t i = 0; i < kKeptBlocks; ++i)
+        if (kept[i].block != nullptr) {
+            ASAN_UNPOISON_MEMORY_REGION(kept[i].block, kept[i].count * sizeof(uint16_t));
+            std::free(kept[i].block);
+            kept[i] = {};
+        }
+}
 
 Gump::Gump() : m_validity(kValidityWord) { RegisterLiveObject(this); }
 

@@ -40,6 +40,8 @@ struct GumpImage {
 // A pixel block of width x height with rows of stride pixels, all 0; freed with FreeGumpBlock.
 uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride);
 void FreeGumpBlock(uint16_t* block);
+// Gives the few large freed pictures kept for the next screen or box back to the system.
+void ReleaseKeptGumpBlocks();
 inline int32_t GumpBlockWidth(const uint16_t* block) { return block != nullptr ? block[0] : 0; }
 inline int32_t GumpBlockHeight(const uint16_t* block) { return block != nullptr ? block[1] : 0; }
 inline uint16_t* GumpBlockPixels(uint16_t* block) { return block != nullptr ? block + 2 : nullptr; }

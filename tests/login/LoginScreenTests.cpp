@@ -316,6 +316,16 @@ TEST_F(LoginClientTest, TheLoginScreensKeepTheirTextInsideFieldsAndBoxes)
     EXPECT_GE(text.left, 44);
     EXPECT_LT(text.right, box->m_width - 44) << "the text runs past the box's margin";
     EXPECT_GT(text.bottom, text.top + 10) << "a long message wraps onto more lines";
+    // The same box opened again draws into the pictures the first one gave back, to the same pixels.
+    const std::vector<uint16_t> firstPicture = ImagePixels(*box, 0);
+    const uint16_t* firstBlocks[2] = {box->ImageBlock(0), box->ImageBlock(1)};
+    delete box;
+    box = static_cast<WaitingGump*>(
+        ShowMessage("Couldn't connect to Velmora Online.  Please try again in a few moments.", nullptr, 1, 0, 0, 0));
+    EXPECT_EQ(ImagePixels(*box, 0), firstPicture);
+    EXPECT_TRUE(std::is_permutation(firstBlocks, firstBlocks + 2,
+                                    std::vector<const uint16_t*>{box->ImageBlock(0), box->ImageBlock(1)}.begin()))
+        << "the box's pictures were allocated afresh";
     delete box;
     // The small box's frame holds the whole wrapped message above its button: every pixel the
     // text has when drawn unclipped at the width between the margins shows.

@@ -382,4 +382,33 @@ TEST_F(GumpTreeTest, RemembersPositionsThroughMasterIds)
     EXPECT_EQ(GetSavedGumpPosition(5).x, -1);
 }
 
+TEST_F(GumpTreeTest, ALargePictureFreedIsHandedCleanToTheNextThatFits)
+{
+    ReleaseKeptGumpBlocks();
+    // A screen-sized picture drawn on and freed comes back for the next screen of the same size,
+    // all zero with the new size; a box's picture does not take a screen's (half of it unused).
+    uint16_t* screen = AllocGumpBlock(640, 480, 640);
+    std::fill_n(GumpBlockPixels(screen), 640 * 480, uint16_t{0x1234});
+    FreeGumpBlock(screen);
+    uint16_t* box = AllocGumpBlock(400, 300, 400);
+    EXPECT_NE(box, screen);
+    uint16_t* again = AllocGumpBlock(600, 480, 640);
+    ASSERT_EQ(again, screen);
+    EXPECT_EQ(GumpBlockWidth(again), 600);
+    EXPECT_EQ(GumpBlockHeight(again), 480);
+    EXPECT_EQ(std::count(GumpBlockPixels(again), GumpBlockPixels(again) + 640 * 480, uint16_t{0}), 640 * 480);
+    // Both kept and reused again in either order; small pictures are not kept.
+    FreeGumpBlock(again);
+    FreeGumpBlock(box);
+    EXPECT_EQ(AllocGumpBlock(400, 300, 400), box);
+    EXPECT_EQ(AllocGumpBlock(640, 480, 640), screen);
+    FreeGumpBlock(box);
+    FreeGumpBlock(screen);
+    uint16_t* small = AllocGumpBlock(200, 200, 200);
+    EXPECT_NE(small, box);
+    EXPECT_NE(small, screen);
+    FreeGumpBlock(small);
+    ReleaseKeptGumpBlocks();
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include "core/Memory.h"
 #include "login/ProfessionGump.h"
 #include "login/Professions.h"
+#include "ui/Dialogs.h"
+#include "ui/GumpManager.h"
 #include "ui/Macros.h"
 
 #include <cstdint>
@@ -34,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         if (GetProfessionGump() != screen)
             break;
+        // A box the choice raised is modal: the player answers it before choosing again.
+        if (ModalGump != nullptr && IsValidObject(ModalGump))
+            OnWaitingBoxButton(ModalGump);
         screen->m_visible = 1;
         screen->StoreChoices();
     }

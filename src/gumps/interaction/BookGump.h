@@ -149,6 +149,8 @@ private:
 
     std::map<int32_t, Page> m_pages; // whole-book mode: by page number
     Page m_window[2];                // window mode: the left and the right page shown
+    // The turning corners drawn on the kept cover picture (bit 0 left, bit 1 right), -1 before it is drawn.
+    int32_t m_coverCorners = -1;
 };
 
 // The open book window of the book item, or null.

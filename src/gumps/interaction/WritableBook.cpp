@@ -191,16 +191,32 @@ void WritableBookGump::RedrawPages()
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
-    uint16_t* pixels = GumpBlockPixels(block);
-    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
-    DrawGump(SpanCopyOpaque, kBackgroundArt, 0, 0, pixels, m_stride, m_height);
-    if (m_leftPage != 0)
-        DrawGump(SpanCopyOpaque, kBackgroundArt + 1, 0, 0, pixels, m_stride, m_height);
-    if (m_leftPage + 1 < m_pageCount) {
-        int32_t w = 0, h = 0;
-        GetGumpSize(kBackgroundArt + 2, &w, &h);
-        DrawGump(SpanCopyOpaque, kBackgroundArt + 2, m_width - w, 0, pixels, m_stride, m_height);
+    // The cover with the spread's turning corners is kept in a second picture: every key redraws
+    // the pages, and the cover changes only when a turn shows or hides a corner.
+    const size_t count = static_cast<size_t>(m_stride) * m_height;
+    const int32_t corners = (m_leftPage != 0 ? 1 : 0) | (m_leftPage + 1 < m_pageCount ? 2 : 0);
+    uint16_t* cover = ImageBlock(1);
+    if (cover == nullptr || corners != m_coverCorners) {
+        if (cover == nullptr)
+            cover = EnsureImageBlock(1, m_width, m_height);
+        else
+            FillPixels(GumpBlockPixels(cover), count, uint16_t{0});
+        block = ImageBlock(0);
+        if (cover == nullptr || block == nullptr)
+            return;
+        uint16_t* coverPixels = GumpBlockPixels(cover);
+        DrawGump(SpanCopyOpaque, kBackgroundArt, 0, 0, coverPixels, m_stride, m_height);
+        if ((corners & 1) != 0)
+            DrawGump(SpanCopyOpaque, kBackgroundArt + 1, 0, 0, coverPixels, m_stride, m_height);
+        if ((corners & 2) != 0) {
+            int32_t w = 0, h = 0;
+            GetGumpSize(kBackgroundArt + 2, &w, &h);
+            DrawGump(SpanCopyOpaque, kBackgroundArt + 2, m_width - w, 0, coverPixels, m_stride, m_height);
+        }
+        m_coverCorners = corners;
     }
+    uint16_t* pixels = GumpBlockPixels(block);
+    std::copy_n(GumpBlockPixels(cover), count, pixels);
     const UnicodeFontScope font(1); // book text is in Unicode font 1
     // The pages' areas end where the cover does: with a cover from the data files smaller than the
     // pages, the text that does not fit is cut rather than drawn past the picture.

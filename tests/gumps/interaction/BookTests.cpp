@@ -369,10 +369,25 @@ TEST_F(BookTest, CoverAndCorners)
     EXPECT_EQ(book->m_titleEntry->m_visible, 0);
     // An odd page count: the last spread's right side is empty and its corner does nothing.
     EXPECT_EQ(pixel(400 - 5, 5), kPaper);
+    EXPECT_EQ(pixel(5, 5), kCorner);
     book->OnClick(400 - 5, 5);
     EXPECT_EQ(book->m_leftPage, 2);
     book->OnDoubleClick(5, 5);
     EXPECT_EQ(book->m_leftPage, 0);
+    // Back on the cover its corners are as they were, and keys redraw the pages over the same
+    // kept cover, which holds none of their text.
+    EXPECT_EQ(pixel(5, 5), kPaper);
+    EXPECT_EQ(pixel(400 - 5, 5), kCorner);
+    const uint16_t* cover = book->ImageBlock(1);
+    ASSERT_NE(cover, nullptr);
+    SetFocusGump(book);
+    book->m_hasCaret = true;
+    book->m_caretSide = 0;
+    for (int32_t key : {'x', 'y', 'z'})
+        book->OnKeyDown(key);
+    EXPECT_EQ(book->ImageBlock(1), cover);
+    EXPECT_NE(pixel(224 + 1, 32 + 1), kPaper) << "the typed text";
+    EXPECT_EQ(GumpBlockPixels(book->ImageBlock(1))[(32 + 1) * book->m_stride + 224 + 1], kPaper);
     book->OnDoubleClick(400 - 5, 5);
     EXPECT_EQ(book->m_leftPage, 2);
 }

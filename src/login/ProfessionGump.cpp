@@ -303,25 +303,30 @@ void ProfessionGump::Draw(const ScreenRect& clip)
 
 void ProfessionGump::Redraw()
 {
-    // Every page shown and every choice redraws the whole screen.
-    static PixelBlock composed;
-    ResetPixelBlock(composed, 640, 480);
-    DrawGumpFrameOrnamented(100, 80, 470, 372, 2600, composed, false);
-    DrawGump(SpanCopy, 1419, 213, 57, composed.pixels.data(), 640, 480);
-    DrawGump(SpanCopyOpaque, 1417, 290, 44, composed.pixels.data(), 640, 480);
-    DrawGump(SpanCopyOpaque, 5546, 299, 53, composed.pixels.data(), 640, 480);
-    if (detailShown != 0) {
+    // Every page shown and every choice redraws the whole screen: the frame and art under it are
+    // drawn once into a kept picture, and each page copies them and draws its own values over them.
+    static PixelBlock background;
+    if (!backgroundDrawn) {
+        ResetPixelBlock(background, 640, 480);
+        DrawGumpFrameOrnamented(100, 80, 470, 372, 2600, background, false);
+        DrawGump(SpanCopy, 1419, 213, 57, background.pixels.data(), 640, 480);
+        DrawGump(SpanCopyOpaque, 1417, 290, 44, background.pixels.data(), 640, 480);
+        DrawGump(SpanCopyOpaque, 5546, 299, 53, background.pixels.data(), 640, 480);
+        backgroundDrawn = true;
+    }
+    CopyBlock(this, background);
+    uint16_t* pixels = GetPixels();
+    if (detailShown != 0 && pixels != nullptr) {
         const ScreenRect all{0, 0, 640, 480};
         const char* names[3] = {"Strength", "Dexterity", "Intelligence"};
         for (int32_t i = 0; i < 3; ++i) {
-            DrawAsciiText(160, 181 + 80 * i, kFont, kTextHue, names[i], composed.pixels.data(), 640, all);
-            DrawAsciiText(285, 181 + 80 * i, kFont, kTextHue, std::to_string(statSliders[i]->value).c_str(),
-                          composed.pixels.data(), 640, all);
+            DrawAsciiText(160, 181 + 80 * i, kFont, kTextHue, names[i], pixels, m_stride, all);
+            DrawAsciiText(285, 181 + 80 * i, kFont, kTextHue, std::to_string(statSliders[i]->value).c_str(), pixels,
+                          m_stride, all);
             DrawAsciiTextEllipsis(495, 211 + 80 * i, kFont, kTextHue, std::to_string(skillSliders[i]->value).c_str(),
-                                  composed.pixels.data(), 640, ScreenRect{0, 0, 530, 480});
+                                  pixels, m_stride, ScreenRect{0, 0, 530, 480});
         }
     }
-    CopyBlock(this, composed);
 }
 
 void ProfessionGump::DeleteButtons()
@@ -428,9 +433,8 @@ void ProfessionGump::OnProfessionChosen(ProfessionButton* button)
     if (previous != current)
         previous = current;
     current = record;
+    // The page was drawn as it was shown; stepping on changes nothing on it.
     Next(this);
-    if (IsValidObject(this))
-        Redraw();
 }
 
 void ProfessionGump::OnLeftButtonDown(int32_t x, int32_t y)

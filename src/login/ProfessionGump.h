@@ -99,6 +99,8 @@ public:
     int32_t chosenSkills[3] = {};
     int32_t profession = 0;
     uint8_t detailShown = 0;
+    // The frame and art under the page, drawn once when the screen first shows a page.
+    bool backgroundDrawn = false;
     const ProfessionEntry* current = nullptr;
     const ProfessionEntry* previous = nullptr;
     std::vector<ProfessionButton*> buttons;

@@ -25,6 +25,7 @@
 #include "ui/GumpManager.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,11 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     Pass();
 
     // Warriors, then Ranger: the preset goes into the creation choices.
+    const auto picture = [screen] {
+        const uint16_t* pixels = GumpBlockPixels(screen->ImageBlock(0));
+        return std::vector<uint16_t>(pixels, pixels + screen->m_stride * screen->m_height);
+    };
+    const std::vector<uint16_t> topPage = picture();
     screen->buttons[0]->OnLeftButtonDown(5, 5);
     screen->buttons[0]->OnLeftButtonUp(5, 5);
     if (ModalGump != nullptr)
@@ -121,6 +127,16 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     EXPECT_EQ(CreationChoices().dexterity, 40);
     EXPECT_EQ(CreationChoices().skill1, 31); // Archery
     EXPECT_EQ(CreationChoices().skill1Value, 50);
+    // The preset's values are drawn over the screen's frame; a page without them shows the frame
+    // as the first page did, none of the values left over.
+    const std::vector<uint16_t> detail = picture();
+    EXPECT_NE(detail, topPage);
+    screen->detailShown = 0;
+    screen->Redraw();
+    EXPECT_EQ(picture(), topPage);
+    screen->detailShown = 1;
+    screen->Redraw();
+    EXPECT_EQ(picture(), detail);
     Pass();
 
     // The appearance: a name and a hair hue; Next sends 0x00 at once (a preset profession) and

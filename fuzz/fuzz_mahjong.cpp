@@ -143,10 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         default:
-            // A clock step moves the gliding tiles, which every present does for each tile
-            // whatever part it draws: a corner of the screen here, the whole screen once at the end.
+            // A clock step moves the gliding tiles as a frame would; the whole screen is drawn
+            // once, at the end, rather than after every step.
             g_now += next() * 10u;
-            PresentScreenRect(ScreenRect{0, 0, 64, 64}, 1);
+            for (const auto& each : game->tiles)
+                if (each->gump != nullptr && IsValidObject(each->gump))
+                    static_cast<MahjongTileGump*>(each->gump)->AdvanceSlide();
             presented = true;
             break;
         }

@@ -8,6 +8,7 @@
 #include "fixtures/StatusArt.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/StatusGump.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "peer/WorldScript.h"
 
 #include <cstdint>
@@ -120,5 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetPartyMemberTable().Clear();
     StatusBarSlots().fill(0);
     fuzzworld::ResetPacketWorld();
+    // The journal's lines and the player's status flags, which stay with the player across
+    // inputs: the next input starts without them, and an input that left them allocated had the
+    // whole heap scanned for leaks after it.
+    JournalInit();
+    ThePlayer->m_statusFlags.clear();
     return 0;
 }

@@ -69,15 +69,31 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
         }
 }
 
-// Draws an item image into a cleared w x h buffer (hued through CurrentHue when callback hues).
-std::vector<uint16_t> DrawItemBuffer(const ArtRecord& art, int32_t w, int32_t h, int32_t atX, int32_t atY,
-                                     SpanCallback callback, bool clipped)
+// The element pictures are composed in one buffer, kept from render to render as the texts'
+// is: an element as large as the gump made and freed megabytes at every press and release.
+// An element's picture is copied onto the image before the next one is drawn.
+// Its pixels only ever grow, and only the first w x h are cleared and used.
+PixelBlock& ElementBlock(int32_t w, int32_t h)
 {
-    std::vector<uint16_t> buffer(static_cast<size_t>(w) * h, 0);
-    if (art.bytes == nullptr || buffer.empty())
+    static PixelBlock block;
+    const size_t count = static_cast<size_t>(w) * h;
+    if (block.pixels.size() < count)
+        block.pixels.resize(count);
+    block.width = static_cast<uint16_t>(w);
+    block.height = static_cast<uint16_t>(h);
+    FillPixels(block.pixels.data(), count, 0);
+    return block;
+}
+
+// Draws an item image into a cleared w x h buffer (hued through CurrentHue when callback hues).
+const uint16_t* DrawItemBuffer(const ArtRecord& art, int32_t w, int32_t h, int32_t atX, int32_t atY,
+                               SpanCallback callback, bool clipped)
+{
+    uint16_t* buffer = ElementBlock(w, h).pixels.data();
+    if (art.bytes == nullptr || w <= 0 || h <= 0)
         return buffer;
     BlitTarget saved = CurrentBlitTarget;
-    SetBlitTarget(buffer.data(), w, w, h);
+    SetBlitTarget(buffer, w, w, h);
     if (clipped)
         DrawArtImageClipped(callback, art, ScreenRect{0, 0, w, h}, atX, atY);
     else
@@ -161,7 +177,9 @@ void DrawText(GumpItem& e, GenericGump& gump)
     // One buffer for every text of every render: a press redraws each text, and a text entry may
     // be as large as the gump, a fresh block of megabytes each time.
     static std::vector<uint16_t> buffer;
-    buffer.assign(static_cast<size_t>(w) * h, 0);
+    if (buffer.size() < static_cast<size_t>(w) * h)
+        buffer.resize(static_cast<size_t>(w) * h);
+    FillPixels(buffer.data(), static_cast<size_t>(w) * h, 0);
     const ScreenRect clip{0, 0, w, h};
     if (oneLine)
         DrawUnicodeText(buffer.data(), w, shown.c_str(), 1, 1, colour, clip);
@@ -277,8 +295,8 @@ void GumpItem::Draw(GenericGump& gump)
             CurrentHue = ValidHue(useHue > 60000 ? 1 : SaturatingSub(useHue, int32_t{1}));
             callback = SpanHueOpaque;
         }
-        std::vector<uint16_t> buffer = DrawItemBuffer(ItemArt(tile), width, height, tileX, tileY, callback, true);
-        CopyOpaque(gump, buffer.data(), x, y, width, height, false);
+        const uint16_t* buffer = DrawItemBuffer(ItemArt(tile), width, height, tileX, tileY, callback, true);
+        CopyOpaque(gump, buffer, x, y, width, height, false);
         break;
     }
     case GumpItemKind::Tile: {
@@ -290,15 +308,15 @@ void GumpItem::Draw(GenericGump& gump)
             CurrentHue = h;
             callback = SpanHueByRed;
         }
-        std::vector<uint16_t> buffer = DrawItemBuffer(ItemArt(art), width, height, 0, 0, callback, false);
-        CopyOpaque(gump, buffer.data(), x, y, width, height, false);
+        const uint16_t* buffer = DrawItemBuffer(ItemArt(art), width, height, 0, 0, callback, false);
+        CopyOpaque(gump, buffer, x, y, width, height, false);
         break;
     }
     case GumpItemKind::Frame:
     case GumpItemKind::TiledPicture: {
         if (width <= 0 || height <= 0)
             break;
-        PixelBlock block(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+        PixelBlock& block = ElementBlock(width, height);
         if (kind == GumpItemKind::Frame)
             DrawGumpFrame(art, block, true);
         else

@@ -2,6 +2,7 @@
 
 #include "core/Memory.h"
 #include "core/Options.h"
+#include "core/RangeChecks.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Hues.h"
@@ -643,10 +644,10 @@ bool IsBarkOverlapped(const Gump* text)
     return false;
 }
 
-void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key)
+namespace {
+// The outline's loop, which touches only the width x height pixels its caller checked once.
+VELMORA_RANGE_CHECKED_KERNEL void OutlineRows(uint16_t* pixels, int32_t width, int32_t height, uint16_t key)
 {
-    if (pixels == nullptr || width < 3 || height < 3)
-        return;
     for (int32_t y = 1; y < height - 1; ++y) {
         for (int32_t x = 1; x < width - 1; ++x) {
             uint16_t p = pixels[y * width + x];
@@ -661,6 +662,15 @@ void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key
             }
         }
     }
+}
+} // namespace
+
+void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key)
+{
+    if (pixels == nullptr || width < 3 || height < 3)
+        return;
+    CheckPixels(pixels, static_cast<ptrdiff_t>(width) * height, true);
+    OutlineRows(pixels, width, height, key);
 }
 
 void BarkGump::Draw(const ScreenRect& clip)

@@ -646,7 +646,7 @@ bool IsBarkOverlapped(const Gump* text)
 
 namespace {
 // The outline's loop, which touches only the width x height pixels its caller checked once.
-VELMORA_RANGE_CHECKED_KERNEL void OutlineRows(uint16_t* pixels, int32_t width, int32_t height, uint16_t key)
+VELMORA_RANGE_CHECKED_KERNEL void OutlinePixelsRows(uint16_t* pixels, int32_t width, int32_t height, uint16_t key)
 {
     for (int32_t y = 1; y < height - 1; ++y) {
         for (int32_t x = 1; x < width - 1; ++x) {
@@ -670,7 +670,7 @@ void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key
     if (pixels == nullptr || width < 3 || height < 3)
         return;
     CheckPixels(pixels, static_cast<ptrdiff_t>(width) * height, true);
-    OutlineRows(pixels, width, height, key);
+    OutlinePixelsRows(pixels, width, height, key);
 }
 
 void BarkGump::Draw(const ScreenRect& clip)

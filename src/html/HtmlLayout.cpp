@@ -670,6 +670,20 @@ int32_t HtmlDocument::RunColour(const HtmlRun& run) const
     return run.colour >= 0 ? run.colour : textColour;
 }
 
+int32_t HtmlDocument::ContentHeight(int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clipIn)
+{
+    if (bufferWidth <= 0 || bufferHeight <= 0)
+        return 0;
+    const ScreenRect clip = ClampClip(clipIn, bufferWidth, bufferHeight);
+    if (clip.right <= clip.left || clip.bottom <= clip.top)
+        return 0;
+    LoadUnicodeFontsOnce();
+    if (!IsUnicodeFontPresent(0) && !IsUnicodeFontPresent(1) && !IsUnicodeFontPresent(2))
+        return 0;
+    const Layout& lay = LayoutFor((clip.right - rightMargin) - (clip.left + leftMargin));
+    return topMargin + bottomMargin + kHtmlLineHeight * lay.lines;
+}
+
 int32_t HtmlDocument::Render(uint16_t* pixels, int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clipIn,
                              int32_t scroll, int32_t caret, int32_t selectionEnd, bool fill)
 {

@@ -15,7 +15,9 @@
 #include "graphics/UnicodeFonts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -127,6 +129,27 @@ std::pair<uint8_t, int32_t> ClassifyChar(char16_t c)
     return w > 0 ? std::pair<uint8_t, int32_t>{kBlank, GetSpaceWidth()} : std::pair<uint8_t, int32_t>{kNothing, 0};
 }
 
+// ClassifyChar for the characters of one run, in its one style: each of the first 256 looked up
+// in the font once rather than at every occurrence, which was most of laying out a long text.
+class RunClasses {
+public:
+    std::pair<uint8_t, int32_t> Of(char16_t c)
+    {
+        if (c >= kCached)
+            return ClassifyChar(c);
+        if (!m_known[c]) {
+            m_classes[c] = ClassifyChar(c);
+            m_known[c] = true;
+        }
+        return m_classes[c];
+    }
+
+private:
+    static constexpr size_t kCached = 256;
+    std::array<std::pair<uint8_t, int32_t>, kCached> m_classes{};
+    std::array<bool, kCached> m_known{};
+};
+
 Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
 {
     Flat f;
@@ -153,10 +176,11 @@ Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
         f.runStart.push_back(f.count);
         SetTextStyle(s);
         f.dotAdvance.push_back(GetUnicodeCharWidth(u'.'));
+        RunClasses classes;
         for (char16_t c : run.text) {
             if (mask && c != u'\n')
                 c = u'*';
-            const auto [kind, advance] = ClassifyChar(c);
+            const auto [kind, advance] = classes.Of(c);
             f.ch.push_back(c);
             f.run.push_back(static_cast<int32_t>(k));
             f.advance.push_back(advance);
@@ -246,6 +270,14 @@ VELMORA_RANGE_CHECKED_KERNEL void DrawGlyphMask(uint8_t* mask, int32_t mw, int32
     for (int32_t cy = 1; cy < mh - 1; ++cy)
         for (int32_t cx = 1; cx < mw - 1; ++cx) {
             uint8_t* m = mask + static_cast<size_t>(cy) * mw + cx;
+            // Eight empty cells at once: most of a glyph's box is.
+            if (uint64_t eight = 0; cx + 8 <= mw - 1) {
+                std::memcpy(&eight, m, sizeof eight);
+                if (eight == 0) {
+                    cx += 7;
+                    continue;
+                }
+            }
             if (*m == 0 || *m == 3)
                 continue;
             if (m[1] == 0)
@@ -532,9 +564,10 @@ bool HtmlDocument::Relayout(Layout& lay)
     splice(f.advance, int32_t{0});
     splice(f.kind, uint8_t{0});
     SetTextStyle(f.style[0]);
+    RunClasses classes;
     for (int32_t i = cp; i < newLength; ++i) {
         char16_t c = runs[0].text[static_cast<size_t>(i)];
-        const auto [kind, advance] = ClassifyChar(c);
+        const auto [kind, advance] = classes.Of(c);
         size_t u = static_cast<size_t>(i);
         f.ch[u] = c;
         f.run[u] = 0;

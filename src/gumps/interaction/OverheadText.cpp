@@ -23,6 +23,7 @@
 #include "world/WorldObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -650,6 +651,14 @@ VELMORA_RANGE_CHECKED_KERNEL void OutlinePixelsRows(uint16_t* pixels, int32_t wi
 {
     for (int32_t y = 1; y < height - 1; ++y) {
         for (int32_t x = 1; x < width - 1; ++x) {
+            // Four empty pixels at once: most of a text's buffer is empty.
+            if (uint64_t four = 0; x + 4 <= width - 1) {
+                std::memcpy(&four, pixels + static_cast<ptrdiff_t>(y) * width + x, sizeof four);
+                if (four == 0) {
+                    x += 3;
+                    continue;
+                }
+            }
             uint16_t p = pixels[y * width + x];
             if (p == 0 || p == key)
                 continue;

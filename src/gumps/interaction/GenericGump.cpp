@@ -48,6 +48,7 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
     uint16_t* pixels = gump.Pixels();
     if (pixels == nullptr)
         return;
+    gump.MarkInked(x, y, int64_t{x} + w, int64_t{y} + h);
     if (!convert565) {
         const int32_t first = std::max(0, -x);
         const int64_t count = std::min<int64_t>(w, int64_t{gump.m_width} - x) - first;
@@ -193,6 +194,7 @@ void DrawText(GumpItem& e, GenericGump& gump)
     uint16_t* pixels = gump.Pixels();
     if (pixels == nullptr)
         return;
+    gump.MarkInked(e.x, e.y, int64_t{e.x} + w, int64_t{e.y} + h);
     for (int32_t row = std::max(0, -e.y); row < h && e.y + row < gump.m_height; ++row)
         for (int32_t col = std::max(0, -e.x); col < w && e.x + col < gump.m_width; ++col) {
             uint16_t& p = pixels[static_cast<size_t>(e.y + row) * gump.m_width + e.x + col];
@@ -280,6 +282,9 @@ void GumpItem::Draw(GenericGump& gump)
         if (pixels == nullptr)
             break;
         const int32_t id = state == 1 ? art2 : art;
+        int32_t artWidth = 0, artHeight = 0;
+        GetGumpSize(id, &artWidth, &artHeight);
+        gump.MarkInked(x, y, int64_t{x} + artWidth, int64_t{y} + artHeight);
         if (const int32_t h = ValidHue(hue); h != 0) {
             CurrentHue = h;
             DrawGump(SpanHueOpaque, id, x, y, pixels, gump.m_width, gump.m_height);
@@ -327,10 +332,26 @@ void GumpItem::Draw(GenericGump& gump)
     case GumpItemKind::Text:
     case GumpItemKind::TextEntry:
     case GumpItemKind::CroppedText: DrawText(*this, gump); break;
-    case GumpItemKind::Checker:
-        if (pixels != nullptr)
-            CheckerPixels(pixels, gump.m_width, gump.m_height, x, y, width, height);
+    case GumpItemKind::Checker: {
+        if (pixels == nullptr)
+            break;
+        // Only the part drawn on can hold pixels to clear: a screen-sized checker over a few
+        // pictures works on those. The pattern keeps its phase from (x, y); a start moved by an
+        // odd step moves back one pixel, outside the drawn part, where it clears nothing.
+        int64_t left = std::max<int64_t>(x, gump.inkedLeft), top = std::max<int64_t>(y, gump.inkedTop);
+        const int64_t right = std::min<int64_t>(int64_t{x} + width, gump.inkedRight);
+        const int64_t bottom = std::min<int64_t>(int64_t{y} + height, gump.inkedBottom);
+        if (((left - x) + (top - y)) % 2 != 0) {
+            if (left > x)
+                --left;
+            else
+                --top;
+        }
+        if (left < right && top < bottom)
+            CheckerPixels(pixels, gump.m_width, gump.m_height, static_cast<int32_t>(left), static_cast<int32_t>(top),
+                          static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top));
         break;
+    }
     case GumpItemKind::Group:
     case GumpItemKind::Html: break;
     }
@@ -551,6 +572,27 @@ GenericGump::~GenericGump()
 
 uint16_t* GenericGump::Pixels() { return GumpBlockPixels(ImageBlock(0)); }
 
+void GenericGump::MarkInked(int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    left = std::clamp<int64_t>(left, 0, kLimit);
+    top = std::clamp<int64_t>(top, 0, kLimit);
+    right = std::clamp<int64_t>(right, 0, kLimit);
+    bottom = std::clamp<int64_t>(bottom, 0, kLimit);
+    if (left >= right || top >= bottom)
+        return;
+    if (inkedLeft >= inkedRight || inkedTop >= inkedBottom) {
+        inkedLeft = static_cast<int32_t>(left);
+        inkedTop = static_cast<int32_t>(top);
+        inkedRight = static_cast<int32_t>(right);
+        inkedBottom = static_cast<int32_t>(bottom);
+        return;
+    }
+    inkedLeft = std::min(inkedLeft, static_cast<int32_t>(left));
+    inkedTop = std::min(inkedTop, static_cast<int32_t>(top));
+    inkedRight = std::max(inkedRight, static_cast<int32_t>(right));
+    inkedBottom = std::max(inkedBottom, static_cast<int32_t>(bottom));
+}
+
 void GenericGump::GrowImage(int32_t width, int32_t height)
 {
     width = std::clamp(std::max(width, m_width), 1, kLimit);
@@ -585,10 +627,13 @@ void GenericGump::Render()
     uint16_t* image = m_stride == width ? ImageBlock(0) : nullptr;
     m_width = m_stride = width;
     m_height = height;
+    // Only the part the last render drew on needs clearing: the rest is still 0.
     if (image != nullptr && GumpBlockWidth(image) == width && GumpBlockHeight(image) == height)
-        FillPixels(GumpBlockPixels(image), static_cast<size_t>(width) * height, 0);
+        FillPixelRect(GumpBlockPixels(image), width, width, height, inkedLeft, inkedTop, inkedRight - inkedLeft,
+                      inkedBottom - inkedTop, 0);
     else
         EnsureImageBlock(0, width, height);
+    inkedLeft = inkedTop = inkedRight = inkedBottom = 0;
     m_currentImage = 0;
     const std::vector<bool> covered = CoveredCheckers(elements, currentPage);
     // The tooltip text may be added to the list while it is walked.

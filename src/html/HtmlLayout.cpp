@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,8 +132,15 @@ std::pair<uint8_t, int32_t> ClassifyChar(char16_t c)
 
 // ClassifyChar for the characters of one run, in its one style: each of the first 256 looked up
 // in the font once rather than at every occurrence, which was most of laying out a long text.
+// NextRun forgets only what was looked up, so a text of many short runs pays per character.
 class RunClasses {
 public:
+    void NextRun()
+    {
+        for (char16_t c : m_looked)
+            m_known[c] = false;
+        m_looked.clear();
+    }
     std::pair<uint8_t, int32_t> Of(char16_t c)
     {
         if (c >= kCached)
@@ -140,6 +148,7 @@ public:
         if (!m_known[c]) {
             m_classes[c] = ClassifyChar(c);
             m_known[c] = true;
+            m_looked.push_back(c);
         }
         return m_classes[c];
     }
@@ -148,11 +157,13 @@ private:
     static constexpr size_t kCached = 256;
     std::array<std::pair<uint8_t, int32_t>, kCached> m_classes{};
     std::array<bool, kCached> m_known{};
+    std::vector<char16_t> m_looked;
 };
 
 Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
 {
     Flat f;
+    RunClasses classes;
     f.flags = doc.flags;
     size_t runCount = (doc.flags & kHtmlFirstRunOnly) != 0 ? Min(1, static_cast<int32_t>(doc.runs.size()))
                                                             : doc.runs.size();
@@ -176,7 +187,7 @@ Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
         f.runStart.push_back(f.count);
         SetTextStyle(s);
         f.dotAdvance.push_back(GetUnicodeCharWidth(u'.'));
-        RunClasses classes;
+        classes.NextRun();
         for (char16_t c : run.text) {
             if (mask && c != u'\n')
                 c = u'*';
@@ -235,9 +246,15 @@ VELMORA_RANGE_CHECKED_KERNEL void DrawGlyphRows(uint16_t* first, int32_t pitch, 
     for (int32_t r = 0; r < h; ++r) {
         uint16_t* row = first + static_cast<ptrdiff_t>(r) * pitch;
         const uint8_t* rowBits = bits + static_cast<ptrdiff_t>(r) * stride;
-        for (int32_t c = 0; c < w; ++c)
-            if ((rowBits[c >> 3] & (0x80 >> (c & 7))) != 0)
-                row[c] = colour;
+        // A byte of bits at a time, an empty one skipped whole.
+        for (int32_t b = 0; b < stride; ++b) {
+            const uint32_t eight = rowBits[b];
+            if (eight == 0)
+                continue;
+            for (int32_t k = 0, c = b * 8; k < 8 && c < w; ++k, ++c)
+                if ((eight & (0x80u >> k)) != 0)
+                    row[c] = colour;
+        }
     }
 }
 
@@ -252,17 +269,24 @@ VELMORA_RANGE_CHECKED_KERNEL void DrawGlyphMask(uint8_t* mask, int32_t mw, int32
     for (int32_t r = 0; r < h; ++r) {
         int32_t shift = s.italic ? (h - 1 - r) / 2 : 0;
         uint8_t* cells = mask + static_cast<size_t>(r + 1) * mw;
+        const uint8_t* rowBits = bits + static_cast<size_t>(r) * stride;
         bool first = true;
-        for (int32_t c = 0; c < w; ++c) {
-            if ((bits[r * stride + c / 8] & (0x80 >> (c % 8))) == 0)
+        // A byte of bits at a time, an empty one skipped whole.
+        for (int32_t b = 0; b < stride; ++b) {
+            const uint32_t eight = rowBits[b];
+            if (eight == 0)
                 continue;
-            int32_t mx = c + shift + 1;
-            uint8_t ink = (s.tight && first) ? 2 : 1;
-            first = false;
-            if (cells[mx] != 1)
-                cells[mx] = ink;
-            if (s.bold)
-                cells[mx + 1] = 1;
+            for (int32_t k = 0, c = b * 8; k < 8 && c < w; ++k, ++c) {
+                if ((eight & (0x80u >> k)) == 0)
+                    continue;
+                int32_t mx = c + shift + 1;
+                uint8_t ink = (s.tight && first) ? 2 : 1;
+                first = false;
+                if (cells[mx] != 1)
+                    cells[mx] = ink;
+                if (s.bold)
+                    cells[mx + 1] = 1;
+            }
         }
     }
     if (!s.shadow && !s.outline)

@@ -283,17 +283,22 @@ bool PlacementGrid::Span(int32_t gx, int32_t gy, int32_t slot, int32_t dx, int32
     return false;
 }
 
-void PlacementGrid::ResolveFloor(int32_t slot)
+void PlacementGrid::ResetFloorVerdicts(int32_t slot)
 {
+    // The ground floor stands on the foundation: carried and supported everywhere.
+    const uint8_t ground = slot == 0 ? 1 : 0;
     for (int32_t x = 0; x < kSide; ++x)
         for (int32_t y = 0; y < kSide; ++y) {
             GridCell* c = Cell(x, y, slot);
-            c->visited = c->carried = c->floorSupport = c->roofSupport = 0;
+            c->visited = c->carried = c->floorSupport = c->roofSupport = ground;
             c->floorLegal = c->roofLegal = 0;
             c->objectLevel = 0;
-            if (slot == 0)
-                c->visited = c->carried = c->floorSupport = c->roofSupport = 1;
         }
+}
+
+void PlacementGrid::ResolveFloor(int32_t slot)
+{
+    ResetFloorVerdicts(slot);
     if (slot > 0) {
         for (int32_t x = 0; x < kSide; ++x)
             for (int32_t y = 0; y < kSide; ++y) {

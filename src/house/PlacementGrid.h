@@ -99,6 +99,8 @@ public:
 
 private:
     GridCell* Cell(int32_t gx, int32_t gy, int32_t slot);
+    // Every cell of a floor slot back to no support and no verdict (the ground floor: supported).
+    void ResetFloorVerdicts(int32_t slot);
     void ResolveFloor(int32_t slot);
     void MarkCarried(int32_t gx, int32_t gy, int32_t slot);
     bool Span(int32_t gx, int32_t gy, int32_t slot, int32_t dx, int32_t dy, bool roof);

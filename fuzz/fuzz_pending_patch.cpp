@@ -36,6 +36,8 @@ struct State {
     // has changed within the last seconds, and the install folder changes at every input (the
     // pass removes "patpat.def"): listing it for each word of an input was most of the time.
     std::string twin;
+    // The twin's path with its links followed, once: a name resolved inside it starts with this.
+    std::string twinBase;
     std::vector<std::span<const uint8_t>> parts;
     QuietEnvironment environment;
 };
@@ -80,6 +82,7 @@ State& Setup()
         s.folder = fuzzinput::PrivateFolder() + "/install";
         s.twin = fuzzinput::PrivateFolder() + "/names";
         LayOut(s.twin);
+        s.twinBase = std::filesystem::weakly_canonical(s.twin).string() + "/";
         for (const char* name : {"patpat.def", "verinfo"})
             fuzzinput::WriteBytes(s.twin + "/" + name, {});
         return s;
@@ -88,9 +91,8 @@ State& Setup()
 }
 
 // Each word that could name a file must stay inside the folder.
-void CheckNames(const std::string& folder, std::string_view commands)
+void CheckNames(const std::string& folder, const std::string& base, std::string_view commands)
 {
-    const std::string base = std::filesystem::weakly_canonical(folder).string() + "/";
     std::istringstream in{std::string(commands)};
     // Each word once: a resolution costs several look-ups in the folder, and inputs repeat words.
     std::set<std::string> seen;
@@ -113,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LayOut(s.folder);
     fuzzinput::WriteBytes(s.folder + "/patpat.def", s.parts[0]);
     fuzzinput::WriteBytes(s.folder + "/verinfo", s.parts[1]);
-    CheckNames(s.twin, fuzzinput::AsText(s.parts[0]));
+    CheckNames(s.twin, s.twinBase, fuzzinput::AsText(s.parts[0]));
 
     // The reader and writer on their own: what is written reads back the same.
     const std::string verinfo = s.folder + "/verinfo";

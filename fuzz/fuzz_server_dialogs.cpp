@@ -134,8 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         windows = {std::min(windows.left, bounds.left), std::min(windows.top, bounds.top),
                    std::max(windows.right, bounds.right), std::max(windows.bottom, bounds.bottom)};
     }
-    if (windows.left < windows.right && windows.top < windows.bottom)
-        PresentScreenRect(windows, 1);
+    if (windows.left >= windows.right || windows.top >= windows.bottom)
+        windows = {0, 0, 640, 480};
+    PresentScreenRect(windows, 1);
     DeleteAllGumps();
     HandleLeftButtonUp(0, 0);
     // The journal's lines go with the input that wrote them (one input can fill it): an input

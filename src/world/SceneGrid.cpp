@@ -295,27 +295,6 @@ void scene::PlaceObject(WorldObject* object)
         CreateSlices(static_cast<ContainerItem*>(object), x, y);
 }
 
-bool scene::ShiftPlacedObject(WorldObject* object, int32_t dx, int32_t dy)
-{
-    // Whole turns of the ring keep every cell, and an object's place within its cell does not
-    // depend on where it stands: only its keys and its rectangle move. Mobiles and corpses go
-    // the long way, their slices being cut anew.
-    if (!object->m_placed || object->IsSpriteSlice() || object->IsMobile() || object->IsCorpse() ||
-        dx % kCellGridSide != 0 || dy % kCellGridSide != 0)
-        return false;
-    InvalidateUnlessCulled(object);
-    object->m_x = static_cast<int16_t>(object->m_x + dx);
-    object->m_y = static_cast<int16_t>(object->m_y + dy);
-    object->m_columnKey = object->m_x - object->m_y + Facet.mapWidth;
-    object->m_rowKey = object->m_x + object->m_y;
-    object->ComputeScreenRect();
-    int32_t x, y;
-    PlacementCell(object, x, y);
-    GrowCellBounds(CellIndexOf(x, y), object->m_screenRect);
-    InvalidateUnlessCulled(object);
-    return true;
-}
-
 void scene::PlaceSlice(SpriteSlice* slice)
 {
     InsertFull(slice, CellIndexOf(slice->m_x, slice->m_y));

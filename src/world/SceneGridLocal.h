@@ -22,9 +22,6 @@ extern bool ReevaluatingFoliage;
 
 void PlaceObject(WorldObject* object);
 void RemoveObject(WorldObject* object);
-// Moves a placed object by (dx, dy) where that keeps its cell and its place in the cell (whole
-// turns of the grid, not a mobile or corpse); false, with nothing changed, where it does not.
-bool ShiftPlacedObject(WorldObject* object, int32_t dx, int32_t dy);
 // Links a slice into its cell with the slice rule, marks it placed and invalidates it.
 void PlaceSlice(SpriteSlice* slice);
 

@@ -8,7 +8,6 @@
 #include "world/Effects.h"
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
-#include "world/SceneGridLocal.h"
 #include "world/TerrainLocal.h"
 #include "world/UpdateRange.h"
 #include "world/View.h"
@@ -268,7 +267,7 @@ void ShiftWorldObjects(int32_t dx, int32_t dy)
             objects.push_back(s);
     terrain::ShiftStaticsWindow(dx, dy);
     for (WorldObject* o : objects) {
-        if (!IsValidObject(o) || scene::ShiftPlacedObject(o, dx, dy))
+        if (!IsValidObject(o))
             continue;
         bool placed = o->m_placed != 0;
         if (placed)

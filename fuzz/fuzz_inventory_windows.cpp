@@ -85,7 +85,6 @@ void PopulateInventory(fuzzworld::PacketWorld& w)
     fuzzworld::DispatchWire(w, peer::OpenPaperdollPacket(kPlayer, "Fuzz", 2));
     fuzzworld::DispatchWire(w, peer::MobileIncomingPacket({0x10, 400, 103, 100, 0, 4, 0, 0, 3},
                                                           {{0x40000004, 0x1FFD, 5, 0x21}}));
-    DrawScreen();
 }
 
 constexpr uint8_t kInventoryIds[] = {0x88, 0x24, 0x25, 0x3C, 0x2E, 0x1D};

@@ -53,11 +53,9 @@ void Populate(fuzzworld::PacketWorld& w)
     fuzzworld::PlacePlayer(kPlayer);
     fuzzworld::DispatchWire(w, peer::MobileIncomingPacket({kMobile, 400, 102, 100, 0, 4, 0, 0, 3}, {}));
     fuzzworld::DispatchWire(w, peer::WorldItemPacket(kItem, 0x0EED, 5, 101, 101, 0));
-    DrawScreen();
     ShowAllNameBars(true);
     RequestPopupMenu(kMobile);
     fuzzworld::DispatchWire(w, peer::PopupEntriesPacket(kMobile, {{1, 1, 0, 0}, {2, 2, 0x01, 0}, {3, 3, 0x22, 0x7E60}}));
-    DrawScreen();
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "gumps/character/ProfileGump.h"
 
-#include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/SkillGump.h"
 
@@ -150,9 +149,13 @@ void ProfileGump::Layout()
             return;
         uint16_t* pixels = GumpBlockPixels(block);
         const int32_t height = GumpBlockHeight(block);
-        FillPixels(pixels, static_cast<size_t>(m_stride) * height, uint16_t{0});
+        const size_t count = static_cast<size_t>(m_stride) * height;
+        if (m_scroll.size() != count) {
+            m_scroll.assign(count, 0);
+            DrawGumpStrip(2080, 2, m_scroll.data(), m_stride, height, ArtHeight(2093) - 1, ArtHeight(2094));
+        }
+        std::copy(m_scroll.begin(), m_scroll.end(), pixels);
         const int32_t previousFont = SetUnicodeFont(1);
-        DrawGumpStrip(2080, 2, pixels, m_stride, height, ArtHeight(2093) - 1, ArtHeight(2094));
         const ScreenRect clip{90, 60, m_width - 70, m_height - 70};
         int32_t y = 30 - scrollOffset;
         DrawUnicodeTextWrapped(pixels, m_width - 160, m_stride, title.c_str(), 90, y + 26, kTitleColour, clip, false);

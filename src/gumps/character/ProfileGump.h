@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 class ThumbGump;
 
@@ -51,6 +52,9 @@ public:
 
 private:
     std::u16string& EditTarget() { return isOwn ? profileText : serverText; }
+
+    // The scroll drawn at the window's size, which every layout (each key typed) starts from.
+    std::vector<uint16_t> m_scroll;
 };
 
 // The request (0xB8 kind 0) and the update of an edited own profile (kind 1).

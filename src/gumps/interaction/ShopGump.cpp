@@ -87,9 +87,14 @@ int32_t StepFor(int32_t count)
     return count < 10 ? 1 : count < 20 ? 2 : count < 50 ? 5 : 10;
 }
 
+// The picture into the window's own, which a refresh of the same size draws over: a new one per
+// refresh was an allocation of the whole picture for every click and packet.
 void StoreBlock(Gump& gump, const PixelBlock& block)
 {
-    uint16_t* pixels = GumpBlockPixels(gump.EnsureImageBlock(0, block.width, block.height));
+    uint16_t* target = gump.ImageBlock(0);
+    if (target == nullptr || GumpBlockWidth(target) != block.width || GumpBlockHeight(target) != block.height)
+        target = gump.EnsureImageBlock(0, block.width, block.height);
+    uint16_t* pixels = GumpBlockPixels(target);
     if (pixels != nullptr && !block.pixels.empty())
         CopyPixelRows(block.height, block.width, pixels, block.pixels.data(), gump.m_stride, block.width);
 }
@@ -101,6 +106,17 @@ PixelBlock Background(int32_t art)
     PixelBlock block(static_cast<uint16_t>(std::max(1, w)), static_cast<uint16_t>(std::max(1, h)));
     DrawGump(SpanCopyOpaque, art, 0, 0, block.pixels.data(), block.width, block.height);
     return block;
+}
+
+// The canvas's picture set back to the background art, decoded only when the art changes.
+PixelBlock& FreshPicture(ShopCanvas& canvas, int32_t art)
+{
+    if (canvas.art != art) {
+        canvas.background = Background(art);
+        canvas.art = art;
+    }
+    canvas.picture = canvas.background;
+    return canvas.picture;
 }
 
 // Art n at x, art n + 1 repeated after it, art n + 2 closing the width; nothing when a piece is
@@ -331,7 +347,7 @@ void ShopGump::Refresh()
 {
     for (HtmlGump* text : m_texts)
         text->m_visible = 0;
-    PixelBlock block = Background(sellMode ? kSellArt : kBuyArt);
+    PixelBlock& block = FreshPicture(m_canvas, sellMode ? kSellArt : kBuyArt);
     std::vector<RowBand>& bands = AllBands()[this];
     bands.clear();
     std::vector<ShopGood> goods = Goods();
@@ -725,7 +741,7 @@ void BillGump::Refresh()
 {
     for (HtmlGump* text : m_texts)
         text->m_visible = 0;
-    PixelBlock block = Background(sellMode ? kBillSellArt : kBillBuyArt);
+    PixelBlock& block = FreshPicture(m_canvas, sellMode ? kBillSellArt : kBillBuyArt);
     if (m_shop == nullptr || !IsValidObject(m_shop)) {
         StoreBlock(*this, block);
         return;

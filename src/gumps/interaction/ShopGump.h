@@ -6,6 +6,7 @@
 // Shop and bill move together; the shop owns the list. Main thread only.
 #pragma once
 
+#include "graphics/SurfacePrimitives.h"
 #include "ui/Gump.h"
 #include "ui/WindowPress.h"
 
@@ -46,6 +47,14 @@ struct ShopGood {
     Item* item = nullptr;
     uint8_t layer = 0;
     int32_t entry = -1;
+};
+
+// A window's background art decoded once, and the picture each refresh draws on over a copy of it:
+// the shop and the bill refresh for every click and packet.
+struct ShopCanvas {
+    int32_t art = -1;
+    PixelBlock background;
+    PixelBlock picture;
 };
 
 class ShopGump : public Gump {
@@ -126,6 +135,7 @@ private:
     bool m_pressedOnGood = false;
     bool m_replySent = false;
     WindowPress m_press;
+    ShopCanvas m_canvas;
     friend class BillGump;
 };
 
@@ -176,6 +186,7 @@ private:
     };
     std::vector<LineButtons> m_lineButtons;
     WindowPress m_press;
+    ShopCanvas m_canvas;
 };
 
 // The buttons of the shop and the bill.

@@ -1,7 +1,7 @@
 // The packets that fill and change the inventory windows (0x88, 0x24, 0x25, 0x3C, 0x2E, 0x1D)
 // into a world where the player's backpack window and paperdoll are open, the screen drawn once
-// after the packets (so the paperdoll composes and the container window redraws what changed). Each
-// input is a list of packets, often with a serial of the world written over the first field.
+// after the packets (so the paperdoll composes and the container window redraws what changed).
+// Each input is a list of packets, often with a serial of the world written over the first field.
 // The world and its windows are rebuilt for every input.
 #include "FuzzPacketWorld.h"
 #include "fixtures/InventoryArt.h"

@@ -1,9 +1,9 @@
 // The packets of the small windows over the world (0x8B signs, 0x98 names, 0x0B damage, 0xBF
 // 0x14 popup entries and 0xBF 0x22 damage) into a world with the player, a mobile and an item,
 // name bars shown and a popup menu open, the gumps updated after many packets and the screen
-// drawn once after them. Each input is a list of packets: an op byte picks the packet (and often writes a serial
-// of the world over its first field), then its length and its bytes. The world and its windows
-// are rebuilt for every input.
+// drawn once after them. Each input is a list of packets: an op byte picks the packet (and often
+// writes a serial of the world over its first field), then its length and its bytes. The world
+// and its windows are rebuilt for every input.
 #include "FuzzPacketWorld.h"
 #include "core/Session.h"
 #include "fixtures/FontWriters.h"

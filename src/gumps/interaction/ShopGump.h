@@ -49,12 +49,11 @@ struct ShopGood {
     int32_t entry = -1;
 };
 
-// A window's background art decoded once, and the picture each refresh draws on over a copy of it:
-// the shop and the bill refresh for every click and packet.
+// A window's background art, decoded once: the shop and the bill redraw over it for every click
+// and packet.
 struct ShopCanvas {
     int32_t art = -1;
     PixelBlock background;
-    PixelBlock picture;
 };
 
 class ShopGump : public Gump {

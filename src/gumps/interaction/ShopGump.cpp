@@ -35,6 +35,7 @@
 #include <cstring>
 #include <map>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -109,19 +110,20 @@ struct Canvas {
 Canvas FreshPicture(Gump& gump, ShopCanvas& canvas, int32_t art)
 {
     if (canvas.art != art) {
-        canvas.background = Background(art);
+        PixelBlock background = Background(art);
+        canvas.width = background.width;
+        canvas.height = background.height;
+        canvas.background = std::move(background.pixels);
         canvas.art = art;
     }
-    const PixelBlock& background = canvas.background;
     uint16_t* block = gump.ImageBlock(0);
-    if (block == nullptr || GumpBlockWidth(block) != background.width || GumpBlockHeight(block) != background.height)
-        block = gump.EnsureImageBlock(0, background.width, background.height);
+    if (block == nullptr || GumpBlockWidth(block) != canvas.width || GumpBlockHeight(block) != canvas.height)
+        block = gump.EnsureImageBlock(0, canvas.width, canvas.height);
     uint16_t* pixels = GumpBlockPixels(block);
     if (pixels == nullptr)
         return {};
-    CopyPixelRows(background.height, background.width, pixels, background.pixels.data(), gump.m_stride,
-                  background.width);
-    return {pixels, gump.m_stride, background.height};
+    CopyPixelRows(canvas.height, canvas.width, pixels, canvas.background.data(), gump.m_stride, canvas.width);
+    return {pixels, gump.m_stride, canvas.height};
 }
 
 // Art n at x, art n + 1 repeated after it, art n + 2 closing the width; nothing when a piece is

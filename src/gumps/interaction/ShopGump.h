@@ -6,7 +6,6 @@
 // Shop and bill move together; the shop owns the list. Main thread only.
 #pragma once
 
-#include "graphics/SurfacePrimitives.h"
 #include "ui/Gump.h"
 #include "ui/WindowPress.h"
 
@@ -53,7 +52,9 @@ struct ShopGood {
 // and packet.
 struct ShopCanvas {
     int32_t art = -1;
-    PixelBlock background;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint16_t> background; // width x height
 };
 
 class ShopGump : public Gump {

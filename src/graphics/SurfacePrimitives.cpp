@@ -121,6 +121,17 @@ void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, i
     }
 }
 
+void ClearOddPixels(PixelBlock& block)
+{
+    if (block.width < 2 || block.pixels.size() < size_t{block.width} * block.height)
+        return;
+    for (int32_t row = 1; row < block.height; row += 2) {
+        uint16_t* line = block.pixels.data() + static_cast<size_t>(row) * block.width;
+        CheckPixels(line + 1, block.width - 1, true);
+        CheckerRow(line, 1, block.width);
+    }
+}
+
 void ResetPixelBlock(PixelBlock& block, uint16_t width, uint16_t height)
 {
     if (block.width == width && block.height == height && block.pixels.size() == size_t{width} * height) {

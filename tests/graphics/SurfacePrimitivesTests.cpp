@@ -135,6 +135,18 @@ TEST(SurfacePrimitives, CheckerClearsEveryOtherPixelFromTheRectanglesCorner)
         }
 }
 
+// One pixel in four: the odd columns of the odd rows, whatever the block's size.
+TEST(SurfacePrimitives, ClearOddPixelsLeavesEvenRowsAndColumns)
+{
+    for (const auto& [w, h] : {std::pair{0, 3}, std::pair{1, 4}, std::pair{2, 2}, std::pair{5, 3}, std::pair{6, 5}}) {
+        PixelBlock block(static_cast<uint16_t>(w), static_cast<uint16_t>(h), 7);
+        ClearOddPixels(block);
+        for (int y = 0; y < block.height; ++y)
+            for (int x = 0; x < block.width; ++x)
+                EXPECT_EQ(block.At(x, y), x % 2 == 1 && y % 2 == 1 ? 0 : 7) << w << "x" << h << " at " << x << "," << y;
+    }
+}
+
 // Every primitive with ends or rectangles past each edge of a 4x4 block: the sanitizer catches
 // a write outside, and the inside part is still drawn.
 TEST(SurfacePrimitives, EverythingIsClippedAtEachEdge)

@@ -35,11 +35,68 @@ bool Overlap(const ScreenRect& q, const ScreenRect& r)
     return q.left < r.right && r.left < q.right && q.top < r.bottom && r.top < q.bottom;
 }
 
+// How many listed rectangles reach into each cell of a 32 x 32 grid over the view. A rectangle
+// whose cells hold none is disjoint from the whole list: the weather's particles, seventy small
+// rectangles scattered over the view every tick, each scanned the whole list before.
+class DirtyGrid {
+public:
+    static constexpr int32_t kCells = 32;
+
+    bool MayOverlap(const ScreenRect& r) const
+    {
+        bool any = false;
+        Visit(r, [&any](uint16_t& count) { any = any || count != 0; });
+        return any;
+    }
+    void Add(const ScreenRect& r)
+    {
+        Visit(r, [](uint16_t& count) { ++count; });
+    }
+    // The view's size decides the cells: a list kept across a change of it is counted anew.
+    void Rebuild()
+    {
+        std::fill(std::begin(m_counts), std::end(m_counts), uint16_t{0});
+        m_width = GetGameAreaWidth();
+        m_height = GetGameAreaHeight();
+        for (int32_t i = 0; i < g_dirtyCount; ++i)
+            Add(g_dirty[i]);
+    }
+    void CheckSize()
+    {
+        if (m_width != GetGameAreaWidth() || m_height != GetGameAreaHeight())
+            Rebuild();
+    }
+
+private:
+    template <typename Each>
+    void Visit(const ScreenRect& r, Each&& each) const
+    {
+        const int32_t left = std::max(r.left, 0), right = std::min(r.right, m_width);
+        const int32_t top = std::max(r.top, 0), bottom = std::min(r.bottom, m_height);
+        if (left >= right || top >= bottom)
+            return;
+        const int32_t cellWidth = (m_width + kCells - 1) / kCells, cellHeight = (m_height + kCells - 1) / kCells;
+        for (int32_t y = top / cellHeight; y <= (bottom - 1) / cellHeight; ++y)
+            for (int32_t x = left / cellWidth; x <= (right - 1) / cellWidth; ++x)
+                each(m_counts[y * kCells + x]);
+    }
+
+    int32_t m_width = 0, m_height = 0;
+    mutable uint16_t m_counts[kCells * kCells] = {};
+};
+DirtyGrid g_dirtyGrid;
+
+void EmptyDirtyList()
+{
+    g_dirtyCount = 0;
+    g_dirtyGrid.Rebuild();
+}
+
 // Overflow: the whole view becomes the one dirty rectangle.
 void FallBackToFullRedraw()
 {
     ViewWrapOffset = 0;
-    g_dirtyCount = 0;
+    EmptyDirtyList();
     InvalidateRect({0, 0, GetGameAreaWidth(), GetGameAreaHeight()});
     ClearBackBuffer();
     BackBuffer.viewDrawn = true;
@@ -135,7 +192,9 @@ int32_t AddDirtyRect(const ScreenRect* rect)
         FallBackToFullRedraw();
         return g_dirtyCount;
     }
-    for (int32_t i = 0; i < g_dirtyCount; ++i) {
+    g_dirtyGrid.CheckSize();
+    const int32_t listed = g_dirtyGrid.MayOverlap(r) ? g_dirtyCount : 0;
+    for (int32_t i = 0; i < listed; ++i) {
         ScreenRect q = g_dirty[i];
         if (!Overlap(q, r))
             continue;
@@ -159,6 +218,7 @@ int32_t AddDirtyRect(const ScreenRect* rect)
         return g_dirtyCount;
     }
     g_dirty[g_dirtyCount++] = r;
+    g_dirtyGrid.Add(r);
     return g_dirtyCount;
 }
 
@@ -200,6 +260,7 @@ void ScrollView(int32_t dx, int32_t dy)
         r.right = std::min(r.right + dx, w);
         r.bottom = std::min(r.bottom + dy, h);
     }
+    g_dirtyGrid.Rebuild();
 }
 
 void ScrollViewAndInvalidate(int32_t dx, int32_t dy)
@@ -233,9 +294,10 @@ void view::ForEachDirtyRect(void (*visit)(ScreenRect& rect))
 {
     for (int32_t i = 0; i < g_dirtyCount; ++i)
         visit(g_dirty[i]);
+    g_dirtyGrid.Rebuild();
 }
 
-void view::ClearDirtyList() { g_dirtyCount = 0; }
+void view::ClearDirtyList() { EmptyDirtyList(); }
 
 bool IsTargetCursorUp() { return g_targetCursorUp; }
 void SetTargetCursorUp(bool up) { g_targetCursorUp = up; }

@@ -133,6 +133,11 @@ TEST_F(DirtyRectsTest, ScrollMovesTheListAndInvalidatesTheStripsThatScrolledIn)
         for (int32_t x = 0; x < kW; ++x)
             reference[size_t(y) * kW + x] = x < 22 || y < 11 || (x >= 122 && x < 222 && y >= 111 && y < 161);
     EXPECT_TRUE(Coverage() == reference);
+    // The moved rectangle is known where it now lies: listing it again adds nothing.
+    const int32_t count = GetDirtyRectCount();
+    InvalidateRect({122, 111, 222, 161});
+    InvalidateRect({205, 152, 215, 158});
+    EXPECT_EQ(GetDirtyRectCount(), count);
     // The strips that scrolled in hold no stale pixels; the rest kept its content.
     EXPECT_EQ(ViewPixel(0, 300), 0);
     EXPECT_EQ(ViewPixel(21, 0), 0);

@@ -77,7 +77,7 @@ World& TheWorld()
 constexpr uint8_t kIds[] = {0x70, 0xC0, 0xC7, 0x23, 0x6E, 0x54, 0x6D, 0x65, 0x4E, 0x7B, 0x73, 0xB5, 0x69, 0x6A, 0xBB, 0xC9};
 constexpr uint16_t kLengths[] = {28, 36, 49, 26, 14, 12, 3, 4, 6, 2, 2, 64, 5, 3, 9, 6};
 
-constexpr int32_t kRepaintsPerInput = 16;
+constexpr int32_t kRepaintsPerInput = 4;
 
 // What an input leaves in the view the next must not see: its dirty rectangles (or a pending full
 // redraw, once they overflowed), its pixels and its light levels. Left there, most inputs began
@@ -143,8 +143,9 @@ void Packets(const uint8_t* data, size_t size)
         case 4:
             GlobalLightLevel = op % 40 - 4;
             // A long input held hundreds of these, most of its time, each drawing the same
-            // effects again a few steps on: the first ones of an input draw, later ones only set
-            // the light.
+            // effects again a few steps on: the first few of an input draw (a frame of few
+            // pieces, of many, and a whole view once the list overflowed are all reached by
+            // then), later ones only set the light.
             if (++repaints <= kRepaintsPerInput) {
                 RepaintDirtyRects();
                 DrawWeatherParticles();

@@ -160,6 +160,24 @@ void ApplyBlock(const uint8_t* buffer, const ScreenRect& block, int32_t bw, int3
     }
 }
 
+// Darkens a block no light reaches: every pixel by the ambient darkness, whose row of the
+// darkening table serves all three channels.
+template <bool Is565>
+void ApplyBlockUniform(const ScreenRect& block, const uint8_t* shade)
+{
+    for (int32_t y = block.top; y < block.bottom; ++y) {
+        uint16_t* row = CurrentBlitTarget.pixels + int64_t{y} * CurrentBlitTarget.pitch;
+        for (int32_t x = block.left; x < block.right; ++x) {
+            const uint16_t p = row[x];
+            if (p == 0)
+                continue;
+            int32_t r, g, b;
+            Split(p, Is565, r, g, b);
+            row[x] = Join(shade[r], shade[g], shade[b], Is565);
+        }
+    }
+}
+
 // The sources whose light reaches the rectangle, looked up once per pass rather than per block or
 // per rectangle: kept between passes, as the list of a frame is about as long as the last one's.
 std::vector<LightSource>& SourcesReaching(const ScreenRect& reach, bool colored)
@@ -182,11 +200,33 @@ void LightRect(const ScreenRect& rect, uint8_t ambient, const std::vector<LightS
     const auto* shade = ShadeTable;
     const LightSource* list = sources.data();
     const auto sourceCount = static_cast<int32_t>(sources.size());
+    auto reaches = [list, sourceCount](const ScreenRect& r) {
+        ScreenRect unused;
+        for (int32_t i = 0; i < sourceCount; ++i)
+            if (Intersect(list[i].rect, r, unused))
+                return true;
+        return false;
+    };
+    auto darkenAll = [is565, shade, ambient](const ScreenRect& r) {
+        if (is565)
+            ApplyBlockUniform<true>(r, shade[ambient]);
+        else
+            ApplyBlockUniform<false>(r, shade[ambient]);
+    };
+    // Most of a dark view lies beyond every light: darkened whole, without a darkness buffer.
+    if (!reaches(rect)) {
+        darkenAll(rect);
+        return;
+    }
     uint8_t buffer[kBlockWidth * kBlockHeight * Channels];
     for (int32_t top = rect.top; top < rect.bottom; top += kBlockHeight) {
         for (int32_t left = rect.left; left < rect.right; left += kBlockWidth) {
             const ScreenRect block{left, top, std::min(left + kBlockWidth, rect.right),
                                    std::min(top + kBlockHeight, rect.bottom)};
+            if (!reaches(block)) {
+                darkenAll(block);
+                continue;
+            }
             const int32_t bw = block.right - block.left, bh = block.bottom - block.top;
             std::fill(buffer, buffer + bw * bh * Channels, ambient);
             {

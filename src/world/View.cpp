@@ -35,12 +35,12 @@ bool Overlap(const ScreenRect& q, const ScreenRect& r)
     return q.left < r.right && r.left < q.right && q.top < r.bottom && r.top < q.bottom;
 }
 
-// How many listed rectangles reach into each cell of a 32 x 32 grid over the view. A rectangle
+// How many listed rectangles reach into each cell of a 64 x 64 grid over the view. A rectangle
 // whose cells hold none is disjoint from the whole list: the weather's particles, seventy small
 // rectangles scattered over the view every tick, each scanned the whole list before.
 class DirtyGrid {
 public:
-    static constexpr int32_t kCells = 32;
+    static constexpr int32_t kCells = 64;
 
     bool MayOverlap(const ScreenRect& r) const
     {

@@ -13,6 +13,7 @@
 #include "graphics/Screen.h"
 #include "ui/Targeting.h"
 #include "world/ObjectUse.h"
+#include "world/SceneGrid.h"
 
 #include <cstdint>
 #include <vector>
@@ -65,6 +66,9 @@ void Populate(World& w)
 void Reset()
 {
     fuzzworld::ResetPacketWorld();
+    // The land an input's position packets laid out is no object of the world's lists: left in
+    // the cells, the next input found it there or not after what the one before it did.
+    FlushCellGrid();
     ClearDeathTable();
     ClearPendingOverheadTexts();
     ResetTargetingState();

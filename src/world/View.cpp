@@ -42,11 +42,14 @@ class DirtyGrid {
 public:
     static constexpr int32_t kCells = 64;
 
-    bool MayOverlap(const ScreenRect& r) const
+    // Counts the rectangle in when no listed one reaches its cells; false when one may overlap it.
+    bool AddIfClear(const ScreenRect& r)
     {
-        bool any = false;
-        Visit(r, [&any](uint16_t& count) { any = any || count != 0; });
-        return any;
+        bool clear = true;
+        Visit(r, [&clear](uint16_t& count) { clear = clear && count == 0; });
+        if (clear)
+            Add(r);
+        return clear;
     }
     void Add(const ScreenRect& r)
     {
@@ -193,8 +196,11 @@ int32_t AddDirtyRect(const ScreenRect* rect)
         return g_dirtyCount;
     }
     g_dirtyGrid.CheckSize();
-    const int32_t listed = g_dirtyGrid.MayOverlap(r) ? g_dirtyCount : 0;
-    for (int32_t i = 0; i < listed; ++i) {
+    if (g_dirtyGrid.AddIfClear(r)) {
+        g_dirty[g_dirtyCount++] = r;
+        return g_dirtyCount;
+    }
+    for (int32_t i = 0; i < g_dirtyCount; ++i) {
         ScreenRect q = g_dirty[i];
         if (!Overlap(q, r))
             continue;
@@ -294,7 +300,7 @@ void view::ForEachDirtyRect(void (*visit)(ScreenRect& rect))
 {
     for (int32_t i = 0; i < g_dirtyCount; ++i)
         visit(g_dirty[i]);
-    g_dirtyGrid.Rebuild();
+    // A visitor clamps the rectangles at most: the counts, kept, still cover them.
 }
 
 void view::ClearDirtyList() { EmptyDirtyList(); }

@@ -245,8 +245,9 @@ public:
         // Most cells hold nothing that reaches a piece: their bounds say so without a walk of
         // their objects.
         m_cells.clear();
+        const int32_t* order = DrawOrderCells();
         for (int32_t i = 0; i < kDrawOrderLength; ++i) {
-            const int32_t cell = DrawOrderCell(i);
+            const int32_t cell = order[i];
             const WorldRect bounds = GetCellBounds(cell);
             if (bounds.left <= bounds.right && Reaches(bounds))
                 m_cells.push_back(cell);
@@ -672,9 +673,8 @@ void DrawWorldRect(const ScreenRect& rect)
     DrawContext context{rect, 0};
     DrawContext seeThrough{rect, 0x8};
     static std::vector<int32_t> cells;
-    cells.clear();
-    for (int32_t i = 0; i < kDrawOrderLength; ++i)
-        cells.push_back(DrawOrderCell(i));
+    const int32_t* order = DrawOrderCells();
+    cells.assign(order, order + kDrawOrderLength);
     for (size_t i = 0; i < cells.size(); ++i) {
         PrefetchAhead(cells, i);
         const int32_t cell = cells[i];

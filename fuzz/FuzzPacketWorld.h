@@ -188,4 +188,17 @@ inline fixtures::GumpArtSpec CroppedGumpArt(const fixtures::GumpArtSpec& spec, u
     return fixtures::MakeGumpFromPixels(width, height, pixels);
 }
 
+// A window background of width x height: a three-pixel dark frame round a flat fill, three runs a
+// row. Patterned fixture art expands run by run, dozens a row, every time a window that redraws
+// per packet draws it; the windows lay out, hit and clip the same on a flat sheet of their size.
+inline fixtures::GumpArtSpec PlainGumpArt(uint16_t width, uint16_t height, uint16_t fill)
+{
+    std::vector<uint16_t> pixels(size_t{width} * height, fill);
+    for (uint16_t y = 0; y < height; ++y)
+        for (uint16_t x = 0; x < width; ++x)
+            if (x < 3 || y < 3 || x + 3 >= width || y + 3 >= height)
+                pixels[size_t{y} * width + x] = 0x2108;
+    return fixtures::MakeGumpFromPixels(width, height, pixels);
+}
+
 } // namespace fuzzworld

@@ -16,6 +16,7 @@
 #include "world/Multis.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
@@ -25,7 +26,11 @@ fuzzworld::PacketWorld& TheWorld()
     static fuzzworld::PacketWorld* world = [] {
         auto* w = new fuzzworld::PacketWorld;
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            fixtures::WriteGumpArt(folder, fixtures::DemoRadarGumpArt());
+            // The picker cut to the corner its grid, shade bar and button lie in (every dye
+            // request opens one more): the presses land on the grid, which stays whole.
+            std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoRadarGumpArt();
+            art[2310] = fuzzworld::CroppedGumpArt(art[2310], 248, 160);
+            fixtures::WriteGumpArt(folder, art);
             fixtures::WriteDemoRadarColours(folder);
         });
         RegisterCharacterPacketHandlers();

@@ -1,17 +1,21 @@
 // The command line and the "FullScreenRes" display mode. The input is the arguments, each ended
 // by a 0 byte; an argument "FullScreenRes=<mode>" is also set as that option and the client
-// enters full screen in the world with it (headless display).
+// enters full screen in the world with it (headless display). Every such argument is parsed as
+// an option; a mode the input already entered full screen with is not entered again, as that
+// repeats the same surfaces and checks.
 #include "FuzzInput.h"
 
 #include "app/Application.h"
 #include "core/Config.h"
 #include "core/ConfigKeys.h"
+#include "core/Options.h"
 #include "core/ProgramState.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,6 +34,7 @@ struct Buffers {
     }
     std::vector<std::string> arguments;
     std::vector<char*> argv;
+    std::vector<std::string> modesEntered;
 };
 
 constexpr std::string_view kModeKey = "FullScreenRes=";
@@ -61,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (argument.compare(0, kModeKey.size(), kModeKey) != 0)
             continue;
         ApplyConfigKey(ConfigKey::FullScreenRes, argument.substr(kModeKey.size()), true);
+        std::string mode = GetOption(StringOpt::FullScreenRes);
+        if (std::find(b.modesEntered.begin(), b.modesEntered.end(), mode) != b.modesEntered.end())
+            continue;
+        b.modesEntered.push_back(std::move(mode));
         SetInWorld(true);
         CreatePrimarySurface();
         if (GetBackBufferWidth() <= 0 || GetBackBufferHeight() <= 0)
@@ -68,5 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReleaseDirectDraw();
         SetInWorld(false);
     }
+    // Nothing of this input stays allocated: an input that ends with more blocks than it began
+    // with makes the fuzzer run it again and scan the whole heap for leaks.
+    b.arguments.clear();
+    b.argv.clear();
+    b.modesEntered.clear();
     return 0;
 }

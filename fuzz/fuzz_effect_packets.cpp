@@ -22,6 +22,7 @@
 #include "world/Terrain.h"
 #include "world/ServerPresentation.h"
 #include "world/View.h"
+#include "world/ViewLocal.h"
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
@@ -36,6 +37,8 @@ namespace {
 struct World {
     fixtures::ClientFolder folder;
     std::unique_ptr<fixtures::OpenedDataFiles> files;
+    // The view as the scene draws it with nothing moving in it: every input starts from it.
+    std::vector<uint16_t> drawnView;
 };
 
 World& TheWorld()
@@ -62,6 +65,10 @@ World& TheWorld()
         MoveCellWindow();
         ViewOffset = {(100 - 100 + GetSceneFacetWidth()) * 22 - 320, 200 * 22 - 240};
         CreatePlayerObject(1)->PlaceAt(PackXY(100, 100), 0);
+        GlobalLightLevel = 0;
+        InvalidateWholeView();
+        RepaintDirtyRects();
+        w->drawnView.assign(BackBuffer.pixels, BackBuffer.pixels + size_t{640} * 480);
         return w;
     }();
     return *world;
@@ -70,7 +77,20 @@ World& TheWorld()
 constexpr uint8_t kIds[] = {0x70, 0xC0, 0xC7, 0x23, 0x6E, 0x54, 0x6D, 0x65, 0x4E, 0x7B, 0x73, 0xB5, 0x69, 0x6A, 0xBB, 0xC9};
 constexpr uint16_t kLengths[] = {28, 36, 49, 26, 14, 12, 3, 4, 6, 2, 2, 64, 5, 3, 9, 6};
 
-constexpr int32_t kRepaintsPerInput = 16;
+constexpr int32_t kRepaintsPerInput = 4;
+
+// What an input leaves in the view the next must not see: its dirty rectangles (or a pending full
+// redraw, once they overflowed), its pixels and its light levels. Left there, most inputs began
+// by redrawing the whole view, and a finding depended on the input before it.
+void ResetView(const World& w)
+{
+    view::ClearDirtyList();
+    BackBuffer.viewDrawn = false;
+    ViewWrapOffset = 0;
+    std::copy(w.drawnView.begin(), w.drawnView.end(), BackBuffer.pixels);
+    GlobalLightLevel = 0;
+    PersonalLightLevel = 0;
+}
 
 // Mobiles 1..3 (serials 0x101..0x103) come and go.
 Mobile* g_mobiles[3] = {};
@@ -123,8 +143,9 @@ void Packets(const uint8_t* data, size_t size)
         case 4:
             GlobalLightLevel = op % 40 - 4;
             // A long input held hundreds of these, most of its time, each drawing the same
-            // effects again a few steps on: the first ones of an input draw, later ones only set
-            // the light.
+            // effects again a few steps on: the first few of an input draw (a frame of few
+            // pieces, of many, and a whole view once the list overflowed are all reached by
+            // then), later ones only set the light.
             if (++repaints <= kRepaintsPerInput) {
                 RepaintDirtyRects();
                 DrawWeatherParticles();
@@ -188,5 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LightRecords(data, size);
     else
         Packets(data, size);
+    ResetView(TheWorld());
     return 0;
 }

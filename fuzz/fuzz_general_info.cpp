@@ -8,9 +8,11 @@
 #include "fixtures/StatusArt.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/StatusGump.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "peer/WorldScript.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
@@ -20,12 +22,24 @@ constexpr uint32_t kMira = 0x10;
 constexpr uint32_t kOgre = 0x11;
 constexpr uint32_t kSerials[] = {kPlayer, kMira, kOgre, 0x12, 0};
 
+// The demo art with the full status window cut to the height of its last row of values, so that
+// each of its two pictures stays under the 128 KB the sanitizer's allocator maps fresh from the
+// system for every window, and the party manifest's member row cut short: every input opens three
+// status windows and the manifest. The packets and the rules checked are the same at any size.
+std::map<int32_t, fixtures::GumpArtSpec> SmallerStatusArt()
+{
+    std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoStatusGumpArt();
+    art[10860] = fuzzworld::CroppedGumpArt(art[10860], 416, 152);
+    art[1141] = fuzzworld::CroppedGumpArt(art[1141], 120, 22);
+    return art;
+}
+
 fuzzworld::PacketWorld& TheStatusWorld()
 {
     static fuzzworld::PacketWorld* world = [] {
         auto* w = new fuzzworld::PacketWorld;
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            fixtures::WriteGumpArt(folder, fixtures::DemoStatusGumpArt());
+            fixtures::WriteGumpArt(folder, SmallerStatusArt());
         });
         RegisterNetPacketHandlers();
         RegisterCharacterPacketHandlers();
@@ -62,7 +76,9 @@ void PopulateStatus(fuzzworld::PacketWorld& w)
     }
     OpenTargetGump(ogre);
     OpenPartyGump();
-    DrawScreen();
+    // The windows are drawn once, after the packets: a frame here as well drew the same windows
+    // a second time.
+    UpdateGumps();
 }
 
 constexpr uint8_t kIds[] = {0x11, 0x16, 0x17, 0x31, 0xBF, 0xBF, 0xBF};
@@ -105,5 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetPartyMemberTable().Clear();
     StatusBarSlots().fill(0);
     fuzzworld::ResetPacketWorld();
+    // The journal's lines and the player's status flags, which stay with the player across
+    // inputs: the next input starts without them, and an input that left them allocated had the
+    // whole heap scanned for leaks after it.
+    JournalInit();
+    ThePlayer->m_statusFlags.clear();
     return 0;
 }

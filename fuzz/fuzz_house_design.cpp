@@ -1,7 +1,7 @@
 // The house designer's inputs: a catalogue file's text (first byte 0, the second the kind); or
 // a list of 0xD8 and 0xBF 0x20 / 0x1D packets, the house's serial often written over the first
 // field, into a world where a foundation is in design mode (first byte 1), the scene repainted
-// after each; or placement pieces and points for the multi placement preview (first byte 2), the
+// after the last; or placement pieces and points for the multi placement preview (first byte 2), the
 // foundation's own entry loaded through LoadMulti first; or a "suppinfo.txt" text and a set of
 // components (first byte 3, the parts split by the marker) through the grid's rebuild, the
 // whole-house check and the placement rules of every tool. The world is built once; the house
@@ -146,9 +146,11 @@ void Packets(const uint8_t* data, size_t size)
         }
         DispatchPacket(std::move(packet));
         TheHouseDesigner().HitTest(true);
-        ClearViewBackdrop();
-        RepaintDirtyRects();
     }
+    // One whole-view repaint after the last packet: a repaint after every packet drew the whole
+    // view up to forty times, and the state after any packet is the last state of a shorter input.
+    ClearViewBackdrop();
+    RepaintDirtyRects();
 }
 
 void Preview(const uint8_t* data, size_t size)

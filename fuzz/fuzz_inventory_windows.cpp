@@ -1,7 +1,7 @@
 // The packets that fill and change the inventory windows (0x88, 0x24, 0x25, 0x3C, 0x2E, 0x1D)
-// into a world where the player's backpack window and paperdoll are open, the screen drawn after
-// each packet (so the paperdoll composes and the container window redraws what changed). Each
-// input is a list of packets, often with a serial of the world written over the first field.
+// into a world where the player's backpack window and paperdoll are open, the screen drawn once
+// after the packets (so the paperdoll composes and the container window redraws what changed).
+// Each input is a list of packets, often with a serial of the world written over the first field.
 // The world and its windows are rebuilt for every input.
 #include "FuzzPacketWorld.h"
 #include "fixtures/InventoryArt.h"
@@ -20,38 +20,43 @@ constexpr uint32_t kPlayer = 1;
 constexpr uint32_t kBackpack = 0x40000001;
 constexpr uint32_t kSerials[] = {kPlayer, 0x10, kBackpack, 0x40000002, 0x40000003, 0x40000004, 0x40000005, 0x40000006};
 
-// The demo art with the paperdoll's pictures (its background, the figures and the worn art) at
-// half their width and height. Every input opens a new paperdoll, and composing it at full size
-// was two thirds of an input's time; the packets and windows are the same at any art size.
-std::map<int32_t, fixtures::GumpArtSpec> HalvedPaperdollArt()
+// The demo art with the backpack's window and the paperdoll's background at half their width and
+// height, and the figures and the worn art at a quarter. Every input opens a new paperdoll and
+// backpack window, and composing them (the figure and each worn piece hued pixel by pixel) at full
+// size was most of an input's time; the packets and windows are the same at any art size, and the
+// figure and its clothes still land inside the background.
+std::map<int32_t, fixtures::GumpArtSpec> ShrunkInventoryArt()
 {
     std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoInventoryGumpArt();
     for (auto& entry : art) {
         const int32_t id = entry.first;
         fixtures::GumpArtSpec& spec = entry.second;
-        const bool paperdoll = id == 2000 || id == 2001 || id == 12 || id == 13 || id >= 50000;
+        const bool figure = id == 12 || id == 13 || id >= 50000;
+        const uint32_t scale = figure ? 4 : id == 2000 || id == 2001 || id == 60 ? 2 : 1;
         const auto width = static_cast<uint16_t>(static_cast<uint32_t>(spec.extra) >> 16);
         const auto height = static_cast<uint16_t>(spec.extra & 0xFFFF);
-        if (!paperdoll || width < 100 || height < 100)
+        if (scale == 1 || width < 100 || height < 100)
             continue;
         auto word = [&spec](size_t index) {
             uint32_t value = 0;
             std::memcpy(&value, spec.bytes.data() + 4 * index, 4);
             return value;
         };
-        std::vector<uint16_t> half(size_t{width / 2u} * (height / 2u));
-        for (uint16_t y = 0; y < height / 2; ++y) {
-            const uint32_t first = word(2u * y);
-            const uint32_t last = 2u * y + 1 < height ? word(2u * y + 1) : static_cast<uint32_t>(spec.bytes.size() / 4);
+        const uint32_t w = width / scale, h = height / scale;
+        std::vector<uint16_t> shrunk(size_t{w} * h);
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint32_t row = scale * y;
+            const uint32_t first = word(row);
+            const uint32_t last = row + 1 < height ? word(row + 1) : static_cast<uint32_t>(spec.bytes.size() / 4);
             uint32_t x = 0;
             for (uint32_t at = first; at < last; ++at) {
                 const uint32_t run = word(at);
                 for (uint32_t k = 0; k < (run >> 16); ++k, ++x)
-                    if (x % 2 == 0 && x / 2 < width / 2u)
-                        half[size_t{y} * (width / 2u) + x / 2] = static_cast<uint16_t>(run & 0xFFFF);
+                    if (x % scale == 0 && x / scale < w)
+                        shrunk[size_t{y} * w + x / scale] = static_cast<uint16_t>(run & 0xFFFF);
             }
         }
-        spec = fixtures::MakeGumpFromPixels(width / 2, height / 2, half);
+        spec = fixtures::MakeGumpFromPixels(static_cast<uint16_t>(w), static_cast<uint16_t>(h), shrunk);
     }
     return art;
 }
@@ -61,7 +66,7 @@ fuzzworld::PacketWorld& TheInventoryWorld()
     static fuzzworld::PacketWorld* world = [] {
         auto* w = new fuzzworld::PacketWorld;
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            fixtures::WriteGumpArt(folder, HalvedPaperdollArt());
+            fixtures::WriteGumpArt(folder, ShrunkInventoryArt());
         });
         RegisterCharacterPacketHandlers();
         CreatePlayerObject(kPlayer);
@@ -85,7 +90,6 @@ void PopulateInventory(fuzzworld::PacketWorld& w)
     fuzzworld::DispatchWire(w, peer::OpenPaperdollPacket(kPlayer, "Fuzz", 2));
     fuzzworld::DispatchWire(w, peer::MobileIncomingPacket({0x10, 400, 103, 100, 0, 4, 0, 0, 3},
                                                           {{0x40000004, 0x1FFD, 5, 0x21}}));
-    DrawScreen();
 }
 
 constexpr uint8_t kInventoryIds[] = {0x88, 0x24, 0x25, 0x3C, 0x2E, 0x1D};

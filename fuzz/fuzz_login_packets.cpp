@@ -45,6 +45,9 @@ LoginWorld& TheLogin()
         // Nobody looks at past frames; keeping eight copied a whole frame per present.
         backend->SetFrameHistory(0);
         backend->CreateMainWindow("Velmora Online", 640, 480);
+        // The screens' notes ("Missing Font!" for every label without a font) are kept, not
+        // written to stderr: several writes an input that nobody reads.
+        backend->SetEchoMessageBoxes(false);
         platform::SetBackend(std::move(backend));
         static StillProbeClock stillClock;
         LatencyProbe::SetClock(&stillClock);
@@ -95,5 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ResetLoginStateForTesting();
     DeleteAllGumps();
     ResetConfigSettings();
+    // The backend keeps every box it showed: over a long run that list grew without end.
+    static_cast<platform::HeadlessBackend&>(platform::GetBackend()).ClearMessageBoxes();
     return 0;
 }

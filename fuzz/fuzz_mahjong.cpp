@@ -12,11 +12,11 @@
 #include "net/PacketIds.h"
 
 #include <cstdlib>
+#include <map>
 
 namespace {
 
 constexpr uint32_t kPlayer = 1;
-constexpr uint32_t kTable = 0x40000777;
 
 // Checks the moves the client sends (sub-command 23): the new place lies on the table.
 struct CheckMoves final : SentPacketSink {
@@ -30,12 +30,30 @@ struct CheckMoves final : SentPacketSink {
     }
 };
 
+// The demo table with small pieces: every input opens a board of 136 tiles, each turned into its
+// own picture, and the panel's picture is kept under the size the sanitizer's allocator maps fresh
+// from the system each time. The tiles stay opaque where the steps press them, the panel wide
+// enough for its option labels to start.
+std::map<int32_t, fixtures::GumpArtSpec> SmallMahjongArt()
+{
+    std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoMahjongGumpArt();
+    for (int32_t id = 11340; id <= 11376; ++id)
+        art[id] = fuzzworld::CroppedGumpArt(art[id], 6, 8);
+    art[11265] = fuzzworld::CroppedGumpArt(art[11265], 128, 500);
+    // The cloth without its weave: one run a row (three where the racks are) instead of thirty.
+    art[11264] = fixtures::MakeGumpFrom(kMahjongTableSize, kMahjongTableSize, [](int32_t x, int32_t y) -> uint16_t {
+        const bool rack = ((x < 35 || x >= 635) && y >= 150 && y < 520) || ((y < 35 || y >= 635) && x >= 150 && x < 520);
+        return rack ? 0x2108 : fixtures::kMahjongCloth;
+    });
+    return art;
+}
+
 fuzzworld::PacketWorld& TheMahjongWorld()
 {
     static fuzzworld::PacketWorld* world = [] {
         auto* w = new fuzzworld::PacketWorld;
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            fixtures::WriteGumpArt(folder, fixtures::DemoMahjongGumpArt());
+            fixtures::WriteGumpArt(folder, SmallMahjongArt());
         });
         JournalInit();
         static CheckMoves check;
@@ -74,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     seat[5] = 1; // seat
     HandleMahjongPacket(TablePacket(1, seat));
     size_t i = 0;
+    bool presented = false;
     auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
     for (int32_t steps = 0; i < size && steps < kSteps; ++steps) {
         MahjongGame* game = GetMahjongGame();
@@ -124,11 +143,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         default:
+            // A clock step moves the gliding tiles as a frame would; the whole screen is drawn
+            // once, at the end, rather than after every step.
             g_now += next() * 10u;
-            PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+            for (const auto& each : game->tiles)
+                if (each->gump != nullptr && IsValidObject(each->gump))
+                    static_cast<MahjongTileGump*>(each->gump)->AdvanceSlide();
+            presented = true;
             break;
         }
     }
+    if (presented)
+        PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     CloseMahjongBoard(true);
     fuzzworld::ResetPacketWorld();
     platform::SetTickSourceForTesting(nullptr);

@@ -3,6 +3,7 @@
 // picks, applied to the options and reset. The window never saves anything. Half of the inputs
 // are wrapped into a well-formed table of the input's strings, so the layout language itself is
 // reached as often as the file reader.
+#include "FuzzPacketWorld.h"
 #include "core/DataFiles.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
@@ -45,7 +46,17 @@ OptionsWorld& TheOptionsWorld()
         backend->SetFrameHistory(0);
         backend->CreateMainWindow("Velmora Online", 640, 480);
         platform::SetBackend(std::move(backend));
-        fixtures::WriteGumpArt(w->folder.Path(), fixtures::DemoOverlayGumpArt());
+        auto art = fixtures::DemoOverlayGumpArt();
+        // The tabs are drawn at every redraw (a dozen per input) but never pressed here: small
+        // tabs run the same drawing on a fraction of the pixels.
+        for (int32_t id = 217; id <= 237; ++id)
+            if (art.count(id) != 0)
+                art[id] = fuzzworld::CroppedGumpArt(art[id], 8, 8);
+        // So are the filter page's two lists, sized by their backgrounds and redrawn for every
+        // entry added as the window opens; a few rows of each still fit.
+        for (int32_t id : {2430, 2431, 2433, 2434})
+            art[id] = fuzzworld::CroppedGumpArt(art[id], 48, 40);
+        fixtures::WriteGumpArt(w->folder.Path(), art);
         w->files = std::make_unique<fixtures::OpenedDataFiles>(w->folder.Path());
         SetDataDirectory(w->folder.Path().string());
         w->font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());

@@ -36,6 +36,9 @@ struct State {
     // has changed within the last seconds, and the install folder changes at every input (the
     // pass removes "patpat.def"): listing it for each word of an input was most of the time.
     std::string twin;
+    // The twin's path with its links followed, once, as a patch pass follows its folder's once
+    // for all its names; a name resolved inside it starts with this and a separator.
+    std::string twinBase;
     std::vector<std::span<const uint8_t>> parts;
     QuietEnvironment environment;
 };
@@ -80,6 +83,9 @@ State& Setup()
         s.folder = fuzzinput::PrivateFolder() + "/install";
         s.twin = fuzzinput::PrivateFolder() + "/names";
         LayOut(s.twin);
+        s.twinBase = PatchFolderBase(s.twin).value_or(std::string());
+        if (s.twinBase.empty())
+            std::abort();
         for (const char* name : {"patpat.def", "verinfo"})
             fuzzinput::WriteBytes(s.twin + "/" + name, {});
         return s;
@@ -88,17 +94,17 @@ State& Setup()
 }
 
 // Each word that could name a file must stay inside the folder.
-void CheckNames(const std::string& folder, std::string_view commands)
+void CheckNames(const std::string& base, std::string_view commands)
 {
-    const std::string base = std::filesystem::weakly_canonical(folder).string() + "/";
+    const std::string inside = base + "/";
     std::istringstream in{std::string(commands)};
     // Each word once: a resolution costs several look-ups in the folder, and inputs repeat words.
     std::set<std::string> seen;
     for (std::string word; in >> word;) {
         if (word.size() > 255 || !seen.insert(word).second)
             continue;
-        std::optional<std::string> path = ResolvePatchPath(folder, word);
-        if (path && path->compare(0, base.size(), base) != 0)
+        std::optional<std::string> path = ResolvePatchPathIn(base, word);
+        if (path && path->compare(0, inside.size(), inside) != 0)
             std::abort();
     }
 }
@@ -113,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LayOut(s.folder);
     fuzzinput::WriteBytes(s.folder + "/patpat.def", s.parts[0]);
     fuzzinput::WriteBytes(s.folder + "/verinfo", s.parts[1]);
-    CheckNames(s.twin, fuzzinput::AsText(s.parts[0]));
+    CheckNames(s.twinBase, fuzzinput::AsText(s.parts[0]));
 
     // The reader and writer on their own: what is written reads back the same.
     const std::string verinfo = s.folder + "/verinfo";

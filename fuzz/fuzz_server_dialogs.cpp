@@ -27,6 +27,7 @@
 #include "ui/UiHooks.h"
 #include "world/WorldHooks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -123,7 +124,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         default: AddJournalLine(std::string(static_cast<size_t>(x % 90), 'w'), y); break;
         }
     }
-    PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+    // One frame of what the input left open: the windows' area is drawn, not the whole screen
+    // around them.
+    ScreenRect windows{640, 480, 0, 0};
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next) {
+        if (!IsValidObject(g))
+            continue;
+        const ScreenRect bounds = g->ScreenBounds();
+        windows = {std::min(windows.left, bounds.left), std::min(windows.top, bounds.top),
+                   std::max(windows.right, bounds.right), std::max(windows.bottom, bounds.bottom)};
+    }
+    if (windows.left >= windows.right || windows.top >= windows.bottom)
+        windows = {0, 0, 640, 480};
+    PresentScreenRect(windows, 1);
     DeleteAllGumps();
     HandleLeftButtonUp(0, 0);
     // The journal's lines go with the input that wrote them (one input can fill it): an input

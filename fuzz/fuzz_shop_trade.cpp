@@ -27,11 +27,18 @@ fuzzworld::PacketWorld& TheShopWorld()
     static fuzzworld::PacketWorld* world = [] {
         auto* w = new fuzzworld::PacketWorld;
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            // The trade window's art cut to 280 pixels: the window, made for every input, then
-            // stays under the sanitizer allocator's mapping size. The packets and the trade are
-            // the same at any width; the partner's pane is clipped.
+            // The shop, the bill, the trade window and its panes redraw whole for many packets:
+            // flat sheets, the shop and bill at their size (the list, buttons and thumb sit near
+            // their edges), the trade window and its panes cut to the player's side (the partner's
+            // pane and box lie outside it; the trade packets are the same at any size).
             std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoOverlayGumpArt();
-            art[2150] = fuzzworld::CroppedGumpArt(art[2150], 280, static_cast<uint16_t>(art[2150].extra & 0xFFFF));
+            for (int32_t piece : {2160, 2161, 2162, 2163}) {
+                const auto width = static_cast<uint16_t>(static_cast<uint32_t>(art[piece].extra) >> 16);
+                const auto height = static_cast<uint16_t>(art[piece].extra & 0xFFFF);
+                art[piece] = fuzzworld::PlainGumpArt(width, height, piece < 2162 ? 0x6F7B : 0x6FBB);
+            }
+            art[2150] = fuzzworld::PlainGumpArt(160, 160, 0x5294);
+            art[82] = fuzzworld::PlainGumpArt(60, 40, 0x39CE);
             fixtures::WriteGumpArt(folder, art);
         });
         RegisterInteractionPacketHandlers();
@@ -56,7 +63,6 @@ void Populate(fuzzworld::PacketWorld& w)
     fuzzworld::DispatchWire(w, peer::WorldItemPacket(kTheirTrade, 0x1E5E, 1, 100, 100, 0));
     fuzzworld::DispatchWire(w, peer::OpenContainerPacket(kVendor, 0x30));
     fuzzworld::DispatchWire(w, peer::SecureTradePacket(0, kVendor, kOwnTrade, kTheirTrade, "Fuzz"));
-    DrawScreen();
 }
 
 constexpr uint8_t kIds[] = {0x74, 0x9E, 0x3B, 0x6F};

@@ -1,9 +1,9 @@
 // The packets of the small windows over the world (0x8B signs, 0x98 names, 0x0B damage, 0xBF
 // 0x14 popup entries and 0xBF 0x22 damage) into a world with the player, a mobile and an item,
-// name bars shown and a popup menu open, the screen drawn and the gumps updated after each
-// packet. Each input is a list of packets: an op byte picks the packet (and often writes a serial
-// of the world over its first field), then its length and its bytes. The world and its windows
-// are rebuilt for every input.
+// name bars shown and a popup menu open, the gumps updated after many packets and the screen
+// drawn once after them. Each input is a list of packets: an op byte picks the packet (and often
+// writes a serial of the world over its first field), then its length and its bytes. The world
+// and its windows are rebuilt for every input.
 #include "FuzzPacketWorld.h"
 #include "core/Session.h"
 #include "fixtures/FontWriters.h"
@@ -53,11 +53,9 @@ void Populate(fuzzworld::PacketWorld& w)
     fuzzworld::PlacePlayer(kPlayer);
     fuzzworld::DispatchWire(w, peer::MobileIncomingPacket({kMobile, 400, 102, 100, 0, 4, 0, 0, 3}, {}));
     fuzzworld::DispatchWire(w, peer::WorldItemPacket(kItem, 0x0EED, 5, 101, 101, 0));
-    DrawScreen();
     ShowAllNameBars(true);
     RequestPopupMenu(kMobile);
     fuzzworld::DispatchWire(w, peer::PopupEntriesPacket(kMobile, {{1, 1, 0, 0}, {2, 2, 0x01, 0}, {3, 3, 0x22, 0x7E60}}));
-    DrawScreen();
 }
 
 } // namespace

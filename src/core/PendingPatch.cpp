@@ -58,10 +58,10 @@ bool IsRegularFile(const std::string& path)
 }
 
 // The target is replaced by one rename: there is never a moment without either file.
-void MoveAndReplaceFile(const std::string& folder, const std::string& target, const std::string& source)
+void MoveAndReplaceFile(const std::string& folderBase, const std::string& target, const std::string& source)
 {
-    std::optional<std::string> targetPath = ResolvePatchPath(folder, target);
-    std::optional<std::string> sourcePath = ResolvePatchPath(folder, source);
+    std::optional<std::string> targetPath = ResolvePatchPathIn(folderBase, target);
+    std::optional<std::string> sourcePath = ResolvePatchPathIn(folderBase, source);
     if (!targetPath || !sourcePath)
         return;
     if (!IsRegularFile(*sourcePath) || !IsRegularFile(*targetPath))
@@ -88,6 +88,8 @@ void ChangePatchNumber(const std::string& folder, const std::string& name, int32
 
 void RunCommands(const std::string& folder, const std::string& text)
 {
+    // The folder's links are followed once for the pass, not again for every name it resolves.
+    const std::string base = PatchFolderBase(folder).value_or(std::string());
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find_first_of("\r\n", pos);
@@ -104,7 +106,7 @@ void RunCommands(const std::string& folder, const std::string& text)
         if (tooLong)
             continue;
         if (strcasecmp(words[0].c_str(), "moveandreplacefile") == 0) {
-            MoveAndReplaceFile(folder, words[1], words[2]);
+            MoveAndReplaceFile(base, words[1], words[2]);
         } else if (strcasecmp(words[0].c_str(), "changepatchnumber") == 0) {
             int32_t number = 0;
             if (ParseDecimal(words[2], number))
@@ -128,9 +130,26 @@ std::optional<int32_t> FindProcessByName(PatchEnvironment& environment, const st
 
 } // namespace
 
+std::optional<std::string> PatchFolderBase(const std::string& folder)
+{
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec || base.empty())
+        return std::nullopt;
+    return base.string();
+}
+
 std::optional<std::string> ResolvePatchPath(const std::string& folder, const std::string& name)
 {
     if (name.empty())
+        return std::nullopt;
+    std::optional<std::string> base = PatchFolderBase(folder);
+    return base ? ResolvePatchPathIn(*base, name) : std::nullopt;
+}
+
+std::optional<std::string> ResolvePatchPathIn(const std::string& folderBase, const std::string& name)
+{
+    if (name.empty() || folderBase.empty())
         return std::nullopt;
     std::string unixName = name;
     for (char& c : unixName)
@@ -141,9 +160,7 @@ std::optional<std::string> ResolvePatchPath(const std::string& folder, const std
         if (part == "..")
             return std::nullopt;
     std::error_code ec;
-    fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (ec)
-        return std::nullopt;
+    const fs::path base(folderBase);
     fs::path full = relative.is_absolute() ? relative : base / relative;
     fs::path resolved = fs::weakly_canonical(ResolveFilePath(full.string()), ec);
     if (ec)

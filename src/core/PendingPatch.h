@@ -69,3 +69,8 @@ std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& p
 // The path of a name from the command file inside folder (matched without case), or nothing
 // when the name would leave the folder.
 std::optional<std::string> ResolvePatchPath(const std::string& folder, const std::string& name);
+// The folder's absolute path with its links followed, or nothing; a pass that resolves many names
+// follows them once and resolves each name against it with ResolvePatchPathIn (an empty base
+// resolves nothing).
+std::optional<std::string> PatchFolderBase(const std::string& folder);
+std::optional<std::string> ResolvePatchPathIn(const std::string& folderBase, const std::string& name);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 struct ScreenRect;
 
@@ -37,6 +38,10 @@ uint16_t* SetBlitTarget(uint16_t* pixels, int32_t pitch, int32_t width, int32_t 
 bool GetArtRecordSize(const ArtRecord& art, int32_t& width, int32_t& height);
 // Colour of pixel (x, y) of a record: 0 when transparent, outside or damaged.
 uint16_t ArtRecordPixel(const ArtRecord& art, int32_t x, int32_t y);
+// Every pixel of a record into out, row by row (width x height, 0 where transparent), each row
+// walked once where ArtRecordPixel walks a row per pixel; false when the record is too short for
+// its header and row table, or out too small. A damaged run reads as ArtRecordPixel reads it.
+bool ReadArtRecordPixels(const ArtRecord& art, std::span<uint16_t> out);
 
 // Draws the image with its top-left at (x, y) of the target, clipped to the target.
 void DrawArtImage(SpanCallback callback, const ArtRecord& art, int32_t x, int32_t y);

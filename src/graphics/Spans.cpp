@@ -458,8 +458,16 @@ const BlendTable* SelectedBlendTable = &g_zeroTable;
 
 void SpanCopy(uint16_t* d, const uint16_t* s, int32_t count)
 {
-    if (count > 0)
-        std::memmove(d, s, static_cast<size_t>(count) * 2);
+    if (count <= 0)
+        return;
+    const size_t bytes = static_cast<size_t>(count) * 2;
+    // Apart (nearly every span) through memcpy: the address sanitizer checks both and hands a copy
+    // to the C library's, but moves byte by byte in a loop of its own.
+    const auto to = reinterpret_cast<uintptr_t>(d), from = reinterpret_cast<uintptr_t>(s);
+    if (to + bytes <= from || from + bytes <= to)
+        std::memcpy(d, s, bytes);
+    else
+        std::memmove(d, s, bytes);
 }
 
 void SpanCopyOpaque(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(CopyOpaque, SpanArgs{}); }

@@ -3,6 +3,7 @@
 #include "core/RangeChecks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,10 +47,36 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
 }
 
 // Every other pixel of row [first, end) cleared, from first; the caller checks the range.
+// Sixteen pixels a step through masked words: a store of every other 16-bit pixel on its own
+// was the cost of a screen-sized checker, row after row. A step whose pixels to clear are clear
+// already is not written back: a checker over a fresh picture (zero pages from the system) then
+// only reads it, where writing every page would have had each one allocated and cleared.
 VELMORA_RANGE_CHECKED_KERNEL void CheckerRow(uint16_t* row, int64_t first, int64_t end)
 {
-    for (int64_t col = first; col < end; col += 2)
-        row[col] = 0;
+    // The pixels at even offsets from first are cleared; in memory order the first pixel of a
+    // word is its low half on a little-endian machine, its high half otherwise.
+    constexpr uint64_t kKeep = std::endian::native == std::endian::little ? 0xFFFF0000FFFF0000u : 0x0000FFFF0000FFFFu;
+    uint16_t* at = row + first;
+    int64_t left = end - first;
+    for (; left >= 16; left -= 16, at += 16) {
+        uint64_t words[4];
+        std::memcpy(words, at, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3]) & ~kKeep) == 0)
+            continue;
+        for (uint64_t& word : words)
+            word &= kKeep;
+        std::memcpy(at, words, sizeof words);
+    }
+    for (; left >= 4; left -= 4, at += 4) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        word &= kKeep;
+        std::memcpy(at, &word, sizeof word);
+    }
+    if (left > 0)
+        at[0] = 0;
+    if (left > 2)
+        at[2] = 0;
 }
 
 // Pixels [left, right) of row inverted as InvertPixelRect says; the caller checks the range.
@@ -91,6 +118,17 @@ void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, i
             CheckPixels(pixels + line + col, colEnd - col, true);
             CheckerRow(pixels + line, col, colEnd);
         }
+    }
+}
+
+void ClearOddPixels(PixelBlock& block)
+{
+    if (block.width < 2 || block.pixels.size() < size_t{block.width} * block.height)
+        return;
+    for (int32_t row = 1; row < block.height; row += 2) {
+        uint16_t* line = block.pixels.data() + static_cast<size_t>(row) * block.width;
+        CheckPixels(line + 1, block.width - 1, true);
+        CheckerRow(line, 1, block.width);
     }
 }
 

@@ -36,6 +36,9 @@ void InvertPixelRect(uint16_t* pixels, int32_t pitch, int32_t left, int32_t top,
 // in a checker pattern starting with the rectangle's own top-left pixel; clipped to the image.
 void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h);
 
+// Clears one pixel in four of the block: the odd columns of its odd rows. Untraced as FillPixels.
+void ClearOddPixels(PixelBlock& block);
+
 // Makes block width x height with every pixel 0, reusing its pixels when it has the size already.
 // A window that composes its whole image on every redraw keeps one block for it (a static of
 // its redraw; main thread) rather than allocating and clearing a new one each time.

@@ -5,6 +5,7 @@
 #include "core/WString.h"
 #include "core/LocalizedText.h"
 #include "graphics/ArtImages.h"
+#include "graphics/RleBlit.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
@@ -424,16 +425,17 @@ void HouseCustomizationGump::DrawCellPreview(uint16_t* pixels, int32_t cell, int
     if (art.bytes == nullptr || !GetArtRecordSize(art, w, h) || w <= 0 || h <= 0)
         return;
     std::vector<uint16_t> scratch(static_cast<size_t>(w) * h);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            uint16_t p = GetArtPixel(art, x, y);
-            if (p != 0 && greyed) {
-                const int32_t grey = ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31);
-                p = HueColor(995, grey / 3);
-                if (p == 0)
-                    p = 1;
-            }
-            scratch[static_cast<size_t>(y) * w + x] = p;
+    // Read row by row: a lookup per pixel walked the pixel's whole row again each time.
+    if (!ReadArtRecordPixels(art, scratch))
+        return;
+    if (greyed)
+        for (uint16_t& p : scratch) {
+            if (p == 0)
+                continue;
+            const int32_t grey = ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31);
+            p = HueColor(995, grey / 3);
+            if (p == 0)
+                p = 1;
         }
     int32_t box[4];
     OpaqueBounds(scratch.data(), w, h, box);

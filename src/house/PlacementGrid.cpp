@@ -193,6 +193,7 @@ void PlacementGrid::ClearGridPieces()
         c.floorGraphic = c.objectGraphic = c.roofGraphic = 0;
         c.stairLanding = c.stairCell = 0;
     }
+    m_used = {};
 }
 
 void PlacementGrid::AddComponentToGrid(int32_t x, int32_t y, int32_t z, int32_t graphic)
@@ -203,6 +204,7 @@ void PlacementGrid::AddComponentToGrid(int32_t x, int32_t y, int32_t z, int32_t 
     if (!WorldToGrid(x, y, z, true, roof, IsLowRoofTile(graphic), gx, gy, slot))
         return;
     GridCell* cell = Cell(gx, gy, slot);
+    m_used.Add(gx, gy);
     const bool tall = IsTall(graphic);
     if (tall && !(flags & kTileStairBlock)) {
         (roof ? cell->roofGraphic : cell->objectGraphic) = static_cast<int16_t>(graphic);
@@ -283,20 +285,25 @@ bool PlacementGrid::Span(int32_t gx, int32_t gy, int32_t slot, int32_t dx, int32
     return false;
 }
 
-void PlacementGrid::ResolveFloor(int32_t slot)
+void PlacementGrid::ResetFloorVerdicts(int32_t slot)
 {
+    // The ground floor stands on the foundation: carried and supported everywhere.
+    const uint8_t ground = slot == 0 ? 1 : 0;
     for (int32_t x = 0; x < kSide; ++x)
         for (int32_t y = 0; y < kSide; ++y) {
             GridCell* c = Cell(x, y, slot);
-            c->visited = c->carried = c->floorSupport = c->roofSupport = 0;
+            c->visited = c->carried = c->floorSupport = c->roofSupport = ground;
             c->floorLegal = c->roofLegal = 0;
             c->objectLevel = 0;
-            if (slot == 0)
-                c->visited = c->carried = c->floorSupport = c->roofSupport = 1;
         }
+}
+
+void PlacementGrid::ResolveFloor(int32_t slot)
+{
+    ResetFloorVerdicts(slot);
     if (slot > 0) {
-        for (int32_t x = 0; x < kSide; ++x)
-            for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
+            for (int32_t y = m_used.minY; y <= m_used.maxY; ++y) {
                 const GridCell* below = Cell(x, y, slot - 1);
                 if (below->objectGraphic != 0 && HasSuppFlag(below->objectGraphic, kSuppLoadBearing) &&
                     below->objectLevel > 0)
@@ -306,8 +313,8 @@ void PlacementGrid::ResolveFloor(int32_t slot)
         bool spanned = true;
         while (spanned) {
             spanned = false;
-            for (int32_t x = 0; x < kSide; ++x)
-                for (int32_t y = 0; y < kSide; ++y) {
+            for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
+                for (int32_t y = m_used.minY; y <= m_used.maxY; ++y) {
                     GridCell* c = Cell(x, y, slot);
                     if (c->visited)
                         continue;
@@ -327,8 +334,8 @@ void PlacementGrid::ResolveFloor(int32_t slot)
         }
     }
     const bool top = slot == m_floors - 1;
-    for (int32_t x = 0; x < kSide; ++x)
-        for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
+        for (int32_t y = m_used.minY; y <= m_used.maxY; ++y) {
             GridCell* c = Cell(x, y, slot);
             const bool stairPiece = c->floorGraphic != 0 && IsTall(c->floorGraphic);
             c->floorLegal = c->floorGraphic != 0 && !c->stairLanding && x != 0 && y != 0 && !(top && stairPiece) &&
@@ -360,8 +367,8 @@ void PlacementGrid::MarkObjects(int32_t slot)
         const GridCell* c = CellAt(x, y, slot);
         return c != nullptr && c->floorLegal != 0;
     };
-    for (int32_t x = 0; x < kSide; ++x)
-        for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
+        for (int32_t y = m_used.minY; y <= m_used.maxY; ++y) {
             GridCell* c = Cell(x, y, slot);
             const int32_t object = c->objectGraphic;
             if (object == 0 || !PassesEdgeFilter(x, y, object) || !HasSuppFlag(object, kSuppSupportable) || c->stairCell)
@@ -375,8 +382,8 @@ void PlacementGrid::MarkObjects(int32_t slot)
 void PlacementGrid::MarkObjectsByNeighbours(int32_t slot)
 {
     const std::pair<int32_t, int32_t> neighbours[] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
-    for (int32_t x = 0; x < kSide; ++x)
-        for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
+        for (int32_t y = m_used.minY; y <= m_used.maxY; ++y) {
             GridCell* c = Cell(x, y, slot);
             const int32_t object = c->objectGraphic;
             // Only a supportable piece can be legal, by its neighbours too.

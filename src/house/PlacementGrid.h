@@ -6,6 +6,7 @@
 // the selected piece may go (CanPlaceAt, with the designer). Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -99,6 +100,8 @@ public:
 
 private:
     GridCell* Cell(int32_t gx, int32_t gy, int32_t slot);
+    // Every cell of a floor slot back to no support and no verdict (the ground floor: supported).
+    void ResetFloorVerdicts(int32_t slot);
     void ResolveFloor(int32_t slot);
     void MarkCarried(int32_t gx, int32_t gy, int32_t slot);
     bool Span(int32_t gx, int32_t gy, int32_t slot, int32_t dx, int32_t dy, bool roof);
@@ -107,6 +110,18 @@ private:
     void MarkObjectsByNeighbours(int32_t slot);
 
     std::array<GridCell, kSide * kSide * kSlots> m_cells{};
+    // The columns and rows that hold pieces: the passes visit only these, a cell without a
+    // piece getting no verdict and lending no support but what the reset gives it.
+    struct UsedBox {
+        int32_t minX = kSide, maxX = -1, minY = kSide, maxY = -1;
+        void Add(int32_t x, int32_t y)
+        {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    } m_used;
     int32_t m_width = 0, m_depth = 0, m_floors = 0;
     int32_t m_houseX = 0, m_houseY = 0, m_houseZ = 0;
     int32_t m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;

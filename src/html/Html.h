@@ -126,6 +126,8 @@ public:
     // clip is empty or no Unicode font loads. Every pixel written lies inside the clip.
     int32_t Render(uint16_t* pixels, int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clip,
                    int32_t scroll, int32_t caret, int32_t selectionEnd, bool fill);
+    // The height Render returns for the same buffer and clip, from the layout alone.
+    int32_t ContentHeight(int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clip);
     // Lays out in width without drawing: the widest x reached at a line end and the height.
     void Measure(int32_t width, int32_t* widest, int32_t* height, int32_t startX, int32_t firstPosition,
                  bool mask);

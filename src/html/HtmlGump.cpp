@@ -240,12 +240,15 @@ void HtmlGump::BeginEditing()
 
 void HtmlGump::PressInsideText(int32_t x, int32_t y, bool drag)
 {
+    bool changed = false;
     if (placeholder && document) {
         document->SetFirstRunText(u"");
         placeholder = 0;
+        changed = true;
     }
     if (!document)
         return;
+    const int32_t caretBefore = caret, endBefore = selectionEnd;
     int32_t index = document->CharIndexAt(x, y, &textRect, scrollPosition);
     if (index != -1) {
         if (!drag)
@@ -253,7 +256,9 @@ void HtmlGump::PressInsideText(int32_t x, int32_t y, bool drag)
         if (!drag || caret >= 0)
             selectionEnd = index;
     }
-    Redraw();
+    // A drag within one character moves nothing: the picture already shows it.
+    if (changed || caret != caretBefore || selectionEnd != endBefore)
+        Redraw();
     ReleaseFocus();
     SetFocusGump(this);
 }
@@ -397,20 +402,21 @@ void HtmlGump::DeleteAtCaret()
 
 void HtmlGump::EnsureCaretVisible()
 {
-    Redraw();
-    if (!document)
-        return;
+    // The scroll the caret needs comes from the layout before anything is drawn, and the view is
+    // drawn once, there: typing past the bottom of a long text drew it at the old scroll position
+    // and again at the new one.
     int32_t x = 0, y = 0;
-    if (!document->CaretPosition(selectionEnd, &x, &y, &textRect, scrollPosition))
-        return;
-    int32_t position = scrollPosition;
-    if (y < textRect.top + document->topMargin)
-        position -= textRect.top + document->topMargin - y;
-    else if (y + kHtmlLineHeight + document->bottomMargin > textRect.bottom)
-        position += y + kHtmlLineHeight + document->bottomMargin - textRect.bottom;
-    // The picture is already drawn at this scroll position.
-    if (std::clamp(position, 0, std::max(scrollRange, 0)) != scrollPosition)
-        SetScroll(position);
+    if (document && GumpBlockPixels(ImageBlock(0)) != nullptr)
+        scrollRange = std::max(document->ContentHeight(m_stride, m_height, &textRect) + textRect.top - textRect.bottom, 1);
+    if (document && document->CaretPosition(selectionEnd, &x, &y, &textRect, scrollPosition)) {
+        int32_t position = scrollPosition;
+        if (y < textRect.top + document->topMargin)
+            position -= textRect.top + document->topMargin - y;
+        else if (y + kHtmlLineHeight + document->bottomMargin > textRect.bottom)
+            position += y + kHtmlLineHeight + document->bottomMargin - textRect.bottom;
+        scrollPosition = std::clamp(position, 0, std::max(scrollRange, 0));
+    }
+    Redraw();
 }
 
 void HtmlGump::OnKeyDown(int32_t key)

@@ -6,6 +6,7 @@
 // use the drawing's width). Drawing then only walks the placed characters.
 #include "html/Html.h"
 
+#include "core/RangeChecks.h"
 #include "core/Utf16.h"
 #include "graphics/ColorTables.h"
 #include "graphics/ScreenRect.h"
@@ -14,8 +15,11 @@
 #include "graphics/UnicodeFonts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -126,9 +130,40 @@ std::pair<uint8_t, int32_t> ClassifyChar(char16_t c)
     return w > 0 ? std::pair<uint8_t, int32_t>{kBlank, GetSpaceWidth()} : std::pair<uint8_t, int32_t>{kNothing, 0};
 }
 
+// ClassifyChar for the characters of one run, in its one style: each of the first 256 looked up
+// in the font once rather than at every occurrence, which was most of laying out a long text.
+// NextRun forgets only what was looked up, so a text of many short runs pays per character.
+class RunClasses {
+public:
+    void NextRun()
+    {
+        for (char16_t c : m_looked)
+            m_known[c] = false;
+        m_looked.clear();
+    }
+    std::pair<uint8_t, int32_t> Of(char16_t c)
+    {
+        if (c >= kCached)
+            return ClassifyChar(c);
+        if (!m_known[c]) {
+            m_classes[c] = ClassifyChar(c);
+            m_known[c] = true;
+            m_looked.push_back(c);
+        }
+        return m_classes[c];
+    }
+
+private:
+    static constexpr size_t kCached = 256;
+    std::array<std::pair<uint8_t, int32_t>, kCached> m_classes{};
+    std::array<bool, kCached> m_known{};
+    std::vector<char16_t> m_looked;
+};
+
 Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
 {
     Flat f;
+    RunClasses classes;
     f.flags = doc.flags;
     size_t runCount = (doc.flags & kHtmlFirstRunOnly) != 0 ? Min(1, static_cast<int32_t>(doc.runs.size()))
                                                             : doc.runs.size();
@@ -152,10 +187,11 @@ Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
         f.runStart.push_back(f.count);
         SetTextStyle(s);
         f.dotAdvance.push_back(GetUnicodeCharWidth(u'.'));
+        classes.NextRun();
         for (char16_t c : run.text) {
             if (mask && c != u'\n')
                 c = u'*';
-            const auto [kind, advance] = ClassifyChar(c);
+            const auto [kind, advance] = classes.Of(c);
             f.ch.push_back(c);
             f.run.push_back(static_cast<int32_t>(k));
             f.advance.push_back(advance);
@@ -200,6 +236,98 @@ struct GlyphStyle {
     bool bold, italic, tight, shadow, outline;
 };
 
+// The kernels below touch only what their caller checked once: the glyph's bits, each row of
+// pixels written and the mask. Checked per pixel, a page of text cost a quarter of every redraw.
+
+// The plain glyph's rows, its bits straight to the pixels; first is its top-left pixel.
+VELMORA_RANGE_CHECKED_KERNEL void DrawGlyphRows(uint16_t* first, int32_t pitch, const uint8_t* bits, int32_t stride,
+                                                int32_t w, int32_t h, uint16_t colour)
+{
+    for (int32_t r = 0; r < h; ++r) {
+        uint16_t* row = first + static_cast<ptrdiff_t>(r) * pitch;
+        const uint8_t* rowBits = bits + static_cast<ptrdiff_t>(r) * stride;
+        // A byte of bits at a time, an empty one skipped whole.
+        for (int32_t b = 0; b < stride; ++b) {
+            const uint32_t eight = rowBits[b];
+            if (eight == 0)
+                continue;
+            for (int32_t k = 0, c = b * 8; k < 8 && c < w; ++k, ++c)
+                if ((eight & (0x80u >> k)) != 0)
+                    row[c] = colour;
+        }
+    }
+}
+
+// The glyph's ink gathered into the cleared mw x mh mask (cell (c + 1, r + 1) for pixel (c, r),
+// shifted for italic): 1 ink, 2 a tight row's softened first pixel, 3 the frame.
+VELMORA_RANGE_CHECKED_KERNEL void DrawGlyphMask(uint8_t* mask, int32_t mw, int32_t mh, const uint8_t* bits,
+                                                int32_t w, int32_t h, const GlyphStyle& s)
+{
+    // Plain indexing rather than helper lambdas: a lambda does not share the kernel's marks, so
+    // it would be neither inlined nor left unchecked.
+    int32_t stride = (w + 7) / 8;
+    for (int32_t r = 0; r < h; ++r) {
+        int32_t shift = s.italic ? (h - 1 - r) / 2 : 0;
+        uint8_t* cells = mask + static_cast<size_t>(r + 1) * mw;
+        const uint8_t* rowBits = bits + static_cast<size_t>(r) * stride;
+        bool first = true;
+        // A byte of bits at a time, an empty one skipped whole.
+        for (int32_t b = 0; b < stride; ++b) {
+            const uint32_t eight = rowBits[b];
+            if (eight == 0)
+                continue;
+            for (int32_t k = 0, c = b * 8; k < 8 && c < w; ++k, ++c) {
+                if ((eight & (0x80u >> k)) == 0)
+                    continue;
+                int32_t mx = c + shift + 1;
+                uint8_t ink = (s.tight && first) ? 2 : 1;
+                first = false;
+                if (cells[mx] != 1)
+                    cells[mx] = ink;
+                if (s.bold)
+                    cells[mx + 1] = 1;
+            }
+        }
+    }
+    if (!s.shadow && !s.outline)
+        return;
+    for (int32_t cy = 1; cy < mh - 1; ++cy)
+        for (int32_t cx = 1; cx < mw - 1; ++cx) {
+            uint8_t* m = mask + static_cast<size_t>(cy) * mw + cx;
+            // Eight empty cells at once: most of a glyph's box is.
+            if (uint64_t eight = 0; cx + 8 <= mw - 1) {
+                std::memcpy(&eight, m, sizeof eight);
+                if (eight == 0) {
+                    cx += 7;
+                    continue;
+                }
+            }
+            if (*m == 0 || *m == 3)
+                continue;
+            if (m[1] == 0)
+                m[1] = 3;
+            if (m[mw] == 0)
+                m[mw] = 3;
+            if (s.outline) {
+                if (m[-1] == 0)
+                    m[-1] = 3;
+                if (m[-mw] == 0)
+                    m[-mw] = 3;
+            }
+        }
+}
+
+// count cells of a mask row to the pixels from row on.
+VELMORA_RANGE_CHECKED_KERNEL void DrawGlyphMaskRow(uint16_t* row, const uint8_t* cells, int64_t count,
+                                                   const GlyphStyle& s)
+{
+    for (int64_t i = 0; i < count; ++i) {
+        const uint8_t m = cells[i];
+        if (m != 0)
+            row[i] = m == 1 ? s.colour : m == 2 ? s.half : uint16_t{1};
+    }
+}
+
 // One glyph at (x, y): bold widens each pixel to its right, italic shifts a row right by half
 // the rows below it, tight spacing softens each row's first pixel, shadow and outline frame the
 // ink in colour 1. The ink is gathered into a small mask first, so the frame goes only where
@@ -209,17 +337,15 @@ void DrawGlyph(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* bits, 
 {
     if (bits == nullptr || w <= 0 || h <= 0)
         return;
-    int32_t stride0 = (w + 7) / 8;
+    const int32_t stride = (w + 7) / 8;
+    CheckRange(bits, static_cast<size_t>(stride) * static_cast<size_t>(h), false);
     if (!s.bold && !s.italic && !s.tight && !s.shadow && !s.outline && x >= canvas.clip.left &&
         y >= canvas.clip.top && x + w <= canvas.clip.right && y + h <= canvas.clip.bottom) {
         // The plain glyph wholly inside the clip, the common case: its bits straight to the rows.
-        for (int32_t r = 0; r < h; ++r) {
-            uint16_t* row = canvas.pixels + static_cast<size_t>(y + r) * static_cast<size_t>(canvas.pitch) + x;
-            const uint8_t* rowBits = bits + r * stride0;
-            for (int32_t c = 0; c < w; ++c)
-                if ((rowBits[c >> 3] & (0x80 >> (c & 7))) != 0)
-                    row[c] = s.colour;
-        }
+        uint16_t* first = canvas.pixels + static_cast<size_t>(y) * static_cast<size_t>(canvas.pitch) + x;
+        for (int32_t r = 0; r < h; ++r)
+            CheckPixels(first + static_cast<ptrdiff_t>(r) * canvas.pitch, w, true);
+        DrawGlyphRows(first, canvas.pitch, bits, stride, w, h, s.colour);
         return;
     }
     int32_t shiftMax = s.italic ? (h - 1) / 2 : 0;
@@ -234,57 +360,18 @@ void DrawGlyph(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* bits, 
     } else {
         std::fill(local, local + static_cast<size_t>(mw) * static_cast<size_t>(mh), uint8_t{0});
     }
-    auto at = [&](int32_t cx, int32_t cy) -> uint8_t& { return mask[static_cast<size_t>(cy) * mw + cx]; };
-    int32_t stride = (w + 7) / 8;
-    for (int32_t r = 0; r < h; ++r) {
-        int32_t shift = s.italic ? (h - 1 - r) / 2 : 0;
-        bool first = true;
-        for (int32_t c = 0; c < w; ++c) {
-            if ((bits[r * stride + c / 8] & (0x80 >> (c % 8))) == 0)
-                continue;
-            int32_t mx = c + shift + 1;
-            uint8_t ink = (s.tight && first) ? 2 : 1;
-            first = false;
-            if (at(mx, r + 1) != 1)
-                at(mx, r + 1) = ink;
-            if (s.bold)
-                at(mx + 1, r + 1) = 1;
-        }
-    }
-    if (s.shadow || s.outline) {
-        for (int32_t cy = 1; cy < mh - 1; ++cy)
-            for (int32_t cx = 1; cx < mw - 1; ++cx) {
-                if (at(cx, cy) == 0 || at(cx, cy) == 3)
-                    continue;
-                auto frame = [&](int32_t fx, int32_t fy) {
-                    uint8_t& m = at(fx, fy);
-                    if (m == 0)
-                        m = 3;
-                };
-                frame(cx + 1, cy);
-                frame(cx, cy + 1);
-                if (s.outline) {
-                    if (at(cx - 1, cy) == 0)
-                        frame(cx - 1, cy);
-                    if (at(cx, cy - 1) == 0)
-                        frame(cx, cy - 1);
-                }
-            }
-    }
+    CheckRange(mask, static_cast<size_t>(mw) * static_cast<size_t>(mh), true);
+    DrawGlyphMask(mask, mw, mh, bits, w, h, s);
     // The mask's part inside the clip, row by row (cell (cx, cy) is pixel (x + cx - 1, y + cy - 1)).
     const int64_t left = int64_t{x} - 1, top = int64_t{y} - 1;
     const int64_t cx0 = std::max<int64_t>(0, canvas.clip.left - left);
     const int64_t cx1 = std::min<int64_t>(mw, canvas.clip.right - left);
     const int64_t cy0 = std::max<int64_t>(0, canvas.clip.top - top);
     const int64_t cy1 = std::min<int64_t>(mh, canvas.clip.bottom - top);
-    for (int64_t cy = cy0; cy < cy1; ++cy) {
-        uint16_t* row = canvas.pixels + static_cast<size_t>(top + cy) * static_cast<size_t>(canvas.pitch);
-        const uint8_t* cells = mask + static_cast<size_t>(cy) * static_cast<size_t>(mw);
-        for (int64_t cx = cx0; cx < cx1; ++cx) {
-            const uint8_t m = cells[cx];
-            if (m != 0)
-                row[left + cx] = m == 1 ? s.colour : m == 2 ? s.half : uint16_t{1};
-        }
+    for (int64_t cy = cy0; cy < cy1 && cx0 < cx1; ++cy) {
+        uint16_t* row = canvas.pixels + static_cast<size_t>(top + cy) * static_cast<size_t>(canvas.pitch) + left + cx0;
+        CheckPixels(row, cx1 - cx0, true);
+        DrawGlyphMaskRow(row, mask + static_cast<size_t>(cy) * static_cast<size_t>(mw) + cx0, cx1 - cx0, s);
     }
 }
 
@@ -501,9 +588,10 @@ bool HtmlDocument::Relayout(Layout& lay)
     splice(f.advance, int32_t{0});
     splice(f.kind, uint8_t{0});
     SetTextStyle(f.style[0]);
+    RunClasses classes;
     for (int32_t i = cp; i < newLength; ++i) {
         char16_t c = runs[0].text[static_cast<size_t>(i)];
-        const auto [kind, advance] = ClassifyChar(c);
+        const auto [kind, advance] = classes.Of(c);
         size_t u = static_cast<size_t>(i);
         f.ch[u] = c;
         f.run[u] = 0;
@@ -637,6 +725,20 @@ int32_t HtmlDocument::RunColour(const HtmlRun& run) const
         return (link.visited || IsVisitedHtmlTarget(link.target)) ? visitedLinkColour : linkColour;
     }
     return run.colour >= 0 ? run.colour : textColour;
+}
+
+int32_t HtmlDocument::ContentHeight(int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clipIn)
+{
+    if (bufferWidth <= 0 || bufferHeight <= 0)
+        return 0;
+    const ScreenRect clip = ClampClip(clipIn, bufferWidth, bufferHeight);
+    if (clip.right <= clip.left || clip.bottom <= clip.top)
+        return 0;
+    LoadUnicodeFontsOnce();
+    if (!IsUnicodeFontPresent(0) && !IsUnicodeFontPresent(1) && !IsUnicodeFontPresent(2))
+        return 0;
+    const Layout& lay = LayoutFor((clip.right - rightMargin) - (clip.left + leftMargin));
+    return topMargin + bottomMargin + kHtmlLineHeight * lay.lines;
 }
 
 int32_t HtmlDocument::Render(uint16_t* pixels, int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clipIn,

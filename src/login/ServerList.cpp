@@ -37,6 +37,7 @@ namespace {
 
 std::unique_ptr<LatencyProbe> g_probe;
 uint16_t g_probePort = LatencyProbe::kProbePort;
+std::atomic<uint32_t> g_pollPeriodMs{1};
 LatencyProbe::Clock* g_probeClock = nullptr;
 std::mutex g_clockLock;
 // Set by the probe's thread, read when the server list is drawn.
@@ -175,14 +176,21 @@ void SortServersByPing(Gump* list)
 
 LatencyProbe::LatencyProbe(bool startThread)
 {
-    if (startThread)
-        m_thread = std::thread([this] { Run(); });
+    if (startThread) {
+        const auto period = std::chrono::milliseconds(g_pollPeriodMs.load());
+        m_thread = std::thread([this, period] { Run(period); });
+    }
 }
 
 LatencyProbe::~LatencyProbe()
 {
-    // The thread goes first: nothing may poll a socket that is being closed.
-    m_stop.store(true);
+    // The thread goes first: nothing may poll a socket that is being closed. It is woken from its
+    // wait rather than waited for, so leaving the server list does not sit out a poll period.
+    {
+        std::lock_guard<std::mutex> wake(m_wakeLock);
+        m_stop.store(true);
+    }
+    m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
     std::lock_guard<std::mutex> lock(m_lock);
@@ -192,11 +200,14 @@ LatencyProbe::~LatencyProbe()
     m_targets.clear();
 }
 
-void LatencyProbe::Run()
+void LatencyProbe::Run(std::chrono::milliseconds period)
 {
+    std::unique_lock<std::mutex> wake(m_wakeLock);
     while (!m_stop.load()) {
+        wake.unlock();
         Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        wake.lock();
+        m_wake.wait_for(wake, period, [this] { return m_stop.load(); });
     }
 }
 
@@ -230,6 +241,11 @@ void LatencyProbe::SetCallback(void (*callback)(int32_t))
 void LatencyProbe::ClearCallback() { SetCallback(nullptr); }
 
 void LatencyProbe::SetPortForTesting(uint16_t port) { g_probePort = port == 0 ? kProbePort : port; }
+
+void LatencyProbe::SetPollPeriodForTesting(uint32_t milliseconds)
+{
+    g_pollPeriodMs.store(milliseconds == 0 ? 1 : milliseconds);
+}
 
 void LatencyProbe::SetClock(Clock* clock)
 {

@@ -13,6 +13,8 @@
 #include "ui/Gump.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -72,6 +74,8 @@ public:
     static void SetClock(Clock* clock);
     // Tests: the destination port.
     static void SetPortForTesting(uint16_t port);
+    // Tests: the thread's wait between polls (0: the usual millisecond), read as a probe starts.
+    static void SetPollPeriodForTesting(uint32_t milliseconds);
 
 private:
     struct Target {
@@ -79,10 +83,13 @@ private:
         ProbeCounters counters;
         uint32_t lastSendTick = 0;
     };
-    void Run();
+    void Run(std::chrono::milliseconds period);
 
     mutable std::mutex m_lock;
     std::atomic<bool> m_stop{false};
+    // Wakes the thread from its wait between polls when the probe stops.
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
     std::thread m_thread;
     int m_socket = -1;
     std::vector<Target> m_targets;

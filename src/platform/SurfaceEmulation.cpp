@@ -1,8 +1,23 @@
 #include "platform/SurfaceEmulation.h"
 
+#include <cstring>
 #include <utility>
 
 namespace platform {
+
+namespace {
+
+// A surface made again at a size it had keeps its storage and is cleared in one pass; only a
+// larger mode grows it. Value-filling the whole vector again cost an instrumented store per
+// pixel in the sanitizer builds each time the client entered full screen.
+void ClearSurface(std::vector<uint16_t>& surface, size_t count)
+{
+    surface.resize(count);
+    if (count > 0)
+        std::memset(surface.data(), 0, count * sizeof(uint16_t));
+}
+
+} // namespace
 
 void SurfaceEmulation::SetMode(int32_t width, int32_t height)
 {
@@ -18,8 +33,8 @@ bool SurfaceEmulation::Create(bool pageFlip)
     m_pageFlip = pageFlip;
     m_locked = false;
     m_lost = false;
-    m_draw.assign(static_cast<size_t>(m_width) * m_height, 0);
-    m_front.assign(m_draw.size(), 0);
+    ClearSurface(m_draw, static_cast<size_t>(m_width) * m_height);
+    ClearSurface(m_front, m_draw.size());
     return true;
 }
 
@@ -69,8 +84,8 @@ void SurfaceEmulation::Release()
 {
     m_hasPrimary = m_pageFlip = m_locked = m_lost = false;
     m_width = m_height = 0;
-    m_draw.clear();
-    m_front.clear();
+    // The pixels stay for the next Create, which clears them: nothing reads them without a
+    // primary surface.
 }
 
 } // namespace platform

@@ -248,8 +248,7 @@ void ChatWindowGump::Layout()
     ResizeScrollBar(logBar, w1, 2 * h0 + bh, SY - 2 * h0 - bh);
     SetTextAreaRect(log, w1 + bw, 2 * h0 + bh, SX - bw - w1, SY - 2 * h0 - bh);
     ResizeScrollBar(userBar, SX + w1, 2 * h0 + bh, H - 3 * h0 - bh);
-    SetTextAreaRect(users, SX + bw + w1, 2 * h0 + bh, W - 2 * w1 - SX - bw, H - 3 * h0 - bh);
-    ScrollTextTo(users, 0);
+    SetTextAreaRectAtTop(users, SX + bw + w1, 2 * h0 + bh, W - 2 * w1 - SX - bw, H - 3 * h0 - bh);
     SetTextAreaRect(input, w1, SY + h0, SX - w1, H - 2 * h0 - SY);
     if (commandPopup != nullptr)
         commandPopup->m_x = SX;

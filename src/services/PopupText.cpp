@@ -77,8 +77,7 @@ PopupTextWindow::PopupTextWindow(int32_t x, int32_t y, int32_t width, int32_t he
     SetTiledGump(left, 1, kEdgeSide, 0, h0, m_height - 2 * h0);
     SetTiledGump(right, 1, kEdgeSide, m_width - w1, h0, m_height - 2 * h0);
     ResizeScrollBar(scrollBar, w1, h0, m_height - 2 * h0);
-    SetTextAreaRect(area, w1 + ws, h0, m_width - 2 * w1 - ws, m_height - 2 * h0);
-    ScrollTextTo(area, 0);
+    SetTextAreaRectAtTop(area, w1 + ws, h0, m_width - 2 * w1 - ws, m_height - 2 * h0);
     AttachGump(this, nullptr);
     if (State().sticky) {
         int32_t px = -1, py = -1;

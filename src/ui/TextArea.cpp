@@ -383,10 +383,11 @@ void TextAreaControl::RemeasureLast()
     NotifyScroll();
 }
 
-void SetTextAreaRect(TextAreaControl* area, int32_t x, int32_t y, int32_t width, int32_t height)
+namespace {
+
+// Places and sizes the area and measures its lines again, showing the bottom; draws nothing.
+void PlaceTextArea(TextAreaControl* area, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (area == nullptr)
-        return;
     area->m_x = x;
     area->m_y = y;
     area->m_width = std::max(width, 1);
@@ -397,6 +398,26 @@ void SetTextAreaRect(TextAreaControl* area, int32_t x, int32_t y, int32_t width,
     if (held == nullptr || GumpBlockWidth(held) != area->m_width || GumpBlockHeight(held) != area->m_height)
         area->EnsureImageBlock(0, area->m_width, area->m_height);
     area->Relayout();
+}
+
+} // namespace
+
+void SetTextAreaRect(TextAreaControl* area, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (area == nullptr)
+        return;
+    PlaceTextArea(area, x, y, width, height);
+    area->Redraw();
+}
+
+void SetTextAreaRectAtTop(TextAreaControl* area, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (area == nullptr)
+        return;
+    PlaceTextArea(area, x, y, width, height);
+    area->scroll = 0;
+    area->ClampScroll();
+    area->NotifyScroll();
     area->Redraw();
 }
 

@@ -288,7 +288,8 @@ PopupListControl::PopupListControl(Gump* parent, const char16_t* const* items, i
     for (int32_t i = 0; i < count; ++i)
         area->AppendLine(items[i] != nullptr ? items[i] : u"", colour, colour, -1, -1, nullptr);
     AttachGump(this, parent);
-    FitToParent();
+    // Laid out once, at the size that fits.
+    ShrinkToParent();
     Layout();
 }
 
@@ -301,16 +302,22 @@ PopupListControl::~PopupListControl()
 
 void PopupListControl::FitToParent()
 {
+    if (ShrinkToParent())
+        Layout();
+}
+
+bool PopupListControl::ShrinkToParent()
+{
     if (m_parent == nullptr || !IsValidObject(m_parent))
-        return;
+        return false;
     int32_t maxHeight = m_parent->m_height - GumpHeight(252) - GumpHeight(2700);
     int32_t maxWidth = m_parent->m_width;
     if (m_height <= maxHeight && m_width <= maxWidth)
-        return;
+        return false;
     m_height = std::max(std::min(m_height, maxHeight), 1);
     m_width = std::max(std::min(m_width, maxWidth), 1);
     m_stride = m_width;
-    Layout();
+    return true;
 }
 
 void PopupListControl::Layout()
@@ -322,8 +329,7 @@ void PopupListControl::Layout()
     SetTiledGump(left, 1, 2701, 0, edgeH, inner);
     SetTiledGump(right, 1, 2701, m_width - edgeW, edgeH, inner);
     ResizeScrollBar(bar, edgeW, edgeH, inner);
-    SetTextAreaRect(area, edgeW + arrowW, edgeH, m_width - 2 * edgeW - arrowW, inner);
-    ScrollTextTo(area, 0);
+    SetTextAreaRectAtTop(area, edgeW + arrowW, edgeH, m_width - 2 * edgeW - arrowW, inner);
 }
 
 void PopupListControl::Draw(const ScreenRect& clip)

@@ -217,6 +217,8 @@ private:
 };
 
 void SetTextAreaRect(TextAreaControl* area, int32_t x, int32_t y, int32_t width, int32_t height);
+// The same, then scrolled to the top as ScrollTextTo(area, 0) would, drawn once rather than twice.
+void SetTextAreaRectAtTop(TextAreaControl* area, int32_t x, int32_t y, int32_t width, int32_t height);
 void AddTextLine(TextAreaControl* area, const char16_t* text, int32_t colour, int32_t selectionColour,
                  int32_t selectionStart, int32_t selectionEnd, const char* language);
 void ScrollTextTo(TextAreaControl* area, int32_t position);
@@ -250,6 +252,10 @@ public:
     PanelControl* right = nullptr;
     TextAreaControl* area = nullptr;
     ScrollBarControl* bar = nullptr;
+
+private:
+    // Shrinks the list to the parent when it is larger; true when it did (nothing laid out).
+    bool ShrinkToParent();
 };
 
 // The game-master chat window's twins.

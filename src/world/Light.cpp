@@ -4,16 +4,20 @@
 #include "core/LittleEndian.h"
 #include "core/MappedFile.h"
 #include "core/Options.h"
+#include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/RleBlit.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
 #include "world/View.h"
+#include "world/ViewLocal.h"
 #include "world/WorldLists.h"
 
 #include <algorithm>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -156,46 +160,73 @@ void ApplyBlock(const uint8_t* buffer, const ScreenRect& block, int32_t bw, int3
     }
 }
 
-template <int Channels>
-void RunPass(const ScreenRect& rect)
+// Darkens a block no light reaches: every pixel by the ambient darkness, whose row of the
+// darkening table serves all three channels.
+template <bool Is565>
+void ApplyBlockUniform(const ScreenRect& block, const uint8_t* shade)
 {
-    if (CurrentBlitTarget.pixels == nullptr)
-        return;
-    const bool colored = Channels == 3;
-    const uint8_t ambient = static_cast<uint8_t>(AmbientDarkness(colored));
-    if (ambient == 0)
-        return; // lights only take darkness away
-    const bool is565 = IsUse565();
-    const auto* shade = ShadeTable;
+    for (int32_t y = block.top; y < block.bottom; ++y) {
+        uint16_t* row = CurrentBlitTarget.pixels + int64_t{y} * CurrentBlitTarget.pitch;
+        for (int32_t x = block.left; x < block.right; ++x) {
+            const uint16_t p = row[x];
+            if (p == 0)
+                continue;
+            int32_t r, g, b;
+            Split(p, Is565, r, g, b);
+            row[x] = Join(shade[r], shade[g], shade[b], Is565);
+        }
+    }
+}
 
-    // The sources are looked up once per rectangle, not per block.
-    LightSource sources[64];
-    int32_t sourceCount = 0;
-    std::unique_ptr<LightSource[]> more;
-    int32_t capacity = 64;
-    LightSource* list = sources;
+// The sources whose light reaches the rectangle, looked up once per pass rather than per block or
+// per rectangle: kept between passes, as the list of a frame is about as long as the last one's.
+std::vector<LightSource>& SourcesReaching(const ScreenRect& reach, bool colored)
+{
+    static std::vector<LightSource> sources;
+    sources.clear();
     for (const StaticObject* o = LightSourceList.head; o; o = o->m_lightNext) {
         LightSource s;
-        if (!SourceOf(o, colored, true, s))
-            continue;
         ScreenRect unused;
-        if (!Intersect(s.rect, rect, unused))
-            continue;
-        if (sourceCount == capacity) {
-            auto grown = std::make_unique<LightSource[]>(static_cast<size_t>(capacity) * 2);
-            std::copy(list, list + sourceCount, grown.get());
-            more = std::move(grown);
-            list = more.get();
-            capacity *= 2;
-        }
-        list[sourceCount++] = s;
+        if (SourceOf(o, colored, true, s) && Intersect(s.rect, reach, unused))
+            sources.push_back(s);
     }
+    return sources;
+}
 
+template <int Channels>
+void LightRect(const ScreenRect& rect, uint8_t ambient, const std::vector<LightSource>& sources)
+{
+    const bool is565 = IsUse565();
+    const auto* shade = ShadeTable;
+    const LightSource* list = sources.data();
+    const auto sourceCount = static_cast<int32_t>(sources.size());
+    auto reaches = [list, sourceCount](const ScreenRect& r) {
+        ScreenRect unused;
+        for (int32_t i = 0; i < sourceCount; ++i)
+            if (Intersect(list[i].rect, r, unused))
+                return true;
+        return false;
+    };
+    auto darkenAll = [is565, shade, ambient](const ScreenRect& r) {
+        if (is565)
+            ApplyBlockUniform<true>(r, shade[ambient]);
+        else
+            ApplyBlockUniform<false>(r, shade[ambient]);
+    };
+    // Most of a dark view lies beyond every light: darkened whole, without a darkness buffer.
+    if (!reaches(rect)) {
+        darkenAll(rect);
+        return;
+    }
     uint8_t buffer[kBlockWidth * kBlockHeight * Channels];
     for (int32_t top = rect.top; top < rect.bottom; top += kBlockHeight) {
         for (int32_t left = rect.left; left < rect.right; left += kBlockWidth) {
             const ScreenRect block{left, top, std::min(left + kBlockWidth, rect.right),
                                    std::min(top + kBlockHeight, rect.bottom)};
+            if (!reaches(block)) {
+                darkenAll(block);
+                continue;
+            }
             const int32_t bw = block.right - block.left, bh = block.bottom - block.top;
             std::fill(buffer, buffer + bw * bh * Channels, ambient);
             {
@@ -226,6 +257,40 @@ void RunPass(const ScreenRect& rect)
             else
                 ApplyBlock<Channels, false>(buffer, block, bw, bh, shade);
         }
+    }
+}
+
+template <int Channels>
+void RunPass(const ScreenRect& rect)
+{
+    if (CurrentBlitTarget.pixels == nullptr)
+        return;
+    const bool colored = Channels == 3;
+    const auto ambient = static_cast<uint8_t>(AmbientDarkness(colored));
+    if (ambient == 0)
+        return; // lights only take darkness away
+    LightRect<Channels>(rect, ambient, SourcesReaching(rect, colored));
+}
+
+template <int Channels>
+void RunViewPass(std::span<const ScreenRect> rects)
+{
+    if (rects.empty() || BackBuffer.pixels == nullptr)
+        return;
+    const bool colored = Channels == 3;
+    const auto ambient = static_cast<uint8_t>(AmbientDarkness(colored));
+    if (ambient == 0)
+        return;
+    ScreenRect reach = rects.front();
+    for (const ScreenRect& r : rects)
+        reach = {std::min(reach.left, r.left), std::min(reach.top, r.top), std::max(reach.right, r.right),
+                 std::max(reach.bottom, r.bottom)};
+    const std::vector<LightSource>& sources = SourcesReaching(reach, colored);
+    for (const ScreenRect& r : rects) {
+        // Each rectangle where it lies in the ring: one base does not address both sides of
+        // its wrap point.
+        SetBlitTarget(view::RectBase(r), BackBuffer.width, GetGameAreaWidth(), GetGameAreaHeight());
+        LightRect<Channels>(r, ambient, sources);
     }
 }
 
@@ -315,7 +380,7 @@ int32_t AmbientDarkness(bool colored)
         return 0;
     const int32_t world = GlobalLightLevel;
     const int32_t level = world - PersonalLightLevel;
-    const bool darkNights = GetBoolOption(u"DarkNights");
+    const bool darkNights = GetOption(BoolOpt::DarkNights);
     if (colored) {
         if (darkNights && world >= 12 && level >= 12)
             return 30;
@@ -330,11 +395,19 @@ int32_t AmbientDarkness(bool colored)
 void LightPass(const ScreenRect& rect) { RunPass<3>(rect); }
 void LightPassGrey(const ScreenRect& rect) { RunPass<1>(rect); }
 
+void LightViewRects(std::span<const ScreenRect> rects, bool colored)
+{
+    if (colored)
+        RunViewPass<3>(rects);
+    else
+        RunViewPass<1>(rects);
+}
+
 void InvalidateLightRect(const WorldObject* object)
 {
     if (object == nullptr || !object->IsStaticBased())
         return;
     LightSource s;
-    if (SourceOf(static_cast<const StaticObject*>(object), GetBoolOption(u"ColoredLighting"), false, s))
+    if (SourceOf(static_cast<const StaticObject*>(object), GetOption(BoolOpt::ColoredLighting), false, s))
         InvalidateRect(s.rect);
 }

@@ -14,6 +14,7 @@
 #include "graphics/ScreenRect.h"
 
 #include <cstdint>
+#include <span>
 
 class WorldObject;
 class StaticObject;
@@ -26,6 +27,10 @@ void InvalidateLightRect(const WorldObject* object);
 // drawn into the current blit target: coloured ("ColoredLighting") or grey.
 void LightPass(const ScreenRect& rect);
 void LightPassGrey(const ScreenRect& rect);
+// The light pass over the view's dirty rectangles (each in one block of the ring) once their
+// world pass is drawn, each lit where it lies in the back buffer; the sources and the ambient
+// darkness are looked up once for all of them.
+void LightViewRects(std::span<const ScreenRect> rects, bool colored);
 
 // A light image of the mapped files: width x height bytes; null pixels when there is none.
 struct LightImage {

@@ -58,6 +58,9 @@ int32_t g_drawOrder[kDrawOrderLength] = {};
 int32_t g_drawOrderCount = 0;
 int32_t g_cornerX = -128, g_cornerY = -128;
 int32_t g_offsetX = 0, g_offsetY = 0;
+// DrawOrderCells' list and the offsets it was made for (-1: none yet, or the order changed).
+int32_t g_drawOrderCells[kDrawOrderLength] = {};
+int32_t g_cellsOffsetX = -1, g_cellsOffsetY = -1;
 
 // Slices a tall image may need at most: 32 bands of 44 rows are more than any view is high, so
 // a damaged rectangle cannot make the placement loop for long.
@@ -333,6 +336,7 @@ void ReleaseSpriteSlices(ContainerItem* owner)
 void BuildDrawOrder()
 {
     g_drawOrderCount = 0;
+    g_cellsOffsetX = g_cellsOffsetY = -1;
     for (int32_t diagonal = 0; diagonal <= 126; ++diagonal) {
         for (int32_t c = 0; c < kCellGridSide; ++c) {
             int32_t r = diagonal - c;
@@ -386,6 +390,17 @@ int32_t DrawOrderCell(int32_t i)
     int32_t e = DrawOrderOffset(i);
     int32_t r = e / kCellGridSide, c = e % kCellGridSide;
     return ((g_offsetY + r) & 63) * kCellGridSide + ((g_offsetX + c) & 63);
+}
+
+const int32_t* DrawOrderCells()
+{
+    if (g_cellsOffsetX != g_offsetX || g_cellsOffsetY != g_offsetY) {
+        for (int32_t i = 0; i < kDrawOrderLength; ++i)
+            g_drawOrderCells[i] = DrawOrderCell(i);
+        g_cellsOffsetX = g_offsetX;
+        g_cellsOffsetY = g_offsetY;
+    }
+    return g_drawOrderCells;
 }
 
 void FlushCell(int32_t column, int32_t row)

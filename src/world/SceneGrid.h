@@ -46,6 +46,9 @@ inline constexpr int32_t CellIndexOf(int32_t x, int32_t y) { return (y & 63) * k
 WorldObject* GetCellHead(int32_t cell);
 // The grid cell of draw-order entry i (0..1976) under the current grid offset.
 int32_t DrawOrderCell(int32_t i);
+// The cells of the whole draw order under the current grid offset (DrawOrderCell of entries
+// 0..1976), made again only once the window has moved: every repaint walks them.
+const int32_t* DrawOrderCells();
 // The raw offset r x 64 + c of draw-order entry i.
 int32_t DrawOrderOffset(int32_t i);
 

@@ -75,14 +75,30 @@ struct AltitudeMemo {
     uint32_t build = 0;
     bool active = false;
     Entry entries[64 * 64];
+    // The block read last: a build reads each block for 64 cells and more, one after another.
+    bool lastKnown = false;
+    int32_t lastBlock = 0;
+    std::span<const uint8_t> lastBytes;
 };
 AltitudeMemo g_memo;
+
+std::span<const uint8_t> MapBlockOf(int32_t block)
+{
+    if (!g_memo.active)
+        return GetMapBlock(block);
+    if (!g_memo.lastKnown || block != g_memo.lastBlock) {
+        g_memo.lastKnown = true;
+        g_memo.lastBlock = block;
+        g_memo.lastBytes = GetMapBlock(block);
+    }
+    return g_memo.lastBytes;
+}
 
 // The cell's 3 bytes {graphic, altitude}, or null without data.
 const uint8_t* MapCell(int32_t x, int32_t y, bool check)
 {
     int32_t block = BlockNumber(x / 8, y / 8);
-    std::span<const uint8_t> bytes = GetMapBlock(block);
+    std::span<const uint8_t> bytes = MapBlockOf(block);
     if (bytes.empty())
         return nullptr;
     if (check)
@@ -241,6 +257,7 @@ terrain::AltitudeMemoScope::AltitudeMemoScope()
     if (g_memo.build == 0)
         g_memo.build = 1;
     g_memo.active = true;
+    g_memo.lastKnown = false;
 }
 
 terrain::AltitudeMemoScope::~AltitudeMemoScope() { g_memo.active = false; }

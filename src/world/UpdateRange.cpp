@@ -205,6 +205,10 @@ void UpdateRangeEdgeOnMove()
 void InvalidateRangeChanges(int32_t centerAX, int32_t centerAY, int32_t rangeA, int32_t centerBX,
                             int32_t centerBY, int32_t rangeB, bool force)
 {
+    // While the whole view waits for its redraw every object's rectangle would be refused: a
+    // step that rebuilt the view walks nothing.
+    if (IsViewInvalidationRefused())
+        return;
     int32_t left = ViewOffset.x, top = ViewOffset.y;
     int32_t right = left + GetGameAreaWidth(), bottom = top + GetGameAreaHeight();
     for (int32_t i = 0; i < kDrawOrderLength; ++i) {

@@ -10,6 +10,8 @@
 #include "net/GameConnection.h"
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
 
 ViewPoint ViewOffset;
 ViewPoint& ViewScroll = ViewOffset;
@@ -35,11 +37,111 @@ bool Overlap(const ScreenRect& q, const ScreenRect& r)
     return q.left < r.right && r.left < q.right && q.top < r.bottom && r.top < q.bottom;
 }
 
+// The listed rectangles reaching into each cell of a 64 x 64 grid over the view, up to six per
+// cell. A rectangle meets only those of its cells: the weather's particles, seventy small
+// rectangles scattered over the view every tick, and a moving effect's rectangle each scanned
+// the whole list before. A cell with more, or a rectangle over many cells, is scanned whole.
+class DirtyGrid {
+public:
+    static constexpr int32_t kCells = 64;
+
+    // The first listed rectangle (in list order) that overlaps r; -1 when none does.
+    int32_t FirstOverlap(const ScreenRect& r) const
+    {
+        int32_t first = INT32_MAX;
+        bool whole = Cells(r) > kMostCells;
+        if (!whole)
+            Visit(r, [&](int32_t cell) {
+                if (m_counts[cell] > kSlots)
+                    whole = true;
+                for (int32_t k = 0; k < m_counts[cell] && !whole; ++k) {
+                    const int32_t i = m_indices[cell][k];
+                    if (i < first && Overlap(g_dirty[i], r))
+                        first = i;
+                }
+            });
+        if (whole) {
+            for (int32_t i = 0; i < g_dirtyCount; ++i)
+                if (Overlap(g_dirty[i], r))
+                    return i;
+            return -1;
+        }
+        return first == INT32_MAX ? -1 : first;
+    }
+    void Add(const ScreenRect& r, int32_t index)
+    {
+        Visit(r, [this, index](int32_t cell) {
+            uint8_t& count = m_counts[cell];
+            if (count < kSlots)
+                m_indices[cell][count] = static_cast<uint16_t>(index);
+            if (count <= kSlots)
+                ++count;
+        });
+    }
+    // The view's size decides the cells: a list kept across a change of it is placed anew.
+    void Rebuild()
+    {
+        std::fill(std::begin(m_counts), std::end(m_counts), uint8_t{0});
+        m_width = GetGameAreaWidth();
+        m_height = GetGameAreaHeight();
+        for (int32_t i = 0; i < g_dirtyCount; ++i)
+            Add(g_dirty[i], i);
+    }
+    void CheckSize()
+    {
+        if (m_width != GetGameAreaWidth() || m_height != GetGameAreaHeight())
+            Rebuild();
+    }
+
+private:
+    static constexpr int32_t kSlots = 6;
+    // A rectangle over more cells than this meets the list in one scan.
+    static constexpr int32_t kMostCells = 16;
+
+    struct Span {
+        int32_t x0, x1, y0, y1; // cells, last ones included; x0 > x1 when r misses the view
+    };
+    Span CellsOf(const ScreenRect& r) const
+    {
+        const int32_t left = std::max(r.left, 0), right = std::min(r.right, m_width);
+        const int32_t top = std::max(r.top, 0), bottom = std::min(r.bottom, m_height);
+        if (left >= right || top >= bottom)
+            return {0, -1, 0, -1};
+        const int32_t cellWidth = (m_width + kCells - 1) / kCells, cellHeight = (m_height + kCells - 1) / kCells;
+        return {left / cellWidth, (right - 1) / cellWidth, top / cellHeight, (bottom - 1) / cellHeight};
+    }
+    int32_t Cells(const ScreenRect& r) const
+    {
+        const Span c = CellsOf(r);
+        return c.x0 > c.x1 ? 0 : (c.x1 - c.x0 + 1) * (c.y1 - c.y0 + 1);
+    }
+    template <typename Each>
+    void Visit(const ScreenRect& r, Each&& each) const
+    {
+        const Span c = CellsOf(r);
+        for (int32_t y = c.y0; y <= c.y1; ++y)
+            for (int32_t x = c.x0; x <= c.x1; ++x)
+                each(y * kCells + x);
+    }
+
+    int32_t m_width = 0, m_height = 0;
+    // Per cell: how many listed rectangles reach it (kSlots + 1: more than the slots hold).
+    uint8_t m_counts[kCells * kCells] = {};
+    uint16_t m_indices[kCells * kCells][kSlots] = {};
+};
+DirtyGrid g_dirtyGrid;
+
+void EmptyDirtyList()
+{
+    g_dirtyCount = 0;
+    g_dirtyGrid.Rebuild();
+}
+
 // Overflow: the whole view becomes the one dirty rectangle.
 void FallBackToFullRedraw()
 {
     ViewWrapOffset = 0;
-    g_dirtyCount = 0;
+    EmptyDirtyList();
     InvalidateRect({0, 0, GetGameAreaWidth(), GetGameAreaHeight()});
     ClearBackBuffer();
     BackBuffer.viewDrawn = true;
@@ -135,30 +237,31 @@ int32_t AddDirtyRect(const ScreenRect* rect)
         FallBackToFullRedraw();
         return g_dirtyCount;
     }
-    for (int32_t i = 0; i < g_dirtyCount; ++i) {
-        ScreenRect q = g_dirty[i];
-        if (!Overlap(q, r))
-            continue;
-        int32_t rowsTop = std::max(r.top, q.top), rowsBottom = std::min(r.bottom, q.bottom);
-        if (r.left < q.left) {
-            ScreenRect part{r.left, rowsTop, q.left, rowsBottom};
-            AddDirtyRect(&part);
-        }
-        if (q.right < r.right) {
-            ScreenRect part{q.right, rowsTop, r.right, rowsBottom};
-            AddDirtyRect(&part);
-        }
-        if (r.top < q.top) {
-            ScreenRect part{r.left, r.top, r.right, q.top};
-            AddDirtyRect(&part);
-        }
-        if (q.bottom < r.bottom) {
-            ScreenRect part{r.left, q.bottom, r.right, r.bottom};
-            AddDirtyRect(&part);
-        }
+    g_dirtyGrid.CheckSize();
+    const int32_t first = g_dirtyGrid.FirstOverlap(r);
+    if (first < 0) {
+        g_dirtyGrid.Add(r, g_dirtyCount);
+        g_dirty[g_dirtyCount++] = r;
         return g_dirtyCount;
     }
-    g_dirty[g_dirtyCount++] = r;
+    const ScreenRect q = g_dirty[first];
+    int32_t rowsTop = std::max(r.top, q.top), rowsBottom = std::min(r.bottom, q.bottom);
+    if (r.left < q.left) {
+        ScreenRect part{r.left, rowsTop, q.left, rowsBottom};
+        AddDirtyRect(&part);
+    }
+    if (q.right < r.right) {
+        ScreenRect part{q.right, rowsTop, r.right, rowsBottom};
+        AddDirtyRect(&part);
+    }
+    if (r.top < q.top) {
+        ScreenRect part{r.left, r.top, r.right, q.top};
+        AddDirtyRect(&part);
+    }
+    if (q.bottom < r.bottom) {
+        ScreenRect part{r.left, q.bottom, r.right, r.bottom};
+        AddDirtyRect(&part);
+    }
     return g_dirtyCount;
 }
 
@@ -200,6 +303,7 @@ void ScrollView(int32_t dx, int32_t dy)
         r.right = std::min(r.right + dx, w);
         r.bottom = std::min(r.bottom + dy, h);
     }
+    g_dirtyGrid.Rebuild();
 }
 
 void ScrollViewAndInvalidate(int32_t dx, int32_t dy)
@@ -233,9 +337,10 @@ void view::ForEachDirtyRect(void (*visit)(ScreenRect& rect))
 {
     for (int32_t i = 0; i < g_dirtyCount; ++i)
         visit(g_dirty[i]);
+    // A visitor clamps the rectangles at most: the counts, kept, still cover them.
 }
 
-void view::ClearDirtyList() { g_dirtyCount = 0; }
+void view::ClearDirtyList() { EmptyDirtyList(); }
 
 bool IsTargetCursorUp() { return g_targetCursorUp; }
 void SetTargetCursorUp(bool up) { g_targetCursorUp = up; }

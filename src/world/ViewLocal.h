@@ -16,6 +16,7 @@ uint16_t* RectBase(const ScreenRect& rect);
 // Sets the view pixels of the rectangle (clipped to the view), ring-addressed.
 void FillViewRect(const ScreenRect& rect, uint16_t colour);
 
+// The visitor may shrink a rectangle (clamp it to the view), never grow or move it.
 void ForEachDirtyRect(void (*visit)(ScreenRect& rect));
 void ClearDirtyList();
 

@@ -37,8 +37,6 @@ bool Touches(const WorldRect& r, const ScreenRect& world)
     return r.left <= world.right && world.left <= r.right && r.top <= world.bottom && world.top <= r.bottom;
 }
 
-bool g_coloredLighting = false;
-
 constexpr WorldRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
 inline void Grow(WorldRect& b, const WorldRect& r)
@@ -75,14 +73,6 @@ bool ClampToView(ScreenRect& rect)
     rect.right = std::min(rect.right, w);
     rect.bottom = std::min(rect.bottom, h);
     return rect.left < rect.right && rect.top < rect.bottom;
-}
-
-void LightOne(const ScreenRect& rect)
-{
-    if (g_coloredLighting)
-        LightPass(rect);
-    else
-        LightPassGrey(rect);
 }
 
 // Pixels outside the pieces that a walk draws on, in 16-pixel tiles: each tile is copied the first
@@ -255,8 +245,9 @@ public:
         // Most cells hold nothing that reaches a piece: their bounds say so without a walk of
         // their objects.
         m_cells.clear();
+        const int32_t* order = DrawOrderCells();
         for (int32_t i = 0; i < kDrawOrderLength; ++i) {
-            const int32_t cell = DrawOrderCell(i);
+            const int32_t cell = order[i];
             const WorldRect bounds = GetCellBounds(cell);
             if (bounds.left <= bounds.right && Reaches(bounds))
                 m_cells.push_back(cell);
@@ -549,13 +540,25 @@ class CoverDraw {
 public:
     void Draw(const std::vector<ScreenRect>& pieces, const std::vector<ScreenRect>& rects, PieceWalk& walk)
     {
-        // Which parts of which pieces lie in each rectangle; both lists run top to bottom.
+        // Which parts of which pieces lie in each rectangle. The rectangles come strip by strip,
+        // top to bottom, the strips' rows apart: each strip meets only the pieces whose rows it
+        // shares, found in a sweep down the pieces by their tops (dozens of weather drops made
+        // a test of every piece against every rectangle cost more than drawing them).
+        m_byTop.assign(pieces.begin(), pieces.end());
+        std::sort(m_byTop.begin(), m_byTop.end(), [](const ScreenRect& a, const ScreenRect& b) { return a.top < b.top; });
+        m_active.clear();
+        size_t next = 0;
         m_parts.clear();
         m_partStart.assign(rects.size() + 1, 0);
         for (size_t i = 0; i < rects.size(); ++i) {
             const ScreenRect& r = rects[i];
+            if (i == 0 || r.top != rects[i - 1].top) {
+                std::erase_if(m_active, [&r](const ScreenRect& p) { return p.bottom <= r.top; });
+                while (next < m_byTop.size() && m_byTop[next].top < r.bottom)
+                    m_active.push_back(m_byTop[next++]);
+            }
             int64_t covered = 0;
-            for (const ScreenRect& p : pieces) {
+            for (const ScreenRect& p : m_active) {
                 ScreenRect part{std::max(p.left, r.left), std::max(p.top, r.top), std::min(p.right, r.right),
                                 std::min(p.bottom, r.bottom)};
                 if (part.left < part.right && part.top < part.bottom) {
@@ -632,6 +635,8 @@ private:
         }
     }
 
+    std::vector<ScreenRect> m_byTop;
+    std::vector<ScreenRect> m_active;
     std::vector<ScreenRect> m_parts;
     std::vector<size_t> m_partStart;
     std::vector<Gap> m_gaps;
@@ -668,9 +673,8 @@ void DrawWorldRect(const ScreenRect& rect)
     DrawContext context{rect, 0};
     DrawContext seeThrough{rect, 0x8};
     static std::vector<int32_t> cells;
-    cells.clear();
-    for (int32_t i = 0; i < kDrawOrderLength; ++i)
-        cells.push_back(DrawOrderCell(i));
+    const int32_t* order = DrawOrderCells();
+    cells.assign(order, order + kDrawOrderLength);
     for (size_t i = 0; i < cells.size(); ++i) {
         PrefetchAhead(cells, i);
         const int32_t cell = cells[i];
@@ -694,7 +698,6 @@ void RepaintDirtyRects()
     // The placement preview's ghosts stand at the tile under the cursor while the frame draws.
     PlaceMultiPreviewAtCursor();
     if (BackBuffer.pixels != nullptr) {
-        g_coloredLighting = GetOption(BoolOpt::ColoredLighting);
         CollectPieces();
         if (g_pieces.size() > 1) {
             g_cover.Build(g_pieces);
@@ -718,8 +721,7 @@ void RepaintDirtyRects()
             scene::RefreshDrawSettings();
             g_coverDraw.Draw(g_pieces, g_cover.Rects(), g_pieceWalk);
         }
-        for (const ScreenRect& rect : g_pieces)
-            LightOne(rect);
+        LightViewRects(g_pieces, GetOption(BoolOpt::ColoredLighting));
     }
     BackBuffer.viewDrawn = false;
     view::ClearDirtyList();

@@ -191,6 +191,42 @@ TEST_F(PendingPatchDeathTest, LeftoverCommandFileWithoutAStarterFailsOnceThenThe
     GTEST_FLAG_SET(death_test_style, style);
 }
 
+// A pass follows its folder's links once and resolves every name against that: the same answer
+// as resolving each name from the folder, for a folder reached through a link, names in any
+// case, and names that leave the folder (up, absolute, or through a link inside it).
+TEST(PendingPatchPaths, NamesResolveAgainstTheFolderFollowedOnceAsFromTheFolder)
+{
+    fixtures::TempDir root;
+    root.WriteFile("install/Art.mul", "art");
+    root.WriteFile("install/sub/Sound.mul", "sound");
+    root.WriteFile("outside/secret.txt", "secret");
+    std::filesystem::create_directory_symlink(root / "install", root / "linked");
+    std::filesystem::create_directory_symlink(root / "outside", root / "install/away");
+    const std::string folder = (root / "linked").string();
+    const std::optional<std::string> base = PatchFolderBase(folder);
+    ASSERT_TRUE(base);
+    const std::string inside = std::filesystem::weakly_canonical(root / "install").string();
+    EXPECT_EQ(*base, inside);
+
+    const struct {
+        std::string name;
+        std::optional<std::string> resolved;
+    } cases[] = {
+        {"art.MUL", inside + "/Art.mul"},
+        {"SUB\\sound.mul", inside + "/sub/Sound.mul"},
+        {"new.txt", inside + "/new.txt"},
+        {"..\\outside\\secret.txt", std::nullopt},
+        {(root / "outside/secret.txt").string(), std::nullopt},
+        {"away/secret.txt", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResolvePatchPathIn(*base, c.name), c.resolved) << c.name;
+        EXPECT_EQ(ResolvePatchPath(folder, c.name), c.resolved) << c.name;
+    }
+    EXPECT_EQ(ResolvePatchPathIn("", "Art.mul"), std::nullopt);
+}
+
 TEST(PendingPatchVerInfo, WritingThenReadingKeepsEveryField)
 {
     fixtures::TempDir dir;

@@ -45,6 +45,22 @@ Surface Reference(const ArtRecord& art, int32_t w, int32_t h, const ScreenRect& 
     return s;
 }
 
+// A whole-record read must give what the pixel lookup gives at every pixel.
+void ExpectWholeReadMatchesLookups(const ArtRecord& art, const std::string& name)
+{
+    int32_t width = 0, height = 0;
+    if (!GetArtRecordSize(art, width, height) || width * height == 0)
+        return;
+    std::vector<uint16_t> read(static_cast<size_t>(width) * height, 0xEEEE);
+    const bool valid = ReadArtRecordPixels(art, read);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint16_t expected = ArtRecordPixel(art, x, y);
+            ASSERT_EQ(valid ? read[static_cast<size_t>(y) * width + x] : uint16_t{0}, expected)
+                << name << " at " << x << "," << y;
+        }
+}
+
 TEST(RleBlit, ArtPixelReadsRunsGapsAndOutside)
 {
     std::vector<uint8_t> bytes = fixtures::MakeArtRecord(8, 1, {{{1, {5, 6}}, {2, {7}}}});
@@ -58,6 +74,13 @@ TEST(RleBlit, ArtPixelReadsRunsGapsAndOutside)
     EXPECT_EQ(ArtRecordPixel(art, 8, 0), 0);
     EXPECT_EQ(ArtRecordPixel(art, 1, 1), 0);
     EXPECT_EQ(ArtRecordPixel({}, 0, 0), 0);
+
+    std::vector<uint16_t> whole(8, 0xEEEE);
+    ASSERT_TRUE(ReadArtRecordPixels(art, whole));
+    EXPECT_EQ(whole, (std::vector<uint16_t>{0, 5, 6, 0, 0, 7, 0, 0}));
+    std::vector<uint16_t> small(7);
+    EXPECT_FALSE(ReadArtRecordPixels(art, small));
+    EXPECT_FALSE(ReadArtRecordPixels({}, whole));
 }
 
 TEST(RleBlit, ClippedWithAWholeClipDrawsTheSameAsUnclipped)
@@ -320,6 +343,8 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
         {{7, 0, 80, 16}, 7, 0},     // the clip's left edge on the image's
         {{-30, -30, 500, 500}, 10, 3},
     };
+    for (const Record& record : records)
+        ExpectWholeReadMatchesLookups({record.bytes.data(), record.bytes.size()}, record.name);
     const SpanLevel levels[] = {SpanLevel::Portable, BestSpanLevel()};
     for (SpanLevel level : levels) {
         SpanLevel before = SetSpanLevel(level);
@@ -388,6 +413,7 @@ TEST(RleBlit, DamagedRecordsDrawTheSameAtEveryLevel)
         auto exact = std::make_unique<uint8_t[]>(std::max<size_t>(bytes.size(), 1));
         std::copy(bytes.begin(), bytes.end(), exact.get());
         const ArtRecord art{exact.get(), bytes.size()};
+        ExpectWholeReadMatchesLookups(art, "damaged record " + std::to_string(n));
         const auto x = static_cast<int32_t>(rng() % 90) - 30, y = static_cast<int32_t>(rng() % 30) - 10;
         const ScreenRect clip{static_cast<int32_t>(rng() % 20) - 5, static_cast<int32_t>(rng() % 8) - 2,
                               static_cast<int32_t>(20 + rng() % 70), static_cast<int32_t>(8 + rng() % 12)};

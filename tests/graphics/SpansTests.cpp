@@ -130,6 +130,21 @@ TEST(Spans, ZeroCountWritesNothingForEveryCallback)
     EXPECT_EQ(d[0], 0x1111);
 }
 
+// A plain copy within one picture (a scroll) may overlap its source either way or just touch it.
+TEST(Spans, CopyWithinOnePictureMovesThePixelsWhereverTheSpansLie)
+{
+    for (const int32_t shift : {-8, -5, -1, 1, 5, 8}) {
+        std::array<uint16_t, 24> pixels{}, expected{};
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = expected[i] = static_cast<uint16_t>(0x100 + i);
+        const size_t from = 8, to = static_cast<size_t>(8 + shift);
+        for (size_t i = 0; i < 8; ++i)
+            expected[to + i] = static_cast<uint16_t>(0x100 + from + i);
+        SpanCopy(pixels.data() + to, pixels.data() + from, 8);
+        EXPECT_EQ(pixels, expected) << shift;
+    }
+}
+
 // Sanitizer builds check each span's pixels as one range in the dispatch all callbacks share: a
 // span one pixel past its destination or its source is reported (one callback of each family).
 TEST(SpansDeathTest, ASpanPastItsPixelsIsReported)

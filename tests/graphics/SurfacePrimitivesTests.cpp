@@ -112,21 +112,38 @@ TEST(SurfacePrimitives, PixelRectIsClippedToThePictureAndInvertsZeroApart)
     EXPECT_EQ(row, (std::vector<uint16_t>{1, 0x7FFF, 0x1234, 1, 0x0001}));
 }
 
-// The checker starts with the rectangle's own top-left pixel, wherever the image cuts it.
+// The checker starts with the rectangle's own top-left pixel, wherever the image cuts it. The
+// wide image's rows run through several whole words and every length of tail.
 TEST(SurfacePrimitives, CheckerClearsEveryOtherPixelFromTheRectanglesCorner)
 {
     struct Case {
         int x, y, w, h;
-    } cases[] = {{1, 1, 2, 2}, {-3, -2, 6, 5}, {-2, 0, 9, 9}, {3, 2, 9, 9}, {0, 0, 0, 3}, {6, 0, 4, 4}};
-    for (const Case& c : cases) {
-        PixelBlock block(5, 4, 7);
+    } cases[] = {{1, 1, 2, 2},  {-3, -2, 6, 5}, {-2, 0, 9, 9},  {3, 2, 9, 9},   {0, 0, 0, 3},
+                 {6, 0, 4, 4},  {0, 0, 23, 4},  {-1, 0, 30, 4}, {2, 1, 17, 2},  {3, 0, 8, 3},
+                 {1, 0, 9, 4},  {4, 2, 10, 2},  {5, 1, 11, 3},  {-6, -1, 28, 3}, {19, 0, 9, 4}};
+    for (const Case& c : cases)
+        for (const uint16_t width : {uint16_t{5}, uint16_t{23}}) {
+        PixelBlock block(width, 4, 7);
         CheckerPixels(block.pixels.data(), block.width, block.height, c.x, c.y, c.w, c.h);
         for (int y = 0; y < block.height; ++y)
             for (int x = 0; x < block.width; ++x) {
                 const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
                 const bool cleared = inside && ((x - c.x) + (y - c.y)) % 2 == 0;
-                EXPECT_EQ(block.At(x, y), cleared ? 0 : 7) << c.x << "," << c.y << " at " << x << "," << y;
+                EXPECT_EQ(block.At(x, y), cleared ? 0 : 7)
+                    << c.x << "," << c.y << " " << c.w << " in " << width << " at " << x << "," << y;
             }
+        }
+}
+
+// One pixel in four: the odd columns of the odd rows, whatever the block's size.
+TEST(SurfacePrimitives, ClearOddPixelsLeavesEvenRowsAndColumns)
+{
+    for (const auto& [w, h] : {std::pair{0, 3}, std::pair{1, 4}, std::pair{2, 2}, std::pair{5, 3}, std::pair{6, 5}}) {
+        PixelBlock block(static_cast<uint16_t>(w), static_cast<uint16_t>(h), 7);
+        ClearOddPixels(block);
+        for (int y = 0; y < block.height; ++y)
+            for (int x = 0; x < block.width; ++x)
+                EXPECT_EQ(block.At(x, y), x % 2 == 1 && y % 2 == 1 ? 0 : 7) << w << "x" << h << " at " << x << "," << y;
     }
 }
 

@@ -134,6 +134,46 @@ TEST_F(PlacementGridTest, AFloorSpansAtMostEighteenCellsBetweenSupports)
     }
 }
 
+// The passes look only where pieces are: random layouts give every cell the same verdicts and
+// supports as the same layouts with two lone pieces in far corners, which make the passes walk
+// the whole grid.
+TEST_F(PlacementGridTest, VerdictsDoNotDependOnPiecesFarAway)
+{
+    ReadSuppInfo();
+    const int32_t pieces[] = {kPlainWall, kLooseWall, kEastWall, kBothWall, kStairBlock, kHouseFloor,
+                              fixtures::kHouseRoof, fixtures::kHouseLowRoof, fixtures::kHouseStairNorth};
+    uint32_t seed = 2024;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int32_t layout = 0; layout < 60; ++layout) {
+        PlacementGrid near = Grid(32, 32, 4), wide = Grid(32, 32, 4);
+        wide.AddComponentToGrid(0, 0, 7, kPlainWall);
+        wide.AddComponentToGrid(31, 31, 67, kPlainWall);
+        for (int32_t n = static_cast<int32_t>(next(40)); n > 0; --n) {
+            const auto x = static_cast<int32_t>(3 + next(24)), y = static_cast<int32_t>(3 + next(24));
+            const auto z = static_cast<int32_t>(7 + 20 * next(4));
+            const int32_t graphic = pieces[next(std::size(pieces))];
+            near.AddComponentToGrid(x, y, z, graphic);
+            wide.AddComponentToGrid(x, y, z, graphic);
+        }
+        near.Resolve();
+        wide.Resolve();
+        for (int32_t slot = 0; slot < 4; ++slot)
+            for (int32_t x = 2; x < 30; ++x)
+                for (int32_t y = 2; y < 30; ++y) {
+                    const GridCell& a = *near.CellAt(x, y, slot);
+                    const GridCell& b = *wide.CellAt(x, y, slot);
+                    ASSERT_TRUE(a.floorLegal == b.floorLegal && a.roofLegal == b.roofLegal &&
+                                a.objectLevel == b.objectLevel && a.carried == b.carried &&
+                                a.floorSupport == b.floorSupport && a.roofSupport == b.roofSupport)
+                        << "layout " << layout << " cell " << x << "," << y << " slot " << slot;
+                }
+        EXPECT_EQ(Verdict(near, 1), Verdict(wide, 1)) << layout;
+    }
+}
+
 TEST_F(PlacementGridTest, StairsLandingsAndTheTopFloor)
 {
     ReadSuppInfo();

@@ -104,7 +104,10 @@ TEST_F(HtmlLayoutTest, LinesHeightsLinkRectanglesAndMeasures)
         else
             text = Wide(c.text);
         HtmlDocument doc(text, c.flags, kInk);
-        EXPECT_EQ(Draw(doc, ScreenRect{0, 0, c.width, kH}), c.height) << c.name;
+        // The height from the layout alone (what a view scrolls by before it draws) is the drawn one.
+        const ScreenRect clip{0, 0, c.width, kH};
+        EXPECT_EQ(doc.ContentHeight(kW, kH, &clip), c.height) << c.name;
+        EXPECT_EQ(Draw(doc, clip), c.height) << c.name;
         if (!c.rects.empty()) {
             ASSERT_FALSE(doc.links.empty()) << c.name;
             ASSERT_EQ(doc.links[0].rects.size(), c.rects.size()) << c.name;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -160,6 +161,20 @@ TEST(LatencyProbeThread, DestroyingTheProbeWhileItPollsStopsItsThreadFirst)
         probe.SetCallback(CountCallback);
         std::this_thread::sleep_for(std::chrono::milliseconds(round % 3));
     }
+}
+
+// Leaving the server list stops the probe at once: its thread is woken from the wait between
+// polls, not waited for. A long period shows it: the probe is stopped early in one.
+TEST(LatencyProbeThread, StoppingWakesTheThreadInsteadOfWaitingOutItsPoll)
+{
+    LatencyProbe::SetPollPeriodForTesting(2000);
+    auto probe = std::make_unique<LatencyProbe>(true);
+    LatencyProbe::SetPollPeriodForTesting(0);
+    // The thread has polled once and waits for the next poll.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto before = std::chrono::steady_clock::now();
+    probe.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
 }
 
 } // namespace

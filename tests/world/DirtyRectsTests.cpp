@@ -70,6 +70,40 @@ TEST_F(DirtyRectsTest, RandomRectanglesStayDisjointAndCoverExactlyTheirUnion)
     }
 }
 
+// Small rectangles packed close, then one over them all or over a few: the list stays disjoint
+// and covers the union, however many of them share a corner of the view.
+TEST_F(DirtyRectsTest, CrowdedSmallRectanglesStayDisjointAndCoverTheirUnion)
+{
+    struct Row {
+        const char* name;
+        std::vector<ScreenRect> rects;
+    };
+    std::vector<ScreenRect> columns, grid;
+    for (int32_t x = 0; x < 9; ++x)
+        columns.push_back({x, 0, x + 1, 5});
+    columns.push_back({0, 0, 10, 8});
+    for (int32_t y = 100; y < 140; y += 5)
+        for (int32_t x = 200; x < 250; x += 5)
+            grid.push_back({x, y, x + 3, y + 3});
+    grid.push_back({209, 109, 222, 121});
+    const Row rows[] = {{"nine columns in one corner, then the corner", columns}, {"a grid of drops, then over it", grid}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RepaintDirtyRects();
+        std::vector<int8_t> reference(size_t{kW} * kH, 0);
+        for (const ScreenRect& r : row.rects) {
+            InvalidateRect(r);
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x)
+                    reference[size_t(y) * kW + x] = 1;
+        }
+        ASSERT_FALSE(BackBuffer.viewDrawn);
+        std::vector<int8_t> covered = Coverage();
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), -1), 0) << "overlapping rectangles";
+        EXPECT_TRUE(covered == reference) << "union differs from the rectangles added";
+    }
+}
+
 TEST_F(DirtyRectsTest, WrapPointSplitsIntoFourOrTwoPieces)
 {
     struct Row {
@@ -133,6 +167,11 @@ TEST_F(DirtyRectsTest, ScrollMovesTheListAndInvalidatesTheStripsThatScrolledIn)
         for (int32_t x = 0; x < kW; ++x)
             reference[size_t(y) * kW + x] = x < 22 || y < 11 || (x >= 122 && x < 222 && y >= 111 && y < 161);
     EXPECT_TRUE(Coverage() == reference);
+    // The moved rectangle is known where it now lies: listing it again adds nothing.
+    const int32_t count = GetDirtyRectCount();
+    InvalidateRect({122, 111, 222, 161});
+    InvalidateRect({205, 152, 215, 158});
+    EXPECT_EQ(GetDirtyRectCount(), count);
     // The strips that scrolled in hold no stale pixels; the rest kept its content.
     EXPECT_EQ(ViewPixel(0, 300), 0);
     EXPECT_EQ(ViewPixel(21, 0), 0);

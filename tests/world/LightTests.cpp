@@ -128,6 +128,30 @@ TEST_F(LightTest, LampsLightUnlessTheirIdIsTooHighOrARoofCoversThem)
         }
 }
 
+// A rectangle three blocks wide whose first block alone the lamp lights: the others are darkened
+// by the ambient darkness alone, transparent pixels left as they are.
+TEST_F(LightTest, BlocksBeyondEveryLightTakeTheAmbientDarkness)
+{
+    constexpr int32_t kWide = 3 * kW;
+    StaticObject* lamp = PlaceLamp(0);
+    for (bool colored : {true, false}) {
+        std::vector<uint16_t> wide(size_t{kWide} * kH, kWhite555);
+        wide[kWide * 10 + 150] = 0;
+        SetBlitTarget(wide.data(), kWide, kWide, kH);
+        if (colored)
+            LightPass({0, 0, kWide, kH});
+        else
+            LightPassGrey({0, 0, kWide, kH});
+        const auto grey = [](int32_t c) { return static_cast<uint16_t>(c << 10 | c << 5 | c); };
+        EXPECT_EQ(wide[kWide * 30 + 40], grey(21)) << "colored " << colored;
+        EXPECT_EQ(wide[kWide * 30 + kW + 40], grey(11)) << "colored " << colored;
+        EXPECT_EQ(wide[kWide * (kH - 1) + kWide - 1], grey(11)) << "colored " << colored;
+        EXPECT_EQ(wide[kWide * 10 + 150], 0) << "colored " << colored;
+    }
+    SetBlitTarget(m_pixels.data(), kW, kW, kH);
+    lamp->Release();
+}
+
 TEST_F(LightTest, ALightStartingInsideTheBlockIsReadFromItsOwnFirstColumnAndRow)
 {
     // One pixel of light at the image's top-left corner, its rectangle 5 right of and 3 below the block.

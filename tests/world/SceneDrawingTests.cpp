@@ -295,6 +295,32 @@ TEST_F(SceneDrawingTest, PiecesAPartGiveTheFullRepaintAndLeaveTheGapsBetweenThem
     }
 }
 
+// Dark pieces on both sides of the ring's wrap point: each is lit where it lies in the buffer, as
+// a full repaint lights it.
+TEST_F(SceneDrawingTest, DarkPiecesOnBothSidesOfTheWrapPointAreLitLikeAFullRepaint)
+{
+    const fixtures::SceneSpec spec = DenseSpec(9, 30);
+    fixtures::GeneratedScene scene(spec);
+    GlobalLightLevel = 20;
+    RepaintAll();
+    const std::vector<uint16_t> full = frame();
+    // The ring moves, the view does not: the pieces drawn again must come out as they were.
+    ScrollView(22 * 3, 11 * 7);
+    ASSERT_EQ(view::RingSize() - view::RingPosition(), 77 * 640 + 66);
+    const ScreenRect pieces[] = {{0, 60, 640, 70}, {0, 90, 640, 100}, {200, 300, 260, 340}};
+    for (const ScreenRect& r : pieces)
+        InvalidateRect(r);
+    RepaintDirtyRects();
+    const std::vector<uint16_t> repainted = frame();
+    int32_t wrong = 0;
+    for (const ScreenRect& r : pieces)
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                wrong += repainted[y * 640 + x] != full[y * 640 + x];
+    EXPECT_EQ(wrong, 0);
+    GlobalLightLevel = 0;
+}
+
 // Frames in which many mobiles (dressed, riding, animals, monsters) take a step each: what the
 // dirty path repaints equals a full repaint of the same scene, in a view that wraps around the
 // buffer; and the pixels outside the dirty pieces are left as they were.

@@ -124,6 +124,12 @@ TEST_F(SceneTest, MovingTheWindowFlushesWhatLeavesIt)
         for (int32_t x = corner; x < corner + 64; ++x)
             remaining += GetCellHead(CellIndexOf(x, 100)) != nullptr;
         EXPECT_EQ(64 - remaining, row.flushedColumns);
+        // The draw order's cells a repaint walks follow the window.
+        const int32_t* order = DrawOrderCells();
+        int32_t stale = 0;
+        for (int32_t i = 0; i < kDrawOrderLength; ++i)
+            stale += order[i] != DrawOrderCell(i);
+        EXPECT_EQ(stale, 0);
         if (row.flushedColumns == 1) {
             // The column that left is the old corner's going east, the old far edge's going west.
             int32_t gone = row.toX > row.fromX || row.toX == 0 ? corner : corner + 63;

@@ -53,6 +53,7 @@ protected:
 // A step east across the seam of the wrap area puts the centre at x 0 and moves every placed
 // object by the wrap width exactly once, on a facet whose width is a multiple of the grid side
 // (5120) and on one that is not (1448: an object moved into a later cell must not move again).
+// Each cell keeps its objects in their order, each object's rectangle that of its new place.
 TEST_F(TerrainFilesTest, StepAcrossTheSeamWrapsTheCentreAndShiftsEachObjectOnce)
 {
     struct Case {
@@ -68,8 +69,29 @@ TEST_F(TerrainFilesTest, StepAcrossTheSeamWrapsTheCentreAndShiftsEachObjectOnce)
             item->PlaceAt(PackXY(c.width - 1 + dx, 100 + dx), 0);
             items.push_back(item);
         }
+        // The cells that stay in the window on both sides of the step, by their x after it.
+        auto cellsInOrder = [](int32_t shift) {
+            std::vector<std::vector<WorldObject*>> cells;
+            for (int32_t x = -16; x <= 16; ++x)
+                for (int32_t y = 84; y <= 116; ++y) {
+                    cells.emplace_back();
+                    for (WorldObject* o = GetCellHead(CellIndexOf(x + shift, y)); o; o = o->m_cellNext)
+                        cells.back().push_back(o);
+                }
+            return cells;
+        };
+        const auto before = cellsInOrder(c.width);
         MoveView(1, 0, 0);
         EXPECT_EQ(MapCenterX, 0);
+        EXPECT_EQ(cellsInOrder(0), before);
+        for (const std::vector<WorldObject*>& cell : before)
+            for (WorldObject* o : cell) {
+                const WorldRect kept = o->m_screenRect;
+                o->ComputeScreenRect();
+                EXPECT_TRUE(kept.left == o->m_screenRect.left && kept.top == o->m_screenRect.top &&
+                            kept.right == o->m_screenRect.right && kept.bottom == o->m_screenRect.bottom)
+                    << o->m_x << "," << o->m_y;
+            }
         for (int32_t i = 0; i < static_cast<int32_t>(items.size()); ++i) {
             EXPECT_EQ(items[i]->m_x, i - 9) << i;
             EXPECT_EQ(items[i]->m_y, 92 + i) << i;

@@ -150,7 +150,7 @@ PartyGump::PartyGump()
     m_x = (BackBuffer.width - m_width) / 2;
     m_y = (BackBuffer.height - kWindowHeight) / 2;
     EnsureImageBlock(0, m_width, m_height);
-    EnsureImageBlock(1, m_width, m_height);
+    m_labelsClear = EnsureImageBlock(1, m_width, m_height) != nullptr;
     g_lastLootState = GetPartyMemberTable().canLoot;
     CreateControls();
     for (int32_t k = 0; k < 10; ++k)
@@ -272,7 +272,11 @@ void PartyGump::DrawLabels()
     uint16_t* block = ImageBlock(1);
     if (block == nullptr)
         return;
-    FillPixels(GumpBlockPixels(block), static_cast<size_t>(m_stride) * GumpBlockHeight(block), uint16_t{0});
+    // A picture as large as the window for four lines: the one the window opens with comes clear
+    // from the allocator, and clearing it again touched every page of it.
+    if (!m_labelsClear)
+        FillPixels(GumpBlockPixels(block), static_cast<size_t>(m_stride) * GumpBlockHeight(block), uint16_t{0});
+    m_labelsClear = false;
     const int32_t x = ArtWidth(4008) + 80;
     const char* loot = lootToggle != nullptr && lootToggle->isOn != 0 ? "Party can loot me" : "Party CANNOT loot me";
     DrawText(block, m_stride, x, Ascent(2, loot) + 334, 2, loot);

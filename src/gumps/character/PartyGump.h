@@ -58,6 +58,8 @@ private:
     // What the rows, the header and the labels were last drawn from (the member table, the
     // leader flag and the loot toggle); empty when they must be drawn again.
     std::string m_drawnFrom;
+    // The labels' picture is as made, all clear: the first labels need no clearing first.
+    bool m_labelsClear = false;
 };
 
 class PartyChatGump : public WidgetGump {

@@ -150,9 +150,19 @@ void ProfileGump::Layout()
             return;
         uint16_t* pixels = GumpBlockPixels(block);
         const int32_t height = GumpBlockHeight(block);
-        FillPixels(pixels, static_cast<size_t>(m_stride) * height, uint16_t{0});
+        // The scroll is kept from the second layout at a size on: a window laid out once (most
+        // are only read) does not pay for a copy of it.
+        const size_t count = static_cast<size_t>(m_stride) * height;
+        if (m_scroll.size() == count) {
+            std::copy(m_scroll.begin(), m_scroll.end(), pixels);
+        } else {
+            FillPixels(pixels, count, uint16_t{0});
+            DrawGumpStrip(2080, 2, pixels, m_stride, height, ArtHeight(2093) - 1, ArtHeight(2094));
+            if (m_scrollHeight == height)
+                m_scroll.assign(pixels, pixels + count);
+            m_scrollHeight = height;
+        }
         const int32_t previousFont = SetUnicodeFont(1);
-        DrawGumpStrip(2080, 2, pixels, m_stride, height, ArtHeight(2093) - 1, ArtHeight(2094));
         const ScreenRect clip{90, 60, m_width - 70, m_height - 70};
         int32_t y = 30 - scrollOffset;
         DrawUnicodeTextWrapped(pixels, m_width - 160, m_stride, title.c_str(), 90, y + 26, kTitleColour, clip, false);

@@ -381,8 +381,10 @@ void StatusGump::Refresh(int32_t, int32_t, int32_t, int32_t)
     }
     uint16_t* full = ImageBlock(0);
     uint16_t* bar = ImageBlock(1);
-    if (full != nullptr)
+    if (full != nullptr && !m_fullArtDrawn) {
         DrawGump(SpanCopyOpaque, kFullArt, 0, 0, GumpBlockPixels(full), m_stride, GumpBlockHeight(full));
+        m_fullArtDrawn = true;
+    }
     const bool party = IsPartyBar();
     if (!party && bar != nullptr) {
         const int32_t art = IsOwnPlayer() ? (GetPlayerWarFlag() ? kWarBarArt : kPlayerBarArt) : kOtherBarArt;

@@ -135,6 +135,9 @@ private:
     // The bars of the group (this one alone when it has none).
     template <class F>
     void ForEachInGroup(F f);
+
+    // The full window's picture holds its art alone (the values go on the overlay): drawn once.
+    bool m_fullArtDrawn = false;
 };
 
 // The first top-level status gump of the serial, or null.

@@ -48,6 +48,7 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
     uint16_t* pixels = gump.Pixels();
     if (pixels == nullptr)
         return;
+    gump.MarkInked(x, y, int64_t{x} + w, int64_t{y} + h);
     if (!convert565) {
         const int32_t first = std::max(0, -x);
         const int64_t count = std::min<int64_t>(w, int64_t{gump.m_width} - x) - first;
@@ -69,15 +70,31 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
         }
 }
 
-// Draws an item image into a cleared w x h buffer (hued through CurrentHue when callback hues).
-std::vector<uint16_t> DrawItemBuffer(const ArtRecord& art, int32_t w, int32_t h, int32_t atX, int32_t atY,
-                                     SpanCallback callback, bool clipped)
+// The element pictures are composed in one buffer, kept from render to render as the texts'
+// is: an element as large as the gump made and freed megabytes at every press and release.
+// An element's picture is copied onto the image before the next one is drawn.
+// Its pixels only ever grow, and only the first w x h are cleared and used.
+PixelBlock& ElementBlock(int32_t w, int32_t h)
 {
-    std::vector<uint16_t> buffer(static_cast<size_t>(w) * h, 0);
-    if (art.bytes == nullptr || buffer.empty())
+    static PixelBlock block;
+    const size_t count = static_cast<size_t>(w) * h;
+    if (block.pixels.size() < count)
+        block.pixels.resize(count);
+    block.width = static_cast<uint16_t>(w);
+    block.height = static_cast<uint16_t>(h);
+    FillPixels(block.pixels.data(), count, 0);
+    return block;
+}
+
+// Draws an item image into a cleared w x h buffer (hued through CurrentHue when callback hues).
+const uint16_t* DrawItemBuffer(const ArtRecord& art, int32_t w, int32_t h, int32_t atX, int32_t atY,
+                               SpanCallback callback, bool clipped)
+{
+    uint16_t* buffer = ElementBlock(w, h).pixels.data();
+    if (art.bytes == nullptr || w <= 0 || h <= 0)
         return buffer;
     BlitTarget saved = CurrentBlitTarget;
-    SetBlitTarget(buffer.data(), w, w, h);
+    SetBlitTarget(buffer, w, w, h);
     if (clipped)
         DrawArtImageClipped(callback, art, ScreenRect{0, 0, w, h}, atX, atY);
     else
@@ -161,7 +178,9 @@ void DrawText(GumpItem& e, GenericGump& gump)
     // One buffer for every text of every render: a press redraws each text, and a text entry may
     // be as large as the gump, a fresh block of megabytes each time.
     static std::vector<uint16_t> buffer;
-    buffer.assign(static_cast<size_t>(w) * h, 0);
+    if (buffer.size() < static_cast<size_t>(w) * h)
+        buffer.resize(static_cast<size_t>(w) * h);
+    FillPixels(buffer.data(), static_cast<size_t>(w) * h, 0);
     const ScreenRect clip{0, 0, w, h};
     if (oneLine)
         DrawUnicodeText(buffer.data(), w, shown.c_str(), 1, 1, colour, clip);
@@ -175,6 +194,7 @@ void DrawText(GumpItem& e, GenericGump& gump)
     uint16_t* pixels = gump.Pixels();
     if (pixels == nullptr)
         return;
+    gump.MarkInked(e.x, e.y, int64_t{e.x} + w, int64_t{e.y} + h);
     for (int32_t row = std::max(0, -e.y); row < h && e.y + row < gump.m_height; ++row)
         for (int32_t col = std::max(0, -e.x); col < w && e.x + col < gump.m_width; ++col) {
             uint16_t& p = pixels[static_cast<size_t>(e.y + row) * gump.m_width + e.x + col];
@@ -262,6 +282,9 @@ void GumpItem::Draw(GenericGump& gump)
         if (pixels == nullptr)
             break;
         const int32_t id = state == 1 ? art2 : art;
+        int32_t artWidth = 0, artHeight = 0;
+        GetGumpSize(id, &artWidth, &artHeight);
+        gump.MarkInked(x, y, int64_t{x} + artWidth, int64_t{y} + artHeight);
         if (const int32_t h = ValidHue(hue); h != 0) {
             CurrentHue = h;
             DrawGump(SpanHueOpaque, id, x, y, pixels, gump.m_width, gump.m_height);
@@ -277,8 +300,8 @@ void GumpItem::Draw(GenericGump& gump)
             CurrentHue = ValidHue(useHue > 60000 ? 1 : SaturatingSub(useHue, int32_t{1}));
             callback = SpanHueOpaque;
         }
-        std::vector<uint16_t> buffer = DrawItemBuffer(ItemArt(tile), width, height, tileX, tileY, callback, true);
-        CopyOpaque(gump, buffer.data(), x, y, width, height, false);
+        const uint16_t* buffer = DrawItemBuffer(ItemArt(tile), width, height, tileX, tileY, callback, true);
+        CopyOpaque(gump, buffer, x, y, width, height, false);
         break;
     }
     case GumpItemKind::Tile: {
@@ -290,15 +313,15 @@ void GumpItem::Draw(GenericGump& gump)
             CurrentHue = h;
             callback = SpanHueByRed;
         }
-        std::vector<uint16_t> buffer = DrawItemBuffer(ItemArt(art), width, height, 0, 0, callback, false);
-        CopyOpaque(gump, buffer.data(), x, y, width, height, false);
+        const uint16_t* buffer = DrawItemBuffer(ItemArt(art), width, height, 0, 0, callback, false);
+        CopyOpaque(gump, buffer, x, y, width, height, false);
         break;
     }
     case GumpItemKind::Frame:
     case GumpItemKind::TiledPicture: {
         if (width <= 0 || height <= 0)
             break;
-        PixelBlock block(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+        PixelBlock& block = ElementBlock(width, height);
         if (kind == GumpItemKind::Frame)
             DrawGumpFrame(art, block, true);
         else
@@ -309,10 +332,26 @@ void GumpItem::Draw(GenericGump& gump)
     case GumpItemKind::Text:
     case GumpItemKind::TextEntry:
     case GumpItemKind::CroppedText: DrawText(*this, gump); break;
-    case GumpItemKind::Checker:
-        if (pixels != nullptr)
-            CheckerPixels(pixels, gump.m_width, gump.m_height, x, y, width, height);
+    case GumpItemKind::Checker: {
+        if (pixels == nullptr)
+            break;
+        // Only the part drawn on can hold pixels to clear: a screen-sized checker over a few
+        // pictures works on those. The pattern keeps its phase from (x, y); a start moved by an
+        // odd step moves back one pixel, outside the drawn part, where it clears nothing.
+        int64_t left = std::max<int64_t>(x, gump.inkedLeft), top = std::max<int64_t>(y, gump.inkedTop);
+        const int64_t right = std::min<int64_t>(int64_t{x} + width, gump.inkedRight);
+        const int64_t bottom = std::min<int64_t>(int64_t{y} + height, gump.inkedBottom);
+        if (((left - x) + (top - y)) % 2 != 0) {
+            if (left > x)
+                --left;
+            else
+                --top;
+        }
+        if (left < right && top < bottom)
+            CheckerPixels(pixels, gump.m_width, gump.m_height, static_cast<int32_t>(left), static_cast<int32_t>(top),
+                          static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top));
         break;
+    }
     case GumpItemKind::Group:
     case GumpItemKind::Html: break;
     }
@@ -533,6 +572,27 @@ GenericGump::~GenericGump()
 
 uint16_t* GenericGump::Pixels() { return GumpBlockPixels(ImageBlock(0)); }
 
+void GenericGump::MarkInked(int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    left = std::clamp<int64_t>(left, 0, kLimit);
+    top = std::clamp<int64_t>(top, 0, kLimit);
+    right = std::clamp<int64_t>(right, 0, kLimit);
+    bottom = std::clamp<int64_t>(bottom, 0, kLimit);
+    if (left >= right || top >= bottom)
+        return;
+    if (inkedLeft >= inkedRight || inkedTop >= inkedBottom) {
+        inkedLeft = static_cast<int32_t>(left);
+        inkedTop = static_cast<int32_t>(top);
+        inkedRight = static_cast<int32_t>(right);
+        inkedBottom = static_cast<int32_t>(bottom);
+        return;
+    }
+    inkedLeft = std::min(inkedLeft, static_cast<int32_t>(left));
+    inkedTop = std::min(inkedTop, static_cast<int32_t>(top));
+    inkedRight = std::max(inkedRight, static_cast<int32_t>(right));
+    inkedBottom = std::max(inkedBottom, static_cast<int32_t>(bottom));
+}
+
 void GenericGump::GrowImage(int32_t width, int32_t height)
 {
     width = std::clamp(std::max(width, m_width), 1, kLimit);
@@ -567,10 +627,13 @@ void GenericGump::Render()
     uint16_t* image = m_stride == width ? ImageBlock(0) : nullptr;
     m_width = m_stride = width;
     m_height = height;
+    // Only the part the last render drew on needs clearing: the rest is still 0.
     if (image != nullptr && GumpBlockWidth(image) == width && GumpBlockHeight(image) == height)
-        FillPixels(GumpBlockPixels(image), static_cast<size_t>(width) * height, 0);
+        FillPixelRect(GumpBlockPixels(image), width, width, height, inkedLeft, inkedTop, inkedRight - inkedLeft,
+                      inkedBottom - inkedTop, 0);
     else
         EnsureImageBlock(0, width, height);
+    inkedLeft = inkedTop = inkedRight = inkedBottom = 0;
     m_currentImage = 0;
     const std::vector<bool> covered = CoveredCheckers(elements, currentPage);
     // The tooltip text may be added to the list while it is walked.

@@ -167,6 +167,11 @@ public:
 
     // The pixels of the image (width m_width, height m_height, stride m_width).
     uint16_t* Pixels();
+    // Widens the part of the image drawn on since it was last cleared by [left, right) x
+    // [top, bottom). Every pixel outside that part is 0: a render clears only it, and a checker
+    // pattern, which only clears pixels, works only inside it.
+    void MarkInked(int64_t left, int64_t top, int64_t right, int64_t bottom);
+    int32_t inkedLeft = 0, inkedTop = 0, inkedRight = 0, inkedBottom = 0; // empty: nothing drawn
 
     int32_t currentPage = 1;
     bool mouseDown = false;

@@ -165,33 +165,90 @@ bool MahjongBoardGump::OnOwnSticks(int32_t x, int32_t y) const
     return x > 234 && x <= 3 * w + 234 && y >= m_height - h - 152 && y <= m_height - 153;
 }
 
-void MahjongBoardGump::DrawTable()
+namespace {
+
+constexpr int32_t kLabelW = 177, kLabelH = kUnicodeLineHeight;
+
+struct TableLayout {
+    int32_t W = kMahjongTableSize, H = kMahjongTableSize; // the table art
+    int32_t w = 0, h = 0;                                 // one score stick
+};
+
+TableLayout MeasureTable()
+{
+    TableLayout t;
+    ArtSize(kBoardArt, t.W, t.H);
+    ArtSize(kStickArt, t.w, t.h);
+    if (t.W == 0 || t.H == 0)
+        t.W = t.H = kMahjongTableSize;
+    return t;
+}
+
+// Where a seat's label lies on the table, and its quarter turns.
+ScreenRect LabelArea(const TableLayout& t, int32_t seat, int32_t& turn)
+{
+    int32_t x = 0, y = 0;
+    switch (seat) {
+    case 0: x = 152, y = 4 * t.w + 234; break;
+    case 1: x = 4 * t.w + 234, y = t.H - 18 - 152; break;
+    case 2: x = t.W - 18 - 152, y = t.H - 4 * t.w - 413; break;
+    default: x = t.W - 4 * t.w - 413, y = 152; break;
+    }
+    turn = (seat + 3) % 4;
+    const bool upright = (turn & 1) != 0;
+    return {x, y, x + (upright ? kLabelH : kLabelW), y + (upright ? kLabelW : kLabelH)};
+}
+
+} // namespace
+
+void MahjongBoardGump::DrawCloth(const ScreenRect& area)
+{
+    uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
+    ScreenRect inside;
+    if (!ClipRect(area, ScreenRect{0, 0, m_width, m_height}, inside))
+        return;
+    // The cloth's rows are copied whole, clear pixels too: where it covers the area nothing needs
+    // clearing first.
+    int32_t clothW = 0, clothH = 0;
+    ArtSize(kBoardArt, clothW, clothH);
+    if (inside.left < 0 || inside.top < 0 || inside.right > clothW || inside.bottom > clothH)
+        FillPixelRect(pixels, m_stride, m_width, m_height, inside.left, inside.top, inside.right - inside.left,
+                      inside.bottom - inside.top, uint16_t{0});
+    DrawGumpClipped(SpanCopy, kBoardArt, inside, 0, 0, pixels, m_stride, m_height);
+    const TableLayout t = MeasureTable();
+    for (int32_t a = 0; a < 3; ++a) {
+        int32_t n = 3 - a;
+        DrawGumpRotated(CopyTurned, kStickArt, inside, t.W - n * t.w - 236, 152, pixels, m_stride, m_height, 2);
+        DrawGumpRotated(CopyTurned, kStickArt, inside, a * t.w + 235, t.H - t.h - 152, pixels, m_stride, m_height, 0);
+        DrawGumpRotated(CopyTurned, kStickArt, inside, 152, a * t.w + 235, pixels, m_stride, m_height, 3);
+        DrawGumpRotated(CopyTurned, kStickArt, inside, t.W - t.h - 153, t.H - n * t.w - 236, pixels, m_stride,
+                        m_height, 1);
+    }
+}
+
+void MahjongBoardGump::DrawTable(bool labelsOnly)
 {
     uint16_t* block = ImageBlock(0);
     if (block == nullptr || TeardownInProgress != 0)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
-    const ScreenRect all{0, 0, m_width, m_height};
-    DrawGumpClipped(SpanCopyOpaque, kBoardArt, all, 0, 0, pixels, m_stride, m_height);
-    int32_t W = 0, H = 0, w = 0, h = 0;
-    ArtSize(kBoardArt, W, H);
-    ArtSize(kStickArt, w, h);
-    if (W == 0 || H == 0)
-        W = H = kMahjongTableSize;
-    for (int32_t a = 0; a < 3; ++a) {
-        int32_t n = 3 - a;
-        DrawGumpRotated(CopyTurned, kStickArt, all, W - n * w - 236, 152, pixels, m_stride, m_height, 2);
-        DrawGumpRotated(CopyTurned, kStickArt, all, a * w + 235, H - h - 152, pixels, m_stride, m_height, 0);
-        DrawGumpRotated(CopyTurned, kStickArt, all, 152, a * w + 235, pixels, m_stride, m_height, 3);
-        DrawGumpRotated(CopyTurned, kStickArt, all, W - h - 153, H - n * w - 236, pixels, m_stride, m_height, 1);
+    const TableLayout t = MeasureTable();
+    if (!labelsOnly) {
+        DrawCloth({0, 0, m_width, m_height});
+    } else {
+        // Only the labels change after the table is first composed: the cloth and sticks under
+        // each are laid again, so a shorter name or score leaves nothing of the longer one.
+        for (int32_t seat = 0; seat < 4; ++seat) {
+            int32_t turn = 0;
+            DrawCloth(LabelArea(t, seat, turn));
+        }
     }
     LoadUnicodeFontsOnce();
     if (!AreUnicodeFontsLoaded() || model == nullptr)
         return;
     int32_t previous = GetUnicodeFont();
     SetUnicodeFont(2);
-    constexpr int32_t kLabelW = 177, kLabelH = kUnicodeLineHeight;
+    const ScreenRect all{0, 0, m_width, m_height};
     for (int32_t seat = 0; seat < 4; ++seat) {
         std::vector<uint16_t> label(static_cast<size_t>(kLabelW) * kLabelH, 0);
         const ScreenRect inside{0, 0, kLabelW, kLabelH};
@@ -212,24 +269,19 @@ void MahjongBoardGump::DrawTable()
         int32_t width = GetUnicodeTextWidth(nameText.c_str());
         DrawUnicodeText(label.data(), kLabelW, nameText.c_str(), kLabelW - width, 0,
                         player != nullptr && player->state == 1 ? kControllerColour : kLabelColour, inside);
-        int32_t x = 0, y = 0;
-        switch (seat) {
-        case 0: x = 152, y = 4 * w + 234; break;
-        case 1: x = 4 * w + 234, y = H - 18 - 152; break;
-        case 2: x = W - 18 - 152, y = H - 4 * w - 413; break;
-        default: x = W - 4 * w - 413, y = 152; break;
-        }
-        BlitBitmapRotated(SpanCopyOpaque, label.data(), all, kLabelW, kLabelH, x, y, pixels, m_stride, m_height,
-                          (seat + 3) % 4);
+        int32_t turn = 0;
+        const ScreenRect area = LabelArea(t, seat, turn);
+        BlitBitmapRotated(SpanCopyOpaque, label.data(), all, kLabelW, kLabelH, area.left, area.top, pixels, m_stride,
+                          m_height, turn);
     }
     SetUnicodeFont(previous);
 }
 
 void MahjongBoardGump::Draw(const ScreenRect& clip)
 {
-    if (m_tableStale) {
-        m_tableStale = false;
-        DrawTable();
+    if (m_tableStale || m_labelsStale) {
+        DrawTable(!m_tableStale);
+        m_tableStale = m_labelsStale = false;
     }
     Gump::Draw(clip);
 }
@@ -237,8 +289,8 @@ void MahjongBoardGump::Draw(const ScreenRect& clip)
 void MahjongBoardGump::Redraw()
 {
     // A whole table for every packet was the window's largest cost while a game was dealt; the
-    // labels are read when the board is next drawn.
-    m_tableStale = true;
+    // labels are read when the board is next drawn, and only they are composed again.
+    m_labelsStale = true;
     if (model == nullptr)
         return;
     if (dice != nullptr && IsValidObject(dice)) {

@@ -182,7 +182,8 @@ public:
 
     // The table picture, sticks and labels, the dice and the toggles from the model.
     void Redraw();
-    void DrawTable();
+    // The table picture; with labelsOnly, the seat labels and what lies under them.
+    void DrawTable(bool labelsOnly = false);
     // The pieces to the front in their stacking order; the panel follows the board.
     void Restack();
     void PlacePanel();
@@ -199,9 +200,13 @@ public:
     WindowPress press;
 
 private:
-    // The table's picture (cloth, sticks and seat labels) is out of date: composed at the next
-    // draw, once for however many packets changed it since.
+    // The table art and the score sticks over area of the picture, cleared first.
+    void DrawCloth(const ScreenRect& area);
+
+    // The table's picture (cloth, sticks and seat labels), or only its labels, is out of date:
+    // composed at the next draw, once for however many packets changed it since.
     bool m_tableStale = true;
+    bool m_labelsStale = false;
 };
 
 class MahjongPanelGump final : public Gump {

@@ -2,6 +2,7 @@
 
 #include "core/Memory.h"
 #include "core/Options.h"
+#include "core/RangeChecks.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Hues.h"
@@ -22,6 +23,7 @@
 #include "world/WorldObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -643,12 +645,20 @@ bool IsBarkOverlapped(const Gump* text)
     return false;
 }
 
-void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key)
+namespace {
+// The outline's loop, which touches only the width x height pixels its caller checked once.
+VELMORA_RANGE_CHECKED_KERNEL void OutlinePixelsRows(uint16_t* pixels, int32_t width, int32_t height, uint16_t key)
 {
-    if (pixels == nullptr || width < 3 || height < 3)
-        return;
     for (int32_t y = 1; y < height - 1; ++y) {
         for (int32_t x = 1; x < width - 1; ++x) {
+            // Four empty pixels at once: most of a text's buffer is empty.
+            if (uint64_t four = 0; x + 4 <= width - 1) {
+                std::memcpy(&four, pixels + static_cast<ptrdiff_t>(y) * width + x, sizeof four);
+                if (four == 0) {
+                    x += 3;
+                    continue;
+                }
+            }
             uint16_t p = pixels[y * width + x];
             if (p == 0 || p == key)
                 continue;
@@ -661,6 +671,15 @@ void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key
             }
         }
     }
+}
+} // namespace
+
+void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key)
+{
+    if (pixels == nullptr || width < 3 || height < 3)
+        return;
+    CheckPixels(pixels, static_cast<ptrdiff_t>(width) * height, true);
+    OutlinePixelsRows(pixels, width, height, key);
 }
 
 void BarkGump::Draw(const ScreenRect& clip)

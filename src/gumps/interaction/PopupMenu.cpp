@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -98,9 +99,7 @@ PopupMenuGump::PopupMenuGump(int32_t menuMode) : mode(menuMode)
     PixelBlock plain(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
     DrawGumpFrame(kFrameArt, plain, true);
     // A quarter of the pixels let the world show through.
-    for (int32_t y = 1; y < height; y += 2)
-        for (int32_t x = 1; x < width; x += 2)
-            plain.At(x, y) = 0;
+    ClearOddPixels(plain);
     PixelBlock lit(static_cast<uint16_t>(width), static_cast<uint16_t>(height), kPopupHighlightColour);
     ScreenRect clip{0, 0, width, height};
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -115,8 +114,8 @@ PopupMenuGump::PopupMenuGump(int32_t menuMode) : mode(menuMode)
                             disabled ? kPopupDisabledColour : 0xFFFF, clip);
         tags.push_back(e.tag);
     }
-    normal = plain.pixels;
-    highlight = lit.pixels;
+    normal = std::move(plain.pixels);
+    highlight = std::move(lit.pixels);
     ShowRow(-1);
 
     int32_t sw = BackBuffer.width, sh = BackBuffer.height;

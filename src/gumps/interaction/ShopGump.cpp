@@ -35,6 +35,7 @@
 #include <cstring>
 #include <map>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -87,13 +88,6 @@ int32_t StepFor(int32_t count)
     return count < 10 ? 1 : count < 20 ? 2 : count < 50 ? 5 : 10;
 }
 
-void StoreBlock(Gump& gump, const PixelBlock& block)
-{
-    uint16_t* pixels = GumpBlockPixels(gump.EnsureImageBlock(0, block.width, block.height));
-    if (pixels != nullptr && !block.pixels.empty())
-        CopyPixelRows(block.height, block.width, pixels, block.pixels.data(), gump.m_stride, block.width);
-}
-
 PixelBlock Background(int32_t art)
 {
     int32_t w = 0, h = 0;
@@ -103,22 +97,51 @@ PixelBlock Background(int32_t art)
     return block;
 }
 
+// The window's picture, which a refresh draws on.
+struct Canvas {
+    uint16_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The window's picture set back to its background art, the art decoded only when it changes. A
+// refresh of the same size draws over the picture the window has: one allocated per refresh, and
+// a copy of it, was a whole picture for every click and packet.
+Canvas FreshPicture(Gump& gump, ShopCanvas& canvas, int32_t art)
+{
+    if (canvas.art != art) {
+        PixelBlock background = Background(art);
+        canvas.width = background.width;
+        canvas.height = background.height;
+        canvas.background = std::move(background.pixels);
+        canvas.art = art;
+    }
+    uint16_t* block = gump.ImageBlock(0);
+    if (block == nullptr || GumpBlockWidth(block) != canvas.width || GumpBlockHeight(block) != canvas.height)
+        block = gump.EnsureImageBlock(0, canvas.width, canvas.height);
+    uint16_t* pixels = GumpBlockPixels(block);
+    if (pixels == nullptr)
+        return {};
+    CopyPixelRows(canvas.height, canvas.width, pixels, canvas.background.data(), gump.m_stride, canvas.width);
+    return {pixels, gump.m_stride, canvas.height};
+}
+
 // Art n at x, art n + 1 repeated after it, art n + 2 closing the width; nothing when a piece is
 // missing.
-void DrawThreePieceBar(int32_t x, int32_t y, int32_t art, PixelBlock& block, int32_t width)
+void DrawThreePieceBar(int32_t x, int32_t y, int32_t art, const Canvas& block, int32_t width)
 {
     int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     if (GetGumpSize(art, &w0, &h0) == 0 || GetGumpSize(art + 1, &w1, &h1) == 0 ||
         GetGumpSize(art + 2, &w2, &h2) == 0 || w1 <= 0)
         return;
     ScreenRect clip{x, y, x + width, block.height};
-    DrawGumpClipped(SpanCopyOpaque, art, clip, x, y, block.pixels.data(), block.width, block.height);
+    DrawGumpClipped(SpanCopyOpaque, art, clip, x, y, block.pixels, block.width, block.height);
     for (int32_t at = w0; at < width; at += w1)
-        DrawGumpClipped(SpanCopyOpaque, art + 1, clip, x + at, y, block.pixels.data(), block.width, block.height);
-    DrawGumpClipped(SpanCopyOpaque, art + 2, clip, x + width - w2, y, block.pixels.data(), block.width, block.height);
+        DrawGumpClipped(SpanCopyOpaque, art + 1, clip, x + at, y, block.pixels, block.width, block.height);
+    DrawGumpClipped(SpanCopyOpaque, art + 2, clip, x + width - w2, y, block.pixels, block.width, block.height);
 }
 
-void DrawAmount(PixelBlock& block, int32_t right, int32_t top, int32_t value, int32_t colour, int32_t minX = 0)
+void DrawAmount(const Canvas& block, int32_t right, int32_t top, int32_t value, int32_t colour, int32_t minX = 0)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
@@ -126,7 +149,7 @@ void DrawAmount(PixelBlock& block, int32_t right, int32_t top, int32_t value, in
     GetAsciiTextExtent(kAmountFont, text, &w, &h, &baseline);
     int32_t x = std::max(minX, right - w);
     ScreenRect clip{0, 0, block.width, block.height};
-    DrawAsciiText(x, top + baseline, kAmountFont, colour, text, block.pixels.data(), block.width, clip);
+    DrawAsciiText(x, top + baseline, kAmountFont, colour, text, block.pixels, block.width, clip);
 }
 
 // Row texts only show: no caret, frame or scroll bar.
@@ -331,13 +354,15 @@ void ShopGump::Refresh()
 {
     for (HtmlGump* text : m_texts)
         text->m_visible = 0;
-    PixelBlock block = Background(sellMode ? kSellArt : kBuyArt);
+    const Canvas block = FreshPicture(*this, m_canvas, sellMode ? kSellArt : kBuyArt);
+    if (block.pixels == nullptr)
+        return;
     std::vector<RowBand>& bands = AllBands()[this];
     bands.clear();
     std::vector<ShopGood> goods = Goods();
     int32_t y = 66, used = 0, bandTop = kListTop;
     ScreenRect work{kWorkLeft, 60, kWorkRight, kWorkBottom};
-    SetBlitTarget(block.pixels.data(), block.width, block.width, block.height);
+    SetBlitTarget(block.pixels, block.width, block.width, block.height);
     for (size_t i = static_cast<size_t>(std::max(0, firstVisible)); i < goods.size() && y <= kWorkBottom; ++i) {
         const ShopGood& good = goods[i];
         if (static_cast<int32_t>(i) != firstVisible) {
@@ -390,7 +415,6 @@ void ShopGump::Refresh()
     }
     if (y <= kWorkBottom)
         DrawThreePieceBar(kWorkLeft, y, kSeparatorArt, block, kWorkRight - kWorkLeft);
-    StoreBlock(*this, block);
 }
 
 ShopGood ShopGump::GoodAt(int32_t x, int32_t y) const
@@ -725,11 +749,9 @@ void BillGump::Refresh()
 {
     for (HtmlGump* text : m_texts)
         text->m_visible = 0;
-    PixelBlock block = Background(sellMode ? kBillSellArt : kBillBuyArt);
-    if (m_shop == nullptr || !IsValidObject(m_shop)) {
-        StoreBlock(*this, block);
+    const Canvas block = FreshPicture(*this, m_canvas, sellMode ? kBillSellArt : kBillBuyArt);
+    if (block.pixels == nullptr || m_shop == nullptr || !IsValidObject(m_shop))
         return;
-    }
     const std::vector<BillLine>& lines = m_shop->Lines();
     firstShown = std::clamp(firstShown, 0, std::max(0, static_cast<int32_t>(lines.size()) - 1));
     int32_t y = 68, used = 0;
@@ -757,7 +779,6 @@ void BillGump::Refresh()
         DrawAmount(block, 70 + 60, 171, total, 902, 70);
         DrawAmount(block, 188 + 60, 171, m_shop->playerGold, 902, 188);
     }
-    StoreBlock(*this, block);
     PlaceLineButtons();
 }
 

@@ -48,6 +48,15 @@ struct ShopGood {
     int32_t entry = -1;
 };
 
+// A window's background art, decoded once: the shop and the bill redraw over it for every click
+// and packet.
+struct ShopCanvas {
+    int32_t art = -1;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint16_t> background; // width x height
+};
+
 class ShopGump : public Gump {
 public:
     // Buy mode over the vendor's two buy containers.
@@ -126,6 +135,7 @@ private:
     bool m_pressedOnGood = false;
     bool m_replySent = false;
     WindowPress m_press;
+    ShopCanvas m_canvas;
     friend class BillGump;
 };
 
@@ -176,6 +186,7 @@ private:
     };
     std::vector<LineButtons> m_lineButtons;
     WindowPress m_press;
+    ShopCanvas m_canvas;
 };
 
 // The buttons of the shop and the bill.

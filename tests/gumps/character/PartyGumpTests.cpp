@@ -201,6 +201,10 @@ TEST_F(PartyTest, ManifestShowsAMemberOrTheLootToggleFromTheNextFrame)
     Present();
     EXPECT_NE(picture(0), rows);
     EXPECT_NE(picture(1), labels);
+    // Back to the first state: nothing of the longer label is left.
+    window->lootToggle->isOn = 1;
+    Present();
+    EXPECT_EQ(picture(1), labels);
     member = {};
 }
 

@@ -7,6 +7,8 @@
 #include "gumps/character/ProfileGump.h"
 #include "net/PacketIds.h"
 
+#include <vector>
+
 namespace gumptest {
 namespace {
 
@@ -45,6 +47,9 @@ protected:
     {
         auto art = StatusTest::ExtraGumpArt();
         art[2080] = fixtures::MakeSolidGump(304, 60, 0x6F56);
+        art[2081] = fixtures::MakeSolidGump(304, 30, 0x5EF4);
+        art[2082] = fixtures::MakeSolidGump(304, 30, 0x4E73);
+        art[2083] = fixtures::MakeSolidGump(304, 40, 0x3DEF);
         art[2094] = fixtures::MakeSolidGump(20, 8, 0x2D28);
         art[31] = fixtures::MakeSolidGump(14, 14, 0x1084);
         return art;
@@ -151,6 +156,39 @@ TEST_F(ProfileTest, TheThumbTravelsBesideTheTextInsideTheWindow)
         EXPECT_LE(window->thumb->maxY + window->thumb->m_height, window->m_height - 8 - 3) << height;
         EXPECT_GT(window->thumb->maxY, window->thumb->minY) << height;
     }
+}
+
+TEST_F(ProfileTest, EachLayoutStartsFromAScrollOfTheWindowsSize)
+{
+    HandleProfileReply(Reply(kPlayerSerial, "Ann", u"", u"abc"));
+    ProfileGump* window = FindProfileGump(kPlayerSerial);
+    ASSERT_NE(window, nullptr);
+    auto picture = [&] {
+        const uint16_t* block = window->ImageBlock(0);
+        const uint16_t* pixels = GumpBlockPixels(block);
+        return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(window->m_stride) * GumpBlockHeight(block));
+    };
+    auto at = [&](const std::vector<uint16_t>& pixels, int32_t x, int32_t y) {
+        return pixels[static_cast<size_t>(y) * window->m_stride + x];
+    };
+    const std::vector<uint16_t> opened = picture();
+    // A caret and a letter typed, then taken back: the picture is the one it opened with.
+    window->OnLeftButtonDown(50, 100);
+    window->OnLeftButtonUp(50, 100);
+    window->OnKeyDown('d');
+    EXPECT_NE(picture(), opened);
+    window->OnKeyDown(8);
+    window->OnKeyDown(27);
+    EXPECT_EQ(picture(), opened);
+    // Taller: the scroll's bottom piece moves down with the bottom, middle pieces above it.
+    window->SetSize(window->m_width, 420, 0);
+    const std::vector<uint16_t> taller = picture();
+    ASSERT_EQ(taller.size(), static_cast<size_t>(window->m_stride) * 420);
+    EXPECT_EQ(at(opened, 20, 280), 0x3DEF);
+    EXPECT_EQ(at(taller, 20, 400), 0x3DEF);
+    EXPECT_NE(at(taller, 20, 280), 0x3DEF);
+    window->SetSize(window->m_width, 300, 0);
+    EXPECT_EQ(picture(), opened);
 }
 
 } // namespace

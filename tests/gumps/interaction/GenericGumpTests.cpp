@@ -81,6 +81,9 @@ protected:
         art.merge(fixtures::DemoServerGumpArt());
         for (int32_t id : {105, 106, 107, 108, 111, 112})
             art[id] = fixtures::MakeSolidGump(12, 12, 0x2108);
+        // A button whose pressed picture is larger than its normal one.
+        art[7000] = fixtures::MakeSolidGump(8, 8, 0x1234);
+        art[7001] = fixtures::MakeSolidGump(24, 16, 0x4321);
         return art;
     }
     GenericGump* Open(const fixtures::GumpLayout& layout, uint32_t type = 77, int32_t x = 20, int32_t y = 20,
@@ -486,6 +489,33 @@ TEST_F(GenericFormTest, CheckersOverOneAnotherDrawOnce)
               2000);
     EXPECT_EQ(g->Pixels()[0], 0);
     EXPECT_EQ(g->Pixels()[1], 0) << "both phases cleared";
+    delete g;
+}
+
+// A render clears and checkers only the part of the picture drawn on: a checker starting outside
+// it keeps its phase, and a button pressed with a larger picture and released leaves nothing
+// behind.
+TEST_F(GenericFormTest, RedrawsClearAndCheckerOnlyWhatWasDrawn)
+{
+    const std::string base = "{ gumppic 5 5 2510 }{ button 30 5 7000 7001 0 0 0 }";
+    GenericGump* plain = Open(base);
+    ASSERT_NE(plain, nullptr);
+    const int32_t w = plain->m_width, h = plain->m_height;
+    std::vector<uint16_t> expected(plain->Pixels(), plain->Pixels() + static_cast<size_t>(w) * h);
+    delete plain;
+    CheckerPixels(expected.data(), w, h, 3, 2, 30, 15);
+
+    GenericGump* g = Open(base + "{ checkertrans 3 2 30 15 }");
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->m_width, w);
+    ASSERT_EQ(g->m_height, h);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), g->Pixels())) << "opened";
+    g->OnLeftButtonDown(32, 7);
+    ASSERT_TRUE(IsValidObject(g));
+    EXPECT_EQ(g->Pixels()[15 * w + 36], 0x4321) << "the pressed picture reaches past the normal one";
+    g->OnLeftButtonUp(32, 7);
+    ASSERT_TRUE(IsValidObject(g));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), g->Pixels())) << "pressed and released";
     delete g;
 }
 

@@ -386,6 +386,11 @@ TEST_F(MahjongTest, TheBoardDrawsTilesTurnedAndTheSeatLabels)
     HandleMahjongPacket(Mj(1, PlayerRecord(kOwn, 2, 1, 100, "Tester")));
     board->Draw(board->ScreenBounds());
     EXPECT_EQ(table[labelY * board->m_stride + nameX], 0x7BDE);
+    // A shorter name: the cloth is back where the longer one began.
+    HandleMahjongPacket(Mj(1, PlayerRecord(kOwn, 2, 1, 100, "Al")));
+    board->Draw(board->ScreenBounds());
+    EXPECT_EQ(table[labelY * board->m_stride + nameX], fixtures::kMahjongCloth);
+    EXPECT_EQ(table[labelY * board->m_stride + labelX + 177 - 2 * 4], 0x7BDE);
     (void)game;
 }
 

@@ -198,6 +198,27 @@ TEST_F(ShopGumpTest, TheBillFollowsTheStockUnderIt)
     EXPECT_EQ(shop->Bill()->total, 6 * 12);
 }
 
+TEST_F(ShopGumpTest, EachRedrawShowsOnlyWhatIsListedNow)
+{
+    ShopGump* shop = OpenShop();
+    BillGump* bill = shop->Bill();
+    auto picture = [](Gump* window) {
+        const uint16_t* block = window->ImageBlock(0);
+        const uint16_t* pixels = GumpBlockPixels(block);
+        return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(window->m_stride) * GumpBlockHeight(block));
+    };
+    const std::vector<uint16_t> shopOpened = picture(shop), billOpened = picture(bill);
+    // The list scrolled by a row and back, a line put on the bill and taken off.
+    ShopScrollDown(shop);
+    EXPECT_NE(picture(shop), shopOpened);
+    ShopScrollUp(shop);
+    EXPECT_EQ(picture(shop), shopOpened);
+    shop->AddBuyAmount(kRestockedLayer, kBag, 3);
+    EXPECT_NE(picture(bill), billOpened);
+    shop->AddBuyAmount(kRestockedLayer, kBag, -3);
+    EXPECT_EQ(picture(bill), billOpened);
+}
+
 TEST_F(ShopGumpTest, TheListShowsItsPicturesAndTheBillSignsInSteps)
 {
     std::map<int32_t, std::vector<uint8_t>> art;

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -135,6 +138,24 @@ TEST(OverheadText, OutlineMarksZeroNeighboursOnly)
     EXPECT_EQ(keyed, 8);
     EXPECT_EQ(pixels[2 * 5 + 2], 0x7FFF);
     EXPECT_EQ(pixels[0], 0);
+
+    // A wider buffer, its ink before, inside and after runs of empty pixels: every empty pixel
+    // next to ink (diagonals too) is keyed, and nothing else.
+    constexpr int kW = 14, kH = 5;
+    std::vector<uint16_t> wide(kW * kH, 0);
+    const std::pair<int, int> ink[] = {{1, 2}, {5, 1}, {6, 3}, {11, 2}, {12, 3}};
+    for (const auto& [x, y] : ink)
+        wide[static_cast<size_t>(y * kW + x)] = 0x4210;
+    OutlinePixels(wide.data(), kW, kH, 1);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            bool isInk = false, nearInk = false;
+            for (const auto& [ix, iy] : ink) {
+                isInk = isInk || (ix == x && iy == y);
+                nearInk = nearInk || (std::abs(ix - x) <= 1 && std::abs(iy - y) <= 1);
+            }
+            EXPECT_EQ(wide[static_cast<size_t>(y * kW + x)], isInk ? 0x4210 : nearInk ? 1 : 0) << x << "," << y;
+        }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "ui/UiHooks.h"
 #include "world/ItemOperations.h"
 #include "world/Mobile.h"
+#include "world/ObjectPools.h"
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
 #include "world/SceneGrid.h"
@@ -144,6 +145,10 @@ inline void ResetPacketWorld()
     DraggedItem = {};
     PickUpPending = false;
     ContainerBulkUpdate = false;
+    // The land an input's position packets laid out is no object of the world's lists: left in
+    // the cells, the next input found it there or not after what the one before it did.
+    if (GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live > 0)
+        FlushCellGrid();
 }
 
 // The top-left width x height of a gump picture. A window's picture over 128 KB is mapped fresh

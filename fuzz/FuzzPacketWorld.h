@@ -21,6 +21,7 @@
 #include "ui/UiHooks.h"
 #include "world/ItemOperations.h"
 #include "world/Mobile.h"
+#include "world/ObjectPools.h"
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
 #include "world/SceneGrid.h"
@@ -145,6 +146,10 @@ inline void ResetPacketWorld()
     DraggedItem = {};
     PickUpPending = false;
     ContainerBulkUpdate = false;
+    // The land an input's position packets laid out is no object of the world's lists: left in
+    // the cells, the next input found it there or not after what the one before it did.
+    if (GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live > 0)
+        FlushCellGrid();
 }
 
 // One frame of the part of the screen the open windows cover: every window is drawn as in a

@@ -12,9 +12,7 @@
 #include "peer/WorldScript.h"
 #include "graphics/Screen.h"
 #include "ui/Targeting.h"
-#include "world/ObjectPools.h"
 #include "world/ObjectUse.h"
-#include "world/SceneGrid.h"
 
 #include <cstdint>
 #include <vector>
@@ -67,10 +65,6 @@ void Populate(World& w)
 void Reset()
 {
     fuzzworld::ResetPacketWorld();
-    // The land an input's position packets laid out is no object of the world's lists: left in
-    // the cells, the next input found it there or not after what the one before it did.
-    if (GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live > 0)
-        FlushCellGrid();
     ClearDeathTable();
     ClearPendingOverheadTexts();
     ResetTargetingState();

@@ -45,8 +45,11 @@ namespace {
 // Screens and message boxes open and close in turn, each with a picture of one of a few sizes (the
 // whole screen, a large box). The last large pictures freed are kept and handed to the next picture
 // that fits, instead of going back to the system and being mapped and faulted in afresh on every
-// screen change. Small pictures are cheap to allocate and are not kept.
-constexpr size_t kKeepFromCount = 64 * 1024; // pixels (128 KB)
+// screen change. Small pictures are cheap to allocate and are not kept; nor are pictures larger
+// than twice the largest screen, which only a server's window asks for and which would hold that
+// memory for the rest of the run.
+constexpr size_t kKeepFromCount = 64 * 1024;        // pixels (128 KB)
+constexpr size_t kKeepUpToCount = 2 * 1024 * 768 + 2; // pixels (3 MB)
 constexpr size_t kKeptBlocks = 4;
 
 struct KeptBlock {
@@ -106,7 +109,7 @@ void FreeGumpBlock(uint16_t* block)
     if (!IsLivePointer(block))
         return;
     const size_t count = malloc_usable_size(block) / sizeof(uint16_t);
-    if (count >= kKeepFromCount) {
+    if (count >= kKeepFromCount && count <= kKeepUpToCount) {
         KeptBlock* kept = KeptBlocks();
         // An empty place, else the smallest kept block if this one is larger: the screen-sized
         // picture is the one most worth keeping.

@@ -408,6 +408,15 @@ TEST_F(GumpTreeTest, ALargePictureFreedIsHandedCleanToTheNextThatFits)
     EXPECT_NE(small, box);
     EXPECT_NE(small, screen);
     FreeGumpBlock(small);
+#if defined(__SANITIZE_ADDRESS__)
+    // A server's window at the size limit gives its picture back to the system: the sanitizer's
+    // allocator holds a freed block back, so only a kept one could come back at once.
+    uint16_t* huge = AllocGumpBlock(4096, 4096, 4096);
+    FreeGumpBlock(huge);
+    uint16_t* hugeAgain = AllocGumpBlock(4096, 4096, 4096);
+    EXPECT_NE(hugeAgain, huge);
+    FreeGumpBlock(hugeAgain);
+#endif
     ReleaseKeptGumpBlocks();
 }
 

@@ -142,8 +142,8 @@ void DrawRotated(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int3
     }
 }
 
-// Nonzero when one of the four 16-bit pixels of v is 0.
-[[gnu::always_inline]] inline uint64_t HasZeroPixel(uint64_t v)
+// Nonzero when one of the four 16-bit pixels of v is 0 (the copy without SSE2).
+[[maybe_unused, gnu::always_inline]] inline uint64_t HasZeroPixel(uint64_t v)
 {
     return (v - 0x0001000100010001u) & ~v & 0x8000800080008000u;
 }

@@ -30,7 +30,6 @@ constexpr std::array<const char*, kMusicNumberCount> kMidiMusicTable = {
 };
 
 constexpr int32_t kCombatInterval = 36;
-constexpr uint16_t kDeathMusic = 42;
 constexpr uint16_t kFacetCombatMusic = 51;
 
 struct Music {

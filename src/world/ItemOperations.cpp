@@ -23,8 +23,6 @@ uint8_t CriminalWarningStyle = 1;
 
 namespace {
 
-constexpr uint32_t kTileFlagPartialHue = 0x40000;
-
 bool IsLightSourceItem(const Item* item)
 {
     int32_t g = item->m_graphic;

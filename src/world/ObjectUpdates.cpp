@@ -29,7 +29,6 @@ bool ContainerBulkUpdate = false;
 
 namespace {
 
-constexpr uint32_t kMobileFlagHidden = 0x80;
 constexpr int32_t kStandStillMs = 2000;
 constexpr int32_t kIdleMs = 15000;
 constexpr int32_t kWrapMargin = 18;

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int32_t kBarWidth = 610, kBarHeight = 27, kStubWidth = 30;
-constexpr int32_t kBackpackLayer = 21;
 
 TextButtonGump* g_helpButton = nullptr;
 

@@ -43,7 +43,6 @@ constexpr int32_t kWindowHeight = 480;
 constexpr int32_t kRowArt = 1141;
 constexpr int32_t kFrameBase = 2600;
 constexpr int32_t kTextHue = 902;
-constexpr int32_t kPartyMode = 11;
 constexpr uint32_t kStatusRequestHeader = 0xEDEDEDED;
 
 PartyGump* g_partyGump = nullptr;

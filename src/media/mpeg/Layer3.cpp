@@ -125,14 +125,6 @@ inline uint32_t DecodeSymbol(uint32_t bits, const HuffmanLookup& lookup, int32_t
     return (e >> 8) & 0xFF;
 }
 
-inline uint32_t DecodeSymbol(MainDataReader& r, const HuffmanLookup& lookup)
-{
-    int32_t length = 0;
-    uint32_t symbol = DecodeSymbol(r.Peek32(), lookup, length);
-    r.pos += static_cast<uint32_t>(length);
-    return symbol;
-}
-
 // y[r] = sum over k of x[k] * row k: the 18 distinct long-block IMDCT outputs, rows padded to 24
 // so that they fill whole vectors.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)

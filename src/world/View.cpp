@@ -50,6 +50,9 @@ public:
     {
         int32_t first = INT32_MAX;
         bool whole = Cells(r) > kMostCells;
+        for (int32_t k = 0; k < m_largeCount && !whole; ++k)
+            if (m_large[k] < first && Overlap(g_dirty[m_large[k]], r))
+                first = m_large[k];
         if (!whole)
             Visit(r, [&](int32_t cell) {
                 if (m_counts[cell] > kSlots)
@@ -70,6 +73,12 @@ public:
     }
     void Add(const ScreenRect& r, int32_t index)
     {
+        // A large rectangle is listed apart: entered in each of its cells, a view-sized one cost
+        // thousands of steps where a scan of the whole list costs a few hundred.
+        if (Cells(r) > kMostCells) {
+            m_large[m_largeCount++] = static_cast<uint16_t>(index);
+            return;
+        }
         Visit(r, [this, index](int32_t cell) {
             uint8_t& count = m_counts[cell];
             if (count < kSlots)
@@ -82,6 +91,7 @@ public:
     void Rebuild()
     {
         std::fill(std::begin(m_counts), std::end(m_counts), uint8_t{0});
+        m_largeCount = 0;
         m_width = GetGameAreaWidth();
         m_height = GetGameAreaHeight();
         for (int32_t i = 0; i < g_dirtyCount; ++i)
@@ -128,6 +138,9 @@ private:
     // Per cell: how many listed rectangles reach it (kSlots + 1: more than the slots hold).
     uint8_t m_counts[kCells * kCells] = {};
     uint16_t m_indices[kCells * kCells][kSlots] = {};
+    // The listed rectangles over more than kMostCells cells, in list order.
+    uint16_t m_large[kDirtyListEnlargedCapacity] = {};
+    int32_t m_largeCount = 0;
 };
 DirtyGrid g_dirtyGrid;
 

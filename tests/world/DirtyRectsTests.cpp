@@ -86,7 +86,13 @@ TEST_F(DirtyRectsTest, CrowdedSmallRectanglesStayDisjointAndCoverTheirUnion)
         for (int32_t x = 200; x < 250; x += 5)
             grid.push_back({x, y, x + 3, y + 3});
     grid.push_back({209, 109, 222, 121});
-    const Row rows[] = {{"nine columns in one corner, then the corner", columns}, {"a grid of drops, then over it", grid}};
+    // Rectangles over many cells are kept apart from the cells: small ones must still meet them.
+    const std::vector<ScreenRect> large = {{0, 0, 300, 200},   {250, 150, 600, 400}, {290, 190, 310, 210},
+                                           {10, 10, 20, 20},   {590, 390, 600, 410}, {100, 100, 102, 460},
+                                           {0, 300, 640, 310}, {305, 305, 315, 315}};
+    const Row rows[] = {{"nine columns in one corner, then the corner", columns},
+                        {"a grid of drops, then over it", grid},
+                        {"large rectangles, then small ones inside and across them", large}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RepaintDirtyRects();

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <vector>
 
 scene::DrawSettings scene::Drawing;
@@ -54,7 +55,7 @@ inline void Grow(WorldRect& b, const WorldRect& r)
 // line of its own, far from the last one, and under load out of every cache. The cells a few
 // steps ahead in the walk get their objects asked for early, deeper into the cell the nearer it
 // is (the next object's address is known once the one before has arrived).
-void PrefetchAhead(const std::vector<int32_t>& cells, size_t i)
+void PrefetchAhead(std::span<const int32_t> cells, size_t i)
 {
     auto head = [&cells](size_t k) { return k < cells.size() ? GetCellHead(cells[k]) : nullptr; };
     if (const WorldObject* o = head(i + 8))
@@ -672,9 +673,7 @@ void DrawWorldRect(const ScreenRect& rect)
         view::FillViewRect(rect, 0);
     DrawContext context{rect, 0};
     DrawContext seeThrough{rect, 0x8};
-    static std::vector<int32_t> cells;
-    const int32_t* order = DrawOrderCells();
-    cells.assign(order, order + kDrawOrderLength);
+    const std::span<const int32_t> cells(DrawOrderCells(), kDrawOrderLength);
     for (size_t i = 0; i < cells.size(); ++i) {
         PrefetchAhead(cells, i);
         const int32_t cell = cells[i];

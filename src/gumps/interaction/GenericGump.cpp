@@ -70,8 +70,8 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
         }
 }
 
-// The element pictures are composed in one buffer, kept from render to render as the texts'
-// is: an element as large as the gump made and freed megabytes at every press and release.
+// The element pictures and texts are composed in one buffer, kept from render to render: an
+// element as large as the gump made and freed megabytes at every press and release.
 // An element's picture is copied onto the image before the next one is drawn.
 // Its pixels only ever grow, and only the first w x h are cleared and used.
 PixelBlock& ElementBlock(int32_t w, int32_t h)
@@ -175,12 +175,9 @@ void DrawText(GumpItem& e, GenericGump& gump)
         }
         h = static_cast<int32_t>(std::min<int64_t>(h, int64_t{textHeight} + 512));
     }
-    // One buffer for every text of every render: a press redraws each text, and a text entry may
-    // be as large as the gump, a fresh block of megabytes each time.
-    static std::vector<uint16_t> buffer;
-    if (buffer.size() < static_cast<size_t>(w) * h)
-        buffer.resize(static_cast<size_t>(w) * h);
-    FillPixels(buffer.data(), static_cast<size_t>(w) * h, 0);
+    // The elements' one buffer: a press redraws each text, and a text entry may be as large as
+    // the gump, a fresh block of megabytes each time.
+    std::vector<uint16_t>& buffer = ElementBlock(w, h).pixels;
     const ScreenRect clip{0, 0, w, h};
     if (oneLine)
         DrawUnicodeText(buffer.data(), w, shown.c_str(), 1, 1, colour, clip);

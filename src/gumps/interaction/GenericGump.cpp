@@ -143,6 +143,19 @@ void ShowOrDraw(GumpItem& element, GenericGump& gump, bool shown)
     element.Draw(gump);
 }
 
+// The lowest row below a line's top that the text's glyphs or its underline can ink, plus one.
+int64_t InkBottom(std::u16string_view text)
+{
+    constexpr int64_t kUnderlineBottom = 15;
+    int64_t bottom = kUnderlineBottom;
+    for (char16_t c : text) {
+        int32_t xOffset = 0, yOffset = 0, width = 0, height = 0;
+        if (GetUnicodeGlyph(c, &xOffset, &yOffset, &width, &height) != nullptr)
+            bottom = std::max(bottom, int64_t{yOffset} + height);
+    }
+    return bottom;
+}
+
 void DrawText(GumpItem& e, GenericGump& gump)
 {
     const int32_t w = e.width;
@@ -163,9 +176,10 @@ void DrawText(GumpItem& e, GenericGump& gump)
     } else {
         shown = e.text;
     }
-    // Only the rows the text can reach are drawn and copied (a glyph hangs at most 254 rows below
-    // its line's top): a short text in an element as tall as the gump cleared, outlined and copied
-    // megabytes of empty rows at every press. A boxed text darkens its whole box and keeps it all.
+    // Only the rows the text reaches are drawn and copied: the last line's top plus the lowest
+    // glyph bottom (or the underline) of the text's characters, plus the outline's row. A short
+    // entry in an element as tall as the gump cleared, outlined and copied hundreds of empty rows
+    // at every press and key. A boxed text darkens its whole box and keeps it all.
     int32_t h = e.height;
     if (!e.boxed || IsUse565()) {
         int32_t textHeight = kUnicodeLineHeight;
@@ -173,7 +187,9 @@ void DrawText(GumpItem& e, GenericGump& gump)
             int32_t widest = 0, baseline = 0;
             MeasureUnicodeText(shown.c_str(), w, &widest, &textHeight, &baseline);
         }
-        h = static_cast<int32_t>(std::min<int64_t>(h, int64_t{textHeight} + 512));
+        h = static_cast<int32_t>(std::min<int64_t>(h, 1 + int64_t{textHeight} - kUnicodeLineHeight + InkBottom(shown) + 1));
+        if (h <= 0)
+            return;
     }
     // The elements' one buffer: a press redraws each text, and a text entry may be as large as
     // the gump, a fresh block of megabytes each time.

@@ -554,6 +554,38 @@ TEST_F(GenericFormTest, TallTextElementsDrawTheirWholeText)
     }
 }
 
+// The rows a text is drawn in come from its glyphs: one that hangs far below its line is drawn
+// whole in an entry and a cropped text taller than it.
+TEST_F(GenericFormTest, GlyphsHangingFarBelowTheirLineAreDrawnWhole)
+{
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+    for (char16_t c = 0x21; c < 0x80; ++c)
+        glyphs[c] = fixtures::SolidUnicodeGlyph(3, 8);
+    glyphs[u'Q'] = fixtures::SolidUnicodeGlyph(3, 8, 0, 60);
+    const std::string font = fixtures::MakeUnicodeFont(glyphs);
+    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+    for (const char* kind : {"textentry", "croppedtext"}) {
+        SCOPED_TRACE(kind);
+        fixtures::GumpLayout l;
+        if (std::string(kind) == "textentry")
+            l.Command(kind, {0, 0, 40, 300, kHueBlue, 1, l.Line(u"AQ")});
+        else
+            l.Command(kind, {0, 0, 40, 300, kHueBlue, l.Line(u"AQ")});
+        GenericGump* g = Open(l);
+        ASSERT_NE(g, nullptr);
+        auto rowInked = [g](int32_t row) {
+            const uint16_t* p = g->Pixels() + static_cast<size_t>(row) * g->m_width;
+            return std::any_of(p, p + g->m_width, [](uint16_t v) { return v != 0; });
+        };
+        // The line's top is row 1: the glyph's rows are 61-68.
+        for (int32_t row : {61, 68})
+            EXPECT_TRUE(rowInked(row)) << "row " << row;
+        EXPECT_FALSE(rowInked(70));
+        delete g;
+    }
+}
+
 TEST_F(GenericFormTest, TheReplyStaysWithinThePacketLimit)
 {
     std::string layout;

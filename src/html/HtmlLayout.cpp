@@ -230,6 +230,10 @@ struct Canvas {
     }
 };
 
+// How far left of its pen a glyph can ink: its offset is a signed byte, and a styled glyph's
+// frame adds a column.
+constexpr int64_t kGlyphReachLeft = 128 + 1;
+
 struct GlyphStyle {
     uint16_t colour;
     uint16_t half;
@@ -351,6 +355,11 @@ void DrawGlyph(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* bits, 
     int32_t shiftMax = s.italic ? (h - 1) / 2 : 0;
     int32_t mw = w + 1 + shiftMax + 2; // one column each side for the frame
     int32_t mh = h + 2;
+    // The mask's cell (cx, cy) is pixel (x + cx - 1, y + cy - 1): one wholly outside the clip
+    // draws nothing, so it is not built.
+    if (int64_t{x} - 1 >= canvas.clip.right || int64_t{x} - 1 + mw <= canvas.clip.left ||
+        int64_t{y} - 1 >= canvas.clip.bottom || int64_t{y} - 1 + mh <= canvas.clip.top)
+        return;
     uint8_t local[64 * 64];
     std::vector<uint8_t> heap;
     uint8_t* mask = local;
@@ -815,7 +824,10 @@ int32_t HtmlDocument::Render(uint16_t* pixels, int32_t bufferWidth, int32_t buff
             case kDot: {
                 char16_t c = lay.mode[u] == kDot ? u'.' : f.ch[u];
                 int32_t advance = lay.mode[u] == kDot ? f.dotAdvance[k] : f.advance[u];
-                if (f.kind[u] == kGlyph || lay.mode[u] == kDot) {
+                // A character whose pen lies far enough right of the clip draws nothing: a word
+                // wider than the view, or a line that does not wrap, looked up and built every
+                // glyph past the view's edge at every redraw.
+                if ((f.kind[u] == kGlyph || lay.mode[u] == kDot) && int64_t{x} - kGlyphReachLeft < clip.right) {
                     int32_t xo = 0, yo = 0, w = 0, h = 0;
                     const uint8_t* bits = GetUnicodeGlyph(c, &xo, &yo, &w, &h);
                     DrawGlyph(canvas, x + xo, y + yo, bits, w, h, gs);

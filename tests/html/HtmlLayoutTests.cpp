@@ -230,6 +230,29 @@ TEST_F(HtmlLayoutTest, GoldenPixelsInBothFormatsStayInsideTheClip)
     }
 }
 
+// Glyphs past the clip's right edge are left out of the drawing, but one whose offset reaches
+// back into the view is still drawn, plain and styled.
+TEST_F(HtmlLayoutTest, AGlyphReachingBackIntoTheViewIsDrawn)
+{
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        glyphs[c] = SolidUnicodeGlyph(5, 10);
+    glyphs[u'Q'] = SolidUnicodeGlyph(3, 4, -120, 12);
+    const std::string font = fixtures::MakeUnicodeFont(glyphs);
+    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+    // 35 letters of advance 6 put the pen of Q at 210, its ink at 90-92.
+    for (int32_t style : {0, int32_t{kHtmlOutline}}) {
+        SCOPED_TRACE(style);
+        HtmlDocument doc(std::u16string(35, u'a') + u"Q", kHtmlReadOnly | kHtmlNoWrap | style, kInk);
+        Draw(doc, ScreenRect{0, 0, kW, kH});
+        EXPECT_EQ(At(90, 12), kInk);
+        EXPECT_EQ(At(92, 15), kInk);
+        EXPECT_EQ(At(93, 13), style != 0 ? 1 : kCanary);
+        EXPECT_EQ(At(118, 0), kInk) << "the letters cut at the edge";
+    }
+}
+
 class RecordingHelpLinks : public HtmlHelpLinks {
 public:
     void OpenTopic(int32_t topic, bool force) override { calls.push_back((force ? "force " : "topic ") + std::to_string(topic)); }

@@ -108,12 +108,26 @@ struct Flat {
     }
 };
 
+// Each of the first 256 characters measured once: a long run is mostly a few letters, and a
+// shrinking view measured every one of them in the font at every layout.
 int32_t RunWidth(const std::u16string& text)
 {
+    std::array<int32_t, 256> widths;
+    std::array<bool, 256> known{};
     int32_t w = 0;
-    for (char16_t c : text)
-        if (c != u'\n')
+    for (char16_t c : text) {
+        if (c == u'\n')
+            continue;
+        if (c >= widths.size()) {
             w += GetUnicodeCharWidth(c);
+            continue;
+        }
+        if (!known[c]) {
+            widths[c] = GetUnicodeCharWidth(c);
+            known[c] = true;
+        }
+        w += widths[c];
+    }
     return w;
 }
 
@@ -572,19 +586,20 @@ bool HtmlDocument::Relayout(Layout& lay)
     Flat& f = lay.flat;
     int32_t cp = lay.dirtyFrom;
     lay.dirtyFrom = -1;
-    if (f.style.empty() || runs.empty() || cp <= 0)
+    if (f.style.empty() || runs.empty() || cp < 0)
         return false;
     int32_t oldLength = f.runStart[1];
     int32_t newLength = static_cast<int32_t>(runs[0].text.size());
     cp = std::min({cp, oldLength, newLength});
-    if (cp <= 0)
-        return false;
-    int32_t editLine = lay.line[static_cast<size_t>(cp - 1)];
-    int32_t restartLine = std::max(editLine - 1, 0);
-    int32_t start = static_cast<int32_t>(
-        std::lower_bound(lay.line.begin(), lay.line.begin() + cp, restartLine) - lay.line.begin());
-    if (start <= 0)
-        return false;
+    // An edit on the first two lines places everything again, from the first character, but
+    // still keeps the characters before the edit and the later runs as they were looked up:
+    // typing into a long unbroken word (one line) looked every character up again per key.
+    int32_t restartLine = 0, start = 0;
+    if (cp > 0) {
+        restartLine = std::max(lay.line[static_cast<size_t>(cp - 1)] - 1, 0);
+        start = static_cast<int32_t>(
+            std::lower_bound(lay.line.begin(), lay.line.begin() + cp, restartLine) - lay.line.begin());
+    }
     // The flattened characters: the kept prefix, the edited run's new tail, the later runs moved.
     int32_t delta = newLength - oldLength;
     // In place: an edit near the end moves only the few characters after it.

@@ -341,6 +341,8 @@ TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
     } edits[] = {
         {0, 0, u"aaa bbb ccc ddd"}, {15, 0, u" eee"}, {4, 3, u"b"}, {1, 0, u"aaaaaaa "}, {0, 2, u""},
         {10, 0, u"\nnew line\n"},  {12, 1, u"zz zz zz zz zz"}, {0, 0, u"x"}, {3, 20, u""},
+        // Into and before a word wider than the view, which stays on one line.
+        {0, 0, u"wwwwwwwwwwww "}, {4, 0, u"qqqqqqqq"}, {0, 0, u"\n"}, {1, 0, u"y"},
     };
     const ScreenRect clip{0, 0, 40, kH};
     for (const Edit& e : edits) {

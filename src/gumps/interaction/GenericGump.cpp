@@ -103,6 +103,16 @@ const uint16_t* DrawItemBuffer(const ArtRecord& art, int32_t w, int32_t h, int32
     return buffer;
 }
 
+// Shows the HTML views of the shown elements and hides the others, as a drawing would.
+void ShowViews(GumpItem& element, bool shown)
+{
+    if (element.IsHtml())
+        if (HtmlGump* view = static_cast<HtmlGumpItem&>(element).view)
+            view->m_visible = shown ? 1 : 0;
+    for (auto& member : element.members)
+        ShowViews(*member, shown && element.MemberShown(*member));
+}
+
 void HideViews(GumpItem& element)
 {
     if (element.IsHtml())
@@ -583,7 +593,30 @@ GenericGump::~GenericGump()
     elements.clear();
 }
 
-uint16_t* GenericGump::Pixels() { return GumpBlockPixels(ImageBlock(0)); }
+uint16_t* GenericGump::ImagePixels() { return GumpBlockPixels(ImageBlock(0)); }
+
+uint16_t* GenericGump::Pixels()
+{
+    RenderIfPending();
+    return ImagePixels();
+}
+
+uint16_t* GenericGump::GetPixels() { return Pixels(); }
+
+void GenericGump::Draw(const ScreenRect& clip)
+{
+    RenderIfPending();
+    Gump::Draw(clip);
+}
+
+void GenericGump::RenderIfPending()
+{
+    if (!m_renderPending)
+        return;
+    // Cleared first: the elements read the image through Pixels as they draw.
+    m_renderPending = false;
+    DrawElements();
+}
 
 void GenericGump::MarkInked(int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
@@ -629,17 +662,28 @@ void GenericGump::GrowImage(int32_t width, int32_t height)
 
 void GenericGump::Render()
 {
-    // The image is made at the size the shown elements reach before any is drawn: grown element
-    // by element, each step copied the whole image, and a layout of many ever larger elements
-    // took seconds to draw.
+    // The size and the views' visibility answer the pointer before the next frame; the drawing
+    // waits for it. A press on an entry released the focus of another and drew the gump twice,
+    // and every key typed drew it again.
     int32_t width = 1, height = 1;
     for (const auto& e : elements)
         ReachOf(*e, e->page == 0 || e->page == currentPage, width, height);
-    // An image of that size already made is cleared rather than made again: a press and a release
-    // draw the gump anew each time.
-    uint16_t* image = m_stride == width ? ImageBlock(0) : nullptr;
     m_width = m_stride = width;
     m_height = height;
+    for (const auto& e : elements)
+        ShowViews(*e, e->page == 0 || e->page == currentPage);
+    m_renderPending = true;
+}
+
+void GenericGump::DrawElements()
+{
+    // The image is made at the size the shown elements reach before any is drawn: grown element
+    // by element, each step copied the whole image, and a layout of many ever larger elements
+    // took seconds to draw.
+    const int32_t width = m_width, height = m_height;
+    // An image of that size already made is cleared rather than made again: a press and a release
+    // draw the gump anew each time.
+    uint16_t* image = ImageBlock(0);
     // Only the part the last render drew on needs clearing: the rest is still 0.
     if (image != nullptr && GumpBlockWidth(image) == width && GumpBlockHeight(image) == height)
         FillPixelRect(GumpBlockPixels(image), width, width, height, inkedLeft, inkedTop, inkedRight - inkedLeft,

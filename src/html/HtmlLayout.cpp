@@ -485,6 +485,16 @@ struct HtmlDocument::Layout {
     std::vector<Segment> segments;
     int32_t lines = 1;
     int32_t dirtyFrom = -1; // the first run changed from this position (its old flat data kept)
+    // Some advance is negative (a font's glyph offsets may make one): x may fall back along a
+    // line. Otherwise x never decreases within a line.
+    bool backwards = false;
+
+    void NoteBackwards()
+    {
+        auto negative = [](int32_t a) { return a < 0; };
+        backwards = std::any_of(flat.advance.begin(), flat.advance.end(), negative) ||
+                    std::any_of(flat.dotAdvance.begin(), flat.dotAdvance.end(), negative);
+    }
 };
 
 void HtmlHelpLinks::OpenTopic(int32_t topic, bool force) { GetHtmlLinkServices().OpenHelpTopic(topic, force); }
@@ -573,6 +583,7 @@ const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
     lay->runStartLine.assign(runCount, 0);
     lay->runEndX.assign(runCount, 0);
     lay->runEndLine.assign(runCount, 0);
+    lay->NoteBackwards();
     PlaceFrom(*lay, W, 0, 0);
     m_layout = std::move(lay);
     return *m_layout;
@@ -630,6 +641,7 @@ bool HtmlDocument::Relayout(Layout& lay)
     lay.line.resize(static_cast<size_t>(f.count), 0);
     lay.mode.resize(static_cast<size_t>(f.count), kSkipped);
     lay.segments.clear();
+    lay.NoteBackwards();
     PlaceFrom(lay, lay.width, start, restartLine);
     return true;
 }
@@ -833,6 +845,19 @@ int32_t HtmlDocument::Render(uint16_t* pixels, int32_t bufferWidth, int32_t buff
                 break;
             int32_t y = top + kHtmlLineHeight * lay.line[u];
             int32_t x = L + lay.x[u];
+            if (!lay.backwards && int64_t{x} - kGlyphReachLeft >= clip.right) {
+                // The rest of the line lies past the view's right edge too and draws nothing: a
+                // line that does not wrap walked thousands of characters at every redraw. Only
+                // the caret's place among them counts, so no caret is drawn for it later.
+                const int32_t next = static_cast<int32_t>(
+                    std::upper_bound(lay.line.begin() + i, lay.line.begin() + last, lay.line[u]) - lay.line.begin());
+                if (!selecting && !caretDrawn && caret >= i && caret < next) {
+                    const uint8_t m = lay.mode[static_cast<size_t>(caret)];
+                    caretDrawn = m == kLineBreak || m == kDraw || m == kDot;
+                }
+                i = next - 1;
+                continue;
+            }
             switch (lay.mode[u]) {
             case kLineBreak: mark(i, x, y, 8); break;
             case kDraw:

@@ -253,6 +253,31 @@ TEST_F(HtmlLayoutTest, AGlyphReachingBackIntoTheViewIsDrawn)
     }
 }
 
+// Long lines past the clip: the view shows what a view wide enough for them shows of its left
+// part, carets and selections that start or end out of sight included.
+TEST_F(HtmlLayoutTest, LinesPastTheRightEdgeShowWhatAWideViewShows)
+{
+    const std::u16string text = std::u16string(60, u'a') + u"\nbb\n" + std::u16string(60, u'c');
+    constexpr int32_t kWide = 400;
+    auto draw = [&](int32_t clipRight, int32_t caret, int32_t selection) {
+        std::vector<uint16_t> pixels(static_cast<size_t>(kWide * kH), kCanary);
+        HtmlDocument doc(text, kHtmlNoWrap, kInk);
+        const ScreenRect clip{0, 0, clipRight, kH};
+        doc.Render(pixels.data(), kWide, kH, &clip, 0, caret, selection, false);
+        std::vector<uint16_t> left;
+        for (int32_t y = 0; y < kH; ++y)
+            left.insert(left.end(), pixels.begin() + y * kWide, pixels.begin() + y * kWide + kW);
+        return left;
+    };
+    const struct {
+        int32_t caret, selection;
+    } cases[] = {{-1, -1}, {45, 45}, {61, 61}, {40, 62}, {62, 40}, {64, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.caret << "-" << c.selection);
+        EXPECT_EQ(draw(kW, c.caret, c.selection), draw(kWide, c.caret, c.selection));
+    }
+}
+
 class RecordingHelpLinks : public HtmlHelpLinks {
 public:
     void OpenTopic(int32_t topic, bool force) override { calls.push_back((force ? "force " : "topic ") + std::to_string(topic)); }

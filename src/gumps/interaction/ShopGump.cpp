@@ -88,13 +88,41 @@ int32_t StepFor(int32_t count)
     return count < 10 ? 1 : count < 20 ? 2 : count < 50 ? 5 : 10;
 }
 
-PixelBlock Background(int32_t art)
+// The four sheets' art decoded, kept for the life of the program with the record it came from:
+// a shop and its bill open for every vendor spoken to, and decoding both sheets again for each
+// was most of opening them. A record that changed (another data folder, the colour format
+// switched) is decoded again.
+struct DecodedSheet {
+    int32_t art = -1;
+    bool is565 = false;
+    std::vector<uint8_t> record;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint16_t> pixels; // width x height
+};
+
+const DecodedSheet& DecodedShopSheet(int32_t art)
 {
+    static auto* sheets = new DecodedSheet[4];
+    DecodedSheet& sheet = sheets[art == kBuyArt ? 0 : art == kBillBuyArt ? 1 : art == kSellArt ? 2 : 3];
+    GumpArtRecord record;
+    const bool found = FindGumpArt(art, record);
+    const std::span<const uint8_t> bytes(found ? record.bytes : nullptr, found ? record.size : 0);
+    const bool is565 = IsUse565();
+    if (sheet.art == art && sheet.is565 == is565 && sheet.record.size() == bytes.size() &&
+        std::equal(bytes.begin(), bytes.end(), sheet.record.begin()) &&
+        (!found || (sheet.width == std::max(1, record.width) && sheet.height == std::max(1, record.height))))
+        return sheet;
     int32_t w = 0, h = 0;
     GetGumpSize(art, &w, &h);
-    PixelBlock block(static_cast<uint16_t>(std::max(1, w)), static_cast<uint16_t>(std::max(1, h)));
-    DrawGump(SpanCopyOpaque, art, 0, 0, block.pixels.data(), block.width, block.height);
-    return block;
+    sheet.art = art;
+    sheet.is565 = is565;
+    sheet.record.assign(bytes.begin(), bytes.end());
+    sheet.width = std::max(1, w);
+    sheet.height = std::max(1, h);
+    sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0);
+    DrawGump(SpanCopyOpaque, art, 0, 0, sheet.pixels.data(), sheet.width, sheet.height);
+    return sheet;
 }
 
 // The window's picture, which a refresh draws on.
@@ -104,25 +132,22 @@ struct Canvas {
     int32_t height = 0;
 };
 
-// The window's picture set back to its background art, the art decoded only when it changes. A
-// refresh of the same size draws over the picture the window has: one allocated per refresh, and
-// a copy of it, was a whole picture for every click and packet.
+// The window's picture set back to its background art. A refresh of the same size draws over the
+// picture the window has: one allocated per refresh, and a copy of it, was a whole picture for
+// every click and packet.
 Canvas FreshPicture(Gump& gump, ShopCanvas& canvas, int32_t art)
 {
-    if (canvas.art != art) {
-        PixelBlock background = Background(art);
-        canvas.width = background.width;
-        canvas.height = background.height;
-        canvas.background = std::move(background.pixels);
-        canvas.art = art;
-    }
+    const DecodedSheet& sheet = DecodedShopSheet(art);
+    canvas.art = art;
+    canvas.width = sheet.width;
+    canvas.height = sheet.height;
     uint16_t* block = gump.ImageBlock(0);
     if (block == nullptr || GumpBlockWidth(block) != canvas.width || GumpBlockHeight(block) != canvas.height)
         block = gump.EnsureImageBlock(0, canvas.width, canvas.height);
     uint16_t* pixels = GumpBlockPixels(block);
     if (pixels == nullptr)
         return {};
-    CopyPixelRows(canvas.height, canvas.width, pixels, canvas.background.data(), gump.m_stride, canvas.width);
+    CopyPixelRows(canvas.height, canvas.width, pixels, sheet.pixels.data(), gump.m_stride, canvas.width);
     return {pixels, gump.m_stride, canvas.height};
 }
 

@@ -13,6 +13,7 @@
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/KeptArt.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "html/Html.h"
 #include "net/GameConnection.h"
@@ -88,43 +89,6 @@ int32_t StepFor(int32_t count)
     return count < 10 ? 1 : count < 20 ? 2 : count < 50 ? 5 : 10;
 }
 
-// The four sheets' art decoded, kept for the life of the program with the record it came from:
-// a shop and its bill open for every vendor spoken to, and decoding both sheets again for each
-// was most of opening them. A record that changed (another data folder, the colour format
-// switched) is decoded again.
-struct DecodedSheet {
-    int32_t art = -1;
-    bool is565 = false;
-    std::vector<uint8_t> record;
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint16_t> pixels; // width x height
-};
-
-const DecodedSheet& DecodedShopSheet(int32_t art)
-{
-    static auto* sheets = new DecodedSheet[4];
-    DecodedSheet& sheet = sheets[art == kBuyArt ? 0 : art == kBillBuyArt ? 1 : art == kSellArt ? 2 : 3];
-    GumpArtRecord record;
-    const bool found = FindGumpArt(art, record);
-    const std::span<const uint8_t> bytes(found ? record.bytes : nullptr, found ? record.size : 0);
-    const bool is565 = IsUse565();
-    if (sheet.art == art && sheet.is565 == is565 && sheet.record.size() == bytes.size() &&
-        std::equal(bytes.begin(), bytes.end(), sheet.record.begin()) &&
-        (!found || (sheet.width == std::max(1, record.width) && sheet.height == std::max(1, record.height))))
-        return sheet;
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    sheet.art = art;
-    sheet.is565 = is565;
-    sheet.record.assign(bytes.begin(), bytes.end());
-    sheet.width = std::max(1, w);
-    sheet.height = std::max(1, h);
-    sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0);
-    DrawGump(SpanCopyOpaque, art, 0, 0, sheet.pixels.data(), sheet.width, sheet.height);
-    return sheet;
-}
-
 // The window's picture, which a refresh draws on.
 struct Canvas {
     uint16_t* pixels = nullptr;
@@ -137,7 +101,7 @@ struct Canvas {
 // every click and packet.
 Canvas FreshPicture(Gump& gump, ShopCanvas& canvas, int32_t art)
 {
-    const DecodedSheet& sheet = DecodedShopSheet(art);
+    const KeptArt& sheet = KeptDecodedArt(art);
     canvas.art = art;
     canvas.width = sheet.width;
     canvas.height = sheet.height;

@@ -174,6 +174,26 @@ private:
     std::vector<char16_t> m_looked;
 };
 
+// A shrinking view draws a run that does not fit in a smaller font.
+int32_t EffectiveStyle(const HtmlDocument& doc, const HtmlRun& run, int32_t available)
+{
+    int32_t s = run.style;
+    if ((doc.flags & kHtmlShrink) == 0)
+        return s;
+    SetTextStyle(s);
+    bool fits = RunWidth(run.text) < available;
+    RestoreTextStyle();
+    if (!fits && (s & kStyleBig) != 0) {
+        s &= ~kStyleBig;
+        SetTextStyle(s);
+        fits = RunWidth(run.text) < available;
+        RestoreTextStyle();
+    }
+    if (!fits)
+        s |= kStyleSmall;
+    return s;
+}
+
 Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
 {
     Flat f;
@@ -183,20 +203,7 @@ Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
                                                             : doc.runs.size();
     for (size_t k = 0; k < runCount; ++k) {
         const HtmlRun& run = doc.runs[k];
-        int32_t s = run.style;
-        if ((doc.flags & kHtmlShrink) != 0) {
-            SetTextStyle(s);
-            bool fits = RunWidth(run.text) < available;
-            RestoreTextStyle();
-            if (!fits && (s & kStyleBig) != 0) {
-                s &= ~kStyleBig;
-                SetTextStyle(s);
-                fits = RunWidth(run.text) < available;
-                RestoreTextStyle();
-            }
-            if (!fits)
-                s |= kStyleSmall;
-        }
+        int32_t s = EffectiveStyle(doc, run, available);
         f.style.push_back(s);
         f.runStart.push_back(f.count);
         SetTextStyle(s);
@@ -529,8 +536,7 @@ void HtmlDocument::EditFirstRun(size_t position, size_t erase, std::u16string_vi
     std::u16string& text = runs[0].text;
     position = std::min(position, text.size());
     erase = std::min(erase, text.size() - position);
-    bool keep = m_layout && links.empty() && (flags & (kHtmlShrink | kHtmlTruncate)) == 0 &&
-                (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
+    bool keep = m_layout && links.empty() && (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
     if (keep) {
         auto from = static_cast<int32_t>(position);
         m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
@@ -544,10 +550,11 @@ void HtmlDocument::SetFirstRunText(std::u16string text)
 {
     if (runs.empty())
         runs.push_back(HtmlRun{});
-    // Only plain left-to-right wrapping keeps the lines before an edit: shrinking, truncation,
-    // links and aligned lines depend on more than the characters before them.
-    bool keep = m_layout && links.empty() && (flags & (kHtmlShrink | kHtmlTruncate)) == 0 &&
-                (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
+    // Only left-aligned text without links keeps the lines before an edit: aligned lines and
+    // link rectangles depend on more than the characters before them. Truncation looks ahead
+    // only within its line, which is placed again; a shrinking view keeps them while the
+    // edited run keeps its font.
+    bool keep = m_layout && links.empty() && (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
     if (keep) {
         const std::u16string& old = runs[0].text;
         size_t shorter = std::min(old.size(), text.size());
@@ -598,6 +605,9 @@ bool HtmlDocument::Relayout(Layout& lay)
     int32_t cp = lay.dirtyFrom;
     lay.dirtyFrom = -1;
     if (f.style.empty() || runs.empty() || cp < 0)
+        return false;
+    // A shrinking run that now fits, or no longer fits, changes its font and every advance.
+    if (EffectiveStyle(*this, runs[0], lay.width) != f.style[0])
         return false;
     int32_t oldLength = f.runStart[1];
     int32_t newLength = static_cast<int32_t>(runs[0].text.size());

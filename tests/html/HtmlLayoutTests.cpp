@@ -357,41 +357,53 @@ TEST_F(HtmlLayoutTest, CharacterIndexAndCaretFollowTheDrawnLines)
 TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
 {
     // Edits at the end, in the middle, across a wrap and at the start, each compared with a
-    // document made from the edited text: same drawing, same caret places.
-    HtmlDocument edited(u"", 0, kInk);
-    std::u16string text;
-    struct Edit {
-        size_t at, erase;
-        std::u16string insert;
-    } edits[] = {
-        {0, 0, u"aaa bbb ccc ddd"}, {15, 0, u" eee"}, {4, 3, u"b"}, {1, 0, u"aaaaaaa "}, {0, 2, u""},
-        {10, 0, u"\nnew line\n"},  {12, 1, u"zz zz zz zz zz"}, {0, 0, u"x"}, {3, 20, u""},
-        // Into and before a word wider than the view, which stays on one line.
-        {0, 0, u"wwwwwwwwwwww "}, {4, 0, u"qqqqqqqq"}, {0, 0, u"\n"}, {1, 0, u"y"},
-    };
-    const ScreenRect clip{0, 0, 40, kH};
-    for (const Edit& e : edits) {
-        Draw(edited, clip);
-        size_t at = std::min(e.at, text.size());
-        text.erase(at, e.erase);
-        text.insert(at, e.insert);
-        // Both ways an editor changes the text: the whole text, or the edit in place.
-        if ((&e - edits) % 2 == 0)
-            edited.SetFirstRunText(text);
-        else
-            edited.EditFirstRun(at, e.erase, e.insert);
-        int32_t height = Draw(edited, clip);
-        std::vector<uint16_t> drawn = m_pixels;
-        HtmlDocument fresh(text, kHtmlPlainText, kInk);
-        EXPECT_EQ(Draw(fresh, clip), height);
-        EXPECT_EQ(drawn, m_pixels) << Narrow(text);
-        for (int32_t p = 0; p <= static_cast<int32_t>(text.size()); ++p) {
-            int32_t ex = -1, ey = -1, fx = -2, fy = -2;
-            edited.CaretPosition(p, &ex, &ey, &clip, 0);
-            fresh.CaretPosition(p, &fx, &fy, &clip, 0);
-            ASSERT_EQ((std::vector<int32_t>{ex, ey}), (std::vector<int32_t>{fx, fy})) << Narrow(text) << " at " << p;
+    // document made from the edited text: same drawing, same caret places. Truncated lines and
+    // shrinking runs (which change font as the text grows past the view and back) keep their
+    // earlier lines too.
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> narrow;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        narrow[c] = SolidUnicodeGlyph(3, 10);
+    std::string smallFont = fixtures::MakeUnicodeFont(narrow);
+    SetUnicodeFontData(2, reinterpret_cast<const uint8_t*>(smallFont.data()), smallFont.size());
+    for (int32_t flags : std::initializer_list<int32_t>{0, kHtmlTruncate, kHtmlTruncate | kHtmlSingleLine, kHtmlShrink,
+                                                      kHtmlShrink | kHtmlNoWrap}) {
+        SCOPED_TRACE(flags);
+        HtmlDocument edited(u"", flags, kInk);
+        std::u16string text;
+        struct Edit {
+            size_t at, erase;
+            std::u16string insert;
+        } edits[] = {
+            {0, 0, u"aaa bbb ccc ddd"}, {15, 0, u" eee"}, {4, 3, u"b"}, {1, 0, u"aaaaaaa "}, {0, 2, u""},
+            {10, 0, u"\nnew line\n"},  {12, 1, u"zz zz zz zz zz"}, {0, 0, u"x"}, {3, 20, u""},
+            // Into and before a word wider than the view, which stays on one line.
+            {0, 0, u"wwwwwwwwwwww "}, {4, 0, u"qqqqqqqq"}, {0, 0, u"\n"}, {1, 0, u"y"},
+        };
+        const ScreenRect clip{0, 0, 40, kH};
+        for (const Edit& e : edits) {
+            Draw(edited, clip);
+            size_t at = std::min(e.at, text.size());
+            text.erase(at, e.erase);
+            text.insert(at, e.insert);
+            // Both ways an editor changes the text: the whole text, or the edit in place.
+            if ((&e - edits) % 2 == 0)
+                edited.SetFirstRunText(text);
+            else
+                edited.EditFirstRun(at, e.erase, e.insert);
+            int32_t height = Draw(edited, clip);
+            std::vector<uint16_t> drawn = m_pixels;
+            HtmlDocument fresh(text, flags | kHtmlPlainText, kInk);
+            EXPECT_EQ(Draw(fresh, clip), height);
+            EXPECT_EQ(drawn, m_pixels) << Narrow(text);
+            for (int32_t p = 0; p <= static_cast<int32_t>(text.size()); ++p) {
+                int32_t ex = -1, ey = -1, fx = -2, fy = -2;
+                edited.CaretPosition(p, &ex, &ey, &clip, 0);
+                fresh.CaretPosition(p, &fx, &fy, &clip, 0);
+                ASSERT_EQ((std::vector<int32_t>{ex, ey}), (std::vector<int32_t>{fx, fy})) << Narrow(text) << " at " << p;
+            }
         }
     }
+    SetUnicodeFontData(2, reinterpret_cast<const uint8_t*>(m_font.data()), m_font.size());
 }
 
 } // namespace

@@ -150,18 +150,11 @@ void ProfileGump::Layout()
             return;
         uint16_t* pixels = GumpBlockPixels(block);
         const int32_t height = GumpBlockHeight(block);
-        // The scroll is kept from the second layout at a size on: a window laid out once (most
-        // are only read) does not pay for a copy of it.
-        const size_t count = static_cast<size_t>(m_stride) * height;
-        if (m_scroll.size() == count) {
-            std::copy(m_scroll.begin(), m_scroll.end(), pixels);
-        } else {
-            FillPixels(pixels, count, uint16_t{0});
-            DrawGumpStrip(2080, 2, pixels, m_stride, height, ArtHeight(2093) - 1, ArtHeight(2094));
-            if (m_scrollHeight == height)
-                m_scroll.assign(pixels, pixels + count);
-            m_scrollHeight = height;
-        }
+        // The scroll is the same for every profile at a size: each one opened (every player
+        // looked at) drew it again from the art.
+        const std::vector<uint16_t>& scroll =
+            KeptGumpStrip(2080, 2, m_stride, height, ArtHeight(2093) - 1, ArtHeight(2094));
+        std::copy(scroll.begin(), scroll.end(), pixels);
         const int32_t previousFont = SetUnicodeFont(1);
         const ScreenRect clip{90, 60, m_width - 70, m_height - 70};
         int32_t y = 30 - scrollOffset;

@@ -52,11 +52,6 @@ public:
 
 private:
     std::u16string& EditTarget() { return isOwn ? profileText : serverText; }
-
-    // The scroll drawn at the window's size, which each layout (each key typed) starts from, and
-    // the height it was last drawn at.
-    std::vector<uint16_t> m_scroll;
-    int32_t m_scrollHeight = -1;
 };
 
 // The request (0xB8 kind 0) and the update of an edited own profile (kind 1).

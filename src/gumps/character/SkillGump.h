@@ -62,6 +62,12 @@ bool SkillsRequested();
 void DrawGumpStrip(int32_t top, int32_t middleCount, uint16_t* pixels, int32_t pitch, int32_t height, int32_t topY,
                    int32_t bottomReserve);
 
+// The same strip drawn over a cleared picture of pitch x height, kept for the program with the
+// pieces' records: built again when they (another data folder) or the colour format changed.
+// A few sizes are kept, the least recently asked for goes. Main thread only.
+const std::vector<uint16_t>& KeptGumpStrip(int32_t top, int32_t middleCount, int32_t pitch, int32_t height,
+                                           int32_t topY, int32_t bottomReserve);
+
 class SkillGump : public Gump {
 public:
     SkillGump(int32_t x, int32_t y, bool otherCharacter = false);

@@ -191,5 +191,26 @@ TEST_F(ProfileTest, EachLayoutStartsFromAScrollOfTheWindowsSize)
     EXPECT_EQ(picture(), opened);
 }
 
+// The scroll kept for the program across windows is not the one of another data folder: the
+// same window sizes as above, other art.
+class ProfileOtherArtTest : public ProfileTest {
+protected:
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        auto art = ProfileTest::ExtraGumpArt();
+        art[2083] = fixtures::MakeSolidGump(304, 40, 0x1CE7);
+        return art;
+    }
+};
+
+TEST_F(ProfileOtherArtTest, TheScrollComesFromThisFoldersArt)
+{
+    HandleProfileReply(Reply(kPlayerSerial, "Ann", u"", u"abc"));
+    ProfileGump* window = FindProfileGump(kPlayerSerial);
+    ASSERT_NE(window, nullptr);
+    const uint16_t* pixels = GumpBlockPixels(window->ImageBlock(0));
+    EXPECT_EQ(pixels[static_cast<size_t>(280) * window->m_stride + 20], 0x1CE7);
+}
+
 } // namespace
 } // namespace gumptest

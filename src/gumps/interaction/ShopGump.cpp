@@ -457,9 +457,14 @@ void ShopGump::OnLeftButtonDown(int32_t x, int32_t y)
     m_press.Press();
     ShopGood good = GoodAt(x, y);
     if (good.item != nullptr || good.entry >= 0) {
+        // The list is drawn again only for a new selection: each press of a double click that
+        // buys drew it again unchanged.
+        const bool same = sellMode ? good.entry == m_selectedEntry
+                                   : good.item->Serial() == m_selectedSerial && good.layer == m_selectedLayer;
         Select(good);
         m_pressedOnGood = true;
-        Refresh();
+        if (!same)
+            Refresh();
     }
 }
 

@@ -163,7 +163,7 @@ private:
     struct Parser;
     const Layout& LayoutFor(int32_t width);
     bool Relayout(Layout& layout);
-    void PlaceFrom(Layout& layout, int32_t width, int32_t start, int32_t startLine);
+    void PlaceFrom(Layout& layout, int32_t width, int32_t start, int32_t startLine, int32_t keptFrom = -1);
     void DropLayout();
     int32_t RunColour(const HtmlRun& run) const;
 

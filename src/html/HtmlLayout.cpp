@@ -621,20 +621,32 @@ bool HtmlDocument::Relayout(Layout& lay)
         start = static_cast<int32_t>(
             std::lower_bound(lay.line.begin(), lay.line.begin() + cp, restartLine) - lay.line.begin());
     }
-    // The flattened characters: the kept prefix, the edited run's new tail, the later runs moved.
+    // The characters after the edit that did not change (typing in the middle of a text), with
+    // their places: once a line starts among them where it started before, the rest of the
+    // layout is the one before, its lines moved.
+    const std::u16string& text = runs[0].text;
+    int32_t same = 0;
+    while (same < std::min(oldLength, newLength) - cp &&
+           f.ch[static_cast<size_t>(oldLength - 1 - same)] == text[static_cast<size_t>(newLength - 1 - same)])
+        ++same;
+    // The flattened characters: the kept prefix, the edited middle, the kept tail and the later
+    // runs moved.
     int32_t delta = newLength - oldLength;
     // In place: an edit near the end moves only the few characters after it.
     auto splice = [&](auto& v, auto fill) {
-        v.erase(v.begin() + cp, v.begin() + oldLength);
-        v.insert(v.begin() + cp, static_cast<size_t>(newLength - cp), fill);
+        v.erase(v.begin() + cp, v.begin() + (oldLength - same));
+        v.insert(v.begin() + cp, static_cast<size_t>(newLength - same - cp), fill);
     };
     splice(f.ch, char16_t{0});
     splice(f.run, int32_t{0});
     splice(f.advance, int32_t{0});
     splice(f.kind, uint8_t{0});
+    splice(lay.x, int32_t{0});
+    splice(lay.line, int32_t{0});
+    splice(lay.mode, uint8_t{kSkipped});
     SetTextStyle(f.style[0]);
     RunClasses classes;
-    for (int32_t i = cp; i < newLength; ++i) {
+    for (int32_t i = cp; i < newLength - same; ++i) {
         char16_t c = runs[0].text[static_cast<size_t>(i)];
         const auto [kind, advance] = classes.Of(c);
         size_t u = static_cast<size_t>(i);
@@ -647,18 +659,17 @@ bool HtmlDocument::Relayout(Layout& lay)
     for (size_t k = 1; k < f.runStart.size(); ++k)
         f.runStart[k] += delta;
     f.count += delta;
-    lay.x.resize(static_cast<size_t>(f.count), 0);
-    lay.line.resize(static_cast<size_t>(f.count), 0);
-    lay.mode.resize(static_cast<size_t>(f.count), kSkipped);
     lay.segments.clear();
     lay.NoteBackwards();
-    PlaceFrom(lay, lay.width, start, restartLine);
+    PlaceFrom(lay, lay.width, start, restartLine, newLength - same);
     return true;
 }
 
-void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t startLine)
+void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t startLine, int32_t keptFrom)
 {
     Layout* lay = &layout;
+    // The line the character placed last was on before (valid from keptFrom on).
+    int32_t lastOldLine = 0;
     const Flat& f = lay->flat;
     size_t runCount = f.style.size();
     int32_t x = f.LineStartX(*this, start, W);
@@ -680,6 +691,23 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
             if (run.link >= 0 && x > segStart)
                 lay->segments.push_back({run.link, segStart, x, line});
         };
+        // A line that starts at character i where it started before starts what was placed
+        // before: the lines from there on are the ones before, moved.
+        auto rejoins = [&](int32_t i) {
+            if (keptFrom < 0 || i <= keptFrom || i >= f.count || lay->line[static_cast<size_t>(i)] == lastOldLine)
+                return false;
+            const int32_t moved = line - lay->line[static_cast<size_t>(i)];
+            if (moved != 0) {
+                for (size_t u = static_cast<size_t>(i); u < static_cast<size_t>(f.count); ++u)
+                    lay->line[u] += moved;
+                for (size_t r = k + 1; r < runCount; ++r)
+                    lay->runStartLine[r] += moved;
+                for (size_t r = k; r < runCount; ++r)
+                    lay->runEndLine[r] += moved;
+            }
+            lay->lines += moved;
+            return true;
+        };
         // A new line from character i on.
         auto newLine = [&](int32_t i) {
             segment();
@@ -690,6 +718,7 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
         };
         for (int32_t i = from; i < f.runStart[k + 1]; ++i) {
             auto place = [&](uint8_t m) {
+                lastOldLine = lay->line[static_cast<size_t>(i)];
                 lay->x[static_cast<size_t>(i)] = x;
                 lay->line[static_cast<size_t>(i)] = line;
                 lay->mode[static_cast<size_t>(i)] = m;
@@ -713,6 +742,8 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
                 }
                 segment();
                 ++line;
+                if (rejoins(i + 1))
+                    return;
                 x = f.LineStartX(*this, i + 1, W);
                 segStart = x;
                 content = false;
@@ -738,6 +769,8 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
                 if (f.Wraps() && content && x + advance + f.WordWidth(i + 1) >= W) {
                     place(kWrapBlank);
                     newLine(i + 1);
+                    if (rejoins(i + 1))
+                        return;
                     continue;
                 }
                 place(kDraw);
@@ -751,8 +784,11 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
             }
             if (f.Wraps() && content && i != f.runStart[k] &&
                 CanBreakLineBetween(f.ch[static_cast<size_t>(i - 1)], f.ch[static_cast<size_t>(i)]) &&
-                x + f.WordWidth(i) >= W)
+                x + f.WordWidth(i) >= W) {
                 newLine(i);
+                if (rejoins(i))
+                    return;
+            }
             place(kDraw);
             x += advance;
             content = true;

@@ -378,6 +378,9 @@ TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
             {10, 0, u"\nnew line\n"},  {12, 1, u"zz zz zz zz zz"}, {0, 0, u"x"}, {3, 20, u""},
             // Into and before a word wider than the view, which stays on one line.
             {0, 0, u"wwwwwwwwwwww "}, {4, 0, u"qqqqqqqq"}, {0, 0, u"\n"}, {1, 0, u"y"},
+            // In the middle of many lines: the lines after the edit, moved down, up or kept.
+            {0, 0, u"aa bb cc dd ee ff\ngg hh ii jj "}, {3, 0, u"b\nb "}, {3, 0, u"x"}, {3, 4, u""},
+            {20, 0, u"kkkk "}, {9, 1, u"zzzzzzzz"},
         };
         const ScreenRect clip{0, 0, 40, kH};
         for (const Edit& e : edits) {

@@ -36,6 +36,9 @@ constexpr int32_t kButtonWidth = 195, kButtonHeight = 60;
 constexpr int32_t kAdvancedArt = 5504;
 constexpr int32_t kUpArt = 5545;
 constexpr int32_t kFont = 1, kTextHue = 1;
+// The detail page's values: the first line's baseline and left edge; the skills' lines lie 30
+// lower, and each pair 80 below the one before.
+constexpr int32_t kValuesTop = 181, kValuesLeft = 160;
 constexpr const char* kClickHere = "Click here";
 
 ProfessionGump* g_screen = nullptr;
@@ -303,8 +306,10 @@ void ProfessionGump::Draw(const ScreenRect& clip)
 
 void ProfessionGump::Redraw()
 {
-    // Every page shown and every choice redraws the whole screen: the frame and art under it are
-    // drawn once into a kept picture, and each page copies them and draws its own values over them.
+    // Every page shown and every choice redraws the screen: the frame and art under it are drawn
+    // once into a kept picture and laid into the screen's picture, and after that only the rows
+    // the last page's values were drawn on are laid again before this page draws its own. A
+    // category page draws no values and leaves the picture as it is.
     static PixelBlock background;
     if (!backgroundDrawn) {
         ResetPixelBlock(background, 640, 480);
@@ -313,19 +318,43 @@ void ProfessionGump::Redraw()
         DrawGump(SpanCopyOpaque, 1417, 290, 44, background.pixels.data(), 640, 480);
         DrawGump(SpanCopyOpaque, 5546, 299, 53, background.pixels.data(), 640, 480);
         backgroundDrawn = true;
+        valuesDrawn = false;
+        CopyBlock(this, background);
     }
-    CopyBlock(this, background);
     uint16_t* pixels = GetPixels();
-    if (detailShown != 0 && pixels != nullptr) {
+    if (pixels == nullptr)
+        return;
+    // Where a line of the font lies round its baseline: a glyph's rows end its descent below it.
+    int32_t above = 0, below = 0;
+    if (const AsciiFont* font = GetAsciiFont(kFont))
+        for (int32_t c = 0; c < kAsciiGlyphCount; ++c)
+            if (font->glyphs[c].width != 0) {
+                above = std::max(above, font->glyphs[c].height - 1 - font->descent[c]);
+                below = std::max(below, font->descent[c]);
+            }
+    if (valuesDrawn) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t top = std::clamp(kValuesTop + 80 * i - above, 0, 480);
+            const int32_t bottom = std::clamp(kValuesTop + 30 + 80 * i + below + 1, 0, 480);
+            if (top < bottom)
+                CopyPixelRows(bottom - top, 640 - kValuesLeft,
+                              pixels + static_cast<size_t>(top) * m_stride + kValuesLeft,
+                              background.pixels.data() + static_cast<size_t>(top) * 640 + kValuesLeft, m_stride, 640);
+        }
+        valuesDrawn = false;
+    }
+    if (detailShown != 0) {
         const ScreenRect all{0, 0, 640, 480};
         const char* names[3] = {"Strength", "Dexterity", "Intelligence"};
         for (int32_t i = 0; i < 3; ++i) {
-            DrawAsciiText(160, 181 + 80 * i, kFont, kTextHue, names[i], pixels, m_stride, all);
-            DrawAsciiText(285, 181 + 80 * i, kFont, kTextHue, std::to_string(statSliders[i]->value).c_str(), pixels,
-                          m_stride, all);
-            DrawAsciiTextEllipsis(495, 211 + 80 * i, kFont, kTextHue, std::to_string(skillSliders[i]->value).c_str(),
-                                  pixels, m_stride, ScreenRect{0, 0, 530, 480});
+            DrawAsciiText(kValuesLeft, kValuesTop + 80 * i, kFont, kTextHue, names[i], pixels, m_stride, all);
+            DrawAsciiText(285, kValuesTop + 80 * i, kFont, kTextHue, std::to_string(statSliders[i]->value).c_str(),
+                          pixels, m_stride, all);
+            DrawAsciiTextEllipsis(495, kValuesTop + 30 + 80 * i, kFont, kTextHue,
+                                  std::to_string(skillSliders[i]->value).c_str(), pixels, m_stride,
+                                  ScreenRect{0, 0, 530, 480});
         }
+        valuesDrawn = true;
     }
 }
 

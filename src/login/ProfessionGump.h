@@ -101,6 +101,8 @@ public:
     uint8_t detailShown = 0;
     // The frame and art under the page, drawn once when the screen first shows a page.
     bool backgroundDrawn = false;
+    // Set while the picture holds a detail page's values over the frame.
+    bool valuesDrawn = false;
     const ProfessionEntry* current = nullptr;
     const ProfessionEntry* previous = nullptr;
     std::vector<ProfessionButton*> buttons;

@@ -107,6 +107,8 @@ MahjongBoardGump::MahjongBoardGump(uint32_t serial)
     m_stride = kMahjongTableSize;
     EnsureImageBlock(0, m_width, m_height);
     g_board = this;
+    // The pieces' pictures are turned afresh for each board, from the art as it is now.
+    ForgetMahjongPictures();
     model = new MahjongGame(serial);
     text = new MahjongTextGump(this);
     panel = new MahjongPanelGump(this);
@@ -133,8 +135,10 @@ MahjongBoardGump::~MahjongBoardGump()
         SetTargetCallback(nullptr);
         ClearTargetCursor();
     }
-    if (g_board == this)
+    if (g_board == this) {
         g_board = nullptr;
+        ForgetMahjongPictures();
+    }
     if (panel != nullptr && IsValidObject(panel)) {
         panel->board = nullptr;
         delete panel;

@@ -91,10 +91,20 @@ ProfessionButton::ProfessionButton(const ProfessionEntry* entry, ProfessionGump*
 void ProfessionButton::Render()
 {
     const int32_t art = record != nullptr ? record->buttonArt + pressed : kAdvancedArt + 2 * pressed;
-    static PixelBlock composed;
-    ResetPixelBlock(composed, kButtonWidth, kButtonHeight);
-    DrawGumpFrameOrnamented(10, 13, 175, 34, 3000, composed, false);
-    DrawGump(SpanCopyOpaque, art, 130, 0, composed.pixels.data(), kButtonWidth, kButtonHeight);
+    // Every button of a screen has the same frame: it is drawn once for the screen, laid under
+    // each button's picture, and the art and name are drawn straight into that picture.
+    static PixelBlock frame;
+    if (owner == nullptr || !IsValidObject(owner) || !owner->buttonFrameDrawn) {
+        ResetPixelBlock(frame, kButtonWidth, kButtonHeight);
+        DrawGumpFrameOrnamented(10, 13, 175, 34, 3000, frame, false);
+        if (owner != nullptr && IsValidObject(owner))
+            owner->buttonFrameDrawn = true;
+    }
+    uint16_t* pixels = GetPixels();
+    if (pixels == nullptr)
+        return;
+    CopyBlock(this, frame);
+    DrawGump(SpanCopyOpaque, art, 130, 0, pixels, m_stride, kButtonHeight);
     WString label;
     if (record != nullptr) {
         GetProfessionNameText(record->profession, label);
@@ -104,11 +114,10 @@ void ProfessionButton::Render()
     }
     if (label.GetText() != nullptr) {
         const int32_t previous = SetTextStyle(0x12);
-        DrawUnicodeTextWrapped(composed.pixels.data(), 145, kButtonWidth, label.GetText(), 17, 20, 0x8000,
+        DrawUnicodeTextWrapped(pixels, 145, m_stride, label.GetText(), 17, 20, 0x8000,
                                ScreenRect{0, 0, kButtonWidth, kButtonHeight}, false);
         SetTextStyle(previous);
     }
-    CopyBlock(this, composed);
 }
 
 void ProfessionButton::OnLeftButtonDown(int32_t, int32_t)

@@ -103,6 +103,8 @@ public:
     bool backgroundDrawn = false;
     // Set while the picture holds a detail page's values over the frame.
     bool valuesDrawn = false;
+    // The buttons' frame, the same for every button, is drawn once for the screen.
+    bool buttonFrameDrawn = false;
     const ProfessionEntry* current = nullptr;
     const ProfessionEntry* previous = nullptr;
     std::vector<ProfessionButton*> buttons;

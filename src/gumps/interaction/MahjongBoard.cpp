@@ -17,6 +17,7 @@
 #include "services/ServiceSocket.h"
 #include "ui/Controls.h"
 #include "ui/Cursor.h"
+#include "ui/GumpDraw.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
 #include "ui/Targeting.h"
@@ -212,13 +213,14 @@ void MahjongBoardGump::DrawCloth(const ScreenRect& area)
     if (!ClipRect(area, ScreenRect{0, 0, m_width, m_height}, inside))
         return;
     // The cloth's rows are copied whole, clear pixels too: where it covers the area nothing needs
-    // clearing first.
-    int32_t clothW = 0, clothH = 0;
-    ArtSize(kBoardArt, clothW, clothH);
-    if (inside.left < 0 || inside.top < 0 || inside.right > clothW || inside.bottom > clothH)
+    // clearing first. They come from the decoded art the windows keep, so the table and every
+    // label laid again over it are row copies rather than the art's runs expanded each time.
+    const DecodedArt cloth = GetDecodedGumpArt(kBoardArt);
+    if (inside.left < 0 || inside.top < 0 || inside.right > cloth.width || inside.bottom > cloth.height)
         FillPixelRect(pixels, m_stride, m_width, m_height, inside.left, inside.top, inside.right - inside.left,
                       inside.bottom - inside.top, uint16_t{0});
-    DrawGumpClipped(SpanCopy, kBoardArt, inside, 0, 0, pixels, m_stride, m_height);
+    if (cloth.pixels != nullptr)
+        BlitBitmapClipped(SpanCopy, cloth.pixels, inside, cloth.width, cloth.height, 0, 0, pixels, m_stride, m_height);
     const TableLayout t = MeasureTable();
     for (int32_t a = 0; a < 3; ++a) {
         int32_t n = 3 - a;

@@ -641,7 +641,12 @@ MahjongPanelGump::MahjongPanelGump(MahjongBoardGump* owner) : board(owner)
     m_stride = (m_width + 7) & ~7;
     uint16_t* block = EnsureImageBlock(0, m_width, m_height);
     if (block != nullptr) {
-        DrawGump(SpanCopyOpaque, kPanelArt, 0, 0, GumpBlockPixels(block), m_stride, m_height);
+        // The art as the windows keep it decoded: its rows copied whole onto the clear picture,
+        // which an opaque copy of each row would leave the same.
+        const DecodedArt art = GetDecodedGumpArt(kPanelArt);
+        if (art.pixels != nullptr)
+            CopyPixelRows(std::min(art.height, m_height), std::min(art.width, m_width), GumpBlockPixels(block),
+                          art.pixels, m_stride, art.width);
         const ScreenRect inside{0, 0, m_width, m_height};
         for (auto [y, number] : {std::pair{430, 1062701}, std::pair{470, 1062703}}) {
             WString label;

@@ -333,18 +333,10 @@ void ProfessionGump::Redraw()
     uint16_t* pixels = GetPixels();
     if (pixels == nullptr)
         return;
-    // Where a line of the font lies round its baseline: a glyph's rows end its descent below it.
-    int32_t above = 0, below = 0;
-    if (const AsciiFont* font = GetAsciiFont(kFont))
-        for (int32_t c = 0; c < kAsciiGlyphCount; ++c)
-            if (font->glyphs[c].width != 0) {
-                above = std::max(above, font->glyphs[c].height - 1 - font->descent[c]);
-                below = std::max(below, font->descent[c]);
-            }
     if (valuesDrawn) {
         for (int32_t i = 0; i < 3; ++i) {
-            const int32_t top = std::clamp(kValuesTop + 80 * i - above, 0, 480);
-            const int32_t bottom = std::clamp(kValuesTop + 30 + 80 * i + below + 1, 0, 480);
+            const int32_t top = std::clamp(kValuesTop + 80 * i - valuesAbove, 0, 480);
+            const int32_t bottom = std::clamp(kValuesTop + 30 + 80 * i + valuesBelow + 1, 0, 480);
             if (top < bottom)
                 CopyPixelRows(bottom - top, 640 - kValuesLeft,
                               pixels + static_cast<size_t>(top) * m_stride + kValuesLeft,
@@ -355,13 +347,28 @@ void ProfessionGump::Redraw()
     if (detailShown != 0) {
         const ScreenRect all{0, 0, 640, 480};
         const char* names[3] = {"Strength", "Dexterity", "Intelligence"};
+        std::string texts[9];
         for (int32_t i = 0; i < 3; ++i) {
-            DrawAsciiText(kValuesLeft, kValuesTop + 80 * i, kFont, kTextHue, names[i], pixels, m_stride, all);
-            DrawAsciiText(285, kValuesTop + 80 * i, kFont, kTextHue, std::to_string(statSliders[i]->value).c_str(),
-                          pixels, m_stride, all);
-            DrawAsciiTextEllipsis(495, kValuesTop + 30 + 80 * i, kFont, kTextHue,
-                                  std::to_string(skillSliders[i]->value).c_str(), pixels, m_stride,
-                                  ScreenRect{0, 0, 530, 480});
+            texts[3 * i] = names[i];
+            texts[3 * i + 1] = std::to_string(statSliders[i]->value);
+            texts[3 * i + 2] = std::to_string(skillSliders[i]->value);
+        }
+        // The rows the values reach round their baselines, laid again before the next page's:
+        // a glyph's rows end its descent below the baseline.
+        valuesAbove = valuesBelow = 0;
+        if (const AsciiFont* font = GetAsciiFont(kFont))
+            for (const std::string& text : texts)
+                for (const char c : text + "...")
+                    if (const auto at = static_cast<uint8_t>(c) - 32; at >= 0 && font->glyphs[at].width != 0) {
+                        valuesAbove = std::max(valuesAbove, font->glyphs[at].height - 1 - font->descent[at]);
+                        valuesBelow = std::max(valuesBelow, font->descent[at]);
+                    }
+        for (int32_t i = 0; i < 3; ++i) {
+            DrawAsciiText(kValuesLeft, kValuesTop + 80 * i, kFont, kTextHue, texts[3 * i].c_str(), pixels, m_stride,
+                          all);
+            DrawAsciiText(285, kValuesTop + 80 * i, kFont, kTextHue, texts[3 * i + 1].c_str(), pixels, m_stride, all);
+            DrawAsciiTextEllipsis(495, kValuesTop + 30 + 80 * i, kFont, kTextHue, texts[3 * i + 2].c_str(), pixels,
+                                  m_stride, ScreenRect{0, 0, 530, 480});
         }
         valuesDrawn = true;
     }

@@ -11,6 +11,7 @@
 #include "fixtures/SceneWriters.h"
 #include "fixtures/WindowNotices.h"
 #include "graphics/BackBuffer.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "net/Dispatcher.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
@@ -150,6 +151,10 @@ inline void ResetPacketWorld()
     // the cells, the next input found it there or not after what the one before it did.
     if (GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live > 0)
         FlushCellGrid();
+    // The journal's lines (speech, party and system messages): the next input would see them,
+    // and an input that left one ended with more allocated than freed, which had libFuzzer scan
+    // the whole heap for leaks after it.
+    JournalInit();
 }
 
 // One frame of the part of the screen the open windows cover: every window is drawn as in a

@@ -88,7 +88,9 @@ void Check(const ChatWindowGump* window)
         return;
     if (static_cast<int32_t>(window->Conferences().size()) > kMaxChatConferences || window->Conferences().empty())
         std::abort();
-    if (window->input->GetEditText().size() > static_cast<size_t>(TextAreaControl::kMaxEditLength))
+    // The edit line read in place: a copy of it after every step was an allocation per step.
+    if (window->input->lastLine != nullptr &&
+        window->input->lastLine->text.size() > static_cast<size_t>(TextAreaControl::kMaxEditLength))
         std::abort();
     if (window->SplitX() < 34 || window->SplitY() < 90)
         std::abort();

@@ -88,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t i = 0;
     auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
     const uint8_t choice = next();
-    const size_t bodySize = std::min<size_t>(next() * 2u, size - i);
+    // Read in a statement of its own: the order of a call's arguments is up to the compiler, and
+    // read together with "size - i" the body ran one byte past the input under g++.
+    const uint8_t halfBody = next();
+    const size_t bodySize = std::min<size_t>(halfBody * 2u, size - i);
     std::vector<uint8_t> packet(3 + bodySize);
     std::copy(data + i, data + i + bodySize, packet.begin() + 3);
     i += bodySize;

@@ -89,6 +89,9 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
         return;
     if (gump->m_width > kGenericImageLimit || gump->m_height > kGenericImageLimit)
         std::abort();
+    // A frame after the gump opens, after each press (the pressed look) and after each element's
+    // release and keys: the picture is drawn when read, as the screen reads it.
+    gump->RenderIfPending();
     std::vector<std::pair<int32_t, int32_t>> points;
     gump->ForEachElement([&](GumpItem& e) { points.emplace_back(e.x + e.width / 2, e.y + e.height / 2); });
     size_t key = 0;
@@ -100,6 +103,7 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
         w.now += 100;
         if (!IsValidObject(gump))
             return;
+        gump->RenderIfPending();
         gump->OnMouseDrag(x + 1, y);
         gump->OnLeftButtonUp(x, y);
         if (!IsValidObject(gump))
@@ -107,10 +111,13 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
         for (int32_t i = 0; i < 3 && key < keyCount; ++i, ++key)
             gump->OnKeyDown(keys[key] < 0x10 ? 0xE020 + keys[key] : keys[key]);
         (void)gump->BuildReply(1);
+        if (IsValidObject(gump))
+            gump->RenderIfPending();
     }
     if (IsValidObject(gump)) {
         gump->OnMouseOver(-1, -1);
         (void)gump->BuildReply(0);
+        gump->RenderIfPending();
     }
 }
 

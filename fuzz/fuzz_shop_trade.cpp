@@ -4,6 +4,7 @@
 // byte picks a packet (often with a serial of the world over its first field) or a click; a
 // packet then takes a length byte and its bytes. The world is rebuilt for every input.
 #include "FuzzPacketWorld.h"
+#include "core/Memory.h"
 #include "fixtures/OverlayArt.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/InteractionPackets.h"
@@ -11,6 +12,7 @@
 #include "gumps/interaction/TradeGump.h"
 #include "peer/WorldScript.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -32,9 +34,13 @@ fuzzworld::PacketWorld& TheShopWorld()
             // their edges), the trade window and its panes cut to the player's side (the partner's
             // pane and box lie outside it; the trade packets are the same at any size).
             std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoOverlayGumpArt();
+            // The shop's sheets lose their last rows below the list (bottom 236) down to 248: at
+            // 260 x 250 its picture and its decoded art, each with the sanitizer's guard bytes,
+            // passed the allocator's mapping size and were mapped and page-faulted in fresh for
+            // every shop an input opened.
             for (int32_t piece : {2160, 2161, 2162, 2163}) {
                 const auto width = static_cast<uint16_t>(static_cast<uint32_t>(art[piece].extra) >> 16);
-                const auto height = static_cast<uint16_t>(art[piece].extra & 0xFFFF);
+                const auto height = std::min<uint16_t>(static_cast<uint16_t>(art[piece].extra & 0xFFFF), 248);
                 art[piece] = fuzzworld::PlainGumpArt(width, height, piece < 2162 ? 0x6F7B : 0x6FBB);
             }
             art[2150] = fuzzworld::PlainGumpArt(160, 160, 0x5294);
@@ -48,7 +54,22 @@ fuzzworld::PacketWorld& TheShopWorld()
     return *world;
 }
 
-void DrawScreen() { PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1); }
+// The open windows' area: the world around them is no part of what this target feeds, and
+// presenting the whole screen drew it for every input.
+void DrawScreen()
+{
+    ScreenRect windows{640, 480, 0, 0};
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next) {
+        if (!IsValidObject(g))
+            continue;
+        const ScreenRect bounds = g->ScreenBounds();
+        windows = {std::min(windows.left, bounds.left), std::min(windows.top, bounds.top),
+                   std::max(windows.right, bounds.right), std::max(windows.bottom, bounds.bottom)};
+    }
+    if (windows.left >= windows.right || windows.top >= windows.bottom)
+        windows = {0, 0, 640, 480};
+    PresentScreenRect(windows, 1);
+}
 
 void Populate(fuzzworld::PacketWorld& w)
 {

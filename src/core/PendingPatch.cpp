@@ -6,6 +6,7 @@
 #include "core/Report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -147,6 +148,48 @@ std::optional<std::string> ResolvePatchPath(const std::string& folder, const std
     return base ? ResolvePatchPathIn(*base, name) : std::nullopt;
 }
 
+namespace {
+
+// The path below a base that has its links followed already, resolved as weakly_canonical does,
+// with one look at each name below the base instead of one at each name of the whole path (and
+// another to read each as a link): a pass resolves every name of its command file. Nothing when
+// the path is not a plain one below the base (an empty, "." or ".." step, a trailing separator),
+// when a step below the base is a link, or when a step cannot be looked at: those take the full
+// resolution.
+std::optional<std::string> ResolveBelowFollowedBase(const std::string& base, const std::string& path)
+{
+    if (base.empty() || base.back() == '/' || path.size() <= base.size() + 1 || path.compare(0, base.size(), base) != 0 ||
+        path[base.size()] != '/' || path.back() == '/')
+        return std::nullopt;
+    std::string at = base;
+    bool missing = false;
+    for (size_t pos = base.size() + 1; pos <= path.size();) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view step(path.data() + pos, end - pos);
+        if (step.empty() || step == "." || step == "..")
+            return std::nullopt;
+        at = path.substr(0, end);
+        pos = end + 1;
+        if (missing)
+            continue;
+        struct stat st {};
+        if (lstat(at.c_str(), &st) != 0) {
+            // Nothing there (or a file where a folder would be): the rest of the path is kept as
+            // written, as no link can lie below it.
+            if (errno != ENOENT && errno != ENOTDIR)
+                return std::nullopt;
+            missing = true;
+        } else if (S_ISLNK(st.st_mode)) {
+            return std::nullopt;
+        }
+    }
+    return at;
+}
+
+} // namespace
+
 std::optional<std::string> ResolvePatchPathIn(const std::string& folderBase, const std::string& name)
 {
     if (name.empty() || folderBase.empty())
@@ -155,14 +198,23 @@ std::optional<std::string> ResolvePatchPathIn(const std::string& folderBase, con
     for (char& c : unixName)
         if (c == '\\')
             c = '/';
-    fs::path relative(unixName);
-    for (const fs::path& part : relative)
-        if (part == "..")
+    for (size_t pos = 0; pos <= unixName.size();) {
+        size_t end = unixName.find('/', pos);
+        if (end == std::string::npos)
+            end = unixName.size();
+        if (std::string_view(unixName.data() + pos, end - pos) == "..")
             return std::nullopt;
+        pos = end + 1;
+    }
+    const bool absolute = unixName[0] == '/';
+    const std::string full =
+        ResolveFilePath(absolute ? unixName : folderBase + (folderBase.back() == '/' ? "" : "/") + unixName);
+    if (!absolute)
+        if (std::optional<std::string> below = ResolveBelowFollowedBase(folderBase, full))
+            return below;
     std::error_code ec;
     const fs::path base(folderBase);
-    fs::path full = relative.is_absolute() ? relative : base / relative;
-    fs::path resolved = fs::weakly_canonical(ResolveFilePath(full.string()), ec);
+    fs::path resolved = fs::weakly_canonical(full, ec);
     if (ec)
         return std::nullopt;
     // Inside the folder even after links are followed.

@@ -108,12 +108,26 @@ struct Flat {
     }
 };
 
+// Each of the first 256 characters measured once: a long run is mostly a few letters, and a
+// shrinking view measured every one of them in the font at every layout.
 int32_t RunWidth(const std::u16string& text)
 {
+    std::array<int32_t, 256> widths;
+    std::array<bool, 256> known{};
     int32_t w = 0;
-    for (char16_t c : text)
-        if (c != u'\n')
+    for (char16_t c : text) {
+        if (c == u'\n')
+            continue;
+        if (c >= widths.size()) {
             w += GetUnicodeCharWidth(c);
+            continue;
+        }
+        if (!known[c]) {
+            widths[c] = GetUnicodeCharWidth(c);
+            known[c] = true;
+        }
+        w += widths[c];
+    }
     return w;
 }
 
@@ -229,6 +243,10 @@ struct Canvas {
         InvertPixelRect(pixels, pitch, x0, y0, x1, y1, invertMask, invertMask);
     }
 };
+
+// How far left of its pen a glyph can ink: its offset is a signed byte, and a styled glyph's
+// frame adds a column.
+constexpr int64_t kGlyphReachLeft = 128 + 1;
 
 struct GlyphStyle {
     uint16_t colour;
@@ -351,6 +369,11 @@ void DrawGlyph(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* bits, 
     int32_t shiftMax = s.italic ? (h - 1) / 2 : 0;
     int32_t mw = w + 1 + shiftMax + 2; // one column each side for the frame
     int32_t mh = h + 2;
+    // The mask's cell (cx, cy) is pixel (x + cx - 1, y + cy - 1): one wholly outside the clip
+    // draws nothing, so it is not built.
+    if (int64_t{x} - 1 >= canvas.clip.right || int64_t{x} - 1 + mw <= canvas.clip.left ||
+        int64_t{y} - 1 >= canvas.clip.bottom || int64_t{y} - 1 + mh <= canvas.clip.top)
+        return;
     uint8_t local[64 * 64];
     std::vector<uint8_t> heap;
     uint8_t* mask = local;
@@ -462,6 +485,16 @@ struct HtmlDocument::Layout {
     std::vector<Segment> segments;
     int32_t lines = 1;
     int32_t dirtyFrom = -1; // the first run changed from this position (its old flat data kept)
+    // Some advance is negative (a font's glyph offsets may make one): x may fall back along a
+    // line. Otherwise x never decreases within a line.
+    bool backwards = false;
+
+    void NoteBackwards()
+    {
+        auto negative = [](int32_t a) { return a < 0; };
+        backwards = std::any_of(flat.advance.begin(), flat.advance.end(), negative) ||
+                    std::any_of(flat.dotAdvance.begin(), flat.dotAdvance.end(), negative);
+    }
 };
 
 void HtmlHelpLinks::OpenTopic(int32_t topic, bool force) { GetHtmlLinkServices().OpenHelpTopic(topic, force); }
@@ -550,6 +583,7 @@ const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
     lay->runStartLine.assign(runCount, 0);
     lay->runEndX.assign(runCount, 0);
     lay->runEndLine.assign(runCount, 0);
+    lay->NoteBackwards();
     PlaceFrom(*lay, W, 0, 0);
     m_layout = std::move(lay);
     return *m_layout;
@@ -563,19 +597,20 @@ bool HtmlDocument::Relayout(Layout& lay)
     Flat& f = lay.flat;
     int32_t cp = lay.dirtyFrom;
     lay.dirtyFrom = -1;
-    if (f.style.empty() || runs.empty() || cp <= 0)
+    if (f.style.empty() || runs.empty() || cp < 0)
         return false;
     int32_t oldLength = f.runStart[1];
     int32_t newLength = static_cast<int32_t>(runs[0].text.size());
     cp = std::min({cp, oldLength, newLength});
-    if (cp <= 0)
-        return false;
-    int32_t editLine = lay.line[static_cast<size_t>(cp - 1)];
-    int32_t restartLine = std::max(editLine - 1, 0);
-    int32_t start = static_cast<int32_t>(
-        std::lower_bound(lay.line.begin(), lay.line.begin() + cp, restartLine) - lay.line.begin());
-    if (start <= 0)
-        return false;
+    // An edit on the first two lines places everything again, from the first character, but
+    // still keeps the characters before the edit and the later runs as they were looked up:
+    // typing into a long unbroken word (one line) looked every character up again per key.
+    int32_t restartLine = 0, start = 0;
+    if (cp > 0) {
+        restartLine = std::max(lay.line[static_cast<size_t>(cp - 1)] - 1, 0);
+        start = static_cast<int32_t>(
+            std::lower_bound(lay.line.begin(), lay.line.begin() + cp, restartLine) - lay.line.begin());
+    }
     // The flattened characters: the kept prefix, the edited run's new tail, the later runs moved.
     int32_t delta = newLength - oldLength;
     // In place: an edit near the end moves only the few characters after it.
@@ -606,6 +641,7 @@ bool HtmlDocument::Relayout(Layout& lay)
     lay.line.resize(static_cast<size_t>(f.count), 0);
     lay.mode.resize(static_cast<size_t>(f.count), kSkipped);
     lay.segments.clear();
+    lay.NoteBackwards();
     PlaceFrom(lay, lay.width, start, restartLine);
     return true;
 }
@@ -809,13 +845,29 @@ int32_t HtmlDocument::Render(uint16_t* pixels, int32_t bufferWidth, int32_t buff
                 break;
             int32_t y = top + kHtmlLineHeight * lay.line[u];
             int32_t x = L + lay.x[u];
+            if (!lay.backwards && int64_t{x} - kGlyphReachLeft >= clip.right) {
+                // The rest of the line lies past the view's right edge too and draws nothing: a
+                // line that does not wrap walked thousands of characters at every redraw. Only
+                // the caret's place among them counts, so no caret is drawn for it later.
+                const int32_t next = static_cast<int32_t>(
+                    std::upper_bound(lay.line.begin() + i, lay.line.begin() + last, lay.line[u]) - lay.line.begin());
+                if (!selecting && !caretDrawn && caret >= i && caret < next) {
+                    const uint8_t m = lay.mode[static_cast<size_t>(caret)];
+                    caretDrawn = m == kLineBreak || m == kDraw || m == kDot;
+                }
+                i = next - 1;
+                continue;
+            }
             switch (lay.mode[u]) {
             case kLineBreak: mark(i, x, y, 8); break;
             case kDraw:
             case kDot: {
                 char16_t c = lay.mode[u] == kDot ? u'.' : f.ch[u];
                 int32_t advance = lay.mode[u] == kDot ? f.dotAdvance[k] : f.advance[u];
-                if (f.kind[u] == kGlyph || lay.mode[u] == kDot) {
+                // A character whose pen lies far enough right of the clip draws nothing: a word
+                // wider than the view, or a line that does not wrap, looked up and built every
+                // glyph past the view's edge at every redraw.
+                if ((f.kind[u] == kGlyph || lay.mode[u] == kDot) && int64_t{x} - kGlyphReachLeft < clip.right) {
                     int32_t xo = 0, yo = 0, w = 0, h = 0;
                     const uint8_t* bits = GetUnicodeGlyph(c, &xo, &yo, &w, &h);
                     DrawGlyph(canvas, x + xo, y + yo, bits, w, h, gs);

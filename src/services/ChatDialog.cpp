@@ -104,11 +104,15 @@ ChatDialogGump::ChatDialogGump(Gump* parent, int32_t kind, std::u16string_view m
     if (second)
         SetTiledGump(panels[6], 0, kArtAcross, w1, H - 2 * h0 - buttonHeight, W - 2 * w1);
 
-    SetTextAreaRect(message, w1, h0, W - 2 * w1, messageHeight);
+    // A message of one line keeps the place it was measured in.
+    if (messageHeight != kEntryHeight)
+        SetTextAreaRect(message, w1, h0, W - 2 * w1, messageHeight);
     const int32_t firstY = messageHeight + 2 * h0;
     const int32_t firstLabel = LabelWidth(label1Text);
     SetTextAreaRect(label1, w1, firstY, firstLabel, kEntryHeight);
     label1->m_visible = firstLabel > 0 ? 1 : 0;
+    // The first entry takes the keys: placed with its caret, it is drawn once.
+    entry1->CaretToEnd();
     SetTextAreaRect(entry1, w1 + firstLabel, firstY, W - 2 * w1 - firstLabel, kEntryHeight);
     if (second) {
         const int32_t secondY = H - 2 * h0 - buttonHeight - kEntryHeight;
@@ -133,8 +137,6 @@ ChatDialogGump::ChatDialogGump(Gump* parent, int32_t kind, std::u16string_view m
     }
     current = entry1;
     SetKeyboardFocusGump(entry1);
-    entry1->CaretToEnd();
-    entry1->Redraw();
 }
 
 ChatDialogGump::~ChatDialogGump()

@@ -262,14 +262,17 @@ void TextAreaControl::DrawLineAt(const TextLine& line, int32_t y, uint16_t* pixe
 {
     FontScope scope(*this);
     const ScreenRect clip{2, 0, m_width - 2, m_height};
-    const std::u16string shown = ShownText(line);
+    // Only a masked edit line is drawn from a copy: every redraw draws each line in view.
+    const bool masked = &line == lastLine && maskFrom >= 0 && static_cast<size_t>(maskFrom) < line.text.size();
+    const std::u16string maskedText = masked ? ShownText(line) : std::u16string();
+    const char16_t* shown = masked ? maskedText.c_str() : line.text.c_str();
     if (wrap != 0)
-        DrawUnicodeTextWrappedHighlighted(pixels, m_width - 4, pitch, shown.c_str(), 2, y,
+        DrawUnicodeTextWrappedHighlighted(pixels, m_width - 4, pitch, shown, 2, y,
                                           static_cast<uint16_t>(line.color), clip,
                                           static_cast<uint16_t>(line.selectionColor), line.selectionStart,
                                           line.selectionEnd);
     else
-        DrawUnicodeTextHighlighted(pixels, pitch, shown.c_str(), 2, y, static_cast<uint16_t>(line.color), clip,
+        DrawUnicodeTextHighlighted(pixels, pitch, shown, 2, y, static_cast<uint16_t>(line.color), clip,
                                    static_cast<uint16_t>(line.selectionColor), line.selectionStart, line.selectionEnd);
 }
 

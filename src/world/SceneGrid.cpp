@@ -208,7 +208,9 @@ void Unlink(WorldObject* object, int32_t expectedCell)
 
 void InvalidateUnlessCulled(const WorldObject* object)
 {
-    if (!object->IsCulled())
+    // Refused while the whole view waits for its redraw (a view built or shifted, every object
+    // placed anew): the roof, foliage and house tests of culling would be worked out for nothing.
+    if (!IsViewInvalidationRefused() && !object->IsCulled())
         InvalidateObjectRect(object);
 }
 

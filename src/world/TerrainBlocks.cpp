@@ -31,20 +31,9 @@ struct BlockCheck {
     std::vector<bool> checked;
 } g_check;
 
-bool InMap(int32_t x, int32_t y) { return x >= 0 && x < MapWidth && y >= 0 && y < MapHeight; }
+} // namespace
 
-int32_t BlockNumber(int32_t blockX, int32_t blockY) { return blockX * MapBlocksY + blockY; }
-
-// Wraps into the map the way the server's coordinates wrap: whole map widths.
-int32_t WrapIntoMap(int32_t value, int32_t size)
-{
-    if (size <= 0)
-        return 0;
-    value %= size;
-    return value < 0 ? value + size : value;
-}
-
-void CheckMapBlock(int32_t block, std::span<const uint8_t> bytes)
+void terrain::CheckMapBlock(int32_t block, std::span<const uint8_t> bytes)
 {
     if (!g_check.enabled || block < 0)
         return;
@@ -63,57 +52,7 @@ void CheckMapBlock(int32_t block, std::span<const uint8_t> bytes)
                                        std::span<const uint8_t, kMapBlockBytes>(bytes.data(), kMapBlockBytes)));
 }
 
-// The altitudes read while a terrain::AltitudeMemoScope lives, by the cell's low 6 bits of x and
-// y; an entry holds its whole cell and the build it belongs to, so a collision is only a miss.
-struct AltitudeMemo {
-    struct Entry {
-        int32_t x = 0;
-        int32_t y = 0;
-        uint32_t build = 0;
-        int32_t altitude = 0;
-    };
-    uint32_t build = 0;
-    bool active = false;
-    Entry entries[64 * 64];
-    // The block read last: a build reads each block for 64 cells and more, one after another.
-    bool lastKnown = false;
-    int32_t lastBlock = 0;
-    std::span<const uint8_t> lastBytes;
-};
-AltitudeMemo g_memo;
-
-std::span<const uint8_t> MapBlockOf(int32_t block)
-{
-    if (!g_memo.active)
-        return GetMapBlock(block);
-    if (!g_memo.lastKnown || block != g_memo.lastBlock) {
-        g_memo.lastKnown = true;
-        g_memo.lastBlock = block;
-        g_memo.lastBytes = GetMapBlock(block);
-    }
-    return g_memo.lastBytes;
-}
-
-// The cell's 3 bytes {graphic, altitude}, or null without data.
-const uint8_t* MapCell(int32_t x, int32_t y, bool check)
-{
-    int32_t block = BlockNumber(x / 8, y / 8);
-    std::span<const uint8_t> bytes = MapBlockOf(block);
-    if (bytes.empty())
-        return nullptr;
-    if (check)
-        CheckMapBlock(block, bytes);
-    return bytes.data() + 4 + 3 * ((y & 7) * 8 + (x & 7));
-}
-
-// The stored graphic of a cell, before the season substitution.
-int32_t RawLandGraphic(int32_t x, int32_t y)
-{
-    if (!InMap(x, y))
-        return kNoLandGraphic;
-    const uint8_t* cell = MapCell(x, y, false);
-    return cell ? ReadLe16(cell) : kNoLandGraphic;
-}
+namespace {
 
 bool InsideWindow(int32_t blockX, int32_t blockY)
 {
@@ -140,7 +79,7 @@ void MarkLoaded(int32_t blockX, int32_t blockY)
 
 void LoadStaticsBlock(int32_t blockX, int32_t blockY, int32_t dataX, int32_t dataY)
 {
-    std::span<const uint8_t> records = GetStaticsBlock(BlockNumber(dataX, dataY));
+    std::span<const uint8_t> records = GetStaticsBlock(terrain::BlockNumber(dataX, dataY));
     const DefTable* art = GetDefTable(kDefArt);
     for (size_t at = 0; at + kStaticsRecordBytes <= records.size(); at += kStaticsRecordBytes) {
         const uint8_t* r = records.data() + at;
@@ -173,7 +112,7 @@ bool NeighboursDiffer(int32_t x, int32_t y, int32_t altitude)
 {
     for (int32_t ny = y - 1; ny <= y + 2; ++ny)
         for (int32_t nx = x - 1; nx <= x + 2; ++nx) {
-            if (!InMap(nx, ny))
+            if (!terrain::InMap(nx, ny))
                 return false;
             if (GetMapAltitude(nx, ny) != altitude)
                 return true;
@@ -246,56 +185,8 @@ std::span<const uint8_t> GetStaticsBlock(int32_t block)
 
 int32_t GetLandGraphic(int32_t x, int32_t y)
 {
-    int32_t raw = RawLandGraphic(x, y);
+    int32_t raw = terrain::RawLandGraphic(x, y);
     return raw == kNoLandGraphic ? raw : SeasonTranslate(raw);
-}
-
-terrain::AltitudeMemoScope::AltitudeMemoScope()
-{
-    // A new build number forgets every entry at once.
-    ++g_memo.build;
-    if (g_memo.build == 0)
-        g_memo.build = 1;
-    g_memo.active = true;
-    g_memo.lastKnown = false;
-}
-
-terrain::AltitudeMemoScope::~AltitudeMemoScope() { g_memo.active = false; }
-
-namespace {
-
-int32_t ReadMapAltitude(int32_t x, int32_t y)
-{
-    x = WrapIntoMap(x, MapWidth);
-    y = WrapIntoMap(y, MapHeight);
-    if (!InMap(x, y))
-        return 0;
-    const uint8_t* cell = MapCell(x, y, true);
-    return cell ? static_cast<int8_t>(cell[2]) : 0;
-}
-
-} // namespace
-
-int32_t GetMapAltitude(int32_t x, int32_t y)
-{
-    if (!g_memo.active)
-        return ReadMapAltitude(x, y);
-    AltitudeMemo::Entry& entry = g_memo.entries[(x & 63) | (y & 63) << 6];
-    if (entry.build != g_memo.build || entry.x != x || entry.y != y)
-        entry = {x, y, g_memo.build, ReadMapAltitude(x, y)};
-    return entry.altitude;
-}
-
-void GetCornerAltitudes(int32_t x, int32_t y, int8_t corners[4])
-{
-    if (!InMap(x, y)) {
-        corners[0] = corners[1] = corners[2] = corners[3] = 0;
-        return;
-    }
-    corners[0] = static_cast<int8_t>(GetMapAltitude(x, y));
-    corners[1] = static_cast<int8_t>(GetMapAltitude(x + 1, y));
-    corners[2] = static_cast<int8_t>(GetMapAltitude(x + 1, y + 1));
-    corners[3] = static_cast<int8_t>(GetMapAltitude(x, y + 1));
 }
 
 // --- The map-block check ----------------------------------------------------------------------
@@ -382,11 +273,11 @@ void LoadStaticsWindow()
 void terrain::CreateLandTileWrapped(int32_t x, int32_t y)
 {
     int32_t mapX = WrapOnce(x, WrapWidth), mapY = WrapOnce(y, WrapHeight);
-    CreateLandTile(RawLandGraphic(mapX, mapY), mapX, mapY, x, y);
+    CreateLandTile(terrain::RawLandGraphic(mapX, mapY), mapX, mapY, x, y);
 }
 
 void terrain::CreateLandTileUnwrapped(int32_t x, int32_t y)
 {
     bool beyondWrap = x >= WrapWidth && x < MapWidth && y >= 0 && y < WrapHeight;
-    CreateLandTile(beyondWrap ? RawLandGraphic(x, y) : kVoidLandGraphic, x, y, x, y);
+    CreateLandTile(beyondWrap ? terrain::RawLandGraphic(x, y) : kVoidLandGraphic, x, y, x, y);
 }

@@ -1,10 +1,11 @@
-// What the terrain's own files share: the statics window and its block table, the land cell
-// creation and the map-block check state.
+// What the terrain's own files share: the statics window and its block table, the map's cells,
+// the land cell creation and the map-block check.
 #pragma once
 
 #include "world/Terrain.h"
 
 #include <cstdint>
+#include <span>
 
 namespace terrain {
 
@@ -39,6 +40,15 @@ void CreateLandTileWrapped(int32_t x, int32_t y);
 void CreateLandTileUnwrapped(int32_t x, int32_t y);
 // The map-block check's set of checked blocks, emptied with the facet.
 void ResetMapBlockChecks();
+// Checks a block read for the first time against the server's table and sends it back when it
+// differs (nothing while the check is off).
+void CheckMapBlock(int32_t block, std::span<const uint8_t> bytes);
+
+inline bool InMap(int32_t x, int32_t y) { return x >= 0 && x < MapWidth && y >= 0 && y < MapHeight; }
+inline int32_t BlockNumber(int32_t blockX, int32_t blockY) { return blockX * MapBlocksY + blockY; }
+// The stored graphic of a cell, before the season substitution; kNoLandGraphic off the map or
+// without data.
+int32_t RawLandGraphic(int32_t x, int32_t y);
 
 // While one lives, GetMapAltitude remembers what it read: a build of the land square reads each
 // cell's altitude as the corner of four tiles, and up to forty times around stretched tiles. The

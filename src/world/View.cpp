@@ -1,13 +1,10 @@
 #include "world/View.h"
 
-#include "world/Items.h"
 #include "world/SceneGrid.h"
-#include "world/WorldLists.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "graphics/SurfacePrimitives.h"
 #include "world/ViewLocal.h"
-#include "net/GameConnection.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,15 +12,12 @@
 
 ViewPoint ViewOffset;
 ViewPoint& ViewScroll = ViewOffset;
-uint32_t WorldViewHighlightedMobile = 0;
-uint32_t WorldViewHoveredObject = 0;
 
 namespace {
 
 ScreenRect g_dirty[kDirtyListEnlargedCapacity];
 int32_t g_dirtyCount = 0;
 bool g_enlarged = false;
-bool g_targetCursorUp = false;
 
 bool Refused() { return BackBuffer.viewDrawn || DeathFadeCounter != 0 || BackBuffer.pixels == nullptr; }
 
@@ -354,56 +348,3 @@ void view::ForEachDirtyRect(void (*visit)(ScreenRect& rect))
 }
 
 void view::ClearDirtyList() { EmptyDirtyList(); }
-
-bool IsTargetCursorUp() { return g_targetCursorUp; }
-void SetTargetCursorUp(bool up) { g_targetCursorUp = up; }
-
-bool IsWorldViewHighlightedMobile(const WorldObject* object)
-{
-    return WorldViewHighlightedMobile != 0 && object != nullptr && object->IsMobile() &&
-           static_cast<const Item*>(object)->Serial() == WorldViewHighlightedMobile;
-}
-
-bool IsWorldViewHovered(const WorldObject* object)
-{
-    return WorldViewHoveredObject != 0 && object != nullptr && object->IsItem() &&
-           static_cast<const Item*>(object)->Serial() == WorldViewHoveredObject;
-}
-
-namespace {
-uint32_t g_gmCallHighlight = 0xFFFFFFFF;
-} // namespace
-
-void SetGmCallHighlight(uint32_t serial)
-{
-    const uint32_t old = g_gmCallHighlight;
-    g_gmCallHighlight = serial;
-    if (old != serial && old != 0xFFFFFFFF)
-        InvalidateObjectRect(FindObjectBySerial(old));
-    if (old != serial && serial != 0xFFFFFFFF)
-        InvalidateObjectRect(FindObjectBySerial(serial));
-}
-
-uint32_t GetGmCallHighlight() { return g_gmCallHighlight; }
-
-uint16_t MobileMarkHue(uint32_t serial, bool* marked)
-{
-    *marked = false;
-    uint16_t hue = 0;
-    if (const ConnectionRecord* record = GetCurrentConnectionRecord();
-        record != nullptr && record->markedMobiles.contains(serial)) {
-        *marked = true;
-        hue = 8;
-    }
-    if (g_gmCallHighlight != 0xFFFFFFFF && serial == g_gmCallHighlight)
-        hue = *marked ? 368 : 53;
-    return hue;
-}
-
-void ClearWorldViewHighlight()
-{
-    uint32_t serial = WorldViewHighlightedMobile;
-    WorldViewHighlightedMobile = 0;
-    if (serial != 0)
-        InvalidateObjectRect(FindObjectBySerial(serial));
-}

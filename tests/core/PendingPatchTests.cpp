@@ -225,6 +225,17 @@ TEST(PendingPatchPaths, NamesResolveAgainstTheFolderFollowedOnceAsFromTheFolder)
         EXPECT_EQ(ResolvePatchPath(folder, c.name), c.resolved) << c.name;
     }
     EXPECT_EQ(ResolvePatchPathIn("", "Art.mul"), std::nullopt);
+
+    // Names spelt as on disk resolve as the library's resolution of the whole path does: missing
+    // folders, a file taken for a folder, empty and "." steps, a trailing separator, and links
+    // below the folder that stay inside it.
+    std::filesystem::create_directory_symlink(root / "install/sub", root / "install/back");
+    for (const std::string name : {"sub/Sound.mul", "sub", "none/deeper/x.txt", "Art.mul/x", "sub//Sound.mul",
+                                   "./Art.mul", "sub/./Sound.mul", "sub/", "none/", "back/Sound.mul", "back",
+                                   "back/none/x"}) {
+        const std::string expected = std::filesystem::weakly_canonical(root / "install" / name).string();
+        EXPECT_EQ(ResolvePatchPathIn(*base, name), expected) << name;
+    }
 }
 
 TEST(PendingPatchVerInfo, WritingThenReadingKeepsEveryField)

@@ -230,6 +230,54 @@ TEST_F(HtmlLayoutTest, GoldenPixelsInBothFormatsStayInsideTheClip)
     }
 }
 
+// Glyphs past the clip's right edge are left out of the drawing, but one whose offset reaches
+// back into the view is still drawn, plain and styled.
+TEST_F(HtmlLayoutTest, AGlyphReachingBackIntoTheViewIsDrawn)
+{
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        glyphs[c] = SolidUnicodeGlyph(5, 10);
+    glyphs[u'Q'] = SolidUnicodeGlyph(3, 4, -120, 12);
+    const std::string font = fixtures::MakeUnicodeFont(glyphs);
+    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+    // 35 letters of advance 6 put the pen of Q at 210, its ink at 90-92.
+    for (int32_t style : {0, int32_t{kHtmlOutline}}) {
+        SCOPED_TRACE(style);
+        HtmlDocument doc(std::u16string(35, u'a') + u"Q", kHtmlReadOnly | kHtmlNoWrap | style, kInk);
+        Draw(doc, ScreenRect{0, 0, kW, kH});
+        EXPECT_EQ(At(90, 12), kInk);
+        EXPECT_EQ(At(92, 15), kInk);
+        EXPECT_EQ(At(93, 13), style != 0 ? 1 : kCanary);
+        EXPECT_EQ(At(118, 0), kInk) << "the letters cut at the edge";
+    }
+}
+
+// Long lines past the clip: the view shows what a view wide enough for them shows of its left
+// part, carets and selections that start or end out of sight included.
+TEST_F(HtmlLayoutTest, LinesPastTheRightEdgeShowWhatAWideViewShows)
+{
+    const std::u16string text = std::u16string(60, u'a') + u"\nbb\n" + std::u16string(60, u'c');
+    constexpr int32_t kWide = 400;
+    auto draw = [&](int32_t clipRight, int32_t caret, int32_t selection) {
+        std::vector<uint16_t> pixels(static_cast<size_t>(kWide * kH), kCanary);
+        HtmlDocument doc(text, kHtmlNoWrap, kInk);
+        const ScreenRect clip{0, 0, clipRight, kH};
+        doc.Render(pixels.data(), kWide, kH, &clip, 0, caret, selection, false);
+        std::vector<uint16_t> left;
+        for (int32_t y = 0; y < kH; ++y)
+            left.insert(left.end(), pixels.begin() + y * kWide, pixels.begin() + y * kWide + kW);
+        return left;
+    };
+    const struct {
+        int32_t caret, selection;
+    } cases[] = {{-1, -1}, {45, 45}, {61, 61}, {40, 62}, {62, 40}, {64, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.caret << "-" << c.selection);
+        EXPECT_EQ(draw(kW, c.caret, c.selection), draw(kWide, c.caret, c.selection));
+    }
+}
+
 class RecordingHelpLinks : public HtmlHelpLinks {
 public:
     void OpenTopic(int32_t topic, bool force) override { calls.push_back((force ? "force " : "topic ") + std::to_string(topic)); }
@@ -318,6 +366,8 @@ TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
     } edits[] = {
         {0, 0, u"aaa bbb ccc ddd"}, {15, 0, u" eee"}, {4, 3, u"b"}, {1, 0, u"aaaaaaa "}, {0, 2, u""},
         {10, 0, u"\nnew line\n"},  {12, 1, u"zz zz zz zz zz"}, {0, 0, u"x"}, {3, 20, u""},
+        // Into and before a word wider than the view, which stays on one line.
+        {0, 0, u"wwwwwwwwwwww "}, {4, 0, u"qqqqqqqq"}, {0, 0, u"\n"}, {1, 0, u"y"},
     };
     const ScreenRect clip{0, 0, 40, kH};
     for (const Edit& e : edits) {

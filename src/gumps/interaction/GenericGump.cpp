@@ -103,6 +103,16 @@ const uint16_t* DrawItemBuffer(const ArtRecord& art, int32_t w, int32_t h, int32
     return buffer;
 }
 
+// Shows the HTML views of the shown elements and hides the others, as a drawing would.
+void ShowViews(GumpItem& element, bool shown)
+{
+    if (element.IsHtml())
+        if (HtmlGump* view = static_cast<HtmlGumpItem&>(element).view)
+            view->m_visible = shown ? 1 : 0;
+    for (auto& member : element.members)
+        ShowViews(*member, shown && element.MemberShown(*member));
+}
+
 void HideViews(GumpItem& element)
 {
     if (element.IsHtml())
@@ -143,6 +153,19 @@ void ShowOrDraw(GumpItem& element, GenericGump& gump, bool shown)
     element.Draw(gump);
 }
 
+// The lowest row below a line's top that the text's glyphs or its underline can ink, plus one.
+int64_t InkBottom(std::u16string_view text)
+{
+    constexpr int64_t kUnderlineBottom = 15;
+    int64_t bottom = kUnderlineBottom;
+    for (char16_t c : text) {
+        int32_t xOffset = 0, yOffset = 0, width = 0, height = 0;
+        if (GetUnicodeGlyph(c, &xOffset, &yOffset, &width, &height) != nullptr)
+            bottom = std::max(bottom, int64_t{yOffset} + height);
+    }
+    return bottom;
+}
+
 void DrawText(GumpItem& e, GenericGump& gump)
 {
     const int32_t w = e.width;
@@ -163,9 +186,10 @@ void DrawText(GumpItem& e, GenericGump& gump)
     } else {
         shown = e.text;
     }
-    // Only the rows the text can reach are drawn and copied (a glyph hangs at most 254 rows below
-    // its line's top): a short text in an element as tall as the gump cleared, outlined and copied
-    // megabytes of empty rows at every press. A boxed text darkens its whole box and keeps it all.
+    // Only the rows the text reaches are drawn and copied: the last line's top plus the lowest
+    // glyph bottom (or the underline) of the text's characters, plus the outline's row. A short
+    // entry in an element as tall as the gump cleared, outlined and copied hundreds of empty rows
+    // at every press and key. A boxed text darkens its whole box and keeps it all.
     int32_t h = e.height;
     if (!e.boxed || IsUse565()) {
         int32_t textHeight = kUnicodeLineHeight;
@@ -173,7 +197,9 @@ void DrawText(GumpItem& e, GenericGump& gump)
             int32_t widest = 0, baseline = 0;
             MeasureUnicodeText(shown.c_str(), w, &widest, &textHeight, &baseline);
         }
-        h = static_cast<int32_t>(std::min<int64_t>(h, int64_t{textHeight} + 512));
+        h = static_cast<int32_t>(std::min<int64_t>(h, 1 + int64_t{textHeight} - kUnicodeLineHeight + InkBottom(shown) + 1));
+        if (h <= 0)
+            return;
     }
     // The elements' one buffer: a press redraws each text, and a text entry may be as large as
     // the gump, a fresh block of megabytes each time.
@@ -567,7 +593,30 @@ GenericGump::~GenericGump()
     elements.clear();
 }
 
-uint16_t* GenericGump::Pixels() { return GumpBlockPixels(ImageBlock(0)); }
+uint16_t* GenericGump::ImagePixels() { return GumpBlockPixels(ImageBlock(0)); }
+
+uint16_t* GenericGump::Pixels()
+{
+    RenderIfPending();
+    return ImagePixels();
+}
+
+uint16_t* GenericGump::GetPixels() { return Pixels(); }
+
+void GenericGump::Draw(const ScreenRect& clip)
+{
+    RenderIfPending();
+    Gump::Draw(clip);
+}
+
+void GenericGump::RenderIfPending()
+{
+    if (!m_renderPending)
+        return;
+    // Cleared first: the elements read the image through Pixels as they draw.
+    m_renderPending = false;
+    DrawElements();
+}
 
 void GenericGump::MarkInked(int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
@@ -613,17 +662,28 @@ void GenericGump::GrowImage(int32_t width, int32_t height)
 
 void GenericGump::Render()
 {
-    // The image is made at the size the shown elements reach before any is drawn: grown element
-    // by element, each step copied the whole image, and a layout of many ever larger elements
-    // took seconds to draw.
+    // The size and the views' visibility answer the pointer before the next frame; the drawing
+    // waits for it. A press on an entry released the focus of another and drew the gump twice,
+    // and every key typed drew it again.
     int32_t width = 1, height = 1;
     for (const auto& e : elements)
         ReachOf(*e, e->page == 0 || e->page == currentPage, width, height);
-    // An image of that size already made is cleared rather than made again: a press and a release
-    // draw the gump anew each time.
-    uint16_t* image = m_stride == width ? ImageBlock(0) : nullptr;
     m_width = m_stride = width;
     m_height = height;
+    for (const auto& e : elements)
+        ShowViews(*e, e->page == 0 || e->page == currentPage);
+    m_renderPending = true;
+}
+
+void GenericGump::DrawElements()
+{
+    // The image is made at the size the shown elements reach before any is drawn: grown element
+    // by element, each step copied the whole image, and a layout of many ever larger elements
+    // took seconds to draw.
+    const int32_t width = m_width, height = m_height;
+    // An image of that size already made is cleared rather than made again: a press and a release
+    // draw the gump anew each time.
+    uint16_t* image = ImageBlock(0);
     // Only the part the last render drew on needs clearing: the rest is still 0.
     if (image != nullptr && GumpBlockWidth(image) == width && GumpBlockHeight(image) == height)
         FillPixelRect(GumpBlockPixels(image), width, width, height, inkedLeft, inkedTop, inkedRight - inkedLeft,

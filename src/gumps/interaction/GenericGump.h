@@ -144,8 +144,15 @@ public:
     void OnClosedByDeath() override;
     void OnFocusReleased() override;
 
-    // Draws the elements of the current page (and page 0) into a fresh image.
+    // Sizes the image to the elements of the current page (and page 0) and shows or hides their
+    // HTML views at once; the elements are drawn into it when the picture is next read (drawn on
+    // the screen, GetPixels, Pixels), so the changes of one event or frame draw it once.
     void Render();
+    // Draws the elements now when a render is pending.
+    void RenderIfPending();
+    bool RenderPending() const { return m_renderPending; }
+    void Draw(const ScreenRect& clip) override;
+    uint16_t* GetPixels() override;
     // Grows the image to at least width x height (at most 4096 each), keeping its pixels.
     void GrowImage(int32_t width, int32_t height);
     // Builds and sends 0xB1 with the button id; false (nothing sent) without a serial or a
@@ -165,7 +172,7 @@ public:
     template <class F>
     void ForEachElement(F&& visit);
 
-    // The pixels of the image (width m_width, height m_height, stride m_width).
+    // The pixels of the image (width m_width, height m_height, stride m_width), drawn.
     uint16_t* Pixels();
     // Widens the part of the image drawn on since it was last cleared by [left, right) x
     // [top, bottom). Every pixel outside that part is 0: a render clears only it, and a checker
@@ -194,6 +201,11 @@ private:
     // After a mouse operation: deletes the gump when it was marked closed. The caller's last use.
     void DeleteIfClosed();
 
+    // The elements drawn into the image; the drawing itself reads the image without it.
+    void DrawElements();
+    uint16_t* ImagePixels();
+
+    bool m_renderPending = false;
     int32_t m_scanPage = 0;
     int32_t m_scanGroup = 0;
     GumpItem* m_lastCreated = nullptr;

@@ -13,6 +13,7 @@
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/KeptArt.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "html/Html.h"
 #include "net/GameConnection.h"
@@ -88,15 +89,6 @@ int32_t StepFor(int32_t count)
     return count < 10 ? 1 : count < 20 ? 2 : count < 50 ? 5 : 10;
 }
 
-PixelBlock Background(int32_t art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    PixelBlock block(static_cast<uint16_t>(std::max(1, w)), static_cast<uint16_t>(std::max(1, h)));
-    DrawGump(SpanCopyOpaque, art, 0, 0, block.pixels.data(), block.width, block.height);
-    return block;
-}
-
 // The window's picture, which a refresh draws on.
 struct Canvas {
     uint16_t* pixels = nullptr;
@@ -104,25 +96,22 @@ struct Canvas {
     int32_t height = 0;
 };
 
-// The window's picture set back to its background art, the art decoded only when it changes. A
-// refresh of the same size draws over the picture the window has: one allocated per refresh, and
-// a copy of it, was a whole picture for every click and packet.
+// The window's picture set back to its background art. A refresh of the same size draws over the
+// picture the window has: one allocated per refresh, and a copy of it, was a whole picture for
+// every click and packet.
 Canvas FreshPicture(Gump& gump, ShopCanvas& canvas, int32_t art)
 {
-    if (canvas.art != art) {
-        PixelBlock background = Background(art);
-        canvas.width = background.width;
-        canvas.height = background.height;
-        canvas.background = std::move(background.pixels);
-        canvas.art = art;
-    }
+    const KeptArt& sheet = KeptDecodedArt(art);
+    canvas.art = art;
+    canvas.width = sheet.width;
+    canvas.height = sheet.height;
     uint16_t* block = gump.ImageBlock(0);
     if (block == nullptr || GumpBlockWidth(block) != canvas.width || GumpBlockHeight(block) != canvas.height)
         block = gump.EnsureImageBlock(0, canvas.width, canvas.height);
     uint16_t* pixels = GumpBlockPixels(block);
     if (pixels == nullptr)
         return {};
-    CopyPixelRows(canvas.height, canvas.width, pixels, canvas.background.data(), gump.m_stride, canvas.width);
+    CopyPixelRows(canvas.height, canvas.width, pixels, sheet.pixels.data(), gump.m_stride, canvas.width);
     return {pixels, gump.m_stride, canvas.height};
 }
 

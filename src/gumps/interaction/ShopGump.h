@@ -48,13 +48,11 @@ struct ShopGood {
     int32_t entry = -1;
 };
 
-// A window's background art, decoded once: the shop and the bill redraw over it for every click
-// and packet.
+// The background art a window's picture was last set back to, and its size.
 struct ShopCanvas {
     int32_t art = -1;
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint16_t> background; // width x height
 };
 
 class ShopGump : public Gump {

@@ -44,6 +44,15 @@ int32_t ArtHeight(int32_t id)
     return h;
 }
 
+// The pixels of the last journal closed, for the next one to draw its scroll into: the picture
+// is larger than what the allocator keeps in its pools, and a fresh one was mapped and cleared
+// page by page each time the journal opened.
+std::vector<uint16_t>& SpareJournalBackground()
+{
+    static auto* spare = new std::vector<uint16_t>;
+    return *spare;
+}
+
 int32_t StripWidth()
 {
     int32_t w = 0, h = 0;
@@ -258,6 +267,12 @@ TextGump::TextGump(int32_t x, int32_t y)
     Redraw();
 }
 
+TextGump::~TextGump()
+{
+    if (background.pixels.capacity() > SpareJournalBackground().capacity())
+        SpareJournalBackground().swap(background.pixels);
+}
+
 bool TextGump::Holding() const { return follow != nullptr && IsValidObject(follow) && follow->m_currentImage == 1; }
 
 void TextGump::Hold()
@@ -271,16 +286,30 @@ void TextGump::Refresh()
     if (!Holding())
         scroll.PositionAtNewest();
     scroll.PlaceThumb(thumb);
-    Redraw();
+    // Drawn when next shown: a burst of lines (a crowd talking, a login's notices) redrew the
+    // whole scroll for each of them within one frame.
+    m_redrawPending = true;
+}
+
+void TextGump::Draw(const ScreenRect& clip)
+{
+    if (m_redrawPending && m_visible != 0 && m_minimised == 0)
+        Redraw();
+    ScrollTextGump::Draw(clip);
 }
 
 void TextGump::Redraw()
 {
     if (TeardownInProgress != 0)
         return;
+    m_redrawPending = false;
     // The scroll and its decorations change only with the size: drawn once, then copied.
     if (background.width != m_stride || background.height != m_height) {
-        background = PixelBlock(static_cast<uint16_t>(m_stride), static_cast<uint16_t>(m_height));
+        background.width = static_cast<uint16_t>(m_stride);
+        background.height = static_cast<uint16_t>(m_height);
+        if (background.pixels.capacity() == 0)
+            background.pixels.swap(SpareJournalBackground());
+        background.pixels.assign(size_t{background.width} * background.height, 0);
         int32_t h93 = ArtHeight(textart::kMinimise), h94 = ArtHeight(textart::kResize);
         DrawGumpStrip(textart::kStrip, 2, background, h93 - 1, h94);
         DrawGump(SpanCopyOpaque, textart::kTitle, 111, h93 + 10, background.pixels.data(), background.width,

@@ -62,11 +62,13 @@ protected:
 class TextGump final : public ScrollTextGump {
 public:
     TextGump(int32_t x, int32_t y);
+    ~TextGump() override;
 
     static constexpr GumpKind kKind = GumpKind::Text;
     GumpKind Kind() const override { return kKind; }
     bool StaysOpenOnDeath() const override { return true; }
 
+    void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnScroll(int32_t position, int32_t range, Gump* source) override;
@@ -77,8 +79,10 @@ public:
     // The follow toggle is set: the player scrolled back, and new lines leave the view alone.
     bool Holding() const;
     void Hold();
-    // After a journal line: to the newest unless holding, thumb, redraw.
+    // After a journal line: to the newest unless holding, thumb; the picture is redrawn when the
+    // window is next drawn.
     void Refresh();
+    bool RedrawPending() const { return m_redrawPending; }
 
     // Button handlers of the window (called with the window).
     static void ScrollDown(Gump* window);
@@ -88,6 +92,9 @@ public:
     JournalScroll scroll;
     ButtonGump* follow = nullptr;
     PixelBlock background; // the scroll without its text, for the current size
+
+private:
+    bool m_redrawPending = false;
 };
 
 class TipsGump final : public ScrollTextGump {

@@ -6,6 +6,7 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
+#include "gumps/interaction/KeptArt.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
@@ -38,8 +39,10 @@ Gump* MakePane(Gump* trade, uint32_t serial, int32_t x, int32_t y)
     pane->m_width = std::max(1, w);
     pane->m_height = std::max(1, h);
     pane->m_stride = pane->m_width;
+    const KeptArt& art = KeptDecodedArt(kPaneArt);
     if (uint16_t* pixels = GumpBlockPixels(pane->EnsureImageBlock(0, pane->m_width, pane->m_height)))
-        DrawGump(SpanCopyOpaque, kPaneArt, 0, 0, pixels, pane->m_stride, pane->m_height);
+        CopyPixelRows(std::min(pane->m_height, art.height), std::min(pane->m_width, art.width), pixels,
+                      art.pixels.data(), pane->m_stride, art.width);
     AttachGump(pane, trade);
     return pane;
 }
@@ -62,7 +65,9 @@ TradeGump::TradeGump(Mobile* partner, uint32_t own, uint32_t theirs, std::string
     m_stride = m_width;
     uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
     if (pixels != nullptr) {
-        DrawGump(SpanCopyOpaque, kTradeArt, 0, 0, pixels, m_stride, m_height);
+        const KeptArt& art = KeptDecodedArt(kTradeArt);
+        CopyPixelRows(std::min(m_height, art.height), std::min(m_width, art.width), pixels, art.pixels.data(), m_stride,
+                      art.width);
         ScreenRect clip{0, 0, m_width, m_height};
         int32_t tw = 0, th = 0, baseline = 0;
         const std::string& own = GetCharacterName();

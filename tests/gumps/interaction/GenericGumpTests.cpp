@@ -7,6 +7,7 @@
 #include "fixtures/ServerGumpWriters.h"
 #include "fixtures/TextWriters.h"
 #include "gumps/interaction/GenericGump.h"
+#include "html/Html.h"
 #include "net/Dispatcher.h"
 #include "graphics/ColorTables.h"
 #include "graphics/SurfacePrimitives.h"
@@ -552,6 +553,90 @@ TEST_F(GenericFormTest, TallTextElementsDrawTheirWholeText)
         EXPECT_GT(std::count_if(rows[0].begin(), rows[0].end(), [](uint16_t p) { return p != 0; }), 20);
         EXPECT_EQ(rows[0], rows[1]);
     }
+}
+
+// The rows a text is drawn in come from its glyphs: one that hangs far below its line is drawn
+// whole in an entry and a cropped text taller than it.
+TEST_F(GenericFormTest, GlyphsHangingFarBelowTheirLineAreDrawnWhole)
+{
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+    for (char16_t c = 0x21; c < 0x80; ++c)
+        glyphs[c] = fixtures::SolidUnicodeGlyph(3, 8);
+    glyphs[u'Q'] = fixtures::SolidUnicodeGlyph(3, 8, 0, 60);
+    const std::string font = fixtures::MakeUnicodeFont(glyphs);
+    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+    for (const char* kind : {"textentry", "croppedtext"}) {
+        SCOPED_TRACE(kind);
+        fixtures::GumpLayout l;
+        if (std::string(kind) == "textentry")
+            l.Command(kind, {0, 0, 40, 300, kHueBlue, 1, l.Line(u"AQ")});
+        else
+            l.Command(kind, {0, 0, 40, 300, kHueBlue, l.Line(u"AQ")});
+        GenericGump* g = Open(l);
+        ASSERT_NE(g, nullptr);
+        auto rowInked = [g](int32_t row) {
+            const uint16_t* p = g->Pixels() + static_cast<size_t>(row) * g->m_width;
+            return std::any_of(p, p + g->m_width, [](uint16_t v) { return v != 0; });
+        };
+        // The line's top is row 1: the glyph's rows are 61-68.
+        for (int32_t row : {61, 68})
+            EXPECT_TRUE(rowInked(row)) << "row " << row;
+        EXPECT_FALSE(rowInked(70));
+        delete g;
+    }
+}
+
+// The changes of an event are drawn when the picture is next read, as the gump they leave would
+// be drawn afresh; the views of a new page show and hide at once, for the pointer.
+TEST_F(GenericFormTest, ChangesAreDrawnWhenThePictureIsRead)
+{
+    auto layout = [](const std::u16string& entry) {
+        fixtures::GumpLayout l;
+        l.Command("resizepic", {0, 0, 5100, 300, 200});
+        l.Command("textentry", {10, 90, 100, 18, 0, 401, l.Line(entry)});
+        l.Command("button", {200, 10, 2084, 2084, 0, 2, 0});
+        l.Command("page", {1});
+        l.Command("htmlgump", {10, 120, 80, 40, l.Line(u"one"), 1, 0});
+        l.Command("page", {2});
+        l.Command("htmlgump", {100, 120, 80, 40, l.Line(u"two"), 1, 0});
+        return l;
+    };
+    GenericGump* g = Open(layout(u"Al"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->RenderPending());
+    std::vector<HtmlGumpItem*> views;
+    g->ForEachElement([&](GumpItem& e) {
+        if (e.IsHtml())
+            views.push_back(static_cast<HtmlGumpItem*>(&e));
+    });
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ((std::vector<int32_t>{views[0]->view->m_visible, views[1]->view->m_visible}), (std::vector<int32_t>{1, 0}));
+    (void)g->GetPixels();
+    EXPECT_FALSE(g->RenderPending());
+
+    ClickAt(g, 12, 92);
+    for (int32_t key : {int32_t{'b'}, 8, int32_t{'y'}})
+        g->OnKeyDown(key);
+    g->OnKeyDown(13);
+    EXPECT_TRUE(g->RenderPending());
+    const std::vector<uint16_t> drawn(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height);
+    delete g;
+    GenericGump* fresh = Open(layout(u"Aly"));
+    ASSERT_NE(fresh, nullptr);
+    fresh->OnKeyDown(13); // its entry took the keyboard as it opened
+    EXPECT_EQ(drawn, std::vector<uint16_t>(fresh->Pixels(), fresh->Pixels() + drawn.size()));
+
+    ClickAt(fresh, 202, 12);
+    ASSERT_EQ(fresh->currentPage, 2);
+    views.clear();
+    fresh->ForEachElement([&](GumpItem& e) {
+        if (e.IsHtml())
+            views.push_back(static_cast<HtmlGumpItem*>(&e));
+    });
+    EXPECT_EQ((std::vector<int32_t>{views[0]->view->m_visible, views[1]->view->m_visible}), (std::vector<int32_t>{0, 1}));
+    EXPECT_TRUE(fresh->RenderPending());
+    delete fresh;
 }
 
 TEST_F(GenericFormTest, TheReplyStaysWithinThePacketLimit)

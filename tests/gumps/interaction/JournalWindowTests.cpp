@@ -283,6 +283,26 @@ TEST_F(JournalWindowTest, TheWindowDrawsEachLineInItsFontAndHue)
     EXPECT_TRUE(window->HitTest(5, 5));
 }
 
+TEST_F(JournalWindowTest, LinesAddedWhileOpenAreDrawnAtTheNextFrame)
+{
+    TextGump* window = OpenJournal();
+    ASSERT_NE(window, nullptr);
+    const uint16_t* pixels = GumpBlockPixels(window->ImageBlock(0));
+    auto at = [&](int32_t x, int32_t y) { return pixels[y * window->m_stride + x]; };
+    const int32_t left = 38, top = 68;
+    ASSERT_NE(at(left, top), kTextColour) << "an empty journal";
+    // A burst of lines in one frame: the view follows each, the picture is drawn once, when shown.
+    for (int32_t i = 0; i < 5; ++i)
+        AddJournalLine("ab", 0);
+    EXPECT_TRUE(window->RedrawPending());
+    Present();
+    EXPECT_FALSE(window->RedrawPending());
+    pixels = GumpBlockPixels(window->ImageBlock(0));
+    EXPECT_EQ(at(left, top), kTextColour) << "the first line";
+    EXPECT_EQ(at(left, top + 40), kTextColour) << "the fifth, lines of 10 rows";
+    EXPECT_NE(at(left, top + 50), kTextColour) << "no sixth";
+}
+
 TEST_F(JournalWindowTest, TipTextsAreCutIntoLinesOfTheWindow)
 {
     const std::string longWord(120, 'x');

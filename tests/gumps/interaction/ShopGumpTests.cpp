@@ -5,6 +5,7 @@
 
 #include "core/Config.h"
 #include "core/LocalizedText.h"
+#include "fixtures/ArtWriters.h"
 #include "fixtures/FontWriters.h"
 #include "fixtures/GraphicsWriters.h"
 #include "fixtures/OverlayArt.h"
@@ -217,6 +218,27 @@ TEST_F(ShopGumpTest, EachRedrawShowsOnlyWhatIsListedNow)
     EXPECT_NE(picture(bill), billOpened);
     shop->AddBuyAmount(kRestockedLayer, kBag, -3);
     EXPECT_EQ(picture(bill), billOpened);
+}
+
+TEST_F(ShopGumpTest, AShopOpenedOverOtherArtShowsThatArt)
+{
+    // The first shop decodes the demo sheet; a later data folder holds another sheet under the same
+    // number, of the same size, and the next shop must show it, not the sheet decoded before.
+    ShopGump* shop = OpenShop();
+    const int32_t w = shop->m_width, h = shop->m_height;
+    const uint16_t before = GumpBlockPixels(shop->ImageBlock(0))[5 * shop->m_stride + 5];
+    delete shop;
+    constexpr uint16_t kOther = 0x1234;
+    ASSERT_NE(before, kOther);
+    std::map<int32_t, fixtures::GumpArtSpec> gumps = fixtures::MakeDemoDialogGumpArt();
+    gumps.merge(ExtraGumpArt());
+    gumps[2160] = fixtures::MakeGumpFromPixels(w, h, std::vector<uint16_t>(static_cast<size_t>(w) * h, kOther));
+    m_files.reset();
+    fixtures::WriteGumpArt(m_folder.Path(), gumps);
+    m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+    FillStock();
+    shop = OpenShop();
+    EXPECT_EQ(GumpBlockPixels(shop->ImageBlock(0))[5 * shop->m_stride + 5], kOther);
 }
 
 TEST_F(ShopGumpTest, TheListShowsItsPicturesAndTheBillSignsInSteps)

@@ -396,7 +396,7 @@ TEST_F(MahjongTest, TheBoardDrawsTilesTurnedAndTheSeatLabels)
 
 // A tile shows its face in its turn however often it is shown again (turned and back, flipped
 // down and up), as another tile of that face shows it; a board opened after the art changed
-// shows the art as it is then.
+// shows the tiles and the cloth as the art is then.
 TEST_F(MahjongTest, EachTileShowsItsFaceInItsTurnAndTheArtOfItsBoard)
 {
     OpenSeated();
@@ -419,17 +419,24 @@ TEST_F(MahjongTest, EachTileShowsItsFaceInItsTurnAndTheArtOfItsBoard)
     EXPECT_EQ(picture(3), upright);
     HandleMahjongPacket(Mj(3, TileRecord(4, 5, 260, 200, 0, 1, kMahjongFaceUp)));
     EXPECT_EQ(picture(4), upright);
+    MahjongBoardGump* board = GetMahjongBoard();
+    board->Draw(board->ScreenBounds());
+    EXPECT_EQ(GumpBlockPixels(board->ImageBlock(0))[335 * board->m_stride + 335], fixtures::kMahjongCloth);
 
     CloseMahjongBoard(false);
     std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::MakeDemoDialogGumpArt();
     art.merge(ExtraGumpArt());
     art[11345] = fixtures::MakeSolidGump(20, 30, 0x0F0F);
+    art[11264] = fixtures::MakeSolidGump(670, 670, 0x0C0C);
     m_files.reset();
     fixtures::WriteGumpArt(m_folder.Path(), art);
     m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
     OpenSeated();
     HandleMahjongPacket(Mj(3, TileRecord(3, 5, 200, 200, 0, 1, kMahjongFaceUp)));
     EXPECT_EQ(picture(3)[mark], 0x0F0F);
+    board = GetMahjongBoard();
+    board->Draw(board->ScreenBounds());
+    EXPECT_EQ(GumpBlockPixels(board->ImageBlock(0))[335 * board->m_stride + 335], 0x0C0C) << "the new cloth";
 }
 
 } // namespace

@@ -24,12 +24,13 @@ constexpr uint32_t kSerials[] = {kPlayer, kMira, kOgre, 0x12, 0};
 
 // The demo art with the full status window cut to the height of its last row of values, so that
 // each of its two pictures stays under the 128 KB the sanitizer's allocator maps fresh from the
-// system for every window, and the party manifest's member row cut short: every input opens three
-// status windows and the manifest. The packets and the rules checked are the same at any size.
+// system for every window, and flat, so that it expands a few runs a row instead of dozens; and
+// the party manifest's member row cut short: every input opens three status windows and the
+// manifest. The packets and the rules checked are the same at any size.
 std::map<int32_t, fixtures::GumpArtSpec> SmallerStatusArt()
 {
     std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoStatusGumpArt();
-    art[10860] = fuzzworld::CroppedGumpArt(art[10860], 416, 152);
+    art[10860] = fuzzworld::PlainGumpArt(416, 152, 0x2D6B);
     art[1141] = fuzzworld::CroppedGumpArt(art[1141], 120, 22);
     return art;
 }

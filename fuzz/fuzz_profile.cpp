@@ -20,13 +20,14 @@ fuzzworld::PacketWorld& TheProfileWorld()
     static fuzzworld::PacketWorld* world = [] {
         auto* w = new fuzzworld::PacketWorld;
         fuzzworld::StartPacketWorld(*w, [](const std::filesystem::path& folder) {
-            // The scroll cut to 216 pixels and flat: the window (as wide as the scroll, made for
-            // several replies of every input) stays under the sanitizer allocator's mapping size,
-            // and its pieces expand a few runs a row. The replies and keys are the same at any
-            // width; the text wraps sooner.
+            // The scroll cut to 208 pixels and flat: the window (as wide as the scroll, made for
+            // several replies of every input) stays under the sanitizer allocator's mapping size
+            // with its red zone (at 216 it was just over, and each window's picture was mapped
+            // fresh and page-faulted in), and its pieces expand a few runs a row. The replies and
+            // keys are the same at any width; the text wraps sooner.
             std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoSkillGumpArt();
             for (int32_t piece = 2080; piece <= 2083; ++piece)
-                art[piece] = fuzzworld::PlainGumpArt(216, ArtSpecHeight(art[piece]), 0x6F56);
+                art[piece] = fuzzworld::PlainGumpArt(208, ArtSpecHeight(art[piece]), 0x6F56);
             fixtures::WriteGumpArt(folder, art);
         });
         RegisterCharacterPacketHandlers();

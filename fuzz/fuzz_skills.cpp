@@ -86,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             packet[k] = next();
         fuzzworld::Dispatch(w, std::move(packet));
     }
-    // One frame per input: the packets each redraw their window already, and a whole frame per
-    // packet held the target to a few inputs a second.
+    // One frame per input, after the update that redraws each window the packets changed, as a
+    // game tick does: a whole frame per packet held the target to a few inputs a second.
+    UpdateGumps();
     fuzzworld::PresentGumps();
     SetSkillsRequested(0);
     ResetSkillNames();

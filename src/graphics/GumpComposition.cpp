@@ -103,8 +103,11 @@ void TileFromExpanded(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_
             for (size_t done = width; done < length; done *= 2)
                 std::memcpy(line + done, line, std::min(done, length - done) * sizeof(uint16_t));
         }
+        // Row by row from the block's start: the copy checks each row's range, and a checked
+        // element lookup per row cost as much as the copy of a narrow strip.
+        uint16_t* const pixels = block.pixels.data();
         for (int64_t row = y0; row < y1; ++row)
-            SpanCopyOpaque(&block.At(static_cast<int32_t>(x0), static_cast<int32_t>(row)),
+            SpanCopyOpaque(pixels + static_cast<size_t>(row) * block.width + static_cast<size_t>(x0),
                            lines.data() + static_cast<size_t>((row - y) % p.h) * length, static_cast<int32_t>(length));
         return;
     }

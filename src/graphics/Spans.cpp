@@ -63,16 +63,25 @@ using V16B = uint8_t __attribute__((vector_size(16)));
 
 struct HueShuffle {
     V16B low[2], high[2];
+#if defined(__clang__)
+    const uint16_t* colors;
+#endif
 };
 
 [[gnu::always_inline]] inline HueShuffle MakeHueShuffle(const uint16_t* colors)
 {
     HueShuffle h;
+#if defined(__clang__)
+    // Without the shuffle the lookup reads the colours themselves: tables built byte by byte and
+    // read back lane by lane stalled on every store they waited for.
+    h.colors = colors;
+#else
     for (int32_t half = 0; half < 2; ++half)
         for (int32_t i = 0; i < 16; ++i) {
             h.low[half][i] = static_cast<uint8_t>(colors[half * 16 + i] & 0xFF);
             h.high[half][i] = static_cast<uint8_t>(colors[half * 16 + i] >> 8);
         }
+#endif
     return h;
 }
 
@@ -82,10 +91,8 @@ struct HueShuffle {
 #if defined(__clang__)
     // clang has no run-time vector shuffle builtin; look the lanes up one by one.
     V8 result;
-    for (int32_t i = 0; i < 8; ++i) {
-        int32_t half = (index[i] >> 4) & 1, lane = index[i] & 15;
-        result[i] = static_cast<uint16_t>(h.low[half][lane] | h.high[half][lane] << 8);
-    }
+    for (int32_t i = 0; i < 8; ++i)
+        result[i] = h.colors[index[i] & 31];
     return result;
 #else
     V8 low4 = index & 15;

@@ -152,9 +152,8 @@ PartyGump::PartyGump()
     m_labelsClear = EnsureImageBlock(1, m_width, m_height) != nullptr;
     g_lastLootState = GetPartyMemberTable().canLoot;
     CreateControls();
-    for (int32_t k = 0; k < 10; ++k)
-        DrawMemberRow(k);
     AttachGump(this, nullptr);
+    // The member rows, header and labels follow on the first frame, as after every frame change.
     DrawFrame();
     g_partyGump = this;
 }

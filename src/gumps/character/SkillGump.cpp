@@ -351,8 +351,15 @@ void SkillGump::SetSkill(int32_t skill, int32_t value, int32_t base, int32_t loc
     ownCaps[skill] = static_cast<uint16_t>(cap);
 }
 
+void SkillGump::Update()
+{
+    if (m_refreshPending)
+        Refresh(-1);
+}
+
 void SkillGump::Refresh(int32_t)
 {
+    m_refreshPending = false;
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
@@ -486,6 +493,8 @@ void SkillGump::Draw(const ScreenRect& clip)
 {
     if (m_visible == 0)
         return;
+    if (m_refreshPending)
+        Refresh(-1);
     m_currentImage = m_minimised != 0 ? 1 : 0;
     int32_t sx = 0, sy = 0;
     GumpToScreen(this, sx, sy);
@@ -885,7 +894,7 @@ void HandleSkills(std::span<const uint8_t> packet)
         if (SkillGump* window = GetSkillGump()) {
             window->SetChangedFlag(0);
             window->SetSkill(index, value, base, lock, cap);
-            window->Refresh(-1);
+            window->RefreshLater();
         }
         return;
     }
@@ -932,7 +941,7 @@ void HandleSkills(std::span<const uint8_t> packet)
     }
     // Another character's list leaves the player's own window as it was.
     if (SkillGump* window = GetSkillGump(); window != nullptr && own)
-        window->Refresh(-1);
+        window->RefreshLater();
     if (other != nullptr)
-        other->Refresh(-1);
+        other->RefreshLater();
 }

@@ -188,7 +188,8 @@ StatusGump::StatusGump(Mobile* owner, bool asBar)
         m_restoredY = y;
     }
 
-    EnsureImageBlock(0, m_stride, m_height);
+    if (!asBar)
+        EnsureImageBlock(0, m_stride, m_height);
     EnsureImageBlock(1, std::max(bw, 1), std::max(bh, 1));
     EnsureImageBlock(2, m_stride, m_height);
     AddPartyButtons();
@@ -379,12 +380,8 @@ void StatusGump::Refresh(int32_t, int32_t, int32_t, int32_t)
         ClearTargetCursor();
         pendingPartyTarget = 0;
     }
-    uint16_t* full = ImageBlock(0);
+    EnsureFullArt();
     uint16_t* bar = ImageBlock(1);
-    if (full != nullptr && !m_fullArtDrawn) {
-        DrawGump(SpanCopyOpaque, kFullArt, 0, 0, GumpBlockPixels(full), m_stride, GumpBlockHeight(full));
-        m_fullArtDrawn = true;
-    }
     const bool party = IsPartyBar();
     if (!party && bar != nullptr) {
         const int32_t art = IsOwnPlayer() ? (GetPlayerWarFlag() ? kWarBarArt : kPlayerBarArt) : kOtherBarArt;
@@ -425,6 +422,19 @@ void StatusGump::Refresh(int32_t, int32_t, int32_t, int32_t)
         DrawFullText();
     else if (nameEntry == nullptr)
         DrawBarText();
+}
+
+void StatusGump::EnsureFullArt()
+{
+    if (m_fullArtDrawn || m_minimised != 0)
+        return;
+    uint16_t* full = ImageBlock(0);
+    if (full == nullptr)
+        full = EnsureImageBlock(0, m_stride, m_height);
+    if (full == nullptr)
+        return;
+    DrawGump(SpanCopyOpaque, kFullArt, 0, 0, GumpBlockPixels(full), m_stride, GumpBlockHeight(full));
+    m_fullArtDrawn = true;
 }
 
 void StatusGump::DrawFullText()
@@ -554,6 +564,8 @@ void StatusGump::Draw(const ScreenRect& clip)
 {
     if (m_visible == 0)
         return;
+    // Restored by the desktop or a macro without a refresh, the window still shows its art.
+    EnsureFullArt();
     int32_t sx = 0, sy = 0;
     GumpToScreen(this, sx, sy);
     auto blit = [&](int32_t index, int32_t w, int32_t h) {
@@ -578,6 +590,7 @@ void StatusGump::Draw(const ScreenRect& clip)
 
 bool StatusGump::HitTest(int32_t x, int32_t y)
 {
+    EnsureFullArt();
     const uint16_t* block = ImageBlock(m_minimised != 0 ? 1 : 0);
     const int32_t w = m_minimised != 0 ? m_minimisedWidth : m_width;
     const int32_t h = m_minimised != 0 ? m_minimisedHeight : m_height;

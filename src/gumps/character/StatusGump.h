@@ -136,7 +136,10 @@ private:
     template <class F>
     void ForEachInGroup(F f);
 
-    // The full window's picture holds its art alone (the values go on the overlay): drawn once.
+    // The full window's picture holds its art alone (the values go on the overlay): made and drawn
+    // once, the first time the window shows restored. Most status windows are other characters'
+    // health bars, which never show it.
+    void EnsureFullArt();
     bool m_fullArtDrawn = false;
 };
 

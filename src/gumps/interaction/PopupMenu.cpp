@@ -33,6 +33,7 @@ constexpr int32_t kFrameArt = 2620;
 constexpr int32_t kMoreArt = 5602;
 constexpr int32_t kMorePressedArt = 5606;
 constexpr int32_t kFirstPopupMessage = 3000000;
+constexpr size_t kKeptPictureUpTo = 1024 * 768; // pixels
 
 PopupMenuState g_state;
 
@@ -96,27 +97,55 @@ PopupMenuGump::PopupMenuGump(int32_t menuMode) : mode(menuMode)
     m_height = height;
     m_stride = width;
 
-    PixelBlock plain(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
-    DrawGumpFrame(kFrameArt, plain, true);
+    // The menu is composed in one kept picture and copied into the gump's image: a long menu's
+    // picture is over 128 KB, which the allocator maps fresh from the system and which was then
+    // cleared and page-faulted in for every menu. A picture larger than a screen is not kept.
+    static PixelBlock composed;
+    composed.width = static_cast<uint16_t>(width);
+    composed.height = static_cast<uint16_t>(height);
+    composed.pixels.assign(size_t{composed.width} * composed.height, 0);
+    DrawGumpFrame(kFrameArt, composed, true);
     // A quarter of the pixels let the world show through.
-    ClearOddPixels(plain);
-    PixelBlock lit(static_cast<uint16_t>(width), static_cast<uint16_t>(height), kPopupHighlightColour);
-    ScreenRect clip{0, 0, width, height};
+    ClearOddPixels(composed);
+    // Only the text area changes with the highlight: it alone is kept plain and lit, the lit one
+    // with the rows' texts at the same places relative to it.
+    areaWidth = std::max(0, std::min<int32_t>(textWidth, composed.width - kPopupMargin));
+    areaHeight = std::max(0, std::min<int32_t>(textHeight, composed.height - kPopupMargin));
+    if (areaWidth == 0)
+        areaHeight = 0;
+    PixelBlock lit(static_cast<uint16_t>(areaWidth), static_cast<uint16_t>(areaHeight), kPopupHighlightColour);
+    const ScreenRect clip{0, 0, composed.width, composed.height};
+    const ScreenRect litClip{0, 0, areaWidth, areaHeight};
     for (size_t k = 0; k < rows.size(); ++k) {
         const PopupMenuEntry& e = *rows[k];
         int32_t top = kPopupMargin + static_cast<int32_t>(k) * rowHeight;
         bool disabled = (e.flags & kPopupDisabled) != 0;
         uint16_t colour = disabled ? kPopupDisabledColour : (e.flags & kPopupColoured) != 0 ? e.colour : 0xFFFF;
-        if (!plain.pixels.empty())
-            DrawUnicodeText(plain.pixels.data(), width, texts[k].c_str(), kPopupMargin, top, colour, clip);
+        if (!composed.pixels.empty())
+            DrawUnicodeText(composed.pixels.data(), composed.width, texts[k].c_str(), kPopupMargin, top, colour, clip);
         if (!lit.pixels.empty())
-            DrawUnicodeText(lit.pixels.data(), width, texts[k].c_str(), kPopupMargin, top,
-                            disabled ? kPopupDisabledColour : 0xFFFF, clip);
+            DrawUnicodeText(lit.pixels.data(), areaWidth, texts[k].c_str(), 0, top - kPopupMargin,
+                            disabled ? kPopupDisabledColour : 0xFFFF, litClip);
         tags.push_back(e.tag);
     }
-    normal = std::move(plain.pixels);
+    normal.resize(static_cast<size_t>(areaWidth) * areaHeight);
+    for (int32_t y = 0; y < areaHeight; ++y)
+        std::memcpy(normal.data() + static_cast<size_t>(y) * areaWidth, &composed.At(kPopupMargin, kPopupMargin + y),
+                    static_cast<size_t>(areaWidth) * sizeof(uint16_t));
     highlight = std::move(lit.pixels);
-    ShowRow(-1);
+    if (uint16_t* block = EnsureImageBlock(0, m_width, m_height)) {
+        uint16_t* pixels = GumpBlockPixels(block);
+        const int32_t rowsCopied = std::min<int32_t>(composed.height, GumpBlockHeight(block));
+        const int32_t columns = std::min<int32_t>(composed.width, m_stride);
+        if (columns == m_stride)
+            std::memcpy(pixels, composed.pixels.data(), static_cast<size_t>(columns) * rowsCopied * sizeof(uint16_t));
+        else
+            for (int32_t y = 0; y < rowsCopied; ++y)
+                std::memcpy(pixels + static_cast<size_t>(y) * m_stride, &composed.At(0, y),
+                            static_cast<size_t>(columns) * sizeof(uint16_t));
+    }
+    if (composed.pixels.capacity() > kKeptPictureUpTo)
+        composed = PixelBlock{};
 
     int32_t sw = BackBuffer.width, sh = BackBuffer.height;
     m_x = g_state.x + width < sw ? g_state.x : sw - width - 10;
@@ -138,15 +167,18 @@ PopupMenuGump::~PopupMenuGump()
 void PopupMenuGump::ShowRow(int32_t row)
 {
     highlighted = row;
-    uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
-    if (pixels == nullptr || normal.empty())
+    uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
+    if (pixels == nullptr)
         return;
-    std::memcpy(pixels, normal.data(), normal.size() * sizeof(uint16_t));
-    if (row < 0)
-        return;
-    for (int32_t y = kPopupMargin + row * rowHeight; y < kPopupMargin + (row + 1) * rowHeight && y < m_height; ++y)
-        std::memcpy(pixels + y * m_stride + kPopupMargin, highlight.data() + y * m_width + kPopupMargin,
-                    static_cast<size_t>(std::min(textWidth, m_width - kPopupMargin)) * sizeof(uint16_t));
+    // Outside the text area the image is as the menu was built; inside, the plain rows and the
+    // highlighted row's band over them.
+    const auto rowBytes = static_cast<size_t>(areaWidth) * sizeof(uint16_t);
+    for (int32_t y = 0; y < areaHeight; ++y) {
+        const bool lit = row >= 0 && y >= row * rowHeight && y < (row + 1) * rowHeight;
+        const std::vector<uint16_t>& source = lit ? highlight : normal;
+        std::memcpy(pixels + static_cast<size_t>(kPopupMargin + y) * m_stride + kPopupMargin,
+                    source.data() + static_cast<size_t>(y) * areaWidth, rowBytes);
+    }
 }
 
 void PopupMenuGump::Draw(const ScreenRect& clip) { Gump::Draw(clip); }

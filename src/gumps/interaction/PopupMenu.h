@@ -58,7 +58,9 @@ public:
     int32_t textWidth = 0, textHeight = 0;
     int32_t rowHeight = 0;
     int32_t highlighted = -1;
-    std::vector<uint16_t> normal, highlight; // menu-sized pixel blocks
+    // The text area (textWidth x textHeight at the margins, cut to the image), plain and lit.
+    int32_t areaWidth = 0, areaHeight = 0;
+    std::vector<uint16_t> normal, highlight;
     bool hasMore = false;
 
 private:

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace gumptest {
 namespace {
@@ -211,6 +212,41 @@ TEST_F(SkillGumpTest, ChangesAreToldOnceTheyAddUp)
     HandleSkills(SkillsPacket(0xFF, {{7, 0, 0, 0, 0}}));
     EXPECT_EQ(GetJournal().back().text, "Your skill in Skill07 has decreased by 1.0%.  It is now 0.0%.");
 }
+
+// Skill packets mark the window; the next update, or a frame drawn before it, draws it once with
+// them all, as a window opened on the same skills draws it.
+class SkillFrameTest : public SkillGumpTest, public testing::WithParamInterface<bool> {
+protected:
+    static std::vector<uint16_t> Picture(SkillGump* window)
+    {
+        const uint16_t* pixels = GumpBlockPixels(window->ImageBlock(0));
+        return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(window->m_stride) * window->m_height);
+    }
+    SkillGump* OpenExpanded()
+    {
+        SkillGump* window = Open();
+        window->expanded[0] = 1;
+        window->Refresh(-1);
+        return window;
+    }
+};
+
+TEST_P(SkillFrameTest, ChangesShowOnTheNextUpdateOrFrame)
+{
+    SkillGump* window = OpenExpanded();
+    const std::vector<uint16_t> before = Picture(window);
+    HandleSkills(SkillsPacket(0xFF, {{3, 100, 90, 2, 0}}));
+    HandleSkills(SkillsPacket(0xFF, {{3, 555, 95, 1, 0}}));
+    if (GetParam())
+        UpdateGumps();
+    else
+        window->Draw(ScreenRect{0, 0, 640, 480});
+    const std::vector<uint16_t> after = Picture(window);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(Picture(OpenExpanded()), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateOrDraw, SkillFrameTest, testing::Bool());
 
 TEST_F(SkillGumpTest, ListGatingGroupsAndTotals)
 {

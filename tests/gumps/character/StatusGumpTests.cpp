@@ -237,6 +237,20 @@ TEST_F(StatusGumpTest, GoldenPixelsOfTheWindowTheBarAndAPartyBar)
     EXPECT_NE(bar->partyButtons[1], nullptr);
 }
 
+TEST_F(StatusGumpTest, TheOwnBarRestoredWithoutARefreshShowsTheFullWindowsArt)
+{
+    // A bar shows no full window; restored by a macro or the desktop, which refresh nothing, the
+    // window still has its art to show and to hit.
+    StatusGump* status = CreateStatusGump(m_player, true);
+    HandleStatus(StatusPacket(kPlayerSerial, "Ann", 30, 60, 4));
+    ASSERT_EQ(status->m_minimised, 1);
+    status->Restore();
+    EXPECT_TRUE(status->HitTest(5, 5));
+    status->Draw(ScreenRect{0, 0, 640, 480});
+    ASSERT_NE(status->ImageBlock(0), nullptr);
+    EXPECT_EQ(Pixel(status, 0, 5, 5), kFullColour);
+}
+
 TEST_F(StatusGumpTest, TargetBarBlendsItsHuedFillOverTheBackdrop)
 {
     Mobile* target = AddMobile(0x300, 2); // notoriety hue 63

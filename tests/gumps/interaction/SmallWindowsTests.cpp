@@ -167,6 +167,33 @@ TEST_F(SmallWindowsTest, ACompactMenuShowsItsRowsInTheirColoursOverAStippledFram
     EXPECT_TRUE(RowHas(menu, 2, kGold));
 }
 
+TEST_F(SmallWindowsTest, AMenuAfterALongerOneIsDrawnAsItsOwn)
+{
+    // Menus are composed one after another in the same kept picture: nothing of a longer menu
+    // before shows in a shorter one, highlighted or not.
+    Object(kVendor, {100, 100, 140, 160});
+    auto image = [](const PopupMenuGump* menu) {
+        const uint16_t* pixels = GumpBlockPixels(menu->ImageBlock(0));
+        return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(menu->m_stride) * menu->m_height);
+    };
+    const std::vector<Entry> shortMenu = {{1, 1, 0, 0}, {2, 2, 0x01, 0}};
+    PopupMenuGump* first = OpenMenu(shortMenu);
+    ASSERT_NE(first, nullptr);
+    first->OnMouseOver(kPopupMargin + 1, kPopupMargin + 1);
+    const std::vector<uint16_t> alone = image(first);
+    std::vector<Entry> longMenu;
+    for (uint16_t i = 0; i < 12; ++i)
+        longMenu.push_back({i, 3, 0x20, kGold});
+    ASSERT_NE(OpenMenu(longMenu), nullptr);
+    PopupMenuGump* again = OpenMenu(shortMenu);
+    ASSERT_NE(again, nullptr);
+    again->OnMouseOver(kPopupMargin + 1, kPopupMargin + 1);
+    EXPECT_EQ(image(again), alone);
+    again->OnMouseLeave();
+    EXPECT_TRUE(RowHas(again, 0, 0xFFFF));
+    EXPECT_FALSE(RowHas(again, 0, kPopupHighlightColour));
+}
+
 TEST_F(SmallWindowsTest, RowClicksSendTheirTagOnceAndAlwaysClose)
 {
     Object(kVendor, {100, 100, 140, 160});

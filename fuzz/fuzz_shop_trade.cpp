@@ -54,23 +54,6 @@ fuzzworld::PacketWorld& TheShopWorld()
     return *world;
 }
 
-// The open windows' area: the world around them is no part of what this target feeds, and
-// presenting the whole screen drew it for every input.
-void DrawScreen()
-{
-    ScreenRect windows{640, 480, 0, 0};
-    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next) {
-        if (!IsValidObject(g))
-            continue;
-        const ScreenRect bounds = g->ScreenBounds();
-        windows = {std::min(windows.left, bounds.left), std::min(windows.top, bounds.top),
-                   std::max(windows.right, bounds.right), std::max(windows.bottom, bounds.bottom)};
-    }
-    if (windows.left >= windows.right || windows.top >= windows.bottom)
-        windows = {0, 0, 640, 480};
-    PresentScreenRect(windows, 1);
-}
-
 void Populate(fuzzworld::PacketWorld& w)
 {
     fuzzworld::PlacePlayer(kPlayer);
@@ -123,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         UpdateGumps();
     }
-    // One frame per input: each packet redraws its windows already, and presenting a whole
-    // frame after every packet held the target to a few dozen inputs a second.
-    DrawScreen();
+    // One frame per input, of the windows' area: each packet redraws its windows already, and
+    // presenting a whole frame after every packet held the target to a few dozen inputs a second.
+    fuzzworld::PresentGumps();
     fuzzworld::ResetPacketWorld();
     return 0;
 }

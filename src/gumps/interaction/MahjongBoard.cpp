@@ -13,6 +13,7 @@
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
+#include "gumps/interaction/KeptArt.h"
 #include "gumps/interaction/MahjongText.h"
 #include "platform/Platform.h"
 #include "services/ServiceSocket.h"
@@ -30,7 +31,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -209,43 +209,6 @@ ScreenRect LabelArea(const TableLayout& t, int32_t seat, int32_t& turn)
 
 } // namespace
 
-namespace {
-
-// A piece of the board's art decoded as the screen shows it and kept from board to board: the
-// cloth is laid whole when a table is first drawn and again under each seat label a packet
-// changes, the panel with every board. The art's record is kept with it and compared with the one
-// read now, so art read anew is decoded anew.
-struct DecodedBoardArt {
-    std::vector<uint8_t> record;
-    bool use565 = false;
-    int32_t width = 0, height = 0;
-    std::vector<uint16_t> pixels; // width x height, clear pixels 0
-};
-
-const DecodedBoardArt& DecodeBoardArt(int32_t id)
-{
-    static std::map<int32_t, DecodedBoardArt> kept;
-    DecodedBoardArt& art = kept[id];
-    GumpArtRecord record;
-    if (!FindGumpArt(id, record) || record.width <= 0 || record.height <= 0) {
-        art = {};
-        return art;
-    }
-    const bool use565 = IsUse565();
-    if (art.use565 == use565 && art.width == record.width && art.height == record.height &&
-        art.record.size() == record.size && std::memcmp(art.record.data(), record.bytes, record.size) == 0)
-        return art;
-    art.record.assign(record.bytes, record.bytes + record.size);
-    art.use565 = use565;
-    art.width = record.width;
-    art.height = record.height;
-    art.pixels.assign(static_cast<size_t>(art.width) * art.height, 0);
-    DrawGumpRecord(SpanCopy, record, nullptr, 0, 0, art.pixels.data(), art.width, art.height);
-    return art;
-}
-
-} // namespace
-
 void MahjongBoardGump::DrawCloth(const ScreenRect& area)
 {
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
@@ -253,9 +216,9 @@ void MahjongBoardGump::DrawCloth(const ScreenRect& area)
     if (!ClipRect(area, ScreenRect{0, 0, m_width, m_height}, inside))
         return;
     // The cloth's rows are copied whole, clear pixels too: where it covers the area nothing needs
-    // clearing first. They come decoded, so the table and every label laid again over it are row
-    // copies rather than the art's runs expanded each time.
-    const DecodedBoardArt& cloth = DecodeBoardArt(kBoardArt);
+    // clearing first. They come decoded and kept from board to board, so the table and every label
+    // laid again over it are row copies rather than the art's runs expanded each time.
+    const KeptArt& cloth = KeptDecodedArt(kBoardArt);
     if (inside.left < 0 || inside.top < 0 || inside.right > cloth.width || inside.bottom > cloth.height)
         FillPixelRect(pixels, m_stride, m_width, m_height, inside.left, inside.top, inside.right - inside.left,
                       inside.bottom - inside.top, uint16_t{0});
@@ -684,7 +647,7 @@ MahjongPanelGump::MahjongPanelGump(MahjongBoardGump* owner) : board(owner)
     if (block != nullptr) {
         // The art decoded: its rows copied whole onto the clear picture, which an opaque copy of
         // each row would leave the same.
-        const DecodedBoardArt& art = DecodeBoardArt(kPanelArt);
+        const KeptArt& art = KeptDecodedArt(kPanelArt);
         if (!art.pixels.empty())
             CopyPixelRows(std::min(art.height, m_height), std::min(art.width, m_width), GumpBlockPixels(block),
                           art.pixels.data(), m_stride, art.width);

@@ -149,7 +149,6 @@ PartyGump::PartyGump()
     m_x = (BackBuffer.width - m_width) / 2;
     m_y = (BackBuffer.height - kWindowHeight) / 2;
     EnsureImageBlock(0, m_width, m_height);
-    m_labelsClear = EnsureImageBlock(1, m_width, m_height) != nullptr;
     g_lastLootState = GetPartyMemberTable().canLoot;
     CreateControls();
     AttachGump(this, nullptr);
@@ -167,6 +166,7 @@ PartyGump::~PartyGump()
 void PartyGump::DrawFrame()
 {
     m_drawnFrom.clear();
+    m_labelsDrawn = -1;
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
@@ -267,14 +267,9 @@ void PartyGump::DrawHeader()
 
 void PartyGump::DrawLabels()
 {
-    uint16_t* block = ImageBlock(1);
+    uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
-    // A picture as large as the window for four lines: the one the window opens with comes clear
-    // from the allocator, and clearing it again touched every page of it.
-    if (!m_labelsClear)
-        FillPixels(GumpBlockPixels(block), static_cast<size_t>(m_stride) * GumpBlockHeight(block), uint16_t{0});
-    m_labelsClear = false;
     const int32_t x = ArtWidth(4008) + 80;
     const char* loot = lootToggle != nullptr && lootToggle->isOn != 0 ? "Party can loot me" : "Party CANNOT loot me";
     DrawText(block, m_stride, x, Ascent(2, loot) + 334, 2, loot);
@@ -293,10 +288,9 @@ void PartyGump::Draw(const ScreenRect& clip)
         return;
     int32_t sx = 0, sy = 0;
     GumpToScreen(this, sx, sy);
-    for (int32_t index : {0, 1})
-        if (const uint16_t* block = ImageBlock(index))
-            BlitGumpPixels(GumpBlockPixels(block), m_stride, GumpBlockWidth(block), GumpBlockHeight(block), sx, sy, clip,
-                           GumpBlit::SkipZero);
+    if (const uint16_t* block = ImageBlock(0))
+        BlitGumpPixels(GumpBlockPixels(block), m_stride, GumpBlockWidth(block), GumpBlockHeight(block), sx, sy, clip,
+                       GumpBlit::SkipZero);
     for (Gump* child = m_lastChild; child != nullptr && IsValidObject(child); child = child->m_prev)
         child->Draw(clip);
     PartyMemberTable& party = GetPartyMemberTable();
@@ -309,13 +303,20 @@ void PartyGump::Draw(const ScreenRect& clip)
         }
     }
     // The rows and labels change only with the party, the loot toggle and the frame under them:
-    // drawn again when one of those changed, not on every frame (the labels' picture is as large
-    // as the window and was cleared each time).
+    // drawn again when one of those changed, not on every frame.
+    const bool leads = party.leader != 0, canLoot = lootToggle != nullptr && lootToggle->isOn != 0;
     std::string from(reinterpret_cast<const char*>(party.members), sizeof party.members);
-    from += static_cast<char>(party.leader != 0 ? 1 : 0);
-    from += static_cast<char>(lootToggle != nullptr && lootToggle->isOn != 0 ? 1 : 0);
+    from += static_cast<char>(leads ? 1 : 0);
+    from += static_cast<char>(canLoot ? 1 : 0);
     if (from == m_drawnFrom)
         return;
+    // The labels are drawn on the frame itself (a picture of their own was as large as the window
+    // and copied to the screen on every frame for four lines): other labels need the clean frame
+    // back under them first, which the rows and header are then drawn on again.
+    const int32_t labels = (leads ? 2 : 0) + (canLoot ? 1 : 0);
+    if (m_labelsDrawn >= 0 && m_labelsDrawn != labels)
+        DrawFrame();
+    m_labelsDrawn = labels;
     m_drawnFrom = std::move(from);
     for (int32_t k = 0; k < 10; ++k)
         DrawMemberRow(k);

@@ -91,6 +91,15 @@ int32_t Ascent(int32_t font, const char* text)
     return a;
 }
 
+// The manifest's frame as last drawn (its ornaments fall at random), and the manifest it was
+// drawn for.
+PixelBlock& FramePicture()
+{
+    static PixelBlock frame;
+    return frame;
+}
+const PartyGump* g_frameOf = nullptr;
+
 void RequestMemberStatus(uint32_t serial)
 {
     PacketWriter w(PacketId::StatusRequest);
@@ -161,6 +170,8 @@ PartyGump::~PartyGump()
 {
     if (g_partyGump == this)
         g_partyGump = nullptr;
+    if (g_frameOf == this)
+        g_frameOf = nullptr;
 }
 
 void PartyGump::DrawFrame()
@@ -171,10 +182,12 @@ void PartyGump::DrawFrame()
     if (block == nullptr)
         return;
     // One frame picture for every draw: a fresh one was a 420 KB block made, cleared and freed
-    // each time the window opened or its leader buttons changed.
-    static PixelBlock frame;
+    // each time the window opened or its leader buttons changed. It stays after the draw, for the
+    // labels to be laid on clean frame again.
+    PixelBlock& frame = FramePicture();
     ResetPixelBlock(frame, kWindowWidth, kWindowHeight);
     DrawGumpFrameOrnamented(0, 0, kWindowWidth, kWindowHeight, kFrameBase, frame, false);
+    g_frameOf = this;
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
     for (int32_t y = 0; y < h; ++y)
@@ -265,6 +278,40 @@ void PartyGump::DrawHeader()
              "Send the party a message");
 }
 
+void PartyGump::ClearLabels()
+{
+    uint16_t* block = ImageBlock(0);
+    if (block == nullptr)
+        return;
+    const PixelBlock& frame = FramePicture();
+    if (g_frameOf != this || frame.width != kWindowWidth || frame.height != kWindowHeight) {
+        DrawFrame();
+        return;
+    }
+    // Only the frame under each place a label can take: the rows and the header around them
+    // stay. A pixel or two of margin, as a glyph's box is measured from its ascent.
+    const int32_t x = ArtWidth(4008) + 80;
+    struct Place {
+        int32_t font, x, top;
+        const char* text;
+    };
+    const Place places[] = {{2, x, 334, "Party can loot me"}, {2, x, 334, "Party CANNOT loot me"},
+                            {2, x, 360, "Disband the party"}, {2, x, 360, "Leave the party"},
+                            {1, 80, 30, "Kick"},              {2, x, 385, "Add New Member"}};
+    uint16_t* pixels = GumpBlockPixels(block);
+    const int32_t right = std::min(kWindowWidth, GumpBlockWidth(block));
+    const int32_t bottom = std::min(kWindowHeight, GumpBlockHeight(block));
+    for (const Place& place : places) {
+        int32_t w = 0, h = 0;
+        GetAsciiTextExtent(place.font, place.text, &w, &h, nullptr);
+        const int32_t left = std::max(place.x - 2, 0), top = std::max(place.top - 2, 0);
+        const int32_t width = std::min(place.x + w + 2, right) - left;
+        for (int32_t y = top; y < std::min(place.top + h + 2, bottom) && width > 0; ++y)
+            SpanCopyOpaque(pixels + static_cast<size_t>(y) * m_stride + left,
+                           frame.pixels.data() + static_cast<size_t>(y) * kWindowWidth + left, width);
+    }
+}
+
 void PartyGump::DrawLabels()
 {
     uint16_t* block = ImageBlock(0);
@@ -312,10 +359,10 @@ void PartyGump::Draw(const ScreenRect& clip)
         return;
     // The labels are drawn on the frame itself (a picture of their own was as large as the window
     // and copied to the screen on every frame for four lines): other labels need the clean frame
-    // back under them first, which the rows and header are then drawn on again.
+    // back under the old ones first.
     const int32_t labels = (leads ? 2 : 0) + (canLoot ? 1 : 0);
     if (m_labelsDrawn >= 0 && m_labelsDrawn != labels)
-        DrawFrame();
+        ClearLabels();
     m_labelsDrawn = labels;
     m_drawnFrom = std::move(from);
     for (int32_t k = 0; k < 10; ++k)

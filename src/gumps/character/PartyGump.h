@@ -33,6 +33,8 @@ public:
     void DrawMemberRow(int32_t row);
     void DrawHeader();
     void DrawLabels();
+    // The frame as drawn again under every place a label can take.
+    void ClearLabels();
     // The ornamented frame of image 0 again.
     void DrawFrame();
     void AddKickButtons();

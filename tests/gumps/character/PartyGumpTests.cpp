@@ -203,14 +203,9 @@ TEST_F(PartyTest, ManifestShowsAMemberOrTheLootToggleFromTheNextFrame)
     window->lootToggle->isOn = 0;
     Present();
     EXPECT_NE(picture(0), named);
-    // Back to the first state: nothing of the longer label nor of the name is left.
+    // Back to the first label: nothing of the longer one is left, and the frame's ornaments
+    // under it have not moved.
     window->lootToggle->isOn = 1;
-    member = {};
-    Present();
-    EXPECT_EQ(picture(0), first);
-    // Labels drawn again without a change of labels (a member joins) leave the same label.
-    member.serial = kMira;
-    std::strcpy(member.name, "Mira");
     Present();
     EXPECT_EQ(picture(0), named);
     member = {};

@@ -3,6 +3,7 @@
 // releases, drags, ticks and keys into the windows the packet opened. The windows are closed
 // after every input. Notices of the tip and version types write the configuration file in the
 // working directory, so the target turns them into plain notices (the tests cover those).
+#include "FuzzPacketWorld.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/DialogArt.h"
@@ -129,17 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // One frame of what the input left open: the windows' area is drawn, not the whole screen
     // around them.
-    ScreenRect windows{640, 480, 0, 0};
-    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next) {
-        if (!IsValidObject(g))
-            continue;
-        const ScreenRect bounds = g->ScreenBounds();
-        windows = {std::min(windows.left, bounds.left), std::min(windows.top, bounds.top),
-                   std::max(windows.right, bounds.right), std::max(windows.bottom, bounds.bottom)};
-    }
-    if (windows.left >= windows.right || windows.top >= windows.bottom)
-        windows = {0, 0, 640, 480};
-    PresentScreenRect(windows, 1);
+    fuzzworld::PresentGumps();
     DeleteAllGumps();
     HandleLeftButtonUp(0, 0);
     // The journal's lines go with the input that wrote them (one input can fill it): an input

@@ -117,10 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         row->Apply();
         row->Reset();
     }
+    // Each tab's page is laid once after its steps, as the frame after them would: its switch,
+    // scroll step and reset asked for the same frame, tabs and texts, the rows one place apart.
     for (int32_t tab = 0; tab < kOptionTabs; ++tab) {
         gump->SelectTab(tab);
         gump->ScrollStep(true);
         gump->ResetTab();
+        gump->Compose();
     }
     PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     delete gump;

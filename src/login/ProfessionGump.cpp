@@ -36,6 +36,9 @@ constexpr int32_t kButtonWidth = 195, kButtonHeight = 60;
 constexpr int32_t kAdvancedArt = 5504;
 constexpr int32_t kUpArt = 5545;
 constexpr int32_t kFont = 1, kTextHue = 1;
+// The detail page's values: the first line's baseline and left edge; the skills' lines lie 30
+// lower, and each pair 80 below the one before.
+constexpr int32_t kValuesTop = 181, kValuesLeft = 160;
 constexpr const char* kClickHere = "Click here";
 
 ProfessionGump* g_screen = nullptr;
@@ -88,10 +91,20 @@ ProfessionButton::ProfessionButton(const ProfessionEntry* entry, ProfessionGump*
 void ProfessionButton::Render()
 {
     const int32_t art = record != nullptr ? record->buttonArt + pressed : kAdvancedArt + 2 * pressed;
-    static PixelBlock composed;
-    ResetPixelBlock(composed, kButtonWidth, kButtonHeight);
-    DrawGumpFrameOrnamented(10, 13, 175, 34, 3000, composed, false);
-    DrawGump(SpanCopyOpaque, art, 130, 0, composed.pixels.data(), kButtonWidth, kButtonHeight);
+    // Every button of a screen has the same frame: it is drawn once for the screen, laid under
+    // each button's picture, and the art and name are drawn straight into that picture.
+    static PixelBlock frame;
+    if (owner == nullptr || !IsValidObject(owner) || !owner->buttonFrameDrawn) {
+        ResetPixelBlock(frame, kButtonWidth, kButtonHeight);
+        DrawGumpFrameOrnamented(10, 13, 175, 34, 3000, frame, false);
+        if (owner != nullptr && IsValidObject(owner))
+            owner->buttonFrameDrawn = true;
+    }
+    uint16_t* pixels = GetPixels();
+    if (pixels == nullptr)
+        return;
+    CopyBlock(this, frame);
+    DrawGump(SpanCopyOpaque, art, 130, 0, pixels, m_stride, kButtonHeight);
     WString label;
     if (record != nullptr) {
         GetProfessionNameText(record->profession, label);
@@ -101,11 +114,10 @@ void ProfessionButton::Render()
     }
     if (label.GetText() != nullptr) {
         const int32_t previous = SetTextStyle(0x12);
-        DrawUnicodeTextWrapped(composed.pixels.data(), 145, kButtonWidth, label.GetText(), 17, 20, 0x8000,
+        DrawUnicodeTextWrapped(pixels, 145, m_stride, label.GetText(), 17, 20, 0x8000,
                                ScreenRect{0, 0, kButtonWidth, kButtonHeight}, false);
         SetTextStyle(previous);
     }
-    CopyBlock(this, composed);
 }
 
 void ProfessionButton::OnLeftButtonDown(int32_t, int32_t)
@@ -303,8 +315,10 @@ void ProfessionGump::Draw(const ScreenRect& clip)
 
 void ProfessionGump::Redraw()
 {
-    // Every page shown and every choice redraws the whole screen: the frame and art under it are
-    // drawn once into a kept picture, and each page copies them and draws its own values over them.
+    // Every page shown and every choice redraws the screen: the frame and art under it are drawn
+    // once into a kept picture and laid into the screen's picture, and after that only the rows
+    // the last page's values were drawn on are laid again before this page draws its own. A
+    // category page draws no values and leaves the picture as it is.
     static PixelBlock background;
     if (!backgroundDrawn) {
         ResetPixelBlock(background, 640, 480);
@@ -313,19 +327,50 @@ void ProfessionGump::Redraw()
         DrawGump(SpanCopyOpaque, 1417, 290, 44, background.pixels.data(), 640, 480);
         DrawGump(SpanCopyOpaque, 5546, 299, 53, background.pixels.data(), 640, 480);
         backgroundDrawn = true;
+        valuesDrawn = false;
+        CopyBlock(this, background);
     }
-    CopyBlock(this, background);
     uint16_t* pixels = GetPixels();
-    if (detailShown != 0 && pixels != nullptr) {
+    if (pixels == nullptr)
+        return;
+    if (valuesDrawn) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t top = std::clamp(kValuesTop + 80 * i - valuesAbove, 0, 480);
+            const int32_t bottom = std::clamp(kValuesTop + 30 + 80 * i + valuesBelow + 1, 0, 480);
+            if (top < bottom)
+                CopyPixelRows(bottom - top, 640 - kValuesLeft,
+                              pixels + static_cast<size_t>(top) * m_stride + kValuesLeft,
+                              background.pixels.data() + static_cast<size_t>(top) * 640 + kValuesLeft, m_stride, 640);
+        }
+        valuesDrawn = false;
+    }
+    if (detailShown != 0) {
         const ScreenRect all{0, 0, 640, 480};
         const char* names[3] = {"Strength", "Dexterity", "Intelligence"};
+        std::string texts[9];
         for (int32_t i = 0; i < 3; ++i) {
-            DrawAsciiText(160, 181 + 80 * i, kFont, kTextHue, names[i], pixels, m_stride, all);
-            DrawAsciiText(285, 181 + 80 * i, kFont, kTextHue, std::to_string(statSliders[i]->value).c_str(), pixels,
-                          m_stride, all);
-            DrawAsciiTextEllipsis(495, 211 + 80 * i, kFont, kTextHue, std::to_string(skillSliders[i]->value).c_str(),
-                                  pixels, m_stride, ScreenRect{0, 0, 530, 480});
+            texts[3 * i] = names[i];
+            texts[3 * i + 1] = std::to_string(statSliders[i]->value);
+            texts[3 * i + 2] = std::to_string(skillSliders[i]->value);
         }
+        // The rows the values reach round their baselines, laid again before the next page's:
+        // a glyph's rows end its descent below the baseline.
+        valuesAbove = valuesBelow = 0;
+        if (const AsciiFont* font = GetAsciiFont(kFont))
+            for (const std::string& text : texts)
+                for (const char c : text + "...")
+                    if (const auto at = static_cast<uint8_t>(c) - 32; at >= 0 && font->glyphs[at].width != 0) {
+                        valuesAbove = std::max(valuesAbove, font->glyphs[at].height - 1 - font->descent[at]);
+                        valuesBelow = std::max(valuesBelow, font->descent[at]);
+                    }
+        for (int32_t i = 0; i < 3; ++i) {
+            DrawAsciiText(kValuesLeft, kValuesTop + 80 * i, kFont, kTextHue, texts[3 * i].c_str(), pixels, m_stride,
+                          all);
+            DrawAsciiText(285, kValuesTop + 80 * i, kFont, kTextHue, texts[3 * i + 1].c_str(), pixels, m_stride, all);
+            DrawAsciiTextEllipsis(495, kValuesTop + 30 + 80 * i, kFont, kTextHue, texts[3 * i + 2].c_str(), pixels,
+                                  m_stride, ScreenRect{0, 0, 530, 480});
+        }
+        valuesDrawn = true;
     }
 }
 

@@ -101,6 +101,12 @@ public:
     uint8_t detailShown = 0;
     // The frame and art under the page, drawn once when the screen first shows a page.
     bool backgroundDrawn = false;
+    // Set while the picture holds a detail page's values over the frame, and the rows they
+    // reach above and below their baselines.
+    bool valuesDrawn = false;
+    int32_t valuesAbove = 0, valuesBelow = 0;
+    // The buttons' frame, the same for every button, is drawn once for the screen.
+    bool buttonFrameDrawn = false;
     const ProfessionEntry* current = nullptr;
     const ProfessionEntry* previous = nullptr;
     std::vector<ProfessionButton*> buttons;

@@ -6,6 +6,7 @@
 #include "ui/EditLists.h"
 #include "ui/Gump.h"
 #include "ui/GumpDraw.h"
+#include "ui/GumpLinks.h"
 #include "ui/GumpManagerLocal.h"
 #include "ui/GumpRegistry.h"
 #include "ui/MouseInput.h"
@@ -273,26 +274,7 @@ void ShutdownGumpManager()
 
 namespace {
 
-void LinkGump(Gump* gump, Gump* parent)
-{
-    gump->m_prev = nullptr;
-    gump->m_parent = parent;
-    if (parent != nullptr) {
-        gump->m_next = parent->m_firstChild;
-        if (parent->m_firstChild != nullptr)
-            parent->m_firstChild->m_prev = gump;
-        else
-            parent->m_lastChild = gump;
-        parent->m_firstChild = gump;
-    } else {
-        gump->m_next = g_head;
-        if (g_head != nullptr)
-            g_head->m_prev = gump;
-        else
-            g_tail = gump;
-        g_head = gump;
-    }
-}
+void LinkGump(Gump* gump, Gump* parent) { gump_links::LinkFirst(gump, parent, g_head, g_tail); }
 
 } // namespace
 
@@ -313,33 +295,9 @@ void AttachGump(Gump* gump, Gump* parent)
     }
 }
 
-void UnlinkGump(Gump* gump)
-{
-    Gump*& first = gump->m_parent != nullptr ? gump->m_parent->m_firstChild : g_head;
-    Gump*& last = gump->m_parent != nullptr ? gump->m_parent->m_lastChild : g_tail;
-    bool linked = gump->m_prev != nullptr || gump->m_next != nullptr || first == gump;
-    if (!linked)
-        return;
-    if (gump->m_prev != nullptr)
-        gump->m_prev->m_next = gump->m_next;
-    else if (first == gump)
-        first = gump->m_next;
-    if (gump->m_next != nullptr)
-        gump->m_next->m_prev = gump->m_prev;
-    else if (last == gump)
-        last = gump->m_prev;
-    gump->m_next = gump->m_prev = nullptr;
-}
+void UnlinkGump(Gump* gump) { gump_links::Unlink(gump, g_head, g_tail); }
 
-void MoveToFrontOfList(Gump* gump)
-{
-    Gump* first = gump->m_parent != nullptr ? gump->m_parent->m_firstChild : g_head;
-    if (first == gump || (gump->m_prev == nullptr && gump->m_next == nullptr))
-        return;
-    Gump* parent = gump->m_parent;
-    UnlinkGump(gump);
-    LinkGump(gump, parent);
-}
+void MoveToFrontOfList(Gump* gump) { gump_links::MoveFirst(gump, g_head, g_tail); }
 
 void BringAnchoredTextsToFront(Gump* gump)
 {

@@ -4,7 +4,10 @@
 // panel with its balanced sliders and skills picked from the list, and Back out of it.
 #include "core/DataFiles.h"
 #include "core/Session.h"
+#include "fixtures/FontWriters.h"
+#include "graphics/AsciiFonts.h"
 #include "login/ProfessionGump.h"
+#include "login/Professions.h"
 #include "net/Socket.h"
 #include "ui/Dialogs.h"
 #include "ui/Macros.h"
@@ -44,6 +47,7 @@ protected:
     {
         DeleteAllGumps();
         ResetProfessions();
+        FreeAsciiFonts();
         SkillNameTable = m_savedSkills;
         ResetEnabledFeatures();
         SetFeatureFlags(0);
@@ -143,6 +147,42 @@ TEST_F(ProfessionGumpTest, CategoriesPresetsAndTheRefusedProfession)
     EXPECT_EQ(ButtonNames(screen), (std::vector<std::string>{"Warrior", "Ninja"}));
     screen->OnLeftButtonDown(240, 60);
     EXPECT_EQ(ButtonNames(screen), (std::vector<std::string>{"Fighters", "Mage", "advanced"}));
+}
+
+// A page's values drawn where another page's were leave nothing of those, and a category page
+// after them shows the bare frame again: each picture is the one a fresh screen draws. The font's
+// digits hang below their baseline, and its colour is not grey, which the text's hue would recolour.
+TEST_F(ProfessionGumpTest, EachPageShowsOnlyItsOwnValues)
+{
+    fixtures::AsciiFontSpec font = fixtures::DemoAsciiFont(0x7C1F);
+    for (int32_t digit = '0'; digit <= '9'; ++digit)
+        font[digit].descent = static_cast<uint8_t>(font[digit].height - 1);
+    const std::string fonts = fixtures::MakeFontsMul({std::nullopt, font});
+    ASSERT_GT(LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fonts.data()), fonts.size()), 0);
+    auto picture = [](ProfessionGump* screen) {
+        const uint16_t* pixels = screen->GetPixels();
+        return std::vector<uint16_t>(pixels, pixels + 640 * 480);
+    };
+    // The screen reads "prof.txt" as it opens.
+    auto alone = [&](const char* name) {
+        DeleteAllGumps();
+        ProfessionGump* screen = Open();
+        screen->ShowCategory(name != nullptr ? FindProfession(name) : nullptr);
+        return picture(screen);
+    };
+    const std::vector<uint16_t> mageAlone = alone("Mage"), warriorAlone = alone("Warrior"), topAlone = alone(nullptr);
+    ASSERT_NE(mageAlone, warriorAlone);
+    ASSERT_NE(mageAlone, topAlone);
+    DeleteAllGumps();
+    ProfessionGump* screen = Open();
+    const ProfessionEntry* warrior = FindProfession("Warrior");
+    screen->ShowCategory(warrior);
+    screen->ShowCategory(FindProfession("Mage"));
+    EXPECT_EQ(picture(screen), mageAlone);
+    screen->ShowCategory(FindProfession("Fighters"));
+    EXPECT_EQ(picture(screen), topAlone);
+    screen->ShowCategory(warrior);
+    EXPECT_EQ(picture(screen), warriorAlone);
 }
 
 TEST_F(ProfessionGumpTest, TheAdvancedPanelBalancesAndTakesThreeDistinctSkills)

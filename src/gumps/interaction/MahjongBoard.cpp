@@ -6,6 +6,7 @@
 #include "core/WString.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
+#include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/Spans.h"
@@ -28,7 +29,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace mahjong_art;
 
@@ -107,6 +111,8 @@ MahjongBoardGump::MahjongBoardGump(uint32_t serial)
     m_stride = kMahjongTableSize;
     EnsureImageBlock(0, m_width, m_height);
     g_board = this;
+    // The pieces' pictures are turned afresh for each board, from the art as it is now.
+    ForgetMahjongPictures();
     model = new MahjongGame(serial);
     text = new MahjongTextGump(this);
     panel = new MahjongPanelGump(this);
@@ -133,8 +139,10 @@ MahjongBoardGump::~MahjongBoardGump()
         SetTargetCallback(nullptr);
         ClearTargetCursor();
     }
-    if (g_board == this)
+    if (g_board == this) {
         g_board = nullptr;
+        ForgetMahjongPictures();
+    }
     if (panel != nullptr && IsValidObject(panel)) {
         panel->board = nullptr;
         delete panel;
@@ -201,6 +209,43 @@ ScreenRect LabelArea(const TableLayout& t, int32_t seat, int32_t& turn)
 
 } // namespace
 
+namespace {
+
+// A piece of the board's art decoded as the screen shows it and kept from board to board: the
+// cloth is laid whole when a table is first drawn and again under each seat label a packet
+// changes, the panel with every board. The art's record is kept with it and compared with the one
+// read now, so art read anew is decoded anew.
+struct DecodedBoardArt {
+    std::vector<uint8_t> record;
+    bool use565 = false;
+    int32_t width = 0, height = 0;
+    std::vector<uint16_t> pixels; // width x height, clear pixels 0
+};
+
+const DecodedBoardArt& DecodeBoardArt(int32_t id)
+{
+    static std::map<int32_t, DecodedBoardArt> kept;
+    DecodedBoardArt& art = kept[id];
+    GumpArtRecord record;
+    if (!FindGumpArt(id, record) || record.width <= 0 || record.height <= 0) {
+        art = {};
+        return art;
+    }
+    const bool use565 = IsUse565();
+    if (art.use565 == use565 && art.width == record.width && art.height == record.height &&
+        art.record.size() == record.size && std::memcmp(art.record.data(), record.bytes, record.size) == 0)
+        return art;
+    art.record.assign(record.bytes, record.bytes + record.size);
+    art.use565 = use565;
+    art.width = record.width;
+    art.height = record.height;
+    art.pixels.assign(static_cast<size_t>(art.width) * art.height, 0);
+    DrawGumpRecord(SpanCopy, record, nullptr, 0, 0, art.pixels.data(), art.width, art.height);
+    return art;
+}
+
+} // namespace
+
 void MahjongBoardGump::DrawCloth(const ScreenRect& area)
 {
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
@@ -208,13 +253,15 @@ void MahjongBoardGump::DrawCloth(const ScreenRect& area)
     if (!ClipRect(area, ScreenRect{0, 0, m_width, m_height}, inside))
         return;
     // The cloth's rows are copied whole, clear pixels too: where it covers the area nothing needs
-    // clearing first.
-    int32_t clothW = 0, clothH = 0;
-    ArtSize(kBoardArt, clothW, clothH);
-    if (inside.left < 0 || inside.top < 0 || inside.right > clothW || inside.bottom > clothH)
+    // clearing first. They come decoded, so the table and every label laid again over it are row
+    // copies rather than the art's runs expanded each time.
+    const DecodedBoardArt& cloth = DecodeBoardArt(kBoardArt);
+    if (inside.left < 0 || inside.top < 0 || inside.right > cloth.width || inside.bottom > cloth.height)
         FillPixelRect(pixels, m_stride, m_width, m_height, inside.left, inside.top, inside.right - inside.left,
                       inside.bottom - inside.top, uint16_t{0});
-    DrawGumpClipped(SpanCopy, kBoardArt, inside, 0, 0, pixels, m_stride, m_height);
+    if (!cloth.pixels.empty())
+        BlitBitmapClipped(SpanCopy, cloth.pixels.data(), inside, cloth.width, cloth.height, 0, 0, pixels, m_stride,
+                          m_height);
     const TableLayout t = MeasureTable();
     for (int32_t a = 0; a < 3; ++a) {
         int32_t n = 3 - a;
@@ -635,7 +682,12 @@ MahjongPanelGump::MahjongPanelGump(MahjongBoardGump* owner) : board(owner)
     m_stride = (m_width + 7) & ~7;
     uint16_t* block = EnsureImageBlock(0, m_width, m_height);
     if (block != nullptr) {
-        DrawGump(SpanCopyOpaque, kPanelArt, 0, 0, GumpBlockPixels(block), m_stride, m_height);
+        // The art decoded: its rows copied whole onto the clear picture, which an opaque copy of
+        // each row would leave the same.
+        const DecodedBoardArt& art = DecodeBoardArt(kPanelArt);
+        if (!art.pixels.empty())
+            CopyPixelRows(std::min(art.height, m_height), std::min(art.width, m_width), GumpBlockPixels(block),
+                          art.pixels.data(), m_stride, art.width);
         const ScreenRect inside{0, 0, m_width, m_height};
         for (auto [y, number] : {std::pair{430, 1062701}, std::pair{470, 1062703}}) {
             WString label;

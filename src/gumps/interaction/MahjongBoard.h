@@ -47,6 +47,9 @@ protected:
     void DrawTurnedArt(int32_t art, int32_t turn);
 };
 
+// Drops the pieces' turned pictures, which are kept while a board is open.
+void ForgetMahjongPictures();
+
 class MahjongTileGump final : public MahjongPieceGump {
 public:
     explicit MahjongTileGump(MahjongTile* tile);

@@ -14,6 +14,9 @@
 #include "ui/MouseInput.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
 
 using namespace mahjong_art;
 
@@ -64,20 +67,63 @@ void MahjongPieceGump::OnMouseTick()
     press.Tick();
 }
 
-void MahjongPieceGump::DrawTurnedArt(int32_t art, int32_t turn)
+namespace {
+
+// A piece's picture: its art turned, rows a multiple of eight pixels apart, clear pixels zero.
+struct TurnedPicture {
+    int32_t width = 1, height = 1, stride = 8;
+    std::vector<uint16_t> pixels;
+};
+
+// The pictures of the open board's pieces by art and turn: its 136 tiles show a few dozen faces
+// in four turns, and each picture is turned once while the board is open instead of once for
+// every tile and every flip, turn or move that shows it again.
+std::map<int64_t, TurnedPicture>& TurnedPictures()
 {
+    static std::map<int64_t, TurnedPicture> pictures;
+    return pictures;
+}
+
+const TurnedPicture& TurnedPictureOf(int32_t art, int32_t turn)
+{
+    const int64_t key = static_cast<int64_t>(art) * 4 + (turn & 3);
+    auto [at, added] = TurnedPictures().try_emplace(key);
+    TurnedPicture& picture = at->second;
+    if (!added)
+        return picture;
     int32_t w = 0, h = 0;
     ArtSize(art, w, h);
     if (turn == 1 || turn == 3)
         std::swap(w, h);
-    m_width = std::max(w, 1);
-    m_height = std::max(h, 1);
-    m_stride = (m_width + 7) & ~7;
-    uint16_t* block = EnsureImageBlock(0, m_width, m_height);
+    picture.width = std::max(w, 1);
+    picture.height = std::max(h, 1);
+    picture.stride = (picture.width + 7) & ~7;
+    picture.pixels.assign(static_cast<size_t>(picture.stride) * picture.height, 0);
+    const ScreenRect clip{0, 0, picture.width, picture.height};
+    DrawGumpRotated(CopyTurned, art, clip, 0, 0, picture.pixels.data(), picture.stride, picture.height, turn);
+    return picture;
+}
+
+} // namespace
+
+void ForgetMahjongPictures()
+{
+    TurnedPictures().clear();
+}
+
+void MahjongPieceGump::DrawTurnedArt(int32_t art, int32_t turn)
+{
+    const TurnedPicture& picture = TurnedPictureOf(art, turn);
+    m_width = picture.width;
+    m_height = picture.height;
+    m_stride = picture.stride;
+    // A piece shown again in the same size keeps its block: the picture covers all of it.
+    uint16_t* block = ImageBlock(0);
+    if (block == nullptr || GumpBlockWidth(block) != m_width || GumpBlockHeight(block) != m_height)
+        block = EnsureImageBlock(0, m_width, m_height);
     if (block == nullptr)
         return;
-    const ScreenRect clip{0, 0, m_width, m_height};
-    DrawGumpRotated(CopyTurned, art, clip, 0, 0, GumpBlockPixels(block), m_stride, m_height, turn);
+    std::memcpy(GumpBlockPixels(block), picture.pixels.data(), picture.pixels.size() * sizeof(uint16_t));
 }
 
 // --- Tiles ---------------------------------------------------------------------------------

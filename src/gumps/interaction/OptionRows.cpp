@@ -31,7 +31,7 @@ int32_t OptionRow::LabelHeight(int32_t width) const
     return height;
 }
 
-void OptionRow::DrawLabel(PixelBlock& image, int32_t x, int32_t y, int32_t width) const
+void OptionRow::DrawLabel(OptionImage image, int32_t x, int32_t y, int32_t width) const
 {
     RowText settings;
     DrawText(image, label, x, y, width);
@@ -45,7 +45,7 @@ void OptionRow::Changed()
 
 int32_t CheckboxOptionRow::Height() { return LabelHeight(kLabelWidth) + 1; }
 
-void CheckboxOptionRow::Draw(PixelBlock& image, int32_t y)
+void CheckboxOptionRow::Draw(OptionImage image, int32_t y)
 {
     DrawArt(image, value ? 211 : 210, 70, y);
     DrawLabel(image, 96, y, kLabelWidth);
@@ -73,7 +73,7 @@ void CheckboxOptionRow::Reset()
 
 int32_t ColorOptionRow::Height() { return LabelHeight(kLabelWidth) + 1; }
 
-void ColorOptionRow::Draw(PixelBlock& image, int32_t y)
+void ColorOptionRow::Draw(OptionImage image, int32_t y)
 {
     int32_t w = 0, h = 0;
     GetGumpSize(212, &w, &h);
@@ -109,7 +109,7 @@ void ColorOptionRow::Reset()
 
 int32_t RadioOptionRow::Height() { return LabelHeight(kWideLabelWidth) + 25 * static_cast<int32_t>(choices.size()) + 1; }
 
-void RadioOptionRow::Draw(PixelBlock& image, int32_t y)
+void RadioOptionRow::Draw(OptionImage image, int32_t y)
 {
     DrawLabel(image, 70, y, kWideLabelWidth);
     const int32_t n = static_cast<int32_t>(choices.size());
@@ -148,7 +148,7 @@ void RadioOptionRow::Reset()
 
 int32_t FontOptionRow::Height() { return LabelHeight(kWideLabelWidth) + 76; }
 
-void FontOptionRow::Draw(PixelBlock& image, int32_t y)
+void FontOptionRow::Draw(OptionImage image, int32_t y)
 {
     DrawLabel(image, 70, y, kWideLabelWidth);
     int32_t top = y + Height() - 76;
@@ -186,7 +186,7 @@ int32_t SliderOptionRow::BarLength() { return GumpArtWidth(213) + 3 * GumpArtWid
 
 int32_t SliderOptionRow::Height() { return LabelHeight(kWideLabelWidth) + 21; }
 
-void SliderOptionRow::Draw(PixelBlock& image, int32_t y)
+void SliderOptionRow::Draw(OptionImage image, int32_t y)
 {
     DrawLabel(image, 70, y, kWideLabelWidth);
     const int32_t bar = y + Height() - 21;

@@ -3,18 +3,36 @@
 // Main thread only.
 #pragma once
 
+#include "graphics/SurfacePrimitives.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct PixelBlock;
 class OptionsGump;
+
+// The picture a row draws into: the window's own, or a picture of its own (a row drawn alone).
+struct OptionImage {
+    uint16_t* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    int32_t pitch = 0; // pixels from one row to the next
+
+    OptionImage(uint16_t* p, int32_t w, int32_t h, int32_t rowPitch) : pixels(p), width(w), height(h), pitch(rowPitch) {}
+    // Implicit: a picture of its own is drawn into as it stands.
+    OptionImage(PixelBlock& block)
+        : pixels(block.pixels.empty() ? nullptr : block.pixels.data()), width(block.width), height(block.height),
+          pitch(block.width)
+    {
+    }
+    bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    uint16_t& At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * pitch + x]; }
+};
 
 class OptionRow {
 public:
     virtual ~OptionRow() = default;
     virtual int32_t Height() = 0;
-    virtual void Draw(PixelBlock& image, int32_t y) = 0;
+    virtual void Draw(OptionImage image, int32_t y) = 0;
     // A click (or a drag of a captured row) at (x, y) of the gump, the row's top at rowY; true
     // when the row wants the following drag moves.
     virtual bool Click(int32_t x, int32_t y, int32_t rowY) = 0;
@@ -29,14 +47,14 @@ public:
 protected:
     // The label's height wrapped at the width, in the rows' text settings.
     int32_t LabelHeight(int32_t width) const;
-    void DrawLabel(PixelBlock& image, int32_t x, int32_t y, int32_t width) const;
+    void DrawLabel(OptionImage image, int32_t x, int32_t y, int32_t width) const;
     void Changed();
 };
 
 class CheckboxOptionRow final : public OptionRow {
 public:
     int32_t Height() override;
-    void Draw(PixelBlock& image, int32_t y) override;
+    void Draw(OptionImage image, int32_t y) override;
     bool Click(int32_t x, int32_t y, int32_t rowY) override;
     void Apply() override;
     void Reset() override;
@@ -46,7 +64,7 @@ public:
 class ColorOptionRow final : public OptionRow {
 public:
     int32_t Height() override;
-    void Draw(PixelBlock& image, int32_t y) override;
+    void Draw(OptionImage image, int32_t y) override;
     bool Click(int32_t x, int32_t y, int32_t rowY) override;
     void Apply() override;
     void Reset() override;
@@ -57,7 +75,7 @@ public:
 class RadioOptionRow final : public OptionRow {
 public:
     int32_t Height() override;
-    void Draw(PixelBlock& image, int32_t y) override;
+    void Draw(OptionImage image, int32_t y) override;
     bool Click(int32_t x, int32_t y, int32_t rowY) override;
     void Apply() override;
     void Reset() override;
@@ -68,7 +86,7 @@ public:
 class FontOptionRow final : public OptionRow {
 public:
     int32_t Height() override;
-    void Draw(PixelBlock& image, int32_t y) override;
+    void Draw(OptionImage image, int32_t y) override;
     bool Click(int32_t x, int32_t y, int32_t rowY) override;
     void Apply() override;
     void Reset() override;
@@ -78,7 +96,7 @@ public:
 class SliderOptionRow final : public OptionRow {
 public:
     int32_t Height() override;
-    void Draw(PixelBlock& image, int32_t y) override;
+    void Draw(OptionImage image, int32_t y) override;
     bool Click(int32_t x, int32_t y, int32_t rowY) override;
     void Apply() override;
     void Reset() override;
@@ -90,7 +108,7 @@ public:
 class DummyOptionRow final : public OptionRow {
 public:
     int32_t Height() override { return 0; }
-    void Draw(PixelBlock&, int32_t) override {}
+    void Draw(OptionImage, int32_t) override {}
     bool Click(int32_t, int32_t, int32_t) override { return false; }
     void Apply() override {}
     void Reset() override {}

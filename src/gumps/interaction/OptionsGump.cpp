@@ -517,6 +517,7 @@ void OptionsGump::Draw(const ScreenRect& clip)
 {
     if (m_visible == 0)
         return;
+    Compose();
     DrawImageOnly(clip);
     if (m_minimised != 0)
         return;
@@ -525,12 +526,42 @@ void OptionsGump::Draw(const ScreenRect& clip)
             child->Draw(clip);
 }
 
+bool OptionsGump::HitTest(int32_t x, int32_t y)
+{
+    // The picture's clear pixels let clicks through: they are those of the window as it stands.
+    Compose();
+    return Gump::HitTest(x, y);
+}
+
 void OptionsGump::Redraw()
 {
-    // Every tab switch, scroll step and change redraws the whole window.
-    static PixelBlock image;
-    ResetPixelBlock(image, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
-    DrawGumpFrameOrnamented(50, 0, 550, 450, 2600, image, false);
+    // A tab switch, a scroll step or a changed row asks for the whole picture again: it is laid
+    // once, when the window is next drawn, however many changes came between two frames (a reset
+    // of a tab or a click on a slider's track makes several).
+    composeNeeded = true;
+}
+
+void OptionsGump::Compose()
+{
+    if (!composeNeeded)
+        return;
+    composeNeeded = false;
+    // The frame is drawn once for the window and laid under every picture; the rest is drawn
+    // straight into the window's own picture, which keeps its block.
+    static PixelBlock frame;
+    if (!frameDrawn || frame.width != m_width || frame.height != m_height) {
+        ResetPixelBlock(frame, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+        DrawGumpFrameOrnamented(50, 0, 550, 450, 2600, frame, false);
+        frameDrawn = true;
+    }
+    uint16_t* block = ImageBlock(0);
+    if (GumpBlockWidth(block) != m_width || GumpBlockHeight(block) != m_height)
+        block = EnsureImageBlock(0, m_width, m_height);
+    uint16_t* pixels = GumpBlockPixels(block);
+    if (pixels == nullptr || frame.pixels.empty())
+        return;
+    CopyPixelRows(m_height, m_width, pixels, frame.pixels.data(), m_stride, m_width);
+    const OptionImage image(pixels, m_width, m_height, m_stride);
     for (int32_t tab = 0; tab < kOptionTabs; ++tab) {
         int32_t x = 0, y = 0;
         TabPlace(tab, m_width, x, y);
@@ -553,12 +584,6 @@ void OptionsGump::Redraw()
         shown[i]->Draw(image, y);
         y += height;
     }
-    // The image keeps its block: every redraw writes all of it.
-    uint16_t* block = ImageBlock(0);
-    if (GumpBlockWidth(block) != m_width || GumpBlockHeight(block) != m_height)
-        block = EnsureImageBlock(0, m_width, m_height);
-    if (uint16_t* pixels = GumpBlockPixels(block))
-        CopyPixelRows(m_height, m_width, pixels, image.pixels.data(), m_stride, m_width);
 }
 
 int32_t OptionsGump::TabAt(int32_t x, int32_t y) const

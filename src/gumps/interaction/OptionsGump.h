@@ -45,6 +45,7 @@ public:
     void OnChildChanged(Gump* child) override;
     // The image, then the children whose page is 0 or the window's page (none while minimised).
     void Draw(const ScreenRect& clip) override;
+    bool HitTest(int32_t x, int32_t y) override;
     static constexpr GumpKind kKind = GumpKind::Options;
     GumpKind Kind() const override { return kKind; }
     bool ScreenClampSize(int32_t& width, int32_t& height) const override
@@ -56,7 +57,10 @@ public:
     // Reads the "options" table into the rows, tab titles and descriptions.
     void LoadLayout();
     void SelectTab(int32_t tab);
+    // Asks for the window's picture again; Compose lays it, if asked for, and drawing composes
+    // first.
     void Redraw();
+    void Compose();
     void ApplyAll();
     void ResetTab();
     void ScrollStep(bool down);
@@ -73,6 +77,9 @@ public:
     int32_t firstShown = 0;
     int32_t scrollRange = 0;
     bool redrawNeeded = false;
+    bool composeNeeded = false;
+    // The frame under every picture is drawn once for the window.
+    bool frameDrawn = false;
     ScrollBarControl* scrollBar = nullptr;
 
     // The macro page (tab 4): the edited copy of the macro list and the shown macro (-1: none).

@@ -8,6 +8,7 @@
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
+#include "gumps/interaction/OptionRows.h"
 
 #include <cstdint>
 #include <cwctype>
@@ -38,19 +39,19 @@ private:
     bool m_antiAlias;
 };
 
-inline void DrawArt(PixelBlock& image, int32_t art, int32_t x, int32_t y)
+inline void DrawArt(OptionImage image, int32_t art, int32_t x, int32_t y)
 {
-    if (image.pixels.empty())
+    if (image.pixels == nullptr)
         return;
-    DrawGumpClipped(SpanCopyOpaque, art, ScreenRect{0, 0, image.width, image.height}, x, y, image.pixels.data(),
-                    image.width, image.height);
+    DrawGumpClipped(SpanCopyOpaque, art, ScreenRect{0, 0, image.width, image.height}, x, y, image.pixels, image.pitch,
+                    image.height);
 }
 
-inline void DrawText(PixelBlock& image, const std::u16string& text, int32_t x, int32_t y, int32_t width)
+inline void DrawText(OptionImage image, const std::u16string& text, int32_t x, int32_t y, int32_t width)
 {
-    if (image.pixels.empty())
+    if (image.pixels == nullptr)
         return;
-    DrawUnicodeTextWrapped(image.pixels.data(), width, image.width, text.c_str(), x, y, kTextColour,
+    DrawUnicodeTextWrapped(image.pixels, width, image.pitch, text.c_str(), x, y, kTextColour,
                            ScreenRect{0, 0, image.width, image.height}, false);
 }
 

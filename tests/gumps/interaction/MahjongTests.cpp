@@ -394,5 +394,50 @@ TEST_F(MahjongTest, TheBoardDrawsTilesTurnedAndTheSeatLabels)
     (void)game;
 }
 
+// A tile shows its face in its turn however often it is shown again (turned and back, flipped
+// down and up), as another tile of that face shows it; a board opened after the art changed
+// shows the tiles and the cloth as the art is then.
+TEST_F(MahjongTest, EachTileShowsItsFaceInItsTurnAndTheArtOfItsBoard)
+{
+    OpenSeated();
+    auto picture = [this](int32_t number) {
+        MahjongTileGump* gump = TileGump(number);
+        const uint16_t* pixels = GumpBlockPixels(gump->ImageBlock(0));
+        return std::vector<uint16_t>(pixels, pixels + gump->m_stride * gump->m_height);
+    };
+    // Orientation 1 stands the art upright: face 5's mark lies in rows 9-14 from column 5.
+    const int32_t mark = 9 * 24 + 5;
+    HandleMahjongPacket(Mj(3, TileRecord(3, 5, 200, 200, 0, 1, kMahjongFaceUp)));
+    const std::vector<uint16_t> upright = picture(3);
+    ASSERT_EQ(upright.size(), 24u * 30);
+    EXPECT_EQ(upright[mark], 0x11E5);
+    HandleMahjongPacket(Mj(3, TileRecord(3, 5, 200, 200, 0, 2, kMahjongFaceUp)));
+    EXPECT_EQ(TileGump(3)->m_width, 30);
+    HandleMahjongPacket(Mj(3, TileRecord(3, 5, 200, 200, 0, 1, 0)));
+    EXPECT_EQ(picture(3)[mark], fixtures::kMahjongTileBack);
+    HandleMahjongPacket(Mj(3, TileRecord(3, 5, 200, 200, 0, 1, kMahjongFaceUp)));
+    EXPECT_EQ(picture(3), upright);
+    HandleMahjongPacket(Mj(3, TileRecord(4, 5, 260, 200, 0, 1, kMahjongFaceUp)));
+    EXPECT_EQ(picture(4), upright);
+    MahjongBoardGump* board = GetMahjongBoard();
+    board->Draw(board->ScreenBounds());
+    EXPECT_EQ(GumpBlockPixels(board->ImageBlock(0))[335 * board->m_stride + 335], fixtures::kMahjongCloth);
+
+    CloseMahjongBoard(false);
+    std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::MakeDemoDialogGumpArt();
+    art.merge(ExtraGumpArt());
+    art[11345] = fixtures::MakeSolidGump(20, 30, 0x0F0F);
+    art[11264] = fixtures::MakeSolidGump(670, 670, 0x0C0C);
+    m_files.reset();
+    fixtures::WriteGumpArt(m_folder.Path(), art);
+    m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+    OpenSeated();
+    HandleMahjongPacket(Mj(3, TileRecord(3, 5, 200, 200, 0, 1, kMahjongFaceUp)));
+    EXPECT_EQ(picture(3)[mark], 0x0F0F);
+    board = GetMahjongBoard();
+    board->Draw(board->ScreenBounds());
+    EXPECT_EQ(GumpBlockPixels(board->ImageBlock(0))[335 * board->m_stride + 335], 0x0C0C) << "the new cloth";
+}
+
 } // namespace
 } // namespace gumptest

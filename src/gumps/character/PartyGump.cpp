@@ -91,6 +91,15 @@ int32_t Ascent(int32_t font, const char* text)
     return a;
 }
 
+// The manifest's frame as last drawn (its ornaments fall at random), and the manifest it was
+// drawn for.
+PixelBlock& FramePicture()
+{
+    static PixelBlock frame;
+    return frame;
+}
+const PartyGump* g_frameOf = nullptr;
+
 void RequestMemberStatus(uint32_t serial)
 {
     PacketWriter w(PacketId::StatusRequest);
@@ -149,7 +158,6 @@ PartyGump::PartyGump()
     m_x = (BackBuffer.width - m_width) / 2;
     m_y = (BackBuffer.height - kWindowHeight) / 2;
     EnsureImageBlock(0, m_width, m_height);
-    m_labelsClear = EnsureImageBlock(1, m_width, m_height) != nullptr;
     g_lastLootState = GetPartyMemberTable().canLoot;
     CreateControls();
     AttachGump(this, nullptr);
@@ -162,19 +170,24 @@ PartyGump::~PartyGump()
 {
     if (g_partyGump == this)
         g_partyGump = nullptr;
+    if (g_frameOf == this)
+        g_frameOf = nullptr;
 }
 
 void PartyGump::DrawFrame()
 {
     m_drawnFrom.clear();
+    m_labelsDrawn = -1;
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
     // One frame picture for every draw: a fresh one was a 420 KB block made, cleared and freed
-    // each time the window opened or its leader buttons changed.
-    static PixelBlock frame;
+    // each time the window opened or its leader buttons changed. It stays after the draw, for the
+    // labels to be laid on clean frame again.
+    PixelBlock& frame = FramePicture();
     ResetPixelBlock(frame, kWindowWidth, kWindowHeight);
     DrawGumpFrameOrnamented(0, 0, kWindowWidth, kWindowHeight, kFrameBase, frame, false);
+    g_frameOf = this;
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
     for (int32_t y = 0; y < h; ++y)
@@ -265,16 +278,45 @@ void PartyGump::DrawHeader()
              "Send the party a message");
 }
 
-void PartyGump::DrawLabels()
+void PartyGump::ClearLabels()
 {
-    uint16_t* block = ImageBlock(1);
+    uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
-    // A picture as large as the window for four lines: the one the window opens with comes clear
-    // from the allocator, and clearing it again touched every page of it.
-    if (!m_labelsClear)
-        FillPixels(GumpBlockPixels(block), static_cast<size_t>(m_stride) * GumpBlockHeight(block), uint16_t{0});
-    m_labelsClear = false;
+    const PixelBlock& frame = FramePicture();
+    if (g_frameOf != this || frame.width != kWindowWidth || frame.height != kWindowHeight) {
+        DrawFrame();
+        return;
+    }
+    // Only the frame under each place a label can take: the rows and the header around them
+    // stay. A pixel or two of margin, as a glyph's box is measured from its ascent.
+    const int32_t x = ArtWidth(4008) + 80;
+    struct Place {
+        int32_t font, x, top;
+        const char* text;
+    };
+    const Place places[] = {{2, x, 334, "Party can loot me"}, {2, x, 334, "Party CANNOT loot me"},
+                            {2, x, 360, "Disband the party"}, {2, x, 360, "Leave the party"},
+                            {1, 80, 30, "Kick"},              {2, x, 385, "Add New Member"}};
+    uint16_t* pixels = GumpBlockPixels(block);
+    const int32_t right = std::min(kWindowWidth, GumpBlockWidth(block));
+    const int32_t bottom = std::min(kWindowHeight, GumpBlockHeight(block));
+    for (const Place& place : places) {
+        int32_t w = 0, h = 0;
+        GetAsciiTextExtent(place.font, place.text, &w, &h, nullptr);
+        const int32_t left = std::max(place.x - 2, 0), top = std::max(place.top - 2, 0);
+        const int32_t width = std::min(place.x + w + 2, right) - left;
+        for (int32_t y = top; y < std::min(place.top + h + 2, bottom) && width > 0; ++y)
+            SpanCopyOpaque(pixels + static_cast<size_t>(y) * m_stride + left,
+                           frame.pixels.data() + static_cast<size_t>(y) * kWindowWidth + left, width);
+    }
+}
+
+void PartyGump::DrawLabels()
+{
+    uint16_t* block = ImageBlock(0);
+    if (block == nullptr)
+        return;
     const int32_t x = ArtWidth(4008) + 80;
     const char* loot = lootToggle != nullptr && lootToggle->isOn != 0 ? "Party can loot me" : "Party CANNOT loot me";
     DrawText(block, m_stride, x, Ascent(2, loot) + 334, 2, loot);
@@ -293,10 +335,9 @@ void PartyGump::Draw(const ScreenRect& clip)
         return;
     int32_t sx = 0, sy = 0;
     GumpToScreen(this, sx, sy);
-    for (int32_t index : {0, 1})
-        if (const uint16_t* block = ImageBlock(index))
-            BlitGumpPixels(GumpBlockPixels(block), m_stride, GumpBlockWidth(block), GumpBlockHeight(block), sx, sy, clip,
-                           GumpBlit::SkipZero);
+    if (const uint16_t* block = ImageBlock(0))
+        BlitGumpPixels(GumpBlockPixels(block), m_stride, GumpBlockWidth(block), GumpBlockHeight(block), sx, sy, clip,
+                       GumpBlit::SkipZero);
     for (Gump* child = m_lastChild; child != nullptr && IsValidObject(child); child = child->m_prev)
         child->Draw(clip);
     PartyMemberTable& party = GetPartyMemberTable();
@@ -309,13 +350,20 @@ void PartyGump::Draw(const ScreenRect& clip)
         }
     }
     // The rows and labels change only with the party, the loot toggle and the frame under them:
-    // drawn again when one of those changed, not on every frame (the labels' picture is as large
-    // as the window and was cleared each time).
+    // drawn again when one of those changed, not on every frame.
+    const bool leads = party.leader != 0, canLoot = lootToggle != nullptr && lootToggle->isOn != 0;
     std::string from(reinterpret_cast<const char*>(party.members), sizeof party.members);
-    from += static_cast<char>(party.leader != 0 ? 1 : 0);
-    from += static_cast<char>(lootToggle != nullptr && lootToggle->isOn != 0 ? 1 : 0);
+    from += static_cast<char>(leads ? 1 : 0);
+    from += static_cast<char>(canLoot ? 1 : 0);
     if (from == m_drawnFrom)
         return;
+    // The labels are drawn on the frame itself (a picture of their own was as large as the window
+    // and copied to the screen on every frame for four lines): other labels need the clean frame
+    // back under the old ones first.
+    const int32_t labels = (leads ? 2 : 0) + (canLoot ? 1 : 0);
+    if (m_labelsDrawn >= 0 && m_labelsDrawn != labels)
+        ClearLabels();
+    m_labelsDrawn = labels;
     m_drawnFrom = std::move(from);
     for (int32_t k = 0; k < 10; ++k)
         DrawMemberRow(k);

@@ -33,6 +33,8 @@ public:
     void DrawMemberRow(int32_t row);
     void DrawHeader();
     void DrawLabels();
+    // The frame as drawn again under every place a label can take.
+    void ClearLabels();
     // The ornamented frame of image 0 again.
     void DrawFrame();
     void AddKickButtons();
@@ -58,8 +60,9 @@ private:
     // What the rows, the header and the labels were last drawn from (the member table, the
     // leader flag and the loot toggle); empty when they must be drawn again.
     std::string m_drawnFrom;
-    // The labels' picture is as made, all clear: the first labels need no clearing first.
-    bool m_labelsClear = false;
+    // Which labels the frame carries (leader flag times two plus the loot toggle), -1 while it
+    // is clean.
+    int32_t m_labelsDrawn = -1;
 };
 
 class PartyChatGump : public WidgetGump {

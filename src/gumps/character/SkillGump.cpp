@@ -297,7 +297,9 @@ SkillGump::SkillGump(int32_t x, int32_t y, bool other) : otherCharacter(other)
     AttachGump(thumb, this);
     if (!other)
         g_skillGump = this;
-    Refresh(-1);
+    // Drawn by the first update or frame: the skills packet that opens the window fills it and
+    // marks it at once, and drawing it here as well drew the whole list twice.
+    RefreshLater();
     if (restored) {
         if (pending.minimised != 0)
             Minimize();
@@ -559,6 +561,8 @@ void SkillGump::Draw(const ScreenRect& clip)
 
 bool SkillGump::HitTest(int32_t x, int32_t y)
 {
+    if (m_refreshPending)
+        Refresh(-1);
     const uint16_t* block = ImageBlock(m_minimised != 0 ? 1 : 0);
     if (block != nullptr && x >= 0 && y >= 0 && x < GumpBlockWidth(block) && y < GumpBlockHeight(block) &&
         GumpBlockPixels(block)[static_cast<size_t>(y) * m_stride + x] != 0)

@@ -191,7 +191,7 @@ StatusGump::StatusGump(Mobile* owner, bool asBar)
     if (!asBar)
         EnsureImageBlock(0, m_stride, m_height);
     EnsureImageBlock(1, std::max(bw, 1), std::max(bh, 1));
-    EnsureImageBlock(2, m_stride, m_height);
+    EnsureImageBlock(2, m_stride, asBar ? std::max(bh, 1) : m_height);
     AddPartyButtons();
 
     const ButtonCallback locks[3] = {CycleStrengthLock, CycleDexterityLock, CycleIntelligenceLock};
@@ -505,9 +505,21 @@ void StatusGump::DrawBarText()
     }
 }
 
+void StatusGump::ClearOverlay()
+{
+    // As tall as the form shown: a bar's values took a picture the size of the full window,
+    // cleared on every refresh, for the few rows of the bar.
+    const int32_t rows = std::max(m_minimised != 0 ? m_minimisedHeight : m_height, 1);
+    uint16_t* overlay = ImageBlock(2);
+    if (overlay != nullptr && GumpBlockHeight(overlay) == rows)
+        ClearBlock(overlay, m_stride);
+    else
+        EnsureImageBlock(2, m_stride, rows);
+}
+
 void StatusGump::DrawBars()
 {
-    ClearBlock(ImageBlock(2), m_stride);
+    ClearOverlay();
     if (m_minimised == 0)
         return;
     Mobile* owner = Owner();

@@ -75,6 +75,8 @@ public:
     void Dock();
     // The lock of stat s (0 strength, 1 dexterity, 2 intelligence) advances and is sent.
     void CycleLock(int32_t stat);
+    // Image 2 cleared, at the height of the form shown.
+    void ClearOverlay();
     void DrawBars();
     // One bar into image 1 (see the file's notes); art and hue as the form asks.
     void DrawBar(int32_t x, int32_t y, int32_t length, int32_t height, int32_t value, int32_t maximum, int32_t art,

@@ -190,21 +190,24 @@ TEST_F(PartyTest, ManifestShowsAMemberOrTheLootToggleFromTheNextFrame)
         return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(window->m_stride) * GumpBlockHeight(block));
     };
     Present();
-    const std::vector<uint16_t> rows = picture(0), labels = picture(1);
+    const std::vector<uint16_t> first = picture(0);
     Present();
-    EXPECT_EQ(picture(0), rows) << "an unchanged party draws the same rows";
-    // A member's name shows in its row, the loot toggle's state in the labels, each once drawn.
+    EXPECT_EQ(picture(0), first) << "an unchanged party draws the same rows";
+    // A member's name shows in its row, the loot toggle's state in its label, each once drawn.
     PartyMember& member = GetPartyMemberTable().members[2];
     member.serial = kMira;
     std::strcpy(member.name, "Mira");
+    Present();
+    const std::vector<uint16_t> named = picture(0);
+    EXPECT_NE(named, first);
     window->lootToggle->isOn = 0;
     Present();
-    EXPECT_NE(picture(0), rows);
-    EXPECT_NE(picture(1), labels);
-    // Back to the first state: nothing of the longer label is left.
+    EXPECT_NE(picture(0), named);
+    // Back to the first label: nothing of the longer one is left, and the frame's ornaments
+    // under it have not moved.
     window->lootToggle->isOn = 1;
     Present();
-    EXPECT_EQ(picture(1), labels);
+    EXPECT_EQ(picture(0), named);
     member = {};
 }
 

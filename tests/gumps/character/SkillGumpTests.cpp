@@ -11,6 +11,7 @@
 #include "ui/Controls.h"
 #include "ui/TextEntry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -314,6 +315,30 @@ TEST_F(SkillGumpTest, ListGatingGroupsAndTotals)
     window->NewGroup();
     EXPECT_EQ(groups.count, 12);
     EXPECT_NE(ModalGump, nullptr);
+}
+
+TEST_F(SkillGumpTest, AWindowJustOpenedIsHitAndShowsItsWholeListFromItsFirstFrame)
+{
+    // Drawn by its first update or frame, not when made: a press before then still finds the
+    // window, and its first frame shows what a full redraw shows, line buttons included.
+    GetSkillTables().values[3] = 412;
+    auto picture = [](SkillGump* window) {
+        const uint16_t* block = window->ImageBlock(0);
+        const uint16_t* pixels = GumpBlockPixels(block);
+        return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(window->m_stride) * GumpBlockHeight(block));
+    };
+    SkillGump* window = Open();
+    window->ToggleGroup(0);
+    window->Draw(ScreenRect{0, 0, 640, 480});
+    const std::vector<uint16_t> first = picture(window);
+    EXPECT_FALSE(window->lineControls.empty());
+    window->Refresh(-1);
+    EXPECT_EQ(first, picture(window));
+    const auto drawn = std::find_if(first.begin(), first.end(), [](uint16_t p) { return p != 0; });
+    ASSERT_NE(drawn, first.end());
+    const auto at = static_cast<int32_t>(drawn - first.begin());
+    SkillGump* pressed = Open();
+    EXPECT_TRUE(pressed->HitTest(at % window->m_stride, at / window->m_stride));
 }
 
 TEST_F(SkillGumpTest, LockButtonsCycleAndTheOtherCharactersSendTheirState)

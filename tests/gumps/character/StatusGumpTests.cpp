@@ -251,6 +251,27 @@ TEST_F(StatusGumpTest, TheOwnBarRestoredWithoutARefreshShowsTheFullWindowsArt)
     EXPECT_EQ(Pixel(status, 0, 5, 5), kFullColour);
 }
 
+TEST_F(StatusGumpTest, TheOwnBarOpenedOutShowsTheFullWindowsValuesBelowTheBarsRows)
+{
+    // The bar's values take a picture as tall as the bar; the full window's values, drawn far
+    // below the bar's rows, show once the bar is opened out, and none of the bar's fills stay.
+    StatusGump* status = CreateStatusGump(m_player, true);
+    HandleStatus(StatusPacket(kPlayerSerial, "Ann", 30, 60, 4));
+    ASSERT_EQ(status->m_minimised, 1);
+    EXPECT_LE(GumpBlockHeight(status->ImageBlock(2)), status->m_minimisedHeight);
+    EXPECT_EQ(Pixel(status, 2, 34, 12), kFillColour);
+    status->Restore();
+    status->Refresh();
+    ASSERT_EQ(status->m_minimised, 0);
+    ASSERT_EQ(GumpBlockHeight(status->ImageBlock(2)), status->m_height);
+    EXPECT_EQ(Pixel(status, 2, 34, 12), 0);
+    bool text = false;
+    for (int32_t x = 88; x < 120 && !text; ++x)
+        for (int32_t y = 130; y < 150 && !text; ++y)
+            text = Pixel(status, 2, x, y) != 0;
+    EXPECT_TRUE(text) << "the intelligence value under the bar's rows";
+}
+
 TEST_F(StatusGumpTest, TargetBarBlendsItsHuedFillOverTheBackdrop)
 {
     Mobile* target = AddMobile(0x300, 2); // notoriety hue 63

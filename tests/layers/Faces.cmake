@@ -24,7 +24,7 @@ set(FACE_gumps/character CharacterGumps.h IconGumps.h SpellbookGump.h Spells.h O
     HueGump.h)
 set(FACE_gumps/interaction BookGump.h InteractionGumps.h InteractionPackets.h Journal.h
     LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h BulletinBoard.h
-    GenericGump.h)
+    GenericGump.h KeptArt.h)
 set(FACE_html Html.h)
 set(FACE_services Help.h ServiceSocket.h Browser.h PopupText.h GmQueue.h)
 set(FACE_media Music.h Sound.h SoundPackets.h Video.h VideoSequence.h)

@@ -3,6 +3,7 @@
 #include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/KeptArt.h"
 
 #include "core/Config.h"
 #include "core/ConfigFiles.h"
@@ -12,7 +13,6 @@
 #include "core/Session.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
-#include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
 #include "net/GameConnection.h"
@@ -29,7 +29,6 @@
 #include "ui/TextEntry.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 #include <cstdio>
 #include <cstdlib>
@@ -199,47 +198,13 @@ void DrawGumpStrip(int32_t top, int32_t middleCount, uint16_t* pixels, int32_t p
 const std::vector<uint16_t>& KeptGumpStrip(int32_t top, int32_t middleCount, int32_t pitch, int32_t height,
                                            int32_t topY, int32_t bottomReserve)
 {
-    struct Kept {
-        std::array<int32_t, 6> key{};
-        bool is565 = false;
-        std::vector<std::vector<uint8_t>> records;
-        std::vector<uint16_t> pixels;
-        uint64_t lastAsked = 0;
-    };
-    constexpr size_t kKept = 4;
-    static auto* slots = new std::array<Kept, kKept>;
-    static uint64_t asked = 0;
-    const std::array<int32_t, 6> key{top, middleCount, pitch, height, topY, bottomReserve};
-    const bool is565 = IsUse565();
-    std::vector<std::span<const uint8_t>> records;
-    for (int32_t art = top; art <= top + std::max(middleCount, 0) + 1; ++art) {
-        GumpArtRecord record;
-        const bool found = FindGumpArt(art, record);
-        records.emplace_back(found ? record.bytes : nullptr, found ? record.size : 0);
-    }
-    auto sameRecords = [&](const Kept& k) {
-        return std::equal(records.begin(), records.end(), k.records.begin(), k.records.end(),
-                          [](std::span<const uint8_t> now, const std::vector<uint8_t>& kept) {
-                              return std::equal(now.begin(), now.end(), kept.begin(), kept.end());
-                          });
-    };
-    auto* slot = std::find_if(slots->begin(), slots->end(), [&](const Kept& k) { return k.key == key; });
-    if (slot == slots->end())
-        slot = std::min_element(slots->begin(), slots->end(),
-                                [](const Kept& a, const Kept& b) { return a.lastAsked < b.lastAsked; });
-    slot->lastAsked = ++asked;
-    const size_t count = static_cast<size_t>(std::max(pitch, 0)) * static_cast<size_t>(std::max(height, 0));
-    if (slot->key == key && slot->is565 == is565 && slot->pixels.size() == count && sameRecords(*slot))
-        return slot->pixels;
-    slot->key = key;
-    slot->is565 = is565;
-    slot->records.clear();
-    for (std::span<const uint8_t> record : records)
-        slot->records.emplace_back(record.begin(), record.end());
-    slot->pixels.assign(count, 0);
-    if (count > 0)
-        DrawGumpStrip(top, middleCount, slot->pixels.data(), pitch, height, topY, bottomReserve);
-    return slot->pixels;
+    const int32_t key[] = {top, middleCount, pitch, height, topY, bottomReserve};
+    std::vector<int32_t> arts;
+    for (int32_t art = top; art <= top + std::max(middleCount, 0) + 1; ++art)
+        arts.push_back(art);
+    return KeptComposedArt(key, arts, pitch, height, [&](uint16_t* pixels) {
+               DrawGumpStrip(top, middleCount, pixels, pitch, height, topY, bottomReserve);
+           }).pixels;
 }
 
 // --- The window -----------------------------------------------------------------------------

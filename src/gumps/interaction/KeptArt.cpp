@@ -5,46 +5,75 @@
 #include "graphics/Spans.h"
 
 #include <algorithm>
-#include <span>
 
 namespace {
 
-constexpr size_t kKept = 8;
+constexpr size_t kKept = 12;
 
 struct KeptSlot {
     KeptArt art;
     uint64_t lastAsked = 0;
 };
 
+std::span<const uint8_t> RecordOf(int32_t art)
+{
+    GumpArtRecord record;
+    if (!FindGumpArt(art, record))
+        return {};
+    return {record.bytes, record.size};
+}
+
 } // namespace
 
-const KeptArt& KeptDecodedArt(int32_t art)
+const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int32_t> arts, int32_t width,
+                               int32_t height, const std::function<void(uint16_t* pixels)>& compose)
 {
     static auto* slots = new KeptSlot[kKept];
     static uint64_t asked = 0;
-    KeptSlot* slot = std::find_if(slots, slots + kKept, [art](const KeptSlot& s) { return s.art.art == art; });
+    KeptSlot* slot = std::find_if(slots, slots + kKept, [key](const KeptSlot& s) {
+        return std::equal(key.begin(), key.end(), s.art.key.begin(), s.art.key.end());
+    });
     if (slot == slots + kKept)
         slot = std::min_element(slots, slots + kKept,
                                 [](const KeptSlot& a, const KeptSlot& b) { return a.lastAsked < b.lastAsked; });
     slot->lastAsked = ++asked;
     KeptArt& kept = slot->art;
-    GumpArtRecord record;
-    const bool found = FindGumpArt(art, record);
-    const std::span<const uint8_t> bytes(found ? record.bytes : nullptr, found ? record.size : 0);
     const bool is565 = IsUse565();
+    auto sameRecords = [&] {
+        if (kept.records.size() != arts.size())
+            return false;
+        for (size_t i = 0; i < arts.size(); ++i) {
+            const std::span<const uint8_t> now = RecordOf(arts[i]);
+            if (!std::equal(now.begin(), now.end(), kept.records[i].begin(), kept.records[i].end()))
+                return false;
+        }
+        return true;
+    };
+    if (std::equal(key.begin(), key.end(), kept.key.begin(), kept.key.end()) && kept.is565 == is565 &&
+        kept.width == width && kept.height == height && sameRecords())
+        return kept;
+    kept.key.assign(key.begin(), key.end());
+    kept.is565 = is565;
+    kept.records.clear();
+    for (int32_t art : arts) {
+        const std::span<const uint8_t> record = RecordOf(art);
+        kept.records.emplace_back(record.begin(), record.end());
+    }
+    kept.width = width;
+    kept.height = height;
+    kept.pixels.assign(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)), 0);
+    if (!kept.pixels.empty())
+        compose(kept.pixels.data());
+    return kept;
+}
+
+const KeptArt& KeptDecodedArt(int32_t art)
+{
     int32_t w = 0, h = 0;
     GetGumpSize(art, &w, &h);
     w = std::max(1, w);
     h = std::max(1, h);
-    if (kept.art == art && kept.is565 == is565 && kept.width == w && kept.height == h &&
-        std::equal(bytes.begin(), bytes.end(), kept.record.begin(), kept.record.end()))
-        return kept;
-    kept.art = art;
-    kept.is565 = is565;
-    kept.record.assign(bytes.begin(), bytes.end());
-    kept.width = w;
-    kept.height = h;
-    kept.pixels.assign(static_cast<size_t>(w) * h, 0);
-    DrawGump(SpanCopyOpaque, art, 0, 0, kept.pixels.data(), w, h);
-    return kept;
+    const int32_t key[] = {art};
+    return KeptComposedArt(key, key, w, h,
+                           [art, w, h](uint16_t* pixels) { DrawGump(SpanCopyOpaque, art, 0, 0, pixels, w, h); });
 }

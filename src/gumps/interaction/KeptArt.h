@@ -1,21 +1,30 @@
-// Window backgrounds decoded once for the program: the shop, its bill and the trade window open
-// again for every vendor and every trade, and decoding their sheets again each time was most of
-// opening them. Main thread only.
+// Window pictures made from gump art once for the program: the shop, its bill and the trade
+// window open again for every vendor and every trade, a profile for every player looked at, and
+// decoding their art again each time was most of opening them. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 struct KeptArt {
-    int32_t art = -1;
+    std::vector<int32_t> key;                  // what the picture was asked for as
     bool is565 = false;
-    std::vector<uint8_t> record; // the record the pixels were decoded from
-    int32_t width = 0;           // at least 1, as the windows size themselves
+    std::vector<std::vector<uint8_t>> records; // the art records the pixels were made from
+    int32_t width = 0;                         // at least 1, as the windows size themselves
     int32_t height = 0;
-    std::vector<uint16_t> pixels; // width x height, 0 where the art is transparent
+    std::vector<uint16_t> pixels;              // width x height, 0 where nothing was drawn
 };
 
 // Gump art id decoded as DrawGump draws it over a cleared picture of its size (1 x 1 when
-// missing). Kept with its record and decoded again when the record or the colour format changed
-// (another data folder, the 5-6-5 option); a few ids are kept, the least recently asked for goes.
+// missing).
 const KeptArt& KeptDecodedArt(int32_t art);
+
+// A picture of width x height that compose draws over a clear picture from the art ids, asked
+// for as key (which names everything else compose depends on).
+//
+// Each picture is kept with its art's records and made again when they (another data folder) or
+// the colour format (the 5-6-5 option) changed; a few are kept, the least recently asked for goes.
+const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int32_t> arts, int32_t width,
+                               int32_t height, const std::function<void(uint16_t* pixels)>& compose);

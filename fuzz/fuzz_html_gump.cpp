@@ -42,7 +42,10 @@ void SetupOnce()
 
 void Check(const HtmlGump& view)
 {
-    int32_t length = static_cast<int32_t>(view.Text().size());
+    // The text's length read in place: a copy of a text grown to thousands of characters after
+    // every event cost more than most events.
+    const HtmlDocument* document = view.document.get();
+    int32_t length = document != nullptr && !document->runs.empty() ? static_cast<int32_t>(document->runs[0].text.size()) : 0;
     if (view.caret < -1 || view.caret > length || view.selectionEnd < -1 || view.selectionEnd > length)
         std::abort();
     if (view.scrollPosition < 0 || view.scrollPosition > std::max(view.scrollRange, 0))

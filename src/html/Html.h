@@ -161,9 +161,18 @@ public:
 
 private:
     struct Parser;
+    // Where placing stands before a character: the pen's x, the line, whether the line holds
+    // something yet, and whether a truncated line is skipping, with the dots it has still to put.
+    struct Pen {
+        int32_t x, line;
+        bool content, skipping;
+        int32_t dots;
+    };
     const Layout& LayoutFor(int32_t width);
     bool Relayout(Layout& layout);
-    void PlaceFrom(Layout& layout, int32_t width, int32_t start, int32_t startLine, int32_t keptFrom = -1);
+    int32_t ResumePoint(const Layout& layout, int32_t edit, Pen& pen) const;
+    void PlaceFrom(Layout& layout, int32_t width, int32_t start, int32_t startLine, int32_t keptFrom = -1,
+                   const Pen* pen = nullptr);
     void DropLayout();
     int32_t RunColour(const HtmlRun& run) const;
 

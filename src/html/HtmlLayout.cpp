@@ -36,6 +36,11 @@ enum Mode : uint8_t {
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 
+// The widths a shrinking view weighs a run by: in its own style, and without BIG when it has it.
+struct RunWidths {
+    int32_t styled = 0, unbig = 0;
+};
+
 // Flattened characters of the laid-out runs with their kinds and advances in each run's style.
 struct Flat {
     std::vector<char16_t> ch;
@@ -47,6 +52,7 @@ struct Flat {
     std::vector<int32_t> dotAdvance;
     int32_t flags = 0;
     int32_t count = 0;
+    RunWidths firstWidths; // the first run's, in a shrinking view: kept up to date by its edits
 
     bool Wraps() const { return (flags & (kHtmlSingleLine | kHtmlNoWrap | kHtmlTruncate)) == 0; }
 
@@ -110,7 +116,7 @@ struct Flat {
 
 // Each of the first 256 characters measured once: a long run is mostly a few letters, and a
 // shrinking view measured every one of them in the font at every layout.
-int32_t RunWidth(const std::u16string& text)
+int32_t RunWidth(std::u16string_view text)
 {
     std::array<int32_t, 256> widths;
     std::array<bool, 256> known{};
@@ -174,24 +180,31 @@ private:
     std::vector<char16_t> m_looked;
 };
 
-// A shrinking view draws a run that does not fit in a smaller font.
-int32_t EffectiveStyle(const HtmlDocument& doc, const HtmlRun& run, int32_t available)
+RunWidths MeasureRun(int32_t style, std::u16string_view text)
 {
-    int32_t s = run.style;
-    if ((doc.flags & kHtmlShrink) == 0)
-        return s;
-    SetTextStyle(s);
-    bool fits = RunWidth(run.text) < available;
+    RunWidths w;
+    SetTextStyle(style);
+    w.styled = RunWidth(text);
     RestoreTextStyle();
-    if (!fits && (s & kStyleBig) != 0) {
-        s &= ~kStyleBig;
-        SetTextStyle(s);
-        fits = RunWidth(run.text) < available;
+    if ((style & kStyleBig) != 0) {
+        SetTextStyle(style & ~kStyleBig);
+        w.unbig = RunWidth(text);
         RestoreTextStyle();
     }
-    if (!fits)
-        s |= kStyleSmall;
-    return s;
+    return w;
+}
+
+// A shrinking view draws a run that does not fit in a smaller font.
+int32_t StyleForWidths(int32_t style, const RunWidths& w, int32_t available)
+{
+    if (w.styled < available)
+        return style;
+    if ((style & kStyleBig) != 0) {
+        style &= ~kStyleBig;
+        if (w.unbig < available)
+            return style;
+    }
+    return style | kStyleSmall;
 }
 
 Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
@@ -203,7 +216,13 @@ Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
                                                             : doc.runs.size();
     for (size_t k = 0; k < runCount; ++k) {
         const HtmlRun& run = doc.runs[k];
-        int32_t s = EffectiveStyle(doc, run, available);
+        int32_t s = run.style;
+        if ((doc.flags & kHtmlShrink) != 0) {
+            const RunWidths widths = MeasureRun(run.style, run.text);
+            s = StyleForWidths(run.style, widths, available);
+            if (k == 0)
+                f.firstWidths = widths;
+        }
         f.style.push_back(s);
         f.runStart.push_back(f.count);
         SetTextStyle(s);
@@ -476,6 +495,22 @@ ScreenRect ClampClip(const ScreenRect* clip, int32_t width, int32_t height)
     return r;
 }
 
+// Where the placing put each character, written straight into the layout's arrays.
+struct Placed {
+    int32_t* x;
+    int32_t* line;
+    uint8_t* mode;
+    // Records character u; the line it was on before.
+    [[gnu::always_inline]] int32_t Put(size_t u, int32_t px, int32_t pline, uint8_t m) const
+    {
+        const int32_t old = line[u];
+        x[u] = px;
+        line[u] = pline;
+        mode[u] = m;
+        return old;
+    }
+};
+
 } // namespace
 
 struct HtmlDocument::Layout {
@@ -503,6 +538,17 @@ struct HtmlDocument::Layout {
                     std::any_of(flat.dotAdvance.begin(), flat.dotAdvance.end(), negative);
     }
 };
+
+// Only a left-aligned first run outside links keeps the lines before an edit: aligned lines and
+// a link's rectangles depend on more than the characters before them (the later runs, and their
+// links, are placed again after every edit). Truncation looks ahead only within its line; a
+// shrinking view keeps them while the edited run keeps its font.
+namespace {
+bool EditKeepsLayout(const HtmlDocument& doc)
+{
+    return doc.runs[0].link < 0 && (doc.runs[0].style & (kStyleRight | kStyleCenter)) == 0;
+}
+} // namespace
 
 void HtmlHelpLinks::OpenTopic(int32_t topic, bool force) { GetHtmlLinkServices().OpenHelpTopic(topic, force); }
 void HtmlHelpLinks::ContextLink(std::u16string_view target) { GetHtmlLinkServices().PassContextHelpLink(target); }
@@ -536,7 +582,7 @@ void HtmlDocument::EditFirstRun(size_t position, size_t erase, std::u16string_vi
     std::u16string& text = runs[0].text;
     position = std::min(position, text.size());
     erase = std::min(erase, text.size() - position);
-    bool keep = m_layout && links.empty() && (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
+    bool keep = m_layout && EditKeepsLayout(*this);
     if (keep) {
         auto from = static_cast<int32_t>(position);
         m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
@@ -550,11 +596,7 @@ void HtmlDocument::SetFirstRunText(std::u16string text)
 {
     if (runs.empty())
         runs.push_back(HtmlRun{});
-    // Only left-aligned text without links keeps the lines before an edit: aligned lines and
-    // link rectangles depend on more than the characters before them. Truncation looks ahead
-    // only within its line, which is placed again; a shrinking view keeps them while the
-    // edited run keeps its font.
-    bool keep = m_layout && links.empty() && (runs[0].style & (kStyleRight | kStyleCenter)) == 0;
+    bool keep = m_layout && EditKeepsLayout(*this);
     if (keep) {
         const std::u16string& old = runs[0].text;
         size_t shorter = std::min(old.size(), text.size());
@@ -606,12 +648,29 @@ bool HtmlDocument::Relayout(Layout& lay)
     lay.dirtyFrom = -1;
     if (f.style.empty() || runs.empty() || cp < 0)
         return false;
-    // A shrinking run that now fits, or no longer fits, changes its font and every advance.
-    if (EffectiveStyle(*this, runs[0], lay.width) != f.style[0])
-        return false;
     int32_t oldLength = f.runStart[1];
     int32_t newLength = static_cast<int32_t>(runs[0].text.size());
     cp = std::min({cp, oldLength, newLength});
+    // The characters after the edit that did not change (typing in the middle of a text), with
+    // their places: once a line starts among them where it started before, the rest of the
+    // layout is the one before, its lines moved.
+    const std::u16string& text = runs[0].text;
+    int32_t same = 0;
+    while (same < std::min(oldLength, newLength) - cp &&
+           f.ch[static_cast<size_t>(oldLength - 1 - same)] == text[static_cast<size_t>(newLength - 1 - same)])
+        ++same;
+    // A shrinking run that now fits, or no longer fits, changes its font and every advance. Its
+    // widths change by what the edit took out and put in, not measured again over the whole run.
+    if ((flags & kHtmlShrink) != 0) {
+        const auto removed = static_cast<size_t>(oldLength - same - cp);
+        const RunWidths out = MeasureRun(runs[0].style, std::u16string_view(f.ch.data() + cp, removed));
+        const RunWidths in = MeasureRun(runs[0].style, std::u16string_view(text).substr(
+                                                          static_cast<size_t>(cp), static_cast<size_t>(newLength - same - cp)));
+        f.firstWidths.styled += in.styled - out.styled;
+        f.firstWidths.unbig += in.unbig - out.unbig;
+        if (StyleForWidths(runs[0].style, f.firstWidths, lay.width) != f.style[0])
+            return false;
+    }
     // An edit on the first two lines places everything again, from the first character, but
     // still keeps the characters before the edit and the later runs as they were looked up:
     // typing into a long unbroken word (one line) looked every character up again per key.
@@ -621,14 +680,6 @@ bool HtmlDocument::Relayout(Layout& lay)
         start = static_cast<int32_t>(
             std::lower_bound(lay.line.begin(), lay.line.begin() + cp, restartLine) - lay.line.begin());
     }
-    // The characters after the edit that did not change (typing in the middle of a text), with
-    // their places: once a line starts among them where it started before, the rest of the
-    // layout is the one before, its lines moved.
-    const std::u16string& text = runs[0].text;
-    int32_t same = 0;
-    while (same < std::min(oldLength, newLength) - cp &&
-           f.ch[static_cast<size_t>(oldLength - 1 - same)] == text[static_cast<size_t>(newLength - 1 - same)])
-        ++same;
     // The flattened characters: the kept prefix, the edited middle, the kept tail and the later
     // runs moved.
     int32_t delta = newLength - oldLength;
@@ -660,25 +711,111 @@ bool HtmlDocument::Relayout(Layout& lay)
         f.runStart[k] += delta;
     f.count += delta;
     lay.segments.clear();
+    const bool wasBackwards = lay.backwards;
     lay.NoteBackwards();
-    PlaceFrom(lay, lay.width, start, restartLine, newLength - same);
+    Pen pen{};
+    const int32_t resume = wasBackwards || lay.backwards ? -1 : ResumePoint(lay, cp, pen);
+    // The links' rectangles are kept only for what is placed again, so a document with links
+    // places everything after the edit rather than taking up the earlier lines again.
+    const int32_t keptFrom = links.empty() ? newLength - same : -1;
+    if (resume > start)
+        PlaceFrom(lay, lay.width, resume, pen.line, keptFrom, &pen);
+    else
+        PlaceFrom(lay, lay.width, start, restartLine, keptFrom);
     return true;
 }
 
-void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t startLine, int32_t keptFrom)
+// Where placing can resume after an edit at cp: not at a line's start but as close before the
+// edit as the line breaking allows, so typing at the end of a long line costs what it adds.
+// - A wrapping line is broken only where a blank, a break or a break between two characters
+//   allows it, and whether it is depends on the width of the word that follows. Only the last
+//   such place before the edit reads a word that reaches into it (with a blank just before it,
+//   which reads the same word); every earlier one reads words that end before it, and the
+//   characters between it and the edit are placed one after the other. When those characters
+//   already make a word as wide as the view, that place breaks (or not, on a line holding
+//   nothing yet) whatever the edit did, and placing resumes at the edit itself.
+// - A truncated line decides at each character from it and the two after it.
+// Holds only while no advance is negative. -1 when the point is not found in a bounded walk or
+// lies at the text's start; otherwise pen receives the state the earlier placing left before
+// the returned character.
+int32_t HtmlDocument::ResumePoint(const Layout& lay, int32_t cp, Pen& pen) const
+{
+    const Flat& f = lay.flat;
+    constexpr int32_t kMostSteps = 4096;
+    const bool truncating = (flags & kHtmlTruncate) != 0;
+    int32_t resume = cp;
+    if (truncating) {
+        resume = cp - 2;
+    } else if (f.Wraps()) {
+        int32_t wordWidth = 0;
+        for (int32_t j = cp - 1, steps = 0;; --j, ++steps) {
+            if (j < 0 || steps >= kMostSteps)
+                return -1;
+            const size_t u = static_cast<size_t>(j);
+            if (f.kind[u] == kBlank || f.kind[u] == kBreak || (j > 0 && CanBreakLineBetween(f.ch[u - 1], f.ch[u]))) {
+                resume = j > 0 && f.kind[u - 1] == kBlank ? j - 1 : j;
+                break;
+            }
+            wordWidth += f.advance[u];
+            if (wordWidth >= lay.width)
+                break;
+        }
+    }
+    // The state the character before left. One placed without moving the pen (a glyph the font
+    // lacks, a break on a single line) leaves it to the one before; a glyph or blank skipped
+    // whole lies past a truncated line's three dots.
+    for (int32_t steps = 0; resume > 0 && steps < kMostSteps; --resume, ++steps) {
+        const size_t u = static_cast<size_t>(resume - 1);
+        const int32_t lineStart = lay.line[u] + (u == 0 ? 0 : 1);
+        switch (lay.mode[u]) {
+        case kDraw: pen = Pen{lay.x[u] + f.advance[u], lay.line[u], true, false, 0}; return resume;
+        case kWrapBlank: pen = Pen{f.LineStartX(*this, resume, lay.width), lay.line[u] + 1, false, false, 0}; return resume;
+        case kLineBreak: pen = Pen{f.LineStartX(*this, resume, lay.width), lineStart, false, false, 0}; return resume;
+        case kDot: {
+            int32_t placed = 1;
+            while (placed < 3 && u >= static_cast<size_t>(placed) && lay.mode[u - placed] == kDot)
+                ++placed;
+            pen = Pen{lay.x[u] + f.dotAdvance[static_cast<size_t>(f.run[u])], lay.line[u], false, true, 3 - placed};
+            return resume;
+        }
+        default:
+            if (truncating && (f.kind[u] == kGlyph || f.kind[u] == kBlank)) {
+                pen = Pen{lay.x[u], lay.line[u], false, true, 0};
+                return resume;
+            }
+            break;
+        }
+    }
+    return -1;
+}
+
+void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t startLine, int32_t keptFrom,
+                             const Pen* pen)
 {
     Layout* lay = &layout;
     // The line the character placed last was on before (valid from keptFrom on).
     int32_t lastOldLine = 0;
     const Flat& f = lay->flat;
     size_t runCount = f.style.size();
-    int32_t x = f.LineStartX(*this, start, W);
+    int32_t x = pen != nullptr ? pen->x : f.LineStartX(*this, start, W);
     int32_t line = startLine;
-    bool content = false; // something is placed on the current line
-    bool skipping = false;
-    int32_t dots = 0;
-    size_t firstRun = start < f.count ? static_cast<size_t>(f.run[static_cast<size_t>(start)]) : 0;
-    if (start >= f.count)
+    bool content = pen != nullptr && pen->content; // something is placed on the current line
+    bool skipping = pen != nullptr && pen->skipping;
+    int32_t dots = pen != nullptr ? pen->dots : 0;
+    // Every character passes here: its arrays reached straight, not through the layout at each
+    // step (none of them changes size while placing).
+    const char16_t* const chars = f.ch.data();
+    const uint8_t* const kinds = f.kind.data();
+    const int32_t* const advances = f.advance.data();
+    const Placed placed{lay->x.data(), lay->line.data(), lay->mode.data()};
+    // The run holding start; the first run when placing starts at the text's start or resumes
+    // after an edit, which lies in the edited first run, perhaps at its very end. Either way the
+    // first run takes its end again: an emptied first run before other runs kept the end it had
+    // before, and the caret of an emptied text was drawn where the text had ended.
+    size_t firstRun = 0;
+    if (pen == nullptr && start > 0 && start < f.count)
+        firstRun = static_cast<size_t>(f.run[static_cast<size_t>(start)]);
+    else if (pen == nullptr && start > 0)
         while (firstRun + 1 < runCount && f.runStart[firstRun + 1] <= start)
             ++firstRun;
     for (size_t k = firstRun; k < runCount; ++k) {
@@ -716,23 +853,19 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
             segStart = x;
             content = false;
         };
-        for (int32_t i = from; i < f.runStart[k + 1]; ++i) {
-            auto place = [&](uint8_t m) {
-                lastOldLine = lay->line[static_cast<size_t>(i)];
-                lay->x[static_cast<size_t>(i)] = x;
-                lay->line[static_cast<size_t>(i)] = line;
-                lay->mode[static_cast<size_t>(i)] = m;
-            };
-            uint8_t kind = f.kind[static_cast<size_t>(i)];
-            int32_t advance = f.advance[static_cast<size_t>(i)];
+        const int32_t runBegin = f.runStart[k], runEnd = f.runStart[k + 1];
+        for (int32_t i = from; i < runEnd; ++i) {
+            const size_t u = static_cast<size_t>(i);
+            const uint8_t kind = kinds[u];
+            const int32_t advance = advances[u];
             if (kind == kBreak) {
                 skipping = false;
                 dots = 0;
                 if ((flags & kHtmlSingleLine) != 0) {
-                    place(kSkipped);
+                    lastOldLine = placed.Put(u, x, line, kSkipped);
                     continue;
                 }
-                place(kLineBreak);
+                lastOldLine = placed.Put(u, x, line, kLineBreak);
                 if (i == 0) {
                     // A text that starts with a break (a block at its very start) has no empty
                     // first line.
@@ -756,10 +889,10 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
             if (skipping) {
                 if (dots > 0) {
                     --dots;
-                    place(kDot);
+                    lastOldLine = placed.Put(u, x, line, kDot);
                     x += f.dotAdvance[k];
                 } else {
-                    place(kSkipped);
+                    lastOldLine = placed.Put(u, x, line, kSkipped);
                 }
                 continue;
             }
@@ -767,29 +900,28 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
                 // Only a line that already holds something wraps, so a word wider than the view
                 // never leaves empty lines behind it.
                 if (f.Wraps() && content && x + advance + f.WordWidth(i + 1) >= W) {
-                    place(kWrapBlank);
+                    lastOldLine = placed.Put(u, x, line, kWrapBlank);
                     newLine(i + 1);
                     if (rejoins(i + 1))
                         return;
                     continue;
                 }
-                place(kDraw);
+                lastOldLine = placed.Put(u, x, line, kDraw);
                 x += advance;
                 content = true;
                 continue;
             }
             if (kind == kNothing) {
-                place(kSkipped);
+                lastOldLine = placed.Put(u, x, line, kSkipped);
                 continue;
             }
-            if (f.Wraps() && content && i != f.runStart[k] &&
-                CanBreakLineBetween(f.ch[static_cast<size_t>(i - 1)], f.ch[static_cast<size_t>(i)]) &&
+            if (f.Wraps() && content && i != runBegin && CanBreakLineBetween(chars[u - 1], chars[u]) &&
                 x + f.WordWidth(i) >= W) {
                 newLine(i);
                 if (rejoins(i))
                     return;
             }
-            place(kDraw);
+            lastOldLine = placed.Put(u, x, line, kDraw);
             x += advance;
             content = true;
         }
@@ -902,6 +1034,16 @@ int32_t HtmlDocument::Render(uint16_t* pixels, int32_t bufferWidth, int32_t buff
                     caretDrawn = m == kLineBreak || m == kDraw || m == kDot;
                 }
                 i = next - 1;
+                continue;
+            }
+            if (lay.mode[u] == kSkipped && (flags & (kHtmlTruncate | kHtmlSingleLine)) == kHtmlTruncate &&
+                f.kind[u] != kNothing) {
+                // Past a truncated line's dots every character up to its break is skipped and
+                // draws nothing, caret and selection included: a long line walked all of them at
+                // every redraw. The break itself still shows the caret.
+                const int32_t next = static_cast<int32_t>(
+                    std::upper_bound(lay.line.begin() + i, lay.line.begin() + last, lay.line[u]) - lay.line.begin());
+                i = lay.mode[static_cast<size_t>(next - 1)] == kLineBreak ? next - 2 : next - 1;
                 continue;
             }
             switch (lay.mode[u]) {
@@ -1055,10 +1197,14 @@ int32_t HtmlDocument::CharIndexAt(int32_t x, int32_t y, const ScreenRect* clipIn
         return length;
     int32_t relX = x - L;
     int32_t firstOnLine = -1, lastOnLine = -1;
-    for (int32_t i = 0; i < length && i < f.count; ++i) {
+    // Lines are in text order: the wanted one's characters are found by halving, not by walking
+    // the text from its start at every press and every line up or down.
+    const int32_t end = Min(length, f.count);
+    const auto from = std::lower_bound(lay.line.begin(), lay.line.begin() + end, wanted);
+    for (int32_t i = static_cast<int32_t>(from - lay.line.begin()); i < end; ++i) {
         size_t u = static_cast<size_t>(i);
         if (lay.line[u] != wanted)
-            continue;
+            break;
         if (firstOnLine < 0) {
             firstOnLine = i;
             if (relX < lay.x[u])

@@ -409,4 +409,66 @@ TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
     SetUnicodeFontData(2, reinterpret_cast<const uint8_t*>(m_font.data()), m_font.size());
 }
 
+TEST_F(HtmlLayoutTest, LongWordsEditedAnywhereAreLaidOutAsAFreshText)
+{
+    // Words wider than the view, typed at, into and before, with blanks, breaks, characters that
+    // break anywhere, characters the font lacks and deletions across them, in wrapping,
+    // truncated and unwrapped views, alone or before runs with links, one at a time or several
+    // before the next drawing: each edit resumes the placing as close to it as it can, and must
+    // end where a fresh layout of the text does.
+    const char16_t pieces[] = {u'a', u'b', u' ', u'\n', u'\u4E00', u'\u0001', u'.'};
+    auto rects = [](const HtmlDocument& doc) {
+        std::vector<int32_t> all;
+        for (const HtmlLink& link : doc.links)
+            for (const HtmlLinkRect& r : link.rects)
+                all.insert(all.end(), {r.left, r.top, r.right, r.bottom});
+        return all;
+    };
+    for (const char16_t* after :
+         {u"", u"<b>dd</b> ee", u"<a href=\"t\">go on bb</a> cc <b>dd</b><a href=\"u\">ee</a>"}) {
+        for (int32_t flags : std::initializer_list<int32_t>{0, kHtmlTruncate, kHtmlTruncate | kHtmlSingleLine,
+                                                          kHtmlNoWrap, kHtmlSingleLine, kHtmlShrink}) {
+            for (int32_t width : {9, 40, 97}) {
+                SCOPED_TRACE(testing::Message() << "flags " << flags << " width " << width << " after "
+                                                << Narrow(after));
+                HtmlDocument edited(after, flags, kInk);
+                const ScreenRect clip{0, 0, width, kH};
+                std::u16string text;
+                uint32_t seed = 12345u + static_cast<uint32_t>(flags * 31 + width);
+                auto next = [&](uint32_t bound) {
+                    seed = seed * 1103515245u + 12345u;
+                    return (seed >> 16) % bound;
+                };
+                for (int32_t step = 0; step < 120; ++step) {
+                    if (next(4) != 0)
+                        Draw(edited, clip);
+                    const size_t at = next(4) == 0 ? text.size() : next(static_cast<uint32_t>(text.size() + 1));
+                    const size_t erase = next(5) == 0 ? next(12) : 0;
+                    std::u16string insert(next(3) == 0 ? 1 + next(30) : next(3), pieces[next(std::size(pieces))]);
+                    if (next(3) == 0)
+                        insert.push_back(pieces[next(std::size(pieces))]);
+                    const size_t end = std::min(text.size(), at + erase);
+                    text.replace(at, end - at, insert);
+                    if (step % 3 == 0)
+                        edited.SetFirstRunText(text);
+                    else
+                        edited.EditFirstRun(at, erase, insert);
+                    const int32_t height = Draw(edited, clip);
+                    const std::vector<uint16_t> drawn = m_pixels;
+                    HtmlDocument fresh(text + after, after[0] != 0 ? flags : flags | kHtmlPlainText, kInk);
+                    ASSERT_EQ(Draw(fresh, clip), height) << step;
+                    ASSERT_EQ(drawn, m_pixels) << step;
+                    ASSERT_EQ(rects(edited), rects(fresh)) << step;
+                    for (int32_t p = 0; p <= static_cast<int32_t>(text.size()); ++p) {
+                        int32_t ex = -1, ey = -1, fx = -2, fy = -2;
+                        edited.CaretPosition(p, &ex, &ey, &clip, 0);
+                        fresh.CaretPosition(p, &fx, &fy, &clip, 0);
+                        ASSERT_EQ((std::vector<int32_t>{ex, ey}), (std::vector<int32_t>{fx, fy})) << Narrow(text) << " at " << p;
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace

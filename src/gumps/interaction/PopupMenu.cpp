@@ -73,14 +73,18 @@ PopupMenuGump::PopupMenuGump(int32_t menuMode) : mode(menuMode)
         else
             rows.push_back(&e);
     }
-    std::vector<std::u16string> texts;
-    for (const PopupMenuEntry* e : rows)
-        texts.push_back(EntryText(*e));
+    for (const PopupMenuEntry* e : rows) {
+        const bool disabled = (e->flags & kPopupDisabled) != 0;
+        m_rows.push_back(Row{EntryText(*e),
+                             disabled ? kPopupDisabledColour : (e->flags & kPopupColoured) != 0 ? e->colour : uint16_t{0xFFFF},
+                             disabled});
+        tags.push_back(e->tag);
+    }
 
     int32_t w = 0, h = 0, baseline = 0;
     GetUnicodeTextExtent(u"jL", &w, &rowHeight, &baseline);
-    for (const std::u16string& t : texts) {
-        GetUnicodeTextExtent(t.c_str(), &w, &h, &baseline);
+    for (const Row& row : m_rows) {
+        GetUnicodeTextExtent(row.text.c_str(), &w, &h, &baseline);
         textWidth = std::max(textWidth, w);
     }
     textHeight = rowHeight * static_cast<int32_t>(rows.size());
@@ -97,6 +101,20 @@ PopupMenuGump::PopupMenuGump(int32_t menuMode) : mode(menuMode)
     m_height = height;
     m_stride = width;
 
+    int32_t sw = BackBuffer.width, sh = BackBuffer.height;
+    m_x = g_state.x + width < sw ? g_state.x : sw - width - 10;
+    m_y = g_state.y + height < sh ? g_state.y : sh - height - 10;
+    m_x = std::max(0, m_x);
+    m_y = std::max(0, m_y);
+    g_state.menu = this;
+}
+
+void PopupMenuGump::ComposeIfPending()
+{
+    if (!m_composePending)
+        return;
+    m_composePending = false;
+    const int32_t width = m_width, height = m_height;
     // The menu is composed in one kept picture and copied into the gump's image: a long menu's
     // picture is over 128 KB, which the allocator maps fresh from the system and which was then
     // cleared and page-faulted in for every menu. A picture larger than a screen is not kept.
@@ -116,17 +134,14 @@ PopupMenuGump::PopupMenuGump(int32_t menuMode) : mode(menuMode)
     PixelBlock lit(static_cast<uint16_t>(areaWidth), static_cast<uint16_t>(areaHeight), kPopupHighlightColour);
     const ScreenRect clip{0, 0, composed.width, composed.height};
     const ScreenRect litClip{0, 0, areaWidth, areaHeight};
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const PopupMenuEntry& e = *rows[k];
+    for (size_t k = 0; k < m_rows.size(); ++k) {
+        const Row& row = m_rows[k];
         int32_t top = kPopupMargin + static_cast<int32_t>(k) * rowHeight;
-        bool disabled = (e.flags & kPopupDisabled) != 0;
-        uint16_t colour = disabled ? kPopupDisabledColour : (e.flags & kPopupColoured) != 0 ? e.colour : 0xFFFF;
         if (!composed.pixels.empty())
-            DrawUnicodeText(composed.pixels.data(), composed.width, texts[k].c_str(), kPopupMargin, top, colour, clip);
+            DrawUnicodeText(composed.pixels.data(), composed.width, row.text.c_str(), kPopupMargin, top, row.colour, clip);
         if (!lit.pixels.empty())
-            DrawUnicodeText(lit.pixels.data(), areaWidth, texts[k].c_str(), 0, top - kPopupMargin,
-                            disabled ? kPopupDisabledColour : 0xFFFF, litClip);
-        tags.push_back(e.tag);
+            DrawUnicodeText(lit.pixels.data(), areaWidth, row.text.c_str(), 0, top - kPopupMargin,
+                            row.disabled ? kPopupDisabledColour : 0xFFFF, litClip);
     }
     normal.resize(static_cast<size_t>(areaWidth) * areaHeight);
     for (int32_t y = 0; y < areaHeight; ++y)
@@ -146,13 +161,7 @@ PopupMenuGump::PopupMenuGump(int32_t menuMode) : mode(menuMode)
     }
     if (composed.pixels.capacity() > kKeptPictureUpTo)
         composed = PixelBlock{};
-
-    int32_t sw = BackBuffer.width, sh = BackBuffer.height;
-    m_x = g_state.x + width < sw ? g_state.x : sw - width - 10;
-    m_y = g_state.y + height < sh ? g_state.y : sh - height - 10;
-    m_x = std::max(0, m_x);
-    m_y = std::max(0, m_y);
-    g_state.menu = this;
+    m_rows.clear();
 }
 
 PopupMenuGump::~PopupMenuGump()
@@ -166,6 +175,7 @@ PopupMenuGump::~PopupMenuGump()
 
 void PopupMenuGump::ShowRow(int32_t row)
 {
+    ComposeIfPending();
     highlighted = row;
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
     if (pixels == nullptr)
@@ -181,7 +191,17 @@ void PopupMenuGump::ShowRow(int32_t row)
     }
 }
 
-void PopupMenuGump::Draw(const ScreenRect& clip) { Gump::Draw(clip); }
+void PopupMenuGump::Draw(const ScreenRect& clip)
+{
+    ComposeIfPending();
+    Gump::Draw(clip);
+}
+
+uint16_t* PopupMenuGump::GetPixels()
+{
+    ComposeIfPending();
+    return Gump::GetPixels();
+}
 
 bool PopupMenuGump::HitTest(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 

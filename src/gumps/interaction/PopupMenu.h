@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 struct PopupMenuEntry {
@@ -42,7 +43,11 @@ public:
     explicit PopupMenuGump(int32_t mode);
     ~PopupMenuGump() override;
 
+    // The menu is sized and placed when made, and composed when its picture is next read (drawn
+    // on the screen, GetPixels, a row lit): a server that sends its entries again and again
+    // replaced menus that were composed and never shown.
     void Draw(const ScreenRect& clip) override;
+    uint16_t* GetPixels() override;
     bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnRightButtonUp(int32_t x, int32_t y) override;
@@ -64,7 +69,17 @@ public:
     bool hasMore = false;
 
 private:
+    struct Row {
+        std::u16string text;
+        uint16_t colour;
+        bool disabled;
+    };
     void ShowRow(int32_t row);
+    void ComposeIfPending();
+
+    // The rows' texts and colours, until the menu is composed.
+    std::vector<Row> m_rows;
+    bool m_composePending = true;
 };
 
 // Close an open menu, open a new one over the shared record (compact or full).

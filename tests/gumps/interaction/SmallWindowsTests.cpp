@@ -107,9 +107,9 @@ protected:
         return GetPopupMenuState().menu;
     }
     // Whether a shown row of the menu image has the colour (highlighted: on the highlight band). of the menu image between two columns.
-    static bool RowHas(const PopupMenuGump* menu, int32_t row, uint16_t colour, bool highlighted = false)
+    static bool RowHas(PopupMenuGump* menu, int32_t row, uint16_t colour, bool highlighted = false)
     {
-        const uint16_t* pixels = GumpBlockPixels(menu->ImageBlock(0));
+        const uint16_t* pixels = menu->GetPixels();
         for (int32_t y = kPopupMargin + row * menu->rowHeight; y < kPopupMargin + (row + 1) * menu->rowHeight; ++y)
             for (int32_t x = kPopupMargin; x < kPopupMargin + menu->textWidth; ++x)
                 if (pixels[y * menu->m_stride + x] == colour)
@@ -170,23 +170,28 @@ TEST_F(SmallWindowsTest, ACompactMenuShowsItsRowsInTheirColoursOverAStippledFram
 TEST_F(SmallWindowsTest, AMenuAfterALongerOneIsDrawnAsItsOwn)
 {
     // Menus are composed one after another in the same kept picture: nothing of a longer menu
-    // before shows in a shorter one, highlighted or not.
+    // before shows in a shorter one, highlighted or not. A menu is composed when its picture is
+    // first read, and a row lit before that shows as one lit after.
     Object(kVendor, {100, 100, 140, 160});
-    auto image = [](const PopupMenuGump* menu) {
-        const uint16_t* pixels = GumpBlockPixels(menu->ImageBlock(0));
+    auto image = [](PopupMenuGump* menu) {
+        const uint16_t* pixels = menu->GetPixels();
         return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(menu->m_stride) * menu->m_height);
     };
     const std::vector<Entry> shortMenu = {{1, 1, 0, 0}, {2, 2, 0x01, 0}};
     PopupMenuGump* first = OpenMenu(shortMenu);
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ImageBlock(0), nullptr);
     first->OnMouseOver(kPopupMargin + 1, kPopupMargin + 1);
     const std::vector<uint16_t> alone = image(first);
     std::vector<Entry> longMenu;
     for (uint16_t i = 0; i < 12; ++i)
         longMenu.push_back({i, 3, 0x20, kGold});
-    ASSERT_NE(OpenMenu(longMenu), nullptr);
+    PopupMenuGump* longOne = OpenMenu(longMenu);
+    ASSERT_NE(longOne, nullptr);
+    longOne->OnMouseOver(kPopupMargin + 1, kPopupMargin + 1);
     PopupMenuGump* again = OpenMenu(shortMenu);
     ASSERT_NE(again, nullptr);
+    image(again);
     again->OnMouseOver(kPopupMargin + 1, kPopupMargin + 1);
     EXPECT_EQ(image(again), alone);
     again->OnMouseLeave();

@@ -18,9 +18,11 @@
 #include "world/WorldLists.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,10 +47,15 @@ struct Folder {
 
 void Write(const std::filesystem::path& path, const uint8_t* data, size_t size)
 {
-    // A data file is never empty: an empty file cannot be mapped.
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.put('\0');
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // A data file is never empty: an empty file cannot be mapped. Written in one call, without a
+    // stream and its buffer made for every file of every input.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const uint8_t zero = 0;
+    iovec parts[2] = {{const_cast<uint8_t*>(&zero), 1}, {const_cast<uint8_t*>(data), size}};
+    (void)writev(fd, parts, 2);
+    close(fd);
 }
 
 } // namespace

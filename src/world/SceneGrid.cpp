@@ -45,13 +45,17 @@ struct CellBounds {
 };
 CellBounds g_cellBounds;
 
+// Pairwise rather than over a list of three: the list form is a call per side for every object
+// placed in the instrumented builds.
 void GrowCellBounds(int32_t cell, const WorldRect& r)
 {
     WorldRect& b = g_cellBounds.of[cell];
-    b.left = std::min({b.left, r.left, r.right});
-    b.right = std::max({b.right, r.left, r.right});
-    b.top = std::min({b.top, r.top, r.bottom});
-    b.bottom = std::max({b.bottom, r.top, r.bottom});
+    const auto [left, right] = std::minmax(r.left, r.right);
+    const auto [top, bottom] = std::minmax(r.top, r.bottom);
+    b.left = std::min(b.left, left);
+    b.right = std::max(b.right, right);
+    b.top = std::min(b.top, top);
+    b.bottom = std::max(b.bottom, bottom);
 }
 
 int32_t g_drawOrder[kDrawOrderLength] = {};
@@ -262,10 +266,40 @@ bool scene::DrawnInSlices(const ContainerItem* owner)
 
 // --- Placement ----------------------------------------------------------------------------
 
+namespace {
+
+// Land as PlaceObject places it, without the tests for the other kinds: a view's land square
+// is placed a tile at a time, a thousand and more for every view built.
+void PlaceLand(LandTile* tile)
+{
+    tile->m_columnKey = tile->m_x - tile->m_y + Facet.mapWidth;
+    tile->m_rowKey = tile->m_x + tile->m_y;
+    const int32_t key = (tile->IsStretchedLand() ? tile->GetTopZ() : tile->m_z) - 1;
+    tile->m_altitudeKey = key;
+    const int32_t cell = CellIndexOf(tile->m_x, tile->m_y);
+    WorldObject* predecessor = nullptr;
+    for (WorldObject* r = g_cells[cell]; r; r = r->m_cellNext) {
+        if (r->m_altitudeKey > key || (r->m_altitudeKey == key && !r->IsLand()))
+            break;
+        predecessor = r;
+    }
+    LinkAfter(tile, predecessor, cell);
+    tile->m_placed = 1;
+    tile->ComputeScreenRect();
+    GrowCellBounds(cell, tile->m_screenRect);
+    InvalidateUnlessCulled(tile);
+}
+
+} // namespace
+
 void scene::PlaceObject(WorldObject* object)
 {
     if (object->m_placed)
         object->RemoveFromCellGrid();
+    if (object->IsLand()) {
+        PlaceLand(static_cast<LandTile*>(object));
+        return;
+    }
     if (object->IsSpriteSlice()) {
         PlaceSlice(static_cast<SpriteSlice*>(object));
         return;
@@ -310,6 +344,15 @@ void scene::PlaceSlice(SpriteSlice* slice)
 
 void scene::RemoveObject(WorldObject* object)
 {
+    // Land has no slices and is linked into its own cell.
+    if (object->IsLand()) {
+        if (!object->m_placed)
+            return;
+        InvalidateUnlessCulled(object);
+        Unlink(object, CellIndexOf(object->m_x, object->m_y));
+        object->m_placed = 0;
+        return;
+    }
     if (object->IsMobile() || object->IsCorpse()) {
         if (object->IsMobile() && !object->m_placed)
             return;

@@ -134,14 +134,22 @@ void ForgetHouseToolbar() { g_toolbar = nullptr; }
 void OpaqueBounds(const uint16_t* pixels, int32_t width, int32_t height, int32_t out[4])
 {
     int32_t left = width, top = height, right = -1, bottom = -1;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (pixels[static_cast<size_t>(y) * width + x] != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+    // Each row read from its ends inwards: only its first and last drawn pixels widen the box.
+    for (int32_t y = 0; y < height; ++y) {
+        const uint16_t* row = pixels + static_cast<size_t>(y) * width;
+        int32_t first = 0;
+        while (first < width && row[first] == 0)
+            ++first;
+        if (first == width)
+            continue;
+        int32_t last = width - 1;
+        while (row[last] == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
     if (right < 0) {
         out[0] = 0, out[1] = 0, out[2] = width - 1, out[3] = height - 1;
         return;

@@ -38,6 +38,10 @@ void ShiftStaticsWindow(int32_t dx, int32_t dy);
 // it, else the unwrapped rule with graphic 580 off the map.
 void CreateLandTileWrapped(int32_t x, int32_t y);
 void CreateLandTileUnwrapped(int32_t x, int32_t y);
+// Makes the tile of map cell (mapX, mapY) from its stored graphic and places it at (x, y).
+void CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y);
+// Makes and places the statics of the data block (dataX, dataY) at block (blockX, blockY).
+void LoadStaticsBlock(int32_t blockX, int32_t blockY, int32_t dataX, int32_t dataY);
 // The map-block check's set of checked blocks, emptied with the facet.
 void ResetMapBlockChecks();
 // Checks a block read for the first time against the server's table and sends it back when it

@@ -33,6 +33,10 @@ struct Folder {
         fixtures::WriteDemoDataFiles(client.Path());
         SetDataDirectory(client.Path());
         std::filesystem::current_path(client.Path());
+        // The table is opened once: its other rows are the fixture's, and each input maps the
+        // rows of its own five files again.
+        PrepareDataFileTable();
+        OpenMulFiles();
         WorldModelStartup();
         BuildDrawOrder();
         ClearCellGrid();
@@ -78,11 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     parts[5] = data + at;
     lengths[5] = rest;
-    for (int i = 0; i < 5; ++i)
+    const int32_t rows[] = {kMulMap0, kMulStaIdx0, kMulStatics0, kMulMultiIdx, kMulMulti};
+    for (int i = 0; i < 5; ++i) {
         Write(folder.client.Path() / names[i], parts[i], lengths[i]);
+        ReopenMulFile(rows[i]);
+    }
 
-    PrepareDataFileTable();
-    OpenMulFiles();
     CurrentFacet = 0;
     ResetView();
     PlayerMobile* player = CreatePlayerObject(0x00000ABC);
@@ -101,7 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (Item* item = WorldObjectList.head)
         item->Release();
     player->Release();
-    CloseDataFileTable();
 
     Write(folder.client.Path() / "Multicache.dat", parts[5], lengths[5]);
     MultiCache::Load();

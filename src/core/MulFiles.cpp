@@ -210,6 +210,24 @@ void CloseDataFileTable()
         unlink(ResolveFilePath(t.cachePath).c_str());
 }
 
+bool ReopenMulFile(int32_t row)
+{
+    TableState& t = Table();
+    if (!t.opened || !ValidRow(row))
+        return false;
+    const auto index = static_cast<size_t>(row);
+    UnmapRow(row);
+    std::string path = ResolveFilePath(MakeExePath(kRows[index].name));
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    t.present[index] = fd >= 0;
+    if (fd < 0)
+        return false;
+    if (!t.files[index])
+        t.files[index] = std::make_unique<MappedFile>(MakeExePath(kRows[index].name));
+    t.views[index] = t.files[index]->MapOpenedFile(fd, path, false);
+    return t.views[index] != nullptr;
+}
+
 bool IsMulFilePresent(int32_t row) { return ValidRow(row) && Table().present[static_cast<size_t>(row)]; }
 
 int64_t GetMulFileSize(int32_t row)

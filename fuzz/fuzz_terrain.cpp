@@ -33,10 +33,6 @@ struct Folder {
         fixtures::WriteDemoDataFiles(client.Path());
         SetDataDirectory(client.Path());
         std::filesystem::current_path(client.Path());
-        // The table is opened once: its other rows are the fixture's, and each input maps the
-        // rows of its own five files again.
-        PrepareDataFileTable();
-        OpenMulFiles();
         WorldModelStartup();
         BuildDrawOrder();
         ClearCellGrid();
@@ -45,6 +41,10 @@ struct Folder {
         RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
+        // The table is opened once: its other rows are the fixture's, and each input maps the
+        // rows of its own five files again.
+        PrepareDataFileTable();
+        OpenMulFiles();
     }
     fixtures::ClientFolder client;
 };

@@ -1,25 +1,17 @@
-// The statics window's bookkeeping (which blocks are loaded, which statics leave it) and the wrap
-// rules that say which map cell a land cell of the view is made from. Only block and cell
-// coordinates the terrain worked out are tested here; the blocks' records are read, and their
-// values tested, in TerrainBlocks.cpp.
+// The statics window's bookkeeping (where it lies, which blocks are loaded) and the wrap rules
+// that say which map cell a land cell of the view is made from. Only block and cell coordinates
+// the terrain worked out are tested here; the blocks' records are read, and the statics that
+// leave the window are found (markers stand where a server put their house), in TerrainBlocks.cpp.
 #include "world/Terrain.h"
 
 #include "world/TerrainLocal.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
-#include <vector>
-
 namespace {
 
 using terrain::kWindowBlocks;
 using terrain::Window;
-
-bool InsideWindow(int32_t blockX, int32_t blockY)
-{
-    return blockX >= Window.baseX && blockX < Window.baseX + kWindowBlocks && blockY >= Window.baseY &&
-           blockY < Window.baseY + kWindowBlocks;
-}
 
 bool IsLoaded(int32_t blockX, int32_t blockY)
 {
@@ -71,14 +63,9 @@ void LoadStaticsWindow()
     Window.baseX = baseX;
     Window.baseY = baseY;
 
-    std::vector<StaticObject*> leaving;
-    for (StaticObject* s = PlacedObjectList.head; s; s = s->m_placedNext)
-        if (!s->IsItem() && !s->IsMultiComponent() && !s->IsPreview() && !InsideWindow(s->m_x >> 3, s->m_y >> 3))
-            leaving.push_back(s);
-    for (StaticObject* s : leaving)
-        s->Release();
+    terrain::ReleaseStaticsLeavingWindow();
     for (terrain::LoadedBlock& slot : Window.loaded)
-        if (slot.used && !InsideWindow(slot.x, slot.y))
+        if (slot.used && !terrain::InsideStaticsWindow(slot.x, slot.y))
             slot = {};
 
     // Inside the wrap area the blocks beyond the seam come from the other side of the map.

@@ -1,5 +1,5 @@
 // Map and statics blocks: reading them through the difference lists, the land cells and the
-// statics made from them, and the map-block check.
+// statics made from them, the statics that leave the window, and the map-block check.
 #include "world/Terrain.h"
 #include "world/ItemOperations.h"
 
@@ -46,6 +46,17 @@ void terrain::CheckMapBlock(int32_t block, std::span<const uint8_t> bytes)
     if (MapBlockDigestNibble(bytes) != expected)
         SendPacket(BuildMapBlockPacket(static_cast<uint32_t>(block), 0,
                                        std::span<const uint8_t, kMapBlockBytes>(bytes.data(), kMapBlockBytes)));
+}
+
+void terrain::ReleaseStaticsLeavingWindow()
+{
+    std::vector<StaticObject*> leaving;
+    for (StaticObject* s = PlacedObjectList.head; s; s = s->m_placedNext)
+        if (!s->IsItem() && !s->IsMultiComponent() && !s->IsPreview() &&
+            !terrain::InsideStaticsWindow(s->m_x >> 3, s->m_y >> 3))
+            leaving.push_back(s);
+    for (StaticObject* s : leaving)
+        s->Release();
 }
 
 void terrain::LoadStaticsBlock(int32_t blockX, int32_t blockY, int32_t dataX, int32_t dataY)

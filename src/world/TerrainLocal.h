@@ -29,6 +29,14 @@ struct StaticsWindow {
 };
 extern StaticsWindow Window;
 
+// Whether block (blockX, blockY) lies inside the window.
+inline bool InsideStaticsWindow(int32_t blockX, int32_t blockY)
+{
+    return blockX >= Window.baseX && blockX < Window.baseX + kWindowBlocks && blockY >= Window.baseY &&
+           blockY < Window.baseY + kWindowBlocks;
+}
+// Releases the placed statics, other than items, multi pieces and previews, outside the window.
+void ReleaseStaticsLeavingWindow();
 // Forgets the window and frees every slot of the block table.
 void ForgetStaticsWindow();
 // The world shifted by (dx, dy) cells across the wrap seam (multiples of 8): the loaded blocks

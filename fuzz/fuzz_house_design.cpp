@@ -93,7 +93,8 @@ Item* MakeHouse()
 void Reset()
 {
     TheHouseDesigner().Reset();
-    ReadSuppInfo();
+    // The connection table an input parsed needs no reading back here: every input that asks it
+    // starts design mode first, whose grid reads the table from its file again.
     MultiPreview::RemovePieces();
     MultiPreview::Clear();
     MultiCache::Clear();

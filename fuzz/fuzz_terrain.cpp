@@ -18,9 +18,11 @@
 #include "world/WorldLists.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,16 +41,25 @@ struct Folder {
         RegisterUiHooks();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
+        // The table is opened once: its other rows are the fixture's, and each input maps the
+        // rows of its own five files again.
+        PrepareDataFileTable();
+        OpenMulFiles();
     }
     fixtures::ClientFolder client;
 };
 
 void Write(const std::filesystem::path& path, const uint8_t* data, size_t size)
 {
-    // A data file is never empty: an empty file cannot be mapped.
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.put('\0');
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // A data file is never empty: an empty file cannot be mapped. Written in one call, without a
+    // stream and its buffer made for every file of every input.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const uint8_t zero = 0;
+    iovec parts[2] = {{const_cast<uint8_t*>(&zero), 1}, {const_cast<uint8_t*>(data), size}};
+    (void)writev(fd, parts, 2);
+    close(fd);
 }
 
 } // namespace
@@ -71,11 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     parts[5] = data + at;
     lengths[5] = rest;
-    for (int i = 0; i < 5; ++i)
+    const int32_t rows[] = {kMulMap0, kMulStaIdx0, kMulStatics0, kMulMultiIdx, kMulMulti};
+    for (int i = 0; i < 5; ++i) {
         Write(folder.client.Path() / names[i], parts[i], lengths[i]);
+        ReopenMulFile(rows[i]);
+    }
 
-    PrepareDataFileTable();
-    OpenMulFiles();
     CurrentFacet = 0;
     ResetView();
     PlayerMobile* player = CreatePlayerObject(0x00000ABC);
@@ -94,7 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (Item* item = WorldObjectList.head)
         item->Release();
     player->Release();
-    CloseDataFileTable();
 
     Write(folder.client.Path() / "Multicache.dat", parts[5], lengths[5]);
     MultiCache::Load();

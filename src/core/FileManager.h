@@ -20,8 +20,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The settings key (in place of the registry key) that holds ExePath, InstCDPath, StartExePath.
 inline constexpr std::string_view kInstallSettingsKey = "SOFTWARE\\Tarrow Worlds Online\\Velmora Online\\1.0";
@@ -88,6 +90,11 @@ const char* MakeDiscPath(const char* name);
 // become separators and each component that does not exist as spelt is matched without case.
 // Components that match nothing are kept as given (so a new file is created with that name).
 std::string ResolveFilePath(std::string_view path);
+// ResolveFilePath for many plain names in one folder (given with its closing separator), with
+// one look at the folder instead of a few per name: paths[i] is the path of the file names[i]
+// resolves to, empty when the folder holds nothing of that name. False, with paths untouched,
+// when the folder cannot be listed or is spelt in a way only the full resolution handles.
+bool ResolveNamesInFolder(std::string_view folder, std::span<const char* const> names, std::vector<std::string>& paths);
 // fopen and stat through ResolveFilePath.
 FILE* OpenFileNoCase(std::string_view path, const char* mode);
 bool FileExistsNoCase(std::string_view path, int64_t* size = nullptr);

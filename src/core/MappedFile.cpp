@@ -55,6 +55,12 @@ const uint8_t* MappedFile::OpenMappedFile(bool showErrors)
             ShowFileError("Failed to open file %s: Error %d.", path, error);
         return nullptr;
     }
+    return MapOpenedFile(fd, path, showErrors);
+}
+
+const uint8_t* MappedFile::MapOpenedFile(int fd, const std::string& path, bool showErrors)
+{
+    Close();
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_size <= 0 || !S_ISREG(st.st_mode)) {
         int error = st.st_size <= 0 ? EINVAL : errno;

@@ -19,6 +19,9 @@ public:
     // Maps the whole file and returns the view, or null. With showErrors, a failure to open or
     // map shows the "File Error" box naming the path and the system error code.
     const uint8_t* OpenMappedFile(bool showErrors);
+    // The same from a descriptor the caller already opened for reading on this file (resolved to
+    // path, which an error box names): it is closed here, mapped or not.
+    const uint8_t* MapOpenedFile(int fd, const std::string& path, bool showErrors);
     // Unmaps; keeps the name so that the file can be opened again.
     void Close();
 

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -127,18 +129,36 @@ void PrepareDataFileTable()
     t.cachePath = std::string(GetExeDirectory()) + "cache0.qv";
 }
 
-bool ProbeMulFiles(std::string* missingName)
+namespace {
+
+// Opens every row's file for reading as a stream would be opened, without the stream's buffer,
+// and marks it present when that succeeds. With opened given, each descriptor is handed back
+// there (-1 for a missing file) instead of being closed, so the mapping need not look the file
+// up and open it again.
+bool ProbeRows(std::string* missingName, std::array<int, kMulRowCount>* opened,
+               std::array<std::string, kMulRowCount>* paths)
 {
     TableState& t = Table();
+    // The rows' names are looked up in the folder's listing at once; a file the folder does not
+    // hold is not asked for.
+    std::array<const char*, kMulRowCount> names{};
+    for (size_t row = 0; row < names.size(); ++row)
+        names[row] = kRows[row].name;
+    std::vector<std::string> found;
+    const bool listed = ResolveNamesInFolder(MakeExePath(""), names, found);
     bool allRequired = true;
     for (int32_t row = 0; row < kMulRowCount; ++row) {
         const DataFileRow& info = kRows[static_cast<size_t>(row)];
-        // Opened for reading as a stream would be, without the stream's buffer.
-        const int probe = open(ResolveFilePath(MakeExePath(info.name)).c_str(), O_RDONLY | O_CLOEXEC);
+        std::string path = listed ? std::move(found[static_cast<size_t>(row)]) : ResolveFilePath(MakeExePath(info.name));
+        const int probe = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
         t.present[static_cast<size_t>(row)] = probe >= 0;
-        if (probe >= 0) {
+        if (opened != nullptr) {
+            (*opened)[static_cast<size_t>(row)] = probe;
+            (*paths)[static_cast<size_t>(row)] = std::move(path);
+        } else if (probe >= 0) {
             close(probe);
-        } else if (info.required && allRequired) {
+        }
+        if (probe < 0 && info.required && allRequired) {
             allRequired = false;
             if (missingName != nullptr)
                 *missingName = info.name;
@@ -147,23 +167,36 @@ bool ProbeMulFiles(std::string* missingName)
     return allRequired;
 }
 
+} // namespace
+
+bool ProbeMulFiles(std::string* missingName) { return ProbeRows(missingName, nullptr, nullptr); }
+
 void OpenMulFiles()
 {
     TableState& t = Table();
     if (t.opened)
         return;
     std::string missing;
-    if (!ProbeMulFiles(&missing))
+    std::array<int, kMulRowCount> opened{};
+    std::array<std::string, kMulRowCount> paths;
+    if (!ProbeRows(&missing, &opened, &paths)) {
+        for (int fd : opened)
+            if (fd >= 0)
+                close(fd);
         ReportFatal("Failed to open '%s' from HD using a maximum install. Either this file is not readable, "
                     "your system needs to be rebooted, or the file does not exist and you either need to "
                     "reinstall or switch to a non-maximum install.\n",
                     missing.c_str());
+    }
     for (int32_t row = 0; row < kMulRowCount; ++row) {
-        // An optional file the probe just missed would only miss again, silently, after another
-        // search of the folder without case.
-        const bool required = kRows[static_cast<size_t>(row)].required;
-        if (required || t.present[static_cast<size_t>(row)])
-            MapRow(row, required);
+        const auto index = static_cast<size_t>(row);
+        // A file the probe opened is mapped from that opening; one it missed (only optional
+        // files get here) would only miss again, silently, after another search of the folder.
+        if (opened[index] < 0)
+            continue;
+        if (!t.files[index])
+            t.files[index] = std::make_unique<MappedFile>(MakeExePath(kRows[index].name));
+        t.views[index] = t.files[index]->MapOpenedFile(opened[index], paths[index], kRows[index].required);
     }
     t.opened = true;
 }
@@ -175,6 +208,24 @@ void CloseDataFileTable()
     // The cache file is never used; one left by an earlier run must not linger.
     if (!t.cachePath.empty())
         unlink(ResolveFilePath(t.cachePath).c_str());
+}
+
+bool ReopenMulFile(int32_t row)
+{
+    TableState& t = Table();
+    if (!t.opened || !ValidRow(row))
+        return false;
+    const auto index = static_cast<size_t>(row);
+    UnmapRow(row);
+    std::string path = ResolveFilePath(MakeExePath(kRows[index].name));
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    t.present[index] = fd >= 0;
+    if (fd < 0)
+        return false;
+    if (!t.files[index])
+        t.files[index] = std::make_unique<MappedFile>(MakeExePath(kRows[index].name));
+    t.views[index] = t.files[index]->MapOpenedFile(fd, path, false);
+    return t.views[index] != nullptr;
 }
 
 bool IsMulFilePresent(int32_t row) { return ValidRow(row) && Table().present[static_cast<size_t>(row)]; }

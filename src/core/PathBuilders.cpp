@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -171,8 +172,9 @@ std::string MatchInFolder(const std::string& folder, const std::string& componen
             return {};
         }
     }
+    // Names equal without case have the same length: most names are passed over on that.
     for (const std::string& name : listing.names)
-        if (EqualsNoCase(name.c_str(), component.c_str()))
+        if (name.size() == component.size() && EqualsNoCase(name.c_str(), component.c_str()))
             return name;
     return {};
 }
@@ -383,6 +385,51 @@ std::string ResolveFilePath(std::string_view path)
             resolved += '/';
     }
     return resolved;
+}
+
+bool ResolveNamesInFolder(std::string_view folder, std::span<const char* const> names, std::vector<std::string>& paths)
+{
+    std::string key(folder);
+    std::replace(key.begin(), key.end(), '\\', '/');
+    if (key.empty() || key.back() != '/' || key.find("//") != std::string::npos)
+        return false;
+    for (const char* name : names)
+        if (name == nullptr || *name == '\0' || std::strpbrk(name, "/\\") != nullptr || !std::strcmp(name, ".") ||
+            !std::strcmp(name, ".."))
+            return false;
+    struct stat st {};
+    if (stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    std::lock_guard<std::mutex> lock(g_listingsMutex);
+    FolderListing& listing = g_listings[key];
+    if (!listing.trusted || listing.device != st.st_dev || listing.inode != st.st_ino ||
+        !SameTime(listing.modified, st.st_mtim) || !SameTime(listing.statusChanged, st.st_ctim)) {
+        if (!ReadListing(key.c_str(), st, listing)) {
+            g_listings.erase(key);
+            return false;
+        }
+    }
+    paths.assign(names.size(), std::string());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string_view name = names[i];
+        // The name as spelt first, as a look at the path would find it; else the folder's first
+        // name equal to it without case.
+        const std::string* match = nullptr;
+        for (const std::string& entry : listing.names)
+            if (entry == name) {
+                match = &entry;
+                break;
+            }
+        if (match == nullptr)
+            for (const std::string& entry : listing.names)
+                if (entry.size() == name.size() && EqualsNoCase(entry.c_str(), names[i])) {
+                    match = &entry;
+                    break;
+                }
+        if (match != nullptr)
+            paths[i] = key + *match;
+    }
+    return true;
 }
 
 FILE* OpenFileNoCase(std::string_view path, const char* mode)

@@ -429,12 +429,13 @@ void HouseDesigner::AddFloorMarker(int32_t x, int32_t y, int32_t z)
         if (z >= low && z <= high && BaseZ() != kUnsetBase)
             floor = f;
     }
-    auto* marker = new HouseDesignMarker(x, y, z, MarkerHueOfFloor(floor));
+    // A marker above the player is hidden until the player comes up to it: it is not placed at
+    // all, rather than placed and taken out at once (most floors of a house lie above).
+    const bool shown = ThePlayer != nullptr && ThePlayer->m_z >= z;
+    auto* marker = new HouseDesignMarker(x, y, z, MarkerHueOfFloor(floor), shown);
     m_markers.emplace(key, marker);
-    if (ThePlayer != nullptr && ThePlayer->m_z >= z)
+    if (shown)
         InvalidateObjectRect(marker);
-    else if (!marker->m_removed)
-        marker->RemoveFromWorld();
 }
 
 void HouseDesigner::DeleteMarkersAt(int32_t x, int32_t y, int32_t z)

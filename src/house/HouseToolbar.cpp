@@ -9,7 +9,6 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
-#include "graphics/GumpComposition.h"
 #include "graphics/Hues.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
@@ -111,18 +110,15 @@ void PutGump(uint16_t* pixels, int32_t id, int32_t x, int32_t y)
 void TileGump(uint16_t* pixels, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     constexpr int32_t kWidth = HouseCustomizationGump::kWidth, kHeight = HouseCustomizationGump::kHeight;
-    // Composed in a block of its own, then copied where the tiles landed. The block is kept: the
-    // toolbar is composed again on every change of page, row or floor.
-    static PixelBlock block(kWidth, kHeight);
-    FillPixels(block.pixels.data(), block.pixels.size(), 0);
-    DrawTiledGumpRect(x, y, w, h, id, block, false);
-    const int32_t left = std::max(x, 0), right = std::min(x + w, kWidth);
-    if (left >= right)
+    int32_t tileWidth = 0, tileHeight = 0;
+    if (GetGumpSize(id, &tileWidth, &tileHeight) == 0 || tileWidth <= 0 || tileHeight <= 0)
         return;
-    for (int32_t row = std::max(y, 0); row < y + h && row < kHeight; ++row) {
-        const size_t at = static_cast<size_t>(row) * kWidth + static_cast<size_t>(left);
-        SpanCopyOpaque(pixels + at, block.pixels.data() + at, right - left);
-    }
+    // The tiles are drawn straight into the toolbar, cut at the rectangle: they do not overlap and
+    // only their opaque pixels land, as through a cleared picture of their own copied over.
+    const ScreenRect clip{std::max(x, 0), std::max(y, 0), std::min(x + w, kWidth), std::min(y + h, kHeight)};
+    for (int32_t ty = y; ty < y + h && ty < clip.bottom; ty += tileHeight)
+        for (int32_t tx = x; tx < x + w && tx < clip.right; tx += tileWidth)
+            DrawGumpClipped(SpanCopyOpaque, id, clip, tx, ty, pixels, kWidth, kHeight);
 }
 
 } // namespace
@@ -134,14 +130,22 @@ void ForgetHouseToolbar() { g_toolbar = nullptr; }
 void OpaqueBounds(const uint16_t* pixels, int32_t width, int32_t height, int32_t out[4])
 {
     int32_t left = width, top = height, right = -1, bottom = -1;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (pixels[static_cast<size_t>(y) * width + x] != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+    // Each row read from its ends inwards: only its first and last drawn pixels widen the box.
+    for (int32_t y = 0; y < height; ++y) {
+        const uint16_t* row = pixels + static_cast<size_t>(y) * width;
+        int32_t first = 0;
+        while (first < width && row[first] == 0)
+            ++first;
+        if (first == width)
+            continue;
+        int32_t last = width - 1;
+        while (row[last] == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
     if (right < 0) {
         out[0] = 0, out[1] = 0, out[2] = width - 1, out[3] = height - 1;
         return;

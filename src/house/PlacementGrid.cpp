@@ -189,10 +189,15 @@ bool PlacementGrid::WorldToGrid(int32_t x, int32_t y, int32_t z, bool relative, 
 
 void PlacementGrid::ClearGridPieces()
 {
-    for (GridCell& c : m_cells) {
-        c.floorGraphic = c.objectGraphic = c.roofGraphic = 0;
-        c.stairLanding = c.stairCell = 0;
-    }
+    // Pieces are only ever written inside the used box (a stair's landing above shares its
+    // column): the cells outside it hold none already.
+    for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
+        for (int32_t y = m_used.minY; y <= m_used.maxY; ++y)
+            for (int32_t slot = 0; slot < kSlots; ++slot) {
+                GridCell& c = *Cell(x, y, slot);
+                c.floorGraphic = c.objectGraphic = c.roofGraphic = 0;
+                c.stairLanding = c.stairCell = 0;
+            }
     m_used = {};
 }
 
@@ -289,13 +294,15 @@ void PlacementGrid::ResetFloorVerdicts(int32_t slot)
 {
     // The ground floor stands on the foundation: carried and supported everywhere.
     const uint8_t ground = slot == 0 ? 1 : 0;
-    for (int32_t x = 0; x < kSide; ++x)
-        for (int32_t y = 0; y < kSide; ++y) {
-            GridCell* c = Cell(x, y, slot);
-            c->visited = c->carried = c->floorSupport = c->roofSupport = ground;
-            c->floorLegal = c->roofLegal = 0;
-            c->objectLevel = 0;
-        }
+    if (slot < 0 || slot >= kSlots)
+        return;
+    // A slot's cells are every kSlots-th of the array, from the slot's own index on.
+    for (size_t i = static_cast<size_t>(slot); i < m_cells.size(); i += kSlots) {
+        GridCell& c = m_cells[i];
+        c.visited = c.carried = c.floorSupport = c.roofSupport = ground;
+        c.floorLegal = c.roofLegal = 0;
+        c.objectLevel = 0;
+    }
 }
 
 void PlacementGrid::ResolveFloor(int32_t slot)

@@ -45,13 +45,17 @@ struct CellBounds {
 };
 CellBounds g_cellBounds;
 
+// Pairwise rather than over a list of three: the list form is a call per side for every object
+// placed in the instrumented builds.
 void GrowCellBounds(int32_t cell, const WorldRect& r)
 {
     WorldRect& b = g_cellBounds.of[cell];
-    b.left = std::min({b.left, r.left, r.right});
-    b.right = std::max({b.right, r.left, r.right});
-    b.top = std::min({b.top, r.top, r.bottom});
-    b.bottom = std::max({b.bottom, r.top, r.bottom});
+    const auto [left, right] = std::minmax(r.left, r.right);
+    const auto [top, bottom] = std::minmax(r.top, r.bottom);
+    b.left = std::min(b.left, left);
+    b.right = std::max(b.right, right);
+    b.top = std::min(b.top, top);
+    b.bottom = std::max(b.bottom, bottom);
 }
 
 int32_t g_drawOrder[kDrawOrderLength] = {};
@@ -77,17 +81,21 @@ bool BodyDrawnInSlices(int32_t body)
     return body < 400 || type == kMobAnimal || type == kMobMonster || MobTypesTable::HasFlag(body, 0x2000);
 }
 
-int32_t AltitudeKeyOf(const WorldObject* object)
+// The kinds PlaceObject tells apart, asked once for each placement.
+struct Kind {
+    bool mobile;
+    bool corpse;
+    bool staticBased;
+};
+
+// The key of an object that is no land, of the kind given.
+int32_t StandingAltitudeKey(const WorldObject* object, const Kind& kind)
 {
-    if (object->IsStretchedLand())
-        return object->GetTopZ() - 1;
-    if (object->IsLand())
-        return object->m_z - 1;
-    if (object->IsCorpse())
+    if (kind.corpse)
         return object->m_z + 1;
-    if (object->IsMobile())
+    if (kind.mobile)
         return object->m_z + (static_cast<const Mobile*>(object)->GetHeight() > 0 ? 1 : 0);
-    if (object->IsStaticBased()) {
+    if (kind.staticBased) {
         auto* s = static_cast<const StaticObject*>(object);
         return s->m_z - ((s->GetTileFlags() & 0x1) ? 1 : 0) + (s->GetHeight() > 0 ? 1 : 0);
     }
@@ -96,11 +104,11 @@ int32_t AltitudeKeyOf(const WorldObject* object)
 
 // The cell the object is (or would be) linked into: step adjustment of walking mobiles, then
 // the container shift that moves wide images later within their draw row.
-void PlacementCell(const WorldObject* object, int32_t& x, int32_t& y)
+void PlacementCellOf(const WorldObject* object, bool mobile, int32_t& x, int32_t& y)
 {
     x = object->m_x;
     y = object->m_y;
-    if (object->IsMobile()) {
+    if (mobile) {
         auto* mobile = static_cast<const Mobile*>(object);
         int32_t direction = mobile->m_direction & 7;
         if (object->IsPlayer()) {
@@ -128,6 +136,11 @@ void PlacementCell(const WorldObject* object, int32_t& x, int32_t& y)
     }
 }
 
+void PlacementCell(const WorldObject* object, int32_t& x, int32_t& y)
+{
+    PlacementCellOf(object, object->IsMobile(), x, y);
+}
+
 void LinkAfter(WorldObject* object, WorldObject* predecessor, int32_t cell)
 {
     if (predecessor) {
@@ -151,6 +164,23 @@ void InsertSimple(WorldObject* object, int32_t cell)
     WorldObject* predecessor = nullptr;
     for (WorldObject* r = g_cells[cell]; r && r->m_altitudeKey <= object->m_altitudeKey; r = r->m_cellNext)
         predecessor = r;
+    LinkAfter(object, predecessor, cell);
+}
+
+// InsertFull for an object that is neither land nor a slice.
+void InsertStanding(WorldObject* object, int32_t cell, bool staticBased)
+{
+    const bool flat = staticBased && static_cast<const StaticObject*>(object)->IsMultiComponent() &&
+                      static_cast<const StaticObject*>(object)->GetHeight() <= 1;
+    const int32_t key = object->m_altitudeKey;
+    WorldObject* predecessor = nullptr;
+    for (WorldObject* r = g_cells[cell]; r; r = r->m_cellNext) {
+        if (flat && r->m_altitudeKey == key)
+            continue;
+        if (r->m_altitudeKey > key)
+            break;
+        predecessor = r;
+    }
     LinkAfter(object, predecessor, cell);
 }
 
@@ -262,35 +292,65 @@ bool scene::DrawnInSlices(const ContainerItem* owner)
 
 // --- Placement ----------------------------------------------------------------------------
 
+namespace {
+
+// Land as PlaceObject places it, without the tests for the other kinds: a view's land square
+// is placed a tile at a time, a thousand and more for every view built.
+void PlaceLand(LandTile* tile)
+{
+    tile->m_columnKey = tile->m_x - tile->m_y + Facet.mapWidth;
+    tile->m_rowKey = tile->m_x + tile->m_y;
+    const int32_t key = (tile->IsStretchedLand() ? tile->GetTopZ() : tile->m_z) - 1;
+    tile->m_altitudeKey = key;
+    const int32_t cell = CellIndexOf(tile->m_x, tile->m_y);
+    WorldObject* predecessor = nullptr;
+    for (WorldObject* r = g_cells[cell]; r; r = r->m_cellNext) {
+        if (r->m_altitudeKey > key || (r->m_altitudeKey == key && !r->IsLand()))
+            break;
+        predecessor = r;
+    }
+    LinkAfter(tile, predecessor, cell);
+    tile->m_placed = 1;
+    tile->ComputeScreenRect();
+    GrowCellBounds(cell, tile->m_screenRect);
+    InvalidateUnlessCulled(tile);
+}
+
+} // namespace
+
 void scene::PlaceObject(WorldObject* object)
 {
     if (object->m_placed)
         object->RemoveFromCellGrid();
+    if (object->IsLand()) {
+        PlaceLand(static_cast<LandTile*>(object));
+        return;
+    }
     if (object->IsSpriteSlice()) {
         PlaceSlice(static_cast<SpriteSlice*>(object));
         return;
     }
-    if (object->IsStaticBased() && !object->IsMobile() && !object->IsCorpse() &&
-        static_cast<StaticObject*>(object)->m_placeable == 0)
+    const Kind kind{object->IsMobile(), object->IsCorpse(), object->IsStaticBased()};
+    if (kind.staticBased && !kind.mobile && !kind.corpse && static_cast<StaticObject*>(object)->m_placeable == 0)
         return;
 
     object->m_columnKey = object->m_x - object->m_y + Facet.mapWidth;
     object->m_rowKey = object->m_x + object->m_y;
-    object->m_altitudeKey = AltitudeKeyOf(object);
+    object->m_altitudeKey = StandingAltitudeKey(object, kind);
 
-    bool tall = object->IsMobile() || object->IsCorpse();
+    bool tall = kind.mobile || kind.corpse;
     if (tall) {
         // Their overhang comes from the rectangle, so it is computed before the cell is chosen.
         object->m_placed = 1;
         object->ComputeScreenRect();
     }
     int32_t x, y;
-    PlacementCell(object, x, y);
+    PlacementCellOf(object, kind.mobile, x, y);
     int32_t cell = CellIndexOf(x, y);
     if (tall) {
         InsertSimple(object, cell);
     } else {
-        InsertFull(object, cell);
+        InsertStanding(object, cell, kind.staticBased);
         object->m_placed = 1;
         object->ComputeScreenRect();
     }
@@ -310,6 +370,15 @@ void scene::PlaceSlice(SpriteSlice* slice)
 
 void scene::RemoveObject(WorldObject* object)
 {
+    // Land has no slices and is linked into its own cell.
+    if (object->IsLand()) {
+        if (!object->m_placed)
+            return;
+        InvalidateUnlessCulled(object);
+        Unlink(object, CellIndexOf(object->m_x, object->m_y));
+        object->m_placed = 0;
+        return;
+    }
     if (object->IsMobile() || object->IsCorpse()) {
         if (object->IsMobile() && !object->m_placed)
             return;

@@ -220,13 +220,19 @@ MultiPreviewStatic::~MultiPreviewStatic()
 
 void MultiPreviewStatic::Release() { WorldObject::Release(); }
 
-HouseDesignMarker::HouseDesignMarker(int32_t x, int32_t y, int32_t z, uint16_t hue)
+HouseDesignMarker::HouseDesignMarker(int32_t x, int32_t y, int32_t z, uint16_t hue, bool placed)
 {
     m_graphicOffset = 0;
     m_hue = hue;
     SetGraphic(kArt);
     m_drawnHue = hue;
-    PlaceAt(PackXY(x, y), z);
+    if (placed) {
+        PlaceAt(PackXY(x, y), z);
+        return;
+    }
+    m_x = static_cast<int16_t>(x);
+    m_y = static_cast<int16_t>(y);
+    m_z = static_cast<int16_t>(z);
 }
 
 HouseDesignMarker::~HouseDesignMarker() { HouseDesignMarkerGone(*this); }

@@ -77,8 +77,9 @@ void CentreViewOnMapCenter()
 
 bool HasLandTileAt(int32_t x, int32_t y)
 {
+    // The place first: an entry of another place (a cell holds every 64th) costs no call.
     for (WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext)
-        if (o->IsLand() && o->m_x == x && o->m_y == y)
+        if (o->m_x == x && o->m_y == y && o->IsLand())
             return true;
     return false;
 }
@@ -297,18 +298,17 @@ void FlushObjectGrid()
             s->Release();
     terrain::ForgetStaticsWindow();
     CurrentMapIndex = -1;
-    // One list for every cell: a list made per cell allocated once for each cell of the view.
-    std::vector<WorldObject*> land;
-    for (int32_t cell = 0; cell < kCellCount; ++cell) {
-        land.clear();
-        for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext)
-            if (o->IsLand())
-                land.push_back(o);
-        for (WorldObject* o : land) {
-            o->RemoveFromCellGrid();
-            o->Release();
+    // Released as the walk meets them: a land tile's release takes nothing else with it, so the
+    // next link read before it stays good.
+    for (int32_t cell = 0; cell < kCellCount; ++cell)
+        for (WorldObject* o = GetCellHead(cell); o;) {
+            WorldObject* next = o->m_cellNext;
+            if (o->IsLand()) {
+                o->RemoveFromCellGrid();
+                o->Release();
+            }
+            o = next;
         }
-    }
     ResetWalkQueue();
 }
 

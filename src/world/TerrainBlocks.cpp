@@ -1,5 +1,5 @@
-// Map and statics blocks: reading them through the difference lists, the land cells made from
-// them, the statics window and the map-block check.
+// Map and statics blocks: reading them through the difference lists, the land cells and the
+// statics made from them, the statics that leave the window, and the map-block check.
 #include "world/Terrain.h"
 #include "world/ItemOperations.h"
 
@@ -20,10 +20,6 @@
 #include <vector>
 
 namespace {
-
-using terrain::kLoadedBlockSlots;
-using terrain::kWindowBlocks;
-using terrain::Window;
 
 struct BlockCheck {
     bool enabled = false;
@@ -52,32 +48,18 @@ void terrain::CheckMapBlock(int32_t block, std::span<const uint8_t> bytes)
                                        std::span<const uint8_t, kMapBlockBytes>(bytes.data(), kMapBlockBytes)));
 }
 
-namespace {
-
-bool InsideWindow(int32_t blockX, int32_t blockY)
+void terrain::ReleaseStaticsLeavingWindow()
 {
-    return blockX >= Window.baseX && blockX < Window.baseX + kWindowBlocks && blockY >= Window.baseY &&
-           blockY < Window.baseY + kWindowBlocks;
+    std::vector<StaticObject*> leaving;
+    for (StaticObject* s = PlacedObjectList.head; s; s = s->m_placedNext)
+        if (!s->IsItem() && !s->IsMultiComponent() && !s->IsPreview() &&
+            !terrain::InsideStaticsWindow(s->m_x >> 3, s->m_y >> 3))
+            leaving.push_back(s);
+    for (StaticObject* s : leaving)
+        s->Release();
 }
 
-bool IsLoaded(int32_t blockX, int32_t blockY)
-{
-    for (const terrain::LoadedBlock& slot : Window.loaded)
-        if (slot.used && slot.x == blockX && slot.y == blockY)
-            return true;
-    return false;
-}
-
-void MarkLoaded(int32_t blockX, int32_t blockY)
-{
-    for (terrain::LoadedBlock& slot : Window.loaded)
-        if (!slot.used) {
-            slot = {blockX, blockY, true};
-            return;
-        }
-}
-
-void LoadStaticsBlock(int32_t blockX, int32_t blockY, int32_t dataX, int32_t dataY)
+void terrain::LoadStaticsBlock(int32_t blockX, int32_t blockY, int32_t dataX, int32_t dataY)
 {
     std::span<const uint8_t> records = GetStaticsBlock(terrain::BlockNumber(dataX, dataY));
     const DefTable* art = GetDefTable(kDefArt);
@@ -106,6 +88,8 @@ void LoadStaticsBlock(int32_t blockX, int32_t blockY, int32_t dataX, int32_t dat
     }
 }
 
+namespace {
+
 // Whether the 4 x 4 cells around a flat cell hold another altitude: a flat textured cell next to
 // a slope is drawn stretched so that its edges meet the slope's. A cell off the map ends the test.
 bool NeighboursDiffer(int32_t x, int32_t y, int32_t altitude)
@@ -120,8 +104,9 @@ bool NeighboursDiffer(int32_t x, int32_t y, int32_t altitude)
     return false;
 }
 
-// Makes the tile for map cell (mapX, mapY) and places it at (x, y).
-void CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y)
+} // namespace
+
+void terrain::CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y)
 {
     int32_t landIndex = rawGraphic & 0x7FFF;
     int8_t corners[4];
@@ -145,8 +130,6 @@ void CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, i
     }
     tile->PlaceInCellGrid();
 }
-
-} // namespace
 
 // --- Blocks ---------------------------------------------------------------------------------
 
@@ -211,73 +194,3 @@ uint8_t MapBlockDigestNibble(std::span<const uint8_t> block)
 
 void terrain::ResetMapBlockChecks() { g_check.checked.clear(); }
 
-// --- The statics window -----------------------------------------------------------------------
-
-void terrain::ForgetStaticsWindow()
-{
-    Window.baseX = Window.baseY = kUnsetBlock;
-    for (LoadedBlock& slot : Window.loaded)
-        slot = {};
-}
-
-void terrain::ShiftStaticsWindow(int32_t dx, int32_t dy)
-{
-    if (Window.baseX != kUnsetBlock) {
-        Window.baseX += dx / 8;
-        Window.baseY += dy / 8;
-    }
-    for (LoadedBlock& slot : Window.loaded)
-        if (slot.used) {
-            slot.x += dx / 8;
-            slot.y += dy / 8;
-        }
-}
-
-void LoadStaticsWindow()
-{
-    int32_t baseX = (MapCenterX - terrain::kLandRadius) >> 3;
-    int32_t baseY = (MapCenterY - terrain::kLandRadius) >> 3;
-    if (baseX == Window.baseX && baseY == Window.baseY)
-        return;
-    Window.baseX = baseX;
-    Window.baseY = baseY;
-
-    std::vector<StaticObject*> leaving;
-    for (StaticObject* s = PlacedObjectList.head; s; s = s->m_placedNext)
-        if (!s->IsItem() && !s->IsMultiComponent() && !s->IsPreview() && !InsideWindow(s->m_x >> 3, s->m_y >> 3))
-            leaving.push_back(s);
-    for (StaticObject* s : leaving)
-        s->Release();
-    for (terrain::LoadedBlock& slot : Window.loaded)
-        if (slot.used && !InsideWindow(slot.x, slot.y))
-            slot = {};
-
-    // Inside the wrap area the blocks beyond the seam come from the other side of the map.
-    bool wrapped = MapCenterX < WrapWidth;
-    for (int32_t by = baseY; by < baseY + kWindowBlocks; ++by)
-        for (int32_t bx = baseX; bx < baseX + kWindowBlocks; ++bx) {
-            int32_t dataX = bx, dataY = by;
-            if (wrapped) {
-                dataX = terrain::WrapOnce(bx, WrapWidth / 8);
-                dataY = terrain::WrapOnce(by, WrapHeight / 8);
-            }
-            if (dataX < 0 || dataX >= MapBlocksX || dataY < 0 || dataY >= MapBlocksY || IsLoaded(bx, by))
-                continue;
-            LoadStaticsBlock(bx, by, dataX, dataY);
-            MarkLoaded(bx, by);
-        }
-}
-
-// --- Land cells -------------------------------------------------------------------------------
-
-void terrain::CreateLandTileWrapped(int32_t x, int32_t y)
-{
-    int32_t mapX = WrapOnce(x, WrapWidth), mapY = WrapOnce(y, WrapHeight);
-    CreateLandTile(terrain::RawLandGraphic(mapX, mapY), mapX, mapY, x, y);
-}
-
-void terrain::CreateLandTileUnwrapped(int32_t x, int32_t y)
-{
-    bool beyondWrap = x >= WrapWidth && x < MapWidth && y >= 0 && y < WrapHeight;
-    CreateLandTile(beyondWrap ? terrain::RawLandGraphic(x, y) : kVoidLandGraphic, x, y, x, y);
-}

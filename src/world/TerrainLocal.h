@@ -29,6 +29,14 @@ struct StaticsWindow {
 };
 extern StaticsWindow Window;
 
+// Whether block (blockX, blockY) lies inside the window.
+inline bool InsideStaticsWindow(int32_t blockX, int32_t blockY)
+{
+    return blockX >= Window.baseX && blockX < Window.baseX + kWindowBlocks && blockY >= Window.baseY &&
+           blockY < Window.baseY + kWindowBlocks;
+}
+// Releases the placed statics, other than items, multi pieces and previews, outside the window.
+void ReleaseStaticsLeavingWindow();
 // Forgets the window and frees every slot of the block table.
 void ForgetStaticsWindow();
 // The world shifted by (dx, dy) cells across the wrap seam (multiples of 8): the loaded blocks
@@ -38,6 +46,10 @@ void ShiftStaticsWindow(int32_t dx, int32_t dy);
 // it, else the unwrapped rule with graphic 580 off the map.
 void CreateLandTileWrapped(int32_t x, int32_t y);
 void CreateLandTileUnwrapped(int32_t x, int32_t y);
+// Makes the tile of map cell (mapX, mapY) from its stored graphic and places it at (x, y).
+void CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y);
+// Makes and places the statics of the data block (dataX, dataY) at block (blockX, blockY).
+void LoadStaticsBlock(int32_t blockX, int32_t blockY, int32_t dataX, int32_t dataY);
 // The map-block check's set of checked blocks, emptied with the facet.
 void ResetMapBlockChecks();
 // Checks a block read for the first time against the server's table and sends it back when it

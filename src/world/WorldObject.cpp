@@ -1,47 +1,12 @@
 #include "world/WorldObject.h"
 
-#include "core/Memory.h"
 #include "graphics/ArtImages.h"
 #include "world/Mobile.h"
-#include "world/ObjectPools.h"
-#include "world/SceneGridLocal.h"
 #include "world/Terrain.h"
 #include "world/WorldLists.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-WorldObject::WorldObject() : m_validity(kValidityWord) { RegisterLiveObject(this); }
-
-WorldObject::~WorldObject()
-{
-    if (m_placed)
-        WorldObject::RemoveFromCellGrid();
-    UnregisterLiveObject(this);
-    m_validity = 0;
-    m_screenRect = {};
-    m_cellNext = m_cellPrev = nullptr;
-}
-
-bool WorldObject::BeginRelease()
-{
-    if (m_releasing)
-        return false;
-    m_releasing = true;
-    return true;
-}
-
-void WorldObject::Release()
-{
-    if (BeginRelease())
-        delete this;
-}
-
-// One placement for every class: the altitude key, the insertion rule, the container shift and
-// the slices follow from the object's type tests (world/SceneGrid.cpp).
-void WorldObject::PlaceInCellGrid() { scene::PlaceObject(this); }
-
-void WorldObject::RemoveFromCellGrid() { scene::RemoveObject(this); }
 
 bool WorldObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) const
 {
@@ -80,21 +45,6 @@ void WorldObject::GetScreenPoint(int32_t& x, int32_t& y) const
 
 // --- Land tiles ---------------------------------------------------------------------------
 
-LandTile::LandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z) : m_landGraphic(landGraphic)
-{
-    m_x = static_cast<int16_t>(x);
-    m_y = static_cast<int16_t>(y);
-    m_z = static_cast<int16_t>(z);
-}
-
-void LandTile::Release()
-{
-    if (!BeginRelease())
-        return;
-    this->~LandTile();
-    ReturnToPool(PoolKind::Land, this);
-}
-
 bool SplitsAlongFirstDiagonal(const int8_t corners[4])
 {
     return std::abs(corners[1] - corners[3]) >= std::abs(corners[0] - corners[2]);
@@ -110,14 +60,6 @@ StretchedLandTile::StretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, 
     for (auto& cell : cells)
         std::copy(corners, corners + 4, cell);
     ComputeCornerDarkness(cells);
-}
-
-void StretchedLandTile::Release()
-{
-    if (!BeginRelease())
-        return;
-    this->~StretchedLandTile();
-    ReturnToPool(PoolKind::StretchedLand, this);
 }
 
 int32_t StretchedLandTile::GetTopZ() const

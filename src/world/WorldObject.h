@@ -259,8 +259,9 @@ public:
     static constexpr int32_t kArt = 1174;
     HouseDesignMarker() = default;
     // Graphic 1174 (drawn through the art definition of 0x4000 + 1174 when there is one), the
-    // hue, placed at (x, y, z).
-    HouseDesignMarker(int32_t x, int32_t y, int32_t z, uint16_t hue);
+    // hue, at (x, y, z): placed there, or with placed false only given the position, as a marker
+    // placed and taken out of the world again.
+    HouseDesignMarker(int32_t x, int32_t y, int32_t z, uint16_t hue, bool placed = true);
     ~HouseDesignMarker() override;
     void Release() override;
     // The hue it is drawn in (the designer's hover changes it and puts it back).

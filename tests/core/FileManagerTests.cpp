@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,37 @@ TEST(FileManagerResolve, WindowsNamesFindFilesWhateverTheirCase)
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(ReadStream(stream), "tracks");
     FileClose(stream);
+}
+
+// Many names looked up in one folder at once resolve as each would alone: the name as spelt
+// before a case variant, a case variant found, and nothing for a name the folder lacks. A folder
+// that cannot be listed, or a name with a folder in it, is left to the full resolution.
+TEST(FileManagerResolve, NamesLookedUpTogetherInAFolderResolveAsEachAlone)
+{
+    fixtures::ClientFolder folder;
+    folder.WriteFile("Data/Art.MUL", "art");
+    folder.WriteFile("Data/map0.mul", "lower");
+    folder.WriteFile("Data/MAP0.MUL", "upper");
+    folder.WriteFile("Data/Sub/x.mul", "x");
+    const std::string data = folder.Path().string() + "/Data/";
+    const char* const names[] = {"art.mul", "Art.MUL", "MAP0.MUL", "map0.mul", "Map0.Mul", "missing.mul", "sub"};
+    std::vector<std::string> paths;
+    ASSERT_TRUE(ResolveNamesInFolder(data, names, paths));
+    ASSERT_EQ(paths.size(), std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string alone = ResolveFilePath(data + names[i]);
+        EXPECT_EQ(paths[i], std::string(names[i]) == "missing.mul" ? "" : alone) << names[i];
+    }
+    EXPECT_EQ(paths[2], data + "MAP0.MUL");
+    EXPECT_EQ(paths[3], data + "map0.mul");
+    EXPECT_EQ(paths[6], data + "Sub");
+
+    paths = {"kept"};
+    const char* const nested[] = {"Sub/x.mul"};
+    EXPECT_FALSE(ResolveNamesInFolder(data, nested, paths));
+    EXPECT_FALSE(ResolveNamesInFolder(folder.Path().string() + "/Missing/", names, paths));
+    EXPECT_FALSE(ResolveNamesInFolder(data.substr(0, data.size() - 1), names, paths)); // no closing separator
+    EXPECT_EQ(paths, std::vector<std::string>{"kept"});
 }
 
 // The case-blind match keeps the names of folders that have not changed for a while; a folder

@@ -244,6 +244,40 @@ TEST_F(MulFilesTest, DifferenceListsReplaceBaseBlocksUpToTheServersLimit)
     EXPECT_EQ(FindStaticsDiff(40, 0), -1);
 }
 
+// A file written anew under the open table is read as it is now once its row is opened again:
+// longer or shorter, found without case, or gone; the other rows keep their views.
+TEST_F(MulFilesTest, AReopenedRowFollowsItsFileAsWrittenAnew)
+{
+    fixtures::WriteFixedRecords(m_folder / "mapdif0.mul", kTerrainBlockSize, 1);
+    Open();
+    const uint8_t* map = GetMulRecord(kMulMap0, 0);
+    EXPECT_EQ(GetMulFileSize(kMulMapDif0), kTerrainBlockSize);
+    EXPECT_FALSE(ReopenMulFile(kMulMapDif1)); // never written
+
+    fixtures::WriteFixedRecords(m_folder / "mapdif0.mul", kTerrainBlockSize, 3);
+    EXPECT_TRUE(ReopenMulFile(kMulMapDif0));
+    EXPECT_EQ(GetMulFileSize(kMulMapDif0), 3 * kTerrainBlockSize);
+    ASSERT_NE(GetMulRecord(kMulMapDif0, 2), nullptr);
+    EXPECT_EQ(GetMulRecord(kMulMapDif0, 2)[0], 2);
+    EXPECT_EQ(GetMulRecord(kMulMap0, 0), map);
+
+    std::filesystem::remove(m_folder / "mapdif0.mul");
+    fixtures::WriteFixedRecords(m_folder / "MAPDIF0.MUL", kTerrainBlockSize, 2);
+    EXPECT_TRUE(ReopenMulFile(kMulMapDif0));
+    EXPECT_EQ(GetMulFileSize(kMulMapDif0), 2 * kTerrainBlockSize);
+    EXPECT_EQ(GetMulRecord(kMulMapDif0, 2), nullptr);
+
+    std::filesystem::remove(m_folder / "MAPDIF0.MUL");
+    EXPECT_FALSE(ReopenMulFile(kMulMapDif0));
+    EXPECT_FALSE(IsMulFilePresent(kMulMapDif0));
+    EXPECT_EQ(GetMulRecord(kMulMapDif0, 0), nullptr);
+    EXPECT_FALSE(ReopenMulFile(-1));
+    EXPECT_FALSE(ReopenMulFile(kMulRowCount));
+
+    CloseDataFileTable();
+    EXPECT_FALSE(ReopenMulFile(kMulMap0)); // the table is closed
+}
+
 TEST_F(MulFilesTest, ClosingTheTableDeletesTheCacheFile)
 {
     m_folder.WriteFile("cache0.qv", "old");

@@ -158,6 +158,11 @@ TEST_F(HouseDesignerTest, MarkersCoverTheUpperFloorsTintedByFloorAndHideAboveThe
     StandAt(kHouseX, kHouseY, 27);
     HideHouseAbovePlayer();
     EXPECT_EQ(std::make_pair(removed(27), removed(47)), std::make_pair(0, 49));
+    // Made hidden, shown once the player came up: in the world with its picture's rectangle.
+    const HouseDesignMarker* shown = D().MarkerAt(998, 998, 27);
+    EXPECT_TRUE(shown->m_placed);
+    EXPECT_GT(shown->m_screenRect.right, shown->m_screenRect.left);
+    EXPECT_EQ(shown->m_rowKey, 998 + 998);
 
     // A flat piece takes the marker of its cell; removing it brings the marker back.
     Add(kHouseFloorB, 1, 1, 27);

@@ -28,9 +28,12 @@
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <malloc.h>
 #include <string>
 
 using namespace generic_gump;
@@ -38,6 +41,67 @@ using namespace generic_gump;
 namespace {
 
 int32_t g_hoverX = -1, g_hoverY = -1;
+
+// The picture of the last server gump closed, kept for the next one it can hold. A server's
+// gump may be up to 4096 x 4096 and most of its picture never drawn on: made afresh for each gump,
+// the system mapped it, faulted in the parts drawn and unmapped it again, however few. The pixels
+// outside the drawn part are 0, so handing it on clears that part alone. One picture at most:
+// each gump closed leaves its own in place of the one kept before.
+struct SpareImage {
+    uint16_t* block = nullptr;
+    size_t count = 0; // uint16_t entries the block holds, its width and height included
+    ScreenRect inked{0, 0, 0, 0};
+};
+
+SpareImage& Spare()
+{
+    static SpareImage spare;
+    return spare;
+}
+
+// Smaller pictures are cheap to make and go back to the gump framework.
+constexpr size_t kSpareFromCount = 64 * 1024;
+
+void KeepSpareImage(uint16_t* block, const ScreenRect& inked)
+{
+    SpareImage& spare = Spare();
+    if (spare.block != nullptr) {
+        ASAN_UNPOISON_MEMORY_REGION(spare.block, spare.count * sizeof(uint16_t));
+        FreeGumpBlock(spare.block);
+        spare = {};
+    }
+    const size_t count = malloc_usable_size(block) / sizeof(uint16_t);
+    if (count < kSpareFromCount) {
+        FreeGumpBlock(block);
+        return;
+    }
+    // Poisoned while kept: a picture drawn into after its gump closed is still caught.
+    ASAN_POISON_MEMORY_REGION(block, count * sizeof(uint16_t));
+    spare = {block, count, inked};
+}
+
+// The kept picture as a cleared width x height block (rows width pixels apart), or null when none
+// is kept or it is too small.
+uint16_t* TakeSpareImage(int32_t width, int32_t height)
+{
+    SpareImage& spare = Spare();
+    const size_t count = 2 + static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (spare.block == nullptr || spare.count < count)
+        return nullptr;
+    uint16_t* block = spare.block;
+    ASAN_UNPOISON_MEMORY_REGION(block, spare.count * sizeof(uint16_t));
+    // The drawn part as far as the picture reaches (the elements' reach is clipped to it).
+    const int32_t stride = GumpBlockWidth(block);
+    const int32_t right = std::min(spare.inked.right, stride), bottom = std::min(spare.inked.bottom, GumpBlockHeight(block));
+    uint16_t* pixels = GumpBlockPixels(block);
+    for (int32_t row = spare.inked.top; spare.inked.left < right && row < bottom; ++row)
+        FillPixels(pixels + static_cast<size_t>(row) * stride + static_cast<size_t>(spare.inked.left),
+                   static_cast<size_t>(right - spare.inked.left), 0);
+    spare = {};
+    block[0] = static_cast<uint16_t>(width);
+    block[1] = static_cast<uint16_t>(height);
+    return block;
+}
 
 int32_t ValidHue(int32_t hue) { return IsValidHueNumber(hue) ? hue : 0; }
 
@@ -374,12 +438,27 @@ void GumpItem::Draw(GenericGump& gump)
     case GumpItemKind::TiledPicture: {
         if (width <= 0 || height <= 0 || OutsideDrawArea(gump, x, y, width, height))
             break;
-        PixelBlock& block = ElementBlock(width, height);
-        if (kind == GumpItemKind::Frame)
-            DrawGumpFrame(art, block, true);
-        else
-            DrawTiledGumpRect(0, 0, width, height, art, block, false);
-        CopyOpaque(gump, block.pixels.data(), x, y, width, height, false);
+        // Only the part being drawn is composed: the frame or tiling laid at its place relative
+        // to that part, cut at its edges (a background as large as the gump, under every
+        // pressed button, was composed whole for each press). Tiling starts from the last whole
+        // tile before the part, as tiles repeat.
+        const VisiblePart part = PartShown(gump, x, y, width, height);
+        if (part.Empty())
+            break;
+        const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
+        const auto partWidth = static_cast<int32_t>(part.endCol - part.firstCol);
+        const auto partHeight = static_cast<int32_t>(part.endRow - part.firstRow);
+        PixelBlock& block = ElementBlock(partWidth, partHeight);
+        if (kind == GumpItemKind::Frame) {
+            DrawGumpFrameOrnamented(-left, -top, width, height, art, block, true);
+        } else {
+            int32_t tileWidth = 0, tileHeight = 0;
+            GetGumpSize(art, &tileWidth, &tileHeight);
+            const int32_t skipX = tileWidth > 0 ? left - left % tileWidth : 0;
+            const int32_t skipY = tileHeight > 0 ? top - top % tileHeight : 0;
+            DrawTiledGumpRect(skipX - left, skipY - top, width - skipX, height - skipY, art, block, false);
+        }
+        CopyOpaque(gump, block.pixels.data(), x + left, y + top, partWidth, partHeight, false);
         break;
     }
     case GumpItemKind::Text:
@@ -624,6 +703,25 @@ GenericGump::~GenericGump()
     // The views are children of the gump, deleted with it by the base.
     focused = pressed = nullptr;
     elements.clear();
+    if (m_imageCount > 0 && m_images[0].block != nullptr) {
+        KeepSpareImage(m_images[0].block, ScreenRect{inkedLeft, inkedTop, inkedRight, inkedBottom});
+        m_images[0].block = nullptr;
+    }
+}
+
+bool GenericGump::AdoptSpareImage(int32_t width, int32_t height)
+{
+    if (m_imageCount > 0 && m_images[0].block != nullptr)
+        return false;
+    uint16_t* block = TakeSpareImage(width, height);
+    if (block == nullptr)
+        return false;
+    if (m_imageCount == 0) {
+        m_images = new GumpImage[1]();
+        m_imageCount = 1;
+    }
+    m_images[0].block = block;
+    return true;
 }
 
 uint16_t* GenericGump::ImagePixels() { return GumpBlockPixels(ImageBlock(0)); }
@@ -767,7 +865,7 @@ void GenericGump::DrawElements()
     if (image != nullptr && GumpBlockWidth(image) == width && GumpBlockHeight(image) == height)
         FillPixelRect(GumpBlockPixels(image), width, width, height, inkedLeft, inkedTop, inkedRight - inkedLeft,
                       inkedBottom - inkedTop, 0);
-    else
+    else if (image != nullptr || !AdoptSpareImage(width, height))
         EnsureImageBlock(0, width, height);
     inkedLeft = inkedTop = inkedRight = inkedBottom = 0;
     DrawShownElements();

@@ -216,6 +216,9 @@ private:
     // Clears the area and draws every shown element again cut to it.
     void DrawElementsIn(const ScreenRect& area);
     void DrawShownElements();
+    // Takes the picture a closed server gump left, when it holds width x height, as image 0; false
+    // (nothing changed) when there is none that fits or the gump has a picture.
+    bool AdoptSpareImage(int32_t width, int32_t height);
     uint16_t* ImagePixels();
 
     bool m_renderPending = false;

@@ -577,6 +577,30 @@ TEST_F(GenericFormTest, PartialRedrawsGiveTheWholeRendersPicture)
     delete g;
 }
 
+// A closed gump's picture is handed to the next gump it can hold: the next one shows only its own
+// elements, whatever the one before drew and however wide it was.
+TEST_F(GenericFormTest, AGumpTakingAClosedOnesPictureShowsOnlyItsOwnElements)
+{
+    fixtures::GumpLayout small;
+    small.Command("resizepic", {0, 0, 5100, 330, 210});
+    small.Command("checkertrans", {20, 20, 100, 50});
+    fixtures::GumpLayout large;
+    large.Command("resizepic", {0, 0, 5100, 500, 400});
+    large.Command("gumppictiled", {0, 0, 500, 400, 2510});
+    GenericGump* g = Open(small);
+    ASSERT_NE(g, nullptr);
+    const std::vector<uint16_t> first(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height);
+    delete g;
+    g = Open(large);
+    ASSERT_NE(g, nullptr);
+    (void)g->Pixels();
+    delete g;
+    g = Open(small);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(first, std::vector<uint16_t>(g->Pixels(), g->Pixels() + first.size()));
+    delete g;
+}
+
 // A text in an element far taller than its lines draws the same pixels as in a short element:
 // the rows below the text are left out of the work, never out of the picture.
 TEST_F(GenericFormTest, TallTextElementsDrawTheirWholeText)

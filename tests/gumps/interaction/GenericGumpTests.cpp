@@ -581,9 +581,10 @@ TEST_F(GenericFormTest, PartialRedrawsGiveTheWholeRendersPicture)
 // elements, whatever the one before drew and however wide it was.
 TEST_F(GenericFormTest, AGumpTakingAClosedOnesPictureShowsOnlyItsOwnElements)
 {
+    // Mostly clear: a picture in two corners.
     fixtures::GumpLayout small;
-    small.Command("resizepic", {0, 0, 5100, 330, 210});
-    small.Command("checkertrans", {20, 20, 100, 50});
+    small.Command("gumppic", {0, 0, 2510});
+    small.Command("gumppictiled", {320, 200, 10, 10, 2510});
     fixtures::GumpLayout large;
     large.Command("resizepic", {0, 0, 5100, 500, 400});
     large.Command("gumppictiled", {0, 0, 500, 400, 2510});

@@ -381,8 +381,12 @@ void SkillGump::Refresh(int32_t)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t height = GumpBlockHeight(block);
-    FillPixels(pixels, static_cast<size_t>(m_stride) * height, uint16_t{0});
-    DrawGumpStrip(m_artId, 2, pixels, m_stride, height, ArtHeight(2093) - 1, ArtHeight(kStripBottomArt));
+    // The background strip is the same for every skills window of a size: kept for the program
+    // and copied, rather than cleared and laid piece by piece from the art at every refresh of
+    // every window.
+    const std::vector<uint16_t>& strip =
+        KeptGumpStrip(m_artId, 2, m_stride, height, ArtHeight(2093) - 1, ArtHeight(kStripBottomArt));
+    std::copy(strip.begin(), strip.end(), pixels);
     DrawGump(SpanCopyOpaque, 2100, 150, 10 + ArtHeight(2093), pixels, m_stride, height);
     DrawGump(SpanCopyOpaque, 2102, 30, m_height - ArtHeight(kStripBottomArt) - 56, pixels, m_stride, height);
     DrawGump(SpanCopyOpaque, 2091, 65, 36 + ArtHeight(2093), pixels, m_stride, height);

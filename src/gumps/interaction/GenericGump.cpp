@@ -28,9 +28,12 @@
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <malloc.h>
 #include <string>
 
 using namespace generic_gump;
@@ -39,9 +42,97 @@ namespace {
 
 int32_t g_hoverX = -1, g_hoverY = -1;
 
+// The picture of the last server gump closed, kept for the next one it can hold. A server's
+// gump may be up to 4096 x 4096 and most of its picture never drawn on: made afresh for each gump,
+// the system mapped it, faulted in the parts drawn and unmapped it again, however few. The pixels
+// outside the drawn part are 0, so handing it on clears that part alone. One picture at most:
+// each gump closed leaves its own in place of the one kept before.
+struct SpareImage {
+    uint16_t* block = nullptr;
+    size_t count = 0; // uint16_t entries the block holds, its width and height included
+    ScreenRect inked{0, 0, 0, 0};
+};
+
+SpareImage& Spare()
+{
+    static SpareImage spare;
+    return spare;
+}
+
+// Smaller pictures are cheap to make and go back to the gump framework.
+constexpr size_t kSpareFromCount = 64 * 1024;
+
+void KeepSpareImage(uint16_t* block, const ScreenRect& inked)
+{
+    SpareImage& spare = Spare();
+    if (spare.block != nullptr) {
+        ASAN_UNPOISON_MEMORY_REGION(spare.block, spare.count * sizeof(uint16_t));
+        FreeGumpBlock(spare.block);
+        spare = {};
+    }
+    const size_t count = malloc_usable_size(block) / sizeof(uint16_t);
+    if (count < kSpareFromCount) {
+        FreeGumpBlock(block);
+        return;
+    }
+    // Poisoned while kept: a picture drawn into after its gump closed is still caught.
+    ASAN_POISON_MEMORY_REGION(block, count * sizeof(uint16_t));
+    spare = {block, count, inked};
+}
+
+// The kept picture as a cleared width x height block (rows width pixels apart), or null when none
+// is kept or it is too small.
+uint16_t* TakeSpareImage(int32_t width, int32_t height)
+{
+    SpareImage& spare = Spare();
+    const size_t count = 2 + static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (spare.block == nullptr || spare.count < count)
+        return nullptr;
+    uint16_t* block = spare.block;
+    ASAN_UNPOISON_MEMORY_REGION(block, spare.count * sizeof(uint16_t));
+    // The drawn part as far as the picture reaches (the elements' reach is clipped to it).
+    const int32_t stride = GumpBlockWidth(block);
+    const int32_t right = std::min(spare.inked.right, stride), bottom = std::min(spare.inked.bottom, GumpBlockHeight(block));
+    uint16_t* pixels = GumpBlockPixels(block);
+    for (int32_t row = spare.inked.top; spare.inked.left < right && row < bottom; ++row)
+        FillPixels(pixels + static_cast<size_t>(row) * stride + static_cast<size_t>(spare.inked.left),
+                   static_cast<size_t>(right - spare.inked.left), 0);
+    spare = {};
+    block[0] = static_cast<uint16_t>(width);
+    block[1] = static_cast<uint16_t>(height);
+    return block;
+}
+
 int32_t ValidHue(int32_t hue) { return IsValidHueNumber(hue) ? hue : 0; }
 
-// Copies the non-zero pixels of a w x h buffer to (x, y) of the image, clipped to it.
+// The columns and rows of a w x h picture at (x, y) that fall inside the image and the part of it
+// being drawn: [firstCol, endCol) x [firstRow, endRow), relative to the picture; empty when none.
+struct VisiblePart {
+    int64_t firstCol, endCol, firstRow, endRow;
+    bool Empty() const { return firstCol >= endCol || firstRow >= endRow; }
+};
+
+VisiblePart PartShown(const GenericGump& gump, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const ScreenRect& area = gump.DrawArea();
+    return {std::max<int64_t>({0, -int64_t{x}, int64_t{area.left} - x}),
+            std::min<int64_t>({w, int64_t{gump.m_width} - x, int64_t{area.right} - x}),
+            std::max<int64_t>({0, -int64_t{y}, int64_t{area.top} - y}),
+            std::min<int64_t>({h, int64_t{gump.m_height} - y, int64_t{area.bottom} - y})};
+}
+
+// True when only a part of the image is being drawn and the w x h rectangle at (x, y) lies
+// wholly outside it: what the element draws there is in the image already.
+bool OutsideDrawArea(const GenericGump& gump, int64_t x, int64_t y, int64_t w, int64_t h)
+{
+    if (!gump.DrawsPart())
+        return false;
+    const ScreenRect& area = gump.DrawArea();
+    return w <= 0 || h <= 0 || x + w <= area.left || y + h <= area.top || x >= area.right || y >= area.bottom;
+}
+
+// Copies the non-zero pixels of a w x h buffer to (x, y) of the image, clipped to it and to the
+// part being drawn.
 void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y, int32_t w, int32_t h,
                 bool convert565)
 {
@@ -49,25 +140,22 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
     if (pixels == nullptr)
         return;
     gump.MarkInked(x, y, int64_t{x} + w, int64_t{y} + h);
-    if (!convert565) {
-        const int32_t first = std::max(0, -x);
-        const int64_t count = std::min<int64_t>(w, int64_t{gump.m_width} - x) - first;
-        if (count <= 0)
-            return;
-        for (int32_t row = std::max(0, -y); row < h && y + row < gump.m_height; ++row)
-            SpanCopyOpaque(pixels + (static_cast<size_t>(y + row) * gump.m_width + static_cast<size_t>(x + first)),
-                           source + static_cast<size_t>(row) * w + first, static_cast<int32_t>(count));
+    const VisiblePart part = PartShown(gump, x, y, w, h);
+    if (part.Empty())
         return;
-    }
-    for (int32_t row = std::max(0, -y); row < h && y + row < gump.m_height; ++row)
-        for (int32_t col = std::max(0, -x); col < w && x + col < gump.m_width; ++col) {
-            uint16_t p = source[static_cast<size_t>(row) * w + col];
-            if (p == 0)
-                continue;
-            if (convert565)
-                p = static_cast<uint16_t>(((p & 0xFFE0) << 1) | (p & 0x1F));
-            pixels[static_cast<size_t>(y + row) * gump.m_width + x + col] = p;
+    const size_t stride = static_cast<size_t>(gump.m_width);
+    for (int64_t row = part.firstRow; row < part.endRow; ++row) {
+        uint16_t* to = pixels + static_cast<size_t>(y + row) * stride + static_cast<size_t>(x + part.firstCol);
+        const uint16_t* from = source + static_cast<size_t>(row) * w + static_cast<size_t>(part.firstCol);
+        const int64_t count = part.endCol - part.firstCol;
+        if (!convert565) {
+            SpanCopyOpaque(to, from, static_cast<int32_t>(count));
+            continue;
         }
+        for (int64_t col = 0; col < count; ++col)
+            if (const uint16_t p = from[col]; p != 0)
+                to[col] = static_cast<uint16_t>(((p & 0xFFE0) << 1) | (p & 0x1F));
+    }
 }
 
 // The element pictures and texts are composed in one buffer, kept from render to render: an
@@ -169,7 +257,7 @@ int64_t InkBottom(std::u16string_view text)
 void DrawText(GumpItem& e, GenericGump& gump)
 {
     const int32_t w = e.width;
-    if (w <= 0 || e.height <= 0)
+    if (w <= 0 || e.height <= 0 || OutsideDrawArea(gump, e.x, e.y, w, e.height))
         return;
     const uint16_t colour = GetHueColors(ValidHue(e.art))[30];
     std::u16string shown;
@@ -218,8 +306,9 @@ void DrawText(GumpItem& e, GenericGump& gump)
     if (pixels == nullptr)
         return;
     gump.MarkInked(e.x, e.y, int64_t{e.x} + w, int64_t{e.y} + h);
-    for (int32_t row = std::max(0, -e.y); row < h && e.y + row < gump.m_height; ++row)
-        for (int32_t col = std::max(0, -e.x); col < w && e.x + col < gump.m_width; ++col) {
+    const VisiblePart part = PartShown(gump, e.x, e.y, w, h);
+    for (int64_t row = part.firstRow; row < part.endRow; ++row)
+        for (int64_t col = part.firstCol; col < part.endCol; ++col) {
             uint16_t& p = pixels[static_cast<size_t>(e.y + row) * gump.m_width + e.x + col];
             if (row == 0 || col == 0 || row == h - 1 || col == w - 1)
                 p = 0x7FC0;
@@ -308,13 +397,18 @@ void GumpItem::Draw(GenericGump& gump)
         int32_t artWidth = 0, artHeight = 0;
         GetGumpSize(id, &artWidth, &artHeight);
         gump.MarkInked(x, y, int64_t{x} + artWidth, int64_t{y} + artHeight);
-        if (const int32_t h = ValidHue(hue); h != 0) {
-            CurrentHue = h;
-            DrawGump(SpanHueOpaque, id, x, y, pixels, gump.m_width, gump.m_height);
-        } else {
-            DrawGump(SpanCopyOpaque, id, x, y, pixels, gump.m_width, gump.m_height);
+        if (!OutsideDrawArea(gump, x, y, artWidth, artHeight)) {
+            SpanCallback callback = SpanCopyOpaque;
+            if (const int32_t h = ValidHue(hue); h != 0) {
+                CurrentHue = h;
+                callback = SpanHueOpaque;
+            }
+            if (gump.DrawsPart())
+                DrawGumpClipped(callback, id, gump.DrawArea(), x, y, pixels, gump.m_width, gump.m_height);
+            else
+                DrawGump(callback, id, x, y, pixels, gump.m_width, gump.m_height);
         }
-        if (kind != GumpItemKind::TileButton || width <= 0 || height <= 0)
+        if (kind != GumpItemKind::TileButton || width <= 0 || height <= 0 || OutsideDrawArea(gump, x, y, width, height))
             break;
         auto [tile, remapHue] = RemapItemArt(tileArt);
         const int32_t useHue = remapHue != 0 ? remapHue : tileHue;
@@ -328,7 +422,7 @@ void GumpItem::Draw(GenericGump& gump)
         break;
     }
     case GumpItemKind::Tile: {
-        if (width <= 0 || height <= 0)
+        if (width <= 0 || height <= 0 || OutsideDrawArea(gump, x, y, width, height))
             break;
         const int32_t h = ValidHue(hue);
         SpanCallback callback = SpanCopy;
@@ -342,14 +436,29 @@ void GumpItem::Draw(GenericGump& gump)
     }
     case GumpItemKind::Frame:
     case GumpItemKind::TiledPicture: {
-        if (width <= 0 || height <= 0)
+        if (width <= 0 || height <= 0 || OutsideDrawArea(gump, x, y, width, height))
             break;
-        PixelBlock& block = ElementBlock(width, height);
-        if (kind == GumpItemKind::Frame)
-            DrawGumpFrame(art, block, true);
-        else
-            DrawTiledGumpRect(0, 0, width, height, art, block, false);
-        CopyOpaque(gump, block.pixels.data(), x, y, width, height, false);
+        // Only the part being drawn is composed: the frame or tiling laid at its place relative
+        // to that part, cut at its edges (a background as large as the gump, under every
+        // pressed button, was composed whole for each press). Tiling starts from the last whole
+        // tile before the part, as tiles repeat.
+        const VisiblePart part = PartShown(gump, x, y, width, height);
+        if (part.Empty())
+            break;
+        const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
+        const auto partWidth = static_cast<int32_t>(part.endCol - part.firstCol);
+        const auto partHeight = static_cast<int32_t>(part.endRow - part.firstRow);
+        PixelBlock& block = ElementBlock(partWidth, partHeight);
+        if (kind == GumpItemKind::Frame) {
+            DrawGumpFrameOrnamented(-left, -top, width, height, art, block, true);
+        } else {
+            int32_t tileWidth = 0, tileHeight = 0;
+            GetGumpSize(art, &tileWidth, &tileHeight);
+            const int32_t skipX = tileWidth > 0 ? left - left % tileWidth : 0;
+            const int32_t skipY = tileHeight > 0 ? top - top % tileHeight : 0;
+            DrawTiledGumpRect(skipX - left, skipY - top, width - skipX, height - skipY, art, block, false);
+        }
+        CopyOpaque(gump, block.pixels.data(), x + left, y + top, partWidth, partHeight, false);
         break;
     }
     case GumpItemKind::Text:
@@ -359,20 +468,19 @@ void GumpItem::Draw(GenericGump& gump)
         if (pixels == nullptr)
             break;
         // Only the part drawn on can hold pixels to clear: a screen-sized checker over a few
-        // pictures works on those. The pattern keeps its phase from (x, y); a start moved by an
-        // odd step moves back one pixel, outside the drawn part, where it clears nothing.
-        int64_t left = std::max<int64_t>(x, gump.inkedLeft), top = std::max<int64_t>(y, gump.inkedTop);
-        const int64_t right = std::min<int64_t>(int64_t{x} + width, gump.inkedRight);
-        const int64_t bottom = std::min<int64_t>(int64_t{y} + height, gump.inkedBottom);
-        if (((left - x) + (top - y)) % 2 != 0) {
-            if (left > x)
-                --left;
-            else
-                --top;
+        // pictures works on those, and a partial redraw on its part. The pattern keeps its phase
+        // from (x, y): each row starts at the first column of that phase.
+        const ScreenRect& area = gump.DrawArea();
+        const int64_t left = std::max<int64_t>({x, gump.inkedLeft, area.left});
+        const int64_t top = std::max<int64_t>({y, gump.inkedTop, area.top});
+        const int64_t right = std::min<int64_t>({int64_t{x} + width, gump.inkedRight, area.right});
+        const int64_t bottom = std::min<int64_t>({int64_t{y} + height, gump.inkedBottom, area.bottom});
+        for (int64_t row = top; left < right && row < bottom; ++row) {
+            const int64_t start = left + ((left - x + row - y) & 1);
+            if (start < right)
+                CheckerPixels(pixels, gump.m_width, gump.m_height, static_cast<int32_t>(start),
+                              static_cast<int32_t>(row), static_cast<int32_t>(right - start), 1);
         }
-        if (left < right && top < bottom)
-            CheckerPixels(pixels, gump.m_width, gump.m_height, static_cast<int32_t>(left), static_cast<int32_t>(top),
-                          static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top));
         break;
     }
     case GumpItemKind::Group:
@@ -421,7 +529,7 @@ bool GumpItem::OnPress(int32_t, int32_t, GenericGump& gump)
     case GumpItemKind::TileButton:
         state = 1;
         gump.pressed = this;
-        gump.Render();
+        gump.RenderElement(*this);
         break;
     case GumpItemKind::Checkbox:
     case GumpItemKind::Radio: gump.pressed = this; break;
@@ -430,7 +538,7 @@ bool GumpItem::OnPress(int32_t, int32_t, GenericGump& gump)
         SetFocusGump(&gump);
         state = 1;
         gump.focused = this;
-        gump.Render();
+        gump.RenderElement(*this);
         break;
     default: break;
     }
@@ -443,38 +551,42 @@ bool GumpItem::OnRelease(int32_t px, int32_t py, GenericGump& gump)
     const bool on = Contains(px, py);
     switch (kind) {
     case GumpItemKind::Button:
-    case GumpItemKind::TileButton:
+    case GumpItemKind::TileButton: {
         if (on && (flags & kGumpReplyButton) != 0) {
             gump.SendGumpReply(static_cast<uint32_t>(id));
             gump.MarkClosed();
             return false;
         }
+        // A page button for the page already shown changes only its own look.
+        bool pageChanged = false;
         if (on && (flags & kGumpPageButton) != 0) {
-            if (parent != nullptr)
-                parent->groupPage = parameter;
-            else
-                gump.currentPage = parameter;
+            int32_t& shownPage = parent != nullptr ? parent->groupPage : gump.currentPage;
+            pageChanged = shownPage != parameter;
+            shownPage = parameter;
         }
         state = 0;
-        gump.Render();
+        if (pageChanged)
+            gump.Render();
+        else
+            gump.RenderElement(*this);
         break;
+    }
     case GumpItemKind::Checkbox:
         if (on) {
             state = state == 0 ? 1 : 0;
-            gump.Render();
+            gump.RenderElement(*this);
         }
         break;
     case GumpItemKind::Radio:
-        if (!on)
+        if (!on || state != 0)
             break;
-        if (state == 0) {
-            auto& siblings = parent != nullptr ? parent->members : gump.elements;
-            for (auto& sibling : siblings)
-                if (sibling->kind == GumpItemKind::Radio)
-                    sibling->state = 0;
-            state = 1;
-        }
-        gump.Render();
+        for (auto& sibling : parent != nullptr ? parent->members : gump.elements)
+            if (sibling->kind == GumpItemKind::Radio && sibling->state != 0) {
+                sibling->state = 0;
+                gump.RenderElement(*sibling);
+            }
+        state = 1;
+        gump.RenderElement(*this);
         break;
     default: break;
     }
@@ -488,7 +600,7 @@ void GumpItem::OnKey(int32_t key, GenericGump& gump)
     case 0xE02E:
         if (!text.empty()) {
             text.pop_back();
-            gump.Render();
+            gump.RenderElement(*this);
         }
         return;
     case 9: return;
@@ -501,7 +613,7 @@ void GumpItem::OnKey(int32_t key, GenericGump& gump)
     if (key <= 0 || key > 0xFFFF || !HasUnicodeGlyph(static_cast<char16_t>(key)) || text.size() >= kGenericEntryLimit)
         return;
     text.push_back(static_cast<char16_t>(key));
-    gump.Render();
+    gump.RenderElement(*this);
 }
 
 bool VirtueGumpItem::OnPress(int32_t, int32_t, GenericGump&)
@@ -591,6 +703,25 @@ GenericGump::~GenericGump()
     // The views are children of the gump, deleted with it by the base.
     focused = pressed = nullptr;
     elements.clear();
+    if (m_imageCount > 0 && m_images[0].block != nullptr) {
+        KeepSpareImage(m_images[0].block, ScreenRect{inkedLeft, inkedTop, inkedRight, inkedBottom});
+        m_images[0].block = nullptr;
+    }
+}
+
+bool GenericGump::AdoptSpareImage(int32_t width, int32_t height)
+{
+    if (m_imageCount > 0 && m_images[0].block != nullptr)
+        return false;
+    uint16_t* block = TakeSpareImage(width, height);
+    if (block == nullptr)
+        return false;
+    if (m_imageCount == 0) {
+        m_images = new GumpImage[1]();
+        m_imageCount = 1;
+    }
+    m_images[0].block = block;
+    return true;
 }
 
 uint16_t* GenericGump::ImagePixels() { return GumpBlockPixels(ImageBlock(0)); }
@@ -611,11 +742,56 @@ void GenericGump::Draw(const ScreenRect& clip)
 
 void GenericGump::RenderIfPending()
 {
-    if (!m_renderPending)
-        return;
     // Cleared first: the elements read the image through Pixels as they draw.
-    m_renderPending = false;
-    DrawElements();
+    const ScreenRect redraw = m_redraw;
+    m_redraw = {0, 0, 0, 0};
+    if (m_renderPending) {
+        m_renderPending = false;
+        DrawElements();
+    } else if (redraw.left < redraw.right && redraw.top < redraw.bottom) {
+        DrawElementsIn(redraw);
+    }
+}
+
+void GenericGump::RenderElement(const GumpItem& element)
+{
+    if (m_renderPending)
+        return;
+    const uint16_t* image = ImageBlock(0);
+    if (image == nullptr || GumpBlockWidth(image) != m_width || GumpBlockHeight(image) != m_height) {
+        Render();
+        return;
+    }
+    // Where the element draws in any state: a picture at its size in either state (a pressed
+    // button's may be larger), a tile button's item in its box, the rest in their box.
+    int64_t right = int64_t{element.x} + element.width, bottom = int64_t{element.y} + element.height;
+    switch (element.kind) {
+    case GumpItemKind::Picture:
+    case GumpItemKind::Button:
+    case GumpItemKind::Checkbox:
+    case GumpItemKind::Radio:
+    case GumpItemKind::TileButton:
+        for (int32_t id : {element.art, element.art2}) {
+            int32_t artWidth = 0, artHeight = 0;
+            GetGumpSize(id, &artWidth, &artHeight);
+            right = std::max(right, int64_t{element.x} + artWidth);
+            bottom = std::max(bottom, int64_t{element.y} + artHeight);
+        }
+        break;
+    default: break;
+    }
+    const ScreenRect area{static_cast<int32_t>(std::clamp<int64_t>(element.x, 0, m_width)),
+                          static_cast<int32_t>(std::clamp<int64_t>(element.y, 0, m_height)),
+                          static_cast<int32_t>(std::clamp<int64_t>(right, 0, m_width)),
+                          static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, m_height))};
+    if (area.left >= area.right || area.top >= area.bottom)
+        return;
+    if (m_redraw.left >= m_redraw.right) {
+        m_redraw = area;
+        return;
+    }
+    m_redraw = {std::min(m_redraw.left, area.left), std::min(m_redraw.top, area.top),
+                std::max(m_redraw.right, area.right), std::max(m_redraw.bottom, area.bottom)};
 }
 
 void GenericGump::MarkInked(int64_t left, int64_t top, int64_t right, int64_t bottom)
@@ -673,6 +849,7 @@ void GenericGump::Render()
     for (const auto& e : elements)
         ShowViews(*e, e->page == 0 || e->page == currentPage);
     m_renderPending = true;
+    m_redraw = {0, 0, 0, 0};
 }
 
 void GenericGump::DrawElements()
@@ -688,9 +865,40 @@ void GenericGump::DrawElements()
     if (image != nullptr && GumpBlockWidth(image) == width && GumpBlockHeight(image) == height)
         FillPixelRect(GumpBlockPixels(image), width, width, height, inkedLeft, inkedTop, inkedRight - inkedLeft,
                       inkedBottom - inkedTop, 0);
-    else
+    else if (image != nullptr || !AdoptSpareImage(width, height))
         EnsureImageBlock(0, width, height);
     inkedLeft = inkedTop = inkedRight = inkedBottom = 0;
+    DrawShownElements();
+}
+
+void GenericGump::DrawElementsIn(const ScreenRect& area)
+{
+    const int32_t width = m_width, height = m_height;
+    uint16_t* image = ImageBlock(0);
+    if (image == nullptr || GumpBlockWidth(image) != width || GumpBlockHeight(image) != height) {
+        DrawElements();
+        return;
+    }
+    // Only what was drawn on needs clearing: the rest of the area is 0, and a large image's pages
+    // never drawn on are not touched. The drawn part only grows (what is cleared here is drawn
+    // again at once), so the pixels outside it stay 0.
+    const int32_t left = std::max(area.left, inkedLeft), top = std::max(area.top, inkedTop);
+    const int32_t right = std::min(area.right, inkedRight), bottom = std::min(area.bottom, inkedBottom);
+    if (left < right && top < bottom)
+        FillPixelRect(GumpBlockPixels(image), width, width, height, left, top, right - left, bottom - top, 0);
+    m_drawArea = area;
+    m_drawsPart = true;
+    DrawShownElements();
+    m_drawArea = {0, 0, kLimit, kLimit};
+    m_drawsPart = false;
+    // No change redrawn in part moves or sizes an element; should one have grown the image all
+    // the same, its new part is drawn whole.
+    if (m_width != width || m_height != height)
+        DrawElements();
+}
+
+void GenericGump::DrawShownElements()
+{
     m_currentImage = 0;
     const std::vector<bool> covered = CoveredCheckers(elements, currentPage);
     // The tooltip text may be added to the list while it is walked.
@@ -769,8 +977,8 @@ void GenericGump::ClearGenericGumpFocus()
     if (focused == nullptr)
         return;
     focused->state = 0;
+    RenderElement(*focused);
     focused = nullptr;
-    Render();
 }
 
 void GenericGump::OnFocusReleased() { ClearGenericGumpFocus(); }

@@ -148,9 +148,19 @@ public:
     // HTML views at once; the elements are drawn into it when the picture is next read (drawn on
     // the screen, GetPixels, Pixels), so the changes of one event or frame draw it once.
     void Render();
+    // Redraws, when the picture is next read, only the part of the image the element can draw on
+    // in any of its states: a press, a toggle or a key changes one element's look, and the image
+    // of a large gump drawn whole for each took most of the time spent working it. Every element
+    // that reaches into that part is drawn again there, in order, so its pixels are the ones a
+    // whole render gives. For changes of the element's state or text only, not of its place or
+    // size, nor of what shows (those take Render).
+    void RenderElement(const GumpItem& element);
     // Draws the elements now when a render is pending.
     void RenderIfPending();
-    bool RenderPending() const { return m_renderPending; }
+    bool RenderPending() const { return m_renderPending || m_redraw.left < m_redraw.right; }
+    // The part of the image the drawing in progress may change; elements cut their pixels to it.
+    const ScreenRect& DrawArea() const { return m_drawArea; }
+    bool DrawsPart() const { return m_drawsPart; }
     void Draw(const ScreenRect& clip) override;
     uint16_t* GetPixels() override;
     // Grows the image to at least width x height (at most 4096 each), keeping its pixels.
@@ -203,9 +213,19 @@ private:
 
     // The elements drawn into the image; the drawing itself reads the image without it.
     void DrawElements();
+    // Clears the area and draws every shown element again cut to it.
+    void DrawElementsIn(const ScreenRect& area);
+    void DrawShownElements();
+    // Takes the picture a closed server gump left, when it holds width x height, as image 0; false
+    // (nothing changed) when there is none that fits or the gump has a picture.
+    bool AdoptSpareImage(int32_t width, int32_t height);
     uint16_t* ImagePixels();
 
     bool m_renderPending = false;
+    // The part of the image to draw again when no whole render is pending; empty when none.
+    ScreenRect m_redraw{0, 0, 0, 0};
+    ScreenRect m_drawArea{0, 0, kGenericImageLimit, kGenericImageLimit};
+    bool m_drawsPart = false;
     int32_t m_scanPage = 0;
     int32_t m_scanGroup = 0;
     GumpItem* m_lastCreated = nullptr;

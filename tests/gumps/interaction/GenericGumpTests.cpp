@@ -520,6 +520,88 @@ TEST_F(GenericFormTest, RedrawsClearAndCheckerOnlyWhatWasDrawn)
     delete g;
 }
 
+// A press, toggle or key redraws only where the element draws, yet leaves the picture a whole
+// render gives: elements drawn before and after it there (a frame under it, a checker and a text
+// over it, a pressed picture larger than the normal one, radios of one group switching each other
+// off, an entry losing the keyboard to another) are all drawn again in order.
+TEST_F(GenericFormTest, PartialRedrawsGiveTheWholeRendersPicture)
+{
+    fixtures::GumpLayout l;
+    l.Command("resizepic", {0, 0, 5100, 200, 160});
+    l.Command("button", {30, 5, 7000, 7001, 0, 0, 0});
+    l.Command("checkertrans", {25, 3, 31, 17});
+    l.Command("text", {36, 8, kHueBlue, l.Line(u"Over")});
+    l.Command("group", {1}).Command("radio", {10, 40, 5002, 5003, 1, 101}).Command("radio", {10, 60, 5002, 5003, 0, 102});
+    l.Command("endgroup");
+    l.Command("checkbox", {60, 40, 2510, 2511, 0, 301});
+    l.Command("checkertrans", {59, 41, 8, 9});
+    l.Command("textentry", {10, 90, 100, 18, kHueBlue, 401, l.Line(u"Al")});
+    l.Command("textentry", {40, 100, 120, 30, kHueBlue, 402, l.Line(u"Bo")});
+    l.Command("gumppic", {100, 95, 2510});
+    l.Command("button", {150, 10, 2084, 2084, 0, 1, 1}); // a page button for the page shown
+    l.Command("buttontileart", {120, 40, 5016, 5017, 0, 0, 3, kAxe, 0, 2, 2});
+    GenericGump* g = Open(l);
+    ASSERT_NE(g, nullptr);
+    (void)g->Pixels();
+    const size_t count = static_cast<size_t>(g->m_width) * g->m_height;
+    auto expectWhole = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(g->RenderPending()) << "the change waits for the next frame";
+        const std::vector<uint16_t> partial(g->Pixels(), g->Pixels() + count);
+        g->Render();
+        const std::vector<uint16_t> whole(g->Pixels(), g->Pixels() + count);
+        EXPECT_EQ(partial, whole);
+    };
+    g->OnLeftButtonDown(32, 7);
+    expectWhole("button pressed");
+    g->OnLeftButtonUp(32, 7);
+    expectWhole("button released");
+    ClickAt(g, 12, 62);
+    expectWhole("second radio chosen");
+    ClickAt(g, 62, 42);
+    expectWhole("checkbox ticked");
+    ClickAt(g, 42, 120);
+    expectWhole("the lower entry takes the keyboard");
+    for (int32_t key : {int32_t{'x'}, int32_t{'y'}, 8})
+        g->OnKeyDown(key);
+    expectWhole("keys typed");
+    ClickAt(g, 12, 92);
+    expectWhole("the upper entry takes it back");
+    ClickAt(g, 152, 12);
+    ASSERT_EQ(g->currentPage, 1);
+    expectWhole("page button for the shown page");
+    g->OnLeftButtonDown(122, 42);
+    expectWhole("tile button pressed");
+    g->OnLeftButtonUp(122, 42);
+    expectWhole("tile button released");
+    delete g;
+}
+
+// A closed gump's picture is handed to the next gump it can hold: the next one shows only its own
+// elements, whatever the one before drew and however wide it was.
+TEST_F(GenericFormTest, AGumpTakingAClosedOnesPictureShowsOnlyItsOwnElements)
+{
+    // Mostly clear: a picture in two corners.
+    fixtures::GumpLayout small;
+    small.Command("gumppic", {0, 0, 2510});
+    small.Command("gumppictiled", {320, 200, 10, 10, 2510});
+    fixtures::GumpLayout large;
+    large.Command("resizepic", {0, 0, 5100, 500, 400});
+    large.Command("gumppictiled", {0, 0, 500, 400, 2510});
+    GenericGump* g = Open(small);
+    ASSERT_NE(g, nullptr);
+    const std::vector<uint16_t> first(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height);
+    delete g;
+    g = Open(large);
+    ASSERT_NE(g, nullptr);
+    (void)g->Pixels();
+    delete g;
+    g = Open(small);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(first, std::vector<uint16_t>(g->Pixels(), g->Pixels() + first.size()));
+    delete g;
+}
+
 // A text in an element far taller than its lines draws the same pixels as in a short element:
 // the rows below the text are left out of the work, never out of the picture.
 TEST_F(GenericFormTest, TallTextElementsDrawTheirWholeText)

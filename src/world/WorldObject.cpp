@@ -10,38 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
-WorldObject::WorldObject() : m_validity(kValidityWord) { RegisterLiveObject(this); }
-
-WorldObject::~WorldObject()
-{
-    if (m_placed)
-        WorldObject::RemoveFromCellGrid();
-    UnregisterLiveObject(this);
-    m_validity = 0;
-    m_screenRect = {};
-    m_cellNext = m_cellPrev = nullptr;
-}
-
-bool WorldObject::BeginRelease()
-{
-    if (m_releasing)
-        return false;
-    m_releasing = true;
-    return true;
-}
-
-void WorldObject::Release()
-{
-    if (BeginRelease())
-        delete this;
-}
-
-// One placement for every class: the altitude key, the insertion rule, the container shift and
-// the slices follow from the object's type tests (world/SceneGrid.cpp).
-void WorldObject::PlaceInCellGrid() { scene::PlaceObject(this); }
-
-void WorldObject::RemoveFromCellGrid() { scene::RemoveObject(this); }
 
 bool WorldObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) const
 {
@@ -80,20 +50,6 @@ void WorldObject::GetScreenPoint(int32_t& x, int32_t& y) const
 
 // --- Land tiles ---------------------------------------------------------------------------
 
-LandTile::LandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z) : m_landGraphic(landGraphic)
-{
-    m_x = static_cast<int16_t>(x);
-    m_y = static_cast<int16_t>(y);
-    m_z = static_cast<int16_t>(z);
-}
-
-void LandTile::Release()
-{
-    if (!BeginRelease())
-        return;
-    this->~LandTile();
-    ReturnToPool(PoolKind::Land, this);
-}
 
 bool SplitsAlongFirstDiagonal(const int8_t corners[4])
 {
@@ -102,6 +58,22 @@ bool SplitsAlongFirstDiagonal(const int8_t corners[4])
 
 StretchedLandTile::StretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z, const int8_t corners[4])
     : LandTile(landGraphic, x, y, z)
+{
+    SetCorners(corners);
+}
+
+void StretchedLandTile::Reuse(int32_t landGraphic, int32_t x, int32_t y, int32_t z, const int8_t corners[4])
+{
+    LandTile::Reuse(landGraphic, x, y, z);
+    std::fill(std::begin(m_cornerScreenY), std::end(m_cornerScreenY), 0);
+    std::fill(std::begin(m_cornerLight), std::end(m_cornerLight), uint8_t{0});
+    for (auto& triangle : m_triangles)
+        std::fill(std::begin(triangle), std::end(triangle), uint8_t{0});
+    std::fill(std::begin(m_highestCorner), std::end(m_highestCorner), uint8_t{0});
+    SetCorners(corners);
+}
+
+void StretchedLandTile::SetCorners(const int8_t corners[4])
 {
     std::copy(corners, corners + 4, m_corners);
     m_steep = m_corners[2] - m_corners[0] >= 11 ? 1 : 0;
@@ -112,13 +84,6 @@ StretchedLandTile::StretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, 
     ComputeCornerDarkness(cells);
 }
 
-void StretchedLandTile::Release()
-{
-    if (!BeginRelease())
-        return;
-    this->~StretchedLandTile();
-    ReturnToPool(PoolKind::StretchedLand, this);
-}
 
 int32_t StretchedLandTile::GetTopZ() const
 {

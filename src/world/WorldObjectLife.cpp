@@ -1,0 +1,83 @@
+// The lives of world objects: registered as live when made, unregistered and unlinked when
+// released, and land tiles made, placed and released as the terrain needs them (a tile a flush
+// took out of the grid made again in place for the next square). The fuzz build does not trace
+// the comparisons here: they test only the client's own bookkeeping (placed and releasing flags,
+// list links), and every object a view builds passes through them.
+#include "world/WorldObject.h"
+
+#include "core/Memory.h"
+#include "world/ObjectPools.h"
+#include "world/SceneGridLocal.h"
+
+WorldObject::WorldObject() : m_validity(kValidityWord) { RegisterLiveObject(this); }
+
+WorldObject::~WorldObject()
+{
+    if (m_placed)
+        WorldObject::RemoveFromCellGrid();
+    UnregisterLiveObject(this);
+    m_validity = 0;
+    m_screenRect = {};
+    m_cellNext = m_cellPrev = nullptr;
+}
+
+bool WorldObject::BeginRelease()
+{
+    if (m_releasing)
+        return false;
+    m_releasing = true;
+    return true;
+}
+
+void WorldObject::Release()
+{
+    if (BeginRelease())
+        delete this;
+}
+
+// One placement for every class: the altitude key, the insertion rule, the container shift and
+// the slices follow from the object's type tests (world/SceneGrid.cpp).
+void WorldObject::PlaceInCellGrid() { scene::PlaceObject(this); }
+
+void WorldObject::RemoveFromCellGrid() { scene::RemoveObject(this); }
+
+// --- Land tiles ---------------------------------------------------------------------------
+
+LandTile::LandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z) : m_landGraphic(landGraphic)
+{
+    m_x = static_cast<int16_t>(x);
+    m_y = static_cast<int16_t>(y);
+    m_z = static_cast<int16_t>(z);
+}
+
+void LandTile::Reuse(int32_t landGraphic, int32_t x, int32_t y, int32_t z)
+{
+    m_screenRect = {};
+    m_cellNext = m_cellPrev = nullptr;
+    m_placed = 0;
+    m_columnKey = m_rowKey = m_altitudeKey = 0;
+    m_overheadText = m_nameBar = nullptr;
+    m_heldByWindow = false;
+    m_landGraphic = landGraphic;
+    m_x = static_cast<int16_t>(x);
+    m_y = static_cast<int16_t>(y);
+    m_z = static_cast<int16_t>(z);
+}
+
+void LandTile::PlaceInCellGrid() { scene::PlaceLand(this); }
+
+void LandTile::Release()
+{
+    if (!BeginRelease())
+        return;
+    this->~LandTile();
+    ReturnToPool(PoolKind::Land, this);
+}
+
+void StretchedLandTile::Release()
+{
+    if (!BeginRelease())
+        return;
+    this->~StretchedLandTile();
+    ReturnToPool(PoolKind::StretchedLand, this);
+}

@@ -104,8 +104,8 @@ void StretchedLandTile::ComputeScreenRect()
                            r - 4 * m_corners[3] + 22};
     m_screenRect.left = m_columnKey * 22 - 22;
     m_screenRect.right = m_screenRect.left + 44;
-    m_screenRect.top = *std::min_element(ys, ys + 4);
-    m_screenRect.bottom = *std::max_element(ys, ys + 4);
+    m_screenRect.top = std::min(std::min(ys[0], ys[1]), std::min(ys[2], ys[3]));
+    m_screenRect.bottom = std::max(std::max(ys[0], ys[1]), std::max(ys[2], ys[3]));
 }
 
 void StretchedLandTile::Draw(const DrawContext& context)

@@ -4,6 +4,7 @@
 #include "core/LittleEndian.h"
 #include "core/MappedFile.h"
 #include "core/Options.h"
+#include "core/RangeChecks.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ColorTables.h"
 #include "graphics/RleBlit.h"
@@ -119,6 +120,11 @@ bool Intersect(const ScreenRect& a, const ScreenRect& b, ScreenRect& out)
 
 inline int32_t LightByte(uint8_t v) { return v > 31 ? 31 : v; }
 
+// The darkening below walks every pixel of the lit rectangles: its loops run without the
+// sanitizer's per-pixel checks, each row of the target checked once before it is darkened (the
+// tables are read at 5-bit channels, and the darkness levels are 0..31, inside the 32 x 32 table).
+VELMORA_RANGE_CHECKED_KERNELS_BEGIN
+
 // Splits a pixel of the screen image into 5-bit channels and joins them again.
 inline void Split(uint16_t p, bool is565, int32_t& r, int32_t& g, int32_t& b)
 {
@@ -139,24 +145,47 @@ inline uint16_t Join(int32_t r, int32_t g, int32_t b, bool is565)
     return p != 0 ? p : 1;
 }
 
-// Darkens one block of the blit target by its darkness buffer.
+template <int Channels, bool Is565>
+void ApplyBlockRow(uint16_t* row, const uint8_t* d, int32_t count, const uint8_t (*shade)[32])
+{
+    for (int32_t x = 0; x < count; ++x, d += Channels) {
+        const uint16_t p = row[x];
+        if (p == 0)
+            continue;
+        int32_t r, g, b;
+        Split(p, Is565, r, g, b);
+        const uint8_t* red = shade[d[0]];
+        const uint8_t* green = shade[d[Channels == 3 ? 1 : 0]];
+        const uint8_t* blue = shade[d[Channels == 3 ? 2 : 0]];
+        row[x] = Join(red[r], green[g], blue[b], Is565);
+    }
+}
+
+template <bool Is565>
+void ApplyBlockUniformRow(uint16_t* row, int32_t count, const uint8_t* shade)
+{
+    for (int32_t x = 0; x < count; ++x) {
+        const uint16_t p = row[x];
+        if (p == 0)
+            continue;
+        int32_t r, g, b;
+        Split(p, Is565, r, g, b);
+        row[x] = Join(shade[r], shade[g], shade[b], Is565);
+    }
+}
+
+VELMORA_RANGE_CHECKED_KERNELS_END
+
+// Darkens one block of the blit target by its darkness buffer (bw x bh levels, each 0..31).
 template <int Channels, bool Is565>
 void ApplyBlock(const uint8_t* buffer, const ScreenRect& block, int32_t bw, int32_t bh, const uint8_t (*shade)[32])
 {
     for (int32_t y = 0; y < bh; ++y) {
         uint16_t* row = CurrentBlitTarget.pixels + int64_t{block.top + y} * CurrentBlitTarget.pitch + block.left;
         const uint8_t* d = buffer + y * bw * Channels;
-        for (int32_t x = 0; x < bw; ++x, d += Channels) {
-            const uint16_t p = row[x];
-            if (p == 0)
-                continue;
-            int32_t r, g, b;
-            Split(p, Is565, r, g, b);
-            const uint8_t* red = shade[d[0]];
-            const uint8_t* green = shade[d[Channels == 3 ? 1 : 0]];
-            const uint8_t* blue = shade[d[Channels == 3 ? 2 : 0]];
-            row[x] = Join(red[r], green[g], blue[b], Is565);
-        }
+        CheckPixels(row, bw, true);
+        CheckRange(d, static_cast<size_t>(bw) * Channels, false);
+        ApplyBlockRow<Channels, Is565>(row, d, bw, shade);
     }
 }
 
@@ -166,15 +195,9 @@ template <bool Is565>
 void ApplyBlockUniform(const ScreenRect& block, const uint8_t* shade)
 {
     for (int32_t y = block.top; y < block.bottom; ++y) {
-        uint16_t* row = CurrentBlitTarget.pixels + int64_t{y} * CurrentBlitTarget.pitch;
-        for (int32_t x = block.left; x < block.right; ++x) {
-            const uint16_t p = row[x];
-            if (p == 0)
-                continue;
-            int32_t r, g, b;
-            Split(p, Is565, r, g, b);
-            row[x] = Join(shade[r], shade[g], shade[b], Is565);
-        }
+        uint16_t* row = CurrentBlitTarget.pixels + int64_t{y} * CurrentBlitTarget.pitch + block.left;
+        CheckPixels(row, block.right - block.left, true);
+        ApplyBlockUniformRow<Is565>(row, block.right - block.left, shade);
     }
 }
 

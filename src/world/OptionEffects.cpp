@@ -1,12 +1,17 @@
 // What the configuration changes in the world: the out-of-range colouring, the house design
-// cache's limit, the view after a new game-area size and the transparency circle.
+// cache's limit, the view after a new game-area size and the transparency circle; and the options
+// the scene's draws read, taken once per world pass.
 #include "world/Multis.h"
 #include "world/Terrain.h"
 #include "world/UpdateRange.h"
 #include "world/WorldLists.h"
 
+#include "core/Config.h"
 #include "core/ConfigKeys.h"
 #include "core/ConfigObserver.h"
+#include "core/Options.h"
+#include "world/Mobile.h"
+#include "world/SceneGridLocal.h"
 #include "world/TransparencyCircle.h"
 
 #include <cstdio>
@@ -54,4 +59,15 @@ void RegisterWorldConfigObserver()
 {
     static WorldConfigObserver observer;
     AddConfigObserver(&observer);
+}
+
+void scene::RefreshDrawSettings()
+{
+    const ConfigSettings& config = GetConfigSettings();
+    Drawing.useCircleTrans = GetOption(BoolOpt::UseCircleTrans);
+    Drawing.colorOutOfRange = GetOption(BoolOpt::ColorOutOfRange);
+    Drawing.censorFlesh = config.censorFlesh != 0;
+    Drawing.censorBlood = config.censorBlood != 0;
+    Drawing.omitBlood = config.omitBlood != 0;
+    Drawing.playerDeadBody = IsPlayerDeadBody();
 }

@@ -292,38 +292,12 @@ bool scene::DrawnInSlices(const ContainerItem* owner)
 
 // --- Placement ----------------------------------------------------------------------------
 
-namespace {
-
-// Land as PlaceObject places it, without the tests for the other kinds: a view's land square
-// is placed a tile at a time, a thousand and more for every view built.
-void PlaceLand(LandTile* tile)
-{
-    tile->m_columnKey = tile->m_x - tile->m_y + Facet.mapWidth;
-    tile->m_rowKey = tile->m_x + tile->m_y;
-    const int32_t key = (tile->IsStretchedLand() ? tile->GetTopZ() : tile->m_z) - 1;
-    tile->m_altitudeKey = key;
-    const int32_t cell = CellIndexOf(tile->m_x, tile->m_y);
-    WorldObject* predecessor = nullptr;
-    for (WorldObject* r = g_cells[cell]; r; r = r->m_cellNext) {
-        if (r->m_altitudeKey > key || (r->m_altitudeKey == key && !r->IsLand()))
-            break;
-        predecessor = r;
-    }
-    LinkAfter(tile, predecessor, cell);
-    tile->m_placed = 1;
-    tile->ComputeScreenRect();
-    GrowCellBounds(cell, tile->m_screenRect);
-    InvalidateUnlessCulled(tile);
-}
-
-} // namespace
-
 void scene::PlaceObject(WorldObject* object)
 {
     if (object->m_placed)
         object->RemoveFromCellGrid();
     if (object->IsLand()) {
-        PlaceLand(static_cast<LandTile*>(object));
+        scene::PlaceLand(static_cast<LandTile*>(object));
         return;
     }
     if (object->IsSpriteSlice()) {
@@ -358,6 +332,29 @@ void scene::PlaceObject(WorldObject* object)
     InvalidateUnlessCulled(object);
     if (tall)
         CreateSlices(static_cast<ContainerItem*>(object), x, y);
+}
+
+void scene::PlaceLand(LandTile* tile)
+{
+    if (tile->m_placed)
+        tile->RemoveFromCellGrid();
+    tile->m_columnKey = tile->m_x - tile->m_y + Facet.mapWidth;
+    tile->m_rowKey = tile->m_x + tile->m_y;
+    const int32_t key = AltitudeKeyOf(tile);
+    tile->m_altitudeKey = key;
+    const int32_t cell = CellIndexOf(tile->m_x, tile->m_y);
+    // InsertFull's rule for land: after every entry of a lower key and the land of its own.
+    WorldObject* predecessor = nullptr;
+    for (WorldObject* r = g_cells[cell]; r; r = r->m_cellNext) {
+        if (r->m_altitudeKey > key || (r->m_altitudeKey == key && !r->IsLand()))
+            break;
+        predecessor = r;
+    }
+    LinkAfter(tile, predecessor, cell);
+    tile->m_placed = 1;
+    tile->ComputeScreenRect();
+    GrowCellBounds(cell, tile->m_screenRect);
+    InvalidateUnlessCulled(tile);
 }
 
 void scene::PlaceSlice(SpriteSlice* slice)
@@ -474,14 +471,31 @@ const int32_t* DrawOrderCells()
     return g_drawOrderCells;
 }
 
-void FlushCell(int32_t column, int32_t row)
+namespace {
+
+std::vector<LandTile*>* g_flushedPlainLand = nullptr;
+std::vector<StretchedLandTile*>* g_flushedStretchedLand = nullptr;
+
+void FlushCellAt(int32_t cell)
 {
-    int32_t cell = CellIndexOf(column, row);
     bool placePlayer = false;
     WorldObject* entry = g_cells[cell];
     while (entry) {
         WorldObject* next = entry->m_cellNext;
-        if (!entry->IsItem() && !entry->IsLand()) {
+        if (entry->IsLand()) {
+            // Land takes nothing else with it: the walk goes on from the next entry.
+            Unlink(entry, cell);
+            entry->m_placed = 0;
+            if (g_flushedPlainLand == nullptr)
+                entry->Release();
+            else if (entry->IsStretchedLand())
+                g_flushedStretchedLand->push_back(static_cast<StretchedLandTile*>(entry));
+            else
+                g_flushedPlainLand->push_back(static_cast<LandTile*>(entry));
+            entry = next;
+            continue;
+        }
+        if (!entry->IsItem()) {
             entry = next;
             continue;
         }
@@ -503,19 +517,31 @@ void FlushCell(int32_t column, int32_t row)
         ThePlayer->PlaceInCellGrid();
 }
 
-void FlushCellGrid()
+} // namespace
+
+void FlushCell(int32_t column, int32_t row) { FlushCellAt(CellIndexOf(column, row)); }
+
+void SetFlushedLandLists(std::vector<LandTile*>* plain, std::vector<StretchedLandTile*>* stretched)
 {
-    for (int32_t row = 0; row < kCellGridSide; ++row)
-        for (int32_t column = 0; column < kCellGridSide; ++column)
-            FlushCell(column, row);
+    const bool both = plain != nullptr && stretched != nullptr;
+    g_flushedPlainLand = both ? plain : nullptr;
+    g_flushedStretchedLand = both ? stretched : nullptr;
 }
 
-void MoveCellWindow()
+void FlushCellGrid()
+{
+    // Row by row, as the cells lie; most of a grid outside the view's square is empty.
+    for (int32_t cell = 0; cell < kCellCount; ++cell)
+        if (g_cells[cell] != nullptr)
+            FlushCellAt(cell);
+}
+
+bool MoveCellWindow()
 {
     int32_t a = MapCenterX - 32, b = MapCenterY - 32;
     int32_t pa = g_cornerX, pb = g_cornerY;
     if (a == pa && b == pb)
-        return;
+        return false;
     // Across the wrap area's seam the corner jumps by the wrap size; seen from the ring of cells
     // that is a single step.
     int32_t ww = Facet.wrapWidth, wh = Facet.wrapHeight;
@@ -529,7 +555,8 @@ void MoveCellWindow()
         if (pb < 0 && b > wh - 64)
             pb += wh;
     }
-    if (std::abs(a - pa) >= kCellGridSide || std::abs(b - pb) >= kCellGridSide) {
+    const bool whole = std::abs(a - pa) >= kCellGridSide || std::abs(b - pb) >= kCellGridSide;
+    if (whole) {
         FlushCellGrid();
     } else {
         for (int32_t column = std::min(a, pa); column < std::max(a, pa); ++column)
@@ -543,6 +570,7 @@ void MoveCellWindow()
     g_cornerY = b;
     g_offsetX = a & 63;
     g_offsetY = b & 63;
+    return whole;
 }
 
 // --- Queries and invalidation -------------------------------------------------------------

@@ -16,8 +16,11 @@
 #include "graphics/ScreenRect.h"
 
 #include <cstdint>
+#include <vector>
 
 class WorldObject;
+class LandTile;
+class StretchedLandTile;
 class ContainerItem;
 class Mobile;
 
@@ -54,12 +57,16 @@ int32_t DrawOrderOffset(int32_t i);
 
 // After the view centre (MapCenterX, MapCenterY) moved: flushes the cells leaving the window.
 // While the view is in the facet's wrap area, a move across the seam counts as the one step it
-// is, so the seam flushes one column or row, not the whole grid.
-void MoveCellWindow();
+// is, so the seam flushes one column or row, not the whole grid. True when the whole grid was
+// flushed (no land tile is left in it).
+bool MoveCellWindow();
 // Unlinks every item and land tile of all cells (or of one, by column and row); statics stay.
 // Released are the unlinked objects that answer ReleaseOnFlush; the player is placed again.
 void FlushCellGrid();
 void FlushCell(int32_t column, int32_t row);
+// While set, the land tiles a flush unlinks go to these lists (plain and stretched tiles apart),
+// unplaced but not released, for the terrain to place again; null releases them as before.
+void SetFlushedLandLists(std::vector<LandTile*>* plain, std::vector<StretchedLandTile*>* stretched);
 
 // The roof cut: the lowest roof altitude above the player (at least player z + 16), or
 // kNoCeiling. Recomputed after the player moved or was placed.

@@ -21,6 +21,9 @@ extern FacetSize Facet;
 extern bool ReevaluatingFoliage;
 
 void PlaceObject(WorldObject* object);
+// PlaceObject for a land tile, without the tests of the kinds land is not: a view's square holds
+// over 1,300 tiles, all made and placed again when the view jumps.
+void PlaceLand(LandTile* tile);
 void RemoveObject(WorldObject* object);
 // Links a slice into its cell with the slice rule, marks it placed and invalidates it.
 void PlaceSlice(SpriteSlice* slice);

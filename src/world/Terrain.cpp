@@ -236,18 +236,23 @@ void MoveView(int32_t dx, int32_t dy, int32_t z)
 
 void RebuildTerrain()
 {
-    MoveCellWindow();
-    LoadStaticsWindow();
-    bool wrapped = MapCenterX < WrapWidth;
-    const terrain::AltitudeMemoScope memo;
-    for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y)
-        for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius; ++x)
-            if (!HasLandTileAt(x, y)) {
-                if (wrapped)
-                    terrain::CreateLandTileWrapped(x, y);
-                else
-                    terrain::CreateLandTileUnwrapped(x, y);
-            }
+    {
+        // The tiles of the cells the window leaves are placed again in the cells it enters.
+        const terrain::ReusedLandScope reused;
+        // After a whole flush no cell holds land to look for.
+        const bool flushed = MoveCellWindow();
+        LoadStaticsWindow();
+        bool wrapped = MapCenterX < WrapWidth;
+        const terrain::AltitudeMemoScope memo;
+        for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y)
+            for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius; ++x)
+                if (flushed || !HasLandTileAt(x, y)) {
+                    if (wrapped)
+                        terrain::CreateLandTileWrapped(x, y);
+                    else
+                        terrain::CreateLandTileUnwrapped(x, y);
+                }
+    }
     worldobservers::MapLookChanged();
     UpdateZCut();
 }

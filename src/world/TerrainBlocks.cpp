@@ -11,6 +11,7 @@
 #include "world/BodyTables.h"
 #include "world/Items.h"
 #include "world/ObjectPools.h"
+#include "world/SceneGrid.h"
 #include "world/TerrainLocal.h"
 #include "world/Tiledata.h"
 #include "world/WorldLists.h"
@@ -104,31 +105,89 @@ bool NeighboursDiffer(int32_t x, int32_t y, int32_t altitude)
     return false;
 }
 
+// The tiles a ReusedLandScope holds for the land cells made while it lives.
+struct ReusedLand {
+    bool active = false;
+    std::vector<LandTile*> plain;
+    std::vector<StretchedLandTile*> stretched;
+    // Whether the last land graphic asked about has a texture: a square's cells mostly repeat
+    // their neighbour's graphic, and neither the season nor the tiledata change while it is made.
+    int32_t lastIndex = -1;
+    bool lastTextured = false;
+};
+ReusedLand g_reused;
+
+bool IsTextured(int32_t landIndex)
+{
+    // Outside a build lastIndex is -1, which no land index is.
+    if (landIndex == g_reused.lastIndex)
+        return g_reused.lastTextured;
+    const bool textured = GetLandTiledata(SeasonTranslate(landIndex) & 0x7FFF).textureId != 0;
+    if (g_reused.active) {
+        g_reused.lastIndex = landIndex;
+        g_reused.lastTextured = textured;
+    }
+    return textured;
+}
+
 } // namespace
 
+// Makes the tile for map cell (mapX, mapY) and places it at (x, y).
 void terrain::CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y)
 {
     int32_t landIndex = rawGraphic & 0x7FFF;
     int8_t corners[4];
     GetCornerAltitudes(mapX, mapY, corners);
     bool stretched = false;
-    if (GetLandTiledata(SeasonTranslate(landIndex) & 0x7FFF).textureId != 0) {
+    if (IsTextured(landIndex)) {
         bool flat = corners[0] == corners[1] && corners[1] == corners[2] && corners[2] == corners[3];
         stretched = !flat || NeighboursDiffer(mapX, mapY, corners[0]);
     }
     WorldObject* tile;
     if (stretched) {
         int32_t z = (corners[0] + corners[1] + corners[2] + corners[3]) >> 2;
-        StretchedLandTile* s = AllocStretchedLandTile(landIndex, x, y, z, corners);
+        StretchedLandTile* s = nullptr;
+        if (g_reused.stretched.empty()) {
+            s = AllocStretchedLandTile(landIndex, x, y, z, corners);
+        } else {
+            s = g_reused.stretched.back();
+            g_reused.stretched.pop_back();
+            s->Reuse(landIndex, x, y, z, corners);
+        }
         int8_t cells[9][4];
         for (int32_t i = 0; i < 9; ++i)
             GetCornerAltitudes(mapX - 1 + i % 3, mapY - 1 + i / 3, cells[i]);
         s->ComputeCornerDarkness(cells);
         tile = s;
-    } else {
+    } else if (g_reused.plain.empty()) {
         tile = AllocLandTile(landIndex, x, y, corners[0]);
+    } else {
+        LandTile* reused = g_reused.plain.back();
+        g_reused.plain.pop_back();
+        reused->Reuse(landIndex, x, y, corners[0]);
+        tile = reused;
     }
     tile->PlaceInCellGrid();
+}
+
+terrain::ReusedLandScope::ReusedLandScope()
+{
+    g_reused.active = true;
+    g_reused.lastIndex = -1;
+    SetFlushedLandLists(&g_reused.plain, &g_reused.stretched);
+}
+
+terrain::ReusedLandScope::~ReusedLandScope()
+{
+    SetFlushedLandLists(nullptr, nullptr);
+    g_reused.active = false;
+    g_reused.lastIndex = -1;
+    for (LandTile* tile : g_reused.plain)
+        tile->Release();
+    for (StretchedLandTile* tile : g_reused.stretched)
+        tile->Release();
+    g_reused.plain.clear();
+    g_reused.stretched.clear();
 }
 
 // --- Blocks ---------------------------------------------------------------------------------

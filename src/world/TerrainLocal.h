@@ -73,6 +73,17 @@ public:
     AltitudeMemoScope& operator=(const AltitudeMemoScope&) = delete;
 };
 
+// While one lives, the land tiles the cell window's flush takes out of the grid wait to be placed
+// again by the land cells made next (a view that jumps flushes its whole square and makes as many
+// tiles at once); those left over are released when it ends. Not nested.
+class ReusedLandScope {
+public:
+    ReusedLandScope();
+    ~ReusedLandScope();
+    ReusedLandScope(const ReusedLandScope&) = delete;
+    ReusedLandScope& operator=(const ReusedLandScope&) = delete;
+};
+
 // Brings x into 0..size - 1 by one addition or subtraction of size.
 inline int32_t WrapOnce(int32_t value, int32_t size)
 {

@@ -18,18 +18,9 @@
 #include <span>
 #include <vector>
 
+// The options the draws read are taken in OptionEffects.cpp (scene::RefreshDrawSettings): this
+// file compares only the rectangles, bins and cells of the repaint.
 scene::DrawSettings scene::Drawing;
-
-void scene::RefreshDrawSettings()
-{
-    const ConfigSettings& config = GetConfigSettings();
-    Drawing.useCircleTrans = GetOption(BoolOpt::UseCircleTrans);
-    Drawing.colorOutOfRange = GetOption(BoolOpt::ColorOutOfRange);
-    Drawing.censorFlesh = config.censorFlesh != 0;
-    Drawing.censorBlood = config.censorBlood != 0;
-    Drawing.omitBlood = config.omitBlood != 0;
-    Drawing.playerDeadBody = IsPlayerDeadBody();
-}
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 bool WorldObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) const
 {
@@ -52,6 +53,22 @@ bool SplitsAlongFirstDiagonal(const int8_t corners[4])
 
 StretchedLandTile::StretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z, const int8_t corners[4])
     : LandTile(landGraphic, x, y, z)
+{
+    SetCorners(corners);
+}
+
+void StretchedLandTile::Reuse(int32_t landGraphic, int32_t x, int32_t y, int32_t z, const int8_t corners[4])
+{
+    LandTile::Reuse(landGraphic, x, y, z);
+    std::fill(std::begin(m_cornerScreenY), std::end(m_cornerScreenY), 0);
+    std::fill(std::begin(m_cornerLight), std::end(m_cornerLight), uint8_t{0});
+    for (auto& triangle : m_triangles)
+        std::fill(std::begin(triangle), std::end(triangle), uint8_t{0});
+    std::fill(std::begin(m_highestCorner), std::end(m_highestCorner), uint8_t{0});
+    SetCorners(corners);
+}
+
+void StretchedLandTile::SetCorners(const int8_t corners[4])
 {
     std::copy(corners, corners + 4, m_corners);
     m_steep = m_corners[2] - m_corners[0] >= 11 ? 1 : 0;

@@ -124,7 +124,11 @@ private:
 class LandTile : public WorldObject {
 public:
     LandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z);
+    // Makes a tile a flush took out of the grid (unplaced, not released) as the constructor makes a
+    // new one, for the terrain to place again; it stays the same live object.
+    void Reuse(int32_t landGraphic, int32_t x, int32_t y, int32_t z);
     void Release() override;
+    void PlaceInCellGrid() override;
     bool IsLand() const override { return true; }
     void ComputeScreenRect() override;
     void Draw(const DrawContext& context) override;
@@ -136,6 +140,8 @@ public:
 class StretchedLandTile : public LandTile {
 public:
     StretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z, const int8_t corners[4]);
+    // As LandTile::Reuse, with the corners the constructor takes.
+    void Reuse(int32_t landGraphic, int32_t x, int32_t y, int32_t z, const int8_t corners[4]);
     void Release() override;
     bool IsStretchedLand() const override { return true; }
     int32_t GetTopZ() const override;
@@ -155,6 +161,9 @@ public:
     uint8_t m_cornerLight[4] = {}; // darkness 0..15 per corner
     uint8_t m_triangles[2][3] = {};
     uint8_t m_highestCorner[2] = {};
+
+private:
+    void SetCorners(const int8_t corners[4]);
 };
 
 class StaticObject : public WorldObject {

@@ -1,6 +1,8 @@
-// The start and end of every world object's life: registration, the release, the pooled land
-// tiles' return to their pool, and the cell-grid placement every class goes through. Only the
-// objects' own flags and pointers are tested here.
+// The lives of world objects: registered as live when made, unregistered and unlinked when
+// released, and land tiles made, placed and released as the terrain needs them (a tile a flush
+// took out of the grid made again in place for the next square). The fuzz build does not trace
+// the comparisons here: they test only the client's own bookkeeping (placed and releasing flags,
+// list links), and every object a view builds passes through them.
 #include "world/WorldObject.h"
 
 #include "core/Memory.h"
@@ -47,6 +49,22 @@ LandTile::LandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z) : m_lan
     m_y = static_cast<int16_t>(y);
     m_z = static_cast<int16_t>(z);
 }
+
+void LandTile::Reuse(int32_t landGraphic, int32_t x, int32_t y, int32_t z)
+{
+    m_screenRect = {};
+    m_cellNext = m_cellPrev = nullptr;
+    m_placed = 0;
+    m_columnKey = m_rowKey = m_altitudeKey = 0;
+    m_overheadText = m_nameBar = nullptr;
+    m_heldByWindow = false;
+    m_landGraphic = landGraphic;
+    m_x = static_cast<int16_t>(x);
+    m_y = static_cast<int16_t>(y);
+    m_z = static_cast<int16_t>(z);
+}
+
+void LandTile::PlaceInCellGrid() { scene::PlaceLand(this); }
 
 void LandTile::Release()
 {

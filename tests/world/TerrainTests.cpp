@@ -7,7 +7,10 @@
 #include "world/ObjectUpdates.h"
 #include "world/Tiledata.h"
 
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -156,6 +159,70 @@ TEST_F(TerrainFilesTest, FlatTexturedCellNextToASlopeIsStretched)
         LandTile* tile = LandAt(c.x, c.y);
         ASSERT_NE(tile, nullptr) << c.x << "," << c.y;
         EXPECT_EQ(tile->IsStretchedLand(), c.stretched) << c.x << "," << c.y;
+    }
+}
+
+// A view that jumps takes its land tiles out of the grid and places them again in the new square:
+// each square, reached by a jump or built on an empty grid, holds the tiles a new build makes
+// (graphic, place, keys, rectangle, corners and their light, order in the cell), and no tile is
+// left alive outside the grid.
+TEST_F(TerrainFilesTest, LandPlacedAgainAfterAJumpIsAsNewlyBuilt)
+{
+    using Snapshot = std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>>;
+    auto snapshot = [] {
+        Snapshot cells;
+        for (int32_t y = MapCenterY - 18; y <= MapCenterY + 18; ++y)
+            for (int32_t x = MapCenterX - 18; x <= MapCenterX + 18; ++x) {
+                std::vector<int32_t>& v = cells[{x, y}];
+                int32_t position = 0;
+                for (WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext, ++position) {
+                    if (!o->IsLand() || o->m_x != x || o->m_y != y)
+                        continue;
+                    auto* tile = static_cast<LandTile*>(o);
+                    v.insert(v.end(), {position, tile->m_landGraphic, tile->m_z, tile->m_placed, tile->m_columnKey,
+                                       tile->m_rowKey, tile->m_altitudeKey, tile->m_screenRect.left,
+                                       tile->m_screenRect.top, tile->m_screenRect.right, tile->m_screenRect.bottom,
+                                       tile->IsStretchedLand() ? 1 : 0});
+                    if (tile->IsStretchedLand()) {
+                        auto* s = static_cast<StretchedLandTile*>(tile);
+                        for (int32_t k = 0; k < 4; ++k)
+                            v.insert(v.end(), {s->m_corners[k], s->m_cornerLight[k]});
+                        v.insert(v.end(), {s->m_steep, s->m_splitAlong02 ? 1 : 0, s->m_highestCorner[0],
+                                           s->m_highestCorner[1], s->m_triangles[0][0], s->m_triangles[1][2]});
+                    }
+                }
+            }
+        return cells;
+    };
+    auto liveTiles = [] { return GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live; };
+    // A short move keeps the tiles of the cells still in the window, inside the square or not.
+    auto tilesInGrid = [] {
+        int32_t count = 0;
+        for (int32_t cell = 0; cell < kCellCount; ++cell)
+            for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext)
+                count += o->IsLand() ? 1 : 0;
+        return count;
+    };
+    auto newlyBuilt = [&](int32_t x, int32_t y) {
+        FlushCellGrid();
+        EnterAt(x, y);
+        return snapshot();
+    };
+    const Snapshot hills = newlyBuilt(1000, 1000);
+    const Snapshot seam = newlyBuilt(5130, 100);
+    const Snapshot edge = newlyBuilt(1025, 1010);
+    // Far jumps (the whole grid flushed) and a short one (a few columns flushed), each way.
+    struct Step {
+        int32_t x, y;
+        const Snapshot* expected;
+    };
+    for (Step step : {Step{1000, 1000, &hills}, Step{5130, 100, &seam}, Step{1000, 1000, &hills},
+                      Step{1025, 1010, &edge}, Step{1000, 1000, &hills}}) {
+        SCOPED_TRACE(testing::Message() << step.x << "," << step.y);
+        EnterAt(step.x, step.y);
+        EXPECT_TRUE(snapshot() == *step.expected);
+        // Every tile taken out and not placed again was released.
+        EXPECT_EQ(liveTiles(), tilesInGrid());
     }
 }
 

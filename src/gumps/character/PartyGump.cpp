@@ -162,7 +162,7 @@ PartyGump::PartyGump()
     CreateControls();
     AttachGump(this, nullptr);
     // The member rows, header and labels follow on the first frame, as after every frame change.
-    DrawFrame();
+    DrawFrame(true);
     g_partyGump = this;
 }
 
@@ -174,7 +174,7 @@ PartyGump::~PartyGump()
         g_frameOf = nullptr;
 }
 
-void PartyGump::DrawFrame()
+void PartyGump::DrawFrame(bool onClearPicture)
 {
     m_drawnFrom.clear();
     m_labelsDrawn = -1;
@@ -190,9 +190,10 @@ void PartyGump::DrawFrame()
     g_frameOf = this;
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
+    // Over a picture still all clear, laying the frame's opaque pixels is copying its rows whole.
+    void (*copyRow)(uint16_t*, const uint16_t*, int32_t) = onClearPicture ? SpanCopy : SpanCopyOpaque;
     for (int32_t y = 0; y < h; ++y)
-        SpanCopyOpaque(pixels + static_cast<size_t>(y) * m_stride,
-                       frame.pixels.data() + static_cast<size_t>(y) * kWindowWidth, w);
+        copyRow(pixels + static_cast<size_t>(y) * m_stride, frame.pixels.data() + static_cast<size_t>(y) * kWindowWidth, w);
 }
 
 void PartyGump::CreateControls()

@@ -35,8 +35,9 @@ public:
     void DrawLabels();
     // The frame as drawn again under every place a label can take.
     void ClearLabels();
-    // The ornamented frame of image 0 again.
-    void DrawFrame();
+    // The ornamented frame of image 0 again; onClearPicture when image 0 holds nothing yet (its
+    // rows are then copied whole rather than pixel by pixel).
+    void DrawFrame(bool onClearPicture = false);
     void AddKickButtons();
     void AddKickButton(int32_t row);
     void RemoveKickButtons();

@@ -3,6 +3,7 @@
 #include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/KeptArt.h"
 
 #include "core/Memory.h"
 #include "core/NameValidation.h"
@@ -433,7 +434,15 @@ void StatusGump::EnsureFullArt()
         full = EnsureImageBlock(0, m_stride, m_height);
     if (full == nullptr)
         return;
-    DrawGump(SpanCopyOpaque, kFullArt, 0, 0, GumpBlockPixels(full), m_stride, GumpBlockHeight(full));
+    // The picture is still clear (nothing else draws into it): the art decoded once for the
+    // program is copied in row by row, as drawing it there leaves it, instead of decoded again
+    // for every status window opened.
+    const KeptArt& art = KeptDecodedArt(kFullArt);
+    uint16_t* pixels = GumpBlockPixels(full);
+    const int32_t width = std::min(art.width, m_stride), height = std::min(art.height, GumpBlockHeight(full));
+    for (int32_t y = 0; y < height; ++y)
+        SpanCopy(pixels + static_cast<size_t>(y) * m_stride, art.pixels.data() + static_cast<size_t>(y) * art.width,
+                 width);
     m_fullArtDrawn = true;
 }
 

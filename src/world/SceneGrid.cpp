@@ -340,7 +340,7 @@ void scene::PlaceLand(LandTile* tile)
         tile->RemoveFromCellGrid();
     tile->m_columnKey = tile->m_x - tile->m_y + Facet.mapWidth;
     tile->m_rowKey = tile->m_x + tile->m_y;
-    const int32_t key = AltitudeKeyOf(tile);
+    const int32_t key = (tile->IsStretchedLand() ? tile->GetTopZ() : tile->m_z) - 1;
     tile->m_altitudeKey = key;
     const int32_t cell = CellIndexOf(tile->m_x, tile->m_y);
     // InsertFull's rule for land: after every entry of a lower key and the land of its own.

@@ -17,6 +17,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -542,6 +543,31 @@ void UnionRect(ScreenRect* rect, const ScreenRect* other)
     rect->bottom = std::max(rect->bottom, other->bottom);
 }
 
+namespace {
+
+// Copies bytes as memcpy does. On AMD processors the string move the C library uses for copies
+// from a few kilobytes up to half a megabyte runs some twenty times slower when the destination
+// lies less than 64 bytes past the source modulo 4 KiB, as a gump's pixels (4 bytes into their
+// block) lie from a picture composed at the start of its own pages: copying a message box's
+// picture cost more than composing it. Pieces under the size where the library turns to the
+// string move take its vector loop instead (larger copies take that loop anyway).
+void CopyBytes(void* destination, const void* source, size_t bytes)
+{
+    constexpr size_t kPiece = 2048;
+    constexpr size_t kStringMoveLimit = 512 * 1024;
+    const uintptr_t gap = (reinterpret_cast<uintptr_t>(destination) - reinterpret_cast<uintptr_t>(source)) & 4095;
+    if (bytes <= kPiece || bytes > kStringMoveLimit || gap == 0 || gap >= 64) {
+        std::memcpy(destination, source, bytes);
+        return;
+    }
+    auto* to = static_cast<uint8_t*>(destination);
+    const auto* from = static_cast<const uint8_t*>(source);
+    for (size_t done = 0; done < bytes; done += kPiece)
+        std::memcpy(to + done, from + done, std::min(kPiece, bytes - done));
+}
+
+} // namespace
+
 void CopyPixelRows(int32_t rows, int32_t count, uint16_t* destination, const uint16_t* source,
                    int32_t destinationStride, int32_t sourceStride)
 {
@@ -549,11 +575,11 @@ void CopyPixelRows(int32_t rows, int32_t count, uint16_t* destination, const uin
         return;
     // Rows that follow each other in both images are one block (a whole window's image).
     if (destinationStride == count && sourceStride == count) {
-        std::memcpy(destination, source, static_cast<size_t>(rows) * static_cast<size_t>(count) * sizeof(uint16_t));
+        CopyBytes(destination, source, static_cast<size_t>(rows) * static_cast<size_t>(count) * sizeof(uint16_t));
         return;
     }
     for (int32_t r = 0; r < rows; ++r) {
-        std::memcpy(destination, source, static_cast<size_t>(count) * sizeof(uint16_t));
+        CopyBytes(destination, source, static_cast<size_t>(count) * sizeof(uint16_t));
         destination += destinationStride;
         source += sourceStride;
     }

@@ -88,6 +88,9 @@ const char* MakeDiscPath(const char* name);
 // become separators and each component that does not exist as spelt is matched without case.
 // Components that match nothing are kept as given (so a new file is created with that name).
 std::string ResolveFilePath(std::string_view path);
+// The same for a path the caller just failed to open as given: the whole path is not tested again
+// before its components are.
+std::string ResolveMissingFilePath(std::string_view path);
 // fopen and stat through ResolveFilePath.
 FILE* OpenFileNoCase(std::string_view path, const char* mode);
 bool FileExistsNoCase(std::string_view path, int64_t* size = nullptr);

@@ -55,12 +55,20 @@ const uint8_t* MappedFile::OpenMappedFile(bool showErrors)
             ShowFileError("Failed to open file %s: Error %d.", path, error);
         return nullptr;
     }
+    return MapOpenedFile(fd, showErrors);
+}
+
+const uint8_t* MappedFile::MapOpenedFile(int fd, bool showErrors)
+{
+    Close();
+    if (fd < 0)
+        return nullptr;
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_size <= 0 || !S_ISREG(st.st_mode)) {
         int error = st.st_size <= 0 ? EINVAL : errno;
         close(fd);
         if (showErrors)
-            ShowFileError("Failed to create mapping for file %s: Error %d.", path, error);
+            ShowFileError("Failed to create mapping for file %s: Error %d.", ResolveFilePath(m_name), error);
         return nullptr;
     }
     size_t bytes = static_cast<size_t>(st.st_size);
@@ -71,7 +79,7 @@ const uint8_t* MappedFile::OpenMappedFile(bool showErrors)
         if (error == ENOMEM)
             OutOfMemoryStop();
         if (showErrors)
-            ShowFileError("Failed to create mapping for file %s: Error %d.", path, error);
+            ShowFileError("Failed to create mapping for file %s: Error %d.", ResolveFilePath(m_name), error);
         return nullptr;
     }
     madvise(view, bytes, MADV_RANDOM);

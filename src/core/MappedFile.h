@@ -19,6 +19,9 @@ public:
     // Maps the whole file and returns the view, or null. With showErrors, a failure to open or
     // map shows the "File Error" box naming the path and the system error code.
     const uint8_t* OpenMappedFile(bool showErrors);
+    // The same for the file already open as fd (read-only), which is closed: a caller that opened
+    // the file to see whether it is there maps it without opening it again.
+    const uint8_t* MapOpenedFile(int fd, bool showErrors);
     // Unmaps; keeps the name so that the file can be opened again.
     void Close();
 

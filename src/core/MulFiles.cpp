@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -35,10 +36,19 @@ constexpr std::array<DataFileRow, kMulRowCount> kRows = {{
     {12, "staidx4.mul", false},   {-1, "statics4.mul", false},
 }};
 
+constexpr std::array<int, kMulRowCount> MissingDescriptors()
+{
+    std::array<int, kMulRowCount> fds{};
+    fds.fill(-1);
+    return fds;
+}
+
 struct TableState {
     std::array<bool, kMulRowCount> present{};
     std::array<std::unique_ptr<MappedFile>, kMulRowCount> files;
     std::array<const uint8_t*, kMulRowCount> views{};
+    // The files the probe found, still open for the mapping that follows it (-1: none).
+    std::array<int, kMulRowCount> probed = MissingDescriptors();
     std::string cachePath;
     bool opened = false;
     uint8_t animSetSelection = 0;
@@ -69,9 +79,53 @@ void WriteInt32(uint8_t* p, int32_t value)
 void MapRow(int32_t row, bool showErrors)
 {
     TableState& t = Table();
-    if (!t.files[static_cast<size_t>(row)])
-        t.files[static_cast<size_t>(row)] = std::make_unique<MappedFile>(MakeExePath(kRows[static_cast<size_t>(row)].name));
-    t.views[static_cast<size_t>(row)] = t.files[static_cast<size_t>(row)]->OpenMappedFile(showErrors);
+    const auto at = static_cast<size_t>(row);
+    if (!t.files[at])
+        t.files[at] = std::make_unique<MappedFile>(MakeExePath(kRows[at].name));
+    if (const int fd = std::exchange(t.probed[at], -1); fd >= 0)
+        t.views[at] = t.files[at]->MapOpenedFile(fd, showErrors);
+    else
+        t.views[at] = t.files[at]->OpenMappedFile(showErrors);
+}
+
+void CloseProbed(TableState& t)
+{
+    for (int& fd : t.probed)
+        if (fd >= 0)
+            close(std::exchange(fd, -1));
+}
+
+// Opens every row's file as the probe does and tells which are there; keep leaves the files open
+// for OpenMulFiles to map. The name as spelt is tried first: a data folder holds almost every file
+// as named, and resolving a name without case tests its path once more before it is opened.
+bool ProbeRows(std::string* missingName, bool keep)
+{
+    TableState& t = Table();
+    CloseProbed(t);
+    bool allRequired = true;
+    for (int32_t row = 0; row < kMulRowCount; ++row) {
+        const DataFileRow& info = kRows[static_cast<size_t>(row)];
+        // Opened for reading as a stream would be, without the stream's buffer.
+        const std::string spelt = MakeExePath(info.name);
+        int probe = open(spelt.c_str(), O_RDONLY | O_CLOEXEC);
+        if (probe < 0) {
+            const std::string resolved = ResolveMissingFilePath(spelt);
+            if (resolved != spelt)
+                probe = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        t.present[static_cast<size_t>(row)] = probe >= 0;
+        if (probe >= 0) {
+            if (keep)
+                t.probed[static_cast<size_t>(row)] = probe;
+            else
+                close(probe);
+        } else if (info.required && allRequired) {
+            allRequired = false;
+            if (missingName != nullptr)
+                *missingName = info.name;
+        }
+    }
+    return allRequired;
 }
 
 void UnmapRow(int32_t row)
@@ -104,6 +158,7 @@ bool TakeAnimSetPair(int32_t& indexRow, int32_t& dataRow)
 
 void UnmapAllRows(TableState& t)
 {
+    CloseProbed(t);
     for (int32_t row = 0; row < kMulRowCount; ++row) {
         t.files[static_cast<size_t>(row)].reset();
         t.views[static_cast<size_t>(row)] = nullptr;
@@ -127,25 +182,7 @@ void PrepareDataFileTable()
     t.cachePath = std::string(GetExeDirectory()) + "cache0.qv";
 }
 
-bool ProbeMulFiles(std::string* missingName)
-{
-    TableState& t = Table();
-    bool allRequired = true;
-    for (int32_t row = 0; row < kMulRowCount; ++row) {
-        const DataFileRow& info = kRows[static_cast<size_t>(row)];
-        // Opened for reading as a stream would be, without the stream's buffer.
-        const int probe = open(ResolveFilePath(MakeExePath(info.name)).c_str(), O_RDONLY | O_CLOEXEC);
-        t.present[static_cast<size_t>(row)] = probe >= 0;
-        if (probe >= 0) {
-            close(probe);
-        } else if (info.required && allRequired) {
-            allRequired = false;
-            if (missingName != nullptr)
-                *missingName = info.name;
-        }
-    }
-    return allRequired;
-}
+bool ProbeMulFiles(std::string* missingName) { return ProbeRows(missingName, false); }
 
 void OpenMulFiles()
 {
@@ -153,7 +190,7 @@ void OpenMulFiles()
     if (t.opened)
         return;
     std::string missing;
-    if (!ProbeMulFiles(&missing))
+    if (!ProbeRows(&missing, true))
         ReportFatal("Failed to open '%s' from HD using a maximum install. Either this file is not readable, "
                     "your system needs to be rebooted, or the file does not exist and you either need to "
                     "reinstall or switch to a non-maximum install.\n",
@@ -165,6 +202,7 @@ void OpenMulFiles()
         if (required || t.present[static_cast<size_t>(row)])
             MapRow(row, required);
     }
+    CloseProbed(t);
     t.opened = true;
 }
 

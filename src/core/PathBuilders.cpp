@@ -314,14 +314,19 @@ const char* MakeDiscPath(const char* name)
     return result;
 }
 
-std::string ResolveFilePath(std::string_view path)
+namespace {
+
+std::string ResolvePath(std::string_view path, bool missingAsGiven)
 {
     std::string unixPath(path);
     // Found with the library's search, not a test of every character: most paths have none.
-    for (size_t at = unixPath.find('\\'); at != std::string::npos; at = unixPath.find('\\', at + 1))
+    bool changed = false;
+    for (size_t at = unixPath.find('\\'); at != std::string::npos; at = unixPath.find('\\', at + 1)) {
         unixPath[at] = '/';
+        changed = true;
+    }
     struct stat st {};
-    if (unixPath.empty() || stat(unixPath.c_str(), &st) == 0)
+    if (unixPath.empty() || ((changed || !missingAsGiven) && stat(unixPath.c_str(), &st) == 0))
         return unixPath;
 
     // Walk the components; keep each one that exists as spelt, else look for it without case.
@@ -384,6 +389,12 @@ std::string ResolveFilePath(std::string_view path)
     }
     return resolved;
 }
+
+} // namespace
+
+std::string ResolveFilePath(std::string_view path) { return ResolvePath(path, false); }
+
+std::string ResolveMissingFilePath(std::string_view path) { return ResolvePath(path, true); }
 
 FILE* OpenFileNoCase(std::string_view path, const char* mode)
 {

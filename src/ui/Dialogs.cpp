@@ -47,7 +47,10 @@ void WithWideMessageFont(Draw&& draw)
 // Copies a composed picture into image index of the gump (stride = the picture's width).
 void StoreImage(Gump* gump, int32_t index, const PixelBlock& picture)
 {
-    uint16_t* block = gump->EnsureImageBlock(index, picture.width, picture.height);
+    // The picture covers the block whole unless the gump's rows are wider than it.
+    uint16_t* block = gump->EnsureImageBlock(index, picture.width, picture.height,
+                                             gump->m_stride <= picture.width ? BlockPixels::DrawnOver
+                                                                              : BlockPixels::Cleared);
     if (block != nullptr)
         CopyPixelRows(picture.height, picture.width, GumpBlockPixels(block), picture.pixels.data(), gump->m_stride,
                       picture.width);

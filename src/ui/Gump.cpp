@@ -66,7 +66,7 @@ KeptBlock* KeptBlocks()
 }
 
 // The smallest kept block that holds count entries without wasting more than half of itself.
-uint16_t* TakeKeptBlock(size_t count)
+uint16_t* TakeKeptBlock(size_t count, BlockPixels pixels)
 {
     if (count < kKeepFromCount)
         return nullptr;
@@ -81,19 +81,20 @@ uint16_t* TakeKeptBlock(size_t count)
     uint16_t* block = best->block;
     *best = {};
     ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
-    std::memset(block, 0, count * sizeof(uint16_t));
+    if (pixels == BlockPixels::Cleared)
+        std::memset(block, 0, count * sizeof(uint16_t));
     return block;
 }
 
 } // namespace
 
-uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride)
+uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride, BlockPixels pixels)
 {
     width = std::clamp(width, 0, 0xFFFF);
     height = std::clamp(height, 0, 0xFFFF);
     stride = std::max(stride, width);
     size_t count = 2 + static_cast<size_t>(stride) * static_cast<size_t>(height);
-    auto* block = TakeKeptBlock(count);
+    auto* block = TakeKeptBlock(count, pixels);
     // Zeroed by the allocator (freed with MemFree): a large block comes zeroed from the system,
     // and clearing it again touched every page of a picture that is mostly drawn over at once.
     if (block == nullptr)
@@ -228,7 +229,7 @@ uint16_t* Gump::ImageBlock(int32_t index) const
     return m_images[index].block;
 }
 
-uint16_t* Gump::EnsureImageBlock(int32_t index, int32_t width, int32_t height)
+uint16_t* Gump::EnsureImageBlock(int32_t index, int32_t width, int32_t height, BlockPixels pixels)
 {
     if (index < 0)
         return nullptr;
@@ -241,7 +242,7 @@ uint16_t* Gump::EnsureImageBlock(int32_t index, int32_t width, int32_t height)
         m_imageCount = index + 1;
     }
     FreeGumpBlock(m_images[index].block);
-    m_images[index].block = AllocGumpBlock(width, height, m_stride > width ? m_stride : width);
+    m_images[index].block = AllocGumpBlock(width, height, m_stride > width ? m_stride : width, pixels);
     return m_images[index].block;
 }
 

@@ -109,7 +109,9 @@ MahjongBoardGump::MahjongBoardGump(uint32_t serial)
     m_y = m_restoredY = 32;
     m_width = m_height = kMahjongTableSize;
     m_stride = kMahjongTableSize;
-    EnsureImageBlock(0, m_width, m_height);
+    // The table is composed whole (the cloth, cleared where it does not reach) before it is first
+    // drawn: nothing reads the picture before.
+    EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
     g_board = this;
     // The pieces' pictures are turned afresh for each board, from the art as it is now.
     ForgetMahjongPictures();
@@ -289,7 +291,8 @@ void MahjongBoardGump::DrawTable(bool labelsOnly)
 
 void MahjongBoardGump::Draw(const ScreenRect& clip)
 {
-    if (m_tableStale || m_labelsStale) {
+    // A table not composed (while the windows are torn down) stays stale for the next frame.
+    if ((m_tableStale || m_labelsStale) && ImageBlock(0) != nullptr && TeardownInProgress == 0) {
         DrawTable(!m_tableStale);
         m_tableStale = m_labelsStale = false;
     }

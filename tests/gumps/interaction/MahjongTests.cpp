@@ -407,7 +407,8 @@ TEST_F(MahjongTest, TheBoardDrawsTilesTurnedAndTheSeatLabels)
     panel->m_minimised = 1;
     const ButtonGump* follow = panel->follow;
     EXPECT_FALSE(panel->HitTest(1, 1));
-    EXPECT_EQ(panel->HitTest(follow->m_x + 2, follow->m_y + 2), follow->HitTest(2, 2));
+    EXPECT_EQ(panel->HitTest(follow->m_x + 2, follow->m_y + 2), panel->HitsVisibleChild(follow->m_x + 2, follow->m_y + 2));
+    EXPECT_FALSE(panel->HitTest(MahjongTextGump::kWidth, 1));
     panel->m_minimised = 0;
     (void)game;
 }

@@ -96,9 +96,11 @@ uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride, BlockPix
     size_t count = 2 + static_cast<size_t>(stride) * static_cast<size_t>(height);
     auto* block = TakeKeptBlock(count, pixels);
     // Zeroed by the allocator (freed with MemFree): a large block comes zeroed from the system,
-    // and clearing it again touched every page of a picture that is mostly drawn over at once.
+    // and clearing it again touched every page of a picture that is mostly drawn over at once. A
+    // block that is drawn over whole is not cleared at all.
     if (block == nullptr)
-        block = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
+        block = static_cast<uint16_t*>(pixels == BlockPixels::DrawnOver ? std::malloc(count * sizeof(uint16_t))
+                                                                         : std::calloc(count, sizeof(uint16_t)));
     if (block == nullptr)
         return nullptr;
     block[0] = static_cast<uint16_t>(width);

@@ -663,7 +663,10 @@ MahjongPanelGump::MahjongPanelGump(MahjongBoardGump* owner) : board(owner)
     m_width = std::max(w, 1);
     m_height = std::max(h, 1);
     m_stride = (m_width + 7) & ~7;
-    uint16_t* block = EnsureImageBlock(0, m_width, m_height);
+    // The art decoded, as large as the panel: its rows copied whole, clear pixels too, cover the
+    // picture where its rows are no wider than the panel.
+    uint16_t* block =
+        EnsureImageBlock(0, m_width, m_height, m_stride == m_width ? BlockPixels::DrawnOver : BlockPixels::Cleared);
     if (block != nullptr) {
         // The art decoded: its rows copied whole onto the clear picture, which an opaque copy of
         // each row would leave the same.

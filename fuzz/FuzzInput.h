@@ -5,10 +5,12 @@
 // other name in a target's source is static or in an unnamed namespace.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,14 +65,29 @@ inline const std::string& PrivateFolder()
     return folder;
 }
 
-// Replaces the file at path with the bytes.
-inline void WriteBytes(const std::string& path, std::span<const uint8_t> bytes)
+// Replaces the file at path with the bytes; false when it could not be written whole.
+inline bool WriteBytes(const std::string& path, std::span<const uint8_t> bytes)
 {
-    if (FILE* file = std::fopen(path.c_str(), "wb")) {
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool whole = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && whole;
+}
+
+// Replaces the file at path with the bytes unless it was last given the same bytes here (last
+// holds them, empty until the first write). Most inputs differ from the one before in one of the
+// several files they hold, and each file written again cost an open, a write and a close. Only for
+// files the client reads and never writes.
+inline void WriteBytesIfChanged(const std::string& path, std::span<const uint8_t> bytes,
+                                std::optional<std::vector<uint8_t>>& last)
+{
+    if (last && std::equal(bytes.begin(), bytes.end(), last->begin(), last->end()))
+        return;
+    if (WriteBytes(path, bytes))
+        last.emplace(bytes.begin(), bytes.end());
+    else
+        last.reset();
 }
 
 // UTF-16 text from bytes (little-endian pairs), ended with 0, in a buffer kept between inputs.

@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ constexpr int32_t kMaxLookups = 96;
 struct State {
     std::string folder;
     std::vector<std::span<const uint8_t>> parts;
+    // The bytes each file was last written with: a file an input leaves as it was is not written.
+    std::optional<std::vector<uint8_t>> written[kFileCount];
     std::vector<uint16_t> surface = std::vector<uint16_t>(kWidth * kHeight);
 };
 
@@ -138,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     State& s = Setup();
     fuzzinput::SplitParts(data, size, kFileCount + 1, s.parts);
     for (size_t i = 0; i < kFileCount; ++i)
-        fuzzinput::WriteBytes(s.folder + "/" + kFiles[i], s.parts[i + 1]);
+        fuzzinput::WriteBytesIfChanged(s.folder + "/" + kFiles[i], s.parts[i + 1], s.written[i]);
     const std::span<const uint8_t> control = s.parts[0];
 
     PrepareDataFileTable();

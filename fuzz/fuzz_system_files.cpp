@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,10 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)laidOut;
-    for (size_t i = 0; i < 7; ++i)
-        fuzzinput::WriteBytes((tree->Path() / kFiles[i]).string(),
-                              {reinterpret_cast<const uint8_t*>(parts[i].data()), parts[i].size()});
-    w.folder.WriteFile("verinfo", parts[7]);
+    // A file is written only when this input holds other bytes for it than the one before.
+    static std::optional<std::vector<uint8_t>> written[8];
+    static const std::string paths[8] = {
+        (tree->Path() / kFiles[0]).string(), (tree->Path() / kFiles[1]).string(), (tree->Path() / kFiles[2]).string(),
+        (tree->Path() / kFiles[3]).string(), (tree->Path() / kFiles[4]).string(), (tree->Path() / kFiles[5]).string(),
+        (tree->Path() / kFiles[6]).string(), (w.folder.Path() / "verinfo").string()};
+    for (size_t i = 0; i < 8; ++i)
+        fuzzinput::WriteBytesIfChanged(paths[i], {reinterpret_cast<const uint8_t*>(parts[i].data()), parts[i].size()},
+                                       written[i]);
     w.folder.Restart();
 
     Source source;

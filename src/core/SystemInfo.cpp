@@ -140,11 +140,13 @@ void HarvestSystemInfo(HarvestRecord& record, platform::SystemSource& source)
     }
     // The stage marker tells the next start which stage the client died in; it need not outlive
     // a crash of the system, and a flushed write per stage cost start-up tens of milliseconds.
+    // Stages with nothing to do on this system (21, 26 and the video stages 31 to 37) cannot end
+    // the program: their numbers would be replaced by the next stage's before anything ran, and
+    // each is a replaced settings file, so they are not stored.
     auto begin = [store](uint32_t number) {
         if (store)
             WriteDword("HarvestStage", number, platform::SettingDurability::ProcessOnly);
     };
-    begin(21);
     begin(22);
     if (store) {
         std::optional<uint32_t> id = ReadDword("UniqueInstanceId");
@@ -167,7 +169,7 @@ void HarvestSystemInfo(HarvestRecord& record, platform::SystemSource& source)
     record.screenWidth = static_cast<uint32_t>(std::max(desktop.width, 0));
     record.screenHeight = static_cast<uint32_t>(std::max(desktop.height, 0));
     record.colourDepth = static_cast<uint32_t>(std::max(desktop.bitsPerPixel, 0));
-    begin(26); // no DirectX: its version stays 0.0
+    // Stage 26 reads the DirectX version, which stays 0.0 here.
     begin(27);
     const char* code = GetLanguageCode();
     for (size_t i = 0; i < 3 && code != nullptr && code[i] != '\0'; ++i)
@@ -200,8 +202,9 @@ void HarvestSystemInfo(HarvestRecord& record, platform::SystemSource& source)
     const SearchPathEntry* first = GetSearchPath(0);
     if (first == nullptr || FindInSearchPath(first, "map0.mul") == nullptr)
         record.installFlags |= 1;
-    for (uint32_t n = 31; n <= 38; ++n)
-        begin(n);
+    // Stages 31 to 37 ask DirectDraw about the video card; its description and numbers come from
+    // the machine's inventory in stage 38.
+    begin(38);
     SetText(record.videoDescription, machine.hasVideoCard && !machine.videoDriver.empty() ? machine.videoDriver : "Unknown");
     record.videoVendor = machine.videoVendor;
     record.videoDevice = machine.videoDevice;

@@ -226,7 +226,8 @@ ProfessionGump::ProfessionGump()
     m_artId = -1;
     m_width = m_stride = 640;
     m_height = 480;
-    EnsureImageBlock(0, 640, 480);
+    // Covered whole by the background the first page lays into it.
+    EnsureImageBlock(0, 640, 480, BlockPixels::DrawnOver);
     AddLoginScreenButtons(this);
 
     auto* caption = new InputControlGump(155, 124, uint16_t{400}, uint16_t{30}, 2, 16, 2, 847, 0, 0, 0);

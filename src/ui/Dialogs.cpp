@@ -47,7 +47,10 @@ void WithWideMessageFont(Draw&& draw)
 // Copies a composed picture into image index of the gump (stride = the picture's width).
 void StoreImage(Gump* gump, int32_t index, const PixelBlock& picture)
 {
-    uint16_t* block = gump->EnsureImageBlock(index, picture.width, picture.height);
+    // The picture covers the block whole unless the gump's rows are wider than it.
+    uint16_t* block = gump->EnsureImageBlock(index, picture.width, picture.height,
+                                             gump->m_stride <= picture.width ? BlockPixels::DrawnOver
+                                                                              : BlockPixels::Cleared);
     if (block != nullptr)
         CopyPixelRows(picture.height, picture.width, GumpBlockPixels(block), picture.pixels.data(), gump->m_stride,
                       picture.width);
@@ -187,28 +190,26 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
     m_restoredX = m_minimisedX = m_x;
     m_restoredY = m_minimisedY = m_y;
 
-    // One picture for every box: the frame is stored as it is, then the text drawn over the same
-    // picture; a large box made and copied two pictures of a quarter megabyte each time.
+    // One picture for every box's frame, stored as the box's picture; the text is drawn straight
+    // into that. The box shows only that picture: a second one of the frame alone, and a copy of
+    // the picture with its text, cost a large box half a megabyte of copying each time.
     static PixelBlock frame;
     ResetPixelBlock(frame, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     DrawGumpFrame(2600, frame, true);
     if (ornament != 0)
         DrawGumpFrameOrnamented(cw - 15, ch - 15, large != 0 ? 350 : 145, large != 0 ? 230 : 63, 3500, frame, false);
-    StoreImage(this, 1, frame);
-    PixelBlock& withText = frame;
+    StoreImage(this, 0, frame);
     // The text keeps the 44-pixel margins and stays above the button (a text taller than the
     // screen is cut there).
     ScreenRect box = area;
     box.bottom = std::max(box.top + 1, std::min(textBottom, m_height - 2 * bh - 4));
-    if (wide != 0) {
-        WithWideMessageFont([&] {
-            DrawUnicodeTextWrapped(withText.pixels.data(), wrap, withText.width, WideText(), 44, 44, 1, box, true);
-        });
-    } else if (IsAsciiFontLoaded(large != 0 ? 2 : 1)) {
-        DrawAsciiTextWrapped(44, 44, large != 0 ? 2 : 1, 902, Text(), wrap, withText.pixels.data(), withText.width, box,
-                             0, 0, true);
+    uint16_t* pixels = GetPixels();
+    if (pixels != nullptr && wide != 0) {
+        WithWideMessageFont(
+            [&] { DrawUnicodeTextWrapped(pixels, wrap, m_stride, WideText(), 44, 44, 1, box, true); });
+    } else if (pixels != nullptr && IsAsciiFontLoaded(large != 0 ? 2 : 1)) {
+        DrawAsciiTextWrapped(44, 44, large != 0 ? 2 : 1, 902, Text(), wrap, pixels, m_stride, box, 0, 0, true);
     }
-    StoreImage(this, 0, withText);
     m_currentImage = 0;
     m_artId = -1;
 

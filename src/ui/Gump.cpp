@@ -17,6 +17,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -65,7 +66,7 @@ KeptBlock* KeptBlocks()
 }
 
 // The smallest kept block that holds count entries without wasting more than half of itself.
-uint16_t* TakeKeptBlock(size_t count)
+uint16_t* TakeKeptBlock(size_t count, BlockPixels pixels)
 {
     if (count < kKeepFromCount)
         return nullptr;
@@ -80,23 +81,26 @@ uint16_t* TakeKeptBlock(size_t count)
     uint16_t* block = best->block;
     *best = {};
     ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
-    std::memset(block, 0, count * sizeof(uint16_t));
+    if (pixels == BlockPixels::Cleared)
+        std::memset(block, 0, count * sizeof(uint16_t));
     return block;
 }
 
 } // namespace
 
-uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride)
+uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride, BlockPixels pixels)
 {
     width = std::clamp(width, 0, 0xFFFF);
     height = std::clamp(height, 0, 0xFFFF);
     stride = std::max(stride, width);
     size_t count = 2 + static_cast<size_t>(stride) * static_cast<size_t>(height);
-    auto* block = TakeKeptBlock(count);
+    auto* block = TakeKeptBlock(count, pixels);
     // Zeroed by the allocator (freed with MemFree): a large block comes zeroed from the system,
-    // and clearing it again touched every page of a picture that is mostly drawn over at once.
+    // and clearing it again touched every page of a picture that is mostly drawn over at once. A
+    // block that is drawn over whole is not cleared at all.
     if (block == nullptr)
-        block = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
+        block = static_cast<uint16_t*>(pixels == BlockPixels::DrawnOver ? std::malloc(count * sizeof(uint16_t))
+                                                                         : std::calloc(count, sizeof(uint16_t)));
     if (block == nullptr)
         return nullptr;
     block[0] = static_cast<uint16_t>(width);
@@ -227,7 +231,7 @@ uint16_t* Gump::ImageBlock(int32_t index) const
     return m_images[index].block;
 }
 
-uint16_t* Gump::EnsureImageBlock(int32_t index, int32_t width, int32_t height)
+uint16_t* Gump::EnsureImageBlock(int32_t index, int32_t width, int32_t height, BlockPixels pixels)
 {
     if (index < 0)
         return nullptr;
@@ -240,7 +244,7 @@ uint16_t* Gump::EnsureImageBlock(int32_t index, int32_t width, int32_t height)
         m_imageCount = index + 1;
     }
     FreeGumpBlock(m_images[index].block);
-    m_images[index].block = AllocGumpBlock(width, height, m_stride > width ? m_stride : width);
+    m_images[index].block = AllocGumpBlock(width, height, m_stride > width ? m_stride : width, pixels);
     return m_images[index].block;
 }
 
@@ -542,6 +546,31 @@ void UnionRect(ScreenRect* rect, const ScreenRect* other)
     rect->bottom = std::max(rect->bottom, other->bottom);
 }
 
+namespace {
+
+// Copies bytes as memcpy does. On AMD processors the string move the C library uses for copies
+// from a few kilobytes up to half a megabyte runs some twenty times slower when the destination
+// lies less than 64 bytes past the source modulo 4 KiB, as a gump's pixels (4 bytes into their
+// block) lie from a picture composed at the start of its own pages: copying a message box's
+// picture cost more than composing it. Pieces under the size where the library turns to the
+// string move take its vector loop instead (larger copies take that loop anyway).
+void CopyBytes(void* destination, const void* source, size_t bytes)
+{
+    constexpr size_t kPiece = 2048;
+    constexpr size_t kStringMoveLimit = 512 * 1024;
+    const uintptr_t gap = (reinterpret_cast<uintptr_t>(destination) - reinterpret_cast<uintptr_t>(source)) & 4095;
+    if (bytes <= kPiece || bytes > kStringMoveLimit || gap == 0 || gap >= 64) {
+        std::memcpy(destination, source, bytes);
+        return;
+    }
+    auto* to = static_cast<uint8_t*>(destination);
+    const auto* from = static_cast<const uint8_t*>(source);
+    for (size_t done = 0; done < bytes; done += kPiece)
+        std::memcpy(to + done, from + done, std::min(kPiece, bytes - done));
+}
+
+} // namespace
+
 void CopyPixelRows(int32_t rows, int32_t count, uint16_t* destination, const uint16_t* source,
                    int32_t destinationStride, int32_t sourceStride)
 {
@@ -549,11 +578,11 @@ void CopyPixelRows(int32_t rows, int32_t count, uint16_t* destination, const uin
         return;
     // Rows that follow each other in both images are one block (a whole window's image).
     if (destinationStride == count && sourceStride == count) {
-        std::memcpy(destination, source, static_cast<size_t>(rows) * static_cast<size_t>(count) * sizeof(uint16_t));
+        CopyBytes(destination, source, static_cast<size_t>(rows) * static_cast<size_t>(count) * sizeof(uint16_t));
         return;
     }
     for (int32_t r = 0; r < rows; ++r) {
-        std::memcpy(destination, source, static_cast<size_t>(count) * sizeof(uint16_t));
+        CopyBytes(destination, source, static_cast<size_t>(count) * sizeof(uint16_t));
         destination += destinationStride;
         source += sourceStride;
     }

@@ -37,8 +37,12 @@ struct GumpImage {
     uint16_t* block = nullptr; // {width, height, pixels...} or null
 };
 
-// A pixel block of width x height with rows of stride pixels, all 0; freed with FreeGumpBlock.
-uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride);
+// Whether a new block's pixels must read 0, or will all be drawn over before anything reads them
+// (a large kept block is then handed over as its last picture left it, not cleared first).
+enum class BlockPixels : uint8_t { Cleared, DrawnOver };
+// A pixel block of width x height with rows of stride pixels, all 0 unless DrawnOver; freed with
+// FreeGumpBlock.
+uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride, BlockPixels pixels = BlockPixels::Cleared);
 void FreeGumpBlock(uint16_t* block);
 // Gives the few large freed pictures kept for the next screen or box back to the system.
 void ReleaseKeptGumpBlocks();
@@ -221,7 +225,8 @@ public:
                             int32_t bottom, int32_t bottomRight, bool skipZero, int32_t hue, int32_t partialHue);
     // Gives image index a new cleared block of the gump's size (replacing an old one); the table
     // grows to hold it. Returns the block.
-    uint16_t* EnsureImageBlock(int32_t index, int32_t width, int32_t height);
+    uint16_t* EnsureImageBlock(int32_t index, int32_t width, int32_t height,
+                               BlockPixels pixels = BlockPixels::Cleared);
     uint16_t* ImageBlock(int32_t index) const;
     // The gump's screen rectangle of its width and height.
     ScreenRect ScreenBounds() const;

@@ -11,6 +11,8 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <sys/wait.h>
 
 namespace {
@@ -159,6 +161,34 @@ TEST_F(MulFilesTest, RequiredFilesMatchWithoutCase)
     std::filesystem::rename(m_folder / "art.mul", m_folder / "ART.MUL");
     PrepareDataFileTable();
     EXPECT_TRUE(ProbeMulFiles(nullptr));
+}
+
+// Names found only without case are mapped as the probe found them, optional ones too; every file
+// the probe opened is closed again, whether the table went on to map it or the probe was asked
+// alone.
+TEST_F(MulFilesTest, FilesFoundWithoutCaseAreMappedAndTheProbeLeavesNothingOpen)
+{
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+    };
+    const auto artSize = static_cast<int64_t>(std::filesystem::file_size(m_folder / "art.mul"));
+    std::filesystem::rename(m_folder / "art.mul", m_folder / "ART.MUL");
+    m_folder.WriteFile("MapDif1.MUL", std::string(2 * 196, 'x'));
+    const auto before = openDescriptors();
+    PrepareDataFileTable();
+    EXPECT_TRUE(ProbeMulFiles(nullptr));
+    EXPECT_TRUE(IsMulFilePresent(kMulMapDif1));
+    EXPECT_FALSE(IsMulFilePresent(kMulMapDif2));
+    EXPECT_EQ(openDescriptors(), before);
+    Open();
+    EXPECT_EQ(GetMulFileSize(kMulArt), artSize);
+    EXPECT_EQ(GetMulFileSize(kMulMapDif1), 2 * 196);
+    ASSERT_NE(GetMulRecord(kMulMapDif1, 1), nullptr);
+    EXPECT_EQ(GetMulRecord(kMulMapDif1, 1)[195], 'x');
+    EXPECT_EQ(GetMulRecord(kMulMapDif1, 2), nullptr);
+    EXPECT_EQ(openDescriptors(), before);
+    CloseDataFileTable();
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(MulFilesTest, MissingRequiredFileEndsTheProgramWithTheInstallMessage)

@@ -17,6 +17,8 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
+#include "graphics/GumpComposition.h"
+#include "graphics/SurfacePrimitives.h"
 
 #include <algorithm>
 #include <climits>
@@ -308,24 +310,30 @@ TEST_F(LoginClientTest, TheLoginScreensKeepTheirTextInsideFieldsAndBoxes)
     ASSERT_GE(caret.right, 0) << "no caret drawn";
     EXPECT_LT(caret.bottom, password->m_height - edgeHeight);
 
+    // A box shows one picture, its frame with the text drawn into it; the frame alone is composed
+    // here as the box composes it.
+    auto frameOf = [](const Gump& box) {
+        PixelBlock frame(static_cast<uint16_t>(box.m_width), static_cast<uint16_t>(box.m_height));
+        DrawGumpFrame(2600, frame, true);
+        return frame.pixels;
+    };
     auto* box = static_cast<WaitingGump*>(
         ShowMessage("Couldn't connect to Velmora Online.  Please try again in a few moments.", nullptr, 1, 0, 0, 0));
     ASSERT_NE(box, nullptr);
-    const Ink text = InkBetween(*box, ImagePixels(*box, 0), ImagePixels(*box, 1));
+    EXPECT_EQ(box->ImageBlock(1), nullptr);
+    const Ink text = InkBetween(*box, ImagePixels(*box, 0), frameOf(*box));
     ASSERT_GE(text.right, 0) << "no text drawn";
     EXPECT_GE(text.left, 44);
     EXPECT_LT(text.right, box->m_width - 44) << "the text runs past the box's margin";
     EXPECT_GT(text.bottom, text.top + 10) << "a long message wraps onto more lines";
     // The same box opened again draws into the pictures the first one gave back, to the same pixels.
     const std::vector<uint16_t> firstPicture = ImagePixels(*box, 0);
-    const uint16_t* firstBlocks[2] = {box->ImageBlock(0), box->ImageBlock(1)};
+    const uint16_t* firstBlock = box->ImageBlock(0);
     delete box;
     box = static_cast<WaitingGump*>(
         ShowMessage("Couldn't connect to Velmora Online.  Please try again in a few moments.", nullptr, 1, 0, 0, 0));
     EXPECT_EQ(ImagePixels(*box, 0), firstPicture);
-    EXPECT_TRUE(std::is_permutation(firstBlocks, firstBlocks + 2,
-                                    std::vector<const uint16_t*>{box->ImageBlock(0), box->ImageBlock(1)}.begin()))
-        << "the box's pictures were allocated afresh";
+    EXPECT_EQ(box->ImageBlock(0), firstBlock) << "the box's picture was allocated afresh";
     delete box;
     // The small box's frame holds the whole wrapped message above its button: every pixel the
     // text has when drawn unclipped at the width between the margins shows.
@@ -333,7 +341,8 @@ TEST_F(LoginClientTest, TheLoginScreensKeepTheirTextInsideFieldsAndBoxes)
         SCOPED_TRACE(message);
         auto* small = static_cast<WaitingGump*>(ShowMessage(message, nullptr, 0, 0, 0, 0));
         ASSERT_NE(small, nullptr);
-        const std::vector<uint16_t> withText = ImagePixels(*small, 0), frame = ImagePixels(*small, 1);
+        EXPECT_EQ(small->ImageBlock(1), nullptr);
+        const std::vector<uint16_t> withText = ImagePixels(*small, 0), frame = frameOf(*small);
         const size_t shown = std::inner_product(withText.begin(), withText.end(), frame.begin(), size_t{0},
                                                 std::plus<>(), std::not_equal_to<>());
         const int32_t wrap = small->m_width - 2 * 44;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -126,6 +129,41 @@ TEST(Settings, StoringAnUnchangedValueLeavesTheFileAlone)
     EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Empty"), "");
     unsetenv("VELMORA_SETTINGS_FILE");
     std::filesystem::remove(file);
+}
+
+// Values are read again from a file another program replaced or edited in place after this one
+// read or wrote it, whether it changed size or only its modification time.
+TEST(Settings, AnotherProgramsChangesAreRead)
+{
+    auto file = std::filesystem::temp_directory_path() / ("velmora-settings-other-" + std::to_string(getpid()) + ".ini");
+    setenv("VELMORA_SETTINGS_FILE", file.c_str(), 1);
+    auto writeOver = [&file](const char* text, bool inPlace) {
+        const auto target = inPlace ? file : std::filesystem::path(file.string() + ".other");
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << text;
+        if (!inPlace)
+            std::filesystem::rename(target, file);
+    };
+    // Both the kept settled file and the kept own write are checked.
+    writeOver("[software\\a]\nshown=1\n", false);
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Shown"), "1");
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Shown"), "1");
+    writeOver("[software\\a]\nshown=22\n", true);
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Shown"), "22");
+    ASSERT_TRUE(platform::WriteSettingValue("SOFTWARE\\A", "Shown", "3", platform::SettingDurability::ProcessOnly));
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Shown"), "3");
+    writeOver("[software\\a]\nshown=4\nother=5\n", false);
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Shown"), "4");
+    ASSERT_TRUE(platform::WriteSettingValue("SOFTWARE\\A", "Shown", "6"));
+    // The same size in place, told apart by its modification time alone.
+    writeOver("[software\\a]\nother=5\nshown=7\n", true);
+    const struct timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Shown"), "7");
+    std::filesystem::remove(file);
+    EXPECT_EQ(platform::ReadSettingValue("SOFTWARE\\A", "Shown"), std::nullopt);
+    unsetenv("VELMORA_SETTINGS_FILE");
 }
 
 // The inventory's files are read whole up to 64 KiB, over several blocks, and cut there.

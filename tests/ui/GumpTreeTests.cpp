@@ -5,6 +5,7 @@
 #include "ui/NameBars.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -127,6 +128,35 @@ TEST(CopyPixelRows, CopiesEachRowBetweenStridesAndLeavesTheRestAlone)
                 << "case " << c.rows << "x" << c.count << " strides " << c.destinationStride << "/" << c.sourceStride
                 << ", pixel " << i;
         }
+    }
+}
+
+// Copies whose destination lies a few bytes past the source modulo 4 KiB go in pieces: every
+// pixel lands once, in order, up to the last piece's short end, and nothing past it is touched.
+TEST(CopyPixelRows, CopiesJustPastTheSourcesPageInPieces)
+{
+    std::vector<uint16_t> memory(12 * 2048, 0);
+    const size_t skew = (4096 - reinterpret_cast<uintptr_t>(memory.data()) % 4096) % 4096 / 2;
+    uint16_t* source = memory.data() + skew;
+    // {bytes the destination lies past a page step from the source, rows, pixels a row}: 4 and 20
+    // bytes (pieces, rows apart and as one block of 9,001 pixels that ends in a short piece), 64
+    // (one copy), and a copy too small for pieces.
+    const struct {
+        size_t gapBytes;
+        int32_t rows, count;
+    } kCases[] = {{4, 9, 1000}, {20, 1, 9001}, {64, 3, 1500}, {4, 1, 3}};
+    for (const auto& c : kCases) {
+        const size_t pixels = static_cast<size_t>(c.rows) * static_cast<size_t>(c.count);
+        std::fill(memory.begin(), memory.end(), uint16_t{7});
+        for (size_t i = 0; i < pixels; ++i)
+            source[i] = static_cast<uint16_t>(i * 7 + 1);
+        uint16_t* destination = source + (pixels + 2047) / 2048 * 2048 + c.gapBytes / 2;
+        ASSERT_LE(destination + pixels + 1, memory.data() + memory.size());
+        CopyPixelRows(c.rows, c.count, destination, source, c.count, c.count);
+        for (size_t i = 0; i < pixels; ++i)
+            ASSERT_EQ(destination[i], static_cast<uint16_t>(i * 7 + 1)) << "gap " << c.gapBytes << ", pixel " << i;
+        EXPECT_EQ(destination[pixels], 7) << "gap " << c.gapBytes;
+        EXPECT_EQ(destination[-1], 7) << "gap " << c.gapBytes;
     }
 }
 

@@ -109,7 +109,9 @@ MahjongBoardGump::MahjongBoardGump(uint32_t serial)
     m_y = m_restoredY = 32;
     m_width = m_height = kMahjongTableSize;
     m_stride = kMahjongTableSize;
-    EnsureImageBlock(0, m_width, m_height);
+    // The table is composed whole (the cloth, cleared where it does not reach) before it is first
+    // drawn: nothing reads the picture before.
+    EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
     g_board = this;
     // The pieces' pictures are turned afresh for each board, from the art as it is now.
     ForgetMahjongPictures();
@@ -209,31 +211,48 @@ ScreenRect LabelArea(const TableLayout& t, int32_t seat, int32_t& turn)
 
 } // namespace
 
+namespace {
+
+// The table without its labels, width x height: the cloth's rows copied whole, clear pixels too
+// (cleared where the cloth does not reach), and the score sticks turned over it.
+void ComposeCloth(uint16_t* pixels, int32_t width, int32_t height)
+{
+    const ScreenRect all{0, 0, width, height};
+    const KeptArt& cloth = KeptDecodedArt(kBoardArt);
+    if (!cloth.pixels.empty())
+        BlitBitmapClipped(SpanCopy, cloth.pixels.data(), all, cloth.width, cloth.height, 0, 0, pixels, width, height);
+    const TableLayout t = MeasureTable();
+    for (int32_t a = 0; a < 3; ++a) {
+        int32_t n = 3 - a;
+        DrawGumpRotated(CopyTurned, kStickArt, all, t.W - n * t.w - 236, 152, pixels, width, height, 2);
+        DrawGumpRotated(CopyTurned, kStickArt, all, a * t.w + 235, t.H - t.h - 152, pixels, width, height, 0);
+        DrawGumpRotated(CopyTurned, kStickArt, all, 152, a * t.w + 235, pixels, width, height, 3);
+        DrawGumpRotated(CopyTurned, kStickArt, all, t.W - t.h - 153, t.H - n * t.w - 236, pixels, width, height, 1);
+    }
+}
+
+} // namespace
+
 void MahjongBoardGump::DrawCloth(const ScreenRect& area)
 {
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
     ScreenRect inside;
     if (!ClipRect(area, ScreenRect{0, 0, m_width, m_height}, inside))
         return;
-    // The cloth's rows are copied whole, clear pixels too: where it covers the area nothing needs
-    // clearing first. They come decoded and kept from board to board, so the table and every label
-    // laid again over it are row copies rather than the art's runs expanded each time.
-    const KeptArt& cloth = KeptDecodedArt(kBoardArt);
-    if (inside.left < 0 || inside.top < 0 || inside.right > cloth.width || inside.bottom > cloth.height)
-        FillPixelRect(pixels, m_stride, m_width, m_height, inside.left, inside.top, inside.right - inside.left,
-                      inside.bottom - inside.top, uint16_t{0});
-    if (!cloth.pixels.empty())
-        BlitBitmapClipped(SpanCopy, cloth.pixels.data(), inside, cloth.width, cloth.height, 0, 0, pixels, m_stride,
-                          m_height);
-    const TableLayout t = MeasureTable();
-    for (int32_t a = 0; a < 3; ++a) {
-        int32_t n = 3 - a;
-        DrawGumpRotated(CopyTurned, kStickArt, inside, t.W - n * t.w - 236, 152, pixels, m_stride, m_height, 2);
-        DrawGumpRotated(CopyTurned, kStickArt, inside, a * t.w + 235, t.H - t.h - 152, pixels, m_stride, m_height, 0);
-        DrawGumpRotated(CopyTurned, kStickArt, inside, 152, a * t.w + 235, pixels, m_stride, m_height, 3);
-        DrawGumpRotated(CopyTurned, kStickArt, inside, t.W - t.h - 153, t.H - n * t.w - 236, pixels, m_stride,
-                        m_height, 1);
-    }
+    // The cloth with its sticks is composed once for the program (again when its art changed) and
+    // kept, so every table, and every label laid again over it, is a copy of it rather than the
+    // cloth's rows and the twelve turned sticks drawn afresh.
+    const int32_t key[] = {kBoardArt, kStickArt};
+    const int32_t width = m_width, height = m_height;
+    const KeptArt& table = KeptComposedArt(key, key, width, height,
+                                           [width, height](uint16_t* composed) { ComposeCloth(composed, width, height); });
+    if (table.pixels.empty())
+        return;
+    if (inside.left == 0 && inside.top == 0 && inside.right == m_width && inside.bottom == m_height &&
+        m_stride == m_width)
+        CopyPixelRows(m_height, m_width, pixels, table.pixels.data(), m_stride, m_width);
+    else
+        BlitBitmapClipped(SpanCopy, table.pixels.data(), inside, m_width, m_height, 0, 0, pixels, m_stride, m_height);
 }
 
 void MahjongBoardGump::DrawTable(bool labelsOnly)
@@ -289,7 +308,8 @@ void MahjongBoardGump::DrawTable(bool labelsOnly)
 
 void MahjongBoardGump::Draw(const ScreenRect& clip)
 {
-    if (m_tableStale || m_labelsStale) {
+    // A table not composed (while the windows are torn down) stays stale for the next frame.
+    if ((m_tableStale || m_labelsStale) && ImageBlock(0) != nullptr && TeardownInProgress == 0) {
         DrawTable(!m_tableStale);
         m_tableStale = m_labelsStale = false;
     }
@@ -643,7 +663,10 @@ MahjongPanelGump::MahjongPanelGump(MahjongBoardGump* owner) : board(owner)
     m_width = std::max(w, 1);
     m_height = std::max(h, 1);
     m_stride = (m_width + 7) & ~7;
-    uint16_t* block = EnsureImageBlock(0, m_width, m_height);
+    // The art decoded, as large as the panel: its rows copied whole, clear pixels too, cover the
+    // picture where its rows are no wider than the panel.
+    uint16_t* block =
+        EnsureImageBlock(0, m_width, m_height, m_stride == m_width ? BlockPixels::DrawnOver : BlockPixels::Cleared);
     if (block != nullptr) {
         // The art decoded: its rows copied whole onto the clear picture, which an opaque copy of
         // each row would leave the same.

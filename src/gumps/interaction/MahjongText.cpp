@@ -41,7 +41,6 @@ MahjongTextGump::MahjongTextGump(Gump* board)
     m_width = m_stride = kWidth;
     m_height = kHeight;
     EnsureImageBlock(0, kWidth, kHeight);
-    EnsureImageBlock(1, kWidth, kHeight);
     scroll.left = 15;
     scroll.top = 15;
     scroll.right = 320;
@@ -94,7 +93,11 @@ void MahjongTextGump::Refresh()
 
 bool MahjongTextGump::HitTest(int32_t x, int32_t y)
 {
-    const uint16_t* block = ImageBlock(m_minimised != 0 ? 1 : 0);
+    // Minimised, the panel shows nothing of its own, only its children, within its first size (the
+    // blank picture of that size it kept for this was a quarter megabyte cleared for every board).
+    if (m_minimised != 0)
+        return x >= 0 && y >= 0 && x < kWidth && y < kHeight && HitsVisibleChild(x, y);
+    const uint16_t* block = ImageBlock(0);
     if (block == nullptr || x < 0 || y < 0 || x >= GumpBlockWidth(block) || y >= GumpBlockHeight(block))
         return false;
     if (GumpBlockPixels(block)[static_cast<size_t>(y) * m_stride + x] != 0)

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -39,23 +40,9 @@ std::string SettingsFile()
 
 // The file holds "[key]" lines followed by "name=value" lines. Keys and names compare without
 // case, as registry paths do.
-Store Load(const std::string& path)
+Store Parse(std::string_view all)
 {
     Store store;
-    // Read whole (the file is small and read before every write), then split into lines.
-    // Opened without waiting, and only a regular file is read: anything else (a FIFO would
-    // block the read for ever) holds no settings.
-    std::string text;
-    if (int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); fd >= 0) {
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            char buffer[4096];
-            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-                text.append(buffer, static_cast<size_t>(n));
-        }
-        close(fd);
-    }
-    const std::string_view all(text);
     std::string section;
     // The section's values, looked up at its first value: a section without any is not kept.
     std::map<std::string, std::string>* values = nullptr;
@@ -79,6 +66,90 @@ Store Load(const std::string& path)
             values = &store[section];
         (*values)[Lower(line.substr(0, eq))] = std::string(line.substr(eq + 1));
     }
+    return store;
+}
+
+// The store as this process last wrote it, or read it from a file that had settled, with the file
+// it came from. Start-up reads and stores a few dozen values one at a time (the system report
+// marks each of its stages), and each of them opened, read and parsed the whole file again; a file
+// whose device, inode, size and modification time are still those seen holds the same text, and
+// one stat tells. Another program replacing the file (a new inode, as every writer of this file
+// does) or editing it in place (a new size or modification time) makes the next access read it
+// again. A file read while its modification time was recent is not kept: an edit in place within
+// the file system's timestamp granularity could keep both its size and its time. The status-change
+// time is not compared: renaming our own temporary file into place moves it.
+struct KeptStore {
+    bool valid = false;
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    Store store;
+};
+KeptStore g_kept;
+
+constexpr int64_t kSettleNs = 2'000'000'000; // coarser than any file system's timestamps
+
+bool SameFile(const KeptStore& kept, const std::string& path, const struct stat& st)
+{
+    return kept.valid && kept.path == path && kept.device == st.st_dev && kept.inode == st.st_ino &&
+           kept.size == st.st_size && kept.modified.tv_sec == st.st_mtim.tv_sec &&
+           kept.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+void Keep(const std::string& path, const struct stat& st, const Store& store)
+{
+    g_kept.valid = true;
+    g_kept.path = path;
+    g_kept.device = st.st_dev;
+    g_kept.inode = st.st_ino;
+    g_kept.size = st.st_size;
+    g_kept.modified = st.st_mtim;
+    g_kept.store = store;
+}
+
+// The file's store; exists tells whether there is a regular file at path. Called with the
+// settings mutex held.
+Store Load(const std::string& path, bool* exists = nullptr)
+{
+    if (exists != nullptr)
+        *exists = false;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        g_kept.valid = false;
+        return {};
+    }
+    if (SameFile(g_kept, path, st)) {
+        if (exists != nullptr)
+            *exists = true;
+        return g_kept.store;
+    }
+    g_kept.valid = false;
+    // Read whole (the file is small), then split into lines. Opened without waiting, and only a
+    // regular file is read: anything else (a FIFO would block the read for ever) holds no
+    // settings.
+    std::string text;
+    bool regular = false;
+    if (int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); fd >= 0) {
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            regular = true;
+            char buffer[4096];
+            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+                text.append(buffer, static_cast<size_t>(n));
+        }
+        close(fd);
+    }
+    Store store = Parse(text);
+    // Kept only when what was read is the whole file as it was measured, and it had settled.
+    timespec readAt{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
+    const int64_t sinceChange = (int64_t{readAt.tv_sec} - st.st_mtim.tv_sec) * 1'000'000'000 +
+                                (int64_t{readAt.tv_nsec} - st.st_mtim.tv_nsec);
+    if (regular && text.size() == static_cast<size_t>(st.st_size) && sinceChange > kSettleNs)
+        Keep(path, st, store);
+    if (exists != nullptr)
+        *exists = regular;
     return store;
 }
 
@@ -132,12 +203,13 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
     std::string path = SettingsFile();
     if (path.empty())
         return false;
-    Store store = Load(path);
+    bool exists = false;
+    Store store = Load(path, &exists);
     // Start-up stores the same few values on every run; a write that changes nothing would cost
     // a flushed file each.
     auto& values = store[Lower(key)];
     const std::string n = Lower(name);
-    if (auto it = values.find(n); it != values.end() && it->second == value && access(path.c_str(), F_OK) == 0)
+    if (auto it = values.find(n); it != values.end() && it->second == value && exists)
         return true;
     values[n] = std::string(value);
     std::string text;
@@ -160,7 +232,11 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
         return false;
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
               (durability == SettingDurability::ProcessOnly || fsync(fd) == 0);
+    // What was written, measured before the file takes the settings' name.
+    struct stat written {};
+    const bool measured = ok && fstat(fd, &written) == 0;
     ok = close(fd) == 0 && ok;
+    g_kept.valid = false;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         // The caller tells the player why: the cause of the failure, not of the clean-up.
         const int cause = errno;
@@ -168,6 +244,9 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
         errno = cause;
         return false;
     }
+    // Kept as a read would find it (a name holding '=' reads back otherwise).
+    if (measured)
+        Keep(path, written, Parse(text));
     return true;
 }
 

@@ -391,6 +391,25 @@ TEST_F(MahjongTest, TheBoardDrawsTilesTurnedAndTheSeatLabels)
     board->Draw(board->ScreenBounds());
     EXPECT_EQ(table[labelY * board->m_stride + nameX], fixtures::kMahjongCloth);
     EXPECT_EQ(table[labelY * board->m_stride + labelX + 177 - 2 * 4], 0x7BDE);
+    // A board opened next, whose picture may be the one this board leaves, is composed whole.
+    const std::vector<uint16_t> composed(table, table + board->m_stride * board->m_height);
+    HandleMahjongPacket(Mj(26, {}));
+    ASSERT_EQ(GetMahjongBoard(), nullptr);
+    OpenSeated();
+    HandleMahjongPacket(Mj(1, PlayerRecord(kOwn, 2, 1, 100, "Al")));
+    board = GetMahjongBoard();
+    board->Draw(board->ScreenBounds());
+    const uint16_t* again = GumpBlockPixels(board->ImageBlock(0));
+    EXPECT_TRUE(std::equal(composed.begin(), composed.end(), again));
+    // Minimised, the text panel is hit only where one of its children is, inside its first size.
+    MahjongTextGump* panel = board->text;
+    ASSERT_NE(panel, nullptr);
+    panel->m_minimised = 1;
+    const ButtonGump* follow = panel->follow;
+    EXPECT_FALSE(panel->HitTest(1, 1));
+    EXPECT_EQ(panel->HitTest(follow->m_x + 2, follow->m_y + 2), panel->HitsVisibleChild(follow->m_x + 2, follow->m_y + 2));
+    EXPECT_FALSE(panel->HitTest(MahjongTextGump::kWidth, 1));
+    panel->m_minimised = 0;
     (void)game;
 }
 

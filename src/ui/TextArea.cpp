@@ -167,6 +167,7 @@ void TextAreaControl::NotifyScroll()
 void TextAreaControl::AppendLine(const char16_t* text, int32_t colour, int32_t selectionColour, int32_t selectionStart,
                                  int32_t selectionEnd, const char* language, int32_t height)
 {
+    const bool wasEmpty = firstLine == nullptr;
     TextLine* line = nullptr;
     if (lineCount >= maxLines && firstLine != nullptr) {
         // A full area reuses its oldest line.
@@ -190,6 +191,7 @@ void TextAreaControl::AppendLine(const char16_t* text, int32_t colour, int32_t s
     CopyLanguage(line->language, language);
     line->text = text != nullptr ? text : u"";
     line->height = height >= 0 ? height : MeasureLine(*line);
+    NoteLineMeasured(wasEmpty);
     line->prev = lastLine;
     line->next = nullptr;
     if (lastLine != nullptr)
@@ -202,6 +204,17 @@ void TextAreaControl::AppendLine(const char16_t* text, int32_t colour, int32_t s
     maxScroll += line->height;
     ClampScroll();
     ClampCaret();
+}
+
+void TextAreaControl::NoteLineMeasured(bool wasEmpty)
+{
+    const int64_t key = FontKey();
+    if (wasEmpty) {
+        m_measuredFont = key;
+        m_measuredWidth = m_width;
+    } else if (m_measuredFont != key || (wrap != 0 && m_measuredWidth != m_width)) {
+        m_measuredFont = kNotMeasured;
+    }
 }
 
 void TextAreaControl::ClampScroll()
@@ -221,7 +234,7 @@ void AddTextLine(TextAreaControl* area, const char16_t* text, int32_t colour, in
     area->AppendLine(text, colour, selectionColour, selectionStart, selectionEnd, language);
     area->NotifyScroll();
     if (!shiftable || !area->ShiftImageForNewLine())
-        area->Redraw();
+        area->RedrawLater();
 }
 
 bool TextAreaControl::ImageShowsBottom() const
@@ -318,7 +331,7 @@ void TextAreaControl::UpdateLine(const char16_t* text, int32_t colour, int32_t s
         line->selectionStart = selectionStart;
         line->selectionEnd = selectionEnd;
         CopyLanguage(line->language, language);
-        Redraw();
+        RedrawLater();
         return;
     }
     AddTextLine(this, text, colour, selectionColour, selectionStart, selectionEnd, language);
@@ -340,7 +353,7 @@ void TextAreaControl::RemoveLine(const char16_t* text)
         delete line;
         ClampCaret();
         NotifyScroll();
-        Redraw();
+        RedrawLater();
         return;
     }
 }
@@ -361,7 +374,7 @@ void TextAreaControl::ClearLines()
     ClampCaret();
     if (WidgetGump* parent = AsWidget(m_parent))
         parent->OnScrollInfo(0, maxScroll, areaId);
-    Redraw();
+    RedrawLater();
 }
 
 void TextAreaControl::ClampCaret()
@@ -375,11 +388,17 @@ void TextAreaControl::ClampCaret()
 void TextAreaControl::Relayout()
 {
     maxScroll = -m_height;
+    // Heights that do not depend on the width, measured in the font in use, stand.
+    const int64_t key = FontKey();
+    const bool measured = m_measuredFont == key && (wrap == 0 || m_measuredWidth == m_width);
     FontScope scope(*this);
     for (TextLine* line = lastLine; line != nullptr; line = line->prev) {
-        line->height = MeasureLineInFont(*line);
+        if (!measured)
+            line->height = MeasureLineInFont(*line);
         maxScroll += line->height;
     }
+    m_measuredFont = key;
+    m_measuredWidth = m_width;
     scroll = maxScroll;
     NotifyScroll();
 }
@@ -390,6 +409,7 @@ void TextAreaControl::RemeasureLast()
         return;
     maxScroll -= lastLine->height;
     lastLine->height = MeasureLine(*lastLine);
+    NoteLineMeasured(lastLine == firstLine);
     maxScroll += lastLine->height;
     scroll = maxScroll;
     NotifyScroll();
@@ -757,13 +777,13 @@ void TextAreaControl::OnKeyDown(int32_t key)
         break;
     }
     }
-    Redraw();
+    RedrawLater();
 }
 
 void TextAreaControl::OnFocusLost()
 {
     caret = -1;
-    Redraw();
+    RedrawLater();
 }
 
 void TextAreaControl::ApplyEditText(const char16_t* text, bool append, EditTextOrigin origin)
@@ -783,7 +803,7 @@ void TextAreaControl::ApplyEditText(const char16_t* text, bool append, EditTextO
     // Measured and shown before a submit too: the window may refuse the line, which then stays
     // the edit line with this text.
     RemeasureLast();
-    Redraw();
+    RedrawLater();
     if (submit)
         OnKeyDown(kKeyEnter);
 }

@@ -219,6 +219,13 @@ private:
     DrawnState m_drawn;
     bool m_redrawPending = false;
     bool m_pictureResized = false;
+    // Every line's height is measured in this font key (and, wrapping, at this width): a relayout
+    // then has nothing to measure. kNotMeasured when a line may be measured otherwise.
+    static constexpr int64_t kNotMeasured = -1;
+    int64_t m_measuredFont = kNotMeasured;
+    int32_t m_measuredWidth = 0;
+    // After a line's height was measured now: keeps the record only when it matches it.
+    void NoteLineMeasured(bool wasEmpty);
 
     int32_t MeasureLine(const TextLine& line) const;
     // The same with the area's font already set.

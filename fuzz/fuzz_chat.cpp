@@ -108,6 +108,17 @@ ChatDialogGump* AnyDialog(ChatWindowGump* window)
     return nullptr;
 }
 
+// The text areas a frame would draw: those shown, in shown windows.
+void PaintWaitingTextAreas(Gump* gump)
+{
+    if (gump->m_visible == 0)
+        return;
+    if (auto* area = dynamic_cast<TextAreaControl*>(gump))
+        area->RedrawIfPending();
+    for (Gump* child = gump->m_firstChild; child != nullptr; child = child->m_next)
+        PaintWaitingTextAreas(child);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -214,6 +225,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Check(CurrentChatWindow());
     }
+    // Text areas paint when they are next drawn: the pictures the input's last layouts and
+    // scrolls asked for are painted here, as the next frame would, without composing the screen.
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        PaintWaitingTextAreas(g);
     fuzzworld::ResetPacketWorld();
     return 0;
 }

@@ -109,6 +109,15 @@ int32_t ChatTextWidth(const char16_t* text)
     return w;
 }
 
+void ChatTextLineExtent(const char16_t* text, int32_t& width, int32_t& lineHeight)
+{
+    FontScope scope;
+    int32_t h = 0, b = 0;
+    width = 0;
+    GetUnicodeTextExtent(text, &width, &h, &b);
+    lineHeight = std::max(h, TextAreaControl::kMinLineHeight);
+}
+
 TextAreaControl::TextAreaControl(Gump* parent, int32_t wrapLines, int32_t selectableLines, int32_t lineLimit,
                                  int32_t id, int32_t backgroundValue)
     : areaId(id)
@@ -156,8 +165,9 @@ void TextAreaControl::NotifyScroll()
 }
 
 void TextAreaControl::AppendLine(const char16_t* text, int32_t colour, int32_t selectionColour, int32_t selectionStart,
-                                 int32_t selectionEnd, const char* language)
+                                 int32_t selectionEnd, const char* language, int32_t height)
 {
+    const bool wasEmpty = firstLine == nullptr;
     TextLine* line = nullptr;
     if (lineCount >= maxLines && firstLine != nullptr) {
         // A full area reuses its oldest line.
@@ -180,7 +190,8 @@ void TextAreaControl::AppendLine(const char16_t* text, int32_t colour, int32_t s
     line->selectionEnd = selectionEnd;
     CopyLanguage(line->language, language);
     line->text = text != nullptr ? text : u"";
-    line->height = MeasureLine(*line);
+    line->height = height >= 0 ? height : MeasureLine(*line);
+    NoteLineMeasured(wasEmpty);
     line->prev = lastLine;
     line->next = nullptr;
     if (lastLine != nullptr)
@@ -193,6 +204,17 @@ void TextAreaControl::AppendLine(const char16_t* text, int32_t colour, int32_t s
     maxScroll += line->height;
     ClampScroll();
     ClampCaret();
+}
+
+void TextAreaControl::NoteLineMeasured(bool wasEmpty)
+{
+    const int64_t key = FontKey();
+    if (wasEmpty) {
+        m_measuredFont = key;
+        m_measuredWidth = m_width;
+    } else if (m_measuredFont != key || (wrap != 0 && m_measuredWidth != m_width)) {
+        m_measuredFont = kNotMeasured;
+    }
 }
 
 void TextAreaControl::ClampScroll()
@@ -212,13 +234,13 @@ void AddTextLine(TextAreaControl* area, const char16_t* text, int32_t colour, in
     area->AppendLine(text, colour, selectionColour, selectionStart, selectionEnd, language);
     area->NotifyScroll();
     if (!shiftable || !area->ShiftImageForNewLine())
-        area->Redraw();
+        area->RedrawLater();
 }
 
 bool TextAreaControl::ImageShowsBottom() const
 {
     const DrawnState& d = m_drawn;
-    return d.plain && d.scroll == scroll && d.maxScroll == maxScroll && scroll == maxScroll && maxScroll >= 0 &&
+    return !m_redrawPending && d.plain && d.scroll == scroll && d.maxScroll == maxScroll && scroll == maxScroll && maxScroll >= 0 &&
            d.width == m_width && d.height == m_height && d.background == background && d.lastLine == lastLine &&
            lastLine != nullptr && d.lastHeight == lastLine->height && d.wrap == wrap && d.is565 == IsUse565() &&
            caret < 0 && selectable == 0 && background >= 0;
@@ -229,7 +251,7 @@ bool TextAreaControl::ShiftImageForNewLine()
     const int32_t w = m_width, h = m_height;
     uint16_t* block = ImageBlock(0);
     // Still the picture the bottom view had, with the new line the only change below it.
-    if (lastLine == nullptr || m_drawn.lastLine == lastLine || lastLine->prev != m_drawn.lastLine ||
+    if (m_redrawPending || lastLine == nullptr || m_drawn.lastLine == lastLine || lastLine->prev != m_drawn.lastLine ||
         scroll != maxScroll || maxScroll < 0 || m_drawn.width != w || m_drawn.height != h || caret >= 0 ||
         selectable != 0 || background < 0 || block == nullptr || GumpBlockWidth(block) < w ||
         GumpBlockHeight(block) < h || m_drawn.fontKey != FontKey())
@@ -309,7 +331,7 @@ void TextAreaControl::UpdateLine(const char16_t* text, int32_t colour, int32_t s
         line->selectionStart = selectionStart;
         line->selectionEnd = selectionEnd;
         CopyLanguage(line->language, language);
-        Redraw();
+        RedrawLater();
         return;
     }
     AddTextLine(this, text, colour, selectionColour, selectionStart, selectionEnd, language);
@@ -331,7 +353,7 @@ void TextAreaControl::RemoveLine(const char16_t* text)
         delete line;
         ClampCaret();
         NotifyScroll();
-        Redraw();
+        RedrawLater();
         return;
     }
 }
@@ -352,7 +374,7 @@ void TextAreaControl::ClearLines()
     ClampCaret();
     if (WidgetGump* parent = AsWidget(m_parent))
         parent->OnScrollInfo(0, maxScroll, areaId);
-    Redraw();
+    RedrawLater();
 }
 
 void TextAreaControl::ClampCaret()
@@ -366,11 +388,17 @@ void TextAreaControl::ClampCaret()
 void TextAreaControl::Relayout()
 {
     maxScroll = -m_height;
+    // Heights that do not depend on the width, measured in the font in use, stand.
+    const int64_t key = FontKey();
+    const bool measured = m_measuredFont == key && (wrap == 0 || m_measuredWidth == m_width);
     FontScope scope(*this);
     for (TextLine* line = lastLine; line != nullptr; line = line->prev) {
-        line->height = MeasureLineInFont(*line);
+        if (!measured)
+            line->height = MeasureLineInFont(*line);
         maxScroll += line->height;
     }
+    m_measuredFont = key;
+    m_measuredWidth = m_width;
     scroll = maxScroll;
     NotifyScroll();
 }
@@ -381,6 +409,7 @@ void TextAreaControl::RemeasureLast()
         return;
     maxScroll -= lastLine->height;
     lastLine->height = MeasureLine(*lastLine);
+    NoteLineMeasured(lastLine == firstLine);
     maxScroll += lastLine->height;
     scroll = maxScroll;
     NotifyScroll();
@@ -396,10 +425,11 @@ void PlaceTextArea(TextAreaControl* area, int32_t x, int32_t y, int32_t width, i
     area->m_width = std::max(width, 1);
     area->m_height = std::max(height, 1);
     area->m_stride = area->m_width;
-    // A picture of the same size is kept: the redraw below covers all of it.
+    // A picture of the same size is kept: the redraw covers all of it. One of a new size is made
+    // by the redraw, so sizes passed through between two frames make no picture.
     const uint16_t* held = area->ImageBlock(0);
     if (held == nullptr || GumpBlockWidth(held) != area->m_width || GumpBlockHeight(held) != area->m_height)
-        area->EnsureImageBlock(0, area->m_width, area->m_height);
+        area->PictureResized();
     area->Relayout();
 }
 
@@ -410,7 +440,7 @@ void SetTextAreaRect(TextAreaControl* area, int32_t x, int32_t y, int32_t width,
     if (area == nullptr)
         return;
     PlaceTextArea(area, x, y, width, height);
-    area->Redraw();
+    area->RedrawLater();
 }
 
 void SetTextAreaRectAtTop(TextAreaControl* area, int32_t x, int32_t y, int32_t width, int32_t height)
@@ -421,7 +451,7 @@ void SetTextAreaRectAtTop(TextAreaControl* area, int32_t x, int32_t y, int32_t w
     area->scroll = 0;
     area->ClampScroll();
     area->NotifyScroll();
-    area->Redraw();
+    area->RedrawLater();
 }
 
 void ScrollTextTo(TextAreaControl* area, int32_t position)
@@ -431,7 +461,7 @@ void ScrollTextTo(TextAreaControl* area, int32_t position)
     area->scroll = position;
     area->ClampScroll();
     area->NotifyScroll();
-    area->Redraw();
+    area->RedrawLater();
 }
 
 void ScrollTextByRatio(TextAreaControl* area, int32_t position, int32_t range)
@@ -441,7 +471,7 @@ void ScrollTextByRatio(TextAreaControl* area, int32_t position, int32_t range)
     if (area->maxScroll > 0 && range > 0)
         area->scroll = static_cast<int32_t>(int64_t{position} * area->maxScroll / range);
     area->ClampScroll();
-    area->Redraw();
+    area->RedrawLater();
 }
 
 void ScrollTextByLine(TextAreaControl* area, int32_t down)
@@ -454,7 +484,7 @@ void ScrollTextByLine(TextAreaControl* area, int32_t down)
         return;
     area->scroll = next;
     area->NotifyScroll();
-    area->Redraw();
+    area->RedrawLater();
 }
 
 TextLine* TextAreaControl::LineAt(int32_t x, int32_t y) const
@@ -472,12 +502,49 @@ TextLine* TextAreaControl::LineAt(int32_t x, int32_t y) const
     return nullptr;
 }
 
+void TextAreaControl::RedrawLater()
+{
+    if (caret >= 0)
+        EnsureEditLine();
+    m_redrawPending = true;
+}
+
+void TextAreaControl::RedrawIfPending()
+{
+    if (m_redrawPending)
+        Redraw();
+}
+
+void TextAreaControl::Draw(const ScreenRect& clip)
+{
+    // A hidden area is not drawn, and its picture may wait too.
+    if (m_visible != 0)
+        RedrawIfPending();
+    Gump::Draw(clip);
+}
+
+bool TextAreaControl::HitTest(int32_t x, int32_t y)
+{
+    if (m_pictureResized)
+        return x >= 0 && y >= 0 && x < m_width && y < m_height;
+    return HitTestBounds(x, y);
+}
+
+uint16_t* TextAreaControl::GetPixels()
+{
+    RedrawIfPending();
+    return Gump::GetPixels();
+}
+
 void TextAreaControl::Redraw()
 {
+    m_redrawPending = false;
     const int32_t w = m_width, h = m_height;
     uint16_t* block = ImageBlock(0);
-    if (block == nullptr || GumpBlockWidth(block) < w || GumpBlockHeight(block) < h)
+    if (block == nullptr || (m_pictureResized && (GumpBlockWidth(block) != w || GumpBlockHeight(block) != h)) ||
+        GumpBlockWidth(block) < w || GumpBlockHeight(block) < h)
         block = EnsureImageBlock(0, w, h);
+    m_pictureResized = false;
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t pitch = std::max(m_stride, GumpBlockWidth(block));
     const bool is565 = IsUse565();
@@ -710,13 +777,13 @@ void TextAreaControl::OnKeyDown(int32_t key)
         break;
     }
     }
-    Redraw();
+    RedrawLater();
 }
 
 void TextAreaControl::OnFocusLost()
 {
     caret = -1;
-    Redraw();
+    RedrawLater();
 }
 
 void TextAreaControl::ApplyEditText(const char16_t* text, bool append, EditTextOrigin origin)
@@ -736,7 +803,7 @@ void TextAreaControl::ApplyEditText(const char16_t* text, bool append, EditTextO
     // Measured and shown before a submit too: the window may refuse the line, which then stays
     // the edit line with this text.
     RemeasureLast();
-    Redraw();
+    RedrawLater();
     if (submit)
         OnKeyDown(kKeyEnter);
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 bool g_popupTextActive = false;
@@ -270,9 +271,14 @@ PopupListControl::PopupListControl(Gump* parent, const char16_t* const* items, i
     count = items != nullptr ? std::max(count, 0) : 0;
     const int32_t edgeH = GumpHeight(2700), edgeW = GumpWidth(2701);
     const int32_t arrowW = GumpWidth(252), arrowH = GumpHeight(252);
+    // Each entry measured once: its width sizes the list, its height is its line's.
     int32_t widest = 0;
-    for (int32_t i = 0; i < count; ++i)
-        widest = std::max(widest, ChatTextWidth(items[i]));
+    std::vector<int32_t> heights(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t width = 0;
+        ChatTextLineExtent(items[i] != nullptr ? items[i] : u"", width, heights[static_cast<size_t>(i)]);
+        widest = std::max(widest, width);
+    }
     int32_t height = 2 * edgeH + kPopupRowHeight * std::min(count, kPopupVisibleRows);
     height = std::max(height, GumpHeight(254) + 2 * edgeH + 2 * arrowH);
     m_width = std::max(widest + 2 * edgeW + arrowW + 4, 1);
@@ -286,7 +292,8 @@ PopupListControl::PopupListControl(Gump* parent, const char16_t* const* items, i
     bar = new ScrollBarControl(this);
     int32_t colour = GetOption(ColorOpt::ChatColorMenuOption);
     for (int32_t i = 0; i < count; ++i)
-        area->AppendLine(items[i] != nullptr ? items[i] : u"", colour, colour, -1, -1, nullptr);
+        area->AppendLine(items[i] != nullptr ? items[i] : u"", colour, colour, -1, -1, nullptr,
+                         heights[static_cast<size_t>(i)]);
     AttachGump(this, parent);
     // Laid out once, at the size that fits.
     ShrinkToParent();

@@ -126,7 +126,6 @@ public:
                     int32_t background);
     ~TextAreaControl() override;
 
-    bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnRightButtonUp(int32_t x, int32_t y) override;
@@ -153,12 +152,26 @@ public:
     void Relayout();
     // Paints the image: background, lines, caret and the highlight under the pointer.
     void Redraw();
+    // Has the image painted when it is next read (drawn, or its pixels asked for) instead of now:
+    // a window laid out or scrolled several times between two frames paints each area once, and
+    // a popup list closed before its first frame never paints. The edit line a caret needs is
+    // made now, as a redraw would.
+    void RedrawLater();
+    // Paints a picture that waits for RedrawLater's redraw; nothing otherwise.
+    void RedrawIfPending();
+    bool RedrawPending() const { return m_redrawPending; }
+    // A new size whose picture is made by the next redraw: hits meanwhile test the new size.
+    void PictureResized() { m_pictureResized = true; }
+    bool HitTest(int32_t x, int32_t y) override;
+    void Draw(const ScreenRect& clip) override;
+    uint16_t* GetPixels() override;
     // The line under a local point, or null.
     TextLine* LineAt(int32_t x, int32_t y) const;
 
     // Appends a line without telling anyone or drawing (the shared first steps of AddTextLine).
+    // height: the line's height already measured in the area's font, or -1 to measure it here.
     void AppendLine(const char16_t* text, int32_t colour, int32_t selectionColour, int32_t selectionStart,
-                    int32_t selectionEnd, const char* language);
+                    int32_t selectionEnd, const char* language, int32_t height = -1);
     void NotifyScroll();
     // Keeps scroll within [min(0, maxScroll), max(0, maxScroll)].
     void ClampScroll();
@@ -204,6 +217,15 @@ private:
     void RememberDrawn();
     int64_t FontKey() const;
     DrawnState m_drawn;
+    bool m_redrawPending = false;
+    bool m_pictureResized = false;
+    // Every line's height is measured in this font key (and, wrapping, at this width): a relayout
+    // then has nothing to measure. kNotMeasured when a line may be measured otherwise.
+    static constexpr int64_t kNotMeasured = -1;
+    int64_t m_measuredFont = kNotMeasured;
+    int32_t m_measuredWidth = 0;
+    // After a line's height was measured now: keeps the record only when it matches it.
+    void NoteLineMeasured(bool wasEmpty);
 
     int32_t MeasureLine(const TextLine& line) const;
     // The same with the area's font already set.
@@ -226,6 +248,8 @@ void ScrollTextByRatio(TextAreaControl* area, int32_t position, int32_t range);
 void ScrollTextByLine(TextAreaControl* area, int32_t down);
 // The width of a text in the chat font (as a text area measures it).
 int32_t ChatTextWidth(const char16_t* text);
+// Its width, and its height as a line of a text area that does not wrap in the chat font.
+void ChatTextLineExtent(const char16_t* text, int32_t& width, int32_t& lineHeight);
 // "name: message" (or the message alone) in the chat text colour with the current language.
 void AppendNamedChatLine(TextAreaControl* area, int32_t ignored, const char16_t* name, const char16_t* message);
 

@@ -7,8 +7,10 @@
 #include "core/Options.h"
 #include "graphics/GumpArt.h"
 #include "platform/headless/FramePng.h"
+#include "ui/GumpDraw.h"
 #include "ui/Widgets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -187,7 +189,7 @@ TEST_F(WidgetTest, ANewLineAtTheBottomLooksAsAFullRedrawWould)
     auto* area = new TextAreaControl(chat, 1, 0, 6, 0, 0x0010);
     SetTextAreaRect(area, 0, 0, 60, 60);
     auto image = [&] {
-        const uint16_t* pixels = GumpBlockPixels(area->ImageBlock(0));
+        const uint16_t* pixels = area->GetPixels();
         return std::vector<uint16_t>(pixels, pixels + 60 * 60);
     };
     const char16_t* texts[] = {u"ab", u"cdefghijklmn", u"o", u"pq rs tu vw", u"x", u"yz", u"ABCDEFGHIJKLMN", u"O", u"P"};
@@ -203,6 +205,50 @@ TEST_F(WidgetTest, ANewLineAtTheBottomLooksAsAFullRedrawWould)
     EXPECT_GE(shifted, 4);
 }
 
+TEST_F(WidgetTest, ATextAreaLaidOutBetweenFramesPaintsOnceWhenReadAsARedrawWouldThen)
+{
+    // Wrapped lines: a layout at a new width must measure them again even though it paints later.
+    auto* area = new TextAreaControl(chat, 1, 0, 10, 0, 0x0010);
+    SetTextAreaRect(area, 0, 0, 116, 100);
+    AddTextLine(area, u"aaaaaaaaaaaaaaaaaaaaaaaaa", 0x7C00, 0, -1, -1, nullptr);
+    AddTextLine(area, u"bb", 0x7C00, 0, -1, -1, nullptr);
+    EXPECT_EQ(area->firstLine->height, 36);
+    SetTextAreaRect(area, 0, 0, 200, 30);
+    EXPECT_EQ(area->firstLine->height, 18);
+    ScrollTextTo(area, 4);
+    SetTextAreaRect(area, 0, 0, 60, 50);
+    EXPECT_EQ(area->firstLine->height, 54);
+    // Nothing painted yet; hits already test the new size.
+    EXPECT_TRUE(area->RedrawPending());
+    EXPECT_TRUE(area->HitTest(59, 49));
+    EXPECT_FALSE(area->HitTest(60, 10));
+    EXPECT_FALSE(area->HitTest(10, 50));
+
+    const uint16_t* read = area->GetPixels();
+    EXPECT_FALSE(area->RedrawPending());
+    ASSERT_EQ(GumpBlockWidth(area->ImageBlock(0)), 60);
+    ASSERT_EQ(GumpBlockHeight(area->ImageBlock(0)), 50);
+    const std::vector<uint16_t> later(read, read + 60 * 50);
+    EXPECT_NE(std::count(later.begin(), later.end(), uint16_t{0x7C00}), 0);
+    area->Redraw();
+    const uint16_t* now = GumpBlockPixels(area->ImageBlock(0));
+    EXPECT_EQ(later, std::vector<uint16_t>(now, now + 60 * 50));
+
+    // Drawing the window paints a waiting area, and the screen shows the new picture.
+    SetTextAreaRect(area, 0, 0, 70, 40);
+    EXPECT_TRUE(area->RedrawPending());
+    std::vector<uint16_t> screen(400 * 300, 0);
+    SetGumpTarget(screen.data(), 400, 300);
+    chat->Draw(ScreenRect{0, 0, 400, 300});
+    ResetGumpTarget();
+    EXPECT_FALSE(area->RedrawPending());
+    ASSERT_EQ(GumpBlockWidth(area->ImageBlock(0)), 70);
+    const uint16_t* drawn = GumpBlockPixels(area->ImageBlock(0));
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 70; ++x)
+            ASSERT_EQ(screen[static_cast<size_t>(chat->m_y + y) * 400 + chat->m_x + x], drawn[y * 70 + x]) << x << "," << y;
+}
+
 TEST_F(WidgetTest, AnEditLineGivenWithADollarIsAsHighAsItsRowsTakenOrRefused)
 {
     // The given text wraps into three rows in 60 - 4: the submitted (or refused) line must be 54
@@ -214,7 +260,7 @@ TEST_F(WidgetTest, AnEditLineGivenWithADollarIsAsHighAsItsRowsTakenOrRefused)
         auto* area = new TextAreaControl(chat, 1, 0, 8, 0, 0x0010);
         SetTextAreaRect(area, 0, 0, 60, 60);
         auto image = [&] {
-            const uint16_t* pixels = GumpBlockPixels(area->ImageBlock(0));
+            const uint16_t* pixels = area->GetPixels();
             return std::vector<uint16_t>(pixels, pixels + 60 * 60);
         };
         AddTextLine(area, u"ab", 0x7C00, 0, -1, -1, nullptr);
@@ -226,6 +272,8 @@ TEST_F(WidgetTest, AnEditLineGivenWithADollarIsAsHighAsItsRowsTakenOrRefused)
         EXPECT_EQ(given->text, u"cdefghijklmnopqrstuvwxyzABCDEF");
         EXPECT_EQ(given->height, 54);
         area->OnFocusLost();
+        // A frame: the picture without the caret is painted when it is next read.
+        image();
         int32_t shifted = 0;
         for (const char16_t* text : {u"o", u"pq", u"r"}) {
             SCOPED_TRACE(testing::Message() << static_cast<char>(text[0]));
@@ -493,7 +541,7 @@ TEST_F(WidgetTest, GameMasterTwinsDifferInKindSpacingAndBarWidth)
 std::vector<std::string> AreaPicture(TextAreaControl* area)
 {
     std::vector<std::string> rows;
-    const uint16_t* pixels = GumpBlockPixels(area->ImageBlock(0));
+    const uint16_t* pixels = area->GetPixels();
     for (int32_t y = 0; y < area->m_height; ++y) {
         std::string row;
         for (int32_t x = 0; x < area->m_width; ++x) {

@@ -2,6 +2,7 @@
 // backend is used when its video starts; without a display or the SDL library (opened only
 // here, never by a headless run), or with --headless, the headless backend runs the same program.
 #include "app/Application.h"
+#include "platform/Audio.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #ifdef VELMORA_HAVE_SDL

@@ -105,9 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     OptionsGump* gump = CreateOptionsGump();
-    // One page for every input's rows to draw on, as the window keeps one.
-    static PixelBlock image(640, 480);
-    FillPixels(image.pixels.data(), image.pixels.size(), 0);
+    // One page for every input's rows to draw on, as the window keeps one. It is cleared where
+    // the last input's rows drew, so every input starts on a clear page without clearing it whole.
+    static PixelBlock page(640, 480);
+    static std::vector<ScreenRect> drawn;
+    for (const ScreenRect& r : drawn)
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            FillPixels(&page.At(r.left, y), static_cast<size_t>(r.right - r.left), 0);
+    drawn.clear();
+    OptionImage image(page);
+    image.drawn = &drawn;
     size_t at = 1;
     for (const auto& row : gump->rows) {
         row->Draw(image, kOptionRowsTop);

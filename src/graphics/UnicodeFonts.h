@@ -73,9 +73,12 @@ void DrawUnicodeTextHighlighted(uint16_t* destination, int32_t pitch, const char
 // Cut with "..." when the text does not fit before clip.right.
 void DrawUnicodeTextEllipsis(uint16_t* destination, int32_t pitch, const char16_t* text, int32_t x, int32_t y,
                              uint16_t colour, const ScreenRect& clip);
-// Wrapped at width, lines 18 apart, each centred in width when centre.
+// Wrapped at width, lines 18 apart, each centred in width when centre. When inked is given, it
+// grows to cover every pixel written (an empty rectangle is replaced), so a caller can later
+// put back only what the text covered.
 void DrawUnicodeTextWrapped(uint16_t* destination, int32_t width, int32_t pitch, const char16_t* text, int32_t x,
-                            int32_t y, uint16_t colour, const ScreenRect& clip, bool centre);
+                            int32_t y, uint16_t colour, const ScreenRect& clip, bool centre,
+                            ScreenRect* inked = nullptr);
 void DrawUnicodeTextWrappedHighlighted(uint16_t* destination, int32_t width, int32_t pitch, const char16_t* text,
                                        int32_t x, int32_t y, uint16_t colour, const ScreenRect& clip,
                                        uint16_t highlight, int32_t first, int32_t last);

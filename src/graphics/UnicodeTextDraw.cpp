@@ -18,6 +18,7 @@ struct Target {
     uint16_t* pixels;
     int32_t pitch;
     ScreenRect clip; // kept inside [0, pitch) and below row 0
+    ScreenRect* inked = nullptr; // grown over every pixel written, when asked for
 };
 
 Target MakeTarget(uint16_t* destination, int32_t pitch, const ScreenRect& clip)
@@ -29,6 +30,17 @@ Target MakeTarget(uint16_t* destination, int32_t pitch, const ScreenRect& clip)
 inline void Plot(const Target& t, int32_t x, int32_t y, uint16_t colour)
 {
     t.pixels[static_cast<size_t>(y) * t.pitch + x] = colour;
+    if (t.inked != nullptr) {
+        ScreenRect& r = *t.inked;
+        if (r.right <= r.left || r.bottom <= r.top) {
+            r = ScreenRect{x, y, x + 1, y + 1};
+        } else {
+            r.left = std::min(r.left, x);
+            r.top = std::min(r.top, y);
+            r.right = std::max(r.right, x + 1);
+            r.bottom = std::max(r.bottom, y + 1);
+        }
+    }
 }
 
 // Row y + 14 from x0 to x1 - 1, inside the clip.
@@ -197,9 +209,10 @@ void DrawUnicodeTextEllipsis(uint16_t* destination, int32_t pitch, const char16_
 }
 
 void DrawUnicodeTextWrapped(uint16_t* destination, int32_t width, int32_t pitch, const char16_t* text, int32_t x,
-                            int32_t y, uint16_t colour, const ScreenRect& clip, bool centre)
+                            int32_t y, uint16_t colour, const ScreenRect& clip, bool centre, ScreenRect* inked)
 {
     Target t = MakeTarget(destination, pitch, clip);
+    t.inked = inked;
     TextMetrics m = CurrentTextMetrics();
     int32_t lineY = y;
     for (const UnicodeLine& line : WrapUnicodeText(TextView(text), width)) {

@@ -90,6 +90,7 @@ void ColorOptionRow::Draw(OptionImage image, int32_t y)
         for (uint16_t& p : swatch.pixels)
             if (p == 0)
                 p = static_cast<uint16_t>(colour | 1);
+    image.MarkDrawn(70, y, 70 + int64_t{swatch.width}, int64_t{y} + swatch.height);
     for (int32_t row = 0; row < swatch.height; ++row)
         for (int32_t col = 0; col < swatch.width; ++col)
             if (image.Contains(70 + col, y + row) && swatch.At(col, row) != 0)

@@ -3,8 +3,10 @@
 // Main thread only.
 #pragma once
 
+#include "graphics/ScreenRect.h"
 #include "graphics/SurfacePrimitives.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +28,23 @@ struct OptionImage {
     }
     bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     uint16_t& At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * pitch + x]; }
+    // Notes that the rectangle may have been drawn over, kept inside the picture.
+    // Wide numbers: a row may place art anywhere in 32 bits.
+    void MarkDrawn(int64_t left, int64_t top, int64_t right, int64_t bottom) const
+    {
+        if (drawn == nullptr)
+            return;
+        const ScreenRect r{static_cast<int32_t>(std::max<int64_t>(left, 0)),
+                           static_cast<int32_t>(std::max<int64_t>(top, 0)),
+                           static_cast<int32_t>(std::min<int64_t>(right, width)),
+                           static_cast<int32_t>(std::min<int64_t>(bottom, height))};
+        if (r.left < r.right && r.top < r.bottom)
+            drawn->push_back(r);
+    }
+
+    // When set, every drawing into the picture adds the rectangle it may have touched: the
+    // window puts back only those from its frame before the next picture.
+    std::vector<ScreenRect>* drawn = nullptr;
 };
 
 class OptionRow {

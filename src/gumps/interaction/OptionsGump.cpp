@@ -549,25 +549,81 @@ void OptionsGump::Compose()
     // The frame is drawn once for the window and laid under every picture; the rest is drawn
     // straight into the window's own picture, which keeps its block.
     static PixelBlock frame;
+    // Bumped whenever the shared frame is drawn again (its ornaments fall anew).
+    static uint32_t frameGeneration = 0;
     if (!frameDrawn || frame.width != m_width || frame.height != m_height) {
         ResetPixelBlock(frame, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
         DrawGumpFrameOrnamented(50, 0, 550, 450, 2600, frame, false);
         frameDrawn = true;
+        ++frameGeneration;
     }
+    bool whole = frameGeneration != composedGeneration;
     uint16_t* block = ImageBlock(0);
-    if (GumpBlockWidth(block) != m_width || GumpBlockHeight(block) != m_height)
+    if (GumpBlockWidth(block) != m_width || GumpBlockHeight(block) != m_height) {
         block = EnsureImageBlock(0, m_width, m_height);
-    uint16_t* pixels = GumpBlockPixels(block);
-    if (pixels == nullptr || frame.pixels.empty())
-        return;
-    CopyPixelRows(m_height, m_width, pixels, frame.pixels.data(), m_stride, m_width);
-    const OptionImage image(pixels, m_width, m_height, m_stride);
-    for (int32_t tab = 0; tab < kOptionTabs; ++tab) {
-        int32_t x = 0, y = 0;
-        TabPlace(tab, m_width, x, y);
-        if (int32_t art = OptionTabArt(tab, tab == currentTab))
-            DrawArt(image, art, x, y);
+        whole = true;
     }
+    uint16_t* pixels = GumpBlockPixels(block);
+    if (pixels == nullptr || frame.pixels.empty()) {
+        composedPixels = nullptr;
+        return;
+    }
+    // The frame is put back only where the last picture drew over it, and where a tab changes its
+    // art; a new picture, block or frame takes it whole. The tabs stay where they are drawn and
+    // are drawn again only over what was put back.
+    const bool fresh = whole || pixels != composedPixels || m_stride != composedStride;
+    std::vector<ScreenRect> restore;
+    if (fresh)
+        CopyPixelRows(m_height, m_width, pixels, frame.pixels.data(), m_stride, m_width);
+    else
+        restore.swap(drawnRects);
+    const ScreenRect inside{0, 0, m_width, m_height};
+    for (int32_t tab = 0; tab < kOptionTabs; ++tab) {
+        const int32_t art = OptionTabArt(tab, tab == currentTab);
+        if (!fresh && art == tabArtShown[tab])
+            continue;
+        ScreenRect placed{0, 0, 0, 0};
+        GumpArtRecord record;
+        if (art != 0 && FindGumpArt(art, record)) {
+            int32_t x = 0, y = 0;
+            TabPlace(tab, m_width, x, y);
+            placed = ScreenRect{x, y, x + record.width, y + record.height};
+        }
+        ScreenRect clipped;
+        if (!fresh && ClipRect(tabPlaced[tab], inside, clipped))
+            restore.push_back(clipped);
+        if (ClipRect(placed, inside, clipped))
+            restore.push_back(clipped);
+        tabArtShown[tab] = art;
+        tabPlaced[tab] = placed;
+    }
+    if (fresh)
+        restore.assign(1, inside);
+    else
+        for (const ScreenRect& r : restore)
+            CopyPixelRows(r.bottom - r.top, r.right - r.left, pixels + static_cast<size_t>(r.top) * m_stride + r.left,
+                          frame.pixels.data() + static_cast<size_t>(r.top) * m_width + r.left, m_stride, m_width);
+    composedPixels = pixels;
+    composedStride = m_stride;
+    composedGeneration = frameGeneration;
+    drawnRects.clear();
+    // Each tab over what was put back, in order, so tabs that overlap lie as they always do.
+    for (int32_t tab = 0; tab < kOptionTabs; ++tab) {
+        GumpArtRecord record;
+        bool found = false;
+        for (const ScreenRect& r : restore) {
+            ScreenRect clip;
+            if (!ClipRect(tabPlaced[tab], r, clip))
+                continue;
+            if (!found && !FindGumpArt(tabArtShown[tab], record))
+                break;
+            found = true;
+            DrawGumpRecord(SpanCopyOpaque, record, &clip, tabPlaced[tab].left, tabPlaced[tab].top, pixels, m_stride,
+                           m_height);
+        }
+    }
+    OptionImage image(pixels, m_width, m_height, m_stride);
+    image.drawn = &drawnRects;
     if (currentTab >= 0 && currentTab < kOptionTabs) {
         RowText settings;
         int32_t w = 0, h = 0, baseline = 0;

@@ -80,6 +80,14 @@ public:
     bool composeNeeded = false;
     // The frame under every picture is drawn once for the window.
     bool frameDrawn = false;
+    // Where the last picture drew over the frame, in the block it was laid in.
+    std::vector<ScreenRect> drawnRects;
+    const uint16_t* composedPixels = nullptr;
+    int32_t composedStride = 0;
+    uint32_t composedGeneration = 0;
+    // The art each tab shows in the picture (0: none) and where it lies.
+    int32_t tabArtShown[kOptionTabs] = {};
+    ScreenRect tabPlaced[kOptionTabs] = {};
     ScrollBarControl* scrollBar = nullptr;
 
     // The macro page (tab 4): the edited copy of the macro list and the shown macro (-1: none).

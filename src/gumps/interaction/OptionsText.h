@@ -41,18 +41,23 @@ private:
 
 inline void DrawArt(OptionImage image, int32_t art, int32_t x, int32_t y)
 {
-    if (image.pixels == nullptr)
+    GumpArtRecord record;
+    if (image.pixels == nullptr || !FindGumpArt(art, record))
         return;
-    DrawGumpClipped(SpanCopyOpaque, art, ScreenRect{0, 0, image.width, image.height}, x, y, image.pixels, image.pitch,
-                    image.height);
+    image.MarkDrawn(x, y, int64_t{x} + record.width, int64_t{y} + record.height);
+    const ScreenRect clip{0, 0, image.width, image.height};
+    DrawGumpRecord(SpanCopyOpaque, record, &clip, x, y, image.pixels, image.pitch, image.height);
 }
 
 inline void DrawText(OptionImage image, const std::u16string& text, int32_t x, int32_t y, int32_t width)
 {
     if (image.pixels == nullptr)
         return;
+    ScreenRect inked{0, 0, 0, 0};
     DrawUnicodeTextWrapped(image.pixels, width, image.pitch, text.c_str(), x, y, kTextColour,
-                           ScreenRect{0, 0, image.width, image.height}, false);
+                           ScreenRect{0, 0, image.width, image.height}, false,
+                           image.drawn != nullptr ? &inked : nullptr);
+    image.MarkDrawn(inked.left, inked.top, inked.right, inked.bottom);
 }
 
 inline bool EqualNoCase(std::u16string_view a, std::u16string_view b)

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace gumptest {
@@ -214,6 +215,52 @@ TEST_F(OptionsGumpTest, TabsScrollingDragAndTheRestartNotice)
     gump->ApplyAll();
     EXPECT_EQ(ModalGump, nullptr);
     SetBoolOption(u"MouseThread$", before);
+}
+
+TEST_F(OptionsGumpTest, APictureLaidOverTheLastOneIsTheWholePictureLaidAfresh)
+{
+    // Pages of different lengths, wrapped descriptions (one a word too long for the page, over
+    // the right-hand tabs) and every kind of row, so each picture leaves rows, swatches, knobs
+    // and text where the next has none.
+    WriteTable({u"restart", u"##", u"#TAB0", u"One",
+                u"A first page whose description runs on past the width of the page and onto a second line",
+                u"Sound", u"#CHECKBOX%Sound", u"Chat", u"#COLOR%ChatColorText", u"Party", u"#HUE%PartyMessageColor",
+                u"Volume", u"#SLIDER%SoundVol[0-255]", u"Size", u"#RADIO%GamePlayWindowSize[640x480|800x600]", u"##",
+                u"#TAB1", u"Two", u"Second" + std::u16string(120, u'w'),
+                u"Font", u"#UNIFONT%BarkFontNumber", u"##", u"#TAB2", u"Three", u"", u"##", u"#TAB5", u"Six", u"sixth",
+                u"Music", u"#CHECKBOX%Music", u"Sound", u"#CHECKBOX%Sound"});
+    OptionsGump* gump = CreateOptionsGump();
+    const auto picture = [gump] {
+        const uint16_t* pixels = GumpBlockPixels(gump->ImageBlock(0));
+        std::vector<uint16_t> out;
+        for (int32_t y = 0; y < gump->m_height; ++y)
+            out.insert(out.end(), pixels + static_cast<size_t>(y) * gump->m_stride,
+                       pixels + static_cast<size_t>(y) * gump->m_stride + gump->m_width);
+        return out;
+    };
+    const std::function<void()> steps[] = {
+        [&] { gump->SelectTab(1); },
+        [&] { gump->SelectTab(0); },
+        [&] { gump->ScrollStep(true); },
+        [&] { static_cast<SliderOptionRow*>(gump->RowsOf(0)[3])->value = 200; gump->Redraw(); },
+        [&] { gump->ScrollStep(false); },
+        [&] { static_cast<CheckboxOptionRow*>(gump->RowsOf(0)[0])->value ^= true; gump->Redraw(); },
+        [&] { gump->SelectTab(2); },
+        [&] { gump->SelectTab(5); },
+        [&] { gump->SelectTab(9); },
+        [&] { gump->SelectTab(0); },
+    };
+    gump->Compose();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i]();
+        gump->Compose();
+        const std::vector<uint16_t> laid = picture();
+        // Laid afresh: the whole frame first.
+        gump->composedPixels = nullptr;
+        gump->Redraw();
+        gump->Compose();
+        EXPECT_TRUE(laid == picture()) << "step " << i;
+    }
 }
 
 } // namespace

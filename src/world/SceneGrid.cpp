@@ -45,18 +45,7 @@ struct CellBounds {
 };
 CellBounds g_cellBounds;
 
-// Pairwise rather than over a list of three: the list form is a call per side for every object
-// placed in the instrumented builds.
-void GrowCellBounds(int32_t cell, const WorldRect& r)
-{
-    WorldRect& b = g_cellBounds.of[cell];
-    const auto [left, right] = std::minmax(r.left, r.right);
-    const auto [top, bottom] = std::minmax(r.top, r.bottom);
-    b.left = std::min(b.left, left);
-    b.right = std::max(b.right, right);
-    b.top = std::min(b.top, top);
-    b.bottom = std::max(b.bottom, bottom);
-}
+void GrowCellBounds(int32_t cell, const WorldRect& r) { scene::GrowToCover(g_cellBounds.of[cell], r); }
 
 int32_t g_drawOrder[kDrawOrderLength] = {};
 int32_t g_drawOrderCount = 0;

@@ -5,9 +5,24 @@
 #include "world/SceneGrid.h"
 #include "world/WorldObject.h"
 
+#include <algorithm>
+
 class SpriteSlice;
 
 namespace scene {
+
+// Grows b to cover r. A rectangle may be inverted: its span is the one between its edges. Pairwise
+// rather than over a list of three, which was a call per side for every object placed in the
+// instrumented builds.
+inline void GrowToCover(WorldRect& b, const WorldRect& r)
+{
+    const auto [left, right] = std::minmax(r.left, r.right);
+    const auto [top, bottom] = std::minmax(r.top, r.bottom);
+    b.left = std::min(b.left, left);
+    b.right = std::max(b.right, right);
+    b.top = std::min(b.top, top);
+    b.bottom = std::max(b.bottom, bottom);
+}
 
 struct FacetSize {
     int32_t mapWidth = 6144;

@@ -31,17 +31,6 @@ bool Touches(const WorldRect& r, const ScreenRect& world)
 
 constexpr WorldRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
-inline void Grow(WorldRect& b, const WorldRect& r)
-{
-    // A rectangle may be inverted: its span is the one between its edges.
-    const auto [left, right] = std::minmax(r.left, r.right);
-    const auto [top, bottom] = std::minmax(r.top, r.bottom);
-    b.left = std::min(b.left, left);
-    b.right = std::max(b.right, right);
-    b.top = std::min(b.top, top);
-    b.bottom = std::max(b.bottom, bottom);
-}
-
 // A walk of the draw order waits on memory object by object: each object's rectangle is in a
 // line of its own, far from the last one, and under load out of every cache. The cells a few
 // steps ahead in the walk get their objects asked for early, deeper into the cell the nearer it
@@ -252,7 +241,7 @@ public:
             WorldRect exact = kNoBounds;
             for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
                 const WorldRect& r = o->m_screenRect;
-                Grow(exact, r);
+                scene::GrowToCover(exact, r);
                 // An inverted rectangle may still pass the test: its bins are those of the span
                 // between its edges.
                 const int32_t top = std::min(r.top, r.bottom) - ViewOffset.y;
@@ -670,7 +659,7 @@ void DrawWorldRect(const ScreenRect& rect)
         const int32_t cell = cells[i];
         WorldRect exact = kNoBounds;
         for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
-            Grow(exact, o->m_screenRect);
+            scene::GrowToCover(exact, o->m_screenRect);
             if (!Touches(o->m_screenRect, world))
                 continue;
             if (!o->IsCulled())

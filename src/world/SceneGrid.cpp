@@ -346,6 +346,39 @@ void scene::PlaceLand(LandTile* tile)
     InvalidateUnlessCulled(tile);
 }
 
+void scene::ShiftPlacedLand(LandTile* tile, int32_t dx, int32_t dy)
+{
+    // Nothing to invalidate: the shift that moves the tile has invalidated the whole view. The
+    // rectangle, 22 pixels a column and a row of keys, moves as the keys do.
+    const int32_t x = tile->m_x + dx, y = tile->m_y + dy;
+    const int32_t columnKey = x - y + Facet.mapWidth, rowKey = x + y;
+    const int32_t right = (columnKey - tile->m_columnKey) * 22, down = (rowKey - tile->m_rowKey) * 22;
+    tile->m_x = static_cast<int16_t>(x);
+    tile->m_y = static_cast<int16_t>(y);
+    tile->m_columnKey = columnKey;
+    tile->m_rowKey = rowKey;
+    WorldRect& r = tile->m_screenRect;
+    r = {r.left + right, r.top + down, r.right + right, r.bottom + down};
+    GrowCellBounds(CellIndexOf(x, y), r);
+}
+
+void scene::ReleaseAllLand()
+{
+    // Released as the walk meets them: a land tile's release takes nothing else with it, so the
+    // next link read before it stays good.
+    for (int32_t cell = 0; cell < kCellCount; ++cell)
+        for (WorldObject* o = g_cells[cell]; o;) {
+            WorldObject* next = o->m_cellNext;
+            if (o->IsLand()) {
+                InvalidateUnlessCulled(o);
+                Unlink(o, cell);
+                o->m_placed = 0;
+                o->Release();
+            }
+            o = next;
+        }
+}
+
 void scene::PlaceSlice(SpriteSlice* slice)
 {
     InsertFull(slice, CellIndexOf(slice->m_x, slice->m_y));

@@ -8,6 +8,7 @@
 #include "world/Effects.h"
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
+#include "world/SceneGridLocal.h"
 #include "world/TerrainLocal.h"
 #include "world/UpdateRange.h"
 #include "world/View.h"
@@ -260,13 +261,21 @@ void RebuildTerrain()
 void ShiftWorldObjects(int32_t dx, int32_t dy)
 {
     InvalidateWholeView();
+    // A move by whole grid sides (the seams of the facets whose wrap sizes are multiples of 64)
+    // leaves every object in its cell: land, which nothing else moves with, keeps its place in
+    // the cell and only takes its new keys, instead of being unlinked and linked again. A slice
+    // keeps its place before the land of its cell too, where its owner's placement puts it.
+    const bool sameCells = dx % kCellGridSide == 0 && dy % kCellGridSide == 0;
     // A snapshot first: placing an object again may link it into a cell the walk has yet to
     // visit, and it must move once. Slices are left out; their owner cuts them anew.
     std::vector<WorldObject*> objects;
     for (int32_t cell = 0; cell < kCellCount; ++cell)
-        for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext)
-            if (!o->IsSpriteSlice())
+        for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
+            if (sameCells && o->IsLand())
+                scene::ShiftPlacedLand(static_cast<LandTile*>(o), dx, dy);
+            else if (!o->IsSpriteSlice())
                 objects.push_back(o);
+        }
     // Placed objects held out of the grid (bare foliage in winter) keep their place in the world.
     for (StaticObject* s = PlacedObjectList.head; s; s = s->m_placedNext)
         if (!s->m_placed)
@@ -303,17 +312,7 @@ void FlushObjectGrid()
             s->Release();
     terrain::ForgetStaticsWindow();
     CurrentMapIndex = -1;
-    // Released as the walk meets them: a land tile's release takes nothing else with it, so the
-    // next link read before it stays good.
-    for (int32_t cell = 0; cell < kCellCount; ++cell)
-        for (WorldObject* o = GetCellHead(cell); o;) {
-            WorldObject* next = o->m_cellNext;
-            if (o->IsLand()) {
-                o->RemoveFromCellGrid();
-                o->Release();
-            }
-            o = next;
-        }
+    scene::ReleaseAllLand();
     ResetWalkQueue();
 }
 

@@ -1,6 +1,9 @@
 #include "world/TerrainTestSupport.h"
 
 #include "core/MulFiles.h"
+#include "fixtures/AnimWriters.h"
+#include "fixtures/WorldWriters.h"
+#include "world/BodyTables.h"
 #include "world/ItemOperations.h"
 #include "world/Items.h"
 #include "world/Multis.h"
@@ -31,6 +34,11 @@ protected:
             for (int32_t x = 960; x < 1040; ++x)
                 map.SetCell(x, y, kSceneGrass, 0);
         map.SetCell(1012, 1000, kSceneGrass, 9); // two cells east of the flat cell (1010, 1000)
+        // Terraces around (2000, 2000): 6 x 6 flat patches of altitudes unlike their neighbours',
+        // flat tiles inside them and stretched ones along their edges.
+        for (int32_t y = 1970; y < 2030; ++y)
+            for (int32_t x = 1970; x < 2030; ++x)
+                map.SetCell(x, y, kSceneGrass, static_cast<int8_t>((x / 6 * 7 + y / 6 * 13) % 11 - 5));
         for (int32_t y = 96; y < 104; ++y)
             for (int32_t x = 5096; x < 5136; ++x)
                 map.SetCell(x, y, x >= 5120 ? 113 : kSceneGrass, 0);
@@ -114,6 +122,37 @@ TEST_F(TerrainFilesTest, StepAcrossTheSeamWrapsTheCentreAndShiftsEachObjectOnce)
     }
 }
 
+// A mobile cut into slices, moved across the seam with the land under it: each slice stays before
+// the land of its cell, where its owner's placement puts it, so the cell draws in the order it
+// drew before the step.
+TEST_F(TerrainFilesTest, SlicesStayBeforeTheLandOfTheirCellsAcrossTheSeam)
+{
+    LoadMobTypesFromText(fixtures::MakeMobTypes(fixtures::DemoMobTypes()));
+    EnterAt(5119, 100);
+    auto* mobile = new Mobile(0x100, 200, 0); // an animal body: drawn in slices
+    mobile->PlaceAt(PackXY(5115, 100), 0);
+    auto slicesBeforeLand = [] {
+        int32_t slices = 0;
+        for (int32_t cell = 0; cell < kCellCount; ++cell) {
+            bool landSeen = false;
+            for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
+                landSeen = landSeen || o->IsLand();
+                if (o->IsSpriteSlice()) {
+                    EXPECT_FALSE(landSeen) << o->m_x << "," << o->m_y;
+                    ++slices;
+                }
+            }
+        }
+        return slices;
+    };
+    ASSERT_GT(slicesBeforeLand(), 0);
+    MoveView(1, 0, 0);
+    ASSERT_EQ(mobile->m_x, -5);
+    EXPECT_GT(slicesBeforeLand(), 0);
+    mobile->Release();
+    FreeMobTypes();
+}
+
 // Near the seam the statics of the far side are loaded beside the near side, and a wrap keeps
 // them loaded under their shifted place: the static at 5117 shows at -3 once wrapped, once.
 TEST_F(TerrainFilesTest, StaticsAcrossTheSeamAreLoadedOnceUnderTheirWrappedPlace)
@@ -160,6 +199,47 @@ TEST_F(TerrainFilesTest, FlatTexturedCellNextToASlopeIsStretched)
         ASSERT_NE(tile, nullptr) << c.x << "," << c.y;
         EXPECT_EQ(tile->IsStretchedLand(), c.stretched) << c.x << "," << c.y;
     }
+}
+
+// Each tile of a square built over terraced ground has the corners the map holds for its cell,
+// read one by one outside any build: a flat tile its one altitude, a stretched one its four and
+// the light of the slopes of the nine cells around it.
+TEST_F(TerrainFilesTest, EachTileOfABuildHasTheCornersOfItsCell)
+{
+    EnterAt(2000, 2000);
+    auto cornersOf = [](int32_t x, int32_t y, int8_t corners[4]) {
+        const int32_t read[4] = {GetMapAltitude(x, y), GetMapAltitude(x + 1, y), GetMapAltitude(x + 1, y + 1),
+                                 GetMapAltitude(x, y + 1)};
+        for (int32_t k = 0; k < 4; ++k)
+            corners[k] = static_cast<int8_t>(read[k]);
+    };
+    int32_t flat = 0, stretched = 0;
+    for (int32_t y = 2000 - 18; y <= 2000 + 18; ++y)
+        for (int32_t x = 2000 - 18; x <= 2000 + 18; ++x) {
+            LandTile* tile = LandAt(x, y);
+            ASSERT_NE(tile, nullptr) << x << "," << y;
+            int8_t cells[9][4];
+            for (int32_t i = 0; i < 9; ++i)
+                cornersOf(x - 1 + i % 3, y - 1 + i / 3, cells[i]);
+            const int8_t* corners = cells[4];
+            if (!tile->IsStretchedLand()) {
+                ++flat;
+                for (int32_t k = 0; k < 4; ++k)
+                    EXPECT_EQ(tile->m_z, corners[k]) << x << "," << y;
+                continue;
+            }
+            ++stretched;
+            auto* s = static_cast<StretchedLandTile*>(tile);
+            StretchedLandTile* expected = AllocStretchedLandTile(tile->m_landGraphic, x, y, tile->m_z, corners);
+            expected->ComputeCornerDarkness(cells);
+            for (int32_t k = 0; k < 4; ++k) {
+                EXPECT_EQ(s->m_corners[k], corners[k]) << x << "," << y << " corner " << k;
+                EXPECT_EQ(s->m_cornerLight[k], expected->m_cornerLight[k]) << x << "," << y << " corner " << k;
+            }
+            expected->Release();
+        }
+    EXPECT_GT(flat, 100);
+    EXPECT_GT(stretched, 100);
 }
 
 // A view that jumps takes its land tiles out of the grid and places them again in the new square:

@@ -33,30 +33,42 @@ struct AltitudeMemo {
     uint32_t build = 0;
     bool active = false;
     Entry entries[64 * 64];
-    // The block read last: a build reads each block for 64 cells and more, one after another.
-    bool lastKnown = false;
-    int32_t lastBlock = 0;
-    std::span<const uint8_t> lastBytes;
+    // The blocks read, by the low three bits of their block column and row: a build reads the
+    // 6 x 6 blocks under its square, each for 64 cells and more, going back and forth between
+    // neighbours (a cell's corners and its neighbours lie in the blocks east and south), so one
+    // block remembered was asked for again and again.
+    struct Block {
+        uint32_t build = 0;
+        int32_t number = 0;
+        std::span<const uint8_t> bytes;
+    };
+    Block blocks[8 * 8];
+    // The corners given last: a build goes along rows, and a cell's west corners are the east
+    // corners of the cell before it.
+    uint32_t cornersBuild = 0;
+    int32_t cornersX = 0;
+    int32_t cornersY = 0;
+    int8_t corners[4] = {};
 };
 AltitudeMemo g_memo;
 
-std::span<const uint8_t> MapBlockOf(int32_t block)
+// The bytes of block (blockX, blockY) of the map.
+std::span<const uint8_t> MapBlockOf(int32_t blockX, int32_t blockY)
 {
+    const int32_t number = terrain::BlockNumber(blockX, blockY);
     if (!g_memo.active)
-        return GetMapBlock(block);
-    if (!g_memo.lastKnown || block != g_memo.lastBlock) {
-        g_memo.lastKnown = true;
-        g_memo.lastBlock = block;
-        g_memo.lastBytes = GetMapBlock(block);
-    }
-    return g_memo.lastBytes;
+        return GetMapBlock(number);
+    AltitudeMemo::Block& block = g_memo.blocks[(blockX & 7) | (blockY & 7) << 3];
+    if (block.build != g_memo.build || block.number != number)
+        block = {g_memo.build, number, GetMapBlock(number)};
+    return block.bytes;
 }
 
 // The cell's 3 bytes {graphic, altitude}, or null without data.
 const uint8_t* MapCell(int32_t x, int32_t y, bool check)
 {
     int32_t block = terrain::BlockNumber(x / 8, y / 8);
-    std::span<const uint8_t> bytes = MapBlockOf(block);
+    std::span<const uint8_t> bytes = MapBlockOf(x / 8, y / 8);
     if (bytes.empty())
         return nullptr;
     if (check)
@@ -83,7 +95,6 @@ terrain::AltitudeMemoScope::AltitudeMemoScope()
     if (g_memo.build == 0)
         g_memo.build = 1;
     g_memo.active = true;
-    g_memo.lastKnown = false;
 }
 
 terrain::AltitudeMemoScope::~AltitudeMemoScope() { g_memo.active = false; }
@@ -113,8 +124,25 @@ void GetCornerAltitudes(int32_t x, int32_t y, int8_t corners[4])
         corners[0] = corners[1] = corners[2] = corners[3] = 0;
         return;
     }
-    corners[0] = static_cast<int8_t>(GetMapAltitude(x, y));
-    corners[1] = static_cast<int8_t>(GetMapAltitude(x + 1, y));
-    corners[2] = static_cast<int8_t>(GetMapAltitude(x + 1, y + 1));
-    corners[3] = static_cast<int8_t>(GetMapAltitude(x, y + 1));
+    if (!g_memo.active) {
+        corners[0] = static_cast<int8_t>(GetMapAltitude(x, y));
+        corners[1] = static_cast<int8_t>(GetMapAltitude(x + 1, y));
+        corners[2] = static_cast<int8_t>(GetMapAltitude(x + 1, y + 1));
+        corners[3] = static_cast<int8_t>(GetMapAltitude(x, y + 1));
+        return;
+    }
+    // Read in the order of a lone call: the first read of a block is what the map-block check
+    // sees first.
+    int8_t* last = g_memo.corners;
+    const bool follows = g_memo.cornersBuild == g_memo.build && y == g_memo.cornersY && x == g_memo.cornersX + 1;
+    const int8_t southWest = last[2];
+    last[0] = follows ? last[1] : static_cast<int8_t>(GetMapAltitude(x, y));
+    last[1] = static_cast<int8_t>(GetMapAltitude(x + 1, y));
+    last[2] = static_cast<int8_t>(GetMapAltitude(x + 1, y + 1));
+    last[3] = follows ? southWest : static_cast<int8_t>(GetMapAltitude(x, y + 1));
+    g_memo.cornersBuild = g_memo.build;
+    g_memo.cornersX = x;
+    g_memo.cornersY = y;
+    for (int32_t k = 0; k < 4; ++k)
+        corners[k] = last[k];
 }

@@ -36,13 +36,18 @@ struct AltitudeMemo {
     // The blocks read, by the low three bits of their block column and row: a build reads the
     // 6 x 6 blocks under its square, each for 64 cells and more, going back and forth between
     // neighbours (a cell's corners and its neighbours lie in the blocks east and south), so one
-    // block remembered was asked for again and again.
+    // block remembered was asked for again and again. Two blocks a place: a square in the wrap
+    // area reads both the blocks at its seam and those beyond the wrap width, 640 columns apart.
     struct Block {
         uint32_t build = 0;
         int32_t number = 0;
         std::span<const uint8_t> bytes;
     };
-    Block blocks[8 * 8];
+    struct BlockPair {
+        Block block[2];
+        int32_t older = 0; // the one to give up next
+    };
+    BlockPair blocks[8 * 8];
     // The corners given last: a build goes along rows, and a cell's west corners are the east
     // corners of the cell before it.
     uint32_t cornersBuild = 0;
@@ -58,9 +63,17 @@ std::span<const uint8_t> MapBlockOf(int32_t blockX, int32_t blockY)
     const int32_t number = terrain::BlockNumber(blockX, blockY);
     if (!g_memo.active)
         return GetMapBlock(number);
-    AltitudeMemo::Block& block = g_memo.blocks[(blockX & 7) | (blockY & 7) << 3];
-    if (block.build != g_memo.build || block.number != number)
-        block = {g_memo.build, number, GetMapBlock(number)};
+    AltitudeMemo::BlockPair& pair = g_memo.blocks[(blockX & 7) | (blockY & 7) << 3];
+    for (int32_t k = 0; k < 2; ++k) {
+        const AltitudeMemo::Block& block = pair.block[k];
+        if (block.build == g_memo.build && block.number == number) {
+            pair.older = 1 - k;
+            return block.bytes;
+        }
+    }
+    AltitudeMemo::Block& block = pair.block[pair.older];
+    pair.older = 1 - pair.older;
+    block = {g_memo.build, number, GetMapBlock(number)};
     return block.bytes;
 }
 

@@ -37,6 +37,24 @@ uint16_t Darken555(uint16_t d, int32_t level)
     return static_cast<uint16_t>(shade[(d >> 10) & 31] << 10 | shade[(d >> 5) & 31] << 5 | shade[d & 31]);
 }
 
+// Pixels first..last - 1 of a run of n palette indices, through the frame's colour table, into
+// the row `line` from column `start` on (mirrored: the run read from its end). Pixel work: which colours darken the
+// destination steers nothing, and the fuzz build leaves it without coverage tracing.
+void DrawAnimRunPixels(uint16_t* line, int32_t start, const uint8_t* indices, int32_t n, int32_t first, int32_t last,
+                       const uint16_t* table, bool mirrored, bool use565)
+{
+    for (int32_t i = first; i < last; ++i) {
+        uint16_t v = table[indices[mirrored ? n - 1 - i : i]];
+        uint16_t& d = line[start + i];
+        if (v & kDarkenMark) {
+            int32_t level = v & 31;
+            d = use565 ? Convert555To565(Darken555(Convert565To555(d), level)) : Darken555(d, level);
+        } else {
+            d = v;
+        }
+    }
+}
+
 // Where the rows of recently drawn frames begin in their runs. A draw clipped below a frame's top
 // (a sliver of a mobile in a dirty piece, a slice of it in a cell) walked every run above the
 // clip, each time the frame was drawn; with the rows found once it starts at its first row.
@@ -290,16 +308,7 @@ void DrawAnimFrame(bool mirrored, uint16_t hue, int32_t x, int32_t y, const Scre
         uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
         int32_t start = mirrored ? x - dx - n : x + dx;
         int32_t first = std::max(0, b.left - start), last = std::min(n, b.right - start);
-        for (int32_t i = first; i < last; ++i) {
-            uint16_t v = table[indices[mirrored ? n - 1 - i : i]];
-            uint16_t& d = line[start + i];
-            if (v & kDarkenMark) {
-                int32_t level = v & 31;
-                d = use565 ? Convert555To565(Darken555(Convert565To555(d), level)) : Darken555(d, level);
-            } else {
-                d = v;
-            }
-        }
+        DrawAnimRunPixels(line, start, indices, n, first, last, table, mirrored, use565);
     }
 }
 

@@ -53,16 +53,13 @@ DigitalMusicConfig ParseDigitalMusicConfig(std::string_view text)
     size_t pos = 0;
     while (pos < text.size()) {
         // Lines come through a 512-byte buffer: at most 511 characters at a time.
-        size_t end = pos;
-        while (end < text.size() && end - pos < 511) {
-            if (text[end++] == '\n') {
-                break;
-            }
-        }
-        std::string line(text.substr(pos, end - pos));
+        const size_t limit = std::min(text.size(), pos + 511);
+        const auto* newline = static_cast<const char*>(std::memchr(text.data() + pos, '\n', limit - pos));
+        const size_t end = newline != nullptr ? static_cast<size_t>(newline - text.data()) + 1 : limit;
+        std::string_view line = text.substr(pos, end - pos);
         pos = end;
         while (!line.empty() && static_cast<signed char>(line.back()) <= 32) {
-            line.pop_back();
+            line.remove_suffix(1);
         }
         if (line.empty() || line[0] == '#') {
             continue;
@@ -73,12 +70,10 @@ DigitalMusicConfig ParseDigitalMusicConfig(std::string_view text)
             while (i < line.size() && line[i] == ' ') {
                 ++i;
             }
-            size_t start = i;
-            while (i < line.size() && line[i] != ' ') {
-                ++i;
-            }
+            const size_t start = i;
+            i = std::min(line.find(' ', start), line.size());
             if (i > start) {
-                tokens.push_back(line.substr(start, i - start));
+                tokens.emplace_back(line.substr(start, i - start));
             }
         }
         if (tokens.size() < 2) {

@@ -161,16 +161,25 @@ void ApplyBlockRow(uint16_t* row, const uint8_t* d, int32_t count, const uint8_t
     }
 }
 
+// The darkening table's row for `level` as arithmetic: its entry for channel v is
+// v x (32 - level) / 32, which the loop below works out for all three channels of a pixel without
+// a table read, so that the compiler can take eight or sixteen pixels at once. Only where the
+// ambient darkness alone reaches, which is most of a dark view.
 template <bool Is565>
-void ApplyBlockUniformRow(uint16_t* row, int32_t count, const uint8_t* shade)
+void ApplyBlockUniformRow(uint16_t* row, int32_t count, uint32_t level)
 {
+    const uint32_t scale = 32 - level;
+    constexpr uint32_t kRed = Is565 ? 11 : 10;
+    constexpr uint32_t kGreen = Is565 ? 6 : 5;
     for (int32_t x = 0; x < count; ++x) {
-        const uint16_t p = row[x];
-        if (p == 0)
-            continue;
-        int32_t r, g, b;
-        Split(p, Is565, r, g, b);
-        row[x] = Join(shade[r], shade[g], shade[b], Is565);
+        const uint32_t p = row[x];
+        const uint32_t r = ((p >> kRed & 31) * scale) >> 5;
+        const uint32_t g = ((p >> kGreen & 31) * scale) >> 5;
+        const uint32_t b = ((p & 31) * scale) >> 5;
+        uint32_t out = r << kRed | g << kGreen | b;
+        // A computed black is written as 1; a transparent pixel stays 0.
+        out |= out == 0 ? 1u : 0u;
+        row[x] = static_cast<uint16_t>(p != 0 ? out : 0u);
     }
 }
 
@@ -189,15 +198,14 @@ void ApplyBlock(const uint8_t* buffer, const ScreenRect& block, int32_t bw, int3
     }
 }
 
-// Darkens a block no light reaches: every pixel by the ambient darkness, whose row of the
-// darkening table serves all three channels.
+// Darkens a block no light reaches: every channel of every pixel by the ambient darkness.
 template <bool Is565>
-void ApplyBlockUniform(const ScreenRect& block, const uint8_t* shade)
+void ApplyBlockUniform(const ScreenRect& block, uint8_t level)
 {
     for (int32_t y = block.top; y < block.bottom; ++y) {
         uint16_t* row = CurrentBlitTarget.pixels + int64_t{y} * CurrentBlitTarget.pitch + block.left;
         CheckPixels(row, block.right - block.left, true);
-        ApplyBlockUniformRow<Is565>(row, block.right - block.left, shade);
+        ApplyBlockUniformRow<Is565>(row, block.right - block.left, level);
     }
 }
 
@@ -230,11 +238,11 @@ void LightRect(const ScreenRect& rect, uint8_t ambient, const std::vector<LightS
                 return true;
         return false;
     };
-    auto darkenAll = [is565, shade, ambient](const ScreenRect& r) {
+    auto darkenAll = [is565, ambient](const ScreenRect& r) {
         if (is565)
-            ApplyBlockUniform<true>(r, shade[ambient]);
+            ApplyBlockUniform<true>(r, ambient);
         else
-            ApplyBlockUniform<false>(r, shade[ambient]);
+            ApplyBlockUniform<false>(r, ambient);
     };
     // Most of a dark view lies beyond every light: darkened whole, without a darkness buffer.
     if (!reaches(rect)) {

@@ -152,6 +152,46 @@ TEST_F(LightTest, BlocksBeyondEveryLightTakeTheAmbientDarkness)
     lamp->Release();
 }
 
+// Where no light reaches, every pixel value of either format comes out as the darkening table
+// gives each of its channels, a black result as 1 and a transparent pixel as 0.
+TEST_F(LightTest, AmbientDarknessOfEveryPixelValueFollowsTheShadeTable)
+{
+    constexpr int32_t kSide = 256;
+    std::vector<uint16_t> all(size_t{kSide} * kSide);
+    for (bool use565 : {false, true}) {
+        SetBoolOption(u"Use565$", use565);
+        RefreshDrawingOptions();
+        for (int32_t level : {1, 7, 20, 31})
+            for (bool colored : {true, false}) {
+                GlobalLightLevel = level;
+                for (size_t i = 0; i < all.size(); ++i)
+                    all[i] = static_cast<uint16_t>(i);
+                SetBlitTarget(all.data(), kSide, kSide, kSide);
+                if (colored)
+                    LightPass({0, 0, kSide, kSide});
+                else
+                    LightPassGrey({0, 0, kSide, kSide});
+                const uint8_t* shade = ShadeTable[AmbientDarkness(colored)];
+                int32_t wrong = 0;
+                for (uint32_t p = 0; p < all.size(); ++p) {
+                    uint32_t expect = 0;
+                    if (p != 0) {
+                        expect = use565 ? (shade[p >> 11 & 31] << 11 | shade[p >> 6 & 31] << 6 | shade[p & 31])
+                                        : (shade[p >> 10 & 31] << 10 | shade[p >> 5 & 31] << 5 | shade[p & 31]);
+                        expect = expect != 0 ? expect : 1;
+                    }
+                    if (all[p] != expect && wrong++ < 3)
+                        ADD_FAILURE() << "pixel " << p << " level " << level << " colored " << colored << " 565 "
+                                      << use565 << ": " << all[p] << " instead of " << expect;
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+    }
+    SetBlitTarget(m_pixels.data(), kW, kW, kH);
+    SetBoolOption(u"Use565$", false);
+    RefreshDrawingOptions();
+}
+
 TEST_F(LightTest, ALightStartingInsideTheBlockIsReadFromItsOwnFirstColumnAndRow)
 {
     // One pixel of light at the image's top-left corner, its rectangle 5 right of and 3 below the block.

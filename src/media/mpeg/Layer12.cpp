@@ -1,10 +1,11 @@
-// Layers I and II: allocation, scalefactors and samples read straight from the frame, requantized
+// Layers I and II: allocation, scalefactors and samples read from the frame's bits, requantized
 // in floating point and handed slot by slot to the floating-point synthesis filter.
 #include "media/mpeg/MpegAudioDecoder.h"
 
 #include "media/mpeg/MpegLocal.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace mpeg;
 
@@ -47,22 +48,25 @@ int32_t JointBound(int32_t mode, int32_t modeExtension, int32_t limit)
 int32_t MpegAudioDecoder::DecodeLayer1(int16_t* output)
 {
     const int32_t nch = m_channels;
+    FrameBits frame;
+    frame.Load(m_data, m_length, m_bitPos);
+    const uint64_t start = m_bitPos - frame.pos;
     const int32_t bound = JointBound(m_mode, m_modeExtension, 32);
     uint32_t alloc[2][32] = {};
     float scale[2][32] = {};
     for (int32_t sb = 0; sb < 32; ++sb) {
         if (sb < bound) {
             for (int32_t ch = 0; ch < nch; ++ch) {
-                alloc[ch][sb] = ReadBits(4);
+                alloc[ch][sb] = frame.Read(4);
             }
         } else {
-            alloc[0][sb] = alloc[1][sb] = ReadBits(4);
+            alloc[0][sb] = alloc[1][sb] = frame.Read(4);
         }
     }
     for (int32_t sb = 0; sb < 32; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) {
             if (alloc[ch][sb] != 0) {
-                scale[ch][sb] = ScalefactorValue(ReadBits(6));
+                scale[ch][sb] = ScalefactorValue(frame.Read(6));
             }
         }
     }
@@ -76,7 +80,7 @@ int32_t MpegAudioDecoder::DecodeLayer1(int16_t* output)
                     if (a != 0) {
                         // Allocation 15 is forbidden; it reads 16-bit samples like any other.
                         uint32_t bits = a + 1;
-                        samples[ch][sb] = Dequantize(ReadBits(static_cast<int32_t>(bits)), (1u << bits) - 1) * scale[ch][sb];
+                        samples[ch][sb] = Dequantize(frame.Read(static_cast<int32_t>(bits)), (1u << bits) - 1) * scale[ch][sb];
                     }
                 }
             } else {
@@ -84,7 +88,7 @@ int32_t MpegAudioDecoder::DecodeLayer1(int16_t* output)
                 float x = 0.0f;
                 if (a != 0) {
                     uint32_t bits = a + 1;
-                    x = Dequantize(ReadBits(static_cast<int32_t>(bits)), (1u << bits) - 1);
+                    x = Dequantize(frame.Read(static_cast<int32_t>(bits)), (1u << bits) - 1);
                 }
                 for (int32_t ch = 0; ch < nch; ++ch) {
                     samples[ch][sb] = x * scale[ch][sb];
@@ -93,6 +97,7 @@ int32_t MpegAudioDecoder::DecodeLayer1(int16_t* output)
         }
         SynthesizeFloat(output + block * 32 * nch, &samples[0][0]);
     }
+    m_bitPos = start + frame.pos;
     return 0;
 }
 
@@ -113,6 +118,9 @@ int32_t MpegAudioDecoder::DecodeLayer2(int16_t* output)
         }
     }
     const AllocationTable& table = kAllocationTables[tableIndex];
+    FrameBits frame;
+    frame.Load(m_data, m_length, m_bitPos);
+    const uint64_t start = m_bitPos - frame.pos;
     const int32_t sblimit = table.sblimit;
     const int32_t bound = JointBound(m_mode, m_modeExtension, sblimit);
 
@@ -120,17 +128,17 @@ int32_t MpegAudioDecoder::DecodeLayer2(int16_t* output)
     for (int32_t sb = 0; sb < sblimit; ++sb) {
         if (sb < bound) {
             for (int32_t ch = 0; ch < nch; ++ch) {
-                alloc[ch][sb] = ReadBits(table.nbal[sb]);
+                alloc[ch][sb] = frame.Read(table.nbal[sb]);
             }
         } else {
-            alloc[0][sb] = alloc[1][sb] = ReadBits(table.nbal[sb]);
+            alloc[0][sb] = alloc[1][sb] = frame.Read(table.nbal[sb]);
         }
     }
     uint32_t scfsi[2][32] = {};
     for (int32_t sb = 0; sb < sblimit; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) {
             if (alloc[ch][sb] != 0) {
-                scfsi[ch][sb] = ReadBits(2);
+                scfsi[ch][sb] = frame.Read(2);
             }
         }
     }
@@ -143,21 +151,42 @@ int32_t MpegAudioDecoder::DecodeLayer2(int16_t* output)
             float* s = scale[ch][sb];
             switch (scfsi[ch][sb]) {
             case 0:
-                s[0] = ScalefactorValue(ReadBits(6));
-                s[1] = ScalefactorValue(ReadBits(6));
-                s[2] = ScalefactorValue(ReadBits(6));
+                s[0] = ScalefactorValue(frame.Read(6));
+                s[1] = ScalefactorValue(frame.Read(6));
+                s[2] = ScalefactorValue(frame.Read(6));
                 break;
             case 1:
-                s[0] = s[1] = ScalefactorValue(ReadBits(6));
-                s[2] = ScalefactorValue(ReadBits(6));
+                s[0] = s[1] = ScalefactorValue(frame.Read(6));
+                s[2] = ScalefactorValue(frame.Read(6));
                 break;
             case 2:
-                s[0] = s[1] = s[2] = ScalefactorValue(ReadBits(6));
+                s[0] = s[1] = s[2] = ScalefactorValue(frame.Read(6));
                 break;
             default:
-                s[0] = ScalefactorValue(ReadBits(6));
-                s[1] = s[2] = ScalefactorValue(ReadBits(6));
+                s[0] = ScalefactorValue(frame.Read(6));
+                s[1] = s[2] = ScalefactorValue(frame.Read(6));
                 break;
+            }
+        }
+    }
+
+    // The subbands that carry samples, in the order the frame holds them, worked out once for
+    // the frame's twelve granules; the others stay silent.
+    struct Coded {
+        int32_t sb;
+        int32_t ch;      // the channel read; a joint subband's value serves both channels
+        bool joint;
+        const QuantClass* quant;
+    };
+    Coded coded[64];
+    int32_t codedCount = 0;
+    for (int32_t sb = 0; sb < sblimit; ++sb) {
+        const int32_t readChannels = sb < bound ? nch : 1;
+        for (int32_t ch = 0; ch < readChannels; ++ch) {
+            const uint32_t a = alloc[ch][sb];
+            const int32_t cls = a != 0 ? table.classes[sb][a] : -1;
+            if (cls >= 0) {
+                coded[codedCount++] = {sb, ch, sb >= bound, &kQuantClasses[cls]};
             }
         }
     }
@@ -165,41 +194,33 @@ int32_t MpegAudioDecoder::DecodeLayer2(int16_t* output)
     alignas(32) float samples[3][2][32];
     for (int32_t granule = 0; granule < 12; ++granule) {
         const int32_t part = granule / 4;
-        for (int32_t sb = 0; sb < 32; ++sb) {
-            const int32_t readChannels = sb < bound ? nch : 1;
-            for (int32_t ch = 0; ch < readChannels; ++ch) {
-                float x[3] = {0.0f, 0.0f, 0.0f};
-                uint32_t a = alloc[ch][sb];
-                int32_t cls = (sb < sblimit && a != 0) ? table.classes[sb][a] : -1;
-                if (cls >= 0) {
-                    const QuantClass& q = kQuantClasses[cls];
-                    if (q.grouped) {
-                        uint32_t code = ReadBits(q.bits);
-                        // A code past the last group of three values is taken as that group.
-                        uint32_t maxCode = uint32_t{q.levels} * q.levels * q.levels - 1;
-                        if (code > maxCode) {
-                            code = maxCode;
-                        }
-                        for (int i = 0; i < 3; ++i) {
-                            x[i] = Dequantize(code % q.levels, q.levels);
-                            code /= q.levels;
-                        }
-                    } else {
-                        for (int i = 0; i < 3; ++i) {
-                            x[i] = Dequantize(ReadBits(q.bits), q.levels);
-                        }
-                    }
+        std::memset(samples, 0, sizeof samples);
+        for (int32_t k = 0; k < codedCount; ++k) {
+            const Coded& c = coded[k];
+            const QuantClass& q = *c.quant;
+            float x[3];
+            if (q.grouped) {
+                uint32_t code = frame.Read(q.bits);
+                // A code past the last group of three values is taken as that group.
+                uint32_t maxCode = uint32_t{q.levels} * q.levels * q.levels - 1;
+                if (code > maxCode) {
+                    code = maxCode;
                 }
-                if (sb < bound) {
-                    for (int i = 0; i < 3; ++i) {
-                        samples[i][ch][sb] = x[i] * scale[ch][sb][part];
-                    }
-                } else {
-                    for (int32_t c = 0; c < nch; ++c) {
-                        for (int i = 0; i < 3; ++i) {
-                            samples[i][c][sb] = x[i] * scale[c][sb][part];
-                        }
-                    }
+                for (int i = 0; i < 3; ++i) {
+                    x[i] = Dequantize(code % q.levels, q.levels);
+                    code /= q.levels;
+                }
+            } else {
+                for (int i = 0; i < 3; ++i) {
+                    x[i] = Dequantize(frame.Read(q.bits), q.levels);
+                }
+            }
+            for (int i = 0; i < 3; ++i) {
+                samples[i][c.ch][c.sb] = x[i] * scale[c.ch][c.sb][part];
+            }
+            if (c.joint) {
+                for (int i = 0; i < 3; ++i) {
+                    samples[i][1][c.sb] = x[i] * scale[1][c.sb][part];
                 }
             }
         }
@@ -207,5 +228,6 @@ int32_t MpegAudioDecoder::DecodeLayer2(int16_t* output)
             SynthesizeFloat(output + (granule * 3 + i) * 32 * nch, &samples[i][0][0]);
         }
     }
+    m_bitPos = start + frame.pos;
     return 0;
 }

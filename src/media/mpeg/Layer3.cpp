@@ -125,23 +125,34 @@ inline uint32_t DecodeSymbol(uint32_t bits, const HuffmanLookup& lookup, int32_t
     return (e >> 8) & 0xFF;
 }
 
+typedef float ImdctVector __attribute__((vector_size(32)));
+
 // y[r] = sum over k of x[k] * row k: the 18 distinct long-block IMDCT outputs, rows padded to 24
-// so that they fill whole vectors.
+// so that they fill three vectors. Written with vectors rather than left to the compiler: a
+// build with the sanitizers keeps the plain loop scalar, each element checked. Each output's
+// products are added in the order of k, in its own lane, as a scalar sum would.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void ImdctLongCore(const float* x, float* y)
 {
-    float acc[24] = {};
+    ImdctVector acc0{}, acc1{}, acc2{};
     for (int32_t k = 0; k < 18; ++k) {
-        const float xk = x[k];
-        for (int32_t r = 0; r < 24; ++r) {
-            acc[r] += xk * g_imdctLong[k][r];
-        }
+        const float v = x[k];
+        const ImdctVector xk = {v, v, v, v, v, v, v, v};
+        ImdctVector w0, w1, w2;
+        std::memcpy(&w0, g_imdctLong[k], sizeof w0);
+        std::memcpy(&w1, g_imdctLong[k] + 8, sizeof w1);
+        std::memcpy(&w2, g_imdctLong[k] + 16, sizeof w2);
+        acc0 += xk * w0;
+        acc1 += xk * w1;
+        acc2 += xk * w2;
     }
-    for (int32_t r = 0; r < 18; ++r) {
-        y[r] = acc[r];
-    }
+    alignas(32) float acc[24];
+    std::memcpy(acc, &acc0, sizeof acc0);
+    std::memcpy(acc + 8, &acc1, sizeof acc1);
+    std::memcpy(acc + 16, &acc2, sizeof acc2);
+    std::memcpy(y, acc, 18 * sizeof(float));
 }
 
 } // namespace

@@ -68,6 +68,41 @@ struct MainDataReader {
     uint32_t ReadBit() { return Read(1); }
 };
 
+// The bits of a Layer I or II frame from where its allocation starts, copied once per frame with
+// zeros past the end of the data, so that a read needs no test of where it lies. A frame reads at
+// most 4,800 bytes (every allocation, scalefactor and sample at its widest), frames that are not
+// damaged far fewer; reads past the frame see the data after it, as the stream's own reader does.
+struct FrameBits {
+    static constexpr uint32_t kBytes = 4816;
+
+    uint32_t pos = 0; // bit position from the first byte copied
+    // Last, so that a read past them would meet the sanitizer's guard after the object.
+    alignas(8) uint8_t bytes[kBytes + 8];
+
+    // Copies the data from bit `bitPos` on; pos is left at that bit within the first byte.
+    void Load(const uint8_t* data, uint64_t length, uint64_t bitPos)
+    {
+        const uint64_t first = bitPos >> 3;
+        const uint64_t available = first < length ? length - first : 0;
+        const auto copied = static_cast<uint32_t>(available < kBytes ? available : kBytes);
+        if (copied != 0) {
+            std::memcpy(bytes, data + first, copied);
+        }
+        std::memset(bytes + copied, 0, sizeof bytes - copied);
+        pos = static_cast<uint32_t>(bitPos & 7);
+    }
+    // count 0..24; a frame's reads stay inside the copy.
+    uint32_t Read(int32_t count)
+    {
+        uint64_t w = 0;
+        std::memcpy(&w, bytes + (pos >> 3), 8);
+        w = __builtin_bswap64(w) << (pos & 7);
+        pos += static_cast<uint32_t>(count);
+        // Two shifts, so that a count of 0 reads 0 without a test.
+        return static_cast<uint32_t>((w >> 1) >> (63 - count));
+    }
+};
+
 struct Layer3State {
     static constexpr int32_t kReservoirSize = 4096;
     static constexpr int32_t kReservoirPadding = 16;
@@ -102,7 +137,10 @@ struct SynthesisState {
     // 16 positions written twice, so that 16 consecutive positions from the counter on are the
     // history in age order.
     alignas(32) int16_t fixedRing[2][2][17][32] = {};
-    alignas(32) float floatRing[2][2][17][32] = {};
+    // The floating-point filter's ring, laid the other way round: 32 positions (16 written
+    // twice) of the 17 rows, padded to 24, so that the windowing reads one age's rows as
+    // vectors.
+    alignas(32) float floatRing[2][2][32][24] = {};
     int32_t slot = 0;
 };
 

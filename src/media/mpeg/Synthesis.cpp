@@ -28,6 +28,11 @@ alignas(32) float g_floatWindow[32][16];
 
 namespace {
 
+// The float window by age, for eight outputs at once: rows 0..16 (padded to 24) read ring rows
+// 0..16; the rows of outputs 32 - j, j = 1..15, read ring row j (lane 0 unused).
+alignas(32) float g_floatWindowLow[16][24];
+alignas(32) float g_floatWindowHigh[16][16];
+
 // 1 / (2 cos(pi (2n + 1) / (2N))) for the stages N = 32, 16, 8, 4, 2 of the fast DCT.
 float g_dctCoef32[16];
 float g_dctCoef16[8];
@@ -135,6 +140,14 @@ void BuildTables()
             }
             g_fixedWindow[r][a] = w;
             g_floatWindow[r][a] = wf;
+        }
+    }
+    for (int a = 0; a < 16; ++a) {
+        for (int j = 0; j < 24; ++j) {
+            g_floatWindowLow[a][j] = j <= 16 ? g_floatWindow[j][a] : 0.0f;
+        }
+        for (int j = 0; j < 16; ++j) {
+            g_floatWindowHigh[a][j] = j >= 1 ? g_floatWindow[32 - j][a] : 0.0f;
         }
     }
 #ifdef MPEG_X86
@@ -391,7 +404,7 @@ void MpegAudioDecoder::SynthesizeOverloadedGranule(int16_t* output, const float*
         for (int32_t p = 0; p < 2; ++p) {
             for (int32_t j = 0; j < 17; ++j) {
                 for (int32_t i = 0; i < 32; ++i) {
-                    s.floatRing[ch][p][j][i] = static_cast<float>(s.fixedRing[ch][p][j][i]) * (1.0f / 16384.0f);
+                    s.floatRing[ch][p][i][j] = static_cast<float>(s.fixedRing[ch][p][j][i]) * (1.0f / 16384.0f);
                 }
             }
         }
@@ -409,7 +422,7 @@ void MpegAudioDecoder::SynthesizeOverloadedGranule(int16_t* output, const float*
         for (int32_t p = 0; p < 2; ++p) {
             for (int32_t j = 0; j < 17; ++j) {
                 for (int32_t i = 0; i < 32; ++i) {
-                    s.fixedRing[ch][p][j][i] = RoundToInt16(s.floatRing[ch][p][j][i] * 16384.0f);
+                    s.fixedRing[ch][p][j][i] = RoundToInt16(s.floatRing[ch][p][i][j] * 16384.0f);
                 }
             }
         }
@@ -425,22 +438,51 @@ void MpegAudioDecoder::SynthesizeFloat(int16_t* output, const float* samples)
     for (int32_t ch = 0; ch < m_channels; ++ch) {
         float x[32];
         Dct32(samples + 32 * ch, x);
-        float (*even)[32] = s.floatRing[ch][parity];
-        float (*odd)[32] = s.floatRing[ch][parity ^ 1];
+        float (*even)[24] = s.floatRing[ch][parity];
+        float (*odd)[24] = s.floatRing[ch][parity ^ 1];
+        std::memcpy(even[c], x + 16, 16 * sizeof(float));
+        even[c][16] = 0.0f;
         for (int j = 0; j <= 16; ++j) {
-            float e = j < 16 ? x[16 + j] : 0.0f;
-            even[j][c] = even[j][c + 16] = e;
-            odd[j][c] = odd[j][c + 16] = -x[16 - j];
+            odd[c][j] = -x[16 - j];
         }
+        std::memcpy(even[c + 16], even[c], 17 * sizeof(float));
+        std::memcpy(odd[c + 16], odd[c], 17 * sizeof(float));
         if (output == nullptr) {
             continue;
         }
+        // Each output's sum runs over the ages in order, as one scalar sum would, in its own
+        // lane: products added one age at a time give the same bits.
+        Float8 low0{}, low1{}, low2{}, high0{}, high1{};
+        for (int a = 0; a < 16; ++a) {
+            const float* h = even[c + a];
+            Float8 v0, v1, v2, w0, w1, w2, u0, u1;
+            std::memcpy(&v0, h, sizeof v0);
+            std::memcpy(&v1, h + 8, sizeof v1);
+            std::memcpy(&v2, h + 16, sizeof v2);
+            std::memcpy(&w0, g_floatWindowLow[a], sizeof w0);
+            std::memcpy(&w1, g_floatWindowLow[a] + 8, sizeof w1);
+            std::memcpy(&w2, g_floatWindowLow[a] + 16, sizeof w2);
+            std::memcpy(&u0, g_floatWindowHigh[a], sizeof u0);
+            std::memcpy(&u1, g_floatWindowHigh[a] + 8, sizeof u1);
+            low0 += v0 * w0;
+            low1 += v1 * w1;
+            low2 += v2 * w2;
+            high0 += v0 * u0;
+            high1 += v1 * u1;
+        }
+        alignas(32) float sums[32];
+        std::memcpy(sums, &low0, sizeof low0);
+        std::memcpy(sums + 8, &low1, sizeof low1);
+        sums[16] = low2[0];
+        // Output r = 32 - j for ring row j.
+        for (int j = 1; j < 8; ++j) {
+            sums[32 - j] = high0[j];
+        }
+        for (int j = 8; j < 16; ++j) {
+            sums[32 - j] = high1[j - 8];
+        }
         for (int r = 0; r < 32; ++r) {
-            const float* h = even[RowOf(r)] + c;
-            float sum = 0.0f;
-            for (int a = 0; a < 16; ++a) {
-                sum += h[a] * g_floatWindow[r][a];
-            }
+            const float sum = sums[r];
             int16_t v;
             if (sum != sum) {
                 v = 0;

@@ -160,6 +160,25 @@ TEST(MpegStream, ReadBitsPastTheDataReadsZeros)
     EXPECT_EQ(ones, (stream.size() - 4) * 8);
 }
 
+// A Layer I or II frame whose allocations, scalefactors and samples are all at their widest reads
+// far past its own bytes and the end of the data, which read as zeros; decoding goes on to the
+// frame's end with the stream's reader past the data.
+TEST(MpegStream, WidestLayerOneAndTwoFramesReadPastTheData)
+{
+    for (const int32_t layer : {1, 2}) {
+        // The highest bit rate at 32 kHz: a frame of 672 or 1,728 bytes that its widest reads
+        // (16-bit samples in every subband of both channels) overrun.
+        auto stream = fixtures::SilentMpegStream({false, layer, 14, 2, 0, false}, 1);
+        std::fill(stream.begin() + 4, stream.end(), 0xFF);
+        MpegAudioDecoder decoder;
+        ASSERT_EQ(decoder.Open(stream.data(), uint32_t(stream.size())), 0);
+        std::vector<int16_t> pcm(size_t(decoder.PcmBytesPerFrame()) / 2);
+        ASSERT_EQ(decoder.NextFrame(), 0);
+        ASSERT_EQ(decoder.DecodeLayer(pcm.data()), 0) << "layer " << layer;
+        EXPECT_EQ(decoder.ReadBits(32), 0u) << "layer " << layer;
+    }
+}
+
 // --- Synthesis
 
 // The standard's synthesis, directly: the 1,024-value history, matrixing with the cosine matrix

@@ -68,12 +68,23 @@ bool ParseSuppLine(const std::string& line, int32_t& graphic, SuppRecord& record
 }
 
 bool IsTall(int32_t graphic) { return GetItemTiledata(graphic).height >= 2; }
+
+// The grid whose support passes wait for a verdict to be asked (one designer, one grid): passed
+// before the connection table they read is replaced.
+const PlacementGrid* g_unresolved = nullptr;
+
+void ResolvePendingGrid()
+{
+    if (const PlacementGrid* grid = g_unresolved)
+        (void)grid->CheckFloorLegal(0, nullptr);
+}
 uint32_t Flags(int32_t graphic) { return GetItemTiledata(graphic).flags; }
 
 } // namespace
 
 void ParseSuppInfo(std::string_view text)
 {
+    ResolvePendingGrid();
     Table().clear();
     int32_t number = 0;
     ForEachLine(text, 254, [&](const std::string& line) {
@@ -90,6 +101,7 @@ void ReadSuppInfo()
 {
     std::optional<std::vector<uint8_t>> bytes = ReadDataFile("suppinfo.txt", 16u << 20);
     if (!bytes) {
+        ResolvePendingGrid();
         Table().clear();
         return;
     }
@@ -145,6 +157,12 @@ PlacementGrid::PlacementGrid(int32_t houseX, int32_t houseY, int32_t houseZ, int
     ReadSuppInfo();
 }
 
+PlacementGrid::~PlacementGrid()
+{
+    if (g_unresolved == this)
+        g_unresolved = nullptr;
+}
+
 bool PlacementGrid::Valid() const
 {
     return m_width >= 1 && m_width <= kSide && m_depth >= 1 && m_depth <= kSide && m_floors >= 1 && m_floors <= kSlots;
@@ -159,6 +177,7 @@ GridCell* PlacementGrid::Cell(int32_t gx, int32_t gy, int32_t slot)
 
 const GridCell* PlacementGrid::CellAt(int32_t gx, int32_t gy, int32_t slot) const
 {
+    EnsureResolved();
     return const_cast<PlacementGrid*>(this)->Cell(gx, gy, slot);
 }
 
@@ -234,11 +253,21 @@ void PlacementGrid::Rebuild(const MultiComponentList& components)
     for (const MultiComponentNode* node = components.first; node; node = node->next)
         if (node->object)
             AddComponentToGrid(node->dx, node->dy, node->dz, node->object->m_graphic);
-    Resolve();
+    m_resolved = false;
+    g_unresolved = this;
+}
+
+void PlacementGrid::EnsureResolved() const
+{
+    if (!m_resolved)
+        const_cast<PlacementGrid*>(this)->Resolve();
 }
 
 void PlacementGrid::Resolve()
 {
+    m_resolved = true;
+    if (g_unresolved == this)
+        g_unresolved = nullptr;
     if (!Valid())
         return;
     for (int32_t slot = 0; slot < m_floors; ++slot)
@@ -409,6 +438,7 @@ void PlacementGrid::MarkObjectsByNeighbours(int32_t slot)
 
 bool PlacementGrid::IsComponentLegal(int32_t graphic, int32_t x, int32_t y, int32_t z) const
 {
+    EnsureResolved();
     const uint32_t flags = Flags(graphic);
     int32_t gx = 0, gy = 0, slot = 0;
     if (!WorldToGrid(x, y, z, false, (flags & kTileRoof) != 0, IsLowRoofTile(graphic), gx, gy, slot))
@@ -425,6 +455,7 @@ bool PlacementGrid::IsComponentLegal(int32_t graphic, int32_t x, int32_t y, int3
 
 bool PlacementGrid::CheckFloorLegal(int32_t slot, std::string* message) const
 {
+    EnsureResolved();
     if (!Valid())
         return false;
     if (slot >= m_floors)

@@ -72,6 +72,9 @@ public:
     // table again.
     PlacementGrid(int32_t houseX, int32_t houseY, int32_t houseZ, int32_t minX, int32_t maxX, int32_t minY,
                   int32_t maxY, int32_t floors);
+    ~PlacementGrid();
+    PlacementGrid(const PlacementGrid&) = delete;
+    PlacementGrid& operator=(const PlacementGrid&) = delete;
 
     // Width and depth within 1..32 and floors within 1..4.
     bool Valid() const;
@@ -81,7 +84,9 @@ public:
 
     void ClearGridPieces();
     void AddComponentToGrid(int32_t x, int32_t y, int32_t z, int32_t graphic);
-    // The pieces of the component list (offsets from the house), then the support passes.
+    // The pieces of the component list (offsets from the house); the support passes follow when
+    // a verdict is next asked for, or before the connection table changes: a run of pieces
+    // placed one after another passes once.
     void Rebuild(const MultiComponentList& components);
     // The support passes of every floor over the pieces already recorded.
     void Resolve();
@@ -99,6 +104,8 @@ public:
     const GridCell* CellAt(int32_t gx, int32_t gy, int32_t slot) const;
 
 private:
+    // The support passes a rebuild left for later, if any.
+    void EnsureResolved() const;
     GridCell* Cell(int32_t gx, int32_t gy, int32_t slot);
     // Every cell of a floor slot back to no support and no verdict (the ground floor: supported).
     void ResetFloorVerdicts(int32_t slot);
@@ -123,6 +130,7 @@ private:
         }
     } m_used;
     int32_t m_width = 0, m_depth = 0, m_floors = 0;
+    bool m_resolved = true;
     int32_t m_houseX = 0, m_houseY = 0, m_houseZ = 0;
     int32_t m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/DataFiles.h"
 #include "core/TextLines.h"
+#include "house/HouseCatalogs.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "world/HouseDesignState.h"
 #include "world/Multis.h"
@@ -68,6 +69,7 @@ bool ParseSuppLine(const std::string& line, int32_t& graphic, SuppRecord& record
 }
 
 bool IsTall(int32_t graphic) { return GetItemTiledata(graphic).height >= 2; }
+uint32_t Flags(int32_t graphic) { return GetItemTiledata(graphic).flags; }
 
 // The grid whose support passes wait for a verdict to be asked (one designer, one grid): passed
 // before the connection table they read is replaced.
@@ -78,11 +80,14 @@ void ResolvePendingGrid()
     if (const PlacementGrid* grid = g_unresolved)
         (void)grid->CheckFloorLegal(0, nullptr);
 }
-uint32_t Flags(int32_t graphic) { return GetItemTiledata(graphic).flags; }
 
-} // namespace
+KeptHouseFile& SuppFile()
+{
+    static KeptHouseFile file;
+    return file;
+}
 
-void ParseSuppInfo(std::string_view text)
+void ParseSuppTable(std::string_view text)
 {
     ResolvePendingGrid();
     Table().clear();
@@ -97,15 +102,28 @@ void ParseSuppInfo(std::string_view text)
     });
 }
 
+} // namespace
+
+void ParseSuppInfo(std::string_view text)
+{
+    SuppFile().Forget();
+    ParseSuppTable(text);
+}
+
 void ReadSuppInfo()
 {
-    std::optional<std::vector<uint8_t>> bytes = ReadDataFile("suppinfo.txt", 16u << 20);
-    if (!bytes) {
+    std::vector<uint8_t> bytes;
+    switch (SuppFile().Read("suppinfo.txt", 16u << 20, bytes)) {
+    case KeptHouseFile::Outcome::Unchanged:
+        break;
+    case KeptHouseFile::Outcome::Read:
+        ParseSuppTable({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        break;
+    case KeptHouseFile::Outcome::Missing:
         ResolvePendingGrid();
         Table().clear();
-        return;
+        break;
     }
-    ParseSuppInfo({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
 }
 
 const SuppRecord* FindSuppRecord(int32_t graphic)

@@ -207,7 +207,8 @@ HouseCustomizationGump::HouseCustomizationGump(int32_t x, int32_t y)
     m_y = y;
     m_width = m_stride = kWidth;
     m_height = kHeight;
-    EnsureImageBlock(0, kWidth, kHeight);
+    // Composed whole (cleared first) by the refresh below before anything reads it.
+    EnsureImageBlock(0, kWidth, kHeight, BlockPixels::DrawnOver);
     m_currentImage = 0;
 
     int32_t w = 0, h = 0;

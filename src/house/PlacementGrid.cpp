@@ -196,6 +196,11 @@ GridCell* PlacementGrid::Cell(int32_t gx, int32_t gy, int32_t slot)
 const GridCell* PlacementGrid::CellAt(int32_t gx, int32_t gy, int32_t slot) const
 {
     EnsureResolved();
+    return Peek(gx, gy, slot);
+}
+
+const GridCell* PlacementGrid::Peek(int32_t gx, int32_t gy, int32_t slot) const
+{
     return const_cast<PlacementGrid*>(this)->Cell(gx, gy, slot);
 }
 
@@ -418,7 +423,7 @@ bool PlacementGrid::PassesEdgeFilter(int32_t gx, int32_t gy, int32_t graphic) co
 void PlacementGrid::MarkObjects(int32_t slot)
 {
     auto floorLegalAt = [&](int32_t x, int32_t y) {
-        const GridCell* c = CellAt(x, y, slot);
+        const GridCell* c = Peek(x, y, slot);
         return c != nullptr && c->floorLegal != 0;
     };
     for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
@@ -445,7 +450,7 @@ void PlacementGrid::MarkObjectsByNeighbours(int32_t slot)
                 !HasSuppFlag(object, kSuppSupportable))
                 continue;
             for (auto [dx, dy] : neighbours) {
-                const GridCell* n = CellAt(x + dx, y + dy, slot);
+                const GridCell* n = Peek(x + dx, y + dy, slot);
                 if (n != nullptr && n->objectLevel > 0 && n->objectLevel < 2 && ConnectsTo(object, n->objectGraphic, dx, dy)) {
                     c->objectLevel = 2;
                     break;
@@ -461,7 +466,7 @@ bool PlacementGrid::IsComponentLegal(int32_t graphic, int32_t x, int32_t y, int3
     int32_t gx = 0, gy = 0, slot = 0;
     if (!WorldToGrid(x, y, z, false, (flags & kTileRoof) != 0, IsLowRoofTile(graphic), gx, gy, slot))
         return true;
-    const GridCell* c = CellAt(gx, gy, slot);
+    const GridCell* c = Peek(gx, gy, slot);
     if ((!IsTall(graphic) || (flags & kTileStairBlock)) && graphic == c->floorGraphic)
         return c->floorLegal != 0;
     if (graphic == c->roofGraphic)
@@ -478,9 +483,10 @@ bool PlacementGrid::CheckFloorLegal(int32_t slot, std::string* message) const
         return false;
     if (slot >= m_floors)
         return true;
-    for (int32_t x = 0; x < kSide; ++x)
-        for (int32_t y = 0; y < kSide; ++y) {
-            const GridCell* c = CellAt(x, y, slot);
+    // Only cells holding a piece can fail, and pieces lie in the used box.
+    for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
+        for (int32_t y = m_used.minY; y <= m_used.maxY; ++y) {
+            const GridCell* c = Peek(x, y, slot);
             const char* text = nullptr;
             if (c->objectGraphic != 0 && c->objectLevel == 0)
                 text = "Illegal Object!";

@@ -107,6 +107,8 @@ private:
     // The support passes a rebuild left for later, if any.
     void EnsureResolved() const;
     GridCell* Cell(int32_t gx, int32_t gy, int32_t slot);
+    // CellAt within the passes and the verdicts, which resolved the grid already.
+    const GridCell* Peek(int32_t gx, int32_t gy, int32_t slot) const;
     // Every cell of a floor slot back to no support and no verdict (the ground floor: supported).
     void ResetFloorVerdicts(int32_t slot);
     void ResolveFloor(int32_t slot);

@@ -5,14 +5,9 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/types.h>
-#include <time.h>
 
 enum class CatalogType : int32_t { Walls = 1, Floors = 2, Doors = 3, Stairs = 4, Misc = 5, Teleporters = 6, Roof = 7 };
 
@@ -38,28 +33,6 @@ bool ParseCatalogRow(CatalogType type, std::string_view line, HouseCatalogRow& r
 // missing).
 HouseCatalog ParseHouseCatalog(std::string_view text, CatalogType type);
 HouseCatalog LoadHouseCatalog(std::string_view fileName, CatalogType type);
-
-// A house data file (a catalogue, the connection table) read again only when it changed: design
-// mode reads them at every start. What was parsed from it stands while its path, device, inode,
-// size and modification time are those of the last read, if it had settled then (a file written
-// in the last two seconds can change again within its time's granularity).
-class KeptHouseFile {
-public:
-    enum class Outcome { Unchanged, Read, Missing };
-    // Unchanged: what was parsed from the last read stands. Read: bytes hold the file to parse
-    // anew. Missing: no regular file of that name could be read (as ReadDataFile gives nothing).
-    Outcome Read(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes);
-    // What stands is no longer the file's (replaced from elsewhere).
-    void Forget() { m_kept = false; }
-
-private:
-    bool m_kept = false;
-    std::string m_path;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-    off_t m_size = 0;
-    timespec m_modified{};
-};
 
 // The seven lists, read in the order walls, floors, doors, misc, stairs, teleporters, roof.
 class HouseCatalogs {

@@ -2,6 +2,7 @@
 
 #include "core/DataFiles.h"
 #include "core/TextLines.h"
+#include "house/PlacementGrid.h"
 
 #include <cerrno>
 #include <climits>
@@ -166,9 +167,27 @@ HouseCatalog LoadHouseCatalog(std::string_view fileName, CatalogType type)
 
 void HouseCatalogs::LoadAll()
 {
+    struct Kept {
+        KeptHouseFile file;
+        HouseCatalog rows;
+    };
+    static Kept kept[7];
     for (CatalogType type : {CatalogType::Walls, CatalogType::Floors, CatalogType::Doors, CatalogType::Misc,
-                             CatalogType::Stairs, CatalogType::Teleporters, CatalogType::Roof})
-        List(type) = LoadHouseCatalog(CatalogFileName(type), type);
+                             CatalogType::Stairs, CatalogType::Teleporters, CatalogType::Roof}) {
+        Kept& k = kept[Index(type)];
+        std::vector<uint8_t> bytes;
+        switch (k.file.Read(CatalogFileName(type), 16u << 20, bytes)) {
+        case KeptHouseFile::Outcome::Unchanged:
+            break;
+        case KeptHouseFile::Outcome::Read:
+            k.rows = ParseHouseCatalog({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, type);
+            break;
+        case KeptHouseFile::Outcome::Missing:
+            k.rows.clear();
+            break;
+        }
+        List(type) = k.rows;
+    }
 }
 
 void HouseCatalogs::Clear()

@@ -490,6 +490,13 @@ void HouseDesigner::PlaceHouseAgain(Item* house)
 {
     uint32_t xy = PackXY(house->m_x, house->m_y);
     int32_t z = house->m_z;
+    // A house standing in place keeps its pieces' cells: taking every piece out and placing it
+    // again for each one added or taken away made a design's pieces cost their square.
+    if (house->m_placed && !house->m_removed) {
+        if (house->m_multiComponents)
+            house->m_multiComponents->PlaceInPlace(xy, z);
+        return;
+    }
     house->MoveTo(xy, z);
     if (house->m_multiComponents)
         house->m_multiComponents->MoveAll(xy, z);

@@ -269,9 +269,7 @@ void HandleHouseCustomization(std::span<const uint8_t> body)
     case 3:
         if (Item* house = FindObjectBySerial(serial); house != nullptr && house->m_multiComponents != nullptr) {
             house->m_multiComponents->RemoveAt(PackXY(x, y), z);
-            uint32_t xy = PackXY(house->m_x, house->m_y);
-            house->MoveTo(xy, house->m_z);
-            house->m_multiComponents->MoveAll(xy, house->m_z);
+            designer.PlaceHouseAgain(house);
         }
         break;
     case 4:

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -121,6 +123,45 @@ void TileGump(uint16_t* pixels, int32_t id, int32_t x, int32_t y, int32_t w, int
             DrawGumpClipped(SpanCopyOpaque, id, clip, tx, ty, pixels, kWidth, kHeight);
 }
 
+// A cell's piece decoded once for the program, with the box of its drawn pixels: the toolbar is
+// made again at every design start, and its pages show the same few pieces each time. Decoded
+// again when the art's record differs (another data folder).
+struct DecodedPiece {
+    std::vector<uint8_t> record;
+    int32_t width = 0, height = 0;
+    std::vector<uint16_t> pixels; // width x height, 0 where transparent
+    int32_t box[4] = {};
+    bool read = false; // the record held every row
+};
+
+const DecodedPiece* DecodedPieceOf(int32_t graphic)
+{
+    static std::unordered_map<int32_t, DecodedPiece> pieces;
+    const ArtRecord art = GetArtImage(0x4000 + graphic);
+    int32_t w = 0, h = 0;
+    if (art.bytes == nullptr || !GetArtRecordSize(art, w, h) || w <= 0 || h <= 0)
+        return nullptr;
+    auto found = pieces.find(graphic);
+    if (found == pieces.end()) {
+        // The catalogues name a few hundred pieces at most; a program that met more starts over.
+        if (pieces.size() >= 512)
+            pieces.clear();
+        found = pieces.emplace(graphic, DecodedPiece{}).first;
+    }
+    DecodedPiece& piece = found->second;
+    if (piece.record.size() != art.size || std::memcmp(piece.record.data(), art.bytes, art.size) != 0) {
+        piece.record.assign(art.bytes, art.bytes + art.size);
+        piece.width = w;
+        piece.height = h;
+        piece.pixels.assign(static_cast<size_t>(w) * h, 0);
+        // Read row by row: a lookup per pixel walked the pixel's whole row again each time.
+        piece.read = ReadArtRecordPixels(art, piece.pixels);
+        if (piece.read)
+            OpaqueBounds(piece.pixels.data(), w, h, piece.box);
+    }
+    return piece.read ? &piece : nullptr;
+}
+
 } // namespace
 
 HouseCustomizationGump* TheHouseToolbar() { return g_toolbar; }
@@ -166,7 +207,8 @@ HouseCustomizationGump::HouseCustomizationGump(int32_t x, int32_t y)
     m_y = y;
     m_width = m_stride = kWidth;
     m_height = kHeight;
-    EnsureImageBlock(0, kWidth, kHeight);
+    // Composed whole (cleared first) by the refresh below before anything reads it.
+    EnsureImageBlock(0, kWidth, kHeight, BlockPixels::DrawnOver);
     m_currentImage = 0;
 
     int32_t w = 0, h = 0;
@@ -424,25 +466,26 @@ void HouseCustomizationGump::UpdateViewButtons()
 
 void HouseCustomizationGump::DrawCellPreview(uint16_t* pixels, int32_t cell, int32_t graphic, bool greyed)
 {
-    const ArtRecord art = GetArtImage(0x4000 + graphic);
-    int32_t w = 0, h = 0;
-    if (art.bytes == nullptr || !GetArtRecordSize(art, w, h) || w <= 0 || h <= 0)
+    const DecodedPiece* piece = DecodedPieceOf(graphic);
+    if (piece == nullptr)
         return;
-    std::vector<uint16_t> scratch(static_cast<size_t>(w) * h);
-    // Read row by row: a lookup per pixel walked the pixel's whole row again each time.
-    if (!ReadArtRecordPixels(art, scratch))
-        return;
-    if (greyed)
-        for (uint16_t& p : scratch) {
+    const int32_t w = piece->width;
+    const uint16_t* scratch = piece->pixels.data();
+    // Greying keeps every drawn pixel drawn: the box stays the piece's.
+    static std::vector<uint16_t> grey;
+    if (greyed) {
+        grey = piece->pixels;
+        for (uint16_t& p : grey) {
             if (p == 0)
                 continue;
-            const int32_t grey = ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31);
-            p = HueColor(995, grey / 3);
+            const int32_t value = ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31);
+            p = HueColor(995, value / 3);
             if (p == 0)
                 p = 1;
         }
-    int32_t box[4];
-    OpaqueBounds(scratch.data(), w, h, box);
+        scratch = grey.data();
+    }
+    const int32_t* box = piece->box;
     int32_t left = box[0], top = box[1];
     int32_t cw = box[2] - box[0] + 1, ch = box[3] - box[1] + 1;
     if (cw > kCellWidth) {

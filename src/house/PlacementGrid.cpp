@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr uint32_t kTileStairBlock = 0x200;
@@ -70,10 +72,25 @@ bool ParseSuppLine(const std::string& line, int32_t& graphic, SuppRecord& record
 bool IsTall(int32_t graphic) { return GetItemTiledata(graphic).height >= 2; }
 uint32_t Flags(int32_t graphic) { return GetItemTiledata(graphic).flags; }
 
-} // namespace
+// The grid whose support passes wait for a verdict to be asked (one designer, one grid): passed
+// before the connection table they read is replaced.
+const PlacementGrid* g_unresolved = nullptr;
 
-void ParseSuppInfo(std::string_view text)
+void ResolvePendingGrid()
 {
+    if (const PlacementGrid* grid = g_unresolved)
+        (void)grid->CheckFloorLegal(0, nullptr);
+}
+
+KeptHouseFile& SuppFile()
+{
+    static KeptHouseFile file;
+    return file;
+}
+
+void ParseSuppTable(std::string_view text)
+{
+    ResolvePendingGrid();
     Table().clear();
     int32_t number = 0;
     ForEachLine(text, 254, [&](const std::string& line) {
@@ -86,14 +103,61 @@ void ParseSuppInfo(std::string_view text)
     });
 }
 
+} // namespace
+
+KeptHouseFile::Outcome KeptHouseFile::Read(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes)
+{
+    constexpr int64_t kSettleNs = 2'000'000'000; // coarser than any file system's timestamps
+    const std::string path = FindDataFile(name).string();
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_kept = false;
+        return Outcome::Missing;
+    }
+    if (m_kept && m_path == path && m_device == st.st_dev && m_inode == st.st_ino && m_size == st.st_size &&
+        m_modified.tv_sec == st.st_mtim.tv_sec && m_modified.tv_nsec == st.st_mtim.tv_nsec)
+        return Outcome::Unchanged;
+    m_kept = false;
+    std::optional<std::vector<uint8_t>> read = ReadWholeFile(path, maxSize);
+    if (!read)
+        return Outcome::Missing;
+    bytes = std::move(*read);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const int64_t sinceChange = (int64_t{now.tv_sec} - st.st_mtim.tv_sec) * 1'000'000'000 +
+                                (int64_t{now.tv_nsec} - st.st_mtim.tv_nsec);
+    // Kept only when what was read is the whole file as it was measured.
+    if (bytes.size() == static_cast<size_t>(st.st_size) && sinceChange > kSettleNs) {
+        m_kept = true;
+        m_path = path;
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+        m_size = st.st_size;
+        m_modified = st.st_mtim;
+    }
+    return Outcome::Read;
+}
+
+void ParseSuppInfo(std::string_view text)
+{
+    SuppFile().Forget();
+    ParseSuppTable(text);
+}
+
 void ReadSuppInfo()
 {
-    std::optional<std::vector<uint8_t>> bytes = ReadDataFile("suppinfo.txt", 16u << 20);
-    if (!bytes) {
+    std::vector<uint8_t> bytes;
+    switch (SuppFile().Read("suppinfo.txt", 16u << 20, bytes)) {
+    case KeptHouseFile::Outcome::Unchanged:
+        break;
+    case KeptHouseFile::Outcome::Read:
+        ParseSuppTable({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        break;
+    case KeptHouseFile::Outcome::Missing:
+        ResolvePendingGrid();
         Table().clear();
-        return;
+        break;
     }
-    ParseSuppInfo({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
 }
 
 const SuppRecord* FindSuppRecord(int32_t graphic)
@@ -145,6 +209,12 @@ PlacementGrid::PlacementGrid(int32_t houseX, int32_t houseY, int32_t houseZ, int
     ReadSuppInfo();
 }
 
+PlacementGrid::~PlacementGrid()
+{
+    if (g_unresolved == this)
+        g_unresolved = nullptr;
+}
+
 bool PlacementGrid::Valid() const
 {
     return m_width >= 1 && m_width <= kSide && m_depth >= 1 && m_depth <= kSide && m_floors >= 1 && m_floors <= kSlots;
@@ -158,6 +228,12 @@ GridCell* PlacementGrid::Cell(int32_t gx, int32_t gy, int32_t slot)
 }
 
 const GridCell* PlacementGrid::CellAt(int32_t gx, int32_t gy, int32_t slot) const
+{
+    EnsureResolved();
+    return Peek(gx, gy, slot);
+}
+
+const GridCell* PlacementGrid::Peek(int32_t gx, int32_t gy, int32_t slot) const
 {
     return const_cast<PlacementGrid*>(this)->Cell(gx, gy, slot);
 }
@@ -234,11 +310,21 @@ void PlacementGrid::Rebuild(const MultiComponentList& components)
     for (const MultiComponentNode* node = components.first; node; node = node->next)
         if (node->object)
             AddComponentToGrid(node->dx, node->dy, node->dz, node->object->m_graphic);
-    Resolve();
+    m_resolved = false;
+    g_unresolved = this;
+}
+
+void PlacementGrid::EnsureResolved() const
+{
+    if (!m_resolved)
+        const_cast<PlacementGrid*>(this)->Resolve();
 }
 
 void PlacementGrid::Resolve()
 {
+    m_resolved = true;
+    if (g_unresolved == this)
+        g_unresolved = nullptr;
     if (!Valid())
         return;
     for (int32_t slot = 0; slot < m_floors; ++slot)
@@ -371,7 +457,7 @@ bool PlacementGrid::PassesEdgeFilter(int32_t gx, int32_t gy, int32_t graphic) co
 void PlacementGrid::MarkObjects(int32_t slot)
 {
     auto floorLegalAt = [&](int32_t x, int32_t y) {
-        const GridCell* c = CellAt(x, y, slot);
+        const GridCell* c = Peek(x, y, slot);
         return c != nullptr && c->floorLegal != 0;
     };
     for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
@@ -398,7 +484,7 @@ void PlacementGrid::MarkObjectsByNeighbours(int32_t slot)
                 !HasSuppFlag(object, kSuppSupportable))
                 continue;
             for (auto [dx, dy] : neighbours) {
-                const GridCell* n = CellAt(x + dx, y + dy, slot);
+                const GridCell* n = Peek(x + dx, y + dy, slot);
                 if (n != nullptr && n->objectLevel > 0 && n->objectLevel < 2 && ConnectsTo(object, n->objectGraphic, dx, dy)) {
                     c->objectLevel = 2;
                     break;
@@ -409,11 +495,12 @@ void PlacementGrid::MarkObjectsByNeighbours(int32_t slot)
 
 bool PlacementGrid::IsComponentLegal(int32_t graphic, int32_t x, int32_t y, int32_t z) const
 {
+    EnsureResolved();
     const uint32_t flags = Flags(graphic);
     int32_t gx = 0, gy = 0, slot = 0;
     if (!WorldToGrid(x, y, z, false, (flags & kTileRoof) != 0, IsLowRoofTile(graphic), gx, gy, slot))
         return true;
-    const GridCell* c = CellAt(gx, gy, slot);
+    const GridCell* c = Peek(gx, gy, slot);
     if ((!IsTall(graphic) || (flags & kTileStairBlock)) && graphic == c->floorGraphic)
         return c->floorLegal != 0;
     if (graphic == c->roofGraphic)
@@ -425,13 +512,15 @@ bool PlacementGrid::IsComponentLegal(int32_t graphic, int32_t x, int32_t y, int3
 
 bool PlacementGrid::CheckFloorLegal(int32_t slot, std::string* message) const
 {
+    EnsureResolved();
     if (!Valid())
         return false;
     if (slot >= m_floors)
         return true;
-    for (int32_t x = 0; x < kSide; ++x)
-        for (int32_t y = 0; y < kSide; ++y) {
-            const GridCell* c = CellAt(x, y, slot);
+    // Only cells holding a piece can fail, and pieces lie in the used box.
+    for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
+        for (int32_t y = m_used.minY; y <= m_used.maxY; ++y) {
+            const GridCell* c = Peek(x, y, slot);
             const char* text = nullptr;
             if (c->objectGraphic != 0 && c->objectLevel == 0)
                 text = "Illegal Object!";

@@ -8,12 +8,39 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+#include <time.h>
 
 class MultiComponentList;
+
+// A house data file (a catalogue, the connection table) read again only when it changed: design
+// mode reads them at every start. What was parsed from it stands while its path, device, inode,
+// size and modification time are those of the last read, if it had settled then (a file written
+// in the last two seconds can change again within its time's granularity).
+class KeptHouseFile {
+public:
+    enum class Outcome { Unchanged, Read, Missing };
+    // Unchanged: what was parsed from the last read stands. Read: bytes hold the file to parse
+    // anew. Missing: no regular file of that name could be read (as ReadDataFile gives nothing).
+    Outcome Read(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes);
+    // What stands is no longer the file's (replaced from elsewhere).
+    void Forget() { m_kept = false; }
+
+private:
+    bool m_kept = false;
+    std::string m_path;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    off_t m_size = 0;
+    timespec m_modified{};
+};
 
 // The 14 flags of a "suppinfo.txt" line, by flag index.
 enum SuppFlag : int32_t {
@@ -72,6 +99,9 @@ public:
     // table again.
     PlacementGrid(int32_t houseX, int32_t houseY, int32_t houseZ, int32_t minX, int32_t maxX, int32_t minY,
                   int32_t maxY, int32_t floors);
+    ~PlacementGrid();
+    PlacementGrid(const PlacementGrid&) = delete;
+    PlacementGrid& operator=(const PlacementGrid&) = delete;
 
     // Width and depth within 1..32 and floors within 1..4.
     bool Valid() const;
@@ -81,7 +111,9 @@ public:
 
     void ClearGridPieces();
     void AddComponentToGrid(int32_t x, int32_t y, int32_t z, int32_t graphic);
-    // The pieces of the component list (offsets from the house), then the support passes.
+    // The pieces of the component list (offsets from the house); the support passes follow when
+    // a verdict is next asked for, or before the connection table changes: a run of pieces
+    // placed one after another passes once.
     void Rebuild(const MultiComponentList& components);
     // The support passes of every floor over the pieces already recorded.
     void Resolve();
@@ -99,7 +131,11 @@ public:
     const GridCell* CellAt(int32_t gx, int32_t gy, int32_t slot) const;
 
 private:
+    // The support passes a rebuild left for later, if any.
+    void EnsureResolved() const;
     GridCell* Cell(int32_t gx, int32_t gy, int32_t slot);
+    // CellAt within the passes and the verdicts, which resolved the grid already.
+    const GridCell* Peek(int32_t gx, int32_t gy, int32_t slot) const;
     // Every cell of a floor slot back to no support and no verdict (the ground floor: supported).
     void ResetFloorVerdicts(int32_t slot);
     void ResolveFloor(int32_t slot);
@@ -123,6 +159,7 @@ private:
         }
     } m_used;
     int32_t m_width = 0, m_depth = 0, m_floors = 0;
+    bool m_resolved = true;
     int32_t m_houseX = 0, m_houseY = 0, m_houseZ = 0;
     int32_t m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
 };

@@ -5,7 +5,9 @@
 #include "core/MulFiles.h"
 #include "world/Items.h"
 #include "world/ObjectPools.h"
+#include "world/SceneGrid.h"
 #include "world/Terrain.h"
+#include "world/View.h"
 #include "world/WorldLists.h"
 #include "world/WorldObserversLocal.h"
 
@@ -83,6 +85,29 @@ void MultiComponentList::MoveAll(uint32_t xy, int32_t z)
         object->PlaceAt(PackXY(x + node->dx, y + node->dy), z + node->dz);
     }
     state = 1;
+    worldobservers::MapLookChanged(true);
+}
+
+void MultiComponentList::PlaceInPlace(uint32_t xy, int32_t z)
+{
+    if (state != 1) {
+        MoveAll(xy, z);
+        return;
+    }
+    int32_t x = static_cast<int16_t>(xy & 0xFFFF), y = static_cast<int16_t>(xy >> 16);
+    const bool repaint = !IsViewInvalidationRefused();
+    for (MultiComponentNode* node = first; node; node = node->next) {
+        StaticObject* object = node->object;
+        if (!object)
+            continue;
+        const auto ox = static_cast<int16_t>(x + node->dx), oy = static_cast<int16_t>(y + node->dy);
+        const auto oz = static_cast<int16_t>(z + node->dz);
+        if (object->m_removed || !object->m_placed || object->m_x != ox || object->m_y != oy || object->m_z != oz)
+            object->PlaceAt(PackXY(ox, oy), oz);
+        else if (repaint && !object->IsCulled())
+            // Its hue may follow the whole design (a piece the change made illegal).
+            InvalidateObjectRect(object);
+    }
     worldobservers::MapLookChanged(true);
 }
 

@@ -66,6 +66,10 @@ public:
 
     // Every component leaves the world and is placed again at (x + dx, y + dy, z + dz).
     void MoveAll(uint32_t xy, int32_t z);
+    // MoveAll for a multi that stays at (xy, z) after a component came or went: a component out
+    // of the world or away from its place is placed, one in place keeps its cell and is only
+    // repainted. A list not yet moved into place is moved whole.
+    void PlaceInPlace(uint32_t xy, int32_t z);
     // Releases the components (unless keepComponents) and frees the nodes; multi id -1, state 0.
     void Clear();
     // The node at offset (dx | dy << 16, dz) with the graphic, or null.

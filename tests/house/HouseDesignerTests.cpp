@@ -3,8 +3,13 @@
 #include "house/HouseTestSupport.h"
 
 #include "core/Memory.h"
+#include "fixtures/GraphicsWriters.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/Hues.h"
 #include "house/HouseCustomization.h"
 #include "world/HouseDesignState.h"
+#include "world/SceneGrid.h"
+#include "world/View.h"
 #include "world/WorldLists.h"
 
 #include <tuple>
@@ -308,6 +313,70 @@ TEST_F(HouseDesignerTest, AHouseThatLeavesTheWorldEndsEverythingThatNeedsIt)
     EXPECT_FALSE(D().RemoveDesignComponent(kHouseSerial, {static_cast<uint16_t>(kHouseWall), 0, 1, 1, 7}));
     D().EndHouseDesign();
     EXPECT_EQ(D().Tool(), -1);
+}
+
+// Pieces the server adds and takes away one by one, each change drawn at a frame, show what the
+// whole house placed again and drawn from nothing shows: the pieces a change makes legal or
+// illegal repainted in their hue, a piece the range check had taken out placed again, every
+// piece in its cell's order.
+TEST_F(HouseDesignerTest, PiecesChangedOneByOneDrawAsTheWholeHousePlacedAgain)
+{
+    const std::string hues =
+        fixtures::MakeHuesMul({fixtures::GradientHue(HouseDesigner::kIllegalHue, 0x7C00, "illegal")});
+    LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(hues.data()), hues.size()});
+    StandAt(kHouseX, kHouseY, 27);
+    Begin();
+    ClearViewBackdrop();
+    RepaintDirtyRects();
+    struct Step {
+        bool add;
+        int32_t graphic, dx, dy, dz;
+    } steps[] = {
+        {true, kHouseWall, 1, 1, 7},   // carries the boards above it
+        {true, kHouseFloor, 1, 1, 27}, {true, kHouseFloor, 2, 1, 27},
+        {true, kHouseWall, -3, 0, 7},  // on the west column: illegal from the start
+        {false, kHouseWall, 1, 1, 7},  // the boards above lose their support
+        {true, kHouseWall, 2, 2, 7},   {true, kHouseFloorB, 2, 2, 7},
+        {true, kHouseWall, 2, 1, 7},   // they are carried again
+        {false, kHouseFloor, 1, 1, 27},
+    };
+    StaticObject* outOfRange = m_house->m_multiComponents->first->object;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        if (i == 3)
+            outOfRange->RemoveFromWorld();
+        const DesignRecord record{static_cast<uint16_t>(s.graphic), 0, static_cast<int16_t>(s.dx),
+                                  static_cast<int16_t>(s.dy), static_cast<int16_t>(s.dz)};
+        if (s.add)
+            D().AddDesignComponent(kHouseSerial, record);
+        else
+            ASSERT_TRUE(D().RemoveDesignComponent(kHouseSerial, record)) << i;
+        RepaintDirtyRects();
+    }
+    EXPECT_EQ(outOfRange->m_removed, 0);
+    const size_t size = static_cast<size_t>(BackBuffer.width) * BackBuffer.height;
+    const std::vector<uint16_t> framed(BackBuffer.pixels, BackBuffer.pixels + size);
+    auto cells = [] {
+        std::vector<const WorldObject*> order;
+        for (int32_t cell = 0; cell < kCellCount; ++cell) {
+            for (const WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext)
+                order.push_back(o);
+            order.push_back(nullptr);
+        }
+        return order;
+    };
+    const std::vector<const WorldObject*> before = cells();
+    m_house->MoveTo(PackXY(kHouseX, kHouseY), 0);
+    m_house->m_multiComponents->MoveAll(PackXY(kHouseX, kHouseY), 0);
+    EXPECT_EQ(cells(), before) << "every piece where placing the whole house puts it";
+    ClearViewBackdrop();
+    RepaintDirtyRects();
+    const std::vector<uint16_t> whole(BackBuffer.pixels, BackBuffer.pixels + size);
+    EXPECT_EQ(framed, whole);
+    const MultiComponentNode* west = m_house->m_multiComponents->Find(PackXY(-3, 0), 7, kHouseWall);
+    ASSERT_NE(west, nullptr);
+    EXPECT_FALSE(D().IsComponentLegal(*west->object)) << "an illegal piece among them";
+    LoadHuesFromBytes({});
 }
 
 } // namespace

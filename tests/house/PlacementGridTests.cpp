@@ -5,7 +5,12 @@
 #include "fixtures/WorldWriters.h"
 #include "core/DataFiles.h"
 #include "house/PlacementGrid.h"
+#include "world/Multis.h"
+#include "world/ObjectPools.h"
 #include "world/WorldLists.h"
+#include "world/WorldObject.h"
+
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +218,36 @@ TEST_F(PlacementGridTest, AGridWiderThanThirtyTwoFailsEveryFloorWithoutAMessage)
     EXPECT_FALSE(grid.CheckFloorLegal(0, &message));
     EXPECT_TRUE(message.empty());
     EXPECT_FALSE(grid.IsComponentLegal(kHouseFloor, 103, 103, 7)) << "recorded, never marked legal";
+}
+
+// A rebuild from a house's pieces leaves the passes for the first verdict asked, so pieces
+// placed one after another pass once; a table read meanwhile must not change what the rebuild
+// would have found.
+TEST_F(PlacementGridTest, ARebuildsVerdictsAreThoseOfTheTableItWasRebuiltUnder)
+{
+    ReadSuppInfo();
+    MultiComponentList pieces(nullptr);
+    auto add = [&](int32_t graphic, int32_t x, int32_t y, int32_t z) {
+        auto* piece = new (TakeFromPool(PoolKind::Static)) StaticObject();
+        piece->SetGraphic(graphic);
+        pieces.Append(piece, x, y, z);
+    };
+    add(kPlainWall, 3, 3, 7);
+    add(kHouseFloor, 0, 3, 7);
+    PlacementGrid grid = Grid(8, 8);
+    grid.Rebuild(pieces);
+    EXPECT_TRUE(grid.IsComponentLegal(kPlainWall, 103, 103, 7));
+    EXPECT_EQ(Verdict(grid, 0), "Illegal Floor!") << "the floor on the west column";
+
+    // The table emptied after a rebuild: the plain wall was supportable when it was rebuilt.
+    add(kHouseFloor, 3, 4, 7);
+    grid.Rebuild(pieces);
+    ParseSuppInfo("");
+    EXPECT_TRUE(grid.IsComponentLegal(kPlainWall, 103, 103, 7));
+    EXPECT_TRUE(grid.IsComponentLegal(kHouseFloor, 103, 104, 7));
+    // Rebuilt under the empty table, it is not.
+    grid.Rebuild(pieces);
+    EXPECT_FALSE(grid.IsComponentLegal(kPlainWall, 103, 103, 7));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/MouseInput.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -60,20 +61,34 @@ struct ComposedFrame {
 constexpr size_t kKeptFramePixels = 1024 * 768;
 constexpr size_t kKeptFrames = 4;
 
-// The nine pieces' records as the frame is compared with: the bytes, then the width and height.
-std::vector<std::vector<uint8_t>> FramePieceRecords(int32_t base)
+// Each of the nine pieces as the frame is made from it: its record's bytes, then its width and
+// height.
+std::vector<uint8_t> FramePieceRecord(int32_t id)
 {
-    std::vector<std::vector<uint8_t>> records(9);
-    for (int32_t i = 0; i < 9; ++i) {
-        GumpArtRecord record;
-        if (!FindGumpArt(base + i, record))
-            continue;
-        records[static_cast<size_t>(i)].assign(record.bytes, record.bytes + record.size);
-        for (int32_t side : {record.width, record.height})
-            for (int32_t shift = 0; shift < 32; shift += 8)
-                records[static_cast<size_t>(i)].push_back(static_cast<uint8_t>(side >> shift));
+    GumpArtRecord record;
+    if (!FindGumpArt(id, record))
+        return {};
+    std::vector<uint8_t> bytes(record.bytes, record.bytes + record.size);
+    for (int32_t side : {record.width, record.height})
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(side >> shift));
+    return bytes;
+}
+
+bool SamePieceRecord(int32_t id, const std::vector<uint8_t>& kept)
+{
+    GumpArtRecord record;
+    if (!FindGumpArt(id, record))
+        return kept.empty();
+    if (kept.size() != record.size + 8)
+        return false;
+    int32_t width = 0, height = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8) {
+        width |= int32_t{kept[record.size + static_cast<size_t>(shift / 8)]} << shift;
+        height |= int32_t{kept[record.size + 4 + static_cast<size_t>(shift / 8)]} << shift;
     }
-    return records;
+    return width == record.width && height == record.height &&
+           (record.size == 0 || std::memcmp(kept.data(), record.bytes, record.size) == 0);
 }
 
 } // namespace
@@ -243,10 +258,15 @@ void HtmlGump::DrawFrame(uint16_t* pixels)
     static std::vector<ComposedFrame> kept(kKeptFrames);
     static uint32_t uses = 0;
     const bool is565 = IsUse565();
-    std::vector<std::vector<uint8_t>> records = FramePieceRecords(frameBase);
+    auto sameRecords = [&](const ComposedFrame& k) {
+        for (int32_t i = 0; i < 9; ++i)
+            if (!SamePieceRecord(frameBase + i, k.records[static_cast<size_t>(i)]))
+                return false;
+        return true;
+    };
     ComposedFrame* frame = nullptr;
     for (ComposedFrame& k : kept)
-        if (k.base == frameBase && k.width == a && k.height == m_height && k.is565 == is565 && k.records == records)
+        if (k.base == frameBase && k.width == a && k.height == m_height && k.is565 == is565 && sameRecords(k))
             frame = &k;
     if (frame == nullptr) {
         frame = &*std::min_element(kept.begin(), kept.end(),
@@ -255,7 +275,9 @@ void HtmlGump::DrawFrame(uint16_t* pixels)
         frame->width = a;
         frame->height = m_height;
         frame->is565 = is565;
-        frame->records = std::move(records);
+        frame->records.clear();
+        for (int32_t i = 0; i < 9; ++i)
+            frame->records.push_back(FramePieceRecord(frameBase + i));
         frame->pixels.assign(area, 0);
         compose(frame->pixels.data(), a);
     }

@@ -1,5 +1,6 @@
 #include "gumps/interaction/GenericGump.h"
 #include "gumps/interaction/GenericGumpArt.h"
+#include "gumps/interaction/KeptArt.h"
 
 #include "core/CheckedMath.h"
 #include "core/DefTables.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <malloc.h>
 #include <string>
@@ -152,8 +154,8 @@ bool OutsideDrawArea(const GenericGump& gump, int64_t x, int64_t y, int64_t w, i
 
 // Copies the non-zero pixels of a w x h buffer to (x, y) of the image, clipped to it and to the
 // part being drawn.
-void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y, int32_t w, int32_t h,
-                bool convert565)
+void CopyOpaque(GenericGump& gump, const uint16_t* source, size_t sourceStride, int32_t x, int32_t y, int32_t w,
+                int32_t h, bool convert565)
 {
     uint16_t* pixels = gump.Pixels();
     if (pixels == nullptr)
@@ -165,7 +167,7 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
     const size_t stride = static_cast<size_t>(gump.m_width);
     for (int64_t row = part.firstRow; row < part.endRow; ++row) {
         uint16_t* to = pixels + static_cast<size_t>(y + row) * stride + static_cast<size_t>(x + part.firstCol);
-        const uint16_t* from = source + static_cast<size_t>(row) * w + static_cast<size_t>(part.firstCol);
+        const uint16_t* from = source + static_cast<size_t>(row) * sourceStride + static_cast<size_t>(part.firstCol);
         const int64_t count = part.endCol - part.firstCol;
         if (!convert565) {
             SpanCopyOpaque(to, from, static_cast<int32_t>(count));
@@ -175,6 +177,42 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
             if (const uint16_t p = from[col]; p != 0)
                 to[col] = static_cast<uint16_t>(((p & 0xFFE0) << 1) | (p & 0x1F));
     }
+}
+
+void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y, int32_t w, int32_t h,
+                bool convert565)
+{
+    CopyOpaque(gump, source, static_cast<size_t>(std::max(w, 0)), x, y, w, h, convert565);
+}
+
+// Frames no larger than a screen are composed whole once and kept (with the windows' other kept
+// art): a press redraws the part of the background frame under its element, and the frame's
+// pieces were laid again for every press and release.
+constexpr int64_t kKeptFramePixels = 1024 * 768;
+// Tells the kept frames from the other kept window art.
+constexpr int32_t kKeptFrameTag = INT32_MIN + 0x4652;
+
+// Draws the frame element's part shown from its whole kept picture; false when it is too large
+// to keep.
+bool DrawKeptFrame(GenericGump& gump, const GumpItem& e, const VisiblePart& part)
+{
+    if (int64_t{e.width} * e.height > kKeptFramePixels || e.art > INT32_MAX - 8)
+        return false;
+    const int32_t key[] = {kKeptFrameTag, e.art, e.width, e.height};
+    int32_t arts[9];
+    for (int32_t i = 0; i < 9; ++i)
+        arts[i] = e.art + i;
+    const int32_t width = e.width, height = e.height, art = e.art;
+    const KeptArt& kept = KeptComposedArt(key, arts, width, height, [&](uint16_t* pixels) {
+        PixelBlock block(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+        DrawGumpFrameOrnamented(0, 0, width, height, art, block, true);
+        std::copy(block.pixels.begin(), block.pixels.end(), pixels);
+    });
+    const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
+    CopyOpaque(gump, kept.pixels.data() + static_cast<size_t>(top) * width + static_cast<size_t>(left),
+               static_cast<size_t>(width), e.x + left, e.y + top, static_cast<int32_t>(part.endCol - part.firstCol),
+               static_cast<int32_t>(part.endRow - part.firstRow), false);
+    return true;
 }
 
 // The element pictures and texts are composed in one buffer, kept from render to render: an
@@ -463,6 +501,8 @@ void GumpItem::Draw(GenericGump& gump)
         // tile before the part, as tiles repeat.
         const VisiblePart part = PartShown(gump, x, y, width, height);
         if (part.Empty())
+            break;
+        if (kind == GumpItemKind::Frame && DrawKeptFrame(gump, *this, part))
             break;
         const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
         const auto partWidth = static_cast<int32_t>(part.endCol - part.firstCol);
@@ -1045,6 +1085,7 @@ namespace {
 std::vector<GumpItem*> ShownTopLevel(GenericGump& gump)
 {
     std::vector<GumpItem*> out;
+    out.reserve(gump.elements.size());
     for (auto& e : gump.elements)
         if (e->page == 0 || e->page == gump.currentPage)
             out.push_back(e.get());
@@ -1101,12 +1142,14 @@ void GenericGump::OnMouseOver(int32_t x, int32_t y)
     SetStandardCursor(0);
     ForEachElement([](GumpItem& e) { e.hoverSeen = false; });
     std::vector<GumpItem*> hits;
+    hits.reserve(elements.size());
     for (GumpItem* e : ShownTopLevel(*this))
         if (GumpItem* hit = e->ElementAt(x, y)) {
             hit->hoverSeen = true;
             hits.push_back(hit);
         }
     std::vector<GumpItem*> others;
+    others.reserve(elements.size());
     ForEachElement([&](GumpItem& e) {
         if (!e.hoverSeen)
             others.push_back(&e);

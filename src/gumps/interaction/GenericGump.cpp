@@ -185,29 +185,35 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
     CopyOpaque(gump, source, static_cast<size_t>(std::max(w, 0)), x, y, w, h, convert565);
 }
 
-// Frames no larger than a screen are composed whole once and kept (with the windows' other kept
-// art): a press redraws the part of the background frame under its element, and the frame's
-// pieces were laid again for every press and release.
-constexpr int64_t kKeptFramePixels = 1024 * 768;
-// Tells the kept frames from the other kept window art.
+// Frames and tiled pictures no larger than a screen are composed whole once and kept (with the
+// windows' other kept art): a press redraws the part of the background under its element, and
+// the pieces or tiles were laid again for every press and release.
+constexpr int64_t kKeptBackgroundPixels = 1024 * 768;
+// Tell the kept frames and tilings from the other kept window art.
 constexpr int32_t kKeptFrameTag = INT32_MIN + 0x4652;
+constexpr int32_t kKeptTilingTag = INT32_MIN + 0x5449;
 
-// Draws the frame element's part shown from its whole kept picture; false when it is too large
-// to keep.
-bool DrawKeptFrame(GenericGump& gump, const GumpItem& e, const VisiblePart& part)
+// Draws the part shown of a frame or tiled picture element from its whole kept picture; false
+// when it is too large to keep.
+bool DrawKeptBackground(GenericGump& gump, const GumpItem& e, const VisiblePart& part)
 {
-    if (int64_t{e.width} * e.height > kKeptFramePixels || e.art > INT32_MAX - 8)
+    const bool frame = e.kind == GumpItemKind::Frame;
+    if (int64_t{e.width} * e.height > kKeptBackgroundPixels || (frame && e.art > INT32_MAX - 8))
         return false;
-    const int32_t key[] = {kKeptFrameTag, e.art, e.width, e.height};
+    const int32_t key[] = {frame ? kKeptFrameTag : kKeptTilingTag, e.art, e.width, e.height};
     int32_t arts[9];
     for (int32_t i = 0; i < 9; ++i)
-        arts[i] = e.art + i;
+        arts[i] = frame ? e.art + i : e.art;
     const int32_t width = e.width, height = e.height, art = e.art;
-    const KeptArt& kept = KeptComposedArt(key, arts, width, height, [&](uint16_t* pixels) {
-        PixelBlock block(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
-        DrawGumpFrameOrnamented(0, 0, width, height, art, block, true);
-        std::copy(block.pixels.begin(), block.pixels.end(), pixels);
-    });
+    const KeptArt& kept =
+        KeptComposedArt(key, std::span<const int32_t>(arts, frame ? 9 : 1), width, height, [&](uint16_t* pixels) {
+            PixelBlock block(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+            if (frame)
+                DrawGumpFrameOrnamented(0, 0, width, height, art, block, true);
+            else
+                DrawTiledGumpRect(0, 0, width, height, art, block, false);
+            std::copy(block.pixels.begin(), block.pixels.end(), pixels);
+        });
     const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
     CopyOpaque(gump, kept.pixels.data() + static_cast<size_t>(top) * width + static_cast<size_t>(left),
                static_cast<size_t>(width), e.x + left, e.y + top, static_cast<int32_t>(part.endCol - part.firstCol),
@@ -502,7 +508,7 @@ void GumpItem::Draw(GenericGump& gump)
         const VisiblePart part = PartShown(gump, x, y, width, height);
         if (part.Empty())
             break;
-        if (kind == GumpItemKind::Frame && DrawKeptFrame(gump, *this, part))
+        if (DrawKeptBackground(gump, *this, part))
             break;
         const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
         const auto partWidth = static_cast<int32_t>(part.endCol - part.firstCol);

@@ -642,23 +642,30 @@ TEST_F(GenericFormTest, AClosedGumpsPictureIsHandedOnOnlyAsFarAsItIsClear)
     delete holder;
 }
 
-// A frame shows its pieces as they compose over a clear picture, whether it is small enough to be
-// composed once and kept (and opened again at that size) or not.
-TEST_F(GenericFormTest, FramesShowTheirComposedPieces)
+// A frame or a tiled picture shows its pieces as they compose over a clear picture, whether it is
+// small enough to be composed once and kept (and opened again at that size) or not.
+TEST_F(GenericFormTest, FramesAndTilingsShowTheirComposedPieces)
 {
-    for (const auto& [width, height] : {std::pair{200, 160}, std::pair{200, 160}, std::pair{1100, 800}}) {
-        SCOPED_TRACE(width);
-        fixtures::GumpLayout l;
-        l.Command("resizepic", {0, 0, 5100, width, height});
-        GenericGump* g = Open(l);
-        ASSERT_NE(g, nullptr);
-        ASSERT_EQ(g->m_width, width);
-        ASSERT_EQ(g->m_height, height);
-        PixelBlock frame(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
-        DrawGumpFrameOrnamented(0, 0, width, height, 5100, frame, true);
-        EXPECT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), g->Pixels()));
-        delete g;
-    }
+    for (const bool tiled : {false, true})
+        for (const auto& [width, height] : {std::pair{200, 160}, std::pair{200, 160}, std::pair{1100, 800}}) {
+            SCOPED_TRACE(testing::Message() << (tiled ? "tiled " : "frame ") << width);
+            fixtures::GumpLayout l;
+            if (tiled)
+                l.Command("gumppictiled", {0, 0, width, height, 2510});
+            else
+                l.Command("resizepic", {0, 0, 5100, width, height});
+            GenericGump* g = Open(l);
+            ASSERT_NE(g, nullptr);
+            ASSERT_EQ(g->m_width, width);
+            ASSERT_EQ(g->m_height, height);
+            PixelBlock expected(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+            if (tiled)
+                DrawTiledGumpRect(0, 0, width, height, 2510, expected, false);
+            else
+                DrawGumpFrameOrnamented(0, 0, width, height, 5100, expected, true);
+            EXPECT_TRUE(std::equal(expected.pixels.begin(), expected.pixels.end(), g->Pixels()));
+            delete g;
+        }
 }
 
 // A text in an element far taller than its lines draws the same pixels as in a short element:

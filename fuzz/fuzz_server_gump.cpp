@@ -93,6 +93,9 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
     // release and keys: the picture is drawn when read, as the screen reads it.
     gump->RenderIfPending();
     std::vector<std::pair<int32_t, int32_t>> points;
+    size_t elementCount = 0;
+    gump->ForEachElement([&](GumpItem&) { ++elementCount; });
+    points.reserve(elementCount);
     gump->ForEachElement([&](GumpItem& e) { points.emplace_back(e.x + e.width / 2, e.y + e.height / 2); });
     size_t key = 0;
     for (const auto& [x, y] : points) {

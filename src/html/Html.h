@@ -263,10 +263,14 @@ private:
     void ForwardToParent(void (Gump::*op)(int32_t, int32_t), int32_t x, int32_t y);
     void FollowLink(int32_t x, int32_t y);
     void SetScroll(int32_t position);
+    // The frame pieces over the picture left of the scroll bar.
+    void DrawFrame(uint16_t* pixels);
 };
 
 void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t height);
 void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour);
+// The same with the links in linkColour whatever the text asks for (-1: as it asks), drawn once.
+void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour, int32_t linkColour);
 
 // The program-wide text Shift+Delete cuts and Shift+Insert pastes.
 std::u16string& HtmlCutBuffer();

@@ -12,6 +12,8 @@
 #include "ui/MouseInput.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,52 @@ bool Inside(const ScreenRect& r, int32_t x, int32_t y)
 }
 
 HtmlLinkServices* g_linkServices = nullptr;
+
+// A view's frame composed over a clear picture of the frame's area, with what it was made from.
+// The help window shows every page through one view and a server's layout opens views of the
+// same size again and again: each redraw drew every piece of the frame anew, hundreds for a
+// window and thousands for a large view, where one copy of the composed frame does.
+struct ComposedFrame {
+    int32_t base = -1, width = 0, height = 0;
+    bool is565 = false;
+    std::vector<std::vector<uint8_t>> records; // the pieces' records, each with its size
+    std::vector<uint16_t> pixels;              // width x height, 0 where no piece draws
+    uint32_t lastUse = 0;
+};
+
+// Frames larger than a screen are drawn piece by piece each time rather than kept.
+constexpr size_t kKeptFramePixels = 1024 * 768;
+constexpr size_t kKeptFrames = 4;
+
+// Each of the nine pieces as the frame is made from it: its record's bytes, then its width and
+// height.
+std::vector<uint8_t> FramePieceRecord(int32_t id)
+{
+    GumpArtRecord record;
+    if (!FindGumpArt(id, record))
+        return {};
+    std::vector<uint8_t> bytes(record.bytes, record.bytes + record.size);
+    for (int32_t side : {record.width, record.height})
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(side >> shift));
+    return bytes;
+}
+
+bool SamePieceRecord(int32_t id, const std::vector<uint8_t>& kept)
+{
+    GumpArtRecord record;
+    if (!FindGumpArt(id, record))
+        return kept.empty();
+    if (kept.size() != record.size + 8)
+        return false;
+    int32_t width = 0, height = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8) {
+        width |= int32_t{kept[record.size + static_cast<size_t>(shift / 8)]} << shift;
+        height |= int32_t{kept[record.size + 4 + static_cast<size_t>(shift / 8)]} << shift;
+    }
+    return width == record.width && height == record.height &&
+           (record.size == 0 || std::memcmp(kept.data(), record.bytes, record.size) == 0);
+}
 
 } // namespace
 
@@ -141,9 +189,16 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
 
 void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour)
 {
+    SetHtmlText(view, text, textColour, -1);
+}
+
+void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour, int32_t linkColour)
+{
     if (view == nullptr)
         return;
     view->document = std::make_unique<HtmlDocument>(text, view->flags, textColour);
+    if (linkColour >= 0)
+        view->document->linkColour = linkColour;
     view->scrollRange = 100;
     view->scrollPosition = 0;
     view->caret = view->selectionEnd = -1;
@@ -157,11 +212,28 @@ void HtmlGump::Redraw()
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
     if (pixels == nullptr)
         return;
-    if ((flags & kHtmlNoFrame) == 0) {
-        int32_t a = m_width - (scrollBar != nullptr ? GumpArtWidth(kScrollBarArt) : 0);
-        ScreenRect clip{0, 0, std::max(a, 0), m_height};
+    if ((flags & kHtmlNoFrame) == 0)
+        DrawFrame(pixels);
+    if (document) {
+        int32_t height = document->Render(pixels, m_stride, m_height, &textRect, scrollPosition, caret, selectionEnd,
+                                          (flags & kHtmlNoFrame) != 0);
+        scrollRange = std::max(height + textRect.top - textRect.bottom, 1);
+    }
+    if (scrollBar != nullptr)
+        SetScrollRange(scrollBar, scrollPosition, scrollRange);
+    if (highlighted)
+        InvertTextRect();
+}
+
+void HtmlGump::DrawFrame(uint16_t* pixels)
+{
+    const int32_t a = std::max(m_width - (scrollBar != nullptr ? GumpArtWidth(kScrollBarArt) : 0), 0);
+    // Every piece is drawn over what is there, its clear pixels letting it show: the frame
+    // composed over a clear picture and laid over its area the same way sets the same pixels.
+    auto compose = [&](uint16_t* to, int32_t pitch) {
+        const ScreenRect clip{0, 0, a, m_height};
         auto piece = [&](int32_t i, int32_t x, int32_t y) {
-            DrawGumpClipped(SpanCopyOpaque, frameBase + i, clip, x, y, pixels, m_stride, m_height);
+            DrawGumpClipped(SpanCopyOpaque, frameBase + i, clip, x, y, to, pitch, m_height);
         };
         auto row = [&](int32_t left, int32_t middle, int32_t right, int32_t y) {
             piece(left, 0, y);
@@ -177,16 +249,41 @@ void HtmlGump::Redraw()
         for (int32_t y = h1; band > 0 && y < m_height - h1; y += band)
             row(3, 4, 5, y);
         row(6, 7, 8, m_height - h1);
+    };
+    const size_t area = static_cast<size_t>(a) * static_cast<size_t>(m_height);
+    if (a == 0 || area > kKeptFramePixels) {
+        compose(pixels, m_stride);
+        return;
     }
-    if (document) {
-        int32_t height = document->Render(pixels, m_stride, m_height, &textRect, scrollPosition, caret, selectionEnd,
-                                          (flags & kHtmlNoFrame) != 0);
-        scrollRange = std::max(height + textRect.top - textRect.bottom, 1);
+    static std::vector<ComposedFrame> kept(kKeptFrames);
+    static uint32_t uses = 0;
+    const bool is565 = IsUse565();
+    auto sameRecords = [&](const ComposedFrame& k) {
+        for (int32_t i = 0; i < 9; ++i)
+            if (!SamePieceRecord(frameBase + i, k.records[static_cast<size_t>(i)]))
+                return false;
+        return true;
+    };
+    ComposedFrame* frame = nullptr;
+    for (ComposedFrame& k : kept)
+        if (k.base == frameBase && k.width == a && k.height == m_height && k.is565 == is565 && sameRecords(k))
+            frame = &k;
+    if (frame == nullptr) {
+        frame = &*std::min_element(kept.begin(), kept.end(),
+                                   [](const ComposedFrame& l, const ComposedFrame& r) { return l.lastUse < r.lastUse; });
+        frame->base = frameBase;
+        frame->width = a;
+        frame->height = m_height;
+        frame->is565 = is565;
+        frame->records.clear();
+        for (int32_t i = 0; i < 9; ++i)
+            frame->records.push_back(FramePieceRecord(frameBase + i));
+        frame->pixels.assign(area, 0);
+        compose(frame->pixels.data(), a);
     }
-    if (scrollBar != nullptr)
-        SetScrollRange(scrollBar, scrollPosition, scrollRange);
-    if (highlighted)
-        InvertTextRect();
+    frame->lastUse = ++uses;
+    for (int32_t y = 0; y < m_height; ++y)
+        SpanCopyOpaque(pixels + static_cast<size_t>(y) * m_stride, frame->pixels.data() + static_cast<size_t>(y) * a, a);
 }
 
 void HtmlGump::InvertTextRect()

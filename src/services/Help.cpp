@@ -437,16 +437,15 @@ ContextHelpGump::ContextHelpGump()
     m_debugName = "Context Help";
     m_width = m_stride = kWindowWidth;
     m_height = kWindowHeight;
-    EnsureImageBlock(0, kWindowWidth, kWindowHeight);
+    // Image 0 gets the frame copied over it whole below, before anything reads it.
+    EnsureImageBlock(0, kWindowWidth, kWindowHeight, BlockPixels::DrawnOver);
     EnsureImageBlock(1, kWindowWidth, kWindowHeight);
     m_currentImage = 0;
     m_x = (BackBuffer.width - kWindowWidth) / 2;
     m_y = (BackBuffer.height - kWindowHeight) / 2;
 
     view = new HtmlGump(this, 0, kHtmlFrame3000 | kHtmlReadOnly, 0, true);
-    SetHtmlText(view, u" ", 1);
-    if (view->document)
-        view->document->linkColour = kLinkBlue;
+    SetHtmlText(view, u" ", 1, kLinkBlue);
     SetHtmlBounds(view, 20, 42, 362, 216);
 
     int32_t art = 2445, w = 0;
@@ -471,7 +470,10 @@ ContextHelpGump::ContextHelpGump()
 
     AttachGump(this, nullptr);
     if (uint16_t* pixels = GumpBlockPixels(ImageBlock(0))) {
-        PixelBlock frame(kWindowWidth, kWindowHeight);
+        // One picture of the window's size for every window opened: a new one was mapped and
+        // faulted in each time.
+        static PixelBlock frame;
+        ResetPixelBlock(frame, kWindowWidth, kWindowHeight);
         DrawGumpFrameOrnamented(0, 0, kWindowWidth, kWindowHeight, 2600, frame, false);
         std::copy(frame.pixels.begin(), frame.pixels.end(), pixels);
     }
@@ -536,11 +538,7 @@ void ContextHelpGump::OnRightButtonUp(int32_t, int32_t)
 
 void ContextHelpGump::ShowText(std::u16string_view page)
 {
-    SetHtmlText(view, page, 1);
-    if (view != nullptr && view->document) {
-        view->document->linkColour = kLinkBlue;
-        view->Redraw();
-    }
+    SetHtmlText(view, page, 1, kLinkBlue);
 }
 
 void ContextHelpGump::OnButton(int32_t id)

@@ -1,5 +1,6 @@
 #include "gumps/interaction/GenericGump.h"
 #include "gumps/interaction/GenericGumpArt.h"
+#include "gumps/interaction/KeptArt.h"
 
 #include "core/CheckedMath.h"
 #include "core/DefTables.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <malloc.h>
 #include <string>
@@ -45,11 +47,20 @@ int32_t g_hoverX = -1, g_hoverY = -1;
 // The picture of the last server gump closed, kept for the next one it can hold. A server's
 // gump may be up to 4096 x 4096 and most of its picture never drawn on: made afresh for each gump,
 // the system mapped it, faulted in the parts drawn and unmapped it again, however few. The pixels
-// outside the drawn part are 0, so handing it on clears that part alone. One picture at most:
-// each gump closed leaves its own in place of the one kept before.
+// of the picture outside its drawn part are 0, so handing it on clears that part alone. One
+// picture at most: the larger of the one kept and the one a closing gump leaves, so one large
+// picture serves the small gumps after it instead of being given back for the first of them.
+//
+// Poisoned while kept, so a picture drawn into after its gump closed is still caught. A gump
+// taking it opens only the entries its own picture holds and the rest stays poisoned: opening and
+// poisoning the whole of a 32 MB block wrote megabytes of shadow, for every small gump that took
+// it.
 struct SpareImage {
     uint16_t* block = nullptr;
-    size_t count = 0; // uint16_t entries the block holds, its width and height included
+    // The entries of the block known to be 0 outside the drawn part (its width and height
+    // included): a block from the allocator may hold past the picture it was made for what an
+    // earlier owner of the memory left.
+    size_t count = 0;
     ScreenRect inked{0, 0, 0, 0};
 };
 
@@ -62,42 +73,52 @@ SpareImage& Spare()
 // Smaller pictures are cheap to make and go back to the gump framework.
 constexpr size_t kSpareFromCount = 64 * 1024;
 
-void KeepSpareImage(uint16_t* block, const ScreenRect& inked)
+// Keeps the picture of a closing gump; clean is the entries known to be 0 outside its drawn part,
+// at least those of its picture.
+void KeepSpareImage(uint16_t* block, const ScreenRect& inked, size_t clean)
 {
     SpareImage& spare = Spare();
-    if (spare.block != nullptr) {
-        ASAN_UNPOISON_MEMORY_REGION(spare.block, spare.count * sizeof(uint16_t));
-        FreeGumpBlock(spare.block);
-        spare = {};
-    }
-    const size_t count = malloc_usable_size(block) / sizeof(uint16_t);
-    if (count < kSpareFromCount) {
-        FreeGumpBlock(block);
+    // A server gump's rows are as wide as its picture.
+    const size_t used = std::min(malloc_usable_size(block) / sizeof(uint16_t),
+                                 2 + static_cast<size_t>(GumpBlockWidth(block)) * static_cast<size_t>(GumpBlockHeight(block)));
+    const size_t count = std::max(used, clean);
+    if (count < kSpareFromCount || (spare.block != nullptr && spare.count >= count)) {
+        MemFree(block);
         return;
     }
-    // Poisoned while kept: a picture drawn into after its gump closed is still caught.
-    ASAN_POISON_MEMORY_REGION(block, count * sizeof(uint16_t));
+    if (spare.block != nullptr)
+        MemFree(spare.block);
+    // Past the picture the block is still poisoned from when it was taken.
+    ASAN_POISON_MEMORY_REGION(block, used * sizeof(uint16_t));
     spare = {block, count, inked};
 }
 
 // The kept picture as a cleared width x height block (rows width pixels apart), or null when none
-// is kept or it is too small.
-uint16_t* TakeSpareImage(int32_t width, int32_t height)
+// is kept or it is too small; clean is set to the entries of the block known to be 0 outside
+// what will be drawn on it.
+uint16_t* TakeSpareImage(int32_t width, int32_t height, size_t& clean)
 {
     SpareImage& spare = Spare();
     const size_t count = 2 + static_cast<size_t>(width) * static_cast<size_t>(height);
     if (spare.block == nullptr || spare.count < count)
         return nullptr;
     uint16_t* block = spare.block;
-    ASAN_UNPOISON_MEMORY_REGION(block, spare.count * sizeof(uint16_t));
-    // The drawn part as far as the picture reaches (the elements' reach is clipped to it).
+    ASAN_UNPOISON_MEMORY_REGION(block, 2 * sizeof(uint16_t));
+    // The drawn part as far as the picture reaches (the elements' reach is clipped to it), each
+    // row opened to be cleared and closed again where it lies past the new picture.
     const int32_t stride = GumpBlockWidth(block);
     const int32_t right = std::min(spare.inked.right, stride), bottom = std::min(spare.inked.bottom, GumpBlockHeight(block));
-    uint16_t* pixels = GumpBlockPixels(block);
-    for (int32_t row = spare.inked.top; spare.inked.left < right && row < bottom; ++row)
-        FillPixels(pixels + static_cast<size_t>(row) * stride + static_cast<size_t>(spare.inked.left),
-                   static_cast<size_t>(right - spare.inked.left), 0);
+    for (int32_t row = spare.inked.top; spare.inked.left < right && row < bottom; ++row) {
+        const size_t from = 2 + static_cast<size_t>(row) * stride + static_cast<size_t>(spare.inked.left);
+        const size_t to = from + static_cast<size_t>(right - spare.inked.left);
+        ASAN_UNPOISON_MEMORY_REGION(block + from, (to - from) * sizeof(uint16_t));
+        FillPixels(block + from, to - from, 0);
+        if (to > count)
+            ASAN_POISON_MEMORY_REGION(block + std::max(from, count), (to - std::max(from, count)) * sizeof(uint16_t));
+    }
+    clean = spare.count;
     spare = {};
+    ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
     block[0] = static_cast<uint16_t>(width);
     block[1] = static_cast<uint16_t>(height);
     return block;
@@ -133,8 +154,8 @@ bool OutsideDrawArea(const GenericGump& gump, int64_t x, int64_t y, int64_t w, i
 
 // Copies the non-zero pixels of a w x h buffer to (x, y) of the image, clipped to it and to the
 // part being drawn.
-void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y, int32_t w, int32_t h,
-                bool convert565)
+void CopyOpaque(GenericGump& gump, const uint16_t* source, size_t sourceStride, int32_t x, int32_t y, int32_t w,
+                int32_t h, bool convert565)
 {
     uint16_t* pixels = gump.Pixels();
     if (pixels == nullptr)
@@ -146,7 +167,7 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
     const size_t stride = static_cast<size_t>(gump.m_width);
     for (int64_t row = part.firstRow; row < part.endRow; ++row) {
         uint16_t* to = pixels + static_cast<size_t>(y + row) * stride + static_cast<size_t>(x + part.firstCol);
-        const uint16_t* from = source + static_cast<size_t>(row) * w + static_cast<size_t>(part.firstCol);
+        const uint16_t* from = source + static_cast<size_t>(row) * sourceStride + static_cast<size_t>(part.firstCol);
         const int64_t count = part.endCol - part.firstCol;
         if (!convert565) {
             SpanCopyOpaque(to, from, static_cast<int32_t>(count));
@@ -156,6 +177,48 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y,
             if (const uint16_t p = from[col]; p != 0)
                 to[col] = static_cast<uint16_t>(((p & 0xFFE0) << 1) | (p & 0x1F));
     }
+}
+
+void CopyOpaque(GenericGump& gump, const uint16_t* source, int32_t x, int32_t y, int32_t w, int32_t h,
+                bool convert565)
+{
+    CopyOpaque(gump, source, static_cast<size_t>(std::max(w, 0)), x, y, w, h, convert565);
+}
+
+// Frames and tiled pictures no larger than a screen are composed whole once and kept (with the
+// windows' other kept art): a press redraws the part of the background under its element, and
+// the pieces or tiles were laid again for every press and release.
+constexpr int64_t kKeptBackgroundPixels = 1024 * 768;
+// Tell the kept frames and tilings from the other kept window art.
+constexpr int32_t kKeptFrameTag = INT32_MIN + 0x4652;
+constexpr int32_t kKeptTilingTag = INT32_MIN + 0x5449;
+
+// Draws the part shown of a frame or tiled picture element from its whole kept picture; false
+// when it is too large to keep.
+bool DrawKeptBackground(GenericGump& gump, const GumpItem& e, const VisiblePart& part)
+{
+    const bool frame = e.kind == GumpItemKind::Frame;
+    if (int64_t{e.width} * e.height > kKeptBackgroundPixels || (frame && e.art > INT32_MAX - 8))
+        return false;
+    const int32_t key[] = {frame ? kKeptFrameTag : kKeptTilingTag, e.art, e.width, e.height};
+    int32_t arts[9];
+    for (int32_t i = 0; i < 9; ++i)
+        arts[i] = frame ? e.art + i : e.art;
+    const int32_t width = e.width, height = e.height, art = e.art;
+    const KeptArt& kept =
+        KeptComposedArt(key, std::span<const int32_t>(arts, frame ? 9 : 1), width, height, [&](uint16_t* pixels) {
+            PixelBlock block(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+            if (frame)
+                DrawGumpFrameOrnamented(0, 0, width, height, art, block, true);
+            else
+                DrawTiledGumpRect(0, 0, width, height, art, block, false);
+            std::copy(block.pixels.begin(), block.pixels.end(), pixels);
+        });
+    const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
+    CopyOpaque(gump, kept.pixels.data() + static_cast<size_t>(top) * width + static_cast<size_t>(left),
+               static_cast<size_t>(width), e.x + left, e.y + top, static_cast<int32_t>(part.endCol - part.firstCol),
+               static_cast<int32_t>(part.endRow - part.firstRow), false);
+    return true;
 }
 
 // The element pictures and texts are composed in one buffer, kept from render to render: an
@@ -445,6 +508,8 @@ void GumpItem::Draw(GenericGump& gump)
         const VisiblePart part = PartShown(gump, x, y, width, height);
         if (part.Empty())
             break;
+        if (DrawKeptBackground(gump, *this, part))
+            break;
         const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
         const auto partWidth = static_cast<int32_t>(part.endCol - part.firstCol);
         const auto partHeight = static_cast<int32_t>(part.endRow - part.firstRow);
@@ -704,7 +769,8 @@ GenericGump::~GenericGump()
     focused = pressed = nullptr;
     elements.clear();
     if (m_imageCount > 0 && m_images[0].block != nullptr) {
-        KeepSpareImage(m_images[0].block, ScreenRect{inkedLeft, inkedTop, inkedRight, inkedBottom});
+        KeepSpareImage(m_images[0].block, ScreenRect{inkedLeft, inkedTop, inkedRight, inkedBottom},
+                       m_images[0].block == m_adoptedBlock ? m_adoptedClean : 0);
         m_images[0].block = nullptr;
     }
 }
@@ -713,7 +779,7 @@ bool GenericGump::AdoptSpareImage(int32_t width, int32_t height)
 {
     if (m_imageCount > 0 && m_images[0].block != nullptr)
         return false;
-    uint16_t* block = TakeSpareImage(width, height);
+    uint16_t* block = TakeSpareImage(width, height, m_adoptedClean);
     if (block == nullptr)
         return false;
     if (m_imageCount == 0) {
@@ -721,6 +787,7 @@ bool GenericGump::AdoptSpareImage(int32_t width, int32_t height)
         m_imageCount = 1;
     }
     m_images[0].block = block;
+    m_adoptedBlock = block;
     return true;
 }
 
@@ -828,6 +895,7 @@ void GenericGump::GrowImage(int32_t width, int32_t height)
         keep.assign(GumpBlockPixels(old), GumpBlockPixels(old) + static_cast<size_t>(oldW) * oldH);
     m_width = m_stride = width;
     m_height = height;
+    m_adoptedBlock = nullptr;
     uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, width, height));
     if (pixels == nullptr)
         return;
@@ -865,8 +933,10 @@ void GenericGump::DrawElements()
     if (image != nullptr && GumpBlockWidth(image) == width && GumpBlockHeight(image) == height)
         FillPixelRect(GumpBlockPixels(image), width, width, height, inkedLeft, inkedTop, inkedRight - inkedLeft,
                       inkedBottom - inkedTop, 0);
-    else if (image != nullptr || !AdoptSpareImage(width, height))
+    else if (image != nullptr || !AdoptSpareImage(width, height)) {
+        m_adoptedBlock = nullptr;
         EnsureImageBlock(0, width, height);
+    }
     inkedLeft = inkedTop = inkedRight = inkedBottom = 0;
     DrawShownElements();
 }
@@ -1021,6 +1091,7 @@ namespace {
 std::vector<GumpItem*> ShownTopLevel(GenericGump& gump)
 {
     std::vector<GumpItem*> out;
+    out.reserve(gump.elements.size());
     for (auto& e : gump.elements)
         if (e->page == 0 || e->page == gump.currentPage)
             out.push_back(e.get());
@@ -1077,12 +1148,14 @@ void GenericGump::OnMouseOver(int32_t x, int32_t y)
     SetStandardCursor(0);
     ForEachElement([](GumpItem& e) { e.hoverSeen = false; });
     std::vector<GumpItem*> hits;
+    hits.reserve(elements.size());
     for (GumpItem* e : ShownTopLevel(*this))
         if (GumpItem* hit = e->ElementAt(x, y)) {
             hit->hoverSeen = true;
             hits.push_back(hit);
         }
     std::vector<GumpItem*> others;
+    others.reserve(elements.size());
     ForEachElement([&](GumpItem& e) {
         if (!e.hoverSeen)
             others.push_back(&e);

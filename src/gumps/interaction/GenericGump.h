@@ -221,6 +221,12 @@ private:
     bool AdoptSpareImage(int32_t width, int32_t height);
     uint16_t* ImagePixels();
 
+    // The spare picture taken as image 0, and its entries known to be 0 outside the drawn part:
+    // handed on with it when the gump closes. Forgotten whenever the gump makes a new picture
+    // (which may lie where the old one did).
+    const uint16_t* m_adoptedBlock = nullptr;
+    size_t m_adoptedClean = 0;
+
     bool m_renderPending = false;
     // The part of the image to draw again when no whole render is pending; empty when none.
     ScreenRect m_redraw{0, 0, 0, 0};

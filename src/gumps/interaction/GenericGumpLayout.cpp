@@ -12,6 +12,7 @@
 #include "ui/NameBars.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -31,9 +32,16 @@ bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 
 // Decimal integers separated by white space, as "%d" reads them one after the other; the values
 // that cannot be read are 0 and so are the ones after them. Values are clamped to 32 bits.
-std::vector<int64_t> Numbers(std::string_view text, size_t count)
+// The most numbers a command takes (a tile button's eleven).
+constexpr size_t kMostNumbers = 11;
+using NumberList = std::array<int64_t, kMostNumbers>;
+
+// The first count (at most kMostNumbers) numbers of text, 0 from the first missing on; on the
+// stack, as every command of a layout reads its numbers.
+NumberList Numbers(std::string_view text, size_t count)
 {
-    std::vector<int64_t> out(count, 0);
+    NumberList out{};
+    count = std::min(count, kMostNumbers);
     size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
         while (at < text.size() && IsSpace(text[at]))
@@ -164,7 +172,7 @@ void GenericGump::Execute(std::string_view command, std::span<const std::u16stri
         e->y = ClampCoordinate(y);
         return e;
     };
-    auto sized = [&](GumpItemKind kind, const std::vector<int64_t>& n) -> std::unique_ptr<GumpItem> {
+    auto sized = [&](GumpItemKind kind, const NumberList& n) -> std::unique_ptr<GumpItem> {
         if (n[2] < 0 || n[3] < 0)
             return nullptr;
         auto e = make(kind, n[0], n[1]);
@@ -180,7 +188,7 @@ void GenericGump::Execute(std::string_view command, std::span<const std::u16stri
             e.height = ClampSize(h);
         }
     };
-    auto addHtml = [&](const std::vector<int64_t>& n, std::u16string text, bool background, bool scrollbar,
+    auto addHtml = [&](const NumberList& n, std::u16string text, bool background, bool scrollbar,
                        int32_t colour) {
         if (n[2] < 0 || n[3] < 0)
             return;
@@ -257,7 +265,7 @@ void GenericGump::Execute(std::string_view command, std::span<const std::u16stri
         artSized(*e, e->art);
         Add(std::move(e));
     } else if (keyword == "tilepic" || keyword == "tilepichue") {
-        std::vector<int64_t> n = Numbers(args, keyword == "tilepic" ? 3 : 4);
+        const NumberList n = Numbers(args, keyword == "tilepic" ? 3 : 4);
         auto e = make(GumpItemKind::Tile, n[0], n[1]);
         int32_t hue = keyword == "tilepichue" ? static_cast<int32_t>(n[3]) : 0;
         if (keyword == "tilepic") {
@@ -284,7 +292,7 @@ void GenericGump::Execute(std::string_view command, std::span<const std::u16stri
         itemSized(*e, id);
         Add(std::move(e));
     } else if (keyword == "text") {
-        std::vector<int64_t> n = Numbers(args, 4);
+        const NumberList n = Numbers(args, 4);
         auto e = make(GumpItemKind::Text, n[0], n[1]);
         e->art = static_cast<int32_t>(n[2]);
         e->text = LineAt(lines, n[3]);
@@ -295,7 +303,7 @@ void GenericGump::Execute(std::string_view command, std::span<const std::u16stri
         Add(std::move(e));
     } else if (keyword == "croppedtext" || keyword == "textentry") {
         const bool entry = keyword == "textentry";
-        std::vector<int64_t> n = Numbers(args, entry ? 7 : 6);
+        const NumberList n = Numbers(args, entry ? 7 : 6);
         auto e = sized(entry ? GumpItemKind::TextEntry : GumpItemKind::CroppedText, n);
         if (e == nullptr)
             return;
@@ -313,7 +321,7 @@ void GenericGump::Execute(std::string_view command, std::span<const std::u16stri
             focused = made;
         }
     } else if (keyword == "radio" || keyword == "checkbox") {
-        std::vector<int64_t> n = Numbers(args, 6);
+        const NumberList n = Numbers(args, 6);
         auto e = make(keyword == "radio" ? GumpItemKind::Radio : GumpItemKind::Checkbox, n[0], n[1]);
         e->art = static_cast<int32_t>(n[2]);
         e->art2 = static_cast<int32_t>(n[3]);
@@ -323,7 +331,7 @@ void GenericGump::Execute(std::string_view command, std::span<const std::u16stri
         Add(std::move(e));
     } else if (keyword == "button" || keyword == "buttontileart") {
         const bool tile = keyword == "buttontileart";
-        std::vector<int64_t> n = Numbers(args, tile ? 11 : 7);
+        const NumberList n = Numbers(args, tile ? 11 : 7);
         auto e = make(tile ? GumpItemKind::TileButton : GumpItemKind::Button, n[0], n[1]);
         e->art = static_cast<int32_t>(n[2]);
         e->art2 = static_cast<int32_t>(n[3]);
@@ -343,24 +351,24 @@ void GenericGump::Execute(std::string_view command, std::span<const std::u16stri
         artSized(*e, e->art);
         Add(std::move(e));
     } else if (keyword == "resizepic") {
-        std::vector<int64_t> n = Numbers(args, 5);
-        std::vector<int64_t> rect{n[0], n[1], n[3], n[4]};
+        const NumberList n = Numbers(args, 5);
+        const NumberList rect{n[0], n[1], n[3], n[4]};
         if (auto e = sized(GumpItemKind::Frame, rect)) {
             e->art = static_cast<int32_t>(n[2]);
             Add(std::move(e));
         }
     } else if (keyword == "htmlgump") {
-        std::vector<int64_t> n = Numbers(args, 7);
+        const NumberList n = Numbers(args, 7);
         addHtml(n, LineAt(lines, n[4]), n[5] != 0, n[6] != 0, 0);
     } else if (keyword == "xmfhtmlgump" || keyword == "xmfhtmlgumpcolor") {
         const bool colour = keyword == "xmfhtmlgumpcolor";
-        std::vector<int64_t> n = Numbers(args, colour ? 8 : 7);
+        const NumberList n = Numbers(args, colour ? 8 : 7);
         addHtml(n, Localized(static_cast<int32_t>(n[4])), n[5] != 0, n[6] != 0, colour ? static_cast<int32_t>(n[7]) : 0);
     } else if (keyword == "checkertrans") {
         if (auto e = sized(GumpItemKind::Checker, Numbers(args, 4)))
             Add(std::move(e));
     } else if (keyword == "gumppictiled") {
-        std::vector<int64_t> n = Numbers(args, 5);
+        const NumberList n = Numbers(args, 5);
         if (auto e = sized(GumpItemKind::TiledPicture, n)) {
             e->art = static_cast<int32_t>(n[4]);
             Add(std::move(e));

@@ -10,6 +10,7 @@
 #include "html/Html.h"
 #include "net/Dispatcher.h"
 #include "graphics/ColorTables.h"
+#include "graphics/GumpComposition.h"
 #include "graphics/SurfacePrimitives.h"
 #include "ui/NameBars.h"
 
@@ -600,6 +601,71 @@ TEST_F(GenericFormTest, AGumpTakingAClosedOnesPictureShowsOnlyItsOwnElements)
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(first, std::vector<uint16_t>(g->Pixels(), g->Pixels() + first.size()));
     delete g;
+}
+
+// A closed gump's picture is handed on only as far as it is known to be clear: one made from a
+// block another window left (never cleared past the part the gump used) is not handed to a
+// larger gump, which would show what that window drew.
+TEST_F(GenericFormTest, AClosedGumpsPictureIsHandedOnOnlyAsFarAsItIsClear)
+{
+    // A small gump holds whatever picture earlier gumps left, so the next ones make their own.
+    fixtures::GumpLayout tiny;
+    tiny.Command("gumppic", {0, 0, 2510});
+    GenericGump* holder = Open(tiny);
+    ASSERT_NE(holder, nullptr);
+    (void)holder->Pixels();
+    // A window's picture, drawn over whole, kept by the framework for the next picture of about
+    // its size.
+    auto* window = new Gump();
+    window->m_width = window->m_stride = 400;
+    window->m_height = 300;
+    uint16_t* block = window->EnsureImageBlock(0, 400, 300);
+    ASSERT_NE(block, nullptr);
+    FillPixels(GumpBlockPixels(block), 400 * 300, 0x7C00);
+    delete window;
+    fixtures::GumpLayout small; // 330 x 230: about two thirds of the window's picture
+    small.Command("gumppic", {0, 0, 2510});
+    small.Command("gumppic", {316, 216, 2510});
+    fixtures::GumpLayout large; // 390 x 300: within the window's picture
+    large.Command("gumppic", {0, 0, 2510});
+    large.Command("gumppic", {376, 286, 2510});
+    GenericGump* g = Open(small);
+    ASSERT_NE(g, nullptr);
+    (void)g->Pixels();
+    delete g;
+    g = Open(large);
+    ASSERT_NE(g, nullptr);
+    const uint16_t* pixels = g->Pixels();
+    const size_t count = static_cast<size_t>(g->m_width) * g->m_height;
+    EXPECT_EQ(std::count(pixels, pixels + count, uint16_t{0x7C00}), 0);
+    delete g;
+    delete holder;
+}
+
+// A frame or a tiled picture shows its pieces as they compose over a clear picture, whether it is
+// small enough to be composed once and kept (and opened again at that size) or not.
+TEST_F(GenericFormTest, FramesAndTilingsShowTheirComposedPieces)
+{
+    for (const bool tiled : {false, true})
+        for (const auto& [width, height] : {std::pair{200, 160}, std::pair{200, 160}, std::pair{1100, 800}}) {
+            SCOPED_TRACE(testing::Message() << (tiled ? "tiled " : "frame ") << width);
+            fixtures::GumpLayout l;
+            if (tiled)
+                l.Command("gumppictiled", {0, 0, width, height, 2510});
+            else
+                l.Command("resizepic", {0, 0, 5100, width, height});
+            GenericGump* g = Open(l);
+            ASSERT_NE(g, nullptr);
+            ASSERT_EQ(g->m_width, width);
+            ASSERT_EQ(g->m_height, height);
+            PixelBlock expected(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+            if (tiled)
+                DrawTiledGumpRect(0, 0, width, height, 2510, expected, false);
+            else
+                DrawGumpFrameOrnamented(0, 0, width, height, 5100, expected, true);
+            EXPECT_TRUE(std::equal(expected.pixels.begin(), expected.pixels.end(), g->Pixels()));
+            delete g;
+        }
 }
 
 // A text in an element far taller than its lines draws the same pixels as in a short element:

@@ -494,6 +494,12 @@ void SpanHueGreyOnly(uint16_t* d, const uint16_t* s, int32_t count, int32_t hue)
 
 // The rectangle's rows through one kernel: each row's ranges checked as SPAN_DISPATCH checks
 // them, the hue's colours once.
+#define SPAN_RECT_ROWS(KERNEL)                                                                                         \
+    for (int32_t row = 0; row < rows; ++row, d += dPitch, s += sPitch) {                                               \
+        CheckPixels(d, count, true);                                                                                   \
+        CheckPixels(s, count, false);                                                                                  \
+        KERNEL(d, s, count, a);                                                                                        \
+    }
 #define SPAN_RECT_DISPATCH(NAME, ARGS)                                                                                 \
     do {                                                                                                               \
         if (count <= 0 || rows <= 0)                                                                                   \
@@ -501,14 +507,10 @@ void SpanHueGreyOnly(uint16_t* d, const uint16_t* s, int32_t count, int32_t hue)
         const SpanArgs a = ARGS;                                                                                       \
         if (a.hue != nullptr)                                                                                          \
             CheckPixels(a.hue, 32, false);                                                                             \
-        void (*kernel)(uint16_t*, const uint16_t*, int32_t, const SpanArgs&) =                                         \
-            g_level == SpanLevel::Avx512 ? spans_avx512::NAME                                                          \
-            : g_level == SpanLevel::Avx2 ? spans_avx2::NAME                                                            \
-                                         : spans_portable::NAME;                                                       \
-        for (int32_t row = 0; row < rows; ++row, d += dPitch, s += sPitch) {                                           \
-            CheckPixels(d, count, true);                                                                               \
-            CheckPixels(s, count, false);                                                                              \
-            kernel(d, s, count, a);                                                                                    \
+        switch (g_level) {                                                                                             \
+        case SpanLevel::Avx512: SPAN_RECT_ROWS(spans_avx512::NAME) return;                                             \
+        case SpanLevel::Avx2: SPAN_RECT_ROWS(spans_avx2::NAME) return;                                                 \
+        default: SPAN_RECT_ROWS(spans_portable::NAME) return;                                                          \
         }                                                                                                              \
     } while (false)
 

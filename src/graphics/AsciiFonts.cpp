@@ -194,6 +194,22 @@ int32_t DrawAsciiGlyphShaded(const AsciiFont* font, int32_t x, int32_t y, int32_
     int32_t first = std::max({0, clip.top - top, -top});
     int32_t last = std::min(h - 1, clip.bottom - top - 1);
     bool convert = IsUse565();
+    if (!shaded && !convert && first <= last) {
+        // The glyph's rows in one call: a row is a few pixels, and looking the hue up and
+        // choosing the loop again for each cost more than drawing it.
+        uint16_t* d = destination + static_cast<size_t>(top + first) * pitch + x;
+        const uint16_t* s = glyph.pixels.data() + static_cast<size_t>(first) * w;
+        const int32_t rows = last - first + 1;
+        if (hue == 0)
+            SpanRectCopyOpaque(d, pitch, s, w, w, rows);
+        else if (font->hueMode == 1)
+            SpanRectHueGreyOnly(d, pitch, s, w, w, rows, hue - 1);
+        else {
+            CurrentHue = hue - 1;
+            SpanRectHueOpaque(d, pitch, s, w, w, rows, CurrentHue);
+        }
+        return w;
+    }
     for (int32_t row = first; row <= last; ++row) {
         uint16_t* d = destination + static_cast<size_t>(top + row) * pitch + x;
         const uint16_t* s = glyph.pixels.data() + static_cast<size_t>(row) * w;

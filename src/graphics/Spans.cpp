@@ -491,6 +491,45 @@ void SpanHueGreyOnly(uint16_t* d, const uint16_t* s, int32_t count, int32_t hue)
 {
     SPAN_DISPATCH(HueGreyOpaque, HueArgs(hue));
 }
+
+// The rectangle's rows through one kernel: each row's ranges checked as SPAN_DISPATCH checks
+// them, the hue's colours once.
+#define SPAN_RECT_ROWS(KERNEL)                                                                                         \
+    for (int32_t row = 0; row < rows; ++row, d += dPitch, s += sPitch) {                                               \
+        CheckPixels(d, count, true);                                                                                   \
+        CheckPixels(s, count, false);                                                                                  \
+        KERNEL(d, s, count, a);                                                                                        \
+    }
+#define SPAN_RECT_DISPATCH(NAME, ARGS)                                                                                 \
+    do {                                                                                                               \
+        if (count <= 0 || rows <= 0)                                                                                   \
+            return;                                                                                                    \
+        const SpanArgs a = ARGS;                                                                                       \
+        if (a.hue != nullptr)                                                                                          \
+            CheckPixels(a.hue, 32, false);                                                                             \
+        switch (g_level) {                                                                                             \
+        case SpanLevel::Avx512: SPAN_RECT_ROWS(spans_avx512::NAME) return;                                             \
+        case SpanLevel::Avx2: SPAN_RECT_ROWS(spans_avx2::NAME) return;                                                 \
+        default: SPAN_RECT_ROWS(spans_portable::NAME) return;                                                          \
+        }                                                                                                              \
+    } while (false)
+
+void SpanRectCopyOpaque(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int32_t count,
+                        int32_t rows)
+{
+    SPAN_RECT_DISPATCH(CopyOpaque, SpanArgs{});
+}
+void SpanRectHueOpaque(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int32_t count,
+                       int32_t rows, int32_t hue)
+{
+    SPAN_RECT_DISPATCH(HueOpaque, HueArgs(hue));
+}
+void SpanRectHueGreyOnly(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int32_t count,
+                         int32_t rows, int32_t hue)
+{
+    SPAN_RECT_DISPATCH(HueGreyOpaque, HueArgs(hue));
+}
+
 void SpanBlendHalfOpaque(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(BlendHalfOpaque, SpanArgs{}); }
 void SpanBlend75(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(Blend75, SpanArgs{}); }
 void SpanBlend75Opaque(uint16_t* d, const uint16_t* s, int32_t count) { SPAN_DISPATCH(Blend75Opaque, SpanArgs{}); }

@@ -10,6 +10,7 @@
 
 #include "graphics/ColorTables.h"
 
+#include <cstddef>
 #include <cstdint>
 
 using SpanCallback = void (*)(uint16_t* destination, const uint16_t* source, int32_t count);
@@ -53,6 +54,16 @@ void SpanStipple(uint16_t* d, const uint16_t* s, int32_t count);
 void SpanCensorBlood(uint16_t* d, const uint16_t* s, int32_t count);
 // Non-zero only: like SpanHueGreyOpaque with the hue passed in (font glyphs).
 void SpanHueGreyOnly(uint16_t* d, const uint16_t* s, int32_t count, int32_t hue);
+
+// A rectangle of rows count pixels wide, each row as the callback named would draw it: the
+// hue's colours are looked up and the loops chosen once for the rectangle, not for every row
+// (a glyph is a dozen rows of a few pixels, where that cost more than drawing them).
+void SpanRectCopyOpaque(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int32_t count,
+                        int32_t rows);
+void SpanRectHueOpaque(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int32_t count,
+                       int32_t rows, int32_t hue);
+void SpanRectHueGreyOnly(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int32_t count,
+                         int32_t rows, int32_t hue);
 
 // The names the gump, login and window code use for the same callbacks.
 inline constexpr SpanCallback SpanCopyAll = SpanCopy;

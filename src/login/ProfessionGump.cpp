@@ -39,6 +39,8 @@ constexpr int32_t kFont = 1, kTextHue = 1;
 // The detail page's values: the first line's baseline and left edge; the skills' lines lie 30
 // lower, and each pair 80 below the one before.
 constexpr int32_t kValuesTop = 181, kValuesLeft = 160;
+// The skills' values start at kSkillValueLeft and are cut before kSkillValueRight.
+constexpr int32_t kSkillValueLeft = 495, kSkillValueRight = 530;
 constexpr const char* kClickHere = "Click here";
 
 ProfessionGump* g_screen = nullptr;
@@ -60,6 +62,16 @@ std::string NarrowAscii(const WString& text)
         WideToAsciiOnly(out.data(), text.GetText());
     out.resize(std::strlen(out.c_str()));
     return out;
+}
+
+// The advanced button's name: the first string of the professions' string table.
+WString ReadAdvancedLabel()
+{
+    WString label;
+    if (const StringTable* table = GetStringTable("professn", GetLanguageCode(), "professn", false, false, false))
+        if (const WString* first = table->GetString(0))
+            label = *first;
+    return label;
 }
 
 bool FeatureAllowsProfession(int32_t number)
@@ -106,12 +118,12 @@ void ProfessionButton::Render()
     CopyBlock(this, frame);
     DrawGump(SpanCopyOpaque, art, 130, 0, pixels, m_stride, kButtonHeight);
     WString label;
-    if (record != nullptr) {
+    if (record != nullptr)
         GetProfessionNameText(record->profession, label);
-    } else if (const StringTable* table = GetStringTable("professn", GetLanguageCode(), "professn", false, false, false)) {
-        if (const WString* first = table->GetString(0))
-            label = *first;
-    }
+    else if (owner != nullptr && IsValidObject(owner))
+        label = owner->AdvancedLabel();
+    else
+        label = ReadAdvancedLabel();
     if (label.GetText() != nullptr) {
         const int32_t previous = SetTextStyle(0x12);
         DrawUnicodeTextWrapped(pixels, 145, m_stride, label.GetText(), 17, 20, 0x8000,
@@ -335,13 +347,18 @@ void ProfessionGump::Redraw()
     if (pixels == nullptr)
         return;
     if (valuesDrawn) {
-        for (int32_t i = 0; i < 3; ++i) {
-            const int32_t top = std::clamp(kValuesTop + 80 * i - valuesAbove, 0, 480);
-            const int32_t bottom = std::clamp(kValuesTop + 30 + 80 * i + valuesBelow + 1, 0, 480);
+        // Each pair's two lines apart: the stat's name and value from the values' left edge on,
+        // the skill's value only in its column (its text is cut at kSkillValueRight).
+        auto layBack = [&](int32_t baseline, int32_t left, int32_t right) {
+            const int32_t top = std::clamp(baseline - valuesAbove, 0, 480);
+            const int32_t bottom = std::clamp(baseline + valuesBelow + 1, 0, 480);
             if (top < bottom)
-                CopyPixelRows(bottom - top, 640 - kValuesLeft,
-                              pixels + static_cast<size_t>(top) * m_stride + kValuesLeft,
-                              background.pixels.data() + static_cast<size_t>(top) * 640 + kValuesLeft, m_stride, 640);
+                CopyPixelRows(bottom - top, right - left, pixels + static_cast<size_t>(top) * m_stride + left,
+                              background.pixels.data() + static_cast<size_t>(top) * 640 + left, m_stride, 640);
+        };
+        for (int32_t i = 0; i < 3; ++i) {
+            layBack(kValuesTop + 80 * i, kValuesLeft, 640);
+            layBack(kValuesTop + 30 + 80 * i, kSkillValueLeft, kSkillValueRight);
         }
         valuesDrawn = false;
     }
@@ -368,11 +385,22 @@ void ProfessionGump::Redraw()
             DrawAsciiText(kValuesLeft, kValuesTop + 80 * i, kFont, kTextHue, texts[3 * i].c_str(), pixels, m_stride,
                           all);
             DrawAsciiText(285, kValuesTop + 80 * i, kFont, kTextHue, texts[3 * i + 1].c_str(), pixels, m_stride, all);
-            DrawAsciiTextEllipsis(495, kValuesTop + 30 + 80 * i, kFont, kTextHue, texts[3 * i + 2].c_str(), pixels,
-                                  m_stride, ScreenRect{0, 0, 530, 480});
+            DrawAsciiTextEllipsis(kSkillValueLeft, kValuesTop + 30 + 80 * i, kFont, kTextHue,
+                                  texts[3 * i + 2].c_str(), pixels, m_stride, ScreenRect{0, 0, kSkillValueRight, 480});
         }
         valuesDrawn = true;
     }
+}
+
+const WString& ProfessionGump::AdvancedLabel()
+{
+    // Looked up once for the screen: a missing table was searched for on disk again at every
+    // press and release of the button.
+    if (!advancedLabelRead) {
+        advancedLabel = ReadAdvancedLabel();
+        advancedLabelRead = true;
+    }
+    return advancedLabel;
 }
 
 void ProfessionGump::DeleteButtons()

@@ -5,6 +5,7 @@
 // screen at most. Main thread only.
 #pragma once
 
+#include "core/WString.h"
 #include "login/CreationControls.h"
 #include "login/Professions.h"
 #include "ui/ChoiceLists.h"
@@ -76,6 +77,8 @@ public:
     void OnProfessionChosen(ProfessionButton* button);
     void StoreChoices();
     void OnListenerCode(int32_t code);
+    // The advanced button's name, read when the screen first asks for it.
+    const WString& AdvancedLabel();
     static void Next(Gump* gump);
     static void Back(Gump* gump);
 
@@ -112,6 +115,9 @@ public:
     std::vector<ProfessionButton*> buttons;
 
 private:
+    WString advancedLabel;
+    bool advancedLabelRead = false;
+
     void DeleteButtons();
     void ShowDetail(bool advancedFields);
 };

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,52 @@ void StoreImage(Gump* gump, int32_t index, const PixelBlock& picture)
         CopyPixelRows(picture.height, picture.width, GumpBlockPixels(block), picture.pixels.data(), gump->m_stride,
                       picture.width);
 }
+
+constexpr int32_t kFrameArt = 2600;
+
+// What the message boxes' kept frame was drawn from: its size, the colour format and the records
+// of the frame's nine pieces (another data folder draws another frame).
+class KeptBoxFrame {
+public:
+    bool Holds(int32_t width, int32_t height) const
+    {
+        if (!m_valid || width != m_width || height != m_height || m_is565 != IsUse565())
+            return false;
+        for (int32_t i = 0; i < kPieces; ++i) {
+            const std::span<const uint8_t> now = Piece(i);
+            if (!std::equal(now.begin(), now.end(), m_records[i].begin(), m_records[i].end()))
+                return false;
+        }
+        return true;
+    }
+    void Record(int32_t width, int32_t height)
+    {
+        m_width = width;
+        m_height = height;
+        m_is565 = IsUse565();
+        for (int32_t i = 0; i < kPieces; ++i) {
+            const std::span<const uint8_t> now = Piece(i);
+            m_records[i].assign(now.begin(), now.end());
+        }
+        m_valid = true;
+    }
+    void Forget() { m_valid = false; }
+
+private:
+    static constexpr int32_t kPieces = 9;
+    static std::span<const uint8_t> Piece(int32_t i)
+    {
+        GumpArtRecord record;
+        if (!FindGumpArt(kFrameArt + i, record) || record.bytes == nullptr)
+            return {};
+        return {record.bytes, record.size};
+    }
+
+    bool m_valid = false;
+    int32_t m_width = 0, m_height = 0;
+    bool m_is565 = false;
+    std::vector<uint8_t> m_records[kPieces];
+};
 
 ButtonGump* AddButton(Gump* dialog, int32_t x, int32_t y, ButtonCallback callback, int32_t normal, int32_t pressed,
                       int32_t over)
@@ -193,11 +241,21 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
     // One picture for every box's frame, stored as the box's picture; the text is drawn straight
     // into that. The box shows only that picture: a second one of the frame alone, and a copy of
     // the picture with its text, cost a large box half a megabyte of copying each time.
+    // A box without ornaments as large as the last one, from the same art, takes the frame as
+    // it was left: its pieces lie in the same places, and the boxes a screen raises one after
+    // another were each a large picture cleared and drawn again.
     static PixelBlock frame;
-    ResetPixelBlock(frame, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
-    DrawGumpFrame(2600, frame, true);
-    if (ornament != 0)
-        DrawGumpFrameOrnamented(cw - 15, ch - 15, large != 0 ? 350 : 145, large != 0 ? 230 : 63, 3500, frame, false);
+    static KeptBoxFrame kept;
+    if (ornament != 0 || !kept.Holds(m_width, m_height)) {
+        ResetPixelBlock(frame, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+        DrawGumpFrame(kFrameArt, frame, true);
+        kept.Record(m_width, m_height);
+        if (ornament != 0) {
+            DrawGumpFrameOrnamented(cw - 15, ch - 15, large != 0 ? 350 : 145, large != 0 ? 230 : 63, 3500, frame,
+                                    false);
+            kept.Forget();
+        }
+    }
     StoreImage(this, 0, frame);
     // The text keeps the 44-pixel margins and stays above the button (a text taller than the
     // screen is cut there).

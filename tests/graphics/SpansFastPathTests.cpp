@@ -248,6 +248,57 @@ TEST(SpansFastPath, TableBlendsMatchTheirTableForEveryChannelPairAndMode)
     CurrentHue = 0;
 }
 
+// A rectangle drawn in one call is each of its rows drawn by its callback: rows of a source and
+// destination with strides of their own, transparent and grey pixels among them, a hue in the
+// table and one past it.
+TEST(SpansFastPath, RectanglesMatchTheirRowsDrawnOneByOne)
+{
+    std::vector<fixtures::HueFixture> hues(1);
+    hues[0].number = 5;
+    for (int32_t k = 0; k < 32; ++k)
+        hues[0].colors[static_cast<size_t>(k)] = static_cast<uint16_t>(0x0400 * (k & 31) + 3 * k + 1);
+    const std::string bytes = fixtures::MakeHuesMul(hues);
+    LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    std::mt19937 random(7);
+    constexpr int32_t kWidth = 13, kRows = 9, kSourcePitch = 16, kDestPitch = 41;
+    std::vector<uint16_t> source(kSourcePitch * kRows), dest(kDestPitch * kRows);
+    for (uint16_t& p : source)
+        p = random() % 4 == 0 ? 0 : random() % 3 == 0 ? static_cast<uint16_t>(0x0421 * (random() % 32))
+                                                    : static_cast<uint16_t>(random() & 0x7FFF);
+    for (uint16_t& p : dest)
+        p = static_cast<uint16_t>(random() & 0x7FFF);
+    const SpanLevel before = CurrentSpanLevel();
+    for (SpanLevel level : {SpanLevel::Portable, SpanLevel::Avx2, SpanLevel::Avx512})
+        for (int32_t hue : {4, 70000})
+            for (int32_t kind = 0; kind < 3; ++kind) {
+                SetSpanLevel(level);
+                std::vector<uint16_t> rows = dest, rect = dest;
+                CurrentHue = hue;
+                for (int32_t r = 0; r < kRows; ++r) {
+                    uint16_t* d = rows.data() + r * kDestPitch + 2;
+                    const uint16_t* s = source.data() + r * kSourcePitch + 1;
+                    if (kind == 0)
+                        SpanCopyOpaque(d, s, kWidth);
+                    else if (kind == 1)
+                        SpanHueOpaque(d, s, kWidth);
+                    else
+                        SpanHueGreyOnly(d, s, kWidth, hue);
+                }
+                if (kind == 0)
+                    SpanRectCopyOpaque(rect.data() + 2, kDestPitch, source.data() + 1, kSourcePitch, kWidth, kRows);
+                else if (kind == 1)
+                    SpanRectHueOpaque(rect.data() + 2, kDestPitch, source.data() + 1, kSourcePitch, kWidth, kRows, hue);
+                else
+                    SpanRectHueGreyOnly(rect.data() + 2, kDestPitch, source.data() + 1, kSourcePitch, kWidth, kRows,
+                                        hue);
+                EXPECT_EQ(rect, rows) << "level " << static_cast<int32_t>(CurrentSpanLevel()) << " kind " << kind
+                                      << " hue " << hue;
+                EXPECT_NE(rect, dest);
+            }
+    SetSpanLevel(before);
+    CurrentHue = 0;
+}
+
 TEST(SpansFastPath, LevelsAboveTheProcessorsAreLoweredToWhatItRuns)
 {
     SpanLevel before = SetSpanLevel(SpanLevel::Avx512);

@@ -25,6 +25,8 @@
 #include "world/Tiledata.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -319,7 +321,8 @@ HueControl::HueControl(int32_t x, int32_t y, int32_t width, int32_t height, int3
     m_width = m_stride = width;
     m_height = height;
     m_artId = -1;
-    EnsureImageBlock(0, width, height);
+    // The grid's picture is copied over it whole, right below.
+    EnsureImageBlock(0, width, height, BlockPixels::DrawnOver);
     // A cell is at least one pixel, so the cell under the pointer never divides by zero.
     m_cellWidth = std::max(1, width / m_columns);
     m_cellHeight = std::max(1, height / m_rows);
@@ -345,12 +348,23 @@ void HueControl::PaintGrid()
         if (composed.Contains(x, y))
             composed.At(x, y) = colour;
     };
-    for (int32_t r = 0; r < m_rows; ++r)
+    // Each row of cells is laid along one line once and copied down the cells' rows: a palette of
+    // a thousand cells a few pixels wide was filled cell by cell, a short fill per pixel row.
+    const int32_t left = std::max(m_paletteLeft, 0), right = std::min(m_paletteLeft + m_paletteWidth, w);
+    std::vector<uint16_t> line(static_cast<size_t>(std::max(right - left, 0)));
+    for (int32_t r = 0; r < m_rows && left < right; ++r) {
         for (int32_t c = 0; c < m_columns; ++c) {
             const uint16_t colour = ForDisplay(GetHueColors(CellValue(r, c))[kMiddleColour]);
-            FillPixelRect(composed.pixels.data(), w, w, h, m_paletteLeft + c * m_cellWidth,
-                          m_paletteTop + r * m_cellHeight, m_cellWidth, m_cellHeight, colour);
+            const int32_t x0 = std::max(m_paletteLeft + c * m_cellWidth, left);
+            const int32_t x1 = std::min(m_paletteLeft + (c + 1) * m_cellWidth, right);
+            if (x0 < x1)
+                std::fill(line.begin() + (x0 - left), line.begin() + (x1 - left), colour);
         }
+        const int32_t top = m_paletteTop + r * m_cellHeight;
+        for (int32_t y = std::max(top, 0); y < std::min(top + m_cellHeight, h); ++y)
+            std::memcpy(composed.pixels.data() + static_cast<size_t>(y) * w + left, line.data(),
+                        line.size() * sizeof(uint16_t));
+    }
     put(m_paletteLeft + m_selectedColumn * m_cellWidth + m_cellWidth / 2 - 1,
         m_paletteTop + m_selectedRow * m_cellHeight + m_cellHeight / 2, ForDisplay(kMark));
     CopyPixelRows(h, w, pixels, composed.pixels.data(), m_stride, w);

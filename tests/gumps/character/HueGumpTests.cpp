@@ -224,6 +224,26 @@ TEST_F(HuePickerTest, ThePaletteLayoutsAndWhatAClickTellsTheListener)
     EXPECT_EQ(pixels[0], 0x0C63);                                        // the background art
     EXPECT_EQ(pixels[2 * control->m_stride + 25], GetHueColors(1009)[16]); // cell (0, 1)
     EXPECT_EQ(pixels[(2 + 6) * control->m_stride + 9], 0x7FFF);          // the selected cell's dot
+    // Every pixel of the palette shows its cell's colour, the dot aside.
+    auto expectCells = [](const HueControl* c) {
+        const uint16_t* px = GumpBlockPixels(c->ImageBlock(0));
+        const int32_t dotX = c->m_paletteLeft + c->m_selectedColumn * c->m_cellWidth + c->m_cellWidth / 2 - 1;
+        const int32_t dotY = c->m_paletteTop + c->m_selectedRow * c->m_cellHeight + c->m_cellHeight / 2;
+        int32_t checked = 0;
+        for (int32_t y = 0; y < c->m_height; ++y)
+            for (int32_t x = 0; x < c->m_width; ++x) {
+                const int32_t column = (x - c->m_paletteLeft) / c->m_cellWidth;
+                const int32_t row = (y - c->m_paletteTop) / c->m_cellHeight;
+                if (x < c->m_paletteLeft || y < c->m_paletteTop || column >= c->m_columns || row >= c->m_rows ||
+                    (x == dotX && y == dotY))
+                    continue;
+                ASSERT_EQ(px[static_cast<size_t>(y) * c->m_stride + x], GetHueColors(c->CellValue(row, column))[16])
+                    << x << ", " << y;
+                ++checked;
+            }
+        EXPECT_GT(checked, 0);
+    };
+    expectCells(control);
     listener->changes.clear();
     control->OnMouseOver(45, 20); // cell (1, 2): 1001 + 1 + 16
     EXPECT_EQ(listener->changes, (std::vector<int32_t>{1018}));
@@ -237,6 +257,7 @@ TEST_F(HuePickerTest, ThePaletteLayoutsAndWhatAClickTellsTheListener)
     auto* tiny = new HueControl(0, 0, 3, 3, 3, nullptr, 3000, true);
     AttachGump(tiny, listener);
     EXPECT_EQ(tiny->m_cellWidth, 1);
+    expectCells(tiny);
     tiny->OnMouseOver(2, 2); // the 20 x 50 cells are centred: (2 + 8, 2 + 23)
     EXPECT_EQ(tiny->m_selectedRow, 25);
     EXPECT_EQ(tiny->m_selectedColumn, 10);

@@ -304,12 +304,16 @@ void DrawTurned(SpanCallback callback, int32_t w, int32_t h, const ScreenRect& c
             continue;
         }
         if (!perPixel) {
-            for (int32_t X = x0; X < x1; ++X) {
-                int32_t c, r;
-                SourceOfTurned(turn, w, h, X - x, Y - y, c, r);
-                g_turnRow[static_cast<size_t>(X - x0)] = sub[static_cast<size_t>(r - r0) * subWidth + (c - c0)];
-            }
-            callback(d + x0, g_turnRow.data(), x1 - x0);
+            // Along a turned row the source steps by a fixed amount: down a column for a quarter
+            // turn, back along a row for a half turn, up a column for three quarters.
+            int32_t c, r;
+            SourceOfTurned(turn, w, h, x0 - x, Y - y, c, r);
+            const ptrdiff_t step = turn == 1 ? subWidth : turn == 2 ? -1 : -subWidth;
+            const uint16_t* from = sub + static_cast<ptrdiff_t>(r - r0) * subWidth + (c - c0);
+            uint16_t* row = g_turnRow.data();
+            for (int32_t i = 0, n = x1 - x0; i < n; ++i, from += step)
+                row[i] = *from;
+            callback(d + x0, row, x1 - x0);
             continue;
         }
         for (int32_t X = x0; X < x1; ++X) {

@@ -152,7 +152,7 @@ ToggleControlGump* PageBox(Gump* parent, int32_t page, int32_t x, int32_t y, boo
     box->overOnArt = 2154;
     box->m_page = static_cast<uint8_t>(page);
     AttachGump(box, parent);
-    RedrawToggle(box);
+    // Drawn when made: the hover art set since shows only once the pointer is over the box.
     return box;
 }
 
@@ -197,7 +197,9 @@ OptionsGump::OptionsGump()
     m_stride = m_width;
     m_x = (BackBuffer.width - m_width) / 2;
     m_y = (BackBuffer.height - m_height) / 2;
-    EnsureImageBlock(0, m_width, m_height);
+    // Not cleared: the first composition lays the frame over all of it, and the picture is read
+    // (drawn or hit) only after composing.
+    EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
     for (const BottomButton& b : kButtons) {
         auto* button = new ButtonGump(b.x, 405, ButtonGump::kClick, 0, NotifyParentOfClick, b.normal, b.pressed, 0);
         button->overArt = b.hover;
@@ -560,11 +562,15 @@ void OptionsGump::Compose()
     bool whole = frameGeneration != composedGeneration;
     uint16_t* block = ImageBlock(0);
     if (GumpBlockWidth(block) != m_width || GumpBlockHeight(block) != m_height) {
-        block = EnsureImageBlock(0, m_width, m_height);
+        block = EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
         whole = true;
     }
     uint16_t* pixels = GumpBlockPixels(block);
     if (pixels == nullptr || frame.pixels.empty()) {
+        // The block was handed over uncleared for the frame to cover.
+        if (pixels != nullptr)
+            FillPixels(pixels, static_cast<size_t>(std::max(m_stride, GumpBlockWidth(block))) * GumpBlockHeight(block),
+                       0);
         composedPixels = nullptr;
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/FileManagerLocal.h"
 #include "core/Report.h"
 
+#include "platform/FileStamp.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -102,27 +103,14 @@ bool EqualsNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; 
 // The names of the folders read for case-blind matches. Start-up looks up some two hundred
 // misspelt or missing names in the same few folders; each read costs an open and a walk of the
 // folder, where checking a kept listing costs one stat. A listing is used while the folder's
-// identity and its modification and status-change times are those it was read at (an added or
-// removed name sets both to the time of the change; a tool that puts the modification time back
-// still moves the other), and only when the folder had not changed for a while before the read:
-// a change within the file system's timestamp granularity of the read could leave the times as
-// they were, so such a folder is read again each time, as without the kept names. The clock is
-// the one the file systems stamp changes with, so a change after the read is stamped at least
-// with its time.
+// stamp holds the same names, and only when the folder had settled before the read
+// (platform/FileStamp.h); a folder that had not is read again each time, as without the kept
+// names.
 struct FolderListing {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    timespec statusChanged{};
+    FileStamp stamp;
     bool trusted = false;
     std::vector<std::string> names; // in the order the folder gives them
 };
-
-constexpr int64_t kListingSettleNs = 2'000'000'000; // coarser than any file system's timestamps
-
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
 std::mutex g_listingsMutex;
 std::unordered_map<std::string, FolderListing> g_listings;
@@ -130,8 +118,7 @@ std::unordered_map<std::string, FolderListing> g_listings;
 // Reads folder's names into listing; false when it cannot be read.
 bool ReadListing(const char* folder, const struct stat& st, FolderListing& listing)
 {
-    timespec readAt{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
+    const timespec readAt = FileStamp::ReadClock();
     DIR* dir = opendir(folder);
     if (dir == nullptr)
         return false;
@@ -139,13 +126,23 @@ bool ReadListing(const char* folder, const struct stat& st, FolderListing& listi
     while (dirent* entry = readdir(dir))
         listing.names.emplace_back(entry->d_name);
     closedir(dir);
-    listing.device = st.st_dev;
-    listing.inode = st.st_ino;
-    listing.modified = st.st_mtim;
-    listing.statusChanged = st.st_ctim;
-    listing.trusted = Nanoseconds(readAt) - Nanoseconds(st.st_mtim) > kListingSettleNs &&
-                      Nanoseconds(st.st_ctim) < Nanoseconds(readAt);
+    listing.stamp = FileStamp::Of(st);
+    listing.trusted = listing.stamp.FolderSettled(readAt);
     return true;
+}
+
+// The listing of folder (key) as it stands, read again when the folder changed; null when it
+// cannot be read. Called with the listings' mutex held.
+const FolderListing* CurrentListing(const std::string& key, const struct stat& st)
+{
+    FolderListing& listing = g_listings[key];
+    if (!listing.trusted || !listing.stamp.SameFolderNames(FileStamp::Of(st))) {
+        if (!ReadListing(key.c_str(), st, listing)) {
+            g_listings.erase(key);
+            return nullptr;
+        }
+    }
+    return &listing;
 }
 
 // Finds the entry of folder whose name equals component without case (the first the folder
@@ -164,16 +161,11 @@ std::string MatchInFolder(const std::string& folder, const std::string& componen
     if (!S_ISDIR(st.st_mode))
         return {};
     std::lock_guard<std::mutex> lock(g_listingsMutex);
-    FolderListing& listing = g_listings[key];
-    if (!listing.trusted || listing.device != st.st_dev || listing.inode != st.st_ino ||
-        !SameTime(listing.modified, st.st_mtim) || !SameTime(listing.statusChanged, st.st_ctim)) {
-        if (!ReadListing(path, st, listing)) {
-            g_listings.erase(path);
-            return {};
-        }
-    }
+    const FolderListing* listing = CurrentListing(key, st);
+    if (listing == nullptr)
+        return {};
     // Names equal without case have the same length: most names are passed over on that.
-    for (const std::string& name : listing.names)
+    for (const std::string& name : listing->names)
         if (name.size() == component.size() && EqualsNoCase(name.c_str(), component.c_str()))
             return name;
     return {};
@@ -401,27 +393,22 @@ bool ResolveNamesInFolder(std::string_view folder, std::span<const char* const> 
     if (stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     std::lock_guard<std::mutex> lock(g_listingsMutex);
-    FolderListing& listing = g_listings[key];
-    if (!listing.trusted || listing.device != st.st_dev || listing.inode != st.st_ino ||
-        !SameTime(listing.modified, st.st_mtim) || !SameTime(listing.statusChanged, st.st_ctim)) {
-        if (!ReadListing(key.c_str(), st, listing)) {
-            g_listings.erase(key);
-            return false;
-        }
-    }
+    const FolderListing* listing = CurrentListing(key, st);
+    if (listing == nullptr)
+        return false;
     paths.assign(names.size(), std::string());
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string_view name = names[i];
         // The name as spelt first, as a look at the path would find it; else the folder's first
         // name equal to it without case.
         const std::string* match = nullptr;
-        for (const std::string& entry : listing.names)
+        for (const std::string& entry : listing->names)
             if (entry == name) {
                 match = &entry;
                 break;
             }
         if (match == nullptr)
-            for (const std::string& entry : listing.names)
+            for (const std::string& entry : listing->names)
                 if (entry.size() == name.size() && EqualsNoCase(entry.c_str(), names[i])) {
                     match = &entry;
                     break;

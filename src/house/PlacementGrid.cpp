@@ -107,33 +107,26 @@ void ParseSuppTable(std::string_view text)
 
 KeptHouseFile::Outcome KeptHouseFile::Read(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes)
 {
-    constexpr int64_t kSettleNs = 2'000'000'000; // coarser than any file system's timestamps
     const std::string path = FindDataFile(name).string();
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         m_kept = false;
         return Outcome::Missing;
     }
-    if (m_kept && m_path == path && m_device == st.st_dev && m_inode == st.st_ino && m_size == st.st_size &&
-        m_modified.tv_sec == st.st_mtim.tv_sec && m_modified.tv_nsec == st.st_mtim.tv_nsec)
+    const FileStamp stamp = FileStamp::Of(st);
+    if (m_kept && m_path == path && m_stamp.SameContents(stamp))
         return Outcome::Unchanged;
     m_kept = false;
+    const timespec readAt = FileStamp::ReadClock();
     std::optional<std::vector<uint8_t>> read = ReadWholeFile(path, maxSize);
     if (!read)
         return Outcome::Missing;
     bytes = std::move(*read);
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    const int64_t sinceChange = (int64_t{now.tv_sec} - st.st_mtim.tv_sec) * 1'000'000'000 +
-                                (int64_t{now.tv_nsec} - st.st_mtim.tv_nsec);
     // Kept only when what was read is the whole file as it was measured.
-    if (bytes.size() == static_cast<size_t>(st.st_size) && sinceChange > kSettleNs) {
+    if (bytes.size() == static_cast<size_t>(st.st_size) && stamp.Settled(readAt)) {
         m_kept = true;
         m_path = path;
-        m_device = st.st_dev;
-        m_inode = st.st_ino;
-        m_size = st.st_size;
-        m_modified = st.st_mtim;
+        m_stamp = stamp;
     }
     return Outcome::Read;
 }

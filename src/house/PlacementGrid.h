@@ -6,6 +6,8 @@
 // the selected piece may go (CanPlaceAt, with the designer). Main thread only.
 #pragma once
 
+#include "platform/FileStamp.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -14,9 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/types.h>
-#include <time.h>
 
 class MultiComponentList;
 
@@ -36,10 +35,7 @@ public:
 private:
     bool m_kept = false;
     std::string m_path;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-    off_t m_size = 0;
-    timespec m_modified{};
+    FileStamp m_stamp;
 };
 
 // The 14 flags of a "suppinfo.txt" line, by flag index.

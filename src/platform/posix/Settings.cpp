@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/FileStamp.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -72,42 +73,16 @@ Store Parse(std::string_view all)
 // The store as this process last wrote it, or read it from a file that had settled, with the file
 // it came from. Start-up reads and stores a few dozen values one at a time (the system report
 // marks each of its stages), and each of them opened, read and parsed the whole file again; a file
-// whose device, inode, size and modification time are still those seen holds the same text, and
-// one stat tells. Another program replacing the file (a new inode, as every writer of this file
-// does) or editing it in place (a new size or modification time) makes the next access read it
-// again. A file read while its modification time was recent is not kept: an edit in place within
-// the file system's timestamp granularity could keep both its size and its time. The status-change
-// time is not compared: renaming our own temporary file into place moves it.
+// whose stamp is still the one seen holds the same text, and one stat tells. Another program
+// replacing the file (a new inode, as every writer of this file does) or editing it in place (a
+// new size or modification time) makes the next access read it again.
 struct KeptStore {
     bool valid = false;
     std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
+    FileStamp stamp;
     Store store;
 };
 KeptStore g_kept;
-
-constexpr int64_t kSettleNs = 2'000'000'000; // coarser than any file system's timestamps
-
-bool SameFile(const KeptStore& kept, const std::string& path, const struct stat& st)
-{
-    return kept.valid && kept.path == path && kept.device == st.st_dev && kept.inode == st.st_ino &&
-           kept.size == st.st_size && kept.modified.tv_sec == st.st_mtim.tv_sec &&
-           kept.modified.tv_nsec == st.st_mtim.tv_nsec;
-}
-
-void Keep(const std::string& path, const struct stat& st, const Store& store)
-{
-    g_kept.valid = true;
-    g_kept.path = path;
-    g_kept.device = st.st_dev;
-    g_kept.inode = st.st_ino;
-    g_kept.size = st.st_size;
-    g_kept.modified = st.st_mtim;
-    g_kept.store = store;
-}
 
 // The file's store; exists tells whether there is a regular file at path. Called with the
 // settings mutex held.
@@ -120,7 +95,7 @@ Store Load(const std::string& path, bool* exists = nullptr)
         g_kept.valid = false;
         return {};
     }
-    if (SameFile(g_kept, path, st)) {
+    if (g_kept.valid && g_kept.path == path && g_kept.stamp.SameContents(FileStamp::Of(st))) {
         if (exists != nullptr)
             *exists = true;
         return g_kept.store;
@@ -129,6 +104,7 @@ Store Load(const std::string& path, bool* exists = nullptr)
     // Read whole (the file is small), then split into lines. Opened without waiting, and only a
     // regular file is read: anything else (a FIFO would block the read for ever) holds no
     // settings.
+    const timespec readAt = FileStamp::ReadClock();
     std::string text;
     bool regular = false;
     if (int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); fd >= 0) {
@@ -142,12 +118,9 @@ Store Load(const std::string& path, bool* exists = nullptr)
     }
     Store store = Parse(text);
     // Kept only when what was read is the whole file as it was measured, and it had settled.
-    timespec readAt{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
-    const int64_t sinceChange = (int64_t{readAt.tv_sec} - st.st_mtim.tv_sec) * 1'000'000'000 +
-                                (int64_t{readAt.tv_nsec} - st.st_mtim.tv_nsec);
-    if (regular && text.size() == static_cast<size_t>(st.st_size) && sinceChange > kSettleNs)
-        Keep(path, st, store);
+    const FileStamp stamp = FileStamp::Of(st);
+    if (regular && text.size() == static_cast<size_t>(st.st_size) && stamp.Settled(readAt))
+        g_kept = {true, path, stamp, store};
     if (exists != nullptr)
         *exists = regular;
     return store;
@@ -246,7 +219,7 @@ bool WriteSettingValue(std::string_view key, std::string_view name, std::string_
     }
     // Kept as a read would find it (a name holding '=' reads back otherwise).
     if (measured)
-        Keep(path, written, Parse(text));
+        g_kept = {true, path, FileStamp::Of(written), Parse(text)};
     return true;
 }
 

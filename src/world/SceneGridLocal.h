@@ -46,6 +46,10 @@ void RemoveObject(WorldObject* object);
 void ShiftPlacedLand(LandTile* tile, int32_t dx, int32_t dy);
 // Takes every land tile out of the grid and releases it; the other objects stay linked.
 void ReleaseAllLand();
+// Whether any land tile is linked into the grid.
+bool AnyLandPlaced();
+// Whether a land tile of map position (x, y) is linked into the grid.
+bool HasLandAt(int32_t x, int32_t y);
 // Links a slice into its cell with the slice rule, marks it placed and invalidates it.
 void PlaceSlice(SpriteSlice* slice);
 

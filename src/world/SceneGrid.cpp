@@ -359,11 +359,11 @@ void scene::PlaceLand(LandTile* tile)
     InvalidateUnlessCulled(tile);
 }
 
-void scene::ShiftPlacedLand(LandTile* tile, int32_t dx, int32_t dy)
+void scene::ShiftPlacedLand(CellEntry* tile, int32_t dx, int32_t dy)
 {
     // Nothing to invalidate: the shift that moves the tile has invalidated the whole view. The
     // rectangle, 22 pixels a column and a row of keys, moves as the keys do.
-    CellEntry* t = Entry(tile);
+    CellEntry* t = tile;
     const int32_t x = t->m_x + dx, y = t->m_y + dy;
     const int32_t columnKey = x - y + Facet.mapWidth, rowKey = x + y;
     const int32_t right = (columnKey - t->m_columnKey) * 22, down = (rowKey - t->m_rowKey) * 22;

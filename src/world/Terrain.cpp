@@ -264,7 +264,7 @@ void ShiftWorldObjects(int32_t dx, int32_t dy)
     for (int32_t cell = 0; cell < kCellCount; ++cell)
         for (WorldObject* o = GetCellHead(cell); o; o = static_cast<CellEntry*>(o)->m_cellNext) {
             if (sameCells && static_cast<CellEntry*>(o)->m_land)
-                scene::ShiftPlacedLand(static_cast<LandTile*>(o), dx, dy);
+                scene::ShiftPlacedLand(o, dx, dy);
             else if (!o->IsSpriteSlice())
                 objects.push_back(o);
         }

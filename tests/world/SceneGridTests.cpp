@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include "core/Memory.h"
 #include "world/SpriteSlice.h"
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include "core/ProgramState.h"
 #include "core/Report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -217,8 +218,15 @@ bool ReopenMulFile(int32_t row)
         return false;
     const auto index = static_cast<size_t>(row);
     UnmapRow(row);
-    std::string path = ResolveFilePath(MakeExePath(kRows[index].name));
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The name as spelt first: where it opens, the resolution (which keeps a path that exists
+    // as spelt) would have given the same path after a look of its own.
+    std::string path = MakeExePath(kRows[index].name);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        path = ResolveFilePath(path);
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     t.present[index] = fd >= 0;
     if (fd < 0)
         return false;

@@ -34,6 +34,10 @@ namespace {
 using scene::Facet;
 
 WorldObject* g_cells[kCellCount] = {};
+// Land tiles placed and not yet taken out: a terrain build on a grid holding none looks for none.
+// Counted by the placement and removal of each tile rather than reset with the grid's heads, so
+// that a tile the heads forgot still counts until it is taken out (a count too high costs a look).
+int32_t g_placedLand = 0;
 constexpr WorldRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 struct CellBounds {
     WorldRect of[kCellCount];
@@ -130,19 +134,24 @@ void PlacementCell(const WorldObject* object, int32_t& x, int32_t& y)
     PlacementCellOf(object, object->IsMobile(), x, y);
 }
 
+// The grid's links, place and keys of an object, read as plain data.
+CellEntry* Entry(WorldObject* object) { return object; }
+
 void LinkAfter(WorldObject* object, WorldObject* predecessor, int32_t cell)
 {
+    CellEntry* e = Entry(object);
     if (predecessor) {
-        object->m_cellPrev = predecessor;
-        object->m_cellNext = predecessor->m_cellNext;
-        if (predecessor->m_cellNext)
-            predecessor->m_cellNext->m_cellPrev = object;
-        predecessor->m_cellNext = object;
+        CellEntry* p = Entry(predecessor);
+        e->m_cellPrev = predecessor;
+        e->m_cellNext = p->m_cellNext;
+        if (p->m_cellNext)
+            Entry(p->m_cellNext)->m_cellPrev = object;
+        p->m_cellNext = object;
     } else {
-        object->m_cellPrev = nullptr;
-        object->m_cellNext = g_cells[cell];
+        e->m_cellPrev = nullptr;
+        e->m_cellNext = g_cells[cell];
         if (g_cells[cell])
-            g_cells[cell]->m_cellPrev = object;
+            Entry(g_cells[cell])->m_cellPrev = object;
         g_cells[cell] = object;
     }
 }
@@ -210,19 +219,20 @@ void InsertFull(WorldObject* object, int32_t cell)
 
 void Unlink(WorldObject* object, int32_t expectedCell)
 {
-    if (object->m_cellNext)
-        object->m_cellNext->m_cellPrev = object->m_cellPrev;
-    if (object->m_cellPrev) {
-        object->m_cellPrev->m_cellNext = object->m_cellNext;
+    CellEntry* e = Entry(object);
+    if (e->m_cellNext)
+        Entry(e->m_cellNext)->m_cellPrev = e->m_cellPrev;
+    if (e->m_cellPrev) {
+        Entry(e->m_cellPrev)->m_cellNext = e->m_cellNext;
     } else if (expectedCell >= 0 && g_cells[expectedCell] == object) {
-        g_cells[expectedCell] = object->m_cellNext;
+        g_cells[expectedCell] = e->m_cellNext;
     } else {
         // The object's cell moved since it was linked (a step, a new overhang): find its head.
         for (WorldObject*& head : g_cells)
             if (head == object)
-                head = object->m_cellNext;
+                head = e->m_cellNext;
     }
-    object->m_cellNext = object->m_cellPrev = nullptr;
+    e->m_cellNext = e->m_cellPrev = nullptr;
 }
 
 void InvalidateUnlessCulled(const WorldObject* object)
@@ -325,58 +335,83 @@ void scene::PlaceObject(WorldObject* object)
 
 void scene::PlaceLand(LandTile* tile)
 {
-    if (tile->m_placed)
+    CellEntry* t = Entry(tile);
+    if (t->m_placed)
         tile->RemoveFromCellGrid();
-    tile->m_columnKey = tile->m_x - tile->m_y + Facet.mapWidth;
-    tile->m_rowKey = tile->m_x + tile->m_y;
-    const int32_t key = (tile->IsStretchedLand() ? tile->GetTopZ() : tile->m_z) - 1;
-    tile->m_altitudeKey = key;
-    const int32_t cell = CellIndexOf(tile->m_x, tile->m_y);
+    t->m_columnKey = t->m_x - t->m_y + Facet.mapWidth;
+    t->m_rowKey = t->m_x + t->m_y;
+    const int32_t key = (tile->IsStretchedLand() ? tile->GetTopZ() : t->m_z) - 1;
+    t->m_altitudeKey = key;
+    const int32_t cell = CellIndexOf(t->m_x, t->m_y);
     // InsertFull's rule for land: after every entry of a lower key and the land of its own.
     WorldObject* predecessor = nullptr;
-    for (WorldObject* r = g_cells[cell]; r; r = r->m_cellNext) {
-        if (r->m_altitudeKey > key || (r->m_altitudeKey == key && !r->IsLand()))
+    for (WorldObject* r = g_cells[cell]; r; r = Entry(r)->m_cellNext) {
+        const CellEntry* e = Entry(r);
+        if (e->m_altitudeKey > key || (e->m_altitudeKey == key && !e->m_land))
             break;
         predecessor = r;
     }
     LinkAfter(tile, predecessor, cell);
-    tile->m_placed = 1;
+    ++g_placedLand;
+    t->m_placed = 1;
     tile->ComputeScreenRect();
-    GrowCellBounds(cell, tile->m_screenRect);
+    GrowCellBounds(cell, t->m_screenRect);
     InvalidateUnlessCulled(tile);
 }
 
-void scene::ShiftPlacedLand(LandTile* tile, int32_t dx, int32_t dy)
+void scene::ShiftPlacedLand(CellEntry* tile, int32_t dx, int32_t dy)
 {
     // Nothing to invalidate: the shift that moves the tile has invalidated the whole view. The
     // rectangle, 22 pixels a column and a row of keys, moves as the keys do.
-    const int32_t x = tile->m_x + dx, y = tile->m_y + dy;
+    CellEntry* t = tile;
+    const int32_t x = t->m_x + dx, y = t->m_y + dy;
     const int32_t columnKey = x - y + Facet.mapWidth, rowKey = x + y;
-    const int32_t right = (columnKey - tile->m_columnKey) * 22, down = (rowKey - tile->m_rowKey) * 22;
-    tile->m_x = static_cast<int16_t>(x);
-    tile->m_y = static_cast<int16_t>(y);
-    tile->m_columnKey = columnKey;
-    tile->m_rowKey = rowKey;
-    WorldRect& r = tile->m_screenRect;
+    const int32_t right = (columnKey - t->m_columnKey) * 22, down = (rowKey - t->m_rowKey) * 22;
+    t->m_x = static_cast<int16_t>(x);
+    t->m_y = static_cast<int16_t>(y);
+    t->m_columnKey = columnKey;
+    t->m_rowKey = rowKey;
+    WorldRect& r = t->m_screenRect;
     r = {r.left + right, r.top + down, r.right + right, r.bottom + down};
     GrowCellBounds(CellIndexOf(x, y), r);
 }
 
 void scene::ReleaseAllLand()
 {
-    // Released as the walk meets them: a land tile's release takes nothing else with it, so the
-    // next link read before it stays good.
-    for (int32_t cell = 0; cell < kCellCount; ++cell)
-        for (WorldObject* o = g_cells[cell]; o;) {
-            WorldObject* next = o->m_cellNext;
-            if (o->IsLand()) {
-                InvalidateUnlessCulled(o);
-                Unlink(o, cell);
-                o->m_placed = 0;
+    // The whole grid at once: each cell's list is linked again over the entries that stay (most
+    // cells hold their land alone) instead of unlinking tile after tile from lists about to lose
+    // every tile, and whether the view takes rectangles is asked once. A land tile's release
+    // takes nothing else with it and reads no neighbour, so the walk's next link stays good.
+    const bool invalidate = !IsViewInvalidationRefused();
+    for (int32_t cell = 0; cell < kCellCount; ++cell) {
+        WorldObject* o = g_cells[cell];
+        if (o == nullptr)
+            continue;
+        WorldObject* kept = nullptr;
+        g_cells[cell] = nullptr;
+        while (o) {
+            CellEntry* e = Entry(o);
+            WorldObject* next = e->m_cellNext;
+            if (e->m_land) {
+                if (invalidate && !o->IsCulled())
+                    InvalidateObjectRect(o);
+                e->m_cellNext = e->m_cellPrev = nullptr;
+                e->m_placed = 0;
+                --g_placedLand;
                 o->Release();
+            } else {
+                e->m_cellPrev = kept;
+                if (kept)
+                    Entry(kept)->m_cellNext = o;
+                else
+                    g_cells[cell] = o;
+                kept = o;
             }
             o = next;
         }
+        if (kept)
+            Entry(kept)->m_cellNext = nullptr;
+    }
 }
 
 void scene::PlaceSlice(SpriteSlice* slice)
@@ -395,6 +430,7 @@ void scene::RemoveObject(WorldObject* object)
             return;
         InvalidateUnlessCulled(object);
         Unlink(object, CellIndexOf(object->m_x, object->m_y));
+        --g_placedLand;
         object->m_placed = 0;
         return;
     }
@@ -463,6 +499,17 @@ void SetSceneFacetSize(int32_t mapWidth, int32_t mapHeight, int32_t wrapWidth, i
 
 int32_t GetSceneFacetWidth() { return Facet.mapWidth; }
 
+bool scene::AnyLandPlaced() { return g_placedLand > 0; }
+
+bool scene::HasLandAt(int32_t x, int32_t y)
+{
+    // The place first: an entry of another place (a cell holds every 64th) is passed at once.
+    for (const CellEntry* e = Entry(g_cells[CellIndexOf(x, y)]); e; e = Entry(e->m_cellNext))
+        if (e->m_x == x && e->m_y == y && e->m_land)
+            return true;
+    return false;
+}
+
 WorldObject* GetCellHead(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cells[cell] : nullptr; }
 
 WorldRect GetCellBounds(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cellBounds.of[cell] : kNoBounds; }
@@ -503,10 +550,11 @@ void FlushCellAt(int32_t cell)
     bool placePlayer = false;
     WorldObject* entry = g_cells[cell];
     while (entry) {
-        WorldObject* next = entry->m_cellNext;
-        if (entry->IsLand()) {
+        WorldObject* next = Entry(entry)->m_cellNext;
+        if (Entry(entry)->m_land) {
             // Land takes nothing else with it: the walk goes on from the next entry.
             Unlink(entry, cell);
+            --g_placedLand;
             entry->m_placed = 0;
             if (g_flushedPlainLand == nullptr)
                 entry->Release();

@@ -43,9 +43,13 @@ void RemoveObject(WorldObject* object);
 // A placed land tile moved by whole grid sides (dx and dy multiples of 64) in the world: it keeps
 // its cell and, its key being its altitude, its place in the cell; only its draw keys and screen
 // rectangle follow. For a shift that has invalidated the whole view.
-void ShiftPlacedLand(LandTile* tile, int32_t dx, int32_t dy);
+void ShiftPlacedLand(CellEntry* tile, int32_t dx, int32_t dy);
 // Takes every land tile out of the grid and releases it; the other objects stay linked.
 void ReleaseAllLand();
+// Whether any land tile is linked into the grid.
+bool AnyLandPlaced();
+// Whether a land tile of map position (x, y) is linked into the grid.
+bool HasLandAt(int32_t x, int32_t y);
 // Links a slice into its cell with the slice rule, marks it placed and invalidates it.
 void PlaceSlice(SpriteSlice* slice);
 

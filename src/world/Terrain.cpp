@@ -76,15 +76,6 @@ void CentreViewOnMapCenter()
     ViewOffset.y = (MapCenterX + MapCenterY) * 22 - MapCenterZ * 4 - GetGameAreaHalfHeight();
 }
 
-bool HasLandTileAt(int32_t x, int32_t y)
-{
-    // The place first: an entry of another place (a cell holds every 64th) costs no call.
-    for (WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext)
-        if (o->m_x == x && o->m_y == y && o->IsLand())
-            return true;
-    return false;
-}
-
 // Switches the z-cut on while the view sinks below the land of its own cell.
 void UpdateZCut()
 {
@@ -240,14 +231,15 @@ void RebuildTerrain()
     {
         // The tiles of the cells the window leaves are placed again in the cells it enters.
         const terrain::ReusedLandScope reused;
-        // After a whole flush no cell holds land to look for.
-        const bool flushed = MoveCellWindow();
+        // After a whole flush, or on a grid whose land was all released, no cell holds land to
+        // look for.
+        const bool flushed = MoveCellWindow() || !scene::AnyLandPlaced();
         LoadStaticsWindow();
         bool wrapped = MapCenterX < WrapWidth;
         const terrain::AltitudeMemoScope memo;
         for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y)
             for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius; ++x)
-                if (flushed || !HasLandTileAt(x, y)) {
+                if (flushed || !scene::HasLandAt(x, y)) {
                     if (wrapped)
                         terrain::CreateLandTileWrapped(x, y);
                     else
@@ -270,9 +262,9 @@ void ShiftWorldObjects(int32_t dx, int32_t dy)
     // visit, and it must move once. Slices are left out; their owner cuts them anew.
     std::vector<WorldObject*> objects;
     for (int32_t cell = 0; cell < kCellCount; ++cell)
-        for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
-            if (sameCells && o->IsLand())
-                scene::ShiftPlacedLand(static_cast<LandTile*>(o), dx, dy);
+        for (WorldObject* o = GetCellHead(cell); o; o = static_cast<CellEntry*>(o)->m_cellNext) {
+            if (sameCells && static_cast<CellEntry*>(o)->m_land)
+                scene::ShiftPlacedLand(o, dx, dy);
             else if (!o->IsSpriteSlice())
                 objects.push_back(o);
         }

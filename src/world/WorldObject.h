@@ -22,6 +22,7 @@ class MultiComponentList;
 class ContainerItem;
 class Mobile;
 class PlayerMobile;
+class WorldObject;
 
 struct WorldRect {
     int32_t left = 0;
@@ -36,7 +37,26 @@ inline constexpr uint32_t PackXY(int32_t x, int32_t y)
     return (static_cast<uint32_t>(x) & 0xFFFF) | (static_cast<uint32_t>(y) & 0xFFFF) << 16;
 }
 
-class WorldObject {
+// What the cell grid keeps of every object: its links, place and keys. A plain struct that
+// WorldObject derives from, so that the walks over thousands of grid entries (a view's land is
+// over 1,300 tiles, built, looked up and released whole) read them as plain data, without the
+// dynamic-type checks the sanitized builds put on every member read through a polymorphic
+// pointer. m_land is IsLand() kept as data, set by the land tile's constructor.
+struct CellEntry {
+    WorldRect m_screenRect;
+    WorldObject* m_cellNext = nullptr;
+    WorldObject* m_cellPrev = nullptr;
+    int32_t m_placed = 0;
+    int16_t m_x = 0;
+    int16_t m_y = 0;
+    int16_t m_z = 0;
+    bool m_land = false;
+    int32_t m_columnKey = 0;
+    int32_t m_rowKey = 0;
+    int32_t m_altitudeKey = 0;
+};
+
+class WorldObject : public CellEntry {
 public:
     WorldObject();
     virtual ~WorldObject();
@@ -90,16 +110,6 @@ public:
     virtual void GetScreenPoint(int32_t& x, int32_t& y) const;
 
     uint32_t m_validity = 0;
-    WorldRect m_screenRect;
-    WorldObject* m_cellNext = nullptr;
-    WorldObject* m_cellPrev = nullptr;
-    int32_t m_placed = 0;
-    int16_t m_x = 0;
-    int16_t m_y = 0;
-    int16_t m_z = 0;
-    int32_t m_columnKey = 0;
-    int32_t m_rowKey = 0;
-    int32_t m_altitudeKey = 0;
     // Overhead texts, shown by the text windows the world tells (SceneObserver::OnTextOverObject).
     // Add: while two or more texts are up, the oldest without the keep flag goes first. Replace:
     // every text without the keep flag goes first.

@@ -45,6 +45,7 @@ void WorldObject::RemoveFromCellGrid() { scene::RemoveObject(this); }
 
 LandTile::LandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z) : m_landGraphic(landGraphic)
 {
+    m_land = true;
     m_x = static_cast<int16_t>(x);
     m_y = static_cast<int16_t>(y);
     m_z = static_cast<int16_t>(z);

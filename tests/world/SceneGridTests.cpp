@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include "core/Memory.h"
 #include "world/SpriteSlice.h"
 
 #include <functional>
@@ -151,6 +152,38 @@ TEST_F(SceneTest, FlushKeepsMapStaticsAndPlacesThePlayerAgain)
     EXPECT_NE(std::find(list.begin(), list.end(), wall), list.end());
     EXPECT_NE(std::find(list.begin(), list.end(), player), list.end());
     EXPECT_EQ(player->m_placed, 1);
+}
+
+// The object-grid flush releases the land of every cell at once: what stays is linked again in
+// its order, both ways, whether land stood before, between or after it, and in cells holding
+// land alone nothing is left. A step afterwards finds no land to keep.
+TEST_F(SceneTest, FlushingTheObjectGridReleasesAllLandAndKeepsTheItemsLinked)
+{
+    // Cell (5, 5) also holds the places 64 columns and rows on.
+    LandTile* first = PlaceLand(fixtures::kSceneGrass, 5, 5, -5);
+    Item* low = CreateItem(0x40000001, fixtures::kSceneFloor, 0);
+    low->PlaceAt(PackXY(5, 5), 0);
+    LandTile* between = PlaceLand(fixtures::kSceneGrass, 69, 5, 10);
+    Item* high = CreateItem(0x40000002, fixtures::kSceneFloor, 0);
+    high->PlaceAt(PackXY(5, 69), 20);
+    LandTile* last = PlaceLand(fixtures::kSceneGrass, 69, 69, 40);
+    LandTile* alone = PlaceLand(fixtures::kSceneGrass, 6, 6, 0);
+    ASSERT_EQ(CellList(5, 5), (std::vector<WorldObject*>{first, low, between, high, last}));
+
+    FlushObjectGrid();
+    for (const WorldObject* tile : {first, between, last, alone})
+        EXPECT_FALSE(IsValidObject(tile));
+    EXPECT_EQ(CellList(5, 5), (std::vector<WorldObject*>{low, high}));
+    EXPECT_EQ(low->m_cellPrev, nullptr);
+    EXPECT_EQ(high->m_cellPrev, low);
+    EXPECT_EQ(high->m_cellNext, nullptr);
+    EXPECT_EQ(GetCellHead(CellIndexOf(6, 6)), nullptr);
+    EXPECT_EQ(GetPoolStats(PoolKind::Land).live, 0);
+
+    // The items still leave their cell as placed objects do.
+    low->RemoveFromCellGrid();
+    EXPECT_EQ(CellList(5, 5), (std::vector<WorldObject*>{high}));
+    EXPECT_EQ(high->m_cellPrev, nullptr);
 }
 
 TEST_F(SceneTest, ZCutCullsWhatStandsAboveTheLimit)

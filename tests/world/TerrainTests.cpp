@@ -306,6 +306,43 @@ TEST_F(TerrainFilesTest, LandPlacedAgainAfterAJumpIsAsNewlyBuilt)
     }
 }
 
+// A step after the grid lost all its land (a flush that kept the window where it was) builds
+// the whole square, each place once; a step with the land in place adds only what it enters.
+TEST_F(TerrainFilesTest, AStepBuildsEachPlaceOfTheSquareOnceWhateverLandTheGridKept)
+{
+    auto landCounts = [] {
+        std::map<std::pair<int32_t, int32_t>, int32_t> counts;
+        for (int32_t cell = 0; cell < kCellCount; ++cell)
+            for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext)
+                if (o->IsLand())
+                    ++counts[{o->m_x, o->m_y}];
+        return counts;
+    };
+    auto expectSquareOnce = [&](int32_t centerX, int32_t centerY) {
+        const auto counts = landCounts();
+        int32_t missing = 0, doubled = 0;
+        for (int32_t y = centerY - 18; y <= centerY + 18; ++y)
+            for (int32_t x = centerX - 18; x <= centerX + 18; ++x) {
+                auto found = counts.find({x, y});
+                missing += found == counts.end();
+                doubled += found != counts.end() && found->second > 1;
+            }
+        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(doubled, 0);
+    };
+    EnterAt(1000, 1000);
+    FlushCellGrid();
+    ASSERT_TRUE(landCounts().empty());
+    m_player->PlaceAt(PackXY(1001, 1000), GetMapAltitude(1001, 1000));
+    MoveView(1, 0, GetMapAltitude(1001, 1000));
+    expectSquareOnce(1001, 1000);
+    const size_t afterRebuild = landCounts().size();
+    MoveView(0, 1, GetMapAltitude(1001, 1001));
+    expectSquareOnce(1001, 1001);
+    // One row of 37 entered; the window kept the row that left.
+    EXPECT_EQ(landCounts().size(), afterRebuild + 37);
+}
+
 // Each build of the land square reads the map it is built on: the same place on a flat facet
 // and back on the hilly one, the altitudes of the build before must not carry over.
 TEST_F(TerrainFilesTest, ABuildOnAnotherFacetReadsThatFacetsAltitudes)

@@ -392,13 +392,12 @@ TEST(RleBlit, DamagedRecordsDrawTheSameAtEveryLevel)
         const auto width = static_cast<int32_t>(8 + rng() % 60), height = static_cast<int32_t>(4 + rng() % 12);
         std::vector<std::vector<fixtures::ArtRun>> rows(static_cast<size_t>(height));
         for (auto& row : rows)
-            for (int32_t column = 0, runs = static_cast<int32_t>(rng() % 9); runs > 0; --runs) {
+            for (auto runs = static_cast<int32_t>(rng() % 9); runs > 0; --runs) {
                 fixtures::ArtRun run;
                 run.xOffset = static_cast<uint16_t>(rng() % 3);
                 const auto length = static_cast<int32_t>(1 + (rng() % 4 == 0 ? rng() % 40 : rng() % 8));
                 for (int32_t i = 0; i < length; ++i)
                     run.pixels.push_back(static_cast<uint16_t>(rng() % 9 == 0 ? 0 : 1 + rng() % 0x7FFF));
-                column += run.xOffset + length;
                 row.push_back(std::move(run));
             }
         std::vector<uint8_t> bytes = fixtures::MakeArtRecord(width, height, rows);

@@ -4,6 +4,7 @@
 #include "core/Memory.h"
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
+#include "graphics/KeptArt.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/UnicodeFonts.h"
@@ -12,8 +13,7 @@
 #include "ui/MouseInput.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
+#include <climits>
 
 namespace {
 
@@ -45,51 +45,13 @@ bool Inside(const ScreenRect& r, int32_t x, int32_t y)
 
 HtmlLinkServices* g_linkServices = nullptr;
 
-// A view's frame composed over a clear picture of the frame's area, with what it was made from.
-// The help window shows every page through one view and a server's layout opens views of the
-// same size again and again: each redraw drew every piece of the frame anew, hundreds for a
-// window and thousands for a large view, where one copy of the composed frame does.
-struct ComposedFrame {
-    int32_t base = -1, width = 0, height = 0;
-    bool is565 = false;
-    std::vector<std::vector<uint8_t>> records; // the pieces' records, each with its size
-    std::vector<uint16_t> pixels;              // width x height, 0 where no piece draws
-    uint32_t lastUse = 0;
-};
-
-// Frames larger than a screen are drawn piece by piece each time rather than kept.
+// Frames larger than a screen are drawn piece by piece each time rather than kept. The help
+// window shows every page through one view and a server's layout opens views of the same size
+// again and again: each redraw drew every piece of the frame anew, hundreds for a window and
+// thousands for a large view, where one copy of the kept composed frame does.
 constexpr size_t kKeptFramePixels = 1024 * 768;
-constexpr size_t kKeptFrames = 4;
-
-// Each of the nine pieces as the frame is made from it: its record's bytes, then its width and
-// height.
-std::vector<uint8_t> FramePieceRecord(int32_t id)
-{
-    GumpArtRecord record;
-    if (!FindGumpArt(id, record))
-        return {};
-    std::vector<uint8_t> bytes(record.bytes, record.bytes + record.size);
-    for (int32_t side : {record.width, record.height})
-        for (int32_t shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<uint8_t>(side >> shift));
-    return bytes;
-}
-
-bool SamePieceRecord(int32_t id, const std::vector<uint8_t>& kept)
-{
-    GumpArtRecord record;
-    if (!FindGumpArt(id, record))
-        return kept.empty();
-    if (kept.size() != record.size + 8)
-        return false;
-    int32_t width = 0, height = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8) {
-        width |= int32_t{kept[record.size + static_cast<size_t>(shift / 8)]} << shift;
-        height |= int32_t{kept[record.size + 4 + static_cast<size_t>(shift / 8)]} << shift;
-    }
-    return width == record.width && height == record.height &&
-           (record.size == 0 || std::memcmp(kept.data(), record.bytes, record.size) == 0);
-}
+// Tells a view's kept frame from the other kept window art.
+constexpr int32_t kKeptHtmlFrameTag = INT32_MIN + 0x4854;
 
 } // namespace
 
@@ -251,39 +213,17 @@ void HtmlGump::DrawFrame(uint16_t* pixels)
         row(6, 7, 8, m_height - h1);
     };
     const size_t area = static_cast<size_t>(a) * static_cast<size_t>(m_height);
-    if (a == 0 || area > kKeptFramePixels) {
+    if (area == 0 || area > kKeptFramePixels) {
         compose(pixels, m_stride);
         return;
     }
-    static std::vector<ComposedFrame> kept(kKeptFrames);
-    static uint32_t uses = 0;
-    const bool is565 = IsUse565();
-    auto sameRecords = [&](const ComposedFrame& k) {
-        for (int32_t i = 0; i < 9; ++i)
-            if (!SamePieceRecord(frameBase + i, k.records[static_cast<size_t>(i)]))
-                return false;
-        return true;
-    };
-    ComposedFrame* frame = nullptr;
-    for (ComposedFrame& k : kept)
-        if (k.base == frameBase && k.width == a && k.height == m_height && k.is565 == is565 && sameRecords(k))
-            frame = &k;
-    if (frame == nullptr) {
-        frame = &*std::min_element(kept.begin(), kept.end(),
-                                   [](const ComposedFrame& l, const ComposedFrame& r) { return l.lastUse < r.lastUse; });
-        frame->base = frameBase;
-        frame->width = a;
-        frame->height = m_height;
-        frame->is565 = is565;
-        frame->records.clear();
-        for (int32_t i = 0; i < 9; ++i)
-            frame->records.push_back(FramePieceRecord(frameBase + i));
-        frame->pixels.assign(area, 0);
-        compose(frame->pixels.data(), a);
-    }
-    frame->lastUse = ++uses;
+    const int32_t key[] = {kKeptHtmlFrameTag, frameBase, a, m_height};
+    int32_t arts[9];
+    for (int32_t i = 0; i < 9; ++i)
+        arts[i] = frameBase + i;
+    const KeptArt& frame = KeptComposedArt(key, arts, a, m_height, [&](uint16_t* to) { compose(to, a); });
     for (int32_t y = 0; y < m_height; ++y)
-        SpanCopyOpaque(pixels + static_cast<size_t>(y) * m_stride, frame->pixels.data() + static_cast<size_t>(y) * a, a);
+        SpanCopyOpaque(pixels + static_cast<size_t>(y) * m_stride, frame.pixels.data() + static_cast<size_t>(y) * a, a);
 }
 
 void HtmlGump::InvertTextRect()

@@ -4,7 +4,7 @@ set(FACE_graphics
     AnimationFrames.h ArtImages.h AsciiFonts.h BackBuffer.h ColorTables.h GumpArt.h
     GumpComposition.h Hues.h LandRaster.h RleBlit.h Screen.h ScreenRect.h Spans.h
     SurfacePrimitives.h TextStyle.h UnicodeFonts.h
-    IntRing.h)
+    IntRing.h KeptArt.h)
 set(FACE_world
     AnimData.h AnimationTicker.h BodyTables.h EffectPackets.h Effects.h HouseDesignState.h
     ItemOperations.h Items.h Light.h Mobile.h MobileFrames.h MultiPreview.h Multis.h ObjectUpdates.h
@@ -24,7 +24,7 @@ set(FACE_gumps/character CharacterGumps.h IconGumps.h SpellbookGump.h Spells.h O
     HueGump.h)
 set(FACE_gumps/interaction BookGump.h InteractionGumps.h InteractionPackets.h Journal.h
     LocalizedBark.h OverheadText.h SpeechLabel.h SystemMessages.h BulletinBoard.h
-    GenericGump.h KeptArt.h)
+    GenericGump.h)
 set(FACE_html Html.h)
 set(FACE_services Help.h ServiceSocket.h Browser.h PopupText.h GmQueue.h)
 set(FACE_media Music.h Sound.h SoundPackets.h Video.h VideoSequence.h)

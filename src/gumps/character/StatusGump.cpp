@@ -3,7 +3,7 @@
 #include "graphics/SurfacePrimitives.h"
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/interaction/InteractionGumps.h"
-#include "gumps/interaction/KeptArt.h"
+#include "graphics/KeptArt.h"
 
 #include "core/Memory.h"
 #include "core/NameValidation.h"

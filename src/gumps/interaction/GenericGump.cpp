@@ -1,6 +1,6 @@
 #include "gumps/interaction/GenericGump.h"
 #include "gumps/interaction/GenericGumpArt.h"
-#include "gumps/interaction/KeptArt.h"
+#include "graphics/KeptArt.h"
 
 #include "core/CheckedMath.h"
 #include "core/DefTables.h"

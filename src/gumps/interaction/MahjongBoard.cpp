@@ -13,7 +13,7 @@
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
-#include "gumps/interaction/KeptArt.h"
+#include "graphics/KeptArt.h"
 #include "gumps/interaction/MahjongText.h"
 #include "platform/Platform.h"
 #include "services/ServiceSocket.h"

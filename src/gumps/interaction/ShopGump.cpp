@@ -13,7 +13,7 @@
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
 #include "gumps/interaction/InteractionGumps.h"
-#include "gumps/interaction/KeptArt.h"
+#include "graphics/KeptArt.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "html/Html.h"
 #include "net/GameConnection.h"

@@ -6,7 +6,7 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
-#include "gumps/interaction/KeptArt.h"
+#include "graphics/KeptArt.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"

@@ -1,4 +1,4 @@
-#include "gumps/interaction/KeptArt.h"
+#include "graphics/KeptArt.h"
 
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"

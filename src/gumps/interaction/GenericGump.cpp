@@ -768,11 +768,17 @@ GenericGump::~GenericGump()
     // The views are children of the gump, deleted with it by the base.
     focused = pressed = nullptr;
     elements.clear();
+    LeaveImage();
+}
+
+void GenericGump::LeaveImage()
+{
     if (m_imageCount > 0 && m_images[0].block != nullptr) {
         KeepSpareImage(m_images[0].block, ScreenRect{inkedLeft, inkedTop, inkedRight, inkedBottom},
                        m_images[0].block == m_adoptedBlock ? m_adoptedClean : 0);
         m_images[0].block = nullptr;
     }
+    m_adoptedBlock = nullptr;
 }
 
 bool GenericGump::AdoptSpareImage(int32_t width, int32_t height)
@@ -933,9 +939,14 @@ void GenericGump::DrawElements()
     if (image != nullptr && GumpBlockWidth(image) == width && GumpBlockHeight(image) == height)
         FillPixelRect(GumpBlockPixels(image), width, width, height, inkedLeft, inkedTop, inkedRight - inkedLeft,
                       inkedBottom - inkedTop, 0);
-    else if (image != nullptr || !AdoptSpareImage(width, height)) {
-        m_adoptedBlock = nullptr;
-        EnsureImageBlock(0, width, height);
+    else {
+        // A picture of another size (pages of other reaches shown in turn) is left as the spare
+        // and taken back when it holds the new one: made afresh at each change, a 4096 x 4096
+        // page and a smaller one shown by turns had the system map, fault in and unmap the large
+        // picture at every turn of the page.
+        LeaveImage();
+        if (!AdoptSpareImage(width, height))
+            EnsureImageBlock(0, width, height);
     }
     inkedLeft = inkedTop = inkedRight = inkedBottom = 0;
     DrawShownElements();

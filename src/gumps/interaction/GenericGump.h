@@ -219,6 +219,8 @@ private:
     // Takes the picture a closed server gump left, when it holds width x height, as image 0; false
     // (nothing changed) when there is none that fits or the gump has a picture.
     bool AdoptSpareImage(int32_t width, int32_t height);
+    // Hands image 0 on as the spare picture (or frees it when the spare is larger), leaving none.
+    void LeaveImage();
     uint16_t* ImagePixels();
 
     // The spare picture taken as image 0, and its entries known to be 0 outside the drawn part:

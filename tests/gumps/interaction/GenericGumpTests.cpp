@@ -603,6 +603,42 @@ TEST_F(GenericFormTest, AGumpTakingAClosedOnesPictureShowsOnlyItsOwnElements)
     delete g;
 }
 
+// Pages of different reaches shown in turn: each shows what it showed first, with nothing left of
+// the other page's picture (the larger picture drawn in its far corner, the smaller in its own).
+TEST_F(GenericFormTest, PagesOfOtherSizesShownInTurnShowOnlyTheirOwnElements)
+{
+    fixtures::GumpLayout l;
+    l.Command("page", {1});
+    l.Command("button", {0, 0, 7000, 7001, 0, 2, 0});
+    l.Command("gumppictiled", {280, 180, 40, 30, 2510});
+    l.Command("gumppic", {560, 400, 2510});
+    l.Command("page", {2});
+    l.Command("button", {0, 0, 7000, 7001, 0, 1, 0});
+    l.Command("gumppictiled", {20, 30, 300, 20, 2510});
+    GenericGump* g = Open(l);
+    ASSERT_NE(g, nullptr);
+    const auto picture = [&] {
+        const uint16_t* pixels = g->Pixels();
+        return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(g->m_width) * g->m_height);
+    };
+    const std::vector<uint16_t> large = picture();
+    ClickAt(g, 2, 2);
+    const std::vector<uint16_t> small = picture();
+    ASSERT_LT(small.size(), large.size());
+    for (int32_t turn = 0; turn < 3; ++turn) {
+        ClickAt(g, 2, 2);
+        EXPECT_EQ(picture(), large) << "turn " << turn;
+        ClickAt(g, 2, 2);
+        EXPECT_EQ(picture(), small) << "turn " << turn;
+    }
+    delete g;
+    // The next gump takes what the pages left and shows only its own elements.
+    g = Open(l);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(picture(), large);
+    delete g;
+}
+
 // A closed gump's picture is handed on only as far as it is known to be clear: one made from a
 // block another window left (never cleared past the part the gump used) is not handed to a
 // larger gump, which would show what that window drew.

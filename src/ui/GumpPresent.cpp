@@ -28,6 +28,11 @@ struct SavedArea {
 };
 
 std::vector<SavedArea> g_saves;
+// The larger areas saved whole in the current piece, which a later save need not copy again.
+constexpr size_t kTrimmingAreas = 8;
+constexpr int64_t kTrimmedFrom = 4096; // pixels
+ScreenRect g_pieceAreas[kTrimmingAreas];
+size_t g_pieceAreaCount = 0;
 // The ring index of the current piece's screen pixel (0, 0), and the piece being drawn.
 int64_t g_pieceBase = 0;
 ScreenRect g_pieceClip{};
@@ -67,6 +72,7 @@ void RestoreBackgrounds()
     for (auto it = g_saves.rbegin(); it != g_saves.rend(); ++it)
         CopyArea(*it, false);
     g_saves.clear();
+    g_pieceAreaCount = 0;
 }
 
 void ShowHoverTooltip()
@@ -108,6 +114,7 @@ void DrawPiece(const ScreenRect& rect)
     g_pieceBase = first;
     g_pieceClip = rect;
     g_pieceCovered = false;
+    g_pieceAreaCount = 0;
     // The gumps see the ring unrolled from the screen's top-left; only this piece is touched.
     SetGumpTarget(BackBuffer.pixels + first, w, h);
 
@@ -137,10 +144,79 @@ bool TooltipDue(Gump* gump, const WString& text, uint32_t now, uint32_t delay)
     return false;
 }
 
+namespace {
+
+int64_t AreaOf(const ScreenRect& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
+
+// The parts of area outside every larger area saved whole earlier in the piece, at most
+// kMostParts of them (false, and parts undefined, when there would be more). Every save of a
+// piece is taken before any gump draws in it, so a pixel saved once holds what every later save
+// would hold, and restoring it once restores it: windows laid over one another copied their
+// common part to the save and back once for each of them, every frame.
+constexpr size_t kMostParts = 16;
+bool PartsNotYetSaved(const ScreenRect& area, ScreenRect (&parts)[kMostParts], size_t& count)
+{
+    count = 0;
+    parts[count++] = area;
+    for (size_t k = 0; k < g_pieceAreaCount; ++k) {
+        const ScreenRect& saved = g_pieceAreas[k];
+        ScreenRect next[kMostParts];
+        size_t nextCount = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const ScreenRect& p = parts[i];
+            const int32_t top = std::max(p.top, saved.top), bottom = std::min(p.bottom, saved.bottom);
+            const int32_t left = std::max(p.left, saved.left), right = std::min(p.right, saved.right);
+            ScreenRect pieces[4];
+            size_t n = 0;
+            if (left >= right || top >= bottom) {
+                pieces[n++] = p;
+            } else {
+                // Above and below the saved area across the part, beside it within its rows.
+                if (p.top < top)
+                    pieces[n++] = {p.left, p.top, p.right, top};
+                if (bottom < p.bottom)
+                    pieces[n++] = {p.left, bottom, p.right, p.bottom};
+                if (p.left < left)
+                    pieces[n++] = {p.left, top, left, bottom};
+                if (right < p.right)
+                    pieces[n++] = {right, top, p.right, bottom};
+            }
+            if (nextCount + n > kMostParts)
+                return false;
+            for (size_t j = 0; j < n; ++j)
+                next[nextCount++] = pieces[j];
+        }
+        std::copy(next, next + nextCount, parts);
+        count = nextCount;
+    }
+    return true;
+}
+
+void SaveArea(const ScreenRect& r)
+{
+    SavedArea saved{g_pieceBase + int64_t{r.top} * BackBuffer.width + r.left, r.right - r.left, r.bottom - r.top};
+    CopyArea(saved, true);
+    g_saves.push_back(saved);
+}
+
+} // namespace
+
 bool RecordBackgroundSave(const ScreenRect& area)
 {
     if (g_pieceCovered)
         return true;
+    if (AreaOf(area) >= kTrimmedFrom) {
+        ScreenRect parts[kMostParts];
+        size_t count = 0;
+        // The list keeps its last entry for the whole piece, as below.
+        if (PartsNotYetSaved(area, parts, count) && g_saves.size() + count + 1 < static_cast<size_t>(kMaxBackgroundSaves)) {
+            for (size_t i = 0; i < count; ++i)
+                SaveArea(parts[i]);
+            if (g_pieceAreaCount < kTrimmingAreas)
+                g_pieceAreas[g_pieceAreaCount++] = area;
+            return true;
+        }
+    }
     // The last entry is kept for the whole piece: once the list fills up, the rest of the piece
     // is saved in one area, so no gump pixels are left behind after the frame.
     bool last = g_saves.size() + 1 >= static_cast<size_t>(kMaxBackgroundSaves);

@@ -241,6 +241,43 @@ TEST_F(GumpTreeTest, RectangleAcrossTheRingWrapIsDrawnInFourPiecesAndPresentedOn
     EXPECT_TRUE(std::equal(before.begin(), before.end(), BackBuffer.pixels));
 }
 
+// Windows over one another, one inside another, one the same as another and some across the
+// ring's wrap: each pixel shows the window on top there, and after the frame the back buffer
+// holds only what lay under them.
+TEST_F(GumpTreeTest, WindowsOverOneAnotherAreShownAndTakenBackOut)
+{
+    ViewWrapOffset = 640 * 480 - (200 * 640 + 100);
+    for (int32_t i = 0; i < 640 * 480; ++i)
+        BackBuffer.pixels[i] = static_cast<uint16_t>((i * 5 + 3) & 0x7FFF);
+    const std::vector<uint16_t> before(BackBuffer.pixels, BackBuffer.end);
+    struct Window {
+        int32_t x, y, w, h;
+        uint16_t colour;
+    } windows[] = {{20, 20, 300, 200, 0x1111},  {40, 40, 100, 80, 0x2222},  {200, 100, 300, 250, 0x3333},
+                   {20, 20, 300, 200, 0x4444},  {0, 150, 640, 100, 0x5555}, {10, 400, 30, 30, 0x6666},
+                   {500, 300, 140, 180, 0x7777}};
+    std::vector<std::pair<const Gump*, uint16_t>> colours;
+    for (const Window& w : windows) {
+        auto* window = new TestGump(w.x, w.y, w.w, w.h, w.colour);
+        AttachGump(window, nullptr);
+        colours.emplace_back(window, w.colour);
+    }
+    Present();
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 480; y += 3)
+        for (int32_t x = 0; x < 640; x += 3) {
+            const Gump* top = FindGumpAt(x, y, nullptr, 0);
+            uint16_t expected = before[static_cast<size_t>((int64_t{RingStartOffset()} + y * 640 + x) % (640 * 480))];
+            for (const auto& [window, colour] : colours)
+                if (window == top)
+                    expected = colour;
+            wrong += Shown(x, y) != expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), BackBuffer.pixels));
+    EXPECT_EQ(PendingBackgroundSaves(), 0);
+}
+
 TEST_F(GumpTreeTest, AFullSaveListStillLeavesNoGumpPixelsBehind)
 {
     std::fill(BackBuffer.pixels, BackBuffer.end, uint16_t{0x0042});

@@ -14,6 +14,7 @@
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
 #include "graphics/Hues.h"
+#include "graphics/KeptArt.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
 #include "net/Dispatcher.h"
@@ -157,7 +158,8 @@ PartyGump::PartyGump()
     m_stride = (m_width + 7) & ~7;
     m_x = (BackBuffer.width - m_width) / 2;
     m_y = (BackBuffer.height - kWindowHeight) / 2;
-    EnsureImageBlock(0, m_width, m_height);
+    // Made uncleared: the first frame lays the whole picture.
+    EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
     g_lastLootState = GetPartyMemberTable().canLoot;
     CreateControls();
     AttachGump(this, nullptr);
@@ -174,7 +176,7 @@ PartyGump::~PartyGump()
         g_frameOf = nullptr;
 }
 
-void PartyGump::DrawFrame(bool onClearPicture)
+void PartyGump::DrawFrame(bool onNewPicture)
 {
     m_drawnFrom.clear();
     m_labelsDrawn = -1;
@@ -190,10 +192,18 @@ void PartyGump::DrawFrame(bool onClearPicture)
     g_frameOf = this;
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
-    // Over a picture still all clear, laying the frame's opaque pixels is copying its rows whole.
-    void (*copyRow)(uint16_t*, const uint16_t*, int32_t) = onClearPicture ? SpanCopy : SpanCopyOpaque;
-    for (int32_t y = 0; y < h; ++y)
-        copyRow(pixels + static_cast<size_t>(y) * m_stride, frame.pixels.data() + static_cast<size_t>(y) * kWindowWidth, w);
+    // Over a picture not drawn on yet, the frame's rows are copied whole and the rest of the
+    // picture cleared, as laying the frame's opaque pixels over a clear picture leaves it.
+    void (*copyRow)(uint16_t*, const uint16_t*, int32_t) = onNewPicture ? SpanCopy : SpanCopyOpaque;
+    const int32_t rows = GumpBlockHeight(block);
+    for (int32_t y = 0; y < h; ++y) {
+        uint16_t* row = pixels + static_cast<size_t>(y) * m_stride;
+        copyRow(row, frame.pixels.data() + static_cast<size_t>(y) * kWindowWidth, w);
+        if (onNewPicture)
+            FillPixels(row + w, static_cast<size_t>(m_stride - w), 0);
+    }
+    if (onNewPicture)
+        FillPixels(pixels + static_cast<size_t>(h) * m_stride, static_cast<size_t>(rows - h) * m_stride, 0);
 }
 
 void PartyGump::CreateControls()
@@ -248,14 +258,19 @@ void PartyGump::RemoveLeaderButton()
     leaderButton = nullptr;
 }
 
-void PartyGump::DrawMemberRow(int32_t row)
+void PartyGump::DrawMemberRow(int32_t row, const KeptArt& art)
 {
     uint16_t* block = ImageBlock(0);
     if (block == nullptr || row < 0 || row >= 10)
         return;
-    const int32_t rowW = ArtWidth(kRowArt), rowH = ArtHeight(kRowArt);
+    const int32_t rowW = art.width, rowH = art.height;
     const int32_t left = (kWindowWidth - rowW) / 2 + 45, top = 50 + 25 * row;
-    DrawGump(SpanCopyOpaque, kRowArt, left, top, GumpBlockPixels(block), m_stride, GumpBlockHeight(block));
+    const int32_t x0 = std::max(left, 0), x1 = std::min(left + art.width, m_stride);
+    const int32_t y0 = std::max(top, 0), y1 = std::min(top + art.height, GumpBlockHeight(block));
+    uint16_t* pixels = GumpBlockPixels(block);
+    for (int32_t y = y0; y < y1 && x0 < x1; ++y)
+        SpanCopyOpaque(pixels + static_cast<size_t>(y) * m_stride + x0,
+                       art.pixels.data() + static_cast<size_t>(y - top) * art.width + (x0 - left), x1 - x0);
     const PartyMember& member = GetPartyMemberTable().members[row];
     char name[31] = {};
     std::memcpy(name, member.name, 30);
@@ -366,8 +381,11 @@ void PartyGump::Draw(const ScreenRect& clip)
         ClearLabels();
     m_labelsDrawn = labels;
     m_drawnFrom = std::move(from);
+    // The rows' art decoded once for the program and laid over the frame as drawing it there
+    // would: the ten rows decoded it ten times for every manifest opened.
+    const KeptArt& rowArt = KeptDecodedArt(kRowArt);
     for (int32_t k = 0; k < 10; ++k)
-        DrawMemberRow(k);
+        DrawMemberRow(k, rowArt);
     DrawHeader();
     DrawLabels();
 }

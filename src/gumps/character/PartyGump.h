@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+struct KeptArt;
 class ButtonGump;
 class ToggleControlGump;
 
@@ -30,14 +31,14 @@ public:
     bool StaysOpenOnDeath() const override { return true; }
 
     void CreateControls();
-    void DrawMemberRow(int32_t row);
+    void DrawMemberRow(int32_t row, const KeptArt& art);
     void DrawHeader();
     void DrawLabels();
     // The frame as drawn again under every place a label can take.
     void ClearLabels();
-    // The ornamented frame of image 0 again; onClearPicture when image 0 holds nothing yet (its
-    // rows are then copied whole rather than pixel by pixel).
-    void DrawFrame(bool onClearPicture = false);
+    // The ornamented frame of image 0 again; onNewPicture when image 0 was not drawn on yet (its
+    // rows are then copied whole rather than pixel by pixel, and the rest of it cleared).
+    void DrawFrame(bool onNewPicture = false);
     void AddKickButtons();
     void AddKickButton(int32_t row);
     void RemoveKickButtons();

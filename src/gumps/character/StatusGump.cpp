@@ -190,7 +190,7 @@ StatusGump::StatusGump(Mobile* owner, bool asBar)
     }
 
     if (!asBar)
-        EnsureImageBlock(0, m_stride, m_height);
+        EnsureFullArt();
     EnsureImageBlock(1, std::max(bw, 1), std::max(bh, 1));
     EnsureImageBlock(2, m_stride, asBar ? std::max(bh, 1) : m_height);
     AddPartyButtons();
@@ -398,7 +398,7 @@ void StatusGump::Refresh(int32_t, int32_t, int32_t, int32_t)
                 span = SpanHueOpaque;
             }
         }
-        DrawGump(span, art, 0, 0, GumpBlockPixels(bar), m_stride, GumpBlockHeight(bar));
+        DrawBarArt(span, art, bar);
     }
     if (record.name[0] == 0 && nameEntry == nullptr)
         return;
@@ -425,24 +425,45 @@ void StatusGump::Refresh(int32_t, int32_t, int32_t, int32_t)
         DrawBarText();
 }
 
+void StatusGump::DrawBarArt(SpanCallback span, int32_t art, uint16_t* bar)
+{
+    // A bar's art decoded once for the program and put through the span row by row, as drawing
+    // it does: every bar opened and every refresh decoded it again. Drawing converts what the
+    // span wrote to 5-6-5 only after a hue was applied, so that display draws it as before.
+    if (IsUse565()) {
+        DrawGump(span, art, 0, 0, GumpBlockPixels(bar), m_stride, GumpBlockHeight(bar));
+        return;
+    }
+    const KeptArt& kept = KeptDecodedArt(art);
+    uint16_t* pixels = GumpBlockPixels(bar);
+    const int32_t width = std::min(kept.width, m_stride), height = std::min(kept.height, GumpBlockHeight(bar));
+    for (int32_t y = 0; y < height; ++y)
+        span(pixels + static_cast<size_t>(y) * m_stride, kept.pixels.data() + static_cast<size_t>(y) * kept.width,
+             width);
+}
+
 void StatusGump::EnsureFullArt()
 {
     if (m_fullArtDrawn || m_minimised != 0)
         return;
+    // Nothing else draws into the picture: the art decoded once for the program is copied in row
+    // by row, as drawing it over a clear picture leaves it, instead of decoded again for every
+    // status window opened. The picture is made uncleared, only what the art leaves cleared.
     uint16_t* full = ImageBlock(0);
     if (full == nullptr)
-        full = EnsureImageBlock(0, m_stride, m_height);
+        full = EnsureImageBlock(0, m_stride, m_height, BlockPixels::DrawnOver);
     if (full == nullptr)
         return;
-    // The picture is still clear (nothing else draws into it): the art decoded once for the
-    // program is copied in row by row, as drawing it there leaves it, instead of decoded again
-    // for every status window opened.
     const KeptArt& art = KeptDecodedArt(kFullArt);
     uint16_t* pixels = GumpBlockPixels(full);
-    const int32_t width = std::min(art.width, m_stride), height = std::min(art.height, GumpBlockHeight(full));
-    for (int32_t y = 0; y < height; ++y)
-        SpanCopy(pixels + static_cast<size_t>(y) * m_stride, art.pixels.data() + static_cast<size_t>(y) * art.width,
-                 width);
+    const int32_t rows = GumpBlockHeight(full);
+    const int32_t width = std::min(art.width, m_stride), height = std::min(art.height, rows);
+    for (int32_t y = 0; y < height; ++y) {
+        uint16_t* row = pixels + static_cast<size_t>(y) * m_stride;
+        SpanCopy(row, art.pixels.data() + static_cast<size_t>(y) * art.width, width);
+        FillPixels(row + width, static_cast<size_t>(m_stride - width), 0);
+    }
+    FillPixels(pixels + static_cast<size_t>(height) * m_stride, static_cast<size_t>(rows - height) * m_stride, 0);
     m_fullArtDrawn = true;
 }
 

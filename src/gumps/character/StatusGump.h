@@ -8,6 +8,7 @@
 // packets and the status flags refresh them. Main thread only.
 #pragma once
 
+#include "graphics/Spans.h"
 #include "gumps/character/StatusBarSlots.h"
 
 #include "ui/Gump.h"
@@ -143,6 +144,8 @@ private:
     // health bars, which never show it.
     void EnsureFullArt();
     bool m_fullArtDrawn = false;
+    // A bar's art through span into the bar's picture at its corner.
+    void DrawBarArt(SpanCallback span, int32_t art, uint16_t* bar);
 };
 
 // The first top-level status gump of the serial, or null.

@@ -2,6 +2,7 @@
 // the chat window, and the general-information sub-command that closes gumps of a kind.
 #include "StatusFixture.h"
 
+#include "graphics/SurfacePrimitives.h"
 #include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "ui/SpeechLine.h"
@@ -209,6 +210,28 @@ TEST_F(PartyTest, ManifestShowsAMemberOrTheLootToggleFromTheNextFrame)
     Present();
     EXPECT_EQ(picture(0), named);
     member = {};
+}
+
+// The manifest's picture is its frame and nothing past it, also when it is made from memory a
+// closed window left full of its own pixels.
+TEST_F(PartyTest, TheManifestsPictureIsClearPastItsFrame)
+{
+    auto* window = new Gump();
+    window->m_width = window->m_stride = 464;
+    window->m_height = 480;
+    uint16_t* block = window->EnsureImageBlock(0, 464, 480);
+    ASSERT_NE(block, nullptr);
+    FillPixels(GumpBlockPixels(block), size_t{464} * 480, 0x7C00);
+    delete window;
+    OpenPartyGump();
+    PartyGump* manifest = GetPartyGump();
+    ASSERT_NE(manifest, nullptr);
+    ASSERT_GT(manifest->m_stride, 450);
+    int32_t left = 0;
+    for (int32_t y = 0; y < GumpBlockHeight(manifest->ImageBlock(0)); ++y)
+        for (int32_t x = 450; x < manifest->m_stride; ++x)
+            left += Pixel(manifest, 0, x, y) != 0;
+    EXPECT_EQ(left, 0);
 }
 
 TEST_F(PartyTest, ChatWindowOpensOnlyInAPartyAndShowsItsText)

@@ -5,6 +5,7 @@
 #include "fixtures/StatusArt.h"
 
 #include "graphics/Spans.h"
+#include "graphics/SurfacePrimitives.h"
 #include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "ui/MapGump.h"
@@ -205,6 +206,22 @@ TEST_F(StatusGumpTest, GoldenPixelsOfTheWindowTheBarAndAPartyBar)
     HandleStatus(StatusPacket(kPlayerSerial, "Ann", 30, 60, 4));
     EXPECT_EQ(full->m_minimised, 0);
     EXPECT_EQ(Pixel(full, 0, 5, 5), kFullColour);
+    // Past the art's width (the window's rows are a multiple of 8 wide) the picture is clear,
+    // also when it was made from memory a closed window left full of its own pixels.
+    delete full;
+    auto* window = new Gump();
+    window->m_width = window->m_stride = 416;
+    window->m_height = 172;
+    uint16_t* block = window->EnsureImageBlock(0, 416, 172);
+    ASSERT_NE(block, nullptr);
+    FillPixels(GumpBlockPixels(block), size_t{416} * 172, 0x7C00);
+    delete window;
+    full = CreateStatusGump(m_player, false);
+    HandleStatus(StatusPacket(kPlayerSerial, "Ann", 30, 60, 4));
+    ASSERT_EQ(full->m_stride, 416);
+    for (int32_t y = 0; y < 172; y += 19)
+        for (int32_t x = 412; x < 416; ++x)
+            EXPECT_EQ(Pixel(full, 0, x, y), 0) << x << ", " << y;
     bool text = false;
     for (int32_t x = 40; x < 390 && !text; ++x)
         for (int32_t y = 45; y < 60 && !text; ++y)

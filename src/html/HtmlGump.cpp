@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -193,24 +194,36 @@ void HtmlGump::DrawFrame(uint16_t* pixels)
     // Every piece is drawn over what is there, its clear pixels letting it show: the frame
     // composed over a clear picture and laid over its area the same way sets the same pixels.
     auto compose = [&](uint16_t* to, int32_t pitch) {
-        const ScreenRect clip{0, 0, a, m_height};
-        auto piece = [&](int32_t i, int32_t x, int32_t y) {
-            DrawGumpClipped(SpanCopyOpaque, frameBase + i, clip, x, y, to, pitch, m_height);
-        };
-        auto row = [&](int32_t left, int32_t middle, int32_t right, int32_t y) {
-            piece(left, 0, y);
+        // A row of pieces into a picture of the given pitch and height, cut at the frame's width.
+        auto row = [&](int32_t left, int32_t middle, int32_t right, int32_t y, uint16_t* into, int32_t intoPitch,
+                       int32_t intoHeight) {
+            const ScreenRect clip{0, 0, a, intoHeight};
+            auto piece = [&](int32_t i, int32_t x) {
+                DrawGumpClipped(SpanCopyOpaque, frameBase + i, clip, x, y, into, intoPitch, intoHeight);
+            };
+            piece(left, 0);
             int32_t step = GumpArtWidth(frameBase + middle);
             int32_t end = a - GumpArtWidth(frameBase + right);
             for (int32_t x = GumpArtWidth(frameBase + left); step > 0 && x < end; x += step)
-                piece(middle, x, y);
-            piece(right, a - GumpArtWidth(frameBase + right), y);
+                piece(middle, x);
+            piece(right, a - GumpArtWidth(frameBase + right));
         };
         int32_t h1 = GumpArtHeight(frameBase + 1);
-        row(0, 1, 2, 0);
-        int32_t band = std::min({GumpArtHeight(frameBase + 3), GumpArtHeight(frameBase + 4), GumpArtHeight(frameBase + 5)});
-        for (int32_t y = h1; band > 0 && y < m_height - h1; y += band)
-            row(3, 4, 5, y);
-        row(6, 7, 8, m_height - h1);
+        row(0, 1, 2, 0, to, pitch, m_height);
+        const int32_t sides[] = {GumpArtHeight(frameBase + 3), GumpArtHeight(frameBase + 4), GumpArtHeight(frameBase + 5)};
+        const int32_t band = std::min({sides[0], sides[1], sides[2]});
+        const int32_t tallest = std::max({sides[0], sides[1], sides[2]});
+        if (band > 0 && a > 0 && h1 < m_height - h1) {
+            // Every band is the same row of pieces: composed once over a clear strip and laid at
+            // each band's place, in the same order, it sets the pixels drawing each band's pieces
+            // sets (a tall view drew thousands of pieces, each decoded again).
+            std::vector<uint16_t> strip(static_cast<size_t>(a) * static_cast<size_t>(tallest), 0);
+            row(3, 4, 5, 0, strip.data(), a, tallest);
+            for (int32_t y = h1; y < m_height - h1; y += band)
+                for (int32_t r = 0; r < tallest && y + r < m_height; ++r)
+                    SpanCopyOpaque(to + static_cast<size_t>(y + r) * pitch, strip.data() + static_cast<size_t>(r) * a, a);
+        }
+        row(6, 7, 8, m_height - h1, to, pitch, m_height);
     };
     const size_t area = static_cast<size_t>(a) * static_cast<size_t>(m_height);
     if (area == 0 || area > kKeptFramePixels) {

@@ -1,0 +1,84 @@
+// An HTML view's frame: the picture its pieces give laid one by one, in their order, over a clear
+// picture, whatever the heights of the side pieces and however many bands the view's height takes.
+#include "ui/UiFixture.h"
+
+#include "graphics/GumpArt.h"
+#include "graphics/Spans.h"
+#include "html/Html.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kBase = 3000;
+
+// Each piece its own colours, with clear pixels through which the pieces under it show.
+template <int32_t Piece>
+uint16_t Speckled(int32_t x, int32_t y)
+{
+    return (x * 3 + y + Piece) % 4 == 0 ? 0 : static_cast<uint16_t>(0x0400 * (Piece + 1) + x * 32 + y);
+}
+
+class HtmlFrameTest : public uitest::UiTest {
+protected:
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        // The side pieces are taller than the band they step by, and unlike each other.
+        return {{kBase + 0, fixtures::MakeGumpFrom(10, 9, Speckled<0>)},
+                {kBase + 1, fixtures::MakeGumpFrom(7, 6, Speckled<1>)},
+                {kBase + 2, fixtures::MakeGumpFrom(11, 9, Speckled<2>)},
+                {kBase + 3, fixtures::MakeGumpFrom(8, 13, Speckled<3>)},
+                {kBase + 4, fixtures::MakeGumpFrom(9, 7, Speckled<4>)},
+                {kBase + 5, fixtures::MakeGumpFrom(6, 10, Speckled<5>)},
+                {kBase + 6, fixtures::MakeGumpFrom(10, 8, Speckled<6>)},
+                {kBase + 7, fixtures::MakeGumpFrom(7, 8, Speckled<7>)},
+                {kBase + 8, fixtures::MakeGumpFrom(11, 9, Speckled<8>)}};
+    }
+
+    // The frame drawn piece by piece: the top row, a row of side and middle pieces at every band
+    // down the view, the bottom row; each row its left piece, middles across, its right piece.
+    static std::vector<uint16_t> PieceByPiece(int32_t width, int32_t height)
+    {
+        std::vector<uint16_t> picture(static_cast<size_t>(width) * height, 0);
+        const ScreenRect clip{0, 0, width, height};
+        auto piece = [&](int32_t i, int32_t x, int32_t y) {
+            DrawGumpClipped(SpanCopyOpaque, kBase + i, clip, x, y, picture.data(), width, height);
+        };
+        auto row = [&](int32_t left, int32_t middle, int32_t right, int32_t y) {
+            piece(left, 0, y);
+            for (int32_t x = GumpArtWidth(kBase + left); x < width - GumpArtWidth(kBase + right);
+                 x += GumpArtWidth(kBase + middle))
+                piece(middle, x, y);
+            piece(right, width - GumpArtWidth(kBase + right), y);
+        };
+        const int32_t top = GumpArtHeight(kBase + 1);
+        const int32_t band =
+            std::min({GumpArtHeight(kBase + 3), GumpArtHeight(kBase + 4), GumpArtHeight(kBase + 5)});
+        row(0, 1, 2, 0);
+        for (int32_t y = top; y < height - top; y += band)
+            row(3, 4, 5, y);
+        row(6, 7, 8, height - top);
+        return picture;
+    }
+};
+
+TEST_F(HtmlFrameTest, TheFrameIsItsPiecesLaidOneByOne)
+{
+    ASSERT_EQ(GumpArtHeight(kBase + 3), 13) << "the test's pieces are the ones drawn";
+    struct Case {
+        int32_t width, height;
+    } cases[] = {{60, 40}, {33, 7}, {200, 301}, {1000, 900}};
+    for (const Case& c : cases) {
+        HtmlGump view(nullptr, 7, kHtmlFrame3000 | kHtmlNoScrollBar, 0, false);
+        SetHtmlBounds(&view, 0, 0, c.width, c.height);
+        const uint16_t* pixels = GumpBlockPixels(view.ImageBlock(0));
+        ASSERT_NE(pixels, nullptr);
+        const std::vector<uint16_t> shown(pixels, pixels + static_cast<size_t>(c.width) * c.height);
+        EXPECT_EQ(shown, PieceByPiece(c.width, c.height)) << c.width << " x " << c.height;
+    }
+}
+
+} // namespace

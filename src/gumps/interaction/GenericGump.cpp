@@ -781,6 +781,35 @@ void GenericGump::LeaveImage()
     m_adoptedBlock = nullptr;
 }
 
+bool GenericGump::ResizeImageInPlace(int32_t width, int32_t height)
+{
+    // Pages of other reaches shown in turn take the picture the gump has when it holds the new
+    // size: made afresh at each turn, a 4096 x 4096 page and a smaller one had the system map,
+    // fault in and unmap the large picture every time, and handed on through the spare its
+    // whole shadow was written twice. Only the drawn part is cleared, in the old rows, and
+    // only the entries between the old and the new size opened or closed.
+    uint16_t* block = m_images[0].block;
+    const int32_t oldWidth = GumpBlockWidth(block), oldHeight = GumpBlockHeight(block);
+    const size_t used = 2 + static_cast<size_t>(oldWidth) * static_cast<size_t>(oldHeight);
+    const size_t clean = block == m_adoptedBlock ? std::max(m_adoptedClean, used) : used;
+    const size_t count = 2 + static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (count > clean)
+        return false;
+    const int32_t right = std::min(inkedRight, oldWidth), bottom = std::min(inkedBottom, oldHeight);
+    const int32_t left = std::max(inkedLeft, 0), top = std::max(inkedTop, 0);
+    if (left < right && top < bottom)
+        FillPixelRect(GumpBlockPixels(block), oldWidth, oldWidth, oldHeight, left, top, right - left, bottom - top, 0);
+    if (count > used)
+        ASAN_UNPOISON_MEMORY_REGION(block + used, (count - used) * sizeof(uint16_t));
+    else
+        ASAN_POISON_MEMORY_REGION(block + count, (used - count) * sizeof(uint16_t));
+    block[0] = static_cast<uint16_t>(width);
+    block[1] = static_cast<uint16_t>(height);
+    m_adoptedBlock = block;
+    m_adoptedClean = clean;
+    return true;
+}
+
 bool GenericGump::AdoptSpareImage(int32_t width, int32_t height)
 {
     if (m_imageCount > 0 && m_images[0].block != nullptr)
@@ -939,11 +968,8 @@ void GenericGump::DrawElements()
     if (image != nullptr && GumpBlockWidth(image) == width && GumpBlockHeight(image) == height)
         FillPixelRect(GumpBlockPixels(image), width, width, height, inkedLeft, inkedTop, inkedRight - inkedLeft,
                       inkedBottom - inkedTop, 0);
-    else {
-        // A picture of another size (pages of other reaches shown in turn) is left as the spare
-        // and taken back when it holds the new one: made afresh at each change, a 4096 x 4096
-        // page and a smaller one shown by turns had the system map, fault in and unmap the large
-        // picture at every turn of the page.
+    else if (image == nullptr || !ResizeImageInPlace(width, height)) {
+        // A picture too small for the new size is left as the spare and a larger one taken.
         LeaveImage();
         if (!AdoptSpareImage(width, height))
             EnsureImageBlock(0, width, height);

@@ -221,6 +221,9 @@ private:
     bool AdoptSpareImage(int32_t width, int32_t height);
     // Hands image 0 on as the spare picture (or frees it when the spare is larger), leaving none.
     void LeaveImage();
+    // Image 0, made earlier for another size, cleared and taken as a width x height picture when
+    // it holds one (as the spare is); false (nothing changed) when it is too small.
+    bool ResizeImageInPlace(int32_t width, int32_t height);
     uint16_t* ImagePixels();
 
     // The spare picture taken as image 0, and its entries known to be 0 outside the drawn part:

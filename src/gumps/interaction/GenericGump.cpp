@@ -551,8 +551,13 @@ void GumpItem::Draw(GenericGump& gump)
     case GumpItemKind::Group:
     case GumpItemKind::Html: break;
     }
-    for (auto& member : members)
-        ShowOrDraw(*member, gump, MemberShown(*member));
+    if (members.empty())
+        return;
+    // A group's checkers laid over one another are drawn once, as the gump's own are.
+    const std::vector<bool> covered = CoveredCheckers(members, groupPage);
+    for (size_t i = 0; i < members.size(); ++i)
+        if (i >= covered.size() || !covered[i])
+            ShowOrDraw(*members[i], gump, MemberShown(*members[i]));
 }
 
 GumpItem* GumpItem::ElementAt(int32_t px, int32_t py)

@@ -480,18 +480,30 @@ TEST_F(GenericFormTest, CheckersOverOneAnotherDrawOnce)
     ASSERT_EQ(g->m_height, h);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), g->Pixels()));
     delete g;
+    // The same checkers as the members of a group.
+    const size_t firstChecker = std::string("{ resizepic 0 0 5100 80 80 }").size();
+    std::string grouped = layout;
+    grouped.insert(firstChecker, "{ group 1 }");
+    grouped.insert(grouped.find("{ gumppic 44"), "{ endgroup }");
+    g = Open(grouped);
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), g->Pixels()));
+    delete g;
 
     std::string hostile;
     for (int32_t i = 0; i < 1000; ++i)
         hostile += i % 2 == 0 ? "{ checkertrans 0 0 4096 4096 }" : "{ checkertrans 1 0 " + std::to_string(4095 - i) + " 4096 }";
-    const auto start = std::chrono::steady_clock::now();
-    g = Open(hostile);
-    ASSERT_NE(g, nullptr);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
-              2000);
-    EXPECT_EQ(g->Pixels()[0], 0);
-    EXPECT_EQ(g->Pixels()[1], 0) << "both phases cleared";
-    delete g;
+    for (const std::string& open : {std::string(), std::string("{ group 1 }")}) {
+        const auto start = std::chrono::steady_clock::now();
+        g = Open(open + hostile);
+        ASSERT_NE(g, nullptr);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+                  2000)
+            << open;
+        EXPECT_EQ(g->Pixels()[0], 0);
+        EXPECT_EQ(g->Pixels()[1], 0) << "both phases cleared";
+        delete g;
+    }
 }
 
 // A render clears and checkers only the part of the picture drawn on: a checker starting outside

@@ -96,7 +96,8 @@ ProfessionButton::ProfessionButton(const ProfessionEntry* entry, ProfessionGump*
     m_artId = -1;
     m_width = m_stride = kButtonWidth;
     m_height = kButtonHeight;
-    EnsureImageBlock(0, kButtonWidth, kButtonHeight);
+    // Not cleared: Render lays the screen's button frame over all of it straight away.
+    EnsureImageBlock(0, kButtonWidth, kButtonHeight, BlockPixels::DrawnOver);
     Render();
 }
 

@@ -208,8 +208,18 @@ void EditListGump::ClearSelection()
     selectedEntry = nullptr;
 }
 
-void EditListGump::Redraw()
+void EditListGump::Redraw() { m_paintPending = true; }
+
+void EditListGump::Draw(const ScreenRect& clip)
 {
+    if (m_paintPending && m_visible != 0)
+        Paint();
+    DrawWithinImage(clip);
+}
+
+void EditListGump::Paint()
+{
+    m_paintPending = false;
     // One picture for every redraw (main thread): a new one per key was allocated and cleared a
     // pixel at a time.
     static PixelBlock block;

@@ -217,6 +217,14 @@ void EditListGump::Draw(const ScreenRect& clip)
     DrawWithinImage(clip);
 }
 
+bool EditListGump::HitTest(int32_t x, int32_t y)
+{
+    // Hits are found inside the picture: it is painted first, as it stands.
+    if (m_paintPending)
+        Paint();
+    return HitTestBounds(x, y);
+}
+
 void EditListGump::Paint()
 {
     m_paintPending = false;

@@ -96,7 +96,8 @@ ProfessionButton::ProfessionButton(const ProfessionEntry* entry, ProfessionGump*
     m_artId = -1;
     m_width = m_stride = kButtonWidth;
     m_height = kButtonHeight;
-    EnsureImageBlock(0, kButtonWidth, kButtonHeight);
+    // Not cleared: Render lays the screen's button frame over all of it straight away.
+    EnsureImageBlock(0, kButtonWidth, kButtonHeight, BlockPixels::DrawnOver);
     Render();
 }
 
@@ -181,7 +182,8 @@ ProfessionChoiceList::ProfessionChoiceList(int32_t frameArt, int32_t width, int3
     m_artId = frameArt;
     m_width = m_stride = width;
     m_height = height;
-    EnsureImageBlock(0, width, height);
+    // Not cleared: the list's first composition, at the end of this, is copied over all of it.
+    EnsureImageBlock(0, width, height, BlockPixels::DrawnOver);
     listLeft = 20;
     listTop = 10;
     listRight = width - 20;

@@ -208,8 +208,26 @@ void EditListGump::ClearSelection()
     selectedEntry = nullptr;
 }
 
-void EditListGump::Redraw()
+void EditListGump::Redraw() { m_paintPending = true; }
+
+void EditListGump::Draw(const ScreenRect& clip)
 {
+    if (m_paintPending && m_visible != 0)
+        Paint();
+    DrawWithinImage(clip);
+}
+
+bool EditListGump::HitTest(int32_t x, int32_t y)
+{
+    // Hits are found inside the picture: it is painted first, as it stands.
+    if (m_paintPending)
+        Paint();
+    return HitTestBounds(x, y);
+}
+
+void EditListGump::Paint()
+{
+    m_paintPending = false;
     // One picture for every redraw (main thread): a new one per key was allocated and cleared a
     // pixel at a time.
     static PixelBlock block;

@@ -26,8 +26,8 @@ public:
     EditListGump(int32_t x, int32_t y, int32_t backgroundArt, int32_t maxEntries);
     ~EditListGump() override;
 
-    void Draw(const ScreenRect& clip) override { DrawWithinImage(clip); }
-    bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
+    void Draw(const ScreenRect& clip) override;
+    bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnRightButtonUp(int32_t x, int32_t y) override;
@@ -43,6 +43,8 @@ public:
     void AddEntry(const char* text, int32_t value);
     void RemoveEntry(EditListEntry* entry);
     void ClearSelection();
+    // Asks for the list's picture again: it is painted when the list is next drawn or hit, once
+    // however many entries came and went before (a window opening adds them one by one).
     void Redraw();
     static void ScrollUpOneRow(Gump* list);
     static void ScrollDownOneRow(Gump* list);
@@ -80,6 +82,11 @@ protected:
     void TellParent();
 
     bool m_wide = false;
+
+private:
+    void Paint();
+
+    bool m_paintPending = false;
 };
 
 class UnicodeEditListGump : public EditListGump {

@@ -34,7 +34,10 @@ inline void StoreFieldImage(Gump& gump, const PixelBlock& composed)
     uint16_t* block = gump.ImageBlock(0);
     if (block == nullptr || GumpBlockWidth(block) != composed.width || GumpBlockHeight(block) != composed.height) {
         gump.m_stride = std::max<int32_t>(gump.m_stride, composed.width);
-        block = gump.EnsureImageBlock(0, composed.width, composed.height);
+        // Rows as wide as the picture are all copied over right below: no clearing first.
+        const bool covered = !composed.pixels.empty() && gump.m_stride == composed.width;
+        block = gump.EnsureImageBlock(0, composed.width, composed.height,
+                                      covered ? BlockPixels::DrawnOver : BlockPixels::Cleared);
     }
     if (block == nullptr || composed.pixels.empty())
         return;

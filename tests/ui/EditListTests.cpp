@@ -102,6 +102,38 @@ TEST_F(EditListTest, FieldsSitOnTheirRowsAndHideBelowTheList)
     EXPECT_EQ(list->entryCount, 10);
 }
 
+TEST_F(EditListTest, ThePictureShowsTheBandOfTheEntriesHeldWhenDrawn)
+{
+    // Entries added, removed and scrolled past between two frames are painted once, by the next
+    // frame: the band then reaches over the rows of the entries shown, the background below it.
+    struct Case {
+        bool wide;
+        uint16_t band;
+        int32_t rowHeight, margin;
+    };
+    for (const Case c : {Case{false, 0x0088, 17, 9}, Case{true, 0x0066, 29, 13}}) {
+        SCOPED_TRACE(c.wide);
+        EditListGump* list = c.wide ? Attach(new UnicodeEditListGump(10, 20, 300, 10, 29))
+                                    : Attach(new EditListGump(10, 20, 300, 10));
+        for (const char* text : {"a", "b", "c", "d"})
+            list->AddEntry(text, 0);
+        list->RemoveEntry(list->firstEntry);
+        EditListGump::ScrollDownOneRow(list);
+        ASSERT_EQ(list->entryCount - list->firstRow, 2);
+        list->m_visible = 0;
+        list->Draw(ScreenRect{0, 0, 640, 480});
+        EXPECT_EQ(list->ImageBlock(0), nullptr); // a hidden list is not painted
+        list->m_visible = 1;
+        list->Draw(ScreenRect{0, 0, 640, 480});
+        ASSERT_NE(list->ImageBlock(0), nullptr);
+        const uint16_t* pixels = GumpBlockPixels(list->ImageBlock(0));
+        const int32_t bandBottom = 2 * c.rowHeight + c.margin;
+        EXPECT_EQ(pixels[static_cast<size_t>(bandBottom - 1) * list->m_stride + 5], c.band);
+        EXPECT_EQ(pixels[static_cast<size_t>(bandBottom) * list->m_stride + 5], 0x0077);
+        delete list;
+    }
+}
+
 TEST_F(EditListTest, TypingIntoTheLastFieldGrowsAndEmptyingAMiddleFieldShrinks)
 {
     for (int32_t kind = 0; kind < 2; ++kind) {

@@ -207,6 +207,41 @@ const std::vector<uint16_t>& KeptGumpStrip(int32_t top, int32_t middleCount, int
            }).pixels;
 }
 
+namespace {
+
+// The window's background: its strip with the group and value ornaments over it, the same for
+// every skills window of a size; kept for the program and copied at each refresh, rather than
+// the ornaments decoded from their art again for every refresh of every window.
+const std::vector<uint16_t>& KeptSkillBackground(int32_t strip, int32_t pitch, int32_t height, int32_t windowHeight)
+{
+    const int32_t topY = ArtHeight(2093) - 1, bottomReserve = ArtHeight(kStripBottomArt);
+    const int32_t key[] = {2100, 2102, 2091, strip, pitch, height, windowHeight, topY, bottomReserve};
+    const int32_t arts[] = {strip, strip + 1, strip + 2, strip + 3, 2091, 2093, kStripBottomArt, 2100, 2102};
+    return KeptComposedArt(key, arts, pitch, height, [&](uint16_t* pixels) {
+               DrawGumpStrip(strip, 2, pixels, pitch, height, topY, bottomReserve);
+               DrawGump(SpanCopyOpaque, 2100, 150, 10 + ArtHeight(2093), pixels, pitch, height);
+               DrawGump(SpanCopyOpaque, 2102, 30, windowHeight - bottomReserve - 56, pixels, pitch, height);
+               DrawGump(SpanCopyOpaque, 2091, 65, 36 + ArtHeight(2093), pixels, pitch, height);
+               DrawGump(SpanCopyOpaque, 2091, 65, windowHeight - bottomReserve - 70, pixels, pitch, height);
+           }).pixels;
+}
+
+// The leader dots of a group's row: one row of the dot art repeated across the given width,
+// kept, so a row's dots are one copy instead of each dot's art decoded again.
+const KeptArt& KeptLeaderDots(int32_t width)
+{
+    constexpr int32_t kDots = 2101;
+    const int32_t dotWidth = std::max(ArtWidth(kDots), 1), dotHeight = std::max(ArtHeight(kDots), 1);
+    const int32_t key[] = {kDots, kDots, width};
+    const int32_t arts[] = {kDots};
+    return KeptComposedArt(key, arts, width, dotHeight, [&](uint16_t* pixels) {
+        for (int32_t x = 0; x + dotWidth <= width; x += dotWidth)
+            DrawGump(SpanCopyOpaque, kDots, x, 0, pixels, width, dotHeight);
+    });
+}
+
+} // namespace
+
 // --- The window -----------------------------------------------------------------------------
 
 SkillGump* GetSkillGump() { return g_skillGump != nullptr && IsValidObject(g_skillGump) ? g_skillGump : nullptr; }
@@ -232,13 +267,19 @@ SkillGump::SkillGump(int32_t x, int32_t y, bool other) : otherCharacter(other)
     m_minWidth = m_maxWidth = m_width;
     m_minHeight = 300;
     listBottom = m_height - ArtHeight(kStripBottomArt) - 70;
-    EnsureImageBlock(0, m_width, m_height);
+    // Not cleared: nothing reads the picture before its first refresh lays the strip over all of it.
+    EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
     int32_t mw = 0, mh = 0;
     GetGumpSize(2105, &mw, &mh);
     m_minimisedWidth = mw;
     m_minimisedHeight = mh;
-    if (uint16_t* small = EnsureImageBlock(1, std::max(mw, 1), std::max(mh, 1)))
-        DrawGump(SpanCopyOpaque, 2105, 0, 0, GumpBlockPixels(small), m_stride, std::max(mh, 1));
+    // The minimised picture is the art as decoded once for the program, copied over the cleared
+    // block instead of decoded again for every window.
+    if (uint16_t* small = EnsureImageBlock(1, std::max(mw, 1), std::max(mh, 1))) {
+        const KeptArt& art = KeptDecodedArt(2105);
+        BlitBitmap(SpanCopyOpaque, art.pixels.data(), art.width, art.height, 0, 0, GumpBlockPixels(small), m_stride,
+                   std::max(mh, 1));
+    }
 
     auto* minimise = new ButtonGump(170, 0, ButtonGump::kClick, 0, MinimiseSkills, 2093, 2093, 0);
     AttachGump(minimise, this);
@@ -384,13 +425,13 @@ void SkillGump::Refresh(int32_t)
     // The background strip is the same for every skills window of a size: kept for the program
     // and copied, rather than cleared and laid piece by piece from the art at every refresh of
     // every window.
-    const std::vector<uint16_t>& strip =
-        KeptGumpStrip(m_artId, 2, m_stride, height, ArtHeight(2093) - 1, ArtHeight(kStripBottomArt));
-    std::copy(strip.begin(), strip.end(), pixels);
-    DrawGump(SpanCopyOpaque, 2100, 150, 10 + ArtHeight(2093), pixels, m_stride, height);
-    DrawGump(SpanCopyOpaque, 2102, 30, m_height - ArtHeight(kStripBottomArt) - 56, pixels, m_stride, height);
-    DrawGump(SpanCopyOpaque, 2091, 65, 36 + ArtHeight(2093), pixels, m_stride, height);
-    DrawGump(SpanCopyOpaque, 2091, 65, m_height - ArtHeight(kStripBottomArt) - 70, pixels, m_stride, height);
+    const std::vector<uint16_t>& strip = KeptSkillBackground(m_artId, m_stride, height, m_height);
+    // The strip covers the whole picture, which is taken uncleared; a strip that could not be
+    // built leaves the rest clear.
+    const size_t whole = static_cast<size_t>(m_stride) * height;
+    const size_t laid = std::min(strip.size(), whole);
+    std::copy(strip.begin(), strip.begin() + static_cast<std::ptrdiff_t>(laid), pixels);
+    std::fill(pixels + laid, pixels + whole, uint16_t{0});
 
     const ScreenRect list{listLeft, listTop, listRight + 1, listBottom};
     const std::vector<Line> lines = Lines();
@@ -422,11 +463,19 @@ void SkillGump::Refresh(int32_t)
                                                     groups.names[g]);
                 DrawAsciiTextEllipsis(listLeft + 16, y - 4, 6, 0, groups.names[g], pixels, m_stride,
                                       ScreenRect{0, 0, listRight, height});
-                // The leader dots: one small piece of art repeated across the row, looked up once.
+                // The leader dots: one small piece of art repeated across the row, as many whole
+                // dots as fit before the row's end.
                 GumpArtRecord dots;
-                if (FindGumpArt(2101, dots) && dots.width > 0)
-                    for (int32_t x = listLeft + 2 + w + 18; x + dots.width <= listRight - 10; x += dots.width)
-                        DrawGumpRecord(SpanCopyOpaque, dots, nullptr, x, y - 12, pixels, m_stride, height);
+                if (FindGumpArt(2101, dots) && dots.width > 0) {
+                    const int32_t x = listLeft + 2 + w + 18;
+                    const int32_t count = x + dots.width <= listRight - 10 ? (listRight - 10 - x) / dots.width : 0;
+                    if (count > 0) {
+                        const KeptArt& row = KeptLeaderDots(std::max(listRight, 1));
+                        BlitBitmapClipped(SpanCopyOpaque, row.pixels.data(),
+                                          ScreenRect{x, 0, x + count * dots.width, height}, row.width, row.height, x,
+                                          y - 12, pixels, m_stride, height);
+                    }
+                }
             }
         } else {
             const int32_t s = line.index;
@@ -841,7 +890,7 @@ void SkillGump::SetSize(int32_t, int32_t height, int32_t)
             child->m_y += dy;
     }
     m_height = height;
-    EnsureImageBlock(0, m_width, m_height);
+    EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
     listBottom = m_height - ArtHeight(kStripBottomArt) - 70;
     Refresh(-1);
 }

@@ -120,7 +120,7 @@ void MahjongPieceGump::DrawTurnedArt(int32_t art, int32_t turn)
     // A piece shown again in the same size keeps its block: the picture covers all of it.
     uint16_t* block = ImageBlock(0);
     if (block == nullptr || GumpBlockWidth(block) != m_width || GumpBlockHeight(block) != m_height)
-        block = EnsureImageBlock(0, m_width, m_height);
+        block = EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
     if (block == nullptr)
         return;
     std::memcpy(GumpBlockPixels(block), picture.pixels.data(), picture.pixels.size() * sizeof(uint16_t));

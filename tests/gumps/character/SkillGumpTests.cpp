@@ -2,9 +2,13 @@
 // change reports, the list model with its feature gating, groups added, renamed and deleted, and
 // the lock buttons; and the menu bar.
 #include "StatusFixture.h"
+#include "fixtures/StatusArt.h"
 
 #include "core/Options.h"
 #include "core/Session.h"
+#include "graphics/AsciiFonts.h"
+#include "graphics/GumpArt.h"
+#include "graphics/Spans.h"
 #include "gumps/character/MenuBarGump.h"
 #include "gumps/character/SkillGump.h"
 #include "net/PacketIds.h"
@@ -339,6 +343,49 @@ TEST_F(SkillGumpTest, AWindowJustOpenedIsHitAndShowsItsWholeListFromItsFirstFram
     const auto at = static_cast<int32_t>(drawn - first.begin());
     SkillGump* pressed = Open();
     EXPECT_TRUE(pressed->HitTest(at % window->m_stride, at / window->m_stride));
+}
+
+// The window with its own art: scroll pieces, ornaments and leader dots.
+class SkillArtTest : public SkillGumpTest {
+protected:
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        auto art = SkillGumpTest::ExtraGumpArt();
+        art.merge(fixtures::DemoSkillGumpArt());
+        return art;
+    }
+};
+
+TEST_F(SkillArtTest, AGroupRowsLeaderDotsAreWholeDotsEndingBeforeTheListsEdge)
+{
+    // The row past the group's name shows the strip with each dot laid alone from there on, the
+    // last one ending at least ten pixels before the list's right edge, and nothing after it.
+    SkillGump* window = Open();
+    window->Refresh(-1);
+    const int32_t stride = window->m_stride, height = GumpBlockHeight(window->ImageBlock(0));
+    const uint16_t* shown = GumpBlockPixels(window->ImageBlock(0));
+    int32_t titleHeight = 0, bottomHeight = 0;
+    GetGumpSize(2093, nullptr, &titleHeight);
+    GetGumpSize(2094, nullptr, &bottomHeight);
+    std::vector<uint16_t> expected = KeptGumpStrip(window->m_artId, 2, stride, height, titleHeight - 1, bottomHeight);
+    GumpArtRecord dots;
+    ASSERT_TRUE(FindGumpArt(2101, dots));
+    const char* name = GetSkillGroups().names[0];
+    const int32_t first =
+        window->listLeft + 2 + GetAsciiTextWidth(6, static_cast<int32_t>(std::strlen(name)), name) + 18;
+    const int32_t top = window->listTop + 18 - 12;
+    int32_t laid = 0;
+    for (int32_t x = first; x + dots.width <= window->listRight - 10; x += dots.width, ++laid)
+        DrawGumpRecord(SpanCopyOpaque, dots, nullptr, x, top, expected.data(), stride, height);
+    EXPECT_GT(laid, 3);
+    auto band = [&](const uint16_t* pixels) {
+        std::vector<uint16_t> out;
+        for (int32_t y = top; y < top + dots.height; ++y)
+            out.insert(out.end(), pixels + static_cast<size_t>(y) * stride + first,
+                       pixels + static_cast<size_t>(y) * stride + window->listRight);
+        return out;
+    };
+    EXPECT_EQ(band(shown), band(expected.data()));
 }
 
 TEST_F(SkillGumpTest, LockButtonsCycleAndTheOtherCharactersSendTheirState)

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include <sys/stat.h>
 
@@ -214,7 +215,9 @@ void PlacementGrid::Reopen(int32_t houseX, int32_t houseY, int32_t houseZ, int32
                            int32_t maxY, int32_t floors)
 {
     Retire();
-    m_cells.fill(GridCell{});
+    // Every field zero is a cell as made (one fill of the block, not a loop over its cells).
+    static_assert(std::is_trivially_copyable_v<GridCell>);
+    std::memset(static_cast<void*>(m_cells.data()), 0, sizeof m_cells);
     m_used = {};
     m_resolved = true;
     m_width = std::abs(maxX - minX) + 1;

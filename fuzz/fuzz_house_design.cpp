@@ -14,6 +14,7 @@
 #include "fixtures/TerrainWriters.h"
 #include "fixtures/WindowNotices.h"
 #include "graphics/BackBuffer.h"
+#include "gumps/interaction/InteractionGumps.h"
 #include "house/HouseCatalogs.h"
 #include "house/HouseCustomization.h"
 #include "house/DesignCommands.h"
@@ -90,19 +91,36 @@ Item* MakeHouse()
     return house;
 }
 
+// Set by an input that replaced the connection table with its own text.
+bool g_tableReplaced = false;
+
 void Reset()
 {
     TheHouseDesigner().Reset();
-    // The connection table an input parsed needs no reading back here: every input that asks it
-    // starts design mode first, whose grid reads the table from its file again.
+    // The connection table an input parsed is read back from its file here, not at the next
+    // design start: kept, the next input that parsed a larger table ended with more allocated
+    // than freed and paid a full leak check. The file is read either way, once.
+    if (g_tableReplaced) {
+        g_tableReplaced = false;
+        ReadSuppInfo();
+    }
     MultiPreview::RemovePieces();
     MultiPreview::Clear();
     MultiCache::Clear();
     if (Item* house = FindObjectBySerial(kHouse))
         house->Release();
+    // A design sent for the player's own serial makes the player a multi. The player lives across
+    // inputs, so its pieces would stay for every later input: each piece a later input added to it
+    // was kept, and every such input ended with more allocated than freed and paid a full leak check.
+    if (MultiComponentList* pieces = ThePlayer->m_multiComponents) {
+        ThePlayer->m_multiComponents = nullptr;
+        ReleaseMultiComponents(pieces, ThePlayer->m_keepMultiComponents);
+    }
     // The messages an input left on screen (the whole-house check speaks): kept, they piled up
     // one window an input, and every input that left one paid a full leak check.
     DeleteAllGumps();
+    // The lines those messages left in the journal: kept, they piled up across inputs as well.
+    JournalInit();
 }
 
 void DispatchPacket(std::vector<uint8_t> packet)
@@ -179,6 +197,7 @@ void Rules(const uint8_t* data, size_t size)
     fuzzinput::SplitParts(data, size, 2, parts);
     Item* house = MakeHouse();
     ParseSuppInfo(fuzzinput::AsText(parts[0]));
+    g_tableReplaced = true;
     const std::span<const uint8_t> pieces = parts[1];
     const int32_t graphics[] = {fixtures::kHouseWall, fixtures::kHouseWallVariant, fixtures::kHouseFloor,
                                 fixtures::kHouseFloorB, fixtures::kHouseDoor, fixtures::kHouseMisc,

@@ -92,7 +92,7 @@ void HouseDesigner::Reset()
 {
     ClearHighlights();
     DeleteMarkers();
-    m_grid.reset();
+    DeleteGrid();
     m_tool = -1;
     m_selected = -1;
     m_baseZ = kUnsetBase;
@@ -145,7 +145,7 @@ void HouseDesigner::BeginHouseDesign(uint32_t serial)
     m_boundsCached = false;
     m_lastHoverX = m_lastHoverY = -1;
     m_lastHovered = nullptr;
-    m_grid.reset();
+    DeleteGrid();
     CreateGrid();
     RecountComponents();
     RebuildGrid();
@@ -160,7 +160,7 @@ void HouseDesigner::ClearDesignState()
     m_componentCount = m_fixtureCount = 0;
     m_shownComponents = m_shownFixtures = -1;
     m_boundsCached = false;
-    m_grid.reset();
+    DeleteGrid();
     DeleteMarkers();
     InvalidateWholeView();
 }
@@ -475,6 +475,10 @@ void HouseDesigner::BuildFloorMarkers()
         first = base + 27;
         last = base + 20 * GetFloorCount() - 13;
     }
+    // Room for every marker at once, rather than the table growing step by step as they come.
+    if (last >= first && b.maxY - b.minY >= 2 && b.maxX > b.minX)
+        m_markers.reserve(static_cast<size_t>((last - first) / 20 + 1) * static_cast<size_t>(b.maxY - b.minY - 1) *
+                          static_cast<size_t>(b.maxX - b.minX));
     for (int32_t z = first; z <= last; z += 20)
         for (int32_t y = b.minY + 1; y <= b.maxY - 1; ++y)
             for (int32_t x = b.minX + 1; x <= b.maxX; ++x)
@@ -729,8 +733,22 @@ void HouseDesigner::CreateGrid()
     HouseBounds b;
     if (house == nullptr || !GetHouseBounds(b))
         return;
+    DeleteGrid();
+    if (m_spareGrid) {
+        m_spareGrid->Reopen(house->m_x, house->m_y, house->m_z, b.minX, b.maxX, b.minY, b.maxY, GetFloorCount());
+        m_grid = std::move(m_spareGrid);
+        return;
+    }
     m_grid = std::make_unique<PlacementGrid>(house->m_x, house->m_y, house->m_z, b.minX, b.maxX, b.minY, b.maxY,
                                              GetFloorCount());
+}
+
+void HouseDesigner::DeleteGrid()
+{
+    if (!m_grid)
+        return;
+    m_grid->Retire();
+    m_spareGrid = std::move(m_grid);
 }
 
 void HouseDesigner::RebuildGrid()

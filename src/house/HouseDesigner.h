@@ -119,7 +119,7 @@ public:
     // Made on entering design mode when the bounds are known; rebuilt after every change.
     void CreateGrid();
     void RebuildGrid();
-    void DeleteGrid() { m_grid.reset(); }
+    void DeleteGrid();
     const PlacementGrid* Grid() const { return m_grid.get(); }
     bool IsComponentLegal(const StaticObject& object) const;
     // Whether the selected piece may go on the tile with the current tool.
@@ -195,6 +195,8 @@ private:
     const WorldObject* m_lastHovered = nullptr;
     bool m_toolbarOpen = false;
     std::unique_ptr<PlacementGrid> m_grid;
+    // The last grid deleted, reopened by the next CreateGrid.
+    std::unique_ptr<PlacementGrid> m_spareGrid;
     friend void OpenHouseToolbar(HouseDesigner& designer);
     friend void CloseHouseToolbar(HouseDesigner& designer, bool leaveDesignMode);
 };

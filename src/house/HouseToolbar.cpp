@@ -498,16 +498,21 @@ void HouseCustomizationGump::DrawCellPreview(uint16_t* pixels, int32_t cell, int
     const int32_t cx = kCellLeft + kCellWidth * column + (kCellWidth - cw) / 2;
     const int32_t cy = (row == 0 ? kCellTop : 97) + ((m_sixteen ? 60 : 120) - ch) / 2;
     const bool wide = IsUse565();
-    for (int32_t y = 0; y < ch; ++y)
-        for (int32_t x = 0; x < cw; ++x) {
-            uint16_t p = scratch[static_cast<size_t>(top + y) * w + left + x];
-            const int32_t dx = cx + x, dy = cy + y;
-            if (p == 0 || dx < 0 || dy < 0 || dx >= kWidth || dy >= kHeight)
+    // The part of the box inside the picture, worked out once instead of tested at every pixel.
+    const int32_t x0 = std::max(0, -cx), x1 = std::min(cw, kWidth - cx);
+    const int32_t y0 = std::max(0, -cy), y1 = std::min(ch, kHeight - cy);
+    for (int32_t y = y0; y < y1; ++y) {
+        const uint16_t* from = scratch + static_cast<size_t>(top + y) * w + left + x0;
+        uint16_t* to = pixels + static_cast<size_t>(cy + y) * kWidth + cx + x0;
+        for (int32_t x = 0; x < x1 - x0; ++x) {
+            uint16_t p = from[x];
+            if (p == 0)
                 continue;
             if (wide)
                 p = static_cast<uint16_t>(((p & 0x7FE0) << 1) | (p & 0x1F));
-            pixels[static_cast<size_t>(dy) * kWidth + dx] = p;
+            to[x] = p;
         }
+    }
 }
 
 void HouseCustomizationGump::ComposeImage()

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include <sys/stat.h>
 
@@ -202,10 +203,29 @@ PlacementGrid::PlacementGrid(int32_t houseX, int32_t houseY, int32_t houseZ, int
     ReadSuppInfo();
 }
 
-PlacementGrid::~PlacementGrid()
+PlacementGrid::~PlacementGrid() { Retire(); }
+
+void PlacementGrid::Retire()
 {
     if (g_unresolved == this)
         g_unresolved = nullptr;
+}
+
+void PlacementGrid::Reopen(int32_t houseX, int32_t houseY, int32_t houseZ, int32_t minX, int32_t maxX, int32_t minY,
+                           int32_t maxY, int32_t floors)
+{
+    Retire();
+    // Every field zero is a cell as made (one fill of the block, not a loop over its cells).
+    static_assert(std::is_trivially_copyable_v<GridCell>);
+    std::memset(static_cast<void*>(m_cells.data()), 0, sizeof m_cells);
+    m_used = {};
+    m_resolved = true;
+    m_width = std::abs(maxX - minX) + 1;
+    m_depth = std::abs(maxY - minY) + 1;
+    m_floors = floors;
+    m_houseX = houseX, m_houseY = houseY, m_houseZ = houseZ;
+    m_minX = minX, m_maxX = maxX, m_minY = minY, m_maxY = maxY;
+    ReadSuppInfo();
 }
 
 bool PlacementGrid::Valid() const

@@ -98,6 +98,13 @@ public:
     ~PlacementGrid();
     PlacementGrid(const PlacementGrid&) = delete;
     PlacementGrid& operator=(const PlacementGrid&) = delete;
+    // The grid made anew over other bounds, in the memory it has (a design mode started again
+    // takes the last one's grid instead of a fresh block of every cell). Reads the connection
+    // table again, as the constructor does.
+    void Reopen(int32_t houseX, int32_t houseY, int32_t houseZ, int32_t minX, int32_t maxX, int32_t minY,
+                int32_t maxY, int32_t floors);
+    // Put aside until reopened: it no longer waits to pass before the connection table changes.
+    void Retire();
 
     // Width and depth within 1..32 and floors within 1..4.
     bool Valid() const;

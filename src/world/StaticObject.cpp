@@ -14,6 +14,7 @@
 #include "world/WorldListsLocal.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -219,6 +220,42 @@ MultiPreviewStatic::~MultiPreviewStatic()
 }
 
 void MultiPreviewStatic::Release() { WorldObject::Release(); }
+
+namespace {
+
+// Freed marker slots, reused first: a design start makes a marker for every cell of every upper
+// floor, and the last design's were freed a moment before.
+std::vector<void*>& FreeMarkerSlots()
+{
+    // Never destroyed: markers released while the program ends still find their list, and the
+    // kept slots stay reachable.
+    static auto* slots = new std::vector<void*>;
+    return *slots;
+}
+
+} // namespace
+
+void* HouseDesignMarker::operator new(size_t size)
+{
+    std::vector<void*>& slots = FreeMarkerSlots();
+    if (size == sizeof(HouseDesignMarker) && !slots.empty()) {
+        void* slot = slots.back();
+        slots.pop_back();
+        return slot;
+    }
+    return ::operator new(size);
+}
+
+void HouseDesignMarker::operator delete(void* slot, size_t size)
+{
+    if (slot == nullptr)
+        return;
+    if (size == sizeof(HouseDesignMarker) && FreeMarkerSlots().size() < 4096) {
+        FreeMarkerSlots().push_back(slot);
+        return;
+    }
+    ::operator delete(slot);
+}
 
 HouseDesignMarker::HouseDesignMarker(int32_t x, int32_t y, int32_t z, uint16_t hue, bool placed)
 {

@@ -271,11 +271,14 @@ public:
 };
 
 // A plate over an empty cell of an upper floor of the house being designed, tinted by floor. It
-// draws blended (only while it draws: the art's tiledata is untouched) and is allocated one by one;
-// the house designer owns the markers. A default-made marker is not placed.
+// draws blended (only while it draws: the art's tiledata is untouched); the house designer owns
+// the markers. A default-made marker is not placed.
 class HouseDesignMarker : public StaticObject {
 public:
     static constexpr int32_t kArt = 1174;
+    // From a pool of freed marker slots (every design start makes a house's markers again).
+    static void* operator new(size_t size);
+    static void operator delete(void* slot, size_t size);
     HouseDesignMarker() = default;
     // Graphic 1174 (drawn through the art definition of 0x4000 + 1174 when there is one), the
     // hue, at (x, y, z): placed there, or with placed false only given the position, as a marker

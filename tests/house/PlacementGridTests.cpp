@@ -250,4 +250,57 @@ TEST_F(PlacementGridTest, ARebuildsVerdictsAreThoseOfTheTableItWasRebuiltUnder)
     EXPECT_FALSE(grid.IsComponentLegal(kPlainWall, 103, 103, 7));
 }
 
+// A design started again reopens the last grid instead of making one: nothing of its pieces,
+// verdicts, bounds or pending passes may reach the new design's.
+TEST_F(PlacementGridTest, AReopenedGridJudgesAsANewOneOverItsBounds)
+{
+    ReadSuppInfo();
+    MultiComponentList before(nullptr), after(nullptr);
+    auto add = [](MultiComponentList& list, int32_t graphic, int32_t x, int32_t y, int32_t z) {
+        auto* piece = new (TakeFromPool(PoolKind::Static)) StaticObject();
+        piece->SetGraphic(graphic);
+        list.Append(piece, x, y, z);
+    };
+    // The old design fills every floor over a wide box, its stair leaving a landing above.
+    for (int32_t x = 0; x < 12; ++x)
+        for (int32_t z : {7, 27, 47, 67}) {
+            add(before, kPlainWall, x, 5, z);
+            add(before, kHouseFloor, x, 6, z);
+            add(before, fixtures::kHouseRoof, x, 7, z);
+        }
+    add(before, kStairBlock, 4, 4, 7);
+    // The new one, smaller and lower: a few pieces where the old ones stood and beyond.
+    add(after, kLooseWall, 3, 5, 7);
+    add(after, kHouseFloor, 4, 4, 27);
+    add(after, kEastWall, 0, 2, 7);
+
+    PlacementGrid reopened(90, 90, 0, 90, 90 + 13, 90, 90 + 13, 4);
+    reopened.Rebuild(before);
+    (void)reopened.IsHouseLegal();
+    reopened.Rebuild(before); // left waiting for its passes
+    reopened.Reopen(100, 100, 0, 100, 107, 100, 107, 3);
+    reopened.Rebuild(after);
+    PlacementGrid fresh = Grid(8, 8);
+    fresh.Rebuild(after);
+
+    EXPECT_EQ(reopened.Width(), 8);
+    EXPECT_EQ(reopened.Depth(), 8);
+    EXPECT_EQ(reopened.Floors(), 3);
+    for (int32_t slot = 0; slot < PlacementGrid::kSlots; ++slot) {
+        EXPECT_EQ(Verdict(reopened, slot), Verdict(fresh, slot)) << "floor " << slot;
+        for (int32_t gx = 0; gx < PlacementGrid::kSide; ++gx)
+            for (int32_t gy = 0; gy < PlacementGrid::kSide; ++gy) {
+                const GridCell& a = *reopened.CellAt(gx, gy, slot);
+                const GridCell& b = *fresh.CellAt(gx, gy, slot);
+                ASSERT_TRUE(a.visited == b.visited && a.carried == b.carried && a.floorSupport == b.floorSupport &&
+                            a.roofSupport == b.roofSupport && a.floorLegal == b.floorLegal &&
+                            a.roofLegal == b.roofLegal && a.objectLevel == b.objectLevel &&
+                            a.floorGraphic == b.floorGraphic && a.objectGraphic == b.objectGraphic &&
+                            a.roofGraphic == b.roofGraphic && a.stairLanding == b.stairLanding &&
+                            a.stairCell == b.stairCell)
+                    << "cell " << gx << "," << gy << " of floor " << slot;
+            }
+    }
+}
+
 } // namespace

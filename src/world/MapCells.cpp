@@ -84,7 +84,7 @@ const uint8_t* MapCell(int32_t x, int32_t y, bool check)
     std::span<const uint8_t> bytes = MapBlockOf(x / 8, y / 8);
     if (bytes.empty())
         return nullptr;
-    if (check)
+    if (check && terrain::MapBlockCheckOn)
         terrain::CheckMapBlock(block, bytes);
     return bytes.data() + 4 + 3 * ((y & 7) * 8 + (x & 7));
 }

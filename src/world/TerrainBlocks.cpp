@@ -29,11 +29,9 @@ struct BlockCheck {
 
 } // namespace
 
-bool terrain::MapBlockCheckOn = false;
-
 void terrain::CheckMapBlock(int32_t block, std::span<const uint8_t> bytes)
 {
-    if (!MapBlockCheckOn || block < 0)
+    if (!MapBlockCheckOn() || block < 0)
         return;
     auto index = static_cast<size_t>(block);
     if (index / 2 >= g_check.expected.size())
@@ -220,7 +218,7 @@ int32_t GetLandGraphic(int32_t x, int32_t y)
 
 // --- The map-block check ----------------------------------------------------------------------
 
-void SetMapBlockCheckEnabled(bool enabled) { terrain::MapBlockCheckOn = enabled; }
+void SetMapBlockCheckEnabled(bool enabled) { terrain::SetMapBlockCheckOn(enabled); }
 
 void SetMapBlockCheckTable(std::span<const uint8_t> expected)
 {

@@ -59,9 +59,10 @@ void ResetMapBlockChecks();
 // Checks a block read for the first time against the server's table and sends it back when it
 // differs (nothing while the check is off).
 void CheckMapBlock(int32_t block, std::span<const uint8_t> bytes);
-// Whether the check is on: the map's cell reads ask it before calling the check, which a land
-// build would otherwise call for every cell only to hear that it is off.
-extern bool MapBlockCheckOn;
+// Whether the check is on, kept with the map's cell reads: they ask it before calling the check,
+// which a land build would otherwise call for every cell only to hear that it is off.
+bool MapBlockCheckOn();
+void SetMapBlockCheckOn(bool on);
 
 inline bool InMap(int32_t x, int32_t y) { return x >= 0 && x < MapWidth && y >= 0 && y < MapHeight; }
 inline int32_t BlockNumber(int32_t blockX, int32_t blockY) { return blockX * MapBlocksY + blockY; }

@@ -55,6 +55,14 @@ void DrawAnimRunPixels(uint16_t* line, int32_t start, const uint8_t* indices, in
     }
 }
 
+// Columns first..last - 1 of the row `line` halved toward black through `mask`: a run of a frame's
+// shadow. Pixel work, left without coverage tracing in the fuzz build as the runs above.
+void DrawShadowRunPixels(uint16_t* line, int32_t first, int32_t last, uint16_t mask)
+{
+    for (int32_t c = first; c < last; ++c)
+        line[c] = static_cast<uint16_t>((line[c] >> 1) & mask);
+}
+
 // Where the rows of recently drawn frames begin in their runs. A draw clipped below a frame's top
 // (a sliver of a mobile in a dirty piece, a slice of it in a cell) walked every run above the
 // clip, each time the frame was drawn; with the rows found once it starts at its first row.
@@ -332,9 +340,7 @@ void DrawAnimShadow(bool mirrored, int32_t x, int32_t y, const ScreenRect& clip,
             continue;
         uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
         int32_t start = (mirrored ? x - dx - n : x + dx) - dy / 2;
-        int32_t first = std::max(start, b.left), last = std::min(start + n, b.right);
-        for (int32_t c = first; c < last; ++c)
-            line[c] = static_cast<uint16_t>((line[c] >> 1) & mask);
+        DrawShadowRunPixels(line, std::max(start, b.left), std::min(start + n, b.right), mask);
     }
 }
 

@@ -103,6 +103,14 @@ public:
     MissileGump* m_owner = nullptr;
     double m_positionX = 0, m_positionY = 0, m_positionZ = 0;
     double m_velocityX = 0, m_velocityY = 0, m_velocityZ = 0;
+
+private:
+    // The size of the picture last measured, by its graphic and kind: a flight is placed again at
+    // every step and its graphic changes only with its frames, so the art is not looked up and
+    // read again for each step.
+    int32_t m_sizedGraphic = -1;
+    bool m_sizedGump = false;
+    int32_t m_sizedWidth = 0, m_sizedHeight = 0;
 };
 
 // The factories: create by type and add to the effect list; answer the effect, or null when

@@ -79,11 +79,18 @@ void MissileWorldObject::ComputeScreenRect()
 {
     if (!m_owner)
         return;
-    int32_t width = 0, height = 0;
-    if (m_owner->m_randomFrames)
-        GetGumpSize(m_owner->m_currentGraphic, &width, &height);
-    else
-        GetArtRecordSize(::GetArtImage(m_owner->m_currentGraphic + 0x4000), width, height);
+    if (m_owner->m_currentGraphic != m_sizedGraphic || m_owner->m_randomFrames != m_sizedGump) {
+        int32_t w = 0, h = 0;
+        if (m_owner->m_randomFrames)
+            GetGumpSize(m_owner->m_currentGraphic, &w, &h);
+        else
+            GetArtRecordSize(::GetArtImage(m_owner->m_currentGraphic + 0x4000), w, h);
+        m_sizedGraphic = m_owner->m_currentGraphic;
+        m_sizedGump = m_owner->m_randomFrames;
+        m_sizedWidth = w;
+        m_sizedHeight = h;
+    }
+    const int32_t width = m_sizedWidth, height = m_sizedHeight;
     const int32_t x = m_owner->X(), y = m_owner->Y();
     ScreenRect r{x - width / 2, y - height, x - width / 2 + width, y};
     if (m_owner->m_direction != 0) {

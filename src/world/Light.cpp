@@ -16,6 +16,7 @@
 #include "world/WorldLists.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -161,26 +162,53 @@ void ApplyBlockRow(uint16_t* row, const uint8_t* d, int32_t count, const uint8_t
     }
 }
 
+// Sixteen pixels of a row worked on at once; a product of a channel (at most 31) and the scale
+// (at most 32) fits a lane.
+using PixelLanes = uint16_t __attribute__((vector_size(32)));
+
+// One pixel by the rule below, for a row's last few.
+template <bool Is565>
+uint16_t DarkenUniform(uint32_t p, uint32_t scale)
+{
+    constexpr uint32_t kRed = Is565 ? 11 : 10;
+    constexpr uint32_t kGreen = Is565 ? 6 : 5;
+    const uint32_t r = ((p >> kRed & 31) * scale) >> 5;
+    const uint32_t g = ((p >> kGreen & 31) * scale) >> 5;
+    const uint32_t b = ((p & 31) * scale) >> 5;
+    uint32_t out = r << kRed | g << kGreen | b;
+    // A computed black is written as 1; a transparent pixel stays 0.
+    out |= out == 0 ? 1u : 0u;
+    return static_cast<uint16_t>(p != 0 ? out : 0u);
+}
+
 // The darkening table's row for `level` as arithmetic: its entry for channel v is
-// v x (32 - level) / 32, which the loop below works out for all three channels of a pixel without
-// a table read, so that the compiler can take eight or sixteen pixels at once. Only where the
-// ambient darkness alone reaches, which is most of a dark view.
+// v x (32 - level) / 32, worked out here for all three channels of a pixel without a table read.
+// Only where the ambient darkness alone reaches, which is most of a dark view. Sixteen pixels at a
+// time are copied into lanes and back: the undefined-behaviour sanitizer checks every access
+// through the row's pointer (its alignment, the address arithmetic), which held the loop to one
+// pixel at a time and cost more than the darkening itself.
 template <bool Is565>
 void ApplyBlockUniformRow(uint16_t* row, int32_t count, uint32_t level)
 {
+    constexpr int32_t kRed = Is565 ? 11 : 10;
+    constexpr int32_t kGreen = Is565 ? 6 : 5;
+    constexpr int32_t kLanes = sizeof(PixelLanes) / sizeof(uint16_t);
     const uint32_t scale = 32 - level;
-    constexpr uint32_t kRed = Is565 ? 11 : 10;
-    constexpr uint32_t kGreen = Is565 ? 6 : 5;
-    for (int32_t x = 0; x < count; ++x) {
-        const uint32_t p = row[x];
-        const uint32_t r = ((p >> kRed & 31) * scale) >> 5;
-        const uint32_t g = ((p >> kGreen & 31) * scale) >> 5;
-        const uint32_t b = ((p & 31) * scale) >> 5;
-        uint32_t out = r << kRed | g << kGreen | b;
-        // A computed black is written as 1; a transparent pixel stays 0.
-        out |= out == 0 ? 1u : 0u;
-        row[x] = static_cast<uint16_t>(p != 0 ? out : 0u);
+    const auto laneScale = static_cast<uint16_t>(scale);
+    int32_t x = 0;
+    for (; x + kLanes <= count; x += kLanes) {
+        PixelLanes p;
+        std::memcpy(&p, row + x, sizeof p);
+        const PixelLanes r = ((p >> kRed & 31) * laneScale) >> 5;
+        const PixelLanes g = ((p >> kGreen & 31) * laneScale) >> 5;
+        const PixelLanes b = ((p & 31) * laneScale) >> 5;
+        PixelLanes out = r << kRed | g << kGreen | b;
+        out |= static_cast<PixelLanes>(out == 0) & 1;
+        out &= static_cast<PixelLanes>(p != 0);
+        std::memcpy(row + x, &out, sizeof out);
     }
+    for (; x < count; ++x)
+        row[x] = DarkenUniform<Is565>(row[x], scale);
 }
 
 VELMORA_RANGE_CHECKED_KERNELS_END

@@ -17,6 +17,9 @@ int32_t WrapIntoMap(int32_t value, int32_t size)
 {
     if (size <= 0)
         return 0;
+    // Most coordinates asked about lie on the map already: no division for them.
+    if (value >= 0 && value < size)
+        return value;
     value %= size;
     return value < 0 ? value + size : value;
 }
@@ -57,6 +60,8 @@ struct AltitudeMemo {
 };
 AltitudeMemo g_memo;
 
+bool g_mapBlockCheckOn = false;
+
 // The bytes of block (blockX, blockY) of the map.
 std::span<const uint8_t> MapBlockOf(int32_t blockX, int32_t blockY)
 {
@@ -84,7 +89,7 @@ const uint8_t* MapCell(int32_t x, int32_t y, bool check)
     std::span<const uint8_t> bytes = MapBlockOf(x / 8, y / 8);
     if (bytes.empty())
         return nullptr;
-    if (check)
+    if (check && g_mapBlockCheckOn)
         terrain::CheckMapBlock(block, bytes);
     return bytes.data() + 4 + 3 * ((y & 7) * 8 + (x & 7));
 }
@@ -100,6 +105,10 @@ int32_t ReadMapAltitude(int32_t x, int32_t y)
 }
 
 } // namespace
+
+bool terrain::MapBlockCheckOn() { return g_mapBlockCheckOn; }
+
+void terrain::SetMapBlockCheckOn(bool on) { g_mapBlockCheckOn = on; }
 
 terrain::AltitudeMemoScope::AltitudeMemoScope()
 {

@@ -606,6 +606,20 @@ void FlushCellGrid()
             FlushCellAt(cell);
 }
 
+void GetCellWindowCorner(int32_t& x, int32_t& y)
+{
+    x = g_cornerX;
+    y = g_cornerY;
+}
+
+void ShiftCellWindow(int32_t dx, int32_t dy)
+{
+    g_cornerX += dx;
+    g_cornerY += dy;
+    g_offsetX = g_cornerX & 63;
+    g_offsetY = g_cornerY & 63;
+}
+
 bool MoveCellWindow()
 {
     int32_t a = MapCenterX - 32, b = MapCenterY - 32;

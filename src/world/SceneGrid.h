@@ -60,6 +60,11 @@ int32_t DrawOrderOffset(int32_t i);
 // is, so the seam flushes one column or row, not the whole grid. True when the whole grid was
 // flushed (no land tile is left in it).
 bool MoveCellWindow();
+// The window's corner cell (its least column and row).
+void GetCellWindowCorner(int32_t& x, int32_t& y);
+// Moves the window by (dx, dy) cells with the objects in it, which the caller has moved as far
+// (a step across the wrap seam): the next move sees the step rather than a jump, and keeps them.
+void ShiftCellWindow(int32_t dx, int32_t dy);
 // Unlinks every item and land tile of all cells (or of one, by column and row); statics stay.
 // Released are the unlinked objects that answer ReleaseOnFlush; the player is placed again.
 void FlushCellGrid();

@@ -284,6 +284,25 @@ void ShiftWorldObjects(int32_t dx, int32_t dy)
         if (placed)
             o->PlaceInCellGrid();
     }
+    // The cell window moves along when the land moved with the world is what a build at its new
+    // place makes: when every column and row of the window reads the same map cell from either
+    // side of the seam (a coordinate is brought back by one wrap size only). Then the build after
+    // the step adds the cells it enters instead of starting over, which a view beyond the wrap
+    // area (a position the server gave there) did at every step across. A view further out than
+    // one wrap size read no map cell before the step and does after it: its window stays, and the
+    // build starts over.
+    int32_t cornerX = 0, cornerY = 0;
+    GetCellWindowCorner(cornerX, cornerY);
+    auto readsSameMapCells = [](int32_t first, int32_t d, int32_t size) {
+        if (d == 0)
+            return true;
+        for (int32_t t = first; t < first + kCellGridSide; ++t)
+            if (terrain::WrapOnce(t, size) != terrain::WrapOnce(t + d, size))
+                return false;
+        return true;
+    };
+    if (readsSameMapCells(cornerX, dx, WrapWidth) && readsSameMapCells(cornerY, dy, WrapHeight))
+        ShiftCellWindow(dx, dy);
 }
 
 void FlushObjectGrid()

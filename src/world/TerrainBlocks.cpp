@@ -23,7 +23,6 @@
 namespace {
 
 struct BlockCheck {
-    bool enabled = false;
     std::vector<uint8_t> expected; // two 4-bit values per byte, even blocks in the high half
     std::vector<bool> checked;
 } g_check;
@@ -32,7 +31,7 @@ struct BlockCheck {
 
 void terrain::CheckMapBlock(int32_t block, std::span<const uint8_t> bytes)
 {
-    if (!g_check.enabled || block < 0)
+    if (!MapBlockCheckOn() || block < 0)
         return;
     auto index = static_cast<size_t>(block);
     if (index / 2 >= g_check.expected.size())
@@ -113,7 +112,9 @@ struct ReusedLand {
     // Whether the last land graphic asked about has a texture: a square's cells mostly repeat
     // their neighbour's graphic, and neither the season nor the tiledata change while it is made.
     int32_t lastIndex = -1;
-    bool lastTextured = false;
+    // A byte rather than a bool: a bool read back is checked for a valid value by the sanitizer,
+    // and that check is traced in the fuzz build, once for each cell of a square.
+    uint8_t lastTextured = 0;
 };
 ReusedLand g_reused;
 
@@ -121,11 +122,11 @@ bool IsTextured(int32_t landIndex)
 {
     // Outside a build lastIndex is -1, which no land index is.
     if (landIndex == g_reused.lastIndex)
-        return g_reused.lastTextured;
+        return g_reused.lastTextured != 0;
     const bool textured = GetLandTiledata(SeasonTranslate(landIndex) & 0x7FFF).textureId != 0;
     if (g_reused.active) {
         g_reused.lastIndex = landIndex;
-        g_reused.lastTextured = textured;
+        g_reused.lastTextured = textured ? 1 : 0;
     }
     return textured;
 }
@@ -143,31 +144,15 @@ void terrain::CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int
         bool flat = corners[0] == corners[1] && corners[1] == corners[2] && corners[2] == corners[3];
         stretched = !flat || NeighboursDiffer(mapX, mapY, corners[0]);
     }
-    WorldObject* tile;
     if (stretched) {
         int32_t z = (corners[0] + corners[1] + corners[2] + corners[3]) >> 2;
-        StretchedLandTile* s = nullptr;
-        if (g_reused.stretched.empty()) {
-            s = AllocStretchedLandTile(landIndex, x, y, z, corners);
-        } else {
-            s = g_reused.stretched.back();
-            g_reused.stretched.pop_back();
-            s->Reuse(landIndex, x, y, z, corners);
-        }
         int8_t cells[9][4];
         for (int32_t i = 0; i < 9; ++i)
             GetCornerAltitudes(mapX - 1 + i % 3, mapY - 1 + i / 3, cells[i]);
-        s->ComputeCornerDarkness(cells);
-        tile = s;
-    } else if (g_reused.plain.empty()) {
-        tile = AllocLandTile(landIndex, x, y, corners[0]);
+        terrain::PlaceStretchedLandTile(g_reused.stretched, landIndex, x, y, z, corners, cells);
     } else {
-        LandTile* reused = g_reused.plain.back();
-        g_reused.plain.pop_back();
-        reused->Reuse(landIndex, x, y, corners[0]);
-        tile = reused;
+        terrain::PlaceLandTile(g_reused.plain, landIndex, x, y, corners[0]);
     }
-    tile->PlaceInCellGrid();
 }
 
 terrain::ReusedLandScope::ReusedLandScope()
@@ -233,7 +218,7 @@ int32_t GetLandGraphic(int32_t x, int32_t y)
 
 // --- The map-block check ----------------------------------------------------------------------
 
-void SetMapBlockCheckEnabled(bool enabled) { g_check.enabled = enabled; }
+void SetMapBlockCheckEnabled(bool enabled) { terrain::SetMapBlockCheckOn(enabled); }
 
 void SetMapBlockCheckTable(std::span<const uint8_t> expected)
 {

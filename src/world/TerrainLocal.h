@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
+
+class LandTile;
+class StretchedLandTile;
 
 namespace terrain {
 
@@ -55,6 +59,10 @@ void ResetMapBlockChecks();
 // Checks a block read for the first time against the server's table and sends it back when it
 // differs (nothing while the check is off).
 void CheckMapBlock(int32_t block, std::span<const uint8_t> bytes);
+// Whether the check is on, kept with the map's cell reads: they ask it before calling the check,
+// which a land build would otherwise call for every cell only to hear that it is off.
+bool MapBlockCheckOn();
+void SetMapBlockCheckOn(bool on);
 
 inline bool InMap(int32_t x, int32_t y) { return x >= 0 && x < MapWidth && y >= 0 && y < MapHeight; }
 inline int32_t BlockNumber(int32_t blockX, int32_t blockY) { return blockX * MapBlocksY + blockY; }
@@ -83,6 +91,15 @@ public:
     ReusedLandScope(const ReusedLandScope&) = delete;
     ReusedLandScope& operator=(const ReusedLandScope&) = delete;
 };
+
+// Places a land tile at (x, y): the last of the tiles a flush took out (see ReusedLandScope),
+// made again, or a new one when there is none; a stretched tile with its corner darkness from the
+// corners of the 3 x 3 cells around it. With the objects' lives, where the fuzz build does not
+// trace comparisons: which list a tile comes from, and the checks of the calls on it, are the
+// client's own bookkeeping, done for every cell of a square.
+void PlaceLandTile(std::vector<LandTile*>& flushed, int32_t landGraphic, int32_t x, int32_t y, int32_t z);
+void PlaceStretchedLandTile(std::vector<StretchedLandTile*>& flushed, int32_t landGraphic, int32_t x, int32_t y,
+                            int32_t z, const int8_t corners[4], const int8_t around[9][4]);
 
 // Brings x into 0..size - 1 by one addition or subtraction of size.
 inline int32_t WrapOnce(int32_t value, int32_t size)

@@ -8,6 +8,7 @@
 #include "core/Memory.h"
 #include "world/ObjectPools.h"
 #include "world/SceneGridLocal.h"
+#include "world/TerrainLocal.h"
 
 WorldObject::WorldObject() : m_validity(kValidityWord) { RegisterLiveObject(this); }
 
@@ -81,4 +82,32 @@ void StretchedLandTile::Release()
         return;
     this->~StretchedLandTile();
     ReturnToPool(PoolKind::StretchedLand, this);
+}
+
+void terrain::PlaceLandTile(std::vector<LandTile*>& flushed, int32_t landGraphic, int32_t x, int32_t y, int32_t z)
+{
+    LandTile* tile = nullptr;
+    if (flushed.empty()) {
+        tile = AllocLandTile(landGraphic, x, y, z);
+    } else {
+        tile = flushed.back();
+        flushed.pop_back();
+        tile->Reuse(landGraphic, x, y, z);
+    }
+    scene::PlaceLand(tile);
+}
+
+void terrain::PlaceStretchedLandTile(std::vector<StretchedLandTile*>& flushed, int32_t landGraphic, int32_t x,
+                                     int32_t y, int32_t z, const int8_t corners[4], const int8_t around[9][4])
+{
+    StretchedLandTile* tile = nullptr;
+    if (flushed.empty()) {
+        tile = AllocStretchedLandTile(landGraphic, x, y, z, corners);
+    } else {
+        tile = flushed.back();
+        flushed.pop_back();
+        tile->Reuse(landGraphic, x, y, z, corners);
+    }
+    tile->ComputeCornerDarkness(around);
+    scene::PlaceLand(tile);
 }

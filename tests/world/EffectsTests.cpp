@@ -111,6 +111,28 @@ TEST_F(EffectsTest, UpdateCounts)
     }
 }
 
+// The companion's rectangle is that of the effect's current picture, also when the picture
+// changes back and forth (the coin's pictures are 10, 14 and 18 pixels wide, 8 high).
+TEST_F(EffectsTest, TheCompanionsRectangleIsThatOfTheCurrentPicture)
+{
+    EffectSpec fixed;
+    fixed.type = 2;
+    fixed.graphic = fixtures::kSceneCoin;
+    fixed.sourceX = fixed.sourceY = 12;
+    fixed.duration = 5;
+    MissileGump* effect = CreateGraphicEffect(fixed);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->m_companion, nullptr);
+    ASSERT_EQ(effect->m_direction, 0);
+    for (int32_t step : {0, 2, 1, 2, 0}) {
+        effect->m_currentGraphic = static_cast<uint16_t>(fixtures::kSceneCoin + step);
+        effect->m_companion->ComputeScreenRect();
+        const WorldRect& r = effect->m_companion->m_screenRect;
+        EXPECT_EQ(r.right - r.left, 10 + 4 * step) << step;
+        EXPECT_EQ(r.bottom - r.top, 8) << step;
+    }
+}
+
 TEST_F(EffectsTest, ExplosionsAtALocationAndAtAMobile)
 {
     EffectSpec toLocation = Flight(-25, 5);

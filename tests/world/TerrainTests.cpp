@@ -306,6 +306,37 @@ TEST_F(TerrainFilesTest, LandPlacedAgainAfterAJumpIsAsNewlyBuilt)
     }
 }
 
+// A view the server put beyond the wrap area's height (its land read from the map one wrap height
+// up) that steps back across the seam keeps the land it moved along: the tiles of the cells that
+// stay are the same objects, and the square holds what a new build there makes.
+TEST_F(TerrainFilesTest, AStepBackFromBeyondTheWrapHeightKeepsTheLandItMoved)
+{
+    auto squareTiles = [] {
+        std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> cells;
+        for (int32_t y = MapCenterY - 18; y <= MapCenterY + 18; ++y)
+            for (int32_t x = MapCenterX - 18; x <= MapCenterX + 18; ++x) {
+                LandTile* tile = LandAt(x, y);
+                if (tile == nullptr)
+                    continue;
+                cells[{x, y}] = {tile->m_landGraphic, tile->m_z, tile->IsStretchedLand() ? 1 : 0,
+                                 tile->m_screenRect.left, tile->m_screenRect.top};
+            }
+        return cells;
+    };
+    FlushCellGrid();
+    EnterAt(1000, 999);
+    const auto built = squareTiles();
+    ASSERT_EQ(built.size(), 37u * 37u);
+    FlushCellGrid();
+    EnterAt(1000, 1000 + WrapHeight);
+    const LandTile* staying = LandAt(1000, 1010 + WrapHeight);
+    ASSERT_NE(staying, nullptr);
+    MoveView(0, -1, 0);
+    ASSERT_EQ(MapCenterY, 999);
+    EXPECT_EQ(LandAt(1000, 1010), staying);
+    EXPECT_TRUE(squareTiles() == built);
+}
+
 // A step after the grid lost all its land (a flush that kept the window where it was) builds
 // the whole square, each place once; a step with the land in place adds only what it enters.
 TEST_F(TerrainFilesTest, AStepBuildsEachPlaceOfTheSquareOnceWhateverLandTheGridKept)

@@ -3,7 +3,9 @@
 #include "core/CharacterData.h"
 #include "core/Clock.h"
 #include "core/Memory.h"
+#include "core/RangeChecks.h"
 #include "world/AnimationTicker.h"
+#include "world/ObjectPools.h"
 #include "world/SceneGrid.h"
 #include "world/Tiledata.h"
 #include "world/WorldObserversLocal.h"
@@ -15,42 +17,19 @@
 
 namespace {
 
-// The sanitizer build keeps none, so a use of a released mobile is still caught there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kKeptMobileBlocks = 0;
+// The sanitizer build keeps none, so a use of a released mobile is still caught there after its
+// slot would have been handed out again.
+#if defined(VELMORA_ADDRESS_CHECKS)
+FreedSlots g_freeMobiles(sizeof(Mobile), 0);
 #else
-constexpr size_t kKeptMobileBlocks = 4096;
+FreedSlots g_freeMobiles(sizeof(Mobile), 4096);
 #endif
-
-std::vector<void*>& FreeMobileBlocks()
-{
-    static auto* blocks = new std::vector<void*>; // outlives every mobile, also at exit
-    return *blocks;
-}
 
 } // namespace
 
-void* Mobile::operator new(size_t size)
-{
-    std::vector<void*>& free = FreeMobileBlocks();
-    if (size != sizeof(Mobile) || free.empty())
-        return ::operator new(size);
-    void* block = free.back();
-    free.pop_back();
-    return block;
-}
+void* Mobile::operator new(size_t size) { return g_freeMobiles.Take(size); }
 
-void Mobile::operator delete(void* block, size_t size)
-{
-    std::vector<void*>& free = FreeMobileBlocks();
-    if (block == nullptr)
-        return;
-    if (size == sizeof(Mobile) && free.size() < kKeptMobileBlocks) {
-        free.push_back(block);
-        return;
-    }
-    ::operator delete(block, size);
-}
+void Mobile::operator delete(void* block, size_t size) { g_freeMobiles.Give(block, size); }
 
 Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorldList)
     : ContainerItem(serial, body, graphicOffset, inWorldList)

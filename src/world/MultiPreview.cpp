@@ -4,6 +4,7 @@
 #include "core/MulFiles.h"
 #include "world/HouseDesignState.h"
 #include "world/Multis.h"
+#include "world/ObjectPools.h"
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/WorldLists.h"
@@ -32,14 +33,8 @@ struct PreviewState {
 PreviewState g_preview;
 MultiPreviewCursor* g_cursor = nullptr;
 
-// Freed ghost slots, reused first: a repaint makes and frees every ghost.
-std::vector<void*>& FreeGhostSlots()
-{
-    // Never destroyed: ghosts released while the program ends still find their list, and the
-    // kept slots stay reachable.
-    static auto* slots = new std::vector<void*>;
-    return *slots;
-}
+// A repaint makes and frees every ghost.
+FreedSlots g_freeGhosts(sizeof(MultiPreviewStatic), 4096);
 
 void FreeList()
 {
@@ -50,27 +45,9 @@ void FreeList()
 
 } // namespace
 
-void* MultiPreviewStatic::operator new(size_t size)
-{
-    std::vector<void*>& slots = FreeGhostSlots();
-    if (size == sizeof(MultiPreviewStatic) && !slots.empty()) {
-        void* slot = slots.back();
-        slots.pop_back();
-        return slot;
-    }
-    return ::operator new(size);
-}
+void* MultiPreviewStatic::operator new(size_t size) { return g_freeGhosts.Take(size); }
 
-void MultiPreviewStatic::operator delete(void* slot, size_t size)
-{
-    if (slot == nullptr)
-        return;
-    if (size == sizeof(MultiPreviewStatic) && FreeGhostSlots().size() < 4096) {
-        FreeGhostSlots().push_back(slot);
-        return;
-    }
-    ::operator delete(slot);
-}
+void MultiPreviewStatic::operator delete(void* slot, size_t size) { g_freeGhosts.Give(slot, size); }
 
 void MultiPreview::Init()
 {

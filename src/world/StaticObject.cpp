@@ -223,39 +223,15 @@ void MultiPreviewStatic::Release() { WorldObject::Release(); }
 
 namespace {
 
-// Freed marker slots, reused first: a design start makes a marker for every cell of every upper
-// floor, and the last design's were freed a moment before.
-std::vector<void*>& FreeMarkerSlots()
-{
-    // Never destroyed: markers released while the program ends still find their list, and the
-    // kept slots stay reachable.
-    static auto* slots = new std::vector<void*>;
-    return *slots;
-}
+// A design start makes a marker for every cell of every upper floor, and the last design's were
+// freed a moment before.
+FreedSlots g_freeMarkers(sizeof(HouseDesignMarker), 4096);
 
 } // namespace
 
-void* HouseDesignMarker::operator new(size_t size)
-{
-    std::vector<void*>& slots = FreeMarkerSlots();
-    if (size == sizeof(HouseDesignMarker) && !slots.empty()) {
-        void* slot = slots.back();
-        slots.pop_back();
-        return slot;
-    }
-    return ::operator new(size);
-}
+void* HouseDesignMarker::operator new(size_t size) { return g_freeMarkers.Take(size); }
 
-void HouseDesignMarker::operator delete(void* slot, size_t size)
-{
-    if (slot == nullptr)
-        return;
-    if (size == sizeof(HouseDesignMarker) && FreeMarkerSlots().size() < 4096) {
-        FreeMarkerSlots().push_back(slot);
-        return;
-    }
-    ::operator delete(slot);
-}
+void HouseDesignMarker::operator delete(void* slot, size_t size) { g_freeMarkers.Give(slot, size); }
 
 HouseDesignMarker::HouseDesignMarker(int32_t x, int32_t y, int32_t z, uint16_t hue, bool placed)
 {

@@ -216,13 +216,7 @@ TEST_F(PartyTest, ManifestShowsAMemberOrTheLootToggleFromTheNextFrame)
 // closed window left full of its own pixels.
 TEST_F(PartyTest, TheManifestsPictureIsClearPastItsFrame)
 {
-    auto* window = new Gump();
-    window->m_width = window->m_stride = 464;
-    window->m_height = 480;
-    uint16_t* block = window->EnsureImageBlock(0, 464, 480);
-    ASSERT_NE(block, nullptr);
-    FillPixels(GumpBlockPixels(block), size_t{464} * 480, 0x7C00);
-    delete window;
+    LeaveAClosedWindowsPixels(464, 480);
     OpenPartyGump();
     PartyGump* manifest = GetPartyGump();
     ASSERT_NE(manifest, nullptr);

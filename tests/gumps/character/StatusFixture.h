@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "fixtures/FontWriters.h"
 #include "graphics/AsciiFonts.h"
+#include "graphics/SurfacePrimitives.h"
 #include "gumps/character/PartyGump.h"
 #include "gumps/character/StatusGump.h"
 #include "gumps/character/TargetGump.h"
@@ -35,6 +36,19 @@ inline constexpr uint16_t kHue368 = 0x7C1F;
 inline constexpr uint16_t kHue1153 = 0x001F;
 inline constexpr uint16_t kHue16 = 0x7FE0;
 inline constexpr uint16_t kHue902 = 0x3DEF;
+
+// Leaves the window pictures' kept memory full of a closed window's pixels (0x7C00) at the given
+// size: a window made next may take it, and must clear what its art does not cover.
+inline void LeaveAClosedWindowsPixels(int32_t width, int32_t height)
+{
+    auto* window = new Gump();
+    window->m_width = window->m_stride = width;
+    window->m_height = height;
+    uint16_t* block = window->EnsureImageBlock(0, width, height);
+    ASSERT_NE(block, nullptr);
+    FillPixels(GumpBlockPixels(block), static_cast<size_t>(width) * height, 0x7C00);
+    delete window;
+}
 
 class StatusTest : public ContainerTest {
 protected:

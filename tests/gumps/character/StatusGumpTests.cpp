@@ -209,13 +209,7 @@ TEST_F(StatusGumpTest, GoldenPixelsOfTheWindowTheBarAndAPartyBar)
     // Past the art's width (the window's rows are a multiple of 8 wide) the picture is clear,
     // also when it was made from memory a closed window left full of its own pixels.
     delete full;
-    auto* window = new Gump();
-    window->m_width = window->m_stride = 416;
-    window->m_height = 172;
-    uint16_t* block = window->EnsureImageBlock(0, 416, 172);
-    ASSERT_NE(block, nullptr);
-    FillPixels(GumpBlockPixels(block), size_t{416} * 172, 0x7C00);
-    delete window;
+    LeaveAClosedWindowsPixels(416, 172);
     full = CreateStatusGump(m_player, false);
     HandleStatus(StatusPacket(kPlayerSerial, "Ann", 30, 60, 4));
     ASSERT_EQ(full->m_stride, 416);

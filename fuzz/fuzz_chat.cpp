@@ -114,7 +114,7 @@ void PaintWaitingTextAreas(Gump* gump)
     if (gump->m_visible == 0)
         return;
     if (auto* area = dynamic_cast<TextAreaControl*>(gump))
-        area->RedrawIfPending();
+        area->ComposeIfPending();
     for (Gump* child = gump->m_firstChild; child != nullptr; child = child->m_next)
         PaintWaitingTextAreas(child);
 }

@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gump->SelectTab(tab);
         gump->ScrollStep(true);
         gump->ResetTab();
-        gump->Compose();
+        gump->ComposeIfPending();
     }
     PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     delete gump;

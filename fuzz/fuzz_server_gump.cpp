@@ -91,7 +91,7 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
         std::abort();
     // A frame after the gump opens, after each press (the pressed look) and after each element's
     // release and keys: the picture is drawn when read, as the screen reads it.
-    gump->RenderIfPending();
+    gump->ComposeIfPending();
     std::vector<std::pair<int32_t, int32_t>> points;
     size_t elementCount = 0;
     gump->ForEachElement([&](GumpItem&) { ++elementCount; });
@@ -106,7 +106,7 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
         w.now += 100;
         if (!IsValidObject(gump))
             return;
-        gump->RenderIfPending();
+        gump->ComposeIfPending();
         gump->OnMouseDrag(x + 1, y);
         gump->OnLeftButtonUp(x, y);
         if (!IsValidObject(gump))
@@ -115,12 +115,12 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
             gump->OnKeyDown(keys[key] < 0x10 ? 0xE020 + keys[key] : keys[key]);
         (void)gump->BuildReply(1);
         if (IsValidObject(gump))
-            gump->RenderIfPending();
+            gump->ComposeIfPending();
     }
     if (IsValidObject(gump)) {
         gump->OnMouseOver(-1, -1);
         (void)gump->BuildReply(0);
-        gump->RenderIfPending();
+        gump->ComposeIfPending();
     }
 }
 

@@ -165,10 +165,7 @@ void MessengerListPanel::DeleteRows()
 
 void MessengerListPanel::Draw(const ScreenRect& clip)
 {
-    if (m_dirty) {
-        m_dirty = false;
-        Redraw();
-    }
+    ComposeIfPending();
     WidgetGump::Draw(clip);
 }
 
@@ -253,7 +250,7 @@ void MessageListGump::Select(int32_t startId, int32_t endId)
 {
     selectionStartId = startId;
     selectionEndId = endId;
-    RedrawLater();
+    ComposeLater();
 }
 
 void MessageListGump::PressMessage(int32_t index, bool extend)
@@ -416,7 +413,7 @@ void AddressListGump::PressAddress(int32_t index)
     std::lock_guard<std::recursive_mutex> lock(MessengerLock());
     if (const AddressEntry* entry = AddressAt(index)) {
         selectedEntry = FormatAddressEntry(*entry);
-        RedrawLater();
+        ComposeLater();
     }
 }
 

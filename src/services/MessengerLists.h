@@ -41,10 +41,9 @@ public:
 
     // Places the panel in its owner and redraws it.
     void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height);
-    // Composes the image and makes the rows again from the store.
+    // Composes the image and makes the rows again from the store. A rebuild asked for by
+    // ComposeLater waits for the next draw (a row asking for one may be the row it deletes).
     virtual void Redraw() = 0;
-    // A rebuild waits for the next draw (a row asking for one may be the row it deletes).
-    void RedrawLater() { m_dirty = true; }
     void DeleteRows();
 
     Gump* owner = nullptr;
@@ -60,7 +59,7 @@ protected:
     // Scroll range for that many lines below a first line at firstTop.
     void SetLines(int32_t lines, int32_t firstTop);
     void ScrollTo(int32_t position);
-    bool m_dirty = false;
+    void Compose() override { Redraw(); }
 };
 
 class MessageListGump final : public MessengerListPanel {

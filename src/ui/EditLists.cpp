@@ -66,7 +66,7 @@ EditListGump::EditListGump(int32_t x, int32_t y, int32_t art, int32_t limit, int
     downButton->m_visible = 0;
     AttachGump(upButton, this);
     AttachGump(downButton, this);
-    Redraw();
+    ComposeLater();
 }
 
 EditListGump::~EditListGump()
@@ -144,7 +144,7 @@ void EditListGump::AppendField(Gump* field)
     AttachGump(field, this);
     LayoutFields();
     RefreshField(field);
-    Redraw();
+    ComposeLater();
 }
 
 void EditListGump::AddEntry(const char* text, int32_t value)
@@ -194,7 +194,7 @@ void EditListGump::RemoveEntry(EditListEntry* entry)
     if (index < firstRow)
         --firstRow;
     LayoutFields();
-    Redraw();
+    ComposeLater();
     TellParent();
 }
 
@@ -208,26 +208,22 @@ void EditListGump::ClearSelection()
     selectedEntry = nullptr;
 }
 
-void EditListGump::Redraw() { m_paintPending = true; }
-
 void EditListGump::Draw(const ScreenRect& clip)
 {
-    if (m_paintPending && m_visible != 0)
-        Paint();
+    if (m_visible != 0)
+        ComposeIfPending();
     DrawWithinImage(clip);
 }
 
 bool EditListGump::HitTest(int32_t x, int32_t y)
 {
-    // Hits are found inside the picture: it is painted first, as it stands.
-    if (m_paintPending)
-        Paint();
+    // Hits are found inside the picture: it is composed first, as it stands.
+    ComposeIfPending();
     return HitTestBounds(x, y);
 }
 
-void EditListGump::Paint()
+void EditListGump::Compose()
 {
-    m_paintPending = false;
     // One picture for every redraw (main thread): a new one per key was allocated and cleared a
     // pixel at a time.
     static PixelBlock block;
@@ -318,7 +314,7 @@ void EditListGump::ScrollUpOneRow(Gump* gump)
         return;
     --list->firstRow;
     list->LayoutFields();
-    list->Redraw();
+    list->ComposeLater();
 }
 
 void EditListGump::ScrollDownOneRow(Gump* gump)
@@ -328,7 +324,7 @@ void EditListGump::ScrollDownOneRow(Gump* gump)
         return;
     ++list->firstRow;
     list->LayoutFields();
-    list->Redraw();
+    list->ComposeLater();
 }
 
 void EditListGump::OnLeftButtonDown(int32_t x, int32_t y)

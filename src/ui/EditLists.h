@@ -43,9 +43,8 @@ public:
     void AddEntry(const char* text, int32_t value);
     void RemoveEntry(EditListEntry* entry);
     void ClearSelection();
-    // Asks for the list's picture again: it is painted when the list is next drawn or hit, once
-    // however many entries came and went before (a window opening adds them one by one).
-    void Redraw();
+    // The list's picture is composed (ComposeLater) when the list is next drawn while shown or
+    // hit, once however many entries came and went before (a window opening adds them one by one).
     static void ScrollUpOneRow(Gump* list);
     static void ScrollDownOneRow(Gump* list);
 
@@ -84,9 +83,7 @@ protected:
     bool m_wide = false;
 
 private:
-    void Paint();
-
-    bool m_paintPending = false;
+    void Compose() override;
 };
 
 class UnicodeEditListGump : public EditListGump {

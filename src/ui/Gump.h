@@ -210,6 +210,31 @@ public:
     void EndDrag(int32_t& dragging);
     void ReleaseCaptureOnUp(int32_t x, int32_t y);
 
+    // --- A picture composed when it is next needed. A window whose picture goes out of date with
+    // each change marks it (ComposeLater) and composes it where it next reads it, once however
+    // many changes came before: its Draw, HitTest or GetPixels call ComposeIfPending, each under
+    // the window's own conditions (not while hidden, say).
+    // Marks the picture out of date. A window that must have something ready at once as well
+    // (a text area's edit line) does that here.
+    virtual void ComposeLater() { m_composePending = true; }
+    // Composes the picture when it is marked, clearing the mark first: a compose that asks for
+    // another one leaves it marked.
+    void ComposeIfPending()
+    {
+        if (!m_composePending)
+            return;
+        m_composePending = false;
+        Compose();
+    }
+    bool ComposePending() const { return m_composePending; }
+
+protected:
+    // Makes the window's picture now (ComposeIfPending calls it).
+    virtual void Compose() {}
+    // For a window's own paths that compose at once: nothing waits any more.
+    void ClearComposePending() { m_composePending = false; }
+
+public:
     // --- Non-virtual members.
     // Minimising: the current place becomes the restored one and the gump moves to its minimised
     // place (with AutoArrangeMinimized on a spot it reserves: where its minimised form last stood
@@ -270,6 +295,9 @@ public:
     // Counts repeats of a window's own adding actions (the shop and bill steps); every button of
     // the window sets it back to 0 when pressed and when released.
     int32_t m_repeatCount = 0;
+
+private:
+    bool m_composePending = false;
 };
 
 // The gump as a T when it is of T's kind (T::kKind, or a kind derived from it), else null.

@@ -234,13 +234,13 @@ void AddTextLine(TextAreaControl* area, const char16_t* text, int32_t colour, in
     area->AppendLine(text, colour, selectionColour, selectionStart, selectionEnd, language);
     area->NotifyScroll();
     if (!shiftable || !area->ShiftImageForNewLine())
-        area->RedrawLater();
+        area->ComposeLater();
 }
 
 bool TextAreaControl::ImageShowsBottom() const
 {
     const DrawnState& d = m_drawn;
-    return !m_redrawPending && d.plain && d.scroll == scroll && d.maxScroll == maxScroll && scroll == maxScroll && maxScroll >= 0 &&
+    return !ComposePending() && d.plain && d.scroll == scroll && d.maxScroll == maxScroll && scroll == maxScroll && maxScroll >= 0 &&
            d.width == m_width && d.height == m_height && d.background == background && d.lastLine == lastLine &&
            lastLine != nullptr && d.lastHeight == lastLine->height && d.wrap == wrap && d.is565 == IsUse565() &&
            caret < 0 && selectable == 0 && background >= 0;
@@ -251,7 +251,7 @@ bool TextAreaControl::ShiftImageForNewLine()
     const int32_t w = m_width, h = m_height;
     uint16_t* block = ImageBlock(0);
     // Still the picture the bottom view had, with the new line the only change below it.
-    if (m_redrawPending || lastLine == nullptr || m_drawn.lastLine == lastLine || lastLine->prev != m_drawn.lastLine ||
+    if (ComposePending() || lastLine == nullptr || m_drawn.lastLine == lastLine || lastLine->prev != m_drawn.lastLine ||
         scroll != maxScroll || maxScroll < 0 || m_drawn.width != w || m_drawn.height != h || caret >= 0 ||
         selectable != 0 || background < 0 || block == nullptr || GumpBlockWidth(block) < w ||
         GumpBlockHeight(block) < h || m_drawn.fontKey != FontKey())
@@ -331,7 +331,7 @@ void TextAreaControl::UpdateLine(const char16_t* text, int32_t colour, int32_t s
         line->selectionStart = selectionStart;
         line->selectionEnd = selectionEnd;
         CopyLanguage(line->language, language);
-        RedrawLater();
+        ComposeLater();
         return;
     }
     AddTextLine(this, text, colour, selectionColour, selectionStart, selectionEnd, language);
@@ -353,7 +353,7 @@ void TextAreaControl::RemoveLine(const char16_t* text)
         delete line;
         ClampCaret();
         NotifyScroll();
-        RedrawLater();
+        ComposeLater();
         return;
     }
 }
@@ -374,7 +374,7 @@ void TextAreaControl::ClearLines()
     ClampCaret();
     if (WidgetGump* parent = AsWidget(m_parent))
         parent->OnScrollInfo(0, maxScroll, areaId);
-    RedrawLater();
+    ComposeLater();
 }
 
 void TextAreaControl::ClampCaret()
@@ -440,7 +440,7 @@ void SetTextAreaRect(TextAreaControl* area, int32_t x, int32_t y, int32_t width,
     if (area == nullptr)
         return;
     PlaceTextArea(area, x, y, width, height);
-    area->RedrawLater();
+    area->ComposeLater();
 }
 
 void SetTextAreaRectAtTop(TextAreaControl* area, int32_t x, int32_t y, int32_t width, int32_t height)
@@ -451,7 +451,7 @@ void SetTextAreaRectAtTop(TextAreaControl* area, int32_t x, int32_t y, int32_t w
     area->scroll = 0;
     area->ClampScroll();
     area->NotifyScroll();
-    area->RedrawLater();
+    area->ComposeLater();
 }
 
 void ScrollTextTo(TextAreaControl* area, int32_t position)
@@ -461,7 +461,7 @@ void ScrollTextTo(TextAreaControl* area, int32_t position)
     area->scroll = position;
     area->ClampScroll();
     area->NotifyScroll();
-    area->RedrawLater();
+    area->ComposeLater();
 }
 
 void ScrollTextByRatio(TextAreaControl* area, int32_t position, int32_t range)
@@ -471,7 +471,7 @@ void ScrollTextByRatio(TextAreaControl* area, int32_t position, int32_t range)
     if (area->maxScroll > 0 && range > 0)
         area->scroll = static_cast<int32_t>(int64_t{position} * area->maxScroll / range);
     area->ClampScroll();
-    area->RedrawLater();
+    area->ComposeLater();
 }
 
 void ScrollTextByLine(TextAreaControl* area, int32_t down)
@@ -484,7 +484,7 @@ void ScrollTextByLine(TextAreaControl* area, int32_t down)
         return;
     area->scroll = next;
     area->NotifyScroll();
-    area->RedrawLater();
+    area->ComposeLater();
 }
 
 TextLine* TextAreaControl::LineAt(int32_t x, int32_t y) const
@@ -502,24 +502,18 @@ TextLine* TextAreaControl::LineAt(int32_t x, int32_t y) const
     return nullptr;
 }
 
-void TextAreaControl::RedrawLater()
+void TextAreaControl::ComposeLater()
 {
     if (caret >= 0)
         EnsureEditLine();
-    m_redrawPending = true;
-}
-
-void TextAreaControl::RedrawIfPending()
-{
-    if (m_redrawPending)
-        Redraw();
+    Gump::ComposeLater();
 }
 
 void TextAreaControl::Draw(const ScreenRect& clip)
 {
     // A hidden area is not drawn, and its picture may wait too.
     if (m_visible != 0)
-        RedrawIfPending();
+        ComposeIfPending();
     Gump::Draw(clip);
 }
 
@@ -532,13 +526,13 @@ bool TextAreaControl::HitTest(int32_t x, int32_t y)
 
 uint16_t* TextAreaControl::GetPixels()
 {
-    RedrawIfPending();
+    ComposeIfPending();
     return Gump::GetPixels();
 }
 
 void TextAreaControl::Redraw()
 {
-    m_redrawPending = false;
+    ClearComposePending();
     const int32_t w = m_width, h = m_height;
     uint16_t* block = ImageBlock(0);
     if (block == nullptr || (m_pictureResized && (GumpBlockWidth(block) != w || GumpBlockHeight(block) != h)) ||
@@ -777,13 +771,13 @@ void TextAreaControl::OnKeyDown(int32_t key)
         break;
     }
     }
-    RedrawLater();
+    ComposeLater();
 }
 
 void TextAreaControl::OnFocusLost()
 {
     caret = -1;
-    RedrawLater();
+    ComposeLater();
 }
 
 void TextAreaControl::ApplyEditText(const char16_t* text, bool append, EditTextOrigin origin)
@@ -803,7 +797,7 @@ void TextAreaControl::ApplyEditText(const char16_t* text, bool append, EditTextO
     // Measured and shown before a submit too: the window may refuse the line, which then stays
     // the edit line with this text.
     RemeasureLast();
-    RedrawLater();
+    ComposeLater();
     if (submit)
         OnKeyDown(kKeyEnter);
 }

@@ -152,14 +152,11 @@ public:
     void Relayout();
     // Paints the image: background, lines, caret and the highlight under the pointer.
     void Redraw();
-    // Has the image painted when it is next read (drawn, or its pixels asked for) instead of now:
-    // a window laid out or scrolled several times between two frames paints each area once, and
-    // a popup list closed before its first frame never paints. The edit line a caret needs is
-    // made now, as a redraw would.
-    void RedrawLater();
-    // Paints a picture that waits for RedrawLater's redraw; nothing otherwise.
-    void RedrawIfPending();
-    bool RedrawPending() const { return m_redrawPending; }
+    // Has the image painted when it is next read (drawn while shown, or its pixels asked for)
+    // instead of now: a window laid out or scrolled several times between two frames paints each
+    // area once, and a popup list closed before its first frame never paints. The edit line a
+    // caret needs is made now, as a redraw would.
+    void ComposeLater() override;
     // A new size whose picture is made by the next redraw: hits meanwhile test the new size.
     void PictureResized() { m_pictureResized = true; }
     bool HitTest(int32_t x, int32_t y) override;
@@ -213,11 +210,11 @@ private:
         int32_t wrap = 0;
         bool is565 = false;
     };
+    void Compose() override { Redraw(); }
     void DrawLineAt(const TextLine& line, int32_t y, uint16_t* pixels, int32_t pitch) const;
     void RememberDrawn();
     int64_t FontKey() const;
     DrawnState m_drawn;
-    bool m_redrawPending = false;
     bool m_pictureResized = false;
     // Every line's height is measured in this font key (and, wrapping, at this width): a relayout
     // then has nothing to measure. kNotMeasured when a line may be measured otherwise.

@@ -93,6 +93,76 @@ TEST_F(GumpTreeTest, DrawsAndHitsTheTreeAsItsFlagsSay)
     EXPECT_EQ(PendingBackgroundSaves(), 0);
 }
 
+// A window whose picture goes out of date with each change and waits for its next reading, as
+// the deferring windows do: drawn while shown, or hit. Each picture has a colour of its own, and
+// a compose may ask for another one.
+class ComposingGump : public TestGump {
+public:
+    ComposingGump() : TestGump(10, 10, 8, 8, kOther) {}
+    void Draw(const ScreenRect& clip) override
+    {
+        if (m_visible != 0)
+            ComposeIfPending();
+        TestGump::Draw(clip);
+    }
+    bool HitTest(int32_t x, int32_t y) override
+    {
+        ComposeIfPending();
+        return TestGump::HitTest(x, y);
+    }
+    void Compose() override
+    {
+        ++composes;
+        uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
+        std::fill(pixels, pixels + 8 * 8, static_cast<uint16_t>(kOther + composes));
+        if (askAgain) {
+            askAgain = false;
+            ComposeLater();
+        }
+    }
+    int32_t composes = 0;
+    bool askAgain = false;
+};
+
+TEST_F(GumpTreeTest, APictureComposedLaterIsComposedOnceWhenNextDrawnOrHit)
+{
+    auto* window = new ComposingGump;
+    AttachGump(window, nullptr);
+    for (int32_t change = 0; change < 5; ++change)
+        window->ComposeLater();
+    EXPECT_EQ(window->composes, 0) << "the changes only mark the picture";
+    Present();
+    EXPECT_EQ(window->composes, 1) << "composed once for five changes";
+    EXPECT_EQ(Shown(12, 12), kOther + 1) << "the frame shows the new picture";
+    EXPECT_FALSE(window->ComposePending());
+    Present();
+    EXPECT_EQ(window->composes, 1) << "nothing waits";
+
+    // A hidden window's picture waits; a hit test composes it, and the frame after draws it.
+    window->m_visible = 0;
+    window->ComposeLater();
+    window->ComposeLater();
+    Present();
+    EXPECT_EQ(window->composes, 1);
+    EXPECT_TRUE(window->ComposePending());
+    window->m_visible = 1;
+    EXPECT_EQ(FindGumpAt(12, 12, nullptr, 0), window);
+    EXPECT_EQ(window->composes, 2);
+    Present();
+    EXPECT_EQ(window->composes, 2);
+    EXPECT_EQ(Shown(12, 12), kOther + 2);
+
+    // A compose that asks for another one leaves the picture marked for the next reading.
+    window->askAgain = true;
+    window->ComposeLater();
+    Present();
+    EXPECT_EQ(window->composes, 3);
+    EXPECT_TRUE(window->ComposePending());
+    Present();
+    EXPECT_EQ(window->composes, 4);
+    EXPECT_FALSE(window->ComposePending());
+}
+
 // A window that answers the close routines' questions as it is told.
 class LifeGump : public TestGump {
 public:

@@ -219,13 +219,13 @@ TEST_F(WidgetTest, ATextAreaLaidOutBetweenFramesPaintsOnceWhenReadAsARedrawWould
     SetTextAreaRect(area, 0, 0, 60, 50);
     EXPECT_EQ(area->firstLine->height, 54);
     // Nothing painted yet; hits already test the new size.
-    EXPECT_TRUE(area->RedrawPending());
+    EXPECT_TRUE(area->ComposePending());
     EXPECT_TRUE(area->HitTest(59, 49));
     EXPECT_FALSE(area->HitTest(60, 10));
     EXPECT_FALSE(area->HitTest(10, 50));
 
     const uint16_t* read = area->GetPixels();
-    EXPECT_FALSE(area->RedrawPending());
+    EXPECT_FALSE(area->ComposePending());
     ASSERT_EQ(GumpBlockWidth(area->ImageBlock(0)), 60);
     ASSERT_EQ(GumpBlockHeight(area->ImageBlock(0)), 50);
     const std::vector<uint16_t> later(read, read + 60 * 50);
@@ -236,12 +236,12 @@ TEST_F(WidgetTest, ATextAreaLaidOutBetweenFramesPaintsOnceWhenReadAsARedrawWould
 
     // Drawing the window paints a waiting area, and the screen shows the new picture.
     SetTextAreaRect(area, 0, 0, 70, 40);
-    EXPECT_TRUE(area->RedrawPending());
+    EXPECT_TRUE(area->ComposePending());
     std::vector<uint16_t> screen(400 * 300, 0);
     SetGumpTarget(screen.data(), 400, 300);
     chat->Draw(ScreenRect{0, 0, 400, 300});
     ResetGumpTarget();
-    EXPECT_FALSE(area->RedrawPending());
+    EXPECT_FALSE(area->ComposePending());
     ASSERT_EQ(GumpBlockWidth(area->ImageBlock(0)), 70);
     const uint16_t* drawn = GumpBlockPixels(area->ImageBlock(0));
     for (int32_t y = 0; y < 40; ++y)

@@ -357,7 +357,7 @@ public:
     {
         for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next)
             if (auto* paperdoll = GumpCast<PaperdollGump>(g))
-                paperdoll->Invalidate();
+                paperdoll->ComposeLater();
     }
 };
 

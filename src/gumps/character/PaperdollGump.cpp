@@ -251,7 +251,7 @@ PaperdollGump::PaperdollGump(int32_t x, int32_t y, Mobile* owner, const char* ti
     }
     if (minimised)
         Minimize();
-    m_needsCompose = 1;
+    ComposeLater();
 }
 
 PaperdollGump::~PaperdollGump()
@@ -295,7 +295,7 @@ void PaperdollGump::ShowWearPreview(int32_t layer)
     if (layer == m_pressLayer)
         return;
     m_pressLayer = layer;
-    Invalidate();
+    ComposeLater();
 }
 
 // --- Composing ----------------------------------------------------------------------------
@@ -438,12 +438,9 @@ void PaperdollGump::Draw(const ScreenRect& clip)
     if (m_pressLayer >= 0 && m_press.held == 0 &&
         (DraggedItem.dragGump == nullptr || !IsValidObject(DraggedItem.dragGump))) {
         m_pressLayer = -1;
-        m_needsCompose = 1;
+        ComposeLater();
     }
-    if (m_needsCompose != 0) {
-        m_needsCompose = 0;
-        Compose();
-    }
+    ComposeIfPending();
     m_currentImage = m_minimised != 0 ? 1 : 0;
     Gump::Draw(clip);
 }
@@ -453,10 +450,7 @@ bool PaperdollGump::HitTest(int32_t x, int32_t y)
     if (m_ignoreMouse != 0)
         return false;
     // The pointer may reach a new paperdoll before its first frame.
-    if (m_needsCompose != 0) {
-        m_needsCompose = 0;
-        Compose();
-    }
+    ComposeIfPending();
     const uint16_t* block = ImageBlock(m_minimised != 0 ? 1 : 0);
     int32_t w = GumpBlockWidth(block), h = GumpBlockHeight(block);
     if (block == nullptr || x < 0 || y < 0 || x >= w || y >= h)
@@ -510,7 +504,7 @@ void PaperdollGump::StartItemDrag()
         return;
     m_press = WindowPress{};
     PickUpObject(item, 0);
-    m_needsCompose = 1;
+    ComposeLater();
 }
 
 void PaperdollGump::OnLeftButtonDown(int32_t x, int32_t y)
@@ -752,5 +746,5 @@ void RefreshPlayerWarDisplays(bool war)
 void InvalidatePaperdoll(Mobile* mobile)
 {
     if (PaperdollGump* doll = FindPaperdoll(mobile))
-        doll->Invalidate();
+        doll->ComposeLater();
 }

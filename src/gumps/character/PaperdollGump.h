@@ -41,13 +41,12 @@ public:
     int32_t EquipmentLayerAt(int32_t x, int32_t y, int32_t mode) override { return LayerAt(x, y, mode != 0); }
     void ShowWearPreview(int32_t layer) override;
 
-    // The image is composed again before the next frame.
-    void Invalidate() { m_needsCompose = 1; }
     void SetCanLift(bool canLift) { m_canLift = canLift ? 1 : 0; }
     // The worn layer under a gump-local point (jewellery boxes first, then front to back), or -1.
     int32_t LayerAt(int32_t x, int32_t y, bool includeBackpack);
-    // Builds image 0 from the owner's worn items.
-    void Compose();
+    // Builds image 0 from the owner's worn items; ComposeLater has it built again when the
+    // window is next drawn or hit.
+    void Compose() override;
     // The war-mode button shows war (true) or peace.
     void ShowWarMode(bool war);
 
@@ -56,7 +55,6 @@ public:
     int32_t m_ownerIsPlayer = 0;
     char m_title[60] = {};
     WindowPress m_press;
-    int32_t m_needsCompose = 0;
     uint8_t m_canLift = 0;
 
 private:

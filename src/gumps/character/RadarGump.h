@@ -52,7 +52,7 @@ public:
     void RequestRebuild(bool force);
     void SettleRebuild();
     // Draws the grid into the frame along the diagonals; shows the marker at once.
-    void Compose();
+    void Compose() override;
     // Every fifth call the marker pixel toggles between white and the colour it covers.
     void BlinkMarker();
 

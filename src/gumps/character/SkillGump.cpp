@@ -305,7 +305,7 @@ SkillGump::SkillGump(int32_t x, int32_t y, bool other) : otherCharacter(other)
         g_skillGump = this;
     // Drawn by the first update or frame: the skills packet that opens the window fills it and
     // marks it at once, and drawing it here as well drew the whole list twice.
-    RefreshLater();
+    ComposeLater();
     if (restored) {
         if (pending.minimised != 0)
             Minimize();
@@ -408,15 +408,11 @@ void SkillGump::SetSkill(int32_t skill, int32_t value, int32_t base, int32_t loc
     ownCaps[skill] = static_cast<uint16_t>(cap);
 }
 
-void SkillGump::Update()
-{
-    if (m_refreshPending)
-        Refresh(-1);
-}
+void SkillGump::Update() { ComposeIfPending(); }
 
 void SkillGump::Refresh(int32_t)
 {
-    m_refreshPending = false;
+    ClearComposePending();
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
@@ -562,8 +558,7 @@ void SkillGump::Draw(const ScreenRect& clip)
 {
     if (m_visible == 0)
         return;
-    if (m_refreshPending)
-        Refresh(-1);
+    ComposeIfPending();
     m_currentImage = m_minimised != 0 ? 1 : 0;
     int32_t sx = 0, sy = 0;
     GumpToScreen(this, sx, sy);
@@ -579,8 +574,7 @@ void SkillGump::Draw(const ScreenRect& clip)
 
 bool SkillGump::HitTest(int32_t x, int32_t y)
 {
-    if (m_refreshPending)
-        Refresh(-1);
+    ComposeIfPending();
     const uint16_t* block = ImageBlock(m_minimised != 0 ? 1 : 0);
     if (block != nullptr && x >= 0 && y >= 0 && x < GumpBlockWidth(block) && y < GumpBlockHeight(block) &&
         GumpBlockPixels(block)[static_cast<size_t>(y) * m_stride + x] != 0)
@@ -965,7 +959,7 @@ void HandleSkills(std::span<const uint8_t> packet)
         if (SkillGump* window = GetSkillGump()) {
             window->SetChangedFlag(0);
             window->SetSkill(index, value, base, lock, cap);
-            window->RefreshLater();
+            window->ComposeLater();
         }
         return;
     }
@@ -1012,7 +1006,7 @@ void HandleSkills(std::span<const uint8_t> packet)
     }
     // Another character's list leaves the player's own window as it was.
     if (SkillGump* window = GetSkillGump(); window != nullptr && own)
-        window->RefreshLater();
+        window->ComposeLater();
     if (other != nullptr)
-        other->RefreshLater();
+        other->ComposeLater();
 }

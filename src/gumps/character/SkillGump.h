@@ -80,9 +80,9 @@ public:
 
     // -1 redraws the whole window.
     void Refresh(int32_t line = -1);
-    // Redraws the window at the next update (or draw), once however many skill packets came
-    // before it: a list of changes redrew the whole window for each.
-    void RefreshLater() { m_refreshPending = true; }
+    // Skill packets have the window redrawn (ComposeLater) at the next update, draw while shown
+    // or hit test, once however many came before it: a list of changes redrew the whole window
+    // for each.
     void Update() override;
     void SetSkill(int32_t skill, int32_t value, int32_t base, int32_t lock, int32_t cap);
     void SetChangedFlag(int32_t flag) { ownValues = static_cast<uint8_t>(flag); }
@@ -154,8 +154,7 @@ private:
     void DropSkill();
     bool IsListed(int32_t skill) const;
     int32_t LineBottom(int32_t visibleIndex) const { return listTop + 18 + 17 * visibleIndex; }
-
-    bool m_refreshPending = false;
+    void Compose() override { Refresh(-1); }
 };
 
 // The one skills window of the player, or null.

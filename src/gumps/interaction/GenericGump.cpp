@@ -835,7 +835,7 @@ uint16_t* GenericGump::ImagePixels() { return GumpBlockPixels(ImageBlock(0)); }
 
 uint16_t* GenericGump::Pixels()
 {
-    RenderIfPending();
+    ComposeIfPending();
     return ImagePixels();
 }
 
@@ -843,26 +843,25 @@ uint16_t* GenericGump::GetPixels() { return Pixels(); }
 
 void GenericGump::Draw(const ScreenRect& clip)
 {
-    RenderIfPending();
+    ComposeIfPending();
     Gump::Draw(clip);
 }
 
-void GenericGump::RenderIfPending()
+void GenericGump::Compose()
 {
-    // Cleared first: the elements read the image through Pixels as they draw.
+    // Cleared first, as the mark is: the elements read the image through Pixels as they draw.
     const ScreenRect redraw = m_redraw;
     m_redraw = {0, 0, 0, 0};
-    if (m_renderPending) {
-        m_renderPending = false;
-        DrawElements();
-    } else if (redraw.left < redraw.right && redraw.top < redraw.bottom) {
+    if (redraw.left < redraw.right && redraw.top < redraw.bottom)
         DrawElementsIn(redraw);
-    }
+    else
+        DrawElements();
 }
 
 void GenericGump::RenderElement(const GumpItem& element)
 {
-    if (m_renderPending)
+    // A whole picture waits already.
+    if (ComposePending() && m_redraw.left >= m_redraw.right)
         return;
     const uint16_t* image = ImageBlock(0);
     if (image == nullptr || GumpBlockWidth(image) != m_width || GumpBlockHeight(image) != m_height) {
@@ -893,6 +892,7 @@ void GenericGump::RenderElement(const GumpItem& element)
                           static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, m_height))};
     if (area.left >= area.right || area.top >= area.bottom)
         return;
+    ComposeLater();
     if (m_redraw.left >= m_redraw.right) {
         m_redraw = area;
         return;
@@ -956,7 +956,7 @@ void GenericGump::Render()
     m_height = height;
     for (const auto& e : elements)
         ShowViews(*e, e->page == 0 || e->page == currentPage);
-    m_renderPending = true;
+    ComposeLater();
     m_redraw = {0, 0, 0, 0};
 }
 

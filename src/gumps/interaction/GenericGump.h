@@ -146,7 +146,8 @@ public:
 
     // Sizes the image to the elements of the current page (and page 0) and shows or hides their
     // HTML views at once; the elements are drawn into it when the picture is next read (drawn on
-    // the screen, GetPixels, Pixels), so the changes of one event or frame draw it once.
+    // the screen, GetPixels, Pixels: ComposeIfPending), so the changes of one event or frame draw
+    // it once.
     void Render();
     // Redraws, when the picture is next read, only the part of the image the element can draw on
     // in any of its states: a press, a toggle or a key changes one element's look, and the image
@@ -155,9 +156,6 @@ public:
     // whole render gives. For changes of the element's state or text only, not of its place or
     // size, nor of what shows (those take Render).
     void RenderElement(const GumpItem& element);
-    // Draws the elements now when a render is pending.
-    void RenderIfPending();
-    bool RenderPending() const { return m_renderPending || m_redraw.left < m_redraw.right; }
     // The part of the image the drawing in progress may change; elements cut their pixels to it.
     const ScreenRect& DrawArea() const { return m_drawArea; }
     bool DrawsPart() const { return m_drawsPart; }
@@ -211,6 +209,8 @@ private:
     // After a mouse operation: deletes the gump when it was marked closed. The caller's last use.
     void DeleteIfClosed();
 
+    // The whole picture, or only the part that RenderElement asked for.
+    void Compose() override;
     // The elements drawn into the image; the drawing itself reads the image without it.
     void DrawElements();
     // Clears the area and draws every shown element again cut to it.
@@ -232,8 +232,8 @@ private:
     const uint16_t* m_adoptedBlock = nullptr;
     size_t m_adoptedClean = 0;
 
-    bool m_renderPending = false;
-    // The part of the image to draw again when no whole render is pending; empty when none.
+    // The part of the image to draw again while a compose is pending; empty when the whole
+    // picture waits (Render) or nothing does.
     ScreenRect m_redraw{0, 0, 0, 0};
     ScreenRect m_drawArea{0, 0, kGenericImageLimit, kGenericImageLimit};
     bool m_drawsPart = false;

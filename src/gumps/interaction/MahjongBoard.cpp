@@ -309,18 +309,22 @@ void MahjongBoardGump::DrawTable(bool labelsOnly)
 void MahjongBoardGump::Draw(const ScreenRect& clip)
 {
     // A table not composed (while the windows are torn down) stays stale for the next frame.
-    if ((m_tableStale || m_labelsStale) && ImageBlock(0) != nullptr && TeardownInProgress == 0) {
-        DrawTable(!m_tableStale);
-        m_tableStale = m_labelsStale = false;
-    }
+    if (ImageBlock(0) != nullptr && TeardownInProgress == 0)
+        ComposeIfPending();
     Gump::Draw(clip);
+}
+
+void MahjongBoardGump::Compose()
+{
+    DrawTable(!m_tableStale);
+    m_tableStale = false;
 }
 
 void MahjongBoardGump::Redraw()
 {
     // A whole table for every packet was the window's largest cost while a game was dealt; the
     // labels are read when the board is next drawn, and only they are composed again.
-    m_labelsStale = true;
+    ComposeLater();
     if (model == nullptr)
         return;
     if (dice != nullptr && IsValidObject(dice)) {

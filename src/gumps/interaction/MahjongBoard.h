@@ -206,10 +206,11 @@ private:
     // The table art and the score sticks over area of the picture, cleared first.
     void DrawCloth(const ScreenRect& area);
 
-    // The table's picture (cloth, sticks and seat labels), or only its labels, is out of date:
-    // composed at the next draw, once for however many packets changed it since.
+    // The table's picture (cloth, sticks and seat labels), or only its labels, is out of date
+    // (ComposeLater): composed at the next draw, once for however many packets changed it since.
+    void Compose() override;
+    // The whole table waits, not only its labels: until it is first composed.
     bool m_tableStale = true;
-    bool m_labelsStale = false;
 };
 
 class MahjongPanelGump final : public Gump {

@@ -40,7 +40,7 @@ void OptionRow::DrawLabel(OptionImage image, int32_t x, int32_t y, int32_t width
 void OptionRow::Changed()
 {
     if (gump != nullptr)
-        gump->Redraw();
+        gump->ComposeLater();
 }
 
 int32_t CheckboxOptionRow::Height() { return LabelHeight(kLabelWidth) + 1; }

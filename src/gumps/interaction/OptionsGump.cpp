@@ -93,7 +93,7 @@ void FinishOptionHuePick(int32_t hue)
         return;
     row->value = value;
     if (row->gump != nullptr)
-        row->gump->Redraw();
+        row->gump->ComposeLater();
 }
 
 // --- The window
@@ -507,7 +507,7 @@ void OptionsGump::SelectTab(int32_t tab)
     scrollRange = tab == 4 || tab == 9 ? 0 : std::max(0, static_cast<int32_t>(RowsOf(tab).size()) - 1);
     if (scrollBar != nullptr)
         SetScrollRange(scrollBar, 0, scrollRange);
-    Redraw();
+    ComposeLater();
     if (tab == 4)
         m_page = 4;
     else if (tab == 9)
@@ -519,7 +519,7 @@ void OptionsGump::Draw(const ScreenRect& clip)
 {
     if (m_visible == 0)
         return;
-    Compose();
+    ComposeIfPending();
     DrawImageOnly(clip);
     if (m_minimised != 0)
         return;
@@ -531,23 +531,12 @@ void OptionsGump::Draw(const ScreenRect& clip)
 bool OptionsGump::HitTest(int32_t x, int32_t y)
 {
     // The picture's clear pixels let clicks through: they are those of the window as it stands.
-    Compose();
+    ComposeIfPending();
     return Gump::HitTest(x, y);
-}
-
-void OptionsGump::Redraw()
-{
-    // A tab switch, a scroll step or a changed row asks for the whole picture again: it is laid
-    // once, when the window is next drawn, however many changes came between two frames (a reset
-    // of a tab or a click on a slider's track makes several).
-    composeNeeded = true;
 }
 
 void OptionsGump::Compose()
 {
-    if (!composeNeeded)
-        return;
-    composeNeeded = false;
     // The frame is drawn once for the window and laid under every picture; the rest is drawn
     // straight into the window's own picture, which keeps its block.
     static PixelBlock frame;
@@ -735,7 +724,7 @@ void OptionsGump::ResetTab()
     if (currentTab == 9)
         ResetFilters();
     if (redrawNeeded)
-        Redraw();
+        ComposeLater();
 }
 
 void OptionsGump::ApplyMacros()
@@ -911,7 +900,7 @@ void OptionsGump::ScrollStep(bool down)
     firstShown = wanted;
     if (scrollBar != nullptr)
         SetScrollRange(scrollBar, firstShown, scrollRange);
-    Redraw();
+    ComposeLater();
 }
 
 void OptionsGump::ScrollTo(int32_t position, int32_t range)
@@ -919,7 +908,7 @@ void OptionsGump::ScrollTo(int32_t position, int32_t range)
     if (range <= 0 || position == firstShown)
         return;
     firstShown = std::clamp(position * scrollRange / range, 0, scrollRange);
-    Redraw();
+    ComposeLater();
 }
 
 void OptionsGump::OnButton(int32_t id)

@@ -57,10 +57,6 @@ public:
     // Reads the "options" table into the rows, tab titles and descriptions.
     void LoadLayout();
     void SelectTab(int32_t tab);
-    // Asks for the window's picture again; Compose lays it, if asked for, and drawing composes
-    // first.
-    void Redraw();
-    void Compose();
     void ApplyAll();
     void ResetTab();
     void ScrollStep(bool down);
@@ -77,7 +73,6 @@ public:
     int32_t firstShown = 0;
     int32_t scrollRange = 0;
     bool redrawNeeded = false;
-    bool composeNeeded = false;
     // The frame under every picture is drawn once for the window.
     bool frameDrawn = false;
     // Where the last picture drew over the frame, in the block it was laid in.
@@ -115,6 +110,11 @@ public:
     bool filterUnlocked = false;
 
 private:
+    // A tab switch, a scroll step or a changed row asks for the whole picture again
+    // (ComposeLater): it is laid once, when the window is next drawn while shown or hit, however
+    // many changes came between two frames (a reset of a tab or a click on a slider's track makes
+    // several).
+    void Compose() override;
     void BuildMacroPage();
     void BuildFilterPage();
     void AddSectionLabels(int32_t tab);

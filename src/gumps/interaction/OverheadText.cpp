@@ -268,27 +268,19 @@ void UnicodeBarkGump::Render(int32_t hue)
 
 void BarkGump::RedrawText(int32_t hue)
 {
-    m_renderPending = false;
+    ClearComposePending();
     Render(hue);
-}
-
-void BarkGump::RenderIfPending()
-{
-    if (!m_renderPending)
-        return;
-    m_renderPending = false;
-    Render(m_hue);
 }
 
 uint16_t* BarkGump::GetPixels()
 {
-    RenderIfPending();
+    ComposeIfPending();
     return Gump::GetPixels();
 }
 
 bool BarkGump::HitTest(int32_t x, int32_t y)
 {
-    RenderIfPending();
+    ComposeIfPending();
     return Gump::HitTest(x, y);
 }
 
@@ -359,7 +351,7 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     t->m_unclampedLeft = owner != nullptr ? anchorX - t->m_width / 2 : 0;
     t->m_unclampedTop = anchorY - t->m_height;
     Clamp(t);
-    t->m_renderPending = true;
+    t->ComposeLater();
     LinkAtHead(t);
     int32_t sum = 0;
     BarkGump* oldest = nullptr;
@@ -689,7 +681,7 @@ void BarkGump::Draw(const ScreenRect& clip)
     // A text follows its attached gump only while that gump lives.
     if (m_attached != nullptr && !IsValidObject(m_attached))
         m_attached = nullptr;
-    RenderIfPending();
+    ComposeIfPending();
     const uint16_t* block = ImageBlock(0);
     int32_t x = 0, y = 0;
     GumpToScreen(this, x, y);

@@ -76,8 +76,8 @@ protected:
     friend BarkGump* MakeBark(BarkGump* text, WorldObject* owner, Gump* attached, bool unicode);
     // Draws the text into a cleared image of the gump's size.
     virtual void Render(int32_t hue);
-    void RenderIfPending();
-    bool m_renderPending = false;
+    // The text in its own hue, as MakeBark asks for it (ComposeLater).
+    void Compose() override { Render(m_hue); }
     // Width and height of the wrapped text at maxWidth.
     virtual void Measure(int32_t maxWidth, int32_t& width, int32_t& height);
 };

@@ -107,13 +107,11 @@ PopupMenuGump::PopupMenuGump(int32_t menuMode) : mode(menuMode)
     m_x = std::max(0, m_x);
     m_y = std::max(0, m_y);
     g_state.menu = this;
+    ComposeLater();
 }
 
-void PopupMenuGump::ComposeIfPending()
+void PopupMenuGump::Compose()
 {
-    if (!m_composePending)
-        return;
-    m_composePending = false;
     const int32_t width = m_width, height = m_height;
     // The menu is composed in one kept picture and copied into the gump's image: a long menu's
     // picture is over 128 KB, which the allocator maps fresh from the system and which was then

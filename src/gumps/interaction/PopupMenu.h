@@ -75,11 +75,12 @@ private:
         bool disabled;
     };
     void ShowRow(int32_t row);
-    void ComposeIfPending();
+    // Composed when the menu is first drawn or lit, so one sent again before a frame replaces it
+    // unseen.
+    void Compose() override;
 
     // The rows' texts and colours, until the menu is composed.
     std::vector<Row> m_rows;
-    bool m_composePending = true;
 };
 
 // Close an open menu, open a new one over the shared record (compact or full).

@@ -288,13 +288,14 @@ void TextGump::Refresh()
     scroll.PlaceThumb(thumb);
     // Drawn when next shown: a burst of lines (a crowd talking, a login's notices) redrew the
     // whole scroll for each of them within one frame.
-    m_redrawPending = true;
+    ComposeLater();
 }
 
 void TextGump::Draw(const ScreenRect& clip)
 {
-    if (m_redrawPending && m_visible != 0 && m_minimised == 0)
-        Redraw();
+    // Nothing is drawn while windows are torn down: the picture waits for the next frame.
+    if (m_visible != 0 && m_minimised == 0 && TeardownInProgress == 0)
+        ComposeIfPending();
     ScrollTextGump::Draw(clip);
 }
 
@@ -302,7 +303,7 @@ void TextGump::Redraw()
 {
     if (TeardownInProgress != 0)
         return;
-    m_redrawPending = false;
+    ClearComposePending();
     // The scroll and its decorations change only with the size: drawn once, then copied.
     if (background.width != m_stride || background.height != m_height) {
         background.width = static_cast<uint16_t>(m_stride);

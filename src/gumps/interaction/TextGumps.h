@@ -80,9 +80,8 @@ public:
     bool Holding() const;
     void Hold();
     // After a journal line: to the newest unless holding, thumb; the picture is redrawn when the
-    // window is next drawn.
+    // window is next drawn open (ComposeLater).
     void Refresh();
-    bool RedrawPending() const { return m_redrawPending; }
 
     // Button handlers of the window (called with the window).
     static void ScrollDown(Gump* window);
@@ -94,7 +93,7 @@ public:
     PixelBlock background; // the scroll without its text, for the current size
 
 private:
-    bool m_redrawPending = false;
+    void Compose() override { Redraw(); }
 };
 
 class TipsGump final : public ScrollTextGump {

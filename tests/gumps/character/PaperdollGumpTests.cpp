@@ -89,10 +89,7 @@ protected:
     }
     static uint16_t At(PaperdollGump* doll, int32_t x, int32_t y)
     {
-        if (doll->m_needsCompose != 0) {
-            doll->m_needsCompose = 0;
-            doll->Compose();
-        }
+        doll->ComposeIfPending();
         return GumpBlockPixels(doll->ImageBlock(0))[static_cast<size_t>(y) * doll->m_stride + x];
     }
 };
@@ -109,7 +106,7 @@ TEST_F(PaperdollTest, TheFigureWearsItsItemsAndARobeHidesTheShirt)
     EXPECT_EQ(At(doll, 4, 20), kPackColour) << "the backpack lies 5 pixels further left";
 
     Wear(kRobe, kRobeGraphic, 22);
-    EXPECT_EQ(doll->m_needsCompose, 1) << "an equipment change marks the image";
+    EXPECT_TRUE(doll->ComposePending()) << "an equipment change marks the image";
     EXPECT_EQ(At(doll, kRobeX, kRobeY), kRobeColour);
     EXPECT_EQ(At(doll, kShirtX, kShirtY), kBody) << "the robe hides the shirt";
 }
@@ -121,9 +118,9 @@ TEST_F(PaperdollTest, AChangeOfTheMessengerStoresMarksTheImage)
     PaperdollGump* doll = Open();
     ASSERT_NE(doll, nullptr);
     At(doll, 100, 200);
-    ASSERT_EQ(doll->m_needsCompose, 0);
+    ASSERT_FALSE(doll->ComposePending());
     RefreshMessengerGumps();
-    EXPECT_EQ(doll->m_needsCompose, 1);
+    EXPECT_TRUE(doll->ComposePending());
 }
 
 TEST_F(PaperdollTest, AFemaleFigureFallsBackToTheMaleArtWhereItHasNoneOfItsOwn)

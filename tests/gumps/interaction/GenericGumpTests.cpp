@@ -559,7 +559,7 @@ TEST_F(GenericFormTest, PartialRedrawsGiveTheWholeRendersPicture)
     const size_t count = static_cast<size_t>(g->m_width) * g->m_height;
     auto expectWhole = [&](const char* step) {
         SCOPED_TRACE(step);
-        ASSERT_TRUE(g->RenderPending()) << "the change waits for the next frame";
+        ASSERT_TRUE(g->ComposePending()) << "the change waits for the next frame";
         const std::vector<uint16_t> partial(g->Pixels(), g->Pixels() + count);
         g->Render();
         const std::vector<uint16_t> whole(g->Pixels(), g->Pixels() + count);
@@ -800,7 +800,7 @@ TEST_F(GenericFormTest, ChangesAreDrawnWhenThePictureIsRead)
     };
     GenericGump* g = Open(layout(u"Al"));
     ASSERT_NE(g, nullptr);
-    EXPECT_TRUE(g->RenderPending());
+    EXPECT_TRUE(g->ComposePending());
     std::vector<HtmlGumpItem*> views;
     g->ForEachElement([&](GumpItem& e) {
         if (e.IsHtml())
@@ -809,13 +809,13 @@ TEST_F(GenericFormTest, ChangesAreDrawnWhenThePictureIsRead)
     ASSERT_EQ(views.size(), 2u);
     EXPECT_EQ((std::vector<int32_t>{views[0]->view->m_visible, views[1]->view->m_visible}), (std::vector<int32_t>{1, 0}));
     (void)g->GetPixels();
-    EXPECT_FALSE(g->RenderPending());
+    EXPECT_FALSE(g->ComposePending());
 
     ClickAt(g, 12, 92);
     for (int32_t key : {int32_t{'b'}, 8, int32_t{'y'}})
         g->OnKeyDown(key);
     g->OnKeyDown(13);
-    EXPECT_TRUE(g->RenderPending());
+    EXPECT_TRUE(g->ComposePending());
     const std::vector<uint16_t> drawn(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height);
     delete g;
     GenericGump* fresh = Open(layout(u"Aly"));
@@ -831,7 +831,7 @@ TEST_F(GenericFormTest, ChangesAreDrawnWhenThePictureIsRead)
             views.push_back(static_cast<HtmlGumpItem*>(&e));
     });
     EXPECT_EQ((std::vector<int32_t>{views[0]->view->m_visible, views[1]->view->m_visible}), (std::vector<int32_t>{0, 1}));
-    EXPECT_TRUE(fresh->RenderPending());
+    EXPECT_TRUE(fresh->ComposePending());
     delete fresh;
 }
 

@@ -294,9 +294,9 @@ TEST_F(JournalWindowTest, LinesAddedWhileOpenAreDrawnAtTheNextFrame)
     // A burst of lines in one frame: the view follows each, the picture is drawn once, when shown.
     for (int32_t i = 0; i < 5; ++i)
         AddJournalLine("ab", 0);
-    EXPECT_TRUE(window->RedrawPending());
+    EXPECT_TRUE(window->ComposePending());
     Present();
-    EXPECT_FALSE(window->RedrawPending());
+    EXPECT_FALSE(window->ComposePending());
     pixels = GumpBlockPixels(window->ImageBlock(0));
     EXPECT_EQ(at(left, top), kTextColour) << "the first line";
     EXPECT_EQ(at(left, top + 40), kTextColour) << "the fifth, lines of 10 rows";

@@ -242,23 +242,23 @@ TEST_F(OptionsGumpTest, APictureLaidOverTheLastOneIsTheWholePictureLaidAfresh)
         [&] { gump->SelectTab(1); },
         [&] { gump->SelectTab(0); },
         [&] { gump->ScrollStep(true); },
-        [&] { static_cast<SliderOptionRow*>(gump->RowsOf(0)[3])->value = 200; gump->Redraw(); },
+        [&] { static_cast<SliderOptionRow*>(gump->RowsOf(0)[3])->value = 200; gump->ComposeLater(); },
         [&] { gump->ScrollStep(false); },
-        [&] { static_cast<CheckboxOptionRow*>(gump->RowsOf(0)[0])->value ^= true; gump->Redraw(); },
+        [&] { static_cast<CheckboxOptionRow*>(gump->RowsOf(0)[0])->value ^= true; gump->ComposeLater(); },
         [&] { gump->SelectTab(2); },
         [&] { gump->SelectTab(5); },
         [&] { gump->SelectTab(9); },
         [&] { gump->SelectTab(0); },
     };
-    gump->Compose();
+    gump->ComposeIfPending();
     for (size_t i = 0; i < std::size(steps); ++i) {
         steps[i]();
-        gump->Compose();
+        gump->ComposeIfPending();
         const std::vector<uint16_t> laid = picture();
         // Laid afresh: the whole frame first.
         gump->composedPixels = nullptr;
-        gump->Redraw();
-        gump->Compose();
+        gump->ComposeLater();
+        gump->ComposeIfPending();
         EXPECT_TRUE(laid == picture()) << "step " << i;
     }
 }

@@ -152,6 +152,21 @@ void FillPixelRect(uint16_t* pixels, int32_t pitch, int32_t width, int32_t heigh
         FillPixels(pixels + row * pitch + left, static_cast<size_t>(right - left), colour);
 }
 
+void CopyOverNewPicture(uint16_t* pixels, int32_t pitch, int32_t rows, const uint16_t* source, int32_t sourcePitch,
+                        int32_t width, int32_t height)
+{
+    if (pixels == nullptr || pitch <= 0 || rows <= 0)
+        return;
+    width = source != nullptr ? std::clamp(width, 0, pitch) : 0;
+    height = source != nullptr ? std::clamp(height, 0, rows) : 0;
+    for (int32_t y = 0; y < height; ++y) {
+        uint16_t* row = pixels + static_cast<size_t>(y) * pitch;
+        std::memcpy(row, source + static_cast<size_t>(y) * sourcePitch, static_cast<size_t>(width) * sizeof(uint16_t));
+        FillPixels(row + width, static_cast<size_t>(pitch - width), 0);
+    }
+    FillPixels(pixels + static_cast<size_t>(height) * pitch, static_cast<size_t>(rows - height) * pitch, 0);
+}
+
 void InvertPixelRect(uint16_t* pixels, int32_t pitch, int32_t left, int32_t top, int32_t right, int32_t bottom,
                      uint16_t mask, uint16_t fromZero)
 {

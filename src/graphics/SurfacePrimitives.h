@@ -27,6 +27,12 @@ void FillPixels(uint16_t* pixels, size_t count, uint16_t colour);
 void FillPixelRect(uint16_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t x, int32_t y,
                    int32_t rectWidth, int32_t rectHeight, uint16_t colour);
 
+// A picture taken uncleared (rows of pitch pixels) made the width x height pixels of source
+// (rows sourcePitch apart) at its top-left, cut to it, and clear everywhere else: as copying the
+// source over a clear picture leaves it.
+void CopyOverNewPicture(uint16_t* pixels, int32_t pitch, int32_t rows, const uint16_t* source, int32_t sourcePitch,
+                        int32_t width, int32_t height);
+
 // Each pixel p of the rows [top, bottom) and columns [left, right), which the caller has clipped,
 // becomes ~p & mask, a zero pixel fromZero instead. Untraced as FillPixels.
 void InvertPixelRect(uint16_t* pixels, int32_t pitch, int32_t left, int32_t top, int32_t right, int32_t bottom,

@@ -12,14 +12,13 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
+#include "graphics/KeptArt.h"
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 
 #include <algorithm>
 #include <cstring>
-#include <span>
-#include <vector>
 
 namespace {
 
@@ -46,63 +45,23 @@ void WithWideMessageFont(Draw&& draw)
     SetTextAntiAlias(antiAlias);
 }
 
-// Copies a composed picture into image index of the gump (stride = the picture's width).
-void StoreImage(Gump* gump, int32_t index, const PixelBlock& picture)
+// Copies a composed picture of width x height into image index of the gump (stride = the
+// picture's width).
+void StoreImage(Gump* gump, int32_t index, const uint16_t* pixels, int32_t width, int32_t height)
 {
     // The picture covers the block whole unless the gump's rows are wider than it.
-    uint16_t* block = gump->EnsureImageBlock(index, picture.width, picture.height,
-                                             gump->m_stride <= picture.width ? BlockPixels::DrawnOver
-                                                                              : BlockPixels::Cleared);
+    uint16_t* block = gump->EnsureImageBlock(index, width, height,
+                                             gump->m_stride <= width ? BlockPixels::DrawnOver : BlockPixels::Cleared);
     if (block != nullptr)
-        CopyPixelRows(picture.height, picture.width, GumpBlockPixels(block), picture.pixels.data(), gump->m_stride,
-                      picture.width);
+        CopyPixelRows(height, width, GumpBlockPixels(block), pixels, gump->m_stride, width);
+}
+
+void StoreImage(Gump* gump, int32_t index, const PixelBlock& picture)
+{
+    StoreImage(gump, index, picture.pixels.data(), picture.width, picture.height);
 }
 
 constexpr int32_t kFrameArt = 2600;
-
-// What the message boxes' kept frame was drawn from: its size, the colour format and the records
-// of the frame's nine pieces (another data folder draws another frame).
-class KeptBoxFrame {
-public:
-    bool Holds(int32_t width, int32_t height) const
-    {
-        if (!m_valid || width != m_width || height != m_height || m_is565 != IsUse565())
-            return false;
-        for (int32_t i = 0; i < kPieces; ++i) {
-            const std::span<const uint8_t> now = Piece(i);
-            if (!std::equal(now.begin(), now.end(), m_records[i].begin(), m_records[i].end()))
-                return false;
-        }
-        return true;
-    }
-    void Record(int32_t width, int32_t height)
-    {
-        m_width = width;
-        m_height = height;
-        m_is565 = IsUse565();
-        for (int32_t i = 0; i < kPieces; ++i) {
-            const std::span<const uint8_t> now = Piece(i);
-            m_records[i].assign(now.begin(), now.end());
-        }
-        m_valid = true;
-    }
-    void Forget() { m_valid = false; }
-
-private:
-    static constexpr int32_t kPieces = 9;
-    static std::span<const uint8_t> Piece(int32_t i)
-    {
-        GumpArtRecord record;
-        if (!FindGumpArt(kFrameArt + i, record) || record.bytes == nullptr)
-            return {};
-        return {record.bytes, record.size};
-    }
-
-    bool m_valid = false;
-    int32_t m_width = 0, m_height = 0;
-    bool m_is565 = false;
-    std::vector<uint8_t> m_records[kPieces];
-};
 
 ButtonGump* AddButton(Gump* dialog, int32_t x, int32_t y, ButtonCallback callback, int32_t normal, int32_t pressed,
                       int32_t over)
@@ -241,22 +200,27 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
     // One picture for every box's frame, stored as the box's picture; the text is drawn straight
     // into that. The box shows only that picture: a second one of the frame alone, and a copy of
     // the picture with its text, cost a large box half a megabyte of copying each time.
-    // A box without ornaments as large as the last one, from the same art, takes the frame as
-    // it was left: its pieces lie in the same places, and the boxes a screen raises one after
-    // another were each a large picture cleared and drawn again.
+    // A box without ornaments takes its frame from the windows' kept art, by size: the boxes a
+    // screen raises one after another were each a large picture cleared and drawn again.
     static PixelBlock frame;
-    static KeptBoxFrame kept;
-    if (ornament != 0 || !kept.Holds(m_width, m_height)) {
+    const auto drawFrame = [&] {
         ResetPixelBlock(frame, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
         DrawGumpFrame(kFrameArt, frame, true);
-        kept.Record(m_width, m_height);
-        if (ornament != 0) {
-            DrawGumpFrameOrnamented(cw - 15, ch - 15, large != 0 ? 350 : 145, large != 0 ? 230 : 63, 3500, frame,
-                                    false);
-            kept.Forget();
-        }
+    };
+    if (ornament != 0) {
+        drawFrame();
+        DrawGumpFrameOrnamented(cw - 15, ch - 15, large != 0 ? 350 : 145, large != 0 ? 230 : 63, 3500, frame, false);
+        StoreImage(this, 0, frame);
+    } else {
+        const int32_t key[] = {kFrameArt, m_width, m_height};
+        const int32_t arts[] = {kFrameArt,     kFrameArt + 1, kFrameArt + 2, kFrameArt + 3, kFrameArt + 4,
+                                kFrameArt + 5, kFrameArt + 6, kFrameArt + 7, kFrameArt + 8};
+        const KeptArt& kept = KeptComposedArt(key, arts, m_width, m_height, [&](uint16_t* pixels) {
+            drawFrame();
+            std::copy(frame.pixels.begin(), frame.pixels.end(), pixels);
+        });
+        StoreImage(this, 0, kept.pixels.data(), kept.width, kept.height);
     }
-    StoreImage(this, 0, frame);
     // The text keeps the 44-pixel margins and stays above the button (a text taller than the
     // screen is cut there).
     ScreenRect box = area;

@@ -13,7 +13,6 @@
 #include "world/WorldListsLocal.h"
 
 #include <new>
-#include <vector>
 
 namespace {
 

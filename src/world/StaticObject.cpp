@@ -14,7 +14,6 @@
 #include "world/WorldListsLocal.h"
 
 #include <cstdlib>
-#include <vector>
 
 namespace {
 

@@ -194,16 +194,11 @@ void PartyGump::DrawFrame(bool onNewPicture)
     const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
     // Over a picture not drawn on yet, the frame's rows are copied whole and the rest of the
     // picture cleared, as laying the frame's opaque pixels over a clear picture leaves it.
-    void (*copyRow)(uint16_t*, const uint16_t*, int32_t) = onNewPicture ? SpanCopy : SpanCopyOpaque;
-    const int32_t rows = GumpBlockHeight(block);
-    for (int32_t y = 0; y < h; ++y) {
-        uint16_t* row = pixels + static_cast<size_t>(y) * m_stride;
-        copyRow(row, frame.pixels.data() + static_cast<size_t>(y) * kWindowWidth, w);
-        if (onNewPicture)
-            FillPixels(row + w, static_cast<size_t>(m_stride - w), 0);
-    }
     if (onNewPicture)
-        FillPixels(pixels + static_cast<size_t>(h) * m_stride, static_cast<size_t>(rows - h) * m_stride, 0);
+        CopyOverNewPicture(pixels, m_stride, GumpBlockHeight(block), frame.pixels.data(), kWindowWidth, w, h);
+    else
+        BlitBitmap(SpanCopyOpaque, frame.pixels.data(), kWindowWidth, kWindowHeight, 0, 0, pixels, m_stride,
+                   GumpBlockHeight(block));
 }
 
 void PartyGump::CreateControls()
@@ -265,12 +260,8 @@ void PartyGump::DrawMemberRow(int32_t row, const KeptArt& art)
         return;
     const int32_t rowW = art.width, rowH = art.height;
     const int32_t left = (kWindowWidth - rowW) / 2 + 45, top = 50 + 25 * row;
-    const int32_t x0 = std::max(left, 0), x1 = std::min(left + art.width, m_stride);
-    const int32_t y0 = std::max(top, 0), y1 = std::min(top + art.height, GumpBlockHeight(block));
-    uint16_t* pixels = GumpBlockPixels(block);
-    for (int32_t y = y0; y < y1 && x0 < x1; ++y)
-        SpanCopyOpaque(pixels + static_cast<size_t>(y) * m_stride + x0,
-                       art.pixels.data() + static_cast<size_t>(y - top) * art.width + (x0 - left), x1 - x0);
+    BlitBitmap(SpanCopyOpaque, art.pixels.data(), art.width, art.height, left, top, GumpBlockPixels(block), m_stride,
+               GumpBlockHeight(block));
     const PartyMember& member = GetPartyMemberTable().members[row];
     char name[31] = {};
     std::memcpy(name, member.name, 30);

@@ -435,11 +435,8 @@ void StatusGump::DrawBarArt(SpanCallback span, int32_t art, uint16_t* bar)
         return;
     }
     const KeptArt& kept = KeptDecodedArt(art);
-    uint16_t* pixels = GumpBlockPixels(bar);
-    const int32_t width = std::min(kept.width, m_stride), height = std::min(kept.height, GumpBlockHeight(bar));
-    for (int32_t y = 0; y < height; ++y)
-        span(pixels + static_cast<size_t>(y) * m_stride, kept.pixels.data() + static_cast<size_t>(y) * kept.width,
-             width);
+    BlitBitmap(span, kept.pixels.data(), kept.width, kept.height, 0, 0, GumpBlockPixels(bar), m_stride,
+               GumpBlockHeight(bar));
 }
 
 void StatusGump::EnsureFullArt()
@@ -455,15 +452,8 @@ void StatusGump::EnsureFullArt()
     if (full == nullptr)
         return;
     const KeptArt& art = KeptDecodedArt(kFullArt);
-    uint16_t* pixels = GumpBlockPixels(full);
-    const int32_t rows = GumpBlockHeight(full);
-    const int32_t width = std::min(art.width, m_stride), height = std::min(art.height, rows);
-    for (int32_t y = 0; y < height; ++y) {
-        uint16_t* row = pixels + static_cast<size_t>(y) * m_stride;
-        SpanCopy(row, art.pixels.data() + static_cast<size_t>(y) * art.width, width);
-        FillPixels(row + width, static_cast<size_t>(m_stride - width), 0);
-    }
-    FillPixels(pixels + static_cast<size_t>(height) * m_stride, static_cast<size_t>(rows - height) * m_stride, 0);
+    CopyOverNewPicture(GumpBlockPixels(full), m_stride, GumpBlockHeight(full), art.pixels.data(), art.width, art.width,
+                       art.height);
     m_fullArtDrawn = true;
 }
 

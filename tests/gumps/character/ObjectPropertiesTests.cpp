@@ -118,7 +118,7 @@ TEST_F(ObjectPropertiesTest, TheShardsRevisionsBringRepliesIntoTheCache)
     const std::pair<uint32_t, const char*> mobiles[] = {{world.player.serial, "Tester"},
                                                         {world.mobiles.at(0).serial, "Mira The Weaver"}};
     for (const auto& [serial, name] : mobiles) {
-        ASSERT_TRUE(RunUntil([serial] { return FindPropertyList(serial) != nullptr; })) << name;
+        ASSERT_TRUE(RunUntil([serial = serial] { return FindPropertyList(serial) != nullptr; })) << name;
         FormatPropertyTitle(serial, title, false, true);
         EXPECT_EQ(Narrow(title), name);
         BuildPropertyTooltip(serial, body, false, true);

@@ -514,6 +514,10 @@ WorldObject* GetCellHead(int32_t cell) { return cell >= 0 && cell < kCellCount ?
 
 WorldRect GetCellBounds(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cellBounds.of[cell] : kNoBounds; }
 
+WorldObject* const* CellHeads() { return g_cells; }
+
+WorldRect* CellBoundsTable() { return g_cellBounds.of; }
+
 void SetCellBounds(int32_t cell, const WorldRect& bounds)
 {
     if (cell >= 0 && cell < kCellCount)

@@ -35,9 +35,9 @@ constexpr WorldRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 // line of its own, far from the last one, and under load out of every cache. The cells a few
 // steps ahead in the walk get their objects asked for early, deeper into the cell the nearer it
 // is (the next object's address is known once the one before has arrived).
-void PrefetchAhead(std::span<const int32_t> cells, size_t i)
+void PrefetchAhead(WorldObject* const* heads, std::span<const int32_t> cells, size_t i)
 {
-    auto head = [&cells](size_t k) { return k < cells.size() ? GetCellHead(cells[k]) : nullptr; };
+    auto head = [heads, &cells](size_t k) { return k < cells.size() ? heads[cells[k]] : nullptr; };
     if (const WorldObject* o = head(i + 8))
         __builtin_prefetch(o);
     if (const WorldObject* o = head(i + 5); o && o->m_cellNext)
@@ -224,22 +224,27 @@ public:
             m_rows[y] += m_rows[y - 1];
 
         // Most cells hold nothing that reaches a piece: their bounds say so without a walk of
-        // their objects.
+        // their objects, and an empty cell draws nothing whatever its bounds still say (they
+        // shrink at the next walk of the whole view).
         m_cells.clear();
         const int32_t* order = DrawOrderCells();
+        WorldObject* const* heads = CellHeads();
+        WorldRect* cellBounds = CellBoundsTable();
         for (int32_t i = 0; i < kDrawOrderLength; ++i) {
             const int32_t cell = order[i];
-            const WorldRect bounds = GetCellBounds(cell);
+            if (heads[cell] == nullptr)
+                continue;
+            const WorldRect& bounds = cellBounds[cell];
             if (bounds.left <= bounds.right && Reaches(bounds))
                 m_cells.push_back(cell);
         }
         m_scratch.Begin(pieces, w, h);
         uint32_t object = 0;
         for (size_t i = 0; i < m_cells.size(); ++i) {
-            PrefetchAhead(m_cells, i);
+            PrefetchAhead(heads, m_cells, i);
             const int32_t cell = m_cells[i];
             WorldRect exact = kNoBounds;
-            for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
+            for (WorldObject* o = heads[cell]; o; o = o->m_cellNext) {
                 const WorldRect& r = o->m_screenRect;
                 scene::GrowToCover(exact, r);
                 // An inverted rectangle may still pass the test: its bins are those of the span
@@ -289,7 +294,7 @@ public:
                     o->Draw(culled ? piece.seeThrough : piece.context);
                 }
             }
-            SetCellBounds(cell, exact);
+            cellBounds[cell] = exact;
         }
         m_scratch.PutBack(pieces, m_binStart, m_binPieces, m_binsX);
     }
@@ -654,11 +659,17 @@ void DrawWorldRect(const ScreenRect& rect)
     DrawContext context{rect, 0};
     DrawContext seeThrough{rect, 0x8};
     const std::span<const int32_t> cells(DrawOrderCells(), kDrawOrderLength);
+    WorldObject* const* heads = CellHeads();
+    WorldRect* cellBounds = CellBoundsTable();
     for (size_t i = 0; i < cells.size(); ++i) {
-        PrefetchAhead(cells, i);
         const int32_t cell = cells[i];
+        if (heads[cell] == nullptr) {
+            cellBounds[cell] = kNoBounds;
+            continue;
+        }
+        PrefetchAhead(heads, cells, i);
         WorldRect exact = kNoBounds;
-        for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
+        for (WorldObject* o = heads[cell]; o; o = o->m_cellNext) {
             scene::GrowToCover(exact, o->m_screenRect);
             if (!Touches(o->m_screenRect, world))
                 continue;
@@ -668,7 +679,7 @@ void DrawWorldRect(const ScreenRect& rect)
                 o->Draw(seeThrough); // foliage hiding the player stays, see-through
         }
         // The walk met every object of the cell: its bounds shrink to what it holds now.
-        SetCellBounds(cell, exact);
+        cellBounds[cell] = exact;
     }
 }
 

@@ -1,9 +1,8 @@
 #include "world/Weather.h"
+#include "world/WeatherLocal.h"
 
 #include "core/Config.h"
-#include "core/Random.h"
 #include "graphics/BackBuffer.h"
-#include "graphics/ColorTables.h"
 #include "world/Effects.h"
 #include "graphics/GumpArt.h"
 #include "world/WorldObserversLocal.h"
@@ -40,7 +39,7 @@ struct State {
 };
 State g_weather;
 
-int32_t Random(int32_t below) { return below > 0 ? RandomNext() % below : 0; }
+int32_t Random(int32_t below) { return WeatherRandom(below); }
 
 ScreenRect RectOf(const WeatherParticleGump& p) { return {p.m_x, p.m_y, p.m_x + 3, p.m_y + 3}; }
 
@@ -274,21 +273,7 @@ void TickWeather()
         }
     }
 
-    const int32_t width = GetGameAreaWidth(), height = GetGameAreaHeight();
-    const bool snowing = w.state == kWeatherSnow;
-    for (WeatherParticleGump* p : w.slots) {
-        if (p == nullptr)
-            continue;
-        const int32_t push = snowing ? StepGust() : 0;
-        InvalidateRect(RectOf(*p));
-        --p->m_life;
-        p->m_x -= p->m_stepX + push;
-        p->m_y += p->m_stepY;
-        if (p->m_snow && Random(10) == 2)
-            p->m_stepX += Random(2) - 1;
-        if (p->m_life < 1 || p->m_x < 0 || p->m_y < 0 || p->m_x >= width || p->m_y >= height)
-            p->PlaceAnew();
-    }
+    MoveWeatherParticles(w.slots, w.state == kWeatherSnow ? StepGust : nullptr);
 }
 
 void ResetWeather()
@@ -304,30 +289,6 @@ void ShiftWeatherParticles(int32_t dx, int32_t dy)
             p->m_x += dx;
             p->m_y += dy;
         }
-}
-
-void DrawWeatherParticles()
-{
-    if (BackBuffer.pixels == nullptr || g_weather.count == 0)
-        return;
-    const int64_t ring = int64_t{BackBuffer.width} * BackBuffer.height;
-    const int32_t width = GetGameAreaWidth(), height = GetGameAreaHeight();
-    const bool is565 = IsUse565();
-    for (const WeatherParticleGump* p : g_weather.slots) {
-        if (p == nullptr)
-            continue;
-        for (int32_t r = 0; r < 3; ++r)
-            for (int32_t c = 0; c < 3; ++c) {
-                const int32_t x = p->m_x + c, y = p->m_y + r;
-                const uint16_t colour = p->m_picture[r * 3 + c];
-                if (colour == 0 || x < 0 || y < 0 || x >= width || y >= height)
-                    continue;
-                int64_t at = (int64_t{y} * BackBuffer.width + x + ViewWrapOffset) % ring;
-                if (at < 0)
-                    at += ring;
-                BackBuffer.pixels[at] = is565 ? Convert555To565(colour) : colour;
-            }
-    }
 }
 
 WeatherInfo GetWeatherInfo()

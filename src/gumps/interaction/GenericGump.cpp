@@ -6,6 +6,7 @@
 #include "core/DefTables.h"
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
+#include "core/Utf16.h"
 #include "core/WString.h"
 #include "graphics/ArtImages.h"
 #include "graphics/ColorTables.h"
@@ -15,6 +16,7 @@
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
+#include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/OverheadText.h"
 #include "html/Html.h"
@@ -317,19 +319,47 @@ int64_t InkBottom(std::u16string_view text)
     return bottom;
 }
 
-void DrawText(GumpItem& e, GenericGump& gump)
+// A text picture larger than this is drawn again each time rather than kept with its element.
+constexpr size_t kKeptTextPixels = 256 * 1024;
+
+// The words of a text element as drawn and outlined into a w x h buffer (h found from the
+// words), and h; 0 when the words reach no row. The buffer is the one kept with the element
+// when it is not too large, else the elements' shared buffer.
+const uint16_t* TextPicture(GumpItem& e, uint16_t colour, int32_t& h)
 {
     const int32_t w = e.width;
-    if (w <= 0 || e.height <= 0 || OutsideDrawArea(gump, e.x, e.y, w, e.height))
-        return;
-    const uint16_t colour = GetHueColors(ValidHue(e.art))[30];
+    // What the pixels depend on besides the words: a text drawn again with all of it the same
+    // (the texts under a pressed button, at its press and its release) is the kept picture.
+    const std::array<int32_t, 12> settings{static_cast<int32_t>(e.kind),
+                                           e.kind == GumpItemKind::TextEntry ? e.state : 0,
+                                           w,
+                                           e.height,
+                                           colour,
+                                           e.boxed ? 1 : 0,
+                                           IsUse565() ? 1 : 0,
+                                           GetUnicodeFont(),
+                                           GetTextStyle(),
+                                           GetSpaceWidth(),
+                                           GetTextAntiAlias() ? 1 : 0,
+                                           static_cast<int32_t>(UnicodeFontsStamp())};
+    std::unique_ptr<GumpItem::DrawnText>& slot = e.drawnText[settings[1] == 1 ? 1 : 0];
+    GumpItem::DrawnText* kept = slot.get();
+    if (kept != nullptr && !UnicodeColorEscapes && kept->settings == settings && kept->text == e.text) {
+        h = kept->height;
+        return kept->pixels.data();
+    }
     std::u16string shown;
     bool oneLine = false;
     if (e.kind == GumpItemKind::CroppedText && GetUnicodeTextWidth(e.text.c_str()) > w) {
+        // The longest start that leaves room for the dots, its width summed as it grows rather
+        // than measured again from the first character for each length.
         const int32_t dots = GetUnicodeTextWidth(u"...");
         int32_t n = 0;
-        while (n < static_cast<int32_t>(e.text.size()) && GetUnicodeTextWidthN(n + 1, e.text.c_str()) + dots < w)
-            ++n;
+        for (int64_t reach = 0; n < static_cast<int32_t>(e.text.size()); ++n) {
+            reach += GetUnicodeCharWidth(e.text[static_cast<size_t>(n)]);
+            if (reach + dots >= w)
+                break;
+        }
         shown = e.text.substr(0, static_cast<size_t>(n)) + u"...";
         oneLine = true;
     } else if (e.kind == GumpItemKind::TextEntry && e.state == 1) {
@@ -341,7 +371,7 @@ void DrawText(GumpItem& e, GenericGump& gump)
     // glyph bottom (or the underline) of the text's characters, plus the outline's row. A short
     // entry in an element as tall as the gump cleared, outlined and copied hundreds of empty rows
     // at every press and key. A boxed text darkens its whole box and keeps it all.
-    int32_t h = e.height;
+    h = e.height;
     if (!e.boxed || IsUse565()) {
         int32_t textHeight = kUnicodeLineHeight;
         if (!oneLine) {
@@ -349,20 +379,49 @@ void DrawText(GumpItem& e, GenericGump& gump)
             MeasureUnicodeText(shown.c_str(), w, &widest, &textHeight, &baseline);
         }
         h = static_cast<int32_t>(std::min<int64_t>(h, 1 + int64_t{textHeight} - kUnicodeLineHeight + InkBottom(shown) + 1));
-        if (h <= 0)
-            return;
+        h = std::max(h, 0);
     }
-    // The elements' one buffer: a press redraws each text, and a text entry may be as large as
-    // the gump, a fresh block of megabytes each time.
-    std::vector<uint16_t>& buffer = ElementBlock(w, h).pixels;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    uint16_t* buffer = nullptr;
+    if (count <= kKeptTextPixels && !UnicodeColorEscapes) {
+        if (kept == nullptr) {
+            slot = std::make_unique<GumpItem::DrawnText>();
+            kept = slot.get();
+        }
+        kept->settings = settings;
+        kept->text = e.text;
+        kept->height = h;
+        kept->pixels.assign(count, 0);
+        buffer = kept->pixels.data();
+    } else {
+        // The elements' one buffer: a text entry may be as large as the gump, a fresh block of
+        // megabytes each time.
+        slot.reset();
+        buffer = ElementBlock(w, h).pixels.data();
+    }
+    if (h <= 0)
+        return buffer;
     const ScreenRect clip{0, 0, w, h};
     if (oneLine)
-        DrawUnicodeText(buffer.data(), w, shown.c_str(), 1, 1, colour, clip);
+        DrawUnicodeText(buffer, w, shown.c_str(), 1, 1, colour, clip);
     else
-        DrawUnicodeTextWrapped(buffer.data(), w, w, shown.c_str(), 1, 1, colour, clip, false);
-    OutlinePixels(buffer.data(), w, h, 1);
+        DrawUnicodeTextWrapped(buffer, w, w, shown.c_str(), 1, 1, colour, clip, false);
+    OutlinePixels(buffer, w, h, 1);
+    return buffer;
+}
+
+void DrawText(GumpItem& e, GenericGump& gump)
+{
+    const int32_t w = e.width;
+    if (w <= 0 || e.height <= 0 || OutsideDrawArea(gump, e.x, e.y, w, e.height))
+        return;
+    const uint16_t colour = GetHueColors(ValidHue(e.art))[30];
+    int32_t h = 0;
+    const uint16_t* buffer = TextPicture(e, colour, h);
+    if (h <= 0)
+        return;
     if (IsUse565() || !e.boxed) {
-        CopyOpaque(gump, buffer.data(), e.x, e.y, w, h, IsUse565());
+        CopyOpaque(gump, buffer, e.x, e.y, w, h, IsUse565());
         return;
     }
     uint16_t* pixels = gump.Pixels();

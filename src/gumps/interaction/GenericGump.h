@@ -13,6 +13,7 @@
 #include "net/Packet.h"
 #include "ui/Gump.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -96,6 +97,17 @@ public:
     int32_t tooltip = kNoGumpTooltip;
     // Set by the hover walk of one pointer move.
     bool hoverSeen = false;
+
+    // A text's words as last drawn and outlined, and what they were drawn from: a press, a
+    // release or a key redraws the texts under what it changed, mostly as they were. An entry
+    // keeps one picture without the focus and one with it, as the focus moves on and back.
+    struct DrawnText {
+        std::u16string text;
+        std::array<int32_t, 12> settings{};
+        int32_t height = 0;
+        std::vector<uint16_t> pixels;
+    };
+    std::unique_ptr<DrawnText> drawnText[2];
 };
 
 // A picture whose hover shows the virtue's name and whose double press answers the virtue gump.

@@ -280,8 +280,10 @@ void MahjongBoardGump::DrawTable(bool labelsOnly)
     int32_t previous = GetUnicodeFont();
     SetUnicodeFont(2);
     const ScreenRect all{0, 0, m_width, m_height};
+    // One label picture for the four seats, cleared for each.
+    std::vector<uint16_t> label(static_cast<size_t>(kLabelW) * kLabelH);
     for (int32_t seat = 0; seat < 4; ++seat) {
-        std::vector<uint16_t> label(static_cast<size_t>(kLabelW) * kLabelH, 0);
+        std::fill(label.begin(), label.end(), uint16_t{0});
         const ScreenRect inside{0, 0, kLabelW, kLabelH};
         const MahjongPlayer* player = model->PlayerAtSeat(static_cast<uint8_t>(seat));
         char score[16] = "----";

@@ -37,6 +37,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <string>
 
@@ -155,9 +156,9 @@ bool OutsideDrawArea(const GenericGump& gump, int64_t x, int64_t y, int64_t w, i
 }
 
 // Copies the non-zero pixels of a w x h buffer to (x, y) of the image, clipped to it and to the
-// part being drawn.
+// part being drawn. A buffer with no clear pixel (noneClear) is copied row by row whole.
 void CopyOpaque(GenericGump& gump, const uint16_t* source, size_t sourceStride, int32_t x, int32_t y, int32_t w,
-                int32_t h, bool convert565)
+                int32_t h, bool convert565, bool noneClear = false)
 {
     uint16_t* pixels = gump.Pixels();
     if (pixels == nullptr)
@@ -171,6 +172,10 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, size_t sourceStride, 
         uint16_t* to = pixels + static_cast<size_t>(y + row) * stride + static_cast<size_t>(x + part.firstCol);
         const uint16_t* from = source + static_cast<size_t>(row) * sourceStride + static_cast<size_t>(part.firstCol);
         const int64_t count = part.endCol - part.firstCol;
+        if (!convert565 && noneClear) {
+            std::memcpy(to, from, static_cast<size_t>(count) * sizeof(uint16_t));
+            continue;
+        }
         if (!convert565) {
             SpanCopyOpaque(to, from, static_cast<int32_t>(count));
             continue;
@@ -219,7 +224,7 @@ bool DrawKeptBackground(GenericGump& gump, const GumpItem& e, const VisiblePart&
     const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
     CopyOpaque(gump, kept.pixels.data() + static_cast<size_t>(top) * width + static_cast<size_t>(left),
                static_cast<size_t>(width), e.x + left, e.y + top, static_cast<int32_t>(part.endCol - part.firstCol),
-               static_cast<int32_t>(part.endRow - part.firstRow), false);
+               static_cast<int32_t>(part.endRow - part.firstRow), false, kept.opaque);
     return true;
 }
 

@@ -324,13 +324,15 @@ int64_t InkBottom(std::u16string_view text)
     return bottom;
 }
 
-// A text picture larger than this is drawn again each time rather than kept with its element.
+// A text picture larger than this is drawn again each time rather than kept with its element,
+// as are those past the gump's bound for all of them.
 constexpr size_t kKeptTextPixels = 256 * 1024;
+constexpr size_t kKeptTextPixelsPerGump = 4 * 1024 * 1024;
 
 // The words of a text element as drawn and outlined into a w x h buffer (h found from the
 // words), and h; 0 when the words reach no row. The buffer is the one kept with the element
 // when it is not too large, else the elements' shared buffer.
-const uint16_t* TextPicture(GumpItem& e, uint16_t colour, int32_t& h)
+const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int32_t& h)
 {
     const int32_t w = e.width;
     // What the pixels depend on besides the words: a text drawn again with all of it the same
@@ -387,8 +389,11 @@ const uint16_t* TextPicture(GumpItem& e, uint16_t colour, int32_t& h)
         h = std::max(h, 0);
     }
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const size_t before = kept != nullptr ? kept->pixels.size() : 0;
+    gump.keptTextPixels -= std::min(gump.keptTextPixels, before);
     uint16_t* buffer = nullptr;
-    if (count <= kKeptTextPixels && !UnicodeColorEscapes) {
+    if (count <= kKeptTextPixels && !UnicodeColorEscapes && gump.keptTextPixels + count <= kKeptTextPixelsPerGump) {
+        gump.keptTextPixels += count;
         if (kept == nullptr) {
             slot = std::make_unique<GumpItem::DrawnText>();
             kept = slot.get();
@@ -422,7 +427,7 @@ void DrawText(GumpItem& e, GenericGump& gump)
         return;
     const uint16_t colour = GetHueColors(ValidHue(e.art))[30];
     int32_t h = 0;
-    const uint16_t* buffer = TextPicture(e, colour, h);
+    const uint16_t* buffer = TextPicture(e, gump, colour, h);
     if (h <= 0)
         return;
     if (IsUse565() || !e.boxed) {

@@ -171,6 +171,9 @@ public:
     // The part of the image the drawing in progress may change; elements cut their pixels to it.
     const ScreenRect& DrawArea() const { return m_drawArea; }
     bool DrawsPart() const { return m_drawsPart; }
+    // The pixels of the texts' pictures the elements keep (GumpItem::drawnText): a gump of many
+    // large texts keeps only as many as the bound allows and draws the rest each time.
+    size_t keptTextPixels = 0;
     void Draw(const ScreenRect& clip) override;
     uint16_t* GetPixels() override;
     // Grows the image to at least width x height (at most 4096 each), keeping its pixels.

@@ -64,6 +64,7 @@ const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int
     kept.pixels.assign(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)), 0);
     if (!kept.pixels.empty())
         compose(kept.pixels.data());
+    kept.opaque = !kept.pixels.empty() && std::find(kept.pixels.begin(), kept.pixels.end(), uint16_t{0}) == kept.pixels.end();
     return kept;
 }
 

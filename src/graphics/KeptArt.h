@@ -15,6 +15,7 @@ struct KeptArt {
     int32_t width = 0;                         // at least 1, as the windows size themselves
     int32_t height = 0;
     std::vector<uint16_t> pixels;              // width x height, 0 where nothing was drawn
+    bool opaque = false;                       // no pixel is 0: a copy of it covers all it lies on
 };
 
 // Gump art id decoded as DrawGump draws it over a cleared picture of its size (1 x 1 when

@@ -21,6 +21,7 @@ struct FontSlot {
 };
 FontSlot g_slots[kUnicodeFontCount];
 bool g_loaded = false;
+uint32_t g_stamp = 0;
 
 const FontSlot* CurrentSlot()
 {
@@ -49,6 +50,7 @@ int32_t FindBreak(const TextMetrics& m, std::u16string_view t, int32_t width)
 
 void LoadUnicodeFonts()
 {
+    ++g_stamp;
     for (int32_t n = 0; n < kUnicodeFontCount; ++n) {
         FontSlot& slot = g_slots[n];
         if (slot.bytes != nullptr)
@@ -95,6 +97,7 @@ void SetUnicodeFontData(int32_t font, const uint8_t* bytes, size_t size)
     g_slots[font].bytes = bytes;
     g_slots[font].size = bytes != nullptr ? size : 0;
     g_loaded = true;
+    ++g_stamp;
 }
 
 void UnloadUnicodeFonts()
@@ -102,7 +105,10 @@ void UnloadUnicodeFonts()
     for (FontSlot& slot : g_slots)
         slot = FontSlot{};
     g_loaded = false;
+    ++g_stamp;
 }
+
+uint32_t UnicodeFontsStamp() { return g_stamp; }
 
 UnicodeGlyph FindUnicodeGlyph(char16_t ch)
 {

@@ -33,6 +33,9 @@ bool IsUnicodeFontPresent(int32_t font);
 // Uses caller-owned bytes as font n (the bytes must outlive their use) and sets the loaded
 // flag; null bytes make the font absent. For tools and tests.
 void SetUnicodeFontData(int32_t font, const uint8_t* bytes, size_t size);
+// Changes whenever a font's data is set, loaded or unloaded: a picture of text kept from before
+// is drawn again when it differs.
+uint32_t UnicodeFontsStamp();
 // Unmaps every font and clears the loaded flag (exit handler).
 void UnloadUnicodeFonts();
 

@@ -271,6 +271,10 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
 void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour);
 // The same with the links in linkColour whatever the text asks for (-1: as it asks), drawn once.
 void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour, int32_t linkColour);
+// The text of a view that is then placed (SetHtmlText, then SetHtmlBounds): drawn once, at the
+// view's new size, rather than first into its old picture.
+void SetHtmlTextAndBounds(HtmlGump* view, std::u16string_view text, int32_t textColour, int32_t x, int32_t y,
+                          int32_t width, int32_t height);
 
 // The program-wide text Shift+Delete cuts and Shift+Insert pastes.
 std::u16string& HtmlCutBuffer();

@@ -155,10 +155,10 @@ void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour)
     SetHtmlText(view, text, textColour, -1);
 }
 
-void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour, int32_t linkColour)
+namespace {
+
+void ReplaceHtmlDocument(HtmlGump* view, std::u16string_view text, int32_t textColour, int32_t linkColour)
 {
-    if (view == nullptr)
-        return;
     view->document = std::make_unique<HtmlDocument>(text, view->flags, textColour);
     if (linkColour >= 0)
         view->document->linkColour = linkColour;
@@ -167,7 +167,25 @@ void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour, i
     view->caret = view->selectionEnd = -1;
     if (view->scrollBar != nullptr)
         SetScrollRange(view->scrollBar, 0, 100);
+}
+
+} // namespace
+
+void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour, int32_t linkColour)
+{
+    if (view == nullptr)
+        return;
+    ReplaceHtmlDocument(view, text, textColour, linkColour);
     view->Redraw();
+}
+
+void SetHtmlTextAndBounds(HtmlGump* view, std::u16string_view text, int32_t textColour, int32_t x, int32_t y,
+                          int32_t width, int32_t height)
+{
+    if (view == nullptr)
+        return;
+    ReplaceHtmlDocument(view, text, textColour, -1);
+    SetHtmlBounds(view, x, y, width, height);
 }
 
 void HtmlGump::Redraw()

@@ -77,6 +77,36 @@ std::string Narrow(const std::u16string& s)
     return out;
 }
 
+// A view given its text and its place at once shows, measures and scrolls as one given its text
+// and then its place, with and without its scroll bar.
+TEST_F(HtmlGumpTest, TextAndPlaceAtOnceShowAsTextThenPlace)
+{
+    std::u16string text;
+    for (int32_t line = 0; line < 30; ++line)
+        text += u"line " + std::u16string(static_cast<size_t>(line % 7) + 1, u'x') + u"<br>";
+    auto pixels = [](HtmlGump& view) {
+        const uint16_t* p = GumpBlockPixels(view.ImageBlock(0));
+        return std::vector<uint16_t>(p, p + static_cast<size_t>(view.m_stride) * view.m_height);
+    };
+    for (const int32_t flags : {kHtmlNoFrame | kHtmlNoScrollBar, kHtmlNoFrame | kHtmlReadOnly, 0}) {
+        SCOPED_TRACE(flags);
+        HtmlGump apart(nullptr, 7, flags, 0, false);
+        SetHtmlText(&apart, text, 0x7FFF);
+        SetHtmlBounds(&apart, 3, 4, 120, 60);
+        HtmlGump together(nullptr, 7, flags, 0, false);
+        SetHtmlTextAndBounds(&together, text, 0x7FFF, 3, 4, 120, 60);
+        EXPECT_EQ((std::vector<int32_t>{together.m_x, together.m_y, together.m_width, together.m_height}),
+                  (std::vector<int32_t>{3, 4, 120, 60}));
+        EXPECT_EQ(together.scrollRange, apart.scrollRange);
+        EXPECT_GT(together.scrollRange, 1) << "the text is taller than the view";
+        EXPECT_EQ(pixels(together), pixels(apart));
+        apart.OnScrollStep(1, nullptr);
+        together.OnScrollStep(1, nullptr);
+        EXPECT_EQ(together.scrollPosition, apart.scrollPosition);
+        EXPECT_EQ(pixels(together), pixels(apart));
+    }
+}
+
 TEST_F(HtmlGumpTest, KeySequences)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "core/DefTables.h"
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
+#include "core/Utf16.h"
 #include "core/WString.h"
 #include "graphics/ArtImages.h"
 #include "graphics/ColorTables.h"
@@ -15,6 +16,7 @@
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
+#include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/OverheadText.h"
 #include "html/Html.h"
@@ -35,6 +37,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <string>
 
@@ -153,9 +156,9 @@ bool OutsideDrawArea(const GenericGump& gump, int64_t x, int64_t y, int64_t w, i
 }
 
 // Copies the non-zero pixels of a w x h buffer to (x, y) of the image, clipped to it and to the
-// part being drawn.
+// part being drawn. A buffer with no clear pixel (noneClear) is copied row by row whole.
 void CopyOpaque(GenericGump& gump, const uint16_t* source, size_t sourceStride, int32_t x, int32_t y, int32_t w,
-                int32_t h, bool convert565)
+                int32_t h, bool convert565, bool noneClear = false)
 {
     uint16_t* pixels = gump.Pixels();
     if (pixels == nullptr)
@@ -169,6 +172,10 @@ void CopyOpaque(GenericGump& gump, const uint16_t* source, size_t sourceStride, 
         uint16_t* to = pixels + static_cast<size_t>(y + row) * stride + static_cast<size_t>(x + part.firstCol);
         const uint16_t* from = source + static_cast<size_t>(row) * sourceStride + static_cast<size_t>(part.firstCol);
         const int64_t count = part.endCol - part.firstCol;
+        if (!convert565 && noneClear) {
+            std::memcpy(to, from, static_cast<size_t>(count) * sizeof(uint16_t));
+            continue;
+        }
         if (!convert565) {
             SpanCopyOpaque(to, from, static_cast<int32_t>(count));
             continue;
@@ -217,7 +224,7 @@ bool DrawKeptBackground(GenericGump& gump, const GumpItem& e, const VisiblePart&
     const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
     CopyOpaque(gump, kept.pixels.data() + static_cast<size_t>(top) * width + static_cast<size_t>(left),
                static_cast<size_t>(width), e.x + left, e.y + top, static_cast<int32_t>(part.endCol - part.firstCol),
-               static_cast<int32_t>(part.endRow - part.firstRow), false);
+               static_cast<int32_t>(part.endRow - part.firstRow), false, kept.opaque);
     return true;
 }
 
@@ -317,19 +324,49 @@ int64_t InkBottom(std::u16string_view text)
     return bottom;
 }
 
-void DrawText(GumpItem& e, GenericGump& gump)
+// A text picture larger than this is drawn again each time rather than kept with its element,
+// as are those past the gump's bound for all of them.
+constexpr size_t kKeptTextPixels = 256 * 1024;
+constexpr size_t kKeptTextPixelsPerGump = 4 * 1024 * 1024;
+
+// The words of a text element as drawn and outlined into a w x h buffer (h found from the
+// words), and h; 0 when the words reach no row. The buffer is the one kept with the element
+// when it is not too large, else the elements' shared buffer.
+const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int32_t& h)
 {
     const int32_t w = e.width;
-    if (w <= 0 || e.height <= 0 || OutsideDrawArea(gump, e.x, e.y, w, e.height))
-        return;
-    const uint16_t colour = GetHueColors(ValidHue(e.art))[30];
+    // What the pixels depend on besides the words: a text drawn again with all of it the same
+    // (the texts under a pressed button, at its press and its release) is the kept picture.
+    const std::array<int32_t, 12> settings{static_cast<int32_t>(e.kind),
+                                           e.kind == GumpItemKind::TextEntry ? e.state : 0,
+                                           w,
+                                           e.height,
+                                           colour,
+                                           e.boxed ? 1 : 0,
+                                           IsUse565() ? 1 : 0,
+                                           GetUnicodeFont(),
+                                           GetTextStyle(),
+                                           GetSpaceWidth(),
+                                           GetTextAntiAlias() ? 1 : 0,
+                                           static_cast<int32_t>(UnicodeFontsStamp())};
+    std::unique_ptr<GumpItem::DrawnText>& slot = e.drawnText[settings[1] == 1 ? 1 : 0];
+    GumpItem::DrawnText* kept = slot.get();
+    if (kept != nullptr && !UnicodeColorEscapes && kept->settings == settings && kept->text == e.text) {
+        h = kept->height;
+        return kept->pixels.data();
+    }
     std::u16string shown;
     bool oneLine = false;
     if (e.kind == GumpItemKind::CroppedText && GetUnicodeTextWidth(e.text.c_str()) > w) {
+        // The longest start that leaves room for the dots, its width summed as it grows rather
+        // than measured again from the first character for each length.
         const int32_t dots = GetUnicodeTextWidth(u"...");
         int32_t n = 0;
-        while (n < static_cast<int32_t>(e.text.size()) && GetUnicodeTextWidthN(n + 1, e.text.c_str()) + dots < w)
-            ++n;
+        for (int64_t reach = 0; n < static_cast<int32_t>(e.text.size()); ++n) {
+            reach += GetUnicodeCharWidth(e.text[static_cast<size_t>(n)]);
+            if (reach + dots >= w)
+                break;
+        }
         shown = e.text.substr(0, static_cast<size_t>(n)) + u"...";
         oneLine = true;
     } else if (e.kind == GumpItemKind::TextEntry && e.state == 1) {
@@ -341,7 +378,7 @@ void DrawText(GumpItem& e, GenericGump& gump)
     // glyph bottom (or the underline) of the text's characters, plus the outline's row. A short
     // entry in an element as tall as the gump cleared, outlined and copied hundreds of empty rows
     // at every press and key. A boxed text darkens its whole box and keeps it all.
-    int32_t h = e.height;
+    h = e.height;
     if (!e.boxed || IsUse565()) {
         int32_t textHeight = kUnicodeLineHeight;
         if (!oneLine) {
@@ -349,20 +386,52 @@ void DrawText(GumpItem& e, GenericGump& gump)
             MeasureUnicodeText(shown.c_str(), w, &widest, &textHeight, &baseline);
         }
         h = static_cast<int32_t>(std::min<int64_t>(h, 1 + int64_t{textHeight} - kUnicodeLineHeight + InkBottom(shown) + 1));
-        if (h <= 0)
-            return;
+        h = std::max(h, 0);
     }
-    // The elements' one buffer: a press redraws each text, and a text entry may be as large as
-    // the gump, a fresh block of megabytes each time.
-    std::vector<uint16_t>& buffer = ElementBlock(w, h).pixels;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const size_t before = kept != nullptr ? kept->pixels.size() : 0;
+    gump.keptTextPixels -= std::min(gump.keptTextPixels, before);
+    uint16_t* buffer = nullptr;
+    if (count <= kKeptTextPixels && !UnicodeColorEscapes && gump.keptTextPixels + count <= kKeptTextPixelsPerGump) {
+        gump.keptTextPixels += count;
+        if (kept == nullptr) {
+            slot = std::make_unique<GumpItem::DrawnText>();
+            kept = slot.get();
+        }
+        kept->settings = settings;
+        kept->text = e.text;
+        kept->height = h;
+        kept->pixels.assign(count, 0);
+        buffer = kept->pixels.data();
+    } else {
+        // The elements' one buffer: a text entry may be as large as the gump, a fresh block of
+        // megabytes each time.
+        slot.reset();
+        buffer = ElementBlock(w, h).pixels.data();
+    }
+    if (h <= 0)
+        return buffer;
     const ScreenRect clip{0, 0, w, h};
     if (oneLine)
-        DrawUnicodeText(buffer.data(), w, shown.c_str(), 1, 1, colour, clip);
+        DrawUnicodeText(buffer, w, shown.c_str(), 1, 1, colour, clip);
     else
-        DrawUnicodeTextWrapped(buffer.data(), w, w, shown.c_str(), 1, 1, colour, clip, false);
-    OutlinePixels(buffer.data(), w, h, 1);
+        DrawUnicodeTextWrapped(buffer, w, w, shown.c_str(), 1, 1, colour, clip, false);
+    OutlinePixels(buffer, w, h, 1);
+    return buffer;
+}
+
+void DrawText(GumpItem& e, GenericGump& gump)
+{
+    const int32_t w = e.width;
+    if (w <= 0 || e.height <= 0 || OutsideDrawArea(gump, e.x, e.y, w, e.height))
+        return;
+    const uint16_t colour = GetHueColors(ValidHue(e.art))[30];
+    int32_t h = 0;
+    const uint16_t* buffer = TextPicture(e, gump, colour, h);
+    if (h <= 0)
+        return;
     if (IsUse565() || !e.boxed) {
-        CopyOpaque(gump, buffer.data(), e.x, e.y, w, h, IsUse565());
+        CopyOpaque(gump, buffer, e.x, e.y, w, h, IsUse565());
         return;
     }
     uint16_t* pixels = gump.Pixels();

@@ -13,6 +13,7 @@
 #include "net/Packet.h"
 #include "ui/Gump.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -96,6 +97,17 @@ public:
     int32_t tooltip = kNoGumpTooltip;
     // Set by the hover walk of one pointer move.
     bool hoverSeen = false;
+
+    // A text's words as last drawn and outlined, and what they were drawn from: a press, a
+    // release or a key redraws the texts under what it changed, mostly as they were. An entry
+    // keeps one picture without the focus and one with it, as the focus moves on and back.
+    struct DrawnText {
+        std::u16string text;
+        std::array<int32_t, 12> settings{};
+        int32_t height = 0;
+        std::vector<uint16_t> pixels;
+    };
+    std::unique_ptr<DrawnText> drawnText[2];
 };
 
 // A picture whose hover shows the virtue's name and whose double press answers the virtue gump.
@@ -159,6 +171,9 @@ public:
     // The part of the image the drawing in progress may change; elements cut their pixels to it.
     const ScreenRect& DrawArea() const { return m_drawArea; }
     bool DrawsPart() const { return m_drawsPart; }
+    // The pixels of the texts' pictures the elements keep (GumpItem::drawnText): a gump of many
+    // large texts keeps only as many as the bound allows and draws the rest each time.
+    size_t keptTextPixels = 0;
     void Draw(const ScreenRect& clip) override;
     uint16_t* GetPixels() override;
     // Grows the image to at least width x height (at most 4096 each), keeping its pixels.

@@ -208,8 +208,8 @@ void GenericGump::Execute(std::string_view command, std::span<const std::u16stri
         if (!scrollbar)
             flags += kHtmlNoScrollBar;
         item->view = new GumpHtmlView(this, flags, !background);
-        SetHtmlText(item->view, item->text, colour);
-        SetHtmlBounds(item->view, item->x, item->y, std::max(item->width, 1), std::max(item->height, 1));
+        SetHtmlTextAndBounds(item->view, item->text, colour, item->x, item->y, std::max(item->width, 1),
+                             std::max(item->height, 1));
     };
 
     if (keyword == "page") {

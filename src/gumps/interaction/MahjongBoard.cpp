@@ -29,6 +29,8 @@
 #include "world/WorldObservers.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -113,8 +115,8 @@ MahjongBoardGump::MahjongBoardGump(uint32_t serial)
     // drawn: nothing reads the picture before.
     EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
     g_board = this;
-    // The pieces' pictures are turned afresh for each board, from the art as it is now.
-    ForgetMahjongPictures();
+    // The pieces' pictures kept from the last board are compared with the art as it is now.
+    CheckMahjongPictures();
     model = new MahjongGame(serial);
     text = new MahjongTextGump(this);
     panel = new MahjongPanelGump(this);
@@ -141,10 +143,8 @@ MahjongBoardGump::~MahjongBoardGump()
         SetTargetCallback(nullptr);
         ClearTargetCursor();
     }
-    if (g_board == this) {
+    if (g_board == this)
         g_board = nullptr;
-        ForgetMahjongPictures();
-    }
     if (panel != nullptr && IsValidObject(panel)) {
         panel->board = nullptr;
         delete panel;
@@ -248,11 +248,12 @@ void MahjongBoardGump::DrawCloth(const ScreenRect& area)
                                            [width, height](uint16_t* composed) { ComposeCloth(composed, width, height); });
     if (table.pixels.empty())
         return;
-    if (inside.left == 0 && inside.top == 0 && inside.right == m_width && inside.bottom == m_height &&
-        m_stride == m_width)
+    const bool whole = inside.left == 0 && inside.top == 0 && inside.right == m_width && inside.bottom == m_height;
+    if (whole && m_stride == m_width)
         CopyPixelRows(m_height, m_width, pixels, table.pixels.data(), m_stride, m_width);
     else
         BlitBitmapClipped(SpanCopy, table.pixels.data(), inside, m_width, m_height, 0, 0, pixels, m_stride, m_height);
+    m_opaque = table.opaque && (whole || m_opaque);
 }
 
 void MahjongBoardGump::DrawTable(bool labelsOnly)
@@ -263,6 +264,7 @@ void MahjongBoardGump::DrawTable(bool labelsOnly)
     uint16_t* pixels = GumpBlockPixels(block);
     const TableLayout t = MeasureTable();
     if (!labelsOnly) {
+        m_opaque = false;
         DrawCloth({0, 0, m_width, m_height});
     } else {
         // Only the labels change after the table is first composed: the cloth and sticks under
@@ -278,8 +280,10 @@ void MahjongBoardGump::DrawTable(bool labelsOnly)
     int32_t previous = GetUnicodeFont();
     SetUnicodeFont(2);
     const ScreenRect all{0, 0, m_width, m_height};
+    // One label picture for the four seats, cleared for each.
+    std::vector<uint16_t> label(static_cast<size_t>(kLabelW) * kLabelH);
     for (int32_t seat = 0; seat < 4; ++seat) {
-        std::vector<uint16_t> label(static_cast<size_t>(kLabelW) * kLabelH, 0);
+        std::fill(label.begin(), label.end(), uint16_t{0});
         const ScreenRect inside{0, 0, kLabelW, kLabelH};
         const MahjongPlayer* player = model->PlayerAtSeat(static_cast<uint8_t>(seat));
         char score[16] = "----";
@@ -364,10 +368,32 @@ void MahjongBoardGump::Restack()
     };
     front(text);
     front(model->dealer.gump);
+    // Lowest first, tiles of one height in the table's order. The heights of a game lie close
+    // together: the tiles are counted into their height's place (one pass to count, one to lay
+    // them) rather than sorted by comparisons; heights spread wider are sorted.
     std::vector<MahjongTile*> order;
-    for (auto& tile : model->tiles)
+    order.reserve(model->tiles.size());
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    for (auto& tile : model->tiles) {
+        low = std::min<int32_t>(low, tile->pos.z);
+        high = std::max<int32_t>(high, tile->pos.z);
         order.push_back(tile.get());
-    std::stable_sort(order.begin(), order.end(), [](const MahjongTile* a, const MahjongTile* b) { return a->pos.z < b->pos.z; });
+    }
+    constexpr int32_t kCountedHeights = 64;
+    if (!order.empty() && high - low < kCountedHeights) {
+        std::array<size_t, kCountedHeights + 1> start{};
+        for (const MahjongTile* tile : order)
+            ++start[static_cast<size_t>(tile->pos.z - low) + 1];
+        for (size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        std::vector<MahjongTile*> counted(order.size());
+        for (MahjongTile* tile : order)
+            counted[start[static_cast<size_t>(tile->pos.z - low)]++] = tile;
+        order.swap(counted);
+    } else {
+        std::stable_sort(order.begin(), order.end(),
+                         [](const MahjongTile* a, const MahjongTile* b) { return a->pos.z < b->pos.z; });
+    }
     for (MahjongTile* tile : order)
         front(tile->gump);
     front(dice);

@@ -47,8 +47,9 @@ protected:
     void DrawTurnedArt(int32_t art, int32_t turn);
 };
 
-// Drops the pieces' turned pictures, which are kept while a board is open.
-void ForgetMahjongPictures();
+// The pieces' turned pictures are kept from one board to the next: each is compared with its art
+// again when a board first shows it (another data folder may have been opened since).
+void CheckMahjongPictures();
 
 class MahjongTileGump final : public MahjongPieceGump {
 public:
@@ -173,6 +174,9 @@ public:
     void BringToFront(int32_t keepFocus) override;
     void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
+    // A table composed from a cloth that covers it all is laid on the screen row by row, not
+    // pixel by pixel.
+    bool HasTransparency() override { return m_tableStale || !m_opaque; }
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnRightButtonUp(int32_t x, int32_t y) override;
@@ -211,6 +215,8 @@ private:
     void Compose() override;
     // The whole table waits, not only its labels: until it is first composed.
     bool m_tableStale = true;
+    // No pixel of the composed table is clear (the seat labels are laid opaque over the cloth).
+    bool m_opaque = false;
 };
 
 class MahjongPanelGump final : public Gump {

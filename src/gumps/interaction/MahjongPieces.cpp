@@ -73,15 +73,30 @@ namespace {
 struct TurnedPicture {
     int32_t width = 1, height = 1, stride = 8;
     std::vector<uint16_t> pixels;
+    // The art record it was turned from, and whether that was compared with the art since the
+    // board last opened.
+    std::vector<uint8_t> record;
+    int32_t recordWidth = 0, recordHeight = 0;
+    bool checked = false;
 };
 
-// The pictures of the open board's pieces by art and turn: its 136 tiles show a few dozen faces
-// in four turns, and each picture is turned once while the board is open instead of once for
-// every tile and every flip, turn or move that shows it again.
+// The pieces' pictures by art and turn: the 136 tiles show a few dozen faces in four turns, and
+// each picture is turned once (again only when its art changed) instead of once for every tile,
+// every flip, turn or move that shows it and every board opened. A board holds a few hundred
+// faces at most; a table asking for far more starts the kept set afresh.
+constexpr size_t kKeptPictures = 1024;
+
 std::map<int64_t, TurnedPicture>& TurnedPictures()
 {
-    static std::map<int64_t, TurnedPicture> pictures;
-    return pictures;
+    static auto* pictures = new std::map<int64_t, TurnedPicture>;
+    return *pictures;
+}
+
+bool SameRecord(const TurnedPicture& picture, const GumpArtRecord& record)
+{
+    return picture.recordWidth == record.width && picture.recordHeight == record.height &&
+           picture.record.size() == record.size &&
+           (record.size == 0 || std::memcmp(picture.record.data(), record.bytes, record.size) == 0);
 }
 
 const TurnedPicture& TurnedPictureOf(int32_t art, int32_t turn)
@@ -89,8 +104,17 @@ const TurnedPicture& TurnedPictureOf(int32_t art, int32_t turn)
     const int64_t key = static_cast<int64_t>(art) * 4 + (turn & 3);
     auto [at, added] = TurnedPictures().try_emplace(key);
     TurnedPicture& picture = at->second;
-    if (!added)
+    if (!added && picture.checked)
         return picture;
+    GumpArtRecord record;
+    if (!FindGumpArt(art, record))
+        record = {};
+    picture.checked = true;
+    if (!added && SameRecord(picture, record))
+        return picture;
+    picture.record.assign(record.bytes, record.bytes + record.size);
+    picture.recordWidth = record.width;
+    picture.recordHeight = record.height;
     int32_t w = 0, h = 0;
     ArtSize(art, w, h);
     if (turn == 1 || turn == 3)
@@ -106,9 +130,15 @@ const TurnedPicture& TurnedPictureOf(int32_t art, int32_t turn)
 
 } // namespace
 
-void ForgetMahjongPictures()
+void CheckMahjongPictures()
 {
-    TurnedPictures().clear();
+    std::map<int64_t, TurnedPicture>& pictures = TurnedPictures();
+    if (pictures.size() > kKeptPictures) {
+        pictures.clear();
+        return;
+    }
+    for (auto& [key, picture] : pictures)
+        picture.checked = false;
 }
 
 void MahjongPieceGump::DrawTurnedArt(int32_t art, int32_t turn)

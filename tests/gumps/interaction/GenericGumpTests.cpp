@@ -783,6 +783,55 @@ TEST_F(GenericFormTest, GlyphsHangingFarBelowTheirLineAreDrawnWhole)
     }
 }
 
+// A text drawn again shows what it was drawn from now: the focus moved on and back, the words
+// typed, the font's data set anew. The gump shows what one opened in that state shows.
+TEST_F(GenericFormTest, TextsDrawnAgainShowTheirWordsAsTheyAreNow)
+{
+    auto layout = [](const std::u16string& first) {
+        fixtures::GumpLayout l;
+        l.Command("textentry", {10, 10, 100, 18, kHueBlue, 401, l.Line(first)});
+        l.Command("textentry", {10, 40, 100, 18, kHueBlue, 402, l.Line(u"Bo")});
+        l.Command("croppedtext", {10, 70, 30, 18, kHueBlue, l.Line(u"ABCDEFGH")});
+        l.Command("button", {150, 10, 7000, 7001, 0, 0, 0});
+        return l;
+    };
+    auto picture = [](GenericGump* g) {
+        return std::vector<uint16_t>(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height);
+    };
+    auto fresh = [&](const std::u16string& first) {
+        GenericGump* other = Open(layout(first));
+        other->OnKeyDown(13); // its entry took the keyboard as it opened
+        std::vector<uint16_t> pixels = picture(other);
+        delete other;
+        return pixels;
+    };
+    GenericGump* g = Open(layout(u"Al"));
+    ASSERT_NE(g, nullptr);
+    (void)g->Pixels();
+    ClickAt(g, 12, 42);
+    (void)g->Pixels();
+    ClickAt(g, 12, 12);
+    (void)g->Pixels();
+    g->OnKeyDown('x');
+    (void)g->Pixels();
+    g->OnKeyDown(13);
+    ClickAt(g, 152, 12); // a press over none of the texts
+    const std::vector<uint16_t> typed = picture(g);
+    EXPECT_EQ(typed, fresh(u"Alx"));
+
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+    for (char16_t c = 0x21; c < 0x80; ++c)
+        glyphs[c] = fixtures::SolidUnicodeGlyph(5, 9);
+    const std::string font = fixtures::MakeUnicodeFont(glyphs);
+    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+    g->Render();
+    const std::vector<uint16_t> refont = picture(g);
+    EXPECT_NE(refont, typed);
+    EXPECT_EQ(refont, fresh(u"Alx"));
+    delete g;
+}
+
 // The changes of an event are drawn when the picture is next read, as the gump they leave would
 // be drawn afresh; the views of a new page show and hide at once, for the pointer.
 TEST_F(GenericFormTest, ChangesAreDrawnWhenThePictureIsRead)

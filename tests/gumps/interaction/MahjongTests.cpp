@@ -458,5 +458,36 @@ TEST_F(MahjongTest, EachTileShowsItsFaceInItsTurnAndTheArtOfItsBoard)
     EXPECT_EQ(GumpBlockPixels(board->ImageBlock(0))[335 * board->m_stride + 335], 0x0C0C) << "the new cloth";
 }
 
+// The table is laid over what lies under it: a cloth covering all of it hides all of it, and
+// where the cloth leaves the table clear what lies under it shows.
+TEST_F(MahjongTest, TheTableHidesWhatLiesUnderItWhereItsClothReaches)
+{
+    for (const bool holed : {false, true}) {
+        SCOPED_TRACE(holed ? "holed cloth" : "whole cloth");
+        std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::MakeDemoDialogGumpArt();
+        art.merge(ExtraGumpArt());
+        art[11264] = holed ? fixtures::MakeGumpFrom(670, 670, [](int32_t x, int32_t y) -> uint16_t {
+            return x < 100 && y < 100 ? 0 : 0x0C0C;
+        })
+                           : fixtures::MakeSolidGump(670, 670, 0x0C0C);
+        m_files.reset();
+        fixtures::WriteGumpArt(m_folder.Path(), art);
+        m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+        OpenSeated();
+        MahjongBoardGump* board = GetMahjongBoard();
+        ASSERT_NE(board, nullptr);
+        std::fill(BackBuffer.pixels, BackBuffer.end, 0x1234);
+        Present();
+        EXPECT_EQ(Shown(board->m_x + 50, board->m_y + 50), holed ? 0x1234 : 0x0C0C);
+        EXPECT_EQ(Shown(board->m_x + 150, board->m_y + 50), 0x0C0C);
+        // Labels laid again over the table leave it as it was.
+        HandleMahjongPacket(Mj(1, PlayerRecord(kOwn, 2, 1, 100, "Al")));
+        std::fill(BackBuffer.pixels, BackBuffer.end, 0x1234);
+        Present();
+        EXPECT_EQ(Shown(board->m_x + 50, board->m_y + 50), holed ? 0x1234 : 0x0C0C);
+        CloseMahjongBoard(false);
+    }
+}
+
 } // namespace
 } // namespace gumptest

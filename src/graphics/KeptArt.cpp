@@ -5,6 +5,7 @@
 #include "graphics/Spans.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -76,4 +77,15 @@ const KeptArt& KeptDecodedArt(int32_t art)
     const int32_t key[] = {art};
     return KeptComposedArt(key, key, w, h,
                            [art, w, h](uint16_t* pixels) { DrawGump(SpanCopyOpaque, art, 0, 0, pixels, w, h); });
+}
+
+void LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t width, int32_t height)
+{
+    if (pixels == nullptr)
+        return;
+    const KeptArt& decoded = KeptDecodedArt(art);
+    const int32_t w = std::min({decoded.width, width, pitch}), h = std::min(decoded.height, height);
+    for (int32_t row = 0; row < h; ++row)
+        std::memcpy(pixels + static_cast<size_t>(row) * pitch, decoded.pixels.data() + static_cast<size_t>(row) * decoded.width,
+                    sizeof(uint16_t) * static_cast<size_t>(std::max(w, 0)));
 }

@@ -136,18 +136,6 @@ void RepeatAlong(uint16_t* pixels, size_t unit, size_t step, size_t end)
         std::memcpy(pixels + done * unit, pixels, sizeof(uint16_t) * unit * std::min(done, end - done));
 }
 
-// The art at the top left of a new picture, every pixel of it copied (as DrawGump with SpanCopy
-// lays it), from its decoding kept for the program: every menu, dialog and resize lays the same
-// few edges and tracks.
-void LayDecodedArt(int32_t art, uint16_t* pixels, int32_t stride, int32_t height)
-{
-    const KeptArt& decoded = KeptDecodedArt(art);
-    const int32_t w = std::min(decoded.width, stride), h = std::min(decoded.height, height);
-    for (int32_t row = 0; row < h; ++row)
-        std::memcpy(pixels + static_cast<size_t>(row) * stride, decoded.pixels.data() + static_cast<size_t>(row) * decoded.width,
-                    sizeof(uint16_t) * static_cast<size_t>(w));
-}
-
 } // namespace
 
 void SetTiledGump(PanelControl* panel, int32_t vertical, int32_t art, int32_t x, int32_t y, int32_t length)
@@ -170,7 +158,7 @@ void SetTiledGump(PanelControl* panel, int32_t vertical, int32_t art, int32_t x,
         return;
     // The art laid once and the strip doubled from it: each tile covers the one before it
     // completely, and a long edge of small tiles looked its art up once per tile.
-    LayDecodedArt(art, pixels, panel->m_stride, panel->m_height);
+    LayKeptDecodedArt(art, pixels, panel->m_stride, panel->m_stride, panel->m_height);
     const size_t stride = static_cast<size_t>(panel->m_stride), end = static_cast<size_t>(length);
     if (vertical != 0) {
         RepeatAlong(pixels, stride, static_cast<size_t>(step), end);
@@ -212,7 +200,7 @@ void ResizeScrollBar(ScrollBarControl* bar, int32_t x, int32_t y, int32_t length
     int32_t step = GumpHeight(256);
     // The track's art once, then copied down: the new picture is blank beside the art.
     if (step > 0 && pixels != nullptr) {
-        LayDecodedArt(256, pixels, bar->m_stride, bar->m_height);
+        LayKeptDecodedArt(256, pixels, bar->m_stride, bar->m_stride, bar->m_height);
         RepeatAlong(pixels, static_cast<size_t>(bar->m_stride), static_cast<size_t>(step), static_cast<size_t>(length));
     }
     bar->downButton->m_y = length - bar->downButton->m_height;

@@ -159,10 +159,11 @@ ToggleControlGump* PageBox(Gump* parent, int32_t page, int32_t x, int32_t y, boo
 InputControlGump* PasswordField(Gump* parent, int32_t page, int32_t x, int32_t y)
 {
     auto* field = new InputControlGump(x, y, 2440, 0, 0, 16, 1, 902, 1, 0, 0);
+    // Made empty and without the focus: its picture shows no text to hide, the same with the
+    // password flag set as without it.
     field->password = 1;
     field->m_page = static_cast<uint8_t>(page);
     AttachGump(field, parent);
-    field->Redraw();
     return field;
 }
 

@@ -297,8 +297,9 @@ void OptionsGump::ShowMacro()
         {shiftBox, macro != nullptr ? macro->shift : 0},
         {altBox, macro != nullptr ? macro->alt : 0},
         {ctrlBox, macro != nullptr ? macro->ctrl : 0}};
+    // A box already showing the macro's state keeps its picture (it follows every change of it).
     for (const auto& [box, on] : boxes) {
-        if (box == nullptr)
+        if (box == nullptr || box->isOn == (on != 0 ? 1 : 0))
             continue;
         box->isOn = on != 0 ? 1 : 0;
         RedrawToggle(box);

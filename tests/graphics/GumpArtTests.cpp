@@ -120,22 +120,23 @@ void ExpectPatternAt(const Surface& s, int32_t x, int32_t y, const ScreenRect& c
         }
 }
 
-TEST_F(GumpArtTest, KeptDecodingLaysAsSpanCopyAtTheTopLeftWithinPicture)
+TEST_F(GumpArtTest, KeptDecodingLaysOverAClearPictureAsTheArtIsDrawn)
 {
     // Pictures wider and narrower, taller and shorter than the art, rows further apart than the
-    // picture is wide, a missing art: the art's clear pixel is copied too, nothing outside the
-    // picture's width x height is touched.
+    // picture is wide, a missing art: inside the picture's width x height (cleared) the pixels
+    // are those the art's drawing makes, its clear pixel included; nothing outside is touched.
     struct Case {
         int32_t art, pitch, width, height;
     } cases[] = {{kPattern, 8, 8, 6}, {kPattern, 8, 3, 2}, {kPattern, 5, 5, 4}, {kPattern, 9, 4, 6}, {kEmpty, 4, 4, 2}};
     for (const Case& c : cases) {
-        Surface laid(c.pitch, c.height + 1), drawn(c.pitch, c.height + 1);
-        LayKeptDecodedArt(c.art, laid.pixels.data(), c.pitch, c.width, c.height);
-        // DrawGump clips to the pitch: the columns from the width on are put back.
-        DrawGump(SpanCopy, c.art, 0, 0, drawn.pixels.data(), c.pitch, c.height);
+        Surface laid(c.pitch, c.height + 1);
         for (int32_t y = 0; y < c.height; ++y)
-            for (int32_t x = c.width; x < c.pitch; ++x)
-                drawn.pixels[static_cast<size_t>(y) * c.pitch + x] = kBackground;
+            for (int32_t x = 0; x < c.width; ++x)
+                laid.pixels[static_cast<size_t>(y) * c.pitch + x] = 0;
+        Surface drawn = laid;
+        LayKeptDecodedArt(c.art, laid.pixels.data(), c.pitch, c.width, c.height);
+        DrawGumpClipped(SpanCopyOpaque, c.art, ScreenRect{0, 0, c.width, c.height}, 0, 0, drawn.pixels.data(), c.pitch,
+                        c.height + 1);
         EXPECT_EQ(laid.pixels, drawn.pixels) << "art " << c.art << " in " << c.width << " x " << c.height;
     }
     // The art's file changed under the same id: laid from its new pixels.

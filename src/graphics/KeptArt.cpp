@@ -5,6 +5,7 @@
 #include "graphics/Spans.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -25,8 +26,11 @@ std::span<const uint8_t> RecordOf(int32_t art)
 
 } // namespace
 
-const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int32_t> arts, int32_t width,
-                               int32_t height, const std::function<void(uint16_t* pixels)>& compose)
+namespace {
+
+// The picture for key made from the records given (the art's bytes as they are now).
+const KeptArt& KeptArtFrom(std::span<const int32_t> key, std::span<const std::span<const uint8_t>> records, int32_t width,
+                           int32_t height, const std::function<void(uint16_t* pixels)>& compose)
 {
     static auto* slots = new KeptSlot[kKept];
     static uint64_t asked = 0;
@@ -40,13 +44,11 @@ const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int
     KeptArt& kept = slot->art;
     const bool is565 = IsUse565();
     auto sameRecords = [&] {
-        if (kept.records.size() != arts.size())
+        if (kept.records.size() != records.size())
             return false;
-        for (size_t i = 0; i < arts.size(); ++i) {
-            const std::span<const uint8_t> now = RecordOf(arts[i]);
-            if (!std::equal(now.begin(), now.end(), kept.records[i].begin(), kept.records[i].end()))
+        for (size_t i = 0; i < records.size(); ++i)
+            if (!std::equal(records[i].begin(), records[i].end(), kept.records[i].begin(), kept.records[i].end()))
                 return false;
-        }
         return true;
     };
     if (std::equal(key.begin(), key.end(), kept.key.begin(), kept.key.end()) && kept.is565 == is565 &&
@@ -55,10 +57,8 @@ const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int
     kept.key.assign(key.begin(), key.end());
     kept.is565 = is565;
     kept.records.clear();
-    for (int32_t art : arts) {
-        const std::span<const uint8_t> record = RecordOf(art);
+    for (const std::span<const uint8_t> record : records)
         kept.records.emplace_back(record.begin(), record.end());
-    }
     kept.width = width;
     kept.height = height;
     kept.pixels.assign(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)), 0);
@@ -68,13 +68,39 @@ const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int
     return kept;
 }
 
+} // namespace
+
+const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int32_t> arts, int32_t width,
+                               int32_t height, const std::function<void(uint16_t* pixels)>& compose)
+{
+    std::vector<std::span<const uint8_t>> records;
+    records.reserve(arts.size());
+    for (int32_t art : arts)
+        records.push_back(RecordOf(art));
+    return KeptArtFrom(key, records, width, height, compose);
+}
+
 const KeptArt& KeptDecodedArt(int32_t art)
 {
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, &w, &h);
-    w = std::max(1, w);
-    h = std::max(1, h);
+    // The record looked up once, for its size and to check the kept picture against: fields and
+    // edges ask for their art at every redraw.
+    GumpArtRecord record;
+    const bool found = FindGumpArt(art, record);
+    const int32_t w = std::max(1, record.width), h = std::max(1, record.height);
     const int32_t key[] = {art};
-    return KeptComposedArt(key, key, w, h,
-                           [art, w, h](uint16_t* pixels) { DrawGump(SpanCopyOpaque, art, 0, 0, pixels, w, h); });
+    const std::span<const uint8_t> records[] = {found ? std::span<const uint8_t>(record.bytes, record.size)
+                                                      : std::span<const uint8_t>()};
+    return KeptArtFrom(key, records, w, h,
+                       [art, w, h](uint16_t* pixels) { DrawGump(SpanCopyOpaque, art, 0, 0, pixels, w, h); });
+}
+
+void LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t width, int32_t height)
+{
+    if (pixels == nullptr)
+        return;
+    const KeptArt& decoded = KeptDecodedArt(art);
+    const int32_t w = std::min({decoded.width, width, pitch}), h = std::min(decoded.height, height);
+    for (int32_t row = 0; row < h; ++row)
+        std::memcpy(pixels + static_cast<size_t>(row) * pitch, decoded.pixels.data() + static_cast<size_t>(row) * decoded.width,
+                    sizeof(uint16_t) * static_cast<size_t>(std::max(w, 0)));
 }

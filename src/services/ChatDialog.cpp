@@ -165,7 +165,7 @@ void ChatDialogGump::OnLeftButtonUp(int32_t, int32_t y)
     current = entry2 != nullptr && y >= entry1->m_y + entry1->m_height ? entry2 : entry1;
     SetKeyboardFocusGump(this);
     current->CaretToEnd();
-    current->Redraw();
+    current->ComposeLater();
 }
 
 void ChatDialogGump::OnRightButtonUp(int32_t, int32_t)

@@ -8,6 +8,7 @@
 #include "core/ProgramState.h"
 #include "core/TranslationServer.h"
 #include "graphics/GumpArt.h"
+#include "graphics/KeptArt.h"
 #include "graphics/Spans.h"
 #include "net/GameConnection.h"
 #include "platform/Platform.h"
@@ -201,9 +202,10 @@ void ChatWindowGump::PaintMinimisedImage(int32_t art)
     h = std::max(h, 1);
     m_minimisedWidth = w;
     m_minimisedHeight = h;
-    // The window keeps no stride of its own, so the picture's rows are its width.
-    uint16_t* block = EnsureImageBlock(0, w, h);
-    DrawGump(SpanCopy, art, 0, 0, GumpBlockPixels(block), w, h);
+    // The window keeps no stride of its own, so the picture's rows are its width. The art's kept
+    // decoding is as large as the picture and copied over all of it.
+    uint16_t* block = EnsureImageBlock(0, w, h, BlockPixels::DrawnOver);
+    LayKeptDecodedArt(art, GumpBlockPixels(block), w, w, h);
 }
 
 void ChatWindowGump::Alert()
@@ -409,7 +411,8 @@ void ChatWindowGump::FocusInput()
 {
     SetKeyboardFocusGump(this);
     input->CaretToEnd();
-    input->Redraw();
+    // Painted when next drawn: a pick from a menu also lays out or fills the input before then.
+    input->ComposeLater();
 }
 
 void ChatWindowGump::OnKeyDown(int32_t key)
@@ -501,7 +504,7 @@ void ChatWindowGump::PickConference(const char16_t* text)
         // A protected conference waits for its password, which shows as stars.
         if (!command.empty() && command.back() != u'$' && input->lastLine != nullptr)
             input->maskFrom = static_cast<int32_t>(input->lastLine->text.size());
-        input->Redraw();
+        input->ComposeLater();
         return;
     }
 }

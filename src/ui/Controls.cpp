@@ -9,6 +9,7 @@
 #include "core/Memory.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/GumpArt.h"
+#include "graphics/KeptArt.h"
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
@@ -423,8 +424,8 @@ void RedrawToggle(ToggleControlGump* toggle)
         art = toggle->isOn != 0 ? toggle->disabledOnArt : toggle->disabledOffArt;
     else
         art = toggle->isOn != 0 ? toggle->onArt : toggle->m_artId;
-    ScreenRect area{0, 0, w, h};
-    DrawGumpClipped(SpanCopyOpaque, art, area, 0, 0, pixels, toggle->m_stride, GumpBlockHeight(block));
+    // Over the cleared box: the art's kept decoding copied.
+    LayKeptDecodedArt(art, pixels, toggle->m_stride, w, h);
 }
 
 void ToggleControlGump::Draw(const ScreenRect& clip) { DrawImageOnly(clip); }

@@ -537,7 +537,8 @@ void TextAreaControl::Redraw()
     uint16_t* block = ImageBlock(0);
     if (block == nullptr || (m_pictureResized && (GumpBlockWidth(block) != w || GumpBlockHeight(block) != h)) ||
         GumpBlockWidth(block) < w || GumpBlockHeight(block) < h)
-        block = EnsureImageBlock(0, w, h);
+        // Not cleared when the background below covers every pixel of its rows.
+        block = EnsureImageBlock(0, w, h, m_stride <= w ? BlockPixels::DrawnOver : BlockPixels::Cleared);
     m_pictureResized = false;
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t pitch = std::max(m_stride, GumpBlockWidth(block));

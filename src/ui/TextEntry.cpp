@@ -11,6 +11,7 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
+#include "graphics/KeptArt.h"
 #include "graphics/SurfacePrimitives.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
@@ -135,7 +136,8 @@ void InputControlGump::Redraw()
         if (barBackground != 0)
             DrawGumpBar(art, block);
         else
-            DrawArtInto(block, art, 0, 0);
+            // Over the clear canvas: the art's kept decoding copied.
+            LayKeptDecodedArt(art, block.pixels.data(), block.width, block.width, block.height);
     }
     DrawTextLayer(block, textColor);
     StoreFieldImage(*this, block);

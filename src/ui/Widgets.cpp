@@ -4,6 +4,7 @@
 #include "core/Options.h"
 #include "core/WString.h"
 #include "graphics/GumpArt.h"
+#include "graphics/KeptArt.h"
 #include "graphics/Spans.h"
 #include "graphics/UnicodeFonts.h"
 #include "ui/GumpManager.h"
@@ -155,9 +156,9 @@ void SetTiledGump(PanelControl* panel, int32_t vertical, int32_t art, int32_t x,
     uint16_t* pixels = GumpBlockPixels(panel->ImageBlock(0));
     if (step <= 0 || length <= 0 || pixels == nullptr)
         return;
-    // The art drawn once and the strip doubled from it: each tile covers the one before it
+    // The art laid once and the strip doubled from it: each tile covers the one before it
     // completely, and a long edge of small tiles looked its art up once per tile.
-    DrawGump(SpanCopy, art, 0, 0, pixels, panel->m_stride, panel->m_height);
+    LayKeptDecodedArt(art, pixels, panel->m_stride, panel->m_stride, panel->m_height);
     const size_t stride = static_cast<size_t>(panel->m_stride), end = static_cast<size_t>(length);
     if (vertical != 0) {
         RepeatAlong(pixels, stride, static_cast<size_t>(step), end);
@@ -199,7 +200,7 @@ void ResizeScrollBar(ScrollBarControl* bar, int32_t x, int32_t y, int32_t length
     int32_t step = GumpHeight(256);
     // The track's art once, then copied down: the new picture is blank beside the art.
     if (step > 0 && pixels != nullptr) {
-        DrawGump(SpanCopy, 256, 0, 0, pixels, bar->m_stride, bar->m_height);
+        LayKeptDecodedArt(256, pixels, bar->m_stride, bar->m_stride, bar->m_height);
         RepeatAlong(pixels, static_cast<size_t>(bar->m_stride), static_cast<size_t>(step), static_cast<size_t>(length));
     }
     bar->downButton->m_y = length - bar->downButton->m_height;

@@ -1,4 +1,5 @@
 #include "graphics/GumpArt.h"
+#include "graphics/KeptArt.h"
 
 #include "core/Options.h"
 #include "core/RangeChecks.h"
@@ -117,6 +118,36 @@ void ExpectPatternAt(const Surface& s, int32_t x, int32_t y, const ScreenRect& c
             uint16_t expected = inside && PatternPixel(gx, gy) != 0 ? PatternPixel(gx, gy) : kBackground;
             ASSERT_EQ(s.At(sx, sy), expected) << "gump at " << x << "," << y << " pixel " << sx << "," << sy;
         }
+}
+
+TEST_F(GumpArtTest, KeptDecodingLaysOverAClearPictureAsTheArtIsDrawn)
+{
+    // Pictures wider and narrower, taller and shorter than the art, rows further apart than the
+    // picture is wide, a missing art: inside the picture's width x height (cleared) the pixels
+    // are those the art's drawing makes, its clear pixel included; nothing outside is touched.
+    struct Case {
+        int32_t art, pitch, width, height;
+    } cases[] = {{kPattern, 8, 8, 6}, {kPattern, 8, 3, 2}, {kPattern, 5, 5, 4}, {kPattern, 9, 4, 6}, {kEmpty, 4, 4, 2}};
+    for (const Case& c : cases) {
+        Surface laid(c.pitch, c.height + 1);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                laid.pixels[static_cast<size_t>(y) * c.pitch + x] = 0;
+        Surface drawn = laid;
+        LayKeptDecodedArt(c.art, laid.pixels.data(), c.pitch, c.width, c.height);
+        DrawGumpClipped(SpanCopyOpaque, c.art, ScreenRect{0, 0, c.width, c.height}, 0, 0, drawn.pixels.data(), c.pitch,
+                        c.height + 1);
+        EXPECT_EQ(laid.pixels, drawn.pixels) << "art " << c.art << " in " << c.width << " x " << c.height;
+    }
+    // The art's file changed under the same id: laid from its new pixels.
+    std::map<int32_t, GumpArtSpec> gumps;
+    gumps[kPattern] = fixtures::MakeSolidGump(2, 2, 0x0777);
+    m_files.reset();
+    fixtures::WriteGumpArt(m_folder.Path(), gumps);
+    m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+    Surface again(2, 2);
+    LayKeptDecodedArt(kPattern, again.pixels.data(), 2, 2, 2);
+    EXPECT_EQ(again.pixels, std::vector<uint16_t>(4, 0x0777));
 }
 
 TEST_F(GumpArtTest, DrawsPixelExactAtEveryEdgeAndInsideClips)

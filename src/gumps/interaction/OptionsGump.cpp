@@ -159,10 +159,11 @@ ToggleControlGump* PageBox(Gump* parent, int32_t page, int32_t x, int32_t y, boo
 InputControlGump* PasswordField(Gump* parent, int32_t page, int32_t x, int32_t y)
 {
     auto* field = new InputControlGump(x, y, 2440, 0, 0, 16, 1, 902, 1, 0, 0);
+    // Made empty and without the focus: its picture shows no text to hide, the same with the
+    // password flag set as without it.
     field->password = 1;
     field->m_page = static_cast<uint8_t>(page);
     AttachGump(field, parent);
-    field->Redraw();
     return field;
 }
 
@@ -296,8 +297,9 @@ void OptionsGump::ShowMacro()
         {shiftBox, macro != nullptr ? macro->shift : 0},
         {altBox, macro != nullptr ? macro->alt : 0},
         {ctrlBox, macro != nullptr ? macro->ctrl : 0}};
+    // A box already showing the macro's state keeps its picture (it follows every change of it).
     for (const auto& [box, on] : boxes) {
-        if (box == nullptr)
+        if (box == nullptr || box->isOn == (on != 0 ? 1 : 0))
             continue;
         box->isOn = on != 0 ? 1 : 0;
         RedrawToggle(box);

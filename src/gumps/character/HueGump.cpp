@@ -351,7 +351,7 @@ HueControl::HueControl(int32_t x, int32_t y, int32_t width, int32_t height, int3
     m_paletteHeight = m_cellHeight * m_rows;
     m_paletteLeft = (width - m_paletteWidth) / 2;
     m_paletteTop = (height - m_paletteHeight) / 2;
-    PaintGrid();
+    ComposeLater();
 }
 
 void HueControl::PaintGrid()
@@ -359,6 +359,7 @@ void HueControl::PaintGrid()
     uint16_t* block = ImageBlock(0);
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t w = GumpBlockWidth(block), h = GumpBlockHeight(block);
+    ClearComposePending();
     if (pixels == nullptr || w <= 0 || h <= 0)
         return;
     // One picture for every repaint of every grid; each cell is filled a row at a time.
@@ -403,7 +404,7 @@ bool HueControl::HitTest(int32_t x, int32_t y) { return m_visible != 0 && HitTes
 void HueControl::OnMouseOver(int32_t x, int32_t y)
 {
     SelectAt(x, y);
-    PaintGrid();
+    ComposeLater();
     if (m_listener != nullptr && IsValidObject(m_listener))
         m_listener->OnChildChanged(this);
 }
@@ -416,7 +417,7 @@ void HueControl::OnLeftButtonDown(int32_t x, int32_t y)
     if (!IsValidObject(this))
         return;
     m_visible = 0;
-    PaintGrid();
+    ComposeLater();
 }
 
 // --- The dye request (0x95)

@@ -276,7 +276,7 @@ void CharCreationGump::OnChildChanged(Gump* child)
     auto open = [&](Picker p) {
         HueControl* picker = pickers[p];
         picker->m_visible = 1;
-        picker->PaintGrid();
+        picker->ComposeLater();
         picker->BringToFront(0);
     };
     for (int32_t p = 0; p < kPickerCount; ++p)

@@ -197,6 +197,41 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
     m_restoredX = m_minimisedX = m_x;
     m_restoredY = m_minimisedY = m_y;
 
+    m_currentImage = 0;
+    m_artId = -1;
+    m_textBottom = textBottom;
+    m_ornament = ornament != 0;
+    // A plain box's picture is made when the box is first drawn or its picture read: a box
+    // answered before the next frame (a screen refusing a choice raises one at each press) made a
+    // large picture for nothing. An ornamented frame is drawn at once, its ornaments falling where
+    // the random draws of this moment put them.
+    if (m_ornament)
+        Compose();
+    else
+        ComposeLater();
+
+    int32_t bx = (m_width - bw) / 2, by = m_height - 2 * bh;
+    if (isBusy != 0) {
+        AddButton(this, bx, by, OnWaitingBoxButton, 1150, 1152, 1151);
+        if (large != 0) {
+            busy = 1;
+            BeginBusyCursor();
+            SetCursorKind(17);
+        }
+    } else {
+        AddButton(this, bx, by, OnWaitingBoxButton, 1153, 1155, 1154);
+    }
+}
+
+void WaitingGump::Compose()
+{
+    ClearComposePending();
+    int32_t cw = 0, ch = 0;
+    GetGumpSize(2600, &cw, &ch);
+    int32_t bh = 0;
+    GetGumpSize(1150, nullptr, &bh);
+    const ScreenRect area = large != 0 ? ScreenRect{44, 44, 356, 244} : ScreenRect{44, 44, 159, 77};
+    const int32_t wrap = area.right - area.left;
     // One picture for every box's frame, stored as the box's picture; the text is drawn straight
     // into that. The box shows only that picture: a second one of the frame alone, and a copy of
     // the picture with its text, cost a large box half a megabyte of copying each time.
@@ -207,7 +242,7 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
         ResetPixelBlock(frame, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
         DrawGumpFrame(kFrameArt, frame, true);
     };
-    if (ornament != 0) {
+    if (m_ornament) {
         drawFrame();
         DrawGumpFrameOrnamented(cw - 15, ch - 15, large != 0 ? 350 : 145, large != 0 ? 230 : 63, 3500, frame, false);
         StoreImage(this, 0, frame);
@@ -224,28 +259,27 @@ WaitingGump::WaitingGump(int32_t x, int32_t y, const void* message, Gump* reveal
     // The text keeps the 44-pixel margins and stays above the button (a text taller than the
     // screen is cut there).
     ScreenRect box = area;
-    box.bottom = std::max(box.top + 1, std::min(textBottom, m_height - 2 * bh - 4));
-    uint16_t* pixels = GetPixels();
+    box.bottom = std::max(box.top + 1, std::min(m_textBottom, m_height - 2 * bh - 4));
+    uint16_t* pixels = Gump::GetPixels();
     if (pixels != nullptr && wide != 0) {
         WithWideMessageFont(
             [&] { DrawUnicodeTextWrapped(pixels, wrap, m_stride, WideText(), 44, 44, 1, box, true); });
     } else if (pixels != nullptr && IsAsciiFontLoaded(large != 0 ? 2 : 1)) {
         DrawAsciiTextWrapped(44, 44, large != 0 ? 2 : 1, 902, Text(), wrap, pixels, m_stride, box, 0, 0, true);
     }
-    m_currentImage = 0;
-    m_artId = -1;
+}
 
-    int32_t bx = (m_width - bw) / 2, by = m_height - 2 * bh;
-    if (isBusy != 0) {
-        AddButton(this, bx, by, OnWaitingBoxButton, 1150, 1152, 1151);
-        if (large != 0) {
-            busy = 1;
-            BeginBusyCursor();
-            SetCursorKind(17);
-        }
-    } else {
-        AddButton(this, bx, by, OnWaitingBoxButton, 1153, 1155, 1154);
-    }
+void WaitingGump::Draw(const ScreenRect& clip)
+{
+    if (m_visible != 0)
+        ComposeIfPending();
+    Gump::Draw(clip);
+}
+
+uint16_t* WaitingGump::GetPixels()
+{
+    ComposeIfPending();
+    return Gump::GetPixels();
 }
 
 WaitingGump::~WaitingGump()
@@ -268,6 +302,7 @@ bool WaitingGump::HitTest(int32_t x, int32_t y)
 {
     if (large != 0)
         return true;
+    ComposeIfPending();
     return Gump::HitTest(x, y);
 }
 

@@ -55,6 +55,8 @@ public:
                 int32_t returnToLogin, int32_t wide, int32_t ornament);
     ~WaitingGump() override;
 
+    void Draw(const ScreenRect& clip) override;
+    uint16_t* GetPixels() override;
     bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
@@ -77,6 +79,14 @@ public:
     Gump* previousFocus = nullptr;
     int32_t busy = 0;
     uint8_t wide = 0;
+
+protected:
+    // The frame and the text, into the box's picture.
+    void Compose() override;
+
+private:
+    int32_t m_textBottom = 0; // where the wrapped text ends, below the text area's top
+    bool m_ornament = false;
 };
 
 // The message box's button (and Enter): shows the gump to reveal, then logs out or closes the box.

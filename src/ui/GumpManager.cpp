@@ -585,8 +585,18 @@ Gump* OpenGump(WorldObject* owner, int32_t kind, Gump* parent, bool asContainer,
     created->m_artId = kind;
     // The plain gump shows its art as its image.
     DecodedArt art = GetDecodedGumpArt(kind);
-    if (uint16_t* block = created->EnsureImageBlock(0, w, h); block != nullptr && art.pixels != nullptr)
-        CopyPixelRows(art.height, art.width, GumpBlockPixels(block), art.pixels, created->m_stride, art.width);
+    // Art of the picture's size covers it whole but for the rows' padding, which is all that is
+    // cleared: clearing the whole picture first wrote every pixel twice.
+    const bool covered = art.pixels != nullptr && art.width == w && art.height == h && created->m_stride >= w;
+    if (uint16_t* block =
+            created->EnsureImageBlock(0, w, h, covered ? BlockPixels::DrawnOver : BlockPixels::Cleared);
+        block != nullptr && art.pixels != nullptr) {
+        uint16_t* pixels = GumpBlockPixels(block);
+        CopyPixelRows(art.height, art.width, pixels, art.pixels, created->m_stride, art.width);
+        if (covered && created->m_stride > w)
+            for (int32_t y = 0; y < h; ++y)
+                std::fill_n(pixels + static_cast<size_t>(y) * created->m_stride + w, created->m_stride - w, uint16_t{0});
+    }
     AttachGump(created, parent);
     return created;
 }

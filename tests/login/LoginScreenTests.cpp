@@ -274,9 +274,10 @@ Ink InkBetween(const Gump& gump, const std::vector<uint16_t>& with, const std::v
         }
     return ink;
 }
-std::vector<uint16_t> ImagePixels(const Gump& gump, int32_t index)
+// Image 0 through GetPixels, which composes a picture that waits for its first reading.
+std::vector<uint16_t> ImagePixels(Gump& gump, int32_t index)
 {
-    const uint16_t* pixels = GumpBlockPixels(gump.ImageBlock(index));
+    const uint16_t* pixels = index == 0 ? gump.GetPixels() : GumpBlockPixels(gump.ImageBlock(index));
     return pixels ? std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(gump.m_stride) * gump.m_height)
                   : std::vector<uint16_t>{};
 }

@@ -54,4 +54,33 @@ TEST_F(MessageBoxTest, EachBoxShowsTheFrameItsArtDrawsNow)
     EXPECT_GT(std::count(recoloured.begin(), recoloured.end(), uint16_t{0x7C00}), 0);
 }
 
+// A plain box makes its picture when it is first drawn or read, after a frame art change as well;
+// a box answered before then made none.
+TEST_F(MessageBoxTest, APlainBoxIsComposedWhenFirstDrawn)
+{
+    const std::vector<uint16_t> plain = BoxPicture(0);
+    Gump* box = ShowMessage("Three unique skills", nullptr, 1, 0, 0, 0);
+    EXPECT_TRUE(box->ComposePending());
+    EXPECT_EQ(box->ImageBlock(0), nullptr);
+    box->Draw(ScreenRect{0, 0, 640, 480});
+    EXPECT_FALSE(box->ComposePending());
+    ASSERT_NE(box->ImageBlock(0), nullptr);
+    const uint16_t* pixels = GumpBlockPixels(box->ImageBlock(0));
+    EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(box->m_stride) * box->m_height), plain);
+    delete box;
+
+    // A small box's hit test reads its picture: composed for it too.
+    box = ShowMessage("Must choose one to continue.", nullptr, 0, 0, 0, 0);
+    EXPECT_TRUE(box->ComposePending());
+    EXPECT_TRUE(box->HitTest(box->m_width / 2, box->m_height / 2));
+    EXPECT_FALSE(box->ComposePending());
+    delete box;
+
+    // An ornamented box draws its frame at once.
+    box = ShowMessage("Three unique skills", nullptr, 1, 0, 0, 1);
+    EXPECT_FALSE(box->ComposePending());
+    EXPECT_NE(box->ImageBlock(0), nullptr);
+    delete box;
+}
+
 } // namespace

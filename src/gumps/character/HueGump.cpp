@@ -11,6 +11,7 @@
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
 #include "graphics/Hues.h"
+#include "graphics/KeptArt.h"
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
@@ -90,8 +91,12 @@ void HueGump::Build()
     GetGumpSize(kPickerArt, &w, &h);
     m_width = m_stride = w;
     m_height = h;
-    if (uint16_t* block = EnsureImageBlock(0, w, h); block != nullptr && w > 0 && h > 0)
-        DrawGump(SpanCopyOpaque, kPickerArt, 0, 0, GumpBlockPixels(block), m_stride, h);
+    // The picker's art is decoded once for the program and copied over the whole picture: every
+    // dye request opens a picker, and each decoded the art again into a cleared picture.
+    if (uint16_t* block = EnsureImageBlock(0, w, h, BlockPixels::DrawnOver); block != nullptr && w > 0 && h > 0) {
+        const KeptArt& art = KeptDecodedArt(kPickerArt);
+        CopyPixelRows(h, w, GumpBlockPixels(block), art.pixels.data(), m_stride, art.width);
+    }
     PaintSwatches();
 
     m_thumb = new ThumbGump(38, 142, 0, 186, this, 2117);
@@ -140,12 +145,28 @@ void HueGump::PaintSwatches()
         if (x >= 0 && y >= 0 && x < w && y < h)
             pixels[static_cast<size_t>(y) * m_stride + x] = colour;
     };
+    // Each row of swatches is filled along its first line of pixels and that line copied down the
+    // swatches' other lines: two hundred swatches filled eight short lines each were most of a
+    // repaint, and the picker repaints at every shade step and press.
+    const int32_t columns = m_swatchRight >= m_swatchLeft ? (m_swatchRight - m_swatchLeft) / kSwatch + 1 : 0;
+    const int32_t rows = m_swatchBottom >= m_swatchTop ? (m_swatchBottom - m_swatchTop) / kSwatch + 1 : 0;
+    const int32_t left = std::max(m_swatchLeft, 0), right = std::min(m_swatchLeft + columns * kSwatch, w);
     int32_t entry = m_shade + 1;
-    for (int32_t y = m_swatchTop; y <= m_swatchBottom; y += kSwatch)
-        for (int32_t x = m_swatchLeft; x <= m_swatchRight; x += kSwatch, entry += 5) {
-            uint16_t colour = ForDisplay(GetHueColors(entry)[kMiddleColour]);
-            FillPixelRect(pixels, m_stride, w, h, x, y, kSwatch, kSwatch, colour);
+    for (int32_t r = 0; r < rows; ++r, entry += 5 * columns) {
+        const int32_t y = m_swatchTop + r * kSwatch;
+        const int32_t top = std::max(y, 0), bottom = std::min(y + kSwatch, h);
+        if (left >= right || top >= bottom)
+            continue;
+        uint16_t* line = pixels + static_cast<size_t>(top) * m_stride;
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t x = m_swatchLeft + c * kSwatch;
+            const int32_t x0 = std::max(x, left), x1 = std::min(x + kSwatch, right);
+            if (x0 < x1)
+                FillPixels(line + x0, static_cast<size_t>(x1 - x0),
+                           ForDisplay(GetHueColors(entry + 5 * c)[kMiddleColour]));
         }
+        CopyPixelRows(bottom - top - 1, right - left, line + m_stride + left, line + left, m_stride, 0);
+    }
 
     const int32_t column = ((m_hue - 2) % 100) / 5, row = (m_hue - 2) / 100;
     const int32_t x0 = m_swatchLeft + 8 * column + 3, y0 = m_swatchTop + 8 * row + 3;
@@ -330,7 +351,7 @@ HueControl::HueControl(int32_t x, int32_t y, int32_t width, int32_t height, int3
     m_paletteHeight = m_cellHeight * m_rows;
     m_paletteLeft = (width - m_paletteWidth) / 2;
     m_paletteTop = (height - m_paletteHeight) / 2;
-    PaintGrid();
+    ComposeLater();
 }
 
 void HueControl::PaintGrid()
@@ -338,6 +359,7 @@ void HueControl::PaintGrid()
     uint16_t* block = ImageBlock(0);
     uint16_t* pixels = GumpBlockPixels(block);
     const int32_t w = GumpBlockWidth(block), h = GumpBlockHeight(block);
+    ClearComposePending();
     if (pixels == nullptr || w <= 0 || h <= 0)
         return;
     // One picture for every repaint of every grid; each cell is filled a row at a time.
@@ -382,7 +404,7 @@ bool HueControl::HitTest(int32_t x, int32_t y) { return m_visible != 0 && HitTes
 void HueControl::OnMouseOver(int32_t x, int32_t y)
 {
     SelectAt(x, y);
-    PaintGrid();
+    ComposeLater();
     if (m_listener != nullptr && IsValidObject(m_listener))
         m_listener->OnChildChanged(this);
 }
@@ -395,7 +417,7 @@ void HueControl::OnLeftButtonDown(int32_t x, int32_t y)
     if (!IsValidObject(this))
         return;
     m_visible = 0;
-    PaintGrid();
+    ComposeLater();
 }
 
 // --- The dye request (0x95)

@@ -91,7 +91,20 @@ public:
     static constexpr GumpKind kKind = GumpKind::HuePalette;
     GumpKind Kind() const override { return kKind; }
 
-    void Draw(const ScreenRect& clip) override { DrawWithinImage(clip); }
+    // The grid is painted when the control is next drawn or its picture read, once however many
+    // selections came before: the appearance screen makes five palettes, hidden until one is
+    // opened, and the pointer moving over a palette changes the selection at every step.
+    void Draw(const ScreenRect& clip) override
+    {
+        if (m_visible != 0)
+            ComposeIfPending();
+        DrawWithinImage(clip);
+    }
+    uint16_t* GetPixels() override
+    {
+        ComposeIfPending();
+        return Gump::GetPixels();
+    }
     bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override { ReleaseCaptureOnUp(x, y); }
@@ -100,6 +113,7 @@ public:
     bool HasTransparency() override { return true; }
     bool IsClosable() override { return true; }
 
+    // Paints the grid and the selection mark into the picture now.
     void PaintGrid();
     int32_t CellValue(int32_t row, int32_t column) const { return m_cellHues[static_cast<size_t>(row) * 100 + column]; }
     // The row start of kinds 3-5 (the first cell of each row).
@@ -116,6 +130,9 @@ public:
     Gump* m_listener = nullptr;
     int32_t m_backgroundArt = 0;
     std::vector<int32_t> m_cellHues; // rows x 100
+
+protected:
+    void Compose() override { PaintGrid(); }
 
 private:
     void SelectAt(int32_t x, int32_t y);

@@ -220,13 +220,16 @@ TEST_F(HuePickerTest, ThePaletteLayoutsAndWhatAClickTellsTheListener)
     auto* control = new HueControl(0, 0, 160, 100, 0, listener, 3000, false);
     AttachGump(control, listener);
     EXPECT_EQ(control->m_paletteTop, 2);
-    const uint16_t* pixels = GumpBlockPixels(control->ImageBlock(0));
+    // Painted when its picture is first read, not while it is made.
+    EXPECT_TRUE(control->ComposePending());
+    const uint16_t* pixels = control->GetPixels();
+    EXPECT_FALSE(control->ComposePending());
     EXPECT_EQ(pixels[0], 0x0C63);                                        // the background art
     EXPECT_EQ(pixels[2 * control->m_stride + 25], GetHueColors(1009)[16]); // cell (0, 1)
     EXPECT_EQ(pixels[(2 + 6) * control->m_stride + 9], 0x7FFF);          // the selected cell's dot
     // Every pixel of the palette shows its cell's colour, the dot aside.
-    auto expectCells = [](const HueControl* c) {
-        const uint16_t* px = GumpBlockPixels(c->ImageBlock(0));
+    auto expectCells = [](HueControl* c) {
+        const uint16_t* px = c->GetPixels();
         const int32_t dotX = c->m_paletteLeft + c->m_selectedColumn * c->m_cellWidth + c->m_cellWidth / 2 - 1;
         const int32_t dotY = c->m_paletteTop + c->m_selectedRow * c->m_cellHeight + c->m_cellHeight / 2;
         int32_t checked = 0;
@@ -248,6 +251,9 @@ TEST_F(HuePickerTest, ThePaletteLayoutsAndWhatAClickTellsTheListener)
     control->OnMouseOver(45, 20); // cell (1, 2): 1001 + 1 + 16
     EXPECT_EQ(listener->changes, (std::vector<int32_t>{1018}));
     EXPECT_EQ(control->m_visible, 1);
+    // The mark follows the selection when the picture is next read.
+    expectCells(control);
+    EXPECT_EQ(control->GetPixels()[(2 + 12 + 6) * control->m_stride + 2 * 20 + 9], 0x7FFF);
     control->OnLeftButtonDown(500, -30); // clamped to cell (0, 7)
     EXPECT_EQ(listener->changes.back(), 1057);
     EXPECT_EQ(control->m_visible, 0);

@@ -5,6 +5,7 @@
 // Every target is also linked into one replay program, so everything here is inline.
 #pragma once
 
+#include "app/Startup.h"
 #include "core/DataFiles.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
@@ -71,6 +72,10 @@ inline void StartPacketWorld(PacketWorld& w, void (*writeExtraFiles)(const std::
     SetGameAreaSize(640, 480);
     InitGumpManager();
     fixtures::RegisterWindowNotices();
+    // The windows the client opens by kind (paperdoll, containers, radar, status...) as the
+    // program registers them at start-up: without them every such kind opens as a plain picture
+    // of its art and the window itself is never reached.
+    RegisterWindowFolders();
     w.connection = CreateGameConnection();
     w.record = AddConnectionRecord("fuzz", w.connection);
     static DropSentPackets dropSent;

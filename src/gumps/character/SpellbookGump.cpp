@@ -103,9 +103,13 @@ struct Canvas {
     {
         DrawAsciiText(x, y, font, hue, text, pixels, pitch, whole);
     }
+    // The page's box held to the picture: a book whose art is missing or smaller than the
+    // pages has a picture smaller than the boxes its lists are cut to.
     void Cut(int32_t x, int32_t y, int32_t font, int32_t hue, const char* text, const ScreenRect& clip) const
     {
-        DrawAsciiTextEllipsis(x, y, font, hue, text, pixels, pitch, clip);
+        const ScreenRect inside{std::max(clip.left, whole.left), std::max(clip.top, whole.top),
+                                std::min(clip.right, whole.right), std::min(clip.bottom, whole.bottom)};
+        DrawAsciiTextEllipsis(x, y, font, hue, text, pixels, pitch, inside);
     }
     int32_t Wrapped(int32_t x, int32_t y, int32_t font, int32_t hue, const char* text, int32_t width,
                     int32_t lineHeight) const

@@ -272,5 +272,28 @@ TEST_F(SpellbookGumpTest, SpreadPixelsForTheFirstAndThePaladinBook)
                  {56, kIconSize + 44, kBookColour, "no separator"}});
 }
 
+// A book whose art is smaller than its pages (a data folder with another book picture): the
+// index lists are cut to the picture, not written past it when the contents arrive.
+class SmallSpellbookArtTest : public SpellbookGumpTest {
+protected:
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        std::map<int32_t, fixtures::GumpArtSpec> g = SpellbookGumpTest::ExtraGumpArt();
+        g[2220] = fixtures::MakeSolidGump(120, 60, kBookColour);
+        return g;
+    }
+};
+
+TEST_F(SmallSpellbookArtTest, IndexListsStayInsideAPictureSmallerThanThePages)
+{
+    MakeBook(kBook, kSpellbookGraphic, {});
+    SpellbookGump* book = OpenBook(kBook);
+    ASSERT_NE(book, nullptr);
+    ASSERT_LT(book->m_height, 194);
+    HandleSpellbookContent(ContentPacketBody(kBook, 1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(book->m_spellCount, 64);
+    EXPECT_NE(ImagePixel(book, 56, 46 + 7 - 2), kBookColour) << "the first name is still drawn";
+}
+
 } // namespace
 } // namespace gumptest

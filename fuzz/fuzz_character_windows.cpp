@@ -1,8 +1,10 @@
 // The radar, the quest arrow, the fighting style and the hue picker under outside input: the dye
 // request (0x95), the quest arrow (0xBA) and the war-mode answer (0x72) into their handlers,
 // interleaved with light levels, facets, view centres beyond the map, seasons, multi pieces of
-// any graphic and hue, radar size swaps and presses on the picker; every step forces a radar
-// recompute, runs the per-frame updates and draws the screen. The world is reset for every input.
+// any graphic and hue, radar size swaps and presses on the picker; after every step the radar is
+// asked to rebuild, as a frame asks it (it recomputes when the view centre, light or facet moved,
+// or when the world's notices forced it: a multi built), and the per-frame updates run. One
+// frame is drawn at the end. The world is reset for every input.
 #include "FuzzPacketWorld.h"
 
 #include "fixtures/RadarArt.h"
@@ -30,6 +32,11 @@ fuzzworld::PacketWorld& TheWorld()
             // request opens one more): the presses land on the grid, which stays whole.
             std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoRadarGumpArt();
             art[2310] = fuzzworld::CroppedGumpArt(art[2310], 248, 160);
+            // Radars of 20 x 20 and 36 x 36 map cells rather than the demo's hundreds: a rebuild
+            // walks every cell of the map, its slope and its statics, and the steps rebuild often;
+            // the small and the large radar still differ in size, as a swap needs.
+            art[5010] = fuzzworld::CroppedGumpArt(art[5010], 40, 40);
+            art[5011] = fuzzworld::CroppedGumpArt(art[5011], 72, 72);
             fixtures::WriteGumpArt(folder, art);
             fixtures::WriteDemoRadarColours(folder);
         });
@@ -100,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         }
-        RebuildRadar(true);
+        RebuildRadar();
         UpdateGumps();
     }
     // One frame per input: each packet redraws its windows already, and presenting a whole

@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -109,9 +111,14 @@ std::vector<uint16_t> LoadColourTable()
                       bytes ? bytes->size() : size_t{0});
     }
     if (bytes) {
+        // The file's little-endian words copied as one block where the machine's are the same:
+        // each radar window opened converted 65,536 of them one by one.
         size_t n = std::min(bytes->size() / 2, static_cast<size_t>(kColourEntries));
-        for (size_t i = 0; i < n; ++i)
-            table[i] = ReadLe16(bytes->data() + 2 * i);
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(table.data(), bytes->data(), n * sizeof(uint16_t));
+        else
+            for (size_t i = 0; i < n; ++i)
+                table[i] = ReadLe16(bytes->data() + 2 * i);
     }
     return table;
 }

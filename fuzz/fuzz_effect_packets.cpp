@@ -2,6 +2,7 @@
 // between (effects, drag effects, mobile actions, sounds, music, weather, personal light,
 // sequences and the ignored packets), and light records through both light passes. Byte 0
 // picks the part: even, the packet stream; odd, the light records.
+#include "app/Startup.h"
 #include "core/DataFiles.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
@@ -54,6 +55,7 @@ World& TheWorld()
         ResetSceneFlags();
         RegisterWorldHooks();
         RegisterUiHooks();
+        RegisterWindowFolders();
         SetBackBufferSize(640, 480);
         SetGameAreaSize(640, 480);
         LoadLightData();

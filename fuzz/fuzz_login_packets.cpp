@@ -3,6 +3,7 @@
 // answers (0x85, 0x86), with the screens they open. Byte 0 picks the packet; the rest is the
 // packet after its header. Between inputs the login state and every gump are dropped. The probe's
 // clock stands still, so no datagram ever leaves.
+#include "app/Startup.h"
 #include "core/Config.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/FontWriters.h"
@@ -61,6 +62,7 @@ LoginWorld& TheLogin()
         WorldModelStartup();
         InitGumpManager();
         fixtures::RegisterWindowNotices();
+        RegisterWindowFolders();
         return l;
     }();
     return *login;

@@ -4,6 +4,8 @@
 // are wrapped into a well-formed table of the input's strings, so the layout language itself is
 // reached as often as the file reader.
 #include "FuzzPacketWorld.h"
+
+#include "app/Startup.h"
 #include "core/DataFiles.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
@@ -68,6 +70,7 @@ OptionsWorld& TheOptionsWorld()
         SetGameAreaSize(640, 480);
         InitGumpManager();
         fixtures::RegisterWindowNotices();
+        RegisterWindowFolders();
         return w;
     }();
     return *world;

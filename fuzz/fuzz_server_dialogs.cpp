@@ -4,6 +4,8 @@
 // after every input. Notices of the tip and version types write the configuration file in the
 // working directory, so the target turns them into plain notices (the tests cover those).
 #include "FuzzPacketWorld.h"
+
+#include "app/Startup.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/DialogArt.h"
@@ -61,7 +63,7 @@ DialogWorld& TheDialogWorld()
         SetGameAreaSize(640, 480);
         InitGumpManager();
         fixtures::RegisterWindowNotices();
-        RegisterInteractionWindows();
+        RegisterWindowFolders();
         std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, fixtures::PatternAsciiFont(0x7C00));
         w->fonts = fixtures::MakeFontsMul(fonts);
         (void)LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(w->fonts.data()), w->fonts.size());

@@ -3,6 +3,7 @@
 // press and release on every element, a hover, keys into the focused entry and the reply built;
 // 4 the bytes as the body of 0xB0 itself; 5 a "helpindx.dat" (up to the first 0 byte) read,
 // searched with the rest and every page built; 6 the bytes as the fields of 0xBF 0x17.
+#include "app/Startup.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/DialogArt.h"
@@ -64,7 +65,7 @@ GumpWorld& TheGumpWorld()
         SetGameAreaSize(640, 480);
         InitGumpManager();
         fixtures::RegisterWindowNotices();
-        RegisterInteractionWindows();
+        RegisterWindowFolders();
         w->unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
         for (int32_t font = 0; font < kUnicodeFontCount; ++font)
             SetUnicodeFontData(font, reinterpret_cast<const uint8_t*>(w->unifont.data()), w->unifont.size());

@@ -4,6 +4,7 @@
 // a container no gump shows, unknown serials). Byte 0 picks the packet: even 0xAE, odd 0xBF 0x10;
 // the rest is the packet after its header. After the packet the clock moves, texts expire and
 // the item's texts are re-placed; then the input's texts and journal lines are dropped.
+#include "app/Startup.h"
 #include "core/DataFiles.h"
 #include "core/LocalizedText.h"
 #include "core/Options.h"
@@ -68,6 +69,7 @@ SpeechWorld& TheWorld()
         WorldModelStartup();
         InitGumpManager();
         fixtures::RegisterWindowNotices();
+        RegisterWindowFolders();
         w->stone = CreateItem(0x40000001, 0x80, 0);
         w->stone->m_screenRect = {300, 200, 340, 260};
         auto* bag = new ContainerItem(0x40000002, 0x80, 0, true);

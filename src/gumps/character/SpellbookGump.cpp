@@ -165,7 +165,8 @@ void SetUpBookImages(BookGump* book, int32_t x, int32_t y, int32_t background, i
     }
     book->m_x = book->m_restoredX = x;
     book->m_y = book->m_restoredY = y;
-    book->EnsureImageBlock(0, book->m_width, book->m_height);
+    // Every compose of the spread clears the whole picture first.
+    book->EnsureImageBlock(0, book->m_width, book->m_height, BlockPixels::DrawnOver);
     uint16_t* mini = book->EnsureImageBlock(1, small.w, small.h);
     book->m_minimisedWidth = small.w;
     book->m_minimisedHeight = small.h;
@@ -177,6 +178,8 @@ void SetUpBookImages(BookGump* book, int32_t x, int32_t y, int32_t background, i
 
 bool HitCurrentImage(Gump* gump, int32_t x, int32_t y)
 {
+    if (gump->m_minimised == 0)
+        gump->ComposeIfPending();
     const uint16_t* block = gump->ImageBlock(gump->m_minimised != 0 ? 1 : 0);
     if (block == nullptr || x < 0 || y < 0 || x >= GumpBlockWidth(block) || y >= GumpBlockHeight(block))
         return false;
@@ -430,13 +433,21 @@ int32_t SpellbookGump::SpellAt(int32_t x, int32_t y, bool spellPagesOnly) const
 
 void SpellbookGump::RedrawPages()
 {
+    if (ImageBlock(0) == nullptr)
+        return;
+    // The page count answers the turns before the spread is drawn.
+    const SpellbookItem* item = Item();
+    m_spellCount = static_cast<uint16_t>(item != nullptr ? item->GetSpellCount() : 0);
+    m_pageCount = static_cast<uint16_t>(m_spellCount + m_indexPages);
+    ComposeLater();
+}
+
+void SpellbookGump::Compose()
+{
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    const SpellbookItem* item = Item();
-    m_spellCount = static_cast<uint16_t>(item != nullptr ? item->GetSpellCount() : 0);
-    m_pageCount = static_cast<uint16_t>(m_spellCount + m_indexPages);
     FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
     const Canvas c{pixels, m_stride, m_height, ScreenRect{0, 0, m_width, m_height}};
     c.Art(m_backgroundArt, 0, 0);
@@ -771,7 +782,9 @@ int32_t CombatAbilityBookGump::IndexEntryAt(int32_t x, int32_t y) const
     return ability >= 1 && ability <= 23 ? ability : -1;
 }
 
-void CombatAbilityBookGump::RedrawPages()
+void CombatAbilityBookGump::RedrawPages() { ComposeLater(); }
+
+void CombatAbilityBookGump::Compose()
 {
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)

@@ -7,7 +7,10 @@
 // effect after the double-click time (at the press point), a double click at its release, and a
 // press held past the double-click time does nothing. Dragging from a spell's (or an ability's)
 // icon 5 pixels or more pulls out an icon gump that follows the cursor (an existing icon of the
-// same spell or kind is reused); dragging elsewhere moves the book. Main thread only.
+// same spell or kind is reused); dragging elsewhere moves the book. A change of the spread (a turn,
+// the contents, a toggle, the abilities) only marks it: the spread is drawn once when the book is
+// next drawn open, hit-tested or its picture read, however many changes came before. Main thread
+// only.
 #pragma once
 
 #include "gumps/interaction/BookGump.h"
@@ -36,6 +39,7 @@ public:
     // A spell scroll dropped on the book goes into the book item (the drop code decides).
     bool AcceptsDrop() override { return true; }
 
+    // Counts the pages at once; the spread is composed when next shown or read.
     void RedrawPages() override;
     void OnClick(int32_t x, int32_t y) override;
     void OnDoubleClick(int32_t x, int32_t y) override;
@@ -61,6 +65,9 @@ public:
     int32_t m_pressedSpell = -1;
     WindowPress m_click;
 
+protected:
+    void Compose() override;
+
 private:
     void DrawIndexSpread(uint16_t* pixels);
     void DrawSpellPage(uint16_t* pixels, int32_t position, bool left);
@@ -82,6 +89,7 @@ public:
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnMouseTick() override;
 
+    // The spread is composed when next shown or read.
     void RedrawPages() override;
     void OnClick(int32_t x, int32_t y) override;
     void OnDoubleClick(int32_t x, int32_t y) override;
@@ -94,6 +102,9 @@ public:
 
     int32_t m_pressedIcon = 0; // 1 primary, 2 secondary
     WindowPress m_click;
+
+protected:
+    void Compose() override;
 
 private:
     // 1 or 2 when the point is on the primary or secondary icon of an index spread, else 0.

@@ -26,11 +26,19 @@ void BookGump::PreviousSpread()
     PlaySoundEffect(kPageSound, 0, 0, 0, 0, 0);
 }
 
-
 void BookGump::Draw(const ScreenRect& clip)
 {
     m_currentImage = m_minimised != 0 ? 1 : 0;
+    // A spread waiting to be composed waits on while the book is hidden or minimised.
+    if (m_visible != 0 && m_minimised == 0)
+        ComposeIfPending();
     Gump::Draw(clip);
+}
+
+uint16_t* BookGump::GetPixels()
+{
+    ComposeIfPending();
+    return Gump::GetPixels();
 }
 
 void BookGump::OnRightButtonUp(int32_t, int32_t)

@@ -3,7 +3,9 @@
 // answers its own clicks through the five book operations.
 //
 // Drawing shows image 1 while minimised, else image 0, then the children; a right-button release
-// closes the book; the destructor plays the page sound. Main thread only.
+// closes the book; the destructor plays the page sound. A book may compose its spread when it is
+// next shown or read (ComposeLater): drawing it open and reading its picture compose it first.
+// Main thread only.
 #pragma once
 
 #include "ui/Gump.h"
@@ -26,13 +28,15 @@ public:
     bool ClosesForHouseDesign() const override { return true; }
 
     void Draw(const ScreenRect& clip) override;
+    uint16_t* GetPixels() override;
     // Marks the book as closing, releases the mouse capture and deletes the book.
     void OnRightButtonUp(int32_t x, int32_t y) override;
     // The spell books edit no text: keys do nothing unless a derived book answers them.
     void OnKeyDown(int32_t key) override {}
 
     // --- The book operations.
-    // Draws the open spread (or the pages a derived book holds) into image 0.
+    // Brings image 0 to the open spread (or the pages a derived book holds): at once, or, in a
+    // book that composes later, when the book is next shown or read.
     virtual void RedrawPages() {}
     // Two pages on or back with the page sound, within m_pageCount.
     virtual void NextSpread();

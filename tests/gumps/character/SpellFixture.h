@@ -115,9 +115,11 @@ protected:
             MoveGumpTo(book, 0, 0, 1, nullptr, 0);
         return book;
     }
+    // Image 0 as the gump's picture is read (a book composes a waiting spread first).
     static uint16_t ImagePixel(Gump* g, int32_t x, int32_t y, int32_t image = 0)
     {
-        return GumpBlockPixels(g->ImageBlock(image))[static_cast<size_t>(y) * g->m_stride + x];
+        const uint16_t* pixels = image == 0 ? g->GetPixels() : GumpBlockPixels(g->ImageBlock(image));
+        return pixels[static_cast<size_t>(y) * g->m_stride + x];
     }
     // What was sent (of the id, or all) as it goes on the wire (the recorder keeps the length
     // fields in host order).

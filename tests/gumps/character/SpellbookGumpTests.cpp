@@ -9,6 +9,7 @@
 #include "ui/MouseInput.h"
 
 #include <array>
+#include <functional>
 
 namespace gumptest {
 namespace {
@@ -293,6 +294,92 @@ TEST_F(SmallSpellbookArtTest, IndexListsStayInsideAPictureSmallerThanThePages)
     HandleSpellbookContent(ContentPacketBody(kBook, 1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(book->m_spellCount, 64);
     EXPECT_NE(ImagePixel(book, 56, 46 + 7 - 2), kBookColour) << "the first name is still drawn";
+}
+
+// The first book's picture with a hole where the next-page corner goes: only the corner makes those
+// pixels solid, so a hit test there tells which spread the picture holds.
+class NotchedSpellbookArtTest : public SpellbookGumpTest {
+protected:
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        std::map<int32_t, fixtures::GumpArtSpec> g = SpellbookGumpTest::ExtraGumpArt();
+        g[2220] = fixtures::MakeGumpFrom(400, 215, [](int32_t x, int32_t y) -> uint16_t {
+            return x >= 321 && x < 336 && y >= 8 && y < 23 ? 0 : kBookColour;
+        });
+        return g;
+    }
+    // Image 0 as it stands, without composing a waiting spread.
+    static std::vector<uint16_t> HeldPicture(Gump* g)
+    {
+        const uint16_t* pixels = GumpBlockPixels(g->ImageBlock(0));
+        return {pixels, pixels + static_cast<size_t>(g->m_stride) * g->m_height};
+    }
+    static constexpr ScreenRect kScreen{0, 0, 640, 480};
+};
+
+TEST_F(NotchedSpellbookArtTest, ChangesBeforeADrawGiveThePictureOfDrawingAfterEachChange)
+{
+    MakeBook(kBook, kSpellbookGraphic, {});
+    MakeBook(kBook + 1, kSpellbookGraphic, {});
+    SpellbookGump* eager = OpenBook(kBook);
+    SpellbookGump* waiting = OpenBook(kBook + 1);
+    ASSERT_NE(eager, nullptr);
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_NE(eager, waiting);
+    waiting->Draw(kScreen);
+    const std::array<uint8_t, 8> bits = {0xFF, 0x01, 0, 0, 0, 0, 0, 0x80}; // spells 1 to 9 and 64
+    const std::vector<std::function<void()>> changes = {
+        [&] {
+            HandleSpellbookContent(ContentPacketBody(kBook, 1, bits));
+            HandleSpellbookContent(ContentPacketBody(kBook + 1, 1, bits));
+        },
+        [&] { HandleSpellToggle(Bytes{0, 8, 1}); },
+        [&] {
+            for (SpellbookGump* b : {eager, waiting})
+                b->OnDoubleClick(321 + 2, 8 + 2); // the last spread
+        },
+        [&] {
+            for (SpellbookGump* b : {eager, waiting})
+                b->PreviousSpread();
+        },
+        [&] { HandleSpellToggle(Bytes{0, 64, 1}); },
+    };
+    // One book is read after each change, the other drawn once after all of them.
+    for (const auto& change : changes) {
+        change();
+        eager->GetPixels();
+    }
+    EXPECT_TRUE(waiting->ComposePending());
+    waiting->Draw(kScreen);
+    EXPECT_FALSE(waiting->ComposePending());
+    EXPECT_EQ(waiting->m_currentPage, 15);
+    EXPECT_EQ(HeldPicture(waiting), HeldPicture(eager));
+    EXPECT_NE(ImagePixel(waiting, 223 + 5, 40 + 5), kIconGrey) << "spell 8's icon is toggled";
+}
+
+TEST_F(NotchedSpellbookArtTest, HitTestsAndReadsAfterAChangeSeeTheNewSpread)
+{
+    MakeBook(kBook, kSpellbookGraphic, {1, 2});
+    SpellbookGump* book = OpenBook(kBook);
+    ASSERT_NE(book, nullptr);
+    book->Draw(kScreen);
+    EXPECT_TRUE(book->HitTest(321 + 5, 8 + 5));
+    book->OnDoubleClick(321 + 2, 8 + 2);
+    ASSERT_EQ(book->m_currentPage, 9);
+    EXPECT_FALSE(book->HitTest(321 + 5, 8 + 5)) << "no next corner on the last spread";
+    // A third spell adds a spread after this one.
+    HandleSpellbookContent(ContentPacketBody(kBook, 1, {0x07, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(book->HitTest(321 + 5, 8 + 5));
+    HandleSpellbookContent(ContentPacketBody(kBook, 1, {0x03, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ImagePixel(book, 321 + 5, 8 + 5), 0);
+    book->PreviousSpread();
+    EXPECT_EQ(ImagePixel(book, 321 + 5, 8 + 5), kNextCornerColour);
+    // A minimised book is hit on its small picture and leaves the spread waiting.
+    book->OnDoubleClick(321 + 2, 8 + 2);
+    book->Minimize();
+    EXPECT_TRUE(book->HitTest(5, 5));
+    book->Draw(kScreen);
+    EXPECT_TRUE(book->ComposePending());
 }
 
 } // namespace

@@ -115,6 +115,39 @@ TEST_F(WeaponAbilityTest, BookAndIconsRedrawOncePerChange)
     EXPECT_EQ(GetCurrentWeaponGraphic(), 0);
 }
 
+// The book composes its spread when next shown or read: the changes before a draw give the
+// picture that reading after each change gives.
+TEST_F(WeaponAbilityTest, ChangesBeforeADrawGiveThePictureOfDrawingAfterEachChange)
+{
+    auto* eager = new CombatAbilityBookGump(0, 0);
+    auto* waiting = new CombatAbilityBookGump(0, 0);
+    auto picture = [](Gump* g) {
+        const uint16_t* pixels = GumpBlockPixels(g->ImageBlock(0));
+        return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(g->m_stride) * g->m_height);
+    };
+    EXPECT_EQ(ImagePixel(eager, 218 + 1, 105 + 1), 5 << 10);
+    // One book is read after each change, the other drawn once after all of them.
+    auto change = [&](auto what) {
+        what();
+        eager->GetPixels();
+    };
+    change([&] { Wield(kAxeGraphic, 1); });
+    change([] { SelectAbility(1); });
+    change([&] {
+        for (CombatAbilityBookGump* b : {eager, waiting})
+            b->OnClick(60, 45 + kLineHeight); // ability 2's spread
+    });
+    change([&] {
+        for (CombatAbilityBookGump* b : {eager, waiting})
+            b->NextSpread();
+    });
+    EXPECT_TRUE(waiting->ComposePending());
+    waiting->Draw(ScreenRect{0, 0, 640, 480});
+    EXPECT_EQ(waiting->m_currentPage, 9);
+    EXPECT_EQ(picture(waiting), picture(eager));
+    EXPECT_EQ(ImagePixel(waiting, 56 + 1, 35 + 1), 3 << 10) << "ability 3's icon";
+}
+
 TEST_F(WeaponAbilityTest, IndexRowsAndWeaponLists)
 {
     auto* book = new CombatAbilityBookGump(0, 0);

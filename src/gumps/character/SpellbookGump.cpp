@@ -176,6 +176,27 @@ void SetUpBookImages(BookGump* book, int32_t x, int32_t y, int32_t background, i
     AttachGump(button, book);
 }
 
+// The open book's art as the whole picture's first layer: the art copied pixel for pixel, its clear
+// pixels as 0, and only what it leaves uncovered cleared. Each compose thus writes the picture once
+// instead of clearing it and drawing the art over it; the pixels are those of the art drawn on a
+// cleared picture.
+void DrawBookBackground(uint16_t* pixels, int32_t stride, int32_t height, int32_t art)
+{
+    GumpArtRecord record;
+    if (!FindGumpArt(art, record) || record.bytes == nullptr || stride <= 0 || height <= 0) {
+        FillPixels(pixels, static_cast<size_t>(std::max(stride, 0)) * std::max(height, 0), uint16_t{0});
+        return;
+    }
+    const int32_t covered = std::clamp(record.width, 0, stride);
+    const int32_t rows = std::clamp(record.height, 0, height);
+    DrawGumpRecord(SpanCopy, record, nullptr, 0, 0, pixels, stride, height);
+    if (covered < stride)
+        for (int32_t y = 0; y < rows; ++y)
+            FillPixels(pixels + static_cast<size_t>(y) * stride + covered, static_cast<size_t>(stride - covered),
+                       uint16_t{0});
+    FillPixels(pixels + static_cast<size_t>(rows) * stride, static_cast<size_t>(height - rows) * stride, uint16_t{0});
+}
+
 bool HitCurrentImage(Gump* gump, int32_t x, int32_t y)
 {
     if (gump->m_minimised == 0)
@@ -448,9 +469,8 @@ void SpellbookGump::Compose()
     if (block == nullptr)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    DrawBookBackground(pixels, m_stride, m_height, m_backgroundArt);
     const Canvas c{pixels, m_stride, m_height, ScreenRect{0, 0, m_width, m_height}};
-    c.Art(m_backgroundArt, 0, 0);
     if (m_currentPage > 1)
         c.Art(kPreviousCornerArt, 50, 8);
     if (m_currentPage + 1 < m_pageCount)
@@ -790,12 +810,11 @@ void CombatAbilityBookGump::Compose()
     if (block == nullptr)
         return;
     uint16_t* pixels = GumpBlockPixels(block);
-    FillPixels(pixels, static_cast<size_t>(m_stride) * m_height, uint16_t{0});
+    DrawBookBackground(pixels, m_stride, m_height, kCombatBackgroundArt);
     const Canvas c{pixels, m_stride, m_height, ScreenRect{0, 0, m_width, m_height}};
     int32_t ascent = 0;
     const int32_t line = LineHeight(9, &ascent);
     const Size icon = AbilityIconSize();
-    c.Art(kCombatBackgroundArt, 0, 0);
     if (m_currentPage > 1)
         c.Art(kPreviousCornerArt, 50, 8);
     if (m_currentPage + 1 < kPages)

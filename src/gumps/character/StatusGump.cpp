@@ -192,7 +192,10 @@ StatusGump::StatusGump(Mobile* owner, bool asBar)
     if (!asBar)
         EnsureFullArt();
     EnsureImageBlock(1, std::max(bw, 1), std::max(bh, 1));
-    EnsureImageBlock(2, m_stride, asBar ? std::max(bh, 1) : m_height);
+    // The values' picture (image 2) is made by the first refresh that draws values
+    // (ClearOverlay): a window whose mobile has sent no status yet shows none, and a cleared
+    // picture made for every window opened was cleared again by that refresh and copied to the
+    // screen, all clear, on every frame until then.
     AddPartyButtons();
 
     const ButtonCallback locks[3] = {CycleStrengthLock, CycleDexterityLock, CycleIntelligenceLock};

@@ -67,8 +67,9 @@ void OpenSpellWindows(fuzzworld::PacketWorld& w)
     UpdateWeaponAbilities();
 }
 
-// The steps of one input: a packet redraws the spellbook and its icons, and the many steps a long input held
-// kept the target to a few dozen inputs a second under the sanitizers.
+// The steps of one input: a packet redraws the spell icons and marks the books' spreads (composed at
+// the end frame), and the many steps a long input held kept the target to a few dozen inputs a
+// second under the sanitizers.
 constexpr int32_t kSteps = 24;
 
 } // namespace
@@ -93,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((op & 0x40) != 0)
             UpdateWeaponAbilities();
     }
-    // One frame per input, at its end: each packet redraws its windows already, presenting a
-    // whole frame after every packet held the target to a few dozen inputs a second, and one
-    // more at set-up drew the same windows the end frame draws.
+    // One frame per input, at its end: it composes the books' spreads once for all the packets;
+    // presenting a whole frame after every packet held the target to a few dozen inputs a
+    // second, and one more at set-up drew the same windows the end frame draws.
     fuzzworld::PresentGumps();
     fuzzworld::ResetPacketWorld();
     ResetSpellState();

@@ -31,6 +31,11 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -94,15 +99,101 @@ int32_t RemapArt(int32_t artId)
     return artId;
 }
 
-int32_t RemapItem(int32_t graphic) { return (RemapArt(kItemColours + graphic) - kItemColours) & 0x3FFF; }
-
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int32_t FloorMod(int32_t a, int32_t b) { return ((a % b) + b) % b; }
 
-std::vector<uint16_t> LoadColourTable()
+// The map blocks a recompute reads, the last few kept: walking a row, the cells of a block and
+// the corners of their slopes asked the map files for the same block over and over.
+class MapBlockReader {
+public:
+    std::span<const uint8_t> Block(int32_t number)
+    {
+        for (const Slot& slot : m_slots)
+            if (slot.number == number)
+                return slot.bytes;
+        Slot& slot = m_slots[m_next];
+        m_next = (m_next + 1) % kSlots;
+        slot = {number, GetMapBlock(number)};
+        return slot.bytes;
+    }
+    // The altitude GetMapAltitude gives for (x, y) (wrapped into the map by whole map sizes; 0
+    // off it or without data), without the map-block check.
+    int32_t Altitude(int32_t x, int32_t y)
+    {
+        x = WrapIntoMap(x, MapWidth);
+        y = WrapIntoMap(y, MapHeight);
+        if (x < 0 || x >= MapWidth || y < 0 || y >= MapHeight)
+            return 0;
+        std::span<const uint8_t> block = Block((x / 8) * MapBlocksY + y / 8);
+        if (block.empty())
+            return 0;
+        return static_cast<int8_t>(block[4 + 3 * static_cast<size_t>((y & 7) * 8 + (x & 7)) + 2]);
+    }
+
+private:
+    static int32_t WrapIntoMap(int32_t value, int32_t size)
+    {
+        if (size <= 0)
+            return 0;
+        if (value >= 0 && value < size)
+            return value;
+        value %= size;
+        return value < 0 ? value + size : value;
+    }
+    struct Slot {
+        int32_t number = INT32_MIN;
+        std::span<const uint8_t> bytes;
+    };
+    static constexpr int32_t kSlots = 4;
+    Slot m_slots[kSlots];
+    int32_t m_next = 0;
+};
+
+// The art remap table asked once a recompute: without remapped art (an empty table, as most
+// installs have) no graphic of the thousands a recompute colours needs to be looked up.
+class ArtRemap {
+public:
+    ArtRemap()
+    {
+        const DefTable* table = GetDefTable(kDefArt);
+        m_any = table != nullptr && !table->IsEmpty();
+    }
+    int32_t Art(int32_t artId) const { return m_any ? RemapArt(artId) : artId; }
+    int32_t Item(int32_t graphic) const { return (Art(kItemColours + graphic) - kItemColours) & 0x3FFF; }
+
+private:
+    bool m_any = false;
+};
+
+// The light step with its inputs (light levels, a dead player, the pixel format) taken once.
+struct LightStep {
+    int32_t level = 0;
+    bool use565 = false;
+
+    static LightStep Current()
+    {
+        // The light packet carries a byte; the light tables end at 31.
+        int32_t level = std::clamp(GlobalLightLevel, 0, 31) - PersonalLightLevel;
+        if (level < 0 || (ThePlayer != nullptr && IsPlayerDeadBody()))
+            level = 0;
+        return {level, IsUse565()};
+    }
+    uint16_t Apply(uint16_t colour) const
+    {
+        int32_t r = ((colour >> 10) & 31) * (32 - level) / 32;
+        int32_t g = ((colour >> 5) & 31) * (32 - level) / 32;
+        int32_t b = (colour & 31) * (32 - level) / 32;
+        if (use565)
+            return static_cast<uint16_t>(r << 11 | g << 6 | b);
+        return static_cast<uint16_t>(r << 10 | g << 5 | b | 0x8000);
+    }
+};
+
+std::vector<uint16_t> ReadColourTable(const std::filesystem::path& path)
 {
     std::vector<uint16_t> table(kColourEntries, 0);
-    std::optional<std::vector<uint8_t>> bytes = ReadDataFile("radarcol.mul", size_t{1} << 20);
+    std::optional<std::vector<uint8_t>> bytes =
+        path.empty() ? std::nullopt : ReadWholeFile(path, size_t{1} << 20);
     static bool reported = false;
     if ((!bytes || bytes->size() < static_cast<size_t>(kColourEntries) * 2) && !reported) {
         // Reported once per run; the colours the file lacks read as 0 (black under the light step).
@@ -123,6 +214,43 @@ std::vector<uint16_t> LoadColourTable()
     return table;
 }
 
+bool SameFileState(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The colour table of the last radar opened, with the state of the file it was read from. Every
+// radar window opened (and every size swap) read the 128 KB file into a fresh buffer, converted it
+// and freed the buffer again; an unchanged file now gives the table already read. A file whose
+// last change is recent is read again each time: file times are kept to a clock tick, and a write
+// within the tick of the one before would leave the same times behind.
+struct SharedColourTable {
+    std::filesystem::path path;
+    struct stat state {};
+    std::shared_ptr<const std::vector<uint16_t>> table;
+};
+
+constexpr time_t kSettledSeconds = 2;
+
+std::shared_ptr<const std::vector<uint16_t>> LoadColourTable()
+{
+    static SharedColourTable shared;
+    std::filesystem::path path = FindDataFile("radarcol.mul");
+    struct stat state {};
+    const bool found = !path.empty() && ::stat(path.c_str(), &state) == 0 && S_ISREG(state.st_mode);
+    if (found && shared.table != nullptr && shared.path == path && SameFileState(shared.state, state))
+        return shared.table;
+    auto table = std::make_shared<const std::vector<uint16_t>>(ReadColourTable(path));
+    const time_t changed = std::max(state.st_mtim.tv_sec, state.st_ctim.tv_sec);
+    if (found && std::time(nullptr) - changed > kSettledSeconds)
+        shared = {std::move(path), state, table};
+    else
+        shared = {};
+    return table;
+}
+
 } // namespace
 
 uint16_t RadarBlack() { return g_radarBlack; }
@@ -140,19 +268,7 @@ uint16_t ScaleRadarColour(uint16_t colour, int32_t f)
     return static_cast<uint16_t>(r << 10 | g << 5 | b);
 }
 
-uint16_t LightRadarColour(uint16_t colour)
-{
-    // The light packet carries a byte; the light tables end at 31.
-    int32_t level = std::clamp(GlobalLightLevel, 0, 31) - PersonalLightLevel;
-    if (level < 0 || (ThePlayer != nullptr && IsPlayerDeadBody()))
-        level = 0;
-    int32_t r = ((colour >> 10) & 31) * (32 - level) / 32;
-    int32_t g = ((colour >> 5) & 31) * (32 - level) / 32;
-    int32_t b = (colour & 31) * (32 - level) / 32;
-    if (IsUse565())
-        return static_cast<uint16_t>(r << 11 | g << 6 | b);
-    return static_cast<uint16_t>(r << 10 | g << 5 | b | 0x8000);
-}
+uint16_t LightRadarColour(uint16_t colour) { return LightStep::Current().Apply(colour); }
 
 uint16_t HueRadarColour(uint16_t colour, int32_t hue)
 {
@@ -186,7 +302,7 @@ RadarGump::RadarGump(int32_t x, int32_t y, int32_t kind)
     m_composed.assign(static_cast<size_t>(w) * h, 0);
     if (w > 0 && h > 0)
         DrawGump(SpanCopyOpaque, kind, 0, 0, m_composed.data(), w, h);
-    m_colourTable = LoadColourTable();
+    m_colours = LoadColourTable();
     m_lastRebuildTick = 0;
     Rebuild();
 }
@@ -198,11 +314,6 @@ RadarGump::~RadarGump()
 }
 
 // --- The grid
-
-void RadarGump::StorePixel(int32_t column, int32_t row, uint16_t colour555)
-{
-    m_grid[static_cast<size_t>(row) * m_gridWidth + column] = LightRadarColour(colour555);
-}
 
 void RadarGump::Rebuild()
 {
@@ -253,42 +364,89 @@ void RadarGump::Recompute()
     const bool outside = MapCenterX >= WrapWidth;
     std::fill(m_depth.begin(), m_depth.end(), uint8_t{0});
     std::fill(m_grid.begin(), m_grid.end(), uint16_t{0});
-    const std::vector<uint16_t>& colours = m_colourTable;
+    const std::vector<uint16_t>& colours = *m_colours;
     const uint16_t black = g_radarBlack;
+    const ArtRemap remap;
+    const LightStep light = LightStep::Current();
     auto inView = [&](int32_t x, int32_t y) { return x >= left && x < left + gw && y >= top && y < top + gh; };
     auto cellOf = [&](int32_t x, int32_t y) { return static_cast<size_t>(y - top) * gw + (x - left); };
 
-    // Land.
+    // Land. The map column and row of each grid column and row: wrapped once into the wrap area
+    // while standing in it; beyond it, cells west of the wrap edge or off the map have no land.
+    std::vector<int32_t> xs(static_cast<size_t>(gw)), ys(static_cast<size_t>(gh));
+    std::vector<uint8_t> columnHasLand(static_cast<size_t>(gw), 1), rowHasLand(static_cast<size_t>(gh), 1);
+    const bool wraps = !outside && WrapWidth > 0 && WrapHeight > 0;
+    for (int32_t c = 0; c < gw; ++c) {
+        int32_t x = left + c;
+        if (outside)
+            columnHasLand[static_cast<size_t>(c)] = x >= WrapWidth && x < MapWidth;
+        else if (wraps)
+            x += x < 0 ? WrapWidth : (x >= WrapWidth ? -WrapWidth : 0);
+        xs[static_cast<size_t>(c)] = x;
+    }
     for (int32_t r = 0; r < gh; ++r) {
+        int32_t y = top + r;
+        if (outside)
+            rowHasLand[static_cast<size_t>(r)] = y >= 0 && y < MapHeight;
+        else if (wraps)
+            y += y < 0 ? WrapHeight : (y >= WrapHeight ? -WrapHeight : 0);
+        ys[static_cast<size_t>(r)] = y;
+    }
+
+    // The slope of cell (x, y) compares the altitudes of (x, y), (x + 1, y + 1), (x, y + 1) and
+    // (x + 1, y): each corner is shared with up to three neighbours, so each is read once into
+    // two rows of corners, y and y + 1. A corner slot per grid column for x, and for x + 1 the
+    // next column's slot unless the wrap seam lies between them (then a slot of its own).
+    const int32_t slots = 2 * gw;
+    std::vector<int32_t> slotX(static_cast<size_t>(slots));
+    std::vector<int32_t> eastSlot(static_cast<size_t>(gw));
+    for (int32_t c = 0; c < gw; ++c) {
+        const int32_t x = xs[static_cast<size_t>(c)];
+        slotX[static_cast<size_t>(c)] = x;
+        slotX[static_cast<size_t>(gw + c)] = x + 1;
+        eastSlot[static_cast<size_t>(c)] = c + 1 < gw && xs[static_cast<size_t>(c) + 1] == x + 1 ? c + 1 : gw + c;
+    }
+    constexpr int16_t kUnread = INT16_MIN;
+    std::vector<int16_t> northCorners(static_cast<size_t>(slots), kUnread), southCorners(northCorners);
+    // With the map-block check on, the corners are read through GetMapAltitude in the order a
+    // cell-by-cell read asks them, so that the blocks are checked (and reported) in that order.
+    const bool checked = MapBlockCheckEnabled();
+    MapBlockReader blocks;
+    auto corner = [&](std::vector<int16_t>& row, int32_t slot, int32_t y) -> int32_t {
+        int16_t& value = row[static_cast<size_t>(slot)];
+        if (value == kUnread) {
+            const int32_t x = slotX[static_cast<size_t>(slot)];
+            value = static_cast<int16_t>(checked ? GetMapAltitude(x, y) : blocks.Altitude(x, y));
+        }
+        return value;
+    };
+
+    for (int32_t r = 0; r < gh; ++r) {
+        const int32_t y = ys[static_cast<size_t>(r)];
+        if (r > 0) {
+            // Row y's corners were the south corners of the row before unless the seam lies between.
+            if (ys[static_cast<size_t>(r) - 1] + 1 == y)
+                northCorners.swap(southCorners);
+            else
+                std::fill(northCorners.begin(), northCorners.end(), kUnread);
+            std::fill(southCorners.begin(), southCorners.end(), kUnread);
+        }
         for (int32_t c = 0; c < gw; ++c) {
-            int32_t x = left + c, y = top + r;
+            const int32_t x = xs[static_cast<size_t>(c)];
             int32_t graphic = 0, altitude = 0;
-            bool hasLand = true;
-            if (outside) {
-                if (x < WrapWidth || x >= MapWidth || y < 0 || y >= MapHeight) {
-                    hasLand = false;
-                    graphic = kNoLandGraphic;
-                }
-            } else if (WrapWidth > 0 && WrapHeight > 0) {
-                if (x < 0)
-                    x += WrapWidth;
-                else if (x >= WrapWidth)
-                    x -= WrapWidth;
-                if (y < 0)
-                    y += WrapHeight;
-                else if (y >= WrapHeight)
-                    y -= WrapHeight;
-            }
-            if (hasLand) {
-                std::span<const uint8_t> block =
-                    x >= 0 && y >= 0 ? GetMapBlock((x / 8) * MapBlocksY + y / 8) : std::span<const uint8_t>{};
+            if (columnHasLand[static_cast<size_t>(c)] == 0 || rowHasLand[static_cast<size_t>(r)] == 0) {
+                graphic = kNoLandGraphic;
+            } else if (x >= 0 && y >= 0) {
+                // The radar's own block number: not wrapped into the map, so a row past the
+                // map's foot names a block of the next column (or none past the last).
+                std::span<const uint8_t> block = blocks.Block((x / 8) * MapBlocksY + y / 8);
                 if (block.size() >= static_cast<size_t>(kMapBlockBytes)) {
                     size_t at = 4 + 3 * static_cast<size_t>((y % 8) * 8 + x % 8);
                     graphic = ReadLe16(block.data() + at);
                     altitude = static_cast<int8_t>(block[at + 2]);
                 }
             }
-            graphic = RemapArt(graphic);
+            graphic = remap.Art(graphic);
             uint16_t colour;
             if (graphic == 2)
                 colour = kLightGrey;
@@ -299,16 +457,20 @@ void RadarGump::Recompute()
             if (colour == 0x7FFF)
                 colour = kLightGrey;
             if (!IsUnshadedLand(graphic)) {
+                const int32_t east = eastSlot[static_cast<size_t>(c)];
+                const int32_t here = corner(northCorners, c, y), southEast = corner(southCorners, east, y + 1);
+                const int32_t south = corner(southCorners, c, y + 1), northEast = corner(northCorners, east, y);
                 int32_t steepness = 0;
-                int32_t slope = GetLandSlope(x, y, 2, &steepness);
+                int32_t slope = LandSlopeClassOf(here, southEast, south, northEast, 2, &steepness);
                 steepness = std::min(steepness, 20);
                 if (slope >= 1 && slope <= 4)
                     colour = ScaleRadarColour(colour, 1000 - 20 * steepness);
                 else if (slope >= 5 && slope <= 7)
                     colour = ScaleRadarColour(colour, 1000 + 20 * steepness);
             }
-            StorePixel(c, r, colour);
-            m_depth[static_cast<size_t>(r) * gw + c] = static_cast<uint8_t>(altitude + 128);
+            const size_t cell = static_cast<size_t>(r) * gw + c;
+            m_grid[cell] = light.Apply(colour);
+            m_depth[cell] = static_cast<uint8_t>(altitude + 128);
         }
     }
 
@@ -327,7 +489,7 @@ void RadarGump::Recompute()
                 int32_t y = by * 8 + static_cast<int8_t>(rec[3]);
                 int32_t z = static_cast<int8_t>(rec[4]);
                 int32_t hue = ReadLe16(rec + 5);
-                int32_t graphic = RemapItem(ReadLe16(rec));
+                int32_t graphic = remap.Item(ReadLe16(rec));
                 if (IsInvisibleGraphic(graphic))
                     continue;
                 const TiledataItemRecord& tile = GetItemTiledata(graphic);
@@ -346,7 +508,7 @@ void RadarGump::Recompute()
                         if (colour == 0x7FFF)
                             colour = kLightGrey;
                         colour = ScaleRadarColour(colour, 1000 + 200 * (points[i].dy - points[i].dx));
-                        StorePixel(px - left, py - top, colour);
+                        m_grid[cell] = light.Apply(colour);
                     }
                     continue;
                 }
@@ -367,7 +529,7 @@ void RadarGump::Recompute()
                     colour = ScaleRadarColour(colour, 1280);
                 if (height > 0 && height < 20)
                     colour = ScaleRadarColour(colour, 1000 + 60 * height);
-                StorePixel(x - left, y - top, colour);
+                m_grid[cell] = light.Apply(colour);
             }
         }
     }
@@ -380,7 +542,7 @@ void RadarGump::Recompute()
             StaticObject* piece = node->object;
             if (piece == nullptr)
                 continue;
-            int32_t graphic = RemapItem(piece->m_graphic);
+            int32_t graphic = remap.Item(piece->m_graphic);
             int32_t x = piece->m_x, y = piece->m_y, z = piece->m_z;
             if (GetItemTiledata(graphic).flags & kFlagRoof) {
                 --x;
@@ -395,7 +557,7 @@ void RadarGump::Recompute()
             uint16_t colour = HueRadarColour(colours[static_cast<size_t>(kItemColours + graphic)], piece->m_hue);
             if (colour == 0x7FFF)
                 colour = kLightGrey;
-            StorePixel(x - left, y - top, colour);
+            m_grid[cell] = light.Apply(colour);
         }
     }
 }

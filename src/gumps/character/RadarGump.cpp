@@ -102,52 +102,16 @@ int32_t RemapArt(int32_t artId)
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int32_t FloorMod(int32_t a, int32_t b) { return ((a % b) + b) % b; }
 
-// The map blocks a recompute reads, the last few kept: walking a row, the cells of a block and
-// the corners of their slopes asked the map files for the same block over and over.
-class MapBlockReader {
-public:
-    std::span<const uint8_t> Block(int32_t number)
-    {
-        for (const Slot& slot : m_slots)
-            if (slot.number == number)
-                return slot.bytes;
-        Slot& slot = m_slots[m_next];
-        m_next = (m_next + 1) % kSlots;
-        slot = {number, GetMapBlock(number)};
-        return slot.bytes;
-    }
-    // The altitude GetMapAltitude gives for (x, y) (wrapped into the map by whole map sizes; 0
-    // off it or without data), without the map-block check.
-    int32_t Altitude(int32_t x, int32_t y)
-    {
-        x = WrapIntoMap(x, MapWidth);
-        y = WrapIntoMap(y, MapHeight);
-        if (x < 0 || x >= MapWidth || y < 0 || y >= MapHeight)
-            return 0;
-        std::span<const uint8_t> block = Block((x / 8) * MapBlocksY + y / 8);
-        if (block.empty())
-            return 0;
-        return static_cast<int8_t>(block[4 + 3 * static_cast<size_t>((y & 7) * 8 + (x & 7)) + 2]);
-    }
-
-private:
-    static int32_t WrapIntoMap(int32_t value, int32_t size)
-    {
-        if (size <= 0)
-            return 0;
-        if (value >= 0 && value < size)
-            return value;
-        value %= size;
-        return value < 0 ? value + size : value;
-    }
-    struct Slot {
-        int32_t number = INT32_MIN;
-        std::span<const uint8_t> bytes;
-    };
-    static constexpr int32_t kSlots = 4;
-    Slot m_slots[kSlots];
-    int32_t m_next = 0;
-};
+// Wraps into the map as GetMapAltitude wraps: whole map sizes.
+int32_t WrapIntoMap(int32_t value, int32_t size)
+{
+    if (size <= 0)
+        return 0;
+    if (value >= 0 && value < size)
+        return value;
+    value %= size;
+    return value < 0 ? value + size : value;
+}
 
 // The art remap table asked once a recompute: without remapped art (an empty table, as most
 // installs have) no graphic of the thousands a recompute colours needs to be looked up.
@@ -396,57 +360,110 @@ void RadarGump::Recompute()
     // The slope of cell (x, y) compares the altitudes of (x, y), (x + 1, y + 1), (x, y + 1) and
     // (x + 1, y): each corner is shared with up to three neighbours, so each is read once into
     // two rows of corners, y and y + 1. A corner slot per grid column for x, and for x + 1 the
-    // next column's slot unless the wrap seam lies between them (then a slot of its own).
+    // next column's slot unless the wrap seam lies between them (then a slot of its own). With
+    // the map-block check on, each cell asks GetLandSlope as it always did: the check reports
+    // the blocks in the order they are first read.
+    const bool checked = MapBlockCheckEnabled();
     const int32_t slots = 2 * gw;
-    std::vector<int32_t> slotX(static_cast<size_t>(slots));
     std::vector<int32_t> eastSlot(static_cast<size_t>(gw));
+    std::vector<int32_t> readSlots; // the slots a corner row fills, in column order
+    readSlots.reserve(static_cast<size_t>(gw) + 2);
+    std::vector<int32_t> slotX(static_cast<size_t>(slots), 0);
     for (int32_t c = 0; c < gw; ++c) {
         const int32_t x = xs[static_cast<size_t>(c)];
+        const bool joined = c + 1 < gw && xs[static_cast<size_t>(c) + 1] == x + 1;
+        eastSlot[static_cast<size_t>(c)] = joined ? c + 1 : gw + c;
         slotX[static_cast<size_t>(c)] = x;
-        slotX[static_cast<size_t>(gw + c)] = x + 1;
-        eastSlot[static_cast<size_t>(c)] = c + 1 < gw && xs[static_cast<size_t>(c) + 1] == x + 1 ? c + 1 : gw + c;
-    }
-    constexpr int16_t kUnread = INT16_MIN;
-    std::vector<int16_t> northCorners(static_cast<size_t>(slots), kUnread), southCorners(northCorners);
-    // With the map-block check on, the corners are read through GetMapAltitude in the order a
-    // cell-by-cell read asks them, so that the blocks are checked (and reported) in that order.
-    const bool checked = MapBlockCheckEnabled();
-    MapBlockReader blocks;
-    auto corner = [&](std::vector<int16_t>& row, int32_t slot, int32_t y) -> int32_t {
-        int16_t& value = row[static_cast<size_t>(slot)];
-        if (value == kUnread) {
-            const int32_t x = slotX[static_cast<size_t>(slot)];
-            value = static_cast<int16_t>(checked ? GetMapAltitude(x, y) : blocks.Altitude(x, y));
+        readSlots.push_back(c);
+        if (!joined) {
+            slotX[static_cast<size_t>(gw + c)] = x + 1;
+            readSlots.push_back(gw + c);
         }
-        return value;
+    }
+    // Each slot's cell as GetMapAltitude finds it (wrapped into the map by whole map sizes): its
+    // block column and its place in a block row, or -1 off the map.
+    std::vector<int32_t> slotBlockX(static_cast<size_t>(slots), -1), slotCell(static_cast<size_t>(slots), 0);
+    for (int32_t slot : readSlots) {
+        const int32_t mapX = WrapIntoMap(slotX[static_cast<size_t>(slot)], MapWidth);
+        if (mapX >= 0 && mapX < MapWidth) {
+            slotBlockX[static_cast<size_t>(slot)] = mapX / 8;
+            slotCell[static_cast<size_t>(slot)] = mapX & 7;
+        }
+    }
+    std::vector<int8_t> northCorners(static_cast<size_t>(slots), 0), southCorners(northCorners);
+    auto readCorners = [&](std::vector<int8_t>& row, int32_t y) {
+        const int32_t mapY = WrapIntoMap(y, MapHeight);
+        if (mapY < 0 || mapY >= MapHeight) {
+            std::fill(row.begin(), row.end(), int8_t{0});
+            return;
+        }
+        const size_t rowAt = 4 + 3 * static_cast<size_t>((mapY & 7) * 8) + 2;
+        int32_t blockX = -1;
+        const uint8_t* block = nullptr;
+        for (int32_t slot : readSlots) {
+            const int32_t slotBlock = slotBlockX[static_cast<size_t>(slot)];
+            if (slotBlock != blockX) {
+                blockX = slotBlock;
+                std::span<const uint8_t> bytes =
+                    slotBlock < 0 ? std::span<const uint8_t>{} : GetMapBlock(slotBlock * MapBlocksY + mapY / 8);
+                block = bytes.empty() ? nullptr : bytes.data() + rowAt;
+            }
+            row[static_cast<size_t>(slot)] =
+                block == nullptr ? int8_t{0} : static_cast<int8_t>(block[3 * slotCell[static_cast<size_t>(slot)]]);
+        }
     };
+
+    // The grid columns in runs that share a map block column (the radar's own block numbers: not
+    // wrapped into the map, so a row past the map's foot names a block of the next column).
+    struct Run {
+        int32_t first, end;
+        bool read; // land there and x not negative
+    };
+    std::vector<Run> runs;
+    for (int32_t c = 0; c < gw;) {
+        const int32_t x = xs[static_cast<size_t>(c)];
+        const bool read = columnHasLand[static_cast<size_t>(c)] != 0 && x >= 0;
+        int32_t end = c + 1;
+        while (end < gw && xs[static_cast<size_t>(end)] == xs[static_cast<size_t>(end) - 1] + 1 &&
+               xs[static_cast<size_t>(end)] / 8 == x / 8 && (columnHasLand[static_cast<size_t>(end)] != 0) == (columnHasLand[static_cast<size_t>(c)] != 0) &&
+               (xs[static_cast<size_t>(end)] >= 0) == (x >= 0))
+            ++end;
+        runs.push_back({c, end, read});
+        c = end;
+    }
+    std::vector<int32_t> graphics(static_cast<size_t>(gw)), altitudes(static_cast<size_t>(gw));
 
     for (int32_t r = 0; r < gh; ++r) {
         const int32_t y = ys[static_cast<size_t>(r)];
-        if (r > 0) {
+        if (!checked) {
             // Row y's corners were the south corners of the row before unless the seam lies between.
-            if (ys[static_cast<size_t>(r) - 1] + 1 == y)
+            if (r > 0 && ys[static_cast<size_t>(r) - 1] + 1 == y)
                 northCorners.swap(southCorners);
             else
-                std::fill(northCorners.begin(), northCorners.end(), kUnread);
-            std::fill(southCorners.begin(), southCorners.end(), kUnread);
+                readCorners(northCorners, y);
+            readCorners(southCorners, y + 1);
         }
-        for (int32_t c = 0; c < gw; ++c) {
-            const int32_t x = xs[static_cast<size_t>(c)];
-            int32_t graphic = 0, altitude = 0;
-            if (columnHasLand[static_cast<size_t>(c)] == 0 || rowHasLand[static_cast<size_t>(r)] == 0) {
-                graphic = kNoLandGraphic;
-            } else if (x >= 0 && y >= 0) {
-                // The radar's own block number: not wrapped into the map, so a row past the
-                // map's foot names a block of the next column (or none past the last).
-                std::span<const uint8_t> block = blocks.Block((x / 8) * MapBlocksY + y / 8);
-                if (block.size() >= static_cast<size_t>(kMapBlockBytes)) {
+        const bool rowLand = rowHasLand[static_cast<size_t>(r)] != 0;
+        for (const Run& run : runs) {
+            std::span<const uint8_t> block;
+            if (rowLand && run.read && y >= 0)
+                block = GetMapBlock((xs[static_cast<size_t>(run.first)] / 8) * MapBlocksY + y / 8);
+            const bool whole = block.size() >= static_cast<size_t>(kMapBlockBytes);
+            for (int32_t c = run.first; c < run.end; ++c) {
+                int32_t graphic = rowLand && columnHasLand[static_cast<size_t>(c)] != 0 ? 0 : kNoLandGraphic;
+                int32_t altitude = 0;
+                if (whole) {
+                    const int32_t x = xs[static_cast<size_t>(c)];
                     size_t at = 4 + 3 * static_cast<size_t>((y % 8) * 8 + x % 8);
                     graphic = ReadLe16(block.data() + at);
                     altitude = static_cast<int8_t>(block[at + 2]);
                 }
+                graphics[static_cast<size_t>(c)] = graphic;
+                altitudes[static_cast<size_t>(c)] = altitude;
             }
-            graphic = remap.Art(graphic);
+        }
+        for (int32_t c = 0; c < gw; ++c) {
+            const int32_t graphic = remap.Art(graphics[static_cast<size_t>(c)]);
             uint16_t colour;
             if (graphic == 2)
                 colour = kLightGrey;
@@ -457,11 +474,14 @@ void RadarGump::Recompute()
             if (colour == 0x7FFF)
                 colour = kLightGrey;
             if (!IsUnshadedLand(graphic)) {
-                const int32_t east = eastSlot[static_cast<size_t>(c)];
-                const int32_t here = corner(northCorners, c, y), southEast = corner(southCorners, east, y + 1);
-                const int32_t south = corner(southCorners, c, y + 1), northEast = corner(northCorners, east, y);
-                int32_t steepness = 0;
-                int32_t slope = LandSlopeClassOf(here, southEast, south, northEast, 2, &steepness);
+                int32_t steepness = 0, slope = 0;
+                if (checked) {
+                    slope = GetLandSlope(xs[static_cast<size_t>(c)], y, 2, &steepness);
+                } else {
+                    const auto east = static_cast<size_t>(eastSlot[static_cast<size_t>(c)]);
+                    slope = LandSlopeClassOf(northCorners[static_cast<size_t>(c)], southCorners[east],
+                                             southCorners[static_cast<size_t>(c)], northCorners[east], 2, &steepness);
+                }
                 steepness = std::min(steepness, 20);
                 if (slope >= 1 && slope <= 4)
                     colour = ScaleRadarColour(colour, 1000 - 20 * steepness);
@@ -470,7 +490,7 @@ void RadarGump::Recompute()
             }
             const size_t cell = static_cast<size_t>(r) * gw + c;
             m_grid[cell] = light.Apply(colour);
-            m_depth[cell] = static_cast<uint8_t>(altitude + 128);
+            m_depth[cell] = static_cast<uint8_t>(altitudes[static_cast<size_t>(c)] + 128);
         }
     }
 

@@ -292,7 +292,11 @@ TEST_F(RadarTest, LandReadOnceACornerMatchesACellByCellRead)
                     {5120, 2000},  {5125, 2000}, {5122, 4094}, {6143, 4095}, {6140, 2},
                     {100, 9000},   {-20000, 20000}, {30000, -30000}};
     GlobalLightLevel = 6;
+    // With the map-block check on the cells ask GetLandSlope themselves (in the order the check
+    // must see); the grid is the same.
+    for (bool checked : {false, true})
     for (int32_t kind : {kRadarGumpKind, kSmallRadarGumpKind}) {
+        SetMapBlockCheckEnabled(checked);
         for (const auto& centre : kCentres) {
             CloseRadar();
             MapCenterX = static_cast<int16_t>(centre.x);
@@ -304,12 +308,15 @@ TEST_F(RadarTest, LandReadOnceACornerMatchesACellByCellRead)
                 for (int32_t c = 0; c < radar->m_gridWidth; ++c) {
                     const size_t cell = static_cast<size_t>(r) * radar->m_gridWidth + c;
                     ASSERT_EQ(radar->GridPixel(c, r), expected.colours[cell])
-                        << "centre " << centre.x << "," << centre.y << " cell " << c << "," << r << " kind " << kind;
+                        << "centre " << centre.x << "," << centre.y << " cell " << c << "," << r << " kind " << kind
+                        << " checked " << checked;
                     ASSERT_EQ(radar->Depth(c, r), expected.depths[cell])
-                        << "centre " << centre.x << "," << centre.y << " cell " << c << "," << r << " kind " << kind;
+                        << "centre " << centre.x << "," << centre.y << " cell " << c << "," << r << " kind " << kind
+                        << " checked " << checked;
                 }
         }
     }
+    SetMapBlockCheckEnabled(false);
 }
 
 TEST_F(RadarTest, MultiPiecesDrawAboveTheLandOnly)

@@ -12,7 +12,7 @@
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Hues.h"
-#include "graphics/Spans.h"
+#include "graphics/KeptArt.h"
 #include "platform/Platform.h"
 #include "ui/Cursor.h"
 #include "ui/GumpBlit.h"
@@ -111,6 +111,27 @@ int32_t WrapIntoMap(int32_t value, int32_t size)
         return value;
     value %= size;
     return value < 0 ? value + size : value;
+}
+
+// The recompute's working rows, kept between recomputes (there is one radar, on the main thread):
+// each recompute made a dozen small vectors and freed them again.
+struct LandScratch {
+    struct Run {
+        int32_t first, end;
+        bool read; // land there and x not negative
+    };
+    std::vector<int32_t> xs, ys, eastSlot, readSlots, slotX, slotBlockX, slotCell, graphics, altitudes;
+    std::vector<uint8_t> columnHasLand, rowHasLand;
+    std::vector<int8_t> northCorners, southCorners;
+    std::vector<Run> runs;
+} g_landScratch;
+
+// The vector made count long, every element value.
+template <typename T>
+std::vector<T>& Sized(std::vector<T>& v, int32_t count, T value)
+{
+    v.assign(static_cast<size_t>(count), value);
+    return v;
 }
 
 // The art remap table asked once a recompute: without remapped art (an empty table, as most
@@ -263,9 +284,8 @@ RadarGump::RadarGump(int32_t x, int32_t y, int32_t kind)
     m_grid.assign(static_cast<size_t>(m_gridWidth) * m_gridHeight, 0);
     m_depth.assign(m_grid.size(), 0);
     m_minimisedImage.assign(kMinimisedWidth * kMinimisedHeight, kMinimisedColour);
+    // The frame is laid by the rebuild below (a new radar always recomputes and composes).
     m_composed.assign(static_cast<size_t>(w) * h, 0);
-    if (w > 0 && h > 0)
-        DrawGump(SpanCopyOpaque, kind, 0, 0, m_composed.data(), w, h);
     m_colours = LoadColourTable();
     m_lastRebuildTick = 0;
     Rebuild();
@@ -326,8 +346,6 @@ void RadarGump::Recompute()
     const int32_t left = MapCenterX - gw / 2;
     const int32_t top = MapCenterY - gh / 2;
     const bool outside = MapCenterX >= WrapWidth;
-    std::fill(m_depth.begin(), m_depth.end(), uint8_t{0});
-    std::fill(m_grid.begin(), m_grid.end(), uint16_t{0});
     const std::vector<uint16_t>& colours = *m_colours;
     const uint16_t black = g_radarBlack;
     const ArtRemap remap;
@@ -337,8 +355,11 @@ void RadarGump::Recompute()
 
     // Land. The map column and row of each grid column and row: wrapped once into the wrap area
     // while standing in it; beyond it, cells west of the wrap edge or off the map have no land.
-    std::vector<int32_t> xs(static_cast<size_t>(gw)), ys(static_cast<size_t>(gh));
-    std::vector<uint8_t> columnHasLand(static_cast<size_t>(gw), 1), rowHasLand(static_cast<size_t>(gh), 1);
+    LandScratch& scratch = g_landScratch;
+    std::vector<int32_t>& xs = Sized(scratch.xs, gw, 0);
+    std::vector<int32_t>& ys = Sized(scratch.ys, gh, 0);
+    std::vector<uint8_t>& columnHasLand = Sized(scratch.columnHasLand, gw, uint8_t{1});
+    std::vector<uint8_t>& rowHasLand = Sized(scratch.rowHasLand, gh, uint8_t{1});
     const bool wraps = !outside && WrapWidth > 0 && WrapHeight > 0;
     for (int32_t c = 0; c < gw; ++c) {
         int32_t x = left + c;
@@ -365,10 +386,10 @@ void RadarGump::Recompute()
     // the blocks in the order they are first read.
     const bool checked = MapBlockCheckEnabled();
     const int32_t slots = 2 * gw;
-    std::vector<int32_t> eastSlot(static_cast<size_t>(gw));
-    std::vector<int32_t> readSlots; // the slots a corner row fills, in column order
-    readSlots.reserve(static_cast<size_t>(gw) + 2);
-    std::vector<int32_t> slotX(static_cast<size_t>(slots), 0);
+    std::vector<int32_t>& eastSlot = Sized(scratch.eastSlot, gw, 0);
+    std::vector<int32_t>& readSlots = scratch.readSlots; // the slots a corner row fills, in column order
+    readSlots.clear();
+    std::vector<int32_t>& slotX = Sized(scratch.slotX, slots, 0);
     for (int32_t c = 0; c < gw; ++c) {
         const int32_t x = xs[static_cast<size_t>(c)];
         const bool joined = c + 1 < gw && xs[static_cast<size_t>(c) + 1] == x + 1;
@@ -382,7 +403,8 @@ void RadarGump::Recompute()
     }
     // Each slot's cell as GetMapAltitude finds it (wrapped into the map by whole map sizes): its
     // block column and its place in a block row, or -1 off the map.
-    std::vector<int32_t> slotBlockX(static_cast<size_t>(slots), -1), slotCell(static_cast<size_t>(slots), 0);
+    std::vector<int32_t>& slotBlockX = Sized(scratch.slotBlockX, slots, -1);
+    std::vector<int32_t>& slotCell = Sized(scratch.slotCell, slots, 0);
     for (int32_t slot : readSlots) {
         const int32_t mapX = WrapIntoMap(slotX[static_cast<size_t>(slot)], MapWidth);
         if (mapX >= 0 && mapX < MapWidth) {
@@ -390,7 +412,8 @@ void RadarGump::Recompute()
             slotCell[static_cast<size_t>(slot)] = mapX & 7;
         }
     }
-    std::vector<int8_t> northCorners(static_cast<size_t>(slots), 0), southCorners(northCorners);
+    std::vector<int8_t>& northCorners = Sized(scratch.northCorners, slots, int8_t{0});
+    std::vector<int8_t>& southCorners = Sized(scratch.southCorners, slots, int8_t{0});
     auto readCorners = [&](std::vector<int8_t>& row, int32_t y) {
         const int32_t mapY = WrapIntoMap(y, MapHeight);
         if (mapY < 0 || mapY >= MapHeight) {
@@ -415,11 +438,8 @@ void RadarGump::Recompute()
 
     // The grid columns in runs that share a map block column (the radar's own block numbers: not
     // wrapped into the map, so a row past the map's foot names a block of the next column).
-    struct Run {
-        int32_t first, end;
-        bool read; // land there and x not negative
-    };
-    std::vector<Run> runs;
+    std::vector<LandScratch::Run>& runs = scratch.runs;
+    runs.clear();
     for (int32_t c = 0; c < gw;) {
         const int32_t x = xs[static_cast<size_t>(c)];
         const bool read = columnHasLand[static_cast<size_t>(c)] != 0 && x >= 0;
@@ -431,7 +451,8 @@ void RadarGump::Recompute()
         runs.push_back({c, end, read});
         c = end;
     }
-    std::vector<int32_t> graphics(static_cast<size_t>(gw)), altitudes(static_cast<size_t>(gw));
+    std::vector<int32_t>& graphics = Sized(scratch.graphics, gw, 0);
+    std::vector<int32_t>& altitudes = Sized(scratch.altitudes, gw, 0);
 
     for (int32_t r = 0; r < gh; ++r) {
         const int32_t y = ys[static_cast<size_t>(r)];
@@ -444,7 +465,7 @@ void RadarGump::Recompute()
             readCorners(southCorners, y + 1);
         }
         const bool rowLand = rowHasLand[static_cast<size_t>(r)] != 0;
-        for (const Run& run : runs) {
+        for (const LandScratch::Run& run : runs) {
             std::span<const uint8_t> block;
             if (rowLand && run.read && y >= 0)
                 block = GetMapBlock((xs[static_cast<size_t>(run.first)] / 8) * MapBlocksY + y / 8);
@@ -473,7 +494,7 @@ void RadarGump::Recompute()
                 colour = black;
             if (colour == 0x7FFF)
                 colour = kLightGrey;
-            if (!IsUnshadedLand(graphic)) {
+            if (graphic < 168 || graphic > 503 || !IsUnshadedLand(graphic)) {
                 int32_t steepness = 0, slope = 0;
                 if (checked) {
                     slope = GetLandSlope(xs[static_cast<size_t>(c)], y, 2, &steepness);
@@ -588,19 +609,27 @@ void RadarGump::Compose()
     m_markerCounter = 0;
     const int32_t w = m_width, h = m_height;
     std::fill(m_composed.begin(), m_composed.end(), uint16_t{0});
+    // The frame decoded once and copied: every move, light change and size swap composed, and
+    // each decoded the frame's runs again.
     if (w > 0 && h > 0)
-        DrawGump(SpanCopyOpaque, m_artId, 0, 0, m_composed.data(), w, h);
+        LayKeptDecodedArt(m_artId, m_composed.data(), w, w, h);
     const uint16_t black = g_radarBlack;
     for (int32_t k = 0; k < h && k / 2 < m_gridHeight; ++k) {
         const int32_t g = k / 2;
         const int32_t c0 = w / 2 - 1 - g, r0 = (k + 1) / 2;
-        for (int32_t j = 1; j < m_gridWidth && j <= w; ++j) {
-            int32_t tx = c0 + j, ty = r0 + j;
-            if (tx < 0 || ty < 0 || tx >= w || ty >= h)
-                break;
-            uint16_t& target = m_composed[static_cast<size_t>(ty) * w + tx];
-            if (target == black)
-                target = m_grid[static_cast<size_t>(g) * m_gridWidth + j];
+        // The diagonal ends at the grid's last column or where it leaves the picture; one that
+        // starts outside it draws nothing. The bounds found once, not checked at every pixel.
+        if (c0 + 1 < 0 || r0 + 1 < 0)
+            continue;
+        const int32_t end = std::min({static_cast<int32_t>(m_gridWidth), w + 1, w - c0, h - r0});
+        if (end <= 1)
+            continue;
+        const uint16_t* source = m_grid.data() + static_cast<size_t>(g) * m_gridWidth;
+        uint16_t* first = m_composed.data() + static_cast<size_t>(r0 + 1) * w + (c0 + 1);
+        for (int32_t j = 1; j < end; ++j) {
+            uint16_t& pixel = first[static_cast<size_t>(j - 1) * (w + 1)];
+            if (pixel == black)
+                pixel = source[j];
         }
     }
     m_markerCounter = 100;

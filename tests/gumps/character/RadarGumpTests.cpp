@@ -11,7 +11,9 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/RadarGump.h"
 #include "graphics/ColorTables.h"
+#include "graphics/GumpArt.h"
 #include "graphics/Hues.h"
+#include "graphics/Spans.h"
 #include "ui/GumpRegistry.h"
 #include "ui/UiFixture.h"
 #include "world/BodyTables.h"
@@ -279,7 +281,7 @@ LandGrid CellByCellLand(const RadarGump& radar)
     return land;
 }
 
-TEST_F(RadarTest, LandReadOnceACornerMatchesACellByCellRead)
+TEST_F(RadarTest, LandReadOnceACornerAndThePictureMatchACellByCellRead)
 {
     // The recompute reads each corner altitude once and each block once a few cells; a seam in
     // the grid (wrap edges, the map's foot, the wrap width) is where shared corners could be
@@ -314,6 +316,25 @@ TEST_F(RadarTest, LandReadOnceACornerMatchesACellByCellRead)
                         << "centre " << centre.x << "," << centre.y << " cell " << c << "," << r << " kind " << kind
                         << " checked " << checked;
                 }
+            // The picture: the frame, then the grid along the diagonals over its map area,
+            // pixel by pixel with every bound checked, and the marker lit.
+            const int32_t w = radar->m_width, h = radar->m_height;
+            std::vector<uint16_t> picture(static_cast<size_t>(w) * h, 0);
+            DrawGump(SpanCopyOpaque, radar->m_artId, 0, 0, picture.data(), w, h);
+            for (int32_t k = 0; k < h && k / 2 < radar->m_gridHeight; ++k)
+                for (int32_t j = 1; j < radar->m_gridWidth && j <= w; ++j) {
+                    const int32_t tx = w / 2 - 1 - k / 2 + j, ty = (k + 1) / 2 + j;
+                    if (tx < 0 || ty < 0 || tx >= w || ty >= h)
+                        break;
+                    uint16_t& pixel = picture[static_cast<size_t>(ty) * w + tx];
+                    if (pixel == RadarBlack())
+                        pixel = radar->GridPixel(j, k / 2);
+                }
+            picture[static_cast<size_t>(h / 2) * w + w / 2] = 0x7FFF;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    ASSERT_EQ(radar->ComposedPixel(x, y), picture[static_cast<size_t>(y) * w + x])
+                        << "centre " << centre.x << "," << centre.y << " pixel " << x << "," << y << " kind " << kind;
         }
     }
     SetMapBlockCheckEnabled(false);

@@ -217,7 +217,7 @@ struct SharedColourTable {
     std::shared_ptr<const std::vector<uint16_t>> table;
 };
 
-constexpr time_t kSettledSeconds = 2;
+constexpr int64_t kSettledSeconds = 2;
 
 std::shared_ptr<const std::vector<uint16_t>> LoadColourTable()
 {
@@ -228,8 +228,14 @@ std::shared_ptr<const std::vector<uint16_t>> LoadColourTable()
     if (found && shared.table != nullptr && shared.path == path && SameFileState(shared.state, state))
         return shared.table;
     auto table = std::make_shared<const std::vector<uint16_t>>(ReadColourTable(path));
-    const time_t changed = std::max(state.st_mtim.tv_sec, state.st_ctim.tv_sec);
-    if (found && std::time(nullptr) - changed > kSettledSeconds)
+    // Nanoseconds since the file last changed (the later of its modification and status times).
+    auto since = [](const struct timespec& now, const struct timespec& then) {
+        return (int64_t{now.tv_sec} - then.tv_sec) * 1000000000 + (now.tv_nsec - then.tv_nsec);
+    };
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t settled = std::min(since(now, state.st_mtim), since(now, state.st_ctim));
+    if (found && settled > kSettledSeconds * 1000000000)
         shared = {std::move(path), state, table};
     else
         shared = {};

@@ -24,6 +24,11 @@
 #include "world/Terrain.h"
 #include "world/WorldLists.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 namespace {
 
 constexpr int32_t kGrass = 3, kBare = 4, kWater = 168, kMarked = 5;
@@ -338,6 +343,32 @@ TEST_F(RadarTest, LandReadOnceACornerAndThePictureMatchACellByCellRead)
         }
     }
     SetMapBlockCheckEnabled(false);
+}
+
+TEST_F(RadarTest, ANewRadarSeesAChangedColourFile)
+{
+    // Radars share the colour table while radarcol.mul stays as it was read. A file changed in
+    // place to the same size, its modification time put back, is read again by the next radar.
+    // (A table is kept only from a file left alone for a while: file times are kept to a clock
+    // tick, so the wait.)
+    const std::filesystem::path path = m_folder.Path() / "radarcol.mul";
+    auto writeGrass = [&](uint16_t colour) {
+        std::string bytes = fixtures::MakeRadarColours({{kGrass, colour}});
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    RadarGump* radar = OpenAt(95, 95);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(Cell(radar, 92, 92), Lit(kGrassColour));
+    CloseRadar();
+
+    writeGrass(0x0001);
+    std::filesystem::last_write_time(path, written);
+    radar = OpenAt(95, 95);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(Cell(radar, 92, 92), Lit(0x0001));
 }
 
 TEST_F(RadarTest, MultiPiecesDrawAboveTheLandOnly)

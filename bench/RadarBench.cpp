@@ -115,7 +115,7 @@ void BM_RadarLandColourLookup(benchmark::State& state)
                 const int32_t x = left + c, y = top + r;
                 std::span<const uint8_t> block = GetMapBlock((x / 8) * MapBlocksY + y / 8);
                 const uint16_t graphic = ReadLe16(block.data() + 4 + 3 * ((y % 8) * 8 + x % 8));
-                grid[static_cast<size_t>(r) * gw + c] = radar->m_colourTable[graphic & 0x3FFF];
+                grid[static_cast<size_t>(r) * gw + c] = radar->ColourTable()[graphic & 0x3FFF];
             }
         benchmark::DoNotOptimize(grid.data());
     }

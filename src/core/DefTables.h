@@ -54,6 +54,8 @@ public:
     // Hue of the id's entry (0 when there is none); ask after IsRemapped said true.
     int32_t GetValue(uint16_t id) const;
     const DefEntry* Find(uint16_t id) const;
+    // No entries: every id translates to itself (a caller asking for many ids may ask this once).
+    bool IsEmpty() const { return m_entries.empty(); }
     // Reads definition lines from an open stream: the first accepted line for an id wins.
     void LoadDefStream(FILE* stream);
 

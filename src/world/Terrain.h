@@ -128,6 +128,9 @@ void GetCornerAltitudes(int32_t x, int32_t y, int8_t corners[4]);
 // 4-bit digest of its bytes with the table of expected values and reports a mismatch to the
 // server (0xC5). The table is empty unless one is given; blocks beyond it are not checked.
 void SetMapBlockCheckEnabled(bool enabled);
+// Whether the check is on: while it is off a cell's altitude may be read from its block without
+// going through GetMapAltitude, whose first read of each block is what the check sees.
+bool MapBlockCheckEnabled();
 void SetMapBlockCheckTable(std::span<const uint8_t> expected);
 // The 4-bit value compared for a block's bytes (the low nibble of the digest's first byte).
 uint8_t MapBlockDigestNibble(std::span<const uint8_t> block);
@@ -140,6 +143,10 @@ int32_t GetTopSurfaceZ(int32_t x, int32_t y);
 // Slope class 0..7 of the land at (x, y) for the radar; steepness gets the sum of the two
 // diagonal altitude differences.
 int32_t GetLandSlopeClass(int32_t x, int32_t y, int32_t threshold, int32_t* steepness);
+// The same class from the four altitudes already read: (x, y), (x + 1, y + 1), (x, y + 1) and
+// (x + 1, y), for a caller that shares them between neighbouring cells.
+int32_t LandSlopeClassOf(int32_t here, int32_t southEast, int32_t south, int32_t east, int32_t threshold,
+                         int32_t* steepness);
 inline int32_t GetLandSlope(int32_t x, int32_t y, int32_t threshold, int32_t* steepness)
 {
     return GetLandSlopeClass(x, y, threshold, steepness);

@@ -220,6 +220,8 @@ int32_t GetLandGraphic(int32_t x, int32_t y)
 
 void SetMapBlockCheckEnabled(bool enabled) { terrain::SetMapBlockCheckOn(enabled); }
 
+bool MapBlockCheckEnabled() { return terrain::MapBlockCheckOn(); }
+
 void SetMapBlockCheckTable(std::span<const uint8_t> expected)
 {
     g_check.expected.assign(expected.begin(), expected.end());

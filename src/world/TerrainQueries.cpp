@@ -25,6 +25,11 @@ int32_t GetLandSlopeClass(int32_t x, int32_t y, int32_t threshold, int32_t* stee
 {
     int32_t d = GetMapAltitude(x, y), e = GetMapAltitude(x + 1, y + 1);
     int32_t f = GetMapAltitude(x, y + 1), g = GetMapAltitude(x + 1, y);
+    return LandSlopeClassOf(d, e, f, g, threshold, steepness);
+}
+
+int32_t LandSlopeClassOf(int32_t d, int32_t e, int32_t f, int32_t g, int32_t threshold, int32_t* steepness)
+{
     int32_t t = threshold;
     if (steepness)
         *steepness = std::abs(e - d) + std::abs(f - g);

@@ -12,7 +12,7 @@
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Hues.h"
-#include "graphics/Spans.h"
+#include "graphics/KeptArt.h"
 #include "platform/Platform.h"
 #include "ui/Cursor.h"
 #include "ui/GumpBlit.h"
@@ -31,6 +31,11 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -94,15 +99,86 @@ int32_t RemapArt(int32_t artId)
     return artId;
 }
 
-int32_t RemapItem(int32_t graphic) { return (RemapArt(kItemColours + graphic) - kItemColours) & 0x3FFF; }
-
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int32_t FloorMod(int32_t a, int32_t b) { return ((a % b) + b) % b; }
 
-std::vector<uint16_t> LoadColourTable()
+// Wraps into the map as GetMapAltitude wraps: whole map sizes.
+int32_t WrapIntoMap(int32_t value, int32_t size)
+{
+    if (size <= 0)
+        return 0;
+    if (value >= 0 && value < size)
+        return value;
+    value %= size;
+    return value < 0 ? value + size : value;
+}
+
+// The recompute's working rows, kept between recomputes (there is one radar, on the main thread):
+// each recompute made a dozen small vectors and freed them again.
+struct LandScratch {
+    struct Run {
+        int32_t first, end;
+        bool read; // land there and x not negative
+    };
+    std::vector<int32_t> xs, ys, eastSlot, readSlots, slotX, slotBlockX, slotCell, graphics, altitudes;
+    std::vector<uint8_t> columnHasLand, rowHasLand;
+    std::vector<int8_t> northCorners, southCorners;
+    std::vector<Run> runs;
+} g_landScratch;
+
+// The vector made count long, every element value.
+template <typename T>
+std::vector<T>& Sized(std::vector<T>& v, int32_t count, T value)
+{
+    v.assign(static_cast<size_t>(count), value);
+    return v;
+}
+
+// The art remap table asked once a recompute: without remapped art (an empty table, as most
+// installs have) no graphic of the thousands a recompute colours needs to be looked up.
+class ArtRemap {
+public:
+    ArtRemap()
+    {
+        const DefTable* table = GetDefTable(kDefArt);
+        m_any = table != nullptr && !table->IsEmpty();
+    }
+    int32_t Art(int32_t artId) const { return m_any ? RemapArt(artId) : artId; }
+    int32_t Item(int32_t graphic) const { return (Art(kItemColours + graphic) - kItemColours) & 0x3FFF; }
+
+private:
+    bool m_any = false;
+};
+
+// The light step with its inputs (light levels, a dead player, the pixel format) taken once.
+struct LightStep {
+    int32_t level = 0;
+    bool use565 = false;
+
+    static LightStep Current()
+    {
+        // The light packet carries a byte; the light tables end at 31.
+        int32_t level = std::clamp(GlobalLightLevel, 0, 31) - PersonalLightLevel;
+        if (level < 0 || (ThePlayer != nullptr && IsPlayerDeadBody()))
+            level = 0;
+        return {level, IsUse565()};
+    }
+    uint16_t Apply(uint16_t colour) const
+    {
+        int32_t r = ((colour >> 10) & 31) * (32 - level) / 32;
+        int32_t g = ((colour >> 5) & 31) * (32 - level) / 32;
+        int32_t b = (colour & 31) * (32 - level) / 32;
+        if (use565)
+            return static_cast<uint16_t>(r << 11 | g << 6 | b);
+        return static_cast<uint16_t>(r << 10 | g << 5 | b | 0x8000);
+    }
+};
+
+std::vector<uint16_t> ReadColourTable(const std::filesystem::path& path)
 {
     std::vector<uint16_t> table(kColourEntries, 0);
-    std::optional<std::vector<uint8_t>> bytes = ReadDataFile("radarcol.mul", size_t{1} << 20);
+    std::optional<std::vector<uint8_t>> bytes =
+        path.empty() ? std::nullopt : ReadWholeFile(path, size_t{1} << 20);
     static bool reported = false;
     if ((!bytes || bytes->size() < static_cast<size_t>(kColourEntries) * 2) && !reported) {
         // Reported once per run; the colours the file lacks read as 0 (black under the light step).
@@ -123,6 +199,49 @@ std::vector<uint16_t> LoadColourTable()
     return table;
 }
 
+bool SameFileState(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The colour table of the last radar opened, with the state of the file it was read from. Every
+// radar window opened (and every size swap) read the 128 KB file into a fresh buffer, converted it
+// and freed the buffer again; an unchanged file now gives the table already read. A file whose
+// last change is recent is read again each time: file times are kept to a clock tick, and a write
+// within the tick of the one before would leave the same times behind.
+struct SharedColourTable {
+    std::filesystem::path path;
+    struct stat state {};
+    std::shared_ptr<const std::vector<uint16_t>> table;
+};
+
+constexpr int64_t kSettledSeconds = 2;
+
+std::shared_ptr<const std::vector<uint16_t>> LoadColourTable()
+{
+    static SharedColourTable shared;
+    std::filesystem::path path = FindDataFile("radarcol.mul");
+    struct stat state {};
+    const bool found = !path.empty() && ::stat(path.c_str(), &state) == 0 && S_ISREG(state.st_mode);
+    if (found && shared.table != nullptr && shared.path == path && SameFileState(shared.state, state))
+        return shared.table;
+    auto table = std::make_shared<const std::vector<uint16_t>>(ReadColourTable(path));
+    // Nanoseconds since the file last changed (the later of its modification and status times).
+    auto since = [](const struct timespec& now, const struct timespec& then) {
+        return (int64_t{now.tv_sec} - then.tv_sec) * 1000000000 + (now.tv_nsec - then.tv_nsec);
+    };
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t settled = std::min(since(now, state.st_mtim), since(now, state.st_ctim));
+    if (found && settled > kSettledSeconds * 1000000000)
+        shared = {std::move(path), state, table};
+    else
+        shared = {};
+    return table;
+}
+
 } // namespace
 
 uint16_t RadarBlack() { return g_radarBlack; }
@@ -140,19 +259,7 @@ uint16_t ScaleRadarColour(uint16_t colour, int32_t f)
     return static_cast<uint16_t>(r << 10 | g << 5 | b);
 }
 
-uint16_t LightRadarColour(uint16_t colour)
-{
-    // The light packet carries a byte; the light tables end at 31.
-    int32_t level = std::clamp(GlobalLightLevel, 0, 31) - PersonalLightLevel;
-    if (level < 0 || (ThePlayer != nullptr && IsPlayerDeadBody()))
-        level = 0;
-    int32_t r = ((colour >> 10) & 31) * (32 - level) / 32;
-    int32_t g = ((colour >> 5) & 31) * (32 - level) / 32;
-    int32_t b = (colour & 31) * (32 - level) / 32;
-    if (IsUse565())
-        return static_cast<uint16_t>(r << 11 | g << 6 | b);
-    return static_cast<uint16_t>(r << 10 | g << 5 | b | 0x8000);
-}
+uint16_t LightRadarColour(uint16_t colour) { return LightStep::Current().Apply(colour); }
 
 uint16_t HueRadarColour(uint16_t colour, int32_t hue)
 {
@@ -183,10 +290,9 @@ RadarGump::RadarGump(int32_t x, int32_t y, int32_t kind)
     m_grid.assign(static_cast<size_t>(m_gridWidth) * m_gridHeight, 0);
     m_depth.assign(m_grid.size(), 0);
     m_minimisedImage.assign(kMinimisedWidth * kMinimisedHeight, kMinimisedColour);
+    // The frame is laid by the rebuild below (a new radar always recomputes and composes).
     m_composed.assign(static_cast<size_t>(w) * h, 0);
-    if (w > 0 && h > 0)
-        DrawGump(SpanCopyOpaque, kind, 0, 0, m_composed.data(), w, h);
-    m_colourTable = LoadColourTable();
+    m_colours = LoadColourTable();
     m_lastRebuildTick = 0;
     Rebuild();
 }
@@ -198,11 +304,6 @@ RadarGump::~RadarGump()
 }
 
 // --- The grid
-
-void RadarGump::StorePixel(int32_t column, int32_t row, uint16_t colour555)
-{
-    m_grid[static_cast<size_t>(row) * m_gridWidth + column] = LightRadarColour(colour555);
-}
 
 void RadarGump::Rebuild()
 {
@@ -251,44 +352,145 @@ void RadarGump::Recompute()
     const int32_t left = MapCenterX - gw / 2;
     const int32_t top = MapCenterY - gh / 2;
     const bool outside = MapCenterX >= WrapWidth;
-    std::fill(m_depth.begin(), m_depth.end(), uint8_t{0});
-    std::fill(m_grid.begin(), m_grid.end(), uint16_t{0});
-    const std::vector<uint16_t>& colours = m_colourTable;
+    const std::vector<uint16_t>& colours = *m_colours;
     const uint16_t black = g_radarBlack;
+    const ArtRemap remap;
+    const LightStep light = LightStep::Current();
     auto inView = [&](int32_t x, int32_t y) { return x >= left && x < left + gw && y >= top && y < top + gh; };
     auto cellOf = [&](int32_t x, int32_t y) { return static_cast<size_t>(y - top) * gw + (x - left); };
 
-    // Land.
+    // Land. The map column and row of each grid column and row: wrapped once into the wrap area
+    // while standing in it; beyond it, cells west of the wrap edge or off the map have no land.
+    LandScratch& scratch = g_landScratch;
+    std::vector<int32_t>& xs = Sized(scratch.xs, gw, 0);
+    std::vector<int32_t>& ys = Sized(scratch.ys, gh, 0);
+    std::vector<uint8_t>& columnHasLand = Sized(scratch.columnHasLand, gw, uint8_t{1});
+    std::vector<uint8_t>& rowHasLand = Sized(scratch.rowHasLand, gh, uint8_t{1});
+    const bool wraps = !outside && WrapWidth > 0 && WrapHeight > 0;
+    for (int32_t c = 0; c < gw; ++c) {
+        int32_t x = left + c;
+        if (outside)
+            columnHasLand[static_cast<size_t>(c)] = x >= WrapWidth && x < MapWidth;
+        else if (wraps)
+            x += x < 0 ? WrapWidth : (x >= WrapWidth ? -WrapWidth : 0);
+        xs[static_cast<size_t>(c)] = x;
+    }
     for (int32_t r = 0; r < gh; ++r) {
-        for (int32_t c = 0; c < gw; ++c) {
-            int32_t x = left + c, y = top + r;
-            int32_t graphic = 0, altitude = 0;
-            bool hasLand = true;
-            if (outside) {
-                if (x < WrapWidth || x >= MapWidth || y < 0 || y >= MapHeight) {
-                    hasLand = false;
-                    graphic = kNoLandGraphic;
-                }
-            } else if (WrapWidth > 0 && WrapHeight > 0) {
-                if (x < 0)
-                    x += WrapWidth;
-                else if (x >= WrapWidth)
-                    x -= WrapWidth;
-                if (y < 0)
-                    y += WrapHeight;
-                else if (y >= WrapHeight)
-                    y -= WrapHeight;
+        int32_t y = top + r;
+        if (outside)
+            rowHasLand[static_cast<size_t>(r)] = y >= 0 && y < MapHeight;
+        else if (wraps)
+            y += y < 0 ? WrapHeight : (y >= WrapHeight ? -WrapHeight : 0);
+        ys[static_cast<size_t>(r)] = y;
+    }
+
+    // The slope of cell (x, y) compares the altitudes of (x, y), (x + 1, y + 1), (x, y + 1) and
+    // (x + 1, y): each corner is shared with up to three neighbours, so each is read once into
+    // two rows of corners, y and y + 1. A corner slot per grid column for x, and for x + 1 the
+    // next column's slot unless the wrap seam lies between them (then a slot of its own). With
+    // the map-block check on, each cell asks GetLandSlope as it always did: the check reports
+    // the blocks in the order they are first read.
+    const bool checked = MapBlockCheckEnabled();
+    const int32_t slots = 2 * gw;
+    std::vector<int32_t>& eastSlot = Sized(scratch.eastSlot, gw, 0);
+    std::vector<int32_t>& readSlots = scratch.readSlots; // the slots a corner row fills, in column order
+    readSlots.clear();
+    std::vector<int32_t>& slotX = Sized(scratch.slotX, slots, 0);
+    for (int32_t c = 0; c < gw; ++c) {
+        const int32_t x = xs[static_cast<size_t>(c)];
+        const bool joined = c + 1 < gw && xs[static_cast<size_t>(c) + 1] == x + 1;
+        eastSlot[static_cast<size_t>(c)] = joined ? c + 1 : gw + c;
+        slotX[static_cast<size_t>(c)] = x;
+        readSlots.push_back(c);
+        if (!joined) {
+            slotX[static_cast<size_t>(gw + c)] = x + 1;
+            readSlots.push_back(gw + c);
+        }
+    }
+    // Each slot's cell as GetMapAltitude finds it (wrapped into the map by whole map sizes): its
+    // block column and its place in a block row, or -1 off the map.
+    std::vector<int32_t>& slotBlockX = Sized(scratch.slotBlockX, slots, -1);
+    std::vector<int32_t>& slotCell = Sized(scratch.slotCell, slots, 0);
+    for (int32_t slot : readSlots) {
+        const int32_t mapX = WrapIntoMap(slotX[static_cast<size_t>(slot)], MapWidth);
+        if (mapX >= 0 && mapX < MapWidth) {
+            slotBlockX[static_cast<size_t>(slot)] = mapX / 8;
+            slotCell[static_cast<size_t>(slot)] = mapX & 7;
+        }
+    }
+    std::vector<int8_t>& northCorners = Sized(scratch.northCorners, slots, int8_t{0});
+    std::vector<int8_t>& southCorners = Sized(scratch.southCorners, slots, int8_t{0});
+    auto readCorners = [&](std::vector<int8_t>& row, int32_t y) {
+        const int32_t mapY = WrapIntoMap(y, MapHeight);
+        if (mapY < 0 || mapY >= MapHeight) {
+            std::fill(row.begin(), row.end(), int8_t{0});
+            return;
+        }
+        const size_t rowAt = 4 + 3 * static_cast<size_t>((mapY & 7) * 8) + 2;
+        int32_t blockX = -1;
+        const uint8_t* block = nullptr;
+        for (int32_t slot : readSlots) {
+            const int32_t slotBlock = slotBlockX[static_cast<size_t>(slot)];
+            if (slotBlock != blockX) {
+                blockX = slotBlock;
+                std::span<const uint8_t> bytes =
+                    slotBlock < 0 ? std::span<const uint8_t>{} : GetMapBlock(slotBlock * MapBlocksY + mapY / 8);
+                block = bytes.empty() ? nullptr : bytes.data() + rowAt;
             }
-            if (hasLand) {
-                std::span<const uint8_t> block =
-                    x >= 0 && y >= 0 ? GetMapBlock((x / 8) * MapBlocksY + y / 8) : std::span<const uint8_t>{};
-                if (block.size() >= static_cast<size_t>(kMapBlockBytes)) {
+            row[static_cast<size_t>(slot)] =
+                block == nullptr ? int8_t{0} : static_cast<int8_t>(block[3 * slotCell[static_cast<size_t>(slot)]]);
+        }
+    };
+
+    // The grid columns in runs that share a map block column (the radar's own block numbers: not
+    // wrapped into the map, so a row past the map's foot names a block of the next column).
+    std::vector<LandScratch::Run>& runs = scratch.runs;
+    runs.clear();
+    for (int32_t c = 0; c < gw;) {
+        const int32_t x = xs[static_cast<size_t>(c)];
+        const bool read = columnHasLand[static_cast<size_t>(c)] != 0 && x >= 0;
+        int32_t end = c + 1;
+        while (end < gw && xs[static_cast<size_t>(end)] == xs[static_cast<size_t>(end) - 1] + 1 &&
+               xs[static_cast<size_t>(end)] / 8 == x / 8 && (columnHasLand[static_cast<size_t>(end)] != 0) == (columnHasLand[static_cast<size_t>(c)] != 0) &&
+               (xs[static_cast<size_t>(end)] >= 0) == (x >= 0))
+            ++end;
+        runs.push_back({c, end, read});
+        c = end;
+    }
+    std::vector<int32_t>& graphics = Sized(scratch.graphics, gw, 0);
+    std::vector<int32_t>& altitudes = Sized(scratch.altitudes, gw, 0);
+
+    for (int32_t r = 0; r < gh; ++r) {
+        const int32_t y = ys[static_cast<size_t>(r)];
+        if (!checked) {
+            // Row y's corners were the south corners of the row before unless the seam lies between.
+            if (r > 0 && ys[static_cast<size_t>(r) - 1] + 1 == y)
+                northCorners.swap(southCorners);
+            else
+                readCorners(northCorners, y);
+            readCorners(southCorners, y + 1);
+        }
+        const bool rowLand = rowHasLand[static_cast<size_t>(r)] != 0;
+        for (const LandScratch::Run& run : runs) {
+            std::span<const uint8_t> block;
+            if (rowLand && run.read && y >= 0)
+                block = GetMapBlock((xs[static_cast<size_t>(run.first)] / 8) * MapBlocksY + y / 8);
+            const bool whole = block.size() >= static_cast<size_t>(kMapBlockBytes);
+            for (int32_t c = run.first; c < run.end; ++c) {
+                int32_t graphic = rowLand && columnHasLand[static_cast<size_t>(c)] != 0 ? 0 : kNoLandGraphic;
+                int32_t altitude = 0;
+                if (whole) {
+                    const int32_t x = xs[static_cast<size_t>(c)];
                     size_t at = 4 + 3 * static_cast<size_t>((y % 8) * 8 + x % 8);
                     graphic = ReadLe16(block.data() + at);
                     altitude = static_cast<int8_t>(block[at + 2]);
                 }
+                graphics[static_cast<size_t>(c)] = graphic;
+                altitudes[static_cast<size_t>(c)] = altitude;
             }
-            graphic = RemapArt(graphic);
+        }
+        for (int32_t c = 0; c < gw; ++c) {
+            const int32_t graphic = remap.Art(graphics[static_cast<size_t>(c)]);
             uint16_t colour;
             if (graphic == 2)
                 colour = kLightGrey;
@@ -298,17 +500,24 @@ void RadarGump::Recompute()
                 colour = black;
             if (colour == 0x7FFF)
                 colour = kLightGrey;
-            if (!IsUnshadedLand(graphic)) {
-                int32_t steepness = 0;
-                int32_t slope = GetLandSlope(x, y, 2, &steepness);
+            if (graphic < 168 || graphic > 503 || !IsUnshadedLand(graphic)) {
+                int32_t steepness = 0, slope = 0;
+                if (checked) {
+                    slope = GetLandSlope(xs[static_cast<size_t>(c)], y, 2, &steepness);
+                } else {
+                    const auto east = static_cast<size_t>(eastSlot[static_cast<size_t>(c)]);
+                    slope = LandSlopeClassOf(northCorners[static_cast<size_t>(c)], southCorners[east],
+                                             southCorners[static_cast<size_t>(c)], northCorners[east], 2, &steepness);
+                }
                 steepness = std::min(steepness, 20);
                 if (slope >= 1 && slope <= 4)
                     colour = ScaleRadarColour(colour, 1000 - 20 * steepness);
                 else if (slope >= 5 && slope <= 7)
                     colour = ScaleRadarColour(colour, 1000 + 20 * steepness);
             }
-            StorePixel(c, r, colour);
-            m_depth[static_cast<size_t>(r) * gw + c] = static_cast<uint8_t>(altitude + 128);
+            const size_t cell = static_cast<size_t>(r) * gw + c;
+            m_grid[cell] = light.Apply(colour);
+            m_depth[cell] = static_cast<uint8_t>(altitudes[static_cast<size_t>(c)] + 128);
         }
     }
 
@@ -327,7 +536,7 @@ void RadarGump::Recompute()
                 int32_t y = by * 8 + static_cast<int8_t>(rec[3]);
                 int32_t z = static_cast<int8_t>(rec[4]);
                 int32_t hue = ReadLe16(rec + 5);
-                int32_t graphic = RemapItem(ReadLe16(rec));
+                int32_t graphic = remap.Item(ReadLe16(rec));
                 if (IsInvisibleGraphic(graphic))
                     continue;
                 const TiledataItemRecord& tile = GetItemTiledata(graphic);
@@ -346,7 +555,7 @@ void RadarGump::Recompute()
                         if (colour == 0x7FFF)
                             colour = kLightGrey;
                         colour = ScaleRadarColour(colour, 1000 + 200 * (points[i].dy - points[i].dx));
-                        StorePixel(px - left, py - top, colour);
+                        m_grid[cell] = light.Apply(colour);
                     }
                     continue;
                 }
@@ -367,7 +576,7 @@ void RadarGump::Recompute()
                     colour = ScaleRadarColour(colour, 1280);
                 if (height > 0 && height < 20)
                     colour = ScaleRadarColour(colour, 1000 + 60 * height);
-                StorePixel(x - left, y - top, colour);
+                m_grid[cell] = light.Apply(colour);
             }
         }
     }
@@ -380,7 +589,7 @@ void RadarGump::Recompute()
             StaticObject* piece = node->object;
             if (piece == nullptr)
                 continue;
-            int32_t graphic = RemapItem(piece->m_graphic);
+            int32_t graphic = remap.Item(piece->m_graphic);
             int32_t x = piece->m_x, y = piece->m_y, z = piece->m_z;
             if (GetItemTiledata(graphic).flags & kFlagRoof) {
                 --x;
@@ -395,7 +604,7 @@ void RadarGump::Recompute()
             uint16_t colour = HueRadarColour(colours[static_cast<size_t>(kItemColours + graphic)], piece->m_hue);
             if (colour == 0x7FFF)
                 colour = kLightGrey;
-            StorePixel(x - left, y - top, colour);
+            m_grid[cell] = light.Apply(colour);
         }
     }
 }
@@ -406,19 +615,27 @@ void RadarGump::Compose()
     m_markerCounter = 0;
     const int32_t w = m_width, h = m_height;
     std::fill(m_composed.begin(), m_composed.end(), uint16_t{0});
+    // The frame decoded once and copied: every move, light change and size swap composed, and
+    // each decoded the frame's runs again.
     if (w > 0 && h > 0)
-        DrawGump(SpanCopyOpaque, m_artId, 0, 0, m_composed.data(), w, h);
+        LayKeptDecodedArt(m_artId, m_composed.data(), w, w, h);
     const uint16_t black = g_radarBlack;
     for (int32_t k = 0; k < h && k / 2 < m_gridHeight; ++k) {
         const int32_t g = k / 2;
         const int32_t c0 = w / 2 - 1 - g, r0 = (k + 1) / 2;
-        for (int32_t j = 1; j < m_gridWidth && j <= w; ++j) {
-            int32_t tx = c0 + j, ty = r0 + j;
-            if (tx < 0 || ty < 0 || tx >= w || ty >= h)
-                break;
-            uint16_t& target = m_composed[static_cast<size_t>(ty) * w + tx];
-            if (target == black)
-                target = m_grid[static_cast<size_t>(g) * m_gridWidth + j];
+        // The diagonal ends at the grid's last column or where it leaves the picture; one that
+        // starts outside it draws nothing. The bounds found once, not checked at every pixel.
+        if (c0 + 1 < 0 || r0 + 1 < 0)
+            continue;
+        const int32_t end = std::min({static_cast<int32_t>(m_gridWidth), w + 1, w - c0, h - r0});
+        if (end <= 1)
+            continue;
+        const uint16_t* source = m_grid.data() + static_cast<size_t>(g) * m_gridWidth;
+        uint16_t* first = m_composed.data() + static_cast<size_t>(r0 + 1) * w + (c0 + 1);
+        for (int32_t j = 1; j < end; ++j) {
+            uint16_t& pixel = first[static_cast<size_t>(j - 1) * (w + 1)];
+            if (pixel == black)
+                pixel = source[j];
         }
     }
     m_markerCounter = 100;

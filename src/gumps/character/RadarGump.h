@@ -10,6 +10,7 @@
 #include "ui/WindowPress.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -63,7 +64,10 @@ public:
     // Recomputes counted (tests see whether a call recomputed).
     int32_t RecomputeCount() const { return m_recomputes; }
 
-    std::vector<uint16_t> m_colourTable;
+    // The radar colours of land graphics, then of item graphics from 0x4000 (shared by the radars
+    // opened while the file stays the same).
+    std::span<const uint16_t> ColourTable() const { return *m_colours; }
+
     int16_t m_gridWidth = 0, m_gridHeight = 0;
     std::vector<uint16_t> m_grid;
     std::vector<uint16_t> m_composed;
@@ -79,8 +83,8 @@ public:
 
 private:
     void Recompute();
-    void StorePixel(int32_t column, int32_t row, uint16_t colour555);
     int32_t m_recomputes = 0;
+    std::shared_ptr<const std::vector<uint16_t>> m_colours;
 };
 
 // The one radar (the factory's radar role), or null.

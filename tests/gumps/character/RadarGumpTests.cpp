@@ -11,7 +11,9 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/RadarGump.h"
 #include "graphics/ColorTables.h"
+#include "graphics/GumpArt.h"
 #include "graphics/Hues.h"
+#include "graphics/Spans.h"
 #include "ui/GumpRegistry.h"
 #include "ui/UiFixture.h"
 #include "world/BodyTables.h"
@@ -21,6 +23,11 @@
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/WorldLists.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -44,6 +51,15 @@ uint16_t LargeFrame(int32_t, int32_t) { return kBlack555; }
 
 uint16_t Lit(uint16_t c) { return static_cast<uint16_t>(c | 0x8000); }
 
+struct RoughPatch {
+    int32_t x, y, width, height;
+};
+constexpr RoughPatch kRoughPatches[] = {
+    {0, 0, 12, 12},         {5108, 0, 24, 12},    {6132, 0, 12, 12},   {0, 4084, 12, 12},
+    {5108, 4084, 24, 12},   {6132, 4084, 12, 12}, {5108, 1990, 24, 20}, {88, 796, 36, 24},
+    {3540, 3604, 24, 24},   {5412, 2756, 24, 24},
+};
+
 class RadarTest : public uitest::UiTest {
 protected:
     void SetUp() override
@@ -60,6 +76,20 @@ protected:
         map.SetCell(1, 100, kGrass, 0);
         map.SetCell(5118, 100, kMarked, 0); // seen across the west edge, and beside the wrap edge
         map.SetCell(5121, 100, kMarked, 0);
+        // Rough land (every kind of graphic, altitudes up and down past the steepness cap) where
+        // the land comparison below looks: the corners of the map and of the wrap area, the seam,
+        // and where far-off view centres read.
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % n);
+        };
+        constexpr uint16_t kRoughGraphics[] = {kGrass, kBare, kWater, kMarked, 2, 500, 0x5000};
+        for (const RoughPatch& patch : kRoughPatches)
+            for (int32_t y = patch.y; y < patch.y + patch.height; ++y)
+                for (int32_t x = patch.x; x < patch.x + patch.width; ++x)
+                    map.SetCell(x, y, kRoughGraphics[next(std::size(kRoughGraphics))],
+                                static_cast<int8_t>(next(8) == 0 ? next(200) - 100 : next(21) - 10));
         map.Write(m_folder / "map0.mul");
         fixtures::WriteStatics(m_folder / "staidx0.mul", m_folder / "statics0.mul", 4096,
                                {{97, 97, kBlock, 0, 0},
@@ -200,6 +230,145 @@ TEST_F(RadarTest, BeyondTheWrapAreaAndAcrossTheWestEdge)
     ASSERT_NE(radar, nullptr);
     EXPECT_EQ(Cell(radar, -2, 100), Lit(kMarkedColour));
     EXPECT_EQ(Cell(radar, 0, 100), Lit(kGrassColour));
+}
+
+// The land of the grid as a plain cell-by-cell read gives it: the cell's own block asked of the
+// map, its slope from GetLandSlope, which reads all four corners itself (no art is remapped here).
+struct LandGrid {
+    std::vector<uint16_t> colours;
+    std::vector<uint8_t> depths;
+};
+LandGrid CellByCellLand(const RadarGump& radar)
+{
+    const int32_t gw = radar.m_gridWidth, gh = radar.m_gridHeight;
+    const int32_t left = MapCenterX - gw / 2, top = MapCenterY - gh / 2;
+    const bool outside = MapCenterX >= WrapWidth;
+    LandGrid land;
+    for (int32_t r = 0; r < gh; ++r) {
+        for (int32_t c = 0; c < gw; ++c) {
+            int32_t x = left + c, y = top + r;
+            int32_t graphic = 0, altitude = 0;
+            bool hasLand = true;
+            if (outside) {
+                hasLand = x >= WrapWidth && x < MapWidth && y >= 0 && y < MapHeight;
+                if (!hasLand)
+                    graphic = kNoLandGraphic;
+            } else {
+                x += x < 0 ? WrapWidth : (x >= WrapWidth ? -WrapWidth : 0);
+                y += y < 0 ? WrapHeight : (y >= WrapHeight ? -WrapHeight : 0);
+            }
+            if (hasLand && x >= 0 && y >= 0) {
+                std::span<const uint8_t> block = GetMapBlock((x / 8) * MapBlocksY + y / 8);
+                if (!block.empty()) {
+                    const uint8_t* cell = block.data() + 4 + 3 * ((y % 8) * 8 + x % 8);
+                    graphic = cell[0] | cell[1] << 8;
+                    altitude = static_cast<int8_t>(cell[2]);
+                }
+            }
+            uint16_t colour = graphic == 2 ? kLightGrey : graphic < 0x4000 ? radar.ColourTable()[graphic] : RadarBlack();
+            if (colour == 0x7FFF)
+                colour = kLightGrey;
+            const bool unshaded = (graphic >= 168 && graphic <= 171) || graphic == 310 || graphic == 311 ||
+                                  (graphic >= 500 && graphic <= 503);
+            if (!unshaded) {
+                int32_t steepness = 0;
+                const int32_t slope = GetLandSlope(x, y, 2, &steepness);
+                steepness = std::min(steepness, 20);
+                if (slope >= 1 && slope <= 4)
+                    colour = ScaleRadarColour(colour, 1000 - 20 * steepness);
+                else if (slope >= 5 && slope <= 7)
+                    colour = ScaleRadarColour(colour, 1000 + 20 * steepness);
+            }
+            land.colours.push_back(LightRadarColour(colour));
+            land.depths.push_back(static_cast<uint8_t>(altitude + 128));
+        }
+    }
+    return land;
+}
+
+TEST_F(RadarTest, LandReadOnceACornerAndThePictureMatchACellByCellRead)
+{
+    // The recompute reads each corner altitude once and each block once a few cells; a seam in
+    // the grid (wrap edges, the map's foot, the wrap width) is where shared corners could be
+    // mixed up. Centres at the corners of the map and of the wrap area, across the seam, beyond
+    // the wrap width, and far off the map (wrapped once, the radar's own block numbers run past
+    // the map while the slopes wrap by whole map sizes).
+    const struct {
+        int32_t x, y;
+    } kCentres[] = {{0, 0},        {2, 2},       {-3, -3},     {5119, 4095}, {5117, 2000},
+                    {5120, 2000},  {5125, 2000}, {5122, 4094}, {6143, 4095}, {6140, 2},
+                    {100, 9000},   {-20000, 20000}, {30000, -30000}};
+    GlobalLightLevel = 6;
+    // With the map-block check on the cells ask GetLandSlope themselves (in the order the check
+    // must see); the grid is the same.
+    for (bool checked : {false, true})
+    for (int32_t kind : {kRadarGumpKind, kSmallRadarGumpKind}) {
+        SetMapBlockCheckEnabled(checked);
+        for (const auto& centre : kCentres) {
+            CloseRadar();
+            MapCenterX = static_cast<int16_t>(centre.x);
+            MapCenterY = static_cast<int16_t>(centre.y);
+            auto* radar = GumpCast<RadarGump>(OpenGump(nullptr, kind, nullptr, false, false));
+            ASSERT_NE(radar, nullptr);
+            const LandGrid expected = CellByCellLand(*radar);
+            for (int32_t r = 0; r < radar->m_gridHeight; ++r)
+                for (int32_t c = 0; c < radar->m_gridWidth; ++c) {
+                    const size_t cell = static_cast<size_t>(r) * radar->m_gridWidth + c;
+                    ASSERT_EQ(radar->GridPixel(c, r), expected.colours[cell])
+                        << "centre " << centre.x << "," << centre.y << " cell " << c << "," << r << " kind " << kind
+                        << " checked " << checked;
+                    ASSERT_EQ(radar->Depth(c, r), expected.depths[cell])
+                        << "centre " << centre.x << "," << centre.y << " cell " << c << "," << r << " kind " << kind
+                        << " checked " << checked;
+                }
+            // The picture: the frame, then the grid along the diagonals over its map area,
+            // pixel by pixel with every bound checked, and the marker lit.
+            const int32_t w = radar->m_width, h = radar->m_height;
+            std::vector<uint16_t> picture(static_cast<size_t>(w) * h, 0);
+            DrawGump(SpanCopyOpaque, radar->m_artId, 0, 0, picture.data(), w, h);
+            for (int32_t k = 0; k < h && k / 2 < radar->m_gridHeight; ++k)
+                for (int32_t j = 1; j < radar->m_gridWidth && j <= w; ++j) {
+                    const int32_t tx = w / 2 - 1 - k / 2 + j, ty = (k + 1) / 2 + j;
+                    if (tx < 0 || ty < 0 || tx >= w || ty >= h)
+                        break;
+                    uint16_t& pixel = picture[static_cast<size_t>(ty) * w + tx];
+                    if (pixel == RadarBlack())
+                        pixel = radar->GridPixel(j, k / 2);
+                }
+            picture[static_cast<size_t>(h / 2) * w + w / 2] = 0x7FFF;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    ASSERT_EQ(radar->ComposedPixel(x, y), picture[static_cast<size_t>(y) * w + x])
+                        << "centre " << centre.x << "," << centre.y << " pixel " << x << "," << y << " kind " << kind;
+        }
+    }
+    SetMapBlockCheckEnabled(false);
+}
+
+TEST_F(RadarTest, ANewRadarSeesAChangedColourFile)
+{
+    // Radars share the colour table while radarcol.mul stays as it was read. A file changed in
+    // place to the same size, its modification time put back, is read again by the next radar.
+    // (A table is kept only from a file left alone for a while: file times are kept to a clock
+    // tick, so the wait.)
+    const std::filesystem::path path = m_folder.Path() / "radarcol.mul";
+    auto writeGrass = [&](uint16_t colour) {
+        std::string bytes = fixtures::MakeRadarColours({{kGrass, colour}});
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    RadarGump* radar = OpenAt(95, 95);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(Cell(radar, 92, 92), Lit(kGrassColour));
+    CloseRadar();
+
+    writeGrass(0x0001);
+    std::filesystem::last_write_time(path, written);
+    radar = OpenAt(95, 95);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(Cell(radar, 92, 92), Lit(0x0001));
 }
 
 TEST_F(RadarTest, MultiPiecesDrawAboveTheLandOnly)

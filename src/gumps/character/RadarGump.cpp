@@ -1,6 +1,7 @@
 #include "gumps/character/RadarGump.h"
 
 #include "gumps/character/CharacterGumps.h"
+#include "gumps/character/RadarLand.h"
 
 #include "core/DataFiles.h"
 #include "core/DefTables.h"
@@ -84,12 +85,6 @@ bool IsBrightItem(int32_t graphic)
     return false;
 }
 
-// Land graphics whose slope does not shade (water and the like).
-bool IsUnshadedLand(int32_t graphic)
-{
-    return (graphic >= 168 && graphic <= 171) || graphic == 310 || graphic == 311 || (graphic >= 500 && graphic <= 503);
-}
-
 int32_t RemapArt(int32_t artId)
 {
     const DefTable* table = GetDefTable(kDefArt);
@@ -102,38 +97,6 @@ int32_t RemapArt(int32_t artId)
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int32_t FloorMod(int32_t a, int32_t b) { return ((a % b) + b) % b; }
 
-// Wraps into the map as GetMapAltitude wraps: whole map sizes.
-int32_t WrapIntoMap(int32_t value, int32_t size)
-{
-    if (size <= 0)
-        return 0;
-    if (value >= 0 && value < size)
-        return value;
-    value %= size;
-    return value < 0 ? value + size : value;
-}
-
-// The recompute's working rows, kept between recomputes (there is one radar, on the main thread):
-// each recompute made a dozen small vectors and freed them again.
-struct LandScratch {
-    struct Run {
-        int32_t first, end;
-        bool read; // land there and x not negative
-    };
-    std::vector<int32_t> xs, ys, eastSlot, readSlots, slotX, slotBlockX, slotCell, graphics, altitudes;
-    std::vector<uint8_t> columnHasLand, rowHasLand;
-    std::vector<int8_t> northCorners, southCorners;
-    std::vector<Run> runs;
-} g_landScratch;
-
-// The vector made count long, every element value.
-template <typename T>
-std::vector<T>& Sized(std::vector<T>& v, int32_t count, T value)
-{
-    v.assign(static_cast<size_t>(count), value);
-    return v;
-}
-
 // The art remap table asked once a recompute: without remapped art (an empty table, as most
 // installs have) no graphic of the thousands a recompute colours needs to be looked up.
 class ArtRemap {
@@ -144,6 +107,8 @@ public:
         m_any = table != nullptr && !table->IsEmpty();
     }
     int32_t Art(int32_t artId) const { return m_any ? RemapArt(artId) : artId; }
+    // The translation of a land graphic for the land pass, or null without remapped art.
+    int32_t (*LandArt() const)(int32_t) { return m_any ? RemapArt : nullptr; }
     int32_t Item(int32_t graphic) const { return (Art(kItemColours + graphic) - kItemColours) & 0x3FFF; }
 
 private:
@@ -151,28 +116,14 @@ private:
 };
 
 // The light step with its inputs (light levels, a dead player, the pixel format) taken once.
-struct LightStep {
-    int32_t level = 0;
-    bool use565 = false;
-
-    static LightStep Current()
-    {
-        // The light packet carries a byte; the light tables end at 31.
-        int32_t level = std::clamp(GlobalLightLevel, 0, 31) - PersonalLightLevel;
-        if (level < 0 || (ThePlayer != nullptr && IsPlayerDeadBody()))
-            level = 0;
-        return {level, IsUse565()};
-    }
-    uint16_t Apply(uint16_t colour) const
-    {
-        int32_t r = ((colour >> 10) & 31) * (32 - level) / 32;
-        int32_t g = ((colour >> 5) & 31) * (32 - level) / 32;
-        int32_t b = (colour & 31) * (32 - level) / 32;
-        if (use565)
-            return static_cast<uint16_t>(r << 11 | g << 6 | b);
-        return static_cast<uint16_t>(r << 10 | g << 5 | b | 0x8000);
-    }
-};
+RadarLight CurrentRadarLight()
+{
+    // The light packet carries a byte; the light tables end at 31.
+    int32_t level = std::clamp(GlobalLightLevel, 0, 31) - PersonalLightLevel;
+    if (level < 0 || (ThePlayer != nullptr && IsPlayerDeadBody()))
+        level = 0;
+    return {level, IsUse565()};
+}
 
 std::vector<uint16_t> ReadColourTable(const std::filesystem::path& path)
 {
@@ -259,7 +210,7 @@ uint16_t ScaleRadarColour(uint16_t colour, int32_t f)
     return static_cast<uint16_t>(r << 10 | g << 5 | b);
 }
 
-uint16_t LightRadarColour(uint16_t colour) { return LightStep::Current().Apply(colour); }
+uint16_t LightRadarColour(uint16_t colour) { return CurrentRadarLight().Apply(colour); }
 
 uint16_t HueRadarColour(uint16_t colour, int32_t hue)
 {
@@ -355,171 +306,12 @@ void RadarGump::Recompute()
     const std::vector<uint16_t>& colours = *m_colours;
     const uint16_t black = g_radarBlack;
     const ArtRemap remap;
-    const LightStep light = LightStep::Current();
+    const RadarLight light = CurrentRadarLight();
     auto inView = [&](int32_t x, int32_t y) { return x >= left && x < left + gw && y >= top && y < top + gh; };
     auto cellOf = [&](int32_t x, int32_t y) { return static_cast<size_t>(y - top) * gw + (x - left); };
 
-    // Land. The map column and row of each grid column and row: wrapped once into the wrap area
-    // while standing in it; beyond it, cells west of the wrap edge or off the map have no land.
-    LandScratch& scratch = g_landScratch;
-    std::vector<int32_t>& xs = Sized(scratch.xs, gw, 0);
-    std::vector<int32_t>& ys = Sized(scratch.ys, gh, 0);
-    std::vector<uint8_t>& columnHasLand = Sized(scratch.columnHasLand, gw, uint8_t{1});
-    std::vector<uint8_t>& rowHasLand = Sized(scratch.rowHasLand, gh, uint8_t{1});
-    const bool wraps = !outside && WrapWidth > 0 && WrapHeight > 0;
-    for (int32_t c = 0; c < gw; ++c) {
-        int32_t x = left + c;
-        if (outside)
-            columnHasLand[static_cast<size_t>(c)] = x >= WrapWidth && x < MapWidth;
-        else if (wraps)
-            x += x < 0 ? WrapWidth : (x >= WrapWidth ? -WrapWidth : 0);
-        xs[static_cast<size_t>(c)] = x;
-    }
-    for (int32_t r = 0; r < gh; ++r) {
-        int32_t y = top + r;
-        if (outside)
-            rowHasLand[static_cast<size_t>(r)] = y >= 0 && y < MapHeight;
-        else if (wraps)
-            y += y < 0 ? WrapHeight : (y >= WrapHeight ? -WrapHeight : 0);
-        ys[static_cast<size_t>(r)] = y;
-    }
-
-    // The slope of cell (x, y) compares the altitudes of (x, y), (x + 1, y + 1), (x, y + 1) and
-    // (x + 1, y): each corner is shared with up to three neighbours, so each is read once into
-    // two rows of corners, y and y + 1. A corner slot per grid column for x, and for x + 1 the
-    // next column's slot unless the wrap seam lies between them (then a slot of its own). With
-    // the map-block check on, each cell asks GetLandSlope as it always did: the check reports
-    // the blocks in the order they are first read.
-    const bool checked = MapBlockCheckEnabled();
-    const int32_t slots = 2 * gw;
-    std::vector<int32_t>& eastSlot = Sized(scratch.eastSlot, gw, 0);
-    std::vector<int32_t>& readSlots = scratch.readSlots; // the slots a corner row fills, in column order
-    readSlots.clear();
-    std::vector<int32_t>& slotX = Sized(scratch.slotX, slots, 0);
-    for (int32_t c = 0; c < gw; ++c) {
-        const int32_t x = xs[static_cast<size_t>(c)];
-        const bool joined = c + 1 < gw && xs[static_cast<size_t>(c) + 1] == x + 1;
-        eastSlot[static_cast<size_t>(c)] = joined ? c + 1 : gw + c;
-        slotX[static_cast<size_t>(c)] = x;
-        readSlots.push_back(c);
-        if (!joined) {
-            slotX[static_cast<size_t>(gw + c)] = x + 1;
-            readSlots.push_back(gw + c);
-        }
-    }
-    // Each slot's cell as GetMapAltitude finds it (wrapped into the map by whole map sizes): its
-    // block column and its place in a block row, or -1 off the map.
-    std::vector<int32_t>& slotBlockX = Sized(scratch.slotBlockX, slots, -1);
-    std::vector<int32_t>& slotCell = Sized(scratch.slotCell, slots, 0);
-    for (int32_t slot : readSlots) {
-        const int32_t mapX = WrapIntoMap(slotX[static_cast<size_t>(slot)], MapWidth);
-        if (mapX >= 0 && mapX < MapWidth) {
-            slotBlockX[static_cast<size_t>(slot)] = mapX / 8;
-            slotCell[static_cast<size_t>(slot)] = mapX & 7;
-        }
-    }
-    std::vector<int8_t>& northCorners = Sized(scratch.northCorners, slots, int8_t{0});
-    std::vector<int8_t>& southCorners = Sized(scratch.southCorners, slots, int8_t{0});
-    auto readCorners = [&](std::vector<int8_t>& row, int32_t y) {
-        const int32_t mapY = WrapIntoMap(y, MapHeight);
-        if (mapY < 0 || mapY >= MapHeight) {
-            std::fill(row.begin(), row.end(), int8_t{0});
-            return;
-        }
-        const size_t rowAt = 4 + 3 * static_cast<size_t>((mapY & 7) * 8) + 2;
-        int32_t blockX = -1;
-        const uint8_t* block = nullptr;
-        for (int32_t slot : readSlots) {
-            const int32_t slotBlock = slotBlockX[static_cast<size_t>(slot)];
-            if (slotBlock != blockX) {
-                blockX = slotBlock;
-                std::span<const uint8_t> bytes =
-                    slotBlock < 0 ? std::span<const uint8_t>{} : GetMapBlock(slotBlock * MapBlocksY + mapY / 8);
-                block = bytes.empty() ? nullptr : bytes.data() + rowAt;
-            }
-            row[static_cast<size_t>(slot)] =
-                block == nullptr ? int8_t{0} : static_cast<int8_t>(block[3 * slotCell[static_cast<size_t>(slot)]]);
-        }
-    };
-
-    // The grid columns in runs that share a map block column (the radar's own block numbers: not
-    // wrapped into the map, so a row past the map's foot names a block of the next column).
-    std::vector<LandScratch::Run>& runs = scratch.runs;
-    runs.clear();
-    for (int32_t c = 0; c < gw;) {
-        const int32_t x = xs[static_cast<size_t>(c)];
-        const bool read = columnHasLand[static_cast<size_t>(c)] != 0 && x >= 0;
-        int32_t end = c + 1;
-        while (end < gw && xs[static_cast<size_t>(end)] == xs[static_cast<size_t>(end) - 1] + 1 &&
-               xs[static_cast<size_t>(end)] / 8 == x / 8 && (columnHasLand[static_cast<size_t>(end)] != 0) == (columnHasLand[static_cast<size_t>(c)] != 0) &&
-               (xs[static_cast<size_t>(end)] >= 0) == (x >= 0))
-            ++end;
-        runs.push_back({c, end, read});
-        c = end;
-    }
-    std::vector<int32_t>& graphics = Sized(scratch.graphics, gw, 0);
-    std::vector<int32_t>& altitudes = Sized(scratch.altitudes, gw, 0);
-
-    for (int32_t r = 0; r < gh; ++r) {
-        const int32_t y = ys[static_cast<size_t>(r)];
-        if (!checked) {
-            // Row y's corners were the south corners of the row before unless the seam lies between.
-            if (r > 0 && ys[static_cast<size_t>(r) - 1] + 1 == y)
-                northCorners.swap(southCorners);
-            else
-                readCorners(northCorners, y);
-            readCorners(southCorners, y + 1);
-        }
-        const bool rowLand = rowHasLand[static_cast<size_t>(r)] != 0;
-        for (const LandScratch::Run& run : runs) {
-            std::span<const uint8_t> block;
-            if (rowLand && run.read && y >= 0)
-                block = GetMapBlock((xs[static_cast<size_t>(run.first)] / 8) * MapBlocksY + y / 8);
-            const bool whole = block.size() >= static_cast<size_t>(kMapBlockBytes);
-            for (int32_t c = run.first; c < run.end; ++c) {
-                int32_t graphic = rowLand && columnHasLand[static_cast<size_t>(c)] != 0 ? 0 : kNoLandGraphic;
-                int32_t altitude = 0;
-                if (whole) {
-                    const int32_t x = xs[static_cast<size_t>(c)];
-                    size_t at = 4 + 3 * static_cast<size_t>((y % 8) * 8 + x % 8);
-                    graphic = ReadLe16(block.data() + at);
-                    altitude = static_cast<int8_t>(block[at + 2]);
-                }
-                graphics[static_cast<size_t>(c)] = graphic;
-                altitudes[static_cast<size_t>(c)] = altitude;
-            }
-        }
-        for (int32_t c = 0; c < gw; ++c) {
-            const int32_t graphic = remap.Art(graphics[static_cast<size_t>(c)]);
-            uint16_t colour;
-            if (graphic == 2)
-                colour = kLightGrey;
-            else if (graphic < kItemColours)
-                colour = colours[static_cast<size_t>(graphic)];
-            else
-                colour = black;
-            if (colour == 0x7FFF)
-                colour = kLightGrey;
-            if (graphic < 168 || graphic > 503 || !IsUnshadedLand(graphic)) {
-                int32_t steepness = 0, slope = 0;
-                if (checked) {
-                    slope = GetLandSlope(xs[static_cast<size_t>(c)], y, 2, &steepness);
-                } else {
-                    const auto east = static_cast<size_t>(eastSlot[static_cast<size_t>(c)]);
-                    slope = LandSlopeClassOf(northCorners[static_cast<size_t>(c)], southCorners[east],
-                                             southCorners[static_cast<size_t>(c)], northCorners[east], 2, &steepness);
-                }
-                steepness = std::min(steepness, 20);
-                if (slope >= 1 && slope <= 4)
-                    colour = ScaleRadarColour(colour, 1000 - 20 * steepness);
-                else if (slope >= 5 && slope <= 7)
-                    colour = ScaleRadarColour(colour, 1000 + 20 * steepness);
-            }
-            const size_t cell = static_cast<size_t>(r) * gw + c;
-            m_grid[cell] = light.Apply(colour);
-            m_depth[cell] = static_cast<uint8_t>(altitudes[static_cast<size_t>(c)] + 128);
-        }
-    }
+    // Land (its comparisons are the grid's and the map files' own, so it lies in a file of its own).
+    ComputeRadarLand({left, top, gw, gh, outside}, colours, black, remap.LandArt(), light, m_grid.data(), m_depth.data());
 
     // Statics: no wrap-around; only blocks on the player's side of the wrap edge.
     const int32_t bx0 = std::max(0, FloorDiv(left, 8)), by0 = std::max(0, FloorDiv(top, 8));

@@ -2,7 +2,8 @@
 // (0x81), the character list (0xA9), the denial (0x82), the relay (0x8C) and the deletion
 // answers (0x85, 0x86), with the screens they open. Byte 0 picks the packet; the rest is the
 // packet after its header. Between inputs the login state and every gump are dropped. The probe's
-// clock stands still, so no datagram ever leaves.
+// clock stands still, so no datagram ever leaves; the server list's probe is polled once by the
+// input instead of on a thread of its own.
 #include "app/Startup.h"
 #include "core/Config.h"
 #include "fixtures/ClientFolder.h"
@@ -20,8 +21,11 @@
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,6 +34,36 @@ namespace {
 struct StillProbeClock final : LatencyProbe::Clock {
     uint32_t NowMs() override { return 1000; }
 };
+
+// Late enough that a probe's first poll calls its callback.
+struct LateProbeClock final : LatencyProbe::Clock {
+    uint32_t NowMs() override { return 10000; }
+};
+
+// A thread per listed input, started, woken and joined within it, cost more than the input itself,
+// and its page-table changes were waited on by every core: the probes are made without one. At
+// the first input that lists servers, one threaded probe runs until it has polled, so the
+// thread's loop is still reached.
+void RunProbeThreadOnce(LatencyProbe::Clock& stillClock)
+{
+    static LateProbeClock lateClock;
+    static std::atomic<bool> polled{false};
+    LatencyProbe::SetClock(&lateClock);
+    {
+        LatencyProbe probe(true);
+        probe.AddTarget(0x7F000001); // due only 5 s after it was added: nothing is sent
+        probe.SetCallback([](int32_t) { polled.store(true); });
+        while (!polled.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    LatencyProbe::SetClock(&stillClock);
+}
+
+StillProbeClock& TheStillClock()
+{
+    static StillProbeClock clock;
+    return clock;
+}
 
 struct LoginWorld {
     // The file manager runs on it (the screens read "verinfo"), and the settings go there.
@@ -50,8 +84,8 @@ LoginWorld& TheLogin()
         // written to stderr: several writes an input that nobody reads.
         backend->SetEchoMessageBoxes(false);
         platform::SetBackend(std::move(backend));
-        static StillProbeClock stillClock;
-        LatencyProbe::SetClock(&stillClock);
+        LatencyProbe::SetClock(&TheStillClock());
+        LatencyProbe::SetThreadedForTesting(false);
         RegisterWorldHooks();
         RegisterUiHooks();
         SetBackBufferSize(640, 480);
@@ -97,6 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     bytes.insert(bytes.end(), data + 1, data + std::min<size_t>(size, 0xFFFF - 3));
     packet.handler(bytes);
+    if (LatencyProbe* probe = GetLatencyProbe()) {
+        static bool threadRan = false;
+        if (!threadRan) {
+            threadRan = true;
+            RunProbeThreadOnce(TheStillClock());
+        }
+        probe->Poll();
+    }
     ResetLoginStateForTesting();
     DeleteAllGumps();
     ResetConfigSettings();

@@ -134,8 +134,17 @@ void ClearOddPixels(PixelBlock& block)
 
 void ResetPixelBlock(PixelBlock& block, uint16_t width, uint16_t height)
 {
-    if (block.width == width && block.height == height && block.pixels.size() == size_t{width} * height) {
-        FillPixels(block.pixels.data(), block.pixels.size(), 0);
+    const size_t count = size_t{width} * height;
+    // A kept canvas shared by windows of several sizes (the server and profession lists) keeps its
+    // memory when it holds the new size: each list opened after one of another size had a fresh
+    // picture mapped, faulted in and cleared. Memory much larger than needed is given back.
+    constexpr size_t kAlwaysKeep = 1024 * 768;
+    const size_t capacity = block.pixels.capacity();
+    if (capacity >= count && capacity <= std::max(4 * count, kAlwaysKeep)) {
+        block.width = width;
+        block.height = height;
+        block.pixels.resize(count);
+        FillPixels(block.pixels.data(), count, 0);
         return;
     }
     block = PixelBlock(width, height);

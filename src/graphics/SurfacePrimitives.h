@@ -45,7 +45,7 @@ void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, i
 // Clears one pixel in four of the block: the odd columns of its odd rows. Untraced as FillPixels.
 void ClearOddPixels(PixelBlock& block);
 
-// Makes block width x height with every pixel 0, reusing its pixels when it has the size already.
+// Makes block width x height with every pixel 0, reusing its memory when that holds the new size.
 // A window that composes its whole image on every redraw keeps one block for it (a static of
 // its redraw; main thread) rather than allocating and clearing a new one each time.
 void ResetPixelBlock(PixelBlock& block, uint16_t width, uint16_t height);

@@ -38,6 +38,7 @@ namespace {
 std::unique_ptr<LatencyProbe> g_probe;
 uint16_t g_probePort = LatencyProbe::kProbePort;
 std::atomic<uint32_t> g_pollPeriodMs{1};
+std::atomic<bool> g_probeThreaded{true};
 LatencyProbe::Clock* g_probeClock = nullptr;
 std::mutex g_clockLock;
 // Set by the probe's thread, read when the server list is drawn.
@@ -247,6 +248,8 @@ void LatencyProbe::SetPollPeriodForTesting(uint32_t milliseconds)
     g_pollPeriodMs.store(milliseconds == 0 ? 1 : milliseconds);
 }
 
+void LatencyProbe::SetThreadedForTesting(bool threaded) { g_probeThreaded.store(threaded); }
+
 void LatencyProbe::SetClock(Clock* clock)
 {
     std::lock_guard<std::mutex> lock(g_clockLock);
@@ -328,7 +331,7 @@ LatencyProbe* GetLatencyProbe() { return g_probe.get(); }
 void CreateLatencyProbe()
 {
     g_probe.reset();
-    g_probe = std::make_unique<LatencyProbe>(true);
+    g_probe = std::make_unique<LatencyProbe>(g_probeThreaded.load());
 }
 
 void DestroyLatencyProbe() { g_probe.reset(); }

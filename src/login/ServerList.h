@@ -76,6 +76,9 @@ public:
     static void SetPortForTesting(uint16_t port);
     // Tests: the thread's wait between polls (0: the usual millisecond), read as a probe starts.
     static void SetPollPeriodForTesting(uint32_t milliseconds);
+    // Tests: whether the probe each server list makes polls on a thread of its own (the default)
+    // or only when the test calls Poll, read as the probe is made.
+    static void SetThreadedForTesting(bool threaded);
 
 private:
     struct Target {

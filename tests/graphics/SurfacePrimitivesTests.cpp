@@ -168,7 +168,7 @@ TEST(SurfacePrimitives, EverythingIsClippedAtEachEdge)
 
 } // namespace
 
-TEST(SurfacePrimitives, ResetPixelBlockClearsAKeptBlockAndResizesOnAnotherSize)
+TEST(SurfacePrimitives, ResetPixelBlockClearsAKeptBlockAndKeepsItsMemoryAcrossSizes)
 {
     PixelBlock block;
     ResetPixelBlock(block, 4, 3);
@@ -185,4 +185,9 @@ TEST(SurfacePrimitives, ResetPixelBlockClearsAKeptBlockAndResizesOnAnotherSize)
     ResetPixelBlock(block, 5, 2);
     EXPECT_EQ(block.pixels.size(), 10u);
     EXPECT_EQ(std::count(block.pixels.begin(), block.pixels.end(), 0), 10);
+    FillRect16(0, 0, 5, 2, 9, block);
+    ResetPixelBlock(block, 4, 3); // back to the larger size: the memory held is used again, cleared
+    EXPECT_EQ(block.pixels.data(), kept);
+    ASSERT_EQ(block.pixels.size(), 12u);
+    EXPECT_EQ(std::count(block.pixels.begin(), block.pixels.end(), 0), 12);
 }

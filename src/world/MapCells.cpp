@@ -12,18 +12,6 @@ namespace {
 
 using terrain::InMap;
 
-// Wraps into the map the way the server's coordinates wrap: whole map widths.
-int32_t WrapIntoMap(int32_t value, int32_t size)
-{
-    if (size <= 0)
-        return 0;
-    // Most coordinates asked about lie on the map already: no division for them.
-    if (value >= 0 && value < size)
-        return value;
-    value %= size;
-    return value < 0 ? value + size : value;
-}
-
 // The altitudes read while a terrain::AltitudeMemoScope lives, by the cell's low 6 bits of x and
 // y; an entry holds its whole cell and the build it belongs to, so a collision is only a miss.
 struct AltitudeMemo {

@@ -121,6 +121,17 @@ std::span<const uint8_t> GetStaticsBlock(int32_t block);
 int32_t GetLandGraphic(int32_t x, int32_t y);
 // The cell's altitude (x, y wrapped into the map first); 0 without data.
 int32_t GetMapAltitude(int32_t x, int32_t y);
+// A map coordinate wrapped as the map's reads wrap it: by whole map sizes (0 on a map of no
+// size). Most coordinates asked about lie on the map already and take no division.
+inline int32_t WrapIntoMap(int32_t value, int32_t size)
+{
+    if (size <= 0)
+        return 0;
+    if (value >= 0 && value < size)
+        return value;
+    value %= size;
+    return value < 0 ? value + size : value;
+}
 // Altitudes of (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); all 0 when (x, y) is off the map.
 void GetCornerAltitudes(int32_t x, int32_t y, int8_t corners[4]);
 

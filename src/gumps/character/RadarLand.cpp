@@ -19,17 +19,6 @@ bool IsUnshadedLand(int32_t graphic)
     return (graphic >= 168 && graphic <= 171) || graphic == 310 || graphic == 311 || (graphic >= 500 && graphic <= 503);
 }
 
-// Wraps into the map as GetMapAltitude wraps: whole map sizes.
-int32_t WrapIntoMap(int32_t value, int32_t size)
-{
-    if (size <= 0)
-        return 0;
-    if (value >= 0 && value < size)
-        return value;
-    value %= size;
-    return value < 0 ? value + size : value;
-}
-
 // The recompute's working rows, kept between recomputes (there is one radar, on the main thread):
 // each recompute made a dozen small vectors and freed them again.
 struct LandScratch {

@@ -94,13 +94,14 @@ const KeptArt& KeptDecodedArt(int32_t art)
                        [art, w, h](uint16_t* pixels) { DrawGump(SpanCopyOpaque, art, 0, 0, pixels, w, h); });
 }
 
-void LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t width, int32_t height)
+const KeptArt& LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t width, int32_t height)
 {
-    if (pixels == nullptr)
-        return;
     const KeptArt& decoded = KeptDecodedArt(art);
+    if (pixels == nullptr)
+        return decoded;
     const int32_t w = std::min({decoded.width, width, pitch}), h = std::min(decoded.height, height);
     for (int32_t row = 0; row < h; ++row)
         std::memcpy(pixels + static_cast<size_t>(row) * pitch, decoded.pixels.data() + static_cast<size_t>(row) * decoded.width,
                     sizeof(uint16_t) * static_cast<size_t>(std::max(w, 0)));
+    return decoded;
 }

@@ -25,8 +25,8 @@ const KeptArt& KeptDecodedArt(int32_t art);
 // That decoding laid at the top left of a picture of width x height with rows pitch pixels apart,
 // every pixel of it inside the picture copied, clear ones too: for a picture clear where the art
 // lies, what DrawGump with SpanCopyOpaque (or SpanCopy) makes of it. Fields, boxes and edges lay
-// the same few pieces of art at every redraw.
-void LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t width, int32_t height);
+// the same few pieces of art at every redraw. Returns the decoding (its size tells what it covered).
+const KeptArt& LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t width, int32_t height);
 
 // A picture of width x height that compose draws over a clear picture from the art ids, asked
 // for as key (which names everything else compose depends on).

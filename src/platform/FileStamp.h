@@ -40,9 +40,21 @@ struct FileStamp {
                SameTime(statusChanged, other.statusChanged);
     }
 
+    // Same file, size and both times: also a rewrite in place whose modification time was put
+    // back moves the status-change time (a reader of a data file another tool may touch).
+    bool SameState(const FileStamp& other) const
+    {
+        return SameContents(other) && SameTime(statusChanged, other.statusChanged);
+    }
+
     // Whether the file last changed long enough before readAt (ReadClock) for what was read then
     // to be kept; a folder asks also that its status had not changed after the read began.
     bool Settled(const timespec& readAt) const { return Nanoseconds(readAt) - Nanoseconds(modified) > kSettleNs; }
+    // Settled by both times, for a reader that compares SameState.
+    bool StateSettled(const timespec& readAt) const
+    {
+        return Settled(readAt) && Nanoseconds(readAt) - Nanoseconds(statusChanged) > kSettleNs;
+    }
     bool FolderSettled(const timespec& readAt) const
     {
         return Settled(readAt) && Nanoseconds(statusChanged) < Nanoseconds(readAt);

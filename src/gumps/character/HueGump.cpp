@@ -93,10 +93,8 @@ void HueGump::Build()
     m_height = h;
     // The picker's art is decoded once for the program and copied over the whole picture: every
     // dye request opens a picker, and each decoded the art again into a cleared picture.
-    if (uint16_t* block = EnsureImageBlock(0, w, h, BlockPixels::DrawnOver); block != nullptr && w > 0 && h > 0) {
-        const KeptArt& art = KeptDecodedArt(kPickerArt);
-        CopyPixelRows(h, w, GumpBlockPixels(block), art.pixels.data(), m_stride, art.width);
-    }
+    if (uint16_t* block = EnsureImageBlock(0, w, h, BlockPixels::DrawnOver); block != nullptr && w > 0 && h > 0)
+        LayKeptDecodedArt(kPickerArt, GumpBlockPixels(block), m_stride, w, h);
     PaintSwatches();
 
     m_thumb = new ThumbGump(38, 142, 0, 186, this, 2117);

@@ -14,6 +14,7 @@
 #include "graphics/GumpArt.h"
 #include "graphics/Hues.h"
 #include "graphics/KeptArt.h"
+#include "platform/FileStamp.h"
 #include "platform/Platform.h"
 #include "ui/Cursor.h"
 #include "ui/GumpBlit.h"
@@ -32,7 +33,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -150,44 +150,29 @@ std::vector<uint16_t> ReadColourTable(const std::filesystem::path& path)
     return table;
 }
 
-bool SameFileState(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-// The colour table of the last radar opened, with the state of the file it was read from. Every
+// The colour table of the last radar opened, with the stamp of the file it was read from. Every
 // radar window opened (and every size swap) read the 128 KB file into a fresh buffer, converted it
-// and freed the buffer again; an unchanged file now gives the table already read. A file whose
-// last change is recent is read again each time: file times are kept to a clock tick, and a write
-// within the tick of the one before would leave the same times behind.
+// and freed the buffer again; an unchanged file now gives the table already read. A file changed
+// too recently to tell a later change by its stamp is read again each time.
 struct SharedColourTable {
     std::filesystem::path path;
-    struct stat state {};
+    FileStamp stamp;
     std::shared_ptr<const std::vector<uint16_t>> table;
 };
-
-constexpr int64_t kSettledSeconds = 2;
 
 std::shared_ptr<const std::vector<uint16_t>> LoadColourTable()
 {
     static SharedColourTable shared;
     std::filesystem::path path = FindDataFile("radarcol.mul");
-    struct stat state {};
-    const bool found = !path.empty() && ::stat(path.c_str(), &state) == 0 && S_ISREG(state.st_mode);
-    if (found && shared.table != nullptr && shared.path == path && SameFileState(shared.state, state))
+    struct stat st {};
+    const bool found = !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const FileStamp stamp = FileStamp::Of(st);
+    if (found && shared.table != nullptr && shared.path == path && shared.stamp.SameState(stamp))
         return shared.table;
+    const timespec readAt = FileStamp::ReadClock();
     auto table = std::make_shared<const std::vector<uint16_t>>(ReadColourTable(path));
-    // Nanoseconds since the file last changed (the later of its modification and status times).
-    auto since = [](const struct timespec& now, const struct timespec& then) {
-        return (int64_t{now.tv_sec} - then.tv_sec) * 1000000000 + (now.tv_nsec - then.tv_nsec);
-    };
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t settled = std::min(since(now, state.st_mtim), since(now, state.st_ctim));
-    if (found && settled > kSettledSeconds * 1000000000)
-        shared = {std::move(path), state, table};
+    if (found && stamp.StateSettled(readAt))
+        shared = {std::move(path), stamp, table};
     else
         shared = {};
     return table;

@@ -190,7 +190,7 @@ void ComputeRadarLand(const RadarLandView& view, const std::vector<uint16_t>& co
                 colour = black;
             if (colour == 0x7FFF)
                 colour = kLightGrey;
-            if (graphic < 168 || graphic > 503 || !IsUnshadedLand(graphic)) {
+            if (!IsUnshadedLand(graphic)) {
                 int32_t steepness = 0, slope = 0;
                 if (checked) {
                     slope = GetLandSlope(xs[static_cast<size_t>(c)], y, 2, &steepness);

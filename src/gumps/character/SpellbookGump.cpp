@@ -178,23 +178,19 @@ void SetUpBookImages(BookGump* book, int32_t x, int32_t y, int32_t background, i
 }
 
 // The open book's art as the whole picture's first layer: the art decoded once for the program
-// (graphics/KeptArt.h) copied in row by row, its clear pixels as 0, and only what it leaves
-// uncovered cleared. Each compose thus writes the picture once, without decoding the art again,
-// instead of clearing the picture and drawing the art over it; the pixels are those of the art
-// drawn on a cleared picture.
+// laid in, its clear pixels as 0, and only what it leaves uncovered cleared. Each compose thus
+// writes the picture once, without decoding the art again, instead of clearing the picture and
+// drawing the art over it; the pixels are those of the art drawn on a cleared picture.
 void DrawBookBackground(uint16_t* pixels, int32_t stride, int32_t height, int32_t art)
 {
     if (pixels == nullptr || stride <= 0 || height <= 0)
         return;
-    const KeptArt& decoded = KeptDecodedArt(art);
+    const KeptArt& decoded = LayKeptDecodedArt(art, pixels, stride, stride, height);
     const int32_t covered = std::clamp(decoded.width, 0, stride);
     const int32_t rows = std::clamp(decoded.height, 0, height);
-    for (int32_t y = 0; y < rows; ++y) {
-        uint16_t* row = pixels + static_cast<size_t>(y) * stride;
-        std::memcpy(row, decoded.pixels.data() + static_cast<size_t>(y) * decoded.width, sizeof(uint16_t) * covered);
-        if (covered < stride)
-            FillPixels(row + covered, static_cast<size_t>(stride - covered), uint16_t{0});
-    }
+    if (covered < stride)
+        for (int32_t y = 0; y < rows; ++y)
+            FillPixels(pixels + static_cast<size_t>(y) * stride + covered, static_cast<size_t>(stride - covered), uint16_t{0});
     FillPixels(pixels + static_cast<size_t>(rows) * stride, static_cast<size_t>(height - rows) * stride, uint16_t{0});
 }
 

@@ -207,9 +207,15 @@ int32_t StyleForWidths(int32_t style, const RunWidths& w, int32_t available)
     return style | kStyleSmall;
 }
 
-Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
+// Into f, whose arrays keep their memory.
+void FlattenInto(Flat& f, const HtmlDocument& doc, int32_t available, bool mask)
 {
-    Flat f;
+    for (auto* v : {&f.run, &f.advance, &f.runStart, &f.style, &f.dotAdvance})
+        v->clear();
+    f.ch.clear();
+    f.kind.clear();
+    f.count = 0;
+    f.firstWidths = {};
     RunClasses classes;
     f.flags = doc.flags;
     size_t runCount = (doc.flags & kHtmlFirstRunOnly) != 0 ? Min(1, static_cast<int32_t>(doc.runs.size()))
@@ -241,6 +247,12 @@ Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
         RestoreTextStyle();
     }
     f.runStart.push_back(f.count);
+}
+
+Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
+{
+    Flat f;
+    FlattenInto(f, doc, available, mask);
     return f;
 }
 
@@ -567,7 +579,27 @@ bool IsVisitedHtmlTarget(std::u16string_view target)
 void ClearVisitedHtmlTargets() { Visited() = VisitedRing{}; }
 
 HtmlDocument::~HtmlDocument() = default;
-void HtmlDocument::LayoutDeleter::operator()(Layout* layout) const { delete layout; }
+namespace {
+// The arrays of the last layout a document let go, kept for the next one to fill: views come and
+// go with their windows, and a long text's arrays, grown to hundreds of kilobytes, were mapped,
+// faulted in and unmapped again each time (never destroyed: documents may go at exit).
+HtmlDocument::Layout*& SpareLayout()
+{
+    static HtmlDocument::Layout* spare = nullptr;
+    return spare;
+}
+} // namespace
+
+void HtmlDocument::LayoutDeleter::operator()(Layout* layout) const
+{
+    Layout*& spare = SpareLayout();
+    if (spare != nullptr && spare->flat.ch.capacity() >= layout->flat.ch.capacity()) {
+        delete layout;
+        return;
+    }
+    delete spare;
+    spare = layout;
+}
 void HtmlDocument::DropLayout() { m_layout.reset(); }
 
 void HtmlDocument::SetFlags(int32_t newFlags)
@@ -625,11 +657,13 @@ const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
         if (m_layout->dirtyFrom < 0 || Relayout(*m_layout))
             return *m_layout;
     }
-    std::unique_ptr<Layout, LayoutDeleter> lay(new Layout);
+    std::unique_ptr<Layout, LayoutDeleter> lay(std::exchange(SpareLayout(), nullptr));
+    if (!lay)
+        lay.reset(new Layout);
     lay->width = W;
     lay->spaceWidth = space;
     lay->tight = tight;
-    lay->flat = Flatten(*this, W, false);
+    FlattenInto(lay->flat, *this, W, false);
     const Flat& f = lay->flat;
     lay->x.assign(static_cast<size_t>(f.count), 0);
     lay->line.assign(static_cast<size_t>(f.count), 0);
@@ -638,6 +672,10 @@ const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
     lay->runStartLine.assign(runCount, 0);
     lay->runEndX.assign(runCount, 0);
     lay->runEndLine.assign(runCount, 0);
+    lay->segments.clear();
+    lay->lines = 1;
+    lay->dirtyFrom = -1;
+    lay->keptTail = 0;
     lay->NoteBackwards();
     PlaceFrom(*lay, W, 0, 0);
     m_layout = std::move(lay);
@@ -710,16 +748,18 @@ bool HtmlDocument::Relayout(Layout& lay)
     splice(lay.x, int32_t{0});
     splice(lay.line, int32_t{0});
     splice(lay.mode, uint8_t{kSkipped});
+    // The new characters, looked up once each (their run, 0, is the splice's fill).
     SetTextStyle(f.style[0]);
     RunClasses classes;
-    for (int32_t i = cp; i < newLength - same; ++i) {
-        char16_t c = runs[0].text[static_cast<size_t>(i)];
-        const auto [kind, advance] = classes.Of(c);
-        size_t u = static_cast<size_t>(i);
-        f.ch[u] = c;
-        f.run[u] = 0;
-        f.advance[u] = advance;
-        f.kind[u] = kind;
+    const char16_t* const typed = runs[0].text.data() + cp;
+    if (added > 0)
+        std::memcpy(f.ch.data() + cp, typed, added * sizeof(char16_t));
+    int32_t* const typedAdvances = f.advance.data() + cp;
+    uint8_t* const typedKinds = f.kind.data() + cp;
+    for (size_t k = 0; k < added; ++k) {
+        const auto [kind, advance] = classes.Of(typed[k]);
+        typedAdvances[k] = advance;
+        typedKinds[k] = kind;
     }
     RestoreTextStyle();
     for (size_t k = 1; k < f.runStart.size(); ++k)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -407,6 +408,41 @@ TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
         }
     }
     SetUnicodeFontData(2, reinterpret_cast<const uint8_t*>(m_font.data()), m_font.size());
+}
+
+TEST_F(HtmlLayoutTest, ADocumentLaidOutAfterALongerOneWentShowsNothingOfIt)
+{
+    // A document's layout hands its arrays to the next one laid out: nothing of the longer text,
+    // its runs, links, shrinking font or lines may show in the one after it, edited or not.
+    const ScreenRect clip{0, 0, 40, kH};
+    const std::u16string shortText = u"ab cd ef";
+    auto picture = [&](HtmlDocument& doc) {
+        const int32_t height = Draw(doc, clip, 0, 2);
+        std::vector<int32_t> carets;
+        for (int32_t p = 0; p <= static_cast<int32_t>(shortText.size()); ++p) {
+            int32_t x = -1, y = -1;
+            doc.CaretPosition(p, &x, &y, &clip, 0);
+            carets.insert(carets.end(), {x, y});
+        }
+        return std::make_tuple(height, m_pixels, carets);
+    };
+    HtmlDocument first(shortText, kHtmlPlainText, kInk);
+    const auto expected = picture(first);
+    for (int32_t flags : std::initializer_list<int32_t>{0, kHtmlShrink, kHtmlNoWrap}) {
+        SCOPED_TRACE(flags);
+        {
+            HtmlDocument longer(u"<a href=\"t\">go</a> wwwwwwwwwwwwwwwwwwww <b>bold</b> and\nmore words here", flags,
+                                kInk);
+            Draw(longer, clip);
+            longer.EditFirstRun(0, 0, u"typed ");
+            Draw(longer, clip);
+        }
+        HtmlDocument next(shortText, kHtmlPlainText, kInk);
+        EXPECT_EQ(picture(next), expected);
+        next.EditFirstRun(3, 0, u"x");
+        next.EditFirstRun(3, 1, u"");
+        EXPECT_EQ(picture(next), expected);
+    }
 }
 
 TEST_F(HtmlLayoutTest, LongWordsEditedAnywhereAreLaidOutAsAFreshText)

@@ -766,8 +766,13 @@ bool HtmlDocument::Relayout(Layout& lay)
         f.runStart[k] += delta;
     f.count += delta;
     lay.segments.clear();
+    // Only the new characters can bring a negative advance; only the ones taken out can have
+    // held the last one (the whole text was searched at every key).
     const bool wasBackwards = lay.backwards;
-    lay.NoteBackwards();
+    if (wasBackwards)
+        lay.NoteBackwards();
+    else
+        lay.backwards = std::any_of(typedAdvances, typedAdvances + added, [](int32_t a) { return a < 0; });
     Pen pen{};
     const int32_t resume = wasBackwards || lay.backwards ? -1 : ResumePoint(lay, cp, pen);
     // The links' rectangles are kept only for what is placed again, so a document with links

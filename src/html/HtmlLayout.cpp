@@ -657,7 +657,9 @@ const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
         if (m_layout->dirtyFrom < 0 || Relayout(*m_layout))
             return *m_layout;
     }
-    std::unique_ptr<Layout, LayoutDeleter> lay(std::exchange(SpareLayout(), nullptr));
+    // The layout laid out again (another width, an edit it could not follow) fills its own
+    // arrays; a new one takes the spare's.
+    std::unique_ptr<Layout, LayoutDeleter> lay(m_layout ? m_layout.release() : std::exchange(SpareLayout(), nullptr));
     if (!lay)
         lay.reset(new Layout);
     lay->width = W;

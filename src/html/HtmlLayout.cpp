@@ -207,9 +207,15 @@ int32_t StyleForWidths(int32_t style, const RunWidths& w, int32_t available)
     return style | kStyleSmall;
 }
 
-Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
+// Into f, whose arrays keep their memory.
+void FlattenInto(Flat& f, const HtmlDocument& doc, int32_t available, bool mask)
 {
-    Flat f;
+    for (auto* v : {&f.run, &f.advance, &f.runStart, &f.style, &f.dotAdvance})
+        v->clear();
+    f.ch.clear();
+    f.kind.clear();
+    f.count = 0;
+    f.firstWidths = {};
     RunClasses classes;
     f.flags = doc.flags;
     size_t runCount = (doc.flags & kHtmlFirstRunOnly) != 0 ? Min(1, static_cast<int32_t>(doc.runs.size()))
@@ -241,6 +247,12 @@ Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
         RestoreTextStyle();
     }
     f.runStart.push_back(f.count);
+}
+
+Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
+{
+    Flat f;
+    FlattenInto(f, doc, available, mask);
     return f;
 }
 
@@ -527,6 +539,9 @@ struct HtmlDocument::Layout {
     std::vector<Segment> segments;
     int32_t lines = 1;
     int32_t dirtyFrom = -1; // the first run changed from this position (its old flat data kept)
+    // While dirtyFrom is set: the first run's last keptTail units are known to be the ones laid
+    // out, as the edits in place tell it (0 when not known).
+    int32_t keptTail = 0;
     // Some advance is negative (a font's glyph offsets may make one): x may fall back along a
     // line. Otherwise x never decreases within a line.
     bool backwards = false;
@@ -564,7 +579,27 @@ bool IsVisitedHtmlTarget(std::u16string_view target)
 void ClearVisitedHtmlTargets() { Visited() = VisitedRing{}; }
 
 HtmlDocument::~HtmlDocument() = default;
-void HtmlDocument::LayoutDeleter::operator()(Layout* layout) const { delete layout; }
+namespace {
+// The arrays of the last layout a document let go, kept for the next one to fill: views come and
+// go with their windows, and a long text's arrays, grown to hundreds of kilobytes, were mapped,
+// faulted in and unmapped again each time (never destroyed: documents may go at exit).
+HtmlDocument::Layout*& SpareLayout()
+{
+    static HtmlDocument::Layout* spare = nullptr;
+    return spare;
+}
+} // namespace
+
+void HtmlDocument::LayoutDeleter::operator()(Layout* layout) const
+{
+    Layout*& spare = SpareLayout();
+    if (spare != nullptr && spare->flat.ch.capacity() >= layout->flat.ch.capacity()) {
+        delete layout;
+        return;
+    }
+    delete spare;
+    spare = layout;
+}
 void HtmlDocument::DropLayout() { m_layout.reset(); }
 
 void HtmlDocument::SetFlags(int32_t newFlags)
@@ -585,6 +620,8 @@ void HtmlDocument::EditFirstRun(size_t position, size_t erase, std::u16string_vi
     bool keep = m_layout && EditKeepsLayout(*this);
     if (keep) {
         auto from = static_cast<int32_t>(position);
+        auto tail = static_cast<int32_t>(text.size() - position - erase);
+        m_layout->keptTail = m_layout->dirtyFrom < 0 ? tail : std::min(m_layout->keptTail, tail);
         m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
     } else {
         m_layout.reset();
@@ -604,6 +641,7 @@ void HtmlDocument::SetFirstRunText(std::u16string text)
             std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin()).first -
             old.begin());
         int32_t from = static_cast<int32_t>(common);
+        m_layout->keptTail = 0;
         m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
     } else {
         m_layout.reset();
@@ -619,11 +657,15 @@ const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
         if (m_layout->dirtyFrom < 0 || Relayout(*m_layout))
             return *m_layout;
     }
-    std::unique_ptr<Layout, LayoutDeleter> lay(new Layout);
+    // The layout laid out again (another width, an edit it could not follow) fills its own
+    // arrays; a new one takes the spare's.
+    std::unique_ptr<Layout, LayoutDeleter> lay(m_layout ? m_layout.release() : std::exchange(SpareLayout(), nullptr));
+    if (!lay)
+        lay.reset(new Layout);
     lay->width = W;
     lay->spaceWidth = space;
     lay->tight = tight;
-    lay->flat = Flatten(*this, W, false);
+    FlattenInto(lay->flat, *this, W, false);
     const Flat& f = lay->flat;
     lay->x.assign(static_cast<size_t>(f.count), 0);
     lay->line.assign(static_cast<size_t>(f.count), 0);
@@ -632,6 +674,10 @@ const HtmlDocument::Layout& HtmlDocument::LayoutFor(int32_t W)
     lay->runStartLine.assign(runCount, 0);
     lay->runEndX.assign(runCount, 0);
     lay->runEndLine.assign(runCount, 0);
+    lay->segments.clear();
+    lay->lines = 1;
+    lay->dirtyFrom = -1;
+    lay->keptTail = 0;
     lay->NoteBackwards();
     PlaceFrom(*lay, W, 0, 0);
     m_layout = std::move(lay);
@@ -654,8 +700,11 @@ bool HtmlDocument::Relayout(Layout& lay)
     // The characters after the edit that did not change (typing in the middle of a text), with
     // their places: once a line starts among them where it started before, the rest of the
     // layout is the one before, its lines moved.
+    // The tail the edits left alone is not compared again: typing at the start of a long text
+    // compared all of it at every key.
     const std::u16string& text = runs[0].text;
-    int32_t same = 0;
+    int32_t same = std::min(lay.keptTail, std::min(oldLength, newLength) - cp);
+    lay.keptTail = 0;
     while (same < std::min(oldLength, newLength) - cp &&
            f.ch[static_cast<size_t>(oldLength - 1 - same)] == text[static_cast<size_t>(newLength - 1 - same)])
         ++same;
@@ -683,10 +732,16 @@ bool HtmlDocument::Relayout(Layout& lay)
     // The flattened characters: the kept prefix, the edited middle, the kept tail and the later
     // runs moved.
     int32_t delta = newLength - oldLength;
-    // In place: an edit near the end moves only the few characters after it.
+    // In place: an edit near the end moves only the few characters after it, and those once
+    // (an erase and then an insert moved a long tail twice per array at every key).
+    const auto removed = static_cast<size_t>(oldLength - same - cp);
+    const auto added = static_cast<size_t>(newLength - same - cp);
     auto splice = [&](auto& v, auto fill) {
-        v.erase(v.begin() + cp, v.begin() + (oldLength - same));
-        v.insert(v.begin() + cp, static_cast<size_t>(newLength - same - cp), fill);
+        if (added > removed)
+            v.insert(v.begin() + cp + static_cast<std::ptrdiff_t>(removed), added - removed, fill);
+        else if (added < removed)
+            v.erase(v.begin() + cp + static_cast<std::ptrdiff_t>(added), v.begin() + cp + static_cast<std::ptrdiff_t>(removed));
+        std::fill_n(v.begin() + cp, added, fill);
     };
     splice(f.ch, char16_t{0});
     splice(f.run, int32_t{0});
@@ -695,24 +750,31 @@ bool HtmlDocument::Relayout(Layout& lay)
     splice(lay.x, int32_t{0});
     splice(lay.line, int32_t{0});
     splice(lay.mode, uint8_t{kSkipped});
+    // The new characters, looked up once each (their run, 0, is the splice's fill).
     SetTextStyle(f.style[0]);
     RunClasses classes;
-    for (int32_t i = cp; i < newLength - same; ++i) {
-        char16_t c = runs[0].text[static_cast<size_t>(i)];
-        const auto [kind, advance] = classes.Of(c);
-        size_t u = static_cast<size_t>(i);
-        f.ch[u] = c;
-        f.run[u] = 0;
-        f.advance[u] = advance;
-        f.kind[u] = kind;
+    const char16_t* const typed = runs[0].text.data() + cp;
+    if (added > 0)
+        std::memcpy(f.ch.data() + cp, typed, added * sizeof(char16_t));
+    int32_t* const typedAdvances = f.advance.data() + cp;
+    uint8_t* const typedKinds = f.kind.data() + cp;
+    for (size_t k = 0; k < added; ++k) {
+        const auto [kind, advance] = classes.Of(typed[k]);
+        typedAdvances[k] = advance;
+        typedKinds[k] = kind;
     }
     RestoreTextStyle();
     for (size_t k = 1; k < f.runStart.size(); ++k)
         f.runStart[k] += delta;
     f.count += delta;
     lay.segments.clear();
+    // Only the new characters can bring a negative advance; only the ones taken out can have
+    // held the last one (the whole text was searched at every key).
     const bool wasBackwards = lay.backwards;
-    lay.NoteBackwards();
+    if (wasBackwards)
+        lay.NoteBackwards();
+    else
+        lay.backwards = std::any_of(typedAdvances, typedAdvances + added, [](int32_t a) { return a < 0; });
     Pen pen{};
     const int32_t resume = wasBackwards || lay.backwards ? -1 : ResumePoint(lay, cp, pen);
     // The links' rectangles are kept only for what is placed again, so a document with links
@@ -845,6 +907,29 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
             lay->lines += moved;
             return true;
         };
+        // Characters the edit left alone that were drawn on one line after a character drawn
+        // there too, placed past the view's right edge now and before (or in a view that does
+        // not wrap, where no place depends on the pen): every decision, each taken at the first
+        // place it may be, is taken as before, so the line goes on as it went, moved. Typing at
+        // the start of a word far wider than the view placed all of it again at every key.
+        // Glyph i is not a place to break, so a line that held nothing before it places it the
+        // same way. The pen ends past the last one moved (movedUpTo).
+        int32_t movedUpTo = 0;
+        auto movesAlong = [&](int32_t i, size_t u, int32_t penX, int32_t runBegin, int32_t runEnd) {
+            if (lay->backwards || (flags & kHtmlTruncate) != 0 || placed.mode[u] != kDraw ||
+                placed.line[u] != lastOldLine || (f.Wraps() && (penX < W || placed.x[u] < W)) ||
+                (i != runBegin && CanBreakLineBetween(chars[u - 1], chars[u])))
+                return false;
+            const int32_t dx = penX - placed.x[u], dl = line - lastOldLine;
+            int32_t j = i;
+            for (; j < runEnd && placed.mode[j] == kDraw && placed.line[j] == lastOldLine; ++j) {
+                placed.x[j] += dx;
+                placed.line[j] += dl;
+            }
+            x = placed.x[j - 1] + advances[j - 1];
+            movedUpTo = j;
+            return true;
+        };
         // A new line from character i on.
         auto newLine = [&](int32_t i) {
             segment();
@@ -913,6 +998,10 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
             }
             if (kind == kNothing) {
                 lastOldLine = placed.Put(u, x, line, kSkipped);
+                continue;
+            }
+            if (i > keptFrom && keptFrom >= 0 && content && movesAlong(i, u, x, runBegin, runEnd)) {
+                i = movedUpTo - 1;
                 continue;
             }
             if (f.Wraps() && content && i != runBegin && CanBreakLineBetween(chars[u - 1], chars[u]) &&

@@ -12,7 +12,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <vector>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,7 +22,9 @@
 namespace {
 
 struct ChannelState {
-    std::unique_ptr<CGMSSock> socket;
+    // Held in place rather than on the heap: the socket carries over half a megabyte of buffers,
+    // and each return to the login screen made and freed them again.
+    std::optional<CGMSSock> socket;
     int64_t retryTime = 0;
     int32_t userNumber = -1;
 };
@@ -282,7 +284,7 @@ void CGMSSock::OnError(const char*)
     if (Channel().retryTime >= now - 60)
         return;
     if (!Channel().socket)
-        Channel().socket = std::make_unique<CGMSSock>();
+        Channel().socket.emplace();
     Connect(kDefaultPort);
     Channel().retryTime = now;
 }
@@ -348,7 +350,11 @@ void CGMSSock::FinishConnect(short events)
 
 void SetServiceRecordSink(ServiceRecordSink* sink) { g_recordSink = sink; }
 
-CGMSSock* GetServiceSocket() { return Channel().socket.get(); }
+CGMSSock* GetServiceSocket()
+{
+    std::optional<CGMSSock>& socket = Channel().socket;
+    return socket ? &*socket : nullptr;
+}
 
 void RecreateServiceSocket()
 {
@@ -357,7 +363,7 @@ void RecreateServiceSocket()
     // not wanted by the next one.
     for (ServiceChannelObserver* observer : Observers())
         observer->OnServiceSocketRecreated();
-    Channel().socket = std::make_unique<CGMSSock>();
+    Channel().socket.emplace();
     Channel().userNumber = -1;
 }
 
@@ -392,7 +398,7 @@ void StartServiceConnection(uint32_t playerSerial)
         return;
     Channel().userNumber = static_cast<int32_t>(playerSerial & 0x7FFFFFFF);
     if (!Channel().socket)
-        Channel().socket = std::make_unique<CGMSSock>();
+        Channel().socket.emplace();
     Channel().socket->Connect(CGMSSock::kDefaultPort);
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -407,6 +408,82 @@ TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
         }
     }
     SetUnicodeFontData(2, reinterpret_cast<const uint8_t*>(m_font.data()), m_font.size());
+}
+
+TEST_F(HtmlLayoutTest, AGlyphThatStepsBackIsLaidOutAsInAFreshTextWhenTypedAndTakenOut)
+{
+    // Z moves the pen back: while one is in the text, lines are placed without resuming
+    // mid-line and every character is looked at when drawn; once the last goes, as before.
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        glyphs[c] = SolidUnicodeGlyph(5, 10);
+    glyphs[u'Z'] = SolidUnicodeGlyph(2, 10, -110); // advance -107
+    const std::string font = fixtures::MakeUnicodeFont(glyphs);
+    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+    for (int32_t flags : std::initializer_list<int32_t>{0, kHtmlNoWrap}) {
+        SCOPED_TRACE(flags);
+        const ScreenRect clip{0, 0, kW, kH};
+        // A word far wider than the view: what follows two Zs typed past its right edge steps
+        // back into sight.
+        std::u16string text = std::u16string(45, u'a') + u" bbbb";
+        HtmlDocument edited(text, flags | kHtmlPlainText, kInk);
+        struct Edit {
+            size_t at, erase;
+            std::u16string insert;
+        } edits[] = {{43, 0, u"ZZ"}, {47, 0, u"cccc"}, {43, 1, u""}, {49, 0, u"d"}, {43, 1, u""}, {3, 0, u"ee"}};
+        for (const Edit& e : edits) {
+            Draw(edited, clip);
+            text.replace(e.at, e.erase, e.insert);
+            edited.EditFirstRun(e.at, e.erase, e.insert);
+            const int32_t height = Draw(edited, clip);
+            const std::vector<uint16_t> drawn = m_pixels;
+            HtmlDocument fresh(text, flags | kHtmlPlainText, kInk);
+            EXPECT_EQ(Draw(fresh, clip), height);
+            EXPECT_EQ(drawn, m_pixels) << Narrow(text);
+            for (int32_t p = 0; p <= static_cast<int32_t>(text.size()); ++p) {
+                int32_t ex = -1, ey = -1, fx = -2, fy = -2;
+                edited.CaretPosition(p, &ex, &ey, &clip, 0);
+                fresh.CaretPosition(p, &fx, &fy, &clip, 0);
+                ASSERT_EQ((std::vector<int32_t>{ex, ey}), (std::vector<int32_t>{fx, fy})) << Narrow(text) << " at " << p;
+            }
+        }
+    }
+}
+
+TEST_F(HtmlLayoutTest, ADocumentLaidOutAfterALongerOneWentShowsNothingOfIt)
+{
+    // A document's layout hands its arrays to the next one laid out: nothing of the longer text,
+    // its runs, links, shrinking font or lines may show in the one after it, edited or not.
+    const ScreenRect clip{0, 0, 40, kH};
+    const std::u16string shortText = u"ab cd ef";
+    auto picture = [&](HtmlDocument& doc) {
+        const int32_t height = Draw(doc, clip, 0, 2);
+        std::vector<int32_t> carets;
+        for (int32_t p = 0; p <= static_cast<int32_t>(shortText.size()); ++p) {
+            int32_t x = -1, y = -1;
+            doc.CaretPosition(p, &x, &y, &clip, 0);
+            carets.insert(carets.end(), {x, y});
+        }
+        return std::make_tuple(height, m_pixels, carets);
+    };
+    HtmlDocument first(shortText, kHtmlPlainText, kInk);
+    const auto expected = picture(first);
+    for (int32_t flags : std::initializer_list<int32_t>{0, kHtmlShrink, kHtmlNoWrap}) {
+        SCOPED_TRACE(flags);
+        {
+            HtmlDocument longer(u"<a href=\"t\">go</a> wwwwwwwwwwwwwwwwwwww <b>bold</b> and\nmore words here", flags,
+                                kInk);
+            Draw(longer, clip);
+            longer.EditFirstRun(0, 0, u"typed ");
+            Draw(longer, clip);
+        }
+        HtmlDocument next(shortText, kHtmlPlainText, kInk);
+        EXPECT_EQ(picture(next), expected);
+        next.EditFirstRun(3, 0, u"x");
+        next.EditFirstRun(3, 1, u"");
+        EXPECT_EQ(picture(next), expected);
+    }
 }
 
 TEST_F(HtmlLayoutTest, LongWordsEditedAnywhereAreLaidOutAsAFreshText)

@@ -445,7 +445,10 @@ void TipsGump::Redraw()
 {
     if (TeardownInProgress != 0)
         return;
-    PixelBlock picture(static_cast<uint16_t>(m_stride), static_cast<uint16_t>(m_height));
+    // Every scroll and drag of the thumb redraws the whole window: one kept canvas (main thread)
+    // rather than a new window-sized one each time.
+    static PixelBlock picture;
+    ResetPixelBlock(picture, static_cast<uint16_t>(m_stride), static_cast<uint16_t>(m_height));
     int32_t h93 = ArtHeight(textart::kMinimise), h94 = ArtHeight(textart::kResize);
     DrawGumpStrip(textart::kStrip, 2, picture, h93 - 1, h94);
     if (tipMode)

@@ -87,7 +87,10 @@ PixelBlock& DialogCanvas(int32_t width, int32_t height)
 
 void StoreImage(Gump* gump, const PixelBlock& picture)
 {
-    uint16_t* block = gump->EnsureImageBlock(0, picture.width, picture.height);
+    // Rows as wide as the image's are all copied over right below: no clearing first.
+    const bool covered = gump->m_stride == picture.width;
+    uint16_t* block = gump->EnsureImageBlock(0, picture.width, picture.height,
+                                             covered ? BlockPixels::DrawnOver : BlockPixels::Cleared);
     if (block != nullptr)
         CopyPixelRows(picture.height, picture.width, GumpBlockPixels(block), picture.pixels.data(), gump->m_stride,
                       picture.width);

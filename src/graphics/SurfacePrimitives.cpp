@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -132,6 +133,25 @@ void ClearOddPixels(PixelBlock& block)
     }
 }
 
+PixelBlock::PixelBlock(uint16_t w, uint16_t h, uint16_t fill) : width(w), height(h)
+{
+    FillPixelVector(pixels, size_t{w} * h, fill);
+}
+
+void FillPixelVector(std::vector<uint16_t>& pixels, size_t count, uint16_t colour)
+{
+    static constexpr uint16_t kClear[8192] = {};
+    const size_t kept = std::min(pixels.size(), count);
+    pixels.resize(kept);
+    if (pixels.size() < count) {
+        pixels.reserve(count);
+        while (pixels.size() < count)
+            pixels.insert(pixels.end(), kClear, kClear + std::min(count - pixels.size(), std::size(kClear)));
+    }
+    // The copied stretches are clear already.
+    FillPixels(pixels.data(), colour == 0 ? kept : count, colour);
+}
+
 void ResetPixelBlock(PixelBlock& block, uint16_t width, uint16_t height)
 {
     const size_t count = size_t{width} * height;
@@ -143,8 +163,7 @@ void ResetPixelBlock(PixelBlock& block, uint16_t width, uint16_t height)
     if (capacity >= count && capacity <= std::max(4 * count, kAlwaysKeep)) {
         block.width = width;
         block.height = height;
-        block.pixels.resize(count);
-        FillPixels(block.pixels.data(), count, 0);
+        FillPixelVector(block.pixels, count, 0);
         return;
     }
     block = PixelBlock(width, height);

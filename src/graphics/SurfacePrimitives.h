@@ -13,7 +13,7 @@ struct PixelBlock {
     std::vector<uint16_t> pixels; // width x height, rows top-down
 
     PixelBlock() = default;
-    PixelBlock(uint16_t w, uint16_t h, uint16_t fill = 0) : width(w), height(h), pixels(size_t{w} * h, fill) {}
+    PixelBlock(uint16_t w, uint16_t h, uint16_t fill = 0);
     uint16_t& At(int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * width + x]; }
     uint16_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -22,6 +22,11 @@ struct PixelBlock {
 // count pixels set to colour. Every window clears and fills its buffers through this one loop,
 // which the fuzz build leaves untraced: a fill's pixels steer nothing.
 void FillPixels(uint16_t* pixels, size_t count, uint16_t colour);
+// pixels made count pixels of colour, keeping its memory when that holds them. Grows the vector
+// by copies of a stretch of clear pixels and fills it whole: a vector's own growth (resize, its
+// count constructor, assign) sets its new pixels one at a time, a loop the fuzz build's checks
+// slow at every pixel, and every window-sized picture went through it.
+void FillPixelVector(std::vector<uint16_t>& pixels, size_t count, uint16_t colour);
 // The rectangle of rectWidth x rectHeight pixels at (x, y) set to colour, clipped to a picture of
 // width x height pixels whose rows lie pitch pixels apart. Untraced as FillPixels.
 void FillPixelRect(uint16_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t x, int32_t y,

@@ -60,6 +60,13 @@ void DrawGlyph(const Target& t, const UnicodeGlyph& g, int32_t penX, int32_t y, 
 {
     if (t.pixels == nullptr)
         return;
+    // A glyph whose columns or rows all lie beside the clip sets nothing: a field's long text
+    // runs far past the few glyphs it shows, and each was tested pixel by pixel.
+    const int64_t leftmost = int64_t{penX} + g.xOffset;
+    const int64_t rightmost = leftmost + g.width + (m.italic ? g.height / 2 : 0) + (m.bold ? 1 : 0);
+    const int64_t top = int64_t{y} + g.yOffset;
+    if (rightmost <= t.clip.left || leftmost >= t.clip.right || top + g.height <= t.clip.top || top >= t.clip.bottom)
+        return;
     const int32_t stride = (g.width + 7) / 8;
     const uint16_t halved = static_cast<uint16_t>((colour >> 1) & kMaskHalfShifted);
     for (int32_t k = 0; k < g.height; ++k) {

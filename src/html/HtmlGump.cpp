@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -237,9 +238,32 @@ void HtmlGump::DrawFrame(uint16_t* pixels)
             // sets (a tall view drew thousands of pieces, each decoded again).
             std::vector<uint16_t> strip(static_cast<size_t>(a) * static_cast<size_t>(tallest), 0);
             row(3, 4, 5, 0, strip.data(), a, tallest);
+            // The strip's drawn runs, found once: each band copies them whole and leaves what lies
+            // under the strip's clear pixels, as laying the strip pixel by pixel does, where a view
+            // as large as the client allows tested every pixel of every band.
+            std::vector<std::pair<int32_t, int32_t>> runs;
+            std::vector<size_t> rowRuns(static_cast<size_t>(tallest) + 1, 0);
+            for (int32_t r = 0; r < tallest; ++r) {
+                const uint16_t* line = strip.data() + static_cast<size_t>(r) * a;
+                for (int32_t x = 0; x < a;) {
+                    if (line[x] == 0) {
+                        ++x;
+                        continue;
+                    }
+                    const int32_t start = x;
+                    while (x < a && line[x] != 0)
+                        ++x;
+                    runs.emplace_back(start, x - start);
+                }
+                rowRuns[static_cast<size_t>(r) + 1] = runs.size();
+            }
             for (int32_t y = h1; y < m_height - h1; y += band)
-                for (int32_t r = 0; r < tallest && y + r < m_height; ++r)
-                    SpanCopyOpaque(to + static_cast<size_t>(y + r) * pitch, strip.data() + static_cast<size_t>(r) * a, a);
+                for (int32_t r = 0; r < tallest && y + r < m_height; ++r) {
+                    uint16_t* line = to + static_cast<size_t>(y + r) * pitch;
+                    const uint16_t* from = strip.data() + static_cast<size_t>(r) * a;
+                    for (size_t k = rowRuns[static_cast<size_t>(r)]; k < rowRuns[static_cast<size_t>(r) + 1]; ++k)
+                        SpanCopy(line + runs[k].first, from + runs[k].first, runs[k].second);
+                }
         }
         row(6, 7, 8, m_height - h1, to, pitch, m_height);
     };

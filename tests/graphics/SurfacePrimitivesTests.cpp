@@ -191,3 +191,23 @@ TEST(SurfacePrimitives, ResetPixelBlockClearsAKeptBlockAndKeepsItsMemoryAcrossSi
     ASSERT_EQ(block.pixels.size(), 12u);
     EXPECT_EQ(std::count(block.pixels.begin(), block.pixels.end(), 0), 12);
 }
+
+TEST(SurfacePrimitives, FillPixelVectorLeavesExactlyCountPixelsOfTheColour)
+{
+    // From nothing, grown past one copied stretch of clear pixels, shrunk, and grown again over
+    // old pixels: none of what was there before may show.
+    struct Case {
+        size_t count;
+        uint16_t colour;
+    } cases[] = {{5, 0}, {20000, 0}, {3, 0x7C1F}, {8192, 0}, {8193, 0x0101}, {40000, 0x1234}, {0, 0}, {17, 0}};
+    std::vector<uint16_t> pixels;
+    for (const Case& c : cases) {
+        std::fill(pixels.begin(), pixels.end(), uint16_t{0xBEEF});
+        FillPixelVector(pixels, c.count, c.colour);
+        ASSERT_EQ(pixels.size(), c.count);
+        EXPECT_EQ(static_cast<size_t>(std::count(pixels.begin(), pixels.end(), c.colour)), c.count)
+            << c.count << " pixels of " << c.colour;
+        const PixelBlock block(static_cast<uint16_t>(c.count % 200), 3, c.colour);
+        EXPECT_EQ(static_cast<size_t>(std::count(block.pixels.begin(), block.pixels.end(), c.colour)), c.count % 200 * 3);
+    }
+}

@@ -288,6 +288,40 @@ TEST_F(UnicodeFontTest, DrawsGlyphsWithStyles)
     EXPECT_EQ(At(0, 1), kBackground);
 }
 
+TEST_F(UnicodeFontTest, AClipKeepsExactlyTheInkInsideIt)
+{
+    // Drawn into a clip, the text is its whole drawing cut to the clip: glyphs beside it, a
+    // slanted or doubled column reaching just into it, and edges falling inside glyphs. (A bold
+    // pixel just left of a clip does not double into it, so bold is cut on the other sides only.)
+    const char16_t* text = u"ib\u4E00ai bia";
+    struct Case {
+        ScreenRect clip;
+        bool bold;
+    } cases[] = {{{5, 0, 9, kH}, false},  {{12, 0, 13, kH}, false}, {{3, 1, 20, 2}, false}, {{19, 2, 30, 7}, false},
+                 {{0, 0, 3, kH}, true},   {{0, 0, 9, kH}, true},    {{0, 0, 13, kH}, true}, {{0, 4, kW, 6}, true},
+                 {{0, 9, kW, kH}, true}, {{0, 0, 20, 1}, true}};
+    for (int32_t style : {0, int32_t{kStyleItalic}, int32_t{kStyleBold}, kStyleItalic | kStyleBold}) {
+        SetTextStyle(style);
+        Clear();
+        DrawUnicodeText(m_surface.data(), kW, text, 1, 0, kInk, m_clip);
+        const std::vector<uint16_t> whole = m_surface;
+        for (const Case& c : cases) {
+            if ((style & kStyleBold) != 0 && !c.bold)
+                continue;
+            const ScreenRect& clip = c.clip;
+            Clear();
+            DrawUnicodeText(m_surface.data(), kW, text, 1, 0, kInk, clip);
+            std::vector<uint16_t> cut = whole;
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
+                        cut[static_cast<size_t>(y) * kW + x] = kBackground;
+            EXPECT_EQ(m_surface, cut) << "style " << style << ", clip " << clip.left << "," << clip.top << " "
+                                      << clip.right << "," << clip.bottom;
+        }
+    }
+}
+
 TEST_F(UnicodeFontTest, ColourEscapes)
 {
     UnicodeColorEscapes = true;

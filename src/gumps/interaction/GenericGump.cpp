@@ -401,7 +401,7 @@ const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int
         kept->settings = settings;
         kept->text = e.text;
         kept->height = h;
-        kept->pixels.assign(count, 0);
+        FillPixelVector(kept->pixels, count, 0);
         buffer = kept->pixels.data();
     } else {
         // The elements' one buffer: a text entry may be as large as the gump, a fresh block of

@@ -75,9 +75,22 @@ ObjectPickerGump::Picture PictureOf(const MenuEntry& entry)
     return picture;
 }
 
+// The canvas a question window composes its picture on before it is stored: one kept for all of
+// them (main thread, used to the end of one composition at a time), as each server question opens
+// a new window and a fresh canvas of its size was mapped, faulted in and cleared each time.
+PixelBlock& DialogCanvas(int32_t width, int32_t height)
+{
+    static PixelBlock canvas;
+    ResetPixelBlock(canvas, static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+    return canvas;
+}
+
 void StoreImage(Gump* gump, const PixelBlock& picture)
 {
-    uint16_t* block = gump->EnsureImageBlock(0, picture.width, picture.height);
+    // Rows as wide as the image's are all copied over right below: no clearing first.
+    const bool covered = gump->m_stride == picture.width;
+    uint16_t* block = gump->EnsureImageBlock(0, picture.width, picture.height,
+                                             covered ? BlockPixels::DrawnOver : BlockPixels::Cleared);
     if (block != nullptr)
         CopyPixelRows(picture.height, picture.width, GumpBlockPixels(block), picture.pixels.data(), gump->m_stride,
                       picture.width);
@@ -162,7 +175,7 @@ ObjectPickerGump::ObjectPickerGump(int32_t x, int32_t y, const std::string& menu
         pictures.push_back(PictureOf(entry));
     }
 
-    PixelBlock picture(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    PixelBlock& picture = DialogCanvas(m_width, m_height);
     DrawGump(SpanCopyOpaque, kObjectPickerArt, 0, 0, picture.pixels.data(), picture.width, picture.height);
     const ScreenRect whole{0, 0, m_width, m_height};
     DrawAsciiText(39, 18 + AsciiBaseline(kTitleFont), kTitleFont, kTextHue, title.c_str(), picture.pixels.data(),
@@ -363,7 +376,7 @@ StringPickerGump::StringPickerGump(const std::string& title, uint32_t menuSerial
     m_x = m_restoredX = (BackBuffer.width - kStringPickerWidth) / 2;
     m_y = m_restoredY = (BackBuffer.height - height) / 2;
 
-    PixelBlock picture(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    PixelBlock& picture = DialogCanvas(m_width, m_height);
     DrawGumpFrame(kStringPickerFrame, picture, false);
     const ScreenRect whole{0, 0, m_width, m_height};
     DrawAsciiTextWrapped(20, 16, kTitleFont, kTextHue, title.c_str(), 360, picture.pixels.data(), picture.width, whole,
@@ -458,7 +471,7 @@ StringQueryGump::StringQueryGump(uint32_t querySerial, uint16_t id, const std::s
     GetGumpSize(kQueryArt, &w, &h);
     m_width = m_stride = std::max(w, 1);
     m_height = std::max(h, 1);
-    PixelBlock picture(static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
+    PixelBlock& picture = DialogCanvas(m_width, m_height);
     DrawGump(SpanCopyOpaque, kQueryArt, 0, 0, picture.pixels.data(), picture.width, picture.height);
     const ScreenRect whole{0, 0, m_width, m_height};
     DrawAsciiTextWrapped(60, 50, kQueryFont, kTextHue, title.c_str(), std::max(m_width - 120, 1),

@@ -310,7 +310,7 @@ void TextGump::Redraw()
         background.height = static_cast<uint16_t>(m_height);
         if (background.pixels.capacity() == 0)
             background.pixels.swap(SpareJournalBackground());
-        background.pixels.assign(size_t{background.width} * background.height, 0);
+        FillPixelVector(background.pixels, size_t{background.width} * background.height, 0);
         int32_t h93 = ArtHeight(textart::kMinimise), h94 = ArtHeight(textart::kResize);
         DrawGumpStrip(textart::kStrip, 2, background, h93 - 1, h94);
         DrawGump(SpanCopyOpaque, textart::kTitle, 111, h93 + 10, background.pixels.data(), background.width,
@@ -445,7 +445,10 @@ void TipsGump::Redraw()
 {
     if (TeardownInProgress != 0)
         return;
-    PixelBlock picture(static_cast<uint16_t>(m_stride), static_cast<uint16_t>(m_height));
+    // Every scroll and drag of the thumb redraws the whole window: one kept canvas (main thread)
+    // rather than a new window-sized one each time.
+    static PixelBlock picture;
+    ResetPixelBlock(picture, static_cast<uint16_t>(m_stride), static_cast<uint16_t>(m_height));
     int32_t h93 = ArtHeight(textart::kMinimise), h94 = ArtHeight(textart::kResize);
     DrawGumpStrip(textart::kStrip, 2, picture, h93 - 1, h94);
     if (tipMode)

@@ -189,6 +189,22 @@ void PartyGump::DrawFrame(bool onNewPicture)
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
+    uint16_t* pixels = GumpBlockPixels(block);
+    const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
+    // Without its first two pieces the frame draws nothing, its ornaments included (no random
+    // place is drawn for them): the picture is clear but for the rows and labels, a small part of
+    // it, and laying the frame again changes nothing.
+    int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+    GetGumpSize(kFrameBase, &w0, &h0);
+    GetGumpSize(kFrameBase + 1, &w1, &h1);
+    m_frameClear = !((w0 > 0 && h0 > 0) || w1 != 0);
+    if (m_frameClear) {
+        if (onNewPicture) {
+            FillPixels(pixels, static_cast<size_t>(m_stride) * GumpBlockHeight(block), 0);
+            m_drawnBounds = {};
+        }
+        return;
+    }
     // One frame picture for every draw: a fresh one was a 420 KB block made, cleared and freed
     // each time the window opened or its leader buttons changed. It stays after the draw, for the
     // labels to be laid on clean frame again.
@@ -196,24 +212,14 @@ void PartyGump::DrawFrame(bool onNewPicture)
     ResetPixelBlock(frame, kWindowWidth, kWindowHeight);
     DrawGumpFrameOrnamented(0, 0, kWindowWidth, kWindowHeight, kFrameBase, frame, false);
     g_frameOf = this;
-    uint16_t* pixels = GumpBlockPixels(block);
-    const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
     // Over a picture not drawn on yet, the frame's rows are copied whole and the rest of the
     // picture cleared, as laying the frame's opaque pixels over a clear picture leaves it.
-    if (onNewPicture) {
+    if (onNewPicture)
         CopyOverNewPicture(pixels, m_stride, GumpBlockHeight(block), frame.pixels.data(), kWindowWidth, w, h);
-        m_drawnBounds = {};
-    } else {
+    else
         BlitBitmap(SpanCopyOpaque, frame.pixels.data(), kWindowWidth, kWindowHeight, 0, 0, pixels, m_stride,
                    GumpBlockHeight(block));
-    }
-    // Without its first two pieces the frame draws nothing (the rows and labels are then all the
-    // picture holds, a small part of it).
-    int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0;
-    GetGumpSize(kFrameBase, &w0, &h0);
-    GetGumpSize(kFrameBase + 1, &w1, &h1);
-    if ((w0 > 0 && h0 > 0) || w1 != 0)
-        AddDrawnBounds({0, 0, w, h});
+    AddDrawnBounds({0, 0, w, h});
 }
 
 void PartyGump::AddDrawnBounds(const ScreenRect& area)
@@ -323,6 +329,9 @@ void PartyGump::ClearLabels()
 {
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
+        return;
+    // A clear frame laid under the labels leaves them as they are.
+    if (m_frameClear)
         return;
     const PixelBlock& frame = FramePicture();
     if (g_frameOf != this || frame.width != kWindowWidth || frame.height != kWindowHeight) {

@@ -69,6 +69,8 @@ private:
     // is clean.
     int32_t m_labelsDrawn = -1;
     ScreenRect m_drawnBounds{};
+    // The frame draws nothing (its art is missing), under the labels either.
+    bool m_frameClear = false;
     void AddDrawnBounds(const ScreenRect& area);
 };
 

@@ -106,8 +106,11 @@ Canvas FreshPicture(Gump& gump, ShopCanvas& canvas, int32_t art)
     canvas.width = sheet.width;
     canvas.height = sheet.height;
     uint16_t* block = gump.ImageBlock(0);
+    // The sheet's rows are copied over the whole picture when they are as wide as its own: it is
+    // made uncleared then.
     if (block == nullptr || GumpBlockWidth(block) != canvas.width || GumpBlockHeight(block) != canvas.height)
-        block = gump.EnsureImageBlock(0, canvas.width, canvas.height);
+        block = gump.EnsureImageBlock(0, canvas.width, canvas.height,
+                                      canvas.width == gump.m_stride ? BlockPixels::DrawnOver : BlockPixels::Cleared);
     uint16_t* pixels = GumpBlockPixels(block);
     if (pixels == nullptr)
         return {};

@@ -13,6 +13,7 @@
 #include "fixtures/TextWriters.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/Hues.h"
+#include "graphics/KeptArt.h"
 #include "gumps/interaction/ShopGump.h"
 #include "net/GameConnection.h"
 #include "ui/WindowServices.h"
@@ -242,6 +243,26 @@ TEST_F(ShopGumpTest, RowsArePartedByABarOfItsThreePieces)
         EXPECT_GE(bars, 3) << pass;
         ShopScrollDown(shop);
     }
+}
+
+TEST_F(ShopGumpTest, OutsideTheListTheShopsPictureIsItsSheet)
+{
+    // The picture is made uncleared and the sheet copied over all of it: nothing else shows
+    // outside the list's rows.
+    ShopGump* shop = OpenShop();
+    const KeptArt& sheet = KeptDecodedArt(2160);
+    const uint16_t* block = shop->ImageBlock(0);
+    ASSERT_EQ(GumpBlockWidth(block), sheet.width);
+    ASSERT_EQ(GumpBlockHeight(block), sheet.height);
+    const uint16_t* pixels = GumpBlockPixels(block);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < sheet.height; ++y)
+        for (int32_t x = 0; x < sheet.width; ++x)
+            if ((x < 30 || x >= 228 || y < 58 || y >= 236) &&
+                pixels[static_cast<size_t>(y) * shop->m_stride + x] !=
+                    sheet.pixels[static_cast<size_t>(y) * sheet.width + x])
+                ++differ;
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(ShopGumpTest, AShopOpenedOverOtherArtShowsThatArt)

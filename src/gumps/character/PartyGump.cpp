@@ -79,10 +79,16 @@ ButtonGump* MakeButton(Gump* parent, int32_t x, int32_t y, int32_t normal, int32
     return button;
 }
 
-void DrawText(uint16_t* block, int32_t stride, int32_t x, int32_t y, int32_t font, const char* text)
+// Returns the rectangle the text can have drawn on: its glyphs stand on the baseline at y, none
+// higher than the line's ascent or lower than its descent.
+ScreenRect DrawText(uint16_t* block, int32_t stride, int32_t x, int32_t y, int32_t font, const char* text)
 {
     DrawAsciiText(x, y, font, kTextHue, text, GumpBlockPixels(block), stride,
                   ScreenRect{0, 0, GumpBlockWidth(block), GumpBlockHeight(block)});
+    int32_t w = 0, h = 0, a = 0;
+    if (GetAsciiTextExtent(font, text, &w, &h, &a) == 0)
+        return {};
+    return {x, y - a, x + w, y - a + h};
 }
 
 int32_t Ascent(int32_t font, const char* text)
@@ -183,6 +189,22 @@ void PartyGump::DrawFrame(bool onNewPicture)
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
+    uint16_t* pixels = GumpBlockPixels(block);
+    const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
+    // Without its first two pieces the frame draws nothing, its ornaments included (no random
+    // place is drawn for them): the picture is clear but for the rows and labels, a small part of
+    // it, and laying the frame again changes nothing.
+    int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+    GetGumpSize(kFrameBase, &w0, &h0);
+    GetGumpSize(kFrameBase + 1, &w1, &h1);
+    m_frameClear = !((w0 > 0 && h0 > 0) || w1 != 0);
+    if (m_frameClear) {
+        if (onNewPicture) {
+            FillPixels(pixels, static_cast<size_t>(m_stride) * GumpBlockHeight(block), 0);
+            m_drawnBounds = {};
+        }
+        return;
+    }
     // One frame picture for every draw: a fresh one was a 420 KB block made, cleared and freed
     // each time the window opened or its leader buttons changed. It stays after the draw, for the
     // labels to be laid on clean frame again.
@@ -190,8 +212,6 @@ void PartyGump::DrawFrame(bool onNewPicture)
     ResetPixelBlock(frame, kWindowWidth, kWindowHeight);
     DrawGumpFrameOrnamented(0, 0, kWindowWidth, kWindowHeight, kFrameBase, frame, false);
     g_frameOf = this;
-    uint16_t* pixels = GumpBlockPixels(block);
-    const int32_t w = std::min(kWindowWidth, GumpBlockWidth(block)), h = std::min(kWindowHeight, GumpBlockHeight(block));
     // Over a picture not drawn on yet, the frame's rows are copied whole and the rest of the
     // picture cleared, as laying the frame's opaque pixels over a clear picture leaves it.
     if (onNewPicture)
@@ -199,6 +219,24 @@ void PartyGump::DrawFrame(bool onNewPicture)
     else
         BlitBitmap(SpanCopyOpaque, frame.pixels.data(), kWindowWidth, kWindowHeight, 0, 0, pixels, m_stride,
                    GumpBlockHeight(block));
+    AddDrawnBounds({0, 0, w, h});
+}
+
+void PartyGump::AddDrawnBounds(const ScreenRect& area)
+{
+    const uint16_t* block = ImageBlock(0);
+    if (block == nullptr)
+        return;
+    const ScreenRect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, GumpBlockWidth(block)),
+                       std::min(area.bottom, GumpBlockHeight(block))};
+    if (r.left >= r.right || r.top >= r.bottom)
+        return;
+    ScreenRect& b = m_drawnBounds;
+    if (b.left >= b.right || b.top >= b.bottom)
+        b = r;
+    else
+        b = {std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right),
+             std::max(b.bottom, r.bottom)};
 }
 
 void PartyGump::CreateControls()
@@ -269,7 +307,8 @@ void PartyGump::DrawMemberRow(int32_t row, const KeptArt& art)
     std::snprintf(text, sizeof text, "[%d] %s", row + 1, member.serial != 0 ? name : "");
     int32_t w = 0, h = 0, a = 0;
     GetAsciiTextExtent(2, text, &w, &h, &a);
-    DrawText(block, m_stride, (rowW - w) / 2 + left, top + (rowH - h) / 2 + a, 2, text);
+    AddDrawnBounds({left, top, left + rowW, top + rowH});
+    AddDrawnBounds(DrawText(block, m_stride, (rowW - w) / 2 + left, top + (rowH - h) / 2 + a, 2, text));
 }
 
 void PartyGump::DrawHeader()
@@ -279,16 +318,20 @@ void PartyGump::DrawHeader()
         return;
     int32_t w = 0;
     GetAsciiTextExtent(2, "Party Manifest", &w, nullptr, nullptr);
-    DrawText(block, m_stride, (kWindowWidth - w) / 2, Ascent(2, "Party Manifest") + 20, 2, "Party Manifest");
-    DrawText(block, m_stride, 40, Ascent(1, "Tell") + 30, 1, "Tell");
-    DrawText(block, m_stride, ArtWidth(4008) + 80, Ascent(2, "Send the party a message") + 307, 2,
-             "Send the party a message");
+    AddDrawnBounds(
+        DrawText(block, m_stride, (kWindowWidth - w) / 2, Ascent(2, "Party Manifest") + 20, 2, "Party Manifest"));
+    AddDrawnBounds(DrawText(block, m_stride, 40, Ascent(1, "Tell") + 30, 1, "Tell"));
+    AddDrawnBounds(DrawText(block, m_stride, ArtWidth(4008) + 80, Ascent(2, "Send the party a message") + 307, 2,
+                            "Send the party a message"));
 }
 
 void PartyGump::ClearLabels()
 {
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
+        return;
+    // A clear frame laid under the labels leaves them as they are.
+    if (m_frameClear)
         return;
     const PixelBlock& frame = FramePicture();
     if (g_frameOf != this || frame.width != kWindowWidth || frame.height != kWindowHeight) {
@@ -326,13 +369,13 @@ void PartyGump::DrawLabels()
         return;
     const int32_t x = ArtWidth(4008) + 80;
     const char* loot = lootToggle != nullptr && lootToggle->isOn != 0 ? "Party can loot me" : "Party CANNOT loot me";
-    DrawText(block, m_stride, x, Ascent(2, loot) + 334, 2, loot);
+    AddDrawnBounds(DrawText(block, m_stride, x, Ascent(2, loot) + 334, 2, loot));
     if (GetPartyMemberTable().leader != 0) {
-        DrawText(block, m_stride, x, Ascent(2, "Disband the party") + 360, 2, "Disband the party");
-        DrawText(block, m_stride, 80, Ascent(1, "Kick") + 30, 1, "Kick");
-        DrawText(block, m_stride, x, Ascent(2, "Add New Member") + 385, 2, "Add New Member");
+        AddDrawnBounds(DrawText(block, m_stride, x, Ascent(2, "Disband the party") + 360, 2, "Disband the party"));
+        AddDrawnBounds(DrawText(block, m_stride, 80, Ascent(1, "Kick") + 30, 1, "Kick"));
+        AddDrawnBounds(DrawText(block, m_stride, x, Ascent(2, "Add New Member") + 385, 2, "Add New Member"));
     } else {
-        DrawText(block, m_stride, x, Ascent(2, "Leave the party") + 360, 2, "Leave the party");
+        AddDrawnBounds(DrawText(block, m_stride, x, Ascent(2, "Leave the party") + 360, 2, "Leave the party"));
     }
 }
 
@@ -342,9 +385,11 @@ void PartyGump::Draw(const ScreenRect& clip)
         return;
     int32_t sx = 0, sy = 0;
     GumpToScreen(this, sx, sy);
-    if (const uint16_t* block = ImageBlock(0))
-        BlitGumpPixels(GumpBlockPixels(block), m_stride, GumpBlockWidth(block), GumpBlockHeight(block), sx, sy, clip,
-                       GumpBlit::SkipZero);
+    // Only the part drawn on: the rest of the picture is clear, and clear pixels are skipped.
+    const ScreenRect& b = m_drawnBounds;
+    if (const uint16_t* block = ImageBlock(0); block != nullptr && b.left < b.right && b.top < b.bottom)
+        BlitGumpPixels(GumpBlockPixels(block) + static_cast<size_t>(b.top) * m_stride + b.left, m_stride,
+                       b.right - b.left, b.bottom - b.top, sx + b.left, sy + b.top, clip, GumpBlit::SkipZero);
     for (Gump* child = m_lastChild; child != nullptr && IsValidObject(child); child = child->m_prev)
         child->Draw(clip);
     PartyMemberTable& party = GetPartyMemberTable();
@@ -379,6 +424,44 @@ void PartyGump::Draw(const ScreenRect& clip)
         DrawMemberRow(k, rowArt);
     DrawHeader();
     DrawLabels();
+}
+
+void PartyGump::SaveBackground(const ScreenRect& clip)
+{
+    if (m_visible == 0)
+        return;
+    // What the window draws covers the part of its picture drawn on and its shown children:
+    // saving and restoring the whole window's rectangle copied the clear rest of it twice a frame.
+    int32_t sx = 0, sy = 0;
+    GumpToScreen(this, sx, sy);
+    const ScreenRect& b = m_drawnBounds;
+    ScreenRect own{sx + b.left, sy + b.top, sx + b.right, sy + b.bottom};
+    bool any = b.left < b.right && b.top < b.bottom;
+    auto addChildren = [&](auto& self, const Gump* parent, int32_t depth) -> void {
+        if (depth > 16)
+            return;
+        for (const Gump* child = parent->m_firstChild; child != nullptr && IsValidObject(child);
+             child = child->m_next) {
+            if (child->m_visible == 0)
+                continue;
+            const ScreenRect r = child->ScreenBounds();
+            if (r.right > r.left && r.bottom > r.top) {
+                own = any ? ScreenRect{std::min(own.left, r.left), std::min(own.top, r.top),
+                                       std::max(own.right, r.right), std::max(own.bottom, r.bottom)}
+                          : r;
+                any = true;
+            }
+            self(self, child, depth + 1);
+        }
+    };
+    addChildren(addChildren, this, 0);
+    // The presenter's target is the back buffer unrolled from the screen's top-left.
+    ScreenRect screen{0, 0, BackBuffer.width, BackBuffer.height};
+    ScreenRect onScreen, area;
+    if (!any || !ClipRect(own, screen, onScreen) || !ClipRect(onScreen, clip, area))
+        return;
+    m_backgroundSaved = 1;
+    RecordBackgroundSave(area);
 }
 
 bool PartyGump::HitTest(int32_t x, int32_t y)

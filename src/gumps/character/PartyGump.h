@@ -46,12 +46,15 @@ public:
     void RemoveLeaderButton();
 
     void Draw(const ScreenRect& clip) override;
+    void SaveBackground(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnRightButtonUp(int32_t x, int32_t y) override;
     void OnButton(int32_t id) override;
+    // The part of image 0 anything was drawn on since it was made (it is clear outside).
+    const ScreenRect& DrawnBounds() const { return m_drawnBounds; }
 
     ButtonGump* kickButtons[10] = {};
     ButtonGump* leaderButton = nullptr;
@@ -65,6 +68,10 @@ private:
     // Which labels the frame carries (leader flag times two plus the loot toggle), -1 while it
     // is clean.
     int32_t m_labelsDrawn = -1;
+    ScreenRect m_drawnBounds{};
+    // The frame draws nothing (its art is missing), under the labels either.
+    bool m_frameClear = false;
+    void AddDrawnBounds(const ScreenRect& area);
 };
 
 class PartyChatGump : public WidgetGump {

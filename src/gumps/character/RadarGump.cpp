@@ -167,11 +167,20 @@ std::shared_ptr<const std::vector<uint16_t>> LoadColourTable()
     struct stat st {};
     const bool found = !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     const FileStamp stamp = FileStamp::Of(st);
-    if (found && shared.table != nullptr && shared.path == path && shared.stamp.SameState(stamp))
+    if (!found) {
+        // No file reads as a table of 0s, one for every radar opened while it stays missing: each
+        // window opened made, cleared and freed a 128 KB table of its own.
+        static std::shared_ptr<const std::vector<uint16_t>> missing;
+        if (missing == nullptr)
+            missing = std::make_shared<const std::vector<uint16_t>>(ReadColourTable({}));
+        shared = {};
+        return missing;
+    }
+    if (shared.table != nullptr && shared.path == path && shared.stamp.SameState(stamp))
         return shared.table;
     const timespec readAt = FileStamp::ReadClock();
     auto table = std::make_shared<const std::vector<uint16_t>>(ReadColourTable(path));
-    if (found && stamp.StateSettled(readAt))
+    if (stamp.StateSettled(readAt))
         shared = {std::move(path), stamp, table};
     else
         shared = {};

@@ -7,6 +7,7 @@
 
 #include "core/Memory.h"
 #include "graphics/BackBuffer.h"
+#include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
 #include "net/GameConnection.h"
@@ -143,19 +144,31 @@ void TargetGump::Redraw()
     uint16_t* block = ImageBlock(0);
     if (block == nullptr)
         return;
-    const int32_t width = GumpBlockWidth(block), height = GumpBlockHeight(block);
+    const int32_t height = GumpBlockHeight(block);
     uint16_t* pixels = GumpBlockPixels(block);
-    FillPixels(pixels, static_cast<size_t>(m_stride) * height, uint16_t{0});
     const bool known = mobile != nullptr && IsValidObject(mobile) && mobile->IsMobile();
-    CurrentHue = known ? GetNotorietyHue(mobile) : 0;
+    const DrawnBar now{known,
+                       known ? GetNotorietyHue(mobile) : 0,
+                       known ? (IsPoisoned(mobile) ? kPoisonedHue : kHealthyHue) : 0,
+                       known ? BarFillRight(kFillLength, hits, maxHits) - 1 : 0,
+                       IsUse565(),
+                       block};
+    // The bar is redrawn at every update of the window; the picture already shows what the same
+    // hues and fill would draw. The hue is left as the drawing leaves it.
+    if (now == m_drawn) {
+        CurrentHue = known ? now.fillHue : now.barHue;
+        return;
+    }
+    m_drawn = now;
+    FillPixels(pixels, static_cast<size_t>(m_stride) * height, uint16_t{0});
+    CurrentHue = now.barHue;
     DrawGump(SpanHueOpaque, kBarArt, 0, 0, pixels, m_stride, height);
     if (!known)
         return;
-    CurrentHue = IsPoisoned(mobile) ? kPoisonedHue : kHealthyHue;
-    const ScreenRect fill{0, 0, BarFillRight(kFillLength, hits, maxHits) - 1, height};
+    CurrentHue = now.fillHue;
+    const ScreenRect fill{0, 0, now.fillRight, height};
     if (fill.right > 0)
         DrawGumpClipped(SpanHueOpaque, kFillArt, fill, 0, 0, pixels, m_stride, height);
-    (void)width;
 }
 
 void TargetGump::Draw(const ScreenRect& clip)

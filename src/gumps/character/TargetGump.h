@@ -36,6 +36,19 @@ public:
     int32_t hits = 1;
     uint32_t mobileSerial = 0;
     Mobile* mobile = nullptr;
+
+private:
+    // What the picture was last drawn with.
+    struct DrawnBar {
+        bool known = false;
+        int32_t barHue = 0;
+        int32_t fillHue = 0;
+        int32_t fillRight = 0;
+        bool is565 = false;
+        const uint16_t* block = nullptr;
+        bool operator==(const DrawnBar&) const = default;
+    };
+    DrawnBar m_drawn;
 };
 
 // The live bars in creation order.

@@ -106,8 +106,11 @@ Canvas FreshPicture(Gump& gump, ShopCanvas& canvas, int32_t art)
     canvas.width = sheet.width;
     canvas.height = sheet.height;
     uint16_t* block = gump.ImageBlock(0);
+    // The sheet's rows are copied over the whole picture when they are as wide as its own: it is
+    // made uncleared then.
     if (block == nullptr || GumpBlockWidth(block) != canvas.width || GumpBlockHeight(block) != canvas.height)
-        block = gump.EnsureImageBlock(0, canvas.width, canvas.height);
+        block = gump.EnsureImageBlock(0, canvas.width, canvas.height,
+                                      canvas.width == gump.m_stride ? BlockPixels::DrawnOver : BlockPixels::Cleared);
     uint16_t* pixels = GumpBlockPixels(block);
     if (pixels == nullptr)
         return {};
@@ -116,18 +119,26 @@ Canvas FreshPicture(Gump& gump, ShopCanvas& canvas, int32_t art)
 }
 
 // Art n at x, art n + 1 repeated after it, art n + 2 closing the width; nothing when a piece is
-// missing.
+// missing. The bar is laid from a picture of it kept for the program: every row of every refresh
+// decoded the middle piece again for each of its dozens of repeats.
 void DrawThreePieceBar(int32_t x, int32_t y, int32_t art, const Canvas& block, int32_t width)
 {
     int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-    if (GetGumpSize(art, &w0, &h0) == 0 || GetGumpSize(art + 1, &w1, &h1) == 0 ||
+    if (width <= 0 || GetGumpSize(art, &w0, &h0) == 0 || GetGumpSize(art + 1, &w1, &h1) == 0 ||
         GetGumpSize(art + 2, &w2, &h2) == 0 || w1 <= 0)
         return;
-    ScreenRect clip{x, y, x + width, block.height};
-    DrawGumpClipped(SpanCopyOpaque, art, clip, x, y, block.pixels, block.width, block.height);
-    for (int32_t at = w0; at < width; at += w1)
-        DrawGumpClipped(SpanCopyOpaque, art + 1, clip, x + at, y, block.pixels, block.width, block.height);
-    DrawGumpClipped(SpanCopyOpaque, art + 2, clip, x + width - w2, y, block.pixels, block.width, block.height);
+    const int32_t height = std::max({h0, h1, h2, 1});
+    const int32_t key[] = {art, art + 1, art + 2, width};
+    const int32_t arts[] = {art, art + 1, art + 2};
+    const KeptArt& bar = KeptComposedArt(key, arts, width, height, [&](uint16_t* pixels) {
+        const ScreenRect clip{0, 0, width, height};
+        DrawGumpClipped(SpanCopyOpaque, art, clip, 0, 0, pixels, width, height);
+        for (int32_t at = w0; at < width; at += w1)
+            DrawGumpClipped(SpanCopyOpaque, art + 1, clip, at, 0, pixels, width, height);
+        DrawGumpClipped(SpanCopyOpaque, art + 2, clip, width - w2, 0, pixels, width, height);
+    });
+    BlitBitmapClipped(SpanCopyOpaque, bar.pixels.data(), ScreenRect{x, y, x + width, block.height}, bar.width,
+                      bar.height, x, y, block.pixels, block.width, block.height);
 }
 
 void DrawAmount(const Canvas& block, int32_t right, int32_t top, int32_t value, int32_t colour, int32_t minX = 0)

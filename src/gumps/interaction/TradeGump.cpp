@@ -28,6 +28,13 @@ constexpr int32_t kNameFont = 1;
 
 // A pane showing the trade container's art: a container view that exists only while its
 // container does.
+// A picture the art is copied over whole is made uncleared.
+BlockPixels FillFor(const Gump& gump, const KeptArt& art)
+{
+    const bool whole = art.width == gump.m_width && art.width == gump.m_stride && art.height == gump.m_height;
+    return whole ? BlockPixels::DrawnOver : BlockPixels::Cleared;
+}
+
 Gump* MakePane(Gump* trade, uint32_t serial, int32_t x, int32_t y)
 {
     Item* container = FindObjectBySerial(serial);
@@ -40,7 +47,8 @@ Gump* MakePane(Gump* trade, uint32_t serial, int32_t x, int32_t y)
     pane->m_height = std::max(1, h);
     pane->m_stride = pane->m_width;
     const KeptArt& art = KeptDecodedArt(kPaneArt);
-    if (uint16_t* pixels = GumpBlockPixels(pane->EnsureImageBlock(0, pane->m_width, pane->m_height)))
+    uint16_t* pixels = GumpBlockPixels(pane->EnsureImageBlock(0, pane->m_width, pane->m_height, FillFor(*pane, art)));
+    if (pixels != nullptr)
         CopyPixelRows(std::min(pane->m_height, art.height), std::min(pane->m_width, art.width), pixels,
                       art.pixels.data(), pane->m_stride, art.width);
     AttachGump(pane, trade);
@@ -63,9 +71,9 @@ TradeGump::TradeGump(Mobile* partner, uint32_t own, uint32_t theirs, std::string
     m_width = std::max(1, w);
     m_height = std::max(1, h);
     m_stride = m_width;
-    uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
+    const KeptArt& art = KeptDecodedArt(kTradeArt);
+    uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height, FillFor(*this, art)));
     if (pixels != nullptr) {
-        const KeptArt& art = KeptDecodedArt(kTradeArt);
         CopyPixelRows(std::min(m_height, art.height), std::min(m_width, art.width), pixels, art.pixels.data(), m_stride,
                       art.width);
         ScreenRect clip{0, 0, m_width, m_height};

@@ -2,12 +2,15 @@
 // the chat window, and the general-information sub-command that closes gumps of a kind.
 #include "StatusFixture.h"
 
+#include "fixtures/ArtWriters.h"
 #include "graphics/SurfacePrimitives.h"
 #include "net/PacketIds.h"
 #include "ui/Controls.h"
 #include "ui/SpeechLine.h"
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace gumptest {
@@ -210,6 +213,66 @@ TEST_F(PartyTest, ManifestShowsAMemberOrTheLootToggleFromTheNextFrame)
     Present();
     EXPECT_EQ(picture(0), named);
     member = {};
+}
+
+// The manifest lays and saves only the part of its picture anything was drawn on (without the
+// frame's art, its rows and texts): all its picture holds is inside that part, what it shows is
+// its picture, and each frame puts back all the screen it drew over.
+TEST_F(PartyTest, TheManifestLaysAndSavesOnlyThePartDrawnOn)
+{
+    constexpr uint16_t kUnder = 0x1234;
+    for (const bool framed : {true, false}) {
+        if (!framed) {
+            std::map<int32_t, fixtures::GumpArtSpec> gumps = fixtures::MakeDemoDialogGumpArt();
+            gumps.merge(ExtraGumpArt());
+            for (int32_t id = 2600; id <= 2620; ++id)
+                gumps.erase(id);
+            gumps[1141] = fixtures::MakeSolidGump(300, 22, 0x0C63); // the member rows
+            m_files.reset();
+            fixtures::WriteGumpArt(m_folder.Path(), gumps);
+            m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+        }
+        std::fill(BackBuffer.pixels, BackBuffer.pixels + 640 * 480, kUnder);
+        OpenPartyGump();
+        PartyGump* window = GetPartyGump();
+        ASSERT_NE(window, nullptr);
+        const int32_t height = GumpBlockHeight(window->ImageBlock(0));
+        auto step = [&](const char* what) {
+            Present();
+            Present(); // rows and labels drawn in a frame show from the next
+            const ScreenRect b = window->DrawnBounds();
+            if (!framed) {
+                EXPECT_LT((b.right - b.left) * (b.bottom - b.top), window->m_stride * height * 3 / 4) << what;
+            }
+            int32_t outside = 0, shownRow = 0;
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < window->m_stride; ++x) {
+                    const uint16_t p = Pixel(window, 0, x, y);
+                    if (p != 0 && (x < b.left || x >= b.right || y < b.top || y >= b.bottom))
+                        ++outside;
+                    // Right of the buttons, a member row's pixels are on the screen as they are.
+                    if (p != 0 && x >= 110 && y >= 50 && y < 290 && Shown(window->m_x + x, window->m_y + y) == p)
+                        ++shownRow;
+                }
+            EXPECT_EQ(outside, 0) << what << " framed " << framed;
+            EXPECT_GT(shownRow, framed ? 1000 : 10 * 300 * 22 / 2) << what << " framed " << framed;
+            int32_t left = 0;
+            for (const uint16_t* p = BackBuffer.pixels; p != BackBuffer.pixels + 640 * 480; ++p)
+                left += *p != kUnder;
+            EXPECT_EQ(left, 0) << what << " framed " << framed;
+        };
+        step("opened");
+        PartyMember& member = GetPartyMemberTable().members[9];
+        member.serial = kMira;
+        std::strcpy(member.name, "Mira");
+        step("a member named in the last row");
+        window->lootToggle->isOn = 0;
+        step("the loot label changed");
+        GeneralInfo(6, Members(1, {kPlayerSerial, kMira}));
+        step("leading");
+        GetPartyMemberTable().Clear();
+        DeleteAllGumps();
+    }
 }
 
 // The manifest's picture is its frame and nothing past it, also when it is made from memory a

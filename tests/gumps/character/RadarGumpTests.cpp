@@ -371,6 +371,25 @@ TEST_F(RadarTest, ANewRadarSeesAChangedColourFile)
     EXPECT_EQ(Cell(radar, 92, 92), Lit(0x0001));
 }
 
+TEST_F(RadarTest, AMissingColourFileReadsBlackUntilItComes)
+{
+    // Radars opened without radarcol.mul share a table of 0s; the first radar opened once the
+    // file is there reads it.
+    const std::filesystem::path path = m_folder.Path() / "radarcol.mul";
+    const std::string bytes = fixtures::MakeRadarColours({{kGrass, kGrassColour}});
+    std::filesystem::remove(path);
+    for (int32_t open = 0; open < 2; ++open) {
+        RadarGump* radar = OpenAt(95, 95);
+        ASSERT_NE(radar, nullptr);
+        EXPECT_EQ(Cell(radar, 92, 92), Lit(0)) << open;
+        CloseRadar();
+    }
+    m_folder.WriteFile("radarcol.mul", bytes);
+    RadarGump* radar = OpenAt(95, 95);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(Cell(radar, 92, 92), Lit(kGrassColour));
+}
+
 TEST_F(RadarTest, MultiPiecesDrawAboveTheLandOnly)
 {
     Item* house = CreateItem(0x40000900, 0x4000, 0);

@@ -304,6 +304,17 @@ TEST_F(StatusGumpTest, TargetBarBlendsItsHuedFillOverTheBackdrop)
     const uint16_t source = kHue63;
     SpanBlendThreeQuarters(&expected, &source, 1);
     EXPECT_EQ(Shown(200, 200), expected);
+    // Back to health, the whole fill, then half of it again: each change shows at the next redraw.
+    target->m_serverFlags &= ~0x04;
+    SetTargetBarHits(0x300, 2, 2);
+    bar->Redraw();
+    EXPECT_EQ(Pixel(bar, 0, 0, 0), kHue89);
+    EXPECT_EQ(Pixel(bar, 0, 16, 0), kHue89);
+    SetTargetBarHits(0x300, 1, 2);
+    bar->Redraw();
+    bar->Redraw();
+    EXPECT_EQ(Pixel(bar, 0, 15, 0), kHue89);
+    EXPECT_EQ(Pixel(bar, 0, 16, 0), kHue63);
     // A second kind-1 bar replaces the first; a combatant bar stands beside it.
     OpenTargetGump(target);
     OpenAttackerGump(target);

@@ -13,6 +13,7 @@
 #include "fixtures/TextWriters.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/Hues.h"
+#include "graphics/KeptArt.h"
 #include "gumps/interaction/ShopGump.h"
 #include "net/GameConnection.h"
 #include "ui/WindowServices.h"
@@ -218,6 +219,50 @@ TEST_F(ShopGumpTest, EachRedrawShowsOnlyWhatIsListedNow)
     EXPECT_NE(picture(bill), billOpened);
     shop->AddBuyAmount(kRestockedLayer, kBag, -3);
     EXPECT_EQ(picture(bill), billOpened);
+}
+
+TEST_F(ShopGumpTest, RowsArePartedByABarOfItsThreePieces)
+{
+    // Between two goods: art 57 at the list's left, art 58 repeated, art 59 closing the width
+    // (it overlaps the last repeat), the sheet right of the list. Drawn again after a scroll.
+    ShopGump* shop = OpenShop();
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const uint16_t* pixels = GumpBlockPixels(shop->ImageBlock(0));
+        int32_t bars = 0;
+        for (int32_t y = 60; y < 234; ++y) {
+            const uint16_t* row = pixels + static_cast<size_t>(y) * shop->m_stride;
+            if (row[32] != 0x4208)
+                continue;
+            ++bars;
+            for (int32_t x = 32; x < 227; ++x) {
+                const uint16_t expected = x < 38 ? 0x4208 : x < 220 ? 0x318C : x < 226 ? 0x4208 : 0x6F7B;
+                ASSERT_EQ(row[x], expected) << "pass " << pass << " row " << y << " x " << x;
+            }
+        }
+        EXPECT_EQ(bars % 3, 0) << pass; // whole bars, three rows each
+        EXPECT_GE(bars, 3) << pass;
+        ShopScrollDown(shop);
+    }
+}
+
+TEST_F(ShopGumpTest, OutsideTheListTheShopsPictureIsItsSheet)
+{
+    // The picture is made uncleared and the sheet copied over all of it: nothing else shows
+    // outside the list's rows.
+    ShopGump* shop = OpenShop();
+    const KeptArt& sheet = KeptDecodedArt(2160);
+    const uint16_t* block = shop->ImageBlock(0);
+    ASSERT_EQ(GumpBlockWidth(block), sheet.width);
+    ASSERT_EQ(GumpBlockHeight(block), sheet.height);
+    const uint16_t* pixels = GumpBlockPixels(block);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < sheet.height; ++y)
+        for (int32_t x = 0; x < sheet.width; ++x)
+            if ((x < 30 || x >= 228 || y < 58 || y >= 236) &&
+                pixels[static_cast<size_t>(y) * shop->m_stride + x] !=
+                    sheet.pixels[static_cast<size_t>(y) * sheet.width + x])
+                ++differ;
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(ShopGumpTest, AShopOpenedOverOtherArtShowsThatArt)

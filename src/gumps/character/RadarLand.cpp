@@ -199,36 +199,42 @@ void ComputeRadarLand(const RadarLandView& view, const std::vector<uint16_t>& co
                 altitudes[static_cast<size_t>(c)] = altitude;
             }
         }
+        // The rows read through pointers taken once a row: the depth row's bytes may alias
+        // anything, so each store to it made every vector's storage be looked up again.
+        const int32_t* rowGraphics = graphics.data();
+        const int32_t* rowAltitudes = altitudes.data();
+        const int32_t* east = eastSlot.data();
+        const int8_t* north = northCorners.data();
+        const int8_t* south = southCorners.data();
+        const uint16_t* colourTable = colours.data();
+        uint16_t* gridRow = grid + static_cast<size_t>(r) * gw;
+        uint8_t* depthRow = depth + static_cast<size_t>(r) * gw;
         for (int32_t c = 0; c < gw; ++c) {
-            const int32_t stored = graphics[static_cast<size_t>(c)];
+            const int32_t stored = rowGraphics[c];
             const int32_t graphic = remapArt != nullptr ? remapArt(stored) : stored;
             uint16_t colour;
             if (graphic == 2)
                 colour = kLightGrey;
             else if (graphic < kItemColours)
-                colour = colours[static_cast<size_t>(graphic)];
+                colour = colourTable[static_cast<size_t>(graphic)];
             else
                 colour = black;
             if (colour == 0x7FFF)
                 colour = kLightGrey;
             if (!IsUnshadedLand(graphic)) {
                 int32_t steepness = 0, slope = 0;
-                if (checked) {
+                if (checked)
                     slope = GetLandSlope(xs[static_cast<size_t>(c)], y, 2, &steepness);
-                } else {
-                    const auto east = static_cast<size_t>(eastSlot[static_cast<size_t>(c)]);
-                    slope = LandSlopeClassOf(northCorners[static_cast<size_t>(c)], southCorners[east],
-                                             southCorners[static_cast<size_t>(c)], northCorners[east], 2, &steepness);
-                }
+                else
+                    slope = LandSlopeClassOf(north[c], south[east[c]], south[c], north[east[c]], 2, &steepness);
                 steepness = std::min(steepness, 20);
                 if (slope >= 1 && slope <= 4)
                     colour = ScaleRadarColour(colour, 1000 - 20 * steepness);
                 else if (slope >= 5 && slope <= 7)
                     colour = ScaleRadarColour(colour, 1000 + 20 * steepness);
             }
-            const size_t cell = static_cast<size_t>(r) * gw + c;
-            grid[cell] = light.Apply(colour);
-            depth[cell] = static_cast<uint8_t>(altitudes[static_cast<size_t>(c)] + 128);
+            gridRow[c] = light.Apply(colour);
+            depthRow[c] = static_cast<uint8_t>(rowAltitudes[c] + 128);
         }
     }
 }

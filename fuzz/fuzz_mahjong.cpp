@@ -31,16 +31,17 @@ struct CheckMoves final : SentPacketSink {
 };
 
 // The demo table with small pieces: every input opens a board of 136 tiles, each turned into its
-// own picture, and the panel's picture is kept under the size the sanitizer's allocator maps fresh
-// from the system each time. The tiles stay opaque where the steps press them, the panel wide
-// enough for its option labels to start and a flat sheet (three runs a row) as tall as its
-// options lie.
+// own picture. The tiles stay opaque where the steps press them, the panel wide enough for its
+// option labels to start and a flat sheet (three runs a row) as tall as its options lie and a
+// little more: at 128 x 512 its picture is as large as the pictures the windows keep when freed
+// (a screen's), so every board lays its panel into the last one's memory instead of into fresh
+// pages the sanitizer's allocator faults in.
 std::map<int32_t, fixtures::GumpArtSpec> SmallMahjongArt()
 {
     std::map<int32_t, fixtures::GumpArtSpec> art = fixtures::DemoMahjongGumpArt();
     for (int32_t id = 11340; id <= 11376; ++id)
         art[id] = fuzzworld::CroppedGumpArt(art[id], 6, 8);
-    art[11265] = fuzzworld::PlainGumpArt(128, 500, 0x1CE7);
+    art[11265] = fuzzworld::PlainGumpArt(128, 512, 0x1CE7);
     // The cloth without its weave: one run a row (three where the racks are) instead of thirty.
     art[11264] = fixtures::MakeGumpFrom(kMahjongTableSize, kMahjongTableSize, [](int32_t x, int32_t y) -> uint16_t {
         const bool rack = ((x < 35 || x >= 635) && y >= 150 && y < 520) || ((y < 35 || y >= 635) && x >= 150 && x < 520);

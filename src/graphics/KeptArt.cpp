@@ -100,6 +100,12 @@ const KeptArt& LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, i
     if (pixels == nullptr)
         return decoded;
     const int32_t w = std::min({decoded.width, width, pitch}), h = std::min(decoded.height, height);
+    // Rows that follow each other in both pictures go as one block: a picker's background is a
+    // hundred and sixty rows, each a copy of its own.
+    if (w == decoded.width && w == pitch && h > 0) {
+        std::memcpy(pixels, decoded.pixels.data(), sizeof(uint16_t) * static_cast<size_t>(w) * static_cast<size_t>(h));
+        return decoded;
+    }
     for (int32_t row = 0; row < h; ++row)
         std::memcpy(pixels + static_cast<size_t>(row) * pitch, decoded.pixels.data() + static_cast<size_t>(row) * decoded.width,
                     sizeof(uint16_t) * static_cast<size_t>(std::max(w, 0)));

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -155,9 +156,27 @@ int32_t GetTopSurfaceZ(int32_t x, int32_t y);
 // diagonal altitude differences.
 int32_t GetLandSlopeClass(int32_t x, int32_t y, int32_t threshold, int32_t* steepness);
 // The same class from the four altitudes already read: (x, y), (x + 1, y + 1), (x, y + 1) and
-// (x + 1, y), for a caller that shares them between neighbouring cells.
-int32_t LandSlopeClassOf(int32_t here, int32_t southEast, int32_t south, int32_t east, int32_t threshold,
-                         int32_t* steepness);
+// (x + 1, y), for a caller that shares them between neighbouring cells. Inline: the radar asks
+// it for every cell of its grid at every recompute.
+inline int32_t LandSlopeClassOf(int32_t here, int32_t southEast, int32_t south, int32_t east, int32_t threshold,
+                                int32_t* steepness)
+{
+    const int32_t d = here, e = southEast, f = south, g = east, t = threshold;
+    if (steepness)
+        *steepness = std::abs(e - d) + std::abs(f - g);
+    if (e - d > t)
+        return f == g ? 1 : (f - g <= t ? 0 : 2);
+    if (d - e > t) {
+        if (f == g)
+            return 5;
+        if (f - g > t)
+            return 4;
+        return g - f <= t ? 0 : 6;
+    }
+    if (g - f > t)
+        return 7;
+    return f - g <= t ? 0 : 3;
+}
 inline int32_t GetLandSlope(int32_t x, int32_t y, int32_t threshold, int32_t* steepness)
 {
     return GetLandSlopeClass(x, y, threshold, steepness);

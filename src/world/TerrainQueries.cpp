@@ -28,25 +28,6 @@ int32_t GetLandSlopeClass(int32_t x, int32_t y, int32_t threshold, int32_t* stee
     return LandSlopeClassOf(d, e, f, g, threshold, steepness);
 }
 
-int32_t LandSlopeClassOf(int32_t d, int32_t e, int32_t f, int32_t g, int32_t threshold, int32_t* steepness)
-{
-    int32_t t = threshold;
-    if (steepness)
-        *steepness = std::abs(e - d) + std::abs(f - g);
-    if (e - d > t)
-        return f == g ? 1 : (f - g <= t ? 0 : 2);
-    if (d - e > t) {
-        if (f == g)
-            return 5;
-        if (f - g > t)
-            return 4;
-        return g - f <= t ? 0 : 6;
-    }
-    if (g - f > t)
-        return 7;
-    return f - g <= t ? 0 : 3;
-}
-
 bool HasLineOfSight(uint32_t fromXY, int32_t fromZ, uint32_t toXY, int32_t toZ, uint32_t flagMask)
 {
     int32_t x0 = static_cast<int16_t>(fromXY & 0xFFFF), y0 = static_cast<int16_t>(fromXY >> 16);

@@ -122,12 +122,13 @@ void ExpectPatternAt(const Surface& s, int32_t x, int32_t y, const ScreenRect& c
 
 TEST_F(GumpArtTest, KeptDecodingLaysOverAClearPictureAsTheArtIsDrawn)
 {
-    // Pictures wider and narrower, taller and shorter than the art, rows further apart than the
-    // picture is wide, a missing art: inside the picture's width x height (cleared) the pixels
+    // Pictures wider and narrower, taller and shorter than the art, as wide as it (its rows laid
+    // as one block), rows further apart than the picture is wide, a missing art: inside the picture's width x height (cleared) the pixels
     // are those the art's drawing makes, its clear pixel included; nothing outside is touched.
     struct Case {
         int32_t art, pitch, width, height;
-    } cases[] = {{kPattern, 8, 8, 6}, {kPattern, 8, 3, 2}, {kPattern, 5, 5, 4}, {kPattern, 9, 4, 6}, {kEmpty, 4, 4, 2}};
+    } cases[] = {{kPattern, 8, 8, 6}, {kPattern, 8, 3, 2}, {kPattern, 5, 5, 4}, {kPattern, 5, 5, 2},
+                 {kPattern, 5, 5, 6}, {kPattern, 9, 4, 6}, {kEmpty, 4, 4, 2}};
     for (const Case& c : cases) {
         Surface laid(c.pitch, c.height + 1);
         for (int32_t y = 0; y < c.height; ++y)

@@ -400,30 +400,16 @@ void RadarGump::Compose()
     m_markerSaved = 0;
     m_markerCounter = 0;
     const int32_t w = m_width, h = m_height;
-    std::fill(m_composed.begin(), m_composed.end(), uint16_t{0});
+    // Cleared as one block: a fill pixel by pixel was a third of composing in the fuzz build,
+    // which traces the loop's every step.
+    if (!m_composed.empty())
+        std::memset(m_composed.data(), 0, m_composed.size() * sizeof(uint16_t));
     // The frame decoded once and copied: every move, light change and size swap composed, and
     // each decoded the frame's runs again.
     if (w > 0 && h > 0)
         LayKeptDecodedArt(m_artId, m_composed.data(), w, w, h);
-    const uint16_t black = g_radarBlack;
-    for (int32_t k = 0; k < h && k / 2 < m_gridHeight; ++k) {
-        const int32_t g = k / 2;
-        const int32_t c0 = w / 2 - 1 - g, r0 = (k + 1) / 2;
-        // The diagonal ends at the grid's last column or where it leaves the picture; one that
-        // starts outside it draws nothing. The bounds found once, not checked at every pixel.
-        if (c0 + 1 < 0 || r0 + 1 < 0)
-            continue;
-        const int32_t end = std::min({static_cast<int32_t>(m_gridWidth), w + 1, w - c0, h - r0});
-        if (end <= 1)
-            continue;
-        const uint16_t* source = m_grid.data() + static_cast<size_t>(g) * m_gridWidth;
-        uint16_t* first = m_composed.data() + static_cast<size_t>(r0 + 1) * w + (c0 + 1);
-        for (int32_t j = 1; j < end; ++j) {
-            uint16_t& pixel = first[static_cast<size_t>(j - 1) * (w + 1)];
-            if (pixel == black)
-                pixel = source[j];
-        }
-    }
+    if (!m_composed.empty())
+        LayRadarGrid(m_grid.data(), m_gridWidth, m_gridHeight, g_radarBlack, m_composed.data(), w, h);
     m_markerCounter = 100;
     BlinkMarker();
 }

@@ -25,8 +25,11 @@ struct LandScratch {
     struct Run {
         int32_t first, end;
         bool read; // land there and x not negative
+        int32_t blockRow = -1; // the block row block was read for
+        std::span<const uint8_t> block;
     };
     std::vector<int32_t> xs, ys, eastSlot, readSlots, slotX, slotBlockX, slotCell, graphics, altitudes;
+    std::vector<const uint8_t*> slotBlocks;
     std::vector<uint8_t> columnHasLand, rowHasLand;
     std::vector<int8_t> northCorners, southCorners;
     std::vector<Run> runs;
@@ -109,25 +112,37 @@ void ComputeRadarLand(const RadarLandView& view, const std::vector<uint16_t>& co
     }
     std::vector<int8_t>& northCorners = Sized(scratch.northCorners, slots, int8_t{0});
     std::vector<int8_t>& southCorners = Sized(scratch.southCorners, slots, int8_t{0});
+    // Each slot's map block, looked up once for the eight rows of a block row rather than for
+    // every corner row (null where the slot has no block).
+    std::vector<const uint8_t*>& slotBlocks = Sized(scratch.slotBlocks, slots, static_cast<const uint8_t*>(nullptr));
+    int32_t slotBlocksRow = -1;
     auto readCorners = [&](std::vector<int8_t>& row, int32_t y) {
         const int32_t mapY = WrapIntoMap(y, MapHeight);
         if (mapY < 0 || mapY >= MapHeight) {
             std::fill(row.begin(), row.end(), int8_t{0});
             return;
         }
-        const size_t rowAt = 4 + 3 * static_cast<size_t>((mapY & 7) * 8) + 2;
-        int32_t blockX = -1;
-        const uint8_t* block = nullptr;
-        for (int32_t slot : readSlots) {
-            const int32_t slotBlock = slotBlockX[static_cast<size_t>(slot)];
-            if (slotBlock != blockX) {
-                blockX = slotBlock;
-                std::span<const uint8_t> bytes =
-                    slotBlock < 0 ? std::span<const uint8_t>{} : GetMapBlock(slotBlock * MapBlocksY + mapY / 8);
-                block = bytes.empty() ? nullptr : bytes.data() + rowAt;
+        if (mapY / 8 != slotBlocksRow) {
+            slotBlocksRow = mapY / 8;
+            int32_t blockX = -1;
+            const uint8_t* block = nullptr;
+            for (int32_t slot : readSlots) {
+                const int32_t slotBlock = slotBlockX[static_cast<size_t>(slot)];
+                if (slotBlock != blockX) {
+                    blockX = slotBlock;
+                    std::span<const uint8_t> bytes =
+                        slotBlock < 0 ? std::span<const uint8_t>{} : GetMapBlock(slotBlock * MapBlocksY + mapY / 8);
+                    block = bytes.empty() ? nullptr : bytes.data();
+                }
+                slotBlocks[static_cast<size_t>(slot)] = block;
             }
+        }
+        const size_t rowAt = 4 + 3 * static_cast<size_t>((mapY & 7) * 8) + 2;
+        for (int32_t slot : readSlots) {
+            const uint8_t* block = slotBlocks[static_cast<size_t>(slot)];
             row[static_cast<size_t>(slot)] =
-                block == nullptr ? int8_t{0} : static_cast<int8_t>(block[3 * slotCell[static_cast<size_t>(slot)]]);
+                block == nullptr ? int8_t{0}
+                                 : static_cast<int8_t>(block[rowAt + 3 * static_cast<size_t>(slotCell[static_cast<size_t>(slot)])]);
         }
     };
 
@@ -143,7 +158,7 @@ void ComputeRadarLand(const RadarLandView& view, const std::vector<uint16_t>& co
                xs[static_cast<size_t>(end)] / 8 == x / 8 && (columnHasLand[static_cast<size_t>(end)] != 0) == (columnHasLand[static_cast<size_t>(c)] != 0) &&
                (xs[static_cast<size_t>(end)] >= 0) == (x >= 0))
             ++end;
-        runs.push_back({c, end, read});
+        runs.push_back({c, end, read, -1, {}});
         c = end;
     }
     std::vector<int32_t>& graphics = Sized(scratch.graphics, gw, 0);
@@ -160,10 +175,16 @@ void ComputeRadarLand(const RadarLandView& view, const std::vector<uint16_t>& co
             readCorners(southCorners, y + 1);
         }
         const bool rowLand = rowHasLand[static_cast<size_t>(r)] != 0;
-        for (const LandScratch::Run& run : runs) {
+        for (LandScratch::Run& run : runs) {
             std::span<const uint8_t> block;
-            if (rowLand && run.read && y >= 0)
-                block = GetMapBlock((xs[static_cast<size_t>(run.first)] / 8) * MapBlocksY + y / 8);
+            if (rowLand && run.read && y >= 0) {
+                // A run's block is the same for the eight rows of a block row.
+                if (run.blockRow != y / 8) {
+                    run.blockRow = y / 8;
+                    run.block = GetMapBlock((xs[static_cast<size_t>(run.first)] / 8) * MapBlocksY + y / 8);
+                }
+                block = run.block;
+            }
             const bool whole = block.size() >= static_cast<size_t>(kMapBlockBytes);
             for (int32_t c = run.first; c < run.end; ++c) {
                 int32_t graphic = rowLand && columnHasLand[static_cast<size_t>(c)] != 0 ? 0 : kNoLandGraphic;
@@ -178,36 +199,66 @@ void ComputeRadarLand(const RadarLandView& view, const std::vector<uint16_t>& co
                 altitudes[static_cast<size_t>(c)] = altitude;
             }
         }
+        // The rows read through pointers taken once a row: the depth row's bytes may alias
+        // anything, so each store to it made every vector's storage be looked up again.
+        const int32_t* rowGraphics = graphics.data();
+        const int32_t* rowAltitudes = altitudes.data();
+        const int32_t* east = eastSlot.data();
+        const int8_t* north = northCorners.data();
+        const int8_t* south = southCorners.data();
+        const uint16_t* colourTable = colours.data();
+        uint16_t* gridRow = grid + static_cast<size_t>(r) * gw;
+        uint8_t* depthRow = depth + static_cast<size_t>(r) * gw;
         for (int32_t c = 0; c < gw; ++c) {
-            const int32_t stored = graphics[static_cast<size_t>(c)];
+            const int32_t stored = rowGraphics[c];
             const int32_t graphic = remapArt != nullptr ? remapArt(stored) : stored;
             uint16_t colour;
             if (graphic == 2)
                 colour = kLightGrey;
             else if (graphic < kItemColours)
-                colour = colours[static_cast<size_t>(graphic)];
+                colour = colourTable[static_cast<size_t>(graphic)];
             else
                 colour = black;
             if (colour == 0x7FFF)
                 colour = kLightGrey;
             if (!IsUnshadedLand(graphic)) {
                 int32_t steepness = 0, slope = 0;
-                if (checked) {
+                if (checked)
                     slope = GetLandSlope(xs[static_cast<size_t>(c)], y, 2, &steepness);
-                } else {
-                    const auto east = static_cast<size_t>(eastSlot[static_cast<size_t>(c)]);
-                    slope = LandSlopeClassOf(northCorners[static_cast<size_t>(c)], southCorners[east],
-                                             southCorners[static_cast<size_t>(c)], northCorners[east], 2, &steepness);
-                }
+                else
+                    slope = LandSlopeClassOf(north[c], south[east[c]], south[c], north[east[c]], 2, &steepness);
                 steepness = std::min(steepness, 20);
                 if (slope >= 1 && slope <= 4)
                     colour = ScaleRadarColour(colour, 1000 - 20 * steepness);
                 else if (slope >= 5 && slope <= 7)
                     colour = ScaleRadarColour(colour, 1000 + 20 * steepness);
             }
-            const size_t cell = static_cast<size_t>(r) * gw + c;
-            grid[cell] = light.Apply(colour);
-            depth[cell] = static_cast<uint8_t>(altitudes[static_cast<size_t>(c)] + 128);
+            gridRow[c] = light.Apply(colour);
+            depthRow[c] = static_cast<uint8_t>(rowAltitudes[c] + 128);
+        }
+    }
+}
+
+void LayRadarGrid(const uint16_t* grid, int32_t gridWidth, int32_t gridHeight, uint16_t black, uint16_t* pixels,
+                  int32_t width, int32_t height)
+{
+    const int32_t w = width, h = height;
+    for (int32_t k = 0; k < h && k / 2 < gridHeight; ++k) {
+        const int32_t g = k / 2;
+        const int32_t c0 = w / 2 - 1 - g, r0 = (k + 1) / 2;
+        // The diagonal ends at the grid's last column or where it leaves the picture; one that
+        // starts outside it draws nothing. The bounds found once, not checked at every pixel.
+        if (c0 + 1 < 0 || r0 + 1 < 0)
+            continue;
+        const int32_t end = std::min({gridWidth, w + 1, w - c0, h - r0});
+        if (end <= 1)
+            continue;
+        const uint16_t* source = grid + static_cast<size_t>(g) * gridWidth;
+        uint16_t* first = pixels + static_cast<size_t>(r0 + 1) * w + (c0 + 1);
+        for (int32_t j = 1; j < end; ++j) {
+            uint16_t& pixel = first[static_cast<size_t>(j - 1) * (w + 1)];
+            if (pixel == black)
+                pixel = source[j];
         }
     }
 }

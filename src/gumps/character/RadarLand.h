@@ -1,8 +1,9 @@
 // The radar's land pass: the colour and altitude of each grid cell from the map's land under it,
-// shaded by the land's slope and lit. It lies apart from the rest of the radar because it only
-// compares grid columns, map cells and block slots it worked out itself and the bytes of the map
-// files; where the view lies, and whether it lies beyond the wrap edge, the radar decides before.
-// Main thread only (it keeps its working rows between calls).
+// shaded by the land's slope and lit; and the lay of the finished grid into the frame. They lie
+// apart from the rest of the radar because they only compare grid columns, map cells, block slots
+// and picture positions they worked out themselves, the bytes of the map files and the frame's
+// pixels; where the view lies, and whether it lies beyond the wrap edge, the radar decides before.
+// Main thread only (the land pass keeps its working rows between calls).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,9 @@ struct RadarLight {
     int32_t level = 0;
     bool use565 = false;
 
-    uint16_t Apply(uint16_t colour) const
+    // Always inlined: the land pass lights every cell, and a call to the copy the radar's other
+    // passes share cost as much as the rest of the cell.
+    [[gnu::always_inline]] uint16_t Apply(uint16_t colour) const
     {
         int32_t r = ((colour >> 10) & 31) * (32 - level) / 32;
         int32_t g = ((colour >> 5) & 31) * (32 - level) / 32;
@@ -38,3 +41,10 @@ struct RadarLandView {
 // part; remapArt translates a land graphic, or is null when no art is remapped.
 void ComputeRadarLand(const RadarLandView& view, const std::vector<uint16_t>& colours, uint16_t black,
                       int32_t (*remapArt)(int32_t), RadarLight light, uint16_t* grid, uint8_t* depth);
+
+// Lays the grid (gridWidth x gridHeight) into the frame picture (width x height) turned by 45
+// degrees: grid row g runs down and to the right from the top edge's middle, two picture rows per
+// grid row, and each cell colours the frame pixel it lands on only where that pixel is black (the
+// frame's map area).
+void LayRadarGrid(const uint16_t* grid, int32_t gridWidth, int32_t gridHeight, uint16_t black, uint16_t* pixels,
+                  int32_t width, int32_t height);

@@ -7,7 +7,6 @@
 
 #include "app/Startup.h"
 #include "core/DataFiles.h"
-#include "core/Memory.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/SceneWriters.h"
@@ -155,11 +154,8 @@ inline void ResetPacketWorld()
     ContainerBulkUpdate = false;
     // The land an input's position packets laid out is no object of the world's lists: left in
     // the cells, the next input found it there or not after what the one before it did.
-    if (GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live > 0) {
-        // Each tile released leaves the live-object registry; no other thread runs here.
-        const LiveRegistryHold hold;
+    if (GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live > 0)
         FlushCellGrid();
-    }
     // The journal's lines (speech, party and system messages): the next input would see them,
     // and an input that left one ended with more allocated than freed, which had libFuzzer scan
     // the whole heap for leaks after it.

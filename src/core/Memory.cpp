@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -118,29 +119,6 @@ PointerSet& Registry()
     return *live;
 }
 
-// Whether this thread holds the registry through a LiveRegistryHold.
-thread_local bool t_registryHeld = false;
-
-// The registry taken for one call, unless this thread holds it already.
-class RegistryTurn {
-public:
-    RegistryTurn() : m_took(!t_registryHeld)
-    {
-        if (m_took)
-            g_registryLock.lock();
-    }
-    ~RegistryTurn()
-    {
-        if (m_took)
-            g_registryLock.unlock();
-    }
-    RegistryTurn(const RegistryTurn&) = delete;
-    RegistryTurn& operator=(const RegistryTurn&) = delete;
-
-private:
-    bool m_took;
-};
-
 } // namespace
 
 void* MemAlloc(size_t size) { return std::malloc(size); }
@@ -160,13 +138,13 @@ void RegisterLiveObject(const void* object)
 {
     if (!IsLivePointer(object))
         return;
-    const RegistryTurn turn;
+    std::lock_guard lock(g_registryLock);
     Registry().Insert(reinterpret_cast<uintptr_t>(object));
 }
 
 void UnregisterLiveObject(const void* object)
 {
-    const RegistryTurn turn;
+    std::lock_guard lock(g_registryLock);
     Registry().Erase(reinterpret_cast<uintptr_t>(object));
 }
 
@@ -174,22 +152,6 @@ bool IsValidObject(const void* object)
 {
     if (!IsLivePointer(object))
         return false;
-    const RegistryTurn turn;
+    std::lock_guard lock(g_registryLock);
     return Registry().Contains(reinterpret_cast<uintptr_t>(object));
-}
-
-LiveRegistryHold::LiveRegistryHold() : m_took(!t_registryHeld)
-{
-    if (!m_took)
-        return;
-    g_registryLock.lock();
-    t_registryHeld = true;
-}
-
-LiveRegistryHold::~LiveRegistryHold()
-{
-    if (!m_took)
-        return;
-    t_registryHeld = false;
-    g_registryLock.unlock();
 }

@@ -26,17 +26,3 @@ void UnregisterLiveObject(const void* object);
 
 // True when the pointer names a registered (live) object. Never dereferences the pointer.
 bool IsValidObject(const void* object);
-
-// While one lives, the registry stays taken by the thread that made it, and that thread's calls
-// above skip taking it each time: a land build makes, places and asks about thousands of objects
-// in a row. Other threads wait for it to end, so it is held over such a loop only. Nests.
-class LiveRegistryHold {
-public:
-    LiveRegistryHold();
-    ~LiveRegistryHold();
-    LiveRegistryHold(const LiveRegistryHold&) = delete;
-    LiveRegistryHold& operator=(const LiveRegistryHold&) = delete;
-
-private:
-    bool m_took;
-};

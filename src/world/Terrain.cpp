@@ -237,9 +237,6 @@ void RebuildTerrain()
         LoadStaticsWindow();
         bool wrapped = MapCenterX < WrapWidth;
         const terrain::AltitudeMemoScope memo;
-        // Every tile made and placed is entered in the live-object registry and asked about there
-        // again; the loop does nothing else that another thread could be waiting on.
-        const LiveRegistryHold hold;
         for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y)
             for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius; ++x)
                 if (flushed || !scene::HasLandAt(x, y)) {

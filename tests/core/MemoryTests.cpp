@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -78,41 +76,6 @@ TEST(LiveObjectRegistry, ThreadsRegisteringTheirOwnObjectsSeeOnlyTheirOwn)
         thread.join();
     for (int f : failures)
         EXPECT_EQ(f, 0);
-}
-
-// A thread holding the registry (nested holds too) registers and asks without waiting on itself,
-// while another thread's calls wait for the last hold to end and then see what it left.
-TEST(LiveObjectRegistry, AHoldingThreadWorksOnAloneAndOthersWaitForIt)
-{
-    const void* held = FakeAddress(2000000);
-    const void* other = FakeAddress(2000001);
-    std::atomic<bool> started{false}, done{false};
-    std::thread waiter;
-    {
-        const LiveRegistryHold hold;
-        {
-            const LiveRegistryHold nested;
-            RegisterLiveObject(held);
-        }
-        EXPECT_TRUE(IsValidObject(held));
-        waiter = std::thread([&] {
-            started = true;
-            RegisterLiveObject(other);
-            done = IsValidObject(held);
-        });
-        while (!started)
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(done);
-        UnregisterLiveObject(held);
-        RegisterLiveObject(held);
-    }
-    waiter.join();
-    EXPECT_TRUE(done);
-    EXPECT_TRUE(IsValidObject(other));
-    UnregisterLiveObject(held);
-    UnregisterLiveObject(other);
-    EXPECT_FALSE(IsValidObject(held));
 }
 
 } // namespace

@@ -607,6 +607,31 @@ uint16_t ArtRecordPixel(const ArtRecord& art, int32_t x, int32_t y)
     return result;
 }
 
+namespace {
+
+// Row y of a valid record into row (width pixels), 0 where transparent.
+void ReadRow(const ArtReader& reader, int32_t y, uint16_t* row)
+{
+    const int32_t width = reader.Width();
+    std::fill_n(row, static_cast<size_t>(width), uint16_t{0});
+    reader.WalkRow(y, [&](int32_t column, const uint8_t* pixels, int32_t length) {
+        // Runs only move right: past the width nothing more lands (and the column cannot grow
+        // without bound over a long damaged row).
+        if (column >= width)
+            return false;
+        const int32_t count = std::min(length, width - column);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(row + column, pixels, 2 * static_cast<size_t>(count));
+        } else {
+            for (int32_t i = 0; i < count; ++i)
+                row[column + i] = ReadLe16(pixels + 2 * i);
+        }
+        return true;
+    });
+}
+
+} // namespace
+
 bool ReadArtRecordPixels(const ArtRecord& art, std::span<uint16_t> out)
 {
     ArtReader reader(art);
@@ -615,24 +640,17 @@ bool ReadArtRecordPixels(const ArtRecord& art, std::span<uint16_t> out)
     const int32_t width = reader.Width(), height = reader.Height();
     if (out.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
         return false;
-    std::fill_n(out.begin(), static_cast<size_t>(width) * static_cast<size_t>(height), uint16_t{0});
-    for (int32_t y = 0; y < height; ++y) {
-        uint16_t* row = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        reader.WalkRow(y, [&](int32_t column, const uint8_t* pixels, int32_t length) {
-            // Runs only move right: past the width nothing more lands (and the column cannot grow
-            // without bound over a long damaged row).
-            if (column >= width)
-                return false;
-            const int32_t count = std::min(length, width - column);
-            if constexpr (std::endian::native == std::endian::little) {
-                std::memcpy(row + column, pixels, 2 * static_cast<size_t>(count));
-            } else {
-                for (int32_t i = 0; i < count; ++i)
-                    row[column + i] = ReadLe16(pixels + 2 * i);
-            }
-            return true;
-        });
-    }
+    for (int32_t y = 0; y < height; ++y)
+        ReadRow(reader, y, out.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+    return true;
+}
+
+bool ReadArtRecordRow(const ArtRecord& art, int32_t y, std::span<uint16_t> out)
+{
+    ArtReader reader(art);
+    if (!reader.Valid() || y < 0 || y >= reader.Height() || out.size() < static_cast<size_t>(reader.Width()))
+        return false;
+    ReadRow(reader, y, out.data());
     return true;
 }
 

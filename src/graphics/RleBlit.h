@@ -42,6 +42,10 @@ uint16_t ArtRecordPixel(const ArtRecord& art, int32_t x, int32_t y);
 // walked once where ArtRecordPixel walks a row per pixel; false when the record is too short for
 // its header and row table, or out too small. A damaged run reads as ArtRecordPixel reads it.
 bool ReadArtRecordPixels(const ArtRecord& art, std::span<uint16_t> out);
+// Row y of a record into out (its width, 0 where transparent), as ReadArtRecordPixels reads it;
+// false when the record is too short for its header and row table, y lies outside it or out is
+// too small.
+bool ReadArtRecordRow(const ArtRecord& art, int32_t y, std::span<uint16_t> out);
 
 // Draws the image with its top-left at (x, y) of the target, clipped to the target.
 void DrawArtImage(SpanCallback callback, const ArtRecord& art, int32_t x, int32_t y);

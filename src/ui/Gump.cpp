@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <malloc.h>
 #include <vector>
 
@@ -46,36 +47,59 @@ namespace {
 // Screens and message boxes open and close in turn, each with a picture of one of a few sizes (the
 // whole screen, a large box). The last large pictures freed are kept and handed to the next picture
 // that fits, instead of going back to the system and being mapped and faulted in afresh on every
-// screen change. Small pictures are cheap to allocate and are not kept; nor are pictures larger
-// than twice the largest screen, which only a server's window asks for and which would hold that
-// memory for the rest of the run.
-constexpr size_t kKeepFromCount = 64 * 1024;        // pixels (128 KB)
-constexpr size_t kKeepUpToCount = 2 * 1024 * 768 + 2; // pixels (3 MB)
-constexpr size_t kKeptBlocks = 4;
-
+// screen change. Nor are pictures larger than twice the largest screen kept, which only a server's
+// window asks for and which would hold that memory for the rest of the run.
+//
+// A window's parts (text areas, panels, lists, scroll bars) hold middling pictures, a dozen or more
+// a window, made again whenever it lays itself out and freed with it: these are kept too, more of
+// them, up to the large ones' lower bound. Tiny pictures are cheap to allocate and are not kept.
 struct KeptBlock {
     uint16_t* block = nullptr;
     size_t count = 0; // uint16_t entries the block holds
 };
 
+struct KeptTier {
+    size_t fromCount; // pixels
+    size_t upToCount;
+    size_t slots;
+};
+constexpr KeptTier kTiers[] = {
+    {2 * 1024, 64 * 1024 - 1, 24},          // 4 KB up to 128 KB
+    {64 * 1024, 2 * 1024 * 768 + 2, 4},     // 128 KB up to 3 MB
+};
+constexpr size_t kTierCount = std::size(kTiers);
+
 // Never destroyed: gumps may still close while the program's statics go away.
-KeptBlock* KeptBlocks()
+KeptBlock* KeptBlocks(size_t tier)
 {
-    static auto* kept = new KeptBlock[kKeptBlocks]();
-    return kept;
+    static KeptBlock* kept[kTierCount] = {};
+    if (kept[tier] == nullptr)
+        kept[tier] = new KeptBlock[kTiers[tier].slots]();
+    return kept[tier];
+}
+
+// The tier that keeps blocks of count entries; kTierCount when none does.
+size_t TierOf(size_t count)
+{
+    for (size_t t = 0; t < kTierCount; ++t)
+        if (count >= kTiers[t].fromCount && count <= kTiers[t].upToCount)
+            return t;
+    return kTierCount;
 }
 
 // The smallest kept block that holds count entries without wasting more than half of itself.
 uint16_t* TakeKeptBlock(size_t count, BlockPixels pixels)
 {
-    if (count < kKeepFromCount)
-        return nullptr;
-    KeptBlock* kept = KeptBlocks();
     KeptBlock* best = nullptr;
-    for (size_t i = 0; i < kKeptBlocks; ++i)
-        if (kept[i].block != nullptr && kept[i].count >= count && kept[i].count / 2 <= count &&
-            (best == nullptr || kept[i].count < best->count))
-            best = &kept[i];
+    for (size_t t = 0; t < kTierCount; ++t) {
+        if (count > kTiers[t].upToCount || count * 2 < kTiers[t].fromCount)
+            continue;
+        KeptBlock* kept = KeptBlocks(t);
+        for (size_t i = 0; i < kTiers[t].slots; ++i)
+            if (kept[i].block != nullptr && kept[i].count >= count && kept[i].count / 2 <= count &&
+                (best == nullptr || kept[i].count < best->count))
+                best = &kept[i];
+    }
     if (best == nullptr)
         return nullptr;
     uint16_t* block = best->block;
@@ -113,12 +137,12 @@ void FreeGumpBlock(uint16_t* block)
     if (!IsLivePointer(block))
         return;
     const size_t count = malloc_usable_size(block) / sizeof(uint16_t);
-    if (count >= kKeepFromCount && count <= kKeepUpToCount) {
-        KeptBlock* kept = KeptBlocks();
+    if (const size_t tier = TierOf(count); tier < kTierCount) {
+        KeptBlock* kept = KeptBlocks(tier);
         // An empty place, else the smallest kept block if this one is larger: the screen-sized
         // picture is the one most worth keeping.
         KeptBlock* slot = &kept[0];
-        for (size_t i = 0; i < kKeptBlocks && slot->block != nullptr; ++i)
+        for (size_t i = 0; i < kTiers[tier].slots && slot->block != nullptr; ++i)
             if (kept[i].block == nullptr || kept[i].count < slot->count)
                 slot = &kept[i];
         if (slot->block == nullptr || slot->count < count) {
@@ -137,13 +161,15 @@ void FreeGumpBlock(uint16_t* block)
 
 void ReleaseKeptGumpBlocks()
 {
-    KeptBlock* kept = KeptBlocks();
-    for (size_t i = 0; i < kKeptBlocks; ++i)
-        if (kept[i].block != nullptr) {
-            ASAN_UNPOISON_MEMORY_REGION(kept[i].block, kept[i].count * sizeof(uint16_t));
-            std::free(kept[i].block);
-            kept[i] = {};
-        }
+    for (size_t t = 0; t < kTierCount; ++t) {
+        KeptBlock* kept = KeptBlocks(t);
+        for (size_t i = 0; i < kTiers[t].slots; ++i)
+            if (kept[i].block != nullptr) {
+                ASAN_UNPOISON_MEMORY_REGION(kept[i].block, kept[i].count * sizeof(uint16_t));
+                std::free(kept[i].block);
+                kept[i] = {};
+            }
+    }
 }
 
 Gump::Gump() : m_validity(kValidityWord) { RegisterLiveObject(this); }

@@ -449,10 +449,15 @@ void MissileGump::Update()
 
 void UpdateEffects()
 {
-    const std::vector<MissileGump*> snapshot = g_effects;
+    // The two lists' storage is kept from frame to frame (a frame updates effects many times a
+    // second); a nested update, should one happen, finds none kept and makes its own.
+    static std::vector<MissileGump*> keptSnapshot, keptEnded;
+    std::vector<MissileGump*> snapshot = std::move(keptSnapshot);
+    std::vector<MissileGump*> ended = std::move(keptEnded);
+    snapshot.assign(g_effects.begin(), g_effects.end());
+    ended.clear();
     for (MissileGump* e : snapshot)
         e->Update();
-    std::vector<MissileGump*> ended;
     std::erase_if(g_effects, [&](MissileGump* e) {
         if (!e->Ended())
             return false;
@@ -462,6 +467,10 @@ void UpdateEffects()
     // Deleting may continue a chain, which may add effects: the list is consistent by now.
     for (MissileGump* e : ended)
         delete e;
+    snapshot.clear();
+    ended.clear();
+    keptSnapshot = std::move(snapshot);
+    keptEnded = std::move(ended);
     CheckWaitingEffectChains();
 }
 

@@ -53,12 +53,18 @@ void ExpectWholeReadMatchesLookups(const ArtRecord& art, const std::string& name
         return;
     std::vector<uint16_t> read(static_cast<size_t>(width) * height, 0xEEEE);
     const bool valid = ReadArtRecordPixels(art, read);
-    for (int32_t y = 0; y < height; ++y)
+    std::vector<uint16_t> row(static_cast<size_t>(width), 0xEEEE);
+    for (int32_t y = 0; y < height; ++y) {
+        ASSERT_EQ(ReadArtRecordRow(art, y, row), valid) << name << " row " << y;
         for (int32_t x = 0; x < width; ++x) {
             const uint16_t expected = ArtRecordPixel(art, x, y);
             ASSERT_EQ(valid ? read[static_cast<size_t>(y) * width + x] : uint16_t{0}, expected)
                 << name << " at " << x << "," << y;
+            if (valid) {
+                ASSERT_EQ(row[static_cast<size_t>(x)], expected) << name << " row read at " << x << "," << y;
+            }
         }
+    }
 }
 
 TEST(RleBlit, ArtPixelReadsRunsGapsAndOutside)

@@ -534,7 +534,7 @@ TEST_F(GumpTreeTest, ALargePictureFreedIsHandedCleanToTheNextThatFits)
     EXPECT_EQ(GumpBlockWidth(again), 600);
     EXPECT_EQ(GumpBlockHeight(again), 480);
     EXPECT_EQ(std::count(GumpBlockPixels(again), GumpBlockPixels(again) + 640 * 480, uint16_t{0}), 640 * 480);
-    // Both kept and reused again in either order; small pictures are not kept.
+    // Both kept and reused again in either order.
     FreeGumpBlock(again);
     FreeGumpBlock(box);
     EXPECT_EQ(AllocGumpBlock(400, 300, 400), box);
@@ -545,6 +545,15 @@ TEST_F(GumpTreeTest, ALargePictureFreedIsHandedCleanToTheNextThatFits)
     EXPECT_NE(small, box);
     EXPECT_NE(small, screen);
     FreeGumpBlock(small);
+    // A window part's middling picture is kept as well, and comes back clean with its new size.
+    uint16_t* part = AllocGumpBlock(200, 100, 200);
+    std::fill_n(GumpBlockPixels(part), 200 * 100, uint16_t{0x4321});
+    FreeGumpBlock(part);
+    uint16_t* partAgain = AllocGumpBlock(190, 100, 200);
+    ASSERT_EQ(partAgain, part);
+    EXPECT_EQ(GumpBlockWidth(partAgain), 190);
+    EXPECT_EQ(std::count(GumpBlockPixels(partAgain), GumpBlockPixels(partAgain) + 200 * 100, uint16_t{0}), 200 * 100);
+    FreeGumpBlock(partAgain);
 #if defined(__SANITIZE_ADDRESS__)
     // A server's window at the size limit gives its picture back to the system: the sanitizer's
     // allocator holds a freed block back, so only a kept one could come back at once.

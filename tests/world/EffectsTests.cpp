@@ -2,6 +2,10 @@
 #include "SceneTestSupport.h"
 
 #include "core/Config.h"
+#include "graphics/Spans.h"
+#include "graphics/RleBlit.h"
+#include "graphics/ArtImages.h"
+#include "graphics/ColorTables.h"
 #include "core/Random.h"
 #include "world/EffectChains.h"
 #include "world/EffectPackets.h"
@@ -130,6 +134,52 @@ TEST_F(EffectsTest, TheCompanionsRectangleIsThatOfTheCurrentPicture)
         const WorldRect& r = effect->m_companion->m_screenRect;
         EXPECT_EQ(r.right - r.left, 10 + 4 * step) << step;
         EXPECT_EQ(r.bottom - r.top, 8) << step;
+    }
+}
+
+// A turned picture is each target pixel's inverse turn read from the art, pixel by pixel, also
+// when the draw before it turned another picture of another size, under a clip, and hued.
+TEST_F(EffectsTest, TurnedArtIsTheArtReadPixelByPixelAtTheInverseTurn)
+{
+    static constexpr int32_t kSide = 40;
+    auto reference = [](int32_t graphic, int32_t angle, const ScreenRect& clip, int32_t hue) {
+        std::vector<uint16_t> out(kSide * kSide, 0x1234);
+        const ArtRecord art = GetArtImage(graphic + 0x4000);
+        int32_t width = 0, height = 0;
+        GetArtRecordSize(art, width, height);
+        const int64_t cosA = CosTable[angle & 255], sinA = SinTable[angle & 255];
+        for (int32_t y = std::max(clip.top, 0); y < std::min(clip.bottom, kSide); ++y)
+            for (int32_t x = std::max(clip.left, 0); x < std::min(clip.right, kSide); ++x) {
+                const int64_t dx = x - kSide / 2, dy = y - kSide / 2;
+                const int32_t u = width / 2 + static_cast<int32_t>((dx * cosA + dy * sinA) >> 16);
+                const int32_t v = height / 2 + static_cast<int32_t>((dy * cosA - dx * sinA) >> 16);
+                const uint16_t pixel = ArtRecordPixel(art, u, v);
+                if (pixel == 0)
+                    continue;
+                uint16_t& d = out[static_cast<size_t>(y) * kSide + x];
+                d = pixel;
+                if (hue != 0) {
+                    CurrentHue = hue;
+                    SpanHue(&d, &pixel, 1);
+                }
+            }
+        return out;
+    };
+    struct Case {
+        int32_t step, angle;
+        ScreenRect clip;
+        int32_t hue;
+    };
+    const Case cases[] = {{2, 40, {0, 0, kSide, kSide}, 0},  {0, 100, {0, 0, kSide, kSide}, 0},
+                          {1, 200, {13, 11, 27, 25}, 0},     {2, 77, {-5, 18, 60, 22}, 0},
+                          {0, 100, {0, 0, kSide, kSide}, 37}, {2, 1, {0, 0, kSide, kSide}, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint16_t> drawn(kSide * kSide, 0x1234);
+        SetBlitTarget(drawn.data(), kSide, kSide, kSide);
+        const int32_t graphic = fixtures::kSceneCoin + c.step;
+        DrawStaticArtInRect(graphic, c.angle, {0, 0, kSide, kSide}, c.clip, c.hue, 0);
+        SetBlitTarget(nullptr, 0, 0, 0);
+        EXPECT_EQ(drawn, reference(graphic, c.angle, c.clip, c.hue)) << c.step << " turned " << c.angle;
     }
 }
 

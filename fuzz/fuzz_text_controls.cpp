@@ -64,6 +64,9 @@ void CheckField(Gump* gump)
         shown = static_cast<int32_t>(std::to_string(field->value).size());
     if (field->caret < 0 || field->caret > shown || field->scrollOffset < 0 || field->scrollOffset > field->caret)
         std::abort();
+    // A frame reads each picture once after every event, however many keys the event typed.
+    if (field->m_width > 0 && field->m_height > 0 && field->GetPixels() == nullptr)
+        std::abort();
 }
 
 // Every field below the gump, checked.

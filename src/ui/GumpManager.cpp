@@ -348,6 +348,10 @@ void SetFocusGump(Gump* gump)
     if (FocusGump == gump)
         return;
     ReleaseFocus();
+    // Taking the focus does not redraw a text field (its caret shows from its next change on):
+    // a picture still waiting is composed as the field stood before.
+    if (gump != nullptr && (gump->IsKind(GumpKind::InputControl) || gump->IsKind(GumpKind::UnicodeInputControl)))
+        gump->ComposeIfPending();
     FocusGump = gump;
     // The speech line shows its caret only while no gump holds the keyboard focus.
     if (SpeechLine* line = GetSpeechLine())

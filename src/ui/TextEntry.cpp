@@ -128,7 +128,8 @@ void OnInputControlTarget(const CommandTarget* target)
 
 void InputControlGump::Redraw()
 {
-    // Every key typed redraws the field: one kept canvas rather than a new one per redraw.
+    ClearComposePending();
+    // One kept canvas rather than a new one per redraw.
     static PixelBlock block;
     ResetPixelBlock(block, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     int32_t art = CurrentArt();
@@ -205,6 +206,7 @@ StyledInputControlGump::StyledInputControlGump(int32_t x, int32_t y, uint16_t wi
 
 void StyledInputControlGump::Redraw()
 {
+    ClearComposePending();
     static PixelBlock block;
     ResetPixelBlock(block, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     DrawGumpFrame(3000, block, true);

@@ -29,7 +29,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::InputControl;
     GumpKind Kind() const override { return kKind; }
-    void Refresh() override { Redraw(); }
+    // Composes the image now; a field's own changes wait for the next reading (Refresh).
     virtual void Redraw();
 
     int32_t nameCharsOnly = 0;
@@ -44,6 +44,7 @@ protected:
     int32_t WrappedIndexAt(const char* s, int32_t width, int32_t x, int32_t y) const override;
     bool FitsAfterInsert() const override;
     void OnDoubleClick() override;
+    void Compose() override { Redraw(); }
     // Text, caret and arrow over a background already drawn, in the given colour; the text's top
     // margin is marginY unless a larger one is given.
     void DrawTextLayer(PixelBlock& block, int32_t colour, int32_t topMargin = -1);

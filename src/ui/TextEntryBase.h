@@ -30,8 +30,23 @@ public:
     static constexpr int32_t kBufferSize = BufferSize;
     static constexpr int32_t kMaxText = BufferSize - 1;
 
-    void Draw(const ScreenRect& clip) override { DrawImageOnly(clip); }
-    bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
+    // The picture waits for its reading (Refresh): a paste of many keys composes it once.
+    void Draw(const ScreenRect& clip) override
+    {
+        if (m_visible != 0)
+            ComposeIfPending();
+        DrawImageOnly(clip);
+    }
+    bool HitTest(int32_t x, int32_t y) override
+    {
+        ComposeIfPending();
+        return HitTestBounds(x, y);
+    }
+    uint16_t* GetPixels() override
+    {
+        ComposeIfPending();
+        return Gump::GetPixels();
+    }
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnRightButtonUp(int32_t x, int32_t y) override;
@@ -40,8 +55,9 @@ public:
     void OnMouseTick() override;
     void OnKeyDown(int32_t key) override;
 
-    // Redraws the image from the state (the 8-bit field's Redraw, the UTF-16 field's Layout).
-    virtual void Refresh() = 0;
+    // Marks the image out of date: it is composed from the state when next drawn, hit or read
+    // (the 8-bit field's Redraw, the UTF-16 field's Layout, which compose at once).
+    void Refresh() { ComposeLater(); }
 
     // Copies at most maxLength characters (and never more than the buffer holds); the caret and
     // scroll offset are kept inside the new text. Does not redraw.

@@ -101,8 +101,9 @@ bool UnicodeInputControl::FitsAfterInsert() const
 
 void UnicodeInputControl::Layout()
 {
+    ClearComposePending();
     UnicodeFontScope scope(kFieldFont);
-    // Every key typed lays the field out again: one kept canvas rather than a new one each time.
+    // One kept canvas rather than a new one each time.
     static PixelBlock block;
     ResetPixelBlock(block, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
     if (block.pixels.empty())

@@ -22,7 +22,7 @@ public:
 
     static constexpr GumpKind kKind = GumpKind::UnicodeInputControl;
     GumpKind Kind() const override { return kKind; }
-    void Refresh() override { Layout(); }
+    // Composes the image now; a field's own changes wait for the next reading (Refresh).
     void Layout();
 
 protected:
@@ -32,4 +32,5 @@ protected:
     int32_t CharWidth(char16_t c) const override;
     int32_t WrappedIndexAt(const char16_t* s, int32_t width, int32_t x, int32_t y) const override;
     bool FitsAfterInsert() const override;
+    void Compose() override { Layout(); }
 };

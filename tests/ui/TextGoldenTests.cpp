@@ -3,15 +3,18 @@
 #include "ui/ChoiceLists.h"
 
 #include <map>
+#include <vector>
 
 namespace {
 
 using uitest::TextFieldTest;
+using namespace textkey;
 
 // The image as rows of characters: '.' transparent, then 'a', 'b', ... for each other colour in
 // the order it first appears.
 std::vector<std::string> Picture(Gump* gump)
 {
+    gump->GetPixels(); // composes a picture still waiting
     const uint16_t* block = gump->ImageBlock(0);
     std::map<uint16_t, char> names;
     std::vector<std::string> rows;
@@ -115,6 +118,76 @@ TEST_F(TextGolden, ThreeRowListBox)
     EXPECT_EQ(picture[18 + 1 + 4], "ddddddcccccccccceeeeefeddddddd");
     EXPECT_EQ(picture[32 + 1 + 4], "ggggggcccccggggggggggggggggggg");
     EXPECT_EQ(picture.back(), std::string(30, 'h'));
+}
+
+// Events between two readings of a field: keys as their code, and these for the rest.
+constexpr int32_t kHover = -1, kFocus = -2, kRelease = -3, kPress = -4;
+
+struct BurstCase {
+    const char* name;
+    int32_t flags; // 1 password, 2 no scroll, 4 multi-line
+    std::vector<int32_t> events;
+};
+
+// The field's picture as it would be drawn: its rows, composed first if they wait.
+template <typename Field>
+std::vector<uint16_t> PictureAfter(Gump* window, const BurstCase& c, bool readEachEvent)
+{
+    auto* field = new Field(0, 0, 2001, 2003, 0, 40, 1, kFieldTextHue, 1, 0, 0);
+    field->overArt = 2002;
+    field->textColor = 0x7FFF;
+    field->password = c.flags & 1;
+    field->noScroll = (c.flags >> 1) & 1;
+    field->multiLine = (c.flags >> 2) & 1;
+    AttachGump(field, window);
+    for (int32_t event : c.events) {
+        if (event == kHover)
+            field->OnMouseOver(2, 2);
+        else if (event == kFocus)
+            SetFocusGump(field);
+        else if (event == kRelease)
+            ReleaseFocus();
+        else if (event == kPress) {
+            field->OnLeftButtonDown(12, 4);
+            field->OnLeftButtonUp(12, 4);
+        } else
+            field->OnKeyDown(event);
+        if (readEachEvent)
+            field->GetPixels();
+    }
+    const uint16_t* pixels = field->GetPixels();
+    std::vector<uint16_t> rows;
+    for (int32_t y = 0; y < field->m_height; ++y)
+        rows.insert(rows.end(), pixels + y * field->m_stride, pixels + y * field->m_stride + field->m_width);
+    delete field;
+    return rows;
+}
+
+// A field composes its picture when it is read, once for a whole paste: read after the burst it
+// shows what it shows read after every key, caret, scroll and the focus's arrival included.
+TEST_F(TextGolden, BurstOfKeysReadsAsKeysReadOneByOne)
+{
+    std::vector<int32_t> paste{kFocus};
+    for (int32_t i = 0; i < 30; ++i)
+        paste.push_back('a' + i % 26);
+    const BurstCase cases[] = {
+        {"paste scrolling the field", 0, paste},
+        {"paste into a password", 1, paste},
+        {"paste refused at the edge", 2, paste},
+        {"paste refused at the bottom", 4, paste},
+        {"editing keys", 0, {kFocus, 'a', 'b', 'c', 'd', 'e', 'f', kLeft, kLeft, kBackspace, kHome, kDelete, kEnd, 'x'}},
+        {"typed then left", 0, {kFocus, 'a', 'b', kRelease}},
+        {"pressed then typed", 0, {kPress, 'q', 'r'}},
+        // Taking the focus does not show the caret until the next change.
+        {"hovered then focused", 0, {kHover, kFocus}},
+    };
+    for (const BurstCase& c : cases) {
+        EXPECT_EQ(PictureAfter<InputControlGump>(window, c, false), PictureAfter<InputControlGump>(window, c, true))
+            << "ascii: " << c.name;
+        EXPECT_EQ(PictureAfter<UnicodeInputControl>(window, c, false),
+                  PictureAfter<UnicodeInputControl>(window, c, true))
+            << "unicode: " << c.name;
+    }
 }
 
 } // namespace

@@ -72,8 +72,8 @@ TEST_F(DialogLoopbackTest, TheShardsQuestionsAreAnsweredAndToldBack)
         query->field->OnKeyDown(c);
     // The typed text stands out from the field's ground (dark text on a dark field did not).
     {
-        const InputControlGump* field = query->field;
-        const uint16_t* pixels = GumpBlockPixels(field->ImageBlock(0));
+        InputControlGump* field = query->field;
+        const uint16_t* pixels = field->GetPixels();
         auto luminance = [](uint16_t c) { return ((c >> 10) & 31) * 3 + ((c >> 5) & 31) * 6 + (c & 31); };
         const int32_t ground = luminance(pixels[(field->m_height / 2) * field->m_stride + field->m_width - 8]);
         int32_t contrast = 0;

@@ -236,7 +236,6 @@ RadarGump::RadarGump(int32_t x, int32_t y, int32_t kind)
     m_minimisedImage.assign(kMinimisedWidth * kMinimisedHeight, kMinimisedColour);
     // The frame is laid by the rebuild below (a new radar always recomputes and composes).
     m_composed.assign(static_cast<size_t>(w) * h, 0);
-    m_colours = LoadColourTable();
     m_lastRebuildTick = 0;
     Rebuild();
 }
@@ -248,6 +247,13 @@ RadarGump::~RadarGump()
 }
 
 // --- The grid
+
+std::span<const uint16_t> RadarGump::ColourTable()
+{
+    if (m_colours == nullptr)
+        m_colours = LoadColourTable();
+    return *m_colours;
+}
 
 void RadarGump::Rebuild()
 {
@@ -312,6 +318,7 @@ void RadarGump::Recompute(const View& view)
     const int32_t left = view.x - gw / 2;
     const int32_t top = view.y - gh / 2;
     const bool outside = view.x >= WrapWidth;
+    ColourTable();
     const std::vector<uint16_t>& colours = *m_colours;
     const uint16_t black = g_radarBlack;
     const ArtRemap remap;

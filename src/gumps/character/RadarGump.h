@@ -89,8 +89,9 @@ public:
     }
 
     // The radar colours of land graphics, then of item graphics from 0x4000 (shared by the radars
-    // opened while the file stays the same).
-    std::span<const uint16_t> ColourTable() const { return *m_colours; }
+    // opened while the file stays the same). Looked up when the radar first needs them: a radar
+    // swapped for the other size before it was drawn never does.
+    std::span<const uint16_t> ColourTable();
 
     int16_t m_gridWidth = 0, m_gridHeight = 0;
     std::vector<uint16_t> m_grid;

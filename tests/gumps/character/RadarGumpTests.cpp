@@ -238,7 +238,7 @@ struct LandGrid {
     std::vector<uint16_t> colours;
     std::vector<uint8_t> depths;
 };
-LandGrid CellByCellLand(const RadarGump& radar)
+LandGrid CellByCellLand(RadarGump& radar)
 {
     const int32_t gw = radar.m_gridWidth, gh = radar.m_gridHeight;
     const int32_t left = MapCenterX - gw / 2, top = MapCenterY - gh / 2;

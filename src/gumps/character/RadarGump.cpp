@@ -1,7 +1,6 @@
 #include "gumps/character/RadarGump.h"
 
 #include "gumps/character/CharacterGumps.h"
-#include "gumps/character/RadarLand.h"
 
 #include "core/DataFiles.h"
 #include "core/DefTables.h"
@@ -237,7 +236,6 @@ RadarGump::RadarGump(int32_t x, int32_t y, int32_t kind)
     m_minimisedImage.assign(kMinimisedWidth * kMinimisedHeight, kMinimisedColour);
     // The frame is laid by the rebuild below (a new radar always recomputes and composes).
     m_composed.assign(static_cast<size_t>(w) * h, 0);
-    m_colours = LoadColourTable();
     m_lastRebuildTick = 0;
     Rebuild();
 }
@@ -250,6 +248,13 @@ RadarGump::~RadarGump()
 
 // --- The grid
 
+std::span<const uint16_t> RadarGump::ColourTable()
+{
+    if (m_colours == nullptr)
+        m_colours = LoadColourTable();
+    return *m_colours;
+}
+
 void RadarGump::Rebuild()
 {
     if (MapCenterX == m_lastX && MapCenterY == m_lastY && GlobalLightLevel == m_lastLight &&
@@ -260,8 +265,24 @@ void RadarGump::Rebuild()
     m_lastLight = GlobalLightLevel;
     m_lastFacet = CurrentFacet;
     m_forceRebuild = 0;
-    Recompute();
+    // The rest of what the grid shows is taken now, so that the picture made later is the one
+    // this check would have made.
+    m_pendingView = {MapCenterX, MapCenterY, CurrentRadarLight(),
+                     !((CurrentSeason == 3 || CurrentSeason == 4) && !GetOption(BoolOpt::TreeCanopies))};
+    m_recomputePending = true;
+    m_pendingBlinks = 0;
+}
+
+void RadarGump::SettlePicture()
+{
+    if (!m_recomputePending)
+        return;
+    m_recomputePending = false;
+    Recompute(m_pendingView);
     Compose();
+    for (int32_t i = 0; i < m_pendingBlinks; ++i)
+        BlinkMarker();
+    m_pendingBlinks = 0;
 }
 
 void RadarGump::RequestRebuild(bool force)
@@ -288,19 +309,20 @@ void RadarGump::PeriodicRebuild()
     }
 }
 
-void RadarGump::Recompute()
+void RadarGump::Recompute(const View& view)
 {
     ++m_recomputes;
     const int32_t gw = m_gridWidth, gh = m_gridHeight;
     if (gw <= 0 || gh <= 0)
         return;
-    const int32_t left = MapCenterX - gw / 2;
-    const int32_t top = MapCenterY - gh / 2;
-    const bool outside = MapCenterX >= WrapWidth;
+    const int32_t left = view.x - gw / 2;
+    const int32_t top = view.y - gh / 2;
+    const bool outside = view.x >= WrapWidth;
+    ColourTable();
     const std::vector<uint16_t>& colours = *m_colours;
     const uint16_t black = g_radarBlack;
     const ArtRemap remap;
-    const RadarLight light = CurrentRadarLight();
+    const RadarLight light = view.light;
     auto inView = [&](int32_t x, int32_t y) { return x >= left && x < left + gw && y >= top && y < top + gh; };
     auto cellOf = [&](int32_t x, int32_t y) { return static_cast<size_t>(y - top) * gw + (x - left); };
 
@@ -310,7 +332,7 @@ void RadarGump::Recompute()
     // Statics: no wrap-around; only blocks on the player's side of the wrap edge.
     const int32_t bx0 = std::max(0, FloorDiv(left, 8)), by0 = std::max(0, FloorDiv(top, 8));
     const int32_t bx1 = std::min(bx0 + (gw >> 3), MapBlocksX - 1), by1 = std::min(by0 + (gh >> 3), MapBlocksY - 1);
-    const bool blobs = !((CurrentSeason == 3 || CurrentSeason == 4) && !GetOption(BoolOpt::TreeCanopies));
+    const bool blobs = view.blobs;
     for (int32_t by = by0; by <= by1; ++by) {
         for (int32_t bx = bx0; bx <= bx1; ++bx) {
             if ((bx * 8 >= kStaticsOutsideX) != outside)
@@ -416,6 +438,11 @@ void RadarGump::Compose()
 
 void RadarGump::BlinkMarker()
 {
+    if (m_recomputePending) {
+        // The blinks are replayed on the picture when it is made; ten bring it back.
+        m_pendingBlinks = (m_pendingBlinks + 1) % 10;
+        return;
+    }
     if (++m_markerCounter < 5)
         return;
     m_markerCounter = 0;
@@ -444,6 +471,8 @@ void RadarGump::Draw(const ScreenRect& clip)
 {
     SettleRebuild();
     const bool small = m_minimised != 0;
+    if (!small)
+        SettlePicture();
     const uint16_t* pixels = small ? m_minimisedImage.data() : m_composed.data();
     int32_t w = small ? kMinimisedWidth : m_width, h = small ? kMinimisedHeight : m_height;
     int32_t sx = 0, sy = 0;
@@ -458,6 +487,8 @@ bool RadarGump::HitTest(int32_t x, int32_t y)
 {
     SettleRebuild();
     const bool small = m_minimised != 0;
+    if (!small)
+        SettlePicture();
     int32_t w = small ? kMinimisedWidth : m_width, h = small ? kMinimisedHeight : m_height;
     if (x < 0 || y < 0 || x >= w || y >= h)
         return false;

@@ -3,8 +3,12 @@
 // colour RadarBlack are the map area). The grid is recomputed only when the player's tile, the
 // light level or the facet changed, or when a caller forces it (a multi was built, the personal
 // light changed), and the periodic check runs at most every 500 ms; the per-frame work is the
-// blink of the marker pixel in the middle. At most one radar exists. Main thread only.
+// blink of the marker pixel in the middle. The grid and the picture a check decides on are made
+// when the radar is next drawn, hit-tested or read, from the view, light and season the check
+// saw: checks between two frames cost one recompute. At most one radar exists. Main thread only.
 #pragma once
+
+#include "gumps/character/RadarLand.h"
 
 #include "ui/Gump.h"
 #include "ui/WindowPress.h"
@@ -43,7 +47,8 @@ public:
     bool HasTransparency() override { return true; }
     bool IsClosable() override { return true; }
 
-    // Recomputes the grid when the compared values changed or forceRebuild is set, then composes.
+    // Marks the grid for a recompute (and the picture for a compose) when the compared values
+    // changed or forceRebuild is set; both are made when the radar is next read (SettlePicture).
     void Rebuild();
     // Rebuilds when at least 500 ms passed since the last periodic rebuild.
     void PeriodicRebuild();
@@ -56,17 +61,37 @@ public:
     void Compose() override;
     // Every fifth call the marker pixel toggles between white and the colour it covers.
     void BlinkMarker();
+    // Makes the grid and the picture a rebuild asked for, if one waits (the marker then blinks as
+    // often as it was told to since).
+    void SettlePicture();
 
     int32_t Kind5010Flag() const { return m_artId == 5011 ? 0 : 1; }
-    uint16_t GridPixel(int32_t column, int32_t row) const { return m_grid[static_cast<size_t>(row) * m_gridWidth + column]; }
-    uint8_t Depth(int32_t column, int32_t row) const { return m_depth[static_cast<size_t>(row) * m_gridWidth + column]; }
-    uint16_t ComposedPixel(int32_t x, int32_t y) const { return m_composed[static_cast<size_t>(y) * m_width + x]; }
-    // Recomputes counted (tests see whether a call recomputed).
-    int32_t RecomputeCount() const { return m_recomputes; }
+    uint16_t GridPixel(int32_t column, int32_t row)
+    {
+        SettlePicture();
+        return m_grid[static_cast<size_t>(row) * m_gridWidth + column];
+    }
+    uint8_t Depth(int32_t column, int32_t row)
+    {
+        SettlePicture();
+        return m_depth[static_cast<size_t>(row) * m_gridWidth + column];
+    }
+    uint16_t ComposedPixel(int32_t x, int32_t y)
+    {
+        SettlePicture();
+        return m_composed[static_cast<size_t>(y) * m_width + x];
+    }
+    // Recomputes counted, a waiting one made first (tests see whether a call recomputed).
+    int32_t RecomputeCount()
+    {
+        SettlePicture();
+        return m_recomputes;
+    }
 
     // The radar colours of land graphics, then of item graphics from 0x4000 (shared by the radars
-    // opened while the file stays the same).
-    std::span<const uint16_t> ColourTable() const { return *m_colours; }
+    // opened while the file stays the same). Looked up when the radar first needs them: a radar
+    // swapped for the other size before it was drawn never does.
+    std::span<const uint16_t> ColourTable();
 
     int16_t m_gridWidth = 0, m_gridHeight = 0;
     std::vector<uint16_t> m_grid;
@@ -82,8 +107,18 @@ public:
     WindowPress m_press;
 
 private:
-    void Recompute();
+    // What a recompute reads besides the map, the statics and the multis, as the deciding check saw it.
+    struct View {
+        int32_t x = 0, y = 0;
+        RadarLight light;
+        bool blobs = true; // foliage drawn as blobs
+    };
+    void Recompute(const View& view);
     int32_t m_recomputes = 0;
+    View m_pendingView;
+    bool m_recomputePending = false;
+    // Blinks told while a picture waits, modulo their period of ten (two toggles).
+    int32_t m_pendingBlinks = 0;
     std::shared_ptr<const std::vector<uint16_t>> m_colours;
 };
 

@@ -238,7 +238,7 @@ struct LandGrid {
     std::vector<uint16_t> colours;
     std::vector<uint8_t> depths;
 };
-LandGrid CellByCellLand(const RadarGump& radar)
+LandGrid CellByCellLand(RadarGump& radar)
 {
     const int32_t gw = radar.m_gridWidth, gh = radar.m_gridHeight;
     const int32_t left = MapCenterX - gw / 2, top = MapCenterY - gh / 2;
@@ -499,6 +499,48 @@ TEST_F(RadarTest, TheGridLiesAlongTheDiagonalsAndTheMarkerBlinks)
     for (int i = 0; i < 5; ++i)
         radar->BlinkMarker();
     EXPECT_EQ(radar->ComposedPixel(10, 10), 0x7FFF);
+}
+
+TEST_F(RadarTest, APictureMadeAtTheNextReadIsTheOneItsCheckDecidedOn)
+{
+    // The radar at (100, 100) in summer, seven blinks after its picture was made: the marker has
+    // gone dark again.
+    RadarGump* radar = OpenAt(100, 100);
+    ASSERT_NE(radar, nullptr);
+    std::vector<uint16_t> grid, picture;
+    const auto snapshot = [](RadarGump* r, std::vector<uint16_t>& cells, std::vector<uint16_t>& pixels) {
+        cells.clear();
+        pixels.clear();
+        for (int32_t row = 0; row < r->m_gridHeight; ++row)
+            for (int32_t column = 0; column < r->m_gridWidth; ++column)
+                cells.push_back(static_cast<uint16_t>(r->GridPixel(column, row) ^ r->Depth(column, row) << 8));
+        for (int32_t y = 0; y < r->m_height; ++y)
+            for (int32_t x = 0; x < r->m_width; ++x)
+                pixels.push_back(r->ComposedPixel(x, y));
+    };
+    snapshot(radar, grid, picture);
+    for (int i = 0; i < 7; ++i)
+        radar->BlinkMarker();
+    std::vector<uint16_t> expectedGrid, expectedPicture;
+    snapshot(radar, expectedGrid, expectedPicture);
+    EXPECT_NE(expectedPicture, picture); // the blinks show
+
+    // The same view reached by a step from (101, 100): a frame's check decides on it, seven frames pass
+    // undrawn, then winter comes before anything reads the radar. It came after the check, so the
+    // picture is the summer one (the tree's blob in view), blinked seven times.
+    CloseRadar();
+    radar = OpenAt(101, 100);
+    ASSERT_NE(radar, nullptr);
+    MapCenterX = 100;
+    RebuildRadar();
+    for (int i = 0; i < 7; ++i)
+        radar->Update();
+    CurrentSeason = 3;
+    snapshot(radar, grid, picture);
+    EXPECT_EQ(grid, expectedGrid);
+    EXPECT_EQ(picture, expectedPicture);
+    // The picture of the opening was never read, so never made.
+    EXPECT_EQ(radar->RecomputeCount(), 1);
 }
 
 TEST_F(RadarTest, DoubleClickSwapsTheSizeAndDragsKeepItReachable)

@@ -46,10 +46,11 @@ namespace {
 // Screens and message boxes open and close in turn, each with a picture of one of a few sizes (the
 // whole screen, a large box). The last large pictures freed are kept and handed to the next picture
 // that fits, instead of going back to the system and being mapped and faulted in afresh on every
-// screen change. Small pictures are cheap to allocate and are not kept; nor are pictures larger
-// than twice the largest screen, which only a server's window asks for and which would hold that
-// memory for the rest of the run.
-constexpr size_t kKeepFromCount = 64 * 1024;        // pixels (128 KB)
+// screen change. A shop's or trade's window (about 128 KB), opened and closed again and again,
+// is kept too: its picture was faulted in afresh each time. Small pictures are cheap to allocate
+// and are not kept; nor are pictures larger than twice the largest screen, which only a server's
+// window asks for and which would hold that memory for the rest of the run.
+constexpr size_t kKeepFromCount = 32 * 1024;        // pixels (64 KB)
 constexpr size_t kKeepUpToCount = 2 * 1024 * 768 + 2; // pixels (3 MB)
 constexpr size_t kKeptBlocks = 4;
 

@@ -545,6 +545,12 @@ TEST_F(GumpTreeTest, ALargePictureFreedIsHandedCleanToTheNextThatFits)
     EXPECT_NE(small, box);
     EXPECT_NE(small, screen);
     FreeGumpBlock(small);
+    // A shop-sized window's picture comes back for the next shop.
+    ReleaseKeptGumpBlocks();
+    uint16_t* shop = AllocGumpBlock(260, 248, 260);
+    FreeGumpBlock(shop);
+    EXPECT_EQ(AllocGumpBlock(260, 248, 260), shop);
+    FreeGumpBlock(shop);
 #if defined(__SANITIZE_ADDRESS__)
     // A server's window at the size limit gives its picture back to the system: the sanitizer's
     // allocator holds a freed block back, so only a kept one could come back at once.

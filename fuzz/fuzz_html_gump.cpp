@@ -94,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t textLength = std::min<size_t>(data[5], size - 6);
     std::u16string text(data + 6, data + 6 + textLength);
     HtmlGump view(nullptr, 1, flags, data[1] & 1, false);
-    SetHtmlBounds(&view, 0, 0, width, height);
-    SetHtmlText(&view, text, 0x7FFF);
+    // Text and place at once, as the windows that open a view with its text do: the view is drawn
+    // once there rather than first empty.
+    SetHtmlTextAndBounds(&view, text, 0x7FFF, 0, 0, width, height);
     view.BeginEditing();
     Check(view);
     for (size_t at = 6 + textLength; at + 2 < size; at += 3) {

@@ -136,7 +136,13 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
     view->m_y = y;
     view->m_width = view->m_stride = width;
     view->m_height = height;
-    view->EnsureImageBlock(0, width, height);
+    // A view placed again at its size (the shop places its rows on every refresh) keeps its
+    // picture, cleared as a new one comes: a new picture each time was allocated and cleared too.
+    uint16_t* block = view->ImageBlock(0);
+    if (block != nullptr && GumpBlockWidth(block) == width && GumpBlockHeight(block) == height)
+        FillPixels(GumpBlockPixels(block), static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    else
+        view->EnsureImageBlock(0, width, height);
     if ((view->flags & kHtmlNoFrame) != 0) {
         view->textRect = ScreenRect{0, 0, width, height};
     } else {

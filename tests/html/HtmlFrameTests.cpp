@@ -1,5 +1,6 @@
 // An HTML view's frame: the picture its pieces give laid one by one, in their order, over a clear
-// picture, whatever the heights of the side pieces and however many bands the view's height takes.
+// picture, whatever the heights of the side pieces and however many bands the view's height takes,
+// and again when the view is placed anew at its size.
 #include "ui/UiFixture.h"
 
 #include "graphics/GumpArt.h"
@@ -78,6 +79,14 @@ TEST_F(HtmlFrameTest, TheFrameIsItsPiecesLaidOneByOne)
         ASSERT_NE(pixels, nullptr);
         const std::vector<uint16_t> shown(pixels, pixels + static_cast<size_t>(c.width) * c.height);
         EXPECT_EQ(shown, PieceByPiece(c.width, c.height)) << c.width << " x " << c.height;
+        // Placed again at its size over a picture marked all over (the selected-row look), the
+        // view shows the frame alone: nothing of the old picture stays under its clear pixels.
+        view.InvertTextRect();
+        SetHtmlBounds(&view, 5, 6, c.width, c.height);
+        pixels = GumpBlockPixels(view.ImageBlock(0));
+        EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(c.width) * c.height),
+                  PieceByPiece(c.width, c.height))
+            << "placed again, " << c.width << " x " << c.height;
     }
 }
 

@@ -554,6 +554,12 @@ TEST_F(GumpTreeTest, ALargePictureFreedIsHandedCleanToTheNextThatFits)
     EXPECT_EQ(GumpBlockWidth(partAgain), 190);
     EXPECT_EQ(std::count(GumpBlockPixels(partAgain), GumpBlockPixels(partAgain) + 200 * 100, uint16_t{0}), 200 * 100);
     FreeGumpBlock(partAgain);
+    // A shop-sized window's picture comes back for the next shop.
+    ReleaseKeptGumpBlocks();
+    uint16_t* shop = AllocGumpBlock(260, 248, 260);
+    FreeGumpBlock(shop);
+    EXPECT_EQ(AllocGumpBlock(260, 248, 260), shop);
+    FreeGumpBlock(shop);
 #if defined(__SANITIZE_ADDRESS__)
     // A server's window at the size limit gives its picture back to the system: the sanitizer's
     // allocator holds a freed block back, so only a kept one could come back at once.

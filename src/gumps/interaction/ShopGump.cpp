@@ -388,8 +388,7 @@ void ShopGump::Refresh()
         const int32_t r = std::max(a, t);
         if (t > 0 && used < 10) {
             HtmlGump* html = m_texts[used++];
-            SetHtmlBounds(html, kWorkLeft + 60, y + 2, 110, t);
-            SetHtmlText(html, text, textColour);
+            SetHtmlTextAndBounds(html, text, textColour, kWorkLeft + 60, y + 2, 110, t);
             html->m_visible = 1;
         }
         int32_t listed = ListedAmount(serial);
@@ -772,8 +771,8 @@ void BillGump::Refresh()
                 good.layer = line.layer;
             }
             HtmlGump* html = m_texts[used++];
-            SetHtmlBounds(html, 54, y, 130, 35);
-            SetHtmlText(html, good.item != nullptr || good.entry >= 0 ? m_shop->ListingText(good) : u"", kText);
+            SetHtmlTextAndBounds(html, good.item != nullptr || good.entry >= 0 ? m_shop->ListingText(good) : u"", kText,
+                                 54, y, 130, 35);
             html->m_visible = 1;
         }
         y += kBillLineHeight;

@@ -13,6 +13,7 @@
 #include "core/Memory.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/UnicodeFonts.h"
+#include "html/Html.h"
 #include "gumps/interaction/GenericGump.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "net/GameConnection.h"
@@ -83,6 +84,18 @@ GumpWorld& TheGumpWorld()
     return *world;
 }
 
+// A frame as the screen draws it: the gump's picture, then the pictures of the HTML views it
+// shows (a view's picture is drawn when read; hidden ones wait).
+void DrawFrame(GenericGump* gump)
+{
+    gump->ComposeIfPending();
+    gump->ForEachElement([](GumpItem& e) {
+        if (e.IsHtml())
+            if (HtmlGump* view = static_cast<HtmlGumpItem&>(e).view; view != nullptr && view->m_visible != 0)
+                (void)view->GetPixels();
+    });
+}
+
 void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
 {
     auto* gump = GumpCast<GenericGump>(GetTopGumpHead());
@@ -92,7 +105,7 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
         std::abort();
     // A frame after the gump opens, after each press (the pressed look) and after each element's
     // release and keys: the picture is drawn when read, as the screen reads it.
-    gump->ComposeIfPending();
+    DrawFrame(gump);
     std::vector<std::pair<int32_t, int32_t>> points;
     size_t elementCount = 0;
     gump->ForEachElement([&](GumpItem&) { ++elementCount; });
@@ -107,7 +120,7 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
         w.now += 100;
         if (!IsValidObject(gump))
             return;
-        gump->ComposeIfPending();
+        DrawFrame(gump);
         gump->OnMouseDrag(x + 1, y);
         gump->OnLeftButtonUp(x, y);
         if (!IsValidObject(gump))
@@ -116,12 +129,12 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
             gump->OnKeyDown(keys[key] < 0x10 ? 0xE020 + keys[key] : keys[key]);
         (void)gump->BuildReply(1);
         if (IsValidObject(gump))
-            gump->ComposeIfPending();
+            DrawFrame(gump);
     }
     if (IsValidObject(gump)) {
         gump->OnMouseOver(-1, -1);
         (void)gump->BuildReply(0);
-        gump->ComposeIfPending();
+        DrawFrame(gump);
     }
 }
 

@@ -207,6 +207,9 @@ public:
     ~HtmlGump() override;
 
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
+    // The picture is composed when it is read or drawn (see Redraw).
+    uint16_t* GetPixels() override;
+    void Draw(const ScreenRect& clip) override;
     // A view without a frame whose document names no background colour lets its window show
     // where it draws nothing, as the document's colour 0 means: drawn opaque, the shop's rows of
     // dark ink stood on black boxes over the shop's paper.
@@ -223,7 +226,9 @@ public:
     void OnScrollTo(int32_t position, int32_t range, Gump* bar) override;
     void OnScrollStep(int32_t down, Gump* bar) override;
 
-    // Draws frame and document into the image and updates the scroll range and bar.
+    // Updates the scroll range and bar from the layout at once and marks the picture (frame and
+    // document) to be drawn when it is next read: a server's window opens views as large as
+    // 4096 x 4096 and replaces or hides many before anything shows them.
     void Redraw();
     // Clears a hint text, puts the caret at 0 and takes the keyboard focus.
     void BeginEditing();
@@ -263,6 +268,8 @@ private:
     void ForwardToParent(void (Gump::*op)(int32_t, int32_t), int32_t x, int32_t y);
     void FollowLink(int32_t x, int32_t y);
     void SetScroll(int32_t position);
+    // Draws frame and document into the image.
+    void Compose() override;
     // The frame pieces over the picture left of the scroll bar.
     void DrawFrame(uint16_t* pixels);
 };

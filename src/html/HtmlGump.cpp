@@ -197,20 +197,42 @@ void SetHtmlTextAndBounds(HtmlGump* view, std::u16string_view text, int32_t text
 
 void HtmlGump::Redraw()
 {
+    if (GumpBlockPixels(ImageBlock(0)) == nullptr)
+        return;
+    // The height the drawing returns, from the layout alone: the scroll bar and the clamps of
+    // scrolling read it before the picture is drawn.
+    if (document)
+        scrollRange = std::max(document->ContentHeight(m_stride, m_height, &textRect) + textRect.top - textRect.bottom, 1);
+    if (scrollBar != nullptr)
+        SetScrollRange(scrollBar, scrollPosition, scrollRange);
+    ComposeLater();
+}
+
+void HtmlGump::Compose()
+{
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
     if (pixels == nullptr)
         return;
     if ((flags & kHtmlNoFrame) == 0)
         DrawFrame(pixels);
-    if (document) {
-        int32_t height = document->Render(pixels, m_stride, m_height, &textRect, scrollPosition, caret, selectionEnd,
-                                          (flags & kHtmlNoFrame) != 0);
-        scrollRange = std::max(height + textRect.top - textRect.bottom, 1);
-    }
-    if (scrollBar != nullptr)
-        SetScrollRange(scrollBar, scrollPosition, scrollRange);
+    if (document)
+        (void)document->Render(pixels, m_stride, m_height, &textRect, scrollPosition, caret, selectionEnd,
+                               (flags & kHtmlNoFrame) != 0);
     if (highlighted)
         InvertTextRect();
+}
+
+uint16_t* HtmlGump::GetPixels()
+{
+    ComposeIfPending();
+    return Gump::GetPixels();
+}
+
+void HtmlGump::Draw(const ScreenRect& clip)
+{
+    if (m_visible != 0)
+        ComposeIfPending();
+    Gump::Draw(clip);
 }
 
 void HtmlGump::DrawFrame(uint16_t* pixels)
@@ -437,6 +459,8 @@ void HtmlGump::FollowLink(int32_t x, int32_t y)
 {
     if (!document)
         return;
+    // The links' places are those the last drawing left.
+    ComposeIfPending();
     std::u16string target;
     int32_t result = document->LinkAt(x, y, &target);
     if (result == -1)

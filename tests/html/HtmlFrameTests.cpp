@@ -75,7 +75,7 @@ TEST_F(HtmlFrameTest, TheFrameIsItsPiecesLaidOneByOne)
     for (const Case& c : cases) {
         HtmlGump view(nullptr, 7, kHtmlFrame3000 | kHtmlNoScrollBar, 0, false);
         SetHtmlBounds(&view, 0, 0, c.width, c.height);
-        const uint16_t* pixels = GumpBlockPixels(view.ImageBlock(0));
+        const uint16_t* pixels = view.GetPixels();
         ASSERT_NE(pixels, nullptr);
         const std::vector<uint16_t> shown(pixels, pixels + static_cast<size_t>(c.width) * c.height);
         EXPECT_EQ(shown, PieceByPiece(c.width, c.height)) << c.width << " x " << c.height;

@@ -85,7 +85,7 @@ TEST_F(HtmlGumpTest, TextAndPlaceAtOnceShowAsTextThenPlace)
     for (int32_t line = 0; line < 30; ++line)
         text += u"line " + std::u16string(static_cast<size_t>(line % 7) + 1, u'x') + u"<br>";
     auto pixels = [](HtmlGump& view) {
-        const uint16_t* p = GumpBlockPixels(view.ImageBlock(0));
+        const uint16_t* p = view.GetPixels();
         return std::vector<uint16_t>(p, p + static_cast<size_t>(view.m_stride) * view.m_height);
     };
     for (const int32_t flags : {kHtmlNoFrame | kHtmlNoScrollBar, kHtmlNoFrame | kHtmlReadOnly, 0}) {
@@ -227,9 +227,9 @@ TEST_F(HtmlGumpTest, ClicksPlaceTheCaretAndHighlightInverts)
 
     auto plain = View(kHtmlReadOnly, 20, 20);
     SetHtmlText(plain.get(), u"", 0x7FFF);
-    uint16_t* pixels = GumpBlockPixels(plain->ImageBlock(0));
     plain->highlighted = 1;
     plain->Redraw();
+    const uint16_t* pixels = plain->GetPixels();
     EXPECT_EQ(pixels[0], 1); // transparent becomes black, not transparent
 }
 

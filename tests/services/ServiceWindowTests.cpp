@@ -207,9 +207,9 @@ TEST_F(ServiceWindowTest, AFramedPromptsTextStandsOutOfItsBlackView)
     // (the mahjong table's leave question is one).
     auto* prompt = new MessengerPromptWindow(nullptr, 70, 55, 240, 140, 0, u"Do you really want to leave?", 3);
     ASSERT_NE(prompt->bodyView, nullptr);
+    const uint16_t* pixels = prompt->bodyView->GetPixels();
+    ASSERT_NE(pixels, nullptr);
     const uint16_t* block = prompt->bodyView->ImageBlock(0);
-    ASSERT_NE(block, nullptr);
-    const uint16_t* pixels = GumpBlockPixels(block);
     int32_t light = 0;
     for (int32_t i = 0; i < GumpBlockWidth(block) * GumpBlockHeight(block); ++i) {
         const uint16_t p = pixels[i];
@@ -297,6 +297,7 @@ TEST_F(ServiceWindowTest, WebPageWindowShowsPagesAndWalksItsHistory)
     EXPECT_EQ(window->title, u"News");
     HtmlGump* body = window->bodyField;
     ASSERT_EQ(body->document->links.size(), 1u);
+    (void)body->GetPixels(); // the page on screen: its links are where it is drawn
     ASSERT_FALSE(body->document->links[0].rects.empty());
     const HtmlLinkRect r = body->document->links[0].rects[0];
     body->OnLeftButtonDown(r.left + 1, r.top + 1);

@@ -83,7 +83,7 @@ TEST_F(HtmlFrameTest, TheFrameIsItsPiecesLaidOneByOne)
         // view shows the frame alone: nothing of the old picture stays under its clear pixels.
         view.InvertTextRect();
         SetHtmlBounds(&view, 5, 6, c.width, c.height);
-        pixels = GumpBlockPixels(view.ImageBlock(0));
+        pixels = view.GetPixels();
         EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(c.width) * c.height),
                   PieceByPiece(c.width, c.height))
             << "placed again, " << c.width << " x " << c.height;

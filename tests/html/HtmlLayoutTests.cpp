@@ -32,6 +32,21 @@ std::string Narrow(const std::u16string& s)
     return out;
 }
 
+// Whether every caret place of text lies where it does in both documents; the first that differs.
+testing::AssertionResult SameCaretPlaces(HtmlDocument& edited, HtmlDocument& fresh, const std::u16string& text,
+                                         ScreenRect clip)
+{
+    for (int32_t p = 0; p <= static_cast<int32_t>(text.size()); ++p) {
+        int32_t ex = -1, ey = -1, fx = -2, fy = -2;
+        edited.CaretPosition(p, &ex, &ey, &clip, 0);
+        fresh.CaretPosition(p, &fx, &fy, &clip, 0);
+        if (ex != fx || ey != fy)
+            return testing::AssertionFailure() << Narrow(text) << " at " << p << ": (" << ex << ", " << ey
+                                               << ") where a fresh layout has (" << fx << ", " << fy << ")";
+    }
+    return testing::AssertionSuccess();
+}
+
 class HtmlLayoutTest : public testing::Test {
 protected:
     void SetUp() override
@@ -399,12 +414,7 @@ TEST_F(HtmlLayoutTest, AnEditedTextIsLaidOutAsAFreshOne)
             HtmlDocument fresh(text, flags | kHtmlPlainText, kInk);
             EXPECT_EQ(Draw(fresh, clip), height);
             EXPECT_EQ(drawn, m_pixels) << Narrow(text);
-            for (int32_t p = 0; p <= static_cast<int32_t>(text.size()); ++p) {
-                int32_t ex = -1, ey = -1, fx = -2, fy = -2;
-                edited.CaretPosition(p, &ex, &ey, &clip, 0);
-                fresh.CaretPosition(p, &fx, &fy, &clip, 0);
-                ASSERT_EQ((std::vector<int32_t>{ex, ey}), (std::vector<int32_t>{fx, fy})) << Narrow(text) << " at " << p;
-            }
+            ASSERT_TRUE(SameCaretPlaces(edited, fresh, text, clip));
         }
     }
     SetUnicodeFontData(2, reinterpret_cast<const uint8_t*>(m_font.data()), m_font.size());
@@ -441,12 +451,7 @@ TEST_F(HtmlLayoutTest, AGlyphThatStepsBackIsLaidOutAsInAFreshTextWhenTypedAndTak
             HtmlDocument fresh(text, flags | kHtmlPlainText, kInk);
             EXPECT_EQ(Draw(fresh, clip), height);
             EXPECT_EQ(drawn, m_pixels) << Narrow(text);
-            for (int32_t p = 0; p <= static_cast<int32_t>(text.size()); ++p) {
-                int32_t ex = -1, ey = -1, fx = -2, fy = -2;
-                edited.CaretPosition(p, &ex, &ey, &clip, 0);
-                fresh.CaretPosition(p, &fx, &fy, &clip, 0);
-                ASSERT_EQ((std::vector<int32_t>{ex, ey}), (std::vector<int32_t>{fx, fy})) << Narrow(text) << " at " << p;
-            }
+            ASSERT_TRUE(SameCaretPlaces(edited, fresh, text, clip));
         }
     }
 }
@@ -536,12 +541,7 @@ TEST_F(HtmlLayoutTest, LongWordsEditedAnywhereAreLaidOutAsAFreshText)
                     ASSERT_EQ(Draw(fresh, clip), height) << step;
                     ASSERT_EQ(drawn, m_pixels) << step;
                     ASSERT_EQ(rects(edited), rects(fresh)) << step;
-                    for (int32_t p = 0; p <= static_cast<int32_t>(text.size()); ++p) {
-                        int32_t ex = -1, ey = -1, fx = -2, fy = -2;
-                        edited.CaretPosition(p, &ex, &ey, &clip, 0);
-                        fresh.CaretPosition(p, &fx, &fy, &clip, 0);
-                        ASSERT_EQ((std::vector<int32_t>{ex, ey}), (std::vector<int32_t>{fx, fy})) << Narrow(text) << " at " << p;
-                    }
+                    ASSERT_TRUE(SameCaretPlaces(edited, fresh, text, clip));
                 }
             }
         }

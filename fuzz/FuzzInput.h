@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fuzzinput {
@@ -66,28 +67,36 @@ inline const std::string& PrivateFolder()
 }
 
 // Replaces the file at path with the bytes; false when it could not be written whole.
+// Written in one call, without a stream and the buffer it would allocate for every file.
 inline bool WriteBytes(const std::string& path, std::span<const uint8_t> bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
-    const bool whole = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && whole;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return close(fd) == 0 && done == bytes.size();
 }
 
 // Replaces the file at path with the bytes unless it was last given the same bytes here (last
 // holds them, empty until the first write). Most inputs differ from the one before in one of the
 // several files they hold, and each file written again cost an open, a write and a close. Only for
-// files the client reads and never writes.
-inline void WriteBytesIfChanged(const std::string& path, std::span<const uint8_t> bytes,
+// files the client reads and never writes. True when the file was written (or the write tried).
+inline bool WriteBytesIfChanged(const std::string& path, std::span<const uint8_t> bytes,
                                 std::optional<std::vector<uint8_t>>& last)
 {
     if (last && std::equal(bytes.begin(), bytes.end(), last->begin(), last->end()))
-        return;
+        return false;
     if (WriteBytes(path, bytes))
         last.emplace(bytes.begin(), bytes.end());
     else
         last.reset();
+    return true;
 }
 
 // UTF-16 text from bytes (little-endian pairs), ended with 0, in a buffer kept between inputs.

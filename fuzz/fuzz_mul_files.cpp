@@ -1,7 +1,8 @@
 // The mapped data files through the client's own lookups: the art and gump-art indexes with
 // their data files, and the terrain and statics difference lists with the files they point
-// into. Each input is written over those files of a private client folder, the table is mapped
-// again as at start-up, and every lookup the drawing and map code makes runs on it.
+// into. The table is opened once, as at start-up; each input is written over those files of a
+// private client folder, the rows of the files it changed are mapped again, and every lookup the
+// drawing and map code makes runs on it.
 //
 // Input: "<control>#--#artidx#--#art#--#gumpidx#--#gumpart#--#mapdifl0#--#mapdif0#--#stadifl0
 // #--#stadifi0#--#stadif0" (control: terrain limit, statics limit, angle, turn, first id).
@@ -31,6 +32,9 @@ namespace {
 constexpr const char* kFiles[] = {"artidx.mul",   "art.mul",     "gumpidx.mul",  "gumpart.mul", "mapdifl0.mul",
                                   "mapdif0.mul",  "stadifl0.mul", "stadifi0.mul", "stadif0.mul"};
 constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
+// The table row of each file; the difference lists are read whole by LoadDiffLists instead.
+constexpr int32_t kRows[kFileCount] = {kMulArtIdx, kMulArt, kMulGumpIdx, kMulGumpArt, -1,
+                                       kMulMapDif0, -1, kMulStaDifI0, kMulStaDif0};
 constexpr int32_t kWidth = 64, kHeight = 48;
 constexpr int32_t kMaxLookups = 96;
 
@@ -54,6 +58,18 @@ State& Setup()
         RegisterUiHooks();
         SetBackBufferSize(kWidth, kHeight);
         SetGameAreaSize(kWidth, kHeight);
+        // The input's files start empty. The table is opened, closed and opened again as a
+        // client's start-up and exit would: an empty required file raises its "File Error" box,
+        // which a fresh headless backend then forgets. Mapping and unmapping the whole table for
+        // every input was most of an input's time.
+        for (size_t i = 0; i < kFileCount; ++i)
+            fuzzinput::WriteBytesIfChanged(s.folder + "/" + kFiles[i], {}, s.written[i]);
+        PrepareDataFileTable();
+        OpenMulFiles();
+        CloseDataFileTable();
+        PrepareDataFileTable();
+        OpenMulFiles();
+        platform::SetBackend(nullptr);
         return s;
     }();
     return state;
@@ -138,14 +154,20 @@ void LookUpDiffs(std::span<const uint8_t> terrainList, std::span<const uint8_t> 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The fuzzer's first call, an empty input it never runs again, counts no coverage: the
+    // table's start-up runs at the first input that does, so its paths are seen.
+    if (size == 0)
+        return 0;
     State& s = Setup();
     fuzzinput::SplitParts(data, size, kFileCount + 1, s.parts);
-    for (size_t i = 0; i < kFileCount; ++i)
-        fuzzinput::WriteBytesIfChanged(s.folder + "/" + kFiles[i], s.parts[i + 1], s.written[i]);
+    for (size_t i = 0; i < kFileCount; ++i) {
+        // A file is mapped again only when written anew: nothing reads its row in between.
+        if (fuzzinput::WriteBytesIfChanged(s.folder + "/" + kFiles[i], s.parts[i + 1], s.written[i]) &&
+            kRows[i] >= 0)
+            ReopenMulFile(kRows[i]);
+    }
     const std::span<const uint8_t> control = s.parts[0];
 
-    PrepareDataFileTable();
-    OpenMulFiles();
     SetDiffListLimits(0, Control(control, 0) % 4096, Control(control, 4) % 4096);
     LoadDiffLists();
 
@@ -154,12 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LookUpGumps(s, first, static_cast<int32_t>(Control(control, 8) >> 8));
     LookUpDiffs(s.parts[5], s.parts[7], first);
 
-    CloseDataFileTable();
     // Emptied for the next input: lists longer than the last input's counted as memory this one
     // left behind, and each such input paid for a search of the whole heap.
     SetDiffListLimits(0, 0, 0);
     LoadDiffLists();
-    // Damaged files raise "File Error" boxes; a fresh headless backend forgets them.
-    platform::SetBackend(nullptr);
     return 0;
 }

@@ -123,6 +123,83 @@ std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t m
     return ReadWholeFile(path, maxSize);
 }
 
+namespace {
+
+// The paths ResolveFilePath gives in the data folder for each name, with an empty path for a name
+// that names no file there (or is refused): plain names and names in one subfolder, found in the
+// listings of the folder and the subfolder. False when the names or the folder need the full
+// resolution of each name.
+bool FindDataFilesInFolder(std::span<const std::string> names, std::vector<std::string>& paths)
+{
+    if (DataDirectory().empty())
+        return false;
+    std::vector<const char*> rootNames;
+    std::vector<size_t> rootOf(names.size(), SIZE_MAX), subOf(names.size(), SIZE_MAX);
+    std::vector<const char*> subNames;
+    std::vector<std::string> leaves(names.size());
+    std::string_view subfolder;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (!IsValidDataFileName(name))
+            continue;
+        const size_t cut = name.find_first_of("\\/");
+        if (cut == std::string::npos) {
+            rootOf[i] = rootNames.size();
+            rootNames.push_back(name.c_str());
+            continue;
+        }
+        const std::string_view folder = std::string_view(name).substr(0, cut);
+        leaves[i] = name.substr(cut + 1);
+        if (leaves[i].find_first_of("\\/") != std::string::npos || (!subfolder.empty() && folder != subfolder))
+            return false;
+        subfolder = folder;
+        subOf[i] = subNames.size();
+        subNames.push_back(leaves[i].c_str());
+    }
+    const std::string subfolderName(subfolder);
+    if (!subNames.empty())
+        rootNames.push_back(subfolderName.c_str());
+    std::vector<std::string> rootPaths, subPaths;
+    if (!ResolveNamesInFolder(DataDirectoryPrefix(), rootNames, rootPaths))
+        return false;
+    bool subListed = false;
+    if (!subNames.empty() && !rootPaths.back().empty()) {
+        // A subfolder the listing names but that cannot be listed (a file of that name) is left
+        // to the full resolution.
+        if (!ResolveNamesInFolder(rootPaths.back() + "/", subNames, subPaths))
+            return false;
+        subListed = true;
+    }
+    paths.assign(names.size(), std::string());
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (rootOf[i] != SIZE_MAX)
+            paths[i] = std::move(rootPaths[rootOf[i]]);
+        else if (subOf[i] != SIZE_MAX && subListed)
+            paths[i] = std::move(subPaths[subOf[i]]);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> ReadFirstDataFile(std::span<const std::string> names, size_t& which, size_t maxSize)
+{
+    std::vector<std::string> paths;
+    const bool found = FindDataFilesInFolder(names, paths);
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::optional<std::vector<uint8_t>> bytes;
+        if (!found)
+            bytes = ReadDataFile(names[i], maxSize);
+        else if (!paths[i].empty())
+            bytes = ReadWholeFile(paths[i], maxSize);
+        if (bytes) {
+            which = i;
+            return bytes;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t maxSize)
 {
     // Opened without waiting: a FIFO or a device under a file's name would otherwise block the

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,12 @@ std::filesystem::path FindDataFile(std::string_view name);
 // The whole named file; nothing when the name is refused or the file missing, unreadable or
 // larger than maxSize.
 std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t maxSize = kDefaultMaxDataFileSize);
+// The first of the names, in their order, that ReadDataFile would read, and its place in names
+// (which); nothing when none can be read. With a data directory set, plain names and names in one
+// subfolder of it are looked up in one look at the folder (and one at the subfolder) instead of a
+// few per name: start-up asks for dozens of language tables the install does not have.
+std::optional<std::vector<uint8_t>> ReadFirstDataFile(std::span<const std::string> names, size_t& which,
+                                                      size_t maxSize = kDefaultMaxDataFileSize);
 
 // The whole file at path; nothing when it is missing, unreadable, larger than maxSize or not a
 // regular file (a FIFO or a device is refused without waiting on it).

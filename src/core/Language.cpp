@@ -66,9 +66,9 @@ void SetCode(char (&code)[4], std::string_view text)
 
 void LoadLanguageList()
 {
-    auto bytes = ReadDataFile("language\\langcode.iff");
-    if (!bytes)
-        bytes = ReadDataFile("langcode.iff");
+    static const std::string kNames[] = {"language\\langcode.iff", "langcode.iff"};
+    size_t which = 0;
+    auto bytes = ReadFirstDataFile(kNames, which);
     if (!bytes)
         return;
     IffReader reader(bytes->data(), bytes->size());

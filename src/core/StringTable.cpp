@@ -220,13 +220,15 @@ bool StringTable::Load(std::string_view name, std::string_view language, std::st
             if (more != nullptr && std::find(codes.begin(), codes.end(), more) == codes.end())
                 codes.emplace_back(more);
     }
+    std::vector<std::string> candidates;
     for (const std::string& code : codes) {
-        std::string fileName = std::string(name) + "." + code;
-        for (const std::string& candidate : {fileName, "language\\" + fileName}) {
-            if (auto bytes = ReadDataFile(candidate))
-                return LoadBytes(*bytes, candidate);
-        }
+        const std::string fileName = std::string(name) + "." + code;
+        candidates.push_back(fileName);
+        candidates.push_back("language\\" + fileName);
     }
+    size_t which = 0;
+    if (auto bytes = ReadFirstDataFile(candidates, which))
+        return LoadBytes(*bytes, candidates[which]);
     return false;
 }
 

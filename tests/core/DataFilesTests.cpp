@@ -90,6 +90,59 @@ TEST_F(DataFiles, NamesThatLeaveTheFolderAreRefused)
     EXPECT_TRUE(IsValidDataFileName("a..b.txt")); // dots inside a name are not a parent step
 }
 
+// The first of several names finds what ReadDataFile tried name by name would: in order, without
+// case, past refused names, missing subfolders, a subfolder that is a file and a folder under a
+// table's name; and through the search paths when no data directory is set.
+TEST_F(DataFiles, FirstOfSeveralNamesIsTheOneReadingEachInTurnFinds)
+{
+    fixtures::TempDir dir;
+    dir.WriteFile("Intro.DEU", "intro deu");
+    dir.WriteFile("plain.enu", "plain");
+    dir.WriteFile("Language/GT.enu", "gt enu");
+    dir.WriteFile("Other/b.enu", "other");
+    dir.WriteFile("notdir", "a file");
+    dir.WriteFile("folder.enu/inside", "inside");
+    SetDataDirectory(dir.Path());
+    struct Case {
+        std::vector<std::string> names;
+        int which; // -1: none
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"intro.deu", "language\\intro.deu", "intro.enu"}, 0, "intro deu"},
+        {{"gt.deu", "language\\gt.deu", "gt.enu", "language\\gt.enu"}, 3, "gt enu"},
+        {{"gone.deu", "language\\gone.deu", "gone.enu"}, -1, ""},
+        {{"..\\plain.enu", "\\plain.enu", "PLAIN.ENU"}, 2, "plain"},
+        {{"language\\b.enu", "other\\b.enu"}, 1, "other"}, // two subfolders
+        {{"notdir\\plain.enu", "gone.enu"}, -1, ""},
+        {{"missing\\plain.enu", "gone.enu"}, -1, ""},
+        {{"folder.enu", "language\\folder.enu", "plain.enu"}, 2, "plain"},
+        {{"language\\deep\\gt.enu", "LANGUAGE/gt.ENU"}, 1, "gt enu"},
+        {{}, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.empty() ? "" : c.names.front());
+        size_t which = 99;
+        const auto bytes = ReadFirstDataFile(c.names, which);
+        ASSERT_EQ(bytes.has_value(), c.which >= 0);
+        if (c.which < 0)
+            continue;
+        EXPECT_EQ(which, static_cast<size_t>(c.which));
+        EXPECT_EQ(Text(bytes), c.text);
+        for (int i = 0; i < c.which; ++i)
+            EXPECT_FALSE(ReadDataFile(c.names[static_cast<size_t>(i)])) << c.names[static_cast<size_t>(i)];
+        EXPECT_EQ(Text(ReadDataFile(c.names[static_cast<size_t>(c.which)])), c.text);
+    }
+
+    SetDataDirectory({});
+    fixtures::ClientFolder client;
+    client.WriteFile("Hues.mul", "client");
+    size_t which = 99;
+    const std::vector<std::string> names = {"missing.mul", "language\\hues.mul", "hues.mul"};
+    EXPECT_EQ(Text(ReadFirstDataFile(names, which)), "client");
+    EXPECT_EQ(which, 2u);
+}
+
 TEST_F(DataFiles, ReadWholeFileRefusesFilesAboveTheLimit)
 {
     fixtures::TempDir dir;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <list>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,10 @@ struct State {
     // Most recently used first.
     std::list<std::string> codes;
     std::unordered_map<std::string, std::list<std::string>::iterator> folders;
+    // The code of the input before and the bytes it wrote to its folder's four files: an input of
+    // the same code writes only the files it changed (most inputs change one part).
+    std::string lastCode;
+    std::optional<std::vector<uint8_t>> written[4];
 };
 
 State& Setup()
@@ -96,10 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string code = LanguageCode(control);
     const std::string folder = UseFolder(s, code);
     SetDataDirectory(folder);
-    fuzzinput::WriteBytes(folder + "/langcode.iff", s.parts[1]);
-    fuzzinput::WriteBytes(folder + "/cliloc.enu", s.parts[2]);
-    fuzzinput::WriteBytes(folder + "/cliloc." + code, s.parts[3]);
-    fuzzinput::WriteBytes(folder + "/intro." + code, s.parts[4]);
+    if (code != s.lastCode) {
+        for (auto& last : s.written)
+            last.reset();
+        s.lastCode = code;
+    }
+    const std::string names[4] = {"langcode.iff", "cliloc.enu", "cliloc." + code, "intro." + code};
+    for (size_t i = 0; i < 4; ++i) {
+        // For English the chosen language's message file is the English one, written last.
+        if (i == 1 && names[2] == names[1])
+            continue;
+        fuzzinput::WriteBytesIfChanged(folder + "/" + names[i], s.parts[i + 1], s.written[i]);
+    }
     fuzzinput::Utf16Text(s.parts[5], s.arguments);
 
     SetUserLanguageCodeString(code);

@@ -6,8 +6,12 @@
 #include "core/Report.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -42,15 +46,29 @@ void ReadList(const char* pattern, int32_t facet, uint32_t limit, std::map<uint3
         return;
     char name[32];
     std::snprintf(name, sizeof name, pattern, facet);
-    FILE* file = OpenFileNoCase(MakeExePath(name), "rb");
-    if (file == nullptr)
+    // Read in blocks of entries without a stream: a stream's buffer was made for each list at
+    // every load, and a read call went through it for each four bytes.
+    const int fd = open(ResolveFilePath(MakeExePath(name)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    uint8_t bytes[4];
-    for (uint32_t ordinal = 0; ordinal < limit && std::fread(bytes, 1, 4, file) == 4; ++ordinal) {
-        uint32_t block = ReadLe32(bytes);
-        list[block] = static_cast<int32_t>(ordinal);
+    uint8_t bytes[4096];
+    size_t held = 0;
+    uint32_t ordinal = 0;
+    while (ordinal < limit) {
+        const ssize_t got = read(fd, bytes + held, sizeof bytes - held);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        held += static_cast<size_t>(got);
+        size_t at = 0;
+        for (; at + 4 <= held && ordinal < limit; at += 4, ++ordinal)
+            list[ReadLe32(bytes + at)] = static_cast<int32_t>(ordinal);
+        // A part of an entry waits for the rest.
+        std::memmove(bytes, bytes + at, held - at);
+        held -= at;
     }
-    std::fclose(file);
+    close(fd);
 }
 
 int32_t Lookup(const std::map<uint32_t, int32_t>& list, uint32_t block)

@@ -274,6 +274,39 @@ TEST_F(MulFilesTest, DifferenceListsReplaceBaseBlocksUpToTheServersLimit)
     EXPECT_EQ(FindStaticsDiff(40, 0), -1);
 }
 
+// A list longer than one read is taken whole up to the limit; the bytes of an unfinished last
+// entry are not one.
+TEST_F(MulFilesTest, ALongDifferenceListIsReadAcrossReadsUpToItsLimit)
+{
+    constexpr uint32_t kEntries = 3000;
+    fixtures::WriteFixedRecords(m_folder / "mapdif0.mul", kTerrainBlockSize, kEntries);
+    std::vector<uint32_t> blocks;
+    for (uint32_t i = 0; i < kEntries; ++i)
+        blocks.push_back(100000 + i);
+    fixtures::WriteDiffList(m_folder / "mapdifl0.mul", blocks);
+    {
+        FILE* list = std::fopen((m_folder / "mapdifl0.mul").c_str(), "ab");
+        ASSERT_NE(list, nullptr);
+        std::fputs("\x07\x07", list); // half an entry
+        std::fclose(list);
+    }
+    Open();
+    for (uint32_t limit : {kEntries + 1, 2500u}) {
+        SCOPED_TRACE(limit);
+        SetDiffListLimits(0, limit, 0);
+        LoadDiffLists();
+        EXPECT_EQ(FindMapDiff(100000, 0), 0);
+        EXPECT_EQ(FindMapDiff(100000 + 1023, 0), 1023); // either side of a 4096-byte read
+        EXPECT_EQ(FindMapDiff(100000 + 1024, 0), 1024);
+        EXPECT_EQ(FindMapDiff(100000 + 2499, 0), 2499);
+        EXPECT_EQ(FindMapDiff(100000 + 2500, 0), limit > 2500 ? 2500 : -1);
+        EXPECT_EQ(FindMapDiff(100000 + kEntries - 1, 0), limit > kEntries ? static_cast<int32_t>(kEntries - 1) : -1);
+        EXPECT_EQ(FindMapDiff(0x0707, 0), -1);
+    }
+    SetDiffListLimits(0, 0, 0);
+    LoadDiffLists();
+}
+
 // A file written anew under the open table is read as it is now once its row is opened again:
 // longer or shorter, found without case, or gone; the other rows keep their views.
 TEST_F(MulFilesTest, AReopenedRowFollowsItsFileAsWrittenAnew)

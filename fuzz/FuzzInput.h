@@ -83,6 +83,15 @@ inline bool WriteBytes(const std::string& path, std::span<const uint8_t> bytes)
     return close(fd) == 0 && done == bytes.size();
 }
 
+// Keeps a copy of the bytes in last, in the memory it already holds when that is large enough: an
+// input's files run to hundreds of kilobytes, each a fresh mapping of its own under the sanitizer.
+inline void KeepBytes(std::span<const uint8_t> bytes, std::optional<std::vector<uint8_t>>& last)
+{
+    if (!last)
+        last.emplace();
+    last->assign(bytes.begin(), bytes.end());
+}
+
 // Replaces the file at path with the bytes unless it was last given the same bytes here (last
 // holds them, empty until the first write). Most inputs differ from the one before in one of the
 // several files they hold, and each file written again cost an open, a write and a close. Only for
@@ -93,7 +102,7 @@ inline bool WriteBytesIfChanged(const std::string& path, std::span<const uint8_t
     if (last && std::equal(bytes.begin(), bytes.end(), last->begin(), last->end()))
         return false;
     if (WriteBytes(path, bytes))
-        last.emplace(bytes.begin(), bytes.end());
+        KeepBytes(bytes, last);
     else
         last.reset();
     return true;

@@ -21,6 +21,8 @@
 #include "ui/UiHooks.h"
 #include "world/WorldHooks.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -161,10 +163,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     State& s = Setup();
     fuzzinput::SplitParts(data, size, kFileCount + 1, s.parts);
     for (size_t i = 0; i < kFileCount; ++i) {
-        // A file is mapped again only when written anew: nothing reads its row in between.
-        if (fuzzinput::WriteBytesIfChanged(s.folder + "/" + kFiles[i], s.parts[i + 1], s.written[i]) &&
-            kRows[i] >= 0)
-            ReopenMulFile(kRows[i]);
+        const std::span<const uint8_t> bytes = s.parts[i + 1];
+        if (s.written[i] && std::equal(bytes.begin(), bytes.end(), s.written[i]->begin(), s.written[i]->end()))
+            continue;
+        const std::string path = s.folder + "/" + kFiles[i];
+        if (kRows[i] < 0) {
+            fuzzinput::WriteBytesIfChanged(path, bytes, s.written[i]);
+            continue;
+        }
+        // A mapped file is replaced by a new one rather than cut short under its mapping, which
+        // took the mapped pages away at once; its row is mapped again from the new file.
+        const bool written = fuzzinput::WriteBytes(path + ".new", bytes) && rename((path + ".new").c_str(), path.c_str()) == 0;
+        if (written)
+            fuzzinput::KeepBytes(bytes, s.written[i]);
+        else
+            s.written[i].reset();
+        ReopenMulFile(kRows[i]);
     }
     const std::span<const uint8_t> control = s.parts[0];
 

@@ -173,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         // A mapped file is replaced by a new one rather than cut short under its mapping, which
         // took the mapped pages away at once; its row is mapped again from the new file.
-        const bool written = fuzzinput::WriteBytes(path + ".new", bytes) && rename((path + ".new").c_str(), path.c_str()) == 0;
+        const std::string next = path + ".new";
+        const bool written = fuzzinput::WriteBytes(next, bytes) && rename(next.c_str(), path.c_str()) == 0;
         if (written)
             fuzzinput::KeepBytes(bytes, s.written[i]);
         else

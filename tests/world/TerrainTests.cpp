@@ -372,6 +372,19 @@ TEST_F(TerrainFilesTest, AStepBuildsEachPlaceOfTheSquareOnceWhateverLandTheGridK
     expectSquareOnce(1001, 1001);
     // One row of 37 entered; the window kept the row that left.
     EXPECT_EQ(landCounts().size(), afterRebuild + 37);
+    // Land taken out since the last build, by a cell's flush or a tile's release, comes back in a
+    // build at the same place and in a step; with nothing taken out the tiles stay as they were.
+    FlushCell(995, 1004);
+    SetMapPosition(1001, 1001, GetMapAltitude(1001, 1001), 0);
+    expectSquareOnce(1001, 1001);
+    LandAt(1001, 1010)->Release();
+    MoveView(1, 0, GetMapAltitude(1002, 1001));
+    expectSquareOnce(1002, 1001);
+    const LandTile* kept = LandAt(1010, 1001);
+    const size_t tiles = landCounts().size();
+    SetMapPosition(1002, 1001, GetMapAltitude(1002, 1001), 0);
+    EXPECT_EQ(LandAt(1010, 1001), kept);
+    EXPECT_EQ(landCounts().size(), tiles);
 }
 
 // Each build of the land square reads the map it is built on: the same place on a flat facet

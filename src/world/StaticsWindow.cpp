@@ -92,6 +92,24 @@ void terrain::CreateLandTileWrapped(int32_t x, int32_t y)
     CreateLandTile(RawLandGraphic(mapX, mapY), mapX, mapY, x, y);
 }
 
+void terrain::CreateLandRowWrapped(int32_t y, int32_t xFirst, int32_t xLast)
+{
+    const int32_t mapY = WrapOnce(y, WrapHeight);
+    if (MapBlockCheckOn()) {
+        for (int32_t x = xFirst; x <= xLast; ++x)
+            CreateLandTileWrapped(x, y);
+        return;
+    }
+    LandRowReader row(mapY);
+    for (int32_t x = xFirst; x <= xLast; ++x) {
+        const int32_t mapX = WrapOnce(x, WrapWidth);
+        const int32_t raw = row.RawGraphic(mapX);
+        int8_t corners[4];
+        row.Corners(mapX, corners);
+        CreateLandTileWithCorners(raw, mapX, mapY, x, y, corners);
+    }
+}
+
 void terrain::CreateLandTileUnwrapped(int32_t x, int32_t y)
 {
     bool beyondWrap = x >= WrapWidth && x < MapWidth && y >= 0 && y < WrapHeight;

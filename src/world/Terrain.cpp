@@ -253,6 +253,11 @@ void RebuildTerrain()
         const bool kept = !flushed && last.known && last.landChanges == scene::LandChanges();
         const terrain::AltitudeMemoScope memo;
         for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y) {
+            // A whole row to make: its map cells are read along it.
+            if (flushed && wrapped) {
+                terrain::CreateLandRowWrapped(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
+                continue;
+            }
             const bool rowKept = kept && std::abs(y - last.y) <= kLandRadius;
             for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius; ++x) {
                 if (rowKept && std::abs(x - last.x) <= kLandRadius)

@@ -8,6 +8,7 @@
 #include "world/Items.h"
 #include "world/Multis.h"
 #include "world/ObjectUpdates.h"
+#include "world/TerrainLocal.h"
 #include "world/Tiledata.h"
 
 #include <map>
@@ -45,6 +46,14 @@ protected:
         for (int32_t y = 96; y < 104; ++y)
             for (int32_t x = 0; x < 24; ++x)
                 map.SetCell(x, y, kSceneGrass, 0);
+        // Slopes and two graphics where a square in the wrap area reaches past the seam and over
+        // the map's last row: the corners of those cells are read across both.
+        for (int32_t y : {4090, 4091, 4092, 4093, 4094, 4095, 0, 1, 2, 3})
+            for (int32_t x = 5108; x < 5124; ++x)
+                map.SetCell(x, y, (x + y) % 3 == 0 ? 113 : kSceneGrass, static_cast<int8_t>((x * 3 + y * 5) % 9 - 4));
+        for (int32_t y : {4090, 4091, 4092, 4093, 4094, 4095, 0, 1, 2, 3})
+            for (int32_t x = 0; x < 8; ++x)
+                map.SetCell(x, y, kSceneGrass, static_cast<int8_t>((x * 7 + y) % 5 - 2));
         map.Write(File("map0.mul"));
         fixtures::WriteStatics(File("staidx0.mul"), File("statics0.mul"), 4096,
                                {{1001, 1001, static_cast<uint16_t>(kSceneTree), 0, 0},
@@ -240,6 +249,31 @@ TEST_F(TerrainFilesTest, EachTileOfABuildHasTheCornersOfItsCell)
         }
     EXPECT_GT(flat, 100);
     EXPECT_GT(stretched, 100);
+}
+
+// A square built across the wrap area's seam and over the map's last row holds, for each place,
+// the graphic and corners of the map cell it wraps to, as the cell's reads give them one by one.
+TEST_F(TerrainFilesTest, ASquareAcrossTheSeamAndTheLastRowHasEachCellsGraphicAndCorners)
+{
+    EnterAt(2, 4094);
+    int32_t stretched = 0;
+    for (int32_t y = 4094 - 18; y <= 4094 + 18; ++y)
+        for (int32_t x = 2 - 18; x <= 2 + 18; ++x) {
+            const int32_t mapX = terrain::WrapOnce(x, WrapWidth), mapY = terrain::WrapOnce(y, WrapHeight);
+            LandTile* tile = LandAt(x, y);
+            ASSERT_NE(tile, nullptr) << x << "," << y;
+            EXPECT_EQ(tile->m_landGraphic, terrain::RawLandGraphic(mapX, mapY) & 0x7FFF) << x << "," << y;
+            int8_t corners[4];
+            GetCornerAltitudes(mapX, mapY, corners);
+            if (!tile->IsStretchedLand()) {
+                EXPECT_EQ(tile->m_z, corners[0]) << x << "," << y;
+                continue;
+            }
+            ++stretched;
+            for (int32_t k = 0; k < 4; ++k)
+                EXPECT_EQ(static_cast<StretchedLandTile*>(tile)->m_corners[k], corners[k]) << x << "," << y;
+        }
+    EXPECT_GT(stretched, 50);
 }
 
 // A view that jumps takes its land tiles out of the grid and places them again in the new square:

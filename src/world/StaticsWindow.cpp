@@ -115,3 +115,21 @@ void terrain::CreateLandTileUnwrapped(int32_t x, int32_t y)
     bool beyondWrap = x >= WrapWidth && x < MapWidth && y >= 0 && y < WrapHeight;
     CreateLandTile(beyondWrap ? RawLandGraphic(x, y) : kVoidLandGraphic, x, y, x, y);
 }
+
+void terrain::CreateLandRowUnwrapped(int32_t y, int32_t xFirst, int32_t xLast)
+{
+    if (MapBlockCheckOn()) {
+        for (int32_t x = xFirst; x <= xLast; ++x)
+            CreateLandTileUnwrapped(x, y);
+        return;
+    }
+    LandRowReader row(y);
+    const bool rowBeyondWrap = y >= 0 && y < WrapHeight;
+    for (int32_t x = xFirst; x <= xLast; ++x) {
+        const bool beyondWrap = rowBeyondWrap && x >= WrapWidth && x < MapWidth;
+        const int32_t raw = beyondWrap ? row.RawGraphic(x) : kVoidLandGraphic;
+        int8_t corners[4];
+        row.Corners(x, corners);
+        CreateLandTileWithCorners(raw, x, y, x, y, corners);
+    }
+}

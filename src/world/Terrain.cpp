@@ -254,8 +254,11 @@ void RebuildTerrain()
         const terrain::AltitudeMemoScope memo;
         for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y) {
             // A whole row to make: its map cells are read along it.
-            if (flushed && wrapped) {
-                terrain::CreateLandRowWrapped(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
+            if (flushed) {
+                if (wrapped)
+                    terrain::CreateLandRowWrapped(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
+                else
+                    terrain::CreateLandRowUnwrapped(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
                 continue;
             }
             const bool rowKept = kept && std::abs(y - last.y) <= kLandRadius;

@@ -50,9 +50,10 @@ void ShiftStaticsWindow(int32_t dx, int32_t dy);
 // it, else the unwrapped rule with graphic 580 off the map.
 void CreateLandTileWrapped(int32_t x, int32_t y);
 void CreateLandTileUnwrapped(int32_t x, int32_t y);
-// The cells xFirst..xLast of row y as CreateLandTileWrapped makes them one by one, their map
-// cells read along the row.
+// The cells xFirst..xLast of row y as CreateLandTileWrapped (or Unwrapped) makes them one by
+// one, their map cells read along the row.
 void CreateLandRowWrapped(int32_t y, int32_t xFirst, int32_t xLast);
+void CreateLandRowUnwrapped(int32_t y, int32_t xFirst, int32_t xLast);
 // Makes the tile of map cell (mapX, mapY) from its stored graphic and places it at (x, y).
 void CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y);
 // The same with the cell's corner altitudes (GetCornerAltitudes) read already.

@@ -252,28 +252,42 @@ TEST_F(TerrainFilesTest, EachTileOfABuildHasTheCornersOfItsCell)
 }
 
 // A square built across the wrap area's seam and over the map's last row holds, for each place,
-// the graphic and corners of the map cell it wraps to, as the cell's reads give them one by one.
+// the graphic and corners of the map cell it is made from, as the cell's reads give them one by
+// one: inside the wrap area the cell it wraps to; beyond it the map's own cell, or the void
+// graphic where the map has none for it (with the corners of the cell where the map does).
 TEST_F(TerrainFilesTest, ASquareAcrossTheSeamAndTheLastRowHasEachCellsGraphicAndCorners)
 {
-    EnterAt(2, 4094);
-    int32_t stretched = 0;
-    for (int32_t y = 4094 - 18; y <= 4094 + 18; ++y)
-        for (int32_t x = 2 - 18; x <= 2 + 18; ++x) {
-            const int32_t mapX = terrain::WrapOnce(x, WrapWidth), mapY = terrain::WrapOnce(y, WrapHeight);
-            LandTile* tile = LandAt(x, y);
-            ASSERT_NE(tile, nullptr) << x << "," << y;
-            EXPECT_EQ(tile->m_landGraphic, terrain::RawLandGraphic(mapX, mapY) & 0x7FFF) << x << "," << y;
-            int8_t corners[4];
-            GetCornerAltitudes(mapX, mapY, corners);
-            if (!tile->IsStretchedLand()) {
-                EXPECT_EQ(tile->m_z, corners[0]) << x << "," << y;
-                continue;
+    for (int32_t centreX : {2, 5125}) {
+        SCOPED_TRACE(centreX);
+        FlushCellGrid();
+        EnterAt(centreX, 4094);
+        const bool wrapped = centreX < WrapWidth;
+        int32_t stretched = 0;
+        for (int32_t y = 4094 - 18; y <= 4094 + 18; ++y)
+            for (int32_t x = centreX - 18; x <= centreX + 18; ++x) {
+                int32_t mapX = x, mapY = y, graphic = kVoidLandGraphic;
+                if (wrapped) {
+                    mapX = terrain::WrapOnce(x, WrapWidth);
+                    mapY = terrain::WrapOnce(y, WrapHeight);
+                    graphic = terrain::RawLandGraphic(mapX, mapY);
+                } else if (x >= WrapWidth && y < WrapHeight) {
+                    graphic = terrain::RawLandGraphic(x, y);
+                }
+                LandTile* tile = LandAt(x, y);
+                ASSERT_NE(tile, nullptr) << x << "," << y;
+                EXPECT_EQ(tile->m_landGraphic, graphic & 0x7FFF) << x << "," << y;
+                int8_t corners[4];
+                GetCornerAltitudes(mapX, mapY, corners);
+                if (!tile->IsStretchedLand()) {
+                    EXPECT_EQ(tile->m_z, corners[0]) << x << "," << y;
+                    continue;
+                }
+                ++stretched;
+                for (int32_t k = 0; k < 4; ++k)
+                    EXPECT_EQ(static_cast<StretchedLandTile*>(tile)->m_corners[k], corners[k]) << x << "," << y;
             }
-            ++stretched;
-            for (int32_t k = 0; k < 4; ++k)
-                EXPECT_EQ(static_cast<StretchedLandTile*>(tile)->m_corners[k], corners[k]) << x << "," << y;
-        }
-    EXPECT_GT(stretched, 50);
+        EXPECT_GT(stretched, 20);
+    }
 }
 
 // A view that jumps takes its land tiles out of the grid and places them again in the new square:

@@ -118,6 +118,58 @@ int32_t terrain::RawLandGraphic(int32_t x, int32_t y)
     return cell ? ReadLe16(cell) : kNoLandGraphic;
 }
 
+terrain::LandRowReader::LandRowReader(int32_t mapY) : m_mapY(mapY)
+{
+    // The graphic is read where the cell lies; the altitudes as ReadMapAltitude reads them, the
+    // row brought into the map.
+    m_graphics.y = mapY;
+    m_graphics.inMap = mapY >= 0 && mapY < MapHeight;
+    m_top.y = WrapIntoMap(mapY, MapHeight);
+    m_top.inMap = m_top.y >= 0 && m_top.y < MapHeight;
+    m_bottom.y = WrapIntoMap(mapY + 1, MapHeight);
+    m_bottom.inMap = m_bottom.y >= 0 && m_bottom.y < MapHeight;
+}
+
+const uint8_t* terrain::LandRowReader::CellOf(Row& row, int32_t x)
+{
+    const int32_t blockX = x / 8;
+    if (blockX != row.blockX) {
+        row.blockX = blockX;
+        const std::span<const uint8_t> bytes = MapBlockOf(blockX, row.y / 8);
+        row.bytes = bytes.empty() ? nullptr : bytes.data();
+    }
+    return row.bytes ? row.bytes + 4 + 3 * ((row.y & 7) * 8 + (x & 7)) : nullptr;
+}
+
+int8_t terrain::LandRowReader::AltitudeOf(Row& row, int32_t x)
+{
+    x = WrapIntoMap(x, MapWidth);
+    if (!row.inMap || x < 0 || x >= MapWidth)
+        return 0;
+    const uint8_t* cell = CellOf(row, x);
+    return cell ? static_cast<int8_t>(cell[2]) : 0;
+}
+
+int32_t terrain::LandRowReader::RawGraphic(int32_t mapX)
+{
+    if (!m_graphics.inMap || mapX < 0 || mapX >= MapWidth)
+        return kNoLandGraphic;
+    const uint8_t* cell = CellOf(m_graphics, mapX);
+    return cell ? ReadLe16(cell) : kNoLandGraphic;
+}
+
+void terrain::LandRowReader::Corners(int32_t mapX, int8_t corners[4])
+{
+    if (!InMap(mapX, m_mapY)) {
+        corners[0] = corners[1] = corners[2] = corners[3] = 0;
+        return;
+    }
+    corners[0] = AltitudeOf(m_top, mapX);
+    corners[1] = AltitudeOf(m_top, mapX + 1);
+    corners[2] = AltitudeOf(m_bottom, mapX + 1);
+    corners[3] = AltitudeOf(m_bottom, mapX);
+}
+
 int32_t GetMapAltitude(int32_t x, int32_t y)
 {
     if (!g_memo.active)

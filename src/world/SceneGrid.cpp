@@ -38,6 +38,9 @@ WorldObject* g_cells[kCellCount] = {};
 // Counted by the placement and removal of each tile rather than reset with the grid's heads, so
 // that a tile the heads forgot still counts until it is taken out (a count too high costs a look).
 int32_t g_placedLand = 0;
+// Counts every land tile taken out of the grid or moved in it: a build that finds the count as
+// the last build of the square left it knows that square's tiles are all still in place.
+uint64_t g_landChanges = 0;
 constexpr WorldRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 struct CellBounds {
     WorldRect of[kCellCount];
@@ -220,6 +223,9 @@ void InsertFull(WorldObject* object, int32_t cell)
 void Unlink(WorldObject* object, int32_t expectedCell)
 {
     CellEntry* e = Entry(object);
+    // Read as data: a tile taken out by its destructor no longer answers IsLand.
+    if (e->m_land)
+        ++g_landChanges;
     if (e->m_cellNext)
         Entry(e->m_cellNext)->m_cellPrev = e->m_cellPrev;
     if (e->m_cellPrev) {
@@ -364,6 +370,7 @@ void scene::ShiftPlacedLand(CellEntry* tile, int32_t dx, int32_t dy)
     // Nothing to invalidate: the shift that moves the tile has invalidated the whole view. The
     // rectangle, 22 pixels a column and a row of keys, moves as the keys do.
     CellEntry* t = tile;
+    ++g_landChanges;
     const int32_t x = t->m_x + dx, y = t->m_y + dy;
     const int32_t columnKey = x - y + Facet.mapWidth, rowKey = x + y;
     const int32_t right = (columnKey - t->m_columnKey) * 22, down = (rowKey - t->m_rowKey) * 22;
@@ -398,6 +405,7 @@ void scene::ReleaseAllLand()
                 e->m_cellNext = e->m_cellPrev = nullptr;
                 e->m_placed = 0;
                 --g_placedLand;
+                ++g_landChanges;
                 o->Release();
             } else {
                 e->m_cellPrev = kept;
@@ -478,6 +486,7 @@ void ClearCellGrid()
 {
     for (WorldObject*& head : g_cells)
         head = nullptr;
+    ++g_landChanges;
     std::fill_n(g_cellBounds.of, kCellCount, kNoBounds);
     g_offsetX = g_offsetY = 0;
     g_cornerX = g_cornerY = -128;
@@ -500,6 +509,8 @@ void SetSceneFacetSize(int32_t mapWidth, int32_t mapHeight, int32_t wrapWidth, i
 int32_t GetSceneFacetWidth() { return Facet.mapWidth; }
 
 bool scene::AnyLandPlaced() { return g_placedLand > 0; }
+
+uint64_t scene::LandChanges() { return g_landChanges; }
 
 bool scene::HasLandAt(int32_t x, int32_t y)
 {

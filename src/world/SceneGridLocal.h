@@ -48,6 +48,9 @@ void ShiftPlacedLand(CellEntry* tile, int32_t dx, int32_t dy);
 void ReleaseAllLand();
 // Whether any land tile is linked into the grid.
 bool AnyLandPlaced();
+// How many times a land tile was taken out of the grid or moved in it so far: while it holds,
+// every tile placed since stays linked at its place.
+uint64_t LandChanges();
 // Whether a land tile of map position (x, y) is linked into the grid.
 bool HasLandAt(int32_t x, int32_t y);
 // Links a slice into its cell with the slice rule, marks it placed and invalidates it.

@@ -92,8 +92,44 @@ void terrain::CreateLandTileWrapped(int32_t x, int32_t y)
     CreateLandTile(RawLandGraphic(mapX, mapY), mapX, mapY, x, y);
 }
 
+void terrain::CreateLandRowWrapped(int32_t y, int32_t xFirst, int32_t xLast)
+{
+    const int32_t mapY = WrapOnce(y, WrapHeight);
+    if (MapBlockCheckOn()) {
+        for (int32_t x = xFirst; x <= xLast; ++x)
+            CreateLandTileWrapped(x, y);
+        return;
+    }
+    LandRowReader row(mapY);
+    for (int32_t x = xFirst; x <= xLast; ++x) {
+        const int32_t mapX = WrapOnce(x, WrapWidth);
+        const int32_t raw = row.RawGraphic(mapX);
+        int8_t corners[4];
+        row.Corners(mapX, corners);
+        CreateLandTileWithCorners(raw, mapX, mapY, x, y, corners);
+    }
+}
+
 void terrain::CreateLandTileUnwrapped(int32_t x, int32_t y)
 {
     bool beyondWrap = x >= WrapWidth && x < MapWidth && y >= 0 && y < WrapHeight;
     CreateLandTile(beyondWrap ? RawLandGraphic(x, y) : kVoidLandGraphic, x, y, x, y);
+}
+
+void terrain::CreateLandRowUnwrapped(int32_t y, int32_t xFirst, int32_t xLast)
+{
+    if (MapBlockCheckOn()) {
+        for (int32_t x = xFirst; x <= xLast; ++x)
+            CreateLandTileUnwrapped(x, y);
+        return;
+    }
+    LandRowReader row(y);
+    const bool rowBeyondWrap = y >= 0 && y < WrapHeight;
+    for (int32_t x = xFirst; x <= xLast; ++x) {
+        const bool beyondWrap = rowBeyondWrap && x >= WrapWidth && x < MapWidth;
+        const int32_t raw = beyondWrap ? row.RawGraphic(x) : kVoidLandGraphic;
+        int8_t corners[4];
+        row.Corners(x, corners);
+        CreateLandTileWithCorners(raw, x, y, x, y, corners);
+    }
 }

@@ -17,6 +17,7 @@
 #include "world/WorldObserversLocal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,15 @@ constexpr FacetInfo kFacets[kFacetTableRows] = {
 
 bool g_centerKnown = false;
 bool g_criminalWarningEverywhere = false;
+
+// The square the last build left whole: its centre and the grid's count of land changes then.
+struct WholeSquare {
+    bool known = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint64_t landChanges = 0;
+};
+WholeSquare g_wholeSquare;
 
 void ApplyFacetSizes(int32_t index)
 {
@@ -236,15 +246,34 @@ void RebuildTerrain()
         const bool flushed = MoveCellWindow() || !scene::AnyLandPlaced();
         LoadStaticsWindow();
         bool wrapped = MapCenterX < WrapWidth;
+        // No tile taken out or moved since the last build left its square whole: the cells the
+        // two squares share hold their land still, and only the others are looked at (a view
+        // told its own place again looks at none, a step at one row or column).
+        const WholeSquare& last = g_wholeSquare;
+        const bool kept = !flushed && last.known && last.landChanges == scene::LandChanges();
         const terrain::AltitudeMemoScope memo;
-        for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y)
-            for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius; ++x)
+        for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y) {
+            // A whole row to make: its map cells are read along it.
+            if (flushed) {
+                if (wrapped)
+                    terrain::CreateLandRowWrapped(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
+                else
+                    terrain::CreateLandRowUnwrapped(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
+                continue;
+            }
+            const bool rowKept = kept && std::abs(y - last.y) <= kLandRadius;
+            for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius; ++x) {
+                if (rowKept && std::abs(x - last.x) <= kLandRadius)
+                    continue;
                 if (flushed || !scene::HasLandAt(x, y)) {
                     if (wrapped)
                         terrain::CreateLandTileWrapped(x, y);
                     else
                         terrain::CreateLandTileUnwrapped(x, y);
                 }
+            }
+        }
+        g_wholeSquare = {true, MapCenterX, MapCenterY, scene::LandChanges()};
     }
     worldobservers::MapLookChanged();
     UpdateZCut();

@@ -136,9 +136,15 @@ bool IsTextured(int32_t landIndex)
 // Makes the tile for map cell (mapX, mapY) and places it at (x, y).
 void terrain::CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y)
 {
-    int32_t landIndex = rawGraphic & 0x7FFF;
     int8_t corners[4];
     GetCornerAltitudes(mapX, mapY, corners);
+    CreateLandTileWithCorners(rawGraphic, mapX, mapY, x, y, corners);
+}
+
+void terrain::CreateLandTileWithCorners(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y,
+                                        const int8_t corners[4])
+{
+    int32_t landIndex = rawGraphic & 0x7FFF;
     bool stretched = false;
     if (IsTextured(landIndex)) {
         bool flat = corners[0] == corners[1] && corners[1] == corners[2] && corners[2] == corners[3];

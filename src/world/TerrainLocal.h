@@ -50,8 +50,42 @@ void ShiftStaticsWindow(int32_t dx, int32_t dy);
 // it, else the unwrapped rule with graphic 580 off the map.
 void CreateLandTileWrapped(int32_t x, int32_t y);
 void CreateLandTileUnwrapped(int32_t x, int32_t y);
+// The cells xFirst..xLast of row y as CreateLandTileWrapped (or Unwrapped) makes them one by
+// one, their map cells read along the row.
+void CreateLandRowWrapped(int32_t y, int32_t xFirst, int32_t xLast);
+void CreateLandRowUnwrapped(int32_t y, int32_t xFirst, int32_t xLast);
 // Makes the tile of map cell (mapX, mapY) from its stored graphic and places it at (x, y).
 void CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y);
+// The same with the cell's corner altitudes (GetCornerAltitudes) read already.
+void CreateLandTileWithCorners(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y,
+                               const int8_t corners[4]);
+
+// What RawLandGraphic and GetCornerAltitudes give for the cells of one map row, taken west to
+// east: each row of the map a cell's corners lie on keeps the block it read last, so a block is
+// looked up once for its eight cells rather than for every read. Without the map-block check
+// only: the check must see the blocks in the order the cell-by-cell reads reach them.
+class LandRowReader {
+public:
+    explicit LandRowReader(int32_t mapY);
+    int32_t RawGraphic(int32_t mapX);
+    void Corners(int32_t mapX, int8_t corners[4]);
+
+private:
+    struct Row {
+        int32_t y = 0;
+        bool inMap = false;
+        int32_t blockX = -1;
+        const uint8_t* bytes = nullptr;
+    };
+    // The cell's 3 bytes in the row's block, or null without data.
+    static const uint8_t* CellOf(Row& row, int32_t x);
+    static int8_t AltitudeOf(Row& row, int32_t x);
+
+    int32_t m_mapY;
+    Row m_graphics;
+    Row m_top;
+    Row m_bottom;
+};
 // Makes and places the statics of the data block (dataX, dataY) at block (blockX, blockY).
 void LoadStaticsBlock(int32_t blockX, int32_t blockY, int32_t dataX, int32_t dataY);
 // The map-block check's set of checked blocks, emptied with the facet.

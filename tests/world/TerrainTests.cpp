@@ -8,6 +8,7 @@
 #include "world/Items.h"
 #include "world/Multis.h"
 #include "world/ObjectUpdates.h"
+#include "world/TerrainLocal.h"
 #include "world/Tiledata.h"
 
 #include <map>
@@ -45,6 +46,14 @@ protected:
         for (int32_t y = 96; y < 104; ++y)
             for (int32_t x = 0; x < 24; ++x)
                 map.SetCell(x, y, kSceneGrass, 0);
+        // Slopes and two graphics where a square in the wrap area reaches past the seam and over
+        // the map's last row: the corners of those cells are read across both.
+        for (int32_t y : {4090, 4091, 4092, 4093, 4094, 4095, 0, 1, 2, 3})
+            for (int32_t x = 5108; x < 5124; ++x)
+                map.SetCell(x, y, (x + y) % 3 == 0 ? 113 : kSceneGrass, static_cast<int8_t>((x * 3 + y * 5) % 9 - 4));
+        for (int32_t y : {4090, 4091, 4092, 4093, 4094, 4095, 0, 1, 2, 3})
+            for (int32_t x = 0; x < 8; ++x)
+                map.SetCell(x, y, kSceneGrass, static_cast<int8_t>((x * 7 + y) % 5 - 2));
         map.Write(File("map0.mul"));
         fixtures::WriteStatics(File("staidx0.mul"), File("statics0.mul"), 4096,
                                {{1001, 1001, static_cast<uint16_t>(kSceneTree), 0, 0},
@@ -242,6 +251,45 @@ TEST_F(TerrainFilesTest, EachTileOfABuildHasTheCornersOfItsCell)
     EXPECT_GT(stretched, 100);
 }
 
+// A square built across the wrap area's seam and over the map's last row holds, for each place,
+// the graphic and corners of the map cell it is made from, as the cell's reads give them one by
+// one: inside the wrap area the cell it wraps to; beyond it the map's own cell, or the void
+// graphic where the map has none for it (with the corners of the cell where the map does).
+TEST_F(TerrainFilesTest, ASquareAcrossTheSeamAndTheLastRowHasEachCellsGraphicAndCorners)
+{
+    for (int32_t centreX : {2, 5125}) {
+        SCOPED_TRACE(centreX);
+        FlushCellGrid();
+        EnterAt(centreX, 4094);
+        const bool wrapped = centreX < WrapWidth;
+        int32_t stretched = 0;
+        for (int32_t y = 4094 - 18; y <= 4094 + 18; ++y)
+            for (int32_t x = centreX - 18; x <= centreX + 18; ++x) {
+                int32_t mapX = x, mapY = y, graphic = kVoidLandGraphic;
+                if (wrapped) {
+                    mapX = terrain::WrapOnce(x, WrapWidth);
+                    mapY = terrain::WrapOnce(y, WrapHeight);
+                    graphic = terrain::RawLandGraphic(mapX, mapY);
+                } else if (x >= WrapWidth && y < WrapHeight) {
+                    graphic = terrain::RawLandGraphic(x, y);
+                }
+                LandTile* tile = LandAt(x, y);
+                ASSERT_NE(tile, nullptr) << x << "," << y;
+                EXPECT_EQ(tile->m_landGraphic, graphic & 0x7FFF) << x << "," << y;
+                int8_t corners[4];
+                GetCornerAltitudes(mapX, mapY, corners);
+                if (!tile->IsStretchedLand()) {
+                    EXPECT_EQ(tile->m_z, corners[0]) << x << "," << y;
+                    continue;
+                }
+                ++stretched;
+                for (int32_t k = 0; k < 4; ++k)
+                    EXPECT_EQ(static_cast<StretchedLandTile*>(tile)->m_corners[k], corners[k]) << x << "," << y;
+            }
+        EXPECT_GT(stretched, 20);
+    }
+}
+
 // A view that jumps takes its land tiles out of the grid and places them again in the new square:
 // each square, reached by a jump or built on an empty grid, holds the tiles a new build makes
 // (graphic, place, keys, rectangle, corners and their light, order in the cell), and no tile is
@@ -372,6 +420,19 @@ TEST_F(TerrainFilesTest, AStepBuildsEachPlaceOfTheSquareOnceWhateverLandTheGridK
     expectSquareOnce(1001, 1001);
     // One row of 37 entered; the window kept the row that left.
     EXPECT_EQ(landCounts().size(), afterRebuild + 37);
+    // Land taken out since the last build, by a cell's flush or a tile's release, comes back in a
+    // build at the same place and in a step; with nothing taken out the tiles stay as they were.
+    FlushCell(995, 1004);
+    SetMapPosition(1001, 1001, GetMapAltitude(1001, 1001), 0);
+    expectSquareOnce(1001, 1001);
+    LandAt(1001, 1010)->Release();
+    MoveView(1, 0, GetMapAltitude(1002, 1001));
+    expectSquareOnce(1002, 1001);
+    const LandTile* kept = LandAt(1010, 1001);
+    const size_t tiles = landCounts().size();
+    SetMapPosition(1002, 1001, GetMapAltitude(1002, 1001), 0);
+    EXPECT_EQ(LandAt(1010, 1001), kept);
+    EXPECT_EQ(landCounts().size(), tiles);
 }
 
 // Each build of the land square reads the map it is built on: the same place on a flat facet

@@ -236,11 +236,12 @@ PixelBlock& ElementBlock(int32_t w, int32_t h)
 {
     static PixelBlock block;
     const size_t count = static_cast<size_t>(w) * h;
-    if (block.pixels.size() < count)
-        block.pixels.resize(count);
     block.width = static_cast<uint16_t>(w);
     block.height = static_cast<uint16_t>(h);
-    FillPixels(block.pixels.data(), count, 0);
+    if (block.pixels.size() < count)
+        FillPixelVector(block.pixels, count, 0);
+    else
+        FillPixels(block.pixels.data(), count, 0);
     return block;
 }
 
@@ -329,6 +330,64 @@ int64_t InkBottom(std::u16string_view text)
 constexpr size_t kKeptTextPixels = 256 * 1024;
 constexpr size_t kKeptTextPixelsPerGump = 4 * 1024 * 1024;
 
+// The text pictures of closed server gumps, kept for the texts of the next: each gump's texts
+// made theirs afresh, the larger ones mapped and faulted in page by page. A few are kept, up to
+// a bound on their pixels; poisoned to the address sanitizer while kept. Main thread only.
+constexpr size_t kKeptTextPictureCount = 32;
+constexpr size_t kKeptTextPicturesPixels = 2 * 1024 * 1024;
+
+struct KeptTextPictures {
+    std::vector<std::vector<uint16_t>> pictures;
+    size_t pixels = 0; // the capacity of the kept pictures
+};
+
+// Never destroyed: gumps may still close while the program's statics go away.
+KeptTextPictures& TextPictures()
+{
+    static auto* kept = [] {
+        auto* made = new KeptTextPictures;
+        made->pictures.reserve(kKeptTextPictureCount);
+        return made;
+    }();
+    return *kept;
+}
+
+// Keeps the pixels of a closing gump's text when there is room; else they are left to be freed.
+void KeepTextPicture(std::vector<uint16_t>& pixels)
+{
+    KeptTextPictures& kept = TextPictures();
+    const size_t capacity = pixels.capacity();
+    if (capacity == 0 || kept.pictures.size() >= kKeptTextPictureCount ||
+        kept.pixels + capacity > kKeptTextPicturesPixels)
+        return;
+    ASAN_POISON_MEMORY_REGION(pixels.data(), capacity * sizeof(uint16_t));
+    kept.pixels += capacity;
+    kept.pictures.push_back(std::move(pixels));
+    pixels = {};
+}
+
+// A kept picture for a text of count pixels, its contents left as they were: the smallest that
+// holds them, else the largest; empty when none is kept.
+std::vector<uint16_t> TakeTextPicture(size_t count)
+{
+    KeptTextPictures& kept = TextPictures();
+    if (kept.pictures.empty())
+        return {};
+    size_t best = 0;
+    for (size_t i = 1; i < kept.pictures.size(); ++i) {
+        const size_t capacity = kept.pictures[i].capacity(), bestCapacity = kept.pictures[best].capacity();
+        const bool fits = capacity >= count, bestFits = bestCapacity >= count;
+        if (fits != bestFits ? fits : (fits ? capacity < bestCapacity : capacity > bestCapacity))
+            best = i;
+    }
+    std::vector<uint16_t> picture = std::move(kept.pictures[best]);
+    kept.pictures[best] = std::move(kept.pictures.back());
+    kept.pictures.pop_back();
+    kept.pixels -= picture.capacity();
+    ASAN_UNPOISON_MEMORY_REGION(picture.data(), picture.capacity() * sizeof(uint16_t));
+    return picture;
+}
+
 // The words of a text element as drawn and outlined into a w x h buffer (h found from the
 // words), and h; 0 when the words reach no row. The buffer is the one kept with the element
 // when it is not too large, else the elements' shared buffer.
@@ -397,6 +456,7 @@ const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int
         if (kept == nullptr) {
             slot = std::make_unique<GumpItem::DrawnText>();
             kept = slot.get();
+            kept->pixels = TakeTextPicture(count);
         }
         kept->settings = settings;
         kept->text = e.text;
@@ -841,6 +901,11 @@ GenericGump::~GenericGump()
         ReleaseFocus();
     // The views are children of the gump, deleted with it by the base.
     focused = pressed = nullptr;
+    ForEachElement([](GumpItem& e) {
+        for (auto& drawn : e.drawnText)
+            if (drawn != nullptr)
+                KeepTextPicture(drawn->pixels);
+    });
     elements.clear();
     LeaveImage();
 }

@@ -1322,7 +1322,8 @@ void GenericGump::OnMouseOver(int32_t x, int32_t y)
     g_hoverX = x;
     g_hoverY = y;
     SetStandardCursor(0);
-    ForEachElement([](GumpItem& e) { e.hoverSeen = false; });
+    // Every element's mark is clear between two moves: set for the hits here, read and cleared
+    // again by the one walk below.
     std::vector<GumpItem*> hits;
     hits.reserve(elements.size());
     for (GumpItem* e : ShownTopLevel(*this))
@@ -1330,11 +1331,12 @@ void GenericGump::OnMouseOver(int32_t x, int32_t y)
             hit->hoverSeen = true;
             hits.push_back(hit);
         }
+    // Only an element the pointer was over has a leave to hear: the others' hover stays clear.
     std::vector<GumpItem*> others;
-    others.reserve(elements.size());
     ForEachElement([&](GumpItem& e) {
-        if (!e.hoverSeen)
+        if (!e.hoverSeen && (e.hoverX != -1 || e.hoverY != -1))
             others.push_back(&e);
+        e.hoverSeen = false;
     });
     for (GumpItem* hit : hits)
         hit->TrackHover(x, y);

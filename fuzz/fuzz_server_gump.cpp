@@ -132,7 +132,6 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
             return;
         for (int32_t i = 0; i < 3 && key < keyCount; ++i, ++key)
             gump->OnKeyDown(keys[key] < 0x10 ? 0xE020 + keys[key] : keys[key]);
-        (void)gump->BuildReply(1);
         if (IsValidObject(gump))
             DrawFrame(gump, views);
     }

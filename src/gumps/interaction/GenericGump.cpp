@@ -480,6 +480,21 @@ const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int
     return buffer;
 }
 
+// A boxed text's buffer laid over the shown part of its box at (x, y): the box's edge marked,
+// the text's pixels set and the rest of the box darkened.
+void LayBoxedText(uint16_t* pixels, int32_t pitch, const uint16_t* buffer, int32_t x, int32_t y, int32_t w, int32_t h,
+                  const VisiblePart& part)
+{
+    for (int64_t row = part.firstRow; row < part.endRow; ++row)
+        for (int64_t col = part.firstCol; col < part.endCol; ++col) {
+            uint16_t& p = pixels[static_cast<size_t>(y + row) * pitch + x + col];
+            if (row == 0 || col == 0 || row == h - 1 || col == w - 1)
+                p = 0x7FC0;
+            const uint16_t b = buffer[static_cast<size_t>(row) * w + col];
+            p = b != 0 ? b : static_cast<uint16_t>((p >> 1) & 0x7DEF);
+        }
+}
+
 void DrawText(GumpItem& e, GenericGump& gump)
 {
     const int32_t w = e.width;
@@ -498,15 +513,7 @@ void DrawText(GumpItem& e, GenericGump& gump)
     if (pixels == nullptr)
         return;
     gump.MarkInked(e.x, e.y, int64_t{e.x} + w, int64_t{e.y} + h);
-    const VisiblePart part = PartShown(gump, e.x, e.y, w, h);
-    for (int64_t row = part.firstRow; row < part.endRow; ++row)
-        for (int64_t col = part.firstCol; col < part.endCol; ++col) {
-            uint16_t& p = pixels[static_cast<size_t>(e.y + row) * gump.m_width + e.x + col];
-            if (row == 0 || col == 0 || row == h - 1 || col == w - 1)
-                p = 0x7FC0;
-            const uint16_t b = buffer[static_cast<size_t>(row) * w + col];
-            p = b != 0 ? b : static_cast<uint16_t>((p >> 1) & 0x7DEF);
-        }
+    LayBoxedText(pixels, gump.m_width, buffer, e.x, e.y, w, h, PartShown(gump, e.x, e.y, w, h));
 }
 
 // Marks the checker patterns that need not be drawn: in a run of shown checkers with nothing else
@@ -563,6 +570,19 @@ struct VirtueRow {
 constexpr VirtueRow kVirtues[] = {{108, 1153, 2403, 2405}, {110, 1546, 1551, 42}, {105, 2212, 2215, 52},
                                   {111, 2405, 2301, 1152}, {112, 234, 2117, 32},  {107, 17, 617, 317},
                                   {109, 2209, 2211, 66},   {106, 1347, 1351, 97}};
+
+// The rows [top, bottom) of a checker at (x, y) cleared between columns left and right, each row
+// from the first column of the pattern's phase there.
+void CheckerRows(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, int32_t y, int64_t left, int64_t top,
+                 int64_t right, int64_t bottom)
+{
+    for (int64_t row = top; left < right && row < bottom; ++row) {
+        const int64_t start = left + ((left - x + row - y) & 1);
+        if (start < right)
+            CheckerPixels(pixels, pitch, height, static_cast<int32_t>(start), static_cast<int32_t>(row),
+                          static_cast<int32_t>(right - start), 1);
+    }
+}
 
 } // namespace
 
@@ -669,12 +689,7 @@ void GumpItem::Draw(GenericGump& gump)
         const int64_t top = std::max<int64_t>({y, gump.inkedTop, area.top});
         const int64_t right = std::min<int64_t>({int64_t{x} + width, gump.inkedRight, area.right});
         const int64_t bottom = std::min<int64_t>({int64_t{y} + height, gump.inkedBottom, area.bottom});
-        for (int64_t row = top; left < right && row < bottom; ++row) {
-            const int64_t start = left + ((left - x + row - y) & 1);
-            if (start < right)
-                CheckerPixels(pixels, gump.m_width, gump.m_height, static_cast<int32_t>(start),
-                              static_cast<int32_t>(row), static_cast<int32_t>(right - start), 1);
-        }
+        CheckerRows(pixels, gump.m_width, gump.m_height, x, y, left, top, right, bottom);
         break;
     }
     case GumpItemKind::Group:

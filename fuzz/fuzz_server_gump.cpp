@@ -85,15 +85,14 @@ GumpWorld& TheGumpWorld()
 }
 
 // A frame as the screen draws it: the gump's picture, then the pictures of the HTML views it
-// shows (a view's picture is drawn when read; hidden ones wait).
-void DrawFrame(GenericGump* gump)
+// shows (a view's picture is drawn when read; hidden ones wait). The views are the gump's
+// children, made with it: listed once, not looked for among all its elements at every frame.
+void DrawFrame(GenericGump* gump, const std::vector<HtmlGump*>& views)
 {
     gump->ComposeIfPending();
-    gump->ForEachElement([](GumpItem& e) {
-        if (e.IsHtml())
-            if (HtmlGump* view = static_cast<HtmlGumpItem&>(e).view; view != nullptr && view->m_visible != 0)
-                (void)view->GetPixels();
-    });
+    for (HtmlGump* view : views)
+        if (view->m_visible != 0)
+            (void)view->GetPixels();
 }
 
 void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
@@ -105,7 +104,13 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
         std::abort();
     // A frame after the gump opens, after each press (the pressed look) and after each element's
     // release and keys: the picture is drawn when read, as the screen reads it.
-    DrawFrame(gump);
+    std::vector<HtmlGump*> views;
+    gump->ForEachElement([&](GumpItem& e) {
+        if (e.IsHtml())
+            if (HtmlGump* view = static_cast<HtmlGumpItem&>(e).view; view != nullptr)
+                views.push_back(view);
+    });
+    DrawFrame(gump, views);
     std::vector<std::pair<int32_t, int32_t>> points;
     size_t elementCount = 0;
     gump->ForEachElement([&](GumpItem&) { ++elementCount; });
@@ -120,21 +125,20 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
         w.now += 100;
         if (!IsValidObject(gump))
             return;
-        DrawFrame(gump);
+        DrawFrame(gump, views);
         gump->OnMouseDrag(x + 1, y);
         gump->OnLeftButtonUp(x, y);
         if (!IsValidObject(gump))
             return;
         for (int32_t i = 0; i < 3 && key < keyCount; ++i, ++key)
             gump->OnKeyDown(keys[key] < 0x10 ? 0xE020 + keys[key] : keys[key]);
-        (void)gump->BuildReply(1);
         if (IsValidObject(gump))
-            DrawFrame(gump);
+            DrawFrame(gump, views);
     }
     if (IsValidObject(gump)) {
         gump->OnMouseOver(-1, -1);
         (void)gump->BuildReply(0);
-        DrawFrame(gump);
+        DrawFrame(gump, views);
     }
 }
 

@@ -235,7 +235,15 @@ void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int3
         return;
     ScreenRect clip{std::max(x, 0), std::max(y, 0), std::min(x + width, static_cast<int32_t>(block.width)),
                     std::min(y + height, static_cast<int32_t>(block.height))};
-    SpanCallback callback = stipple ? SpanStipple : SpanCopyOpaque;
+    if (!stipple) {
+        // Through the tiling that expands the piece once: a server's window tiles pictures as
+        // large as 4096 x 4096, and each tile looked its art up and expanded its rows again.
+        // Tiles crossing the clip's right or bottom edge are cut to it; the others lie within
+        // the block's left and top edges or are cut by the block as the clip would cut them.
+        Tile(p, x, y, std::min(x + width, clip.right), std::min(y + height, clip.bottom), clip, block);
+        return;
+    }
+    SpanCallback callback = SpanStipple;
     // Tiles past the clip draw nothing, so the walk stops at the clip as well as at the rectangle.
     for (int32_t ty = y; ty < y + height && ty < clip.bottom; ty += p.h)
         for (int32_t tx = x; tx < x + width && tx < clip.right; tx += p.w)

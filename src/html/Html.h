@@ -260,6 +260,9 @@ public:
     ScreenRect textRect{0, 0, 1, 1};
     std::unique_ptr<HtmlDocument> document;
     ScrollBarControl* scrollBar = nullptr;
+    // The picture holds what an earlier view left in it: cleared when it is first composed, so a
+    // large view hidden on another page never writes it.
+    bool pictureUncleared = false;
 
 private:
     void PressInsideText(int32_t x, int32_t y, bool drag);

@@ -12,8 +12,11 @@
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <climits>
+#include <malloc.h>
 #include <utility>
 #include <vector>
 
@@ -54,6 +57,69 @@ HtmlLinkServices* g_linkServices = nullptr;
 constexpr size_t kKeptFramePixels = 1024 * 768;
 // Tells a view's kept frame from the other kept window art.
 constexpr int32_t kKeptHtmlFrameTag = INT32_MIN + 0x4854;
+
+// A view's picture larger than the pictures the windows keep (ui/Gump.cpp keeps up to twice a
+// screen) is kept when its view goes or takes another size, for the next view it can hold: a
+// server's window may open views up to 4096 x 4096, and each was mapped, faulted in page by page
+// and given back again with its window. One is kept, the largest; poisoned to the address
+// sanitizer while kept, so a stale pointer into it is still caught. Main thread only.
+constexpr size_t kSpareViewFromCount = 2 * 1024 * 768 + 3;
+
+struct SpareViewPicture {
+    uint16_t* block = nullptr;
+    size_t count = 0; // uint16_t entries the block holds
+};
+
+SpareViewPicture& SpareView()
+{
+    static SpareViewPicture spare;
+    return spare;
+}
+
+// Keeps block as the spare when it is large and larger than the one kept (which goes back to the
+// system); false, nothing changed, when it is not kept. Only a framed view's picture is kept, and
+// taken: its frame draws every pixel, so clearing the whole picture for the next view costs less
+// than the pages given afresh would. A frameless view draws its text alone, and most pages of a
+// fresh picture it never touches are never faulted in.
+bool KeepViewPicture(const HtmlGump& view, uint16_t* block)
+{
+    if (block == nullptr || (view.flags & kHtmlNoFrame) != 0)
+        return false;
+    const size_t count = malloc_usable_size(block) / sizeof(uint16_t);
+    SpareViewPicture& spare = SpareView();
+    if (count < kSpareViewFromCount || (spare.block != nullptr && spare.count >= count))
+        return false;
+    if (spare.block != nullptr) {
+        ASAN_UNPOISON_MEMORY_REGION(spare.block, spare.count * sizeof(uint16_t));
+        FreeGumpBlock(spare.block);
+    }
+    ASAN_POISON_MEMORY_REGION(block, count * sizeof(uint16_t));
+    spare = {block, count};
+    return true;
+}
+
+// The kept picture as a width x height block, uncleared, or null when none is kept, it is too
+// small or the picture is small enough for the windows' own kept pictures.
+uint16_t* TakeViewPicture(const HtmlGump& view, int32_t width, int32_t height)
+{
+    const size_t count = 2 + static_cast<size_t>(width) * static_cast<size_t>(height);
+    SpareViewPicture& spare = SpareView();
+    if (count < kSpareViewFromCount || (view.flags & kHtmlNoFrame) != 0 || spare.block == nullptr || spare.count < count)
+        return nullptr;
+    uint16_t* block = spare.block;
+    spare = {};
+    ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
+    block[0] = static_cast<uint16_t>(width);
+    block[1] = static_cast<uint16_t>(height);
+    return block;
+}
+
+// Frees a view's picture, or keeps it as the spare.
+void LeaveViewPicture(const HtmlGump& view, uint16_t* block)
+{
+    if (!KeepViewPicture(view, block))
+        FreeGumpBlock(block);
+}
 
 } // namespace
 
@@ -124,7 +190,11 @@ HtmlGump::HtmlGump(Gump* parent, int32_t controlId, int32_t viewFlags, int32_t t
         AttachGump(this, parent);
 }
 
-HtmlGump::~HtmlGump() = default;
+HtmlGump::~HtmlGump()
+{
+    if (m_imageCount > 0 && m_images[0].block != nullptr && KeepViewPicture(*this, m_images[0].block))
+        m_images[0].block = nullptr;
+}
 
 void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t height)
 {
@@ -139,10 +209,19 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
     // A view placed again at its size (the shop places its rows on every refresh) keeps its
     // picture, cleared as a new one comes: a new picture each time was allocated and cleared too.
     uint16_t* block = view->ImageBlock(0);
-    if (block != nullptr && GumpBlockWidth(block) == width && GumpBlockHeight(block) == height)
-        FillPixels(GumpBlockPixels(block), static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    else
+    if (block != nullptr && GumpBlockWidth(block) == width && GumpBlockHeight(block) == height) {
+        if (!view->pictureUncleared)
+            FillPixels(GumpBlockPixels(block), static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    } else if (uint16_t* spare = view->m_imageCount > 0 ? TakeViewPicture(*view, width, height) : nullptr) {
+        view->m_images[0].block = spare;
+        view->pictureUncleared = true;
+        LeaveViewPicture(*view, block);
+    } else {
+        if (block != nullptr && KeepViewPicture(*view, block))
+            view->m_images[0].block = nullptr;
         view->EnsureImageBlock(0, width, height);
+        view->pictureUncleared = false;
+    }
     if ((view->flags & kHtmlNoFrame) != 0) {
         view->textRect = ScreenRect{0, 0, width, height};
     } else {
@@ -213,6 +292,10 @@ void HtmlGump::Compose()
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
     if (pixels == nullptr)
         return;
+    if (pictureUncleared) {
+        FillPixels(pixels, static_cast<size_t>(m_stride) * static_cast<size_t>(m_height), 0);
+        pictureUncleared = false;
+    }
     if ((flags & kHtmlNoFrame) == 0)
         DrawFrame(pixels);
     if (document)

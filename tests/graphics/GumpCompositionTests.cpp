@@ -141,15 +141,21 @@ TEST_F(GumpCompositionTest, OrnamentsOnlyOnEdgesLongEnough)
 
 TEST_F(GumpCompositionTest, TiledRectStopsAtTheBlockAndStipples)
 {
-    PixelBlock block(200, 100, kBackground);
-    DrawTiledGumpRect(10, 20, 190, 130, kTile, block, false);
-    for (int32_t y = 0; y < 100; ++y)
-        for (int32_t x = 0; x < 200; ++x) {
-            bool inside = x >= 10 && y >= 20;
-            uint16_t tile = TilePixel((x - 10) % 3, (y - 20) % 2);
-            uint16_t expected = inside && tile != 0 ? tile : kBackground;
-            ASSERT_EQ(block.At(x, y), expected) << x << "," << y;
-        }
+    // Rectangles past the block's edges, starting before its left and top, and ending inside it.
+    struct Rect {
+        int32_t x, y, width, height;
+    };
+    for (const Rect r : {Rect{10, 20, 190, 130}, Rect{-4, -3, 150, 90}, Rect{-2, 5, 300, 200}, Rect{7, 1, 50, 33}}) {
+        PixelBlock block(200, 100, kBackground);
+        DrawTiledGumpRect(r.x, r.y, r.width, r.height, kTile, block, false);
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 200; ++x) {
+                bool inside = x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+                uint16_t tile = TilePixel((x - r.x) % 3, (y - r.y) % 2);
+                uint16_t expected = inside && tile != 0 ? tile : kBackground;
+                ASSERT_EQ(block.At(x, y), expected) << r.x << " " << r.y << ": " << x << "," << y;
+            }
+    }
     PixelBlock stippled(12, 4, kBackground);
     ResetStipplePhase(); // the phase runs on from whatever drew last
     DrawTiledGumpRect(0, 0, 12, 4, kTile, stippled, true);

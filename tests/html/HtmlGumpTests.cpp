@@ -107,6 +107,35 @@ TEST_F(HtmlGumpTest, TextAndPlaceAtOnceShowAsTextThenPlace)
     }
 }
 
+// A large framed view takes the picture a closed one left and shows only its own frame and text,
+// as it did on a picture of its own.
+TEST_F(HtmlGumpTest, ALargeViewOnAClosedViewsPictureShowsOnlyItsOwn)
+{
+    std::u16string many;
+    for (int32_t line = 0; line < 120; ++line)
+        many += u"words words words words words<br>";
+    auto pixels = [](HtmlGump& view) {
+        const uint16_t* p = view.GetPixels();
+        return std::vector<uint16_t>(p, p + static_cast<size_t>(view.m_stride) * view.m_height);
+    };
+    auto open = [](int32_t width, int32_t height, const std::u16string& text) {
+        auto view = std::make_unique<HtmlGump>(nullptr, 7, 0, 0, false);
+        SetHtmlTextAndBounds(view.get(), text, 0x7FFF, 0, 0, width, height);
+        return view;
+    };
+    auto first = open(2000, 1000, many);
+    (void)first->GetPixels();
+    const uint16_t* firstPicture = first->ImageBlock(0);
+    // Made while the first holds its picture: on a picture of its own.
+    auto second = open(1800, 900, u"short");
+    const std::vector<uint16_t> own = pixels(*second);
+    second.reset();
+    first.reset();
+    auto again = open(1800, 900, u"short");
+    EXPECT_EQ(again->ImageBlock(0), firstPicture);
+    EXPECT_EQ(pixels(*again), own);
+}
+
 TEST_F(HtmlGumpTest, KeySequences)
 {
     struct Case {

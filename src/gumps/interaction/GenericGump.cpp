@@ -236,11 +236,12 @@ PixelBlock& ElementBlock(int32_t w, int32_t h)
 {
     static PixelBlock block;
     const size_t count = static_cast<size_t>(w) * h;
-    if (block.pixels.size() < count)
-        block.pixels.resize(count);
     block.width = static_cast<uint16_t>(w);
     block.height = static_cast<uint16_t>(h);
-    FillPixels(block.pixels.data(), count, 0);
+    if (block.pixels.size() < count)
+        FillPixelVector(block.pixels, count, 0);
+    else
+        FillPixels(block.pixels.data(), count, 0);
     return block;
 }
 
@@ -329,6 +330,64 @@ int64_t InkBottom(std::u16string_view text)
 constexpr size_t kKeptTextPixels = 256 * 1024;
 constexpr size_t kKeptTextPixelsPerGump = 4 * 1024 * 1024;
 
+// The text pictures of closed server gumps, kept for the texts of the next: each gump's texts
+// made theirs afresh, the larger ones mapped and faulted in page by page. A few are kept, up to
+// a bound on their pixels; poisoned to the address sanitizer while kept. Main thread only.
+constexpr size_t kKeptTextPictureCount = 32;
+constexpr size_t kKeptTextPicturesPixels = 2 * 1024 * 1024;
+
+struct KeptTextPictures {
+    std::vector<std::vector<uint16_t>> pictures;
+    size_t pixels = 0; // the capacity of the kept pictures
+};
+
+// Never destroyed: gumps may still close while the program's statics go away.
+KeptTextPictures& TextPictures()
+{
+    static auto* kept = [] {
+        auto* made = new KeptTextPictures;
+        made->pictures.reserve(kKeptTextPictureCount);
+        return made;
+    }();
+    return *kept;
+}
+
+// Keeps the pixels of a closing gump's text when there is room; else they are left to be freed.
+void KeepTextPicture(std::vector<uint16_t>& pixels)
+{
+    KeptTextPictures& kept = TextPictures();
+    const size_t capacity = pixels.capacity();
+    if (capacity == 0 || kept.pictures.size() >= kKeptTextPictureCount ||
+        kept.pixels + capacity > kKeptTextPicturesPixels)
+        return;
+    ASAN_POISON_MEMORY_REGION(pixels.data(), capacity * sizeof(uint16_t));
+    kept.pixels += capacity;
+    kept.pictures.push_back(std::move(pixels));
+    pixels = {};
+}
+
+// A kept picture for a text of count pixels, its contents left as they were: the smallest that
+// holds them, else the largest; empty when none is kept.
+std::vector<uint16_t> TakeTextPicture(size_t count)
+{
+    KeptTextPictures& kept = TextPictures();
+    if (kept.pictures.empty())
+        return {};
+    size_t best = 0;
+    for (size_t i = 1; i < kept.pictures.size(); ++i) {
+        const size_t capacity = kept.pictures[i].capacity(), bestCapacity = kept.pictures[best].capacity();
+        const bool fits = capacity >= count, bestFits = bestCapacity >= count;
+        if (fits != bestFits ? fits : (fits ? capacity < bestCapacity : capacity > bestCapacity))
+            best = i;
+    }
+    std::vector<uint16_t> picture = std::move(kept.pictures[best]);
+    kept.pictures[best] = std::move(kept.pictures.back());
+    kept.pictures.pop_back();
+    kept.pixels -= picture.capacity();
+    ASAN_UNPOISON_MEMORY_REGION(picture.data(), picture.capacity() * sizeof(uint16_t));
+    return picture;
+}
+
 // The words of a text element as drawn and outlined into a w x h buffer (h found from the
 // words), and h; 0 when the words reach no row. The buffer is the one kept with the element
 // when it is not too large, else the elements' shared buffer.
@@ -397,6 +456,7 @@ const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int
         if (kept == nullptr) {
             slot = std::make_unique<GumpItem::DrawnText>();
             kept = slot.get();
+            kept->pixels = TakeTextPicture(count);
         }
         kept->settings = settings;
         kept->text = e.text;
@@ -420,6 +480,21 @@ const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int
     return buffer;
 }
 
+// A boxed text's buffer laid over the shown part of its box at (x, y): the box's edge marked,
+// the text's pixels set and the rest of the box darkened.
+void LayBoxedText(uint16_t* pixels, int32_t pitch, const uint16_t* buffer, int32_t x, int32_t y, int32_t w, int32_t h,
+                  const VisiblePart& part)
+{
+    for (int64_t row = part.firstRow; row < part.endRow; ++row)
+        for (int64_t col = part.firstCol; col < part.endCol; ++col) {
+            uint16_t& p = pixels[static_cast<size_t>(y + row) * pitch + x + col];
+            if (row == 0 || col == 0 || row == h - 1 || col == w - 1)
+                p = 0x7FC0;
+            const uint16_t b = buffer[static_cast<size_t>(row) * w + col];
+            p = b != 0 ? b : static_cast<uint16_t>((p >> 1) & 0x7DEF);
+        }
+}
+
 void DrawText(GumpItem& e, GenericGump& gump)
 {
     const int32_t w = e.width;
@@ -438,15 +513,7 @@ void DrawText(GumpItem& e, GenericGump& gump)
     if (pixels == nullptr)
         return;
     gump.MarkInked(e.x, e.y, int64_t{e.x} + w, int64_t{e.y} + h);
-    const VisiblePart part = PartShown(gump, e.x, e.y, w, h);
-    for (int64_t row = part.firstRow; row < part.endRow; ++row)
-        for (int64_t col = part.firstCol; col < part.endCol; ++col) {
-            uint16_t& p = pixels[static_cast<size_t>(e.y + row) * gump.m_width + e.x + col];
-            if (row == 0 || col == 0 || row == h - 1 || col == w - 1)
-                p = 0x7FC0;
-            const uint16_t b = buffer[static_cast<size_t>(row) * w + col];
-            p = b != 0 ? b : static_cast<uint16_t>((p >> 1) & 0x7DEF);
-        }
+    LayBoxedText(pixels, gump.m_width, buffer, e.x, e.y, w, h, PartShown(gump, e.x, e.y, w, h));
 }
 
 // Marks the checker patterns that need not be drawn: in a run of shown checkers with nothing else
@@ -503,6 +570,19 @@ struct VirtueRow {
 constexpr VirtueRow kVirtues[] = {{108, 1153, 2403, 2405}, {110, 1546, 1551, 42}, {105, 2212, 2215, 52},
                                   {111, 2405, 2301, 1152}, {112, 234, 2117, 32},  {107, 17, 617, 317},
                                   {109, 2209, 2211, 66},   {106, 1347, 1351, 97}};
+
+// The rows [top, bottom) of a checker at (x, y) cleared between columns left and right, each row
+// from the first column of the pattern's phase there.
+void CheckerRows(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, int32_t y, int64_t left, int64_t top,
+                 int64_t right, int64_t bottom)
+{
+    for (int64_t row = top; left < right && row < bottom; ++row) {
+        const int64_t start = left + ((left - x + row - y) & 1);
+        if (start < right)
+            CheckerPixels(pixels, pitch, height, static_cast<int32_t>(start), static_cast<int32_t>(row),
+                          static_cast<int32_t>(right - start), 1);
+    }
+}
 
 } // namespace
 
@@ -609,12 +689,7 @@ void GumpItem::Draw(GenericGump& gump)
         const int64_t top = std::max<int64_t>({y, gump.inkedTop, area.top});
         const int64_t right = std::min<int64_t>({int64_t{x} + width, gump.inkedRight, area.right});
         const int64_t bottom = std::min<int64_t>({int64_t{y} + height, gump.inkedBottom, area.bottom});
-        for (int64_t row = top; left < right && row < bottom; ++row) {
-            const int64_t start = left + ((left - x + row - y) & 1);
-            if (start < right)
-                CheckerPixels(pixels, gump.m_width, gump.m_height, static_cast<int32_t>(start),
-                              static_cast<int32_t>(row), static_cast<int32_t>(right - start), 1);
-        }
+        CheckerRows(pixels, gump.m_width, gump.m_height, x, y, left, top, right, bottom);
         break;
     }
     case GumpItemKind::Group:
@@ -841,6 +916,11 @@ GenericGump::~GenericGump()
         ReleaseFocus();
     // The views are children of the gump, deleted with it by the base.
     focused = pressed = nullptr;
+    ForEachElement([](GumpItem& e) {
+        for (auto& drawn : e.drawnText)
+            if (drawn != nullptr)
+                KeepTextPicture(drawn->pixels);
+    });
     elements.clear();
     LeaveImage();
 }
@@ -1257,7 +1337,8 @@ void GenericGump::OnMouseOver(int32_t x, int32_t y)
     g_hoverX = x;
     g_hoverY = y;
     SetStandardCursor(0);
-    ForEachElement([](GumpItem& e) { e.hoverSeen = false; });
+    // Every element's mark is clear between two moves: set for the hits here, read and cleared
+    // again by the one walk below.
     std::vector<GumpItem*> hits;
     hits.reserve(elements.size());
     for (GumpItem* e : ShownTopLevel(*this))
@@ -1265,11 +1346,12 @@ void GenericGump::OnMouseOver(int32_t x, int32_t y)
             hit->hoverSeen = true;
             hits.push_back(hit);
         }
+    // Only an element the pointer was over has a leave to hear: the others' hover stays clear.
     std::vector<GumpItem*> others;
-    others.reserve(elements.size());
     ForEachElement([&](GumpItem& e) {
-        if (!e.hoverSeen)
+        if (!e.hoverSeen && (e.hoverX != -1 || e.hoverY != -1))
             others.push_back(&e);
+        e.hoverSeen = false;
     });
     for (GumpItem* hit : hits)
         hit->TrackHover(x, y);

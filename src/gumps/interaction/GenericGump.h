@@ -95,7 +95,7 @@ public:
     GenericGump* owner = nullptr;
     bool boxed = false;
     int32_t tooltip = kNoGumpTooltip;
-    // Set by the hover walk of one pointer move.
+    // Set for the elements under the pointer by one pointer move, cleared again by its walk.
     bool hoverSeen = false;
 
     // A text's words as last drawn and outlined, and what they were drawn from: a press, a

@@ -832,6 +832,37 @@ TEST_F(GenericFormTest, TextsDrawnAgainShowTheirWordsAsTheyAreNow)
     delete g;
 }
 
+// Texts drawn into the pictures a closed gump's texts left show only their own words, as the same
+// gump opened before it did.
+TEST_F(GenericFormTest, TextsOnAClosedGumpsTextPicturesShowOnlyTheirOwnWords)
+{
+    fixtures::GumpLayout few;
+    few.Command("croppedtext", {10, 10, 120, 18, kHueBlue, few.Line(u"Al")});
+    few.Command("textentry", {10, 40, 150, 40, kHueBlue, 401, few.Line(u"Bo")});
+    fixtures::GumpLayout many;
+    std::u16string words;
+    for (int32_t i = 0; i < 60; ++i)
+        words += u"MMMM WWWW ";
+    many.Command("textentry", {0, 0, 300, 200, kHueBlue, 401, many.Line(words)});
+    many.Command("croppedtext", {0, 0, 160, 90, kHueBlue, many.Line(words)});
+    many.Command("textentry", {5, 30, 200, 120, kHueBlue, 402, many.Line(words)});
+    auto picture = [](GenericGump* g) {
+        return std::vector<uint16_t>(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height);
+    };
+    GenericGump* g = Open(few);
+    ASSERT_NE(g, nullptr);
+    const std::vector<uint16_t> first = picture(g);
+    delete g;
+    g = Open(many);
+    ASSERT_NE(g, nullptr);
+    (void)g->Pixels();
+    delete g;
+    g = Open(few);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(picture(g), first);
+    delete g;
+}
+
 // The changes of an event are drawn when the picture is next read, as the gump they leave would
 // be drawn afresh; the views of a new page show and hide at once, for the pointer.
 TEST_F(GenericFormTest, ChangesAreDrawnWhenThePictureIsRead)

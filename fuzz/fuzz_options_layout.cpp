@@ -47,6 +47,9 @@ OptionsWorld& TheOptionsWorld()
         // Nobody looks at past frames; keeping eight copied a whole frame per present.
         backend->SetFrameHistory(0);
         backend->CreateMainWindow("Velmora Online", 640, 480);
+        // The fields' "Missing Font!" notes (no 8-bit font is loaded) are kept, not written to
+        // stderr: four writes an input that nobody reads.
+        backend->SetEchoMessageBoxes(false);
         platform::SetBackend(std::move(backend));
         auto art = fixtures::DemoOverlayGumpArt();
         // The tabs are drawn at every redraw (a dozen per input) but never pressed here: small
@@ -137,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     delete gump;
+    static_cast<platform::HeadlessBackend&>(platform::GetBackend()).ClearMessageBoxes();
     // The table goes with the input that read it: an input that leaves more allocated than it
     // found makes the fuzzer scan the whole heap for leaks.
     FreeStringTables();

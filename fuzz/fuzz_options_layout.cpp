@@ -7,6 +7,7 @@
 
 #include "app/Startup.h"
 #include "core/DataFiles.h"
+#include "core/Language.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "fixtures/ArtWriters.h"
@@ -105,8 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         bytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
     }
+    // The table goes straight among the loaded ones, where the window's first read of its file
+    // would have put it. Only a table the window would not find there (not a table, or another
+    // language or table name inside) is written to the file for the window to read as before.
     FreeStringTables();
-    {
+    const StringTable* added = AddStringTable(
+        "options", {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "options.enu");
+    if (added == nullptr || FindLoadedStringTable("options", GetLanguageCode(), "options", false) != added) {
+        FreeStringTables();
         std::ofstream out(w.folder.Path() / "options.enu", std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }

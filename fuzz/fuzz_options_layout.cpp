@@ -80,6 +80,22 @@ OptionsWorld& TheOptionsWorld()
     return *world;
 }
 
+// The inputs' tables mostly go straight among the loaded ones: one table read from the file (in
+// an input's run, where its reach counts) keeps the reader's own way in reached whatever the
+// inputs hold.
+void ReadOneTableFromTheFile(const OptionsWorld& w)
+{
+    fixtures::StringTableContent table;
+    table.tableName = "options";
+    table.strings = {u"restart", u"##", u"#TAB0", u"Title", u"Description"};
+    const std::string bytes = fixtures::StringTableBytes(table);
+    std::ofstream(w.folder.Path() / "options.enu", std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    FreeStringTables();
+    (void)GetStringTable("options", GetLanguageCode(), "options", false, false, false);
+    FreeStringTables();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -87,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OptionsWorld& w = TheOptionsWorld();
     if (size == 0)
         return 0;
+    static const bool tableFileRead = (ReadOneTableFromTheFile(w), true);
+    (void)tableFileRead;
     std::string bytes;
     if ((data[0] & 1) != 0) {
         // The input's lines as the table's strings.

@@ -617,11 +617,17 @@ void OptionsGump::Compose()
             TabPlace(tab, m_width, x, y);
             placed = ScreenRect{x, y, x + record.width, y + record.height};
         }
-        ScreenRect clipped;
-        if (!fresh && ClipRect(tabPlaced[tab], inside, clipped))
-            restore.push_back(clipped);
-        if (ClipRect(placed, inside, clipped))
-            restore.push_back(clipped);
+        ScreenRect before, after;
+        const bool wasPlaced = !fresh && ClipRect(tabPlaced[tab], inside, before);
+        if (wasPlaced)
+            restore.push_back(before);
+        // New art within the old art's rectangle (a tab selected or let go keeps its place) is
+        // put back and drawn there once, not twice over the same pixels.
+        const auto within = [](const ScreenRect& a, const ScreenRect& b) {
+            return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+        };
+        if (ClipRect(placed, inside, after) && !(wasPlaced && within(after, before)))
+            restore.push_back(after);
         tabArtShown[tab] = art;
         tabPlaced[tab] = placed;
     }

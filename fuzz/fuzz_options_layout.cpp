@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "core/DataFiles.h"
 #include "core/Language.h"
+#include "core/CharacterData.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "fixtures/ArtWriters.h"
@@ -26,11 +27,15 @@
 #include "ui/UiHooks.h"
 #include "world/WorldHooks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Last: its row getters are named like the options window's row class, which they would hide.
+#include "core/OptionTables.h"
 
 namespace {
 
@@ -96,6 +101,73 @@ void ReadOneTableFromTheFile(const OptionsWorld& w)
     FreeStringTables();
 }
 
+// The options as set-up left them. The rows' Apply sets options the next input's window reads
+// (whether the filter page asks for a password, ...), so each input is put back to them: an input
+// then reaches what it reaches alone, whatever ran before it.
+struct KeptOptions {
+    std::vector<BoolOption> bools;
+    std::vector<AdvancedBoolOption> advanced;
+    std::vector<ColorOption> colors;
+    std::vector<IntOption> ints;
+    std::vector<FontOption> fonts;
+    std::vector<StringOption> strings;
+    SpeechStyle speech;
+    bool advancedChanged = false;
+};
+
+KeptOptions KeepOptions()
+{
+    KeptOptions kept;
+    kept.bools.assign(BoolOptions().begin(), BoolOptions().end());
+    kept.advanced.assign(AdvancedBoolOptions().begin(), AdvancedBoolOptions().end());
+    kept.colors.assign(ColorOptions().begin(), ColorOptions().end());
+    kept.ints.assign(IntOptions().begin(), IntOptions().end());
+    kept.fonts.assign(FontOptions().begin(), FontOptions().end());
+    kept.strings.assign(StringOptions().begin(), StringOptions().end());
+    kept.speech = GetSpeechStyle();
+    kept.advancedChanged = AdvancedOptionsChanged();
+    return kept;
+}
+
+// Only the rows an input changed are set back, through the setters so that the modules that act
+// on an option hear it return; the rows are then copied whole, which leaves them exactly as kept.
+void RestoreOptions(const KeptOptions& kept)
+{
+    const auto bools = BoolOptions();
+    for (size_t i = 0; i < bools.size(); ++i)
+        if (bools[i].value != kept.bools[i].value)
+            SetOption(static_cast<BoolOpt>(i), kept.bools[i].value != 0);
+    const auto colors = ColorOptions();
+    for (size_t i = 0; i < colors.size(); ++i)
+        if (colors[i].value != kept.colors[i].value)
+            SetOption(static_cast<ColorOpt>(i), kept.colors[i].value);
+    const auto ints = IntOptions();
+    for (size_t i = 0; i < ints.size(); ++i)
+        if (ints[i].value != kept.ints[i].value)
+            SetOption(static_cast<IntOpt>(i), kept.ints[i].value);
+    const auto fonts = FontOptions();
+    for (size_t i = 0; i < fonts.size(); ++i)
+        if (fonts[i].value != kept.fonts[i].value)
+            SetOption(static_cast<FontOpt>(i), kept.fonts[i].value);
+    const auto strings = StringOptions();
+    for (size_t i = 0; i < strings.size(); ++i)
+        if (strings[i].value != kept.strings[i].value) {
+            const std::string& value = kept.strings[i].value;
+            SetOption(static_cast<StringOpt>(i), std::u16string(value.begin(), value.end()));
+        }
+    std::copy(kept.bools.begin(), kept.bools.end(), bools.begin());
+    std::copy(kept.advanced.begin(), kept.advanced.end(), AdvancedBoolOptions().begin());
+    std::copy(kept.colors.begin(), kept.colors.end(), colors.begin());
+    std::copy(kept.ints.begin(), kept.ints.end(), ints.begin());
+    std::copy(kept.fonts.begin(), kept.fonts.end(), fonts.begin());
+    for (size_t i = 0; i < strings.size(); ++i)
+        if (strings[i].value != kept.strings[i].value)
+            strings[i].value = kept.strings[i].value;
+    GetSpeechStyle() = kept.speech;
+    if (!kept.advancedChanged)
+        ClearAdvancedOptionsChanged();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -105,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static const bool tableFileRead = (ReadOneTableFromTheFile(w), true);
     (void)tableFileRead;
+    static const KeptOptions keptOptions = KeepOptions();
     std::string bytes;
     if ((data[0] & 1) != 0) {
         // The input's lines as the table's strings.
@@ -169,5 +242,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The table goes with the input that read it: an input that leaves more allocated than it
     // found makes the fuzzer scan the whole heap for leaks.
     FreeStringTables();
+    RestoreOptions(keptOptions);
     return 0;
 }

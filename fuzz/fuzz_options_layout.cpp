@@ -7,6 +7,8 @@
 
 #include "app/Startup.h"
 #include "core/DataFiles.h"
+#include "core/Language.h"
+#include "core/CharacterData.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "fixtures/ArtWriters.h"
@@ -25,11 +27,15 @@
 #include "ui/UiHooks.h"
 #include "world/WorldHooks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Last: its row getters are named like the options window's row class, which they would hide.
+#include "core/OptionTables.h"
 
 namespace {
 
@@ -47,6 +53,9 @@ OptionsWorld& TheOptionsWorld()
         // Nobody looks at past frames; keeping eight copied a whole frame per present.
         backend->SetFrameHistory(0);
         backend->CreateMainWindow("Velmora Online", 640, 480);
+        // The fields' "Missing Font!" notes (no 8-bit font is loaded) are kept, not written to
+        // stderr: four writes an input that nobody reads.
+        backend->SetEchoMessageBoxes(false);
         platform::SetBackend(std::move(backend));
         auto art = fixtures::DemoOverlayGumpArt();
         // The tabs are drawn at every redraw (a dozen per input) but never pressed here: small
@@ -76,6 +85,89 @@ OptionsWorld& TheOptionsWorld()
     return *world;
 }
 
+// The inputs' tables mostly go straight among the loaded ones: one table read from the file (in
+// an input's run, where its reach counts) keeps the reader's own way in reached whatever the
+// inputs hold.
+void ReadOneTableFromTheFile(const OptionsWorld& w)
+{
+    fixtures::StringTableContent table;
+    table.tableName = "options";
+    table.strings = {u"restart", u"##", u"#TAB0", u"Title", u"Description"};
+    const std::string bytes = fixtures::StringTableBytes(table);
+    std::ofstream(w.folder.Path() / "options.enu", std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    FreeStringTables();
+    (void)GetStringTable("options", GetLanguageCode(), "options", false, false, false);
+    FreeStringTables();
+}
+
+// The options as set-up left them. The rows' Apply sets options the next input's window reads
+// (whether the filter page asks for a password, ...), so each input is put back to them: an input
+// then reaches what it reaches alone, whatever ran before it.
+struct KeptOptions {
+    std::vector<BoolOption> bools;
+    std::vector<AdvancedBoolOption> advanced;
+    std::vector<ColorOption> colors;
+    std::vector<IntOption> ints;
+    std::vector<FontOption> fonts;
+    std::vector<StringOption> strings;
+    SpeechStyle speech;
+    bool advancedChanged = false;
+};
+
+KeptOptions KeepOptions()
+{
+    KeptOptions kept;
+    kept.bools.assign(BoolOptions().begin(), BoolOptions().end());
+    kept.advanced.assign(AdvancedBoolOptions().begin(), AdvancedBoolOptions().end());
+    kept.colors.assign(ColorOptions().begin(), ColorOptions().end());
+    kept.ints.assign(IntOptions().begin(), IntOptions().end());
+    kept.fonts.assign(FontOptions().begin(), FontOptions().end());
+    kept.strings.assign(StringOptions().begin(), StringOptions().end());
+    kept.speech = GetSpeechStyle();
+    kept.advancedChanged = AdvancedOptionsChanged();
+    return kept;
+}
+
+// Only the rows an input changed are set back, through the setters so that the modules that act
+// on an option hear it return; the rows are then copied whole, which leaves them exactly as kept.
+void RestoreOptions(const KeptOptions& kept)
+{
+    const auto bools = BoolOptions();
+    for (size_t i = 0; i < bools.size(); ++i)
+        if (bools[i].value != kept.bools[i].value)
+            SetOption(static_cast<BoolOpt>(i), kept.bools[i].value != 0);
+    const auto colors = ColorOptions();
+    for (size_t i = 0; i < colors.size(); ++i)
+        if (colors[i].value != kept.colors[i].value)
+            SetOption(static_cast<ColorOpt>(i), kept.colors[i].value);
+    const auto ints = IntOptions();
+    for (size_t i = 0; i < ints.size(); ++i)
+        if (ints[i].value != kept.ints[i].value)
+            SetOption(static_cast<IntOpt>(i), kept.ints[i].value);
+    const auto fonts = FontOptions();
+    for (size_t i = 0; i < fonts.size(); ++i)
+        if (fonts[i].value != kept.fonts[i].value)
+            SetOption(static_cast<FontOpt>(i), kept.fonts[i].value);
+    const auto strings = StringOptions();
+    for (size_t i = 0; i < strings.size(); ++i)
+        if (strings[i].value != kept.strings[i].value) {
+            const std::string& value = kept.strings[i].value;
+            SetOption(static_cast<StringOpt>(i), std::u16string(value.begin(), value.end()));
+        }
+    std::copy(kept.bools.begin(), kept.bools.end(), bools.begin());
+    std::copy(kept.advanced.begin(), kept.advanced.end(), AdvancedBoolOptions().begin());
+    std::copy(kept.colors.begin(), kept.colors.end(), colors.begin());
+    std::copy(kept.ints.begin(), kept.ints.end(), ints.begin());
+    std::copy(kept.fonts.begin(), kept.fonts.end(), fonts.begin());
+    for (size_t i = 0; i < strings.size(); ++i)
+        if (strings[i].value != kept.strings[i].value)
+            strings[i].value = kept.strings[i].value;
+    GetSpeechStyle() = kept.speech;
+    if (!kept.advancedChanged)
+        ClearAdvancedOptionsChanged();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -83,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OptionsWorld& w = TheOptionsWorld();
     if (size == 0)
         return 0;
+    static const bool tableFileRead = (ReadOneTableFromTheFile(w), true);
+    (void)tableFileRead;
+    static const KeptOptions keptOptions = KeepOptions();
     std::string bytes;
     if ((data[0] & 1) != 0) {
         // The input's lines as the table's strings.
@@ -102,8 +197,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         bytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
     }
+    // The table goes straight among the loaded ones, where the window's first read of its file
+    // would have put it. Only a table the window would not find there (not a table, or another
+    // language or table name inside) is written to the file for the window to read as before.
     FreeStringTables();
-    {
+    const StringTable* added = AddStringTable(
+        "options", {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "options.enu");
+    if (added == nullptr || FindLoadedStringTable("options", GetLanguageCode(), "options", false) != added) {
+        FreeStringTables();
         std::ofstream out(w.folder.Path() / "options.enu", std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
@@ -137,8 +238,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     PresentScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     delete gump;
+    static_cast<platform::HeadlessBackend&>(platform::GetBackend()).ClearMessageBoxes();
     // The table goes with the input that read it: an input that leaves more allocated than it
     // found makes the fuzzer scan the whole heap for leaks.
     FreeStringTables();
+    RestoreOptions(keptOptions);
     return 0;
 }

@@ -276,4 +276,20 @@ StringTable* GetStringTable(std::string_view name, std::string_view language, st
     return Tables().front().get();
 }
 
+StringTable* FindLoadedStringTable(std::string_view name, std::string_view language, std::string_view tableName,
+                                   bool exact)
+{
+    return FindStringTable(name, language, tableName, exact);
+}
+
+StringTable* AddStringTable(std::string_view name, std::span<const uint8_t> bytes, std::string_view fileName)
+{
+    auto table = std::make_unique<StringTable>();
+    table->m_name = name;
+    if (!table->LoadBytes(bytes, fileName))
+        return nullptr;
+    Tables().push_front(std::move(table));
+    return Tables().front().get();
+}
+
 void FreeStringTables() { Tables().clear(); }

@@ -53,6 +53,7 @@ public:
 
 private:
     friend class StringTableLoader;
+    friend StringTable* AddStringTable(std::string_view, std::span<const uint8_t>, std::string_view);
 
     bool m_loaded = false;
     std::string m_name;
@@ -73,5 +74,11 @@ private:
 // loaded one; null when there is no file (a fatal report instead when required).
 StringTable* GetStringTable(std::string_view name, std::string_view language, std::string_view tableName,
                             bool reload, bool required, bool exact);
+// The loaded table GetStringTable would answer with, without reading any file; null when none.
+StringTable* FindLoadedStringTable(std::string_view name, std::string_view language, std::string_view tableName,
+                                   bool exact);
+// A table file's bytes already in memory (named fileName) loaded under name, as Load reads them from
+// the file, and added to the loaded tables; null, and nothing added, when they are not a table.
+StringTable* AddStringTable(std::string_view name, std::span<const uint8_t> bytes, std::string_view fileName);
 // Frees every loaded table.
 void FreeStringTables();

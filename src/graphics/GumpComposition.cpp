@@ -151,28 +151,41 @@ bool PlacePair(int32_t edge, int32_t a, int32_t b, int32_t& pa, int32_t& pb)
     return false;
 }
 
-void DrawOrnaments(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block)
+// The ornament pairs along the frame's edges; each piece's rectangle in the block is added to
+// placed when that is given.
+void DrawOrnaments(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
+                   std::vector<ScreenRect>* placed)
 {
+    auto draw = [&](const Piece& p, int32_t px, int32_t py) {
+        Draw(SpanCopy, p.id, px, py, block);
+        if (placed == nullptr)
+            return;
+        const ScreenRect r{std::max(px, 0), std::max(py, 0),
+                           static_cast<int32_t>(std::min<int64_t>(int64_t{px} + p.w, block.width)),
+                           static_cast<int32_t>(std::min<int64_t>(int64_t{py} + p.h, block.height))};
+        if (r.left < r.right && r.top < r.bottom)
+            placed->push_back(r);
+    };
     int32_t pa = 0, pb = 0;
     Piece p11 = PieceAt(base, 11), p12 = PieceAt(base, 12);
     if (p11.exists && p12.exists && PlacePair(width, p11.w, p12.w, pa, pb)) {
-        Draw(SpanCopy, p11.id, x + pa, y, block);
-        Draw(SpanCopy, p12.id, x + pb, y, block);
+        draw(p11, x + pa, y);
+        draw(p12, x + pb, y);
     }
     Piece p17 = PieceAt(base, 17), p18 = PieceAt(base, 18);
     if (p17.exists && p18.exists && PlacePair(width, p17.w, p18.w, pa, pb)) {
-        Draw(SpanCopy, p17.id, x + pa, y + height - p17.h, block);
-        Draw(SpanCopy, p18.id, x + pb, y + height - p18.h, block);
+        draw(p17, x + pa, y + height - p17.h);
+        draw(p18, x + pb, y + height - p18.h);
     }
     Piece p13 = PieceAt(base, 13), p14 = PieceAt(base, 14);
     if (p13.exists && p14.exists && PlacePair(height, p13.h, p14.h, pa, pb)) {
-        Draw(SpanCopy, p13.id, x, y + pa, block);
-        Draw(SpanCopy, p14.id, x, y + pb, block);
+        draw(p13, x, y + pa);
+        draw(p14, x, y + pb);
     }
     Piece p15 = PieceAt(base, 15), p16 = PieceAt(base, 16);
     if (p15.exists && p16.exists && PlacePair(height, p15.h, p16.h, pa, pb)) {
-        Draw(SpanCopy, p15.id, x + width - p15.w, y + pa, block);
-        Draw(SpanCopy, p16.id, x + width - p16.w, y + pb, block);
+        draw(p15, x + width - p15.w, y + pa);
+        draw(p16, x + width - p16.w, y + pb);
     }
 }
 
@@ -219,7 +232,16 @@ void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height
     Tile(p[4], x + p[3].w, y + p[1].h, right - p[5].w, bottom - p[7].h,
          {x + p[3].w, y + p[1].h, right - p[5].w, bottom - p[7].h}, block);
     if (!noOrnaments)
-        DrawOrnaments(x, y, width, height, base, block);
+        DrawOrnaments(x, y, width, height, base, block, nullptr);
+}
+
+void DrawGumpFrameOrnaments(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
+                            std::vector<ScreenRect>& placed)
+{
+    // As the whole frame's drawing: a frame without its top edge piece gets no ornaments.
+    if (PieceAt(base, 1).w == 0)
+        return;
+    DrawOrnaments(x, y, width, height, base, block, &placed);
 }
 
 void DrawGumpFrame(int32_t base, PixelBlock& block, bool noOrnaments)

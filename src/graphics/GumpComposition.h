@@ -8,7 +8,10 @@
 // A frame's ornaments are placed at random (the process's one random sequence).
 #pragma once
 
+#include "graphics/ScreenRect.h"
+
 #include <cstdint>
+#include <vector>
 
 struct PixelBlock;
 
@@ -21,6 +24,11 @@ void DrawGumpFrame(int32_t base, PixelBlock& block, bool noOrnaments);
 // The same inside the rectangle {x, y, x + width, y + height} of the block.
 void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
                              bool noOrnaments);
+// Only the ornaments DrawGumpFrameOrnamented would lay over that frame (the same random places
+// taken), with the rectangles of the block they were drawn in added to placed: a frame drawn
+// without ornaments once can take new ones, its old ones put back from a plain copy.
+void DrawGumpFrameOrnaments(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
+                            std::vector<ScreenRect>& placed);
 // Tiles the gump from (x, y) over the rectangle, clipped to it and to the block; stippled
 // (every other pixel) when stipple is set.
 void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id, PixelBlock& block,

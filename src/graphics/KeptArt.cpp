@@ -65,6 +65,8 @@ const KeptArt& KeptArtFrom(std::span<const int32_t> key, std::span<const std::sp
     if (!kept.pixels.empty())
         compose(kept.pixels.data());
     kept.opaque = !kept.pixels.empty() && std::find(kept.pixels.begin(), kept.pixels.end(), uint16_t{0}) == kept.pixels.end();
+    static uint64_t makings = 0;
+    kept.made = ++makings;
     return kept;
 }
 

@@ -16,6 +16,8 @@ struct KeptArt {
     int32_t height = 0;
     std::vector<uint16_t> pixels;              // width x height, 0 where nothing was drawn
     bool opaque = false;                       // no pixel is 0: a copy of it covers all it lies on
+    uint64_t made = 0;                         // which making of a kept picture, program-wide: a
+                                               // copy taken of it tells whether it is still current
 };
 
 // Gump art id decoded as DrawGump draws it over a cleared picture of its size (1 x 1 when

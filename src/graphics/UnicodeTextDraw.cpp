@@ -27,9 +27,9 @@ Target MakeTarget(uint16_t* destination, int32_t pitch, const ScreenRect& clip)
             ScreenRect{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, pitch), clip.bottom}};
 }
 
-inline void Plot(const Target& t, int32_t x, int32_t y, uint16_t colour)
+// Grows the inked rectangle, when asked for, over the pixel (x, y).
+inline void Ink(const Target& t, int32_t x, int32_t y)
 {
-    t.pixels[static_cast<size_t>(y) * t.pitch + x] = colour;
     if (t.inked != nullptr) {
         ScreenRect& r = *t.inked;
         if (r.right <= r.left || r.bottom <= r.top) {
@@ -41,6 +41,12 @@ inline void Plot(const Target& t, int32_t x, int32_t y, uint16_t colour)
             r.bottom = std::max(r.bottom, y + 1);
         }
     }
+}
+
+inline void Plot(const Target& t, int32_t x, int32_t y, uint16_t colour)
+{
+    t.pixels[static_cast<size_t>(y) * t.pitch + x] = colour;
+    Ink(t, x, y);
 }
 
 // Row y + 14 from x0 to x1 - 1, inside the clip.
@@ -76,6 +82,11 @@ void DrawGlyph(const Target& t, const UnicodeGlyph& g, int32_t penX, int32_t y, 
         const uint8_t* bits = g.bits + static_cast<size_t>(k) * stride;
         int32_t shift = m.italic ? (g.height - k - 1) / 2 : 0;
         bool first = antiAlias;
+        uint16_t* line = t.pixels + static_cast<size_t>(row) * t.pitch;
+        // The row's ink runs left to right: its extent is its first and last pixel, grown into
+        // the inked rectangle once per row rather than at every pixel.
+        bool inked = false;
+        int32_t inkLeft = 0, inkRight = 0;
         for (int32_t i = 0; i < g.width; ++i) {
             if ((bits[i >> 3] & (0x80 >> (i & 7))) == 0)
                 continue;
@@ -84,9 +95,20 @@ void DrawGlyph(const Target& t, const UnicodeGlyph& g, int32_t penX, int32_t y, 
                 continue;
             uint16_t c = first ? halved : colour;
             first = false;
-            Plot(t, column, row, c);
-            if (m.bold && column + 1 < t.clip.right)
-                Plot(t, column + 1, row, c);
+            line[column] = c;
+            if (!inked) {
+                inked = true;
+                inkLeft = column;
+            }
+            inkRight = column + 1;
+            if (m.bold && column + 1 < t.clip.right) {
+                line[column + 1] = c;
+                inkRight = column + 2;
+            }
+        }
+        if (inked && t.inked != nullptr) {
+            Ink(t, inkLeft, row);
+            Ink(t, inkRight - 1, row);
         }
     }
 }

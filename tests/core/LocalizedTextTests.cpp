@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <span>
+#include <string>
 
 namespace {
 
@@ -256,6 +258,33 @@ TEST_F(LocalizedText, StringTableLookupFallsBackToTheDefaultLanguageUnlessExact)
     StringTable* reloaded = GetStringTable("chat", "enu", "chat", true, false, false);
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(reloaded->GetString(0)->View(), u"Welcome");
+}
+
+TEST_F(LocalizedText, StringTableAddedFromMemoryIsFoundOnlyUnderTheNamesItsBytesGive)
+{
+    InitLanguage();
+    StringTableContent options;
+    options.tableName = "options";
+    options.strings = {u"Restart", u"##"};
+    const std::string bytes = fixtures::StringTableBytes(options);
+    auto span = [](const std::string& b) { return std::span(reinterpret_cast<const uint8_t*>(b.data()), b.size()); };
+    StringTable* added = AddStringTable("options", span(bytes), "options.enu");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(FindLoadedStringTable("options", "enu", "options", false), added);
+    // No file is read for it: the data folder holds none.
+    EXPECT_EQ(GetStringTable("options", "enu", "options", false, false, false), added);
+    EXPECT_EQ(added->GetString(1)->View(), u"##");
+
+    FreeStringTables();
+    options.language = "deu";
+    const std::string german = fixtures::StringTableBytes(options);
+    ASSERT_NE(AddStringTable("options", span(german), "options.enu"), nullptr);
+    EXPECT_EQ(FindLoadedStringTable("options", "enu", "options", false), nullptr);
+
+    // Bytes that are not a table add nothing.
+    FreeStringTables();
+    EXPECT_EQ(AddStringTable("options", span(std::string("FORM")), "options.enu"), nullptr);
+    EXPECT_EQ(FindLoadedStringTable("options", "enu", "options", false), nullptr);
 }
 
 TEST(StringTableFile, CountsThatLieLeaveMissingStringsNull)

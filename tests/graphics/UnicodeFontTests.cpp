@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,40 @@ TEST_F(UnicodeFontTest, AClipKeepsExactlyTheInkInsideIt)
             EXPECT_EQ(m_surface, cut) << "style " << style << ", clip " << clip.left << "," << clip.top << " "
                                       << clip.right << "," << clip.bottom;
         }
+    }
+}
+
+TEST_F(UnicodeFontTest, TheInkedRectangleIsTheBoundsOfEveryPixelWritten)
+{
+    // Wrapped text, styled and cut by clips, into a rectangle that starts empty or already holds
+    // a corner of its own.
+    const char16_t* text = u"ib a \u4E00 bia";
+    const ScreenRect clips[] = {{0, 0, kW, kH}, {5, 1, 13, kH}, {0, 2, 30, 19}, {20, 0, kW, kH}};
+    const ScreenRect starts[] = {{0, 0, 0, 0}, {40, 20, 41, 21}};
+    for (int32_t style : {0, int32_t{kStyleItalic}, int32_t{kStyleBold}, kStyleItalic | kStyleBold}) {
+        SetTextStyle(style);
+        for (const ScreenRect& clip : clips)
+            for (const ScreenRect& start : starts) {
+                Clear();
+                ScreenRect inked = start;
+                DrawUnicodeTextWrapped(m_surface.data(), 16, kW, text, 1, 0, kInk, clip, false, &inked);
+                ScreenRect expected = start;
+                for (int32_t y = 0; y < kH; ++y)
+                    for (int32_t x = 0; x < kW; ++x) {
+                        if (At(x, y) == kBackground)
+                            continue;
+                        if (expected.right <= expected.left) {
+                            expected = {x, y, x + 1, y + 1};
+                            continue;
+                        }
+                        expected = {std::min(expected.left, x), std::min(expected.top, y),
+                                    std::max(expected.right, x + 1), std::max(expected.bottom, y + 1)};
+                    }
+                EXPECT_TRUE(inked.left == expected.left && inked.top == expected.top &&
+                            inked.right == expected.right && inked.bottom == expected.bottom)
+                    << "style " << style << ", clip " << clip.left << "," << clip.top << ": " << inked.left << ","
+                    << inked.top << " " << inked.right << "," << inked.bottom;
+            }
     }
 }
 

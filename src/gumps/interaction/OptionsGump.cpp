@@ -18,6 +18,7 @@
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
 #include "graphics/Hues.h"
+#include "graphics/KeptArt.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
@@ -108,6 +109,8 @@ int32_t OptionTabArt(int32_t tab, bool selected)
 }
 
 namespace {
+constexpr int32_t kOptionsFrameTag = INT32_MIN + 0x4F50;
+
 void TabPlace(int32_t tab, int32_t width, int32_t& x, int32_t& y)
 {
     x = tab < 5 ? 10 : width - 57;
@@ -544,9 +547,37 @@ void OptionsGump::Compose()
     static PixelBlock frame;
     // Bumped whenever the shared frame is drawn again (its ornaments fall anew).
     static uint32_t frameGeneration = 0;
+    // The plain frame's making the shared one was copied from, and where its ornaments lie.
+    static uint64_t plainMade = 0;
+    static std::vector<ScreenRect> ornaments;
     if (!frameDrawn || frame.width != m_width || frame.height != m_height) {
-        ResetPixelBlock(frame, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));
-        DrawGumpFrameOrnamented(50, 0, 550, 450, 2600, frame, false);
+        // Its plain part is composed once while its art holds; each window lays its own
+        // ornaments over it, the last window's put back from the plain copy first, rather than
+        // clearing and drawing the whole frame again.
+        const auto width = static_cast<uint16_t>(m_width), height = static_cast<uint16_t>(m_height);
+        constexpr int32_t kFrameArt = 2600;
+        const int32_t key[] = {kOptionsFrameTag, kFrameArt, width, height};
+        int32_t arts[9];
+        for (int32_t i = 0; i < 9; ++i)
+            arts[i] = kFrameArt + i;
+        const KeptArt& plain = KeptComposedArt(key, arts, width, height, [width, height](uint16_t* to) {
+            PixelBlock block(width, height);
+            DrawGumpFrameOrnamented(50, 0, 550, 450, kFrameArt, block, true);
+            std::copy(block.pixels.begin(), block.pixels.end(), to);
+        });
+        if (plain.made != plainMade || frame.width != width || frame.height != height ||
+            frame.pixels.size() != plain.pixels.size()) {
+            frame.width = width;
+            frame.height = height;
+            frame.pixels.assign(plain.pixels.begin(), plain.pixels.end());
+        } else {
+            for (const ScreenRect& r : ornaments)
+                CopyPixelRows(r.bottom - r.top, r.right - r.left, frame.pixels.data() + static_cast<size_t>(r.top) * width + r.left,
+                              plain.pixels.data() + static_cast<size_t>(r.top) * width + r.left, width, width);
+        }
+        plainMade = plain.made;
+        ornaments.clear();
+        DrawGumpFrameOrnaments(50, 0, 550, 450, kFrameArt, frame, ornaments);
         frameDrawn = true;
         ++frameGeneration;
     }
@@ -586,11 +617,17 @@ void OptionsGump::Compose()
             TabPlace(tab, m_width, x, y);
             placed = ScreenRect{x, y, x + record.width, y + record.height};
         }
-        ScreenRect clipped;
-        if (!fresh && ClipRect(tabPlaced[tab], inside, clipped))
-            restore.push_back(clipped);
-        if (ClipRect(placed, inside, clipped))
-            restore.push_back(clipped);
+        ScreenRect before, after;
+        const bool wasPlaced = !fresh && ClipRect(tabPlaced[tab], inside, before);
+        if (wasPlaced)
+            restore.push_back(before);
+        // New art within the old art's rectangle (a tab selected or let go keeps its place) is
+        // put back and drawn there once, not twice over the same pixels.
+        const auto within = [](const ScreenRect& a, const ScreenRect& b) {
+            return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+        };
+        if (ClipRect(placed, inside, after) && !(wasPlaced && within(after, before)))
+            restore.push_back(after);
         tabArtShown[tab] = art;
         tabPlaced[tab] = placed;
     }

@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include "core/Options.h"
+#include "core/Random.h"
 #include "core/StringTable.h"
 #include "fixtures/OverlayArt.h"
 #include "fixtures/TextWriters.h"
@@ -261,6 +262,42 @@ TEST_F(OptionsGumpTest, APictureLaidOverTheLastOneIsTheWholePictureLaidAfresh)
         gump->ComposeIfPending();
         EXPECT_TRUE(laid == picture()) << "step " << i;
     }
+}
+
+// The frame with ornaments along its edges (art 2611..2618), which fall at random per window.
+class OptionsFrameTest : public OptionsGumpTest {
+protected:
+    std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
+    {
+        auto art = OptionsGumpTest::ExtraGumpArt();
+        for (int32_t id = 2611; id <= 2618; ++id)
+            art[id] = fixtures::MakeSolidGump(12, 12, static_cast<uint16_t>(0x7C00 | id));
+        return art;
+    }
+};
+
+TEST_F(OptionsFrameTest, AWindowsFrameShowsItsOwnOrnamentsWhateverWindowsCameBefore)
+{
+    WriteTable({u"restart", u"##", u"#TAB0", u"One", u"first"});
+    const auto opened = [](uint32_t seed) {
+        RandomSeed(seed);
+        OptionsGump* gump = CreateOptionsGump();
+        gump->ComposeIfPending();
+        const uint16_t* pixels = GumpBlockPixels(gump->ImageBlock(0));
+        std::vector<uint16_t> out;
+        for (int32_t y = 0; y < gump->m_height; ++y)
+            out.insert(out.end(), pixels + static_cast<size_t>(y) * gump->m_stride,
+                       pixels + static_cast<size_t>(y) * gump->m_stride + gump->m_width);
+        delete gump;
+        return out;
+    };
+    const std::vector<uint16_t> first = opened(7);
+    const std::vector<uint16_t> other = opened(12345);
+    ASSERT_NE(first, other) << "the ornaments fell in the same places";
+    EXPECT_EQ(std::count(other.begin(), other.end(), uint16_t{0x7C00 | 2611}), 144);
+    // The same draws give the same frame, none of the last window's ornaments left on it.
+    EXPECT_TRUE(opened(7) == first);
+    EXPECT_TRUE(opened(12345) == other);
 }
 
 } // namespace

@@ -209,6 +209,27 @@ protected:
         });
         return state;
     }
+    // The picture of a gump of layout, and of the same layout opened again after a gump of
+    // between was opened, drawn and closed: a gump taking what a closed one left must show the
+    // same pixels as a fresh one.
+    void ExpectSamePictureAfter(const fixtures::GumpLayout& layout, const fixtures::GumpLayout& between)
+    {
+        auto picture = [](GenericGump* g) {
+            return std::vector<uint16_t>(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height);
+        };
+        GenericGump* g = Open(layout);
+        ASSERT_NE(g, nullptr);
+        const std::vector<uint16_t> first = picture(g);
+        delete g;
+        g = Open(between);
+        ASSERT_NE(g, nullptr);
+        (void)g->Pixels();
+        delete g;
+        g = Open(layout);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(picture(g), first);
+        delete g;
+    }
 };
 
 TEST_F(GenericFormTest, TheFormIsFilledInAndAnswered)
@@ -601,18 +622,7 @@ TEST_F(GenericFormTest, AGumpTakingAClosedOnesPictureShowsOnlyItsOwnElements)
     fixtures::GumpLayout large;
     large.Command("resizepic", {0, 0, 5100, 500, 400});
     large.Command("gumppictiled", {0, 0, 500, 400, 2510});
-    GenericGump* g = Open(small);
-    ASSERT_NE(g, nullptr);
-    const std::vector<uint16_t> first(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height);
-    delete g;
-    g = Open(large);
-    ASSERT_NE(g, nullptr);
-    (void)g->Pixels();
-    delete g;
-    g = Open(small);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(first, std::vector<uint16_t>(g->Pixels(), g->Pixels() + first.size()));
-    delete g;
+    ExpectSamePictureAfter(small, large);
 }
 
 // Pages of different reaches shown in turn: each shows what it showed first, with nothing left of
@@ -846,21 +856,7 @@ TEST_F(GenericFormTest, TextsOnAClosedGumpsTextPicturesShowOnlyTheirOwnWords)
     many.Command("textentry", {0, 0, 300, 200, kHueBlue, 401, many.Line(words)});
     many.Command("croppedtext", {0, 0, 160, 90, kHueBlue, many.Line(words)});
     many.Command("textentry", {5, 30, 200, 120, kHueBlue, 402, many.Line(words)});
-    auto picture = [](GenericGump* g) {
-        return std::vector<uint16_t>(g->Pixels(), g->Pixels() + static_cast<size_t>(g->m_width) * g->m_height);
-    };
-    GenericGump* g = Open(few);
-    ASSERT_NE(g, nullptr);
-    const std::vector<uint16_t> first = picture(g);
-    delete g;
-    g = Open(many);
-    ASSERT_NE(g, nullptr);
-    (void)g->Pixels();
-    delete g;
-    g = Open(few);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(picture(g), first);
-    delete g;
+    ExpectSamePictureAfter(few, many);
 }
 
 // The changes of an event are drawn when the picture is next read, as the gump they leave would

@@ -60,8 +60,15 @@ struct KeptTier {
     size_t upToCount;
     size_t slots;
 };
+// Tiers of doubling sizes, each keeping the largest it was given: a picture finds a kept one that
+// fits without wasting half of it in its own tier or the next, however the sizes asked for vary
+// (a window resized at will lays out its text areas at any size between frames). A single tier
+// for all sizes held only the largest, and most pictures smaller than those were mapped afresh.
 constexpr KeptTier kTiers[] = {
-    {64 * 1024, 2 * 1024 * 768 + 2, 4}, // 128 KB up to 3 MB
+    {64 * 1024, 128 * 1024 - 1, 4},         // 128 KB up to 256 KB
+    {128 * 1024, 256 * 1024 - 1, 4},        // up to 512 KB
+    {256 * 1024, 512 * 1024 - 1, 4},        // up to 1 MB
+    {512 * 1024, 2 * 1024 * 768 + 2, 4},    // up to 3 MB
 };
 constexpr size_t kTierCount = std::size(kTiers);
 

@@ -585,6 +585,18 @@ TEST_F(GumpTreeTest, ALargePictureFreedIsHandedCleanToTheNextThatFits)
     EXPECT_NE(hugeAgain, huge);
     FreeGumpBlock(hugeAgain);
 #endif
+    // Large pictures freed first do not crowd out a middling one: a text area laid out at a
+    // quarter of the screen after a few full-screen ones still finds its own picture kept.
+    ReleaseKeptGumpBlocks();
+    std::vector<uint16_t*> screens;
+    for (int32_t i = 0; i < 6; ++i)
+        screens.push_back(AllocGumpBlock(1000, 800, 1000));
+    uint16_t* quarter = AllocGumpBlock(300, 260, 300);
+    for (uint16_t* block : screens)
+        FreeGumpBlock(block);
+    FreeGumpBlock(quarter);
+    EXPECT_EQ(AllocGumpBlock(290, 260, 300), quarter);
+    FreeGumpBlock(quarter);
     ReleaseKeptGumpBlocks();
 }
 

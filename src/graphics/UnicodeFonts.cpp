@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -22,13 +23,6 @@ struct FontSlot {
 FontSlot g_slots[kUnicodeFontCount];
 bool g_loaded = false;
 uint32_t g_stamp = 0;
-
-const FontSlot* CurrentSlot()
-{
-    LoadUnicodeFontsOnce();
-    const FontSlot& slot = g_slots[static_cast<size_t>(std::clamp(GetUnicodeFont(), 0, kUnicodeFontCount - 1))];
-    return slot.bytes != nullptr ? &slot : nullptr;
-}
 
 int32_t FindBreak(const TextMetrics& m, std::u16string_view t, int32_t width)
 {
@@ -110,9 +104,10 @@ void UnloadUnicodeFonts()
 
 uint32_t UnicodeFontsStamp() { return g_stamp; }
 
-UnicodeGlyph FindUnicodeGlyph(char16_t ch)
+namespace {
+
+UnicodeGlyph ReadGlyph(const FontSlot* slot, char16_t ch)
 {
-    const FontSlot* slot = CurrentSlot();
     if (slot == nullptr || ch == u' ' || (static_cast<size_t>(ch) + 1) * 4 > slot->size)
         return {};
     uint32_t offset = ReadLe32(slot->bytes + static_cast<size_t>(ch) * 4);
@@ -131,6 +126,37 @@ UnicodeGlyph FindUnicodeGlyph(char16_t ch)
         return {};
     g.bits = header + 4;
     return g;
+}
+
+// Text is mostly the first 256 characters, and every measure, wrap and draw looks each of its
+// characters up: their glyphs are read from a font once while the fonts stay as loaded.
+constexpr size_t kTabledGlyphs = 256;
+struct GlyphTable {
+    uint32_t stamp = 0;
+    bool read[kTabledGlyphs] = {};
+    UnicodeGlyph glyphs[kTabledGlyphs];
+};
+GlyphTable g_tables[kUnicodeFontCount];
+
+} // namespace
+
+UnicodeGlyph FindUnicodeGlyph(char16_t ch)
+{
+    LoadUnicodeFontsOnce();
+    const auto font = static_cast<size_t>(std::clamp(GetUnicodeFont(), 0, kUnicodeFontCount - 1));
+    const FontSlot& slot = g_slots[font];
+    if (ch >= kTabledGlyphs)
+        return ReadGlyph(slot.bytes != nullptr ? &slot : nullptr, ch);
+    GlyphTable& table = g_tables[font];
+    if (table.stamp != g_stamp) {
+        table.stamp = g_stamp;
+        std::fill(std::begin(table.read), std::end(table.read), false);
+    }
+    if (!table.read[ch]) {
+        table.glyphs[ch] = ReadGlyph(slot.bytes != nullptr ? &slot : nullptr, ch);
+        table.read[ch] = true;
+    }
+    return table.glyphs[ch];
 }
 
 const uint8_t* GetUnicodeGlyph(char16_t ch, int32_t* xOffset, int32_t* yOffset, int32_t* width, int32_t* height)

@@ -33,9 +33,12 @@ int32_t ArtHeight(int32_t id)
     return h;
 }
 
-TextAreaControl* MakeArea(Gump* dialog, std::u16string_view text, int32_t colour)
+// An area as wide as it is shown before its line comes: the line is wrapped and measured once, at
+// that width, rather than first a character a row in the new area's one pixel and again when placed.
+TextAreaControl* MakeArea(Gump* dialog, std::u16string_view text, int32_t colour, int32_t width)
 {
     auto* area = new TextAreaControl(dialog, 1, 0, 1, 0, GetOption(ColorOpt::ChatColorDialogBackground));
+    SetTextAreaRect(area, 0, 0, width, kEntryHeight);
     area->AppendLine(std::u16string(text).c_str(), colour, colour, -1, -1, nullptr);
     return area;
 }
@@ -64,13 +67,15 @@ ChatDialogGump::ChatDialogGump(Gump* parent, int32_t kind, std::u16string_view m
     // Drawn back to front in the order made.
     for (int32_t i = 0; i < (second ? 7 : 6); ++i)
         panels.push_back(new PanelControl(this));
-    message = MakeArea(this, messageText, kMessageColour);
+    message = MakeArea(this, messageText, kMessageColour, W - 2 * w1);
     SetTextAreaRect(message, w1, h0, W - 2 * w1, kEntryHeight);
     const int32_t messageHeight = std::max(message->lastLine->height, kEntryHeight);
-    label1 = MakeArea(this, label1Text, kLabelColour);
+    const int32_t firstLabel = LabelWidth(label1Text);
+    const int32_t secondLabel = second ? LabelWidth(label2Text) : 0;
+    label1 = MakeArea(this, label1Text, kLabelColour, firstLabel);
     entry1 = MakeEntry(this);
     if (second) {
-        label2 = MakeArea(this, label2Text, kLabelColour);
+        label2 = MakeArea(this, label2Text, kLabelColour, secondLabel);
         entry2 = MakeEntry(this);
         // A password: never shown.
         entry2->maskFrom = 0;
@@ -90,8 +95,8 @@ ChatDialogGump::ChatDialogGump(Gump* parent, int32_t kind, std::u16string_view m
         H += h0 + kEntryHeight;
     m_height = H;
 
-    // The ground between the parts in the dialog colour.
-    EnsureImageBlock(0, W, H);
+    // The ground between the parts in the dialog colour, filled whole.
+    EnsureImageBlock(0, W, H, BlockPixels::DrawnOver);
     const auto ground = static_cast<uint16_t>(GetOption(ColorOpt::ChatColorDialogBackground));
     FillPixels(GumpBlockPixels(ImageBlock(0)), static_cast<size_t>(W) * H, ground);
 
@@ -108,7 +113,6 @@ ChatDialogGump::ChatDialogGump(Gump* parent, int32_t kind, std::u16string_view m
     if (messageHeight != kEntryHeight)
         SetTextAreaRect(message, w1, h0, W - 2 * w1, messageHeight);
     const int32_t firstY = messageHeight + 2 * h0;
-    const int32_t firstLabel = LabelWidth(label1Text);
     SetTextAreaRect(label1, w1, firstY, firstLabel, kEntryHeight);
     label1->m_visible = firstLabel > 0 ? 1 : 0;
     // The first entry takes the keys: placed with its caret, it is drawn once.
@@ -116,7 +120,6 @@ ChatDialogGump::ChatDialogGump(Gump* parent, int32_t kind, std::u16string_view m
     SetTextAreaRect(entry1, w1 + firstLabel, firstY, W - 2 * w1 - firstLabel, kEntryHeight);
     if (second) {
         const int32_t secondY = H - 2 * h0 - buttonHeight - kEntryHeight;
-        const int32_t secondLabel = LabelWidth(label2Text);
         SetTextAreaRect(label2, w1, secondY, secondLabel, kEntryHeight);
         label2->m_visible = secondLabel > 0 ? 1 : 0;
         SetTextAreaRect(entry2, w1 + secondLabel, secondY, W - 2 * w1 - secondLabel, kEntryHeight);

@@ -17,6 +17,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,10 +50,6 @@ namespace {
 // that fits, instead of going back to the system and being mapped and faulted in afresh on every
 // screen change. Nor are pictures larger than twice the largest screen kept, which only a server's
 // window asks for and which would hold that memory for the rest of the run.
-//
-// A window's parts (text areas, panels, lists, scroll bars) hold middling pictures, a dozen or more
-// a window, made again whenever it lays itself out and freed with it: these are kept too, more of
-// them, up to the large ones' lower bound. Tiny pictures are cheap to allocate and are not kept.
 struct KeptBlock {
     uint16_t* block = nullptr;
     size_t count = 0; // uint16_t entries the block holds
@@ -63,11 +60,90 @@ struct KeptTier {
     size_t upToCount;
     size_t slots;
 };
+// Tiers of doubling sizes, each keeping the largest it was given: a picture finds a kept one that
+// fits without wasting half of it in its own tier or the next, however the sizes asked for vary
+// (a window resized at will lays out its text areas at any size between frames). A single tier
+// for all sizes held only the largest, and most pictures smaller than those were mapped afresh.
 constexpr KeptTier kTiers[] = {
-    {2 * 1024, 64 * 1024 - 1, 24},          // 4 KB up to 128 KB
-    {64 * 1024, 2 * 1024 * 768 + 2, 4},     // 128 KB up to 3 MB
+    {64 * 1024, 128 * 1024 - 1, 4},         // 128 KB up to 256 KB
+    {128 * 1024, 256 * 1024 - 1, 4},        // up to 512 KB
+    {256 * 1024, 512 * 1024 - 1, 4},        // up to 1 MB
+    {512 * 1024, 2 * 1024 * 768 + 2, 4},    // up to 3 MB
 };
 constexpr size_t kTierCount = std::size(kTiers);
+
+// A window's parts (edges, text areas, panels, lists, scroll bars, buttons' first one-pixel
+// pictures) hold small and middling pictures, dozens a window, made whenever it opens or lays
+// itself out and freed with it. Those under the large ones' lower bound are made in a few
+// capacities, powers of two from 64 bytes, and a freed one waits in its capacity's list for the
+// next picture of that class: the most recent first, so a window opened again paints into memory
+// its predecessor just used instead of taking every picture afresh from the allocator. The part
+// of a block past its picture stays out of bounds to the address sanitizer.
+constexpr size_t kFirstClassBytes = 64;
+constexpr size_t kClassCount = 12; // 64 bytes up to 128 KB
+constexpr size_t kLastClassBytes = kFirstClassBytes << (kClassCount - 1);
+static_assert(kLastClassBytes / sizeof(uint16_t) == kTiers[0].fromCount);
+// Fewer of the larger ones: at most some 4 MB in all.
+constexpr size_t kClassDepth[kClassCount] = {64, 64, 64, 64, 64, 64, 48, 32, 24, 24, 8, 8};
+constexpr size_t kMaxClassDepth = 64;
+
+struct ClassList {
+    size_t held = 0;
+    uint16_t* blocks[kMaxClassDepth] = {};
+};
+
+// Never destroyed, as the large ones.
+ClassList* ClassLists()
+{
+    static auto* lists = new ClassList[kClassCount]();
+    return lists;
+}
+
+// The class of a picture of bytes (at most kLastClassBytes).
+size_t ClassOf(size_t bytes)
+{
+    return static_cast<size_t>(std::bit_width(std::max(bytes, kFirstClassBytes) - 1)) -
+           static_cast<size_t>(std::bit_width(kFirstClassBytes - 1));
+}
+
+uint16_t* TakeClassBlock(size_t count, BlockPixels pixels)
+{
+    const size_t bytes = count * sizeof(uint16_t);
+    const size_t c = ClassOf(bytes);
+    ClassList& list = ClassLists()[c];
+    uint16_t* block = nullptr;
+    if (list.held != 0) {
+        block = list.blocks[--list.held];
+        list.blocks[list.held] = nullptr;
+        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+        if (pixels == BlockPixels::Cleared)
+            std::memset(block, 0, bytes);
+        return block;
+    }
+    const size_t capacity = kFirstClassBytes << c;
+    block = static_cast<uint16_t*>(pixels == BlockPixels::DrawnOver ? std::malloc(capacity)
+                                                                     : std::calloc(capacity / sizeof(uint16_t), sizeof(uint16_t)));
+    if (block != nullptr)
+        ASAN_POISON_MEMORY_REGION(reinterpret_cast<uint8_t*>(block) + bytes, capacity - bytes);
+    return block;
+}
+
+// Whether block, of usable bytes, went to its class's list.
+bool KeepClassBlock(uint16_t* block, size_t bytes)
+{
+    if (bytes > kLastClassBytes || bytes < kFirstClassBytes || !std::has_single_bit(bytes))
+        return false;
+    const size_t c = ClassOf(bytes);
+    ClassList& list = ClassLists()[c];
+    // Poisoned while kept: a picture drawn into after its gump freed it is still caught.
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+    if (list.held < kClassDepth[c]) {
+        list.blocks[list.held++] = block;
+        return true;
+    }
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+    return false;
+}
 
 // Never destroyed: gumps may still close while the program's statics go away.
 KeptBlock* KeptBlocks(size_t tier)
@@ -118,6 +194,14 @@ uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride, BlockPix
     height = std::clamp(height, 0, 0xFFFF);
     stride = std::max(stride, width);
     size_t count = 2 + static_cast<size_t>(stride) * static_cast<size_t>(height);
+    if (count * sizeof(uint16_t) <= kLastClassBytes) {
+        auto* block = TakeClassBlock(count, pixels);
+        if (block == nullptr)
+            return nullptr;
+        block[0] = static_cast<uint16_t>(width);
+        block[1] = static_cast<uint16_t>(height);
+        return block;
+    }
     auto* block = TakeKeptBlock(count, pixels);
     // Zeroed by the allocator (freed with MemFree): a large block comes zeroed from the system,
     // and clearing it again touched every page of a picture that is mostly drawn over at once. A
@@ -136,7 +220,10 @@ void FreeGumpBlock(uint16_t* block)
 {
     if (!IsLivePointer(block))
         return;
-    const size_t count = malloc_usable_size(block) / sizeof(uint16_t);
+    const size_t bytes = malloc_usable_size(block);
+    if (KeepClassBlock(block, bytes))
+        return;
+    const size_t count = bytes / sizeof(uint16_t);
     if (const size_t tier = TierOf(count); tier < kTierCount) {
         KeptBlock* kept = KeptBlocks(tier);
         // An empty place, else the smallest kept block if this one is larger: the screen-sized
@@ -161,6 +248,15 @@ void FreeGumpBlock(uint16_t* block)
 
 void ReleaseKeptGumpBlocks()
 {
+    for (size_t c = 0; c < kClassCount; ++c) {
+        ClassList& list = ClassLists()[c];
+        for (size_t i = 0; i < list.held; ++i) {
+            ASAN_UNPOISON_MEMORY_REGION(list.blocks[i], kFirstClassBytes << c);
+            std::free(list.blocks[i]);
+            list.blocks[i] = nullptr;
+        }
+        list.held = 0;
+    }
     for (size_t t = 0; t < kTierCount; ++t) {
         KeptBlock* kept = KeptBlocks(t);
         for (size_t i = 0; i < kTiers[t].slots; ++i)

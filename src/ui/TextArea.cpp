@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -109,13 +112,69 @@ int32_t ChatTextWidth(const char16_t* text)
     return w;
 }
 
+namespace {
+
+// What a text's extent in the chat font depends on besides the text: the font files as loaded,
+// the font picked and the style's effect on advances.
+struct ExtentFont {
+    uint32_t stamp = 0;
+    int32_t font = -1;
+    int32_t spaceWidth = 0;
+    bool antiAlias = false;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const ExtentFont&) const = default;
+};
+
+struct KeptExtent {
+    std::u16string text;
+    int32_t width = 0;
+    int32_t lineHeight = 0;
+};
+
+// The menus measure the same few labels whenever they open: the extents measured last are kept
+// while the font stays as it was.
+constexpr size_t kKeptExtents = 48;
+
+struct KeptExtents {
+    ExtentFont font;
+    std::vector<KeptExtent> extents;
+};
+
+KeptExtents& TheKeptExtents()
+{
+    static auto* kept = new KeptExtents;
+    return *kept;
+}
+
+} // namespace
+
 void ChatTextLineExtent(const char16_t* text, int32_t& width, int32_t& lineHeight)
 {
     FontScope scope;
+    // Loaded before the stamp is read: a first measure would load the fonts and change it.
+    LoadUnicodeFontsOnce();
+    const ExtentFont font{UnicodeFontsStamp(), GetUnicodeFont(),     GetSpaceWidth(),
+                          GetTextAntiAlias(),  IsTextStyleBold(), IsTextStyleItalic()};
+    KeptExtents& kept = TheKeptExtents();
+    if (!(kept.font == font)) {
+        kept.font = font;
+        kept.extents.clear();
+    }
+    const std::u16string_view view = text != nullptr ? std::u16string_view(text) : std::u16string_view();
+    for (const KeptExtent& e : kept.extents)
+        if (e.text == view) {
+            width = e.width;
+            lineHeight = e.lineHeight;
+            return;
+        }
     int32_t h = 0, b = 0;
     width = 0;
     GetUnicodeTextExtent(text, &width, &h, &b);
     lineHeight = std::max(h, TextAreaControl::kMinLineHeight);
+    if (kept.extents.size() >= kKeptExtents)
+        kept.extents.erase(kept.extents.begin());
+    kept.extents.push_back({std::u16string(view), width, lineHeight});
 }
 
 TextAreaControl::TextAreaControl(Gump* parent, int32_t wrapLines, int32_t selectableLines, int32_t lineLimit,

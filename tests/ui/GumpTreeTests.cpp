@@ -4,6 +4,8 @@
 #include "core/WString.h"
 #include "ui/NameBars.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -554,6 +556,20 @@ TEST_F(GumpTreeTest, ALargePictureFreedIsHandedCleanToTheNextThatFits)
     EXPECT_EQ(GumpBlockWidth(partAgain), 190);
     EXPECT_EQ(std::count(GumpBlockPixels(partAgain), GumpBlockPixels(partAgain) + 200 * 100, uint16_t{0}), 200 * 100);
     FreeGumpBlock(partAgain);
+    // So is a small one (an edge, a field), handed to the next picture of its class though of
+    // another shape, clean; past the picture it stays out of bounds.
+    uint16_t* edge = AllocGumpBlock(300, 4, 300);
+    std::fill_n(GumpBlockPixels(edge), 300 * 4, uint16_t{0x1111});
+    FreeGumpBlock(edge);
+    uint16_t* edgeAgain = AllocGumpBlock(4, 280, 4);
+    ASSERT_EQ(edgeAgain, edge);
+    EXPECT_EQ(GumpBlockWidth(edgeAgain), 4);
+    EXPECT_EQ(GumpBlockHeight(edgeAgain), 280);
+    EXPECT_EQ(std::count(GumpBlockPixels(edgeAgain), GumpBlockPixels(edgeAgain) + 4 * 280, uint16_t{0}), 4 * 280);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(GumpBlockPixels(edgeAgain) + 4 * 280));
+#endif
+    FreeGumpBlock(edgeAgain);
     // A shop-sized window's picture comes back for the next shop.
     ReleaseKeptGumpBlocks();
     uint16_t* shop = AllocGumpBlock(260, 248, 260);
@@ -569,6 +585,18 @@ TEST_F(GumpTreeTest, ALargePictureFreedIsHandedCleanToTheNextThatFits)
     EXPECT_NE(hugeAgain, huge);
     FreeGumpBlock(hugeAgain);
 #endif
+    // Large pictures freed first do not crowd out a middling one: a text area laid out at a
+    // quarter of the screen after a few full-screen ones still finds its own picture kept.
+    ReleaseKeptGumpBlocks();
+    std::vector<uint16_t*> screens;
+    for (int32_t i = 0; i < 6; ++i)
+        screens.push_back(AllocGumpBlock(1000, 800, 1000));
+    uint16_t* quarter = AllocGumpBlock(300, 260, 300);
+    for (uint16_t* block : screens)
+        FreeGumpBlock(block);
+    FreeGumpBlock(quarter);
+    EXPECT_EQ(AllocGumpBlock(290, 260, 300), quarter);
+    FreeGumpBlock(quarter);
     ReleaseKeptGumpBlocks();
 }
 

@@ -460,6 +460,43 @@ TEST_F(WidgetTest, PopupListsSizeToTheirItemsFitTheParentAndReportAChoice)
     EXPECT_EQ(chat->closedPopups, (std::vector<Gump*>{popup}));
 }
 
+// The menus' labels are measured once while the font stays: whatever the width depends on
+// changing between two menus must size the second anew.
+TEST_F(WidgetTest, APopupListIsMeasuredInTheFontAsItIsWhenItOpens)
+{
+    const std::u16string label = u"ab cd";
+    const char16_t* items[] = {label.c_str()};
+    auto width = [&] {
+        auto* popup = new PopupListControl(chat, items, 1, 0);
+        // The label's width: the list's text column less its margin.
+        const int32_t w = popup->area->m_width - 4;
+        delete popup;
+        return w;
+    };
+    // Four glyphs advancing 5 and a space of 6.
+    EXPECT_EQ(width(), 26);
+    EXPECT_EQ(width(), 26);
+    GetConfigSettings().chatSpaceWidth = 9;
+    EXPECT_EQ(width(), 29);
+    // Bold text advances a pixel more a glyph.
+    SetTextStyle(kStyleBold);
+    EXPECT_EQ(width(), 33);
+    RestoreTextStyle();
+    // The same font's data replaced by wider glyphs.
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        glyphs[c] = fixtures::SolidUnicodeGlyph(7, 5);
+    const std::string wide = fixtures::MakeUnicodeFont(glyphs);
+    SetUnicodeFontData(1, reinterpret_cast<const uint8_t*>(wide.data()), wide.size());
+    EXPECT_EQ(width(), 41);
+    // Another font picked for chat.
+    SetUnicodeFontData(2, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
+    SetOption(FontOpt::ChatFontNumber, 2);
+    EXPECT_EQ(width(), 29);
+    SetUnicodeFontData(2, nullptr, 0);
+    SetUnicodeFontData(1, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
+}
+
 TEST_F(WidgetTest, PanelsPassTheMouseToTheirWindow)
 {
     struct DragWindow : ChatTestWindow {

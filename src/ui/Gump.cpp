@@ -131,8 +131,16 @@ uint16_t* TakeClassBlock(size_t count, BlockPixels pixels)
 // Whether block, of usable bytes, went to its class's list.
 bool KeepClassBlock(uint16_t* block, size_t bytes)
 {
-    if (bytes > kLastClassBytes || bytes < kFirstClassBytes || !std::has_single_bit(bytes))
+    // The allocator may say a block holds a few bytes more than was asked (the C library rounds
+    // up to its own chunk sizes; the sanitizer's allocator does not), never as many as a class's
+    // smallest step: a block of a class's capacity and a little more is that class's. The largest
+    // class is taken only at its exact size, as a large picture asked a few bytes past it would
+    // look the same.
+    const size_t capacity = std::bit_floor(bytes);
+    if (capacity < kFirstClassBytes || capacity > kLastClassBytes || bytes - capacity >= kFirstClassBytes ||
+        (capacity == kLastClassBytes && bytes != capacity))
         return false;
+    bytes = capacity;
     const size_t c = ClassOf(bytes);
     ClassList& list = ClassLists()[c];
     // Poisoned while kept: a picture drawn into after its gump freed it is still caught.

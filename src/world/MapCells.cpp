@@ -70,6 +70,12 @@ std::span<const uint8_t> MapBlockOf(int32_t blockX, int32_t blockY)
     return block.bytes;
 }
 
+// The 3 bytes {graphic, altitude} of the cell (x, y) in its block's bytes.
+const uint8_t* CellInBlock(const uint8_t* block, int32_t x, int32_t y)
+{
+    return block + 4 + 3 * ((y & 7) * 8 + (x & 7));
+}
+
 // The cell's 3 bytes {graphic, altitude}, or null without data.
 const uint8_t* MapCell(int32_t x, int32_t y, bool check)
 {
@@ -79,7 +85,7 @@ const uint8_t* MapCell(int32_t x, int32_t y, bool check)
         return nullptr;
     if (check && g_mapBlockCheckOn)
         terrain::CheckMapBlock(block, bytes);
-    return bytes.data() + 4 + 3 * ((y & 7) * 8 + (x & 7));
+    return CellInBlock(bytes.data(), x, y);
 }
 
 int32_t ReadMapAltitude(int32_t x, int32_t y)
@@ -138,7 +144,7 @@ const uint8_t* terrain::LandRowReader::CellOf(Row& row, int32_t x)
         const std::span<const uint8_t> bytes = MapBlockOf(blockX, row.y / 8);
         row.bytes = bytes.empty() ? nullptr : bytes.data();
     }
-    return row.bytes ? row.bytes + 4 + 3 * ((row.y & 7) * 8 + (x & 7)) : nullptr;
+    return row.bytes ? CellInBlock(row.bytes, x, row.y) : nullptr;
 }
 
 int8_t terrain::LandRowReader::AltitudeOf(Row& row, int32_t x)

@@ -285,6 +285,8 @@ void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour, i
 // view's new size, rather than first into its old picture.
 void SetHtmlTextAndBounds(HtmlGump* view, std::u16string_view text, int32_t textColour, int32_t x, int32_t y,
                           int32_t width, int32_t height);
+// Gives the large pictures closed views left for the next views back to the system.
+void ReleaseKeptHtmlViewPictures();
 
 // The program-wide text Shift+Delete cuts and Shift+Insert pastes.
 std::u16string& HtmlCutBuffer();

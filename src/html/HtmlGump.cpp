@@ -60,54 +60,90 @@ constexpr int32_t kKeptHtmlFrameTag = INT32_MIN + 0x4854;
 
 // A view's picture larger than the pictures the windows keep (ui/Gump.cpp keeps up to twice a
 // screen) is kept when its view goes or takes another size, for the next view it can hold: a
-// server's window may open views up to 4096 x 4096, and each was mapped, faulted in page by page
-// and given back again with its window. One is kept, the largest; poisoned to the address
-// sanitizer while kept, so a stale pointer into it is still caught. Main thread only.
+// server's window may open a dozen views of up to 4096 x 4096, and each was mapped, faulted in page
+// by page and given back again with its window. Up to kSpareViewSlots are kept, the largest when
+// more close, and no more than kSpareViewTotal entries together, so what stays kept is at most
+// what one window's views held at once; poisoned to the address sanitizer while kept, so a stale
+// pointer into one is still caught. Main thread only.
 constexpr size_t kSpareViewFromCount = 2 * 1024 * 768 + 3;
+constexpr size_t kSpareViewSlots = 16;
+constexpr size_t kSpareViewTotal = 12 * (4096 * 4096 + 2);
 
 struct SpareViewPicture {
     uint16_t* block = nullptr;
     size_t count = 0; // uint16_t entries the block holds
 };
 
-SpareViewPicture& SpareView()
+struct SpareViewPictures {
+    SpareViewPicture slots[kSpareViewSlots];
+    size_t total = 0; // entries of all kept blocks
+};
+
+SpareViewPictures& SpareViews()
 {
-    static SpareViewPicture spare;
-    return spare;
+    static SpareViewPictures spares;
+    return spares;
 }
 
-// Keeps block as the spare when it is large and larger than the one kept (which goes back to the
-// system); false, nothing changed, when it is not kept. Only a framed view's picture is kept, and
-// taken: its frame draws every pixel, so clearing the whole picture for the next view costs less
-// than the pages given afresh would. A frameless view draws its text alone, and most pages of a
-// fresh picture it never touches are never faulted in.
+void FreeSpareView(SpareViewPictures& spares, SpareViewPicture& slot)
+{
+    ASAN_UNPOISON_MEMORY_REGION(slot.block, slot.count * sizeof(uint16_t));
+    FreeGumpBlock(slot.block);
+    spares.total -= slot.count;
+    slot = {};
+}
+
+// Keeps block as a spare when it is large, making room by giving the smallest kept ones back to
+// the system while they are smaller than it; false, nothing changed, when it is not kept. Only a
+// framed view's picture is kept, and taken: its frame draws every pixel, so clearing the whole
+// picture for the next view costs less than the pages given afresh would. A frameless view draws
+// its text alone, and most pages of a fresh picture it never touches are never faulted in.
 bool KeepViewPicture(const HtmlGump& view, uint16_t* block)
 {
     if (block == nullptr || (view.flags & kHtmlNoFrame) != 0)
         return false;
     const size_t count = malloc_usable_size(block) / sizeof(uint16_t);
-    SpareViewPicture& spare = SpareView();
-    if (count < kSpareViewFromCount || (spare.block != nullptr && spare.count >= count))
+    if (count < kSpareViewFromCount || count > kSpareViewTotal)
         return false;
-    if (spare.block != nullptr) {
-        ASAN_UNPOISON_MEMORY_REGION(spare.block, spare.count * sizeof(uint16_t));
-        FreeGumpBlock(spare.block);
+    SpareViewPictures& spares = SpareViews();
+    for (;;) {
+        SpareViewPicture* empty = nullptr;
+        SpareViewPicture* smallest = nullptr;
+        for (SpareViewPicture& slot : spares.slots) {
+            if (slot.block == nullptr)
+                empty = &slot;
+            else if (smallest == nullptr || slot.count < smallest->count)
+                smallest = &slot;
+        }
+        if (empty != nullptr && spares.total + count <= kSpareViewTotal) {
+            ASAN_POISON_MEMORY_REGION(block, count * sizeof(uint16_t));
+            *empty = {block, count};
+            spares.total += count;
+            return true;
+        }
+        if (smallest == nullptr || smallest->count >= count)
+            return false;
+        FreeSpareView(spares, *smallest);
     }
-    ASAN_POISON_MEMORY_REGION(block, count * sizeof(uint16_t));
-    spare = {block, count};
-    return true;
 }
 
-// The kept picture as a width x height block, uncleared, or null when none is kept, it is too
-// small or the picture is small enough for the windows' own kept pictures.
+// The smallest kept picture that holds a width x height block, uncleared, or null when none is
+// kept that holds it or the picture is small enough for the windows' own kept pictures.
 uint16_t* TakeViewPicture(const HtmlGump& view, int32_t width, int32_t height)
 {
     const size_t count = 2 + static_cast<size_t>(width) * static_cast<size_t>(height);
-    SpareViewPicture& spare = SpareView();
-    if (count < kSpareViewFromCount || (view.flags & kHtmlNoFrame) != 0 || spare.block == nullptr || spare.count < count)
+    if (count < kSpareViewFromCount || (view.flags & kHtmlNoFrame) != 0)
         return nullptr;
-    uint16_t* block = spare.block;
-    spare = {};
+    SpareViewPictures& spares = SpareViews();
+    SpareViewPicture* best = nullptr;
+    for (SpareViewPicture& slot : spares.slots)
+        if (slot.block != nullptr && slot.count >= count && (best == nullptr || slot.count < best->count))
+            best = &slot;
+    if (best == nullptr)
+        return nullptr;
+    uint16_t* block = best->block;
+    spares.total -= best->count;
+    *best = {};
     ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
     block[0] = static_cast<uint16_t>(width);
     block[1] = static_cast<uint16_t>(height);
@@ -122,6 +158,14 @@ void LeaveViewPicture(const HtmlGump& view, uint16_t* block)
 }
 
 } // namespace
+
+void ReleaseKeptHtmlViewPictures()
+{
+    SpareViewPictures& spares = SpareViews();
+    for (SpareViewPicture& slot : spares.slots)
+        if (slot.block != nullptr)
+            FreeSpareView(spares, slot);
+}
 
 void SetHtmlLinkServices(HtmlLinkServices* services) { g_linkServices = services; }
 HtmlLinkServices& GetHtmlLinkServices()

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,7 @@ TEST_F(HtmlGumpTest, TextAndPlaceAtOnceShowAsTextThenPlace)
 // as it did on a picture of its own.
 TEST_F(HtmlGumpTest, ALargeViewOnAClosedViewsPictureShowsOnlyItsOwn)
 {
+    ReleaseKeptHtmlViewPictures();
     std::u16string many;
     for (int32_t line = 0; line < 120; ++line)
         many += u"words words words words words<br>";
@@ -130,10 +134,49 @@ TEST_F(HtmlGumpTest, ALargeViewOnAClosedViewsPictureShowsOnlyItsOwn)
     auto second = open(1800, 900, u"short");
     const std::vector<uint16_t> own = pixels(*second);
     second.reset();
+    // Takes the picture the second left, the one that fits it best, so the next takes the first's.
+    auto holder = open(1800, 900, u"short");
     first.reset();
     auto again = open(1800, 900, u"short");
     EXPECT_EQ(again->ImageBlock(0), firstPicture);
     EXPECT_EQ(pixels(*again), own);
+}
+
+// A window's several large views closed together leave their pictures for the views of the next
+// window: each picture goes to one view, and each view shows what it did on a fresh picture.
+TEST_F(HtmlGumpTest, SeveralLargeViewsClosedTogetherLeaveTheirPicturesToTheNext)
+{
+    ReleaseKeptHtmlViewPictures();
+    auto open = [](int32_t width, int32_t height, const std::u16string& text) {
+        auto view = std::make_unique<HtmlGump>(nullptr, 7, 0, 0, false);
+        SetHtmlTextAndBounds(view.get(), text, 0x7FFF, 0, 0, width, height);
+        return view;
+    };
+    auto pixels = [](HtmlGump& view) {
+        const uint16_t* p = view.GetPixels();
+        return std::vector<uint16_t>(p, p + static_cast<size_t>(view.m_stride) * view.m_height);
+    };
+    const std::pair<int32_t, int32_t> sizes[] = {{1700, 1000}, {2000, 1000}, {1800, 1100}};
+    std::vector<std::unique_ptr<HtmlGump>> views;
+    std::vector<const uint16_t*> pictures;
+    for (const auto& [width, height] : sizes) {
+        views.push_back(open(width, height, u"many <b>words</b> drawn over the frame"));
+        (void)views.back()->GetPixels();
+        pictures.push_back(views.back()->ImageBlock(0));
+    }
+    // Made while the others hold their pictures, and kept open: on a picture of its own.
+    auto fresh = open(1600, 1000, u"short");
+    const std::vector<uint16_t> own = pixels(*fresh);
+    views.clear();
+    std::vector<const uint16_t*> taken;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        views.push_back(open(1600, 1000, u"short"));
+        taken.push_back(views.back()->ImageBlock(0));
+        EXPECT_EQ(pixels(*views.back()), own) << "view " << i;
+    }
+    std::sort(pictures.begin(), pictures.end());
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, pictures);
 }
 
 TEST_F(HtmlGumpTest, KeySequences)

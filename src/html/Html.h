@@ -273,8 +273,9 @@ private:
     void SetScroll(int32_t position);
     // Draws frame and document into the image.
     void Compose() override;
-    // The frame pieces over the picture left of the scroll bar.
-    void DrawFrame(uint16_t* pixels);
+    // The frame pieces over the picture left of the scroll bar; with clear, over a clear picture
+    // (what the picture held before is cleared as the frame is laid, not in a pass of its own).
+    void DrawFrame(uint16_t* pixels, bool clear = false);
 };
 
 void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t height);

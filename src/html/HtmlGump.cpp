@@ -336,12 +336,12 @@ void HtmlGump::Compose()
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
     if (pixels == nullptr)
         return;
-    if (pictureUncleared) {
-        FillPixels(pixels, static_cast<size_t>(m_stride) * static_cast<size_t>(m_height), 0);
-        pictureUncleared = false;
-    }
+    const bool clear = pictureUncleared;
+    pictureUncleared = false;
     if ((flags & kHtmlNoFrame) == 0)
-        DrawFrame(pixels);
+        DrawFrame(pixels, clear);
+    else if (clear)
+        FillPixels(pixels, static_cast<size_t>(m_stride) * static_cast<size_t>(m_height), 0);
     if (document)
         (void)document->Render(pixels, m_stride, m_height, &textRect, scrollPosition, caret, selectionEnd,
                                (flags & kHtmlNoFrame) != 0);
@@ -362,9 +362,21 @@ void HtmlGump::Draw(const ScreenRect& clip)
     Gump::Draw(clip);
 }
 
-void HtmlGump::DrawFrame(uint16_t* pixels)
+void HtmlGump::DrawFrame(uint16_t* pixels, bool clear)
 {
     const int32_t a = std::max(m_width - (scrollBar != nullptr ? GumpArtWidth(kScrollBarArt) : 0), 0);
+    // Rows [0, cleared) of the picture hold nothing of what it held before: with clear, each row
+    // is cleared before the first piece reaches it, or laid whole from the band's strip (its clear
+    // pixels and the columns right of the frame written as 0), so a large view's picture is
+    // written once rather than cleared whole and then drawn over.
+    int32_t cleared = clear ? 0 : m_height;
+    auto clearRowsTo = [&](int32_t end) {
+        end = std::min(end, m_height);
+        if (cleared < end)
+            FillPixels(pixels + static_cast<size_t>(cleared) * m_stride,
+                       static_cast<size_t>(end - cleared) * static_cast<size_t>(m_stride), 0);
+        cleared = std::max(cleared, end);
+    };
     // Every piece is drawn over what is there, its clear pixels letting it show: the frame
     // composed over a clear picture and laid over its area the same way sets the same pixels.
     auto compose = [&](uint16_t* to, int32_t pitch) {
@@ -383,6 +395,8 @@ void HtmlGump::DrawFrame(uint16_t* pixels)
             piece(right, a - GumpArtWidth(frameBase + right));
         };
         int32_t h1 = GumpArtHeight(frameBase + 1);
+        if (to == pixels)
+            clearRowsTo(std::max({GumpArtHeight(frameBase + 0), h1, GumpArtHeight(frameBase + 2)}));
         row(0, 1, 2, 0, to, pitch, m_height);
         const int32_t sides[] = {GumpArtHeight(frameBase + 3), GumpArtHeight(frameBase + 4), GumpArtHeight(frameBase + 5)};
         const int32_t band = std::min({sides[0], sides[1], sides[2]});
@@ -416,15 +430,26 @@ void HtmlGump::DrawFrame(uint16_t* pixels)
                 for (int32_t r = 0; r < tallest && y + r < m_height; ++r) {
                     uint16_t* line = to + static_cast<size_t>(y + r) * pitch;
                     const uint16_t* from = strip.data() + static_cast<size_t>(r) * a;
+                    if (to == pixels && y + r >= cleared) {
+                        // No piece has reached this row yet: the strip's row as it is, clear pixels too.
+                        clearRowsTo(y + r);
+                        SpanCopy(line, from, a);
+                        FillPixels(line + a, static_cast<size_t>(pitch - a), 0);
+                        cleared = y + r + 1;
+                        continue;
+                    }
                     for (size_t k = rowRuns[static_cast<size_t>(r)]; k < rowRuns[static_cast<size_t>(r) + 1]; ++k)
                         SpanCopy(line + runs[k].first, from + runs[k].first, runs[k].second);
                 }
         }
+        if (to == pixels)
+            clearRowsTo(m_height);
         row(6, 7, 8, m_height - h1, to, pitch, m_height);
     };
     const size_t area = static_cast<size_t>(a) * static_cast<size_t>(m_height);
     if (area == 0 || area > kKeptFramePixels) {
         compose(pixels, m_stride);
+        clearRowsTo(m_height);
         return;
     }
     const int32_t key[] = {kKeptHtmlFrameTag, frameBase, a, m_height};
@@ -432,8 +457,16 @@ void HtmlGump::DrawFrame(uint16_t* pixels)
     for (int32_t i = 0; i < 9; ++i)
         arts[i] = frameBase + i;
     const KeptArt& frame = KeptComposedArt(key, arts, a, m_height, [&](uint16_t* to) { compose(to, a); });
-    for (int32_t y = 0; y < m_height; ++y)
-        SpanCopyOpaque(pixels + static_cast<size_t>(y) * m_stride, frame.pixels.data() + static_cast<size_t>(y) * a, a);
+    for (int32_t y = 0; y < m_height; ++y) {
+        uint16_t* line = pixels + static_cast<size_t>(y) * m_stride;
+        const uint16_t* from = frame.pixels.data() + static_cast<size_t>(y) * a;
+        if (!clear) {
+            SpanCopyOpaque(line, from, a);
+            continue;
+        }
+        SpanCopy(line, from, a);
+        FillPixels(line + a, static_cast<size_t>(m_stride - a), 0);
+    }
 }
 
 void HtmlGump::InvertTextRect()

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -88,6 +89,25 @@ TEST_F(HtmlFrameTest, TheFrameIsItsPiecesLaidOneByOne)
                   PieceByPiece(c.width, c.height))
             << "placed again, " << c.width << " x " << c.height;
     }
+}
+
+// A large view takes the picture a closed one left, whatever it shows, and lays its frame over it
+// as over a clear picture: nothing of the old picture stays under the pieces' clear pixels.
+TEST_F(HtmlFrameTest, ALargeViewOnAClosedViewsPictureShowsItsFrameAlone)
+{
+    ReleaseKeptHtmlViewPictures();
+    auto first = std::make_unique<HtmlGump>(nullptr, 7, kHtmlFrame3000 | kHtmlNoScrollBar, 0, false);
+    SetHtmlBounds(first.get(), 0, 0, 1500, 1200);
+    uint16_t* marked = first->GetPixels();
+    ASSERT_NE(marked, nullptr);
+    std::fill_n(marked, size_t{1500} * 1200, uint16_t{0x1234});
+    const uint16_t* picture = first->ImageBlock(0);
+    first.reset();
+    HtmlGump view(nullptr, 7, kHtmlFrame3000 | kHtmlNoScrollBar, 0, false);
+    SetHtmlBounds(&view, 0, 0, 1400, 1150);
+    ASSERT_EQ(view.ImageBlock(0), picture) << "the closed view's picture is taken";
+    const uint16_t* pixels = view.GetPixels();
+    EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + size_t{1400} * 1150), PieceByPiece(1400, 1150));
 }
 
 } // namespace

@@ -157,6 +157,19 @@ void LeaveViewPicture(const HtmlGump& view, uint16_t* block)
         FreeGumpBlock(block);
 }
 
+// A framed view's band strip and its drawn runs (HtmlGump::DrawFrame). Main thread only.
+struct FrameBandScratch {
+    std::vector<uint16_t> strip;
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    std::vector<size_t> rowRuns;
+};
+
+FrameBandScratch& BandScratch()
+{
+    static FrameBandScratch scratch;
+    return scratch;
+}
+
 } // namespace
 
 void ReleaseKeptHtmlViewPictures()
@@ -405,13 +418,19 @@ void HtmlGump::DrawFrame(uint16_t* pixels, bool clear)
             // Every band is the same row of pieces: composed once over a clear strip and laid at
             // each band's place, in the same order, it sets the pixels drawing each band's pieces
             // sets (a tall view drew thousands of pieces, each decoded again).
-            std::vector<uint16_t> strip(static_cast<size_t>(a) * static_cast<size_t>(tallest), 0);
+            // The strip and its runs are kept from view to view: a wide view's strip was mapped and
+            // faulted in afresh each time.
+            FrameBandScratch& scratch = BandScratch();
+            std::vector<uint16_t>& strip = scratch.strip;
+            FillPixelVector(strip, static_cast<size_t>(a) * static_cast<size_t>(tallest), 0);
             row(3, 4, 5, 0, strip.data(), a, tallest);
             // The strip's drawn runs, found once: each band copies them whole and leaves what lies
             // under the strip's clear pixels, as laying the strip pixel by pixel does, where a view
             // as large as the client allows tested every pixel of every band.
-            std::vector<std::pair<int32_t, int32_t>> runs;
-            std::vector<size_t> rowRuns(static_cast<size_t>(tallest) + 1, 0);
+            std::vector<std::pair<int32_t, int32_t>>& runs = scratch.runs;
+            std::vector<size_t>& rowRuns = scratch.rowRuns;
+            runs.clear();
+            rowRuns.assign(static_cast<size_t>(tallest) + 1, 0);
             for (int32_t r = 0; r < tallest; ++r) {
                 const uint16_t* line = strip.data() + static_cast<size_t>(r) * a;
                 for (int32_t x = 0; x < a;) {

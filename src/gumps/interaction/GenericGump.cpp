@@ -1279,14 +1279,46 @@ bool GenericGump::HitTest(int32_t x, int32_t y)
 
 namespace {
 
-std::vector<GumpItem*> ShownTopLevel(GenericGump& gump)
+// A list of elements to walk while the handlers it calls may change the gump's own list, taken
+// from lists kept from call to call: a press, a release and a pointer move each made a new one
+// (and a move two more). Lists in use at once (a handler walking while another walks) are
+// separate. Main thread only.
+class ElementList {
+public:
+    ElementList()
+    {
+        std::vector<std::vector<GumpItem*>>& spares = Spares();
+        if (!spares.empty()) {
+            items = std::move(spares.back());
+            spares.pop_back();
+        }
+    }
+    ~ElementList()
+    {
+        items.clear();
+        Spares().push_back(std::move(items));
+    }
+    ElementList(const ElementList&) = delete;
+    ElementList& operator=(const ElementList&) = delete;
+
+    std::vector<GumpItem*> items;
+
+private:
+    // Never destroyed: gumps may still take input while the program's statics go away.
+    static std::vector<std::vector<GumpItem*>>& Spares()
+    {
+        static auto* spares = new std::vector<std::vector<GumpItem*>>;
+        return *spares;
+    }
+};
+
+// The shown top-level elements, in order.
+void ShownTopLevel(GenericGump& gump, std::vector<GumpItem*>& out)
 {
-    std::vector<GumpItem*> out;
     out.reserve(gump.elements.size());
     for (auto& e : gump.elements)
         if (e->page == 0 || e->page == gump.currentPage)
             out.push_back(e.get());
-    return out;
 }
 
 } // namespace
@@ -1297,7 +1329,9 @@ void GenericGump::OnLeftButtonDown(int32_t x, int32_t y)
     mouseDown = true;
     downX = x;
     downY = y;
-    for (GumpItem* e : ShownTopLevel(*this))
+    ElementList shown;
+    ShownTopLevel(*this, shown.items);
+    for (GumpItem* e : shown.items)
         if (GumpItem* hit = e->ElementAt(x, y); hit != nullptr && !hit->OnPress(x, y, *this))
             break;
     DeleteIfClosed();
@@ -1306,7 +1340,9 @@ void GenericGump::OnLeftButtonDown(int32_t x, int32_t y)
 void GenericGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
     mouseDown = false;
-    for (GumpItem* e : ShownTopLevel(*this))
+    ElementList shown;
+    ShownTopLevel(*this, shown.items);
+    for (GumpItem* e : shown.items)
         if (GumpItem* hit = e->ElementAt(downX, downY); hit != nullptr && !hit->OnRelease(x, y, *this))
             break;
     SetCaptureGump(nullptr);
@@ -1339,23 +1375,22 @@ void GenericGump::OnMouseOver(int32_t x, int32_t y)
     SetStandardCursor(0);
     // Every element's mark is clear between two moves: set for the hits here, read and cleared
     // again by the one walk below.
-    std::vector<GumpItem*> hits;
-    hits.reserve(elements.size());
-    for (GumpItem* e : ShownTopLevel(*this))
+    ElementList shown, hits, others;
+    ShownTopLevel(*this, shown.items);
+    for (GumpItem* e : shown.items)
         if (GumpItem* hit = e->ElementAt(x, y)) {
             hit->hoverSeen = true;
-            hits.push_back(hit);
+            hits.items.push_back(hit);
         }
     // Only an element the pointer was over has a leave to hear: the others' hover stays clear.
-    std::vector<GumpItem*> others;
     ForEachElement([&](GumpItem& e) {
         if (!e.hoverSeen && (e.hoverX != -1 || e.hoverY != -1))
-            others.push_back(&e);
+            others.items.push_back(&e);
         e.hoverSeen = false;
     });
-    for (GumpItem* hit : hits)
+    for (GumpItem* hit : hits.items)
         hit->TrackHover(x, y);
-    for (GumpItem* other : others)
+    for (GumpItem* other : others.items)
         other->TrackHover(-1, -1);
 }
 
@@ -1367,7 +1402,9 @@ void GenericGump::OnKeyDown(int32_t key)
 
 WString* GenericGump::GetTooltipText(WString& out, int32_t x, int32_t y)
 {
-    for (GumpItem* e : ShownTopLevel(*this))
+    ElementList shown;
+    ShownTopLevel(*this, shown.items);
+    for (GumpItem* e : shown.items)
         if (GumpItem* hit = e->ElementAt(x, y); hit != nullptr && hit->tooltip != kNoGumpTooltip) {
             const WString* text = hit->tooltip != -1 ? GetGumpText(hit->tooltip) : nullptr;
             if (text != nullptr)

@@ -59,6 +59,35 @@ struct HtmlRun {
     int32_t indent = 0;
 };
 
+// A document's title: the client's name until the markup gives one. The name is not copied into
+// each document: a list window's rows are laid out as documents, dozens at every refresh, and each
+// allocated its own copy of the name.
+class HtmlTitle {
+public:
+    static constexpr std::u16string_view kUntitled = u"VELMORA ONLINE";
+
+    operator std::u16string_view() const { return m_given ? std::u16string_view(m_text) : kUntitled; }
+    size_t size() const { return std::u16string_view(*this).size(); }
+    void Give(std::u16string_view text)
+    {
+        m_text.assign(text);
+        m_given = true;
+    }
+    void Reset()
+    {
+        m_text.clear();
+        m_given = false;
+    }
+    friend bool operator==(const HtmlTitle& title, std::u16string_view text)
+    {
+        return std::u16string_view(title) == text;
+    }
+
+private:
+    std::u16string m_text;
+    bool m_given = false;
+};
+
 struct HtmlLinkRect {
     int32_t left, top, right, bottom; // right and bottom exclusive
 };
@@ -155,7 +184,7 @@ public:
     int32_t linkColour = 0;
     int32_t visitedLinkColour = 0x7C00;
     int32_t flags = 0;
-    std::u16string title;
+    HtmlTitle title;
     std::vector<HtmlRun> runs;
     std::vector<HtmlLink> links;
 

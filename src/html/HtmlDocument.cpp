@@ -93,7 +93,7 @@ struct HtmlDocument::Parser {
 
 void HtmlDocument::Parser::Head()
 {
-    doc.title = u"VELMORA ONLINE";
+    doc.title.Reset();
     if ((doc.flags & (kHtmlPlainText | kHtmlNoLinks)) != 0)
         return;
     size_t titleStart = std::u16string::npos;
@@ -112,9 +112,9 @@ void HtmlDocument::Parser::Head()
             titleStart = gt < n ? gt + 1 : n;
         } else if (At(q, "/TITLE") && titleStart != std::u16string::npos) {
             if (p > titleStart)
-                doc.title.assign(t, titleStart, std::min(p - titleStart, kHtmlMaxAttribute));
+                doc.title.Give(std::u16string_view(t).substr(titleStart, std::min(p - titleStart, kHtmlMaxAttribute)));
             else
-                doc.title.clear();
+                doc.title.Give({});
             titleStart = std::u16string::npos;
         } else if (At(q, "BODY")) {
             size_t gt = Find(q, u'>');

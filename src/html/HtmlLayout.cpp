@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -157,9 +158,9 @@ class RunClasses {
 public:
     void NextRun()
     {
-        for (char16_t c : m_looked)
-            m_known[c] = false;
-        m_looked.clear();
+        for (size_t k = 0; k < m_lookedCount; ++k)
+            m_known[m_looked[k]] = false;
+        m_lookedCount = 0;
     }
     std::pair<uint8_t, int32_t> Of(char16_t c)
     {
@@ -168,7 +169,7 @@ public:
         if (!m_known[c]) {
             m_classes[c] = ClassifyChar(c);
             m_known[c] = true;
-            m_looked.push_back(c);
+            m_looked[m_lookedCount++] = static_cast<uint8_t>(c);
         }
         return m_classes[c];
     }
@@ -177,7 +178,10 @@ private:
     static constexpr size_t kCached = 256;
     std::array<std::pair<uint8_t, int32_t>, kCached> m_classes{};
     std::array<bool, kCached> m_known{};
-    std::vector<char16_t> m_looked;
+    // Each cached character is listed once a run, so the list never holds more than kCached;
+    // held in place, a layout of many short runs no longer grows a list for each.
+    std::array<uint8_t, kCached> m_looked{};
+    size_t m_lookedCount = 0;
 };
 
 RunWidths MeasureRun(int32_t style, std::u16string_view text)
@@ -249,12 +253,33 @@ void FlattenInto(Flat& f, const HtmlDocument& doc, int32_t available, bool mask)
     f.runStart.push_back(f.count);
 }
 
-Flat Flatten(const HtmlDocument& doc, int32_t available, bool mask)
-{
-    Flat f;
-    FlattenInto(f, doc, available, mask);
-    return f;
-}
+// The arrays a measure flattens into, handed back when it ends for the next: a list's window
+// measures every row's text at each refresh, and each measure made and freed seven arrays, grown
+// character by character. A measure inside another (none today) gets arrays of its own.
+class MeasureFlat {
+public:
+    MeasureFlat() : m_flat(std::exchange(Spare(), nullptr))
+    {
+        if (!m_flat)
+            m_flat = std::make_unique<Flat>();
+    }
+    ~MeasureFlat()
+    {
+        if (!Spare())
+            Spare() = std::move(m_flat);
+    }
+    MeasureFlat(const MeasureFlat&) = delete;
+    MeasureFlat& operator=(const MeasureFlat&) = delete;
+    Flat& operator*() { return *m_flat; }
+
+private:
+    static std::unique_ptr<Flat>& Spare()
+    {
+        static std::unique_ptr<Flat> spare;
+        return spare;
+    }
+    std::unique_ptr<Flat> m_flat;
+};
 
 uint16_t ToScreen(int32_t colour, bool is565)
 {
@@ -1181,7 +1206,9 @@ void HtmlDocument::Measure(int32_t width, int32_t* widest, int32_t* height, int3
 {
     int32_t R = width - rightMargin;
     int32_t available = R - leftMargin;
-    Flat f = Flatten(*this, available, mask);
+    MeasureFlat kept;
+    Flat& f = *kept;
+    FlattenInto(f, *this, available, mask);
     int32_t first = Max(firstPosition, 0);
     int32_t x = leftMargin + (startX != 0 ? startX : f.LineStartX(*this, first, available));
     int32_t y = 0;

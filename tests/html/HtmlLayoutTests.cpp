@@ -166,6 +166,15 @@ TEST_F(HtmlLayoutTest, MarginsShrinkAndMaskedMeasures)
     EXPECT_EQ(widest, 18); // three stars, the blank measured as a star
     password.Measure(100, &widest, &height, 0, 2, false);
     EXPECT_EQ(widest, 6);
+
+    // A measure after that of a longer text of several runs and lines sees only its own text.
+    int32_t alone[2] = {};
+    password.Measure(100, &alone[0], &alone[1], 0, 0, true);
+    HtmlDocument longer(u"<B>aaaa aaaa</B><BR>aaaa aaaa aaaa <I>aa</I>", 0, kInk);
+    longer.Measure(40, &widest, &height, 0, 0, false);
+    EXPECT_GT(height, alone[1]);
+    password.Measure(100, &widest, &height, 0, 0, true);
+    EXPECT_EQ((std::vector<int32_t>{widest, height}), (std::vector<int32_t>{alone[0], alone[1]}));
 }
 
 TEST_F(HtmlLayoutTest, GoldenPixelsInBothFormatsStayInsideTheClip)

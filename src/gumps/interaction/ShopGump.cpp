@@ -78,6 +78,7 @@ bool IsMessageNumber(const std::string& name, int32_t& number)
 std::u16string Widen(const std::string& text)
 {
     std::u16string out;
+    out.reserve(text.size());
     for (char c : text)
         out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
     return out;

@@ -10,10 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,13 +65,19 @@ void LayOut(const std::string& folder)
 bool StillLaidOut(const std::string& folder)
 {
     std::remove((folder + "/verinfo.copy").c_str());
+    // Read without a stream: each stream's buffer was a fresh allocation of a page for every file
+    // of every input.
+    std::string path = folder + "/";
+    const size_t cut = path.size();
     for (const char* name : kLaidOut) {
-        FILE* file = std::fopen((folder + "/" + name).c_str(), "rb");
-        if (file == nullptr)
+        path.resize(cut);
+        path += name;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             return false;
         char bytes[2] = {};
-        const size_t got = std::fread(bytes, 1, sizeof bytes, file);
-        std::fclose(file);
+        const ssize_t got = read(fd, bytes, sizeof bytes);
+        close(fd);
         if (got != 1 || bytes[0] != '1')
             return false;
     }

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -152,26 +154,36 @@ namespace {
 
 // The path below a base that has its links followed already, resolved as weakly_canonical does,
 // with one look at each name below the base instead of one at each name of the whole path (and
-// another to read each as a link): a pass resolves every name of its command file. Nothing when
-// the path is not a plain one below the base (an empty, "." or ".." step, a trailing separator),
-// when a step below the base is a link, or when a step cannot be looked at: those take the full
-// resolution.
+// another to read each as a link): a pass resolves every name of its command file. Empty and "."
+// steps are dropped as the resolution drops them, and a path ending in a separator or a "." step
+// keeps one separator unless it names a folder that exists. Nothing when the path does not lie
+// below the base, holds a ".." step or nothing but the base, when a step below the base is a
+// link, or when a step cannot be looked at: those take the full resolution.
 std::optional<std::string> ResolveBelowFollowedBase(const std::string& base, const std::string& path)
 {
     if (base.empty() || base.back() == '/' || path.size() <= base.size() + 1 || path.compare(0, base.size(), base) != 0 ||
-        path[base.size()] != '/' || path.back() == '/')
+        path[base.size()] != '/')
         return std::nullopt;
     std::string at = base;
     bool missing = false;
+    bool folder = false;      // the last step names a folder that exists
+    bool endsInFolder = false; // the path ends in a separator or a "." step
     for (size_t pos = base.size() + 1; pos <= path.size();) {
         size_t end = path.find('/', pos);
         if (end == std::string::npos)
             end = path.size();
         const std::string_view step(path.data() + pos, end - pos);
-        if (step.empty() || step == "." || step == "..")
-            return std::nullopt;
-        at = path.substr(0, end);
         pos = end + 1;
+        if (step.empty() || step == ".") {
+            endsInFolder = true;
+            continue;
+        }
+        if (step == "..")
+            return std::nullopt;
+        endsInFolder = false;
+        folder = false;
+        at += '/';
+        at += step;
         if (missing)
             continue;
         struct stat st {};
@@ -183,8 +195,14 @@ std::optional<std::string> ResolveBelowFollowedBase(const std::string& base, con
             missing = true;
         } else if (S_ISLNK(st.st_mode)) {
             return std::nullopt;
+        } else {
+            folder = S_ISDIR(st.st_mode);
         }
     }
+    if (at.size() == base.size())
+        return std::nullopt;
+    if (endsInFolder && !folder)
+        at += '/';
     return at;
 }
 
@@ -297,30 +315,37 @@ bool WaitForStarterExit(PatchEnvironment& environment)
 bool ApplyPendingPatchIn(const std::string& folder, PatchEnvironment& environment)
 {
     std::string commandPath = ResolveFilePath(folder + "/patpat.def");
-    FILE* file = std::fopen(commandPath.c_str(), "rb");
-    if (file == nullptr)
+    // Read without a stream, whose buffer was one more allocation of a page for every pass.
+    const int file = open(commandPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return false;
     if (!WaitForStarterExit(environment)) {
         // The command file goes before the program ends: left behind, it would stop every
         // later start in the same place.
-        std::fclose(file);
+        close(file);
         std::remove(commandPath.c_str());
         ReportFatal("A patch could not be finished because the patch program is not installed or is still "
                     "running. Run the patch program again.");
     }
 
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    if (size <= 0 || size >= kMaxCommandFileSize) {
-        std::fclose(file);
+    const off_t size = lseek(file, 0, SEEK_END);
+    if (size <= 0 || size >= kMaxCommandFileSize || lseek(file, 0, SEEK_SET) != 0) {
+        close(file);
         std::remove(commandPath.c_str());
         return false;
     }
     std::string text(static_cast<size_t>(size), '\0');
-    std::fseek(file, 0, SEEK_SET);
-    bool readAll = std::fread(text.data(), 1, text.size(), file) == text.size();
-    std::fclose(file);
-    if (!readAll) {
+    size_t used = 0;
+    while (used < text.size()) {
+        const ssize_t got = read(file, text.data() + used, text.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        used += static_cast<size_t>(got);
+    }
+    close(file);
+    if (used != text.size()) {
         std::remove(commandPath.c_str());
         return false;
     }

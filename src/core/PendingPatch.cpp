@@ -206,6 +206,70 @@ std::optional<std::string> ResolveBelowFollowedBase(const std::string& base, con
     return at;
 }
 
+// A relative name (separators as '/', no ".." step) below a base that has its links followed
+// already, in one walk of its own steps: each is looked at once, and one that is missing is
+// matched without case in its folder's kept listing, as the case-blind resolution of the whole
+// path would match it. That resolution looked at the whole path again and at the folders above
+// the base, and at every step once more for a link. Nothing where that resolution and the
+// library's must decide: a link below the base, a name with a nul byte, a step that cannot be
+// looked at, or nothing but the base.
+std::optional<std::string> ResolveNameBelowBase(const std::string& base, const std::string& name)
+{
+    if (base.back() == '/' || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::string at = base;
+    bool missing = false;
+    bool folder = false;       // the last step names a folder that exists
+    bool endsInFolder = false; // the name ends in a separator or a "." step
+    std::vector<std::string> matched;
+    for (size_t pos = 0; pos <= name.size();) {
+        size_t end = name.find('/', pos);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string_view step(name.data() + pos, end - pos);
+        pos = end + 1;
+        if (step.empty() || step == ".") {
+            endsInFolder = true;
+            continue;
+        }
+        endsInFolder = false;
+        folder = false;
+        const size_t stepAt = at.size() + 1;
+        at += '/';
+        at += step;
+        if (missing)
+            continue;
+        struct stat st {};
+        if (lstat(at.c_str(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                return std::nullopt;
+            // Not there as spelt: the folder's first name equal to it without case, else the rest
+            // of the name is kept as written.
+            const std::string spelt(step);
+            const char* names[] = {spelt.c_str()};
+            if (!ResolveNamesInFolder(std::string_view(at.data(), stepAt), names, matched) || matched[0].empty()) {
+                missing = true;
+                continue;
+            }
+            at = matched[0];
+            if (lstat(at.c_str(), &st) != 0) {
+                if (errno != ENOENT && errno != ENOTDIR)
+                    return std::nullopt;
+                missing = true;
+                continue;
+            }
+        }
+        if (S_ISLNK(st.st_mode))
+            return std::nullopt;
+        folder = S_ISDIR(st.st_mode);
+    }
+    if (at.size() == base.size())
+        return std::nullopt;
+    if (endsInFolder && !folder)
+        at += '/';
+    return at;
+}
+
 } // namespace
 
 std::optional<std::string> ResolvePatchPathIn(const std::string& folderBase, const std::string& name)
@@ -225,6 +289,9 @@ std::optional<std::string> ResolvePatchPathIn(const std::string& folderBase, con
         pos = end + 1;
     }
     const bool absolute = unixName[0] == '/';
+    if (!absolute)
+        if (std::optional<std::string> below = ResolveNameBelowBase(folderBase, unixName))
+            return below;
     const std::string full =
         ResolveFilePath(absolute ? unixName : folderBase + (folderBase.back() == '/' ? "" : "/") + unixName);
     if (!absolute)

@@ -10,12 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -43,42 +43,44 @@ struct State {
     std::string twinBase;
     std::vector<std::span<const uint8_t>> parts;
     QuietEnvironment environment;
+    // The install folder's laid-out files as written (their inodes; 0 before the first layout).
+    ino_t laidOut[5] = {};
 };
 
 constexpr const char* kLaidOut[] = {"client.exe", "client.new", "Art.mul", "sub/art.new", "sub/Sound.mul"};
+constexpr size_t kLaidOutCount = std::size(kLaidOut);
 
-// The files a patch usually names, in a fresh folder.
-void LayOut(const std::string& folder)
+// The files a patch usually names, in a fresh folder; with files, what each file is once written.
+void LayOut(const std::string& folder, ino_t* files = nullptr)
 {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder + "/sub", ec);
     static const uint8_t one[] = {'1'};
-    for (const char* name : kLaidOut)
-        fuzzinput::WriteBytes(folder + "/" + name, one);
+    for (size_t i = 0; i < kLaidOutCount; ++i) {
+        const std::string path = folder + "/" + kLaidOut[i];
+        fuzzinput::WriteBytes(path, one);
+        struct stat st {};
+        if (files != nullptr)
+            files[i] = stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
 }
 
 // Whether the folder is still as laid out once the last input's "verinfo.copy" is gone: a pass
-// makes no other name and only renames one regular file over another, so the five files, each
-// still holding "1", are the layout (most passes rename nothing, and removing and making the
-// whole folder again cost more than the pass).
-bool StillLaidOut(const std::string& folder)
+// makes no other name and only renames one regular file over another, never writing into one,
+// so the five files, each still the file laid out, are the layout (most passes rename nothing,
+// and removing and making the whole folder again cost more than the pass). One look at each,
+// where opening and reading each took three calls.
+bool StillLaidOut(const std::string& folder, const ino_t* files)
 {
     std::remove((folder + "/verinfo.copy").c_str());
-    // Read without a stream: each stream's buffer was a fresh allocation of a page for every file
-    // of every input.
     std::string path = folder + "/";
     const size_t cut = path.size();
-    for (const char* name : kLaidOut) {
+    for (size_t i = 0; i < kLaidOutCount; ++i) {
         path.resize(cut);
-        path += name;
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        char bytes[2] = {};
-        const ssize_t got = read(fd, bytes, sizeof bytes);
-        close(fd);
-        if (got != 1 || bytes[0] != '1')
+        path += kLaidOut[i];
+        struct stat st {};
+        if (files[i] == 0 || lstat(path.c_str(), &st) != 0 || st.st_ino != files[i] || !S_ISREG(st.st_mode) || st.st_size != 1)
             return false;
     }
     return true;
@@ -123,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     State& s = Setup();
     fuzzinput::SplitParts(data, size, 2, s.parts);
-    if (!StillLaidOut(s.folder))
-        LayOut(s.folder);
+    if (!StillLaidOut(s.folder, s.laidOut))
+        LayOut(s.folder, s.laidOut);
     fuzzinput::WriteBytes(s.folder + "/patpat.def", s.parts[0]);
     fuzzinput::WriteBytes(s.folder + "/verinfo", s.parts[1]);
     CheckNames(s.twinBase, fuzzinput::AsText(s.parts[0]));

@@ -8,14 +8,15 @@
 
 #include "core/PendingPatch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <set>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -45,6 +46,7 @@ struct State {
     QuietEnvironment environment;
     // The install folder's laid-out files as written (their inodes; 0 before the first layout).
     ino_t laidOut[5] = {};
+    std::unordered_set<std::string_view> seen;
 };
 
 constexpr const char* kLaidOut[] = {"client.exe", "client.new", "Art.mul", "sub/art.new", "sub/Sound.mul"};
@@ -103,16 +105,23 @@ State& Setup()
     return state;
 }
 
-// Each word that could name a file must stay inside the folder.
-void CheckNames(const std::string& base, std::string_view commands)
+// Each word that could name a file must stay inside the folder. The words are cut at white space
+// as a stream reads them, in place, and each is resolved once (a resolution costs several
+// look-ups in the folder, and inputs repeat words); the set of words seen is kept between inputs
+// with its buckets, emptied at each.
+void CheckNames(const std::string& base, std::string_view commands, std::unordered_set<std::string_view>& seen)
 {
     const std::string inside = base + "/";
-    std::istringstream in{std::string(commands)};
-    // Each word once: a resolution costs several look-ups in the folder, and inputs repeat words.
-    std::set<std::string> seen;
-    for (std::string word; in >> word;) {
-        if (word.size() > 255 || !seen.insert(word).second)
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    seen.clear();
+    std::string word;
+    for (size_t at = commands.find_first_not_of(kSpace); at != std::string_view::npos;) {
+        const size_t end = std::min(commands.find_first_of(kSpace, at), commands.size());
+        const std::string_view text = commands.substr(at, end - at);
+        at = commands.find_first_not_of(kSpace, end);
+        if (text.size() > 255 || !seen.insert(text).second)
             continue;
+        word.assign(text);
         std::optional<std::string> path = ResolvePatchPathIn(base, word);
         if (path && path->compare(0, inside.size(), inside) != 0)
             std::abort();
@@ -129,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LayOut(s.folder, s.laidOut);
     fuzzinput::WriteBytes(s.folder + "/patpat.def", s.parts[0]);
     fuzzinput::WriteBytes(s.folder + "/verinfo", s.parts[1]);
-    CheckNames(s.twinBase, fuzzinput::AsText(s.parts[0]));
+    CheckNames(s.twinBase, fuzzinput::AsText(s.parts[0]), s.seen);
 
     // The reader and writer on their own: what is written reads back the same.
     const std::string verinfo = s.folder + "/verinfo";

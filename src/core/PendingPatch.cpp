@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sstream>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,12 +35,17 @@ std::string BaseName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::vector<std::string> SplitWords(const std::string& line)
+// The words of text, cut at white space as a stream reads them, without the stream: a pass cuts
+// every line of its command file and the whole of "verinfo" for each patch number it changes.
+std::vector<std::string> SplitWords(std::string_view text)
 {
-    std::istringstream in(line);
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
     std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
+    for (size_t at = text.find_first_not_of(kSpace); at != std::string_view::npos;) {
+        const size_t end = std::min(text.find_first_of(kSpace, at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = text.find_first_not_of(kSpace, end);
+    }
     return words;
 }
 
@@ -98,7 +103,7 @@ void RunCommands(const std::string& folder, const std::string& text)
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = text.size();
-        std::string line = text.substr(pos, end - pos);
+        const std::string_view line = std::string_view(text).substr(pos, end - pos);
         pos = end + 1;
         std::vector<std::string> words = SplitWords(line);
         if (words.size() < 3)

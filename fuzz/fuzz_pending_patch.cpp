@@ -46,7 +46,6 @@ struct State {
     QuietEnvironment environment;
     // The install folder's laid-out files as written (their inodes; 0 before the first layout).
     ino_t laidOut[5] = {};
-    std::unordered_set<std::string_view> seen;
 };
 
 constexpr const char* kLaidOut[] = {"client.exe", "client.new", "Art.mul", "sub/art.new", "sub/Sound.mul"};
@@ -107,13 +106,14 @@ State& Setup()
 
 // Each word that could name a file must stay inside the folder. The words are cut at white space
 // as a stream reads them, in place, and each is resolved once (a resolution costs several
-// look-ups in the folder, and inputs repeat words); the set of words seen is kept between inputs
-// with its buckets, emptied at each.
-void CheckNames(const std::string& base, std::string_view commands, std::unordered_set<std::string_view>& seen)
+// look-ups in the folder, and inputs repeat words). The set of words seen lives for the input
+// only: memory an input takes and the next one gives back counts as a leak to the fuzzer, which
+// then runs the input again to look for one.
+void CheckNames(const std::string& base, std::string_view commands)
 {
     const std::string inside = base + "/";
     constexpr std::string_view kSpace = " \t\n\v\f\r";
-    seen.clear();
+    std::unordered_set<std::string_view> seen;
     std::string word;
     for (size_t at = commands.find_first_not_of(kSpace); at != std::string_view::npos;) {
         const size_t end = std::min(commands.find_first_of(kSpace, at), commands.size());
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LayOut(s.folder, s.laidOut);
     fuzzinput::WriteBytes(s.folder + "/patpat.def", s.parts[0]);
     fuzzinput::WriteBytes(s.folder + "/verinfo", s.parts[1]);
-    CheckNames(s.twinBase, fuzzinput::AsText(s.parts[0]), s.seen);
+    CheckNames(s.twinBase, fuzzinput::AsText(s.parts[0]));
 
     // The reader and writer on their own: what is written reads back the same.
     const std::string verinfo = s.folder + "/verinfo";

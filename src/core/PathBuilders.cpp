@@ -122,14 +122,14 @@ std::unordered_map<std::string, FolderListing> g_listings;
 bool ReadListing(const char* folder, const struct stat& st, FolderListing& listing)
 {
     const timespec readAt = FileStamp::ReadClock();
-    // The entries are read in blocks into one buffer kept for every read, and the names into the
-    // strings the listing already holds: a folder that keeps changing is read at every miss, and
-    // the stream opendir makes allocates a buffer of 32 KB each time.
+    // The entries are read in blocks into one buffer kept for every read: a folder that keeps
+    // changing is read at every miss, and the stream opendir makes allocates a buffer of 32 KB
+    // each time.
     const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     alignas(dirent64) static char buffer[32768];
-    size_t count = 0;
+    listing.names.clear();
     for (;;) {
         const ssize_t got = getdents64(fd, buffer, sizeof buffer);
         if (got <= 0)
@@ -137,15 +137,10 @@ bool ReadListing(const char* folder, const struct stat& st, FolderListing& listi
         for (ssize_t at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
-            if (count < listing.names.size())
-                listing.names[count].assign(entry->d_name);
-            else
-                listing.names.emplace_back(entry->d_name);
-            ++count;
+            listing.names.emplace_back(entry->d_name);
         }
     }
     close(fd);
-    listing.names.resize(count);
     listing.stamp = FileStamp::Of(st);
     listing.trusted = listing.stamp.FolderSettled(readAt);
     return true;

@@ -8,12 +8,15 @@
 
 #include "core/PendingPatch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
-#include <sstream>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -41,36 +44,44 @@ struct State {
     std::string twinBase;
     std::vector<std::span<const uint8_t>> parts;
     QuietEnvironment environment;
+    // The install folder's laid-out files as written (their inodes; 0 before the first layout).
+    ino_t laidOut[5] = {};
 };
 
 constexpr const char* kLaidOut[] = {"client.exe", "client.new", "Art.mul", "sub/art.new", "sub/Sound.mul"};
+constexpr size_t kLaidOutCount = std::size(kLaidOut);
 
-// The files a patch usually names, in a fresh folder.
-void LayOut(const std::string& folder)
+// The files a patch usually names, in a fresh folder; with files, what each file is once written.
+void LayOut(const std::string& folder, ino_t* files = nullptr)
 {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder + "/sub", ec);
     static const uint8_t one[] = {'1'};
-    for (const char* name : kLaidOut)
-        fuzzinput::WriteBytes(folder + "/" + name, one);
+    for (size_t i = 0; i < kLaidOutCount; ++i) {
+        const std::string path = folder + "/" + kLaidOut[i];
+        fuzzinput::WriteBytes(path, one);
+        struct stat st {};
+        if (files != nullptr)
+            files[i] = stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
 }
 
 // Whether the folder is still as laid out once the last input's "verinfo.copy" is gone: a pass
-// makes no other name and only renames one regular file over another, so the five files, each
-// still holding "1", are the layout (most passes rename nothing, and removing and making the
-// whole folder again cost more than the pass).
-bool StillLaidOut(const std::string& folder)
+// makes no other name and only renames one regular file over another, never writing into one,
+// so the five files, each still the file laid out, are the layout (most passes rename nothing,
+// and removing and making the whole folder again cost more than the pass). One look at each,
+// where opening and reading each took three calls.
+bool StillLaidOut(const std::string& folder, const ino_t* files)
 {
     std::remove((folder + "/verinfo.copy").c_str());
-    for (const char* name : kLaidOut) {
-        FILE* file = std::fopen((folder + "/" + name).c_str(), "rb");
-        if (file == nullptr)
-            return false;
-        char bytes[2] = {};
-        const size_t got = std::fread(bytes, 1, sizeof bytes, file);
-        std::fclose(file);
-        if (got != 1 || bytes[0] != '1')
+    std::string path = folder + "/";
+    const size_t cut = path.size();
+    for (size_t i = 0; i < kLaidOutCount; ++i) {
+        path.resize(cut);
+        path += kLaidOut[i];
+        struct stat st {};
+        if (files[i] == 0 || lstat(path.c_str(), &st) != 0 || st.st_ino != files[i] || !S_ISREG(st.st_mode) || st.st_size != 1)
             return false;
     }
     return true;
@@ -93,16 +104,24 @@ State& Setup()
     return state;
 }
 
-// Each word that could name a file must stay inside the folder.
+// Each word that could name a file must stay inside the folder. The words are cut at white space
+// as a stream reads them, in place, and each is resolved once (a resolution costs several
+// look-ups in the folder, and inputs repeat words). The set of words seen lives for the input
+// only: memory an input takes and the next one gives back counts as a leak to the fuzzer, which
+// then runs the input again to look for one.
 void CheckNames(const std::string& base, std::string_view commands)
 {
     const std::string inside = base + "/";
-    std::istringstream in{std::string(commands)};
-    // Each word once: a resolution costs several look-ups in the folder, and inputs repeat words.
-    std::set<std::string> seen;
-    for (std::string word; in >> word;) {
-        if (word.size() > 255 || !seen.insert(word).second)
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    std::unordered_set<std::string_view> seen;
+    std::string word;
+    for (size_t at = commands.find_first_not_of(kSpace); at != std::string_view::npos;) {
+        const size_t end = std::min(commands.find_first_of(kSpace, at), commands.size());
+        const std::string_view text = commands.substr(at, end - at);
+        at = commands.find_first_not_of(kSpace, end);
+        if (text.size() > 255 || !seen.insert(text).second)
             continue;
+        word.assign(text);
         std::optional<std::string> path = ResolvePatchPathIn(base, word);
         if (path && path->compare(0, inside.size(), inside) != 0)
             std::abort();
@@ -115,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     State& s = Setup();
     fuzzinput::SplitParts(data, size, 2, s.parts);
-    if (!StillLaidOut(s.folder))
-        LayOut(s.folder);
+    if (!StillLaidOut(s.folder, s.laidOut))
+        LayOut(s.folder, s.laidOut);
     fuzzinput::WriteBytes(s.folder + "/patpat.def", s.parts[0]);
     fuzzinput::WriteBytes(s.folder + "/verinfo", s.parts[1]);
     CheckNames(s.twinBase, fuzzinput::AsText(s.parts[0]));

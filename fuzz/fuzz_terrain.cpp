@@ -17,14 +17,19 @@
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+constexpr const char* kNames[] = {"map0.mul", "staidx0.mul", "statics0.mul", "multi.idx", "multi.mul", "Multicache.dat"};
 
 struct Folder {
     Folder()
@@ -45,21 +50,37 @@ struct Folder {
         // rows of its own five files again.
         PrepareDataFileTable();
         OpenMulFiles();
+        for (size_t i = 0; i < std::size(kNames); ++i)
+            paths[i] = (client.Path() / kNames[i]).string();
     }
     fixtures::ClientFolder client;
+    // The files each input writes, with the bytes they were last written with (known when that
+    // write succeeded); their paths made once, not for every file of every input.
+    std::string paths[6];
+    std::vector<uint8_t> written[6];
+    bool known[6] = {};
 };
 
-void Write(const std::filesystem::path& path, const uint8_t* data, size_t size)
+// Writes the file unless it was last written with the same bytes (last holds them); true when it
+// was written. Most inputs are a small change of the one before and leave the other files as
+// they were, and each file written again was also read again by the client.
+bool Write(const std::string& path, const uint8_t* data, size_t size, std::vector<uint8_t>& last, bool& known)
 {
+    if (known && std::equal(data, data + size, last.begin(), last.end()))
+        return false;
     // A data file is never empty: an empty file cannot be mapped. Written in one call, without a
     // stream and its buffer made for every file of every input.
+    known = false;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        return;
+        return true;
     const uint8_t zero = 0;
     iovec parts[2] = {{const_cast<uint8_t*>(&zero), 1}, {const_cast<uint8_t*>(data), size}};
-    (void)writev(fd, parts, 2);
+    known = writev(fd, parts, 2) == static_cast<ssize_t>(size + 1);
     close(fd);
+    if (known)
+        last.assign(data, data + size);
+    return true;
 }
 
 } // namespace
@@ -69,7 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Folder folder;
     if (size < 10)
         return 0;
-    const char* names[] = {"map0.mul", "staidx0.mul", "statics0.mul", "multi.idx", "multi.mul"};
     size_t at = 10, rest = size - 10;
     const uint8_t* parts[6];
     size_t lengths[6];
@@ -84,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lengths[5] = rest;
     const int32_t rows[] = {kMulMap0, kMulStaIdx0, kMulStatics0, kMulMultiIdx, kMulMulti};
     for (int i = 0; i < 5; ++i) {
-        Write(folder.client.Path() / names[i], parts[i], lengths[i]);
-        ReopenMulFile(rows[i]);
+        if (Write(folder.paths[i], parts[i], lengths[i], folder.written[i], folder.known[i]))
+            ReopenMulFile(rows[i]);
     }
 
     CurrentFacet = 0;
@@ -107,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         item->Release();
     player->Release();
 
-    Write(folder.client.Path() / "Multicache.dat", parts[5], lengths[5]);
+    Write(folder.paths[5], parts[5], lengths[5], folder.written[5], folder.known[5]);
     MultiCache::Load();
     (void)MultiCache::SaveToText();
     MultiCache::Clear();

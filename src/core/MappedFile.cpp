@@ -87,9 +87,42 @@ const uint8_t* MappedFile::MapOpenedFile(int fd, const std::string& path, bool s
     return m_view;
 }
 
+const uint8_t* MappedFile::ReadOpenedFile(int fd, const std::string& path, size_t maxCopied)
+{
+    Close();
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size <= 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    const auto bytes = static_cast<size_t>(st.st_size);
+    if (bytes > maxCopied)
+        return MapOpenedFile(fd, path, false);
+    if (bytes > m_copyCapacity) {
+        m_copy = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+        m_copyCapacity = bytes;
+    }
+    // Read to the size measured: a file cut short meanwhile holds what was read, as far as it goes.
+    size_t used = 0;
+    while (used < bytes) {
+        const ssize_t got = read(fd, m_copy.get() + used, bytes - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        used += static_cast<size_t>(got);
+    }
+    close(fd);
+    if (used == 0)
+        return nullptr;
+    m_view = m_copy.get();
+    m_size = static_cast<int64_t>(used);
+    return m_view;
+}
+
 void MappedFile::Close()
 {
-    if (m_view != nullptr)
+    if (m_view != nullptr && m_mappedBytes != 0)
         munmap(const_cast<uint8_t*>(m_view), m_mappedBytes);
     m_view = nullptr;
     m_mappedBytes = 0;

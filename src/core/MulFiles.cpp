@@ -232,7 +232,10 @@ bool ReopenMulFile(int32_t row)
         return false;
     if (!t.files[index])
         t.files[index] = std::make_unique<MappedFile>(MakeExePath(kRows[index].name));
-    t.views[index] = t.files[index]->MapOpenedFile(fd, path, false);
+    // A small file is read into memory the row keeps: taking the last mapping away again at the
+    // next reopening cost more than the reading (see MappedFile::ReadOpenedFile).
+    constexpr size_t kCopiedUpTo = size_t{1} << 20;
+    t.views[index] = t.files[index]->ReadOpenedFile(fd, path, kCopiedUpTo);
     return t.views[index] != nullptr;
 }
 

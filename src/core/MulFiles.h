@@ -91,9 +91,10 @@ void OpenMulFiles();
 bool ProbeMulFiles(std::string* missingName);
 // Exit handler: unmaps every row and deletes "cache0.qv" from the client directory.
 void CloseDataFileTable();
-// Maps one row of the open table again from its file, as the opening did, after the file was
-// written anew (its size and bytes may differ): the row's present flag, view and size follow the
-// file as it is now. False when the table is not open, the row is not one, or the file cannot be
+// Loads one row of the open table again from its file after the file was written anew (its size
+// and bytes may differ): the row's present flag, view and size follow the file as it is now. A
+// file of up to a megabyte is read into memory the row keeps, a larger one mapped as the opening
+// maps. False when the table is not open, the row is not one, or the file cannot be
 // opened or mapped (the row then reads as missing).
 bool ReopenMulFile(int32_t row);
 

@@ -11,12 +11,14 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -115,17 +117,30 @@ struct FolderListing {
 std::mutex g_listingsMutex;
 std::unordered_map<std::string, FolderListing> g_listings;
 
-// Reads folder's names into listing; false when it cannot be read.
+// Reads folder's names into listing; false when it cannot be read. Called with the listings'
+// mutex held.
 bool ReadListing(const char* folder, const struct stat& st, FolderListing& listing)
 {
     const timespec readAt = FileStamp::ReadClock();
-    DIR* dir = opendir(folder);
-    if (dir == nullptr)
+    // The entries are read in blocks into one buffer kept for every read: a folder that keeps
+    // changing is read at every miss, and the stream opendir makes allocates a buffer of 32 KB
+    // each time.
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    alignas(dirent64) static char buffer[32768];
     listing.names.clear();
-    while (dirent* entry = readdir(dir))
-        listing.names.emplace_back(entry->d_name);
-    closedir(dir);
+    for (;;) {
+        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            listing.names.emplace_back(entry->d_name);
+        }
+    }
+    close(fd);
     listing.stamp = FileStamp::Of(st);
     listing.trusted = listing.stamp.FolderSettled(readAt);
     return true;

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <sstream>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -33,12 +35,17 @@ std::string BaseName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::vector<std::string> SplitWords(const std::string& line)
+// The words of text, cut at white space as a stream reads them, without the stream: a pass cuts
+// every line of its command file and the whole of "verinfo" for each patch number it changes.
+std::vector<std::string> SplitWords(std::string_view text)
 {
-    std::istringstream in(line);
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
     std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
+    for (size_t at = text.find_first_not_of(kSpace); at != std::string_view::npos;) {
+        const size_t end = std::min(text.find_first_of(kSpace, at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = text.find_first_not_of(kSpace, end);
+    }
     return words;
 }
 
@@ -96,7 +103,7 @@ void RunCommands(const std::string& folder, const std::string& text)
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = text.size();
-        std::string line = text.substr(pos, end - pos);
+        const std::string_view line = std::string_view(text).substr(pos, end - pos);
         pos = end + 1;
         std::vector<std::string> words = SplitWords(line);
         if (words.size() < 3)
@@ -152,26 +159,36 @@ namespace {
 
 // The path below a base that has its links followed already, resolved as weakly_canonical does,
 // with one look at each name below the base instead of one at each name of the whole path (and
-// another to read each as a link): a pass resolves every name of its command file. Nothing when
-// the path is not a plain one below the base (an empty, "." or ".." step, a trailing separator),
-// when a step below the base is a link, or when a step cannot be looked at: those take the full
-// resolution.
+// another to read each as a link): a pass resolves every name of its command file. Empty and "."
+// steps are dropped as the resolution drops them, and a path ending in a separator or a "." step
+// keeps one separator unless it names a folder that exists. Nothing when the path does not lie
+// below the base, holds a ".." step or nothing but the base, when a step below the base is a
+// link, or when a step cannot be looked at: those take the full resolution.
 std::optional<std::string> ResolveBelowFollowedBase(const std::string& base, const std::string& path)
 {
     if (base.empty() || base.back() == '/' || path.size() <= base.size() + 1 || path.compare(0, base.size(), base) != 0 ||
-        path[base.size()] != '/' || path.back() == '/')
+        path[base.size()] != '/')
         return std::nullopt;
     std::string at = base;
     bool missing = false;
+    bool folder = false;      // the last step names a folder that exists
+    bool endsInFolder = false; // the path ends in a separator or a "." step
     for (size_t pos = base.size() + 1; pos <= path.size();) {
         size_t end = path.find('/', pos);
         if (end == std::string::npos)
             end = path.size();
         const std::string_view step(path.data() + pos, end - pos);
-        if (step.empty() || step == "." || step == "..")
-            return std::nullopt;
-        at = path.substr(0, end);
         pos = end + 1;
+        if (step.empty() || step == ".") {
+            endsInFolder = true;
+            continue;
+        }
+        if (step == "..")
+            return std::nullopt;
+        endsInFolder = false;
+        folder = false;
+        at += '/';
+        at += step;
         if (missing)
             continue;
         struct stat st {};
@@ -183,8 +200,78 @@ std::optional<std::string> ResolveBelowFollowedBase(const std::string& base, con
             missing = true;
         } else if (S_ISLNK(st.st_mode)) {
             return std::nullopt;
+        } else {
+            folder = S_ISDIR(st.st_mode);
         }
     }
+    if (at.size() == base.size())
+        return std::nullopt;
+    if (endsInFolder && !folder)
+        at += '/';
+    return at;
+}
+
+// A relative name (separators as '/', no ".." step) below a base that has its links followed
+// already, in one walk of its own steps: each is looked at once, and one that is missing is
+// matched without case in its folder's kept listing, as the case-blind resolution of the whole
+// path would match it. That resolution looked at the whole path again and at the folders above
+// the base, and at every step once more for a link. Nothing where that resolution and the
+// library's must decide: a link below the base, a name with a nul byte, a step that cannot be
+// looked at, or nothing but the base.
+std::optional<std::string> ResolveNameBelowBase(const std::string& base, const std::string& name)
+{
+    if (base.back() == '/' || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::string at = base;
+    bool missing = false;
+    bool folder = false;       // the last step names a folder that exists
+    bool endsInFolder = false; // the name ends in a separator or a "." step
+    std::vector<std::string> matched;
+    for (size_t pos = 0; pos <= name.size();) {
+        size_t end = name.find('/', pos);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string_view step(name.data() + pos, end - pos);
+        pos = end + 1;
+        if (step.empty() || step == ".") {
+            endsInFolder = true;
+            continue;
+        }
+        endsInFolder = false;
+        folder = false;
+        const size_t stepAt = at.size() + 1;
+        at += '/';
+        at += step;
+        if (missing)
+            continue;
+        struct stat st {};
+        if (lstat(at.c_str(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                return std::nullopt;
+            // Not there as spelt: the folder's first name equal to it without case, else the rest
+            // of the name is kept as written.
+            const std::string spelt(step);
+            const char* names[] = {spelt.c_str()};
+            if (!ResolveNamesInFolder(std::string_view(at.data(), stepAt), names, matched) || matched[0].empty()) {
+                missing = true;
+                continue;
+            }
+            at = matched[0];
+            if (lstat(at.c_str(), &st) != 0) {
+                if (errno != ENOENT && errno != ENOTDIR)
+                    return std::nullopt;
+                missing = true;
+                continue;
+            }
+        }
+        if (S_ISLNK(st.st_mode))
+            return std::nullopt;
+        folder = S_ISDIR(st.st_mode);
+    }
+    if (at.size() == base.size())
+        return std::nullopt;
+    if (endsInFolder && !folder)
+        at += '/';
     return at;
 }
 
@@ -207,6 +294,9 @@ std::optional<std::string> ResolvePatchPathIn(const std::string& folderBase, con
         pos = end + 1;
     }
     const bool absolute = unixName[0] == '/';
+    if (!absolute)
+        if (std::optional<std::string> below = ResolveNameBelowBase(folderBase, unixName))
+            return below;
     const std::string full =
         ResolveFilePath(absolute ? unixName : folderBase + (folderBase.back() == '/' ? "" : "/") + unixName);
     if (!absolute)
@@ -297,30 +387,37 @@ bool WaitForStarterExit(PatchEnvironment& environment)
 bool ApplyPendingPatchIn(const std::string& folder, PatchEnvironment& environment)
 {
     std::string commandPath = ResolveFilePath(folder + "/patpat.def");
-    FILE* file = std::fopen(commandPath.c_str(), "rb");
-    if (file == nullptr)
+    // Read without a stream, whose buffer was one more allocation of a page for every pass.
+    const int file = open(commandPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return false;
     if (!WaitForStarterExit(environment)) {
         // The command file goes before the program ends: left behind, it would stop every
         // later start in the same place.
-        std::fclose(file);
+        close(file);
         std::remove(commandPath.c_str());
         ReportFatal("A patch could not be finished because the patch program is not installed or is still "
                     "running. Run the patch program again.");
     }
 
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    if (size <= 0 || size >= kMaxCommandFileSize) {
-        std::fclose(file);
+    const off_t size = lseek(file, 0, SEEK_END);
+    if (size <= 0 || size >= kMaxCommandFileSize || lseek(file, 0, SEEK_SET) != 0) {
+        close(file);
         std::remove(commandPath.c_str());
         return false;
     }
     std::string text(static_cast<size_t>(size), '\0');
-    std::fseek(file, 0, SEEK_SET);
-    bool readAll = std::fread(text.data(), 1, text.size(), file) == text.size();
-    std::fclose(file);
-    if (!readAll) {
+    size_t used = 0;
+    while (used < text.size()) {
+        const ssize_t got = read(file, text.data() + used, text.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        used += static_cast<size_t>(got);
+    }
+    close(file);
+    if (used != text.size()) {
         std::remove(commandPath.c_str());
         return false;
     }

@@ -330,6 +330,15 @@ TEST_F(MulFilesTest, AReopenedRowFollowsItsFileAsWrittenAnew)
     EXPECT_EQ(GetMulFileSize(kMulMapDif0), 2 * kTerrainBlockSize);
     EXPECT_EQ(GetMulRecord(kMulMapDif0, 2), nullptr);
 
+    // Past a megabyte the file is mapped rather than read, and reads the same.
+    constexpr int32_t kLarge = (1 << 20) / kTerrainBlockSize + 2;
+    fixtures::WriteFixedRecords(m_folder / "MAPDIF0.MUL", kTerrainBlockSize, kLarge);
+    EXPECT_TRUE(ReopenMulFile(kMulMapDif0));
+    EXPECT_EQ(GetMulFileSize(kMulMapDif0), int64_t{kLarge} * kTerrainBlockSize);
+    ASSERT_NE(GetMulRecord(kMulMapDif0, kLarge - 1), nullptr);
+    EXPECT_EQ(GetMulRecord(kMulMapDif0, kLarge - 1)[0], static_cast<uint8_t>(kLarge - 1));
+    EXPECT_EQ(GetMulRecord(kMulMapDif0, 1)[0], 1);
+
     std::filesystem::remove(m_folder / "MAPDIF0.MUL");
     EXPECT_FALSE(ReopenMulFile(kMulMapDif0));
     EXPECT_FALSE(IsMulFilePresent(kMulMapDif0));

@@ -232,7 +232,8 @@ TEST(PendingPatchPaths, NamesResolveAgainstTheFolderFollowedOnceAsFromTheFolder)
     std::filesystem::create_directory_symlink(root / "install/sub", root / "install/back");
     for (const std::string name : {"sub/Sound.mul", "sub", "none/deeper/x.txt", "Art.mul/x", "sub//Sound.mul",
                                    "./Art.mul", "sub/./Sound.mul", "sub/", "none/", "back/Sound.mul", "back",
-                                   "back/none/x"}) {
+                                   "back/none/x", "sub/.", "sub//", "none/.", "none//x/", "Art.mul/", "Art.mul/.",
+                                   "Art.mul/./x", "sub/Sound.mul/", "./none/./", "back/", "back/."}) {
         const std::string expected = std::filesystem::weakly_canonical(root / "install" / name).string();
         EXPECT_EQ(ResolvePatchPathIn(*base, name), expected) << name;
     }

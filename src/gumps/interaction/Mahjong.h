@@ -145,7 +145,8 @@ public:
     uint8_t ownSeat = 1;
     MahjongIndicator dealer;
     MahjongIndicator wallBreak;
-    std::vector<std::unique_ptr<MahjongTile>> tiles;
+    // In the game itself: the gumps hold their tiles' addresses for the game's life.
+    std::array<MahjongTile, kMahjongTileCount> tiles;
     std::vector<MahjongPlayer> players;
 };
 

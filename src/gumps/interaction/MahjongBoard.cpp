@@ -124,8 +124,8 @@ MahjongBoardGump::MahjongBoardGump(uint32_t serial)
     toggle = new ToggleControlGump(495, 643, kToggleOff, kToggleOn, 1, 0, "", 0, 0, 0);
     toggle->m_tooltipTextId = 1062707;
     AttachGump(toggle, this);
-    for (auto& tile : model->tiles)
-        AttachGump(new MahjongTileGump(tile.get()), this);
+    for (MahjongTile& tile : model->tiles)
+        AttachGump(new MahjongTileGump(&tile), this);
     dice = new DiceGump(515, 530, 2);
     dice->action = RequestRoll;
     dice->m_tooltipTextId = 1062769;
@@ -371,25 +371,26 @@ void MahjongBoardGump::Restack()
     // Lowest first, tiles of one height in the table's order. The heights of a game lie close
     // together: the tiles are counted into their height's place (one pass to count, one to lay
     // them) rather than sorted by comparisons; heights spread wider are sorted.
-    std::vector<MahjongTile*> order;
-    order.reserve(model->tiles.size());
+    // The game's tiles are a fixed count: the orders lie on the stack.
+    std::array<MahjongTile*, kMahjongTileCount> order{};
     int32_t low = INT32_MAX, high = INT32_MIN;
-    for (auto& tile : model->tiles) {
-        low = std::min<int32_t>(low, tile->pos.z);
-        high = std::max<int32_t>(high, tile->pos.z);
-        order.push_back(tile.get());
+    size_t laid = 0;
+    for (MahjongTile& tile : model->tiles) {
+        low = std::min<int32_t>(low, tile.pos.z);
+        high = std::max<int32_t>(high, tile.pos.z);
+        order[laid++] = &tile;
     }
     constexpr int32_t kCountedHeights = 64;
-    if (!order.empty() && high - low < kCountedHeights) {
+    if (high - low < kCountedHeights) {
         std::array<size_t, kCountedHeights + 1> start{};
         for (const MahjongTile* tile : order)
             ++start[static_cast<size_t>(tile->pos.z - low) + 1];
         for (size_t i = 1; i < start.size(); ++i)
             start[i] += start[i - 1];
-        std::vector<MahjongTile*> counted(order.size());
+        std::array<MahjongTile*, kMahjongTileCount> counted{};
         for (MahjongTile* tile : order)
             counted[start[static_cast<size_t>(tile->pos.z - low)]++] = tile;
-        order.swap(counted);
+        order = counted;
     } else {
         std::stable_sort(order.begin(), order.end(),
                          [](const MahjongTile* a, const MahjongTile* b) { return a->pos.z < b->pos.z; });

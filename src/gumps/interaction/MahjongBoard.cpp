@@ -280,8 +280,9 @@ void MahjongBoardGump::DrawTable(bool labelsOnly)
     int32_t previous = GetUnicodeFont();
     SetUnicodeFont(2);
     const ScreenRect all{0, 0, m_width, m_height};
-    // One label picture for the four seats, cleared for each.
-    std::vector<uint16_t> label(static_cast<size_t>(kLabelW) * kLabelH);
+    // One label picture for the four seats, cleared for each; on the stack, as every board
+    // composes its table when it first shows.
+    std::array<uint16_t, static_cast<size_t>(kLabelW) * kLabelH> label;
     for (int32_t seat = 0; seat < 4; ++seat) {
         std::fill(label.begin(), label.end(), uint16_t{0});
         const ScreenRect inside{0, 0, kLabelW, kLabelH};

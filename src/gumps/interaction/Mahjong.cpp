@@ -1,4 +1,5 @@
 #include "gumps/interaction/Mahjong.h"
+#include "gumps/interaction/KeptSlots.h"
 
 #include "core/Memory.h"
 #include "gumps/interaction/MahjongBoard.h"
@@ -225,6 +226,16 @@ bool MahjongPlaceTile(int32_t seat, int32_t orientation, MahjongPos& p, int32_t 
 }
 
 // --- Model ---------------------------------------------------------------------------------
+
+namespace {
+
+KeptSlots<sizeof(MahjongGame), 3, 1> g_freedGames;
+
+} // namespace
+
+void* MahjongGame::operator new(size_t size) { return g_freedGames.Take(size); }
+
+void MahjongGame::operator delete(void* slot, size_t size) { g_freedGames.Give(slot, size); }
 
 MahjongGame::MahjongGame(uint32_t tableSerial) : serial(tableSerial) { Reset(); }
 

@@ -227,6 +227,9 @@ private:
 class MahjongPanelGump final : public Gump {
 public:
     explicit MahjongPanelGump(MahjongBoardGump* board);
+    // One made and freed with every board: its memory is kept for the next boards' (KeptSlots.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* slot, size_t size);
     void BringToFront(int32_t keepFocus) override;
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
     void OnLeftButtonDown(int32_t x, int32_t y) override;

@@ -2,6 +2,7 @@
 // dice, each a small gump bound to its record in the model.
 #include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/MahjongArt.h"
+#include "gumps/interaction/KeptSlots.h"
 
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
@@ -14,13 +15,10 @@
 #include "ui/MouseInput.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstring>
 #include <map>
 #include <vector>
-
-#include <sanitizer/asan_interface.h>
 
 using namespace mahjong_art;
 
@@ -164,46 +162,14 @@ void MahjongPieceGump::DrawTurnedArt(int32_t art, int32_t turn)
 
 namespace {
 
-// The memory of freed tile gumps, oldest first. Opening a board makes the gumps of all its tiles
-// and closing it frees them; from the sanitizer's allocator each was memory it had held back for
-// a long while, cold in the caches, and the pieces were a good part of opening a board. A slot is
-// poisoned while it waits and handed out again only while more than a board's worth wait, so
-// what a piece of the last board closed, or the one before it, is used after its board closed
-// still reads poisoned memory.
-struct FreedTileGumps {
-    std::array<void*, 3 * kMahjongTileCount> slots{};
-    size_t first = 0;
-    size_t count = 0;
-};
-FreedTileGumps g_freedTileGumps;
+// A board's tile gumps, kept behind a whole board's worth.
+KeptSlots<sizeof(MahjongTileGump), 3 * kMahjongTileCount, kMahjongTileCount> g_freedTileGumps;
 
 } // namespace
 
-void* MahjongTileGump::operator new(size_t size)
-{
-    FreedTileGumps& freed = g_freedTileGumps;
-    if (size != sizeof(MahjongTileGump) || freed.count <= static_cast<size_t>(kMahjongTileCount))
-        return ::operator new(size);
-    void* slot = freed.slots[freed.first];
-    freed.first = (freed.first + 1) % freed.slots.size();
-    --freed.count;
-    ASAN_UNPOISON_MEMORY_REGION(slot, size);
-    return slot;
-}
+void* MahjongTileGump::operator new(size_t size) { return g_freedTileGumps.Take(size); }
 
-void MahjongTileGump::operator delete(void* slot, size_t size)
-{
-    FreedTileGumps& freed = g_freedTileGumps;
-    if (slot == nullptr)
-        return;
-    if (size != sizeof(MahjongTileGump) || freed.count == freed.slots.size()) {
-        ::operator delete(slot, size);
-        return;
-    }
-    ASAN_POISON_MEMORY_REGION(slot, size);
-    freed.slots[(freed.first + freed.count) % freed.slots.size()] = slot;
-    ++freed.count;
-}
+void MahjongTileGump::operator delete(void* slot, size_t size) { g_freedTileGumps.Give(slot, size); }
 
 MahjongTileGump::MahjongTileGump(MahjongTile* record) : tile(record)
 {

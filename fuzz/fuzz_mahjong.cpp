@@ -148,9 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // A clock step moves the gliding tiles as a frame would; the whole screen is drawn
             // once, at the end, rather than after every step.
             g_now += next() * 10u;
-            for (const auto& each : game->tiles)
-                if (each->gump != nullptr && IsValidObject(each->gump))
-                    static_cast<MahjongTileGump*>(each->gump)->AdvanceSlide();
+            for (const MahjongTile& each : game->tiles)
+                if (each.gump != nullptr && IsValidObject(each.gump))
+                    static_cast<MahjongTileGump*>(each.gump)->AdvanceSlide();
             presented = true;
             break;
         }

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,14 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                          "sys/class/drm/card0/device/mem_info_vram_total",
                                          "sys/class/drm/card0/device/uevent",
                                          "proc/sys/dev/cdrom/info"};
-    std::vector<std::string> parts(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0xFF)
-            parts.emplace_back();
-        else
-            parts.back().push_back(static_cast<char>(data[i]));
-    }
-    parts.resize(8);
+    // The parts are taken in place, not copied byte by byte into strings of their own.
+    std::span<const uint8_t> parts[8];
+    size_t part = 0, start = 0;
+    for (size_t i = 0; i <= size; ++i)
+        if (i == size || data[i] == 0xFF) {
+            if (part < 8)
+                parts[part++] = {data + start, i - start};
+            start = i + 1;
+        }
     // The folders once; each input only replaces the files' bytes.
     static const bool laidOut = [] {
         for (const char* file : kFiles)
@@ -87,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (tree->Path() / kFiles[3]).string(), (tree->Path() / kFiles[4]).string(), (tree->Path() / kFiles[5]).string(),
         (tree->Path() / kFiles[6]).string(), (w.folder.Path() / "verinfo").string()};
     for (size_t i = 0; i < 8; ++i)
-        fuzzinput::WriteBytesIfChanged(paths[i], {reinterpret_cast<const uint8_t*>(parts[i].data()), parts[i].size()},
-                                       written[i]);
+        fuzzinput::WriteBytesIfChanged(paths[i], parts[i], written[i]);
     w.folder.Restart();
 
     Source source;

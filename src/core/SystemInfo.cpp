@@ -140,9 +140,12 @@ void HarvestSystemInfo(HarvestRecord& record, platform::SystemSource& source)
     }
     // The stage marker tells the next start which stage the client died in; it need not outlive
     // a crash of the system, and a flushed write per stage cost start-up tens of milliseconds.
-    // Stages with nothing to do on this system (21, 26 and the video stages 31 to 37) cannot end
-    // the program: their numbers would be replaced by the next stage's before anything ran, and
-    // each is a replaced settings file, so they are not stored.
+    // Only the stages that ask something outside the program are stored: reading the machine (22,
+    // which also reads the instance id), the desktop (25) and the installation's files and
+    // settings (30). The others cannot end the program: 21, 26 and the video stages 31 to 37 have
+    // nothing to do on this system, and 23, 24, 27 to 29, 38 and 39 only copy and convert what
+    // stage 22 read. Their numbers would be replaced by the next stage's before anything could
+    // fail, and each is a replaced settings file.
     auto begin = [store](uint32_t number) {
         if (store)
             WriteDword("HarvestStage", number, platform::SettingDurability::ProcessOnly);
@@ -158,11 +161,9 @@ void HarvestSystemInfo(HarvestRecord& record, platform::SystemSource& source)
     }
     // The machine is read once; the stages take their values from it.
     const platform::SystemInventory machine = platform::ReadSystemInventory(source);
-    begin(23);
     record.osMajor = machine.osMajor;
     record.osMinor = machine.osMinor;
     record.osBuild = machine.osBuild;
-    begin(24);
     record.physicalMemory = MemoryMegabytes(machine.memoryBytes);
     begin(25);
     const platform::DesktopInfo desktop = platform::GetBackend().GetDesktopInfo();
@@ -170,14 +171,11 @@ void HarvestSystemInfo(HarvestRecord& record, platform::SystemSource& source)
     record.screenHeight = static_cast<uint32_t>(std::max(desktop.height, 0));
     record.colourDepth = static_cast<uint32_t>(std::max(desktop.bitsPerPixel, 0));
     // Stage 26 reads the DirectX version, which stays 0.0 here.
-    begin(27);
     const char* code = GetLanguageCode();
     for (size_t i = 0; i < 3 && code != nullptr && code[i] != '\0'; ++i)
         record.language[i] = static_cast<char16_t>(std::toupper(static_cast<unsigned char>(code[i])));
-    begin(28);
     if (machine.hasDvd)
         record.installFlags |= 0x10;
-    begin(29);
     if (machine.hasCpuid) {
         record.cpuManufacturer = CpuManufacturerCode(machine.cpuVendor);
         if (machine.cpuidMaxLeaf >= 1) {
@@ -203,12 +201,10 @@ void HarvestSystemInfo(HarvestRecord& record, platform::SystemSource& source)
     if (first == nullptr || FindInSearchPath(first, "map0.mul") == nullptr)
         record.installFlags |= 1;
     // Stages 31 to 37 ask DirectDraw about the video card; its description and numbers come from
-    // the machine's inventory in stage 38.
-    begin(38);
+    // the machine's inventory read in stage 22.
     SetText(record.videoDescription, machine.hasVideoCard && !machine.videoDriver.empty() ? machine.videoDriver : "Unknown");
     record.videoVendor = machine.videoVendor;
     record.videoDevice = machine.videoDevice;
-    begin(39);
     const uint64_t screen = uint64_t{record.screenWidth} * record.screenHeight * record.colourDepth / 8;
     record.videoMemory = VideoMegabytes(machine.videoMemoryBytes + screen);
     if (store)

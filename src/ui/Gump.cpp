@@ -83,9 +83,10 @@ constexpr size_t kFirstClassBytes = 64;
 constexpr size_t kClassCount = 12; // 64 bytes up to 128 KB
 constexpr size_t kLastClassBytes = kFirstClassBytes << (kClassCount - 1);
 static_assert(kLastClassBytes / sizeof(uint16_t) == kTiers[0].fromCount);
-// Fewer of the larger ones: at most some 4 MB in all.
-constexpr size_t kClassDepth[kClassCount] = {64, 64, 64, 64, 64, 64, 48, 32, 24, 24, 8, 8};
-constexpr size_t kMaxClassDepth = 64;
+// Enough of the small ones for a mahjong board's 136 tiles, each a small picture of one size, and
+// fewer of the larger ones: at most some 4 MB in all.
+constexpr size_t kClassDepth[kClassCount] = {160, 160, 160, 160, 160, 160, 48, 32, 24, 24, 8, 8};
+constexpr size_t kMaxClassDepth = 160;
 
 struct ClassList {
     size_t held = 0;

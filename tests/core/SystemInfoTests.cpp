@@ -250,6 +250,67 @@ TEST_F(SystemInfoTest, AnUnfinishedCollectionIsReportedByItsStageInstead)
     EXPECT_EQ(platform::ReadSettingValue(kHarvestSettingsKey, "HarvestStage"), "0");
 }
 
+// The stage marker is stored before the machine is read, so a read that brings the program down
+// is reported as stage 22 by the next start.
+TEST_F(SystemInfoTest, TheMachineIsReadUnderStage22)
+{
+    struct StageWatcher final : platform::SystemSource {
+        std::optional<std::string> ReadFile(const std::string& path) override
+        {
+            stages.push_back(platform::ReadSettingValue(kHarvestSettingsKey, "HarvestStage").value_or("none"));
+            return SystemSource::ReadFile(path);
+        }
+        uint32_t TimedCpuMhz() override { return 0; }
+        std::vector<std::string> stages;
+    } machine;
+    machine.root = m_tree.Path().string();
+    HarvestRecord record;
+    HarvestSystemInfo(record, machine);
+    ASSERT_FALSE(machine.stages.empty());
+    EXPECT_EQ(machine.stages, std::vector<std::string>(machine.stages.size(), "22"));
+    EXPECT_EQ(platform::ReadSettingValue(kHarvestSettingsKey, "HarvestStage"), "0");
+}
+
+// Each file is read by its first line with the wanted start, whether or not a newline ends it;
+// a first line that holds no value is not passed over for a later one.
+TEST_F(SystemInfoTest, TheMachinesFilesAreReadByTheirFirstMatchingLine)
+{
+    struct Case {
+        const char* cpuinfo;
+        const char* cdrom;
+        const char* uevent;
+        uint32_t mhz;
+        bool dvd;
+        const char* driver;
+    } const cases[] = {
+        {"cpu MHz\t: 2400.5", "Can read DVD:\t0\t1", "DRIVER=i915", 2400, true, "i915"},
+        {"processor: 0\ncpu MHz: 800\nprocessor: 1\ncpu MHz: 900\n", "Can read DVD:\t0\t0\nCan read DVD:\t1\n",
+         "PCI_ID=1\nDRIVER=nouveau\r\nDRIVER=other\n", 800, false, "nouveau"},
+        // No colon on the first line: no clock from the file (the machine's own 0 is kept).
+        {"cpu MHz 800\ncpu MHz: 900\n", "drive name:\tsr0\n can read DVD:\t1\n", "driver=x\n", 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cpuinfo);
+        fixtures::TempDir tree;
+        tree.WriteFile("proc/cpuinfo", c.cpuinfo);
+        tree.WriteFile("proc/sys/dev/cdrom/info", c.cdrom);
+        tree.WriteFile("sys/class/drm/card0/device/vendor", "0x10de\n");
+        tree.WriteFile("sys/class/drm/card0/device/uevent", c.uevent);
+        FixtureMachine machine(tree.Path());
+        machine.cpuid = false;
+        const platform::SystemInventory inventory = platform::ReadSystemInventory(machine);
+        EXPECT_EQ(inventory.cpuMhz, c.mhz);
+        EXPECT_EQ(inventory.hasDvd, c.dvd);
+        EXPECT_EQ(inventory.videoDriver, c.driver);
+    }
+    // A driver's name is cut at 63 characters.
+    fixtures::TempDir tree;
+    tree.WriteFile("sys/class/drm/card0/device/vendor", "0x10de\n");
+    tree.WriteFile("sys/class/drm/card0/device/uevent", "DRIVER=" + std::string(70, 'd'));
+    FixtureMachine machine(tree.Path());
+    EXPECT_EQ(platform::ReadSystemInventory(machine).videoDriver, std::string(63, 'd'));
+}
+
 TEST_F(SystemInfoTest, TheReportGoesOutOnceAnHour)
 {
     std::vector<std::vector<uint8_t>> sent;

@@ -1,4 +1,5 @@
 #include "gumps/interaction/Mahjong.h"
+#include "gumps/interaction/KeptSlots.h"
 
 #include "core/Memory.h"
 #include "gumps/interaction/MahjongBoard.h"
@@ -138,12 +139,12 @@ uint8_t MahjongStackHeightAt(int32_t number, int32_t orientation, MahjongPos p)
     TileRect(p, orientation, ax0, ay0, ax1, ay1);
     int32_t height = 0;
     for (const auto& tile : game->tiles) {
-        if (tile->number == number)
+        if (tile.number == number)
             continue;
         int32_t bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
-        TileRect(tile->pos, tile->orientation, bx0, by0, bx1, by1);
-        if (RangesOverlap(ax0, ax1, bx0, bx1) && RangesOverlap(ay0, ay1, by0, by1) && tile->pos.z >= height)
-            height = tile->pos.z + 1;
+        TileRect(tile.pos, tile.orientation, bx0, by0, bx1, by1);
+        if (RangesOverlap(ax0, ax1, bx0, bx1) && RangesOverlap(ay0, ay1, by0, by1) && tile.pos.z >= height)
+            height = tile.pos.z + 1;
     }
     return static_cast<uint8_t>(height);
 }
@@ -226,12 +227,22 @@ bool MahjongPlaceTile(int32_t seat, int32_t orientation, MahjongPos& p, int32_t 
 
 // --- Model ---------------------------------------------------------------------------------
 
+namespace {
+
+KeptSlots<sizeof(MahjongGame), 3, 1> g_freedGames;
+
+} // namespace
+
+void* MahjongGame::operator new(size_t size) { return g_freedGames.Take(size); }
+
+void MahjongGame::operator delete(void* slot, size_t size) { g_freedGames.Give(slot, size); }
+
 MahjongGame::MahjongGame(uint32_t tableSerial) : serial(tableSerial) { Reset(); }
 
 MahjongGame::~MahjongGame()
 {
     for (auto& tile : tiles)
-        DetachMahjongPiece(tile->gump);
+        DetachMahjongPiece(tile.gump);
     DetachMahjongPiece(dealer.gump);
     DetachMahjongPiece(wallBreak.gump);
     DetachMahjongPiece(scoreDrag);
@@ -240,21 +251,20 @@ MahjongGame::~MahjongGame()
 void MahjongGame::Reset()
 {
     static const uint8_t kGroupOrientation[4] = {3, 1, 0, 2};
-    tiles.clear();
     for (int32_t n = 0; n < kMahjongTileCount; ++n) {
-        auto tile = std::make_unique<MahjongTile>();
-        tile->number = static_cast<uint8_t>(n);
-        tile->pos = {323, 323, static_cast<int16_t>((n % 34) / 17)};
-        tile->orientation = kGroupOrientation[n / 34];
-        tiles.push_back(std::move(tile));
+        MahjongTile& tile = tiles[static_cast<size_t>(n)];
+        tile = MahjongTile{};
+        tile.number = static_cast<uint8_t>(n);
+        tile.pos = {323, 323, static_cast<int16_t>((n % 34) / 17)};
+        tile.orientation = kGroupOrientation[n / 34];
     }
 }
 
 MahjongTile* MahjongGame::FindTile(int32_t number)
 {
-    for (auto& tile : tiles)
-        if (tile->number == number)
-            return tile.get();
+    for (MahjongTile& tile : tiles)
+        if (tile.number == number)
+            return &tile;
     return nullptr;
 }
 
@@ -317,13 +327,13 @@ uint8_t MahjongGame::SeatToTable(uint8_t seat) const
 void MahjongGame::ApplyUpdate(uint8_t seat)
 {
     for (auto& tile : tiles)
-        RotateToTable(&tile->pos, tile->orientation, kMahjongTileW, kMahjongTileH);
+        RotateToTable(&tile.pos, tile.orientation, kMahjongTileW, kMahjongTileH);
     RotateToTable(&dealer.pos, dealer.orientation, kMahjongDealerW, kMahjongDealerH);
     uint8_t flat = 0;
     RotateToTable(&wallBreak.pos, flat, kMahjongWallBreakSize, kMahjongWallBreakSize);
     ownSeat = static_cast<uint8_t>(seat % 4);
     for (auto& tile : tiles)
-        RotateForSeat(&tile->pos, tile->orientation, kMahjongTileW, kMahjongTileH);
+        RotateForSeat(&tile.pos, tile.orientation, kMahjongTileW, kMahjongTileH);
     RotateForSeat(&dealer.pos, dealer.orientation, kMahjongDealerW, kMahjongDealerH);
     flat = 0;
     RotateForSeat(&wallBreak.pos, flat, kMahjongWallBreakSize, kMahjongWallBreakSize);
@@ -361,7 +371,7 @@ const MahjongPlayer* MahjongGame::OwnPlayer() const
 void MahjongGame::RefreshGumps()
 {
     for (auto& tile : tiles)
-        RefreshMahjongPiece(tile->gump);
+        RefreshMahjongPiece(tile.gump);
     RefreshMahjongPiece(dealer.gump);
     RefreshMahjongPiece(wallBreak.gump);
     RestackMahjongBoard();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -94,6 +95,9 @@ class MahjongGame {
 public:
     explicit MahjongGame(uint32_t serial);
     virtual ~MahjongGame();
+    // One made and freed with every board: its memory is kept for the next boards' (KeptSlots.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* slot, size_t size);
     MahjongGame(const MahjongGame&) = delete;
     MahjongGame& operator=(const MahjongGame&) = delete;
 
@@ -145,7 +149,8 @@ public:
     uint8_t ownSeat = 1;
     MahjongIndicator dealer;
     MahjongIndicator wallBreak;
-    std::vector<std::unique_ptr<MahjongTile>> tiles;
+    // In the game itself: the gumps hold their tiles' addresses for the game's life.
+    std::array<MahjongTile, kMahjongTileCount> tiles;
     std::vector<MahjongPlayer> players;
 };
 

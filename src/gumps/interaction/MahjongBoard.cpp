@@ -1,5 +1,6 @@
 #include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/MahjongArt.h"
+#include "gumps/interaction/KeptSlots.h"
 
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
@@ -124,8 +125,8 @@ MahjongBoardGump::MahjongBoardGump(uint32_t serial)
     toggle = new ToggleControlGump(495, 643, kToggleOff, kToggleOn, 1, 0, "", 0, 0, 0);
     toggle->m_tooltipTextId = 1062707;
     AttachGump(toggle, this);
-    for (auto& tile : model->tiles)
-        AttachGump(new MahjongTileGump(tile.get()), this);
+    for (MahjongTile& tile : model->tiles)
+        AttachGump(new MahjongTileGump(&tile), this);
     dice = new DiceGump(515, 530, 2);
     dice->action = RequestRoll;
     dice->m_tooltipTextId = 1062769;
@@ -280,8 +281,9 @@ void MahjongBoardGump::DrawTable(bool labelsOnly)
     int32_t previous = GetUnicodeFont();
     SetUnicodeFont(2);
     const ScreenRect all{0, 0, m_width, m_height};
-    // One label picture for the four seats, cleared for each.
-    std::vector<uint16_t> label(static_cast<size_t>(kLabelW) * kLabelH);
+    // One label picture for the four seats, cleared for each; on the stack, as every board
+    // composes its table when it first shows.
+    std::array<uint16_t, static_cast<size_t>(kLabelW) * kLabelH> label;
     for (int32_t seat = 0; seat < 4; ++seat) {
         std::fill(label.begin(), label.end(), uint16_t{0});
         const ScreenRect inside{0, 0, kLabelW, kLabelH};
@@ -371,25 +373,26 @@ void MahjongBoardGump::Restack()
     // Lowest first, tiles of one height in the table's order. The heights of a game lie close
     // together: the tiles are counted into their height's place (one pass to count, one to lay
     // them) rather than sorted by comparisons; heights spread wider are sorted.
-    std::vector<MahjongTile*> order;
-    order.reserve(model->tiles.size());
+    // The game's tiles are a fixed count: the orders lie on the stack.
+    std::array<MahjongTile*, kMahjongTileCount> order{};
     int32_t low = INT32_MAX, high = INT32_MIN;
-    for (auto& tile : model->tiles) {
-        low = std::min<int32_t>(low, tile->pos.z);
-        high = std::max<int32_t>(high, tile->pos.z);
-        order.push_back(tile.get());
+    size_t laid = 0;
+    for (MahjongTile& tile : model->tiles) {
+        low = std::min<int32_t>(low, tile.pos.z);
+        high = std::max<int32_t>(high, tile.pos.z);
+        order[laid++] = &tile;
     }
     constexpr int32_t kCountedHeights = 64;
-    if (!order.empty() && high - low < kCountedHeights) {
+    if (high - low < kCountedHeights) {
         std::array<size_t, kCountedHeights + 1> start{};
         for (const MahjongTile* tile : order)
             ++start[static_cast<size_t>(tile->pos.z - low) + 1];
         for (size_t i = 1; i < start.size(); ++i)
             start[i] += start[i - 1];
-        std::vector<MahjongTile*> counted(order.size());
+        std::array<MahjongTile*, kMahjongTileCount> counted{};
         for (MahjongTile* tile : order)
             counted[start[static_cast<size_t>(tile->pos.z - low)]++] = tile;
-        order.swap(counted);
+        order = counted;
     } else {
         std::stable_sort(order.begin(), order.end(),
                          [](const MahjongTile* a, const MahjongTile* b) { return a->pos.z < b->pos.z; });
@@ -682,6 +685,16 @@ void PanelThird(Gump*) { StartSeatTarget(FirstSeatTarget); }
 void PanelFourth(Gump*) { StartSeatTarget(SecondSeatTarget); }
 
 } // namespace
+
+namespace {
+
+KeptSlots<sizeof(MahjongPanelGump), 3, 1> g_freedPanels;
+
+} // namespace
+
+void* MahjongPanelGump::operator new(size_t size) { return g_freedPanels.Take(size); }
+
+void MahjongPanelGump::operator delete(void* slot, size_t size) { g_freedPanels.Give(slot, size); }
 
 MahjongPanelGump::MahjongPanelGump(MahjongBoardGump* owner) : board(owner)
 {

@@ -9,6 +9,7 @@
 #include "ui/Gump.h"
 #include "ui/WindowPress.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class ButtonGump;
@@ -16,6 +17,9 @@ class ThumbGump;
 
 class MahjongTextGump final : public Gump {
 public:
+    // One made and freed with every board: its memory is kept for the next boards' (KeptSlots.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* slot, size_t size);
     static constexpr int32_t kWidth = 336, kHeight = 330;
     static constexpr int32_t kThumbArt = 9780;
 

@@ -83,17 +83,21 @@ struct KeptStore {
     Store store;
 };
 KeptStore g_kept;
+// What the last load read from a file that was missing or had not settled.
+Store g_unkept;
 
 // The file's store; exists tells whether there is a regular file at path. Called with the
-// settings mutex held.
-Store Load(const std::string& path, bool* exists = nullptr)
+// settings mutex held; the store stays as it is until the next load or write (a look-up reads it
+// in place rather than copying every key's values).
+const Store& Load(const std::string& path, bool* exists = nullptr)
 {
     if (exists != nullptr)
         *exists = false;
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         g_kept.valid = false;
-        return {};
+        g_unkept.clear();
+        return g_unkept;
     }
     if (g_kept.valid && g_kept.path == path && g_kept.stamp.SameContents(FileStamp::Of(st))) {
         if (exists != nullptr)
@@ -116,14 +120,16 @@ Store Load(const std::string& path, bool* exists = nullptr)
         }
         close(fd);
     }
-    Store store = Parse(text);
-    // Kept only when what was read is the whole file as it was measured, and it had settled.
-    const FileStamp stamp = FileStamp::Of(st);
-    if (regular && text.size() == static_cast<size_t>(st.st_size) && stamp.Settled(readAt))
-        g_kept = {true, path, stamp, store};
     if (exists != nullptr)
         *exists = regular;
-    return store;
+    // Kept only when what was read is the whole file as it was measured, and it had settled.
+    const FileStamp stamp = FileStamp::Of(st);
+    if (regular && text.size() == static_cast<size_t>(st.st_size) && stamp.Settled(readAt)) {
+        g_kept = {true, path, stamp, Parse(text)};
+        return g_kept.store;
+    }
+    g_unkept = Parse(text);
+    return g_unkept;
 }
 
 } // namespace
@@ -161,7 +167,7 @@ std::optional<std::string> ReadSettingValue(std::string_view key, std::string_vi
     std::string path = SettingsFile();
     if (path.empty())
         return std::nullopt;
-    Store store = Load(path);
+    const Store& store = Load(path);
     if (auto it = store.find(k); it != store.end())
         if (auto v = it->second.find(n); v != it->second.end())
             return v->second;

@@ -1,13 +1,16 @@
 #include "platform/SystemInventory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <thread>
@@ -76,48 +79,50 @@ void ParseRelease(const std::string& release, SystemInventory& out)
     }
 }
 
-// "cpu MHz : 2400.000" of the first processor in /proc/cpuinfo.
-uint32_t CpuinfoMhz(const std::string& text)
+// The first line of text (lines end at '\n') that starts with prefix. Looked at in place: a
+// string stream copied the text and each line.
+std::optional<std::string_view> LineStartingWith(std::string_view text, std::string_view prefix)
 {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.compare(0, 7, "cpu MHz") != 0)
-            continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            return 0;
-        return Saturated32(LeadingNumber(std::string_view(line).substr(colon + 1), 10));
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        if (line.starts_with(prefix))
+            return line;
+        at = end + 1;
     }
-    return 0;
+    return std::nullopt;
+}
+
+// "cpu MHz : 2400.000" of the first processor in /proc/cpuinfo.
+uint32_t CpuinfoMhz(std::string_view text)
+{
+    const std::optional<std::string_view> line = LineStartingWith(text, "cpu MHz");
+    if (!line)
+        return 0;
+    const size_t colon = line->find(':');
+    if (colon == std::string_view::npos)
+        return 0;
+    return Saturated32(LeadingNumber(line->substr(colon + 1), 10));
 }
 
 // Any drive listed with a 1 on the "Can read DVD:" line.
-bool CdromInfoReadsDvd(const std::string& text)
+bool CdromInfoReadsDvd(std::string_view text)
 {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.compare(0, 13, "Can read DVD:") != 0)
-            continue;
-        return line.find('1', 13) != std::string::npos;
-    }
-    return false;
+    const std::optional<std::string_view> line = LineStartingWith(text, "Can read DVD:");
+    return line && line->find('1', 13) != std::string_view::npos;
 }
 
 // The DRIVER= line of a device's uevent.
-std::string DriverName(const std::string& uevent)
+std::string DriverName(std::string_view uevent)
 {
-    std::istringstream lines(uevent);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.compare(0, 7, "DRIVER=") == 0) {
-            std::string name = line.substr(7, 63);
-            std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126; });
-            return name;
-        }
-    }
-    return {};
+    const std::optional<std::string_view> line = LineStartingWith(uevent, "DRIVER=");
+    if (!line)
+        return {};
+    std::string name(line->substr(7, 63));
+    std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126; });
+    return name;
 }
 
 // "card0", "card12": a card, not one of its connectors ("card0-DP-1").
@@ -190,8 +195,10 @@ uint32_t SystemSource::TimedCpuMhz()
 
 std::optional<std::string> SystemSource::ReadFile(const std::string& path)
 {
-    std::ifstream in(Join(root, path), std::ios::binary);
-    if (!in)
+    // Read through the descriptor: a stream allocated a buffer and took the locale for each of
+    // these few-byte files.
+    const int fd = open(Join(root, path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
     // Block by block: the files are a few bytes long (and /proc gives no size), where a buffer
     // of the largest size was cleared for each.
@@ -199,27 +206,35 @@ std::optional<std::string> SystemSource::ReadFile(const std::string& path)
     char block[4096];
     while (text.size() < kMaxFileBytes) {
         const size_t want = std::min(sizeof block, kMaxFileBytes - text.size());
-        in.read(block, static_cast<std::streamsize>(want));
-        const std::streamsize got = in.gcount();
+        const ssize_t got = read(fd, block, want);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
             break;
         text.append(block, static_cast<size_t>(got));
-        if (!in)
-            break;
     }
+    close(fd);
     return text;
 }
 
 std::vector<std::string> SystemSource::ListFolder(const std::string& path)
 {
     std::vector<std::string> names;
-    DIR* folder = opendir(Join(root, path).c_str());
-    if (folder == nullptr)
+    // The entries are read through the descriptor into a buffer on the stack: a directory
+    // stream allocated tens of kilobytes for each of these few-name folders.
+    const int fd = open(Join(root, path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return names;
-    while (const dirent* entry = readdir(folder))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    closedir(folder);
+    alignas(dirent64) char buffer[4096];
+    for (ssize_t got; (got = getdents64(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+            at += entry->d_reclen;
+        }
+    }
+    close(fd);
     return names;
 }
 

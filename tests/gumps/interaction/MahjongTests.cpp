@@ -12,6 +12,9 @@
 #include "ui/Controls.h"
 #include "world/Mobile.h"
 
+#include <algorithm>
+#include <set>
+
 namespace gumptest {
 namespace {
 
@@ -456,6 +459,30 @@ TEST_F(MahjongTest, EachTileShowsItsFaceInItsTurnAndTheArtOfItsBoard)
     board = GetMahjongBoard();
     board->Draw(board->ScreenBounds());
     EXPECT_EQ(GumpBlockPixels(board->ImageBlock(0))[335 * board->m_stride + 335], 0x0C0C) << "the new cloth";
+}
+
+// A board's tile gumps reuse the memory of earlier boards' gumps, but never that of the board
+// closed just before: a piece of it used after its board closed still reads freed memory.
+TEST_F(MahjongTest, TileGumpsNeverTakeTheMemoryOfTheBoardClosedJustBefore)
+{
+    auto board = [this] {
+        OpenSeated();
+        std::set<const void*> gumps;
+        for (const MahjongTile& tile : GetMahjongGame()->tiles)
+            gumps.insert(tile.gump);
+        CloseMahjongBoard(false);
+        EXPECT_EQ(gumps.size(), static_cast<size_t>(kMahjongTileCount));
+        return gumps;
+    };
+    auto shared = [](const std::set<const void*>& a, const std::set<const void*>& b) {
+        return std::count_if(a.begin(), a.end(), [&b](const void* p) { return b.count(p) != 0; });
+    };
+    std::vector<std::set<const void*>> boards;
+    for (int i = 0; i < 4; ++i)
+        boards.push_back(board());
+    for (size_t i = 1; i < boards.size(); ++i)
+        EXPECT_EQ(shared(boards[i], boards[i - 1]), 0) << "board " << i;
+    EXPECT_GT(shared(boards[2], boards[0]) + shared(boards[3], boards[0]), 0) << "the first board's memory is taken again";
 }
 
 // The table is laid over what lies under it: a cloth covering all of it hides all of it, and

@@ -68,27 +68,31 @@ int32_t DrawCutText(int32_t x, int32_t y, int32_t font, int32_t hue, const Char*
         ShowMissingFont();
         return 0;
     }
-    std::vector<int32_t> chars;
-    for (size_t i = 0; text != nullptr && text[i] != 0 && i < limit; ++i) {
-        uint32_t unit = static_cast<std::make_unsigned_t<Char>>(text[i]);
-        chars.push_back(unit <= 255 ? static_cast<int32_t>(unit) : 0); // 0: no glyph
-    }
+    // The glyphs are read from the text where they stand: a list of them made for every text
+    // drawn was an allocation per line of every list window's refresh.
+    const auto glyph = [text](size_t i) {
+        const uint32_t unit = static_cast<std::make_unsigned_t<Char>>(text[i]);
+        return unit <= 255 ? static_cast<int32_t>(unit) : 0; // 0: no glyph
+    };
+    size_t count = 0;
+    while (text != nullptr && count < limit && text[count] != 0)
+        ++count;
     int32_t total = 0;
-    for (int32_t c : chars)
-        total += AsciiCharWidth(*f, c);
+    for (size_t i = 0; i < count; ++i)
+        total += AsciiCharWidth(*f, glyph(i));
     bool cut = false;
     if (static_cast<int64_t>(x) + total > clip.right) {
         int32_t dots = 3 * AsciiCharWidth(*f, '.');
-        while (!chars.empty() && static_cast<int64_t>(x) + total + dots > clip.right) {
-            total -= AsciiCharWidth(*f, chars.back());
-            chars.pop_back();
+        while (count > 0 && static_cast<int64_t>(x) + total + dots > clip.right) {
+            total -= AsciiCharWidth(*f, glyph(count - 1));
+            --count;
             cut = true;
         }
     }
     bool shaded = GetOption(BoolOpt::ShadedFonts);
     int32_t pen = x;
-    for (int32_t c : chars)
-        pen += DrawAsciiGlyphShaded(f, pen, y, hue, c, destination, pitch, clip, shaded);
+    for (size_t i = 0; i < count; ++i)
+        pen += DrawAsciiGlyphShaded(f, pen, y, hue, glyph(i), destination, pitch, clip, shaded);
     if (cut)
         for (int32_t i = 0; i < 3; ++i)
             pen += DrawAsciiGlyphShaded(f, pen, y, hue, '.', destination, pitch, clip, shaded);

@@ -75,10 +75,17 @@ const KeptArt& KeptArtFrom(std::span<const int32_t> key, std::span<const std::sp
 const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int32_t> arts, int32_t width,
                                int32_t height, const std::function<void(uint16_t* pixels)>& compose)
 {
-    std::vector<std::span<const uint8_t>> records;
-    records.reserve(arts.size());
-    for (int32_t art : arts)
-        records.push_back(RecordOf(art));
+    // The records of a few pieces are listed on the stack: every lay of a kept picture asks for
+    // them to check it, and a list made on the heap each time was an allocation per window part.
+    std::span<const uint8_t> few[16];
+    std::vector<std::span<const uint8_t>> many;
+    std::span<std::span<const uint8_t>> records(few, std::min(arts.size(), std::size(few)));
+    if (arts.size() > std::size(few)) {
+        many.resize(arts.size());
+        records = many;
+    }
+    for (size_t i = 0; i < arts.size(); ++i)
+        records[i] = RecordOf(arts[i]);
     return KeptArtFrom(key, records, width, height, compose);
 }
 

@@ -24,6 +24,8 @@ FontSlot g_slots[kUnicodeFontCount];
 bool g_loaded = false;
 uint32_t g_stamp = 0;
 
+} // namespace
+
 int32_t FindBreak(const TextMetrics& m, std::u16string_view t, int32_t width)
 {
     int32_t sum = 0, breakPoint = -1;
@@ -39,8 +41,6 @@ int32_t FindBreak(const TextMetrics& m, std::u16string_view t, int32_t width)
     }
     return -2;
 }
-
-} // namespace
 
 void LoadUnicodeFonts()
 {
@@ -219,24 +219,8 @@ int32_t DrawnWidth(const TextMetrics& m, std::u16string_view text)
 
 std::vector<UnicodeLine> WrapUnicodeText(std::u16string_view text, int32_t width)
 {
-    TextMetrics m = CurrentTextMetrics();
     std::vector<UnicodeLine> lines;
-    int32_t start = 0;
-    std::u16string_view rest = text;
-    for (;;) {
-        int32_t b = FindBreak(m, rest, width);
-        if (b == -2)
-            break;
-        // b >= -1, and b = -1 only for a line end at 0, which is dropped: every line takes a character.
-        size_t take = static_cast<size_t>(b + 1);
-        size_t removed = take;
-        if (removed < rest.size() && (rest[removed] == u' ' || rest[removed] == u'\n' || rest[removed] == u'\r'))
-            ++removed;
-        lines.push_back({rest.substr(0, take), start, static_cast<int32_t>(removed)});
-        start += static_cast<int32_t>(removed);
-        rest.remove_prefix(removed);
-    }
-    lines.push_back({rest, start, static_cast<int32_t>(rest.size())});
+    ForEachUnicodeLine(text, width, [&lines](const UnicodeLine& line) { lines.push_back(line); });
     return lines;
 }
 
@@ -289,14 +273,15 @@ int32_t FindUnicodeLineBreak(const char16_t* text, int32_t width)
 void MeasureUnicodeText(const char16_t* text, int32_t width, int32_t* widest, int32_t* height, int32_t* baseline)
 {
     TextMetrics m = CurrentTextMetrics();
-    std::vector<UnicodeLine> lines = WrapUnicodeText(TextView(text), width);
-    int32_t w = 0;
-    for (const UnicodeLine& line : lines)
+    int32_t w = 0, count = 0;
+    ForEachUnicodeLine(TextView(text), width, [&](const UnicodeLine& line) {
         w = std::max(w, DrawnWidth(m, line.text));
+        ++count;
+    });
     if (widest != nullptr)
         *widest = w;
     if (height != nullptr)
-        *height = kUnicodeLineHeight * static_cast<int32_t>(lines.size());
+        *height = kUnicodeLineHeight * count;
     if (baseline != nullptr)
         *baseline = 0;
 }

@@ -36,5 +36,31 @@ struct UnicodeLine {
     int32_t start = 0;    // index of the line's first character in the whole text
     int32_t consumed = 0; // characters the line takes, a dropped blank or line end included
 };
+// Where the first line of t ends within width: the index of its last character (-1: a line end
+// at 0), or -2 when the rest is one line.
+int32_t FindBreak(const TextMetrics& m, std::u16string_view t, int32_t width);
+// The lines of text wrapped at width, handed to each in turn: texts drawn and measured at every
+// redraw are walked without a list of their lines made on the heap.
+template <typename Each>
+void ForEachUnicodeLine(std::u16string_view text, int32_t width, Each&& each)
+{
+    const TextMetrics m = CurrentTextMetrics();
+    int32_t start = 0;
+    std::u16string_view rest = text;
+    for (;;) {
+        const int32_t b = FindBreak(m, rest, width);
+        if (b == -2)
+            break;
+        // b >= -1, and b = -1 only for a line end at 0, which is dropped: every line takes a character.
+        const size_t take = static_cast<size_t>(b + 1);
+        size_t removed = take;
+        if (removed < rest.size() && (rest[removed] == u' ' || rest[removed] == u'\n' || rest[removed] == u'\r'))
+            ++removed;
+        each(UnicodeLine{rest.substr(0, take), start, static_cast<int32_t>(removed)});
+        start += static_cast<int32_t>(removed);
+        rest.remove_prefix(removed);
+    }
+    each(UnicodeLine{rest, start, static_cast<int32_t>(rest.size())});
+}
 std::vector<UnicodeLine> WrapUnicodeText(std::u16string_view text, int32_t width);
 int32_t DrawnWidth(const TextMetrics& m, std::u16string_view text);

@@ -244,11 +244,11 @@ void DrawUnicodeTextWrapped(uint16_t* destination, int32_t width, int32_t pitch,
     t.inked = inked;
     TextMetrics m = CurrentTextMetrics();
     int32_t lineY = y;
-    for (const UnicodeLine& line : WrapUnicodeText(TextView(text), width)) {
+    ForEachUnicodeLine(TextView(text), width, [&](const UnicodeLine& line) {
         int32_t lineX = centre ? x + (width - DrawnWidth(m, line.text)) / 2 : x;
         DrawLine(t, line.text, lineX, lineY, colour, nullptr);
         lineY += kUnicodeLineHeight;
-    }
+    });
 }
 
 void DrawUnicodeTextWrappedHighlighted(uint16_t* destination, int32_t width, int32_t pitch, const char16_t* text,
@@ -257,9 +257,9 @@ void DrawUnicodeTextWrappedHighlighted(uint16_t* destination, int32_t width, int
 {
     Target t = MakeTarget(destination, pitch, clip);
     int32_t lineY = y;
-    for (const UnicodeLine& line : WrapUnicodeText(TextView(text), width)) {
+    ForEachUnicodeLine(TextView(text), width, [&](const UnicodeLine& line) {
         Highlight h{highlight, first - line.start, last - line.start};
         DrawLine(t, line.text, x, lineY, colour, &h);
         lineY += kUnicodeLineHeight;
-    }
+    });
 }

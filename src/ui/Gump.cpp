@@ -277,6 +277,69 @@ void ReleaseKeptGumpBlocks()
     }
 }
 
+namespace {
+
+// Kept gump memory: classes of 64-byte steps, the most recently closed first. Larger gumps (a few
+// windows with big tables of their own) come from the allocator as before.
+constexpr size_t kGumpStep = 64;
+constexpr size_t kGumpClasses = 32; // up to 2 KB
+constexpr size_t kGumpsKept = 32;   // a class
+
+struct KeptGumps {
+    size_t held = 0;
+    void* slots[kGumpsKept] = {};
+};
+
+// Never destroyed: gumps may still close while the program's statics go away.
+KeptGumps* KeptGumpLists()
+{
+    static auto* lists = new KeptGumps[kGumpClasses]();
+    return lists;
+}
+
+// The class of a gump of bytes, kGumpClasses when none keeps it.
+size_t GumpClassOf(size_t bytes) { return bytes == 0 ? 0 : std::min((bytes - 1) / kGumpStep, kGumpClasses); }
+
+} // namespace
+
+void* Gump::operator new(size_t bytes)
+{
+    const size_t c = GumpClassOf(bytes);
+    if (c >= kGumpClasses)
+        return ::operator new(bytes);
+    KeptGumps& list = KeptGumpLists()[c];
+    if (list.held == 0) {
+        // Made at its class's size, the part past the gump out of bounds to the sanitizer.
+        void* slot = ::operator new((c + 1) * kGumpStep);
+        ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(slot) + bytes, (c + 1) * kGumpStep - bytes);
+        return slot;
+    }
+    void* slot = list.slots[--list.held];
+    list.slots[list.held] = nullptr;
+    ASAN_UNPOISON_MEMORY_REGION(slot, bytes);
+    return slot;
+}
+
+void Gump::operator delete(void* gump, size_t bytes)
+{
+    if (gump == nullptr)
+        return;
+    const size_t c = GumpClassOf(bytes);
+    if (c >= kGumpClasses) {
+        ::operator delete(gump, bytes);
+        return;
+    }
+    // Poisoned while kept: a gump used after it closed is still caught until its memory is taken.
+    ASAN_UNPOISON_MEMORY_REGION(gump, (c + 1) * kGumpStep);
+    KeptGumps& list = KeptGumpLists()[c];
+    if (list.held < kGumpsKept) {
+        ASAN_POISON_MEMORY_REGION(gump, (c + 1) * kGumpStep);
+        list.slots[list.held++] = gump;
+        return;
+    }
+    ::operator delete(gump, (c + 1) * kGumpStep);
+}
+
 Gump::Gump() : m_validity(kValidityWord) { RegisterLiveObject(this); }
 
 void Gump::SetOwner(WorldObject* object)

@@ -22,6 +22,7 @@
 #include "graphics/ScreenRect.h"
 #include "ui/GumpKind.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class WorldObject;
@@ -78,6 +79,11 @@ public:
     Gump(int32_t x, int32_t y, Gump* parent, WorldObject* owner, int32_t imageCount, int32_t width, int32_t height);
     Gump(const Gump&) = delete;
     Gump& operator=(const Gump&) = delete;
+    // Windows make and close their parts by the dozen each time they open or lay themselves out:
+    // a closed gump's memory is kept for the next gump of its size class rather than taken from
+    // the allocator afresh (poisoned for the address sanitizer while it waits).
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* gump, std::size_t bytes);
 
     // --- Behaviour operations.
     virtual ~Gump();

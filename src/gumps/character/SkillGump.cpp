@@ -73,10 +73,17 @@ public:
         m_debugName = "Simple button";
         m_x = x;
         m_y = y;
-        if (!window->otherCharacter)
+        TakeState(state, true);
+    }
+    // The lock state as the window shows it; the player's own goes to the tables.
+    void TakeState(int32_t state, bool draw = false)
+    {
+        if (!owner->otherCharacter)
             GetSkillTables().locks[skill] = static_cast<uint8_t>(std::clamp(state, 0, 2));
+        draw = draw || lock != std::clamp(state, 0, 2);
         lock = std::clamp(state, 0, 2);
-        UpdateArt();
+        if (draw)
+            UpdateArt();
     }
     static constexpr GumpKind kKind = GumpKind::SkillLockButton;
     GumpKind Kind() const override { return kKind; }
@@ -214,10 +221,16 @@ namespace {
 // the ornaments decoded from their art again for every refresh of every window.
 const std::vector<uint16_t>& KeptSkillBackground(int32_t strip, int32_t pitch, int32_t height, int32_t windowHeight)
 {
-    const int32_t topY = ArtHeight(2093) - 1, bottomReserve = ArtHeight(kStripBottomArt);
-    const int32_t key[] = {2100, 2102, 2091, strip, pitch, height, windowHeight, topY, bottomReserve};
+    // What the lay reads, taken by one reference: a capture of each value made the lay's wrapper
+    // allocate at every refresh, though the picture is kept.
+    struct Lay {
+        int32_t strip, pitch, height, windowHeight, topY, bottomReserve;
+    };
+    const Lay lay{strip, pitch, height, windowHeight, ArtHeight(2093) - 1, ArtHeight(kStripBottomArt)};
+    const int32_t key[] = {2100, 2102, 2091, strip, pitch, height, windowHeight, lay.topY, lay.bottomReserve};
     const int32_t arts[] = {strip, strip + 1, strip + 2, strip + 3, 2091, 2093, kStripBottomArt, 2100, 2102};
-    return KeptComposedArt(key, arts, pitch, height, [&](uint16_t* pixels) {
+    return KeptComposedArt(key, arts, pitch, height, [&lay](uint16_t* pixels) {
+               const auto [strip, pitch, height, windowHeight, topY, bottomReserve] = lay;
                DrawGumpStrip(strip, 2, pixels, pitch, height, topY, bottomReserve);
                DrawGump(SpanCopyOpaque, 2100, 150, 10 + ArtHeight(2093), pixels, pitch, height);
                DrawGump(SpanCopyOpaque, 2102, 30, windowHeight - bottomReserve - 56, pixels, pitch, height);
@@ -231,12 +244,15 @@ const std::vector<uint16_t>& KeptSkillBackground(int32_t strip, int32_t pitch, i
 const KeptArt& KeptLeaderDots(int32_t width)
 {
     constexpr int32_t kDots = 2101;
-    const int32_t dotWidth = std::max(ArtWidth(kDots), 1), dotHeight = std::max(ArtHeight(kDots), 1);
+    struct Lay {
+        int32_t width, dotWidth, dotHeight;
+    };
+    const Lay lay{width, std::max(ArtWidth(kDots), 1), std::max(ArtHeight(kDots), 1)};
     const int32_t key[] = {kDots, kDots, width};
     const int32_t arts[] = {kDots};
-    return KeptComposedArt(key, arts, width, dotHeight, [&](uint16_t* pixels) {
-        for (int32_t x = 0; x + dotWidth <= width; x += dotWidth)
-            DrawGump(SpanCopyOpaque, kDots, x, 0, pixels, width, dotHeight);
+    return KeptComposedArt(key, arts, width, lay.dotHeight, [&lay](uint16_t* pixels) {
+        for (int32_t x = 0; x + lay.dotWidth <= lay.width; x += lay.dotWidth)
+            DrawGump(SpanCopyOpaque, kDots, x, 0, pixels, lay.width, lay.dotHeight);
     });
 }
 
@@ -352,23 +368,23 @@ bool SkillGump::IsListed(int32_t skill) const
 
 std::vector<SkillGump::Line> SkillGump::Lines() const
 {
-    std::vector<int32_t> order;
     const SkillNameTableRecord& names = SkillNameTable;
-    if (names.loaded && names.count > 0)
-        for (int32_t i = 0; i < names.count; ++i)
-            order.push_back(names.sortIndex[i]);
-    else
-        for (int32_t i = 0; i < GetSkillTables().count; ++i)
-            order.push_back(i);
+    const bool sorted = names.loaded && names.count > 0;
+    const int32_t count = sorted ? names.count : GetSkillTables().count;
     const SkillGroups& groups = GetSkillGroups();
+    // Sized once for every group and skill: each refresh and hit test asks for the list, and
+    // growing it a line at a time made a dozen allocations of it.
     std::vector<Line> lines;
+    lines.reserve(static_cast<size_t>(std::max(groups.count, 0)) + static_cast<size_t>(std::max(count, 0)));
     for (int32_t g = 0; g < groups.count; ++g) {
         lines.push_back({true, g});
         if (expanded[g] == 0)
             continue;
-        for (int32_t skill : order)
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t skill = sorted ? names.sortIndex[i] : i;
             if (groups.groupOfSkill[skill] == g && IsListed(skill))
                 lines.push_back({false, skill});
+        }
     }
     return lines;
 }
@@ -497,32 +513,80 @@ void SkillGump::Refresh(int32_t)
     const int32_t sum = Total();
     std::snprintf(total, sizeof total, "%d.%d", sum / 10, sum % 10);
     DrawAsciiText(m_width - 100, m_height - 72, 3, 101, total, pixels, m_stride, ScreenRect{0, 0, m_width, height});
-    RebuildLineControls();
+    RebuildLineControls(lines);
 }
 
-void SkillGump::RebuildLineControls()
+void SkillGump::RebuildLineControls(const std::vector<Line>& lines)
 {
+    // The controls the visible lines ask for, in order: a lock button for every skill line and a
+    // use button after it for a usable skill.
+    const auto wanted = [&](auto&& each) {
+        int32_t visible = 0;
+        for (size_t i = static_cast<size_t>(std::max(topLine, 0)); i < lines.size(); ++i, ++visible) {
+            const int32_t lockY = listTop + 2 + kLineHeight * visible;
+            const int32_t useY = listTop + 3 + kLineHeight * visible;
+            if (useY + 14 > listBottom - 2)
+                break;
+            if (lines[i].header)
+                continue;
+            const int32_t s = lines[i].index;
+            if (!each(false, s, listRight + 24, lockY))
+                return false;
+            if ((GetSkillTables().flags[s] & 1) != 0 && !each(true, s, listLeft + 8, useY))
+                return false;
+        }
+        return true;
+    };
+    // Controls that stand as new ones would (same skills and places, still the window's children
+    // laid last and in order, not pressed, hovered, focused or captured) are kept, their lock state
+    // taken again as a new one takes it: every refresh made and attached a button or two per line,
+    // and most refreshes change only values.
+    bool inOrder = true;
+    Gump* child = m_firstChild;
+    for (size_t k = lineControls.size(); k-- > 0 && inOrder;) {
+        inOrder = child != nullptr && child == lineControls[k] && IsValidObject(child);
+        if (inOrder)
+            child = child->m_next;
+    }
+    size_t next = 0;
+    const bool keep = inOrder &&
+                wanted([&](bool use, int32_t s, int32_t x, int32_t y) {
+                    if (next >= lineControls.size())
+                        return false;
+                    Gump* control = lineControls[next++];
+                    if (control == HoverGump || control == CaptureGump || control == FocusGump ||
+                        control->m_visible != 1 || control->m_x != x || control->m_y != y)
+                        return false;
+                    if (use) {
+                        // The list holds only the buttons made below: a button among them is a use button.
+                        if (control->Kind() != GumpKind::Button)
+                            return false;
+                        const auto* button = static_cast<const UseSkillButton*>(control);
+                        return button->skill == s && button->pressed == 0 &&
+                               button->hovering == 0 && button->m_currentImage == 0;
+                    }
+                    const auto* lock = GumpCast<SkillLockButton>(control);
+                    return lock != nullptr && lock->skill == s && lock->owner == this;
+                }) &&
+                next == lineControls.size();
+    if (keep) {
+        for (Gump* control : lineControls)
+            if (auto* lock = GumpCast<SkillLockButton>(control))
+                lock->TakeState(ShownLock(lock->skill));
+        return;
+    }
     for (Gump* control : lineControls)
         if (IsValidObject(control))
             delete control;
     lineControls.clear();
-    const std::vector<Line> lines = Lines();
-    int32_t visible = 0;
-    for (size_t i = static_cast<size_t>(std::max(topLine, 0)); i < lines.size(); ++i, ++visible) {
-        const int32_t lockY = listTop + 2 + kLineHeight * visible;
-        const int32_t useY = listTop + 3 + kLineHeight * visible;
-        if (useY + 14 > listBottom - 2)
-            break;
-        if (lines[i].header)
-            continue;
-        const int32_t s = lines[i].index;
-        lineControls.push_back(new SkillLockButton(listRight + 24, lockY, s, ShownLock(s), this));
+    wanted([&](bool use, int32_t s, int32_t x, int32_t y) {
+        if (use)
+            lineControls.push_back(new UseSkillButton(x, y, s));
+        else
+            lineControls.push_back(new SkillLockButton(x, y, s, ShownLock(s), this));
         AttachGump(lineControls.back(), this);
-        if (GetSkillTables().flags[s] & 1) {
-            lineControls.push_back(new UseSkillButton(listLeft + 8, useY, s));
-            AttachGump(lineControls.back(), this);
-        }
-    }
+        return true;
+    });
 }
 
 bool SkillGump::LineAt(int32_t x, int32_t y, bool& header, int32_t& index) const

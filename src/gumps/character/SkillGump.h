@@ -149,7 +149,7 @@ public:
     std::vector<Gump*> lineControls;
 
 private:
-    void RebuildLineControls();
+    void RebuildLineControls(const std::vector<Line>& lines);
     void OnClick();
     void DropSkill();
     bool IsListed(int32_t skill) const;

@@ -600,7 +600,10 @@ void OptionsGump::Compose()
     // art; a new picture, block or frame takes it whole. The tabs stay where they are drawn and
     // are drawn again only over what was put back.
     const bool fresh = whole || pixels != composedPixels || m_stride != composedStride;
-    std::vector<ScreenRect> restore;
+    // The window's own list, swapped with the drawn one: both keep their room from picture to
+    // picture instead of growing afresh at each.
+    std::vector<ScreenRect>& restore = m_restore;
+    restore.clear();
     if (fresh)
         CopyPixelRows(m_height, m_width, pixels, frame.pixels.data(), m_stride, m_width);
     else
@@ -665,15 +668,19 @@ void OptionsGump::Compose()
         DrawText(image, titles[currentTab], (m_width - w) / 2, 20, m_width);
         DrawText(image, descriptions[currentTab], 70, 50, m_width - 150);
     }
-    std::vector<OptionRow*> shown = RowsOf(currentTab);
+    // The tab's rows from the first shown, walked in place.
     int32_t y = kOptionRowsTop;
-    for (size_t i = static_cast<size_t>(std::max(0, firstShown)); i < shown.size(); ++i) {
-        const int32_t height = shown[i]->Height();
+    size_t index = 0;
+    for (const auto& row : rows) {
+        if (row->tab != currentTab || index++ < static_cast<size_t>(std::max(0, firstShown)))
+            continue;
+        const int32_t height = row->Height();
         if (y + height > kOptionRowsBottom)
             break;
-        shown[i]->Draw(image, y);
+        row->Draw(image, y);
         y += height;
     }
+    restore.clear();
 }
 
 int32_t OptionsGump::TabAt(int32_t x, int32_t y) const

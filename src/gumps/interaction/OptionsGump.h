@@ -125,6 +125,8 @@ private:
     void ResetFilters();
     // The tab whose art holds a drawn pixel at the point, or -1.
     int32_t TabAt(int32_t x, int32_t y) const;
+    // The areas a picture puts back from the frame (kept for its room).
+    std::vector<ScreenRect> m_restore;
     bool m_buttonDown = false;
     OptionRow* m_captured = nullptr;
     int32_t m_capturedY = 0;

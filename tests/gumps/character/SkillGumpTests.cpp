@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace gumptest {
@@ -386,6 +387,63 @@ TEST_F(SkillArtTest, AGroupRowsLeaderDotsAreWholeDotsEndingBeforeTheListsEdge)
         return out;
     };
     EXPECT_EQ(band(shown), band(expected.data()));
+}
+
+TEST_F(SkillArtTest, LineButtonsLeftByARefreshStandAsANewWindowsWould)
+{
+    // A refresh keeps the line buttons that still fit: they must show the same kinds, places and
+    // pictures as a window opened in the same state makes afresh.
+    struct Shown {
+        bool lock;
+        int32_t x, y, width, height, art;
+        std::vector<uint16_t> pixels;
+        bool operator==(const Shown&) const = default;
+    };
+    auto shown = [](const SkillGump* window) {
+        std::vector<Shown> out;
+        for (Gump* control : window->lineControls) {
+            Shown s{control->IsKind(GumpKind::SkillLockButton), control->m_x, control->m_y, control->m_width,
+                    control->m_height, control->m_artId, {}};
+            if (const uint16_t* block = control->ImageBlock(0); s.lock && block != nullptr)
+                s.pixels.assign(GumpBlockPixels(block),
+                                GumpBlockPixels(block) + static_cast<size_t>(control->m_stride) * GumpBlockHeight(block));
+            out.push_back(std::move(s));
+        }
+        return out;
+    };
+    auto fresh = [this](const SkillGump* like) {
+        SkillGump* window = Open();
+        window->expanded[0] = like->expanded[0];
+        window->topLine = like->topLine;
+        window->Refresh(-1);
+        return window;
+    };
+    SkillTables& t = GetSkillTables();
+    SkillGump* window = Open();
+    window->ToggleGroup(0);
+    ASSERT_FALSE(window->lineControls.empty());
+    const Gump* firstLock = window->lineControls.front();
+    // Values only: the buttons stay.
+    t.values[0] = 250;
+    window->Refresh(-1);
+    EXPECT_EQ(window->lineControls.front(), firstLock);
+    // A lock changed and a skill made usable, then a scroll that moves every line.
+    for (const auto& step : {std::function<void()>([&] {
+                                 t.locks[0] = 2;
+                                 t.flags[1] = 1;
+                                 window->Refresh(-1);
+                             }),
+                             std::function<void()>([&] { window->ScrollLines(1); }),
+                             std::function<void()>([&] {
+                                 t.flags[1] = 0;
+                                 t.locks[0] = 0;
+                                 window->ScrollLines(-1);
+                             })}) {
+        step();
+        SkillGump* made = fresh(window);
+        EXPECT_EQ(shown(window), shown(made));
+        delete made;
+    }
 }
 
 TEST_F(SkillGumpTest, LockButtonsCycleAndTheOtherCharactersSendTheirState)

@@ -8,6 +8,7 @@
 #include "ui/MouseInput.h"
 #include "ui/WindowServices.h"
 
+#include "core/FreedSlots.h"
 #include "core/Memory.h"
 #include "core/WString.h"
 #include "graphics/GumpArt.h"
@@ -17,12 +18,14 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <malloc.h>
+#include <utility>
 #include <vector>
 
 int32_t TeardownInProgress = 0;
@@ -279,23 +282,25 @@ void ReleaseKeptGumpBlocks()
 
 namespace {
 
-// Kept gump memory: classes of 64-byte steps, the most recently closed first. Larger gumps (a few
-// windows with big tables of their own) come from the allocator as before.
+// Kept gump memory: classes of 64-byte steps. Larger gumps (a few windows with big tables of their
+// own) come from the allocator as before. A class keeps up to kGumpsKept closed gumps' memory and
+// holds back the last kGumpsHeldBack closed, more than the parts of the largest window (a mahjong
+// board's 136 tiles): a part of the window closed last, used after it closed, still reads
+// poisoned memory rather than the next window's.
 constexpr size_t kGumpStep = 64;
 constexpr size_t kGumpClasses = 32; // up to 2 KB
-constexpr size_t kGumpsKept = 32;   // a class
+constexpr size_t kGumpsKept = 320;
+constexpr size_t kGumpsHeldBack = 160;
 
-struct KeptGumps {
-    size_t held = 0;
-    void* slots[kGumpsKept] = {};
-};
-
-// Never destroyed: gumps may still close while the program's statics go away.
-KeptGumps* KeptGumpLists()
+template <size_t... C>
+constexpr std::array<FreedSlots, sizeof...(C)> GumpSlotClasses(std::index_sequence<C...>)
 {
-    static auto* lists = new KeptGumps[kGumpClasses]();
-    return lists;
+    return {FreedSlots((C + 1) * kGumpStep, kGumpsKept, kGumpsHeldBack)...};
 }
+
+// Constant-initialised: gumps made or closed while the program's statics are made or go away
+// still find it.
+constinit std::array<FreedSlots, kGumpClasses> g_gumpSlots = GumpSlotClasses(std::make_index_sequence<kGumpClasses>());
 
 // The class of a gump of bytes, kGumpClasses when none keeps it.
 size_t GumpClassOf(size_t bytes) { return bytes == 0 ? 0 : std::min((bytes - 1) / kGumpStep, kGumpClasses); }
@@ -305,39 +310,16 @@ size_t GumpClassOf(size_t bytes) { return bytes == 0 ? 0 : std::min((bytes - 1) 
 void* Gump::operator new(size_t bytes)
 {
     const size_t c = GumpClassOf(bytes);
-    if (c >= kGumpClasses)
-        return ::operator new(bytes);
-    KeptGumps& list = KeptGumpLists()[c];
-    if (list.held == 0) {
-        // Made at its class's size, the part past the gump out of bounds to the sanitizer.
-        void* slot = ::operator new((c + 1) * kGumpStep);
-        ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(slot) + bytes, (c + 1) * kGumpStep - bytes);
-        return slot;
-    }
-    void* slot = list.slots[--list.held];
-    list.slots[list.held] = nullptr;
-    ASAN_UNPOISON_MEMORY_REGION(slot, bytes);
-    return slot;
+    return c < kGumpClasses ? g_gumpSlots[c].Take(bytes) : ::operator new(bytes);
 }
 
 void Gump::operator delete(void* gump, size_t bytes)
 {
-    if (gump == nullptr)
-        return;
     const size_t c = GumpClassOf(bytes);
-    if (c >= kGumpClasses) {
+    if (c < kGumpClasses)
+        g_gumpSlots[c].Give(gump, bytes);
+    else
         ::operator delete(gump, bytes);
-        return;
-    }
-    // Poisoned while kept: a gump used after it closed is still caught until its memory is taken.
-    ASAN_UNPOISON_MEMORY_REGION(gump, (c + 1) * kGumpStep);
-    KeptGumps& list = KeptGumpLists()[c];
-    if (list.held < kGumpsKept) {
-        ASAN_POISON_MEMORY_REGION(gump, (c + 1) * kGumpStep);
-        list.slots[list.held++] = gump;
-        return;
-    }
-    ::operator delete(gump, (c + 1) * kGumpStep);
 }
 
 Gump::Gump() : m_validity(kValidityWord) { RegisterLiveObject(this); }

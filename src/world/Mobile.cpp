@@ -2,6 +2,7 @@
 
 #include "core/CharacterData.h"
 #include "core/Clock.h"
+#include "core/FreedSlots.h"
 #include "core/Memory.h"
 #include "core/RangeChecks.h"
 #include "world/AnimationTicker.h"

@@ -1,5 +1,6 @@
 #include "world/MultiPreview.h"
 
+#include "core/FreedSlots.h"
 #include "core/LittleEndian.h"
 #include "core/MulFiles.h"
 #include "world/HouseDesignState.h"

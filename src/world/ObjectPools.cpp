@@ -6,7 +6,6 @@
 #include "world/Tiledata.h"
 
 #include <new>
-#include <sanitizer/asan_interface.h>
 #include <vector>
 
 namespace {
@@ -96,32 +95,3 @@ StretchedLandTile* AllocStretchedLandTile(int32_t landGraphic, int32_t x, int32_
     return new (TakeFromPool(PoolKind::StretchedLand)) StretchedLandTile(landGraphic, x, y, z, corners);
 }
 
-struct FreedSlots::List {
-    std::vector<void*> slots;
-};
-
-void* FreedSlots::Take(size_t size)
-{
-    if (size != m_slotSize || m_list == nullptr || m_list->slots.empty())
-        return ::operator new(size);
-    void* slot = m_list->slots.back();
-    m_list->slots.pop_back();
-    ASAN_UNPOISON_MEMORY_REGION(slot, m_slotSize);
-    return slot;
-}
-
-void FreedSlots::Give(void* slot, size_t size)
-{
-    if (slot == nullptr)
-        return;
-    if (size == m_slotSize && m_kept > 0) {
-        if (m_list == nullptr)
-            m_list = new List;
-        if (m_list->slots.size() < m_kept) {
-            ASAN_POISON_MEMORY_REGION(slot, m_slotSize);
-            m_list->slots.push_back(slot);
-            return;
-        }
-    }
-    ::operator delete(slot, size);
-}

@@ -37,22 +37,3 @@ LandTile* AllocLandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z);
 StretchedLandTile* AllocStretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z,
                                           const int8_t corners[4]);
 
-// Freed slots of one class, handed out again by its operator new (the last freed first) up to a
-// bound: for classes made and freed in bursts outside the pools above (mobiles, the house
-// designer's markers, the placement preview's ghosts). A kept slot is poisoned for the address
-// sanitizer, so a use of a released object is still caught while it waits. Built constant, so a
-// class's list exists before any static object is made or freed; its slots stay reachable.
-class FreedSlots {
-public:
-    constexpr FreedSlots(size_t slotSize, size_t kept) : m_slotSize(slotSize), m_kept(kept) {}
-    // A kept slot when size is the class's own, else new memory.
-    void* Take(size_t size);
-    // Keeps the slot, or frees it when the list is full or size is another class's.
-    void Give(void* slot, size_t size);
-
-private:
-    struct List;
-    size_t m_slotSize;
-    size_t m_kept;
-    List* m_list = nullptr; // made on first use, never destroyed: objects freed at exit still find it
-};

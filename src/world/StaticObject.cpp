@@ -1,6 +1,7 @@
 #include "world/WorldObject.h"
 
 #include "core/DefTables.h"
+#include "core/FreedSlots.h"
 #include "core/Options.h"
 #include "world/MultiPreview.h"
 #include "world/Terrain.h"

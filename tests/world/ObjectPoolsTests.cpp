@@ -98,29 +98,3 @@ TEST_F(WorldTest, DoubleReleaseDuringReleaseIsIgnored)
 }
 
 } // namespace
-
-TEST(FreedSlotsTest, KeepsItsOwnSizeUpToTheBoundAndHandsTheLastFreedOutFirst)
-{
-    // Static, as the classes' own lists are: the slots it keeps stay reachable.
-    static FreedSlots slots(48, 2);
-    void* a = slots.Take(48);
-    void* b = slots.Take(48);
-    void* c = slots.Take(48);
-    void* other = slots.Take(64); // another class's size: plain memory, never kept
-    slots.Give(a, 48);
-    slots.Give(b, 48);
-    slots.Give(c, 48); // over the bound: freed
-    slots.Give(other, 64);
-    EXPECT_EQ(slots.Take(48), b);
-    EXPECT_EQ(slots.Take(48), a);
-    void* fresh = slots.Take(48);
-    EXPECT_NE(fresh, a);
-    EXPECT_NE(fresh, b);
-    slots.Give(a, 48);
-    slots.Give(b, 48);
-    slots.Give(fresh, 48);
-    static FreedSlots none(48, 0); // keeps nothing: every slot goes back to the heap
-    void* d = none.Take(48);
-    none.Give(d, 48);
-    none.Give(nullptr, 48);
-}

@@ -1,6 +1,6 @@
 #include "gumps/interaction/Mahjong.h"
-#include "gumps/interaction/KeptSlots.h"
 
+#include "core/FreedSlots.h"
 #include "core/Memory.h"
 #include "gumps/interaction/MahjongBoard.h"
 #include "net/GameConnection.h"
@@ -229,7 +229,8 @@ bool MahjongPlaceTile(int32_t seat, int32_t orientation, MahjongPos& p, int32_t 
 
 namespace {
 
-KeptSlots<sizeof(MahjongGame), 3, 1> g_freedGames;
+// Held back by one: the game of the board closed last is not the next board's.
+FreedSlots g_freedGames(sizeof(MahjongGame), 3, 1);
 
 } // namespace
 

@@ -95,7 +95,7 @@ class MahjongGame {
 public:
     explicit MahjongGame(uint32_t serial);
     virtual ~MahjongGame();
-    // One made and freed with every board: its memory is kept for the next boards' (KeptSlots.h).
+    // One made and freed with every board: its memory is kept for the next boards' (core/FreedSlots.h).
     static void* operator new(size_t size);
     static void operator delete(void* slot, size_t size);
     MahjongGame(const MahjongGame&) = delete;

@@ -1,6 +1,5 @@
 #include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/MahjongArt.h"
-#include "gumps/interaction/KeptSlots.h"
 
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
@@ -685,16 +684,6 @@ void PanelThird(Gump*) { StartSeatTarget(FirstSeatTarget); }
 void PanelFourth(Gump*) { StartSeatTarget(SecondSeatTarget); }
 
 } // namespace
-
-namespace {
-
-KeptSlots<sizeof(MahjongPanelGump), 3, 1> g_freedPanels;
-
-} // namespace
-
-void* MahjongPanelGump::operator new(size_t size) { return g_freedPanels.Take(size); }
-
-void MahjongPanelGump::operator delete(void* slot, size_t size) { g_freedPanels.Give(slot, size); }
 
 MahjongPanelGump::MahjongPanelGump(MahjongBoardGump* owner) : board(owner)
 {

@@ -56,11 +56,6 @@ class MahjongTileGump final : public MahjongPieceGump {
 public:
     explicit MahjongTileGump(MahjongTile* tile);
     ~MahjongTileGump() override;
-    // Every board makes and frees one for each of its 136 tiles: their memory is kept for the
-    // next boards' (MahjongPieces.cpp).
-    static void* operator new(size_t size);
-    static void operator delete(void* slot, size_t size);
-
     void Draw(const ScreenRect& clip) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
@@ -227,9 +222,6 @@ private:
 class MahjongPanelGump final : public Gump {
 public:
     explicit MahjongPanelGump(MahjongBoardGump* board);
-    // One made and freed with every board: its memory is kept for the next boards' (KeptSlots.h).
-    static void* operator new(size_t size);
-    static void operator delete(void* slot, size_t size);
     void BringToFront(int32_t keepFocus) override;
     bool HitTest(int32_t x, int32_t y) override { return HitTestBounds(x, y); }
     void OnLeftButtonDown(int32_t x, int32_t y) override;

@@ -2,7 +2,6 @@
 // dice, each a small gump bound to its record in the model.
 #include "gumps/interaction/MahjongBoard.h"
 #include "gumps/interaction/MahjongArt.h"
-#include "gumps/interaction/KeptSlots.h"
 
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
@@ -159,17 +158,6 @@ void MahjongPieceGump::DrawTurnedArt(int32_t art, int32_t turn)
 }
 
 // --- Tiles ---------------------------------------------------------------------------------
-
-namespace {
-
-// A board's tile gumps, kept behind a whole board's worth.
-KeptSlots<sizeof(MahjongTileGump), 3 * kMahjongTileCount, kMahjongTileCount> g_freedTileGumps;
-
-} // namespace
-
-void* MahjongTileGump::operator new(size_t size) { return g_freedTileGumps.Take(size); }
-
-void MahjongTileGump::operator delete(void* slot, size_t size) { g_freedTileGumps.Give(slot, size); }
 
 MahjongTileGump::MahjongTileGump(MahjongTile* record) : tile(record)
 {

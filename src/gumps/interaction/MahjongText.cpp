@@ -1,5 +1,4 @@
 #include "gumps/interaction/MahjongText.h"
-#include "gumps/interaction/KeptSlots.h"
 
 #include "core/Memory.h"
 #include "graphics/GumpArt.h"
@@ -32,16 +31,6 @@ int32_t ThumbArtHeight()
 } // namespace
 
 MahjongTextGump* CurrentMahjongText() { return g_panel; }
-
-namespace {
-
-KeptSlots<sizeof(MahjongTextGump), 3, 1> g_freedTextGumps;
-
-} // namespace
-
-void* MahjongTextGump::operator new(size_t size) { return g_freedTextGumps.Take(size); }
-
-void MahjongTextGump::operator delete(void* slot, size_t size) { g_freedTextGumps.Give(slot, size); }
 
 MahjongTextGump::MahjongTextGump(Gump* board)
 {

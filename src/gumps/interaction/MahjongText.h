@@ -17,9 +17,6 @@ class ThumbGump;
 
 class MahjongTextGump final : public Gump {
 public:
-    // One made and freed with every board: its memory is kept for the next boards' (KeptSlots.h).
-    static void* operator new(size_t size);
-    static void operator delete(void* slot, size_t size);
     static constexpr int32_t kWidth = 336, kHeight = 330;
     static constexpr int32_t kThumbArt = 9780;
 

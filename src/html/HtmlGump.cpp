@@ -267,7 +267,7 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
     // picture, cleared as a new one comes: a new picture each time was allocated and cleared too.
     uint16_t* block = view->ImageBlock(0);
     if (block != nullptr && GumpBlockWidth(block) == width && GumpBlockHeight(block) == height) {
-        if (!view->pictureUncleared)
+        if (!view->pictureUncleared && (view->flags & kHtmlNoFrame) != 0)
             FillPixels(GumpBlockPixels(block), static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     } else if (uint16_t* spare = view->m_imageCount > 0 ? TakeViewPicture(*view, width, height) : nullptr) {
         view->m_images[0].block = spare;
@@ -349,7 +349,10 @@ void HtmlGump::Compose()
     uint16_t* pixels = GumpBlockPixels(ImageBlock(0));
     if (pixels == nullptr)
         return;
-    const bool clear = pictureUncleared;
+    // A framed view is cleared as its frame is laid at every drawing, not only on a picture an
+    // earlier view left: the old text and selection must not show through the pieces' clear
+    // pixels after a scroll, a key or a caret move (a frameless view's text fills its picture).
+    const bool clear = pictureUncleared || (flags & kHtmlNoFrame) == 0;
     pictureUncleared = false;
     if ((flags & kHtmlNoFrame) == 0)
         DrawFrame(pixels, clear);

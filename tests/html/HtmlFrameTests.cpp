@@ -1,6 +1,6 @@
 // An HTML view's frame: the picture its pieces give laid one by one, in their order, over a clear
 // picture, whatever the heights of the side pieces and however many bands the view's height takes,
-// and again when the view is placed anew at its size.
+// and again when the view is placed anew at its size or redrawn where it stands.
 #include "ui/UiFixture.h"
 
 #include "graphics/GumpArt.h"
@@ -88,6 +88,14 @@ TEST_F(HtmlFrameTest, TheFrameIsItsPiecesLaidOneByOne)
         EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(c.width) * c.height),
                   PieceByPiece(c.width, c.height))
             << "placed again, " << c.width << " x " << c.height;
+        // Redrawn where it stands (a scroll, a key, a caret move), the same: the old picture does
+        // not show through the middle pieces' clear pixels.
+        view.InvertTextRect();
+        view.Redraw();
+        pixels = view.GetPixels();
+        EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(c.width) * c.height),
+                  PieceByPiece(c.width, c.height))
+            << "redrawn, " << c.width << " x " << c.height;
     }
 }
 

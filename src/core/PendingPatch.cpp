@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -136,15 +138,75 @@ std::optional<int32_t> FindProcessByName(PatchEnvironment& environment, const st
     return found;
 }
 
+// The library's weakly_canonical, nothing when it fails, with the links of the part of the path
+// that exists followed into a buffer on the stack: the library asks realpath to allocate one of
+// 4 KB, filled afresh under the memory checker, at every pass and every absolute name. A path
+// with a ".." step takes the library's own, which tidies the path before following its links.
+std::optional<std::string> WeaklyCanonical(const std::string& text)
+{
+    std::error_code ec;
+    bool plain = !text.empty() && text[0] == '/' && text.find('\0') == std::string::npos;
+    for (size_t pos = 0; plain && pos <= text.size();) {
+        size_t end = text.find('/', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        plain = std::string_view(text.data() + pos, end - pos) != "..";
+        pos = end + 1;
+    }
+    if (!plain) {
+        fs::path resolved = fs::weakly_canonical(text, ec);
+        if (ec)
+            return std::nullopt;
+        return resolved.string();
+    }
+    char buffer[PATH_MAX];
+    struct stat st {};
+    if (stat(text.c_str(), &st) == 0) {
+        if (realpath(text.c_str(), buffer) == nullptr)
+            return std::nullopt;
+        return std::string(buffer);
+    }
+    if (errno != ENOENT && errno != ENOTDIR)
+        return std::nullopt;
+    // The steps that exist are followed, the rest appended as written and the whole tidied.
+    const fs::path path(text);
+    fs::path result;
+    fs::path next;
+    auto step = path.begin();
+    for (; step != path.end(); ++step) {
+        next = result / *step;
+        const fs::file_status status = fs::status(next, ec);
+        if (!fs::exists(status)) {
+            if (fs::status_known(status))
+                ec.clear();
+            break;
+        }
+        std::swap(result, next);
+    }
+    if (ec)
+        return std::nullopt;
+    if (!result.empty()) {
+        if (realpath(result.c_str(), buffer) == nullptr)
+            return std::nullopt;
+        result = buffer;
+    }
+    for (; step != path.end(); ++step)
+        result /= *step;
+    return result.lexically_normal().string();
+}
+
 } // namespace
 
 std::optional<std::string> PatchFolderBase(const std::string& folder)
 {
     std::error_code ec;
-    fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (ec || base.empty())
+    const fs::path absolute = fs::absolute(folder, ec);
+    if (ec)
         return std::nullopt;
-    return base.string();
+    std::optional<std::string> base = WeaklyCanonical(absolute.native());
+    if (!base || base->empty())
+        return std::nullopt;
+    return base;
 }
 
 std::optional<std::string> ResolvePatchPath(const std::string& folder, const std::string& name)
@@ -302,11 +364,11 @@ std::optional<std::string> ResolvePatchPathIn(const std::string& folderBase, con
     if (!absolute)
         if (std::optional<std::string> below = ResolveBelowFollowedBase(folderBase, full))
             return below;
-    std::error_code ec;
-    const fs::path base(folderBase);
-    fs::path resolved = fs::weakly_canonical(full, ec);
-    if (ec)
+    const std::optional<std::string> followed = WeaklyCanonical(full);
+    if (!followed)
         return std::nullopt;
+    const fs::path base(folderBase);
+    const fs::path resolved(*followed);
     // Inside the folder even after links are followed.
     auto [baseEnd, unused] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
     if (baseEnd != base.end() || resolved == base)

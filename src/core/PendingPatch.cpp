@@ -37,28 +37,36 @@ std::string BaseName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// The words of text, cut at white space as a stream reads them, without the stream: a pass cuts
-// every line of its command file and the whole of "verinfo" for each patch number it changes.
-std::vector<std::string> SplitWords(std::string_view text)
+// The words of text, cut at white space as a stream reads them, in place in words (emptied
+// first): a pass cuts every line of its command file and the whole of "verinfo" for each patch
+// number it changes, and a copy of every word was most of the memory it asked for.
+void SplitWords(std::string_view text, std::vector<std::string_view>& words)
 {
     constexpr std::string_view kSpace = " \t\n\v\f\r";
-    std::vector<std::string> words;
+    words.clear();
     for (size_t at = text.find_first_not_of(kSpace); at != std::string_view::npos;) {
         const size_t end = std::min(text.find_first_of(kSpace, at), text.size());
-        words.emplace_back(text.substr(at, end - at));
+        words.push_back(text.substr(at, end - at));
         at = text.find_first_not_of(kSpace, end);
     }
-    return words;
 }
 
-bool ParseDecimal(const std::string& text, int32_t& out)
+bool ParseDecimal(std::string_view word, int32_t& out)
 {
+    const std::string text(word);
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
     if (end == text.c_str())
         return false;
     out = static_cast<int32_t>(value);
     return true;
+}
+
+// Whether word, read as a C string (up to a nul byte in it), is command without case.
+bool IsCommand(std::string_view word, std::string_view command)
+{
+    word = word.substr(0, word.find('\0'));
+    return word.size() == command.size() && strncasecmp(word.data(), command.data(), word.size()) == 0;
 }
 
 bool IsRegularFile(const std::string& path)
@@ -100,6 +108,7 @@ void RunCommands(const std::string& folder, const std::string& text)
 {
     // The folder's links are followed once for the pass, not again for every name it resolves.
     const std::string base = PatchFolderBase(folder).value_or(std::string());
+    std::vector<std::string_view> words;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find_first_of("\r\n", pos);
@@ -107,20 +116,20 @@ void RunCommands(const std::string& folder, const std::string& text)
             end = text.size();
         const std::string_view line = std::string_view(text).substr(pos, end - pos);
         pos = end + 1;
-        std::vector<std::string> words = SplitWords(line);
+        SplitWords(line, words);
         if (words.size() < 3)
             continue;
         bool tooLong = false;
-        for (const std::string& word : words)
+        for (const std::string_view word : words)
             tooLong = tooLong || word.size() > kMaxWordLength;
         if (tooLong)
             continue;
-        if (strcasecmp(words[0].c_str(), "moveandreplacefile") == 0) {
-            MoveAndReplaceFile(base, words[1], words[2]);
-        } else if (strcasecmp(words[0].c_str(), "changepatchnumber") == 0) {
+        if (IsCommand(words[0], "moveandreplacefile")) {
+            MoveAndReplaceFile(base, std::string(words[1]), std::string(words[2]));
+        } else if (IsCommand(words[0], "changepatchnumber")) {
             int32_t number = 0;
             if (ParseDecimal(words[2], number))
-                ChangePatchNumber(folder, words[1], number);
+                ChangePatchNumber(folder, std::string(words[1]), number);
         }
     }
 }
@@ -382,7 +391,8 @@ std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& p
     if (!text)
         return std::nullopt;
 
-    std::vector<std::string> words = SplitWords(*text);
+    std::vector<std::string_view> words;
+    SplitWords(*text, words);
     std::vector<VerInfoEntry> entries;
     size_t i = 0;
     while (i < words.size()) {
@@ -391,13 +401,15 @@ std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& p
             // Two words and five numbers precede the name; they are not ours to change.
             if (i + 8 > words.size())
                 break;
-            for (size_t k = 0; k < 8; ++k)
-                entry.skipped += words[i + k] + " ";
+            for (size_t k = 0; k < 8; ++k) {
+                entry.skipped += words[i + k];
+                entry.skipped += ' ';
+            }
             i += 8;
         }
         if (i + 2 > words.size() || !ParseDecimal(words[i + 1], entry.number))
             break;
-        entry.name = words[i];
+        entry.name.assign(words[i]);
         i += 2;
         entries.push_back(std::move(entry));
     }

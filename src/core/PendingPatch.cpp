@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -35,28 +37,36 @@ std::string BaseName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// The words of text, cut at white space as a stream reads them, without the stream: a pass cuts
-// every line of its command file and the whole of "verinfo" for each patch number it changes.
-std::vector<std::string> SplitWords(std::string_view text)
+// The words of text, cut at white space as a stream reads them, in place in words (emptied
+// first): a pass cuts every line of its command file and the whole of "verinfo" for each patch
+// number it changes, and a copy of every word was most of the memory it asked for.
+void SplitWords(std::string_view text, std::vector<std::string_view>& words)
 {
     constexpr std::string_view kSpace = " \t\n\v\f\r";
-    std::vector<std::string> words;
+    words.clear();
     for (size_t at = text.find_first_not_of(kSpace); at != std::string_view::npos;) {
         const size_t end = std::min(text.find_first_of(kSpace, at), text.size());
-        words.emplace_back(text.substr(at, end - at));
+        words.push_back(text.substr(at, end - at));
         at = text.find_first_not_of(kSpace, end);
     }
-    return words;
 }
 
-bool ParseDecimal(const std::string& text, int32_t& out)
+bool ParseDecimal(std::string_view word, int32_t& out)
 {
+    const std::string text(word);
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
     if (end == text.c_str())
         return false;
     out = static_cast<int32_t>(value);
     return true;
+}
+
+// Whether word, read as a C string (up to a nul byte in it), is command without case.
+bool IsCommand(std::string_view word, std::string_view command)
+{
+    word = word.substr(0, word.find('\0'));
+    return word.size() == command.size() && strncasecmp(word.data(), command.data(), word.size()) == 0;
 }
 
 bool IsRegularFile(const std::string& path)
@@ -98,6 +108,7 @@ void RunCommands(const std::string& folder, const std::string& text)
 {
     // The folder's links are followed once for the pass, not again for every name it resolves.
     const std::string base = PatchFolderBase(folder).value_or(std::string());
+    std::vector<std::string_view> words;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find_first_of("\r\n", pos);
@@ -105,20 +116,20 @@ void RunCommands(const std::string& folder, const std::string& text)
             end = text.size();
         const std::string_view line = std::string_view(text).substr(pos, end - pos);
         pos = end + 1;
-        std::vector<std::string> words = SplitWords(line);
+        SplitWords(line, words);
         if (words.size() < 3)
             continue;
         bool tooLong = false;
-        for (const std::string& word : words)
+        for (const std::string_view word : words)
             tooLong = tooLong || word.size() > kMaxWordLength;
         if (tooLong)
             continue;
-        if (strcasecmp(words[0].c_str(), "moveandreplacefile") == 0) {
-            MoveAndReplaceFile(base, words[1], words[2]);
-        } else if (strcasecmp(words[0].c_str(), "changepatchnumber") == 0) {
+        if (IsCommand(words[0], "moveandreplacefile")) {
+            MoveAndReplaceFile(base, std::string(words[1]), std::string(words[2]));
+        } else if (IsCommand(words[0], "changepatchnumber")) {
             int32_t number = 0;
             if (ParseDecimal(words[2], number))
-                ChangePatchNumber(folder, words[1], number);
+                ChangePatchNumber(folder, std::string(words[1]), number);
         }
     }
 }
@@ -136,15 +147,75 @@ std::optional<int32_t> FindProcessByName(PatchEnvironment& environment, const st
     return found;
 }
 
+// The library's weakly_canonical, nothing when it fails, with the links of the part of the path
+// that exists followed into a buffer on the stack: the library asks realpath to allocate one of
+// 4 KB, filled afresh under the memory checker, at every pass and every absolute name. A path
+// with a ".." step takes the library's own, which tidies the path before following its links.
+std::optional<std::string> WeaklyCanonical(const std::string& text)
+{
+    std::error_code ec;
+    bool plain = !text.empty() && text[0] == '/' && text.find('\0') == std::string::npos;
+    for (size_t pos = 0; plain && pos <= text.size();) {
+        size_t end = text.find('/', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        plain = std::string_view(text.data() + pos, end - pos) != "..";
+        pos = end + 1;
+    }
+    if (!plain) {
+        fs::path resolved = fs::weakly_canonical(text, ec);
+        if (ec)
+            return std::nullopt;
+        return resolved.string();
+    }
+    char buffer[PATH_MAX];
+    struct stat st {};
+    if (stat(text.c_str(), &st) == 0) {
+        if (realpath(text.c_str(), buffer) == nullptr)
+            return std::nullopt;
+        return std::string(buffer);
+    }
+    if (errno != ENOENT && errno != ENOTDIR)
+        return std::nullopt;
+    // The steps that exist are followed, the rest appended as written and the whole tidied.
+    const fs::path path(text);
+    fs::path result;
+    fs::path next;
+    auto step = path.begin();
+    for (; step != path.end(); ++step) {
+        next = result / *step;
+        const fs::file_status status = fs::status(next, ec);
+        if (!fs::exists(status)) {
+            if (fs::status_known(status))
+                ec.clear();
+            break;
+        }
+        std::swap(result, next);
+    }
+    if (ec)
+        return std::nullopt;
+    if (!result.empty()) {
+        if (realpath(result.c_str(), buffer) == nullptr)
+            return std::nullopt;
+        result = buffer;
+    }
+    for (; step != path.end(); ++step)
+        result /= *step;
+    return result.lexically_normal().string();
+}
+
 } // namespace
 
 std::optional<std::string> PatchFolderBase(const std::string& folder)
 {
     std::error_code ec;
-    fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (ec || base.empty())
+    const fs::path absolute = fs::absolute(folder, ec);
+    if (ec)
         return std::nullopt;
-    return base.string();
+    std::optional<std::string> base = WeaklyCanonical(absolute.native());
+    if (!base || base->empty())
+        return std::nullopt;
+    return base;
 }
 
 std::optional<std::string> ResolvePatchPath(const std::string& folder, const std::string& name)
@@ -302,11 +373,11 @@ std::optional<std::string> ResolvePatchPathIn(const std::string& folderBase, con
     if (!absolute)
         if (std::optional<std::string> below = ResolveBelowFollowedBase(folderBase, full))
             return below;
-    std::error_code ec;
-    const fs::path base(folderBase);
-    fs::path resolved = fs::weakly_canonical(full, ec);
-    if (ec)
+    const std::optional<std::string> followed = WeaklyCanonical(full);
+    if (!followed)
         return std::nullopt;
+    const fs::path base(folderBase);
+    const fs::path resolved(*followed);
     // Inside the folder even after links are followed.
     auto [baseEnd, unused] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
     if (baseEnd != base.end() || resolved == base)
@@ -320,7 +391,8 @@ std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& p
     if (!text)
         return std::nullopt;
 
-    std::vector<std::string> words = SplitWords(*text);
+    std::vector<std::string_view> words;
+    SplitWords(*text, words);
     std::vector<VerInfoEntry> entries;
     size_t i = 0;
     while (i < words.size()) {
@@ -329,13 +401,15 @@ std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& p
             // Two words and five numbers precede the name; they are not ours to change.
             if (i + 8 > words.size())
                 break;
-            for (size_t k = 0; k < 8; ++k)
-                entry.skipped += words[i + k] + " ";
+            for (size_t k = 0; k < 8; ++k) {
+                entry.skipped += words[i + k];
+                entry.skipped += ' ';
+            }
             i += 8;
         }
         if (i + 2 > words.size() || !ParseDecimal(words[i + 1], entry.number))
             break;
-        entry.name = words[i];
+        entry.name.assign(words[i]);
         i += 2;
         entries.push_back(std::move(entry));
     }

@@ -237,6 +237,21 @@ TEST(PendingPatchPaths, NamesResolveAgainstTheFolderFollowedOnceAsFromTheFolder)
         const std::string expected = std::filesystem::weakly_canonical(root / "install" / name).string();
         EXPECT_EQ(ResolvePatchPathIn(*base, name), expected) << name;
     }
+
+    // Absolute names and the folder itself take the links of their existing part followed as the
+    // library does it: through links, into missing steps, with doubled separators, "." steps and
+    // a trailing separator.
+    for (const std::string name : {"/Art.mul", "/sub/Sound.mul", "/back/Sound.mul", "/back/none/x/", "//sub/./Sound.mul",
+                                   "/none/./x", "/sub/", "/Art.mul/x", "/back/."}) {
+        const std::string path = inside + name;
+        const std::string expected = std::filesystem::weakly_canonical(path).string();
+        EXPECT_EQ(ResolvePatchPathIn(*base, path), expected) << name;
+    }
+    for (const std::string name : {"linked", "linked/", "linked/sub", "linked/./back/", "linked/none/x", "linked//back/none",
+                                   "install/Art.mul/x", "linked/../outside", "install/away/secret.txt"}) {
+        const std::filesystem::path path = root / name;
+        EXPECT_EQ(PatchFolderBase(path.string()), std::filesystem::weakly_canonical(path).string()) << name;
+    }
 }
 
 TEST(PendingPatchVerInfo, WritingThenReadingKeepsEveryField)

@@ -81,6 +81,10 @@ inline void StartPacketWorld(PacketWorld& w, void (*writeExtraFiles)(const std::
     static DropSentPackets dropSent;
     SetSentPacketSink(&dropSent);
     RegisterWorldPacketHandlers();
+    // The land an input laid out is taken out of the grid after it (ResetPacketWorld), and most
+    // inputs lay out a square again: its tiles wait, made, for the next build rather than each
+    // being released, unregistered and made and registered again on memory gone cold.
+    HoldFlushedLand(true);
 }
 
 // One world for the life of a target whose files the data folder names, with message boxes kept
@@ -154,8 +158,7 @@ inline void ResetPacketWorld()
     ContainerBulkUpdate = false;
     // The land an input's position packets laid out is no object of the world's lists: left in
     // the cells, the next input found it there or not after what the one before it did.
-    if (GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live > 0)
-        FlushCellGrid();
+    FlushCellGrid();
     // The journal's lines (speech, party and system messages): the next input would see them,
     // and an input that left one ended with more allocated than freed, which had libFuzzer scan
     // the whole heap for leaks after it.

@@ -615,10 +615,16 @@ void SetFlushedLandLists(std::vector<LandTile*>* plain, std::vector<StretchedLan
 
 void FlushCellGrid()
 {
-    // Row by row, as the cells lie; most of a grid outside the view's square is empty.
-    for (int32_t cell = 0; cell < kCellCount; ++cell)
+    // Row by row, as the cells lie; most of a grid outside the view's square is empty. The head
+    // of a cell a few ahead is fetched early: a square's tiles are mostly out of the cache by the
+    // time it is flushed, and each cell's walk would wait on its own.
+    constexpr int32_t kAhead = 8;
+    for (int32_t cell = 0; cell < kCellCount; ++cell) {
+        if (cell + kAhead < kCellCount && g_cells[cell + kAhead] != nullptr)
+            __builtin_prefetch(g_cells[cell + kAhead], 1);
         if (g_cells[cell] != nullptr)
             FlushCellAt(cell);
+    }
 }
 
 void GetCellWindowCorner(int32_t& x, int32_t& y)

@@ -107,6 +107,8 @@ bool NeighboursDiffer(int32_t x, int32_t y, int32_t altitude)
 // The tiles a ReusedLandScope holds for the land cells made while it lives.
 struct ReusedLand {
     bool active = false;
+    // HoldFlushedLand: the lists stay set between builds and keep what a build left over.
+    bool held = false;
     std::vector<LandTile*> plain;
     std::vector<StretchedLandTile*> stretched;
     // Whether the last land graphic asked about has a texture: a square's cells mostly repeat
@@ -168,17 +170,36 @@ terrain::ReusedLandScope::ReusedLandScope()
     SetFlushedLandLists(&g_reused.plain, &g_reused.stretched);
 }
 
-terrain::ReusedLandScope::~ReusedLandScope()
+namespace {
+
+void ReleaseReusedLand()
 {
     SetFlushedLandLists(nullptr, nullptr);
-    g_reused.active = false;
-    g_reused.lastIndex = -1;
     for (LandTile* tile : g_reused.plain)
         tile->Release();
     for (StretchedLandTile* tile : g_reused.stretched)
         tile->Release();
     g_reused.plain.clear();
     g_reused.stretched.clear();
+}
+
+} // namespace
+
+terrain::ReusedLandScope::~ReusedLandScope()
+{
+    g_reused.active = false;
+    g_reused.lastIndex = -1;
+    if (!g_reused.held)
+        ReleaseReusedLand();
+}
+
+void HoldFlushedLand(bool hold)
+{
+    g_reused.held = hold;
+    if (hold)
+        SetFlushedLandLists(&g_reused.plain, &g_reused.stretched);
+    else if (!g_reused.active)
+        ReleaseReusedLand();
 }
 
 // --- Blocks ---------------------------------------------------------------------------------

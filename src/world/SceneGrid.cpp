@@ -560,8 +560,30 @@ namespace {
 std::vector<LandTile*>* g_flushedPlainLand = nullptr;
 std::vector<StretchedLandTile*>* g_flushedStretchedLand = nullptr;
 
+// Takes a land tile out of the grid for a flush: released, or handed to the next build's lists.
+void TakeFlushedLand(WorldObject* entry)
+{
+    --g_placedLand;
+    Entry(entry)->m_placed = 0;
+    if (g_flushedPlainLand == nullptr)
+        entry->Release();
+    else if (entry->IsStretchedLand())
+        g_flushedStretchedLand->push_back(static_cast<StretchedLandTile*>(entry));
+    else
+        g_flushedPlainLand->push_back(static_cast<LandTile*>(entry));
+}
+
 void FlushCellAt(int32_t cell)
 {
+    // Most cells of a square hold their land tile alone: the cell is emptied without the walk.
+    // (A head has no predecessor, and a lone one no successor: its links stay null.)
+    WorldObject* head = g_cells[cell];
+    if (head != nullptr && Entry(head)->m_land && Entry(head)->m_cellNext == nullptr) {
+        g_cells[cell] = nullptr;
+        ++g_landChanges;
+        TakeFlushedLand(head);
+        return;
+    }
     bool placePlayer = false;
     WorldObject* entry = g_cells[cell];
     while (entry) {
@@ -569,14 +591,7 @@ void FlushCellAt(int32_t cell)
         if (Entry(entry)->m_land) {
             // Land takes nothing else with it: the walk goes on from the next entry.
             Unlink(entry, cell);
-            --g_placedLand;
-            entry->m_placed = 0;
-            if (g_flushedPlainLand == nullptr)
-                entry->Release();
-            else if (entry->IsStretchedLand())
-                g_flushedStretchedLand->push_back(static_cast<StretchedLandTile*>(entry));
-            else
-                g_flushedPlainLand->push_back(static_cast<LandTile*>(entry));
+            TakeFlushedLand(entry);
             entry = next;
             continue;
         }

@@ -93,8 +93,13 @@ template <typename Tile>
 void PrefetchFlushed(const std::vector<Tile*>& flushed)
 {
     constexpr size_t kAhead = 8;
-    if (flushed.size() > kAhead)
-        __builtin_prefetch(flushed[flushed.size() - 1 - kAhead], 1);
+    if (flushed.size() > kAhead) {
+        // A tile is larger than a cache line and lies across two or three.
+        const char* tile = reinterpret_cast<const char*>(flushed[flushed.size() - 1 - kAhead]);
+        for (size_t at = 0; at < sizeof(Tile); at += 64)
+            __builtin_prefetch(tile + at, 1);
+        __builtin_prefetch(tile + sizeof(Tile) - 1, 1);
+    }
 }
 
 } // namespace

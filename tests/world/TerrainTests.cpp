@@ -85,6 +85,12 @@ protected:
         for (int32_t y : {4090, 4091, 4092, 4093, 4094, 4095, 0, 1, 2, 3})
             for (int32_t x = 0; x < 8; ++x)
                 map.SetCell(x, y, kSceneGrass, static_cast<int8_t>((x * 7 + y) % 5 - 2));
+        // Slopes around (3000, 3000) in a checker of grass and a graphic of the same low byte
+        // that has no texture (259).
+        for (int32_t y = 2970; y < 3030; ++y)
+            for (int32_t x = 2970; x < 3030; ++x)
+                map.SetCell(x, y, (x + y) % 2 == 0 ? kSceneGrass : kSceneGrass + 256,
+                            static_cast<int8_t>((x * 3 + y * 5) % 9 - 4));
         map.Write(File("map0.mul"));
         fixtures::WriteStatics(File("staidx0.mul"), File("statics0.mul"), 4096,
                                {{1001, 1001, static_cast<uint16_t>(kSceneTree), 0, 0},
@@ -403,6 +409,32 @@ TEST_F(TerrainFilesTest, LandHeldAcrossFlushesIsPlacedAgainAsNewlyBuilt)
     for (WorldObject* tile : everHeld)
         EXPECT_FALSE(IsValidObject(tile));
     EXPECT_EQ(GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live, 0);
+}
+
+// Only textured land is stretched over its slope: over a checker of a textured graphic and an
+// untextured one that share their low byte, each sloped grass tile is stretched and no tile of
+// the other graphic is, whichever of the two the build asked about last.
+TEST_F(TerrainFilesTest, OnlyTexturedLandIsStretchedOverItsSlope)
+{
+    EnterAt(3000, 3000);
+    int32_t stretched = 0, plain = 0;
+    for (int32_t y = 2982; y <= 3018; ++y)
+        for (int32_t x = 2982; x <= 3018; ++x) {
+            const LandTile* tile = LandAt(x, y);
+            ASSERT_NE(tile, nullptr) << x << "," << y;
+            int8_t corners[4];
+            GetCornerAltitudes(x, y, corners);
+            const bool sloped = corners[0] != corners[1] || corners[1] != corners[2] || corners[2] != corners[3];
+            if (tile->m_landGraphic == kSceneGrass + 256) {
+                EXPECT_FALSE(tile->IsStretchedLand()) << x << "," << y;
+                ++plain;
+            } else if (sloped) {
+                EXPECT_TRUE(tile->IsStretchedLand()) << x << "," << y;
+                ++stretched;
+            }
+        }
+    EXPECT_GT(stretched, 300);
+    EXPECT_GT(plain, 600);
 }
 
 // A view the server put beyond the wrap area's height (its land read from the map one wrap height

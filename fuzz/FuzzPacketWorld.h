@@ -27,6 +27,7 @@
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
 #include "world/SceneGrid.h"
+#include "world/SceneGridLocal.h"
 #include "world/Terrain.h"
 #include "world/View.h"
 #include "world/WorldHooks.h"
@@ -158,7 +159,10 @@ inline void ResetPacketWorld()
     ContainerBulkUpdate = false;
     // The land an input's position packets laid out is no object of the world's lists: left in
     // the cells, the next input found it there or not after what the one before it did.
-    FlushCellGrid();
+    // (The tiles flushed wait for the next build, so the pools' count of live tiles says nothing
+    // of whether any is placed.)
+    if (scene::AnyLandPlaced())
+        FlushCellGrid();
     // The journal's lines (speech, party and system messages): the next input would see them,
     // and an input that left one ended with more allocated than freed, which had libFuzzer scan
     // the whole heap for leaks after it.

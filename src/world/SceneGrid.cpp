@@ -14,6 +14,7 @@
 #include "world/WorldLists.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,11 @@ namespace {
 using scene::Facet;
 
 WorldObject* g_cells[kCellCount] = {};
+// The cells that may hold objects, a bit each: set whenever an object becomes a cell's head (the
+// only way into an empty cell), cleared by the whole-grid flush once it left a cell empty. Every
+// cell holding anything has its bit, so the flush walks only those instead of all 4,096 heads,
+// most of them empty.
+uint64_t g_usedCells[kCellCount / 64] = {};
 // Land tiles placed and not yet taken out: a terrain build on a grid holding none looks for none.
 // Counted by the placement and removal of each tile rather than reset with the grid's heads, so
 // that a tile the heads forgot still counts until it is taken out (a count too high costs a look).
@@ -156,6 +162,7 @@ void LinkAfter(WorldObject* object, WorldObject* predecessor, int32_t cell)
         if (g_cells[cell])
             Entry(g_cells[cell])->m_cellPrev = object;
         g_cells[cell] = object;
+        g_usedCells[cell >> 6] |= uint64_t{1} << (cell & 63);
     }
 }
 
@@ -486,6 +493,7 @@ void ClearCellGrid()
 {
     for (WorldObject*& head : g_cells)
         head = nullptr;
+    std::fill_n(g_usedCells, kCellCount / 64, 0);
     ++g_landChanges;
     std::fill_n(g_cellBounds.of, kCellCount, kNoBounds);
     g_offsetX = g_offsetY = 0;
@@ -630,15 +638,25 @@ void SetFlushedLandLists(std::vector<LandTile*>* plain, std::vector<StretchedLan
 
 void FlushCellGrid()
 {
-    // Row by row, as the cells lie; most of a grid outside the view's square is empty. The head
-    // of a cell a few ahead is fetched early: a square's tiles are mostly out of the cache by the
-    // time it is flushed, and each cell's walk would wait on its own.
-    constexpr int32_t kAhead = 8;
-    for (int32_t cell = 0; cell < kCellCount; ++cell) {
-        if (cell + kAhead < kCellCount && g_cells[cell + kAhead] != nullptr)
-            __builtin_prefetch(g_cells[cell + kAhead], 1);
-        if (g_cells[cell] != nullptr)
-            FlushCellAt(cell);
+    // Row by row, as the cells lie, through the cells that may hold objects; most of a grid outside
+    // the view's square is empty. A flush may place an object again (the player) in a cell of the
+    // same word: the word is read again after each cell, and the walk goes on past the cell it
+    // left. The head of the next cell is fetched early: a square's tiles are mostly out of the
+    // cache by the time it is flushed, and each cell's walk would wait on its own.
+    for (int32_t word = 0; word < kCellCount / 64; ++word) {
+        uint64_t after = ~uint64_t{0}; // the bits of the cells not yet walked in this word
+        for (uint64_t bits = g_usedCells[word]; bits != 0; bits = g_usedCells[word] & after) {
+            const int32_t bit = std::countr_zero(bits);
+            const int32_t cell = word * 64 + bit;
+            if (const uint64_t next = bits & (bits - 1); next != 0)
+                if (WorldObject* head = g_cells[word * 64 + std::countr_zero(next)])
+                    __builtin_prefetch(head, 1);
+            if (g_cells[cell] != nullptr)
+                FlushCellAt(cell);
+            if (g_cells[cell] == nullptr)
+                g_usedCells[word] &= ~(uint64_t{1} << bit);
+            after = bit == 63 ? 0 : ~uint64_t{0} << (bit + 1);
+        }
     }
 }
 

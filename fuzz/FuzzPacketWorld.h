@@ -7,6 +7,7 @@
 
 #include "app/Startup.h"
 #include "core/DataFiles.h"
+#include "core/Session.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/SceneWriters.h"
@@ -26,10 +27,12 @@
 #include "world/ObjectPools.h"
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
+#include "world/BodyTables.h"
 #include "world/SceneGrid.h"
 #include "world/SceneGridLocal.h"
 #include "world/Terrain.h"
 #include "world/View.h"
+#include "world/Walking.h"
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 #include "world/WorldPackets.h"
@@ -50,6 +53,54 @@ struct PacketWorld {
     // Held here too: a target whose windows log out takes the record off the list.
     ConnectionRecord* record = nullptr;
 };
+
+// The place, look and session state set-up leaves and packets change (a login confirm or a server
+// change names another map, a season or light packet changes the look): each input starts from
+// it again, so that what it reaches does not depend on the inputs before it and a finding replays
+// alone.
+struct SetUpState {
+    int32_t season = 0;
+    uint8_t facet = 0;
+    int32_t mapIndex = 0;
+    int32_t globalLight = 0;
+    int32_t personalLight = 0;
+    bool loginConfirmed = false;
+    bool inGame = false;
+    bool loggedIn = false;
+    bool fastMovement = false;
+    GameConnection* connection = nullptr;
+};
+
+inline SetUpState& KeptSetUpState()
+{
+    static SetUpState state;
+    return state;
+}
+
+inline void KeepSetUpState(const PacketWorld& w)
+{
+    KeptSetUpState() = {CurrentSeason, CurrentFacet,       CurrentMapIndex,          GlobalLightLevel,
+                        PersonalLightLevel, IsLoginConfirmed(), IsInGame(), w.connection->IsLoggedIn(),
+                        IsFastMovement(),   w.connection};
+}
+
+inline void RestoreSetUpState()
+{
+    const SetUpState& kept = KeptSetUpState();
+    // Another facet flushes the grid and forgets the statics window: only when an input left one.
+    if (CurrentFacet != kept.facet)
+        SetFacet(kept.facet);
+    CurrentSeason = kept.season;
+    CurrentMapIndex = kept.mapIndex;
+    GlobalLightLevel = kept.globalLight;
+    PersonalLightLevel = kept.personalLight;
+    SetLoginConfirmed(kept.loginConfirmed);
+    SetInGame(kept.inGame);
+    kept.connection->SetLoggedIn(kept.loggedIn);
+    SetFastMovement(kept.fastMovement);
+    // Steps asked, acknowledged or refused and the walk sequence number.
+    ResetWalkQueue();
+}
 
 struct DropSentPackets final : SentPacketSink {
     void OnPacketSent(std::span<const uint8_t>) override {}
@@ -86,6 +137,7 @@ inline void StartPacketWorld(PacketWorld& w, void (*writeExtraFiles)(const std::
     // inputs lay out a square again: its tiles wait, made, for the next build rather than each
     // being released, unregistered and made and registered again on memory gone cold.
     HoldFlushedLand(true);
+    KeepSetUpState(w);
 }
 
 // One world for the life of a target whose files the data folder names, with message boxes kept
@@ -161,6 +213,7 @@ inline void ResetPacketWorld()
     // the cells, the next input found it there or not after what the one before it did.
     // (The tiles flushed wait for the next build, so the pools' count of live tiles says nothing
     // of whether any is placed.)
+    RestoreSetUpState();
     if (scene::AnyLandPlaced())
         FlushCellGrid();
     // The journal's lines (speech, party and system messages): the next input would see them,

@@ -69,6 +69,9 @@ struct SetUpState {
     bool loggedIn = false;
     bool fastMovement = false;
     GameConnection* connection = nullptr;
+    // The connection's record: a login confirm keeps the player's place there, a mark packet
+    // the mobiles it marked.
+    ConnectionRecord record;
 };
 
 inline SetUpState& KeptSetUpState()
@@ -82,6 +85,8 @@ inline void KeepSetUpState(const PacketWorld& w)
     KeptSetUpState() = {CurrentSeason, CurrentFacet,       CurrentMapIndex,          GlobalLightLevel,
                         PersonalLightLevel, IsLoginConfirmed(), IsInGame(), w.connection->IsLoggedIn(),
                         IsFastMovement(),   w.connection};
+    if (const ConnectionRecord* record = FindConnectionRecord(w.connection))
+        KeptSetUpState().record = *record;
 }
 
 inline void RestoreSetUpState()
@@ -96,7 +101,16 @@ inline void RestoreSetUpState()
     PersonalLightLevel = kept.personalLight;
     SetLoginConfirmed(kept.loginConfirmed);
     SetInGame(kept.inGame);
-    kept.connection->SetLoggedIn(kept.loggedIn);
+    // A target whose windows log out may have taken the record, and the connection it owns, off
+    // the list.
+    if (ConnectionRecord* record = FindConnectionRecord(kept.connection)) {
+        kept.connection->SetLoggedIn(kept.loggedIn);
+        record->playerSerial = kept.record.playerSerial;
+        record->playerX = kept.record.playerX;
+        record->playerY = kept.record.playerY;
+        record->playerZ = kept.record.playerZ;
+        record->markedMobiles = kept.record.markedMobiles;
+    }
     SetFastMovement(kept.fastMovement);
     // Steps asked, acknowledged or refused and the walk sequence number.
     ResetWalkQueue();

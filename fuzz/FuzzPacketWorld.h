@@ -82,11 +82,19 @@ inline SetUpState& KeptSetUpState()
 
 inline void KeepSetUpState(const PacketWorld& w)
 {
-    KeptSetUpState() = {CurrentSeason, CurrentFacet,       CurrentMapIndex,          GlobalLightLevel,
-                        PersonalLightLevel, IsLoginConfirmed(), IsInGame(), w.connection->IsLoggedIn(),
-                        IsFastMovement(),   w.connection};
+    SetUpState& kept = KeptSetUpState();
+    kept.season = CurrentSeason;
+    kept.facet = CurrentFacet;
+    kept.mapIndex = CurrentMapIndex;
+    kept.globalLight = GlobalLightLevel;
+    kept.personalLight = PersonalLightLevel;
+    kept.loginConfirmed = IsLoginConfirmed();
+    kept.inGame = IsInGame();
+    kept.loggedIn = w.connection->IsLoggedIn();
+    kept.fastMovement = IsFastMovement();
+    kept.connection = w.connection;
     if (const ConnectionRecord* record = FindConnectionRecord(w.connection))
-        KeptSetUpState().record = *record;
+        kept.record = *record;
 }
 
 inline void RestoreSetUpState()

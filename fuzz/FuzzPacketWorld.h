@@ -28,6 +28,7 @@
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
 #include "world/BodyTables.h"
+#include "world/Pathfinding.h"
 #include "world/SceneGrid.h"
 #include "world/SceneGridLocal.h"
 #include "world/Terrain.h"
@@ -120,8 +121,11 @@ inline void RestoreSetUpState()
         record->markedMobiles = kept.record.markedMobiles;
     }
     SetFastMovement(kept.fastMovement);
-    // Steps asked, acknowledged or refused and the walk sequence number.
+    // Steps asked, acknowledged or refused, the walk sequence number and the count of pathfind
+    // requests left until the next is followed; and the path an input's request left the player
+    // walking (its nodes, which also had every such input end with more allocated than freed).
     ResetWalkQueue();
+    StopFollowingPath();
 }
 
 struct DropSentPackets final : SentPacketSink {

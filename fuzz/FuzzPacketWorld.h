@@ -7,6 +7,7 @@
 
 #include "app/Startup.h"
 #include "core/DataFiles.h"
+#include "core/Session.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
 #include "fixtures/SceneWriters.h"
@@ -26,9 +27,13 @@
 #include "world/ObjectPools.h"
 #include "world/ObjectUpdates.h"
 #include "world/ObjectUse.h"
+#include "world/BodyTables.h"
+#include "world/Pathfinding.h"
 #include "world/SceneGrid.h"
+#include "world/SceneGridLocal.h"
 #include "world/Terrain.h"
 #include "world/View.h"
+#include "world/Walking.h"
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 #include "world/WorldPackets.h"
@@ -49,6 +54,79 @@ struct PacketWorld {
     // Held here too: a target whose windows log out takes the record off the list.
     ConnectionRecord* record = nullptr;
 };
+
+// The place, look and session state set-up leaves and packets change (a login confirm or a server
+// change names another map, a season or light packet changes the look): each input starts from
+// it again, so that what it reaches does not depend on the inputs before it and a finding replays
+// alone.
+struct SetUpState {
+    int32_t season = 0;
+    uint8_t facet = 0;
+    int32_t mapIndex = 0;
+    int32_t globalLight = 0;
+    int32_t personalLight = 0;
+    bool loginConfirmed = false;
+    bool inGame = false;
+    bool loggedIn = false;
+    bool fastMovement = false;
+    GameConnection* connection = nullptr;
+    // The connection's record: a login confirm keeps the player's place there, a mark packet
+    // the mobiles it marked.
+    ConnectionRecord record;
+};
+
+inline SetUpState& KeptSetUpState()
+{
+    static SetUpState state;
+    return state;
+}
+
+inline void KeepSetUpState(const PacketWorld& w)
+{
+    SetUpState& kept = KeptSetUpState();
+    kept.season = CurrentSeason;
+    kept.facet = CurrentFacet;
+    kept.mapIndex = CurrentMapIndex;
+    kept.globalLight = GlobalLightLevel;
+    kept.personalLight = PersonalLightLevel;
+    kept.loginConfirmed = IsLoginConfirmed();
+    kept.inGame = IsInGame();
+    kept.loggedIn = w.connection->IsLoggedIn();
+    kept.fastMovement = IsFastMovement();
+    kept.connection = w.connection;
+    if (const ConnectionRecord* record = FindConnectionRecord(w.connection))
+        kept.record = *record;
+}
+
+inline void RestoreSetUpState()
+{
+    const SetUpState& kept = KeptSetUpState();
+    // Another facet flushes the grid and forgets the statics window: only when an input left one.
+    if (CurrentFacet != kept.facet)
+        SetFacet(kept.facet);
+    CurrentSeason = kept.season;
+    CurrentMapIndex = kept.mapIndex;
+    GlobalLightLevel = kept.globalLight;
+    PersonalLightLevel = kept.personalLight;
+    SetLoginConfirmed(kept.loginConfirmed);
+    SetInGame(kept.inGame);
+    // A target whose windows log out may have taken the record, and the connection it owns, off
+    // the list.
+    if (ConnectionRecord* record = FindConnectionRecord(kept.connection)) {
+        kept.connection->SetLoggedIn(kept.loggedIn);
+        record->playerSerial = kept.record.playerSerial;
+        record->playerX = kept.record.playerX;
+        record->playerY = kept.record.playerY;
+        record->playerZ = kept.record.playerZ;
+        record->markedMobiles = kept.record.markedMobiles;
+    }
+    SetFastMovement(kept.fastMovement);
+    // Steps asked, acknowledged or refused, the walk sequence number and the count of pathfind
+    // requests left until the next is followed; and the path an input's request left the player
+    // walking (its nodes, which also had every such input end with more allocated than freed).
+    ResetWalkQueue();
+    StopFollowingPath();
+}
 
 struct DropSentPackets final : SentPacketSink {
     void OnPacketSent(std::span<const uint8_t>) override {}
@@ -81,6 +159,11 @@ inline void StartPacketWorld(PacketWorld& w, void (*writeExtraFiles)(const std::
     static DropSentPackets dropSent;
     SetSentPacketSink(&dropSent);
     RegisterWorldPacketHandlers();
+    // The land an input laid out is taken out of the grid after it (ResetPacketWorld), and most
+    // inputs lay out a square again: its tiles wait, made, for the next build rather than each
+    // being released, unregistered and made and registered again on memory gone cold.
+    HoldFlushedLand(true);
+    KeepSetUpState(w);
 }
 
 // One world for the life of a target whose files the data folder names, with message boxes kept
@@ -154,7 +237,10 @@ inline void ResetPacketWorld()
     ContainerBulkUpdate = false;
     // The land an input's position packets laid out is no object of the world's lists: left in
     // the cells, the next input found it there or not after what the one before it did.
-    if (GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live > 0)
+    // (The tiles flushed wait for the next build, so the pools' count of live tiles says nothing
+    // of whether any is placed.)
+    RestoreSetUpState();
+    if (scene::AnyLandPlaced())
         FlushCellGrid();
     // The journal's lines (speech, party and system messages): the next input would see them,
     // and an input that left one ended with more allocated than freed, which had libFuzzer scan

@@ -44,6 +44,9 @@ World& TheWorld()
 
 void Populate(World& w)
 {
+    // Objects' timers and the walk's pacing read the clock: every input starts at the same time.
+    w.now = 1000;
+    ThePlayer->m_lastActivity = static_cast<int32_t>(w.now);
     fuzzworld::PlacePlayer(kPlayer);
     peer::MobileState player{kPlayer, 400, 100, 100, 0, 2, 0, 0, 1};
     fuzzworld::DispatchWire(w, peer::MobileIncomingPacket(player, {{0x40000005, 0x1715, 6, 0}, {0x40000001, 0x0E75, 21, 0}}));

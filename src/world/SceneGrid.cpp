@@ -14,6 +14,7 @@
 #include "world/WorldLists.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,11 @@ namespace {
 using scene::Facet;
 
 WorldObject* g_cells[kCellCount] = {};
+// The cells that may hold objects, a bit each: set whenever an object becomes a cell's head (the
+// only way into an empty cell), cleared by the whole-grid flush once it left a cell empty. Every
+// cell holding anything has its bit, so the flush walks only those instead of all 4,096 heads,
+// most of them empty.
+uint64_t g_usedCells[kCellCount / 64] = {};
 // Land tiles placed and not yet taken out: a terrain build on a grid holding none looks for none.
 // Counted by the placement and removal of each tile rather than reset with the grid's heads, so
 // that a tile the heads forgot still counts until it is taken out (a count too high costs a look).
@@ -156,6 +162,7 @@ void LinkAfter(WorldObject* object, WorldObject* predecessor, int32_t cell)
         if (g_cells[cell])
             Entry(g_cells[cell])->m_cellPrev = object;
         g_cells[cell] = object;
+        g_usedCells[cell >> 6] |= uint64_t{1} << (cell & 63);
     }
 }
 
@@ -486,6 +493,7 @@ void ClearCellGrid()
 {
     for (WorldObject*& head : g_cells)
         head = nullptr;
+    std::fill_n(g_usedCells, kCellCount / 64, 0);
     ++g_landChanges;
     std::fill_n(g_cellBounds.of, kCellCount, kNoBounds);
     g_offsetX = g_offsetY = 0;
@@ -560,8 +568,30 @@ namespace {
 std::vector<LandTile*>* g_flushedPlainLand = nullptr;
 std::vector<StretchedLandTile*>* g_flushedStretchedLand = nullptr;
 
+// Takes a land tile out of the grid for a flush: released, or handed to the next build's lists.
+void TakeFlushedLand(WorldObject* entry)
+{
+    --g_placedLand;
+    Entry(entry)->m_placed = 0;
+    if (g_flushedPlainLand == nullptr)
+        entry->Release();
+    else if (entry->IsStretchedLand())
+        g_flushedStretchedLand->push_back(static_cast<StretchedLandTile*>(entry));
+    else
+        g_flushedPlainLand->push_back(static_cast<LandTile*>(entry));
+}
+
 void FlushCellAt(int32_t cell)
 {
+    // Most cells of a square hold their land tile alone: the cell is emptied without the walk.
+    // (A head has no predecessor, and a lone one no successor: its links stay null.)
+    WorldObject* head = g_cells[cell];
+    if (head != nullptr && Entry(head)->m_land && Entry(head)->m_cellNext == nullptr) {
+        g_cells[cell] = nullptr;
+        ++g_landChanges;
+        TakeFlushedLand(head);
+        return;
+    }
     bool placePlayer = false;
     WorldObject* entry = g_cells[cell];
     while (entry) {
@@ -569,14 +599,7 @@ void FlushCellAt(int32_t cell)
         if (Entry(entry)->m_land) {
             // Land takes nothing else with it: the walk goes on from the next entry.
             Unlink(entry, cell);
-            --g_placedLand;
-            entry->m_placed = 0;
-            if (g_flushedPlainLand == nullptr)
-                entry->Release();
-            else if (entry->IsStretchedLand())
-                g_flushedStretchedLand->push_back(static_cast<StretchedLandTile*>(entry));
-            else
-                g_flushedPlainLand->push_back(static_cast<LandTile*>(entry));
+            TakeFlushedLand(entry);
             entry = next;
             continue;
         }
@@ -615,10 +638,26 @@ void SetFlushedLandLists(std::vector<LandTile*>* plain, std::vector<StretchedLan
 
 void FlushCellGrid()
 {
-    // Row by row, as the cells lie; most of a grid outside the view's square is empty.
-    for (int32_t cell = 0; cell < kCellCount; ++cell)
-        if (g_cells[cell] != nullptr)
-            FlushCellAt(cell);
+    // Row by row, as the cells lie, through the cells that may hold objects; most of a grid outside
+    // the view's square is empty. A flush may place an object again (the player) in a cell of the
+    // same word: the word is read again after each cell, and the walk goes on past the cell it
+    // left. The head of the next cell is fetched early: a square's tiles are mostly out of the
+    // cache by the time it is flushed, and each cell's walk would wait on its own.
+    for (int32_t word = 0; word < kCellCount / 64; ++word) {
+        uint64_t after = ~uint64_t{0}; // the bits of the cells not yet walked in this word
+        for (uint64_t bits = g_usedCells[word]; bits != 0; bits = g_usedCells[word] & after) {
+            const int32_t bit = std::countr_zero(bits);
+            const int32_t cell = word * 64 + bit;
+            if (const uint64_t next = bits & (bits - 1); next != 0)
+                if (WorldObject* head = g_cells[word * 64 + std::countr_zero(next)])
+                    __builtin_prefetch(head, 1);
+            if (g_cells[cell] != nullptr)
+                FlushCellAt(cell);
+            if (g_cells[cell] == nullptr)
+                g_usedCells[word] &= ~(uint64_t{1} << bit);
+            after = bit == 63 ? 0 : ~uint64_t{0} << (bit + 1);
+        }
+    }
 }
 
 void GetCellWindowCorner(int32_t& x, int32_t& y)

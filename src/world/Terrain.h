@@ -96,6 +96,10 @@ void MoveView(int32_t dx, int32_t dy, int32_t z);
 // After every view move: moves the cell window, loads the statics window, makes the missing land
 // tiles of the 37 x 37 square and switches the z-cut.
 void RebuildTerrain();
+// While held (on), the land tiles a flush of the cell grid takes out stay made and live, unplaced,
+// for the next build to place again, instead of being released and made anew by it: for a caller
+// that empties the grid of land and builds it again over and over. Off releases those waiting.
+void HoldFlushedLand(bool hold);
 // Loads the 6 x 6 statics blocks around the centre and releases the statics that left them.
 void LoadStaticsWindow();
 // Adds (dx, dy) to every object of the cell grid and places each again, exactly once each.

@@ -18,6 +18,7 @@
 
 #include <nettle/md5.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -107,26 +108,34 @@ bool NeighboursDiffer(int32_t x, int32_t y, int32_t altitude)
 // The tiles a ReusedLandScope holds for the land cells made while it lives.
 struct ReusedLand {
     bool active = false;
+    // HoldFlushedLand: the lists stay set between builds and keep what a build left over.
+    bool held = false;
     std::vector<LandTile*> plain;
     std::vector<StretchedLandTile*> stretched;
-    // Whether the last land graphic asked about has a texture: a square's cells mostly repeat
-    // their neighbour's graphic, and neither the season nor the tiledata change while it is made.
-    int32_t lastIndex = -1;
-    // A byte rather than a bool: a bool read back is checked for a valid value by the sanitizer,
-    // and that check is traced in the fuzz build, once for each cell of a square.
-    uint8_t lastTextured = 0;
+    // Whether the land graphics asked about have a texture, by the graphic's low byte: a square
+    // holds a few graphics, each over many cells, and neither the season nor the tiledata change
+    // while it is made. A graphic of the slot's byte other than the one kept asks again.
+    static constexpr size_t kTextureSlots = 256;
+    // The graphic's index plus one: 0 is no graphic.
+    int32_t textureKey[kTextureSlots] = {};
+    // Bytes rather than bools: a bool read back is checked for a valid value by the sanitizer, and
+    // that check is traced in the fuzz build, once for each cell of a square.
+    uint8_t textured[kTextureSlots] = {};
+
+    void ForgetTextures() { std::fill_n(textureKey, kTextureSlots, 0); }
 };
 ReusedLand g_reused;
 
 bool IsTextured(int32_t landIndex)
 {
-    // Outside a build lastIndex is -1, which no land index is.
-    if (landIndex == g_reused.lastIndex)
-        return g_reused.lastTextured != 0;
+    // Outside a build every slot is empty.
+    const size_t slot = static_cast<size_t>(landIndex) % ReusedLand::kTextureSlots;
+    if (landIndex + 1 == g_reused.textureKey[slot])
+        return g_reused.textured[slot] != 0;
     const bool textured = GetLandTiledata(SeasonTranslate(landIndex) & 0x7FFF).textureId != 0;
     if (g_reused.active) {
-        g_reused.lastIndex = landIndex;
-        g_reused.lastTextured = textured ? 1 : 0;
+        g_reused.textureKey[slot] = landIndex + 1;
+        g_reused.textured[slot] = textured ? 1 : 0;
     }
     return textured;
 }
@@ -164,21 +173,40 @@ void terrain::CreateLandTileWithCorners(int32_t rawGraphic, int32_t mapX, int32_
 terrain::ReusedLandScope::ReusedLandScope()
 {
     g_reused.active = true;
-    g_reused.lastIndex = -1;
+    g_reused.ForgetTextures();
     SetFlushedLandLists(&g_reused.plain, &g_reused.stretched);
 }
 
-terrain::ReusedLandScope::~ReusedLandScope()
+namespace {
+
+void ReleaseReusedLand()
 {
     SetFlushedLandLists(nullptr, nullptr);
-    g_reused.active = false;
-    g_reused.lastIndex = -1;
     for (LandTile* tile : g_reused.plain)
         tile->Release();
     for (StretchedLandTile* tile : g_reused.stretched)
         tile->Release();
     g_reused.plain.clear();
     g_reused.stretched.clear();
+}
+
+} // namespace
+
+terrain::ReusedLandScope::~ReusedLandScope()
+{
+    g_reused.active = false;
+    g_reused.ForgetTextures();
+    if (!g_reused.held)
+        ReleaseReusedLand();
+}
+
+void HoldFlushedLand(bool hold)
+{
+    g_reused.held = hold;
+    if (hold)
+        SetFlushedLandLists(&g_reused.plain, &g_reused.stretched);
+    else if (!g_reused.active)
+        ReleaseReusedLand();
 }
 
 // --- Blocks ---------------------------------------------------------------------------------

@@ -84,12 +84,33 @@ void StretchedLandTile::Release()
     ReturnToPool(PoolKind::StretchedLand, this);
 }
 
+namespace {
+
+// The flushed tiles are taken from the back, in the order the flush found them: those a few
+// places ahead are asked for now, so that a square's tiles, out of the cache since the flush
+// (another input, another view), are fetched side by side rather than one wait a tile.
+template <typename Tile>
+void PrefetchFlushed(const std::vector<Tile*>& flushed)
+{
+    constexpr size_t kAhead = 8;
+    if (flushed.size() > kAhead) {
+        // A tile is larger than a cache line and lies across two or three.
+        const char* tile = reinterpret_cast<const char*>(flushed[flushed.size() - 1 - kAhead]);
+        for (size_t at = 0; at < sizeof(Tile); at += 64)
+            __builtin_prefetch(tile + at, 1);
+        __builtin_prefetch(tile + sizeof(Tile) - 1, 1);
+    }
+}
+
+} // namespace
+
 void terrain::PlaceLandTile(std::vector<LandTile*>& flushed, int32_t landGraphic, int32_t x, int32_t y, int32_t z)
 {
     LandTile* tile = nullptr;
     if (flushed.empty()) {
         tile = AllocLandTile(landGraphic, x, y, z);
     } else {
+        PrefetchFlushed(flushed);
         tile = flushed.back();
         flushed.pop_back();
         tile->Reuse(landGraphic, x, y, z);
@@ -104,6 +125,7 @@ void terrain::PlaceStretchedLandTile(std::vector<StretchedLandTile*>& flushed, i
     if (flushed.empty()) {
         tile = AllocStretchedLandTile(landGraphic, x, y, z, corners);
     } else {
+        PrefetchFlushed(flushed);
         tile = flushed.back();
         flushed.pop_back();
         tile->Reuse(landGraphic, x, y, z, corners);

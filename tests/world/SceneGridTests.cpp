@@ -1,10 +1,13 @@
 #include "SceneTestSupport.h"
 
 #include "core/Memory.h"
+#include "world/ItemOperations.h"
 #include "world/SpriteSlice.h"
 
 #include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -137,6 +140,39 @@ TEST_F(SceneTest, MovingTheWindowFlushesWhatLeavesIt)
             EXPECT_EQ(GetCellHead(CellIndexOf(gone, 100)), nullptr);
         }
         FlushCellGrid();
+    }
+}
+
+// The whole-grid flush reaches every cell holding anything, the first and last of the grid and
+// of a row among them, also a cell it emptied before and that was filled again since; the player
+// is placed again in its cell each time, and the items are released.
+TEST_F(SceneTest, FlushingTheGridReachesEveryCellFilledAgainSinceTheLast)
+{
+    const std::pair<int32_t, int32_t> places[] = {{0, 0}, {63, 0}, {0, 1}, {31, 17}, {0, 63}, {63, 63}};
+    auto landInGrid = [] {
+        int32_t count = 0;
+        for (int32_t cell = 0; cell < kCellCount; ++cell)
+            for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext)
+                count += o->IsLand() ? 1 : 0;
+        return count;
+    };
+    PlayerMobile* player = CreatePlayerObject(7);
+    player->PlaceAt(PackXY(31, 17), 0);
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Item*> items;
+        for (auto [x, y] : places) {
+            PlaceLand(fixtures::kSceneGrass, x, y, 0);
+            Item* item = CreateItem(0x40000100u + static_cast<uint32_t>(items.size()), fixtures::kSceneCoin, 0);
+            item->PlaceAt(PackXY(x, y), 5);
+            items.push_back(item);
+        }
+        ASSERT_EQ(landInGrid(), static_cast<int32_t>(std::size(places)));
+        FlushCellGrid();
+        EXPECT_EQ(landInGrid(), 0);
+        for (Item* item : items)
+            EXPECT_FALSE(IsValidObject(item));
+        EXPECT_EQ(CellList(31, 17), std::vector<WorldObject*>{player});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "world/TerrainTestSupport.h"
 
+#include "core/Memory.h"
 #include "core/MulFiles.h"
 #include "fixtures/AnimWriters.h"
 #include "fixtures/WorldWriters.h"
@@ -23,6 +24,36 @@ using fixtures::kSceneTree;
 using fixtures::kSceneWall;
 using fixtures::MapWriter;
 using fixtures::StaticDef;
+
+// What a build made of each place of the square around the centre: graphic, place, keys,
+// rectangle, corners and their light, and the tile's position in its cell.
+using Snapshot = std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>>;
+Snapshot SquareSnapshot()
+{
+    Snapshot cells;
+    for (int32_t y = MapCenterY - 18; y <= MapCenterY + 18; ++y)
+        for (int32_t x = MapCenterX - 18; x <= MapCenterX + 18; ++x) {
+            std::vector<int32_t>& v = cells[{x, y}];
+            int32_t position = 0;
+            for (WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext, ++position) {
+                if (!o->IsLand() || o->m_x != x || o->m_y != y)
+                    continue;
+                auto* tile = static_cast<LandTile*>(o);
+                v.insert(v.end(), {position, tile->m_landGraphic, tile->m_z, tile->m_placed, tile->m_columnKey,
+                                   tile->m_rowKey, tile->m_altitudeKey, tile->m_screenRect.left,
+                                   tile->m_screenRect.top, tile->m_screenRect.right, tile->m_screenRect.bottom,
+                                   tile->IsStretchedLand() ? 1 : 0});
+                if (tile->IsStretchedLand()) {
+                    auto* s = static_cast<StretchedLandTile*>(tile);
+                    for (int32_t k = 0; k < 4; ++k)
+                        v.insert(v.end(), {s->m_corners[k], s->m_cornerLight[k]});
+                    v.insert(v.end(), {s->m_steep, s->m_splitAlong02 ? 1 : 0, s->m_highestCorner[0],
+                                       s->m_highestCorner[1], s->m_triangles[0][0], s->m_triangles[1][2]});
+                }
+            }
+        }
+    return cells;
+}
 
 // Facet 0: textured grass with hills around (1000, 1000) and a flat cell next to a slope; the
 // strip beyond the wrap area near (5125, 100); statics in a few blocks. Facet 4: flat grass.
@@ -54,6 +85,12 @@ protected:
         for (int32_t y : {4090, 4091, 4092, 4093, 4094, 4095, 0, 1, 2, 3})
             for (int32_t x = 0; x < 8; ++x)
                 map.SetCell(x, y, kSceneGrass, static_cast<int8_t>((x * 7 + y) % 5 - 2));
+        // Slopes around (3000, 3000) in a checker of grass and a graphic of the same low byte
+        // that has no texture (259).
+        for (int32_t y = 2970; y < 3030; ++y)
+            for (int32_t x = 2970; x < 3030; ++x)
+                map.SetCell(x, y, (x + y) % 2 == 0 ? kSceneGrass : kSceneGrass + 256,
+                            static_cast<int8_t>((x * 3 + y * 5) % 9 - 4));
         map.Write(File("map0.mul"));
         fixtures::WriteStatics(File("staidx0.mul"), File("statics0.mul"), 4096,
                                {{1001, 1001, static_cast<uint16_t>(kSceneTree), 0, 0},
@@ -296,32 +333,7 @@ TEST_F(TerrainFilesTest, ASquareAcrossTheSeamAndTheLastRowHasEachCellsGraphicAnd
 // left alive outside the grid.
 TEST_F(TerrainFilesTest, LandPlacedAgainAfterAJumpIsAsNewlyBuilt)
 {
-    using Snapshot = std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>>;
-    auto snapshot = [] {
-        Snapshot cells;
-        for (int32_t y = MapCenterY - 18; y <= MapCenterY + 18; ++y)
-            for (int32_t x = MapCenterX - 18; x <= MapCenterX + 18; ++x) {
-                std::vector<int32_t>& v = cells[{x, y}];
-                int32_t position = 0;
-                for (WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext, ++position) {
-                    if (!o->IsLand() || o->m_x != x || o->m_y != y)
-                        continue;
-                    auto* tile = static_cast<LandTile*>(o);
-                    v.insert(v.end(), {position, tile->m_landGraphic, tile->m_z, tile->m_placed, tile->m_columnKey,
-                                       tile->m_rowKey, tile->m_altitudeKey, tile->m_screenRect.left,
-                                       tile->m_screenRect.top, tile->m_screenRect.right, tile->m_screenRect.bottom,
-                                       tile->IsStretchedLand() ? 1 : 0});
-                    if (tile->IsStretchedLand()) {
-                        auto* s = static_cast<StretchedLandTile*>(tile);
-                        for (int32_t k = 0; k < 4; ++k)
-                            v.insert(v.end(), {s->m_corners[k], s->m_cornerLight[k]});
-                        v.insert(v.end(), {s->m_steep, s->m_splitAlong02 ? 1 : 0, s->m_highestCorner[0],
-                                           s->m_highestCorner[1], s->m_triangles[0][0], s->m_triangles[1][2]});
-                    }
-                }
-            }
-        return cells;
-    };
+    auto snapshot = SquareSnapshot;
     auto liveTiles = [] { return GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live; };
     // A short move keeps the tiles of the cells still in the window, inside the square or not.
     auto tilesInGrid = [] {
@@ -352,6 +364,77 @@ TEST_F(TerrainFilesTest, LandPlacedAgainAfterAJumpIsAsNewlyBuilt)
         // Every tile taken out and not placed again was released.
         EXPECT_EQ(liveTiles(), tilesInGrid());
     }
+}
+
+// While flushed land is held, the tiles a flush of the grid takes out stay live for the next
+// build, which places them again: each square, built over and over after flushes, holds what a
+// build on a fresh grid makes, and the tiles are the held ones rather than new; ending the hold
+// releases the tiles still waiting.
+TEST_F(TerrainFilesTest, LandHeldAcrossFlushesIsPlacedAgainAsNewlyBuilt)
+{
+    auto placedTiles = [] {
+        std::set<WorldObject*> tiles;
+        for (int32_t cell = 0; cell < kCellCount; ++cell)
+            for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext)
+                if (o->IsLand())
+                    tiles.insert(o);
+        return tiles;
+    };
+    std::map<std::pair<int32_t, int32_t>, Snapshot> fresh;
+    const std::pair<int32_t, int32_t> places[] = {{1000, 1000}, {2000, 2000}, {5130, 100}, {1025, 1010}};
+    for (auto [x, y] : places) {
+        FlushCellGrid();
+        EnterAt(x, y);
+        fresh[{x, y}] = SquareSnapshot();
+    }
+    HoldFlushedLand(true);
+    std::set<WorldObject*> everHeld = placedTiles();
+    for (auto [x, y] : {places[1], places[0], places[3], places[2], places[1]}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        FlushCellGrid();
+        EXPECT_TRUE(placedTiles().empty());
+        for (WorldObject* tile : everHeld)
+            EXPECT_TRUE(IsValidObject(tile));
+        EnterAt(x, y);
+        const bool asFresh = SquareSnapshot() == fresh[{x, y}];
+        EXPECT_TRUE(asFresh);
+        const std::set<WorldObject*> placed = placedTiles();
+        everHeld.insert(placed.begin(), placed.end());
+    }
+    // Every live tile is one the grid held or holds: none was made and lost on the way.
+    FlushCellGrid();
+    EXPECT_EQ(static_cast<size_t>(GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live),
+              everHeld.size());
+    HoldFlushedLand(false);
+    for (WorldObject* tile : everHeld)
+        EXPECT_FALSE(IsValidObject(tile));
+    EXPECT_EQ(GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live, 0);
+}
+
+// Only textured land is stretched over its slope: over a checker of a textured graphic and an
+// untextured one that share their low byte, each sloped grass tile is stretched and no tile of
+// the other graphic is, whichever of the two the build asked about last.
+TEST_F(TerrainFilesTest, OnlyTexturedLandIsStretchedOverItsSlope)
+{
+    EnterAt(3000, 3000);
+    int32_t stretched = 0, plain = 0;
+    for (int32_t y = 2982; y <= 3018; ++y)
+        for (int32_t x = 2982; x <= 3018; ++x) {
+            const LandTile* tile = LandAt(x, y);
+            ASSERT_NE(tile, nullptr) << x << "," << y;
+            int8_t corners[4];
+            GetCornerAltitudes(x, y, corners);
+            const bool sloped = corners[0] != corners[1] || corners[1] != corners[2] || corners[2] != corners[3];
+            if (tile->m_landGraphic == kSceneGrass + 256) {
+                EXPECT_FALSE(tile->IsStretchedLand()) << x << "," << y;
+                ++plain;
+            } else if (sloped) {
+                EXPECT_TRUE(tile->IsStretchedLand()) << x << "," << y;
+                ++stretched;
+            }
+        }
+    EXPECT_GT(stretched, 300);
+    EXPECT_GT(plain, 600);
 }
 
 // A view the server put beyond the wrap area's height (its land read from the map one wrap height

@@ -228,27 +228,29 @@ std::optional<std::string> ResolvePatchPath(const std::string& folder, const std
 
 namespace {
 
-// The path below a base that has its links followed already, resolved as weakly_canonical does,
-// with one look at each name below the base instead of one at each name of the whole path (and
-// another to read each as a link): a pass resolves every name of its command file. Empty and "."
-// steps are dropped as the resolution drops them, and a path ending in a separator or a "." step
-// keeps one separator unless it names a folder that exists. Nothing when the path does not lie
-// below the base, holds a ".." step or nothing but the base, when a step below the base is a
-// link, or when a step cannot be looked at: those take the full resolution.
-std::optional<std::string> ResolveBelowFollowedBase(const std::string& base, const std::string& path)
+// The steps of rel (separators as '/') below a base that has its links followed already, resolved
+// as weakly_canonical resolves base + "/" + rel, with one look at each step instead of one at each
+// name of the whole path (and another to read each as a link): a pass resolves every name of its
+// command file. Empty and "." steps are dropped as the resolution drops them, and a path ending in
+// a separator or a "." step keeps one separator unless it names a folder that exists. caseBlind: a
+// step that is missing is matched without case in its folder's kept listing, as the case-blind
+// resolution of the whole path would match it. Nothing when rel holds a ".." step or nothing but
+// separators and "." steps, when a step is a link, or when a step cannot be looked at: those take
+// the full resolution.
+std::optional<std::string> ResolveStepsBelow(const std::string& base, std::string_view rel, bool caseBlind)
 {
-    if (base.empty() || base.back() == '/' || path.size() <= base.size() + 1 || path.compare(0, base.size(), base) != 0 ||
-        path[base.size()] != '/')
+    if (base.empty() || base.back() == '/')
         return std::nullopt;
     std::string at = base;
     bool missing = false;
-    bool folder = false;      // the last step names a folder that exists
-    bool endsInFolder = false; // the path ends in a separator or a "." step
-    for (size_t pos = base.size() + 1; pos <= path.size();) {
-        size_t end = path.find('/', pos);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string_view step(path.data() + pos, end - pos);
+    bool folder = false;       // the last step names a folder that exists
+    bool endsInFolder = false; // rel ends in a separator or a "." step
+    std::vector<std::string> matched;
+    for (size_t pos = 0; pos <= rel.size();) {
+        size_t end = rel.find('/', pos);
+        if (end == std::string_view::npos)
+            end = rel.size();
+        const std::string_view step = rel.substr(pos, end - pos);
         pos = end + 1;
         if (step.empty() || step == ".") {
             endsInFolder = true;
@@ -256,58 +258,6 @@ std::optional<std::string> ResolveBelowFollowedBase(const std::string& base, con
         }
         if (step == "..")
             return std::nullopt;
-        endsInFolder = false;
-        folder = false;
-        at += '/';
-        at += step;
-        if (missing)
-            continue;
-        struct stat st {};
-        if (lstat(at.c_str(), &st) != 0) {
-            // Nothing there (or a file where a folder would be): the rest of the path is kept as
-            // written, as no link can lie below it.
-            if (errno != ENOENT && errno != ENOTDIR)
-                return std::nullopt;
-            missing = true;
-        } else if (S_ISLNK(st.st_mode)) {
-            return std::nullopt;
-        } else {
-            folder = S_ISDIR(st.st_mode);
-        }
-    }
-    if (at.size() == base.size())
-        return std::nullopt;
-    if (endsInFolder && !folder)
-        at += '/';
-    return at;
-}
-
-// A relative name (separators as '/', no ".." step) below a base that has its links followed
-// already, in one walk of its own steps: each is looked at once, and one that is missing is
-// matched without case in its folder's kept listing, as the case-blind resolution of the whole
-// path would match it. That resolution looked at the whole path again and at the folders above
-// the base, and at every step once more for a link. Nothing where that resolution and the
-// library's must decide: a link below the base, a name with a nul byte, a step that cannot be
-// looked at, or nothing but the base.
-std::optional<std::string> ResolveNameBelowBase(const std::string& base, const std::string& name)
-{
-    if (base.back() == '/' || name.find('\0') != std::string::npos)
-        return std::nullopt;
-    std::string at = base;
-    bool missing = false;
-    bool folder = false;       // the last step names a folder that exists
-    bool endsInFolder = false; // the name ends in a separator or a "." step
-    std::vector<std::string> matched;
-    for (size_t pos = 0; pos <= name.size();) {
-        size_t end = name.find('/', pos);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string_view step(name.data() + pos, end - pos);
-        pos = end + 1;
-        if (step.empty() || step == ".") {
-            endsInFolder = true;
-            continue;
-        }
         endsInFolder = false;
         folder = false;
         const size_t stepAt = at.size() + 1;
@@ -319,8 +269,13 @@ std::optional<std::string> ResolveNameBelowBase(const std::string& base, const s
         if (lstat(at.c_str(), &st) != 0) {
             if (errno != ENOENT && errno != ENOTDIR)
                 return std::nullopt;
-            // Not there as spelt: the folder's first name equal to it without case, else the rest
-            // of the name is kept as written.
+            // Nothing there as spelt (or a file where a folder would be): with caseBlind the
+            // folder's first name equal to it without case, else the rest of the path is kept as
+            // written, as no link can lie below it.
+            if (!caseBlind) {
+                missing = true;
+                continue;
+            }
             const std::string spelt(step);
             const char* names[] = {spelt.c_str()};
             if (!ResolveNamesInFolder(std::string_view(at.data(), stepAt), names, matched) || matched[0].empty()) {
@@ -344,6 +299,24 @@ std::optional<std::string> ResolveNameBelowBase(const std::string& base, const s
     if (endsInFolder && !folder)
         at += '/';
     return at;
+}
+
+// A path already resolved case-blind from the root that lies below the base: its steps below it.
+std::optional<std::string> ResolveBelowFollowedBase(const std::string& base, const std::string& path)
+{
+    if (base.empty() || path.size() <= base.size() + 1 || path.compare(0, base.size(), base) != 0 || path[base.size()] != '/')
+        return std::nullopt;
+    return ResolveStepsBelow(base, std::string_view(path).substr(base.size() + 1), false);
+}
+
+// A relative name (no ".." step) below the base in one walk of its own steps, its missing steps
+// matched without case. That resolution looked at the whole path again and at the folders above
+// the base, and at every step once more for a link. A name with a nul byte takes it still.
+std::optional<std::string> ResolveNameBelowBase(const std::string& base, const std::string& name)
+{
+    if (name.find('\0') != std::string::npos)
+        return std::nullopt;
+    return ResolveStepsBelow(base, name, true);
 }
 
 } // namespace

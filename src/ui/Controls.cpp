@@ -47,7 +47,7 @@ ButtonGump::ButtonGump(int32_t x, int32_t y, int32_t buttonMode, int32_t initial
     GetGumpSize(normalArt != 0 ? normalArt : pressed, &m_width, &m_height);
     m_stride = m_width;
     m_imageCount = 2;
-    m_images = new GumpImage[2]();
+    m_images.Grow(2);
     m_currentImage = initialImage;
     m_shownWhenMinimised = shownWhenMinimised;
 }
@@ -65,7 +65,7 @@ ButtonGump::ButtonGump(int32_t left, int32_t top, int32_t right, int32_t bottom,
     m_height = bottom - top + 1;
     m_stride = m_width;
     m_imageCount = 2;
-    m_images = new GumpImage[2]();
+    m_images.Grow(2);
     m_currentImage = initialImage;
     m_shownWhenMinimised = shownWhenMinimised;
 }
@@ -293,7 +293,6 @@ ThumbGump::ThumbGump(int32_t x, int32_t y, int32_t isVertical, int32_t trackEnd,
     GetGumpSize(art, &m_width, &m_height);
     m_stride = m_width;
     m_imageCount = 1;
-    m_images = new GumpImage[1]();
     if (vertical != 0) {
         minX = maxX = x;
         minY = y;
@@ -391,7 +390,6 @@ ToggleControlGump::ToggleControlGump(int32_t x, int32_t y, int32_t offArt, int32
     m_height = artH;
     m_stride = m_width;
     m_imageCount = 1;
-    m_images = new GumpImage[1]();
     uint16_t* block = AllocGumpBlock(m_width, m_height, m_stride);
     m_images[0].block = block;
     if (block != nullptr && label != nullptr && IsAsciiFontLoaded(font)) {

@@ -341,8 +341,7 @@ Gump::Gump(int32_t x, int32_t y, Gump*, WorldObject* owner, int32_t imageCount, 
     m_height = height;
     m_stride = (width + 7) & ~7;
     m_imageCount = std::max(imageCount, 0);
-    if (m_imageCount > 0)
-        m_images = new GumpImage[static_cast<size_t>(m_imageCount)]();
+    m_images.Grow(m_imageCount);
     m_artId = (owner != nullptr && IsValidObject(owner) && owner->IsPlayer()) ? 0 : -1;
     RegisterLiveObject(this);
 }
@@ -390,11 +389,9 @@ Gump::~Gump()
     TeardownInProgress = teardown;
 
     UnlinkGump(this);
-    if (m_images != nullptr) {
-        for (int32_t i = 0; i < m_imageCount; ++i)
-            FreeGumpBlock(m_images[i].block);
-        delete[] m_images;
-        m_images = nullptr;
+    for (int32_t i = 0, count = std::min(m_imageCount, m_images.Room()); i < count; ++i) {
+        FreeGumpBlock(m_images[i].block);
+        m_images[i].block = nullptr;
     }
     m_validity = 0;
     UnregisterLiveObject(this);
@@ -402,7 +399,7 @@ Gump::~Gump()
 
 uint16_t* Gump::ImageBlock(int32_t index) const
 {
-    if (m_images == nullptr || index < 0 || index >= m_imageCount)
+    if (index < 0 || index >= m_imageCount || index >= m_images.Room())
         return nullptr;
     return m_images[index].block;
 }
@@ -412,11 +409,7 @@ uint16_t* Gump::EnsureImageBlock(int32_t index, int32_t width, int32_t height, B
     if (index < 0)
         return nullptr;
     if (index >= m_imageCount) {
-        auto* table = new GumpImage[static_cast<size_t>(index) + 1]();
-        for (int32_t i = 0; i < m_imageCount; ++i)
-            table[i] = m_images[i];
-        delete[] m_images;
-        m_images = table;
+        m_images.Grow(index + 1);
         m_imageCount = index + 1;
     }
     FreeGumpBlock(m_images[index].block);

@@ -38,6 +38,40 @@ struct GumpImage {
     uint16_t* block = nullptr; // {width, height, pixels...} or null
 };
 
+// A gump's image table. Nearly every gump has one image, so the first lives in the table itself
+// and only further ones (a button's pressed picture, a minimised backpack) take an allocation;
+// a window of many parts no longer allocates a one-entry table per part. It owns the table's
+// memory, not the blocks: the gump frees those.
+class GumpImageTable {
+public:
+    GumpImageTable() = default;
+    GumpImageTable(const GumpImageTable&) = delete;
+    GumpImageTable& operator=(const GumpImageTable&) = delete;
+    ~GumpImageTable() { delete[] m_more; }
+
+    GumpImage& operator[](int32_t index) { return index == 0 ? m_first : m_more[index - 1]; }
+    const GumpImage& operator[](int32_t index) const { return index == 0 ? m_first : m_more[index - 1]; }
+    // How many entries exist (always at least the first).
+    int32_t Room() const { return 1 + m_moreCount; }
+    // Makes room for count entries, keeping those there and clearing the new ones.
+    void Grow(int32_t count)
+    {
+        if (count <= Room())
+            return;
+        auto* more = new GumpImage[static_cast<unsigned>(count - 1)]();
+        for (int32_t i = 0; i < m_moreCount; ++i)
+            more[i] = m_more[i];
+        delete[] m_more;
+        m_more = more;
+        m_moreCount = count - 1;
+    }
+
+private:
+    GumpImage m_first;
+    GumpImage* m_more = nullptr;
+    int32_t m_moreCount = 0;
+};
+
 // Whether a new block's pixels must read 0, or will all be drawn over before anything reads them
 // (a large kept block is then handed over as its last picture left it, not cleared first).
 enum class BlockPixels : uint8_t { Cleared, DrawnOver };
@@ -276,7 +310,7 @@ public:
     // Set through SetOwner, except by overhead texts, which unlink themselves from their owner.
     WorldObject* m_owner = nullptr;
     uint32_t m_ownerSerial = 0;
-    GumpImage* m_images = nullptr;
+    GumpImageTable m_images;
     Gump* m_next = nullptr;
     Gump* m_prev = nullptr;
     Gump* m_firstChild = nullptr;

@@ -600,4 +600,33 @@ TEST_F(GumpTreeTest, ALargePictureFreedIsHandedCleanToTheNextThatFits)
     ReleaseKeptGumpBlocks();
 }
 
+TEST_F(GumpTreeTest, ImageTableGrowsAroundTheFirstImage)
+{
+    // The first image lives in the gump; further ones are added to a table that grows as they
+    // come. Growing keeps every image already there and gives the new places no picture.
+    TestGump gump(0, 0, 8, 4, kParent);
+    uint16_t* first = gump.ImageBlock(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(gump.ImageBlock(1), nullptr) << "past the table";
+
+    uint16_t* third = gump.EnsureImageBlock(2, 6, 3);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(gump.m_imageCount, 3);
+    EXPECT_EQ(gump.ImageBlock(0), first);
+    EXPECT_EQ(gump.ImageBlock(1), nullptr);
+    EXPECT_EQ(gump.ImageBlock(2), third);
+    EXPECT_EQ(GumpBlockWidth(third), 6);
+
+    uint16_t* fifth = gump.EnsureImageBlock(4, 2, 2);
+    EXPECT_EQ(gump.ImageBlock(0), first);
+    EXPECT_EQ(gump.ImageBlock(2), third);
+    EXPECT_EQ(gump.ImageBlock(4), fifth);
+    EXPECT_EQ(gump.ImageBlock(5), nullptr);
+    EXPECT_EQ(gump.ImageBlock(-1), nullptr);
+    // Replacing the first image leaves the others where they are; the gump frees all of them.
+    uint16_t* again = gump.EnsureImageBlock(0, 8, 4);
+    EXPECT_EQ(gump.ImageBlock(0), again);
+    EXPECT_EQ(gump.ImageBlock(2), third);
+}
+
 } // namespace

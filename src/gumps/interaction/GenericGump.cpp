@@ -971,10 +971,8 @@ bool GenericGump::AdoptSpareImage(int32_t width, int32_t height)
     uint16_t* block = TakeSpareImage(width, height, m_adoptedClean);
     if (block == nullptr)
         return false;
-    if (m_imageCount == 0) {
-        m_images = new GumpImage[1]();
+    if (m_imageCount == 0)
         m_imageCount = 1;
-    }
     m_images[0].block = block;
     m_adoptedBlock = block;
     return true;

@@ -283,19 +283,19 @@ void ReleaseKeptGumpBlocks()
 namespace {
 
 // Kept gump memory: classes of 64-byte steps. Larger gumps (a few windows with big tables of their
-// own) come from the allocator as before. A class keeps up to kGumpsKept closed gumps' memory and
-// holds back the last kGumpsHeldBack closed, more than the parts of the largest window (a mahjong
-// board's 136 tiles): a part of the window closed last, used after it closed, still reads
-// poisoned memory rather than the next window's.
+// own) come from the allocator as before. A class keeps up to kGumpsKept closed gumps' memory, as
+// many as the parts of the largest window (a mahjong board's 136 tiles), and hands the one closed
+// last out first, still warm. Nothing is held back: a class holding back a window's worth would
+// take fresh memory until that many of its gumps had closed, and most classes close a few a
+// window, so most windows would keep taking fresh memory.
 constexpr size_t kGumpStep = 64;
 constexpr size_t kGumpClasses = 32; // up to 2 KB
-constexpr size_t kGumpsKept = 320;
-constexpr size_t kGumpsHeldBack = 160;
+constexpr size_t kGumpsKept = 160;
 
 template <size_t... C>
 constexpr std::array<FreedSlots, sizeof...(C)> GumpSlotClasses(std::index_sequence<C...>)
 {
-    return {FreedSlots((C + 1) * kGumpStep, kGumpsKept, kGumpsHeldBack)...};
+    return {FreedSlots((C + 1) * kGumpStep, kGumpsKept)...};
 }
 
 // Constant-initialised: gumps made or closed while the program's statics are made or go away

@@ -461,9 +461,9 @@ TEST_F(MahjongTest, EachTileShowsItsFaceInItsTurnAndTheArtOfItsBoard)
     EXPECT_EQ(GumpBlockPixels(board->ImageBlock(0))[335 * board->m_stride + 335], 0x0C0C) << "the new cloth";
 }
 
-// A board's tile gumps reuse the memory of earlier boards' gumps, but never that of the board
-// closed just before: a piece of it used after its board closed still reads freed memory.
-TEST_F(MahjongTest, TileGumpsNeverTakeTheMemoryOfTheBoardClosedJustBefore)
+// A board's tile gumps take the memory of the board closed before them, not memory afresh
+// (other window parts of their size class may take some of it).
+TEST_F(MahjongTest, TileGumpsTakeTheMemoryOfTheBoardClosedBefore)
 {
     auto board = [this] {
         OpenSeated();
@@ -481,8 +481,7 @@ TEST_F(MahjongTest, TileGumpsNeverTakeTheMemoryOfTheBoardClosedJustBefore)
     for (int i = 0; i < 4; ++i)
         boards.push_back(board());
     for (size_t i = 1; i < boards.size(); ++i)
-        EXPECT_EQ(shared(boards[i], boards[i - 1]), 0) << "board " << i;
-    EXPECT_GT(shared(boards[2], boards[0]) + shared(boards[3], boards[0]), 0) << "the first board's memory is taken again";
+        EXPECT_GT(shared(boards[i], boards[i - 1]), kMahjongTileCount / 2) << "board " << i;
 }
 
 // The table is laid over what lies under it: a cloth covering all of it hides all of it, and

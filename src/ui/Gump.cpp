@@ -284,18 +284,20 @@ namespace {
 
 // Kept gump memory: classes of 64-byte steps. Larger gumps (a few windows with big tables of their
 // own) come from the allocator as before. A class keeps up to kGumpsKept closed gumps' memory, as
-// many as the parts of the largest window (a mahjong board's 136 tiles), and hands the one closed
-// last out first, still warm. Nothing is held back: a class holding back a window's worth would
-// take fresh memory until that many of its gumps had closed, and most classes close a few a
-// window, so most windows would keep taking fresh memory.
+// many as the parts of the largest window (a mahjong board's 136 tiles), and holds back the last
+// kGumpsHeldBack closed: a window's code asks whether a part it closed is still alive
+// (IsValidObject), and the memory handed straight to the next part would answer yes. A window's
+// worth is not held back: most classes close only a few gumps a window and would take fresh
+// memory until that many had closed.
 constexpr size_t kGumpStep = 64;
 constexpr size_t kGumpClasses = 32; // up to 2 KB
 constexpr size_t kGumpsKept = 160;
+constexpr size_t kGumpsHeldBack = 8;
 
 template <size_t... C>
 constexpr std::array<FreedSlots, sizeof...(C)> GumpSlotClasses(std::index_sequence<C...>)
 {
-    return {FreedSlots((C + 1) * kGumpStep, kGumpsKept)...};
+    return {FreedSlots((C + 1) * kGumpStep, kGumpsKept, kGumpsHeldBack)...};
 }
 
 // Constant-initialised: gumps made or closed while the program's statics are made or go away

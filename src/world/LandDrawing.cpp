@@ -38,13 +38,7 @@ struct Normal {
 
 } // namespace
 
-void LandTile::ComputeScreenRect()
-{
-    m_screenRect.left = m_columnKey * 22 - 22;
-    m_screenRect.right = m_screenRect.left + 44;
-    m_screenRect.top = m_rowKey * 22 - m_z * 4;
-    m_screenRect.bottom = m_screenRect.top + 44;
-}
+void LandTile::ComputeScreenRect() { m_screenRect = FlatScreenRect(m_columnKey, m_rowKey, m_z); }
 
 void LandTile::Draw(const DrawContext& context)
 {

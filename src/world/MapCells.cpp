@@ -6,6 +6,7 @@
 #include "core/LittleEndian.h"
 #include "world/TerrainLocal.h"
 
+#include <climits>
 #include <span>
 
 namespace {
@@ -136,7 +137,8 @@ terrain::LandRowReader::LandRowReader(int32_t mapY) : m_mapY(mapY)
     m_bottom.inMap = m_bottom.y >= 0 && m_bottom.y < MapHeight;
 }
 
-const uint8_t* terrain::LandRowReader::CellOf(Row& row, int32_t x)
+// Inlined into the row's reads: they ask it for every cell and corner of a square.
+[[gnu::always_inline]] inline const uint8_t* terrain::LandRowReader::CellOf(Row& row, int32_t x)
 {
     const int32_t blockX = x / 8;
     if (blockX != row.blockX) {
@@ -147,7 +149,7 @@ const uint8_t* terrain::LandRowReader::CellOf(Row& row, int32_t x)
     return row.bytes ? CellInBlock(row.bytes, x, row.y) : nullptr;
 }
 
-int8_t terrain::LandRowReader::AltitudeOf(Row& row, int32_t x)
+[[gnu::always_inline]] inline int8_t terrain::LandRowReader::AltitudeOf(Row& row, int32_t x)
 {
     x = WrapIntoMap(x, MapWidth);
     if (!row.inMap || x < 0 || x >= MapWidth)
@@ -174,6 +176,40 @@ void terrain::LandRowReader::Corners(int32_t mapX, int8_t corners[4])
     corners[1] = AltitudeOf(m_top, mapX + 1);
     corners[2] = AltitudeOf(m_bottom, mapX + 1);
     corners[3] = AltitudeOf(m_bottom, mapX);
+}
+
+void terrain::LandRowReader::Graphics(const int32_t* mapXs, int32_t count, int32_t* raws)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t mapX = mapXs[i];
+        const uint8_t* cell = m_graphics.inMap && mapX >= 0 && mapX < MapWidth ? CellOf(m_graphics, mapX) : nullptr;
+        raws[i] = cell ? ReadLe16(cell) : kNoLandGraphic;
+    }
+}
+
+void terrain::LandRowReader::CornersOf(const int32_t* mapXs, int32_t count, int8_t (*corners)[4])
+{
+    // The map column whose corners were read last (its east corners are the next cell's west ones).
+    int32_t last = INT32_MIN;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t mapX = mapXs[i];
+        int8_t* c = corners[i];
+        if (!InMap(mapX, m_mapY)) {
+            c[0] = c[1] = c[2] = c[3] = 0;
+            last = INT32_MIN;
+            continue;
+        }
+        if (last != INT32_MIN && mapX == last + 1) {
+            c[0] = corners[i - 1][1];
+            c[3] = corners[i - 1][2];
+        } else {
+            c[0] = AltitudeOf(m_top, mapX);
+            c[3] = AltitudeOf(m_bottom, mapX);
+        }
+        c[1] = AltitudeOf(m_top, mapX + 1);
+        c[2] = AltitudeOf(m_bottom, mapX + 1);
+        last = mapX;
+    }
 }
 
 int32_t GetMapAltitude(int32_t x, int32_t y)

@@ -353,7 +353,10 @@ void scene::PlaceLand(LandTile* tile)
         tile->RemoveFromCellGrid();
     t->m_columnKey = t->m_x - t->m_y + Facet.mapWidth;
     t->m_rowKey = t->m_x + t->m_y;
-    const int32_t key = (tile->IsStretchedLand() ? tile->GetTopZ() : t->m_z) - 1;
+    // A flat tile, most of a square, is placed from its entry alone: every call on the tile has
+    // its dynamic type checked in the sanitized builds, several times for each of over 1,300.
+    const bool stretched = t->m_stretchedLand;
+    const int32_t key = (stretched ? tile->GetTopZ() : t->m_z) - 1;
     t->m_altitudeKey = key;
     const int32_t cell = CellIndexOf(t->m_x, t->m_y);
     // InsertFull's rule for land: after every entry of a lower key and the land of its own.
@@ -367,7 +370,10 @@ void scene::PlaceLand(LandTile* tile)
     LinkAfter(tile, predecessor, cell);
     ++g_placedLand;
     t->m_placed = 1;
-    tile->ComputeScreenRect();
+    if (stretched)
+        tile->ComputeScreenRect();
+    else
+        t->m_screenRect = LandTile::FlatScreenRect(t->m_columnKey, t->m_rowKey, t->m_z);
     GrowCellBounds(cell, t->m_screenRect);
     InvalidateUnlessCulled(tile);
 }
@@ -575,7 +581,7 @@ void TakeFlushedLand(WorldObject* entry)
     Entry(entry)->m_placed = 0;
     if (g_flushedPlainLand == nullptr)
         entry->Release();
-    else if (entry->IsStretchedLand())
+    else if (Entry(entry)->m_stretchedLand)
         g_flushedStretchedLand->push_back(static_cast<StretchedLandTile*>(entry));
     else
         g_flushedPlainLand->push_back(static_cast<LandTile*>(entry));

@@ -13,8 +13,8 @@ namespace scene {
 
 // Grows b to cover r. A rectangle may be inverted: its span is the one between its edges. Pairwise
 // rather than over a list of three, which was a call per side for every object placed in the
-// instrumented builds.
-inline void GrowToCover(WorldRect& b, const WorldRect& r)
+// instrumented builds; and inlined, which the instrumentation made it too large to be.
+[[gnu::always_inline]] inline void GrowToCover(WorldRect& b, const WorldRect& r)
 {
     const auto [left, right] = std::minmax(r.left, r.right);
     const auto [top, bottom] = std::minmax(r.top, r.bottom);

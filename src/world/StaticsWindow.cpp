@@ -8,6 +8,8 @@
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
+#include <algorithm>
+
 namespace {
 
 using terrain::kWindowBlocks;
@@ -101,12 +103,15 @@ void terrain::CreateLandRowWrapped(int32_t y, int32_t xFirst, int32_t xLast)
         return;
     }
     LandRowReader row(mapY);
-    for (int32_t x = xFirst; x <= xLast; ++x) {
-        const int32_t mapX = WrapOnce(x, WrapWidth);
-        const int32_t raw = row.RawGraphic(mapX);
-        int8_t corners[4];
-        row.Corners(mapX, corners);
-        CreateLandTileWithCorners(raw, mapX, mapY, x, y, corners);
+    // A run of cells read at once, then made.
+    LandCells cells;
+    for (int32_t first = xFirst; first <= xLast; first += LandCells::kMax) {
+        const int32_t count = std::min(xLast - first + 1, LandCells::kMax);
+        for (int32_t i = 0; i < count; ++i)
+            cells.mapX[i] = WrapOnce(first + i, WrapWidth);
+        row.Graphics(cells.mapX, count, cells.raw);
+        row.CornersOf(cells.mapX, count, cells.corners);
+        CreateLandCells(cells, count, first, y, mapY);
     }
 }
 
@@ -125,11 +130,20 @@ void terrain::CreateLandRowUnwrapped(int32_t y, int32_t xFirst, int32_t xLast)
     }
     LandRowReader row(y);
     const bool rowBeyondWrap = y >= 0 && y < WrapHeight;
-    for (int32_t x = xFirst; x <= xLast; ++x) {
-        const bool beyondWrap = rowBeyondWrap && x >= WrapWidth && x < MapWidth;
-        const int32_t raw = beyondWrap ? row.RawGraphic(x) : kVoidLandGraphic;
-        int8_t corners[4];
-        row.Corners(x, corners);
-        CreateLandTileWithCorners(raw, x, y, x, y, corners);
+    LandCells cells;
+    for (int32_t first = xFirst; first <= xLast; first += LandCells::kMax) {
+        const int32_t count = std::min(xLast - first + 1, LandCells::kMax);
+        for (int32_t i = 0; i < count; ++i) {
+            cells.mapX[i] = first + i;
+            cells.raw[i] = kVoidLandGraphic;
+        }
+        // The graphics of the cells beyond the wrap area, a run of the row; the rest are void.
+        if (rowBeyondWrap) {
+            const int32_t from = std::max(first, WrapWidth), to = std::min(first + count, MapWidth);
+            if (from < to)
+                row.Graphics(cells.mapX + (from - first), to - from, cells.raw + (from - first));
+        }
+        row.CornersOf(cells.mapX, count, cells.corners);
+        CreateLandCells(cells, count, first, y, y);
     }
 }

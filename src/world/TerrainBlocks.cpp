@@ -150,15 +150,13 @@ void terrain::CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int
     CreateLandTileWithCorners(rawGraphic, mapX, mapY, x, y, corners);
 }
 
-void terrain::CreateLandTileWithCorners(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y,
-                                        const int8_t corners[4])
+namespace {
+
+// The tile of a textured cell: stretched unless it and the cells around it are flat.
+void MakeTexturedLandTile(int32_t landIndex, int32_t mapX, int32_t mapY, int32_t x, int32_t y, const int8_t corners[4])
 {
-    int32_t landIndex = rawGraphic & 0x7FFF;
-    bool stretched = false;
-    if (IsTextured(landIndex)) {
-        bool flat = corners[0] == corners[1] && corners[1] == corners[2] && corners[2] == corners[3];
-        stretched = !flat || NeighboursDiffer(mapX, mapY, corners[0]);
-    }
+    const bool flat = corners[0] == corners[1] && corners[1] == corners[2] && corners[2] == corners[3];
+    const bool stretched = !flat || NeighboursDiffer(mapX, mapY, corners[0]);
     if (stretched) {
         int32_t z = (corners[0] + corners[1] + corners[2] + corners[3]) >> 2;
         int8_t cells[9][4];
@@ -167,6 +165,38 @@ void terrain::CreateLandTileWithCorners(int32_t rawGraphic, int32_t mapX, int32_
         terrain::PlaceStretchedLandTile(g_reused.stretched, landIndex, x, y, z, corners, cells);
     } else {
         terrain::PlaceLandTile(g_reused.plain, landIndex, x, y, corners[0]);
+    }
+}
+
+} // namespace
+
+void terrain::CreateLandTileWithCorners(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y,
+                                        const int8_t corners[4])
+{
+    const int32_t landIndex = rawGraphic & 0x7FFF;
+    if (IsTextured(landIndex))
+        MakeTexturedLandTile(landIndex, mapX, mapY, x, y, corners);
+    else
+        terrain::PlaceLandTile(g_reused.plain, landIndex, x, y, corners[0]);
+}
+
+void terrain::CreateLandCells(const LandCells& cells, int32_t count, int32_t xFirst, int32_t y, int32_t mapY)
+{
+    // Neighbouring cells mostly share their graphic: the texture memo is asked when it changes.
+    int32_t lastIndex = -1;
+    bool textured = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t landIndex = cells.raw[i] & 0x7FFF;
+        if (landIndex != lastIndex) {
+            lastIndex = landIndex;
+            textured = IsTextured(landIndex);
+        }
+        const int8_t* corners = cells.corners[i];
+        if (!textured) {
+            terrain::PlaceLandTile(g_reused.plain, landIndex, xFirst + i, y, corners[0]);
+            continue;
+        }
+        MakeTexturedLandTile(landIndex, cells.mapX[i], mapY, xFirst + i, y, corners);
     }
 }
 

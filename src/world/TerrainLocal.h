@@ -54,6 +54,16 @@ void CreateLandTileUnwrapped(int32_t x, int32_t y);
 // one, their map cells read along the row.
 void CreateLandRowWrapped(int32_t y, int32_t xFirst, int32_t xLast);
 void CreateLandRowUnwrapped(int32_t y, int32_t xFirst, int32_t xLast);
+// A run of a row's cells read from the map: cell i's map column, stored graphic and corners.
+struct LandCells {
+    static constexpr int32_t kMax = 64;
+    int32_t mapX[kMax];
+    int32_t raw[kMax];
+    int8_t corners[kMax][4];
+};
+// Makes and places the tiles of cells x = xFirst .. xFirst + count - 1 of row y, cell i from map
+// cell (cells.mapX[i], mapY), as CreateLandTileWithCorners makes them one by one.
+void CreateLandCells(const LandCells& cells, int32_t count, int32_t xFirst, int32_t y, int32_t mapY);
 // Makes the tile of map cell (mapX, mapY) from its stored graphic and places it at (x, y).
 void CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y);
 // The same with the cell's corner altitudes (GetCornerAltitudes) read already.
@@ -69,6 +79,10 @@ public:
     explicit LandRowReader(int32_t mapY);
     int32_t RawGraphic(int32_t mapX);
     void Corners(int32_t mapX, int8_t corners[4]);
+    // RawGraphic and Corners of the count cells mapXs[0..count) in one call: a cell's west corners
+    // are the east corners of the cell before it when that one lies just west of it.
+    void Graphics(const int32_t* mapXs, int32_t count, int32_t* raws);
+    void CornersOf(const int32_t* mapXs, int32_t count, int8_t (*corners)[4]);
 
 private:
     struct Row {

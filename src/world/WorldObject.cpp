@@ -54,6 +54,7 @@ bool SplitsAlongFirstDiagonal(const int8_t corners[4])
 StretchedLandTile::StretchedLandTile(int32_t landGraphic, int32_t x, int32_t y, int32_t z, const int8_t corners[4])
     : LandTile(landGraphic, x, y, z)
 {
+    m_stretchedLand = true;
     SetCorners(corners);
 }
 

@@ -41,7 +41,8 @@ inline constexpr uint32_t PackXY(int32_t x, int32_t y)
 // WorldObject derives from, so that the walks over thousands of grid entries (a view's land is
 // over 1,300 tiles, built, looked up and released whole) read them as plain data, without the
 // dynamic-type checks the sanitized builds put on every member read through a polymorphic
-// pointer. m_land is IsLand() kept as data, set by the land tile's constructor.
+// pointer. m_land is IsLand() kept as data, set by the land tile's constructor, and
+// m_stretchedLand IsStretchedLand(), set by the stretched tile's.
 struct CellEntry {
     WorldRect m_screenRect;
     WorldObject* m_cellNext = nullptr;
@@ -51,6 +52,7 @@ struct CellEntry {
     int16_t m_y = 0;
     int16_t m_z = 0;
     bool m_land = false;
+    bool m_stretchedLand = false;
     int32_t m_columnKey = 0;
     int32_t m_rowKey = 0;
     int32_t m_altitudeKey = 0;
@@ -141,6 +143,13 @@ public:
     void PlaceInCellGrid() override;
     bool IsLand() const override { return true; }
     void ComputeScreenRect() override;
+    // The rectangle ComputeScreenRect gives a flat tile of these keys and altitude: the grid
+    // works it out from a tile's entry, without a call on the tile, for each of a square's tiles.
+    static WorldRect FlatScreenRect(int32_t columnKey, int32_t rowKey, int32_t z)
+    {
+        const int32_t left = columnKey * 22 - 22, top = rowKey * 22 - z * 4;
+        return {left, top, left + 44, top + 44};
+    }
     void Draw(const DrawContext& context) override;
     bool IsCulled() const override;
 

@@ -58,7 +58,10 @@ struct CellBounds {
 };
 CellBounds g_cellBounds;
 
-void GrowCellBounds(int32_t cell, const WorldRect& r) { scene::GrowToCover(g_cellBounds.of[cell], r); }
+[[gnu::always_inline]] inline void GrowCellBounds(int32_t cell, const WorldRect& r)
+{
+    scene::GrowToCover(g_cellBounds.of[cell], r);
+}
 
 int32_t g_drawOrder[kDrawOrderLength] = {};
 int32_t g_drawOrderCount = 0;
@@ -346,17 +349,11 @@ void scene::PlaceObject(WorldObject* object)
         CreateSlices(static_cast<ContainerItem*>(object), x, y);
 }
 
-void scene::PlaceLand(LandTile* tile)
+namespace {
+
+// PlaceLand's work once the tile's key is known and before its rectangle is.
+[[gnu::always_inline]] inline int32_t LinkLand(CellEntry* t, WorldObject* tile, int32_t key)
 {
-    CellEntry* t = Entry(tile);
-    if (t->m_placed)
-        tile->RemoveFromCellGrid();
-    t->m_columnKey = t->m_x - t->m_y + Facet.mapWidth;
-    t->m_rowKey = t->m_x + t->m_y;
-    // A flat tile, most of a square, is placed from its entry alone: every call on the tile has
-    // its dynamic type checked in the sanitized builds, several times for each of over 1,300.
-    const bool stretched = t->m_stretchedLand;
-    const int32_t key = (stretched ? tile->GetTopZ() : t->m_z) - 1;
     t->m_altitudeKey = key;
     const int32_t cell = CellIndexOf(t->m_x, t->m_y);
     // InsertFull's rule for land: after every entry of a lower key and the land of its own.
@@ -370,12 +367,44 @@ void scene::PlaceLand(LandTile* tile)
     LinkAfter(tile, predecessor, cell);
     ++g_placedLand;
     t->m_placed = 1;
+    return cell;
+}
+
+} // namespace
+
+void scene::PlaceLand(LandTile* tile)
+{
+    CellEntry* t = Entry(tile);
+    if (t->m_placed)
+        tile->RemoveFromCellGrid();
+    t->m_columnKey = t->m_x - t->m_y + Facet.mapWidth;
+    t->m_rowKey = t->m_x + t->m_y;
+    // A flat tile, most of a square, is placed from its entry alone: every call on the tile has
+    // its dynamic type checked in the sanitized builds, several times for each of over 1,300.
+    const bool stretched = t->m_stretchedLand;
+    const int32_t cell = LinkLand(t, tile, (stretched ? tile->GetTopZ() : t->m_z) - 1);
     if (stretched)
         tile->ComputeScreenRect();
     else
         t->m_screenRect = LandTile::FlatScreenRect(t->m_columnKey, t->m_rowKey, t->m_z);
     GrowCellBounds(cell, t->m_screenRect);
     InvalidateUnlessCulled(tile);
+}
+
+void scene::PlaceFlatLand(LandTile* const* tiles, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        LandTile* tile = tiles[i];
+        CellEntry* t = Entry(tile);
+        if (t->m_placed)
+            tile->RemoveFromCellGrid();
+        t->m_columnKey = t->m_x - t->m_y + Facet.mapWidth;
+        t->m_rowKey = t->m_x + t->m_y;
+        const int32_t cell = LinkLand(t, tile, t->m_z - 1);
+        t->m_screenRect = LandTile::FlatScreenRect(t->m_columnKey, t->m_rowKey, t->m_z);
+        GrowCellBounds(cell, t->m_screenRect);
+        InvalidateUnlessCulled(tile);
+    }
 }
 
 void scene::ShiftPlacedLand(CellEntry* tile, int32_t dx, int32_t dy)

@@ -39,6 +39,9 @@ void PlaceObject(WorldObject* object);
 // PlaceObject for a land tile, without the tests of the kinds land is not: a view's square holds
 // over 1,300 tiles, all made and placed again when the view jumps.
 void PlaceLand(LandTile* tile);
+// PlaceLand for each of count flat tiles (no stretched one), in their order: a square's row of
+// them at a time, without a call for each.
+void PlaceFlatLand(LandTile* const* tiles, int32_t count);
 void RemoveObject(WorldObject* object);
 // A placed land tile moved by whole grid sides (dx and dy multiples of 64) in the world: it keeps
 // its cell and, its key being its altitude, its place in the cell; only its draw keys and screen

@@ -115,6 +115,30 @@ void terrain::CreateLandRowWrapped(int32_t y, int32_t xFirst, int32_t xLast)
     }
 }
 
+void terrain::CreateLandCells(const LandCells& cells, int32_t count, int32_t xFirst, int32_t y, int32_t mapY)
+{
+    // Neighbouring cells mostly share their graphic: the texture memo is asked when it changes.
+    // The flat cells between textured ones are made and placed a run at a time.
+    int32_t lastIndex = -1;
+    bool textured = false;
+    int32_t run = 0; // the first cell of the run of flat ones not yet made
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t landIndex = cells.raw[i] & 0x7FFF;
+        if (landIndex != lastIndex) {
+            lastIndex = landIndex;
+            textured = IsLandTextured(landIndex);
+        }
+        if (!textured)
+            continue;
+        if (run < i)
+            PlaceFlatLandTiles(cells, run, i, xFirst, y);
+        CreateTexturedLandTile(landIndex, cells.mapX[i], mapY, xFirst + i, y, cells.corners[i]);
+        run = i + 1;
+    }
+    if (run < count)
+        PlaceFlatLandTiles(cells, run, count, xFirst, y);
+}
+
 void terrain::CreateLandTileUnwrapped(int32_t x, int32_t y)
 {
     bool beyondWrap = x >= WrapWidth && x < MapWidth && y >= 0 && y < WrapHeight;

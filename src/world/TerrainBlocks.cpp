@@ -180,24 +180,17 @@ void terrain::CreateLandTileWithCorners(int32_t rawGraphic, int32_t mapX, int32_
         terrain::PlaceLandTile(g_reused.plain, landIndex, x, y, corners[0]);
 }
 
-void terrain::CreateLandCells(const LandCells& cells, int32_t count, int32_t xFirst, int32_t y, int32_t mapY)
+bool terrain::IsLandTextured(int32_t landIndex) { return IsTextured(landIndex); }
+
+void terrain::CreateTexturedLandTile(int32_t landIndex, int32_t mapX, int32_t mapY, int32_t x, int32_t y,
+                                     const int8_t corners[4])
 {
-    // Neighbouring cells mostly share their graphic: the texture memo is asked when it changes.
-    int32_t lastIndex = -1;
-    bool textured = false;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t landIndex = cells.raw[i] & 0x7FFF;
-        if (landIndex != lastIndex) {
-            lastIndex = landIndex;
-            textured = IsTextured(landIndex);
-        }
-        const int8_t* corners = cells.corners[i];
-        if (!textured) {
-            terrain::PlaceLandTile(g_reused.plain, landIndex, xFirst + i, y, corners[0]);
-            continue;
-        }
-        MakeTexturedLandTile(landIndex, cells.mapX[i], mapY, xFirst + i, y, corners);
-    }
+    MakeTexturedLandTile(landIndex, mapX, mapY, x, y, corners);
+}
+
+void terrain::PlaceFlatLandTiles(const LandCells& cells, int32_t from, int32_t to, int32_t xFirst, int32_t y)
+{
+    terrain::PlaceLandTiles(g_reused.plain, cells.raw + from, cells.corners + from, to - from, xFirst + from, y);
 }
 
 terrain::ReusedLandScope::ReusedLandScope()

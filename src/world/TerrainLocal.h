@@ -64,6 +64,13 @@ struct LandCells {
 // Makes and places the tiles of cells x = xFirst .. xFirst + count - 1 of row y, cell i from map
 // cell (cells.mapX[i], mapY), as CreateLandTileWithCorners makes them one by one.
 void CreateLandCells(const LandCells& cells, int32_t count, int32_t xFirst, int32_t y, int32_t mapY);
+// For CreateLandCells: whether a land graphic (its index) has a texture, through the build's memo;
+// the tile of a textured cell (stretched unless it and its neighbours are flat); and the flat tiles
+// of cells from .. to - 1 of a run at z of their first corner, taken from the flushed ones.
+bool IsLandTextured(int32_t landIndex);
+void CreateTexturedLandTile(int32_t landIndex, int32_t mapX, int32_t mapY, int32_t x, int32_t y,
+                            const int8_t corners[4]);
+void PlaceFlatLandTiles(const LandCells& cells, int32_t from, int32_t to, int32_t xFirst, int32_t y);
 // Makes the tile of map cell (mapX, mapY) from its stored graphic and places it at (x, y).
 void CreateLandTile(int32_t rawGraphic, int32_t mapX, int32_t mapY, int32_t x, int32_t y);
 // The same with the cell's corner altitudes (GetCornerAltitudes) read already.
@@ -146,6 +153,10 @@ public:
 // trace comparisons: which list a tile comes from, and the checks of the calls on it, are the
 // client's own bookkeeping, done for every cell of a square.
 void PlaceLandTile(std::vector<LandTile*>& flushed, int32_t landGraphic, int32_t x, int32_t y, int32_t z);
+// PlaceLandTile for count flat tiles, tile i at x = xFirst + i with graphic graphics[i] & 0x7FFF and
+// z corners[i][0]: all made, then all placed.
+void PlaceLandTiles(std::vector<LandTile*>& flushed, const int32_t* graphics, const int8_t (*corners)[4],
+                    int32_t count, int32_t xFirst, int32_t y);
 void PlaceStretchedLandTile(std::vector<StretchedLandTile*>& flushed, int32_t landGraphic, int32_t x, int32_t y,
                             int32_t z, const int8_t corners[4], const int8_t around[9][4]);
 

@@ -10,6 +10,8 @@
 #include "world/SceneGridLocal.h"
 #include "world/TerrainLocal.h"
 
+#include <algorithm>
+
 WorldObject::WorldObject() : m_validity(kValidityWord) { RegisterLiveObject(this); }
 
 WorldObject::~WorldObject()
@@ -116,6 +118,27 @@ void terrain::PlaceLandTile(std::vector<LandTile*>& flushed, int32_t landGraphic
         tile->Reuse(landGraphic, x, y, z);
     }
     scene::PlaceLand(tile);
+}
+
+void terrain::PlaceLandTiles(std::vector<LandTile*>& flushed, const int32_t* graphics, const int8_t (*corners)[4],
+                             int32_t count, int32_t xFirst, int32_t y)
+{
+    LandTile* tiles[LandCells::kMax];
+    for (int32_t at = 0; at < count; at += LandCells::kMax) {
+        const int32_t n = std::min(count - at, LandCells::kMax);
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t graphic = graphics[at + i] & 0x7FFF, x = xFirst + at + i, z = corners[at + i][0];
+            if (flushed.empty()) {
+                tiles[i] = AllocLandTile(graphic, x, y, z);
+                continue;
+            }
+            PrefetchFlushed(flushed);
+            tiles[i] = flushed.back();
+            flushed.pop_back();
+            tiles[i]->Reuse(graphic, x, y, z);
+        }
+        scene::PlaceFlatLand(tiles, n);
+    }
 }
 
 void terrain::PlaceStretchedLandTile(std::vector<StretchedLandTile*>& flushed, int32_t landGraphic, int32_t x,

@@ -2,22 +2,20 @@
 
 #include "core/Memory.h"
 #include "world/Mobile.h"
+#include "world/PathNodeStore.h"
 #include "world/Terrain.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 
 #include <cmath>
-#include <deque>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 struct SearchState {
-    std::deque<PathNode> nodes; // stable addresses; cleared as a whole
-    PathNode openHead;          // link = first node of the open list
-    PathNode closedHead;        // link = first node of the closed list
-    std::unordered_map<uint64_t, PathNode*> index;
+    PathNodeStore nodes; // stable addresses, indexed by place; cleared as a whole
+    PathNode openHead;   // link = first node of the open list
+    PathNode closedHead; // link = first node of the closed list
     std::vector<PathNode*> stack;
     int32_t counter = 0;
     PathNode* start = nullptr;
@@ -100,9 +98,7 @@ void Expand(PathNode* node, int32_t gx, int32_t gy, int32_t gz)
             continue;
         const int32_t nx = node->x + kWalkDx[d], ny = node->y + kWalkDy[d], nz = altitudes[d];
         float cost = static_cast<float>(WholeCost(node) + 1);
-        auto found = s.index.find(Key(nx, ny, nz));
-        if (found != s.index.end()) {
-            PathNode* known = found->second;
+        if (PathNode* known = s.nodes.Find(Key(nx, ny, nz))) {
             AddSuccessor(node, known);
             if (cost < known->g) {
                 known->g = cost;
@@ -113,13 +109,13 @@ void Expand(PathNode* node, int32_t gx, int32_t gy, int32_t gz)
             }
             continue;
         }
-        PathNode& fresh = s.nodes.emplace_back();
+        PathNode& fresh = s.nodes.Add();
         fresh.x = nx, fresh.y = ny, fresh.z = nz;
         fresh.parent = node;
         fresh.g = cost;
         fresh.h = Distance(nx, ny, nz, gx, gy, gz);
         fresh.f = fresh.g + fresh.h;
-        s.index.emplace(Key(nx, ny, nz), &fresh);
+        s.nodes.Index(Key(nx, ny, nz), &fresh);
         InsertOpen(&fresh);
         AddSuccessor(node, &fresh);
     }
@@ -137,15 +133,14 @@ void ShutdownPathfinding()
 {
     FreePathNodes();
     s.stack = {};
-    s.index = {};
+    s.nodes.Release();
 }
 
 void FreePathNodes()
 {
     path.active = false;
     path.current = nullptr;
-    s.nodes.clear();
-    s.index.clear();
+    s.nodes.Clear();
     s.openHead.link = nullptr;
     s.closedHead.link = nullptr;
     s.start = nullptr;
@@ -156,12 +151,12 @@ PathNode* FindPath(int32_t startX, int32_t startY, int32_t startZ, int32_t goalX
 {
     FreePathNodes();
     s.counter = 0;
-    PathNode& start = s.nodes.emplace_back();
+    PathNode& start = s.nodes.Add();
     start.x = startX, start.y = startY, start.z = startZ;
     start.h = Distance(startX, startY, startZ, goalX, goalY, goalZ);
     start.f = start.h;
     s.start = &start;
-    s.index.emplace(Key(startX, startY, startZ), &start);
+    s.nodes.Index(Key(startX, startY, startZ), &start);
     s.openHead.link = &start;
     for (;;) {
         PathNode* node = s.openHead.link;
@@ -184,7 +179,7 @@ void LinkPathForward(PathNode* found)
 {
     // The parent chain holds at most every node once; the bound keeps a damaged chain finite.
     size_t steps = 0;
-    for (PathNode* node = found; node != nullptr && node->parent != nullptr && steps <= s.nodes.size(); ++steps) {
+    for (PathNode* node = found; node != nullptr && node->parent != nullptr && steps <= s.nodes.Size(); ++steps) {
         node->parent->next = node;
         node = node->parent;
     }

@@ -1,6 +1,9 @@
 // The A* search over the step test and the following of a found path through the walk queue.
 #include "WalkTestSupport.h"
 #include "net/PacketIds.h"
+#include "world/PathNodeStore.h"
+
+#include <vector>
 
 namespace {
 
@@ -113,6 +116,38 @@ TEST_F(WalkWorldTest, FollowingWaitsWhileThreeStepsAreQueued)
     AnimateAll();
     StepAlongPath();
     EXPECT_EQ(SentOf(PacketId::WalkRequest).size(), 4u);
+}
+
+// The search's node store finds every place indexed, through the index's growth past its first
+// size and with places alike in their low bits, keeps each node where it was made, and forgets
+// them all when cleared, its memory then serving a search of other places.
+TEST(PathNodeStoreTest, FindsEveryIndexedPlaceUntilCleared)
+{
+    PathNodeStore store;
+    auto key = [](uint64_t i, uint64_t round) { return (i << 40) | ((i * 4096 + round) & 0xFFFFF) << 20 | (i & 3); };
+    for (uint64_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<PathNode*> made;
+        for (uint64_t i = 0; i < 6000; ++i) {
+            PathNode& node = store.Add();
+            EXPECT_EQ(node.parent, nullptr);
+            node.x = static_cast<int32_t>(i);
+            store.Index(key(i, round), &node);
+            made.push_back(&node);
+        }
+        EXPECT_EQ(store.Size(), 6000u);
+        for (uint64_t i = 0; i < 6000; ++i) {
+            ASSERT_EQ(store.Find(key(i, round)), made[i]) << i;
+            EXPECT_EQ(made[i]->x, static_cast<int32_t>(i));
+        }
+        EXPECT_EQ(store.Find(key(6000, round)), nullptr);
+        EXPECT_EQ(store.Find(key(5, round + 1)), nullptr);
+        store.Clear();
+        EXPECT_EQ(store.Size(), 0u);
+        for (uint64_t i = 0; i < 6000; i += 97)
+            EXPECT_EQ(store.Find(key(i, round)), nullptr) << i;
+    }
+    store.Release();
 }
 
 } // namespace

@@ -604,7 +604,8 @@ std::vector<LandTile*>* g_flushedPlainLand = nullptr;
 std::vector<StretchedLandTile*>* g_flushedStretchedLand = nullptr;
 
 // Takes a land tile out of the grid for a flush: released, or handed to the next build's lists.
-void TakeFlushedLand(WorldObject* entry)
+// Inlined into the flush's walk, which takes a square's 1,369 tiles.
+[[gnu::always_inline]] inline void TakeFlushedLand(WorldObject* entry)
 {
     --g_placedLand;
     Entry(entry)->m_placed = 0;
@@ -616,17 +617,23 @@ void TakeFlushedLand(WorldObject* entry)
         g_flushedPlainLand->push_back(static_cast<LandTile*>(entry));
 }
 
+// Most cells of a square hold their land tile alone: the cell is emptied without the walk, and
+// true returned. (A head has no predecessor, and a lone one no successor: its links stay null.)
+[[gnu::always_inline]] inline bool FlushLoneLandAt(int32_t cell)
+{
+    WorldObject* head = g_cells[cell];
+    if (head == nullptr || !Entry(head)->m_land || Entry(head)->m_cellNext != nullptr)
+        return false;
+    g_cells[cell] = nullptr;
+    ++g_landChanges;
+    TakeFlushedLand(head);
+    return true;
+}
+
 void FlushCellAt(int32_t cell)
 {
-    // Most cells of a square hold their land tile alone: the cell is emptied without the walk.
-    // (A head has no predecessor, and a lone one no successor: its links stay null.)
-    WorldObject* head = g_cells[cell];
-    if (head != nullptr && Entry(head)->m_land && Entry(head)->m_cellNext == nullptr) {
-        g_cells[cell] = nullptr;
-        ++g_landChanges;
-        TakeFlushedLand(head);
+    if (FlushLoneLandAt(cell))
         return;
-    }
     bool placePlayer = false;
     WorldObject* entry = g_cells[cell];
     while (entry) {
@@ -686,7 +693,7 @@ void FlushCellGrid()
             if (const uint64_t next = bits & (bits - 1); next != 0)
                 if (WorldObject* head = g_cells[word * 64 + std::countr_zero(next)])
                     __builtin_prefetch(head, 1);
-            if (g_cells[cell] != nullptr)
+            if (g_cells[cell] != nullptr && !FlushLoneLandAt(cell))
                 FlushCellAt(cell);
             if (g_cells[cell] == nullptr)
                 g_usedCells[word] &= ~(uint64_t{1} << bit);

@@ -646,9 +646,13 @@ int32_t ForEachSurface(int32_t x, int32_t y, int32_t mode, bool mobilesBlock, Vi
 {
     int32_t count = 0;
     for (const WorldObject* o = GetCellHead(CellIndexOf(x, y)); o; o = o->m_cellNext) {
-        if (o->m_x != x || o->m_y != y || o->IsMissile() || o->IsSpriteSlice())
+        // The grid's entry first, read as data: the search asks this of every cell's land sixteen
+        // times a node, and each call on an object has its type checked in the sanitized builds.
+        const CellEntry* entry = o;
+        if (entry->m_x != x || entry->m_y != y)
             continue;
-        if (o->IsLand()) {
+        if (entry->m_land) {
+            // Land is neither a missile nor a slice, and a flat tile's low and top are its altitude.
             auto* land = static_cast<const LandTile*>(o);
             if (IsSurfaceIgnoredLand(land->m_landGraphic))
                 continue;
@@ -660,8 +664,14 @@ int32_t ForEachSurface(int32_t x, int32_t y, int32_t mode, bool mobilesBlock, Vi
                 kind = (flags & kTileWet) ? 7 : 1;
             else
                 kind = (flags & kTileImpassable) ? 1 : 7;
-            int32_t low = o->GetLowZ(), top = o->GetTopZ();
+            int32_t low = entry->m_z, top = entry->m_z;
+            if (entry->m_stretchedLand) {
+                low = o->GetLowZ();
+                top = o->GetTopZ();
+            }
             visit(kind, low, top, top - low, o, true);
+        } else if (o->IsMissile() || o->IsSpriteSlice()) {
+            continue;
         } else if (o->IsMobile()) {
             if (!mobilesBlock || o->IsPlayer())
                 continue;
@@ -727,7 +737,9 @@ inline void FoldStanding(const FromSurface& r, int32_t z, int32_t d, int32_t& st
 {
     if (r.land != nullptr) {
         if (r.top <= z) {
-            int32_t edge = r.land->GetEdgeZ(d);
+            // A flat tile's edges are at its altitude.
+            const CellEntry* entry = r.land;
+            int32_t edge = entry->m_stretchedLand ? r.land->GetEdgeZ(d) : entry->m_z;
             standing = std::max(standing, edge);
             reach = std::max(reach, edge);
         }

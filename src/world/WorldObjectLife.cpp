@@ -92,7 +92,7 @@ namespace {
 // places ahead are asked for now, so that a square's tiles, out of the cache since the flush
 // (another input, another view), are fetched side by side rather than one wait a tile.
 template <typename Tile>
-void PrefetchFlushed(const std::vector<Tile*>& flushed)
+[[gnu::always_inline]] inline void PrefetchFlushed(const std::vector<Tile*>& flushed)
 {
     constexpr size_t kAhead = 8;
     if (flushed.size() > kAhead) {

@@ -5,9 +5,10 @@
 // can be entered and at which altitude, every step costs 1 and the heuristic is the straight-line
 // distance in cells and altitude units. The open list is kept in the order the design gives it
 // (sorted by f when a node enters it, a new node before older ones of equal f, a node whose cost
-// drops keeping its place); membership is answered by a hash map so that a search of the full
-// 5000 nodes does not walk the lists. A found path is walked by StepAlongPath, which feeds the
-// ordinary walk queue. Nodes live until the next search or FreePathNodes. Main thread only.
+// drops keeping its place); membership is answered by an index of places kept between searches
+// (world/PathNodeStore.h) so that a search of the full 5000 nodes does not walk the lists. A found
+// path is walked by StepAlongPath, which feeds the ordinary walk queue. Nodes live until the next
+// search or FreePathNodes. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -527,7 +527,12 @@ void DrawText(GumpItem& e, GenericGump& gump)
     if (h <= 0)
         return;
     if (IsUse565() || !e.boxed) {
-        CopyOpaque(gump, buffer, e.x, e.y, w, h, IsUse565());
+        // Only the part of the picture its words set: the rest is clear, and copies nothing.
+        const ScreenRect& ink = e.textInk;
+        if (ink.left < ink.right && ink.top < ink.bottom)
+            CopyOpaque(gump, buffer + static_cast<size_t>(ink.top) * static_cast<size_t>(w) + static_cast<size_t>(ink.left),
+                       static_cast<size_t>(w), e.x + ink.left, e.y + ink.top, ink.right - ink.left, ink.bottom - ink.top,
+                       IsUse565());
         return;
     }
     uint16_t* pixels = gump.Pixels();

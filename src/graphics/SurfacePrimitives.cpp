@@ -122,6 +122,52 @@ void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, i
     }
 }
 
+namespace {
+
+// The first and one past the last non-zero pixel of a row of count pixels; first == count when
+// all are 0. Four pixels a step: most rows of a text's picture are clear.
+VELMORA_RANGE_CHECKED_KERNEL void NonZeroSpan(const uint16_t* row, int32_t count, int32_t& first, int32_t& end)
+{
+    first = 0;
+    for (uint64_t word = 0; first + 4 <= count; first += 4) {
+        std::memcpy(&word, row + first, sizeof word);
+        if (word != 0)
+            break;
+    }
+    while (first < count && row[first] == 0)
+        ++first;
+    end = count;
+    if (first == count)
+        return;
+    for (uint64_t word = 0; end - 4 >= first; end -= 4) {
+        std::memcpy(&word, row + end - 4, sizeof word);
+        if (word != 0)
+            break;
+    }
+    while (row[end - 1] == 0)
+        --end;
+}
+
+} // namespace
+
+ScreenRect NonZeroBounds(const uint16_t* pixels, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return {0, 0, 0, 0};
+    CheckPixels(pixels, static_cast<ptrdiff_t>(width) * height, false);
+    ScreenRect bounds{width, 0, 0, 0};
+    for (int32_t row = 0; row < height; ++row) {
+        int32_t first = 0, end = 0;
+        NonZeroSpan(pixels + static_cast<size_t>(row) * static_cast<size_t>(width), width, first, end);
+        if (first == width)
+            continue;
+        if (bounds.left >= bounds.right)
+            bounds.top = row;
+        bounds = {std::min(bounds.left, first), bounds.top, std::max(bounds.right, end), row + 1};
+    }
+    return bounds.left < bounds.right ? bounds : ScreenRect{0, 0, 0, 0};
+}
+
 void ClearOddPixels(PixelBlock& block)
 {
     if (block.width < 2 || block.pixels.size() < size_t{block.width} * block.height)

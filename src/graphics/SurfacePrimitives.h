@@ -3,6 +3,8 @@
 // may pass rectangles and line ends that reach outside it.
 #pragma once
 
+#include "graphics/ScreenRect.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -49,6 +51,10 @@ void CheckerPixels(uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, i
 
 // Clears one pixel in four of the block: the odd columns of its odd rows. Untraced as FillPixels.
 void ClearOddPixels(PixelBlock& block);
+
+// The smallest rectangle of a width x height picture (rows width pixels apart) that holds all its
+// non-zero pixels; {0, 0, 0, 0} when every pixel is 0. Untraced as FillPixels.
+ScreenRect NonZeroBounds(const uint16_t* pixels, int32_t width, int32_t height);
 
 // Makes block width x height with every pixel 0, reusing its memory when that holds the new size.
 // A window that composes its whole image on every redraw keeps one block for it (a static of

@@ -292,6 +292,10 @@ public:
     // The picture holds what an earlier view left in it: cleared when it is first composed, so a
     // large view hidden on another page never writes it.
     bool pictureUncleared = false;
+    // Every pixel of the picture is 0 (a new picture, or one cleared as its view was placed
+    // again), until it is next composed: a frameless view on a clear ground then draws its text
+    // alone, where laying its ground touched every page of a fresh picture up to 4096 x 4096.
+    bool pictureClear = false;
 
 private:
     void PressInsideText(int32_t x, int32_t y, bool drag);

@@ -267,17 +267,21 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
     // picture, cleared as a new one comes: a new picture each time was allocated and cleared too.
     uint16_t* block = view->ImageBlock(0);
     if (block != nullptr && GumpBlockWidth(block) == width && GumpBlockHeight(block) == height) {
-        if (!view->pictureUncleared && (view->flags & kHtmlNoFrame) != 0)
+        if (!view->pictureUncleared && !view->pictureClear && (view->flags & kHtmlNoFrame) != 0) {
             FillPixels(GumpBlockPixels(block), static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+            view->pictureClear = true;
+        }
     } else if (uint16_t* spare = view->m_imageCount > 0 ? TakeViewPicture(*view, width, height) : nullptr) {
         view->m_images[0].block = spare;
         view->pictureUncleared = true;
+        view->pictureClear = false;
         LeaveViewPicture(*view, block);
     } else {
         if (block != nullptr && KeepViewPicture(*view, block))
             view->m_images[0].block = nullptr;
         view->EnsureImageBlock(0, width, height);
         view->pictureUncleared = false;
+        view->pictureClear = true;
     }
     if ((view->flags & kHtmlNoFrame) != 0) {
         view->textRect = ScreenRect{0, 0, width, height};
@@ -353,14 +357,20 @@ void HtmlGump::Compose()
     // earlier view left: the old text and selection must not show through the pieces' clear
     // pixels after a scroll, a key or a caret move (a frameless view's text fills its picture).
     const bool clear = pictureUncleared || (flags & kHtmlNoFrame) == 0;
+    bool clearGround = pictureClear;
     pictureUncleared = false;
-    if ((flags & kHtmlNoFrame) == 0)
+    pictureClear = false;
+    if ((flags & kHtmlNoFrame) == 0) {
         DrawFrame(pixels, clear);
-    else if (clear)
+        clearGround = false;
+    } else if (clear && !clearGround) {
         FillPixels(pixels, static_cast<size_t>(m_stride) * static_cast<size_t>(m_height), 0);
+        clearGround = true;
+    }
+    // A frameless view lays its ground under its text, unless the ground is 0 on a clear picture.
     if (document)
         (void)document->Render(pixels, m_stride, m_height, &textRect, scrollPosition, caret, selectionEnd,
-                               (flags & kHtmlNoFrame) != 0);
+                               (flags & kHtmlNoFrame) != 0 && !(clearGround && document->backgroundColour == 0));
     if (highlighted)
         InvertTextRect();
 }

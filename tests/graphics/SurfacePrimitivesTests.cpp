@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -144,6 +145,36 @@ TEST(SurfacePrimitives, ClearOddPixelsLeavesEvenRowsAndColumns)
         for (int y = 0; y < block.height; ++y)
             for (int x = 0; x < block.width; ++x)
                 EXPECT_EQ(block.At(x, y), x % 2 == 1 && y % 2 == 1 ? 0 : 7) << w << "x" << h << " at " << x << "," << y;
+    }
+}
+
+// The bounds of the set pixels, whichever of a row's four-pixel steps and odd tail they fall in,
+// at the picture's corners and edges as inside it, with clear rows above, between and below.
+TEST(SurfacePrimitives, NonZeroBoundsHoldEverySetPixelAndNoMore)
+{
+    struct Case {
+        int32_t w, h;
+        std::vector<std::pair<int32_t, int32_t>> set;
+        ScreenRect bounds;
+    } cases[] = {
+        {9, 3, {}, {0, 0, 0, 0}},
+        {0, 3, {}, {0, 0, 0, 0}},
+        {1, 1, {{0, 0}}, {0, 0, 1, 1}},
+        {9, 3, {{8, 2}}, {8, 2, 9, 3}},
+        {9, 3, {{0, 0}, {8, 2}}, {0, 0, 9, 3}},
+        {13, 5, {{5, 1}, {6, 1}}, {5, 1, 7, 2}},
+        {13, 5, {{3, 1}, {9, 3}}, {3, 1, 10, 4}},
+        {13, 5, {{12, 0}, {4, 4}}, {4, 0, 13, 5}},
+        {7, 6, {{2, 2}, {1, 4}, {3, 4}}, {1, 2, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> pixels(static_cast<size_t>(c.w) * c.h, 0);
+        for (const auto& [x, y] : c.set)
+            pixels[static_cast<size_t>(y) * c.w + x] = 0x8000;
+        const ScreenRect b = NonZeroBounds(pixels.data(), c.w, c.h);
+        EXPECT_EQ(std::tuple(b.left, b.top, b.right, b.bottom),
+                  std::tuple(c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom))
+            << c.w << "x" << c.h << " with " << c.set.size() << " set";
     }
 }
 

@@ -179,6 +179,41 @@ TEST_F(HtmlGumpTest, SeveralLargeViewsClosedTogetherLeaveTheirPicturesToTheNext)
     EXPECT_EQ(taken, pictures);
 }
 
+// A frameless view shows its own words on its own ground whatever its picture held: new, after
+// new words, placed again at its size, scrolled, and with a coloured ground over words before.
+TEST_F(HtmlGumpTest, AFramelessViewShowsItsWordsOnItsGroundAlone)
+{
+    constexpr int32_t kFlags = kHtmlNoFrame | kHtmlNoScrollBar | kHtmlReadOnly;
+    auto pixels = [](HtmlGump& view) {
+        const uint16_t* p = view.GetPixels();
+        return std::vector<uint16_t>(p, p + static_cast<size_t>(view.m_stride) * view.m_height);
+    };
+    auto fresh = [&](const std::u16string& text, int32_t steps = 0) {
+        HtmlGump other(nullptr, 7, kFlags, 0, false);
+        SetHtmlTextAndBounds(&other, text, 0x7FFF, 0, 0, 120, 40);
+        for (int32_t i = 0; i < steps; ++i)
+            other.OnScrollStep(1, nullptr);
+        return pixels(other);
+    };
+    const std::u16string tall = u"WWWW WWWW<br>x<br>y<br>z<br>w";
+    HtmlGump view(nullptr, 7, kFlags, 0, false);
+    SetHtmlTextAndBounds(&view, tall, 0x7FFF, 0, 0, 120, 40);
+    const std::vector<uint16_t> first = pixels(view);
+    EXPECT_NE(std::count(first.begin(), first.end(), 0x7FFF), 0) << "the words show";
+    EXPECT_EQ(first, fresh(tall));
+    view.OnScrollStep(1, nullptr);
+    EXPECT_EQ(pixels(view), fresh(tall, 1)) << "scrolled";
+    SetHtmlText(&view, u"ab", 0x7FFF);
+    EXPECT_EQ(pixels(view), fresh(u"ab")) << "new words";
+    SetHtmlTextAndBounds(&view, u"MMMMMM", 0x7FFF, 0, 0, 120, 40);
+    EXPECT_EQ(pixels(view), fresh(u"MMMMMM")) << "placed again at its size";
+    const std::u16string ground = u"<body bgcolor=#00ff00>ab</body>";
+    SetHtmlTextAndBounds(&view, ground, 0x7FFF, 0, 0, 120, 40);
+    const std::vector<uint16_t> green = pixels(view);
+    EXPECT_EQ(green, fresh(ground)) << "a coloured ground";
+    EXPECT_EQ(green.back(), 0x03E0) << "the ground reaches the last pixel";
+}
+
 TEST_F(HtmlGumpTest, KeySequences)
 {
     struct Case {

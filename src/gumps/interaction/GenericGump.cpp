@@ -390,7 +390,8 @@ std::vector<uint16_t> TakeTextPicture(size_t count)
 
 // The words of a text element as drawn and outlined into a w x h buffer (h found from the
 // words), and h; 0 when the words reach no row. The buffer is the one kept with the element
-// when it is not too large, else the elements' shared buffer.
+// when it is not too large, else the elements' shared buffer. The element's textInk is set to
+// where the buffer sets pixels (all of it for a buffer not kept).
 const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int32_t& h)
 {
     const int32_t w = e.width;
@@ -412,6 +413,7 @@ const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int
     GumpItem::DrawnText* kept = slot.get();
     if (kept != nullptr && !UnicodeColorEscapes && kept->settings == settings && kept->text == e.text) {
         h = kept->height;
+        e.textInk = kept->ink;
         return kept->pixels.data();
     }
     std::u16string shown;
@@ -469,6 +471,9 @@ const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int
         slot.reset();
         buffer = ElementBlock(w, h).pixels.data();
     }
+    e.textInk = {0, 0, 0, 0};
+    if (kept != nullptr)
+        kept->ink = e.textInk;
     if (h <= 0)
         return buffer;
     const ScreenRect clip{0, 0, w, h};
@@ -477,7 +482,22 @@ const uint16_t* TextPicture(GumpItem& e, GenericGump& gump, uint16_t colour, int
     else
         DrawUnicodeTextWrapped(buffer, w, w, shown.c_str(), 1, 1, colour, clip, false);
     OutlinePixels(buffer, w, h, 1);
+    // A boxed text sets its whole box (its clear pixels darken what lies under).
+    e.textInk = kept == nullptr || (e.boxed && !IsUse565()) ? ScreenRect{0, 0, w, h} : NonZeroBounds(buffer, w, h);
+    if (kept != nullptr)
+        kept->ink = e.textInk;
     return buffer;
+}
+
+// Makes the picture of a text element as its next drawing will (it is kept for it) and returns
+// where it sets pixels, relative to the element; as DrawText draws it.
+ScreenRect PreparedTextInk(GumpItem& e, GenericGump& gump)
+{
+    if (e.width <= 0 || e.height <= 0)
+        return {0, 0, 0, 0};
+    int32_t h = 0;
+    (void)TextPicture(e, gump, GetHueColors(ValidHue(e.art))[30], h);
+    return h > 0 ? e.textInk : ScreenRect{0, 0, 0, 0};
 }
 
 // A boxed text's buffer laid over the shown part of its box at (x, y): the box's edge marked,
@@ -500,13 +520,19 @@ void DrawText(GumpItem& e, GenericGump& gump)
     const int32_t w = e.width;
     if (w <= 0 || e.height <= 0 || OutsideDrawArea(gump, e.x, e.y, w, e.height))
         return;
+    // As PreparedTextInk makes it.
     const uint16_t colour = GetHueColors(ValidHue(e.art))[30];
     int32_t h = 0;
     const uint16_t* buffer = TextPicture(e, gump, colour, h);
     if (h <= 0)
         return;
     if (IsUse565() || !e.boxed) {
-        CopyOpaque(gump, buffer, e.x, e.y, w, h, IsUse565());
+        // Only the part of the picture its words set: the rest is clear, and copies nothing.
+        const ScreenRect& ink = e.textInk;
+        if (ink.left < ink.right && ink.top < ink.bottom)
+            CopyOpaque(gump, buffer + static_cast<size_t>(ink.top) * static_cast<size_t>(w) + static_cast<size_t>(ink.left),
+                       static_cast<size_t>(w), e.x + ink.left, e.y + ink.top, ink.right - ink.left, ink.bottom - ink.top,
+                       IsUse565());
         return;
     }
     uint16_t* pixels = gump.Pixels();
@@ -996,56 +1022,90 @@ void GenericGump::Draw(const ScreenRect& clip)
 
 void GenericGump::Compose()
 {
-    // Cleared first, as the mark is: the elements read the image through Pixels as they draw.
-    const ScreenRect redraw = m_redraw;
+    // Cleared first, as the marks are: the elements read the image through Pixels as they draw.
+    ScreenRect redraw = m_redraw;
     m_redraw = {0, 0, 0, 0};
-    if (redraw.left < redraw.right && redraw.top < redraw.bottom)
-        DrawElementsIn(redraw);
-    else
+    const bool part = redraw.left < redraw.right || !m_changedTexts.empty();
+    // The new words of the texts changed since the last drawing, made once whatever number of
+    // keys came before (the drawing takes the pictures made here).
+    for (GumpItem* text : m_changedTexts) {
+        const ScreenRect ink = PreparedTextInk(*text, *this);
+        AddRedraw(redraw, int64_t{text->x} + ink.left, int64_t{text->y} + ink.top, int64_t{text->x} + ink.right,
+                  int64_t{text->y} + ink.bottom);
+    }
+    m_changedTexts.clear();
+    if (!part)
         DrawElements();
+    else if (redraw.left < redraw.right)
+        DrawElementsIn(redraw);
 }
 
-void GenericGump::RenderElement(const GumpItem& element)
+bool GenericGump::AddRedraw(ScreenRect& redraw, int64_t left, int64_t top, int64_t right, int64_t bottom) const
+{
+    const ScreenRect area{static_cast<int32_t>(std::clamp<int64_t>(left, 0, m_width)),
+                          static_cast<int32_t>(std::clamp<int64_t>(top, 0, m_height)),
+                          static_cast<int32_t>(std::clamp<int64_t>(right, 0, m_width)),
+                          static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, m_height))};
+    if (area.left >= area.right || area.top >= area.bottom)
+        return false;
+    redraw = redraw.left >= redraw.right
+                 ? area
+                 : ScreenRect{std::min(redraw.left, area.left), std::min(redraw.top, area.top),
+                              std::max(redraw.right, area.right), std::max(redraw.bottom, area.bottom)};
+    return true;
+}
+
+void GenericGump::RenderElement(GumpItem& element)
 {
     // A whole picture waits already.
-    if (ComposePending() && m_redraw.left >= m_redraw.right)
+    if (ComposePending() && m_redraw.left >= m_redraw.right && m_changedTexts.empty())
         return;
     const uint16_t* image = ImageBlock(0);
     if (image == nullptr || GumpBlockWidth(image) != m_width || GumpBlockHeight(image) != m_height) {
         Render();
         return;
     }
-    // Where the element draws in any state: a picture at its size in either state (a pressed
-    // button's may be larger), a tile button's item in its box, the rest in their box.
-    int64_t right = int64_t{element.x} + element.width, bottom = int64_t{element.y} + element.height;
     switch (element.kind) {
+    case GumpItemKind::Text:
+    case GumpItemKind::TextEntry:
+    case GumpItemKind::CroppedText: {
+        // Where the words set pixels now, and where the new ones will when the picture is next
+        // read: a text's box may be as large as the gump, its words a line of it.
+        const ScreenRect& ink = element.textInk;
+        AddRedraw(m_redraw, int64_t{element.x} + ink.left, int64_t{element.y} + ink.top,
+                  int64_t{element.x} + ink.right, int64_t{element.y} + ink.bottom);
+        if (std::find(m_changedTexts.begin(), m_changedTexts.end(), &element) == m_changedTexts.end())
+            m_changedTexts.push_back(&element);
+        ComposeLater();
+        return;
+    }
     case GumpItemKind::Picture:
     case GumpItemKind::Button:
     case GumpItemKind::Checkbox:
     case GumpItemKind::Radio:
-    case GumpItemKind::TileButton:
+    case GumpItemKind::TileButton: {
+        // The state chooses between the two arts and nothing else: with one art for both, the
+        // element looks the same (half the buttons servers send).
+        if (element.art == element.art2)
+            return;
+        // A picture at its size in either state (a pressed button's may be larger), a tile
+        // button's item in its box.
+        int64_t right = int64_t{element.x} + element.width, bottom = int64_t{element.y} + element.height;
         for (int32_t id : {element.art, element.art2}) {
             int32_t artWidth = 0, artHeight = 0;
             GetGumpSize(id, &artWidth, &artHeight);
             right = std::max(right, int64_t{element.x} + artWidth);
             bottom = std::max(bottom, int64_t{element.y} + artHeight);
         }
-        break;
+        if (AddRedraw(m_redraw, element.x, element.y, right, bottom))
+            ComposeLater();
+        return;
+    }
     default: break;
     }
-    const ScreenRect area{static_cast<int32_t>(std::clamp<int64_t>(element.x, 0, m_width)),
-                          static_cast<int32_t>(std::clamp<int64_t>(element.y, 0, m_height)),
-                          static_cast<int32_t>(std::clamp<int64_t>(right, 0, m_width)),
-                          static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, m_height))};
-    if (area.left >= area.right || area.top >= area.bottom)
-        return;
-    ComposeLater();
-    if (m_redraw.left >= m_redraw.right) {
-        m_redraw = area;
-        return;
-    }
-    m_redraw = {std::min(m_redraw.left, area.left), std::min(m_redraw.top, area.top),
-                std::max(m_redraw.right, area.right), std::max(m_redraw.bottom, area.bottom)};
+    // The rest in their box.
+    if (AddRedraw(m_redraw, element.x, element.y, int64_t{element.x} + element.width, int64_t{element.y} + element.height))
+        ComposeLater();
 }
 
 void GenericGump::MarkInked(int64_t left, int64_t top, int64_t right, int64_t bottom)
@@ -1105,6 +1165,7 @@ void GenericGump::Render()
         ShowViews(*e, e->page == 0 || e->page == currentPage);
     ComposeLater();
     m_redraw = {0, 0, 0, 0};
+    m_changedTexts.clear();
 }
 
 void GenericGump::DrawElements()

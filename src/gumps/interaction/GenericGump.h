@@ -106,8 +106,14 @@ public:
         std::array<int32_t, 12> settings{};
         int32_t height = 0;
         std::vector<uint16_t> pixels;
+        // The pixels the picture sets, relative to it: a change of the text redraws where the
+        // old and the new words ink, not the whole box (an entry may be as large as the gump).
+        ScreenRect ink{0, 0, 0, 0};
     };
     std::unique_ptr<DrawnText> drawnText[2];
+    // Where a text element's picture, as last made for drawing, sets pixels of the gump's image
+    // (relative to the element); empty before it is first made.
+    ScreenRect textInk{0, 0, 0, 0};
 };
 
 // A picture whose hover shows the virtue's name and whose double press answers the virtue gump.
@@ -161,13 +167,15 @@ public:
     // the screen, GetPixels, Pixels: ComposeIfPending), so the changes of one event or frame draw
     // it once.
     void Render();
-    // Redraws, when the picture is next read, only the part of the image the element can draw on
-    // in any of its states: a press, a toggle or a key changes one element's look, and the image
-    // of a large gump drawn whole for each took most of the time spent working it. Every element
-    // that reaches into that part is drawn again there, in order, so its pixels are the ones a
-    // whole render gives. For changes of the element's state or text only, not of its place or
-    // size, nor of what shows (those take Render).
-    void RenderElement(const GumpItem& element);
+    // Redraws, when the picture is next read, only the part of the image the element's change
+    // can reach: a press, a toggle or a key changes one element's look, and the image of a large
+    // gump drawn whole for each took most of the time spent working it. A picture element's part
+    // is where it draws in any of its states (none when both states show the same art); a text's
+    // is where its old and its new words set pixels. Every element that reaches into that part
+    // is drawn again there, in order, so its pixels are the ones a whole render gives. For changes
+    // of the element's state or text only, not of its place or size, nor of what shows (those
+    // take Render).
+    void RenderElement(GumpItem& element);
     // The part of the image the drawing in progress may change; elements cut their pixels to it.
     const ScreenRect& DrawArea() const { return m_drawArea; }
     bool DrawsPart() const { return m_drawsPart; }
@@ -247,9 +255,15 @@ private:
     const uint16_t* m_adoptedBlock = nullptr;
     size_t m_adoptedClean = 0;
 
-    // The part of the image to draw again while a compose is pending; empty when the whole
-    // picture waits (Render) or nothing does.
+    // Widens redraw by [left, right) x [top, bottom), cut to the image; false (nothing changed)
+    // when that is empty.
+    bool AddRedraw(ScreenRect& redraw, int64_t left, int64_t top, int64_t right, int64_t bottom) const;
+
+    // The part of the image to draw again while a compose is pending, with where the new words
+    // of m_changedTexts will set pixels; both empty when the whole picture waits (Render) or
+    // nothing does.
     ScreenRect m_redraw{0, 0, 0, 0};
+    std::vector<GumpItem*> m_changedTexts;
     ScreenRect m_drawArea{0, 0, kGenericImageLimit, kGenericImageLimit};
     bool m_drawsPart = false;
     int32_t m_scanPage = 0;

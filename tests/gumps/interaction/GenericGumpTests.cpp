@@ -557,11 +557,13 @@ TEST_F(GenericFormTest, RedrawsClearAndCheckerOnlyWhatWasDrawn)
 // A press, toggle or key redraws only where the element draws, yet leaves the picture a whole
 // render gives: elements drawn before and after it there (a frame under it, a checker and a text
 // over it, a pressed picture larger than the normal one, radios of one group switching each other
-// off, an entry losing the keyboard to another) are all drawn again in order.
+// off, an entry losing the keyboard to another, an entry's words growing onto a second line of
+// its tall box and shrinking back off it) are all drawn again in order. A button with one picture
+// for both states changes nothing.
 TEST_F(GenericFormTest, PartialRedrawsGiveTheWholeRendersPicture)
 {
     fixtures::GumpLayout l;
-    l.Command("resizepic", {0, 0, 5100, 200, 160});
+    l.Command("resizepic", {0, 0, 5100, 200, 200});
     l.Command("button", {30, 5, 7000, 7001, 0, 0, 0});
     l.Command("checkertrans", {25, 3, 31, 17});
     l.Command("text", {36, 8, kHueBlue, l.Line(u"Over")});
@@ -574,13 +576,16 @@ TEST_F(GenericFormTest, PartialRedrawsGiveTheWholeRendersPicture)
     l.Command("gumppic", {100, 95, 2510});
     l.Command("button", {150, 10, 2084, 2084, 0, 1, 1}); // a page button for the page shown
     l.Command("buttontileart", {120, 40, 5016, 5017, 0, 0, 3, kAxe, 0, 2, 2});
+    l.Command("gumppic", {20, 165, 2510});
+    l.Command("textentry", {10, 135, 150, 55, kHueBlue, 403, l.Line(u"Cy")});
+    l.Command("checkertrans", {12, 136, 40, 30});
     GenericGump* g = Open(l);
     ASSERT_NE(g, nullptr);
     (void)g->Pixels();
     const size_t count = static_cast<size_t>(g->m_width) * g->m_height;
-    auto expectWhole = [&](const char* step) {
+    auto expectWhole = [&](const char* step, bool changed = true) {
         SCOPED_TRACE(step);
-        ASSERT_TRUE(g->ComposePending()) << "the change waits for the next frame";
+        ASSERT_EQ(g->ComposePending(), changed) << "a change waits for the next frame";
         const std::vector<uint16_t> partial(g->Pixels(), g->Pixels() + count);
         g->Render();
         const std::vector<uint16_t> whole(g->Pixels(), g->Pixels() + count);
@@ -601,9 +606,19 @@ TEST_F(GenericFormTest, PartialRedrawsGiveTheWholeRendersPicture)
     expectWhole("keys typed");
     ClickAt(g, 12, 92);
     expectWhole("the upper entry takes it back");
+    g->OnKeyDown(13);
+    expectWhole("the upper entry gives up the keyboard");
     ClickAt(g, 152, 12);
     ASSERT_EQ(g->currentPage, 1);
-    expectWhole("page button for the shown page");
+    expectWhole("page button for the shown page", false);
+    ClickAt(g, 150, 185);
+    expectWhole("the tall entry takes the keyboard");
+    for (int32_t i = 0; i < 40; ++i)
+        g->OnKeyDown('W');
+    expectWhole("the words wrap onto a second line");
+    for (int32_t i = 0; i < 41; ++i)
+        g->OnKeyDown(8);
+    expectWhole("the words shrink back to one letter");
     g->OnLeftButtonDown(122, 42);
     expectWhole("tile button pressed");
     g->OnLeftButtonUp(122, 42);

@@ -94,8 +94,10 @@ public:
         int32_t unitSize = m_table.m_charSize;
         if (unitSize != 1 && unitSize != 2)
             return;
+        // One buffer for every string's units: each string is copied out of it once whole.
+        std::u16string text;
         for (int32_t i = 0; i < m_table.m_count; ++i) {
-            std::u16string text;
+            text.clear();
             bool terminated = false;
             while (at + unitSize <= end) {
                 char16_t unit = unitSize == 1 ? at[0] : static_cast<char16_t>(at[0] | at[1] << 8);

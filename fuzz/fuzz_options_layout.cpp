@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,43 @@ void RestoreOptions(const KeptOptions& kept)
         ClearAdvancedOptionsChanged();
 }
 
+// The input's lines as the strings of an English "options" table, laid straight into a buffer
+// kept from input to input: the bytes the test writer makes of the lines, without its list of
+// lines and its blocks built and copied one into the next.
+std::span<const uint8_t> WrappedTable(const uint8_t* text, size_t size)
+{
+    static std::vector<uint8_t> table;
+    constexpr size_t kInfoSize = 28;
+    const size_t textSize = 2 * size + 2;
+    const size_t langSize = 4 + (8 + kInfoSize) + (8 + textSize);
+    table.resize(8 + 4 + 8 + langSize);
+    uint8_t* at = table.data();
+    const auto tag = [&at](const char (&name)[5]) { at = std::copy(name, name + 4, at); };
+    const auto big = [&at](size_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            *at++ = static_cast<uint8_t>(value >> shift);
+    };
+    const auto little = [&at](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            *at++ = static_cast<uint8_t>(value >> shift);
+    };
+    tag("FORM"), big(4 + 8 + langSize), tag("DATA");
+    tag("FORM"), big(langSize), tag("LANG");
+    tag("INFO"), big(kInfoSize);
+    at = std::copy_n("enu", 4, at);
+    little(2), little(0);
+    at = std::copy_n("options", 8, at);
+    little(0), little(static_cast<uint32_t>(std::count(text, text + size, '\n') + 1));
+    tag("TEXT"), big(textSize);
+    // Each byte a UTF-16 unit, each line feed the end of a string.
+    for (size_t i = 0; i < size; ++i) {
+        *at++ = text[i] == '\n' ? 0 : text[i];
+        *at++ = 0;
+    }
+    *at++ = 0, *at++ = 0;
+    return table;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -178,35 +216,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool tableFileRead = (ReadOneTableFromTheFile(w), true);
     (void)tableFileRead;
     static const KeptOptions keptOptions = KeepOptions();
-    std::string bytes;
-    if ((data[0] & 1) != 0) {
-        // The input's lines as the table's strings.
-        fixtures::StringTableContent table;
-        table.tableName = "options";
-        std::u16string line;
-        for (size_t i = 1; i < size; ++i) {
-            if (data[i] == '\n') {
-                table.strings.push_back(line);
-                line.clear();
-            } else {
-                line.push_back(static_cast<char16_t>(data[i]));
-            }
-        }
-        table.strings.push_back(line);
-        bytes = fixtures::StringTableBytes(table);
-    } else {
-        bytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
-    }
+    std::span<const uint8_t> bytes(data + 1, size - 1);
+    if ((data[0] & 1) != 0)
+        bytes = WrappedTable(data + 1, size - 1);
     // The table goes straight among the loaded ones, where the window's first read of its file
     // would have put it. Only a table the window would not find there (not a table, or another
     // language or table name inside) is written to the file for the window to read as before.
     FreeStringTables();
-    const StringTable* added = AddStringTable(
-        "options", {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "options.enu");
+    const StringTable* added = AddStringTable("options", bytes, "options.enu");
     if (added == nullptr || FindLoadedStringTable("options", GetLanguageCode(), "options", false) != added) {
         FreeStringTables();
         std::ofstream out(w.folder.Path() / "options.enu", std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     OptionsGump* gump = CreateOptionsGump();
     // One page for every input's rows to draw on, as the window keeps one. It is cleared where

@@ -27,7 +27,8 @@ std::string Quoted(const char* prefix, uint32_t tag, bool withTag)
 
 IffReader::IffReader(const uint8_t* buffer, size_t size) : m_buffer(buffer), m_size(buffer ? size : 0)
 {
-    m_stack.reserve(64);
+    // The files read nest three or four blocks deep.
+    m_stack.reserve(8);
 }
 
 void IffReader::SetName(const char* name) { m_name = name != nullptr ? name : ""; }

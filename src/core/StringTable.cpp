@@ -84,7 +84,8 @@ public:
             Diagnose("stringCount <= 0.");
         // Every string takes at least one byte of the file, so a larger count is a lie.
         m_table.m_count = std::clamp<int64_t>(count, 0, static_cast<int64_t>(m_reader.GetBytesToEndOfFile()));
-        m_table.m_strings.resize(static_cast<size_t>(m_table.m_count));
+        m_table.m_strings.clear();
+        m_table.m_strings.reserve(static_cast<size_t>(m_table.m_count));
     }
 
     void ReadText()
@@ -94,8 +95,10 @@ public:
         int32_t unitSize = m_table.m_charSize;
         if (unitSize != 1 && unitSize != 2)
             return;
+        // One buffer for every string's units: each string is copied out of it once whole.
+        std::u16string text;
         for (int32_t i = 0; i < m_table.m_count; ++i) {
-            std::u16string text;
+            text.clear();
             bool terminated = false;
             while (at + unitSize <= end) {
                 char16_t unit = unitSize == 1 ? at[0] : static_cast<char16_t>(at[0] | at[1] << 8);
@@ -110,7 +113,12 @@ public:
                 Diagnose("NOT ENOUGH DATA! Check string count.");
                 return;
             }
-            m_table.m_strings[i] = std::make_unique<WString>(text.c_str());
+            // The strings live in the table's array itself rather than each in an allocation of
+            // its own; a second text chunk reads over the first one's strings.
+            if (static_cast<size_t>(i) < m_table.m_strings.size())
+                m_table.m_strings[static_cast<size_t>(i)].AssignWide(text.c_str());
+            else
+                m_table.m_strings.emplace_back(text.c_str());
         }
         if (at != end)
             Diagnose("TOO MUCH DATA! Check string count.");
@@ -232,15 +240,20 @@ bool StringTable::Load(std::string_view name, std::string_view language, std::st
     return false;
 }
 
+const WString* StringTable::StringAt(int32_t index) const
+{
+    return index >= 0 && index < m_count && static_cast<size_t>(index) < m_strings.size()
+               ? &m_strings[static_cast<size_t>(index)]
+               : nullptr;
+}
+
 const WString* StringTable::GetString(int32_t index) const
 {
     if (m_keys.empty())
-        return index >= 0 && index < m_count ? m_strings[index].get() : nullptr;
+        return StringAt(index);
     for (const StringTableKeys& entry : m_keys) {
-        if (std::find(entry.keys.begin(), entry.keys.end(), index) != entry.keys.end()) {
-            bool inRange = entry.stringIndex >= 0 && entry.stringIndex < m_count;
-            return inRange ? m_strings[entry.stringIndex].get() : nullptr;
-        }
+        if (std::find(entry.keys.begin(), entry.keys.end(), index) != entry.keys.end())
+            return StringAt(entry.stringIndex);
     }
     return nullptr;
 }
@@ -250,7 +263,7 @@ const WString* StringTable::FindByRange(int32_t value, int32_t& index) const
     for (size_t i = 0; i < m_timeStarts.size(); ++i) {
         if (m_timeStarts[i] <= value && value <= m_timeEnds[i]) {
             index = static_cast<int32_t>(i);
-            return m_strings[i].get();
+            return StringAt(static_cast<int32_t>(i));
         }
     }
     index = -1;

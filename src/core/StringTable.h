@@ -53,6 +53,8 @@ public:
 
 private:
     friend class StringTableLoader;
+    // The string at the index, or null when it is outside the table or was not read.
+    const WString* StringAt(int32_t index) const;
     friend StringTable* AddStringTable(std::string_view, std::span<const uint8_t>, std::string_view);
 
     bool m_loaded = false;
@@ -63,7 +65,8 @@ private:
     int32_t m_info1 = 0;
     int32_t m_info2 = 0;
     int32_t m_count = 0;
-    std::vector<std::unique_ptr<WString>> m_strings;
+    // The strings read, in order: those past the last one read are missing (null).
+    std::vector<WString> m_strings;
     std::vector<int32_t> m_timeStarts, m_timeEnds, m_posX, m_posY, m_fonts;
     std::vector<uint32_t> m_colors;
     std::vector<StringTableKeys> m_keys;

@@ -198,7 +198,18 @@ namespace spans_portable {
 
 void CopyOpaque(uint16_t* d, const uint16_t* s, int32_t count, const SpanArgs&)
 {
+    // Thirty-two pixels a step first: a window's whole picture goes through here at every frame,
+    // and the sanitizer builds check each step's pointers, which cost more than an 8-pixel step.
+    using V32 = uint16_t __attribute__((vector_size(64)));
     int32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        V32 sv, dv;
+        std::memcpy(&sv, s + i, sizeof sv);
+        std::memcpy(&dv, d + i, sizeof dv);
+        const V32 mask = reinterpret_cast<V32>(sv != 0);
+        dv = (sv & mask) | (dv & ~mask);
+        std::memcpy(d + i, &dv, sizeof dv);
+    }
     for (; i + kLanes <= count; i += kLanes) {
         V8 sv = Load(s + i);
         Store(d + i, SelectNonZero(sv, sv, Load(d + i)));

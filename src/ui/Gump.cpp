@@ -175,6 +175,10 @@ size_t TierOf(size_t count)
     return kTierCount;
 }
 
+// Counts the large blocks' takes, keeps and allocations once, and each block given back to the
+// system twice (see LargeGumpBlockEvents).
+uint64_t g_largeBlockEvents = 0;
+
 // The smallest kept block that holds count entries without wasting more than half of itself.
 uint16_t* TakeKeptBlock(size_t count, BlockPixels pixels)
 {
@@ -192,6 +196,7 @@ uint16_t* TakeKeptBlock(size_t count, BlockPixels pixels)
         return nullptr;
     uint16_t* block = best->block;
     *best = {};
+    ++g_largeBlockEvents;
     ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
     if (pixels == BlockPixels::Cleared)
         std::memset(block, 0, count * sizeof(uint16_t));
@@ -215,6 +220,8 @@ uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride, BlockPix
         return block;
     }
     auto* block = TakeKeptBlock(count, pixels);
+    if (block == nullptr)
+        ++g_largeBlockEvents;
     // Zeroed by the allocator (freed with MemFree): a large block comes zeroed from the system,
     // and clearing it again touched every page of a picture that is mostly drawn over at once. A
     // block that is drawn over whole is not cleared at all.
@@ -248,15 +255,20 @@ void FreeGumpBlock(uint16_t* block)
             if (slot->block != nullptr) {
                 ASAN_UNPOISON_MEMORY_REGION(slot->block, slot->count * sizeof(uint16_t));
                 std::free(slot->block);
+                g_largeBlockEvents += 2;
             }
+            ++g_largeBlockEvents;
             // Poisoned while kept: a picture drawn into after its gump freed it is still caught.
             ASAN_POISON_MEMORY_REGION(block, count * sizeof(uint16_t));
             *slot = {block, count};
             return;
         }
     }
+    g_largeBlockEvents += 2;
     MemFree(block);
 }
+
+uint64_t LargeGumpBlockEvents() { return g_largeBlockEvents; }
 
 void ReleaseKeptGumpBlocks()
 {
@@ -276,6 +288,7 @@ void ReleaseKeptGumpBlocks()
                 ASAN_UNPOISON_MEMORY_REGION(kept[i].block, kept[i].count * sizeof(uint16_t));
                 std::free(kept[i].block);
                 kept[i] = {};
+                g_largeBlockEvents += 2;
             }
     }
 }

@@ -22,6 +22,7 @@
 #include "graphics/ScreenRect.h"
 #include "ui/GumpKind.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,12 +59,15 @@ public:
     {
         if (count <= Room())
             return;
-        auto* more = new GumpImage[static_cast<unsigned>(count - 1)]();
+        // Room for three more at the least: a button or a box takes its pictures one by one,
+        // and each one grown into alone was a table allocated, copied and freed.
+        const int32_t room = std::max(count - 1, 3);
+        auto* more = new GumpImage[static_cast<unsigned>(room)]();
         for (int32_t i = 0; i < m_moreCount; ++i)
             more[i] = m_more[i];
         delete[] m_more;
         m_more = more;
-        m_moreCount = count - 1;
+        m_moreCount = room;
     }
 
 private:
@@ -81,6 +85,11 @@ uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride, BlockPix
 void FreeGumpBlock(uint16_t* block);
 // Gives the few large freed pictures kept for the next screen or box back to the system.
 void ReleaseKeptGumpBlocks();
+// Counts what happened to blocks too large for the size classes: each kept, each taken from the
+// kept ones and each allocated adds 1, each given back to the system adds 2. A window that read it
+// before freeing its block, and finds it 2 higher with its new block at the same place, was handed
+// its own block back as its last picture left it (the free kept it, the take was the next event).
+uint64_t LargeGumpBlockEvents();
 inline int32_t GumpBlockWidth(const uint16_t* block) { return block != nullptr ? block[0] : 0; }
 inline int32_t GumpBlockHeight(const uint16_t* block) { return block != nullptr ? block[1] : 0; }
 inline uint16_t* GumpBlockPixels(uint16_t* block) { return block != nullptr ? block + 2 : nullptr; }

@@ -39,16 +39,18 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <iterator>
+#include <utility>
 
 using namespace options_text;
 
 namespace {
 
 // The bracketed part of a directive's option name: "[...]" at its end.
-std::u16string Bracketed(const std::u16string& name)
+std::u16string_view Bracketed(std::u16string_view name)
 {
     size_t open = name.find(u'['), close = name.rfind(u']');
-    if (open == std::u16string::npos || close == std::u16string::npos || close < open)
+    if (open == std::u16string_view::npos || close == std::u16string_view::npos || close < open)
         return {};
     return name.substr(open + 1, close - open - 1);
 }
@@ -192,9 +194,27 @@ constexpr BottomButton kButtons[] = {
     {164, 243, 241, 242, 20}, {258, 239, 240, 238, 22}, {356, 246, 244, 245, 23}, {453, 249, 248, 247, 21}};
 } // namespace
 
+namespace {
+// The picture of the window closed last, for the next window handed the same block: where the
+// last picture drew over the frame, the frame it was laid on and its tabs. The list of areas to
+// put back is kept with its room either way.
+struct LastPicture {
+    const uint16_t* pixels = nullptr;
+    uint64_t blockEvents = 0;
+    int32_t width = 0, height = 0, stride = 0;
+    uint32_t generation = 0;
+    int32_t tabArt[kOptionTabs] = {};
+    ScreenRect tabPlaced[kOptionTabs] = {};
+};
+LastPicture g_lastPicture;
+std::vector<ScreenRect> g_lastDrawnRects, g_keptRestore;
+} // namespace
+
 OptionsGump::OptionsGump()
 {
     m_debugName = "OptionsGump";
+    m_restore.swap(g_keptRestore);
+    m_restore.clear();
     LoadLayout();
     m_width = GumpArtWidth(202) + GumpArtWidth(203) + 555;
     m_height = 480;
@@ -203,7 +223,21 @@ OptionsGump::OptionsGump()
     m_y = (BackBuffer.height - m_height) / 2;
     // Not cleared: the first composition lays the frame over all of it, and the picture is read
     // (drawn or hit) only after composing.
-    EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
+    const uint16_t* block = EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
+    // The block of the window closed last, handed back untouched since: its picture is this
+    // window's last one, and the first composition puts back only what differs from it.
+    const LastPicture last = std::exchange(g_lastPicture, LastPicture{});
+    if (block != nullptr && last.pixels == GumpBlockPixels(block) && LargeGumpBlockEvents() == last.blockEvents + 2 &&
+        last.width == m_width && last.height == m_height && last.stride == m_stride) {
+        composedPixels = last.pixels;
+        composedStride = last.stride;
+        composedGeneration = last.generation;
+        std::copy(std::begin(last.tabArt), std::end(last.tabArt), tabArtShown);
+        std::copy(std::begin(last.tabPlaced), std::end(last.tabPlaced), tabPlaced);
+    } else {
+        g_lastDrawnRects.clear();
+    }
+    drawnRects.swap(g_lastDrawnRects);
     for (const BottomButton& b : kButtons) {
         auto* button = new ButtonGump(b.x, 405, ButtonGump::kClick, 0, NotifyParentOfClick, b.normal, b.pressed, 0);
         button->overArt = b.hover;
@@ -233,6 +267,24 @@ OptionsGump::~OptionsGump()
     if (HuePickerOpen())
         delete g_huePicker;
     g_huePicker = nullptr;
+    // The picture as the last composition left it, for a next window handed this block back.
+    const uint16_t* block = ImageBlock(0);
+    if (composedPixels != nullptr && composedPixels == GumpBlockPixels(block) && composedStride == m_stride &&
+        GumpBlockWidth(block) == m_width && GumpBlockHeight(block) == m_height) {
+        g_lastPicture = {composedPixels, LargeGumpBlockEvents(), m_width, m_height, composedStride, composedGeneration};
+        std::copy(std::begin(tabArtShown), std::end(tabArtShown), g_lastPicture.tabArt);
+        std::copy(std::begin(tabPlaced), std::end(tabPlaced), g_lastPicture.tabPlaced);
+        drawnRects.swap(g_lastDrawnRects);
+    } else {
+        // A picture left by an earlier window is not described by this window's list.
+        g_lastPicture = {};
+        if (drawnRects.capacity() > g_lastDrawnRects.capacity()) {
+            drawnRects.clear();
+            drawnRects.swap(g_lastDrawnRects);
+        }
+    }
+    if (m_restore.capacity() > g_keptRestore.capacity())
+        m_restore.swap(g_keptRestore);
 }
 
 void OptionsGump::AddSectionLabels(int32_t tab)
@@ -241,13 +293,16 @@ void OptionsGump::AddSectionLabels(int32_t tab)
     static constexpr int32_t kFilterPlaces[][2] = {{162, 115}, {312, 115}, {162, 247}, {332, 247}};
     const size_t places = tab == 4 ? std::size(kMacroPlaces) : std::size(kFilterPlaces);
     size_t n = 0;
-    for (OptionRow* row : RowsOf(tab)) {
+    for (const auto& shown : rows) {
+        OptionRow* row = shown.get();
+        if (row->tab != tab)
+            continue;
         if (n >= places)
             break;
         const int32_t* at = tab == 4 ? kMacroPlaces[n] : kFilterPlaces[n];
         ++n;
         int32_t w = 0, h = 0, baseline = 0;
-        PixelBlock block(1, 1);
+        PixelBlock block;
         {
             RowText settings;
             GetUnicodeTextExtent(row->label.c_str(), &w, &h, &baseline);
@@ -379,21 +434,22 @@ void OptionsGump::LoadLayout()
     StringTable* table = GetStringTable("options", GetLanguageCode(), "options", false, false, false);
     if (table == nullptr)
         return;
-    auto entry = [table](int32_t index) -> std::u16string {
+    // The table's texts are read in place: it stays loaded while the layout is read.
+    auto entry = [table](int32_t index) -> std::u16string_view {
         const WString* text = table->GetString(index);
-        return text != nullptr ? std::u16string(text->View()) : std::u16string();
+        return text != nullptr ? text->View() : std::u16string_view();
     };
     const int32_t count = table->GetCount();
     restartNotice = entry(0);
     int32_t tab = -1;
     for (int32_t i = 1; i < count;) {
-        const std::u16string first = entry(i);
+        const std::u16string_view first = entry(i);
         if (EqualNoCase(first, u"#END"))
             break;
         if (first == u"##") {
             if (i + 3 >= count)
                 break;
-            const std::u16string tag = entry(i + 1);
+            const std::u16string_view tag = entry(i + 1);
             if (tag.size() < 5 || !EqualNoCase(tag.substr(0, 4), u"#TAB"))
                 break;
             const char16_t c = tag[4];
@@ -409,23 +465,23 @@ void OptionsGump::LoadLayout()
         // A row: its label and its directive; a row before the first tab ends the reading.
         if (tab < 0 || i + 1 >= count)
             break;
-        std::u16string label = first;
+        std::u16string label(first);
         if (!label.empty() && label[0] == u'#') {
             int32_t number = 0;
-            for (char16_t d : label.substr(1))
+            for (char16_t d : first.substr(1))
                 number = d >= u'0' && d <= u'9' ? AppendDecimalDigit(number, d - u'0') : number;
             WString text;
             GetLocalizedString(text, number, true);
             label = std::u16string(text.View());
         }
-        const std::u16string directive = entry(i + 1);
+        const std::u16string_view directive = entry(i + 1);
         i += 2;
         const size_t percent = directive.find(u'%');
-        const std::u16string name = percent == std::u16string::npos ? std::u16string() : directive.substr(percent + 1);
+        const std::u16string_view name = percent == std::u16string_view::npos ? std::u16string_view() : directive.substr(percent + 1);
         auto starts = [&directive](std::u16string_view kind) {
             return directive.size() >= kind.size() && EqualNoCase(directive.substr(0, kind.size()), kind);
         };
-        const std::u16string bare = name.substr(0, name.find(u'['));
+        const std::u16string_view bare = name.substr(0, name.find(u'['));
         std::unique_ptr<OptionRow> row;
         if (starts(u"#CHECKBOX")) {
             if (!IsBoolOption(name))
@@ -442,11 +498,11 @@ void OptionsGump::LoadLayout()
             row = std::move(r);
         } else if (starts(u"#RADIO")) {
             auto r = std::make_unique<RadioOptionRow>();
-            std::u16string list = Bracketed(name);
+            const std::u16string_view list = Bracketed(name);
             for (size_t at = 0; r->choices.size() < 12;) {
                 size_t bar = list.find(u'|', at);
-                r->choices.push_back(list.substr(at, bar == std::u16string::npos ? std::u16string::npos : bar - at));
-                if (bar == std::u16string::npos)
+                r->choices.emplace_back(list.substr(at, bar == std::u16string_view::npos ? std::u16string_view::npos : bar - at));
+                if (bar == std::u16string_view::npos)
                     break;
                 at = bar + 1;
             }
@@ -462,7 +518,7 @@ void OptionsGump::LoadLayout()
             row = std::move(r);
         } else if (starts(u"#SLIDER")) {
             auto r = std::make_unique<SliderOptionRow>();
-            const std::u16string bounds = Bracketed(name);
+            const std::u16string_view bounds = Bracketed(name);
             const size_t dash = bounds.find(u'-', 1);
             auto number = [](std::u16string_view text) {
                 int32_t v = 0;
@@ -472,7 +528,7 @@ void OptionsGump::LoadLayout()
                         v = AppendDecimalDigit(v, d - u'0');
                 return negative ? -v : v;
             };
-            if (dash != std::u16string::npos) {
+            if (dash != std::u16string_view::npos) {
                 r->minimum = number(bounds.substr(0, dash));
                 r->maximum = number(bounds.substr(dash + 1));
             }
@@ -486,7 +542,7 @@ void OptionsGump::LoadLayout()
         row->tab = tab;
         row->label = std::move(label);
         // The options are looked up by their name alone, without the bracketed part.
-        row->option = name.substr(0, name.find(u'['));
+        row->option = bare;
         row->gump = this;
         rows.push_back(std::move(row));
     }
@@ -509,7 +565,8 @@ void OptionsGump::SelectTab(int32_t tab)
         m_page = 0;
     currentTab = tab;
     firstShown = 0;
-    scrollRange = tab == 4 || tab == 9 ? 0 : std::max(0, static_cast<int32_t>(RowsOf(tab).size()) - 1);
+    const auto count = std::count_if(rows.begin(), rows.end(), [tab](const auto& row) { return row->tab == tab; });
+    scrollRange = tab == 4 || tab == 9 ? 0 : std::max(0, static_cast<int32_t>(count) - 1);
     if (scrollBar != nullptr)
         SetScrollRange(scrollBar, 0, scrollRange);
     ComposeLater();
@@ -550,6 +607,11 @@ void OptionsGump::Compose()
     // The plain frame's making the shared one was copied from, and where its ornaments lie.
     static uint64_t plainMade = 0;
     static std::vector<ScreenRect> ornaments;
+    // When the last drawing of the frame only moved its ornaments: the generation it started from
+    // and where the ornaments lay before and lie now, the only places the frame changed.
+    static bool moved = false;
+    static uint32_t movedFrom = 0;
+    static std::vector<ScreenRect> movedRects;
     if (!frameDrawn || frame.width != m_width || frame.height != m_height) {
         // Its plain part is composed once while its art holds; each window lays its own
         // ornaments over it, the last window's put back from the plain copy first, rather than
@@ -565,23 +627,34 @@ void OptionsGump::Compose()
             DrawGumpFrameOrnamented(50, 0, 550, 450, kFrameArt, block, true);
             std::copy(block.pixels.begin(), block.pixels.end(), to);
         });
+        movedRects.clear();
         if (plain.made != plainMade || frame.width != width || frame.height != height ||
             frame.pixels.size() != plain.pixels.size()) {
             frame.width = width;
             frame.height = height;
             frame.pixels.assign(plain.pixels.begin(), plain.pixels.end());
+            moved = false;
         } else {
             for (const ScreenRect& r : ornaments)
                 CopyPixelRows(r.bottom - r.top, r.right - r.left, frame.pixels.data() + static_cast<size_t>(r.top) * width + r.left,
                               plain.pixels.data() + static_cast<size_t>(r.top) * width + r.left, width, width);
+            moved = true;
+            movedFrom = frameGeneration;
+            movedRects = ornaments;
         }
         plainMade = plain.made;
         ornaments.clear();
         DrawGumpFrameOrnaments(50, 0, 550, 450, kFrameArt, frame, ornaments);
+        movedRects.insert(movedRects.end(), ornaments.begin(), ornaments.end());
         frameDrawn = true;
         ++frameGeneration;
     }
     bool whole = frameGeneration != composedGeneration;
+    // A picture laid on the frame as it stood before its ornaments last moved differs from the
+    // frame only where they lay and lie.
+    const bool ornamentsMoved = whole && moved && composedGeneration == movedFrom && frameGeneration == movedFrom + 1;
+    if (ornamentsMoved)
+        whole = false;
     uint16_t* block = ImageBlock(0);
     if (GumpBlockWidth(block) != m_width || GumpBlockHeight(block) != m_height) {
         block = EnsureImageBlock(0, m_width, m_height, BlockPixels::DrawnOver);
@@ -604,10 +677,15 @@ void OptionsGump::Compose()
     // picture instead of growing afresh at each.
     std::vector<ScreenRect>& restore = m_restore;
     restore.clear();
-    if (fresh)
+    if (fresh) {
         CopyPixelRows(m_height, m_width, pixels, frame.pixels.data(), m_stride, m_width);
-    else
+    } else {
         restore.swap(drawnRects);
+        if (ornamentsMoved)
+            for (const ScreenRect& r : movedRects)
+                if (ScreenRect inside; ClipRect(r, ScreenRect{0, 0, m_width, m_height}, inside))
+                    restore.push_back(inside);
+    }
     const ScreenRect inside{0, 0, m_width, m_height};
     for (int32_t tab = 0; tab < kOptionTabs; ++tab) {
         const int32_t art = OptionTabArt(tab, tab == currentTab);
@@ -765,8 +843,10 @@ void OptionsGump::ApplyAll()
 void OptionsGump::ResetTab()
 {
     redrawNeeded = false;
-    for (OptionRow* row : RowsOf(currentTab))
-        row->Reset();
+    // Walked in place: a reset changes a row's value, never the list.
+    for (const auto& row : rows)
+        if (row->tab == currentTab)
+            row->Reset();
     if (currentTab == 9)
         ResetFilters();
     if (redrawNeeded)

@@ -161,6 +161,16 @@ void HeadlessBackend::PresentToWindow(const uint16_t* pixels, int32_t width, int
         int32_t last = std::min({r.width, width - r.srcX, windowWidth - r.dstX});
         if (first >= last)
             continue;
+        if (r.srcX == 0 && r.dstX == 0 && first == 0 && last == width && width == windowWidth) {
+            // Whole rows of both images: the rows inside both are one run of memory in each.
+            const int32_t top = std::max({0, -r.srcY, -r.dstY});
+            const int32_t bottom = std::min({r.height, height - r.srcY, windowHeight - r.dstY});
+            if (top < bottom)
+                std::memcpy(&m_window.pixels[static_cast<size_t>(r.dstY + top) * windowWidth],
+                            &pixels[static_cast<size_t>(r.srcY + top) * width],
+                            static_cast<size_t>(bottom - top) * static_cast<size_t>(width) * sizeof(uint16_t));
+            continue;
+        }
         for (int32_t row = 0; row < r.height; ++row) {
             int32_t sy = r.srcY + row, dy = r.dstY + row;
             if (sy < 0 || sy >= height || dy < 0 || dy >= windowHeight)

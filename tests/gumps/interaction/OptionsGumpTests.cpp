@@ -264,6 +264,50 @@ TEST_F(OptionsGumpTest, APictureLaidOverTheLastOneIsTheWholePictureLaidAfresh)
     }
 }
 
+TEST_F(OptionsGumpTest, AWindowHandedTheLastWindowsPictureShowsItsOwnWholePicture)
+{
+    // The second window is handed the first one's block, which still holds the first one's
+    // page, tabs and text: only what differs is put back, and the result is the picture laid
+    // afresh. When another picture took the block and cleared it in between, the window lays its
+    // picture whole.
+    WriteTable({u"restart", u"##", u"#TAB0", u"One", u"first", u"Sound", u"#CHECKBOX%Sound", u"##", u"#TAB5",
+                u"Six", u"A sixth page with a longer description than the first", u"Volume",
+                u"#SLIDER%SoundVol[0-255]", u"Size", u"#RADIO%GamePlayWindowSize[640x480|800x600]"});
+    const auto picture = [](OptionsGump* gump) {
+        const uint16_t* pixels = GumpBlockPixels(gump->ImageBlock(0));
+        std::vector<uint16_t> out;
+        for (int32_t y = 0; y < gump->m_height; ++y)
+            out.insert(out.end(), pixels + static_cast<size_t>(y) * gump->m_stride,
+                       pixels + static_cast<size_t>(y) * gump->m_stride + gump->m_width);
+        return out;
+    };
+    const auto laidAfresh = [&picture](OptionsGump* gump) {
+        gump->composedPixels = nullptr;
+        gump->ComposeLater();
+        gump->ComposeIfPending();
+        return picture(gump);
+    };
+    for (const bool between : {false, true}) {
+        OptionsGump* first = CreateOptionsGump();
+        first->SelectTab(5);
+        first->ComposeIfPending();
+        const uint16_t* block = first->ImageBlock(0);
+        const int32_t width = first->m_width, height = first->m_height, stride = first->m_stride;
+        delete first;
+        if (between) {
+            uint16_t* other = AllocGumpBlock(width, height, stride, BlockPixels::Cleared);
+            ASSERT_EQ(other, block);
+            FreeGumpBlock(other);
+        }
+        OptionsGump* second = CreateOptionsGump();
+        ASSERT_EQ(second->ImageBlock(0), block) << "the block kept for the next window";
+        second->ComposeIfPending();
+        const std::vector<uint16_t> laid = picture(second);
+        EXPECT_TRUE(laid == laidAfresh(second)) << (between ? "another picture between" : "handed straight");
+        delete second;
+    }
+}
+
 // The frame with ornaments along its edges (art 2611..2618), which fall at random per window.
 class OptionsFrameTest : public OptionsGumpTest {
 protected:
@@ -295,7 +339,8 @@ TEST_F(OptionsFrameTest, AWindowsFrameShowsItsOwnOrnamentsWhateverWindowsCameBef
     const std::vector<uint16_t> other = opened(12345);
     ASSERT_NE(first, other) << "the ornaments fell in the same places";
     EXPECT_EQ(std::count(other.begin(), other.end(), uint16_t{0x7C00 | 2611}), 144);
-    // The same draws give the same frame, none of the last window's ornaments left on it.
+    // The same draws give the same frame, none of the last window's ornaments left on it (each
+    // window is handed the last one's picture).
     EXPECT_TRUE(opened(7) == first);
     EXPECT_TRUE(opened(12345) == other);
 }

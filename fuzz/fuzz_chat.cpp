@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +57,7 @@ public:
     {
         std::u16string text;
         const int32_t length = Byte() % 40;
+        text.reserve(static_cast<size_t>(length));
         for (int32_t i = 0; i < length && More(); ++i) {
             const uint8_t b = Byte();
             text.push_back(b < 220 ? static_cast<char16_t>(0x20 + b % 0x5F) : static_cast<char16_t>(Short()));
@@ -67,6 +70,16 @@ private:
     size_t m_size;
     size_t m_at = 0;
 };
+
+// A packet's first bytes with room for the longest a step writes (a code, two texts of 40 units):
+// grown byte by byte, each packet took a few allocations.
+std::vector<uint8_t> NewPacket(std::initializer_list<uint8_t> head)
+{
+    std::vector<uint8_t> p;
+    p.reserve(256);
+    p.insert(p.end(), head);
+    return p;
+}
 
 constexpr uint16_t kCodes[] = {1, 3, 37, 38, 39, 40, 1000, 1001, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 0, 2000};
 
@@ -136,29 +149,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (op % 9) {
         case 0: {
             // 0xB2 of any bytes.
-            std::vector<uint8_t> p{0xB2, 0, 0};
+            std::vector<uint8_t> p = NewPacket({0xB2, 0, 0});
             const size_t length = in.Byte() % 64;
             for (size_t i = 0; i < length; ++i)
                 p.push_back(in.Byte());
-            fuzzworld::Dispatch(w, p);
+            fuzzworld::Dispatch(w, std::move(p));
             break;
         }
         case 1: {
             // 0xB2 with a known code and two texts, the last one sometimes unterminated.
-            std::vector<uint8_t> p{0xB2, 0, 0};
+            std::vector<uint8_t> p = NewPacket({0xB2, 0, 0});
             const uint16_t code = (op & 0x80) != 0 ? in.Short() : kCodes[in.Byte() % std::size(kCodes)];
             p.push_back(static_cast<uint8_t>(code >> 8));
             p.push_back(static_cast<uint8_t>(code));
             p.insert(p.end(), {'e', 'n', 'u', 0});
             PutText(p, in.Text(), true);
             PutText(p, in.Text(), (op & 0x40) != 0);
-            fuzzworld::Dispatch(w, p);
+            fuzzworld::Dispatch(w, std::move(p));
             break;
         }
         case 2: {
-            std::vector<uint8_t> p{0xB3, 0, 0, 'e', 'n', 'u', 0, 0, static_cast<uint8_t>(in.Byte() % 8)};
+            std::vector<uint8_t> p = NewPacket({0xB3, 0, 0, 'e', 'n', 'u', 0, 0, static_cast<uint8_t>(in.Byte() % 8)});
             PutText(p, in.Text(), (op & 0x40) != 0);
-            fuzzworld::Dispatch(w, p);
+            fuzzworld::Dispatch(w, std::move(p));
             break;
         }
         case 3: {

@@ -93,7 +93,9 @@ bool IsValidDataFileName(std::string_view name)
     return true;
 }
 
-std::filesystem::path FindDataFile(std::string_view name)
+std::filesystem::path FindDataFile(std::string_view name) { return FindDataFileText(name); }
+
+std::string FindDataFileText(std::string_view name)
 {
     if (!IsValidDataFileName(name))
         return {};

@@ -37,6 +37,9 @@ const std::filesystem::path& GetDataDirectory();
 bool IsValidDataFileName(std::string_view name);
 // Where the named file is (or would be created); an empty path for a refused name.
 std::filesystem::path FindDataFile(std::string_view name);
+// The same as text, without the path object's parse of it: for a file looked up again each time
+// a mode starts (the house catalogues at every design start).
+std::string FindDataFileText(std::string_view name);
 // The whole named file; nothing when the name is refused or the file missing, unreadable or
 // larger than maxSize.
 std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t maxSize = kDefaultMaxDataFileSize);

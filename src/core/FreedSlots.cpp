@@ -5,8 +5,9 @@
 #include <sanitizer/asan_interface.h>
 
 // A ring of kept slots, oldest first, made at its full size once: a list growing and shrinking as
-// slots come and go would itself allocate in bursts. Without a hold-back the newest is handed out,
-// still warm in the caches; with one, the oldest, as the newest are the ones held back.
+// slots come and go would itself allocate in bursts. The newest slot not held back is handed out,
+// still warm in the caches: handing out the oldest gave a window's parts memory freed a hundred
+// closes before, gone cold.
 struct FreedSlots::List {
     explicit List(size_t capacity) : slots(new void*[capacity]), capacity(capacity) {}
     void** slots;
@@ -22,12 +23,11 @@ void* FreedSlots::Take(size_t size)
         return ::operator new(size);
     void* slot = nullptr;
     if (m_list != nullptr && m_list->count > m_behind) {
-        if (m_behind == 0) {
-            slot = m_list->At(m_list->count - 1);
-        } else {
-            slot = m_list->At(0);
-            m_list->first = (m_list->first + 1) % m_list->capacity;
-        }
+        // The held-back slots move down over the one taken, keeping their order.
+        const size_t taken = m_list->count - 1 - m_behind;
+        slot = m_list->At(taken);
+        for (size_t i = taken; i + 1 < m_list->count; ++i)
+            m_list->At(i) = m_list->At(i + 1);
         --m_list->count;
         ASAN_UNPOISON_MEMORY_REGION(slot, size);
     } else {

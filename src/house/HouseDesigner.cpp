@@ -398,7 +398,7 @@ HouseDesignMarker* HouseDesigner::MarkerAt(int32_t x, int32_t y, int32_t z) cons
 void HouseDesigner::DeleteMarkers()
 {
     // Taken out first: each release tells ForgetMarker, which must not change the map walked.
-    std::unordered_map<uint64_t, HouseDesignMarker*> markers;
+    std::pmr::unordered_map<uint64_t, HouseDesignMarker*> markers(&m_markerNodes);
     markers.swap(m_markers);
     m_hoverMarker = nullptr;
     for (auto& [key, marker] : markers)

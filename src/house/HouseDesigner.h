@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -180,7 +181,10 @@ private:
     uint32_t m_houseSerial = 0;
     mutable Item* m_houseItem = nullptr;
     std::unordered_map<uint64_t, Highlight> m_highlights;
-    std::unordered_map<uint64_t, HouseDesignMarker*> m_markers;
+    // The markers' map nodes come from a pool the designer keeps: every design start places a
+    // marker on each tile of each floor, and hundreds of nodes were allocated and freed each time.
+    std::pmr::unsynchronized_pool_resource m_markerNodes;
+    std::pmr::unordered_map<uint64_t, HouseDesignMarker*> m_markers{&m_markerNodes};
     HouseDesignMarker* m_hoverMarker = nullptr;
     uint16_t m_hoverSavedHue = 81;
     int32_t m_componentCount = 0;

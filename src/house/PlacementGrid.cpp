@@ -108,7 +108,7 @@ void ParseSuppTable(std::string_view text)
 
 KeptHouseFile::Outcome KeptHouseFile::Read(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes)
 {
-    const std::string path = FindDataFile(name).string();
+    const std::string path = FindDataFileText(name);
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         m_kept = false;

@@ -17,8 +17,10 @@
 
 // --- Texts, colours and the command table.
 
-// String n of the current language's "chat" table; empty when missing.
-std::u16string ChatText(int32_t number);
+// String n of the current language's "chat" table; empty when missing. A view of the loaded
+// table, valid until the table is loaded again: a window opening and each typed line read a
+// dozen of them, and a copy of each was an allocation.
+std::u16string_view ChatText(int32_t number);
 
 struct ChatColours {
     int32_t text = 0;

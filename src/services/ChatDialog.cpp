@@ -65,6 +65,7 @@ ChatDialogGump::ChatDialogGump(Gump* parent, int32_t kind, std::u16string_view m
     m_width = W;
 
     // Drawn back to front in the order made.
+    panels.reserve(7);
     for (int32_t i = 0; i < (second ? 7 : 6); ++i)
         panels.push_back(new PanelControl(this));
     message = MakeArea(this, messageText, kMessageColour, W - 2 * w1);

@@ -86,7 +86,7 @@ void AddSpeakerLine(ChatWindowGump* window, int32_t code, const std::u16string& 
 
 void OpenNameDialog()
 {
-    const std::u16string label = ChatText(17);
+    const std::u16string_view label = ChatText(17);
     new ChatDialogGump(nullptr, -1, ChatText(16), label, nullptr);
 }
 
@@ -112,13 +112,13 @@ void SetConferenceLabel(ChatWindowGump* window, std::u16string_view text)
 
 } // namespace
 
-std::u16string ChatText(int32_t number)
+std::u16string_view ChatText(int32_t number)
 {
     const StringTable* table = GetStringTable("chat", GetLanguageCode(), "chat", false, false, false);
     const WString* text = table != nullptr ? table->GetString(number) : nullptr;
     if (text == nullptr || text->GetText() == nullptr)
         return {};
-    return std::u16string(text->GetText());
+    return std::u16string_view(text->GetText());
 }
 
 ChatColours ChatKindColours(int32_t kind)
@@ -165,7 +165,7 @@ std::u16string FormatChatText(std::u16string_view pattern, std::u16string_view f
 ChatCommand ParseChatCommand(std::u16string_view typed)
 {
     for (const auto& [number, letter] : kCommandTable) {
-        const std::u16string text = ChatText(number);
+        const std::u16string_view text = ChatText(number);
         // The word is the text without its last character; an empty word would match anything.
         if (text.size() < 2)
             continue;

@@ -154,6 +154,7 @@ ChatWindowGump::ChatWindowGump(int32_t x, int32_t y, int32_t width, int32_t heig
     m_conferences.emplace_back(ChatText(0), std::u16string());
     constexpr std::pair<int32_t, int32_t> kCommandTexts[] = {{3, 68},  {4, 71},  {5, 84},  {6, 83},  {7, 80},
                                                              {9, 72},  {10, 73}, {11, 75}, {12, 76}, {14, 85}};
+    m_commands.reserve(std::size(kCommandTexts));
     for (const auto& [label, command] : kCommandTexts)
         m_commands.emplace_back(ChatText(label), ChatText(command));
 
@@ -291,7 +292,11 @@ void ChatWindowGump::AddConference(std::u16string_view name, bool passwordProtec
     }
     if (static_cast<int32_t>(m_conferences.size()) >= kMaxChatConferences)
         return;
-    std::u16string command = ChatText(65) + u'"' + std::u16string(name) + u'"' + last;
+    std::u16string command(ChatText(65));
+    command += u'"';
+    command += name;
+    command += u'"';
+    command += last;
     m_conferences.emplace_back(std::u16string(name), std::move(command));
 }
 
@@ -465,6 +470,7 @@ void ChatWindowGump::OnButton(int32_t id)
     }
     const auto& list = id == 0 ? m_conferences : m_commands;
     std::vector<const char16_t*> items;
+    items.reserve(list.size());
     for (const auto& entry : list)
         items.push_back(entry.first.c_str());
     const int32_t background = GetOption(id == 0 ? ColorOpt::ChatColorConferenceMenuBackground
@@ -495,7 +501,7 @@ void ChatWindowGump::PickConference(const char16_t* text)
         if (m_conferences[i].first != name)
             continue;
         if (i == 0) {
-            const std::u16string password = ChatText(20);
+            const std::u16string password(ChatText(20));
             new ChatDialogGump(this, -1, ChatText(18), ChatText(19), password.c_str());
             return;
         }
@@ -534,7 +540,7 @@ void ChatWindowGump::PickUser(const char16_t* text)
 {
     const std::u16string name(text != nullptr ? text : u"");
     if (input->GetEditText().empty())
-        input->AppendEditText((ChatText(68) + name + u' ').c_str());
+        input->AppendEditText((std::u16string(ChatText(68)) + name + u' ').c_str());
     else
         input->AppendEditText(name.c_str());
 }

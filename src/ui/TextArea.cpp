@@ -3,6 +3,7 @@
 #include "ui/Widgets.h"
 
 #include "core/Config.h"
+#include "core/FreedSlots.h"
 #include "core/Language.h"
 #include "core/Memory.h"
 #include "core/Options.h"
@@ -191,6 +192,18 @@ TextAreaControl::TextAreaControl(Gump* parent, int32_t wrapLines, int32_t select
     if (parent != nullptr)
         AttachGump(this, parent);
 }
+
+namespace {
+
+// Enough for the lines of the few lists and dialogs open at once; a long log or user list takes
+// the rest from the allocator. The last lines freed are held back, as a closed gump's memory is:
+// a picture remembers the line it last drew by its address.
+constinit FreedSlots g_lineSlots(sizeof(TextLine), 512, 8);
+
+} // namespace
+
+void* TextLine::operator new(size_t bytes) { return g_lineSlots.Take(bytes); }
+void TextLine::operator delete(void* line, size_t bytes) { g_lineSlots.Give(line, bytes); }
 
 TextAreaControl::~TextAreaControl()
 {

@@ -101,6 +101,11 @@ void ResizeScrollBar(ScrollBarControl* bar, int32_t x, int32_t y, int32_t length
 void SetScrollRange(ScrollBarControl* bar, int32_t value, int32_t maximum);
 
 struct TextLine {
+    // Lines come and go by the dozen as lists, menus and dialogs open and close: their memory is
+    // kept for the next lines rather than taken from the allocator each time (TextArea.cpp).
+    static void* operator new(size_t bytes);
+    static void operator delete(void* line, size_t bytes);
+
     std::u16string text;
     int32_t color = 0;
     int32_t selectionColor = 0;

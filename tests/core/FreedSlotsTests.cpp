@@ -51,22 +51,26 @@ TEST(FreedSlotsTest, KeepsUpToTheBoundAndHandsTheLastFreedOutFirst)
     none.Give(nullptr, 48);
 }
 
-TEST(FreedSlotsTest, SlotsFreedLastAreHeldBackAndTheOldestHandedOut)
+TEST(FreedSlotsTest, SlotsFreedLastAreHeldBackAndTheNewestOfTheRestHandedOut)
 {
     static FreedSlots held(32, 8, 2);
-    void* s[4] = {};
+    void* s[5] = {};
     for (void*& slot : s)
         slot = held.Take(32);
     for (void* slot : s)
         held.Give(slot, 32);
-    EXPECT_EQ(held.Take(32), s[0]);
+    EXPECT_EQ(held.Take(32), s[2]);
+    // A slot freed now is held back, and the one it pushes out of the hold-back comes next.
+    held.Give(s[2], 32);
+    EXPECT_EQ(held.Take(32), s[3]);
     EXPECT_EQ(held.Take(32), s[1]);
+    EXPECT_EQ(held.Take(32), s[0]);
     // Only the two freed last wait: neither is handed out.
     void* fresh = held.Take(32);
     EXPECT_NE(fresh, s[2]);
-    EXPECT_NE(fresh, s[3]);
-    EXPECT_TRUE(Poisoned(s[3], 0));
-    held.Give(s[0], 32);
-    held.Give(s[1], 32);
-    held.Give(fresh, 32);
+    EXPECT_NE(fresh, s[4]);
+    EXPECT_TRUE(Poisoned(s[2], 0));
+    EXPECT_TRUE(Poisoned(s[4], 0));
+    for (void* slot : {s[0], s[1], s[3], fresh})
+        held.Give(slot, 32);
 }

@@ -149,6 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GumpWorld& w = TheGumpWorld();
     if (size < 1)
         return 0;
+    // Each input starts at the clock set-up left, as the packet-world targets do: a clock carried
+    // over from the inputs before made timed paths (double presses, tooltips) depend on their order.
+    w.now = 1000;
     const uint8_t branch = data[0] % 7;
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const size_t zero = rest.find('\0');

@@ -296,6 +296,9 @@ public:
     // again), until it is next composed: a frameless view on a clear ground then draws its text
     // alone, where laying its ground touched every page of a fresh picture up to 4096 x 4096.
     bool pictureClear = false;
+    // The kept frame last laid whole over this picture: until the picture or its place changes,
+    // all outside the text area still holds it, and a redraw lays the frame over that area alone.
+    const uint16_t* laidFrame = nullptr;
 
 private:
     void PressInsideText(int32_t x, int32_t y, bool drag);

@@ -261,6 +261,7 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
     height = std::clamp(height, 1, 4096);
     view->m_x = x;
     view->m_y = y;
+    view->laidFrame = nullptr;
     view->m_width = view->m_stride = width;
     view->m_height = height;
     // A view placed again at its size (the shop places its rows on every refresh) keeps its
@@ -489,6 +490,20 @@ void HtmlGump::DrawFrame(uint16_t* pixels, bool clear)
     for (int32_t i = 0; i < 9; ++i)
         arts[i] = frameBase + i;
     const KeptArt& frame = KeptComposedArt(key, arts, a, m_height, [&](uint16_t* to) { compose(to, a); });
+    if (clear && laidFrame == frame.pixels.data()) {
+        // Only the text area was drawn over since the frame was laid (the text and its inversions
+        // are clipped to it): the frame laid there again gives the picture laying it whole gives,
+        // where a large view copied its every row at each scroll, key and caret move.
+        const int32_t left = std::clamp(textRect.left, 0, m_width), right = std::clamp(textRect.right, left, m_width);
+        const int32_t framed = std::clamp(a, left, right);
+        for (int32_t y = std::max(textRect.top, 0); y < std::min(textRect.bottom, m_height); ++y) {
+            uint16_t* line = pixels + static_cast<size_t>(y) * m_stride;
+            SpanCopy(line + left, frame.pixels.data() + static_cast<size_t>(y) * a + left, framed - left);
+            FillPixels(line + framed, static_cast<size_t>(right - framed), 0);
+        }
+        return;
+    }
+    laidFrame = clear ? frame.pixels.data() : nullptr;
     for (int32_t y = 0; y < m_height; ++y) {
         uint16_t* line = pixels + static_cast<size_t>(y) * m_stride;
         const uint16_t* from = frame.pixels.data() + static_cast<size_t>(y) * a;

@@ -3,14 +3,19 @@
 // and again when the view is placed anew at its size or redrawn where it stands.
 #include "ui/UiFixture.h"
 
+#include "fixtures/FontWriters.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
+#include "graphics/UnicodeFonts.h"
 #include "html/Html.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -97,6 +102,50 @@ TEST_F(HtmlFrameTest, TheFrameIsItsPiecesLaidOneByOne)
                   PieceByPiece(c.width, c.height))
             << "redrawn, " << c.width << " x " << c.height;
     }
+}
+
+// A view redrawn where it stands lays its frame again over its text area alone: after scrolls,
+// keys, caret moves and selections its picture is the one laying the whole frame gives.
+TEST_F(HtmlFrameTest, ARedrawOverTheTextAreaAloneShowsWhatAWholeFrameShows)
+{
+    const std::string font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
+    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+    struct Unload {
+        ~Unload() { UnloadUnicodeFonts(); }
+    } unload;
+    HtmlGump view(nullptr, 7, kHtmlFrame3000 | kHtmlNoScrollBar, 0, false);
+    SetHtmlBounds(&view, 0, 0, 90, 70);
+    SetHtmlText(&view, u"", 0x7FFF);
+    view.BeginEditing();
+    for (char16_t c : std::u16string_view(u"many words to wrap over lines and lines of the view to scroll"))
+        view.OnKeyDown(c);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"typed", [] {}},
+        {"scrolled up", [&] { view.OnScrollStep(0, nullptr); }},
+        {"caret moved", [&] { view.OnKeyDown(0xE026); }},
+        {"selected", [&] { view.selectionEnd = 3, view.caret = 20, view.Redraw(); }},
+        {"selection dropped", [&] { view.caret = view.selectionEnd = 5, view.Redraw(); }},
+        {"scrolled down", [&] { view.OnScrollStep(1, nullptr); }},
+        {"highlighted", [&] { view.highlighted = 1, view.Redraw(); }},
+        {"plain again", [&] { view.highlighted = 0, view.Redraw(); }},
+    };
+    const size_t area = size_t{90} * 70;
+    for (const Step& step : steps) {
+        step.act();
+        const uint16_t* pixels = view.GetPixels();
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_NE(view.laidFrame, nullptr) << step.name << ": the frame is kept as laid";
+        const std::vector<uint16_t> kept(pixels, pixels + area);
+        view.laidFrame = nullptr;
+        view.Redraw();
+        pixels = view.GetPixels();
+        EXPECT_EQ(kept, std::vector<uint16_t>(pixels, pixels + area)) << step.name;
+    }
+    EXPECT_GT(view.scrollRange, 1) << "the text is taller than the view";
 }
 
 // A large view takes the picture a closed one left, whatever it shows, and lays its frame over it

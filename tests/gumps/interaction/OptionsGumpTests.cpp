@@ -218,6 +218,26 @@ TEST_F(OptionsGumpTest, TabsScrollingDragAndTheRestartNotice)
     SetBoolOption(u"MouseThread$", before);
 }
 
+// The window's picture as its rows show it, without the stride's spare pixels.
+std::vector<uint16_t> WindowPicture(const OptionsGump* gump)
+{
+    const uint16_t* pixels = GumpBlockPixels(gump->ImageBlock(0));
+    std::vector<uint16_t> out;
+    for (int32_t y = 0; y < gump->m_height; ++y)
+        out.insert(out.end(), pixels + static_cast<size_t>(y) * gump->m_stride,
+                   pixels + static_cast<size_t>(y) * gump->m_stride + gump->m_width);
+    return out;
+}
+
+// The window's picture laid afresh: the whole frame first, then everything over it.
+std::vector<uint16_t> PictureLaidAfresh(OptionsGump* gump)
+{
+    gump->composedPixels = nullptr;
+    gump->ComposeLater();
+    gump->ComposeIfPending();
+    return WindowPicture(gump);
+}
+
 TEST_F(OptionsGumpTest, APictureLaidOverTheLastOneIsTheWholePictureLaidAfresh)
 {
     // Pages of different lengths, wrapped descriptions (one a word too long for the page, over
@@ -231,14 +251,6 @@ TEST_F(OptionsGumpTest, APictureLaidOverTheLastOneIsTheWholePictureLaidAfresh)
                 u"Font", u"#UNIFONT%BarkFontNumber", u"##", u"#TAB2", u"Three", u"", u"##", u"#TAB5", u"Six", u"sixth",
                 u"Music", u"#CHECKBOX%Music", u"Sound", u"#CHECKBOX%Sound"});
     OptionsGump* gump = CreateOptionsGump();
-    const auto picture = [gump] {
-        const uint16_t* pixels = GumpBlockPixels(gump->ImageBlock(0));
-        std::vector<uint16_t> out;
-        for (int32_t y = 0; y < gump->m_height; ++y)
-            out.insert(out.end(), pixels + static_cast<size_t>(y) * gump->m_stride,
-                       pixels + static_cast<size_t>(y) * gump->m_stride + gump->m_width);
-        return out;
-    };
     const std::function<void()> steps[] = {
         [&] { gump->SelectTab(1); },
         [&] { gump->SelectTab(0); },
@@ -255,12 +267,8 @@ TEST_F(OptionsGumpTest, APictureLaidOverTheLastOneIsTheWholePictureLaidAfresh)
     for (size_t i = 0; i < std::size(steps); ++i) {
         steps[i]();
         gump->ComposeIfPending();
-        const std::vector<uint16_t> laid = picture();
-        // Laid afresh: the whole frame first.
-        gump->composedPixels = nullptr;
-        gump->ComposeLater();
-        gump->ComposeIfPending();
-        EXPECT_TRUE(laid == picture()) << "step " << i;
+        const std::vector<uint16_t> laid = WindowPicture(gump);
+        EXPECT_TRUE(laid == PictureLaidAfresh(gump)) << "step " << i;
     }
 }
 
@@ -273,20 +281,6 @@ TEST_F(OptionsGumpTest, AWindowHandedTheLastWindowsPictureShowsItsOwnWholePictur
     WriteTable({u"restart", u"##", u"#TAB0", u"One", u"first", u"Sound", u"#CHECKBOX%Sound", u"##", u"#TAB5",
                 u"Six", u"A sixth page with a longer description than the first", u"Volume",
                 u"#SLIDER%SoundVol[0-255]", u"Size", u"#RADIO%GamePlayWindowSize[640x480|800x600]"});
-    const auto picture = [](OptionsGump* gump) {
-        const uint16_t* pixels = GumpBlockPixels(gump->ImageBlock(0));
-        std::vector<uint16_t> out;
-        for (int32_t y = 0; y < gump->m_height; ++y)
-            out.insert(out.end(), pixels + static_cast<size_t>(y) * gump->m_stride,
-                       pixels + static_cast<size_t>(y) * gump->m_stride + gump->m_width);
-        return out;
-    };
-    const auto laidAfresh = [&picture](OptionsGump* gump) {
-        gump->composedPixels = nullptr;
-        gump->ComposeLater();
-        gump->ComposeIfPending();
-        return picture(gump);
-    };
     for (const bool between : {false, true}) {
         OptionsGump* first = CreateOptionsGump();
         first->SelectTab(5);
@@ -302,8 +296,8 @@ TEST_F(OptionsGumpTest, AWindowHandedTheLastWindowsPictureShowsItsOwnWholePictur
         OptionsGump* second = CreateOptionsGump();
         ASSERT_EQ(second->ImageBlock(0), block) << "the block kept for the next window";
         second->ComposeIfPending();
-        const std::vector<uint16_t> laid = picture(second);
-        EXPECT_TRUE(laid == laidAfresh(second)) << (between ? "another picture between" : "handed straight");
+        const std::vector<uint16_t> laid = WindowPicture(second);
+        EXPECT_TRUE(laid == PictureLaidAfresh(second)) << (between ? "another picture between" : "handed straight");
         delete second;
     }
 }
@@ -327,11 +321,7 @@ TEST_F(OptionsFrameTest, AWindowsFrameShowsItsOwnOrnamentsWhateverWindowsCameBef
         RandomSeed(seed);
         OptionsGump* gump = CreateOptionsGump();
         gump->ComposeIfPending();
-        const uint16_t* pixels = GumpBlockPixels(gump->ImageBlock(0));
-        std::vector<uint16_t> out;
-        for (int32_t y = 0; y < gump->m_height; ++y)
-            out.insert(out.end(), pixels + static_cast<size_t>(y) * gump->m_stride,
-                       pixels + static_cast<size_t>(y) * gump->m_stride + gump->m_width);
+        std::vector<uint16_t> out = WindowPicture(gump);
         delete gump;
         return out;
     };

@@ -169,43 +169,6 @@ void RestoreOptions(const KeptOptions& kept)
         ClearAdvancedOptionsChanged();
 }
 
-// The input's lines as the strings of an English "options" table, laid straight into a buffer
-// kept from input to input: the bytes the test writer makes of the lines, without its list of
-// lines and its blocks built and copied one into the next.
-std::span<const uint8_t> WrappedTable(const uint8_t* text, size_t size)
-{
-    static std::vector<uint8_t> table;
-    constexpr size_t kInfoSize = 28;
-    const size_t textSize = 2 * size + 2;
-    const size_t langSize = 4 + (8 + kInfoSize) + (8 + textSize);
-    table.resize(8 + 4 + 8 + langSize);
-    uint8_t* at = table.data();
-    const auto tag = [&at](const char (&name)[5]) { at = std::copy(name, name + 4, at); };
-    const auto big = [&at](size_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            *at++ = static_cast<uint8_t>(value >> shift);
-    };
-    const auto little = [&at](uint32_t value) {
-        for (int shift = 0; shift < 32; shift += 8)
-            *at++ = static_cast<uint8_t>(value >> shift);
-    };
-    tag("FORM"), big(4 + 8 + langSize), tag("DATA");
-    tag("FORM"), big(langSize), tag("LANG");
-    tag("INFO"), big(kInfoSize);
-    at = std::copy_n("enu", 4, at);
-    little(2), little(0);
-    at = std::copy_n("options", 8, at);
-    little(0), little(static_cast<uint32_t>(std::count(text, text + size, '\n') + 1));
-    tag("TEXT"), big(textSize);
-    // Each byte a UTF-16 unit, each line feed the end of a string.
-    for (size_t i = 0; i < size; ++i) {
-        *at++ = text[i] == '\n' ? 0 : text[i];
-        *at++ = 0;
-    }
-    *at++ = 0, *at++ = 0;
-    return table;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -216,9 +179,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool tableFileRead = (ReadOneTableFromTheFile(w), true);
     (void)tableFileRead;
     static const KeptOptions keptOptions = KeepOptions();
+    // The input's lines as the table's strings, laid into a buffer kept from input to input.
+    static std::vector<uint8_t> wrapped;
     std::span<const uint8_t> bytes(data + 1, size - 1);
-    if ((data[0] & 1) != 0)
-        bytes = WrappedTable(data + 1, size - 1);
+    if ((data[0] & 1) != 0) {
+        fixtures::LinesAsStringTable({reinterpret_cast<const char*>(data + 1), size - 1}, "options", wrapped);
+        bytes = wrapped;
+    }
     // The table goes straight among the loaded ones, where the window's first read of its file
     // would have put it. Only a table the window would not find there (not a table, or another
     // language or table name inside) is written to the file for the window to read as before.

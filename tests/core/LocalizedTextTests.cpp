@@ -112,6 +112,30 @@ TEST_F(LocalizedText, SystemLocaleChoosesTheLanguageAndUnknownCodesFallBackToEng
     EXPECT_STREQ(GetCurrentLanguage()->name.c_str(), "English");
 }
 
+// The fuzz targets' quick table writer must make the very bytes of the fixtures' own writer.
+TEST(StringTableWriters, LinesMakeTheSameTableAsTheStringWriter)
+{
+    const struct {
+        std::string_view text;
+        std::string_view name;
+    } cases[] = {{"", "options"}, {"one\ntwo\n", "options"}, {"\n\n#END", "ab"}, {"x", "abc"}};
+    for (const auto& c : cases) {
+        fixtures::StringTableContent table;
+        table.tableName = c.name;
+        table.strings.emplace_back();
+        for (char byte : c.text) {
+            if (byte == '\n')
+                table.strings.emplace_back();
+            else
+                table.strings.back().push_back(static_cast<char16_t>(byte));
+        }
+        const std::string expected = fixtures::StringTableBytes(table);
+        std::vector<uint8_t> laid;
+        fixtures::LinesAsStringTable(c.text, c.name, laid);
+        EXPECT_EQ(std::string(laid.begin(), laid.end()), expected) << c.text << " in " << c.name;
+    }
+}
+
 TEST(LanguageCodes, LocaleNamesMapToThreeLetterCodes)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -10,40 +10,44 @@
 
 namespace {
 
+// The points of the line from (x0, y0) to (x1, y1), both ends included, stepping one pixel along
+// the longer axis and the other in 16.16 fixed point; only the steps whose major coordinate lies
+// in [0, width) x [0, height) are walked. A line's ends come from the server: a course pin a
+// billion pixels off walked a billion steps to plot the few inside the chart. Step k's point is
+// the same sum of k steps the walk from the start would reach, so the pixels are unchanged.
 template <typename Plot>
-void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
+void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height, Plot&& plot)
 {
-    if (x0 == x1) {
-        for (int32_t y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
-            plot(x0, y);
-        return;
-    }
-    if (y0 == y1) {
-        for (int32_t x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
-            plot(x, y0);
+    // Steps k of [0, length] whose major coordinate start + direction * k lies in [0, extent).
+    auto inside = [](int64_t start, int64_t direction, int64_t length, int64_t extent) {
+        int64_t first = direction > 0 ? -start : start - (extent - 1);
+        int64_t last = direction > 0 ? extent - 1 - start : start;
+        return std::pair{std::max<int64_t>(first, 0), std::min(last, length)};
+    };
+    if (x0 == x1 || y0 == y1) {
+        if (x0 == x1 ? x0 < 0 || x0 >= width : y0 < 0 || y0 >= height)
+            return;
+        bool vertical = x0 == x1;
+        int64_t from = vertical ? std::min(y0, y1) : std::min(x0, x1);
+        int64_t to = vertical ? std::max(y0, y1) : std::max(x0, x1);
+        auto [first, last] = inside(from, 1, to - from, vertical ? height : width);
+        for (int64_t k = first; k <= last; ++k)
+            vertical ? plot(x0, static_cast<int32_t>(from + k)) : plot(static_cast<int32_t>(from + k), y0);
         return;
     }
     int64_t dx = std::abs(int64_t{x1} - x0), dy = std::abs(int64_t{y1} - y0);
     if (dy < dx) {
         int32_t step = x1 > x0 ? 1 : -1;
-        int64_t y = int64_t{y0} << 16;
         int64_t yStep = ((int64_t{y1} - y0) * 65536) / dx;
-        plot(x0, y0);
-        for (int32_t x = x0; x != x1;) {
-            x += step;
-            y += yStep;
-            plot(x, static_cast<int32_t>(y >> 16));
-        }
+        auto [first, last] = inside(x0, step, dx, width);
+        for (int64_t k = first; k <= last; ++k)
+            plot(static_cast<int32_t>(x0 + step * k), static_cast<int32_t>(((int64_t{y0} << 16) + k * yStep) >> 16));
     } else {
         int32_t step = y1 > y0 ? 1 : -1;
-        int64_t x = int64_t{x0} << 16;
         int64_t xStep = ((int64_t{x1} - x0) * 65536) / dy;
-        plot(x0, y0);
-        for (int32_t y = y0; y != y1;) {
-            y += step;
-            x += xStep;
-            plot(static_cast<int32_t>(x >> 16), y);
-        }
+        auto [first, last] = inside(y0, step, dy, height);
+        for (int64_t k = first; k <= last; ++k)
+            plot(static_cast<int32_t>(((int64_t{x0} << 16) + k * xStep) >> 16), static_cast<int32_t>(y0 + step * k));
     }
 }
 
@@ -271,7 +275,7 @@ int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uin
 
 int32_t DrawLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t color, PixelBlock& block)
 {
-    WalkLine(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+    WalkLine(x0, y0, x1, y1, block.width, block.height, [&](int32_t x, int32_t y) {
         if (block.Contains(x, y))
             block.At(x, y) = color;
     });
@@ -280,7 +284,7 @@ int32_t DrawLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colo
 
 int32_t DrawTranslucentLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PixelBlock& block)
 {
-    WalkLine(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+    WalkLine(x0, y0, x1, y1, block.width, block.height, [&](int32_t x, int32_t y) {
         if (block.Contains(x, y)) {
             uint16_t& p = block.At(x, y);
             p = static_cast<uint16_t>(((p >> 1) & 0x3DEF) + 0x3DEF);
@@ -291,7 +295,8 @@ int32_t DrawTranslucentLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Pi
 
 int32_t CopyLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PixelBlock& destination, const PixelBlock& source)
 {
-    WalkLine(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+    WalkLine(x0, y0, x1, y1, std::min(destination.width, source.width), std::min(destination.height, source.height),
+             [&](int32_t x, int32_t y) {
         if (destination.Contains(x, y) && source.Contains(x, y))
             destination.At(x, y) = source.At(x, y);
     });

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -57,6 +59,46 @@ TEST(SurfacePrimitives, LineStepsInFixedPointAndStopsShortOfTheFarEnd)
     PixelBlock steep(3, 5);
     DrawLine16(0, 4, 0, 0, 9, steep);
     EXPECT_EQ(Plotted(steep, 9).size(), 5u);
+}
+
+// The pixels a line sets walked step by step from its start, as the fixed-point walk defines them.
+std::vector<std::pair<int, int>> WalkedFromTheStart(int x0, int y0, int x1, int y1, int width, int height)
+{
+    std::vector<std::pair<int, int>> points;
+    auto plot = [&](int64_t x, int64_t y) {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            points.emplace_back(static_cast<int>(x), static_cast<int>(y));
+    };
+    int64_t dx = std::abs(int64_t{x1} - x0), dy = std::abs(int64_t{y1} - y0), steps = std::max(dx, dy);
+    int64_t xStep = steps == 0 || dx == 0 ? 0 : dy < dx ? 65536 * (x1 > x0 ? 1 : -1) : ((int64_t{x1} - x0) * 65536) / dy;
+    int64_t yStep = steps == 0 || dy == 0 ? 0 : dy >= dx ? 65536 * (y1 > y0 ? 1 : -1) : ((int64_t{y1} - y0) * 65536) / dx;
+    int64_t x = int64_t{x0} * 65536, y = int64_t{y0} * 65536;
+    for (int64_t k = 0; k <= steps; ++k, x += xStep, y += yStep)
+        plot(x >> 16, y >> 16);
+    std::sort(points.begin(), points.end(), [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+    return points;
+}
+
+// A line from far outside the picture plots exactly what walking it from its start would, and
+// ends a billion pixels away cost no more than the picture's width.
+TEST(SurfacePrimitives, LinesFromFarOutsideMatchTheWalkFromTheirStart)
+{
+    struct Case {
+        int x0, y0, x1, y1;
+    } cases[] = {{-3000, 5, 3000, 9},   {3000, 9, -3000, 5},  {7, -2500, 11, 2600}, {11, 2600, 7, -2500},
+                 {-4000, -3999, 40, 41}, {40, 41, -4000, -3999}, {-900, 30, 900, 30}, {30, 900, 30, -900},
+                 {5, 5, 5, 5},           {63, -1, 63, 5000},   {-7, 17, 5000, 17}, {70, 0, 90, 40}};
+    for (const Case& c : cases) {
+        PixelBlock block(64, 48);
+        DrawLine16(c.x0, c.y0, c.x1, c.y1, 9, block);
+        EXPECT_EQ(Plotted(block, 9), WalkedFromTheStart(c.x0, c.y0, c.x1, c.y1, 64, 48))
+            << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    }
+    PixelBlock wide(64, 48), tall(64, 48);
+    DrawLine16(-2000000000, 1, 2000000000, 40, 9, wide);
+    DrawLine16(1, 2000000000, 60, -2000000000, 9, tall);
+    EXPECT_EQ(Plotted(wide, 9).size(), 64u);
+    EXPECT_EQ(Plotted(tall, 9).size(), 48u);
 }
 
 TEST(SurfacePrimitives, TranslucentLineHalvesAndLifts)

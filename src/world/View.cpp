@@ -7,6 +7,7 @@
 #include "world/ViewLocal.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <iterator>
 
@@ -31,10 +32,11 @@ bool Overlap(const ScreenRect& q, const ScreenRect& r)
     return q.left < r.right && r.left < q.right && q.top < r.bottom && r.top < q.bottom;
 }
 
-// The listed rectangles reaching into each cell of a 64 x 64 grid over the view, up to six per
-// cell. A rectangle meets only those of its cells: the weather's particles, seventy small
-// rectangles scattered over the view every tick, and a moving effect's rectangle each scanned
-// the whole list before. A cell with more, or a rectangle over many cells, is scanned whole.
+// Which listed rectangles reach into each row and each column of a 64 x 64 grid over the view,
+// as one bit a rectangle. A listed rectangle overlapping r reaches a row and a column of r's, so
+// only those set in both are compared, in list order: a moving effect's rectangle, a walking
+// mobile's or the weather's seventy particles a tick each met a list of hundreds, whole or cell
+// by cell, at every piece they were split into.
 class DirtyGrid {
 public:
     static constexpr int32_t kCells = 64;
@@ -42,50 +44,48 @@ public:
     // The first listed rectangle (in list order) that overlaps r; -1 when none does.
     int32_t FirstOverlap(const ScreenRect& r) const
     {
-        int32_t first = INT32_MAX;
-        bool whole = Cells(r) > kMostCells;
-        for (int32_t k = 0; k < m_largeCount && !whole; ++k)
-            if (m_large[k] < first && Overlap(g_dirty[m_large[k]], r))
-                first = m_large[k];
-        if (!whole)
-            Visit(r, [&](int32_t cell) {
-                if (m_counts[cell] > kSlots)
-                    whole = true;
-                for (int32_t k = 0; k < m_counts[cell] && !whole; ++k) {
-                    const int32_t i = m_indices[cell][k];
-                    if (i < first && Overlap(g_dirty[i], r))
-                        first = i;
-                }
-            });
-        if (whole) {
+        const Span c = CellsOf(r);
+        if (c.x0 > c.x1 || c.y0 > c.y1) {
+            // Outside the grid: no listed rectangle is, but the answer stays the list's own.
             for (int32_t i = 0; i < g_dirtyCount; ++i)
                 if (Overlap(g_dirty[i], r))
                     return i;
             return -1;
         }
-        return first == INT32_MAX ? -1 : first;
+        const int32_t words = (g_dirtyCount + 63) / 64;
+        for (int32_t w = 0; w < words; ++w) {
+            uint64_t rows = 0, columns = 0;
+            for (int32_t y = c.y0; y <= c.y1; ++y)
+                rows |= m_rows[y][w];
+            for (int32_t x = c.x0; x <= c.x1; ++x)
+                columns |= m_columns[x][w];
+            for (uint64_t both = rows & columns; both != 0; both &= both - 1) {
+                const int32_t i = w * 64 + std::countr_zero(both);
+                if (Overlap(g_dirty[i], r))
+                    return i;
+            }
+        }
+        return -1;
     }
     void Add(const ScreenRect& r, int32_t index)
     {
-        // A large rectangle is listed apart: entered in each of its cells, a view-sized one cost
-        // thousands of steps where a scan of the whole list costs a few hundred.
-        if (Cells(r) > kMostCells) {
-            m_large[m_largeCount++] = static_cast<uint16_t>(index);
-            return;
-        }
-        Visit(r, [this, index](int32_t cell) {
-            uint8_t& count = m_counts[cell];
-            if (count < kSlots)
-                m_indices[cell][count] = static_cast<uint16_t>(index);
-            if (count <= kSlots)
-                ++count;
-        });
+        const Span c = CellsOf(r);
+        const int32_t w = index / 64;
+        const uint64_t bit = uint64_t{1} << (index % 64);
+        for (int32_t y = c.y0; y <= c.y1; ++y)
+            m_rows[y][w] |= bit;
+        for (int32_t x = c.x0; x <= c.x1; ++x)
+            m_columns[x][w] |= bit;
+        m_words = std::max(m_words, w + 1);
     }
     // The view's size decides the cells: a list kept across a change of it is placed anew.
     void Rebuild()
     {
-        std::fill(std::begin(m_counts), std::end(m_counts), uint8_t{0});
-        m_largeCount = 0;
+        // Only the words a rectangle was entered in since the last clear hold bits.
+        for (int32_t k = 0; k < kCells; ++k)
+            for (int32_t w = 0; w < m_words; ++w)
+                m_rows[k][w] = m_columns[k][w] = 0;
+        m_words = 0;
         m_width = GetGameAreaWidth();
         m_height = GetGameAreaHeight();
         for (int32_t i = 0; i < g_dirtyCount; ++i)
@@ -98,9 +98,7 @@ public:
     }
 
 private:
-    static constexpr int32_t kSlots = 6;
-    // A rectangle over more cells than this meets the list in one scan.
-    static constexpr int32_t kMostCells = 16;
+    static constexpr int32_t kWords = kDirtyListEnlargedCapacity / 64;
 
     struct Span {
         int32_t x0, x1, y0, y1; // cells, last ones included; x0 > x1 when r misses the view
@@ -114,27 +112,13 @@ private:
         const int32_t cellWidth = (m_width + kCells - 1) / kCells, cellHeight = (m_height + kCells - 1) / kCells;
         return {left / cellWidth, (right - 1) / cellWidth, top / cellHeight, (bottom - 1) / cellHeight};
     }
-    int32_t Cells(const ScreenRect& r) const
-    {
-        const Span c = CellsOf(r);
-        return c.x0 > c.x1 ? 0 : (c.x1 - c.x0 + 1) * (c.y1 - c.y0 + 1);
-    }
-    template <typename Each>
-    void Visit(const ScreenRect& r, Each&& each) const
-    {
-        const Span c = CellsOf(r);
-        for (int32_t y = c.y0; y <= c.y1; ++y)
-            for (int32_t x = c.x0; x <= c.x1; ++x)
-                each(y * kCells + x);
-    }
 
     int32_t m_width = 0, m_height = 0;
-    // Per cell: how many listed rectangles reach it (kSlots + 1: more than the slots hold).
-    uint8_t m_counts[kCells * kCells] = {};
-    uint16_t m_indices[kCells * kCells][kSlots] = {};
-    // The listed rectangles over more than kMostCells cells, in list order.
-    uint16_t m_large[kDirtyListEnlargedCapacity] = {};
-    int32_t m_largeCount = 0;
+    // Per grid row and column: bit i of word i / 64 is set when listed rectangle i reaches it.
+    uint64_t m_rows[kCells][kWords] = {};
+    uint64_t m_columns[kCells][kWords] = {};
+    // The words any rectangle was entered in since the last clear.
+    int32_t m_words = 0;
 };
 DirtyGrid g_dirtyGrid;
 

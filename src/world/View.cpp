@@ -88,6 +88,8 @@ public:
         m_words = 0;
         m_width = GetGameAreaWidth();
         m_height = GetGameAreaHeight();
+        m_column.Set(m_width);
+        m_row.Set(m_height);
         for (int32_t i = 0; i < g_dirtyCount; ++i)
             Add(g_dirty[i], i);
     }
@@ -109,11 +111,29 @@ private:
         const int32_t top = std::max(r.top, 0), bottom = std::min(r.bottom, m_height);
         if (left >= right || top >= bottom)
             return {0, -1, 0, -1};
-        const int32_t cellWidth = (m_width + kCells - 1) / kCells, cellHeight = (m_height + kCells - 1) / kCells;
-        return {left / cellWidth, (right - 1) / cellWidth, top / cellHeight, (bottom - 1) / cellHeight};
+        return {m_column.Of(left), m_column.Of(right - 1), m_row.Of(top), m_row.Of(bottom - 1)};
     }
+    // The cell of a pixel along one side: a division by the cell's size, done as a multiply, as
+    // every rectangle and each of its pieces asks four of them.
+    struct Side {
+        int32_t size = 1;
+        uint64_t reciprocal = (uint64_t{1} << 32) + 1;
+        bool exact = true; // the product is the quotient for every pixel of the side
+        void Set(int32_t length)
+        {
+            size = std::max((length + kCells - 1) / kCells, 1);
+            reciprocal = (uint64_t{1} << 32) / static_cast<uint64_t>(size) + 1;
+            // (n x reciprocal) >> 32 is n / size while n x size stays below 2^32.
+            exact = int64_t{length} * size < (int64_t{1} << 32);
+        }
+        int32_t Of(int32_t pixel) const
+        {
+            return exact ? static_cast<int32_t>((static_cast<uint64_t>(pixel) * reciprocal) >> 32) : pixel / size;
+        }
+    };
 
     int32_t m_width = 0, m_height = 0;
+    Side m_column, m_row;
     // Per grid row and column: bit i of word i / 64 is set when listed rectangle i reaches it.
     uint64_t m_rows[kCells][kWords] = {};
     uint64_t m_columns[kCells][kWords] = {};

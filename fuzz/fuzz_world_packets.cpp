@@ -42,27 +42,46 @@ World& TheWorld()
     return *world;
 }
 
+// The packets that populate the world, as a server writes them: the same for every input, so
+// written once rather than by the builders' allocations at every input.
+const std::vector<std::vector<uint8_t>>& SetUpPackets()
+{
+    static const std::vector<std::vector<uint8_t>> packets = [] {
+        const peer::MobileState player{kPlayer, 400, 100, 100, 0, 2, 0, 0, 1};
+        return std::vector<std::vector<uint8_t>>{
+            peer::MobileIncomingPacket(player, {{0x40000005, 0x1715, 6, 0}, {0x40000001, 0x0E75, 21, 0}}),
+            peer::ContainerContentsPacket(
+                {{0x40000002, 0x0E75, 1, 10, 10, 0x40000001, 0}, {0x40000003, 0x0EED, 20, 30, 30, 0x40000001, 0}}),
+            peer::ContainerContentsPacket({{0x40000004, 0x0EED, 5, 10, 10, 0x40000002, 0}}),
+            peer::WorldItemPacket(0x40000010, 0x0EED, 100, 101, 101, 0),
+            peer::WorldItemPacket(0x40000011, 0x0E75, 1, 102, 99, 0),
+            peer::MobileIncomingPacket({0x10, 400, 103, 100, 0, 4, 0, 0, 3},
+                                       {{0x40000012, 0x1FFD, 5, 0x21}, {0x40000013, 0x1715, 6, 0}}),
+            peer::MobileIncomingPacket({0x11, 200, 98, 102, 0, 6, 0, 0, 6}, {}),
+            peer::WorldItemPacket(0x40000020, 0x2006, 400, 99, 99, 0),
+            peer::ContainerContentsPacket(
+                {{0x40000021, 0x1FFD, 1, 0, 0, 0x40000020, 0}, {0x40000022, 0x1715, 1, 0, 0, 0x40000020, 0}}),
+            peer::CorpseEquipmentPacket(0x40000020, {{5, 0x40000021}, {6, 0x40000022}}),
+            peer::TargetRequestPacket(0, 0x77, 0),
+        };
+    }();
+    return packets;
+}
+
 void Populate(World& w)
 {
     // Objects' timers and the walk's pacing read the clock: every input starts at the same time.
     w.now = 1000;
     ThePlayer->m_lastActivity = static_cast<int32_t>(w.now);
     fuzzworld::PlacePlayer(kPlayer);
-    peer::MobileState player{kPlayer, 400, 100, 100, 0, 2, 0, 0, 1};
-    fuzzworld::DispatchWire(w, peer::MobileIncomingPacket(player, {{0x40000005, 0x1715, 6, 0}, {0x40000001, 0x0E75, 21, 0}}));
-    fuzzworld::DispatchWire(w, peer::ContainerContentsPacket({{0x40000002, 0x0E75, 1, 10, 10, 0x40000001, 0},
-                                                   {0x40000003, 0x0EED, 20, 30, 30, 0x40000001, 0}}));
-    fuzzworld::DispatchWire(w, peer::ContainerContentsPacket({{0x40000004, 0x0EED, 5, 10, 10, 0x40000002, 0}}));
-    fuzzworld::DispatchWire(w, peer::WorldItemPacket(0x40000010, 0x0EED, 100, 101, 101, 0));
-    fuzzworld::DispatchWire(w, peer::WorldItemPacket(0x40000011, 0x0E75, 1, 102, 99, 0));
-    fuzzworld::DispatchWire(w, peer::MobileIncomingPacket({0x10, 400, 103, 100, 0, 4, 0, 0, 3},
-                                               {{0x40000012, 0x1FFD, 5, 0x21}, {0x40000013, 0x1715, 6, 0}}));
-    fuzzworld::DispatchWire(w, peer::MobileIncomingPacket({0x11, 200, 98, 102, 0, 6, 0, 0, 6}, {}));
-    fuzzworld::DispatchWire(w, peer::WorldItemPacket(0x40000020, 0x2006, 400, 99, 99, 0));
-    fuzzworld::DispatchWire(w, peer::ContainerContentsPacket({{0x40000021, 0x1FFD, 1, 0, 0, 0x40000020, 0},
-                                                   {0x40000022, 0x1715, 1, 0, 0, 0x40000020, 0}}));
-    fuzzworld::DispatchWire(w, peer::CorpseEquipmentPacket(0x40000020, {{5, 0x40000021}, {6, 0x40000022}}));
-    fuzzworld::DispatchWire(w, peer::TargetRequestPacket(0, 0x77, 0));
+    // A handler may write into the packet it reads: each is copied into memory kept for them.
+    static std::vector<uint8_t> packet;
+    for (const std::vector<uint8_t>& wire : SetUpPackets()) {
+        packet.assign(wire.begin(), wire.end());
+        if (IsVariableLengthId(packet[0]))
+            SwapPacketLengthField(packet.data());
+        w.connection->DispatchPacket(packet.data());
+    }
 }
 
 void Reset()

@@ -27,7 +27,7 @@ bool OutsideView(const ScreenRect& r)
     return r.left >= GetGameAreaWidth() || r.right <= 0 || r.top >= GetGameAreaHeight() || r.bottom <= 0;
 }
 
-bool Overlap(const ScreenRect& q, const ScreenRect& r)
+[[gnu::always_inline]] inline bool Overlap(const ScreenRect& q, const ScreenRect& r)
 {
     return q.left < r.right && r.left < q.right && q.top < r.bottom && r.top < q.bottom;
 }
@@ -105,7 +105,7 @@ private:
     struct Span {
         int32_t x0, x1, y0, y1; // cells, last ones included; x0 > x1 when r misses the view
     };
-    Span CellsOf(const ScreenRect& r) const
+    [[gnu::always_inline]] Span CellsOf(const ScreenRect& r) const
     {
         const int32_t left = std::max(r.left, 0), right = std::min(r.right, m_width);
         const int32_t top = std::max(r.top, 0), bottom = std::min(r.bottom, m_height);
@@ -126,7 +126,7 @@ private:
             // (n x reciprocal) >> 32 is n / size while n x size stays below 2^32.
             exact = int64_t{length} * size < (int64_t{1} << 32);
         }
-        int32_t Of(int32_t pixel) const
+        [[gnu::always_inline]] int32_t Of(int32_t pixel) const
         {
             return exact ? static_cast<int32_t>((static_cast<uint64_t>(pixel) * reciprocal) >> 32) : pixel / size;
         }

@@ -2,6 +2,7 @@
 
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
+#include "graphics/ScreenRect.h"
 #include "graphics/Spans.h"
 
 #include <algorithm>
@@ -119,4 +120,30 @@ const KeptArt& LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, i
         std::memcpy(pixels + static_cast<size_t>(row) * pitch, decoded.pixels.data() + static_cast<size_t>(row) * decoded.width,
                     sizeof(uint16_t) * static_cast<size_t>(std::max(w, 0)));
     return decoded;
+}
+
+void LayKeptDecodedArtAt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, int32_t y,
+                         const ScreenRect* clip)
+{
+    GumpArtRecord record;
+    if (pixels == nullptr || !FindGumpArt(art, record))
+        return;
+    const KeptArt& decoded = KeptDecodedArt(art);
+    // The bounds DrawGump cuts the art to, in 64 bits as it takes them.
+    int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(int64_t{x} + decoded.width, pitch);
+    int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(int64_t{y} + decoded.height, height);
+    if (clip != nullptr) {
+        x0 = std::max<int64_t>(x0, clip->left);
+        x1 = std::min<int64_t>(x1, clip->right);
+        y0 = std::max<int64_t>(y0, clip->top);
+        y1 = std::min<int64_t>(y1, clip->bottom);
+    }
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const auto count = static_cast<size_t>(x1 - x0);
+    for (int64_t row = y0; row < y1; ++row)
+        std::memcpy(pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch) + static_cast<size_t>(x0),
+                    decoded.pixels.data() + static_cast<size_t>(row - y) * static_cast<size_t>(decoded.width) +
+                        static_cast<size_t>(x0 - x),
+                    count * sizeof(uint16_t));
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+struct ScreenRect;
+
 struct KeptArt {
     std::vector<int32_t> key;                  // what the picture was asked for as
     bool is565 = false;
@@ -29,6 +31,15 @@ const KeptArt& KeptDecodedArt(int32_t art);
 // lies, what DrawGump with SpanCopyOpaque (or SpanCopy) makes of it. Fields, boxes and edges lay
 // the same few pieces of art at every redraw. Returns the decoding (its size tells what it covered).
 const KeptArt& LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t width, int32_t height);
+
+// That decoding with its top left at (x, y) on a picture of rows pitch pixels apart and height rows,
+// cut to the picture and to clip (when given), every pixel of it there copied, clear ones too: for
+// a picture clear where the art lies within clip, what DrawGumpClipped (DrawGump without a clip)
+// with SpanCopyOpaque makes of it. A window that composes over its background art again at each
+// change takes the decoding rather than expanding the art's runs every time. A missing art lays
+// nothing and takes no place among the kept pictures.
+void LayKeptDecodedArtAt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, int32_t y,
+                                   const ScreenRect* clip);
 
 // A picture of width x height that compose draws over a clear picture from the art ids, asked
 // for as key (which names everything else compose depends on).

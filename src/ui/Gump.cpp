@@ -87,8 +87,10 @@ constexpr size_t kClassCount = 12; // 64 bytes up to 128 KB
 constexpr size_t kLastClassBytes = kFirstClassBytes << (kClassCount - 1);
 static_assert(kLastClassBytes / sizeof(uint16_t) == kTiers[0].fromCount);
 // Enough of the small ones for a mahjong board's 136 tiles, each a small picture of one size, and
-// fewer of the larger ones: at most some 4 MB in all.
-constexpr size_t kClassDepth[kClassCount] = {160, 160, 160, 160, 160, 160, 48, 32, 24, 24, 8, 8};
+// fewer of the larger ones, except the largest: the pictures of 64 to 128 KB come from the
+// system's mappings, each mapped, faulted in and unmapped again when not kept, and a server may
+// open a hue picker (80 KB) with every dye request, dozens at a time. At most some 7 MB in all.
+constexpr size_t kClassDepth[kClassCount] = {160, 160, 160, 160, 160, 160, 48, 32, 24, 24, 8, 32};
 constexpr size_t kMaxClassDepth = 160;
 
 struct ClassList {

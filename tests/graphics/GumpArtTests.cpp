@@ -151,6 +151,41 @@ TEST_F(GumpArtTest, KeptDecodingLaysOverAClearPictureAsTheArtIsDrawn)
     EXPECT_EQ(again.pixels, std::vector<uint16_t>(4, 0x0777));
 }
 
+TEST_F(GumpArtTest, KeptDecodingLaidAtAPlaceMatchesTheArtDrawnThere)
+{
+    // Placed past every edge, cut by clips inside, across and beyond the picture, without a clip,
+    // a missing art and a damaged one: over a picture cleared where the clip meets it, the laid
+    // pixels are those the art's drawing makes, and nothing outside the clip is touched.
+    const ScreenRect whole{0, 0, 8, 6};
+    struct Case {
+        int32_t art, x, y;
+        ScreenRect clip;
+        bool clipped;
+    } cases[] = {
+        {kPattern, 1, 1, whole, false},          {kPattern, -2, -1, whole, false},
+        {kPattern, 6, 4, whole, true},           {kPattern, -5, 0, whole, true},
+        {kPattern, 8, 0, whole, true},           {kPattern, 1, 1, {2, 2, 4, 3}, true},
+        {kPattern, -1, -1, {0, 0, 2, 2}, true},  {kPattern, 1, 1, {3, 3, 3, 5}, true},
+        {kPattern, 1, 1, {-5, -5, 50, 50}, true}, {kEmpty, 1, 1, whole, true},
+        {kTruncated, 0, 0, whole, false},
+    };
+    for (const Case& c : cases) {
+        Surface laid(8, 6);
+        for (int32_t y = std::max(c.clip.top, 0); y < std::min(c.clip.bottom, 6); ++y)
+            for (int32_t x = std::max(c.clip.left, 0); x < std::min(c.clip.right, 8); ++x)
+                laid.pixels[static_cast<size_t>(y) * 8 + x] = 0;
+        Surface drawn = laid;
+        LayKeptDecodedArtAt(c.art, laid.pixels.data(), 8, 6, c.x, c.y, c.clipped ? &c.clip : nullptr);
+        if (c.clipped)
+            DrawGumpClipped(SpanCopyOpaque, c.art, c.clip, c.x, c.y, drawn.pixels.data(), 8, 6);
+        else
+            DrawGump(SpanCopyOpaque, c.art, c.x, c.y, drawn.pixels.data(), 8, 6);
+        EXPECT_EQ(laid.pixels, drawn.pixels) << "art " << c.art << " at " << c.x << "," << c.y << " clip "
+                                             << c.clip.left << "," << c.clip.top << "," << c.clip.right << ","
+                                             << c.clip.bottom;
+    }
+}
+
 TEST_F(GumpArtTest, DrawsPixelExactAtEveryEdgeAndInsideClips)
 {
     const ScreenRect whole{0, 0, 8, 6};

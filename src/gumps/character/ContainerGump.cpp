@@ -11,6 +11,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Hues.h"
+#include "graphics/KeptArt.h"
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
 #include "media/Sound.h"
@@ -223,7 +224,8 @@ void ContainerGump::DrawContainer(const ScreenRect& rect)
     for (int32_t y = clip.top; y < clip.bottom; ++y)
         std::memset(pixels + static_cast<size_t>(y) * m_stride + clip.left, 0,
                     static_cast<size_t>(clip.right - clip.left) * sizeof(uint16_t));
-    DrawGumpClipped(SpanCopyOpaque, m_gumpId, clip, 0, m_topMargin, pixels, m_stride, m_height);
+    // The art decoded once and copied: the window redraws at every item that comes, goes or moves.
+    LayKeptDecodedArtAt(m_gumpId, pixels, m_stride, m_height, 0, m_topMargin, &clip);
 
     if (m_owner == nullptr || !IsValidObject(m_owner) || !m_owner->IsContainer())
         return;

@@ -15,6 +15,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/Hues.h"
+#include "graphics/KeptArt.h"
 #include "graphics/RleBlit.h"
 #include "graphics/Spans.h"
 #include "net/GameConnection.h"
@@ -347,7 +348,8 @@ void PaperdollGump::Compose()
     const int32_t height = GumpBlockHeight(block), width = GumpBlockWidth(block);
     FillPixels(pixels, static_cast<size_t>(m_stride) * height, uint16_t{0});
     const bool player = m_ownerIsPlayer != 0;
-    DrawGump(SpanCopyOpaque, player ? kPlayerBackground : kOtherBackground, 0, 0, pixels, m_stride, height);
+    // The background decoded once and copied: every equipment change composes the whole picture.
+    LayKeptDecodedArtAt(player ? kPlayerBackground : kOtherBackground, pixels, m_stride, height, 0, 0, nullptr);
     DrawAsciiTextWrapped(39, player ? 264 : 263, 1, 902, m_title, 186, pixels, m_stride,
                          ScreenRect{0, 0, width, height - 22}, 0, 13, false);
     Mobile* owner = Owner();

@@ -13,6 +13,7 @@
 #include "graphics/GumpArt.h"
 #include "graphics/Hues.h"
 #include "graphics/KeptArt.h"
+#include "graphics/SurfacePrimitives.h"
 #include "platform/FileStamp.h"
 #include "platform/Platform.h"
 #include "ui/Cursor.h"
@@ -34,7 +35,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include <sanitizer/asan_interface.h>
 #include <sys/stat.h>
 
 namespace {
@@ -186,6 +190,50 @@ std::shared_ptr<const std::vector<uint16_t>> LoadColourTable()
     return table;
 }
 
+// The grid, depth map and pictures of the radar closed last, for the next radar to draw into: a
+// size swap closes the radar and opens the other, and each made its buffers afresh and freed them
+// again, cold memory under the sanitizer every time. Poisoned while they wait, so a read through
+// a closed radar is still caught.
+struct RadarBuffers {
+    std::vector<uint16_t> grid, composed, minimised;
+    std::vector<uint8_t> depth;
+};
+
+RadarBuffers& SpareRadarBuffers()
+{
+    static auto* spare = new RadarBuffers; // never destroyed: a radar may close while statics go
+    return *spare;
+}
+
+template <typename T>
+void SetPoisoned(const std::vector<T>& buffer, bool poisoned)
+{
+    if (buffer.capacity() == 0)
+        return;
+    if (poisoned)
+        ASAN_POISON_MEMORY_REGION(buffer.data(), buffer.capacity() * sizeof(T));
+    else
+        ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.capacity() * sizeof(T));
+}
+
+template <typename T>
+std::vector<T> TakeSpare(std::vector<T>& spare)
+{
+    SetPoisoned(spare, false);
+    return std::move(spare);
+}
+
+// Keeps buffer for the next radar unless the one waiting is larger.
+template <typename T>
+void KeepSpare(std::vector<T>& spare, std::vector<T>& buffer)
+{
+    if (buffer.capacity() <= spare.capacity())
+        return;
+    SetPoisoned(spare, false);
+    spare = std::move(buffer);
+    SetPoisoned(spare, true);
+}
+
 } // namespace
 
 uint16_t RadarBlack() { return g_radarBlack; }
@@ -231,11 +279,20 @@ RadarGump::RadarGump(int32_t x, int32_t y, int32_t kind)
     m_minimisedHeight = kMinimisedHeight;
     m_gridWidth = static_cast<int16_t>(w / 2);
     m_gridHeight = static_cast<int16_t>(h / 2);
-    m_grid.assign(static_cast<size_t>(m_gridWidth) * m_gridHeight, 0);
-    m_depth.assign(m_grid.size(), 0);
-    m_minimisedImage.assign(kMinimisedWidth * kMinimisedHeight, kMinimisedColour);
+    RadarBuffers& spare = SpareRadarBuffers();
+    m_grid = TakeSpare(spare.grid);
+    m_depth = TakeSpare(spare.depth);
+    m_minimisedImage = TakeSpare(spare.minimised);
+    m_composed = TakeSpare(spare.composed);
+    // Filled whole rather than through the vectors' own fills, which set (and the fuzz build
+    // checked) one entry at a time, several buffers at every size swap.
+    FillPixelVector(m_grid, static_cast<size_t>(std::max(m_gridWidth * m_gridHeight, 0)), 0);
+    m_depth.resize(m_grid.size());
+    if (!m_depth.empty())
+        std::memset(m_depth.data(), 0, m_depth.size());
+    FillPixelVector(m_minimisedImage, kMinimisedWidth * kMinimisedHeight, kMinimisedColour);
     // The frame is laid by the rebuild below (a new radar always recomputes and composes).
-    m_composed.assign(static_cast<size_t>(w) * h, 0);
+    FillPixelVector(m_composed, static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)), 0);
     m_lastRebuildTick = 0;
     Rebuild();
 }
@@ -244,6 +301,11 @@ RadarGump::~RadarGump()
 {
     if (g_radar == this)
         g_radar = nullptr;
+    RadarBuffers& spare = SpareRadarBuffers();
+    KeepSpare(spare.grid, m_grid);
+    KeepSpare(spare.depth, m_depth);
+    KeepSpare(spare.minimised, m_minimisedImage);
+    KeepSpare(spare.composed, m_composed);
 }
 
 // --- The grid

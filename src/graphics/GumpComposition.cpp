@@ -38,6 +38,38 @@ Piece GetPiece(int32_t id)
 // top of the id range the piece is simply absent.
 Piece PieceAt(int32_t base, int32_t offset) { return GetPiece(CheckedAdd(base, offset).value_or(-1)); }
 
+// Where the frames and tilings draw: a picture of pitch x height pixels, cut at clip (within it).
+// A block is a whole picture; a part of a larger one is drawn straight into it.
+struct Target {
+    uint16_t* pixels;
+    int32_t pitch;
+    int32_t height;
+    ScreenRect clip;
+    bool whole;
+};
+
+Target Whole(PixelBlock& block)
+{
+    return {block.pixels.data(), block.width, block.height, ScreenRect{0, 0, block.width, block.height}, true};
+}
+
+// The strip cut at the target's clip too.
+ScreenRect Cut(const ScreenRect& strip, const Target& t)
+{
+    if (t.whole)
+        return strip;
+    return {std::max(strip.left, t.clip.left), std::max(strip.top, t.clip.top), std::min(strip.right, t.clip.right),
+            std::min(strip.bottom, t.clip.bottom)};
+}
+
+void Draw(SpanCallback callback, int32_t id, int32_t x, int32_t y, const Target& t)
+{
+    if (t.whole)
+        DrawGump(callback, id, x, y, t.pixels, t.pitch, t.height);
+    else
+        DrawGumpClipped(callback, id, t.clip, x, y, t.pixels, t.pitch, t.height);
+}
+
 void Draw(SpanCallback callback, int32_t id, int32_t x, int32_t y, PixelBlock& block)
 {
     DrawGump(callback, id, x, y, block.pixels.data(), block.width, block.height);
@@ -45,14 +77,14 @@ void Draw(SpanCallback callback, int32_t id, int32_t x, int32_t y, PixelBlock& b
 
 // Each tile of the expanded piece art copied on its own, as drawing each would.
 void TileEach(const PixelBlock& art, int32_t x, int32_t y, int32_t endX, int32_t endY, const ScreenRect& strip,
-              PixelBlock& block)
+              const Target& block)
 {
     const int32_t w = art.width, h = art.height;
-    for (int64_t ty = y; ty < endY && ty < block.height; ty += h)
-        for (int64_t tx = x; tx < endX && tx < block.width; tx += w) {
+    for (int64_t ty = y; ty < endY && ty < block.clip.bottom; ty += h)
+        for (int64_t tx = x; tx < endX && tx < block.clip.right; tx += w) {
             const bool inside = tx + w <= strip.right && ty + h <= strip.bottom;
-            int64_t x0 = std::max<int64_t>(tx, 0), x1 = std::min<int64_t>(tx + w, block.width);
-            int64_t y0 = std::max<int64_t>(ty, 0), y1 = std::min<int64_t>(ty + h, block.height);
+            int64_t x0 = std::max<int64_t>(tx, block.clip.left), x1 = std::min<int64_t>(tx + w, block.clip.right);
+            int64_t y0 = std::max<int64_t>(ty, block.clip.top), y1 = std::min<int64_t>(ty + h, block.clip.bottom);
             if (!inside) {
                 x0 = std::max<int64_t>(x0, strip.left);
                 x1 = std::min<int64_t>(x1, strip.right);
@@ -60,7 +92,7 @@ void TileEach(const PixelBlock& art, int32_t x, int32_t y, int32_t endX, int32_t
                 y1 = std::min<int64_t>(y1, strip.bottom);
             }
             for (int64_t row = y0; row < y1 && x0 < x1; ++row)
-                SpanCopyOpaque(&block.At(static_cast<int32_t>(x0), static_cast<int32_t>(row)),
+                SpanCopyOpaque(block.pixels + static_cast<size_t>(row) * static_cast<size_t>(block.pitch) + static_cast<size_t>(x0),
                                art.pixels.data() + (row - ty) * w + (x0 - tx), static_cast<int32_t>(x1 - x0));
         }
 }
@@ -70,7 +102,7 @@ void TileEach(const PixelBlock& art, int32_t x, int32_t y, int32_t endX, int32_t
 // expanded its rows again. The same pixels as drawing each tile (the caller makes sure the
 // display is not 5-6-5, where drawing converts after copying).
 void TileFromExpanded(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, const ScreenRect& strip,
-                      PixelBlock& block)
+                      const Target& block)
 {
     PixelBlock art(static_cast<uint16_t>(p.w), static_cast<uint16_t>(p.h));
     Draw(SpanCopy, p.id, 0, 0, art);
@@ -81,8 +113,10 @@ void TileFromExpanded(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_
         // strip's right and bottom edges: each row is one copy from the art's row repeated.
         const int64_t tilesEndX = x + (int64_t{endX} - x + p.w - 1) / p.w * p.w;
         const int64_t tilesEndY = y + (int64_t{endY} - y + p.h - 1) / p.h * p.h;
-        const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>({tilesEndX, strip.right, block.width});
-        const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>({tilesEndY, strip.bottom, block.height});
+        const int64_t x0 = std::max<int64_t>(x, block.clip.left),
+                      x1 = std::min<int64_t>({tilesEndX, strip.right, block.clip.right});
+        const int64_t y0 = std::max<int64_t>(y, block.clip.top),
+                      y1 = std::min<int64_t>({tilesEndY, strip.bottom, block.clip.bottom});
         if (x0 >= x1 || y0 >= y1)
             return;
         const auto length = static_cast<size_t>(x1 - x0);
@@ -105,9 +139,9 @@ void TileFromExpanded(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_
         }
         // Row by row from the block's start: the copy checks each row's range, and a checked
         // element lookup per row cost as much as the copy of a narrow strip.
-        uint16_t* const pixels = block.pixels.data();
+        uint16_t* const pixels = block.pixels;
         for (int64_t row = y0; row < y1; ++row)
-            SpanCopyOpaque(pixels + static_cast<size_t>(row) * block.width + static_cast<size_t>(x0),
+            SpanCopyOpaque(pixels + static_cast<size_t>(row) * static_cast<size_t>(block.pitch) + static_cast<size_t>(x0),
                            lines.data() + static_cast<size_t>((row - y) % p.h) * length, static_cast<int32_t>(length));
         return;
     }
@@ -116,7 +150,7 @@ void TileFromExpanded(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_
 
 // Tiles piece p from (x, y) while the tile starts before (endX, endY), stepping by its size;
 // the tiles that would cross the strip's right or bottom edge are clipped to the strip.
-void Tile(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, const ScreenRect& strip, PixelBlock& block,
+void Tile(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, const ScreenRect& strip, const Target& block,
           SpanCallback callback = SpanCopyOpaque)
 {
     if (!p.exists || p.w <= 0 || p.h <= 0)
@@ -131,7 +165,7 @@ void Tile(const Piece& p, int32_t x, int32_t y, int32_t endX, int32_t endY, cons
             if (tx + p.w <= strip.right && ty + p.h <= strip.bottom)
                 Draw(callback, p.id, tx, ty, block);
             else
-                DrawGumpClipped(callback, p.id, strip, tx, ty, block.pixels.data(), block.width, block.height);
+                DrawGumpClipped(callback, p.id, Cut(strip, block), tx, ty, block.pixels, block.pitch, block.height);
         }
 }
 
@@ -153,16 +187,16 @@ bool PlacePair(int32_t edge, int32_t a, int32_t b, int32_t& pa, int32_t& pb)
 
 // The ornament pairs along the frame's edges; each piece's rectangle in the block is added to
 // placed when that is given.
-void DrawOrnaments(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
+void DrawOrnaments(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, const Target& block,
                    std::vector<ScreenRect>* placed)
 {
     auto draw = [&](const Piece& p, int32_t px, int32_t py) {
         Draw(SpanCopy, p.id, px, py, block);
         if (placed == nullptr)
             return;
-        const ScreenRect r{std::max(px, 0), std::max(py, 0),
-                           static_cast<int32_t>(std::min<int64_t>(int64_t{px} + p.w, block.width)),
-                           static_cast<int32_t>(std::min<int64_t>(int64_t{py} + p.h, block.height))};
+        const ScreenRect r{std::max(px, block.clip.left), std::max(py, block.clip.top),
+                           static_cast<int32_t>(std::min<int64_t>(int64_t{px} + p.w, block.clip.right)),
+                           static_cast<int32_t>(std::min<int64_t>(int64_t{py} + p.h, block.clip.bottom))};
         if (r.left < r.right && r.top < r.bottom)
             placed->push_back(r);
     };
@@ -202,11 +236,12 @@ inline void Lighten(PixelBlock& block, int32_t x, int32_t y)
 void DrawTiledGumpArea(int32_t id, PixelBlock& block)
 {
     Piece p = GetPiece(id);
-    Tile(p, 0, 0, block.width, block.height, ScreenRect{0, 0, block.width, block.height}, block);
+    Tile(p, 0, 0, block.width, block.height, ScreenRect{0, 0, block.width, block.height}, Whole(block));
 }
 
-void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
-                             bool noOrnaments)
+namespace {
+
+void FrameOn(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, const Target& block, bool noOrnaments)
 {
     Piece p[9];
     for (int32_t i = 0; i < 9; ++i)
@@ -235,13 +270,27 @@ void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height
         DrawOrnaments(x, y, width, height, base, block, nullptr);
 }
 
+} // namespace
+
+void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
+                             bool noOrnaments)
+{
+    FrameOn(x, y, width, height, base, Whole(block), noOrnaments);
+}
+
+void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, uint16_t* pixels,
+                             int32_t pitch, int32_t pictureHeight, const ScreenRect& clip, bool noOrnaments)
+{
+    FrameOn(x, y, width, height, base, Target{pixels, pitch, pictureHeight, clip, false}, noOrnaments);
+}
+
 void DrawGumpFrameOrnaments(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
                             std::vector<ScreenRect>& placed)
 {
     // As the whole frame's drawing: a frame without its top edge piece gets no ornaments.
     if (PieceAt(base, 1).w == 0)
         return;
-    DrawOrnaments(x, y, width, height, base, block, &placed);
+    DrawOrnaments(x, y, width, height, base, Whole(block), &placed);
 }
 
 void DrawGumpFrame(int32_t base, PixelBlock& block, bool noOrnaments)
@@ -249,14 +298,15 @@ void DrawGumpFrame(int32_t base, PixelBlock& block, bool noOrnaments)
     DrawGumpFrameOrnamented(0, 0, block.width, block.height, base, block, noOrnaments);
 }
 
-void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id, PixelBlock& block,
-                       bool stipple)
+namespace {
+
+void TiledRectOn(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id, const Target& block, bool stipple)
 {
     Piece p = GetPiece(id);
     if (!p.exists || p.w <= 0 || p.h <= 0)
         return;
-    ScreenRect clip{std::max(x, 0), std::max(y, 0), std::min(x + width, static_cast<int32_t>(block.width)),
-                    std::min(y + height, static_cast<int32_t>(block.height))};
+    ScreenRect clip{std::max(x, block.clip.left), std::max(y, block.clip.top), std::min(x + width, block.clip.right),
+                    std::min(y + height, block.clip.bottom)};
     if (!stipple) {
         // Through the tiling that expands the piece once: a server's window tiles pictures as
         // large as 4096 x 4096, and each tile looked its art up and expanded its rows again.
@@ -269,7 +319,21 @@ void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int3
     // Tiles past the clip draw nothing, so the walk stops at the clip as well as at the rectangle.
     for (int32_t ty = y; ty < y + height && ty < clip.bottom; ty += p.h)
         for (int32_t tx = x; tx < x + width && tx < clip.right; tx += p.w)
-            DrawGumpClipped(callback, id, clip, tx, ty, block.pixels.data(), block.width, block.height);
+            DrawGumpClipped(callback, id, clip, tx, ty, block.pixels, block.pitch, block.height);
+}
+
+} // namespace
+
+void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id, PixelBlock& block,
+                       bool stipple)
+{
+    TiledRectOn(x, y, width, height, id, Whole(block), stipple);
+}
+
+void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id, uint16_t* pixels, int32_t pitch,
+                       int32_t pictureHeight, const ScreenRect& clip)
+{
+    TiledRectOn(x, y, width, height, id, Target{pixels, pitch, pictureHeight, clip, false}, false);
 }
 
 void DrawGumpBar(int32_t base, PixelBlock& block)

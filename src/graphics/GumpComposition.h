@@ -24,6 +24,11 @@ void DrawGumpFrame(int32_t base, PixelBlock& block, bool noOrnaments);
 // The same inside the rectangle {x, y, x + width, y + height} of the block.
 void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, PixelBlock& block,
                              bool noOrnaments);
+// The same drawn straight into a picture of pitch x pictureHeight pixels, cut at clip (which lies
+// within it): what the frame drawn into a clear block and then laid over the picture where its
+// pixels are not clear gives there.
+void DrawGumpFrameOrnamented(int32_t x, int32_t y, int32_t width, int32_t height, int32_t base, uint16_t* pixels,
+                             int32_t pitch, int32_t pictureHeight, const ScreenRect& clip, bool noOrnaments);
 // Only the ornaments DrawGumpFrameOrnamented would lay over that frame (the same random places
 // taken), with the rectangles of the block they were drawn in added to placed: a frame drawn
 // without ornaments once can take new ones, its old ones put back from a plain copy.
@@ -33,6 +38,9 @@ void DrawGumpFrameOrnaments(int32_t x, int32_t y, int32_t width, int32_t height,
 // (every other pixel) when stipple is set.
 void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id, PixelBlock& block,
                        bool stipple);
+// The same, not stippled, drawn straight into a picture as the frame above.
+void DrawTiledGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id, uint16_t* pixels, int32_t pitch,
+                       int32_t pictureHeight, const ScreenRect& clip);
 // Left cap base at (0, 0), base+1 tiled to the right cap base+2 at the block's right edge;
 // nothing unless all three exist.
 void DrawGumpBar(int32_t base, PixelBlock& block);

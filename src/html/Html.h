@@ -152,9 +152,10 @@ public:
 
     // Lays the runs out into clip (the whole buffer when null), draws them with the scroll, caret
     // and selection, and returns the content height (margins + 18 per line); 0 when the buffer or
-    // clip is empty or no Unicode font loads. Every pixel written lies inside the clip.
+    // clip is empty or no Unicode font loads. Every pixel written lies inside the clip, and inside
+    // inked when given (grown to cover them).
     int32_t Render(uint16_t* pixels, int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clip,
-                   int32_t scroll, int32_t caret, int32_t selectionEnd, bool fill);
+                   int32_t scroll, int32_t caret, int32_t selectionEnd, bool fill, ScreenRect* inked = nullptr);
     // The height Render returns for the same buffer and clip, from the layout alone.
     int32_t ContentHeight(int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clip);
     // Lays out in width without drawing: the widest x reached at a line end and the height.
@@ -296,9 +297,16 @@ public:
     // again), until it is next composed: a frameless view on a clear ground then draws its text
     // alone, where laying its ground touched every page of a fresh picture up to 4096 x 4096.
     bool pictureClear = false;
-    // The kept frame last laid whole over this picture: until the picture or its place changes,
-    // all outside the text area still holds it, and a redraw lays the frame over that area alone.
-    const uint16_t* laidFrame = nullptr;
+    // The frame last laid whole over this picture, named by the making of its kept art (0: none),
+    // at the picture's pitch and height then, and the part drawn over since: until the picture
+    // changes, all outside that part still holds the frame, and a redraw lays the frame there alone.
+    // A large picture left for the next view keeps it (what it shows is drawn over only there).
+    struct LaidFrame {
+        uint64_t made = 0;
+        int32_t stride = 0, height = 0;
+        ScreenRect over{0, 0, 0, 0};
+    };
+    LaidFrame laidFrame;
 
 private:
     void PressInsideText(int32_t x, int32_t y, bool drag);

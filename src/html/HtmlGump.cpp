@@ -55,8 +55,10 @@ HtmlLinkServices* g_linkServices = nullptr;
 // again and again: each redraw drew every piece of the frame anew, hundreds for a window and
 // thousands for a large view, where one copy of the kept composed frame does.
 constexpr size_t kKeptFramePixels = 1024 * 768;
-// Tells a view's kept frame from the other kept window art.
+// Tells a view's kept frame, and the band strip of a frame too large to keep, from the other
+// kept window art.
 constexpr int32_t kKeptHtmlFrameTag = INT32_MIN + 0x4854;
+constexpr int32_t kKeptHtmlStripTag = INT32_MIN + 0x4853;
 
 // A view's picture larger than the pictures the windows keep (ui/Gump.cpp keeps up to twice a
 // screen) is kept when its view goes or takes another size, for the next view it can hold: a
@@ -72,6 +74,9 @@ constexpr size_t kSpareViewTotal = 12 * (4096 * 4096 + 2);
 struct SpareViewPicture {
     uint16_t* block = nullptr;
     size_t count = 0; // uint16_t entries the block holds
+    // The frame its view left laid on it: a view of the same size and frame taking it lays its
+    // frame over what was drawn over alone, where a frame as large as 4096 x 4096 wrote every pixel.
+    HtmlGump::LaidFrame laid;
 };
 
 struct SpareViewPictures {
@@ -98,7 +103,7 @@ void FreeSpareView(SpareViewPictures& spares, SpareViewPicture& slot)
 // framed view's picture is kept, and taken: its frame draws every pixel, so clearing the whole
 // picture for the next view costs less than the pages given afresh would. A frameless view draws
 // its text alone, and most pages of a fresh picture it never touches are never faulted in.
-bool KeepViewPicture(const HtmlGump& view, uint16_t* block)
+bool KeepViewPicture(const HtmlGump& view, uint16_t* block, const HtmlGump::LaidFrame& laid)
 {
     if (block == nullptr || (view.flags & kHtmlNoFrame) != 0)
         return false;
@@ -117,7 +122,7 @@ bool KeepViewPicture(const HtmlGump& view, uint16_t* block)
         }
         if (empty != nullptr && spares.total + count <= kSpareViewTotal) {
             ASAN_POISON_MEMORY_REGION(block, count * sizeof(uint16_t));
-            *empty = {block, count};
+            *empty = {block, count, laid};
             spares.total += count;
             return true;
         }
@@ -128,8 +133,9 @@ bool KeepViewPicture(const HtmlGump& view, uint16_t* block)
 }
 
 // The smallest kept picture that holds a width x height block, uncleared, or null when none is
-// kept that holds it or the picture is small enough for the windows' own kept pictures.
-uint16_t* TakeViewPicture(const HtmlGump& view, int32_t width, int32_t height)
+// kept that holds it or the picture is small enough for the windows' own kept pictures; laid is
+// set to the frame it holds.
+uint16_t* TakeViewPicture(const HtmlGump& view, int32_t width, int32_t height, HtmlGump::LaidFrame& laid)
 {
     const size_t count = 2 + static_cast<size_t>(width) * static_cast<size_t>(height);
     if (count < kSpareViewFromCount || (view.flags & kHtmlNoFrame) != 0)
@@ -142,6 +148,7 @@ uint16_t* TakeViewPicture(const HtmlGump& view, int32_t width, int32_t height)
     if (best == nullptr)
         return nullptr;
     uint16_t* block = best->block;
+    laid = best->laid;
     spares.total -= best->count;
     *best = {};
     ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
@@ -151,17 +158,19 @@ uint16_t* TakeViewPicture(const HtmlGump& view, int32_t width, int32_t height)
 }
 
 // Frees a view's picture, or keeps it as the spare.
-void LeaveViewPicture(const HtmlGump& view, uint16_t* block)
+void LeaveViewPicture(const HtmlGump& view, uint16_t* block, const HtmlGump::LaidFrame& laid)
 {
-    if (!KeepViewPicture(view, block))
+    if (!KeepViewPicture(view, block, laid))
         FreeGumpBlock(block);
 }
 
-// A framed view's band strip and its drawn runs (HtmlGump::DrawFrame). Main thread only.
+// A framed view's band strip and its drawn runs (HtmlGump::DrawFrame), the runs of the kept strip
+// of that making (0: of the view's own strip). Main thread only.
 struct FrameBandScratch {
     std::vector<uint16_t> strip;
     std::vector<std::pair<int32_t, int32_t>> runs;
     std::vector<size_t> rowRuns;
+    uint64_t runsMade = 0;
 };
 
 FrameBandScratch& BandScratch()
@@ -249,7 +258,7 @@ HtmlGump::HtmlGump(Gump* parent, int32_t controlId, int32_t viewFlags, int32_t t
 
 HtmlGump::~HtmlGump()
 {
-    if (m_imageCount > 0 && m_images[0].block != nullptr && KeepViewPicture(*this, m_images[0].block))
+    if (m_imageCount > 0 && m_images[0].block != nullptr && KeepViewPicture(*this, m_images[0].block, laidFrame))
         m_images[0].block = nullptr;
 }
 
@@ -261,7 +270,10 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
     height = std::clamp(height, 1, 4096);
     view->m_x = x;
     view->m_y = y;
-    view->laidFrame = nullptr;
+    // The frame stays laid on a picture kept at its size (the frame drawn next checks its making,
+    // its pitch and its height).
+    const HtmlGump::LaidFrame laid = view->laidFrame;
+    view->laidFrame = {};
     view->m_width = view->m_stride = width;
     view->m_height = height;
     // A view placed again at its size (the shop places its rows on every refresh) keeps its
@@ -272,13 +284,15 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
             FillPixels(GumpBlockPixels(block), static_cast<size_t>(width) * static_cast<size_t>(height), 0);
             view->pictureClear = true;
         }
-    } else if (uint16_t* spare = view->m_imageCount > 0 ? TakeViewPicture(*view, width, height) : nullptr) {
+        view->laidFrame = laid;
+    } else if (uint16_t* spare = view->m_imageCount > 0 ? TakeViewPicture(*view, width, height, view->laidFrame)
+                                                        : nullptr) {
         view->m_images[0].block = spare;
         view->pictureUncleared = true;
         view->pictureClear = false;
-        LeaveViewPicture(*view, block);
+        LeaveViewPicture(*view, block, laid);
     } else {
-        if (block != nullptr && KeepViewPicture(*view, block))
+        if (block != nullptr && KeepViewPicture(*view, block, laid))
             view->m_images[0].block = nullptr;
         view->EnsureImageBlock(0, width, height);
         view->pictureUncleared = false;
@@ -364,14 +378,18 @@ void HtmlGump::Compose()
     if ((flags & kHtmlNoFrame) == 0) {
         DrawFrame(pixels, clear);
         clearGround = false;
-    } else if (clear && !clearGround) {
-        FillPixels(pixels, static_cast<size_t>(m_stride) * static_cast<size_t>(m_height), 0);
-        clearGround = true;
+    } else {
+        laidFrame = {};
+        if (clear && !clearGround) {
+            FillPixels(pixels, static_cast<size_t>(m_stride) * static_cast<size_t>(m_height), 0);
+            clearGround = true;
+        }
     }
     // A frameless view lays its ground under its text, unless the ground is 0 on a clear picture.
     if (document)
         (void)document->Render(pixels, m_stride, m_height, &textRect, scrollPosition, caret, selectionEnd,
-                               (flags & kHtmlNoFrame) != 0 && !(clearGround && document->backgroundColour == 0));
+                               (flags & kHtmlNoFrame) != 0 && !(clearGround && document->backgroundColour == 0),
+                               &laidFrame.over);
     if (highlighted)
         InvertTextRect();
 }
@@ -392,6 +410,15 @@ void HtmlGump::Draw(const ScreenRect& clip)
 void HtmlGump::DrawFrame(uint16_t* pixels, bool clear)
 {
     const int32_t a = std::max(m_width - (scrollBar != nullptr ? GumpArtWidth(kScrollBarArt) : 0), 0);
+    const int32_t h1 = GumpArtHeight(frameBase + 1);
+    const int32_t sides[] = {GumpArtHeight(frameBase + 3), GumpArtHeight(frameBase + 4), GumpArtHeight(frameBase + 5)};
+    const int32_t band = std::min({sides[0], sides[1], sides[2]});
+    const int32_t tallest = std::max({sides[0], sides[1], sides[2]});
+    const bool bands = band > 0 && a > 0 && h1 < m_height - h1;
+    int32_t arts[9];
+    for (int32_t i = 0; i < 9; ++i)
+        arts[i] = frameBase + i;
+    const ScreenRect whole{0, 0, m_stride, m_height};
     // Rows [0, cleared) of the picture hold nothing of what it held before: with clear, each row
     // is cleared before the first piece reaches it, or laid whole from the band's strip (its clear
     // pixels and the columns right of the frame written as 0), so a large view's picture is
@@ -404,65 +431,68 @@ void HtmlGump::DrawFrame(uint16_t* pixels, bool clear)
                        static_cast<size_t>(end - cleared) * static_cast<size_t>(m_stride), 0);
         cleared = std::max(cleared, end);
     };
+    // A row of pieces into a picture of the given pitch and height, cut at the frame's width and
+    // at only.
+    auto row = [&](int32_t left, int32_t middle, int32_t right, int32_t y, uint16_t* into, int32_t intoPitch,
+                   int32_t intoHeight, const ScreenRect& only) {
+        const ScreenRect clip{std::max(only.left, 0), std::max(only.top, 0), std::min(only.right, a),
+                              std::min(only.bottom, intoHeight)};
+        if (clip.left >= clip.right || clip.top >= clip.bottom)
+            return;
+        auto piece = [&](int32_t i, int32_t x) {
+            DrawGumpClipped(SpanCopyOpaque, frameBase + i, clip, x, y, into, intoPitch, intoHeight);
+        };
+        piece(left, 0);
+        int32_t step = GumpArtWidth(frameBase + middle);
+        int32_t end = a - GumpArtWidth(frameBase + right);
+        for (int32_t x = GumpArtWidth(frameBase + left); step > 0 && x < end; x += step)
+            piece(middle, x);
+        piece(right, a - GumpArtWidth(frameBase + right));
+    };
+    // The strip's drawn runs, found once: each band copies them whole and leaves what lies under
+    // the strip's clear pixels, as laying the strip pixel by pixel does, where a view as large as
+    // the client allows tested every pixel of every band.
+    FrameBandScratch& scratch = BandScratch();
+    auto findRuns = [&](const uint16_t* strip) {
+        std::vector<std::pair<int32_t, int32_t>>& runs = scratch.runs;
+        runs.clear();
+        scratch.rowRuns.assign(static_cast<size_t>(tallest) + 1, 0);
+        for (int32_t r = 0; r < tallest; ++r) {
+            const uint16_t* line = strip + static_cast<size_t>(r) * a;
+            for (int32_t x = 0; x < a;) {
+                if (line[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                const int32_t start = x;
+                while (x < a && line[x] != 0)
+                    ++x;
+                runs.emplace_back(start, x - start);
+            }
+            scratch.rowRuns[static_cast<size_t>(r) + 1] = runs.size();
+        }
+    };
     // Every piece is drawn over what is there, its clear pixels letting it show: the frame
     // composed over a clear picture and laid over its area the same way sets the same pixels.
-    auto compose = [&](uint16_t* to, int32_t pitch) {
-        // A row of pieces into a picture of the given pitch and height, cut at the frame's width.
-        auto row = [&](int32_t left, int32_t middle, int32_t right, int32_t y, uint16_t* into, int32_t intoPitch,
-                       int32_t intoHeight) {
-            const ScreenRect clip{0, 0, a, intoHeight};
-            auto piece = [&](int32_t i, int32_t x) {
-                DrawGumpClipped(SpanCopyOpaque, frameBase + i, clip, x, y, into, intoPitch, intoHeight);
-            };
-            piece(left, 0);
-            int32_t step = GumpArtWidth(frameBase + middle);
-            int32_t end = a - GumpArtWidth(frameBase + right);
-            for (int32_t x = GumpArtWidth(frameBase + left); step > 0 && x < end; x += step)
-                piece(middle, x);
-            piece(right, a - GumpArtWidth(frameBase + right));
-        };
-        int32_t h1 = GumpArtHeight(frameBase + 1);
+    // Only the part inside only is drawn; the strip (the band's row of pieces, a x tallest) has
+    // its runs found.
+    auto compose = [&](uint16_t* to, int32_t pitch, const ScreenRect& only, const uint16_t* strip) {
         if (to == pixels)
             clearRowsTo(std::max({GumpArtHeight(frameBase + 0), h1, GumpArtHeight(frameBase + 2)}));
-        row(0, 1, 2, 0, to, pitch, m_height);
-        const int32_t sides[] = {GumpArtHeight(frameBase + 3), GumpArtHeight(frameBase + 4), GumpArtHeight(frameBase + 5)};
-        const int32_t band = std::min({sides[0], sides[1], sides[2]});
-        const int32_t tallest = std::max({sides[0], sides[1], sides[2]});
-        if (band > 0 && a > 0 && h1 < m_height - h1) {
+        row(0, 1, 2, 0, to, pitch, m_height, only);
+        if (bands) {
             // Every band is the same row of pieces: composed once over a clear strip and laid at
             // each band's place, in the same order, it sets the pixels drawing each band's pieces
             // sets (a tall view drew thousands of pieces, each decoded again).
-            // The strip and its runs are kept from view to view: a wide view's strip was mapped and
-            // faulted in afresh each time.
-            FrameBandScratch& scratch = BandScratch();
-            std::vector<uint16_t>& strip = scratch.strip;
-            FillPixelVector(strip, static_cast<size_t>(a) * static_cast<size_t>(tallest), 0);
-            row(3, 4, 5, 0, strip.data(), a, tallest);
-            // The strip's drawn runs, found once: each band copies them whole and leaves what lies
-            // under the strip's clear pixels, as laying the strip pixel by pixel does, where a view
-            // as large as the client allows tested every pixel of every band.
-            std::vector<std::pair<int32_t, int32_t>>& runs = scratch.runs;
-            std::vector<size_t>& rowRuns = scratch.rowRuns;
-            runs.clear();
-            rowRuns.assign(static_cast<size_t>(tallest) + 1, 0);
-            for (int32_t r = 0; r < tallest; ++r) {
-                const uint16_t* line = strip.data() + static_cast<size_t>(r) * a;
-                for (int32_t x = 0; x < a;) {
-                    if (line[x] == 0) {
-                        ++x;
-                        continue;
-                    }
-                    const int32_t start = x;
-                    while (x < a && line[x] != 0)
-                        ++x;
-                    runs.emplace_back(start, x - start);
-                }
-                rowRuns[static_cast<size_t>(r) + 1] = runs.size();
-            }
-            for (int32_t y = h1; y < m_height - h1; y += band)
-                for (int32_t r = 0; r < tallest && y + r < m_height; ++r) {
+            const std::vector<std::pair<int32_t, int32_t>>& runs = scratch.runs;
+            const std::vector<size_t>& rowRuns = scratch.rowRuns;
+            const int32_t onlyTop = std::max(only.top, 0), onlyBottom = std::min(only.bottom, m_height);
+            for (int32_t y = h1; y < m_height - h1 && y < onlyBottom; y += band) {
+                if (y + tallest <= onlyTop)
+                    continue;
+                for (int32_t r = std::max(onlyTop - y, 0); r < tallest && y + r < onlyBottom; ++r) {
                     uint16_t* line = to + static_cast<size_t>(y + r) * pitch;
-                    const uint16_t* from = strip.data() + static_cast<size_t>(r) * a;
+                    const uint16_t* from = strip + static_cast<size_t>(r) * a;
                     if (to == pixels && y + r >= cleared) {
                         // No piece has reached this row yet: the strip's row as it is, clear pixels too.
                         clearRowsTo(y + r);
@@ -471,39 +501,88 @@ void HtmlGump::DrawFrame(uint16_t* pixels, bool clear)
                         cleared = y + r + 1;
                         continue;
                     }
-                    for (size_t k = rowRuns[static_cast<size_t>(r)]; k < rowRuns[static_cast<size_t>(r) + 1]; ++k)
-                        SpanCopy(line + runs[k].first, from + runs[k].first, runs[k].second);
+                    for (size_t k = rowRuns[static_cast<size_t>(r)]; k < rowRuns[static_cast<size_t>(r) + 1]; ++k) {
+                        const int32_t left = std::max(runs[k].first, only.left);
+                        const int32_t right = std::min(runs[k].first + runs[k].second, only.right);
+                        if (left < right)
+                            SpanCopy(line + left, from + left, right - left);
+                    }
                 }
+            }
         }
         if (to == pixels)
             clearRowsTo(m_height);
-        row(6, 7, 8, m_height - h1, to, pitch, m_height);
+        row(6, 7, 8, m_height - h1, to, pitch, m_height, only);
     };
     const size_t area = static_cast<size_t>(a) * static_cast<size_t>(m_height);
-    if (area == 0 || area > kKeptFramePixels) {
-        compose(pixels, m_stride);
+    if (area == 0) {
+        compose(pixels, m_stride, whole, nullptr);
         clearRowsTo(m_height);
+        laidFrame = {};
+        return;
+    }
+    auto laidHere = [&](uint64_t made) {
+        return clear && laidFrame.made == made && laidFrame.stride == m_stride && laidFrame.height == m_height;
+    };
+    // The part drawn over since the frame was laid, within the picture.
+    const ScreenRect over{std::clamp(laidFrame.over.left, 0, m_width), std::clamp(laidFrame.over.top, 0, m_height),
+                          std::clamp(laidFrame.over.right, 0, m_width), std::clamp(laidFrame.over.bottom, 0, m_height)};
+    if (area > kKeptFramePixels) {
+        // The band strip is kept instead (its making names the art the whole frame is drawn from),
+        // with its runs.
+        const int32_t stripKey[] = {kKeptHtmlStripTag, frameBase, a};
+        const KeptArt& strip = KeptComposedArt(stripKey, arts, a, tallest, [&](uint16_t* to) {
+            row(3, 4, 5, 0, to, a, tallest, ScreenRect{0, 0, a, tallest});
+        });
+        if (bands && scratch.runsMade != strip.made) {
+            findRuns(strip.pixels.data());
+            scratch.runsMade = strip.made;
+        }
+        if (laidHere(strip.made)) {
+            // Only what was drawn over since is laid again: cleared, then the pieces cut to it,
+            // where a view of 4096 x 4096 wrote every pixel at each redraw and on each new view.
+            if (over.left < over.right && over.top < over.bottom) {
+                for (int32_t y = over.top; y < over.bottom; ++y)
+                    FillPixels(pixels + static_cast<size_t>(y) * m_stride + over.left,
+                               static_cast<size_t>(over.right - over.left), 0);
+                cleared = m_height;
+                compose(pixels, m_stride, over, strip.pixels.data());
+            }
+            laidFrame.over = {};
+            return;
+        }
+        compose(pixels, m_stride, whole, strip.pixels.data());
+        clearRowsTo(m_height);
+        laidFrame = clear ? LaidFrame{strip.made, m_stride, m_height, {}} : LaidFrame{};
         return;
     }
     const int32_t key[] = {kKeptHtmlFrameTag, frameBase, a, m_height};
-    int32_t arts[9];
-    for (int32_t i = 0; i < 9; ++i)
-        arts[i] = frameBase + i;
-    const KeptArt& frame = KeptComposedArt(key, arts, a, m_height, [&](uint16_t* to) { compose(to, a); });
-    if (clear && laidFrame == frame.pixels.data()) {
-        // Only the text area was drawn over since the frame was laid (the text and its inversions
-        // are clipped to it): the frame laid there again gives the picture laying it whole gives,
-        // where a large view copied its every row at each scroll, key and caret move.
-        const int32_t left = std::clamp(textRect.left, 0, m_width), right = std::clamp(textRect.right, left, m_width);
-        const int32_t framed = std::clamp(a, left, right);
-        for (int32_t y = std::max(textRect.top, 0); y < std::min(textRect.bottom, m_height); ++y) {
-            uint16_t* line = pixels + static_cast<size_t>(y) * m_stride;
-            SpanCopy(line + left, frame.pixels.data() + static_cast<size_t>(y) * a + left, framed - left);
-            FillPixels(line + framed, static_cast<size_t>(right - framed), 0);
+    const KeptArt& frame = KeptComposedArt(key, arts, a, m_height, [&](uint16_t* to) {
+        // The strip and its runs are kept from view to view: a wide view's strip was mapped and
+        // faulted in afresh each time.
+        if (bands) {
+            std::vector<uint16_t>& strip = scratch.strip;
+            FillPixelVector(strip, static_cast<size_t>(a) * static_cast<size_t>(tallest), 0);
+            row(3, 4, 5, 0, strip.data(), a, tallest, ScreenRect{0, 0, a, tallest});
+            findRuns(strip.data());
+            scratch.runsMade = 0;
         }
+        compose(to, a, ScreenRect{0, 0, a, m_height}, scratch.strip.data());
+    });
+    if (laidHere(frame.made)) {
+        // Only what was drawn over since the frame was laid (the text and its inversions are
+        // clipped to the text area): the frame laid there again gives the picture laying it whole
+        // gives, where a large view copied its every row at each scroll, key and caret move.
+        const int32_t framed = std::clamp(a, over.left, over.right);
+        for (int32_t y = over.top; y < over.bottom; ++y) {
+            uint16_t* line = pixels + static_cast<size_t>(y) * m_stride;
+            SpanCopy(line + over.left, frame.pixels.data() + static_cast<size_t>(y) * a + over.left, framed - over.left);
+            FillPixels(line + framed, static_cast<size_t>(over.right - framed), 0);
+        }
+        laidFrame.over = {};
         return;
     }
-    laidFrame = clear ? frame.pixels.data() : nullptr;
+    laidFrame = clear ? LaidFrame{frame.made, m_stride, m_height, {}} : LaidFrame{};
     for (int32_t y = 0; y < m_height; ++y) {
         uint16_t* line = pixels + static_cast<size_t>(y) * m_stride;
         const uint16_t* from = frame.pixels.data() + static_cast<size_t>(y) * a;
@@ -522,8 +601,16 @@ void HtmlGump::InvertTextRect()
     if (pixels == nullptr)
         return;
     uint16_t mask = IsUse565() ? 0xFFFF : 0x7FFF;
-    InvertPixelRect(pixels, m_stride, std::max(textRect.left, 0), std::max(textRect.top, 0),
-                    std::min(textRect.right, m_width), std::min(textRect.bottom, m_height), mask, 1);
+    const ScreenRect inverted{std::max(textRect.left, 0), std::max(textRect.top, 0), std::min(textRect.right, m_width),
+                              std::min(textRect.bottom, m_height)};
+    InvertPixelRect(pixels, m_stride, inverted.left, inverted.top, inverted.right, inverted.bottom, mask, 1);
+    if (inverted.left < inverted.right && inverted.top < inverted.bottom) {
+        ScreenRect& over = laidFrame.over;
+        over = over.left >= over.right || over.top >= over.bottom
+                   ? inverted
+                   : ScreenRect{std::min(over.left, inverted.left), std::min(over.top, inverted.top),
+                                std::max(over.right, inverted.right), std::max(over.bottom, inverted.bottom)};
+    }
 }
 
 void HtmlGump::SetScroll(int32_t position)

@@ -293,17 +293,41 @@ struct Canvas {
     int32_t pitch;
     ScreenRect clip;
     uint16_t invertMask;
+    // When set, grown to cover every pixel written (cut at the clip).
+    ScreenRect* inked = nullptr;
 
+    void Mark(int64_t left, int64_t top, int64_t right, int64_t bottom) const
+    {
+        if (inked == nullptr)
+            return;
+        left = std::max<int64_t>(left, clip.left);
+        top = std::max<int64_t>(top, clip.top);
+        right = std::min<int64_t>(right, clip.right);
+        bottom = std::min<int64_t>(bottom, clip.bottom);
+        if (left >= right || top >= bottom)
+            return;
+        ScreenRect& r = *inked;
+        r = r.left >= r.right || r.top >= r.bottom
+                ? ScreenRect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                             static_cast<int32_t>(bottom)}
+                : ScreenRect{static_cast<int32_t>(std::min<int64_t>(r.left, left)),
+                             static_cast<int32_t>(std::min<int64_t>(r.top, top)),
+                             static_cast<int32_t>(std::max<int64_t>(r.right, right)),
+                             static_cast<int32_t>(std::max<int64_t>(r.bottom, bottom))};
+    }
     void Set(int32_t x, int32_t y, uint16_t colour) const
     {
-        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
             pixels[static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x)] = colour;
+            Mark(x, y, int64_t{x} + 1, int64_t{y} + 1);
+        }
     }
     void Invert(int32_t x, int32_t y, int32_t w, int32_t h) const
     {
         int32_t x0 = Max(x, clip.left), x1 = Min(x + w, clip.right);
         int32_t y0 = Max(y, clip.top), y1 = Min(y + h, clip.bottom);
         InvertPixelRect(pixels, pitch, x0, y0, x1, y1, invertMask, invertMask);
+        Mark(x0, y0, x1, y1);
     }
 };
 
@@ -418,6 +442,8 @@ void DrawGlyph(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* bits, 
 {
     if (bits == nullptr || w <= 0 || h <= 0)
         return;
+    // The box the mask below covers: the glyph, its italic shift, its bold column and its frame.
+    canvas.Mark(int64_t{x} - 1, int64_t{y} - 1, int64_t{x} + w + 2 + (s.italic ? (h - 1) / 2 : 0), int64_t{y} + h + 1);
     const int32_t stride = (w + 7) / 8;
     CheckRange(bits, static_cast<size_t>(stride) * static_cast<size_t>(h), false);
     if (!s.bold && !s.italic && !s.tight && !s.shadow && !s.outline && x >= canvas.clip.left &&
@@ -1070,7 +1096,7 @@ int32_t HtmlDocument::ContentHeight(int32_t bufferWidth, int32_t bufferHeight, c
 }
 
 int32_t HtmlDocument::Render(uint16_t* pixels, int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clipIn,
-                             int32_t scroll, int32_t caret, int32_t selectionEnd, bool fill)
+                             int32_t scroll, int32_t caret, int32_t selectionEnd, bool fill, ScreenRect* inked)
 {
     if (pixels == nullptr || bufferWidth <= 0 || bufferHeight <= 0)
         return 0;
@@ -1083,8 +1109,9 @@ int32_t HtmlDocument::Render(uint16_t* pixels, int32_t bufferWidth, int32_t buff
         link.anchorY = -1;
     }
     bool is565 = IsUse565();
-    Canvas canvas{pixels, bufferWidth, clip, static_cast<uint16_t>(is565 ? 0xFFFF : 0x7FFF)};
+    Canvas canvas{pixels, bufferWidth, clip, static_cast<uint16_t>(is565 ? 0xFFFF : 0x7FFF), inked};
     if (fill) {
+        canvas.Mark(clip.left, clip.top, clip.right, clip.bottom);
         uint16_t bg = backgroundColour == 0 ? uint16_t{0} : ToScreen(backgroundColour, is565);
         for (int32_t y = clip.top; y < clip.bottom; ++y)
             FillPixels(pixels + static_cast<size_t>(y) * bufferWidth + clip.left,

@@ -138,9 +138,9 @@ TEST_F(HtmlFrameTest, ARedrawOverTheTextAreaAloneShowsWhatAWholeFrameShows)
         step.act();
         const uint16_t* pixels = view.GetPixels();
         ASSERT_NE(pixels, nullptr);
-        ASSERT_NE(view.laidFrame, nullptr) << step.name << ": the frame is kept as laid";
+        ASSERT_NE(view.laidFrame.made, 0u) << step.name << ": the frame is kept as laid";
         const std::vector<uint16_t> kept(pixels, pixels + area);
-        view.laidFrame = nullptr;
+        view.laidFrame = {};
         view.Redraw();
         pixels = view.GetPixels();
         EXPECT_EQ(kept, std::vector<uint16_t>(pixels, pixels + area)) << step.name;
@@ -165,6 +165,62 @@ TEST_F(HtmlFrameTest, ALargeViewOnAClosedViewsPictureShowsItsFrameAlone)
     ASSERT_EQ(view.ImageBlock(0), picture) << "the closed view's picture is taken";
     const uint16_t* pixels = view.GetPixels();
     EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + size_t{1400} * 1150), PieceByPiece(1400, 1150));
+}
+
+// A large view's frame is not kept whole: a redraw, and a view of the same size and frame taking
+// a closed one's picture, lay it again over what was drawn over alone. The picture is the one a
+// view on a fresh picture shows, the closed view's words and marks gone.
+TEST_F(HtmlFrameTest, ALargeViewRedrawnOrOnAClosedViewsPictureShowsWhatAFreshOneShows)
+{
+    const std::string font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
+    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+    struct Unload {
+        ~Unload() { UnloadUnicodeFonts(); }
+    } unload;
+    constexpr int32_t kWidth = 1800, kHeight = 1000;
+    const size_t area = size_t{kWidth} * kHeight;
+    auto open = [](std::u16string_view text) {
+        auto view = std::make_unique<HtmlGump>(nullptr, 7, kHtmlFrame3000 | kHtmlNoScrollBar, 0, false);
+        SetHtmlTextAndBounds(view.get(), text, 0x7FFF, 0, 0, kWidth, kHeight);
+        return view;
+    };
+    auto shown = [&](HtmlGump& view) {
+        const uint16_t* pixels = view.GetPixels();
+        return pixels == nullptr ? std::vector<uint16_t>() : std::vector<uint16_t>(pixels, pixels + area);
+    };
+    ReleaseKeptHtmlViewPictures();
+    std::unique_ptr<HtmlGump> first = open(u"the first view's words<br>on two lines");
+    first->highlighted = 1;
+    first->Redraw();
+    (void)first->GetPixels();
+    const uint16_t* picture = first->ImageBlock(0);
+    first.reset();
+    const std::u16string words = u"other words, fewer";
+    std::unique_ptr<HtmlGump> view = open(words);
+    ASSERT_EQ(view->ImageBlock(0), picture) << "the closed view's picture is taken";
+    const std::vector<uint16_t> onTaken = shown(*view);
+    ReleaseKeptHtmlViewPictures();
+    EXPECT_EQ(onTaken, shown(*open(words))) << "on the closed view's picture";
+    EXPECT_NE(onTaken, PieceByPiece(kWidth, kHeight)) << "the words are drawn";
+    view->BeginEditing();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"typed", [&] { view->OnKeyDown(u'x'); }},
+        {"selected", [&] { view->selectionEnd = 2, view->caret = 9, view->Redraw(); }},
+        {"highlighted", [&] { view->highlighted = 1, view->Redraw(); }},
+        {"plain again", [&] { view->highlighted = 0, view->caret = view->selectionEnd = 0, view->Redraw(); }},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const std::vector<uint16_t> redrawn = shown(*view);
+        ASSERT_NE(view->laidFrame.made, 0u) << step.name << ": the frame is known as laid";
+        view->laidFrame = {};
+        view->Redraw();
+        EXPECT_EQ(redrawn, shown(*view)) << step.name;
+    }
 }
 
 } // namespace

@@ -688,6 +688,29 @@ void GumpItem::Draw(GenericGump& gump)
         const auto left = static_cast<int32_t>(part.firstCol), top = static_cast<int32_t>(part.firstRow);
         const auto partWidth = static_cast<int32_t>(part.endCol - part.firstCol);
         const auto partHeight = static_cast<int32_t>(part.endRow - part.firstRow);
+        // Drawn straight onto the image, cut to the part: the pieces are laid over it where they
+        // are not clear, as the part composed over a clear buffer and then laid over it is. A
+        // background as large as the gump was cleared, drawn and copied pixel by pixel again.
+        // (A 5-6-5 display converts what the drawing spans reach, clear pixels too, so it keeps
+        // the buffer; so does a frame whose edges lie past what the image's coordinates hold.)
+        if (uint16_t* const image = gump.Pixels();
+            image != nullptr && !IsUse565() && int64_t{x} + width <= INT32_MAX / 2 && int64_t{y} + height <= INT32_MAX / 2 &&
+            int64_t{x} >= INT32_MIN / 2 && int64_t{y} >= INT32_MIN / 2) {
+            gump.MarkInked(int64_t{x} + left, int64_t{y} + top, int64_t{x} + left + partWidth,
+                           int64_t{y} + top + partHeight);
+            const ScreenRect clip{x + left, y + top, x + left + partWidth, y + top + partHeight};
+            if (kind == GumpItemKind::Frame) {
+                DrawGumpFrameOrnamented(x, y, width, height, art, image, gump.m_width, gump.m_height, clip, true);
+            } else {
+                int32_t tileWidth = 0, tileHeight = 0;
+                GetGumpSize(art, &tileWidth, &tileHeight);
+                const int32_t skipX = tileWidth > 0 ? left - left % tileWidth : 0;
+                const int32_t skipY = tileHeight > 0 ? top - top % tileHeight : 0;
+                DrawTiledGumpRect(x + skipX, y + skipY, width - skipX, height - skipY, art, image, gump.m_width,
+                                  gump.m_height, clip);
+            }
+            break;
+        }
         PixelBlock& block = ElementBlock(partWidth, partHeight);
         if (kind == GumpItemKind::Frame) {
             DrawGumpFrameOrnamented(-left, -top, width, height, art, block, true);

@@ -10,7 +10,9 @@
 #include "html/Html.h"
 #include "net/Dispatcher.h"
 #include "graphics/ColorTables.h"
+#include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
+#include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
 #include "ui/NameBars.h"
 
@@ -86,6 +88,19 @@ protected:
         // A button whose pressed picture is larger than its normal one.
         art[7000] = fixtures::MakeSolidGump(8, 8, 0x1234);
         art[7001] = fixtures::MakeSolidGump(24, 16, 0x4321);
+        // Frame pieces and a tile with clear pixels, through which what lies under them shows.
+        for (int32_t id = 7100; id <= 7108; ++id) {
+            const int32_t w = 7 + id % 3, h = 5 + id % 4;
+            std::vector<uint16_t> pixels(static_cast<size_t>(w) * h);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    pixels[static_cast<size_t>(y) * w + x] =
+                        (x * 2 + y + id) % 3 == 0 ? uint16_t{0} : static_cast<uint16_t>(0x0400 * (id - 7099) + x * 33 + y);
+            art[id] = fixtures::MakeGumpFromPixels(w, h, pixels);
+        }
+        art[7110] = fixtures::MakeGumpFrom(9, 6, [](int32_t x, int32_t y) {
+            return (x + y) % 4 == 0 ? uint16_t{0} : static_cast<uint16_t>(0x5000 + x * 35 + y);
+        });
         return art;
     }
     GenericGump* Open(const fixtures::GumpLayout& layout, uint32_t type = 77, int32_t x = 20, int32_t y = 20,
@@ -739,6 +754,53 @@ TEST_F(GenericFormTest, FramesAndTilingsShowTheirComposedPieces)
             EXPECT_TRUE(std::equal(expected.pixels.begin(), expected.pixels.end(), g->Pixels()));
             delete g;
         }
+}
+
+// A frame or tiling too large to keep, laid over other pictures and partly off the window, lets
+// them show through its clear pixels as its composed picture laid over them does; a press redraws
+// the part under a button the same way.
+TEST_F(GenericFormTest, LargeFramesAndTilingsShowWhatLiesUnderTheirClearPixels)
+{
+    constexpr int32_t kWidth = 1300, kHeight = 900;
+    for (const bool tiled : {false, true}) {
+        SCOPED_TRACE(tiled ? "tiled" : "frame");
+        const int32_t x = -30, y = -20, width = 1250, height = 880;
+        fixtures::GumpLayout l;
+        l.Command("gumppictiled", {0, 0, kWidth, kHeight, 2510});
+        if (tiled)
+            l.Command("gumppictiled", {x, y, width, height, 7110});
+        else
+            l.Command("resizepic", {x, y, 7100, width, height});
+        l.Command("button", {600, 400, 1144, 1145, 1, 0, 9});
+        GenericGump* g = Open(l);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->m_width, kWidth);
+        ASSERT_EQ(g->m_height, kHeight);
+        PixelBlock expected(kWidth, kHeight);
+        DrawTiledGumpRect(0, 0, kWidth, kHeight, 2510, expected, false);
+        PixelBlock over(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+        if (tiled)
+            DrawTiledGumpRect(0, 0, width, height, 7110, over, false);
+        else
+            DrawGumpFrameOrnamented(0, 0, width, height, 7100, over, true);
+        size_t clear = 0;
+        for (int32_t row = -y; row < height && row + y < kHeight; ++row)
+            for (int32_t col = -x; col < width && col + x < kWidth; ++col)
+                if (const uint16_t p = over.At(col, row); p != 0)
+                    expected.At(col + x, row + y) = p;
+                else
+                    ++clear;
+        ASSERT_GT(clear, 1000u) << "the pieces' clear pixels show what lies under";
+        DrawGump(SpanCopyOpaque, 1144, 600, 400, expected.pixels.data(), kWidth, kHeight);
+        EXPECT_TRUE(std::equal(expected.pixels.begin(), expected.pixels.end(), g->Pixels())) << "opened";
+        g->OnLeftButtonDown(610, 405);
+        (void)g->Pixels();
+        g->OnMouseDrag(900, 800); // off the button: released there, nothing is pressed
+        g->OnLeftButtonUp(900, 800);
+        ASSERT_TRUE(IsValidObject(g));
+        EXPECT_TRUE(std::equal(expected.pixels.begin(), expected.pixels.end(), g->Pixels())) << "pressed and let go";
+        delete g;
+    }
 }
 
 // A text in an element far taller than its lines draws the same pixels as in a short element:

@@ -97,6 +97,14 @@ std::filesystem::path FindDataFile(std::string_view name) { return FindDataFileT
 
 std::string FindDataFileText(std::string_view name)
 {
+    struct stat status {};
+    bool spelt = false;
+    return FindDataFileText(name, status, spelt);
+}
+
+std::string FindDataFileText(std::string_view name, struct stat& status, bool& spelt)
+{
+    spelt = false;
     if (!IsValidDataFileName(name))
         return {};
     if (!DataDirectory().empty()) {
@@ -104,17 +112,17 @@ std::string FindDataFileText(std::string_view name)
         std::string path;
         path.reserve(prefix.size() + name.size());
         path.append(prefix).append(name);
-        return ResolveFilePath(path);
+        return ResolveFilePath(path, status, spelt);
     }
     std::string text(name);
     if (IsFileManagerStarted()) {
         for (int32_t i = 0; i < GetSearchPathCount(); ++i) {
             if (const char* found = FindInSearchPath(GetSearchPath(i), text.c_str()))
-                return ResolveFilePath(found);
+                return ResolveFilePath(found, status, spelt);
         }
-        return ResolveFilePath(MakeExePath(text.c_str()));
+        return ResolveFilePath(MakeExePath(text.c_str()), status, spelt);
     }
-    return ResolveFilePath(text);
+    return ResolveFilePath(text, status, spelt);
 }
 
 std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t maxSize)

@@ -26,6 +26,8 @@
 
 #include <sys/types.h>
 
+struct stat;
+
 inline constexpr size_t kDefaultMaxDataFileSize = 256u << 20;
 
 // Points every lookup at one folder; an empty path returns to the file manager / working
@@ -40,6 +42,9 @@ std::filesystem::path FindDataFile(std::string_view name);
 // The same as text, without the path object's parse of it: for a file looked up again each time
 // a mode starts (the house catalogues at every design start).
 std::string FindDataFileText(std::string_view name);
+// The same, with the file's status when the path was found as spelt (spelt true): a file checked
+// for changes at every mode start is then looked at once, not twice.
+std::string FindDataFileText(std::string_view name, struct stat& status, bool& spelt);
 // The whole named file; nothing when the name is refused or the file missing, unreadable or
 // larger than maxSize.
 std::optional<std::vector<uint8_t>> ReadDataFile(std::string_view name, size_t maxSize = kDefaultMaxDataFileSize);

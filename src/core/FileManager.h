@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 // The settings key (in place of the registry key) that holds ExePath, InstCDPath, StartExePath.
 inline constexpr std::string_view kInstallSettingsKey = "SOFTWARE\\Tarrow Worlds Online\\Velmora Online\\1.0";
 
@@ -90,6 +92,9 @@ const char* MakeDiscPath(const char* name);
 // become separators and each component that does not exist as spelt is matched without case.
 // Components that match nothing are kept as given (so a new file is created with that name).
 std::string ResolveFilePath(std::string_view path);
+// The same, handing back the status of the path when it exists as spelt (spelt true), which is
+// the one look the resolution takes then: a caller about to ask for the file's status has it.
+std::string ResolveFilePath(std::string_view path, struct stat& status, bool& spelt);
 // ResolveFilePath for many plain names in one folder (given with its closing separator), with
 // one look at the folder instead of a few per name: paths[i] is the path of the file names[i]
 // resolves to, empty when the folder holds nothing of that name. False, with paths untouched,

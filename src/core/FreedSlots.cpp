@@ -1,20 +1,18 @@
 #include "core/FreedSlots.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <sanitizer/asan_interface.h>
 
-// A ring of kept slots, oldest first, made at its full size once: a list growing and shrinking as
-// slots come and go would itself allocate in bursts. The newest slot not held back is handed out,
-// still warm in the caches: handing out the oldest gave a window's parts memory freed a hundred
-// closes before, gone cold.
+// The kept slots, oldest first, in an array made at its full size once: a list growing and
+// shrinking as slots come and go would itself allocate in bursts. The newest slot not held back is
+// handed out, still warm in the caches: handing out the oldest gave a window's parts memory freed a
+// hundred closes before, gone cold.
 struct FreedSlots::List {
-    explicit List(size_t capacity) : slots(new void*[capacity]), capacity(capacity) {}
+    explicit List(size_t capacity) : slots(new void*[capacity]) {}
     void** slots;
-    size_t capacity;
-    size_t first = 0;
     size_t count = 0;
-    void*& At(size_t i) { return slots[(first + i) % capacity]; }
 };
 
 void* FreedSlots::Take(size_t size)
@@ -24,10 +22,9 @@ void* FreedSlots::Take(size_t size)
     void* slot = nullptr;
     if (m_list != nullptr && m_list->count > m_behind) {
         // The held-back slots move down over the one taken, keeping their order.
-        const size_t taken = m_list->count - 1 - m_behind;
-        slot = m_list->At(taken);
-        for (size_t i = taken; i + 1 < m_list->count; ++i)
-            m_list->At(i) = m_list->At(i + 1);
+        void** taken = m_list->slots + (m_list->count - 1 - m_behind);
+        slot = *taken;
+        std::memmove(taken, taken + 1, m_behind * sizeof(void*));
         --m_list->count;
         ASAN_UNPOISON_MEMORY_REGION(slot, size);
     } else {
@@ -51,7 +48,7 @@ void FreedSlots::Give(void* slot, size_t size)
             m_list = new List(m_kept);
         if (m_list->count < m_kept) {
             ASAN_POISON_MEMORY_REGION(slot, m_slotSize);
-            m_list->At(m_list->count++) = slot;
+            m_list->slots[m_list->count++] = slot;
             return;
         }
     }

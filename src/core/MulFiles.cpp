@@ -264,28 +264,32 @@ const uint8_t* GetMulRecord(int32_t row, int32_t n)
 
 const uint8_t* GetMulEntry(int32_t indexRow, int32_t dataRow, int32_t n, int32_t* length, int32_t* extra)
 {
-    if (!IsMulFilePresent(indexRow) || !IsMulFilePresent(dataRow))
+    // The table is fetched once and each row's state read in place: every piece of art, gump and
+    // animation drawn or measured comes through here, and the checked calls for each row (its
+    // range, whether present, its file and size, once more for the size) cost more than the read.
+    TableState& t = Table();
+    if (static_cast<uint32_t>(indexRow) >= kMulRowCount || static_cast<uint32_t>(dataRow) >= kMulRowCount ||
+        !t.present[static_cast<size_t>(indexRow)] || !t.present[static_cast<size_t>(dataRow)])
         return nullptr;
-    TakeAnimSetPair(indexRow, dataRow);
+    if (indexRow == kMulAnimIdx)
+        TakeAnimSetPair(indexRow, dataRow);
     if (IsProgramEnding()) {
         if (length != nullptr)
             *length = 0;
         return nullptr;
     }
-    const uint8_t* index = Table().views[static_cast<size_t>(indexRow)];
-    if (index == nullptr || n < 0 ||
-        (static_cast<int64_t>(n) + 1) * kMulIndexEntrySize > GetMulFileSize(indexRow))
+    const auto i = static_cast<size_t>(indexRow), d = static_cast<size_t>(dataRow);
+    const uint8_t* index = t.views[i];
+    if (index == nullptr || n < 0 || (static_cast<int64_t>(n) + 1) * kMulIndexEntrySize > t.files[i]->Size())
         return nullptr;
     const uint8_t* entry = index + static_cast<int64_t>(n) * kMulIndexEntrySize;
     int32_t offset = ReadInt32(entry);
     int32_t recordLength = ReadInt32(entry + 4);
     if (extra != nullptr)
         *extra = ReadInt32(entry + 8);
-    const uint8_t* data = Table().views[static_cast<size_t>(dataRow)];
-    int64_t dataSize = GetMulFileSize(dataRow);
+    const uint8_t* data = t.views[d];
     // An entry that reaches outside its data file is as absent as one marked -1.
-    if (offset < 0 || recordLength < 0 || data == nullptr ||
-        static_cast<int64_t>(offset) + recordLength > dataSize) {
+    if (offset < 0 || recordLength < 0 || data == nullptr || static_cast<int64_t>(offset) + recordLength > t.files[d]->Size()) {
         if (length != nullptr)
             *length = 0;
         return nullptr;

@@ -325,13 +325,25 @@ const char* MakeDiscPath(const char* name)
 
 std::string ResolveFilePath(std::string_view path)
 {
+    struct stat status {};
+    bool spelt = false;
+    return ResolveFilePath(path, status, spelt);
+}
+
+std::string ResolveFilePath(std::string_view path, struct stat& status, bool& spelt)
+{
+    spelt = false;
     std::string unixPath(path);
     // Found with the library's search, not a test of every character: most paths have none.
     for (size_t at = unixPath.find('\\'); at != std::string::npos; at = unixPath.find('\\', at + 1))
         unixPath[at] = '/';
-    struct stat st {};
-    if (unixPath.empty() || stat(unixPath.c_str(), &st) == 0)
+    if (unixPath.empty())
         return unixPath;
+    if (stat(unixPath.c_str(), &status) == 0) {
+        spelt = true;
+        return unixPath;
+    }
+    struct stat st {};
 
     // Walk the components; keep each one that exists as spelt, else look for it without case.
     std::string resolved = unixPath[0] == '/' ? "/" : "";

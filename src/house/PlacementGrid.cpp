@@ -108,9 +108,11 @@ void ParseSuppTable(std::string_view text)
 
 KeptHouseFile::Outcome KeptHouseFile::Read(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes)
 {
-    const std::string path = FindDataFileText(name);
+    // The look that found the file as spelt gave its status: it is not asked twice.
     struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool known = false;
+    const std::string path = FindDataFileText(name, st, known);
+    if (path.empty() || (!known && stat(path.c_str(), &st) != 0) || !S_ISREG(st.st_mode)) {
         m_kept = false;
         return Outcome::Missing;
     }

@@ -87,11 +87,14 @@ constexpr size_t kClassCount = 12; // 64 bytes up to 128 KB
 constexpr size_t kLastClassBytes = kFirstClassBytes << (kClassCount - 1);
 static_assert(kLastClassBytes / sizeof(uint16_t) == kTiers[0].fromCount);
 // Enough of the small ones for a mahjong board's 136 tiles, each a small picture of one size, and
-// fewer of the larger ones, except the largest: the pictures of 64 to 128 KB come from the
-// system's mappings, each mapped, faulted in and unmapped again when not kept, and a server may
-// open a hue picker (80 KB) with every dye request, dozens at a time. At most some 7 MB in all.
-constexpr size_t kClassDepth[kClassCount] = {160, 160, 160, 160, 160, 160, 48, 32, 24, 24, 8, 32};
-constexpr size_t kMaxClassDepth = 160;
+// fewer of the larger ones, at most some 9 MB in all. The classes of a line-high strip a dialog wide
+// (8 KB) and of a small dialog's ground (32 KB) keep more: stacked chat dialogs hold a hundred of
+// the one and dozens of the other, and with fewer kept every window opened after them took most of
+// its pictures from the allocator again. So does the largest: the pictures of 64 to 128 KB come
+// from the system's mappings, each mapped, faulted in and unmapped again when not kept, and a
+// server may open a hue picker (80 KB) with every dye request, dozens at a time.
+constexpr size_t kClassDepth[kClassCount] = {192, 160, 160, 160, 160, 256, 48, 128, 24, 64, 8, 32};
+constexpr size_t kMaxClassDepth = 256;
 
 struct ClassList {
     size_t held = 0;

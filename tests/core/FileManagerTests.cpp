@@ -65,6 +65,19 @@ TEST(FileManagerResolve, WindowsNamesFindFilesWhateverTheirCase)
     for (const Case& c : cases)
         EXPECT_EQ(ResolveFilePath(root + c.given), root + c.expected) << c.given;
 
+    // A path found as spelt hands back the status its look read; one matched without case, or
+    // missing, says it has none.
+    struct stat status {};
+    bool spelt = false;
+    EXPECT_EQ(ResolveFilePath(root + "music\\digital\\config.txt", status, spelt), root + "music/digital/config.txt");
+    EXPECT_TRUE(spelt);
+    EXPECT_EQ(status.st_size, 6);
+    for (const char* other : {"MUSIC/DIGITAL/CONFIG.TXT", "DATA/new.txt"}) {
+        spelt = true;
+        (void)ResolveFilePath(root + other, status, spelt);
+        EXPECT_FALSE(spelt) << other;
+    }
+
     FILE* stream = FileOpen("MUSIC\\DIGITAL\\CONFIG.TXT", "rb");
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(ReadStream(stream), "tracks");

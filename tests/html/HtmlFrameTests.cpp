@@ -29,6 +29,19 @@ uint16_t Speckled(int32_t x, int32_t y)
     return (x * 3 + y + Piece) % 4 == 0 ? 0 : static_cast<uint16_t>(0x0400 * (Piece + 1) + x * 32 + y);
 }
 
+// Every Unicode font the pattern font while the test runs, so a view's words draw pixels.
+struct PatternFonts {
+    PatternFonts()
+    {
+        for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+            SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
+    }
+    ~PatternFonts() { UnloadUnicodeFonts(); }
+    PatternFonts(const PatternFonts&) = delete;
+    PatternFonts& operator=(const PatternFonts&) = delete;
+    const std::string font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
+};
+
 class HtmlFrameTest : public uitest::UiTest {
 protected:
     std::map<int32_t, fixtures::GumpArtSpec> ExtraGumpArt() override
@@ -108,12 +121,7 @@ TEST_F(HtmlFrameTest, TheFrameIsItsPiecesLaidOneByOne)
 // keys, caret moves and selections its picture is the one laying the whole frame gives.
 TEST_F(HtmlFrameTest, ARedrawOverTheTextAreaAloneShowsWhatAWholeFrameShows)
 {
-    const std::string font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
-    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
-        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
-    struct Unload {
-        ~Unload() { UnloadUnicodeFonts(); }
-    } unload;
+    const PatternFonts fonts;
     HtmlGump view(nullptr, 7, kHtmlFrame3000 | kHtmlNoScrollBar, 0, false);
     SetHtmlBounds(&view, 0, 0, 90, 70);
     SetHtmlText(&view, u"", 0x7FFF);
@@ -172,12 +180,7 @@ TEST_F(HtmlFrameTest, ALargeViewOnAClosedViewsPictureShowsItsFrameAlone)
 // view on a fresh picture shows, the closed view's words and marks gone.
 TEST_F(HtmlFrameTest, ALargeViewRedrawnOrOnAClosedViewsPictureShowsWhatAFreshOneShows)
 {
-    const std::string font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
-    for (int32_t f = 0; f < kUnicodeFontCount; ++f)
-        SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(font.data()), font.size());
-    struct Unload {
-        ~Unload() { UnloadUnicodeFonts(); }
-    } unload;
+    const PatternFonts fonts;
     constexpr int32_t kWidth = 1800, kHeight = 1000;
     const size_t area = size_t{kWidth} * kHeight;
     auto open = [](std::u16string_view text) {

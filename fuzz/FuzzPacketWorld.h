@@ -191,13 +191,16 @@ inline void Dispatch(PacketWorld& w, std::vector<uint8_t> packet)
     w.connection->DispatchPacket(packet.data());
 }
 
-// A packet as a server writes it (the test peer's builders).
-inline void DispatchWire(PacketWorld& w, std::vector<uint8_t> wire)
+// A packet as a server writes it (the test peer's builders), dispatched where it lies: a handler
+// may write into the packet it reads.
+inline void DispatchWire(PacketWorld& w, uint8_t* wire)
 {
     if (IsVariableLengthId(wire[0]))
-        SwapPacketLengthField(wire.data());
-    w.connection->DispatchPacket(wire.data());
+        SwapPacketLengthField(wire);
+    w.connection->DispatchPacket(wire);
 }
+
+inline void DispatchWire(PacketWorld& w, std::vector<uint8_t> wire) { DispatchWire(w, wire.data()); }
 
 // Often the first field of a fuzzed packet names an object of the world.
 inline void WriteSerial(std::vector<uint8_t>& packet, size_t at, uint32_t serial)

@@ -78,9 +78,7 @@ void Populate(World& w)
     static std::vector<uint8_t> packet;
     for (const std::vector<uint8_t>& wire : SetUpPackets()) {
         packet.assign(wire.begin(), wire.end());
-        if (IsVariableLengthId(packet[0]))
-            SwapPacketLengthField(packet.data());
-        w.connection->DispatchPacket(packet.data());
+        fuzzworld::DispatchWire(w, packet.data());
     }
 }
 

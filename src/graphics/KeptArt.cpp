@@ -90,18 +90,27 @@ const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int
     return KeptArtFrom(key, records, width, height, compose);
 }
 
-const KeptArt& KeptDecodedArt(int32_t art)
+namespace {
+
+// The decoding of art, whose record (when found) the caller looked up: once, for its size and to
+// check the kept picture against, since fields and edges ask for their art at every redraw.
+const KeptArt& DecodedArtOf(int32_t art, const GumpArtRecord& record, bool found)
 {
-    // The record looked up once, for its size and to check the kept picture against: fields and
-    // edges ask for their art at every redraw.
-    GumpArtRecord record;
-    const bool found = FindGumpArt(art, record);
     const int32_t w = std::max(1, record.width), h = std::max(1, record.height);
     const int32_t key[] = {art};
     const std::span<const uint8_t> records[] = {found ? std::span<const uint8_t>(record.bytes, record.size)
                                                       : std::span<const uint8_t>()};
     return KeptArtFrom(key, records, w, h,
                        [art, w, h](uint16_t* pixels) { DrawGump(SpanCopyOpaque, art, 0, 0, pixels, w, h); });
+}
+
+} // namespace
+
+const KeptArt& KeptDecodedArt(int32_t art)
+{
+    GumpArtRecord record;
+    const bool found = FindGumpArt(art, record);
+    return DecodedArtOf(art, record, found);
 }
 
 const KeptArt& LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t width, int32_t height)
@@ -128,7 +137,7 @@ void LayKeptDecodedArtAt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t h
     GumpArtRecord record;
     if (pixels == nullptr || !FindGumpArt(art, record))
         return;
-    const KeptArt& decoded = KeptDecodedArt(art);
+    const KeptArt& decoded = DecodedArtOf(art, record, true);
     // The bounds DrawGump cuts the art to, in 64 bits as it takes them.
     int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(int64_t{x} + decoded.width, pitch);
     int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(int64_t{y} + decoded.height, height);

@@ -39,7 +39,7 @@ const KeptArt& LayKeptDecodedArt(int32_t art, uint16_t* pixels, int32_t pitch, i
 // change takes the decoding rather than expanding the art's runs every time. A missing art lays
 // nothing and takes no place among the kept pictures.
 void LayKeptDecodedArtAt(int32_t art, uint16_t* pixels, int32_t pitch, int32_t height, int32_t x, int32_t y,
-                                   const ScreenRect* clip);
+                         const ScreenRect* clip);
 
 // A picture of width x height that compose draws over a clear picture from the art ids, asked
 // for as key (which names everything else compose depends on).

@@ -8,6 +8,19 @@ struct ScreenRect {
     int32_t left, top, right, bottom; // right and bottom exclusive
 };
 
+// Grows into to cover r: an empty into becomes r, and an empty r changes nothing.
+inline void GrowToCover(ScreenRect& into, const ScreenRect& r)
+{
+    if (r.left >= r.right || r.top >= r.bottom)
+        return;
+    if (into.left >= into.right || into.top >= into.bottom) {
+        into = r;
+        return;
+    }
+    into = {r.left < into.left ? r.left : into.left, r.top < into.top ? r.top : into.top,
+            r.right > into.right ? r.right : into.right, r.bottom > into.bottom ? r.bottom : into.bottom};
+}
+
 // The game area's top-left inside the back buffer and the window.
 extern int32_t GameAreaPositionX;
 extern int32_t GameAreaPositionY;

@@ -604,13 +604,7 @@ void HtmlGump::InvertTextRect()
     const ScreenRect inverted{std::max(textRect.left, 0), std::max(textRect.top, 0), std::min(textRect.right, m_width),
                               std::min(textRect.bottom, m_height)};
     InvertPixelRect(pixels, m_stride, inverted.left, inverted.top, inverted.right, inverted.bottom, mask, 1);
-    if (inverted.left < inverted.right && inverted.top < inverted.bottom) {
-        ScreenRect& over = laidFrame.over;
-        over = over.left >= over.right || over.top >= over.bottom
-                   ? inverted
-                   : ScreenRect{std::min(over.left, inverted.left), std::min(over.top, inverted.top),
-                                std::max(over.right, inverted.right), std::max(over.bottom, inverted.bottom)};
-    }
+    GrowToCover(laidFrame.over, inverted);
 }
 
 void HtmlGump::SetScroll(int32_t position)

@@ -300,20 +300,11 @@ struct Canvas {
     {
         if (inked == nullptr)
             return;
-        left = std::max<int64_t>(left, clip.left);
-        top = std::max<int64_t>(top, clip.top);
-        right = std::min<int64_t>(right, clip.right);
-        bottom = std::min<int64_t>(bottom, clip.bottom);
-        if (left >= right || top >= bottom)
-            return;
-        ScreenRect& r = *inked;
-        r = r.left >= r.right || r.top >= r.bottom
-                ? ScreenRect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
-                             static_cast<int32_t>(bottom)}
-                : ScreenRect{static_cast<int32_t>(std::min<int64_t>(r.left, left)),
-                             static_cast<int32_t>(std::min<int64_t>(r.top, top)),
-                             static_cast<int32_t>(std::max<int64_t>(r.right, right)),
-                             static_cast<int32_t>(std::max<int64_t>(r.bottom, bottom))};
+        // Cut at the clip, the edges fit 32 bits again.
+        GrowToCover(*inked, ScreenRect{static_cast<int32_t>(std::max<int64_t>(left, clip.left)),
+                                       static_cast<int32_t>(std::max<int64_t>(top, clip.top)),
+                                       static_cast<int32_t>(std::min<int64_t>(right, clip.right)),
+                                       static_cast<int32_t>(std::min<int64_t>(bottom, clip.bottom))});
     }
     void Set(int32_t x, int32_t y, uint16_t colour) const
     {

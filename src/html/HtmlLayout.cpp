@@ -37,6 +37,51 @@ enum Mode : uint8_t {
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 
+// Whether runs of one repeated character are looked up, measured and placed at once; cleared by
+// tests to lay out one character at a time and compare.
+bool g_runsAtOnce = true;
+
+// The end of the run of text[i] repeated in [i, end): compared a block at a time, growing, and the
+// block holding the first other character halved. A typed or pasted text is mostly long runs of
+// one character, and each was compared, looked up and placed one character after the other.
+int32_t SameRunEnd(const char16_t* text, int32_t i, int32_t end)
+{
+    if (!g_runsAtOnce)
+        return i + 1;
+    int32_t known = i + 1; // text[i, known) holds one character
+    for (int32_t block = 8; known < end; block *= 2) {
+        int32_t n = Min(block, end - known);
+        if (std::memcmp(text + known, text + known - 1, static_cast<size_t>(n) * sizeof(char16_t)) == 0) {
+            known += n;
+            continue;
+        }
+        // Another character lies in [known, known + n).
+        while (n > 1) {
+            const int32_t half = n / 2;
+            if (std::memcmp(text + known, text + known - 1, static_cast<size_t>(half) * sizeof(char16_t)) == 0) {
+                known += half;
+                n -= half;
+            } else {
+                n = half;
+            }
+        }
+        return known;
+    }
+    return end;
+}
+
+// count copies of value from to on, in blocks that double: the loop of a plain fill costs a
+// traced comparison per value in the fuzz builds.
+template <typename T>
+void FillRepeated(T* to, size_t count, T value)
+{
+    if (count == 0)
+        return;
+    to[0] = value;
+    for (size_t done = 1; done < count; done *= 2)
+        std::memcpy(to + done, to, std::min(done, count - done) * sizeof(T));
+}
+
 // The widths a shrinking view weighs a run by: in its own style, and without BIG when it has it.
 struct RunWidths {
     int32_t styled = 0, unbig = 0;
@@ -63,6 +108,13 @@ struct Flat {
         for (int32_t j = i; j < count; ++j) {
             if (kind[j] == kBlank || kind[j] == kBreak)
                 break;
+            // A character repeated within its run, where no line may break between two of it,
+            // adds its advance once per copy.
+            const int32_t same = Min(SameRunEnd(ch.data(), j, count), runStart[static_cast<size_t>(run[j]) + 1]);
+            if (same > j + 1 && !CanBreakLineBetween(ch[j], ch[j])) {
+                w += advance[j] * (same - 1 - j);
+                j = same - 1;
+            }
             w += advance[j];
             char16_t next = j + 1 < count ? ch[j + 1] : 0;
             if (CanBreakLineBetween(ch[j], next))
@@ -563,6 +615,22 @@ struct Placed {
         mode[u] = m;
         return old;
     }
+    // Draws characters [from, to) one advance apart from px on pline; the line the last was on
+    // before.
+    int32_t PutRun(size_t from, size_t to, int32_t px, int32_t advance, int32_t pline) const
+    {
+        const int32_t old = line[to - 1];
+        size_t k = from;
+        // Eight at a time: the loop's own comparison is traced in the fuzz builds.
+        for (; k + 8 <= to; k += 8, px += 8 * advance)
+            for (int32_t m = 0; m < 8; ++m)
+                x[k + static_cast<size_t>(m)] = px + m * advance;
+        for (; k < to; ++k, px += advance)
+            x[k] = px;
+        FillRepeated(line + from, to - from, pline);
+        std::memset(mode + from, kDraw, to - from);
+        return old;
+    }
 };
 
 } // namespace
@@ -619,6 +687,7 @@ bool IsVisitedHtmlTarget(std::u16string_view target)
     return false;
 }
 void ClearVisitedHtmlTargets() { Visited() = VisitedRing{}; }
+void SetHtmlRunsAtOnceForTesting(bool atOnce) { g_runsAtOnce = atOnce; }
 
 HtmlDocument::~HtmlDocument() = default;
 namespace {
@@ -783,7 +852,7 @@ bool HtmlDocument::Relayout(Layout& lay)
             v.insert(v.begin() + cp + static_cast<std::ptrdiff_t>(removed), added - removed, fill);
         else if (added < removed)
             v.erase(v.begin() + cp + static_cast<std::ptrdiff_t>(added), v.begin() + cp + static_cast<std::ptrdiff_t>(removed));
-        std::fill_n(v.begin() + cp, added, fill);
+        FillRepeated(v.data() + cp, added, fill);
     };
     splice(f.ch, char16_t{0});
     splice(f.run, int32_t{0});
@@ -800,10 +869,15 @@ bool HtmlDocument::Relayout(Layout& lay)
         std::memcpy(f.ch.data() + cp, typed, added * sizeof(char16_t));
     int32_t* const typedAdvances = f.advance.data() + cp;
     uint8_t* const typedKinds = f.kind.data() + cp;
-    for (size_t k = 0; k < added; ++k) {
+    // Each run of one repeated character looked up once.
+    bool negative = false;
+    for (int32_t k = 0, typedCount = static_cast<int32_t>(added); k < typedCount;) {
         const auto [kind, advance] = classes.Of(typed[k]);
-        typedAdvances[k] = advance;
-        typedKinds[k] = kind;
+        const int32_t same = SameRunEnd(typed, k, typedCount);
+        FillRepeated(typedAdvances + k, static_cast<size_t>(same - k), advance);
+        std::memset(typedKinds + k, kind, static_cast<size_t>(same - k));
+        negative = negative || advance < 0;
+        k = same;
     }
     RestoreTextStyle();
     for (size_t k = 1; k < f.runStart.size(); ++k)
@@ -816,7 +890,7 @@ bool HtmlDocument::Relayout(Layout& lay)
     if (wasBackwards)
         lay.NoteBackwards();
     else
-        lay.backwards = std::any_of(typedAdvances, typedAdvances + added, [](int32_t a) { return a < 0; });
+        lay.backwards = negative;
     Pen pen{};
     const int32_t resume = wasBackwards || lay.backwards ? -1 : ResumePoint(lay, cp, pen);
     // The links' rectangles are kept only for what is placed again, so a document with links
@@ -1055,6 +1129,17 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
             lastOldLine = placed.Put(u, x, line, kDraw);
             x += advance;
             content = true;
+            // The same glyph repeated after it, where no line may break between two of it: each
+            // copy is drawn one advance further on, as placing them one by one would (copies the
+            // edit left alone that would move along land there too).
+            if ((flags & kHtmlTruncate) == 0 && i + 1 < runEnd && chars[u + 1] == chars[u]) {
+                const int32_t same = SameRunEnd(chars, i, runEnd);
+                if (same > i + 1 && (!f.Wraps() || !CanBreakLineBetween(chars[u], chars[u]))) {
+                    lastOldLine = placed.PutRun(u + 1, static_cast<size_t>(same), x, advance, line);
+                    x += advance * (same - 1 - i);
+                    i = same - 1;
+                }
+            }
         }
         lay->runEndX[k] = x;
         lay->runEndLine[k] = line;

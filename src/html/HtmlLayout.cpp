@@ -41,24 +41,23 @@ int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 // tests to lay out one character at a time and compare.
 bool g_runsAtOnce = true;
 
-// The end of the run of text[i] repeated in [i, end): compared a block at a time, growing, and the
-// block holding the first other character halved. A typed or pasted text is mostly long runs of
+// The end of the run of values[i] repeated in [i, end): compared a block at a time, growing, and
+// the block holding the first other value halved. A typed or pasted text is mostly long runs of
 // one character, and each was compared, looked up and placed one character after the other.
-int32_t SameRunEnd(const char16_t* text, int32_t i, int32_t end)
+template <typename T>
+int32_t SameRunEnd(const T* values, int32_t i, int32_t end)
 {
-    if (!g_runsAtOnce)
-        return i + 1;
-    int32_t known = i + 1; // text[i, known) holds one character
+    int32_t known = i + 1; // values[i, known) are one value
     for (int32_t block = 8; known < end; block *= 2) {
         int32_t n = Min(block, end - known);
-        if (std::memcmp(text + known, text + known - 1, static_cast<size_t>(n) * sizeof(char16_t)) == 0) {
+        if (std::memcmp(values + known, values + known - 1, static_cast<size_t>(n) * sizeof(T)) == 0) {
             known += n;
             continue;
         }
-        // Another character lies in [known, known + n).
+        // Another value lies in [known, known + n).
         while (n > 1) {
             const int32_t half = n / 2;
-            if (std::memcmp(text + known, text + known - 1, static_cast<size_t>(half) * sizeof(char16_t)) == 0) {
+            if (std::memcmp(values + known, values + known - 1, static_cast<size_t>(half) * sizeof(T)) == 0) {
                 known += half;
                 n -= half;
             } else {
@@ -67,11 +66,21 @@ int32_t SameRunEnd(const char16_t* text, int32_t i, int32_t end)
         }
         return known;
     }
-    return end;
+    return Max(end, known);
 }
 
-// count copies of value from to on, in blocks that double: the loop of a plain fill costs a
-// traced comparison per value in the fuzz builds.
+// The end of the run of one repeated character from text[i] that is taken at once (i + 1 when
+// tests ask for one character at a time).
+int32_t SameCharsEnd(const char16_t* text, int32_t i, int32_t end)
+{
+    return g_runsAtOnce ? SameRunEnd(text, i, end) : i + 1;
+}
+
+// The fills below build their values in blocks on the stack and copy them whole: a plain loop
+// costs traced comparisons per value in the fuzz builds (its own and its pointer checks').
+constexpr size_t kFillBlock = 32;
+
+// count copies of value from to on, in blocks that double.
 template <typename T>
 void FillRepeated(T* to, size_t count, T value)
 {
@@ -80,6 +89,33 @@ void FillRepeated(T* to, size_t count, T value)
     to[0] = value;
     for (size_t done = 1; done < count; done *= 2)
         std::memcpy(to + done, to, std::min(done, count - done) * sizeof(T));
+}
+
+// value, value + step, value + 2 step, ... into count values from to on.
+void FillSteps(int32_t* to, size_t count, int32_t value, int32_t step)
+{
+    std::array<int32_t, kFillBlock> block;
+    for (size_t m = 0; m < kFillBlock; ++m)
+        block[m] = value + static_cast<int32_t>(m) * step;
+    const int32_t blockStep = static_cast<int32_t>(kFillBlock) * step;
+    for (size_t done = 0; done < count; done += kFillBlock) {
+        std::memcpy(to + done, block.data(), std::min(kFillBlock, count - done) * sizeof(int32_t));
+        for (int32_t& v : block)
+            v += blockStep;
+    }
+}
+
+// Adds delta to count values from at on.
+void AddToAll(int32_t* at, size_t count, int32_t delta)
+{
+    std::array<int32_t, kFillBlock> block{};
+    for (size_t done = 0; done < count; done += kFillBlock) {
+        const size_t n = std::min(kFillBlock, count - done);
+        std::memcpy(block.data(), at + done, n * sizeof(int32_t));
+        for (int32_t& v : block)
+            v += delta;
+        std::memcpy(at + done, block.data(), n * sizeof(int32_t));
+    }
 }
 
 // The widths a shrinking view weighs a run by: in its own style, and without BIG when it has it.
@@ -110,7 +146,7 @@ struct Flat {
                 break;
             // A character repeated within its run, where no line may break between two of it,
             // adds its advance once per copy.
-            const int32_t same = Min(SameRunEnd(ch.data(), j, count), runStart[static_cast<size_t>(run[j]) + 1]);
+            const int32_t same = Min(SameCharsEnd(ch.data(), j, count), runStart[static_cast<size_t>(run[j]) + 1]);
             if (same > j + 1 && !CanBreakLineBetween(ch[j], ch[j])) {
                 w += advance[j] * (same - 1 - j);
                 j = same - 1;
@@ -174,18 +210,22 @@ int32_t RunWidth(std::u16string_view text)
     std::array<int32_t, 256> widths;
     std::array<bool, 256> known{};
     int32_t w = 0;
-    for (char16_t c : text) {
+    for (int32_t i = 0, count = static_cast<int32_t>(text.size()); i < count;) {
+        const char16_t c = text[static_cast<size_t>(i)];
+        const int32_t same = SameCharsEnd(text.data(), i, count);
+        const int32_t copies = same - i;
+        i = same;
         if (c == u'\n')
             continue;
         if (c >= widths.size()) {
-            w += GetUnicodeCharWidth(c);
+            w += GetUnicodeCharWidth(c) * copies;
             continue;
         }
         if (!known[c]) {
             widths[c] = GetUnicodeCharWidth(c);
             known[c] = true;
         }
-        w += widths[c];
+        w += widths[c] * copies;
     }
     return w;
 }
@@ -615,20 +655,14 @@ struct Placed {
         mode[u] = m;
         return old;
     }
-    // Draws characters [from, to) one advance apart from px on pline; the line the last was on
-    // before.
-    int32_t PutRun(size_t from, size_t to, int32_t px, int32_t advance, int32_t pline) const
+    // Records characters [from, to) in mode m one advance apart from px on pline; the line the
+    // last was on before.
+    int32_t PutRun(size_t from, size_t to, int32_t px, int32_t advance, int32_t pline, uint8_t m) const
     {
         const int32_t old = line[to - 1];
-        size_t k = from;
-        // Eight at a time: the loop's own comparison is traced in the fuzz builds.
-        for (; k + 8 <= to; k += 8, px += 8 * advance)
-            for (int32_t m = 0; m < 8; ++m)
-                x[k + static_cast<size_t>(m)] = px + m * advance;
-        for (; k < to; ++k, px += advance)
-            x[k] = px;
+        FillSteps(x + from, to - from, px, advance);
         FillRepeated(line + from, to - from, pline);
-        std::memset(mode + from, kDraw, to - from);
+        std::memset(mode + from, m, to - from);
         return old;
     }
 };
@@ -873,7 +907,7 @@ bool HtmlDocument::Relayout(Layout& lay)
     bool negative = false;
     for (int32_t k = 0, typedCount = static_cast<int32_t>(added); k < typedCount;) {
         const auto [kind, advance] = classes.Of(typed[k]);
-        const int32_t same = SameRunEnd(typed, k, typedCount);
+        const int32_t same = SameCharsEnd(typed, k, typedCount);
         FillRepeated(typedAdvances + k, static_cast<size_t>(same - k), advance);
         std::memset(typedKinds + k, kind, static_cast<size_t>(same - k));
         negative = negative || advance < 0;
@@ -1036,12 +1070,10 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
                 placed.line[u] != lastOldLine || (f.Wraps() && (penX < W || placed.x[u] < W)) ||
                 (i != runBegin && CanBreakLineBetween(chars[u - 1], chars[u])))
                 return false;
-            const int32_t dx = penX - placed.x[u], dl = line - lastOldLine;
-            int32_t j = i;
-            for (; j < runEnd && placed.mode[j] == kDraw && placed.line[j] == lastOldLine; ++j) {
-                placed.x[j] += dx;
-                placed.line[j] += dl;
-            }
+            // The characters drawn on that line from i on, moved together.
+            const int32_t j = SameRunEnd(placed.line, i, SameRunEnd(placed.mode, i, runEnd));
+            AddToAll(placed.x + i, static_cast<size_t>(j - i), penX - placed.x[u]);
+            FillRepeated(placed.line + i, static_cast<size_t>(j - i), line);
             x = placed.x[j - 1] + advances[j - 1];
             movedUpTo = j;
             return true;
@@ -1092,6 +1124,12 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
                     --dots;
                     lastOldLine = placed.Put(u, x, line, kDot);
                     x += f.dotAdvance[k];
+                } else if (g_runsAtOnce) {
+                    // Everything up to the line's break is skipped, at once.
+                    const void* lineBreak = std::memchr(kinds + i, kBreak, static_cast<size_t>(runEnd - i));
+                    const int32_t to = lineBreak != nullptr ? static_cast<int32_t>(static_cast<const uint8_t*>(lineBreak) - kinds) : runEnd;
+                    lastOldLine = placed.PutRun(u, static_cast<size_t>(to), x, 0, line, kSkipped);
+                    i = to - 1;
                 } else {
                     lastOldLine = placed.Put(u, x, line, kSkipped);
                 }
@@ -1133,9 +1171,9 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
             // copy is drawn one advance further on, as placing them one by one would (copies the
             // edit left alone that would move along land there too).
             if ((flags & kHtmlTruncate) == 0 && i + 1 < runEnd && chars[u + 1] == chars[u]) {
-                const int32_t same = SameRunEnd(chars, i, runEnd);
+                const int32_t same = SameCharsEnd(chars, i, runEnd);
                 if (same > i + 1 && (!f.Wraps() || !CanBreakLineBetween(chars[u], chars[u]))) {
-                    lastOldLine = placed.PutRun(u + 1, static_cast<size_t>(same), x, advance, line);
+                    lastOldLine = placed.PutRun(u + 1, static_cast<size_t>(same), x, advance, line, kDraw);
                     x += advance * (same - 1 - i);
                     i = same - 1;
                 }

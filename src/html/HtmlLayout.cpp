@@ -118,6 +118,25 @@ void AddToAll(int32_t* at, size_t count, int32_t delta)
     }
 }
 
+// Moves count values within an array, the ranges overlapping or not. The sanitized builds' memmove
+// is a plain loop, a unit at a time: there the values go through a kept buffer and two block
+// copies, as an edit in a long text moves the tail of seven arrays at every key.
+template <typename T>
+void MoveValues(T* to, const T* from, size_t count)
+{
+    if (count == 0 || to == from)
+        return;
+#if defined(VELMORA_ADDRESS_CHECKS)
+    static std::vector<T> kept;
+    if (kept.size() < count)
+        kept.resize(count);
+    std::memcpy(kept.data(), from, count * sizeof(T));
+    std::memcpy(to, kept.data(), count * sizeof(T));
+#else
+    std::memmove(to, from, count * sizeof(T));
+#endif
+}
+
 // The widths a shrinking view weighs a run by: in its own style, and without BIG when it has it.
 struct RunWidths {
     int32_t styled = 0, unbig = 0;
@@ -723,7 +742,23 @@ bool IsVisitedHtmlTarget(std::u16string_view target)
 void ClearVisitedHtmlTargets() { Visited() = VisitedRing{}; }
 void SetHtmlRunsAtOnceForTesting(bool atOnce) { g_runsAtOnce = atOnce; }
 
-HtmlDocument::~HtmlDocument() = default;
+namespace {
+// The room of the longest first-run text a document let go, kept for the next text edited past
+// its own room: a text typed or pasted into grew by doubling to tens of kilobytes, each step a
+// fresh block, in every view typed into (never destroyed: documents may go at exit).
+std::u16string& SpareText()
+{
+    static auto* spare = new std::u16string;
+    return *spare;
+}
+} // namespace
+
+HtmlDocument::~HtmlDocument()
+{
+    if (!runs.empty() && runs[0].text.capacity() > SpareText().capacity())
+        SpareText().swap(runs[0].text);
+}
+
 namespace {
 // The arrays of the last layout a document let go, kept for the next one to fill: views come and
 // go with their windows, and a long text's arrays, grown to hundreds of kilobytes, were mapped,
@@ -770,6 +805,15 @@ void HtmlDocument::EditFirstRun(size_t position, size_t erase, std::u16string_vi
         m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
     } else {
         m_layout.reset();
+    }
+    // Past its room the text moves into the spare's (insert may lie in the text, which the
+    // spare then holds unchanged).
+    if (const size_t needed = text.size() - erase + insert.size(); needed > text.capacity()) {
+        std::u16string& spare = SpareText();
+        if (spare.capacity() >= needed) {
+            spare.assign(text);
+            text.swap(spare);
+        }
     }
     text.replace(position, erase, insert);
 }
@@ -882,10 +926,12 @@ bool HtmlDocument::Relayout(Layout& lay)
     const auto removed = static_cast<size_t>(oldLength - same - cp);
     const auto added = static_cast<size_t>(newLength - same - cp);
     auto splice = [&](auto& v, auto fill) {
+        const size_t tailFrom = static_cast<size_t>(cp) + removed, tail = v.size() - tailFrom;
         if (added > removed)
-            v.insert(v.begin() + cp + static_cast<std::ptrdiff_t>(removed), added - removed, fill);
-        else if (added < removed)
-            v.erase(v.begin() + cp + static_cast<std::ptrdiff_t>(added), v.begin() + cp + static_cast<std::ptrdiff_t>(removed));
+            v.resize(v.size() + (added - removed));
+        MoveValues(v.data() + cp + added, v.data() + tailFrom, tail);
+        if (added < removed)
+            v.resize(v.size() - (removed - added));
         FillRepeated(v.data() + cp, added, fill);
     };
     splice(f.ch, char16_t{0});

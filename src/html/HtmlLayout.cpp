@@ -76,9 +76,12 @@ int32_t SameCharsEnd(const char16_t* text, int32_t i, int32_t end)
     return g_runsAtOnce ? SameRunEnd(text, i, end) : i + 1;
 }
 
-// The fills below build their values in blocks on the stack and copy them whole: a plain loop
-// costs traced comparisons per value in the fuzz builds (its own and its pointer checks').
-constexpr size_t kFillBlock = 32;
+// The fills below copy their values in blocks and work out sixteen at once, lane by lane and
+// without sign (the same bits, and no check of each addition): a loop over the values cost
+// traced comparisons per value in the fuzz builds, its own and its pointer checks'.
+using Lanes = uint32_t __attribute__((vector_size(64)));
+constexpr size_t kLanes = 16;
+constexpr Lanes kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // count copies of value from to on, in blocks that double.
 template <typename T>
@@ -94,27 +97,24 @@ void FillRepeated(T* to, size_t count, T value)
 // value, value + step, value + 2 step, ... into count values from to on.
 void FillSteps(int32_t* to, size_t count, int32_t value, int32_t step)
 {
-    std::array<int32_t, kFillBlock> block;
-    for (size_t m = 0; m < kFillBlock; ++m)
-        block[m] = value + static_cast<int32_t>(m) * step;
-    const int32_t blockStep = static_cast<int32_t>(kFillBlock) * step;
-    for (size_t done = 0; done < count; done += kFillBlock) {
-        std::memcpy(to + done, block.data(), std::min(kFillBlock, count - done) * sizeof(int32_t));
-        for (int32_t& v : block)
-            v += blockStep;
+    const auto unsignedStep = static_cast<uint32_t>(step);
+    Lanes block = static_cast<uint32_t>(value) + kLaneIndex * unsignedStep;
+    const uint32_t blockStep = static_cast<uint32_t>(kLanes) * unsignedStep;
+    for (size_t done = 0; done < count; done += kLanes) {
+        std::memcpy(to + done, &block, std::min(kLanes, count - done) * sizeof(int32_t));
+        block += blockStep;
     }
 }
 
 // Adds delta to count values from at on.
 void AddToAll(int32_t* at, size_t count, int32_t delta)
 {
-    std::array<int32_t, kFillBlock> block{};
-    for (size_t done = 0; done < count; done += kFillBlock) {
-        const size_t n = std::min(kFillBlock, count - done);
-        std::memcpy(block.data(), at + done, n * sizeof(int32_t));
-        for (int32_t& v : block)
-            v += delta;
-        std::memcpy(at + done, block.data(), n * sizeof(int32_t));
+    Lanes block{};
+    for (size_t done = 0; done < count; done += kLanes) {
+        const size_t n = std::min(kLanes, count - done);
+        std::memcpy(&block, at + done, n * sizeof(int32_t));
+        block += static_cast<uint32_t>(delta);
+        std::memcpy(at + done, &block, n * sizeof(int32_t));
     }
 }
 
@@ -806,13 +806,16 @@ void HtmlDocument::EditFirstRun(size_t position, size_t erase, std::u16string_vi
     } else {
         m_layout.reset();
     }
-    // Past its room the text moves into the spare's (insert may lie in the text, which the
-    // spare then holds unchanged).
+    // Past its room the edited text is made in the spare's (read before anything changes: insert
+    // may lie in the text, even inside a short text's own object).
     if (const size_t needed = text.size() - erase + insert.size(); needed > text.capacity()) {
         std::u16string& spare = SpareText();
         if (spare.capacity() >= needed) {
-            spare.assign(text);
+            spare.assign(text, 0, position);
+            spare.append(insert);
+            spare.append(text, position + erase);
             text.swap(spare);
+            return;
         }
     }
     text.replace(position, erase, insert);

@@ -501,6 +501,23 @@ TEST_F(HtmlLayoutTest, ADocumentLaidOutAfterALongerOneWentShowsNothingOfIt)
     }
 }
 
+TEST_F(HtmlLayoutTest, ATextGrownIntoTheRoomALongerOneLeftHoldsItsOwnUnits)
+{
+    // A text edited past its room takes the room a longer text let go: nothing of the longer one
+    // shows, and a text inserted into itself is inserted whole.
+    {
+        HtmlDocument longer(u"", kHtmlPlainText, kInk);
+        longer.EditFirstRun(0, 0, std::u16string(5000, u'w'));
+    }
+    HtmlDocument doc(u"ab", kHtmlPlainText, kInk);
+    std::u16string expected = u"ab";
+    for (int32_t i = 0; i < 8; ++i) {
+        doc.EditFirstRun(1, 0, doc.runs[0].text);
+        expected.insert(1, std::u16string(expected));
+    }
+    EXPECT_EQ(doc.runs[0].text, expected);
+}
+
 TEST_F(HtmlLayoutTest, LongWordsEditedAnywhereAreLaidOutAsAFreshText)
 {
     // Words wider than the view, typed at, into and before, with blanks, breaks, characters that

@@ -349,16 +349,30 @@ void FlattenInto(Flat& f, const HtmlDocument& doc, int32_t available, bool mask)
         SetTextStyle(s);
         f.dotAdvance.push_back(GetUnicodeCharWidth(u'.'));
         classes.NextRun();
-        for (char16_t c : run.text) {
-            if (mask && c != u'\n')
-                c = u'*';
-            const auto [kind, advance] = classes.Of(c);
-            f.ch.push_back(c);
-            f.run.push_back(static_cast<int32_t>(k));
-            f.advance.push_back(advance);
-            f.kind.push_back(kind);
-            ++f.count;
+        // The run's characters copied whole, and each run of one repeated character looked up
+        // once.
+        const auto base = static_cast<size_t>(f.count);
+        const size_t length = run.text.size();
+        for (auto* v : {&f.run, &f.advance})
+            v->resize(base + length);
+        f.ch.resize(base + length);
+        f.kind.resize(base + length);
+        char16_t* const chars = f.ch.data() + base;
+        if (length > 0)
+            std::memcpy(chars, run.text.data(), length * sizeof(char16_t));
+        if (mask)
+            for (size_t i = 0; i < length; ++i)
+                if (chars[i] != u'\n')
+                    chars[i] = u'*';
+        FillRepeated(f.run.data() + base, length, static_cast<int32_t>(k));
+        for (int32_t i = 0, end = static_cast<int32_t>(length); i < end;) {
+            const auto [kind, advance] = classes.Of(chars[i]);
+            const int32_t same = SameCharsEnd(chars, i, end);
+            FillRepeated(f.advance.data() + base + i, static_cast<size_t>(same - i), advance);
+            std::memset(f.kind.data() + base + i, kind, static_cast<size_t>(same - i));
+            i = same;
         }
+        f.count += static_cast<int32_t>(length);
         RestoreTextStyle();
     }
     f.runStart.push_back(f.count);

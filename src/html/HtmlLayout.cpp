@@ -48,6 +48,9 @@ template <typename T>
 int32_t SameRunEnd(const T* values, int32_t i, int32_t end)
 {
     int32_t known = i + 1; // values[i, known) are one value
+    // Most values of a text differ from the next one: told by one comparison.
+    if (known >= end || values[known] != values[i])
+        return known;
     for (int32_t block = 8; known < end; block *= 2) {
         int32_t n = Min(block, end - known);
         if (std::memcmp(values + known, values + known - 1, static_cast<size_t>(n) * sizeof(T)) == 0) {
@@ -66,7 +69,7 @@ int32_t SameRunEnd(const T* values, int32_t i, int32_t end)
         }
         return known;
     }
-    return Max(end, known);
+    return end;
 }
 
 // The end of the run of one repeated character from text[i] that is taken at once (i + 1 when
@@ -92,6 +95,18 @@ void FillRepeated(T* to, size_t count, T value)
     to[0] = value;
     for (size_t done = 1; done < count; done *= 2)
         std::memcpy(to + done, to, std::min(done, count - done) * sizeof(T));
+}
+
+// The advance and kind of count characters alike; one character, the most frequent, directly.
+void SetRepeated(int32_t* advances, uint8_t* kinds, size_t count, int32_t advance, uint8_t kind)
+{
+    if (count == 1) {
+        *advances = advance;
+        *kinds = kind;
+        return;
+    }
+    FillRepeated(advances, count, advance);
+    std::memset(kinds, kind, count);
 }
 
 // value, value + step, value + 2 step, ... into count values from to on.
@@ -165,7 +180,7 @@ struct Flat {
                 break;
             // A character repeated within its run, where no line may break between two of it,
             // adds its advance once per copy.
-            const int32_t same = Min(SameCharsEnd(ch.data(), j, count), runStart[static_cast<size_t>(run[j]) + 1]);
+            const int32_t same = SameCharsEnd(ch.data(), j, runStart[static_cast<size_t>(run[j]) + 1]);
             if (same > j + 1 && !CanBreakLineBetween(ch[j], ch[j])) {
                 w += advance[j] * (same - 1 - j);
                 j = same - 1;
@@ -368,8 +383,8 @@ void FlattenInto(Flat& f, const HtmlDocument& doc, int32_t available, bool mask)
         for (int32_t i = 0, end = static_cast<int32_t>(length); i < end;) {
             const auto [kind, advance] = classes.Of(chars[i]);
             const int32_t same = SameCharsEnd(chars, i, end);
-            FillRepeated(f.advance.data() + base + i, static_cast<size_t>(same - i), advance);
-            std::memset(f.kind.data() + base + i, kind, static_cast<size_t>(same - i));
+            SetRepeated(f.advance.data() + base + i, f.kind.data() + base + i, static_cast<size_t>(same - i),
+                        advance, kind);
             i = same;
         }
         f.count += static_cast<int32_t>(length);
@@ -971,8 +986,7 @@ bool HtmlDocument::Relayout(Layout& lay)
     for (int32_t k = 0, typedCount = static_cast<int32_t>(added); k < typedCount;) {
         const auto [kind, advance] = classes.Of(typed[k]);
         const int32_t same = SameCharsEnd(typed, k, typedCount);
-        FillRepeated(typedAdvances + k, static_cast<size_t>(same - k), advance);
-        std::memset(typedKinds + k, kind, static_cast<size_t>(same - k));
+        SetRepeated(typedAdvances + k, typedKinds + k, static_cast<size_t>(same - k), advance, kind);
         negative = negative || advance < 0;
         k = same;
     }
@@ -1190,7 +1204,9 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
                 } else if (g_runsAtOnce) {
                     // Everything up to the line's break is skipped, at once.
                     const void* lineBreak = std::memchr(kinds + i, kBreak, static_cast<size_t>(runEnd - i));
-                    const int32_t to = lineBreak != nullptr ? static_cast<int32_t>(static_cast<const uint8_t*>(lineBreak) - kinds) : runEnd;
+                    const int32_t to = lineBreak != nullptr
+                                           ? static_cast<int32_t>(static_cast<const uint8_t*>(lineBreak) - kinds)
+                                           : runEnd;
                     lastOldLine = placed.PutRun(u, static_cast<size_t>(to), x, 0, line, kSkipped);
                     i = to - 1;
                 } else {

@@ -647,11 +647,13 @@ TEST_F(HtmlRunLayoutTest, RunsOfOneCharacterAreLaidOutAsOneByOne)
         std::u16string(20, u'\u4E00') + u"aaaa" + std::u16string(12, u'\u3001') + u"\u4E00\u4E00",
         u"a\u0001\u0001\u0001\u0001\u0001aaaaazzzzzzzzzzzzaaaaaaaa ZZZZZZZZZaaaaaaaaa",
         u"<a href=\"t\">aaaaaaaaaaaaaaaaaaaaa bbbbbbbbbbb</a> cccccccccccc<a href=\"u\">dddddddddddddddd</a>",
-        u"<center>aaaaaaaaaaaaaaaaaaaa aaaa bbbbbbbbbbbbbbbbbbbbbbbb</center><div align=right>cccccccccc cccccccc</div>",
+        u"<center>aaaaaaaaaaaaaaaaaaaa aaaa bbbbbbbbbbbbbbbbbbbbbbbb</center>"
+        u"<div align=right>cccccccccc cccccccc</div>",
         u"((((((((((((((((( ......................... ))))))))))",
     };
     for (const std::u16string& text : texts) {
-        for (int32_t flags : std::initializer_list<int32_t>{0, kHtmlNoWrap, kHtmlSingleLine, kHtmlTruncate, kHtmlShrink}) {
+        for (int32_t flags :
+             std::initializer_list<int32_t>{0, kHtmlNoWrap, kHtmlSingleLine, kHtmlTruncate, kHtmlShrink}) {
             for (int32_t width : {9, 40, 97}) {
                 SCOPED_TRACE(testing::Message() << Narrow(text) << " flags " << flags << " width " << width);
                 const int32_t plain = text[0] == u'<' ? 0 : kHtmlPlainText;

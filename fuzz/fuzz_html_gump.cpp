@@ -99,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetHtmlTextAndBounds(&view, text, 0x7FFF, 0, 0, width, height);
     view.BeginEditing();
     Check(view);
+    static std::u16string typed;
     for (size_t at = 6 + textLength; at + 2 < size; at += 3) {
         uint8_t kind = data[at] % 8;
         int32_t a = data[at + 1], b = data[at + 2];
@@ -111,7 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 4: view.OnLeftButtonUp(a, b); break;
         case 5: view.OnScrollStep(a & 1, nullptr); break;
         case 6: view.OnScrollTo(a, b, nullptr); break;
-        case 7: view.InsertText(std::u16string(static_cast<size_t>(a) * 4, static_cast<char16_t>(u'a' + b % 26))); break;
+        case 7:
+            // One kept text for the run typed: a fresh one per event came from fresh memory.
+            typed.assign(static_cast<size_t>(a) * 4, static_cast<char16_t>(u'a' + b % 26));
+            view.InsertText(typed);
+            break;
         }
         Check(view);
     }

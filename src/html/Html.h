@@ -217,6 +217,10 @@ private:
 int32_t DrawHtmlDocument(std::u16string_view text, int32_t flags, int32_t textColour, uint16_t* pixels,
                          int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clip);
 
+// Tests only: false looks up, measures and places every character on its own, where runs of one
+// repeated character are taken at once (the default); both lay a text out the same.
+void SetHtmlRunsAtOnceForTesting(bool atOnce);
+
 // The program-wide ring of external link targets already followed (coloured as visited).
 bool IsVisitedHtmlTarget(std::u16string_view target);
 void ClearVisitedHtmlTargets();

@@ -37,6 +37,121 @@ enum Mode : uint8_t {
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 
+// Whether runs of one repeated character are looked up, measured and placed at once; cleared by
+// tests to lay out one character at a time and compare.
+bool g_runsAtOnce = true;
+
+// The end of the run of values[i] repeated in [i, end): compared a block at a time, growing, and
+// the block holding the first other value halved. A typed or pasted text is mostly long runs of
+// one character, and each was compared, looked up and placed one character after the other.
+template <typename T>
+int32_t SameRunEnd(const T* values, int32_t i, int32_t end)
+{
+    int32_t known = i + 1; // values[i, known) are one value
+    // Most values of a text differ from the next one: told by one comparison.
+    if (known >= end || values[known] != values[i])
+        return known;
+    for (int32_t block = 8; known < end; block *= 2) {
+        int32_t n = Min(block, end - known);
+        if (std::memcmp(values + known, values + known - 1, static_cast<size_t>(n) * sizeof(T)) == 0) {
+            known += n;
+            continue;
+        }
+        // Another value lies in [known, known + n).
+        while (n > 1) {
+            const int32_t half = n / 2;
+            if (std::memcmp(values + known, values + known - 1, static_cast<size_t>(half) * sizeof(T)) == 0) {
+                known += half;
+                n -= half;
+            } else {
+                n = half;
+            }
+        }
+        return known;
+    }
+    return end;
+}
+
+// The end of the run of one repeated character from text[i] that is taken at once (i + 1 when
+// tests ask for one character at a time).
+int32_t SameCharsEnd(const char16_t* text, int32_t i, int32_t end)
+{
+    return g_runsAtOnce ? SameRunEnd(text, i, end) : i + 1;
+}
+
+// The fills below copy their values in blocks and work out sixteen at once, lane by lane and
+// without sign (the same bits, and no check of each addition): a loop over the values cost
+// traced comparisons per value in the fuzz builds, its own and its pointer checks'.
+using Lanes = uint32_t __attribute__((vector_size(64)));
+constexpr size_t kLanes = 16;
+constexpr Lanes kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// count copies of value from to on, in blocks that double.
+template <typename T>
+void FillRepeated(T* to, size_t count, T value)
+{
+    if (count == 0)
+        return;
+    to[0] = value;
+    for (size_t done = 1; done < count; done *= 2)
+        std::memcpy(to + done, to, std::min(done, count - done) * sizeof(T));
+}
+
+// The advance and kind of count characters alike; one character, the most frequent, directly.
+void SetRepeated(int32_t* advances, uint8_t* kinds, size_t count, int32_t advance, uint8_t kind)
+{
+    if (count == 1) {
+        *advances = advance;
+        *kinds = kind;
+        return;
+    }
+    FillRepeated(advances, count, advance);
+    std::memset(kinds, kind, count);
+}
+
+// value, value + step, value + 2 step, ... into count values from to on.
+void FillSteps(int32_t* to, size_t count, int32_t value, int32_t step)
+{
+    const auto unsignedStep = static_cast<uint32_t>(step);
+    Lanes block = static_cast<uint32_t>(value) + kLaneIndex * unsignedStep;
+    const uint32_t blockStep = static_cast<uint32_t>(kLanes) * unsignedStep;
+    for (size_t done = 0; done < count; done += kLanes) {
+        std::memcpy(to + done, &block, std::min(kLanes, count - done) * sizeof(int32_t));
+        block += blockStep;
+    }
+}
+
+// Adds delta to count values from at on.
+void AddToAll(int32_t* at, size_t count, int32_t delta)
+{
+    Lanes block{};
+    for (size_t done = 0; done < count; done += kLanes) {
+        const size_t n = std::min(kLanes, count - done);
+        std::memcpy(&block, at + done, n * sizeof(int32_t));
+        block += static_cast<uint32_t>(delta);
+        std::memcpy(at + done, &block, n * sizeof(int32_t));
+    }
+}
+
+// Moves count values within an array, the ranges overlapping or not. The sanitized builds' memmove
+// is a plain loop, a unit at a time: there the values go through a kept buffer and two block
+// copies, as an edit in a long text moves the tail of seven arrays at every key.
+template <typename T>
+void MoveValues(T* to, const T* from, size_t count)
+{
+    if (count == 0 || to == from)
+        return;
+#if defined(VELMORA_ADDRESS_CHECKS)
+    static std::vector<T> kept;
+    if (kept.size() < count)
+        kept.resize(count);
+    std::memcpy(kept.data(), from, count * sizeof(T));
+    std::memcpy(to, kept.data(), count * sizeof(T));
+#else
+    std::memmove(to, from, count * sizeof(T));
+#endif
+}
+
 // The widths a shrinking view weighs a run by: in its own style, and without BIG when it has it.
 struct RunWidths {
     int32_t styled = 0, unbig = 0;
@@ -63,6 +178,13 @@ struct Flat {
         for (int32_t j = i; j < count; ++j) {
             if (kind[j] == kBlank || kind[j] == kBreak)
                 break;
+            // A character repeated within its run, where no line may break between two of it,
+            // adds its advance once per copy.
+            const int32_t same = SameCharsEnd(ch.data(), j, runStart[static_cast<size_t>(run[j]) + 1]);
+            if (same > j + 1 && !CanBreakLineBetween(ch[j], ch[j])) {
+                w += advance[j] * (same - 1 - j);
+                j = same - 1;
+            }
             w += advance[j];
             char16_t next = j + 1 < count ? ch[j + 1] : 0;
             if (CanBreakLineBetween(ch[j], next))
@@ -122,18 +244,22 @@ int32_t RunWidth(std::u16string_view text)
     std::array<int32_t, 256> widths;
     std::array<bool, 256> known{};
     int32_t w = 0;
-    for (char16_t c : text) {
+    for (int32_t i = 0, count = static_cast<int32_t>(text.size()); i < count;) {
+        const char16_t c = text[static_cast<size_t>(i)];
+        const int32_t same = SameCharsEnd(text.data(), i, count);
+        const int32_t copies = same - i;
+        i = same;
         if (c == u'\n')
             continue;
         if (c >= widths.size()) {
-            w += GetUnicodeCharWidth(c);
+            w += GetUnicodeCharWidth(c) * copies;
             continue;
         }
         if (!known[c]) {
             widths[c] = GetUnicodeCharWidth(c);
             known[c] = true;
         }
-        w += widths[c];
+        w += widths[c] * copies;
     }
     return w;
 }
@@ -238,16 +364,30 @@ void FlattenInto(Flat& f, const HtmlDocument& doc, int32_t available, bool mask)
         SetTextStyle(s);
         f.dotAdvance.push_back(GetUnicodeCharWidth(u'.'));
         classes.NextRun();
-        for (char16_t c : run.text) {
-            if (mask && c != u'\n')
-                c = u'*';
-            const auto [kind, advance] = classes.Of(c);
-            f.ch.push_back(c);
-            f.run.push_back(static_cast<int32_t>(k));
-            f.advance.push_back(advance);
-            f.kind.push_back(kind);
-            ++f.count;
+        // The run's characters copied whole, and each run of one repeated character looked up
+        // once.
+        const auto base = static_cast<size_t>(f.count);
+        const size_t length = run.text.size();
+        for (auto* v : {&f.run, &f.advance})
+            v->resize(base + length);
+        f.ch.resize(base + length);
+        f.kind.resize(base + length);
+        char16_t* const chars = f.ch.data() + base;
+        if (length > 0)
+            std::memcpy(chars, run.text.data(), length * sizeof(char16_t));
+        if (mask)
+            for (size_t i = 0; i < length; ++i)
+                if (chars[i] != u'\n')
+                    chars[i] = u'*';
+        FillRepeated(f.run.data() + base, length, static_cast<int32_t>(k));
+        for (int32_t i = 0, end = static_cast<int32_t>(length); i < end;) {
+            const auto [kind, advance] = classes.Of(chars[i]);
+            const int32_t same = SameCharsEnd(chars, i, end);
+            SetRepeated(f.advance.data() + base + i, f.kind.data() + base + i, static_cast<size_t>(same - i),
+                        advance, kind);
+            i = same;
         }
+        f.count += static_cast<int32_t>(length);
         RestoreTextStyle();
     }
     f.runStart.push_back(f.count);
@@ -563,6 +703,16 @@ struct Placed {
         mode[u] = m;
         return old;
     }
+    // Records characters [from, to) in mode m one advance apart from px on pline; the line the
+    // last was on before.
+    int32_t PutRun(size_t from, size_t to, int32_t px, int32_t advance, int32_t pline, uint8_t m) const
+    {
+        const int32_t old = line[to - 1];
+        FillSteps(x + from, to - from, px, advance);
+        FillRepeated(line + from, to - from, pline);
+        std::memset(mode + from, m, to - from);
+        return old;
+    }
 };
 
 } // namespace
@@ -619,8 +769,25 @@ bool IsVisitedHtmlTarget(std::u16string_view target)
     return false;
 }
 void ClearVisitedHtmlTargets() { Visited() = VisitedRing{}; }
+void SetHtmlRunsAtOnceForTesting(bool atOnce) { g_runsAtOnce = atOnce; }
 
-HtmlDocument::~HtmlDocument() = default;
+namespace {
+// The room of the longest first-run text a document let go, kept for the next text edited past
+// its own room: a text typed or pasted into grew by doubling to tens of kilobytes, each step a
+// fresh block, in every view typed into (never destroyed: documents may go at exit).
+std::u16string& SpareText()
+{
+    static auto* spare = new std::u16string;
+    return *spare;
+}
+} // namespace
+
+HtmlDocument::~HtmlDocument()
+{
+    if (!runs.empty() && runs[0].text.capacity() > SpareText().capacity())
+        SpareText().swap(runs[0].text);
+}
+
 namespace {
 // The arrays of the last layout a document let go, kept for the next one to fill: views come and
 // go with their windows, and a long text's arrays, grown to hundreds of kilobytes, were mapped,
@@ -667,6 +834,18 @@ void HtmlDocument::EditFirstRun(size_t position, size_t erase, std::u16string_vi
         m_layout->dirtyFrom = m_layout->dirtyFrom < 0 ? from : std::min(m_layout->dirtyFrom, from);
     } else {
         m_layout.reset();
+    }
+    // Past its room the edited text is made in the spare's (read before anything changes: insert
+    // may lie in the text, even inside a short text's own object).
+    if (const size_t needed = text.size() - erase + insert.size(); needed > text.capacity()) {
+        std::u16string& spare = SpareText();
+        if (spare.capacity() >= needed) {
+            spare.assign(text, 0, position);
+            spare.append(insert);
+            spare.append(text, position + erase);
+            text.swap(spare);
+            return;
+        }
     }
     text.replace(position, erase, insert);
 }
@@ -779,11 +958,13 @@ bool HtmlDocument::Relayout(Layout& lay)
     const auto removed = static_cast<size_t>(oldLength - same - cp);
     const auto added = static_cast<size_t>(newLength - same - cp);
     auto splice = [&](auto& v, auto fill) {
+        const size_t tailFrom = static_cast<size_t>(cp) + removed, tail = v.size() - tailFrom;
         if (added > removed)
-            v.insert(v.begin() + cp + static_cast<std::ptrdiff_t>(removed), added - removed, fill);
-        else if (added < removed)
-            v.erase(v.begin() + cp + static_cast<std::ptrdiff_t>(added), v.begin() + cp + static_cast<std::ptrdiff_t>(removed));
-        std::fill_n(v.begin() + cp, added, fill);
+            v.resize(v.size() + (added - removed));
+        MoveValues(v.data() + cp + added, v.data() + tailFrom, tail);
+        if (added < removed)
+            v.resize(v.size() - (removed - added));
+        FillRepeated(v.data() + cp, added, fill);
     };
     splice(f.ch, char16_t{0});
     splice(f.run, int32_t{0});
@@ -800,10 +981,14 @@ bool HtmlDocument::Relayout(Layout& lay)
         std::memcpy(f.ch.data() + cp, typed, added * sizeof(char16_t));
     int32_t* const typedAdvances = f.advance.data() + cp;
     uint8_t* const typedKinds = f.kind.data() + cp;
-    for (size_t k = 0; k < added; ++k) {
+    // Each run of one repeated character looked up once.
+    bool negative = false;
+    for (int32_t k = 0, typedCount = static_cast<int32_t>(added); k < typedCount;) {
         const auto [kind, advance] = classes.Of(typed[k]);
-        typedAdvances[k] = advance;
-        typedKinds[k] = kind;
+        const int32_t same = SameCharsEnd(typed, k, typedCount);
+        SetRepeated(typedAdvances + k, typedKinds + k, static_cast<size_t>(same - k), advance, kind);
+        negative = negative || advance < 0;
+        k = same;
     }
     RestoreTextStyle();
     for (size_t k = 1; k < f.runStart.size(); ++k)
@@ -816,7 +1001,7 @@ bool HtmlDocument::Relayout(Layout& lay)
     if (wasBackwards)
         lay.NoteBackwards();
     else
-        lay.backwards = std::any_of(typedAdvances, typedAdvances + added, [](int32_t a) { return a < 0; });
+        lay.backwards = negative;
     Pen pen{};
     const int32_t resume = wasBackwards || lay.backwards ? -1 : ResumePoint(lay, cp, pen);
     // The links' rectangles are kept only for what is placed again, so a document with links
@@ -962,12 +1147,10 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
                 placed.line[u] != lastOldLine || (f.Wraps() && (penX < W || placed.x[u] < W)) ||
                 (i != runBegin && CanBreakLineBetween(chars[u - 1], chars[u])))
                 return false;
-            const int32_t dx = penX - placed.x[u], dl = line - lastOldLine;
-            int32_t j = i;
-            for (; j < runEnd && placed.mode[j] == kDraw && placed.line[j] == lastOldLine; ++j) {
-                placed.x[j] += dx;
-                placed.line[j] += dl;
-            }
+            // The characters drawn on that line from i on, moved together.
+            const int32_t j = SameRunEnd(placed.line, i, SameRunEnd(placed.mode, i, runEnd));
+            AddToAll(placed.x + i, static_cast<size_t>(j - i), penX - placed.x[u]);
+            FillRepeated(placed.line + i, static_cast<size_t>(j - i), line);
             x = placed.x[j - 1] + advances[j - 1];
             movedUpTo = j;
             return true;
@@ -1018,6 +1201,14 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
                     --dots;
                     lastOldLine = placed.Put(u, x, line, kDot);
                     x += f.dotAdvance[k];
+                } else if (g_runsAtOnce) {
+                    // Everything up to the line's break is skipped, at once.
+                    const void* lineBreak = std::memchr(kinds + i, kBreak, static_cast<size_t>(runEnd - i));
+                    const int32_t to = lineBreak != nullptr
+                                           ? static_cast<int32_t>(static_cast<const uint8_t*>(lineBreak) - kinds)
+                                           : runEnd;
+                    lastOldLine = placed.PutRun(u, static_cast<size_t>(to), x, 0, line, kSkipped);
+                    i = to - 1;
                 } else {
                     lastOldLine = placed.Put(u, x, line, kSkipped);
                 }
@@ -1055,6 +1246,17 @@ void HtmlDocument::PlaceFrom(Layout& layout, int32_t W, int32_t start, int32_t s
             lastOldLine = placed.Put(u, x, line, kDraw);
             x += advance;
             content = true;
+            // The same glyph repeated after it, where no line may break between two of it: each
+            // copy is drawn one advance further on, as placing them one by one would (copies the
+            // edit left alone that would move along land there too).
+            if ((flags & kHtmlTruncate) == 0 && i + 1 < runEnd && chars[u + 1] == chars[u]) {
+                const int32_t same = SameCharsEnd(chars, i, runEnd);
+                if (same > i + 1 && (!f.Wraps() || !CanBreakLineBetween(chars[u], chars[u]))) {
+                    lastOldLine = placed.PutRun(u + 1, static_cast<size_t>(same), x, advance, line, kDraw);
+                    x += advance * (same - 1 - i);
+                    i = same - 1;
+                }
+            }
         }
         lay->runEndX[k] = x;
         lay->runEndLine[k] = line;

@@ -71,6 +71,7 @@ protected:
         SetBoolOption(u"Use565$", false);
         RefreshDrawingOptions();
         SetSpaceWidth(8);
+        SetHtmlRunsAtOnceForTesting(true);
         UnloadUnicodeFonts();
         ClearVisitedHtmlTargets();
     }
@@ -500,6 +501,23 @@ TEST_F(HtmlLayoutTest, ADocumentLaidOutAfterALongerOneWentShowsNothingOfIt)
     }
 }
 
+TEST_F(HtmlLayoutTest, ATextGrownIntoTheRoomALongerOneLeftHoldsItsOwnUnits)
+{
+    // A text edited past its room takes the room a longer text let go: nothing of the longer one
+    // shows, and a text inserted into itself is inserted whole.
+    {
+        HtmlDocument longer(u"", kHtmlPlainText, kInk);
+        longer.EditFirstRun(0, 0, std::u16string(5000, u'w'));
+    }
+    HtmlDocument doc(u"ab", kHtmlPlainText, kInk);
+    std::u16string expected = u"ab";
+    for (int32_t i = 0; i < 8; ++i) {
+        doc.EditFirstRun(1, 0, doc.runs[0].text);
+        expected.insert(1, std::u16string(expected));
+    }
+    EXPECT_EQ(doc.runs[0].text, expected);
+}
+
 TEST_F(HtmlLayoutTest, LongWordsEditedAnywhereAreLaidOutAsAFreshText)
 {
     // Words wider than the view, typed at, into and before, with blanks, breaks, characters that
@@ -552,6 +570,135 @@ TEST_F(HtmlLayoutTest, LongWordsEditedAnywhereAreLaidOutAsAFreshText)
                     ASSERT_EQ(rects(edited), rects(fresh)) << step;
                     ASSERT_TRUE(SameCaretPlaces(edited, fresh, text, clip));
                 }
+            }
+        }
+    }
+}
+
+// A font for comparing layouts: the solid glyphs, W wide, z without advance, Z stepping back,
+// and an ideograph comma, which no line may start with although lines break around ideographs.
+std::string RunFont()
+{
+    std::map<char16_t, fixtures::UnicodeGlyphSpec> glyphs;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        glyphs[c] = SolidUnicodeGlyph(5, 10);
+    glyphs[u'W'] = SolidUnicodeGlyph(30, 10);
+    glyphs[u'z'] = SolidUnicodeGlyph(1, 10, -2);
+    glyphs[u'Z'] = SolidUnicodeGlyph(2, 10, -12);
+    glyphs[u'\u4E00'] = SolidUnicodeGlyph(5, 10);
+    glyphs[u'\u3001'] = SolidUnicodeGlyph(3, 10);
+    return fixtures::MakeUnicodeFont(glyphs);
+}
+
+class HtmlRunLayoutTest : public HtmlLayoutTest {
+protected:
+    void SetUp() override
+    {
+        HtmlLayoutTest::SetUp();
+        m_runFont = RunFont();
+        for (int32_t f = 0; f < kUnicodeFontCount; ++f)
+            SetUnicodeFontData(f, reinterpret_cast<const uint8_t*>(m_runFont.data()), m_runFont.size());
+    }
+    // Everything the layout shows, laid out with runs taken at once or one character at a time:
+    // the drawing with a selection and with a caret and their heights, every caret place, the
+    // character under a grid of points, the links' rectangles and the measures.
+    std::vector<int32_t> Shown(HtmlDocument& doc, ScreenRect clip, bool atOnce)
+    {
+        SetHtmlRunsAtOnceForTesting(atOnce);
+        const int32_t length = doc.runs.empty() ? 0 : static_cast<int32_t>(doc.runs[0].text.size());
+        std::vector<int32_t> shown;
+        for (int32_t selection : {length / 2, -1}) {
+            shown.push_back(Draw(doc, clip, 0, length / 3, selection));
+            shown.insert(shown.end(), m_pixels.begin(), m_pixels.end());
+        }
+        for (int32_t p = 0; p <= length; ++p) {
+            int32_t x = -1, y = -1;
+            doc.CaretPosition(p, &x, &y, &clip, 0);
+            shown.insert(shown.end(), {x, y});
+        }
+        for (int32_t y = 0; y < kH; y += 5)
+            for (int32_t x = -2; x < clip.right + 4; x += 3)
+                shown.push_back(doc.CharIndexAt(x, y, &clip, 0));
+        for (const HtmlLink& link : doc.links)
+            for (const HtmlLinkRect& r : link.rects)
+                shown.insert(shown.end(), {r.left, r.top, r.right, r.bottom});
+        for (bool mask : {false, true}) {
+            int32_t widest = -1, height = -1;
+            doc.Measure(clip.right, &widest, &height, 0, 0, mask);
+            shown.insert(shown.end(), {widest, height});
+        }
+        SetHtmlRunsAtOnceForTesting(true);
+        return shown;
+    }
+
+    std::string m_runFont;
+};
+
+TEST_F(HtmlRunLayoutTest, RunsOfOneCharacterAreLaidOutAsOneByOne)
+{
+    const std::u16string many(90, u'a');
+    const std::u16string texts[] = {
+        many,
+        u"aaaaa bbbbbbbbbbbbbbbbbbbbbbbb cc dddddddd eeeeeeeeeeeeeeeeeeeeeeee",
+        u"<b>aaaaaaaaaa</b>aaaaaaaaaa<big>aaaaaaaa</big> aaaa<i>aaaaaaaaa</i><u>aaaaaaa</u>",
+        u"aaaa\n\n\naaaaaaaaaaaaaaaaaaaaaaaa\naa" + many,
+        u"aaaa        aaaa\t\t\t\t\taaaa     ",
+        u"WWWWWWWW aaWWWW aWa",
+        std::u16string(20, u'\u4E00') + u"aaaa" + std::u16string(12, u'\u3001') + u"\u4E00\u4E00",
+        u"a\u0001\u0001\u0001\u0001\u0001aaaaazzzzzzzzzzzzaaaaaaaa ZZZZZZZZZaaaaaaaaa",
+        u"<a href=\"t\">aaaaaaaaaaaaaaaaaaaaa bbbbbbbbbbb</a> cccccccccccc<a href=\"u\">dddddddddddddddd</a>",
+        u"<center>aaaaaaaaaaaaaaaaaaaa aaaa bbbbbbbbbbbbbbbbbbbbbbbb</center>"
+        u"<div align=right>cccccccccc cccccccc</div>",
+        u"((((((((((((((((( ......................... ))))))))))",
+    };
+    for (const std::u16string& text : texts) {
+        for (int32_t flags :
+             std::initializer_list<int32_t>{0, kHtmlNoWrap, kHtmlSingleLine, kHtmlTruncate, kHtmlShrink}) {
+            for (int32_t width : {9, 40, 97}) {
+                SCOPED_TRACE(testing::Message() << Narrow(text) << " flags " << flags << " width " << width);
+                const int32_t plain = text[0] == u'<' ? 0 : kHtmlPlainText;
+                const ScreenRect clip{0, 0, width, kH};
+                SetHtmlRunsAtOnceForTesting(false);
+                HtmlDocument oneByOne(text, flags | plain, kInk);
+                SetHtmlRunsAtOnceForTesting(true);
+                HtmlDocument atOnce(text, flags | plain, kInk);
+                ASSERT_EQ(Shown(atOnce, clip, true), Shown(oneByOne, clip, false));
+            }
+        }
+    }
+}
+
+TEST_F(HtmlRunLayoutTest, RunsTypedAnywhereAreLaidOutAsOneByOne)
+{
+    // Runs typed at the end, into and before the runs already there, across line ends and
+    // breaks, and taken out again: the edited layouts match after every edit.
+    struct Edit {
+        size_t at, erase;
+        std::u16string insert;
+    } edits[] = {
+        {0, 0, std::u16string(120, u'a')}, {60, 0, std::u16string(40, u'b')}, {0, 0, u"    "},
+        {5, 0, u"\n"},                    {200, 0, u" " + std::u16string(30, u'c')},
+        {30, 0, std::u16string(10, u'\u4E00')}, {100, 0, std::u16string(25, u'W')}, {2, 0, u"ZZZZ"},
+        {2, 4, u""},                       {10, 80, u""}, {0, 0, std::u16string(16, u'z')},
+        {50, 0, std::u16string(64, u'a')},
+    };
+    for (int32_t flags : std::initializer_list<int32_t>{0, kHtmlNoWrap, kHtmlTruncate, kHtmlShrink}) {
+        for (int32_t width : {9, 40, 97}) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << " width " << width);
+            const ScreenRect clip{0, 0, width, kH};
+            SetHtmlRunsAtOnceForTesting(false);
+            HtmlDocument oneByOne(u"", flags | kHtmlPlainText, kInk);
+            SetHtmlRunsAtOnceForTesting(true);
+            HtmlDocument atOnce(u"", flags | kHtmlPlainText, kInk);
+            for (const Edit& e : edits) {
+                SCOPED_TRACE(&e - edits);
+                for (bool fast : {false, true}) {
+                    HtmlDocument& doc = fast ? atOnce : oneByOne;
+                    SetHtmlRunsAtOnceForTesting(fast);
+                    const size_t at = std::min(e.at, doc.runs.empty() ? 0 : doc.runs[0].text.size());
+                    doc.EditFirstRun(at, e.erase, e.insert);
+                }
+                ASSERT_EQ(Shown(atOnce, clip, true), Shown(oneByOne, clip, false));
             }
         }
     }

@@ -89,6 +89,22 @@ KeptHouseFile& SuppFile()
     return file;
 }
 
+// The file's table set aside while a text's table stands in its place (g_textTable): the file
+// unchanged when it is asked for again, it comes back without being read and parsed again.
+std::map<int32_t, SuppRecord>& FileTable()
+{
+    static std::map<int32_t, SuppRecord> table;
+    return table;
+}
+bool g_textTable = false;
+
+// The file's table, or none, stands again; what a text had put in its place goes.
+void DropTextTable()
+{
+    g_textTable = false;
+    FileTable().clear();
+}
+
 void ParseSuppTable(std::string_view text)
 {
     ResolvePendingGrid();
@@ -136,7 +152,12 @@ KeptHouseFile::Outcome KeptHouseFile::Read(std::string_view name, size_t maxSize
 
 void ParseSuppInfo(std::string_view text)
 {
-    SuppFile().Forget();
+    // The pending passes read the table that stands, before it is set aside.
+    ResolvePendingGrid();
+    if (!g_textTable) {
+        FileTable().swap(Table());
+        g_textTable = true;
+    }
     ParseSuppTable(text);
 }
 
@@ -145,13 +166,21 @@ void ReadSuppInfo()
     std::vector<uint8_t> bytes;
     switch (SuppFile().Read("suppinfo.txt", 16u << 20, bytes)) {
     case KeptHouseFile::Outcome::Unchanged:
+        // Kept means the table set aside is the file's as it still is.
+        if (g_textTable) {
+            ResolvePendingGrid();
+            Table().swap(FileTable());
+            DropTextTable();
+        }
         break;
     case KeptHouseFile::Outcome::Read:
         ParseSuppTable({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        DropTextTable();
         break;
     case KeptHouseFile::Outcome::Missing:
         ResolvePendingGrid();
         Table().clear();
+        DropTextTable();
         break;
     }
 }

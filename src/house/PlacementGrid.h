@@ -29,8 +29,6 @@ public:
     // Unchanged: what was parsed from the last read stands. Read: bytes hold the file to parse
     // anew. Missing: no regular file of that name could be read (as ReadDataFile gives nothing).
     Outcome Read(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes);
-    // What stands is no longer the file's (replaced from elsewhere).
-    void Forget() { m_kept = false; }
 
 private:
     bool m_kept = false;

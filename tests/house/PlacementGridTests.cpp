@@ -10,6 +10,8 @@
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
+#include <chrono>
+#include <filesystem>
 #include <new>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,40 @@ TEST_F(PlacementGridTest, TheTableTakesLinesOfANameAndFifteenIntegersTheFirstOfA
     SetDataDirectory((m_dir.Path() / "nowhere").string());
     ReadSuppInfo();
     EXPECT_EQ(FindSuppRecord(kPlainWall), nullptr);
+}
+
+// A text's table stands until the file is asked for again; the file then gives its table, the one
+// set aside when it was unchanged (its stamp an hour old, so kept) and its new lines when it was not.
+TEST_F(PlacementGridTest, TheFilesTableComesBackAfterATextsChangedOrNot)
+{
+    const auto file = m_dir.Path() / "suppinfo.txt";
+    const auto age = [&](int hours) {
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
+    };
+    const auto line = [](int32_t graphic) {
+        return "suppinfo\r\ncolumns\r\nx " + std::to_string(graphic) + " 0 1 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    };
+    age(2);
+    ReadSuppInfo();
+    ParseSuppInfo(line(7000));
+    ParseSuppInfo(line(7001));
+    EXPECT_EQ(FindSuppRecord(kPlainWall), nullptr);
+    EXPECT_EQ(FindSuppRecord(7000), nullptr);
+    EXPECT_NE(FindSuppRecord(7001), nullptr);
+    ReadSuppInfo();
+    EXPECT_TRUE(HasSuppFlag(kPlainWall, kSuppLoadBearing)) << "the file's table, not the first text's";
+    EXPECT_EQ(FindSuppRecord(7001), nullptr);
+
+    ParseSuppInfo(line(7002));
+    m_dir.WriteFile("suppinfo.txt", line(7003));
+    age(1);
+    ReadSuppInfo();
+    EXPECT_EQ(FindSuppRecord(kPlainWall), nullptr) << "the rewritten file's table, not the one set aside";
+    EXPECT_NE(FindSuppRecord(7003), nullptr);
+    ParseSuppInfo(line(7004));
+    ReadSuppInfo();
+    EXPECT_NE(FindSuppRecord(7003), nullptr);
+    EXPECT_EQ(FindSuppRecord(7004), nullptr);
 }
 
 TEST_F(PlacementGridTest, FloorsObjectsAndRoofsOfTheFirstFloor)

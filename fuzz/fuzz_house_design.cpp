@@ -94,22 +94,12 @@ void MakeHouse()
     TheHouseDesigner().BeginHouseDesign(kHouse);
 }
 
-// Set by an input that replaced the connection table with its own text.
-bool g_tableReplaced = false;
-
 // The tool the design start left selected, which a preview's tool changes put back.
 int32_t g_freshTool = 0;
 
 void Reset()
 {
     TheHouseDesigner().Reset();
-    // The connection table an input parsed is read back from its file here, not at the next
-    // design start: kept, the next input that parsed a larger table ended with more allocated
-    // than freed and paid a full leak check. The file is read either way, once.
-    if (g_tableReplaced) {
-        g_tableReplaced = false;
-        ReadSuppInfo();
-    }
     MultiPreview::RemovePieces();
     MultiPreview::Clear();
     MultiCache::Clear();
@@ -208,8 +198,9 @@ void Rules(const uint8_t* data, size_t size)
 {
     std::vector<std::span<const uint8_t>> parts;
     fuzzinput::SplitParts(data, size, 2, parts);
+    // The file's table comes back at the design start that ends the input (the grid reads the
+    // file again there), so no table an input parsed is kept into the next.
     ParseSuppInfo(fuzzinput::AsText(parts[0]));
-    g_tableReplaced = true;
     const std::span<const uint8_t> pieces = parts[1];
     const int32_t graphics[] = {fixtures::kHouseWall, fixtures::kHouseWallVariant, fixtures::kHouseFloor,
                                 fixtures::kHouseFloorB, fixtures::kHouseDoor, fixtures::kHouseMisc,

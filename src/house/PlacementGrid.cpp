@@ -251,6 +251,7 @@ void PlacementGrid::Reopen(int32_t houseX, int32_t houseY, int32_t houseZ, int32
     std::memset(static_cast<void*>(m_cells.data()), 0, sizeof m_cells);
     m_used = {};
     m_resolved = true;
+    m_builtFrom = nullptr;
     m_width = std::abs(maxX - minX) + 1;
     m_depth = std::abs(maxY - minY) + 1;
     m_floors = floors;
@@ -309,6 +310,7 @@ bool PlacementGrid::WorldToGrid(int32_t x, int32_t y, int32_t z, bool relative, 
 
 void PlacementGrid::ClearGridPieces()
 {
+    m_builtFrom = nullptr;
     // Pieces are only ever written inside the used box (a stair's landing above shares its
     // column): the cells outside it hold none already.
     for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
@@ -323,6 +325,7 @@ void PlacementGrid::ClearGridPieces()
 
 void PlacementGrid::AddComponentToGrid(int32_t x, int32_t y, int32_t z, int32_t graphic)
 {
+    m_builtFrom = nullptr;
     const uint32_t flags = Flags(graphic);
     const bool roof = (flags & kTileRoof) != 0;
     int32_t gx = 0, gy = 0, slot = 0;
@@ -350,10 +353,21 @@ void PlacementGrid::AddComponentToGrid(int32_t x, int32_t y, int32_t z, int32_t 
 
 void PlacementGrid::Rebuild(const MultiComponentList& components)
 {
-    ClearGridPieces();
-    for (const MultiComponentNode* node = components.first; node; node = node->next)
-        if (node->object)
-            AddComponentToGrid(node->dx, node->dy, node->dz, node->object->m_graphic);
+    // A design grows a piece at a time, each followed by a rebuild: the pieces recorded already
+    // stand as a whole rebuild would write them again.
+    const MultiComponentNode* added = components.last;
+    if (m_builtFrom == &components && components.lastChangeAppended && components.revisionBefore == m_builtRevision &&
+        added != nullptr) {
+        if (added->object)
+            AddComponentToGrid(added->dx, added->dy, added->dz, added->object->m_graphic);
+    } else {
+        ClearGridPieces();
+        for (const MultiComponentNode* node = components.first; node; node = node->next)
+            if (node->object)
+                AddComponentToGrid(node->dx, node->dy, node->dz, node->object->m_graphic);
+    }
+    m_builtFrom = &components;
+    m_builtRevision = components.revision;
     m_resolved = false;
     g_unresolved = this;
 }

@@ -4,8 +4,11 @@
 // after the last; or placement pieces and points for the multi placement preview (first byte 2), the
 // foundation's own entry loaded through LoadMulti first; or a "suppinfo.txt" text and a set of
 // components (first byte 3, the parts split by the marker) through the grid's rebuild, the
-// whole-house check and the placement rules of every tool. The world is built once; the house
-// and its design mode are made again for every input.
+// whole-house check and the placement rules of every tool. The world is built once. Every input
+// finds the house in design mode as a design start leaves it: an input that changed the house or
+// its design ends by taking them down and starting the design again for the next input, and one
+// that did not (a catalogue text, a placement preview that kept to the design tools) leaves them
+// standing, as a client keeps its design mode from one placement to the next.
 #include "core/DataFiles.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
@@ -25,6 +28,7 @@
 #include "net/Packet.h"
 #include "ui/GumpManager.h"
 #include "ui/UiHooks.h"
+#include "world/HouseDesignState.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/MultiPreview.h"
@@ -77,7 +81,7 @@ HouseWorld& TheHouseWorld()
     return *world;
 }
 
-Item* MakeHouse()
+void MakeHouse()
 {
     MapCenterX = MapCenterY = 1000;
     MoveCellWindow();
@@ -88,22 +92,14 @@ Item* MakeHouse()
     Item* house = CreateItem(kHouse, 0x4000 + fixtures::kDemoFoundationMulti, 0);
     PlaceMulti(house, PackXY(1000, 1000), 0, fixtures::kDemoFoundationMulti);
     TheHouseDesigner().BeginHouseDesign(kHouse);
-    return house;
 }
 
-// Set by an input that replaced the connection table with its own text.
-bool g_tableReplaced = false;
+// The tool the design start left selected, which a preview's tool changes put back.
+int32_t g_freshTool = 0;
 
 void Reset()
 {
     TheHouseDesigner().Reset();
-    // The connection table an input parsed is read back from its file here, not at the next
-    // design start: kept, the next input that parsed a larger table ended with more allocated
-    // than freed and paid a full leak check. The file is read either way, once.
-    if (g_tableReplaced) {
-        g_tableReplaced = false;
-        ReadSuppInfo();
-    }
     MultiPreview::RemovePieces();
     MultiPreview::Clear();
     MultiCache::Clear();
@@ -135,7 +131,6 @@ void DispatchPacket(std::vector<uint8_t> packet)
 
 void Packets(const uint8_t* data, size_t size)
 {
-    MakeHouse();
     size_t i = 0;
     auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
     for (int32_t steps = 0; i < size && steps < 40; ++steps) {
@@ -172,9 +167,11 @@ void Packets(const uint8_t* data, size_t size)
     RepaintDirtyRects();
 }
 
-void Preview(const uint8_t* data, size_t size)
+// Whether a preview changed the design mode beyond its tool: only leaving the design tools (tool
+// -1 ends the design) does; the preview's own pieces and ghosts go with it.
+bool Preview(const uint8_t* data, size_t size)
 {
-    MakeHouse();
+    bool leftDesign = false;
     MultiPreview::LoadMulti(fixtures::kDemoFoundationMulti, 0, 0, 0);
     size_t i = 0;
     auto next = [&]() -> int32_t { return i < size ? static_cast<int8_t>(data[i++]) : 0; };
@@ -185,19 +182,25 @@ void Preview(const uint8_t* data, size_t size)
     if (count > 0)
         MultiPreview::LoadObjectList(count, values.data(), next(), next(), next());
     for (int32_t steps = 0; i < size && steps < 20; ++steps) {
-        TheHouseDesigner().SetDesignTool(next() % 8);
+        const int32_t tool = next() % 8;
+        leftDesign |= tool == -1;
+        TheHouseDesigner().SetDesignTool(tool);
         MultiPreview::Place(1000 + next(), 1000 + next());
         MultiPreview::RemovePieces();
     }
+    MultiPreview::Clear();
+    if (!leftDesign)
+        TheHouseDesigner().SetDesignTool(g_freshTool);
+    return leftDesign;
 }
 
 void Rules(const uint8_t* data, size_t size)
 {
     std::vector<std::span<const uint8_t>> parts;
     fuzzinput::SplitParts(data, size, 2, parts);
-    Item* house = MakeHouse();
+    // The file's table comes back at the design start that ends the input (the grid reads the
+    // file again there), so no table an input parsed is kept into the next.
     ParseSuppInfo(fuzzinput::AsText(parts[0]));
-    g_tableReplaced = true;
     const std::span<const uint8_t> pieces = parts[1];
     const int32_t graphics[] = {fixtures::kHouseWall, fixtures::kHouseWallVariant, fixtures::kHouseFloor,
                                 fixtures::kHouseFloorB, fixtures::kHouseDoor, fixtures::kHouseMisc,
@@ -218,7 +221,13 @@ void Rules(const uint8_t* data, size_t size)
         for (int32_t x = 995; x <= 1006; x += 3)
             (void)d.CanPlaceAt(x, 1000);
     }
-    (void)house;
+}
+
+// The design mode every input starts from, made with the world.
+void StartDesign()
+{
+    MakeHouse();
+    g_freshTool = GetHouseDesignTool();
 }
 
 } // namespace
@@ -228,6 +237,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TheHouseWorld();
     if (size == 0)
         return 0;
+    // Started by the first input, not with the world: the run that builds the world (an empty
+    // input) is not one whose coverage counts, and what a first design start alone reaches
+    // (the first reading of the house files) would not be seen.
+    static bool started = false;
+    if (!started) {
+        started = true;
+        StartDesign();
+    }
+    bool changed = true;
     switch (data[0] % 4) {
     case 0: {
         const auto type = static_cast<CatalogType>(size > 1 ? 1 + data[1] % 7 : 1);
@@ -241,18 +259,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         catalogs.GetStairsPage(0, cells, 0, &feature);
         (void)catalogs.GetStairDirection(cells[4]);
         (void)catalogs.IsFixture(cells[5]);
+        changed = false;
         break;
     }
     case 1:
         Packets(data + 1, size - 1);
         break;
     case 2:
-        Preview(data + 1, size - 1);
+        changed = Preview(data + 1, size - 1);
         break;
     default:
         Rules(data + 1, size - 1);
         break;
     }
-    Reset();
+    if (changed) {
+        Reset();
+        StartDesign();
+    }
     return 0;
 }

@@ -374,7 +374,16 @@ void HouseDesigner::HideHouseAbovePlayer()
     if (ThePlayer == nullptr)
         return;
     const int32_t playerZ = ThePlayer->m_z;
-    for (auto& [key, marker] : m_markers) {
+    for (auto& entry : m_markers) {
+        HouseDesignMarker* marker = entry.second.marker;
+        if (marker == nullptr) {
+            // Not made yet: out of the world, as a marker made then would be.
+            if (static_cast<int16_t>(entry.first) <= playerZ)
+                MadeMarker(entry)->PlaceAt(PackXY(static_cast<int16_t>(entry.first >> 32),
+                                                  static_cast<int16_t>(entry.first >> 16)),
+                                           static_cast<int16_t>(entry.first));
+            continue;
+        }
         // The world emptied (a logout) releases placed markers with it.
         if (!IsValidObject(marker))
             continue;
@@ -389,21 +398,32 @@ void HouseDesigner::HideHouseAbovePlayer()
 
 // --- Markers --------------------------------------------------------------------------------
 
+HouseDesignMarker* HouseDesigner::MadeMarker(MarkerMap::value_type& entry)
+{
+    MarkerSlot& slot = entry.second;
+    if (slot.marker == nullptr) {
+        const uint64_t key = entry.first;
+        slot.marker = new HouseDesignMarker(static_cast<int16_t>(key >> 32), static_cast<int16_t>(key >> 16),
+                                            static_cast<int16_t>(key), slot.hue, false);
+    }
+    return slot.marker;
+}
+
 HouseDesignMarker* HouseDesigner::MarkerAt(int32_t x, int32_t y, int32_t z) const
 {
     auto it = m_markers.find(PositionKey(x, y, z));
-    return it == m_markers.end() ? nullptr : it->second;
+    return it == m_markers.end() ? nullptr : MadeMarker(*it);
 }
 
 void HouseDesigner::DeleteMarkers()
 {
     // Taken out first: each release tells ForgetMarker, which must not change the map walked.
-    std::pmr::unordered_map<uint64_t, HouseDesignMarker*> markers(&m_markerNodes);
+    MarkerMap markers(&m_markerNodes);
     markers.swap(m_markers);
     m_hoverMarker = nullptr;
-    for (auto& [key, marker] : markers)
-        if (IsValidObject(marker))
-            marker->Release();
+    for (auto& [key, slot] : markers)
+        if (slot.marker != nullptr && IsValidObject(slot.marker))
+            slot.marker->Release();
 }
 
 void HouseDesigner::ForgetMarker(const StaticObject& marker)
@@ -411,7 +431,7 @@ void HouseDesigner::ForgetMarker(const StaticObject& marker)
     if (m_hoverMarker == &marker)
         m_hoverMarker = nullptr;
     for (auto it = m_markers.begin(); it != m_markers.end(); ++it)
-        if (it->second == &marker) {
+        if (it->second.marker == &marker) {
             m_markers.erase(it);
             return;
         }
@@ -429,13 +449,17 @@ void HouseDesigner::AddFloorMarker(int32_t x, int32_t y, int32_t z)
         if (z >= low && z <= high && BaseZ() != kUnsetBase)
             floor = f;
     }
-    // A marker above the player is hidden until the player comes up to it: it is not placed at
-    // all, rather than placed and taken out at once (most floors of a house lie above).
-    const bool shown = ThePlayer != nullptr && ThePlayer->m_z >= z;
-    auto* marker = new HouseDesignMarker(x, y, z, MarkerHueOfFloor(floor), shown);
-    m_markers.emplace(key, marker);
-    if (shown)
-        InvalidateObjectRect(marker);
+    // A marker above the player is hidden until the player comes up to it: it is not made until
+    // then (or until asked for), rather than made and placed and taken out at once (most floors
+    // of a house lie above).
+    const uint16_t hue = MarkerHueOfFloor(floor);
+    if (ThePlayer == nullptr || ThePlayer->m_z < z) {
+        m_markers.emplace(key, MarkerSlot{nullptr, hue});
+        return;
+    }
+    auto* marker = new HouseDesignMarker(x, y, z, hue, true);
+    m_markers.emplace(key, MarkerSlot{marker, hue});
+    InvalidateObjectRect(marker);
 }
 
 void HouseDesigner::DeleteMarkersAt(int32_t x, int32_t y, int32_t z)
@@ -443,8 +467,10 @@ void HouseDesigner::DeleteMarkersAt(int32_t x, int32_t y, int32_t z)
     auto it = m_markers.find(PositionKey(x, y, z));
     if (it == m_markers.end())
         return;
-    HouseDesignMarker* marker = it->second;
+    HouseDesignMarker* marker = it->second.marker;
     m_markers.erase(it);
+    if (marker == nullptr)
+        return;
     if (marker == m_hoverMarker)
         m_hoverMarker = nullptr;
     if (IsValidObject(marker))

@@ -141,8 +141,8 @@ public:
     template <typename Fn>
     void ForEachMarker(Fn fn) const
     {
-        for (const auto& [key, marker] : m_markers)
-            fn(marker);
+        for (auto& entry : m_markers)
+            fn(MadeMarker(entry));
     }
     // The highlight hue of a component at a world position; -1 for none.
     int32_t HighlightHue(int32_t graphic, int32_t x, int32_t y, int32_t z) const;
@@ -157,6 +157,17 @@ private:
         uint16_t hue = 0;
         const StaticObject* object = nullptr;
     };
+    // A floor marker: made when a design start lays it on a floor the player stands on or below,
+    // else when it is first shown or asked for (most floors of a house lie above the player, and
+    // their markers were made and released unseen at every design start). The hue is its floor's
+    // when it was laid.
+    struct MarkerSlot {
+        HouseDesignMarker* marker = nullptr;
+        uint16_t hue = 0;
+    };
+    using MarkerMap = std::pmr::unordered_map<uint64_t, MarkerSlot>;
+    // The slot's marker, made (out of the world) when it had none yet.
+    static HouseDesignMarker* MadeMarker(MarkerMap::value_type& entry);
     static uint64_t Key(int32_t graphic, int32_t x, int32_t y, int32_t z);
     static uint64_t PositionKey(int32_t x, int32_t y, int32_t z);
     void ClearDesignState();
@@ -184,7 +195,8 @@ private:
     // The markers' map nodes come from a pool the designer keeps: every design start places a
     // marker on each tile of each floor, and hundreds of nodes were allocated and freed each time.
     std::pmr::unsynchronized_pool_resource m_markerNodes;
-    std::pmr::unordered_map<uint64_t, HouseDesignMarker*> m_markers{&m_markerNodes};
+    // Mutable: a marker not made yet is made when a reader asks for it.
+    mutable MarkerMap m_markers{&m_markerNodes};
     HouseDesignMarker* m_hoverMarker = nullptr;
     uint16_t m_hoverSavedHue = 81;
     int32_t m_componentCount = 0;

@@ -89,6 +89,22 @@ KeptHouseFile& SuppFile()
     return file;
 }
 
+// The file's table set aside while a text's table stands in its place (g_textTable): the file
+// unchanged when it is asked for again, it comes back without being read and parsed again.
+std::map<int32_t, SuppRecord>& FileTable()
+{
+    static std::map<int32_t, SuppRecord> table;
+    return table;
+}
+bool g_textTable = false;
+
+// The file's table, or none, stands again; what a text had put in its place goes.
+void DropTextTable()
+{
+    g_textTable = false;
+    FileTable().clear();
+}
+
 void ParseSuppTable(std::string_view text)
 {
     ResolvePendingGrid();
@@ -136,7 +152,12 @@ KeptHouseFile::Outcome KeptHouseFile::Read(std::string_view name, size_t maxSize
 
 void ParseSuppInfo(std::string_view text)
 {
-    SuppFile().Forget();
+    // The pending passes read the table that stands, before it is set aside.
+    ResolvePendingGrid();
+    if (!g_textTable) {
+        FileTable().swap(Table());
+        g_textTable = true;
+    }
     ParseSuppTable(text);
 }
 
@@ -145,13 +166,21 @@ void ReadSuppInfo()
     std::vector<uint8_t> bytes;
     switch (SuppFile().Read("suppinfo.txt", 16u << 20, bytes)) {
     case KeptHouseFile::Outcome::Unchanged:
+        // Kept means the table set aside is the file's as it still is.
+        if (g_textTable) {
+            ResolvePendingGrid();
+            Table().swap(FileTable());
+            DropTextTable();
+        }
         break;
     case KeptHouseFile::Outcome::Read:
         ParseSuppTable({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        DropTextTable();
         break;
     case KeptHouseFile::Outcome::Missing:
         ResolvePendingGrid();
         Table().clear();
+        DropTextTable();
         break;
     }
 }
@@ -222,6 +251,7 @@ void PlacementGrid::Reopen(int32_t houseX, int32_t houseY, int32_t houseZ, int32
     std::memset(static_cast<void*>(m_cells.data()), 0, sizeof m_cells);
     m_used = {};
     m_resolved = true;
+    m_builtFrom = nullptr;
     m_width = std::abs(maxX - minX) + 1;
     m_depth = std::abs(maxY - minY) + 1;
     m_floors = floors;
@@ -280,6 +310,7 @@ bool PlacementGrid::WorldToGrid(int32_t x, int32_t y, int32_t z, bool relative, 
 
 void PlacementGrid::ClearGridPieces()
 {
+    m_builtFrom = nullptr;
     // Pieces are only ever written inside the used box (a stair's landing above shares its
     // column): the cells outside it hold none already.
     for (int32_t x = m_used.minX; x <= m_used.maxX; ++x)
@@ -294,6 +325,7 @@ void PlacementGrid::ClearGridPieces()
 
 void PlacementGrid::AddComponentToGrid(int32_t x, int32_t y, int32_t z, int32_t graphic)
 {
+    m_builtFrom = nullptr;
     const uint32_t flags = Flags(graphic);
     const bool roof = (flags & kTileRoof) != 0;
     int32_t gx = 0, gy = 0, slot = 0;
@@ -321,10 +353,21 @@ void PlacementGrid::AddComponentToGrid(int32_t x, int32_t y, int32_t z, int32_t 
 
 void PlacementGrid::Rebuild(const MultiComponentList& components)
 {
-    ClearGridPieces();
-    for (const MultiComponentNode* node = components.first; node; node = node->next)
-        if (node->object)
-            AddComponentToGrid(node->dx, node->dy, node->dz, node->object->m_graphic);
+    // A design grows a piece at a time, each followed by a rebuild: the pieces recorded already
+    // stand as a whole rebuild would write them again.
+    const MultiComponentNode* added = components.last;
+    if (m_builtFrom == &components && components.lastChangeAppended && components.revisionBefore == m_builtRevision &&
+        added != nullptr) {
+        if (added->object)
+            AddComponentToGrid(added->dx, added->dy, added->dz, added->object->m_graphic);
+    } else {
+        ClearGridPieces();
+        for (const MultiComponentNode* node = components.first; node; node = node->next)
+            if (node->object)
+                AddComponentToGrid(node->dx, node->dy, node->dz, node->object->m_graphic);
+    }
+    m_builtFrom = &components;
+    m_builtRevision = components.revision;
     m_resolved = false;
     g_unresolved = this;
 }

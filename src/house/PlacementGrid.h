@@ -29,8 +29,6 @@ public:
     // Unchanged: what was parsed from the last read stands. Read: bytes hold the file to parse
     // anew. Missing: no regular file of that name could be read (as ReadDataFile gives nothing).
     Outcome Read(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes);
-    // What stands is no longer the file's (replaced from elsewhere).
-    void Forget() { m_kept = false; }
 
 private:
     bool m_kept = false;
@@ -163,6 +161,11 @@ private:
     } m_used;
     int32_t m_width = 0, m_depth = 0, m_floors = 0;
     bool m_resolved = true;
+    // The list the pieces were last recorded from whole, at its revision then (null once the
+    // cells were written otherwise): a rebuild after one piece came at its end records that
+    // piece alone, as the last piece recorded is written last in a whole rebuild too.
+    const MultiComponentList* m_builtFrom = nullptr;
+    uint64_t m_builtRevision = 0;
     int32_t m_houseX = 0, m_houseY = 0, m_houseZ = 0;
     int32_t m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
 };

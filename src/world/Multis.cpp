@@ -48,6 +48,14 @@ MultiComponentList* NewList(Item* item, int32_t multiId)
 
 MultiComponentList::~MultiComponentList() { Clear(); }
 
+void MultiComponentList::Changed(bool appended)
+{
+    static uint64_t revisions = 0;
+    revisionBefore = revision;
+    revision = ++revisions;
+    lastChangeAppended = appended;
+}
+
 void MultiComponentList::Append(StaticObject* object, int32_t dx, int32_t dy, int32_t dz)
 {
     auto* node = new MultiComponentNode{object, static_cast<int16_t>(dx), static_cast<int16_t>(dy),
@@ -57,12 +65,14 @@ void MultiComponentList::Append(StaticObject* object, int32_t dx, int32_t dy, in
     else
         first = node;
     last = node;
+    Changed(true);
 }
 
 void MultiComponentList::Unlink(MultiComponentNode* node)
 {
     (node->prev ? node->prev->next : first) = node->next;
     (node->next ? node->next->prev : last) = node->prev;
+    Changed(false);
 }
 
 int32_t MultiComponentList::Count() const
@@ -122,6 +132,7 @@ void MultiComponentList::Clear()
     first = last = nullptr;
     state = 0;
     multiId = -1;
+    Changed(false);
 }
 
 MultiComponentNode* MultiComponentList::Find(uint32_t dxdy, int32_t dz, int32_t graphic) const

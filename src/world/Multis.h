@@ -91,9 +91,16 @@ public:
     int32_t extent = 0; // the farthest component's tile distance from the item
     int32_t state = 0;  // 1 while being built or once moved into place
     Item* owner = nullptr;
+    // Each change of the nodes (an append, a removal, a clear) gives the list a revision no list
+    // had before (0: none yet); the revision before the last change and whether it was an
+    // append let a reader that recorded the list tell that one node came at its end since.
+    uint64_t revision = 0;
+    uint64_t revisionBefore = 0;
+    bool lastChangeAppended = false;
 
 private:
     void Unlink(MultiComponentNode* node);
+    void Changed(bool appended);
 };
 
 // Empties and deletes an item's multi component list; the components are released unless

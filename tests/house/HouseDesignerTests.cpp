@@ -180,6 +180,28 @@ TEST_F(HouseDesignerTest, MarkersCoverTheUpperFloorsTintedByFloorAndHideAboveThe
     EXPECT_FALSE(D().RemoveDesignComponent(kHouseSerial, {static_cast<uint16_t>(kHouseFloorB), 0, 1, 1, 27}));
 }
 
+// The markers of the floors above the player, never asked for, come into the world when the player
+// comes up to them, in their floor's tint, and those still above stay out of it.
+TEST_F(HouseDesignerTest, MarkersNotAskedForComeIntoTheWorldWhenThePlayerComesUp)
+{
+    StandAt(kHouseX, kHouseY, 7);
+    Begin();
+    StandAt(kHouseX, kHouseY, 27);
+    HideHouseAbovePlayer();
+    ASSERT_EQ(D().MarkerCount(), 98);
+    int32_t placed27 = 0, placed47 = 0;
+    D().ForEachMarker([&](HouseDesignMarker* m) {
+        if (m->m_placed && !m->m_removed)
+            ++(m->m_z == 27 ? placed27 : placed47);
+        EXPECT_EQ(m->m_hue, m->m_z == 27 ? 81 : 86);
+    });
+    EXPECT_EQ(std::make_pair(placed27, placed47), std::make_pair(49, 0));
+    const HouseDesignMarker* shown = D().MarkerAt(1004, 1004, 27);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_rowKey, 1004 + 1004);
+    EXPECT_GT(shown->m_screenRect.bottom, shown->m_screenRect.top);
+}
+
 TEST_F(HouseDesignerTest, ObjectsMoreThanFiveAboveThePlayerHideUnlessTheyAreTheHouses)
 {
     StandAt(kHouseX, kHouseY, 7);

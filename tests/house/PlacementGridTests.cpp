@@ -10,11 +10,14 @@
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
+#include <chrono>
+#include <filesystem>
 #include <new>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -92,6 +95,40 @@ TEST_F(PlacementGridTest, TheTableTakesLinesOfANameAndFifteenIntegersTheFirstOfA
     SetDataDirectory((m_dir.Path() / "nowhere").string());
     ReadSuppInfo();
     EXPECT_EQ(FindSuppRecord(kPlainWall), nullptr);
+}
+
+// A text's table stands until the file is asked for again; the file then gives its table, the one
+// set aside when it was unchanged (its stamp an hour old, so kept) and its new lines when it was not.
+TEST_F(PlacementGridTest, TheFilesTableComesBackAfterATextsChangedOrNot)
+{
+    const auto file = m_dir.Path() / "suppinfo.txt";
+    const auto age = [&](int hours) {
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
+    };
+    const auto line = [](int32_t graphic) {
+        return "suppinfo\r\ncolumns\r\nx " + std::to_string(graphic) + " 0 1 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    };
+    age(2);
+    ReadSuppInfo();
+    ParseSuppInfo(line(7000));
+    ParseSuppInfo(line(7001));
+    EXPECT_EQ(FindSuppRecord(kPlainWall), nullptr);
+    EXPECT_EQ(FindSuppRecord(7000), nullptr);
+    EXPECT_NE(FindSuppRecord(7001), nullptr);
+    ReadSuppInfo();
+    EXPECT_TRUE(HasSuppFlag(kPlainWall, kSuppLoadBearing)) << "the file's table, not the first text's";
+    EXPECT_EQ(FindSuppRecord(7001), nullptr);
+
+    ParseSuppInfo(line(7002));
+    m_dir.WriteFile("suppinfo.txt", line(7003));
+    age(1);
+    ReadSuppInfo();
+    EXPECT_EQ(FindSuppRecord(kPlainWall), nullptr) << "the rewritten file's table, not the one set aside";
+    EXPECT_NE(FindSuppRecord(7003), nullptr);
+    ParseSuppInfo(line(7004));
+    ReadSuppInfo();
+    EXPECT_NE(FindSuppRecord(7003), nullptr);
+    EXPECT_EQ(FindSuppRecord(7004), nullptr);
 }
 
 TEST_F(PlacementGridTest, FloorsObjectsAndRoofsOfTheFirstFloor)
@@ -248,6 +285,49 @@ TEST_F(PlacementGridTest, ARebuildsVerdictsAreThoseOfTheTableItWasRebuiltUnder)
     // Rebuilt under the empty table, it is not.
     grid.Rebuild(pieces);
     EXPECT_FALSE(grid.IsComponentLegal(kPlainWall, 103, 103, 7));
+}
+
+// A grid rebuilt after every change of a growing design holds the cells and verdicts of one
+// rebuilt whole from the final list: a piece appended, one taken out between, the cells written
+// by hand between two rebuilds.
+TEST_F(PlacementGridTest, AGridRebuiltAfterEachChangeHoldsWhatOneRebuiltWholeDoes)
+{
+    ReadSuppInfo();
+    MultiComponentList pieces(nullptr);
+    PlacementGrid step = Grid(8, 8);
+    auto add = [&](int32_t graphic, int32_t x, int32_t y, int32_t z) {
+        auto* piece = new (TakeFromPool(PoolKind::Static)) StaticObject();
+        piece->SetGraphic(graphic);
+        pieces.Append(piece, x, y, z);
+        step.Rebuild(pieces);
+    };
+    auto same = [&](const char* when) {
+        PlacementGrid whole = Grid(8, 8); // new, so rebuilt whole
+        whole.Rebuild(pieces);
+        for (int32_t slot = 0; slot < 3; ++slot) {
+            EXPECT_EQ(Verdict(step, slot), Verdict(whole, slot)) << when << ", slot " << slot;
+            for (int32_t gx = 0; gx < 8; ++gx)
+                for (int32_t gy = 0; gy < 8; ++gy) {
+                    const GridCell* a = step.CellAt(gx, gy, slot);
+                    const GridCell* b = whole.CellAt(gx, gy, slot);
+                    ASSERT_TRUE(a != nullptr && b != nullptr);
+                    EXPECT_EQ(std::tie(a->floorGraphic, a->objectGraphic, a->roofGraphic, a->stairCell, a->stairLanding),
+                              std::tie(b->floorGraphic, b->objectGraphic, b->roofGraphic, b->stairCell, b->stairLanding))
+                        << when << " at " << gx << "," << gy << "," << slot;
+                }
+        }
+    };
+    add(kHouseFloor, 2, 2, 7);
+    add(kPlainWall, 2, 2, 7);
+    add(kStairBlock, 4, 4, 7);
+    add(kHouseFloor, 2, 2, 7); // the later piece of a cell is the one written
+    same("grown");
+    EXPECT_TRUE(pieces.Remove({static_cast<uint16_t>(kPlainWall), 0, 2, 2, 7}));
+    add(kLooseWall, 3, 3, 7);
+    same("a piece taken out before the last came");
+    step.AddComponentToGrid(5, 5, 7, kPlainWall);
+    add(kHouseFloor, 6, 6, 7);
+    same("cells written by hand before the last came");
 }
 
 // A design started again reopens the last grid instead of making one: nothing of its pieces,

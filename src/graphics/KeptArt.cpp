@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr size_t kKept = 12;
+// A server's window composes a frame or a tiling for each of its backgrounds, at the sizes its
+// layout names, as well as its views' frames: with a dozen kept, the pictures of one window pushed
+// out those of the next and every one was composed again for every window opened.
+constexpr size_t kKept = 32;
 
 struct KeptSlot {
     KeptArt art;

@@ -353,9 +353,11 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
     } else {
         if (block != nullptr && KeepViewPicture(*view, block, laid))
             view->m_images[0].block = nullptr;
-        view->EnsureImageBlock(0, width, height);
-        view->pictureUncleared = false;
-        view->pictureClear = true;
+        // A framed view's picture is not cleared first: its frame, laid at its first drawing,
+        // writes every pixel (a picture hidden on another page is never written at all).
+        view->EnsureImageBlock(0, width, height, frameless ? BlockPixels::Cleared : BlockPixels::DrawnOver);
+        view->pictureUncleared = !frameless;
+        view->pictureClear = frameless;
         if (frameless)
             view->laidFrame = blank;
     }

@@ -24,11 +24,13 @@
 #include "ui/UiHooks.h"
 #include "world/WorldHooks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -153,19 +155,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // over from the inputs before made timed paths (double presses, tooltips) depend on their order.
     w.now = 1000;
     const uint8_t branch = data[0] % 7;
-    const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    // The input's parts are looked at in place, and each line made at its length: copies and
+    // lines grown character by character were a dozen allocations an input.
+    const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const size_t zero = rest.find('\0');
-    const std::string first = rest.substr(0, zero);
-    const std::string second = zero == std::string::npos ? std::string() : rest.substr(zero + 1);
+    const std::string_view first = rest.substr(0, zero);
+    const std::string_view second = zero == std::string_view::npos ? std::string_view() : rest.substr(zero + 1);
     if (branch <= 3) {
-        std::vector<std::u16string> lines(1);
-        for (char c : second) {
-            if (c == '\n')
-                lines.emplace_back();
-            else
-                lines.back().push_back(static_cast<unsigned char>(c));
+        std::vector<std::u16string> lines;
+        const auto* text = reinterpret_cast<const unsigned char*>(second.data());
+        for (size_t start = 0;;) {
+            const size_t end = std::min(second.find('\n', start), second.size());
+            lines.emplace_back(text + start, text + end);
+            if (end == second.size())
+                break;
+            start = end + 1;
         }
-        HandleServerGump(fixtures::ServerGumpPacket(0x1234, branch, 10, 10, first, lines));
+        HandleServerGump(fixtures::ServerGumpPacket(0x1234, branch, 10, 10, std::string(first), lines));
         WorkTheGump(w, reinterpret_cast<const uint8_t*>(second.data()), second.size());
     } else if (branch == 4) {
         std::vector<uint8_t> packet{0xB0, 0, 0};

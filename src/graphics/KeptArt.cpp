@@ -10,12 +10,36 @@
 
 namespace {
 
-constexpr size_t kKept = 12;
+// A server's window composes a frame or a tiling for each of its backgrounds, at the sizes its
+// layout names, as well as its views' frames: with a dozen kept, the pictures of one window pushed
+// out those of the next and every one was composed again for every window opened.
+constexpr size_t kKept = 32;
 
 struct KeptSlot {
     KeptArt art;
     uint64_t lastAsked = 0;
 };
+
+// What a picture pushed out of its slot was made as, with its making: a picture made again later
+// as the same key from the same records at the same size is the same picture and takes its old
+// making back, so copies taken of it (an HTML view's frame laid on a kept picture) stay current.
+// A server's window asks for dozens of pieces of art, and each pushed the frames out and made
+// every copy of them stale. The key's and records' memory moves here from the slot.
+struct RetiredMaking {
+    std::vector<int32_t> key;
+    bool is565 = false;
+    std::vector<std::vector<uint8_t>> records;
+    int32_t width = 0, height = 0;
+    uint64_t made = 0;
+};
+
+constexpr size_t kRetired = 32;
+
+RetiredMaking* RetiredMakings()
+{
+    static auto* retired = new RetiredMaking[kRetired];
+    return retired;
+}
 
 std::span<const uint8_t> RecordOf(int32_t art)
 {
@@ -55,6 +79,14 @@ const KeptArt& KeptArtFrom(std::span<const int32_t> key, std::span<const std::sp
     if (std::equal(key.begin(), key.end(), kept.key.begin(), kept.key.end()) && kept.is565 == is565 &&
         kept.width == width && kept.height == height && sameRecords())
         return kept;
+    RetiredMaking* retired = RetiredMakings();
+    static size_t nextRetired = 0;
+    if (kept.made != 0 && !std::equal(key.begin(), key.end(), kept.key.begin(), kept.key.end())) {
+        RetiredMaking& out = retired[nextRetired++ % kRetired];
+        out = {std::move(kept.key), kept.is565, std::move(kept.records), kept.width, kept.height, kept.made};
+        kept.key.clear();
+        kept.records.clear();
+    }
     kept.key.assign(key.begin(), key.end());
     kept.is565 = is565;
     kept.records.clear();
@@ -66,8 +98,17 @@ const KeptArt& KeptArtFrom(std::span<const int32_t> key, std::span<const std::sp
     if (!kept.pixels.empty())
         compose(kept.pixels.data());
     kept.opaque = !kept.pixels.empty() && std::find(kept.pixels.begin(), kept.pixels.end(), uint16_t{0}) == kept.pixels.end();
+    RetiredMaking* same = std::find_if(retired, retired + kRetired, [&](const RetiredMaking& r) {
+        return r.made != 0 && r.key == kept.key && r.is565 == is565 && r.width == width && r.height == height &&
+               r.records == kept.records;
+    });
     static uint64_t makings = 0;
-    kept.made = ++makings;
+    if (same != retired + kRetired) {
+        kept.made = same->made;
+        same->made = 0;
+    } else {
+        kept.made = ++makings;
+    }
     return kept;
 }
 

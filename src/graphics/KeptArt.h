@@ -20,6 +20,8 @@ struct KeptArt {
     bool opaque = false;                       // no pixel is 0: a copy of it covers all it lies on
     uint64_t made = 0;                         // which making of a kept picture, program-wide: a
                                                // copy taken of it tells whether it is still current
+                                               // (made again as it was, after it was pushed out
+                                               // for others, it takes its making back)
 };
 
 // Gump art id decoded as DrawGump draws it over a cleared picture of its size (1 x 1 when

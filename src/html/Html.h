@@ -305,6 +305,8 @@ public:
     // at the picture's pitch and height then, and the part drawn over since: until the picture
     // changes, all outside that part still holds the frame, and a redraw lays the frame there alone.
     // A large picture left for the next view keeps it (what it shows is drawn over only there).
+    // A frameless view's picture is named kBlankAround while all of it outside that part is 0.
+    static constexpr uint64_t kBlankAround = UINT64_MAX;
     struct LaidFrame {
         uint64_t made = 0;
         int32_t stride = 0, height = 0;

@@ -48,6 +48,13 @@ bool Inside(const ScreenRect& r, int32_t x, int32_t y)
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+// Whether r holds all of inner; an empty inner lies in any.
+bool Covers(const ScreenRect& r, const ScreenRect& inner)
+{
+    return inner.left >= inner.right || inner.top >= inner.bottom ||
+           (inner.left >= r.left && inner.top >= r.top && inner.right <= r.right && inner.bottom <= r.bottom);
+}
+
 HtmlLinkServices* g_linkServices = nullptr;
 
 // Frames larger than a screen are drawn piece by piece each time rather than kept. The help
@@ -60,14 +67,16 @@ constexpr size_t kKeptFramePixels = 1024 * 768;
 constexpr int32_t kKeptHtmlFrameTag = INT32_MIN + 0x4854;
 constexpr int32_t kKeptHtmlStripTag = INT32_MIN + 0x4853;
 
-// A view's picture larger than the pictures the windows keep (ui/Gump.cpp keeps up to twice a
-// screen) is kept when its view goes or takes another size, for the next view it can hold: a
-// server's window may open a dozen views of up to 4096 x 4096, and each was mapped, faulted in page
-// by page and given back again with its window. Up to kSpareViewSlots are kept, the largest when
-// more close, and no more than kSpareViewTotal entries together, so what stays kept is at most
-// what one window's views held at once; poisoned to the address sanitizer while kept, so a stale
-// pointer into one is still caught. Main thread only.
-constexpr size_t kSpareViewFromCount = 2 * 1024 * 768 + 3;
+// A view's picture larger than a screen, whose frame is not kept whole, is kept when its view goes
+// or takes another size, for the next view it can hold: a server's window may open a dozen views
+// of up to 4096 x 4096, and each was mapped, faulted in page by page and given back again with its
+// window. With it goes the frame it holds, so a view of its size lays that again where it was drawn
+// over alone; the windows' own kept pictures (ui/Gump.cpp, up to twice a screen) came cleared and
+// had the whole frame laid again. Up to kSpareViewSlots are kept, the largest when more close, and
+// no more than kSpareViewTotal entries together, so what stays kept is at most what one window's
+// views held at once; poisoned to the address sanitizer while kept, so a stale pointer into one is
+// still caught. Main thread only.
+constexpr size_t kSpareViewFromCount = kKeptFramePixels + 3;
 constexpr size_t kSpareViewSlots = 16;
 constexpr size_t kSpareViewTotal = 12 * (4096 * 4096 + 2);
 
@@ -98,14 +107,30 @@ void FreeSpareView(SpareViewPictures& spares, SpareViewPicture& slot)
     slot = {};
 }
 
+// Whether laid says of a frameless view's picture that all of it but what was drawn over is 0.
+bool BlankAround(const HtmlGump::LaidFrame& laid) { return laid.made == HtmlGump::kBlankAround; }
+
+// Clears what laid says was drawn over a picture blank around it, at the pitch it was drawn at:
+// the whole picture is 0 then.
+void ClearDrawnOver(uint16_t* pixels, const HtmlGump::LaidFrame& laid)
+{
+    const ScreenRect over{std::clamp(laid.over.left, 0, laid.stride), std::clamp(laid.over.top, 0, laid.height),
+                          std::clamp(laid.over.right, 0, laid.stride), std::clamp(laid.over.bottom, 0, laid.height)};
+    if (over.left >= over.right)
+        return;
+    for (int32_t y = over.top; y < over.bottom; ++y)
+        FillPixels(pixels + static_cast<size_t>(y) * static_cast<size_t>(laid.stride) + over.left,
+                   static_cast<size_t>(over.right - over.left), 0);
+}
+
 // Keeps block as a spare when it is large, making room by giving the smallest kept ones back to
-// the system while they are smaller than it; false, nothing changed, when it is not kept. Only a
-// framed view's picture is kept, and taken: its frame draws every pixel, so clearing the whole
-// picture for the next view costs less than the pages given afresh would. A frameless view draws
-// its text alone, and most pages of a fresh picture it never touches are never faulted in.
+// the system while they are smaller than it; false, nothing changed, when it is not kept. A framed
+// view's picture is kept as it is, its frame drawing every pixel for the next view; a frameless
+// view's only while it is known to be 0 around what its text drew, so the next frameless view
+// clears that alone: a fresh picture as large as 4096 x 4096 was mapped and faulted in per view.
 bool KeepViewPicture(const HtmlGump& view, uint16_t* block, const HtmlGump::LaidFrame& laid)
 {
-    if (block == nullptr || (view.flags & kHtmlNoFrame) != 0)
+    if (block == nullptr || ((view.flags & kHtmlNoFrame) != 0 && !BlankAround(laid)))
         return false;
     const size_t count = malloc_usable_size(block) / sizeof(uint16_t);
     if (count < kSpareViewFromCount || count > kSpareViewTotal)
@@ -132,26 +157,52 @@ bool KeepViewPicture(const HtmlGump& view, uint16_t* block, const HtmlGump::Laid
     }
 }
 
-// The smallest kept picture that holds a width x height block, uncleared, or null when none is
-// kept that holds it or the picture is small enough for the windows' own kept pictures; laid is
-// set to the frame it holds.
+// A kept picture that holds a width x height block, or null when none is kept that holds it
+// without wasting more than half of itself, or the picture is small enough for the windows' own
+// kept pictures; laid is set to the frame it holds. One a view of this size left comes first (its
+// frame is laid again where it was drawn over alone), then the smallest. A framed view takes it
+// uncleared, preferring a framed view's picture; a frameless view takes only a frameless view's,
+// cleared where that view drew, so laid is then blank around nothing.
 uint16_t* TakeViewPicture(const HtmlGump& view, int32_t width, int32_t height, HtmlGump::LaidFrame& laid)
 {
     const size_t count = 2 + static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (count < kSpareViewFromCount || (view.flags & kHtmlNoFrame) != 0)
+    if (count < kSpareViewFromCount)
         return nullptr;
+    const bool frameless = (view.flags & kHtmlNoFrame) != 0;
     SpareViewPictures& spares = SpareViews();
     SpareViewPicture* best = nullptr;
+    auto sized = [&](const SpareViewPicture& slot) { return slot.laid.stride == width && slot.laid.height == height; };
+    auto better = [&](const SpareViewPicture& slot) {
+        if (best == nullptr)
+            return true;
+        // A framed view leaves the frameless views' pictures to them while it has another.
+        if (BlankAround(slot.laid) != BlankAround(best->laid))
+            return !BlankAround(slot.laid);
+        if (sized(slot) != sized(*best))
+            return sized(slot);
+        return slot.count < best->count;
+    };
     for (SpareViewPicture& slot : spares.slots)
-        if (slot.block != nullptr && slot.count >= count && (best == nullptr || slot.count < best->count))
+        if (slot.block != nullptr && slot.count >= count && slot.count / 2 <= count &&
+            (!frameless || BlankAround(slot.laid)) && better(slot))
             best = &slot;
     if (best == nullptr)
         return nullptr;
     uint16_t* block = best->block;
+    const size_t held = best->count;
     laid = best->laid;
     spares.total -= best->count;
     *best = {};
-    ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
+    if (frameless) {
+        // What the last view drew may reach past this one's picture: cleared at the last one's pitch,
+        // the part past this picture then poisoned again.
+        ASAN_UNPOISON_MEMORY_REGION(block, held * sizeof(uint16_t));
+        ClearDrawnOver(GumpBlockPixels(block), laid);
+        ASAN_POISON_MEMORY_REGION(block + count, (held - count) * sizeof(uint16_t));
+        laid = {HtmlGump::kBlankAround, width, height, {}};
+    } else {
+        ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
+    }
     block[0] = static_cast<uint16_t>(width);
     block[1] = static_cast<uint16_t>(height);
     return block;
@@ -278,25 +329,37 @@ void SetHtmlBounds(HtmlGump* view, int32_t x, int32_t y, int32_t width, int32_t 
     view->m_height = height;
     // A view placed again at its size (the shop places its rows on every refresh) keeps its
     // picture, cleared as a new one comes: a new picture each time was allocated and cleared too.
+    const bool frameless = (view->flags & kHtmlNoFrame) != 0;
+    const HtmlGump::LaidFrame blank{HtmlGump::kBlankAround, width, height, {}};
     uint16_t* block = view->ImageBlock(0);
     if (block != nullptr && GumpBlockWidth(block) == width && GumpBlockHeight(block) == height) {
-        if (!view->pictureUncleared && !view->pictureClear && (view->flags & kHtmlNoFrame) != 0) {
-            FillPixels(GumpBlockPixels(block), static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-            view->pictureClear = true;
-        }
         view->laidFrame = laid;
+        if (!view->pictureUncleared && !view->pictureClear && frameless) {
+            // Only what its text drew, when that is known.
+            if (BlankAround(laid) && laid.stride == width && laid.height == height)
+                ClearDrawnOver(GumpBlockPixels(block), laid);
+            else
+                FillPixels(GumpBlockPixels(block), static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+            view->pictureClear = true;
+            view->laidFrame = blank;
+        }
     } else if (uint16_t* spare = view->m_imageCount > 0 ? TakeViewPicture(*view, width, height, view->laidFrame)
                                                         : nullptr) {
         view->m_images[0].block = spare;
-        view->pictureUncleared = true;
-        view->pictureClear = false;
+        // A frameless view's is taken cleared.
+        view->pictureUncleared = !frameless;
+        view->pictureClear = frameless;
         LeaveViewPicture(*view, block, laid);
     } else {
         if (block != nullptr && KeepViewPicture(*view, block, laid))
             view->m_images[0].block = nullptr;
-        view->EnsureImageBlock(0, width, height);
-        view->pictureUncleared = false;
-        view->pictureClear = true;
+        // A framed view's picture is not cleared first: its frame, laid at its first drawing,
+        // writes every pixel (a picture hidden on another page is never written at all).
+        view->EnsureImageBlock(0, width, height, frameless ? BlockPixels::Cleared : BlockPixels::DrawnOver);
+        view->pictureUncleared = !frameless;
+        view->pictureClear = frameless;
+        if (frameless)
+            view->laidFrame = blank;
     }
     if ((view->flags & kHtmlNoFrame) != 0) {
         view->textRect = ScreenRect{0, 0, width, height};
@@ -379,11 +442,23 @@ void HtmlGump::Compose()
         DrawFrame(pixels, clear);
         clearGround = false;
     } else {
-        laidFrame = {};
+        // What the text drew before is cleared alone when all around it is known to be 0, unless a
+        // ground is laid over it: a frameless view as large as 4096 x 4096 laid its ground, 0,
+        // over every pixel at each redraw.
+        const bool ground = document && document->backgroundColour != 0;
+        const ScreenRect text{std::max(textRect.left, 0), std::max(textRect.top, 0), std::min(textRect.right, m_stride),
+                              std::min(textRect.bottom, m_height)};
+        const bool blank = BlankAround(laidFrame) && laidFrame.stride == m_stride && laidFrame.height == m_height;
         if (clear && !clearGround) {
             FillPixels(pixels, static_cast<size_t>(m_stride) * static_cast<size_t>(m_height), 0);
             clearGround = true;
+        } else if (!clearGround && blank) {
+            if (!ground || !Covers(text, laidFrame.over))
+                ClearDrawnOver(pixels, laidFrame);
+            clearGround = true;
         }
+        // The ground, when laid, marks what it covers.
+        laidFrame = clearGround ? LaidFrame{kBlankAround, m_stride, m_height, {}} : LaidFrame{};
     }
     // A frameless view lays its ground under its text, unless the ground is 0 on a clear picture.
     if (document)

@@ -151,6 +151,43 @@ TEST_F(GumpArtTest, KeptDecodingLaysOverAClearPictureAsTheArtIsDrawn)
     EXPECT_EQ(again.pixels, std::vector<uint16_t>(4, 0x0777));
 }
 
+// A composed picture pushed out by many others and asked for again is the same picture: it keeps
+// its making, so copies laid from it stay current. Pushed out and asked for after its art changed,
+// it is made anew, from the new art, under a new making.
+TEST_F(GumpArtTest, AComposedPictureMadeAgainAsItWasKeepsItsMaking)
+{
+    const int32_t arts[] = {kPattern, kTwoRuns};
+    auto compose = [](uint16_t* pixels) {
+        DrawGump(SpanCopyOpaque, kPattern, 0, 0, pixels, 6, 5);
+        DrawGump(SpanCopyOpaque, kTwoRuns, 0, 4, pixels, 6, 5);
+    };
+    const int32_t key[] = {-77, 1};
+    auto ask = [&] { return KeptComposedArt(key, arts, 6, 5, compose); };
+    auto pushOut = [] {
+        for (int32_t other = 0; other < 40; ++other) {
+            const int32_t otherKey[] = {-78, other};
+            const int32_t otherArts[] = {kShortRows};
+            (void)KeptComposedArt(otherKey, otherArts, 1, 1, [](uint16_t* pixels) { pixels[0] = 1; });
+        }
+    };
+    const KeptArt first = ask();
+    pushOut();
+    const KeptArt again = ask();
+    EXPECT_EQ(again.made, first.made);
+    EXPECT_EQ(again.pixels, first.pixels);
+
+    pushOut();
+    std::map<int32_t, GumpArtSpec> gumps;
+    gumps[kPattern] = fixtures::MakeSolidGump(5, 4, 0x0777);
+    gumps[kTwoRuns] = fixtures::MakeGumpFromRuns(6, {{{0x0AAA, 2}, {0x0BBB, 4}}});
+    m_files.reset();
+    fixtures::WriteGumpArt(m_folder.Path(), gumps);
+    m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+    const KeptArt changed = ask();
+    EXPECT_NE(changed.made, first.made);
+    EXPECT_EQ(changed.pixels[0], 0x0777);
+}
+
 TEST_F(GumpArtTest, KeptDecodingLaidAtAPlaceMatchesTheArtDrawnThere)
 {
     // Placed past every edge, cut by clips inside, across and beyond the picture, without a clip,

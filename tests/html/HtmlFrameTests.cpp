@@ -117,6 +117,32 @@ TEST_F(HtmlFrameTest, TheFrameIsItsPiecesLaidOneByOne)
     }
 }
 
+// A framed view's picture is not cleared when made: one opened on the memory a closed view of its
+// size left, whatever that shows, shows its frame alone, in the small pictures' lists and in the
+// windows' kept large ones.
+TEST_F(HtmlFrameTest, AViewOnAClosedViewsMemoryShowsItsFrameAlone)
+{
+    struct Case {
+        int32_t width, height;
+    } cases[] = {{60, 40}, {300, 200}, {700, 500}};
+    for (const Case& c : cases) {
+        const size_t area = static_cast<size_t>(c.width) * c.height;
+        auto first = std::make_unique<HtmlGump>(nullptr, 7, kHtmlFrame3000 | kHtmlNoScrollBar, 0, false);
+        SetHtmlBounds(first.get(), 0, 0, c.width, c.height);
+        uint16_t* marked = first->GetPixels();
+        ASSERT_NE(marked, nullptr);
+        std::fill_n(marked, area, uint16_t{0x1234});
+        const uint16_t* picture = first->ImageBlock(0);
+        first.reset();
+        HtmlGump view(nullptr, 7, kHtmlFrame3000 | kHtmlNoScrollBar, 0, false);
+        SetHtmlBounds(&view, 0, 0, c.width, c.height);
+        ASSERT_EQ(view.ImageBlock(0), picture) << c.width << " x " << c.height << ": the closed view's memory is taken";
+        const uint16_t* pixels = view.GetPixels();
+        EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + area), PieceByPiece(c.width, c.height))
+            << c.width << " x " << c.height;
+    }
+}
+
 // A view redrawn where it stands lays its frame again over its text area alone: after scrolls,
 // keys, caret moves and selections its picture is the one laying the whole frame gives.
 TEST_F(HtmlFrameTest, ARedrawOverTheTextAreaAloneShowsWhatAWholeFrameShows)

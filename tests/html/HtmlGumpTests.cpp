@@ -214,6 +214,68 @@ TEST_F(HtmlGumpTest, AFramelessViewShowsItsWordsOnItsGroundAlone)
     EXPECT_EQ(green.back(), 0x03E0) << "the ground reaches the last pixel";
 }
 
+// Large frameless views leave their pictures to the next large frameless view, of any size, which
+// clears only what the closed one drew: opened, given new words, a ground, an inverted look,
+// placed again and with a selection, each view shows what it shows on a fresh picture.
+TEST_F(HtmlGumpTest, LargeFramelessViewsOnClosedViewsPicturesShowWhatFreshOnesShow)
+{
+    constexpr int32_t kFlags = kHtmlNoFrame | kHtmlNoScrollBar | kHtmlReadOnly;
+    struct Case {
+        int32_t width, height;
+        std::u16string text;
+    } cases[] = {
+        {1800, 1000, u"first WWW<br>on two lines"},
+        {1700, 1100, u"a taller one"},
+        {1650, 1000, u"narrower, on the first's picture"},
+        {2100, 1000, u"a wider one"},
+        {1800, 1000, u"the first's size again"},
+    };
+    auto shown = [](HtmlGump& view) {
+        const uint16_t* p = view.GetPixels();
+        return std::vector<uint16_t>(p, p + static_cast<size_t>(view.m_stride) * view.m_height);
+    };
+    // The view's pictures after each step, and the picture it drew into.
+    auto run = [&](const Case& c, const uint16_t** picture) {
+        std::vector<std::vector<uint16_t>> seen;
+        auto view = std::make_unique<HtmlGump>(nullptr, 7, kFlags, 0, false);
+        SetHtmlTextAndBounds(view.get(), c.text, 0x7FFF, 0, 0, c.width, c.height);
+        *picture = view->ImageBlock(0);
+        seen.push_back(shown(*view));
+        SetHtmlText(view.get(), u"<body bgcolor=#00ff00>green</body>", 0x7FFF);
+        seen.push_back(shown(*view));
+        SetHtmlText(view.get(), c.text + u"<br>more", 0x7FFF);
+        seen.push_back(shown(*view));
+        view->highlighted = 1;
+        view->Redraw();
+        seen.push_back(shown(*view));
+        view->highlighted = 0;
+        SetHtmlTextAndBounds(view.get(), u"MMMM MMMM", 0x7FFF, 4, 5, c.width, c.height);
+        seen.push_back(shown(*view));
+        view->selectionEnd = 1, view->caret = 7;
+        view->Redraw();
+        seen.push_back(shown(*view));
+        return seen;
+    };
+    std::vector<std::vector<std::vector<uint16_t>>> fresh;
+    const uint16_t* picture = nullptr;
+    for (const Case& c : cases) {
+        ReleaseKeptHtmlViewPictures();
+        fresh.push_back(run(c, &picture));
+    }
+    ReleaseKeptHtmlViewPictures();
+    std::vector<const uint16_t*> pictures;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::vector<std::vector<uint16_t>> seen = run(cases[i], &picture);
+        pictures.push_back(picture);
+        ASSERT_EQ(seen.size(), fresh[i].size());
+        for (size_t step = 0; step < seen.size(); ++step)
+            EXPECT_EQ(seen[step], fresh[i][step]) << cases[i].width << " x " << cases[i].height << ", step " << step;
+    }
+    EXPECT_EQ(pictures[2], pictures[0]) << "a smaller view takes the first's picture";
+    EXPECT_EQ(pictures[4], pictures[0]) << "and a view of the first's size after it";
+    ReleaseKeptHtmlViewPictures();
+}
+
 TEST_F(HtmlGumpTest, KeySequences)
 {
     struct Case {

@@ -252,13 +252,31 @@ void RebuildTerrain()
         const WholeSquare& last = g_wholeSquare;
         const bool kept = !flushed && last.known && last.landChanges == scene::LandChanges();
         const terrain::AltitudeMemoScope memo;
+        auto makeRow = [wrapped](int32_t y, int32_t xFirst, int32_t xLast) {
+            if (wrapped)
+                terrain::CreateLandRowWrapped(y, xFirst, xLast);
+            else
+                terrain::CreateLandRowUnwrapped(y, xFirst, xLast);
+        };
+        // A whole square on a view that waits for its redraw: most of it waits until looked at.
+        const bool deferred =
+            flushed && scene::DeferSquareLand(MapCenterX - kLandRadius, MapCenterY - kLandRadius, wrapped);
         for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y) {
             // A whole row to make: its map cells are read along it.
-            if (flushed) {
-                if (wrapped)
-                    terrain::CreateLandRowWrapped(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
-                else
-                    terrain::CreateLandRowUnwrapped(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
+            if (flushed && !deferred) {
+                makeRow(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
+                continue;
+            }
+            // The cells that held objects when the square's land was left waiting, a run at a time.
+            if (deferred) {
+                for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius;) {
+                    int32_t last = x;
+                    while (last <= MapCenterX + kLandRadius && !scene::IsLandPending(last, y))
+                        ++last;
+                    if (last > x)
+                        makeRow(y, x, last - 1);
+                    x = last + 1;
+                }
                 continue;
             }
             const bool rowKept = kept && std::abs(y - last.y) <= kLandRadius;
@@ -278,6 +296,8 @@ void RebuildTerrain()
     worldobservers::MapLookChanged();
     UpdateZCut();
 }
+
+void MakeWaitingLand() { scene::MakePendingLand(); }
 
 void ShiftWorldObjects(int32_t dx, int32_t dy)
 {

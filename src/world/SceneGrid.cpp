@@ -737,18 +737,32 @@ bool scene::DeferSquareLand(int32_t xFirst, int32_t yFirst, bool wrapped)
     g_pending.wrapped = wrapped;
     g_pending.season = CurrentSeason;
     const int32_t side = 2 * terrain::kLandRadius + 1;
+    // A row of the grid is a word of cells: the square's columns in it, from its first one. A cell
+    // without its bit in the used ones is empty; those with it are looked at.
+    const uint64_t columns = std::rotl((uint64_t{1} << side) - 1, xFirst & 63);
+    for (int32_t y = yFirst; y < yFirst + side; ++y) {
+        const int32_t row = y & 63;
+        uint64_t waiting = columns & ~g_usedCells[row];
+        for (uint64_t used = columns & g_usedCells[row]; used != 0; used &= used - 1) {
+            const int32_t bit = std::countr_zero(used);
+            if (g_cells[row * kCellGridSide + bit] == nullptr)
+                waiting |= uint64_t{1} << bit;
+        }
+        g_pending.cells[row] = waiting;
+        g_pending.count += std::popcount(waiting);
+    }
+    // The cells holding objects are made now, a run of a row at a time, as the build made them.
     for (int32_t y = yFirst; y < yFirst + side; ++y)
-        for (int32_t x = xFirst; x < xFirst + side; ++x) {
-            const int32_t cell = CellIndexOf(x, y);
-            if (g_cells[cell] == nullptr) {
-                g_pending.cells[cell >> 6] |= uint64_t{1} << (cell & 63);
-                ++g_pending.count;
-            }
+        for (int32_t x = xFirst; x < xFirst + side;) {
+            int32_t end = x;
+            while (end < xFirst + side && !IsPending(CellIndexOf(end, y)))
+                ++end;
+            if (end > x)
+                MakeLandRun(y, x, end - 1);
+            x = end + 1;
         }
     return true;
 }
-
-bool scene::IsLandPending(int32_t x, int32_t y) { return IsPending(CellIndexOf(x, y)); }
 
 void scene::MakePendingLand() { MakeAllPendingLand(); }
 

@@ -58,11 +58,9 @@ uint64_t LandChanges();
 bool HasLandAt(int32_t x, int32_t y);
 // For a build of the whole square from (xFirst, yFirst) on a grid holding no land: while the view
 // refuses rectangles, the land of the square's empty cells waits to be made when its cell is
-// first used (through the cell's head or bounds, or an object placed in it), and true is returned;
-// the caller makes the others, those already holding objects. False when it must all be made now.
+// first used (through the cell's head or bounds, or an object placed in it), that of the others
+// (already holding objects) is made, and true is returned. False when it must all be made now.
 bool DeferSquareLand(int32_t xFirst, int32_t yFirst, bool wrapped);
-// Whether the cell of (x, y) waits for its land.
-bool IsLandPending(int32_t x, int32_t y);
 // Makes all the land waiting.
 void MakePendingLand();
 // Whether builds may leave land waiting (on by default); turned off, the land waiting is made.

@@ -261,22 +261,10 @@ void RebuildTerrain()
         // A whole square on a view that waits for its redraw: most of it waits until looked at.
         const bool deferred =
             flushed && scene::DeferSquareLand(MapCenterX - kLandRadius, MapCenterY - kLandRadius, wrapped);
-        for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y) {
+        for (int32_t y = MapCenterY - kLandRadius; !deferred && y <= MapCenterY + kLandRadius; ++y) {
             // A whole row to make: its map cells are read along it.
             if (flushed && !deferred) {
                 makeRow(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
-                continue;
-            }
-            // The cells that held objects when the square's land was left waiting, a run at a time.
-            if (deferred) {
-                for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius;) {
-                    int32_t last = x;
-                    while (last <= MapCenterX + kLandRadius && !scene::IsLandPending(last, y))
-                        ++last;
-                    if (last > x)
-                        makeRow(y, x, last - 1);
-                    x = last + 1;
-                }
                 continue;
             }
             // The cells without their land, a run of the row at a time.

@@ -9,6 +9,7 @@
 #include "world/SceneGridLocal.h"
 #include "world/SpriteSlice.h"
 #include "world/Terrain.h"
+#include "world/TerrainLocal.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
 #include "world/WorldLists.h"
@@ -57,6 +58,117 @@ struct CellBounds {
     }
 };
 CellBounds g_cellBounds;
+
+// The land of a whole square built while the view refused every rectangle (a view set down
+// somewhere new: most inputs and many packets move it again, or flush the grid, before more than a
+// few of its cells are looked at) waits in the cells that held nothing then, a bit each, to be
+// made when its cell is first used. Every way to a cell's list or bounds makes it first, so a
+// cell is never seen without its land, and a cell with its bit holds nothing. A tile made late is
+// made as the build would have made it: from the square's place and season, with no rectangle
+// invalidated (the view refused them at the build). Not counted in g_placedLand.
+struct PendingLand {
+    uint64_t cells[kCellCount / 64] = {};
+    int32_t count = 0;
+    int32_t xFirst = 0, yFirst = 0; // the square's first column and row
+    bool wrapped = false;
+    int32_t season = 0;
+};
+PendingLand g_pending;
+// While pending land is made: its tiles invalidate nothing.
+bool g_makingPending = false;
+// Off: every build makes all its land at once.
+bool g_landMayWait = true;
+
+[[gnu::always_inline]] inline bool IsPending(int32_t cell)
+{
+    return ((g_pending.cells[cell >> 6] >> (cell & 63)) & 1) != 0;
+}
+
+// The place of the square whose land a cell waits for.
+void PendingPlaceOf(int32_t cell, int32_t& x, int32_t& y)
+{
+    x = g_pending.xFirst + (((cell & 63) - g_pending.xFirst) & 63);
+    y = g_pending.yFirst + (((cell >> 6) - g_pending.yFirst) & 63);
+}
+
+// Makes the waiting land of the cells of row y from x to last (bits already cleared), as the build
+// made its rows, in the square's season.
+void MakeLandRun(int32_t y, int32_t x, int32_t last)
+{
+    const int32_t season = CurrentSeason;
+    const bool seasonChanged = season != g_pending.season;
+    if (seasonChanged) {
+        CurrentSeason = g_pending.season;
+        terrain::ForgetLandTextures();
+    }
+    const bool making = g_makingPending;
+    g_makingPending = true;
+    if (g_pending.wrapped)
+        terrain::CreateLandRowWrapped(y, x, last);
+    else
+        terrain::CreateLandRowUnwrapped(y, x, last);
+    g_makingPending = making;
+    if (seasonChanged) {
+        CurrentSeason = season;
+        terrain::ForgetLandTextures();
+    }
+}
+
+[[gnu::noinline]] void MakePendingLand(int32_t cell)
+{
+    g_pending.cells[cell >> 6] &= ~(uint64_t{1} << (cell & 63));
+    --g_pending.count;
+    int32_t x = 0, y = 0;
+    PendingPlaceOf(cell, x, y);
+    MakeLandRun(y, x, x);
+}
+
+// Before a cell's list or bounds are used.
+[[gnu::always_inline]] inline void EnsureLand(int32_t cell)
+{
+    if (g_pending.count != 0 && IsPending(cell))
+        MakePendingLand(cell);
+}
+
+// Before the whole grid is walked: the square's rows, each run of waiting cells at once.
+void MakeAllPendingLand()
+{
+    if (g_pending.count == 0)
+        return;
+    const int32_t side = 2 * terrain::kLandRadius + 1;
+    for (int32_t y = g_pending.yFirst; y < g_pending.yFirst + side; ++y)
+        for (int32_t x = g_pending.xFirst; x < g_pending.xFirst + side;) {
+            if (!IsPending(CellIndexOf(x, y))) {
+                ++x;
+                continue;
+            }
+            int32_t last = x;
+            for (; last < g_pending.xFirst + side && IsPending(CellIndexOf(last, y)); ++last) {
+                const int32_t cell = CellIndexOf(last, y);
+                g_pending.cells[cell >> 6] &= ~(uint64_t{1} << (cell & 63));
+                --g_pending.count;
+            }
+            MakeLandRun(y, x, last - 1);
+            x = last;
+        }
+}
+
+// The waiting land of a cell flushed or released: as a tile taken out, a change of the land.
+void DropPendingLand(int32_t cell)
+{
+    g_pending.cells[cell >> 6] &= ~(uint64_t{1} << (cell & 63));
+    --g_pending.count;
+    ++g_landChanges;
+}
+
+void DropAllPendingLand()
+{
+    if (g_pending.count == 0)
+        return;
+    std::fill_n(g_pending.cells, kCellCount / 64, 0);
+    g_landChanges += static_cast<uint64_t>(g_pending.count);
+    g_pending.count = 0;
+}
 
 [[gnu::always_inline]] inline void GrowCellBounds(int32_t cell, const WorldRect& r)
 {
@@ -172,6 +284,7 @@ void LinkAfter(WorldObject* object, WorldObject* predecessor, int32_t cell)
 // Corpses and mobiles: after the last entry whose key is not greater.
 void InsertSimple(WorldObject* object, int32_t cell)
 {
+    EnsureLand(cell);
     WorldObject* predecessor = nullptr;
     for (WorldObject* r = g_cells[cell]; r && r->m_altitudeKey <= object->m_altitudeKey; r = r->m_cellNext)
         predecessor = r;
@@ -184,6 +297,7 @@ void InsertStanding(WorldObject* object, int32_t cell, bool staticBased)
     const bool flat = staticBased && static_cast<const StaticObject*>(object)->IsMultiComponent() &&
                       static_cast<const StaticObject*>(object)->GetHeight() <= 1;
     const int32_t key = object->m_altitudeKey;
+    EnsureLand(cell);
     WorldObject* predecessor = nullptr;
     for (WorldObject* r = g_cells[cell]; r; r = r->m_cellNext) {
         if (flat && r->m_altitudeKey == key)
@@ -197,6 +311,7 @@ void InsertStanding(WorldObject* object, int32_t cell, bool staticBased)
 
 void InsertFull(WorldObject* object, int32_t cell)
 {
+    EnsureLand(cell);
     WorldObject* predecessor = nullptr;
     if (object->IsSpriteSlice()) {
         // A slice sorts as the land of its cell: drawn before everything standing there.
@@ -255,7 +370,8 @@ void InvalidateUnlessCulled(const WorldObject* object)
 {
     // Refused while the whole view waits for its redraw (a view built or shifted, every object
     // placed anew): the roof, foliage and house tests of culling would be worked out for nothing.
-    if (!IsViewInvalidationRefused() && !object->IsCulled())
+    // Land made late was built while the view refused it.
+    if (!g_makingPending && !IsViewInvalidationRefused() && !object->IsCulled())
         InvalidateObjectRect(object);
 }
 
@@ -356,6 +472,7 @@ namespace {
 {
     t->m_altitudeKey = key;
     const int32_t cell = CellIndexOf(t->m_x, t->m_y);
+    EnsureLand(cell);
     // InsertFull's rule for land: after every entry of a lower key and the land of its own.
     WorldObject* predecessor = nullptr;
     for (WorldObject* r = g_cells[cell]; r; r = Entry(r)->m_cellNext) {
@@ -432,6 +549,11 @@ void scene::ReleaseAllLand()
     // every tile, and whether the view takes rectangles is asked once. A land tile's release
     // takes nothing else with it and reads no neighbour, so the walk's next link stays good.
     const bool invalidate = !IsViewInvalidationRefused();
+    // Waiting land is released unmade unless its rectangles would be invalidated.
+    if (invalidate)
+        MakeAllPendingLand();
+    else
+        DropAllPendingLand();
     for (int32_t cell = 0; cell < kCellCount; ++cell) {
         WorldObject* o = g_cells[cell];
         if (o == nullptr)
@@ -529,6 +651,7 @@ void ClearCellGrid()
     for (WorldObject*& head : g_cells)
         head = nullptr;
     std::fill_n(g_usedCells, kCellCount / 64, 0);
+    DropAllPendingLand();
     ++g_landChanges;
     std::fill_n(g_cellBounds.of, kCellCount, kNoBounds);
     g_offsetX = g_offsetY = 0;
@@ -551,12 +674,17 @@ void SetSceneFacetSize(int32_t mapWidth, int32_t mapHeight, int32_t wrapWidth, i
 
 int32_t GetSceneFacetWidth() { return Facet.mapWidth; }
 
-bool scene::AnyLandPlaced() { return g_placedLand > 0; }
+bool scene::AnyLandPlaced() { return g_placedLand > 0 || g_pending.count > 0; }
 
 uint64_t scene::LandChanges() { return g_landChanges; }
 
 bool scene::HasLandAt(int32_t x, int32_t y)
 {
+    if (IsPending(CellIndexOf(x, y))) {
+        int32_t px = 0, py = 0;
+        PendingPlaceOf(CellIndexOf(x, y), px, py);
+        return px == x && py == y;
+    }
     // The place first: an entry of another place (a cell holds every 64th) is passed at once.
     for (const CellEntry* e = Entry(g_cells[CellIndexOf(x, y)]); e; e = Entry(e->m_cellNext))
         if (e->m_x == x && e->m_y == y && e->m_land)
@@ -564,18 +692,85 @@ bool scene::HasLandAt(int32_t x, int32_t y)
     return false;
 }
 
-WorldObject* GetCellHead(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cells[cell] : nullptr; }
+WorldObject* GetCellHead(int32_t cell)
+{
+    if (cell < 0 || cell >= kCellCount)
+        return nullptr;
+    EnsureLand(cell);
+    return g_cells[cell];
+}
 
-WorldRect GetCellBounds(int32_t cell) { return cell >= 0 && cell < kCellCount ? g_cellBounds.of[cell] : kNoBounds; }
+WorldRect GetCellBounds(int32_t cell)
+{
+    if (cell < 0 || cell >= kCellCount)
+        return kNoBounds;
+    EnsureLand(cell);
+    return g_cellBounds.of[cell];
+}
 
-WorldObject* const* CellHeads() { return g_cells; }
+WorldObject* const* CellHeads()
+{
+    MakeAllPendingLand();
+    return g_cells;
+}
 
-WorldRect* CellBoundsTable() { return g_cellBounds.of; }
+WorldRect* CellBoundsTable()
+{
+    MakeAllPendingLand();
+    return g_cellBounds.of;
+}
 
 void SetCellBounds(int32_t cell, const WorldRect& bounds)
 {
-    if (cell >= 0 && cell < kCellCount)
+    if (cell >= 0 && cell < kCellCount) {
+        EnsureLand(cell);
         g_cellBounds.of[cell] = bounds;
+    }
+}
+
+bool scene::DeferSquareLand(int32_t xFirst, int32_t yFirst, bool wrapped)
+{
+    if (!g_landMayWait || g_pending.count != 0 || !IsViewInvalidationRefused() || terrain::MapBlockCheckOn())
+        return false;
+    g_pending.xFirst = xFirst;
+    g_pending.yFirst = yFirst;
+    g_pending.wrapped = wrapped;
+    g_pending.season = CurrentSeason;
+    const int32_t side = 2 * terrain::kLandRadius + 1;
+    // A row of the grid is a word of cells: the square's columns in it, from its first one. A cell
+    // without its bit in the used ones is empty; those with it are looked at.
+    const uint64_t columns = std::rotl((uint64_t{1} << side) - 1, xFirst & 63);
+    for (int32_t y = yFirst; y < yFirst + side; ++y) {
+        const int32_t row = y & 63;
+        uint64_t waiting = columns & ~g_usedCells[row];
+        for (uint64_t used = columns & g_usedCells[row]; used != 0; used &= used - 1) {
+            const int32_t bit = std::countr_zero(used);
+            if (g_cells[row * kCellGridSide + bit] == nullptr)
+                waiting |= uint64_t{1} << bit;
+        }
+        g_pending.cells[row] = waiting;
+        g_pending.count += std::popcount(waiting);
+    }
+    // The cells holding objects are made now, a run of a row at a time, as the build made them.
+    for (int32_t y = yFirst; y < yFirst + side; ++y)
+        for (int32_t x = xFirst; x < xFirst + side;) {
+            int32_t end = x;
+            while (end < xFirst + side && !IsPending(CellIndexOf(end, y)))
+                ++end;
+            if (end > x)
+                MakeLandRun(y, x, end - 1);
+            x = end + 1;
+        }
+    return true;
+}
+
+void scene::MakePendingLand() { MakeAllPendingLand(); }
+
+void scene::LetLandWait(bool wait)
+{
+    if (!wait)
+        MakeAllPendingLand();
+    g_landMayWait = wait;
 }
 
 int32_t DrawOrderOffset(int32_t i) { return i >= 0 && i < g_drawOrderCount ? g_drawOrder[i] : 0; }
@@ -632,6 +827,11 @@ std::vector<StretchedLandTile*>* g_flushedStretchedLand = nullptr;
 
 void FlushCellAt(int32_t cell)
 {
+    // A cell waiting for its land holds nothing else.
+    if (IsPending(cell)) {
+        DropPendingLand(cell);
+        return;
+    }
     if (FlushLoneLandAt(cell))
         return;
     bool placePlayer = false;
@@ -685,6 +885,7 @@ void FlushCellGrid()
     // same word: the word is read again after each cell, and the walk goes on past the cell it
     // left. The head of the next cell is fetched early: a square's tiles are mostly out of the
     // cache by the time it is flushed, and each cell's walk would wait on its own.
+    DropAllPendingLand();
     for (int32_t word = 0; word < kCellCount / 64; ++word) {
         uint64_t after = ~uint64_t{0}; // the bits of the cells not yet walked in this word
         for (uint64_t bits = g_usedCells[word]; bits != 0; bits = g_usedCells[word] & after) {
@@ -757,7 +958,7 @@ bool MoveCellWindow()
 
 WorldObject* TopObjectAtCell(int32_t x, int32_t y)
 {
-    WorldObject* tail = g_cells[CellIndexOf(x, y)];
+    WorldObject* tail = GetCellHead(CellIndexOf(x, y));
     if (!tail)
         return nullptr;
     while (tail->m_cellNext)
@@ -799,6 +1000,7 @@ void InvalidateEquipmentLights(const Mobile* mobile)
 
 int32_t InvalidateLandTilesOfGraphic(int32_t landGraphic)
 {
+    MakeAllPendingLand();
     for (WorldObject* head : g_cells)
         for (WorldObject* o = head; o; o = o->m_cellNext)
             if (o->IsLand() &&

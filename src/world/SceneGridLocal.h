@@ -54,8 +54,17 @@ bool AnyLandPlaced();
 // How many times a land tile was taken out of the grid or moved in it so far: while it holds,
 // every tile placed since stays linked at its place.
 uint64_t LandChanges();
-// Whether a land tile of map position (x, y) is linked into the grid.
+// Whether a land tile of map position (x, y) is linked into the grid, or waits to be.
 bool HasLandAt(int32_t x, int32_t y);
+// For a build of the whole square from (xFirst, yFirst) on a grid holding no land: while the view
+// refuses rectangles, the land of the square's empty cells waits to be made when its cell is
+// first used (through the cell's head or bounds, or an object placed in it), that of the others
+// (already holding objects) is made, and true is returned. False when it must all be made now.
+bool DeferSquareLand(int32_t xFirst, int32_t yFirst, bool wrapped);
+// Makes all the land waiting.
+void MakePendingLand();
+// Whether builds may leave land waiting (on by default); turned off, the land waiting is made.
+void LetLandWait(bool wait);
 // Links a slice into its cell with the slice rule, marks it placed and invalidates it.
 void PlaceSlice(SpriteSlice* slice);
 

@@ -252,25 +252,33 @@ void RebuildTerrain()
         const WholeSquare& last = g_wholeSquare;
         const bool kept = !flushed && last.known && last.landChanges == scene::LandChanges();
         const terrain::AltitudeMemoScope memo;
-        for (int32_t y = MapCenterY - kLandRadius; y <= MapCenterY + kLandRadius; ++y) {
+        auto makeRow = [wrapped](int32_t y, int32_t xFirst, int32_t xLast) {
+            if (wrapped)
+                terrain::CreateLandRowWrapped(y, xFirst, xLast);
+            else
+                terrain::CreateLandRowUnwrapped(y, xFirst, xLast);
+        };
+        // A whole square on a view that waits for its redraw: most of it waits until looked at.
+        const bool deferred =
+            flushed && scene::DeferSquareLand(MapCenterX - kLandRadius, MapCenterY - kLandRadius, wrapped);
+        for (int32_t y = MapCenterY - kLandRadius; !deferred && y <= MapCenterY + kLandRadius; ++y) {
             // A whole row to make: its map cells are read along it.
-            if (flushed) {
-                if (wrapped)
-                    terrain::CreateLandRowWrapped(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
-                else
-                    terrain::CreateLandRowUnwrapped(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
+            if (flushed && !deferred) {
+                makeRow(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
                 continue;
             }
+            // The cells without their land, a run of the row at a time.
             const bool rowKept = kept && std::abs(y - last.y) <= kLandRadius;
-            for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius; ++x) {
-                if (rowKept && std::abs(x - last.x) <= kLandRadius)
-                    continue;
-                if (flushed || !scene::HasLandAt(x, y)) {
-                    if (wrapped)
-                        terrain::CreateLandTileWrapped(x, y);
-                    else
-                        terrain::CreateLandTileUnwrapped(x, y);
-                }
+            auto missing = [&](int32_t x) {
+                return !(rowKept && std::abs(x - last.x) <= kLandRadius) && !scene::HasLandAt(x, y);
+            };
+            for (int32_t x = MapCenterX - kLandRadius; x <= MapCenterX + kLandRadius;) {
+                int32_t end = x;
+                while (end <= MapCenterX + kLandRadius && missing(end))
+                    ++end;
+                if (end > x)
+                    makeRow(y, x, end - 1);
+                x = end + 1;
             }
         }
         g_wholeSquare = {true, MapCenterX, MapCenterY, scene::LandChanges()};
@@ -278,6 +286,8 @@ void RebuildTerrain()
     worldobservers::MapLookChanged();
     UpdateZCut();
 }
+
+void MakeWaitingLand() { scene::MakePendingLand(); }
 
 void ShiftWorldObjects(int32_t dx, int32_t dy)
 {
@@ -287,6 +297,8 @@ void ShiftWorldObjects(int32_t dx, int32_t dy)
     // the cell and only takes its new keys, instead of being unlinked and linked again. A slice
     // keeps its place before the land of its cell too, where its owner's placement puts it.
     const bool sameCells = dx % kCellGridSide == 0 && dy % kCellGridSide == 0;
+    // Every cell is walked: the land waiting is made first, a run of a row at a time.
+    scene::MakePendingLand();
     // A snapshot first: placing an object again may link it into a cell the walk has yet to
     // visit, and it must move once. Slices are left out; their owner cuts them anew.
     std::vector<WorldObject*> objects;

@@ -96,6 +96,9 @@ void MoveView(int32_t dx, int32_t dy, int32_t z);
 // After every view move: moves the cell window, loads the statics window, makes the missing land
 // tiles of the 37 x 37 square and switches the z-cut.
 void RebuildTerrain();
+// Before the map's data change under a built square (difference lists loaded again): the land its
+// build left waiting for use is made from the data the build read.
+void MakeWaitingLand();
 // While held (on), the land tiles a flush of the cell grid takes out stay made and live, unplaced,
 // for the next build to place again, instead of being released and made anew by it: for a caller
 // that empties the grid of land and builds it again over and over. Off releases those waiting.

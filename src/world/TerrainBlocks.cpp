@@ -11,6 +11,7 @@
 #include "world/BodyTables.h"
 #include "world/Items.h"
 #include "world/ObjectPools.h"
+#include "world/SceneGridLocal.h"
 #include "world/SceneGrid.h"
 #include "world/TerrainLocal.h"
 #include "world/Tiledata.h"
@@ -182,6 +183,8 @@ void terrain::CreateLandTileWithCorners(int32_t rawGraphic, int32_t mapX, int32_
 
 bool terrain::IsLandTextured(int32_t landIndex) { return IsTextured(landIndex); }
 
+void terrain::ForgetLandTextures() { g_reused.ForgetTextures(); }
+
 void terrain::CreateTexturedLandTile(int32_t landIndex, int32_t mapX, int32_t mapY, int32_t x, int32_t y,
                                      const int8_t corners[4])
 {
@@ -275,7 +278,13 @@ int32_t GetLandGraphic(int32_t x, int32_t y)
 
 // --- The map-block check ----------------------------------------------------------------------
 
-void SetMapBlockCheckEnabled(bool enabled) { terrain::SetMapBlockCheckOn(enabled); }
+void SetMapBlockCheckEnabled(bool enabled)
+{
+    // Land left waiting was to be read without the checks.
+    if (enabled && !terrain::MapBlockCheckOn())
+        scene::MakePendingLand();
+    terrain::SetMapBlockCheckOn(enabled);
+}
 
 bool MapBlockCheckEnabled() { return terrain::MapBlockCheckOn(); }
 

@@ -54,6 +54,8 @@ void CreateLandTileUnwrapped(int32_t x, int32_t y);
 // one, their map cells read along the row.
 void CreateLandRowWrapped(int32_t y, int32_t xFirst, int32_t xLast);
 void CreateLandRowUnwrapped(int32_t y, int32_t xFirst, int32_t xLast);
+// Forgets which land graphics a build found textured (the season they were asked in changed).
+void ForgetLandTextures();
 // A run of a row's cells read from the map: cell i's map column, stored graphic and corners.
 struct LandCells {
     static constexpr int32_t kMax = 64;

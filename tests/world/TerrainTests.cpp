@@ -3,12 +3,14 @@
 #include "core/Memory.h"
 #include "core/MulFiles.h"
 #include "fixtures/AnimWriters.h"
+#include "fixtures/TempDir.h"
 #include "fixtures/WorldWriters.h"
 #include "world/BodyTables.h"
 #include "world/ItemOperations.h"
 #include "world/Items.h"
 #include "world/Multis.h"
 #include "world/ObjectUpdates.h"
+#include "world/SceneGridLocal.h"
 #include "world/TerrainLocal.h"
 #include "world/Tiledata.h"
 
@@ -91,6 +93,13 @@ protected:
             for (int32_t x = 2970; x < 3030; ++x)
                 map.SetCell(x, y, (x + y) % 2 == 0 ? kSceneGrass : kSceneGrass + 256,
                             static_cast<int8_t>((x * 3 + y * 5) % 9 - 4));
+        // Slopes of a textured graphic whose winter one (282) has no texture, around (4000, 1000).
+        for (int32_t y = 970; y < 1030; ++y)
+            for (int32_t x = 3970; x < 4030; ++x)
+                map.SetCell(x, y, kWinterTurned, static_cast<int8_t>((x * 5 + y * 3) % 7 - 3));
+        std::vector<fixtures::LandTileDef> land = fixtures::SceneLandTiles();
+        land.push_back({kWinterTurned, 0, kSceneGrass, "turns to snow"});
+        fixtures::WriteFileBytes(File("tiledata.mul"), fixtures::MakeTiledata(land, fixtures::SceneItemTiles()));
         map.Write(File("map0.mul"));
         fixtures::WriteStatics(File("staidx0.mul"), File("statics0.mul"), 4096,
                                {{1001, 1001, static_cast<uint16_t>(kSceneTree), 0, 0},
@@ -105,6 +114,8 @@ protected:
     }
 
     int32_t LiveStatics() const { return GetPoolStats(PoolKind::Static).live; }
+
+    static constexpr int32_t kWinterTurned = 196;
 };
 
 // A step east across the seam of the wrap area puts the centre at x 0 and moves every placed
@@ -409,6 +420,79 @@ TEST_F(TerrainFilesTest, LandHeldAcrossFlushesIsPlacedAgainAsNewlyBuilt)
     for (WorldObject* tile : everHeld)
         EXPECT_FALSE(IsValidObject(tile));
     EXPECT_EQ(GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live, 0);
+}
+
+// The land a build leaves waiting is made, when its cells are used, as a build making it all at
+// once makes it: the same steps (items placed in waiting cells, a cell read, a step that flushes a
+// column and builds one, a build at the same place, a change of season in between) give the same
+// grid, every cell's entries in their order with their keys and rectangles, and the same bounds,
+// on hills, terraces with stretched tiles and across the seam. Land never used is never made, and
+// a flush takes it out.
+TEST_F(TerrainFilesTest, LandLeftWaitingIsMadeAsABuildMakesIt)
+{
+    auto grid = [] {
+        std::vector<std::vector<int32_t>> cells(kCellCount);
+        for (int32_t cell = 0; cell < kCellCount; ++cell) {
+            const WorldRect b = GetCellBounds(cell);
+            cells[cell] = {b.left, b.top, b.right, b.bottom};
+            for (WorldObject* o = GetCellHead(cell); o; o = o->m_cellNext) {
+                cells[cell].insert(cells[cell].end(),
+                                   {o->IsLand() ? 1 : 0, o->IsStretchedLand() ? 1 : 0, o->m_x, o->m_y, o->m_z,
+                                    o->m_columnKey, o->m_rowKey, o->m_altitudeKey, o->m_screenRect.left,
+                                    o->m_screenRect.top, o->m_screenRect.right, o->m_screenRect.bottom});
+                if (o->IsLand())
+                    cells[cell].push_back(static_cast<LandTile*>(o)->m_landGraphic);
+            }
+        }
+        return cells;
+    };
+    auto liveTiles = [] { return GetPoolStats(PoolKind::Land).live + GetPoolStats(PoolKind::StretchedLand).live; };
+    struct Case {
+        int32_t x, y;
+    };
+    for (Case c : {Case{1000, 1000}, Case{2000, 2000}, Case{5130, 100}, Case{4000, 1000}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        auto steps = [&](bool wait) {
+            scene::LetLandWait(wait);
+            CurrentSeason = 1;
+            // A jump: the whole grid is flushed and the square built anew.
+            EnterAt(c.x, c.y + 200);
+            EnterAt(c.x, c.y);
+            if (wait) {
+                // Only the cells holding something (the player, the statics) were made.
+                EXPECT_LT(liveTiles(), 100);
+            }
+            CurrentSeason = 3;
+            std::vector<Item*> items;
+            for (int32_t k = 0; k < 4; ++k) {
+                Item* item = CreateItem(0x40000200u + static_cast<uint32_t>(k), fixtures::kSceneCoin, 0);
+                item->PlaceAt(PackXY(c.x - 9 + 5 * k, c.y + 7 - 3 * k), GetMapAltitude(c.x - 9 + 5 * k, c.y + 7 - 3 * k));
+                items.push_back(item);
+            }
+            EXPECT_NE(LandAt(c.x + 11, c.y - 13), nullptr);
+            MoveView(1, 0, GetMapAltitude(c.x + 1, c.y));
+            SetMapPosition(c.x + 1, c.y, GetMapAltitude(c.x + 1, c.y), 0);
+            auto result = grid();
+            for (Item* item : items)
+                item->Release();
+            CurrentSeason = 1;
+            return result;
+        };
+        const auto made = steps(false);
+        const auto waited = steps(true);
+        EXPECT_TRUE(waited == made);
+    }
+    // A flush takes out the land never used, none of it made.
+    scene::LetLandWait(true);
+    EnterAt(1000, 1200);
+    FlushCellGrid();
+    const int32_t before = liveTiles();
+    EnterAt(1000, 1000);
+    EXPECT_TRUE(scene::AnyLandPlaced());
+    EXPECT_TRUE(scene::HasLandAt(1010, 990));
+    FlushCellGrid();
+    EXPECT_FALSE(scene::HasLandAt(1010, 990));
+    EXPECT_LT(liveTiles() - before, 100);
 }
 
 // Only textured land is stretched over its slope: over a checker of a textured graphic and an

@@ -291,6 +291,7 @@ void HandleDiffListCounts(std::span<const uint8_t> body)
         return;
     SetDiffListLimits(0, map0, statics0);
     SetDiffListLimits(1, map1, statics1);
+    MakeWaitingLand();
     LoadDiffLists();
 }
 
@@ -306,6 +307,7 @@ void HandleDiffListCountsAll(std::span<const uint8_t> body)
             return;
         SetDiffListLimits(static_cast<int32_t>(i), map, statics);
     }
+    MakeWaitingLand();
     LoadDiffLists();
 }
 

@@ -40,17 +40,25 @@ void SetupOnce()
     (void)done;
 }
 
-void Check(const HtmlGump& view)
+// The text's length read in place: a copy of a text grown to thousands of characters after every
+// event cost more than most events.
+int32_t TextLength(const HtmlGump& view)
 {
-    // The text's length read in place: a copy of a text grown to thousands of characters after
-    // every event cost more than most events.
     const HtmlDocument* document = view.document.get();
-    int32_t length = document != nullptr && !document->runs.empty() ? static_cast<int32_t>(document->runs[0].text.size()) : 0;
+    return document != nullptr && !document->runs.empty() ? static_cast<int32_t>(document->runs[0].text.size()) : 0;
+}
+
+// lengthBefore: the text's length before the event. A text over its limit takes nothing more (one
+// paste may carry it past the limit, as a paste is not cut to fit).
+void Check(const HtmlGump& view, int32_t lengthBefore)
+{
+    const int32_t length = TextLength(view);
     if (view.caret < -1 || view.caret > length || view.selectionEnd < -1 || view.selectionEnd > length)
         std::abort();
     if (view.scrollPosition < 0 || view.scrollPosition > std::max(view.scrollRange, 0))
         std::abort();
-    if (length > 30000 + 30000 && view.IsEditable())
+    const int32_t limit = (view.flags & kHtmlSingleLine) != 0 ? 100 : 30000;
+    if (lengthBefore > limit && length > lengthBefore)
         std::abort();
 }
 
@@ -93,17 +101,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t height = 1 + data[4];
     size_t textLength = std::min<size_t>(data[5], size - 6);
     std::u16string text(data + 6, data + 6 + textLength);
+    // The cut buffer is the program's and outlives a view: each input starts with it empty, as a
+    // finding must come back from its input alone.
+    HtmlCutBuffer().clear();
     HtmlGump view(nullptr, 1, flags, data[1] & 1, false);
     // Text and place at once, as the windows that open a view with its text do: the view is drawn
     // once there rather than first empty.
     SetHtmlTextAndBounds(&view, text, 0x7FFF, 0, 0, width, height);
     view.BeginEditing();
-    Check(view);
+    Check(view, TextLength(view));
     static std::u16string typed;
     for (size_t at = 6 + textLength; at + 2 < size; at += 3) {
         uint8_t kind = data[at] % 8;
         int32_t a = data[at + 1], b = data[at + 2];
         platform::SetCurrentEventModifiers(static_cast<uint8_t>(data[at] >> 5));
+        const int32_t lengthBefore = TextLength(view);
         switch (kind) {
         case 0: view.OnKeyDown(a | (b & 1) << 8); break;
         case 1: view.OnKeyDown(0xE000 + 0x21 + a % 14); break;
@@ -118,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             view.InsertText(typed);
             break;
         }
-        Check(view);
+        Check(view, lengthBefore);
     }
     platform::SetCurrentEventModifiers(0);
     return 0;

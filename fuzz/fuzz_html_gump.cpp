@@ -48,9 +48,21 @@ int32_t TextLength(const HtmlGump& view)
     return document != nullptr && !document->runs.empty() ? static_cast<int32_t>(document->runs[0].text.size()) : 0;
 }
 
-// lengthBefore: the text's length before the event. A text over its limit takes nothing more (one
-// paste may carry it past the limit, as a paste is not cut to fit).
-void Check(const HtmlGump& view, int32_t lengthBefore)
+// The most one event inserts: a paste of the cut buffer as it was before the event (a paste over a
+// selection deletes first, without copying), or the longest text the script types.
+struct Before {
+    int32_t length;
+    int32_t mostInserted;
+};
+
+Before Measure(const HtmlGump& view)
+{
+    return {TextLength(view), std::max(static_cast<int32_t>(HtmlCutBuffer().size()), 255 * 4)};
+}
+
+// An insert into a text over its limit is refused, and one under it is not cut to fit: a text grows
+// only from under its limit, by one insert at most.
+void Check(const HtmlGump& view, Before before)
 {
     const int32_t length = TextLength(view);
     if (view.caret < -1 || view.caret > length || view.selectionEnd < -1 || view.selectionEnd > length)
@@ -58,7 +70,7 @@ void Check(const HtmlGump& view, int32_t lengthBefore)
     if (view.scrollPosition < 0 || view.scrollPosition > std::max(view.scrollRange, 0))
         std::abort();
     const int32_t limit = (view.flags & kHtmlSingleLine) != 0 ? 100 : 30000;
-    if (lengthBefore > limit && length > lengthBefore)
+    if (length > before.length && length > limit + before.mostInserted)
         std::abort();
 }
 
@@ -109,13 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // once there rather than first empty.
     SetHtmlTextAndBounds(&view, text, 0x7FFF, 0, 0, width, height);
     view.BeginEditing();
-    Check(view, TextLength(view));
+    Check(view, Measure(view));
     static std::u16string typed;
     for (size_t at = 6 + textLength; at + 2 < size; at += 3) {
         uint8_t kind = data[at] % 8;
         int32_t a = data[at + 1], b = data[at + 2];
         platform::SetCurrentEventModifiers(static_cast<uint8_t>(data[at] >> 5));
-        const int32_t lengthBefore = TextLength(view);
+        const Before before = Measure(view);
         switch (kind) {
         case 0: view.OnKeyDown(a | (b & 1) << 8); break;
         case 1: view.OnKeyDown(0xE000 + 0x21 + a % 14); break;
@@ -130,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             view.InsertText(typed);
             break;
         }
-        Check(view, lengthBefore);
+        Check(view, before);
     }
     platform::SetCurrentEventModifiers(0);
     return 0;

@@ -263,7 +263,7 @@ void RebuildTerrain()
             flushed && scene::DeferSquareLand(MapCenterX - kLandRadius, MapCenterY - kLandRadius, wrapped);
         for (int32_t y = MapCenterY - kLandRadius; !deferred && y <= MapCenterY + kLandRadius; ++y) {
             // A whole row to make: its map cells are read along it.
-            if (flushed && !deferred) {
+            if (flushed) {
                 makeRow(y, MapCenterX - kLandRadius, MapCenterX + kLandRadius);
                 continue;
             }

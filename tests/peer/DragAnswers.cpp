@@ -2,6 +2,8 @@
 
 #include "peer/WorldScript.h"
 
+#include "fixtures/WorldWriters.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -46,9 +48,62 @@ uint16_t U16(const std::vector<uint8_t>& b, size_t at)
 }
 std::vector<uint8_t> Refusal() { return PickUpRejectedPacket(0); }
 
+const fixtures::ItemTileDef* DemoTile(uint16_t graphic)
+{
+    static const std::vector<fixtures::ItemTileDef> tiles = fixtures::DemoItemTiles();
+    for (const fixtures::ItemTileDef& tile : tiles)
+        if (tile.graphic == graphic)
+            return &tile;
+    return nullptr;
+}
+
+// The item's amount changed: its property list is a new one.
+std::vector<uint8_t> Revised(DemoItem& item)
+{
+    ++item.revision;
+    return ItemRevisionPacket(item.serial, item.revision);
+}
+
 } // namespace
 
 void RegisterDemoItem(const DemoItem& item) { Items()[item.serial] = item; }
+
+const DemoItem* FindDemoItem(uint32_t serial)
+{
+    auto found = Items().find(serial);
+    return found != Items().end() ? &found->second : nullptr;
+}
+
+std::string DemoItemName(uint16_t graphic, uint16_t amount)
+{
+    const fixtures::ItemTileDef* tile = DemoTile(graphic);
+    if (tile == nullptr)
+        return amount == 1 ? "item" : "items";
+    // "%s%" adds its text for more than one; "%ves/f%" has the plural's text before the slash
+    // and the single's after it.
+    std::string out;
+    const std::string& name = tile->name;
+    for (size_t at = 0; at < name.size();) {
+        const size_t open = name.find('%', at);
+        const size_t close = open == std::string::npos ? std::string::npos : name.find('%', open + 1);
+        if (close == std::string::npos) {
+            out += name.substr(at);
+            break;
+        }
+        out += name.substr(at, open - at);
+        const std::string mark = name.substr(open + 1, close - open - 1);
+        const size_t slash = mark.find('/');
+        out += amount != 1 ? mark.substr(0, slash) : slash == std::string::npos ? "" : mark.substr(slash + 1);
+        at = close + 1;
+    }
+    return out;
+}
+
+bool IsDemoWearable(uint16_t graphic)
+{
+    const fixtures::ItemTileDef* tile = DemoTile(graphic);
+    return tile != nullptr && (tile->flags & 0x400000) != 0;
+}
 
 void RegisterDemoWorldItems(const DemoWorld& world)
 {
@@ -98,9 +153,11 @@ Answers AnswerPickUp(const ClientPacket& packet)
     DemoItem rest = item;
     rest.serial = nextRest++;
     rest.amount = static_cast<uint16_t>(item.amount - asked);
+    rest.revision = 1;
     item.amount = asked;
     RegisterDemoItem(rest);
-    return {ContainerItemPacket({rest.serial, rest.graphic, rest.amount, rest.x, rest.y, rest.container, rest.hue})};
+    return {ContainerItemPacket({rest.serial, rest.graphic, rest.amount, rest.x, rest.y, rest.container, rest.hue}),
+            ItemRevisionPacket(rest.serial, rest.revision), Revised(item)};
 }
 
 Answers AnswerDrop(const ClientPacket& packet)
@@ -128,7 +185,8 @@ Answers AnswerDrop(const ClientPacket& packet)
         Items().erase(serial);
         return {DeleteObjectPacket(serial),
                 ContainerItemPacket({target.serial, target.graphic, target.amount, target.x, target.y,
-                                     target.container, target.hue})};
+                                     target.container, target.hue}),
+                Revised(target)};
     }
     Contained placed;
     placed.serial = serial;
@@ -226,6 +284,7 @@ Answers GiveDemoGold(uint32_t container, uint32_t amount)
         grown.amount = static_cast<uint16_t>(grown.amount + added);
         amount -= added;
         out.push_back(ContainerItemPacket(AsContained(grown)));
+        out.push_back(Revised(grown));
     }
     while (amount > 0) {
         const uint16_t pile = static_cast<uint16_t>(std::min<uint32_t>(amount, 0xFFFF));
@@ -242,7 +301,7 @@ Answers GiveDemoItem(uint32_t container, uint16_t graphic, uint16_t hue, uint16_
     item.stackable = graphic == kGoldGraphic;
     PlaceNew(item);
     RegisterDemoItem(item);
-    return {ContainerItemPacket(AsContained(item))};
+    return {ContainerItemPacket(AsContained(item)), ItemRevisionPacket(item.serial, item.revision)};
 }
 
 Answers TakeDemoItem(uint32_t serial, uint16_t amount)
@@ -253,7 +312,7 @@ Answers TakeDemoItem(uint32_t serial, uint16_t amount)
     DemoItem& item = found->second;
     if (amount < item.amount) {
         item.amount = static_cast<uint16_t>(item.amount - amount);
-        return {ContainerItemPacket(AsContained(item))};
+        return {ContainerItemPacket(AsContained(item)), Revised(item)};
     }
     Items().erase(found);
     return {DeleteObjectPacket(serial)};
@@ -288,7 +347,7 @@ Answers AnswerDoubleClick(const ClientPacket& packet)
     // The contents' property revisions follow them: only now does the client know the items, so
     // only now does it ask for their names and properties.
     for (const Contained& c : contents)
-        answers.push_back(ItemRevisionPacket(c.serial, 1));
+        answers.push_back(ItemRevisionPacket(c.serial, Items()[c.serial].revision));
     return answers;
 }
 

@@ -9,6 +9,7 @@
 
 #include "fixtures/AnimWriters.h"
 #include "fixtures/OverlayArt.h"
+#include "fixtures/SpellArt.h"
 #include "fixtures/TerrainWriters.h"
 
 #include "net/Packet.h"
@@ -543,24 +544,15 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         break;
     }
     case ToByte(PacketId::ObjectProperties): {
-        // A request of up to 15 serials: an item gets its name (an amount and a name) and
-        // properties, one of them a strength requirement above the player's strength; a mobile
-        // gets its name alone.
+        // A request of up to 15 serials: an item gets its name with its amount as it is now,
+        // at the revision of that amount; a thing worn also its durability, and the war axe a
+        // strength requirement above the player's strength. A mobile gets its name alone.
         for (size_t at = 3; at + 4 <= b.size(); at += 4) {
             const uint32_t serial = uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
-            const bool mobile = serial == m_world.player.serial ||
-                                std::any_of(m_world.mobiles.begin(), m_world.mobiles.end(),
-                                            [serial](const MobileState& m) { return m.serial == serial; });
-            uint16_t amount = 1;
-            std::string name = "demo item";
-            for (const auto* list : {&m_world.backpackContents, &m_world.chestContents})
-                for (const Contained& c : *list)
-                    if (c.serial == serial) {
-                        amount = c.amount;
-                        name = c.graphic == 0x0EED ? "gold coin" : "demo item";
-                    }
-            if (auto n = m_world.names.find(serial); n != m_world.names.end())
-                name = n->second;
+            const bool mobile = m_world.names.count(serial) != 0;
+            const DemoItem* item = FindDemoItem(serial);
+            const uint16_t amount = item != nullptr ? item->amount : 1;
+            const uint16_t graphic = item != nullptr ? item->graphic : 0;
             std::vector<uint8_t> p{ToByte(PacketId::ObjectProperties), 0, 0, 0, 1};
             auto u32 = [&p](uint32_t v) {
                 for (int shift = 24; shift >= 0; shift -= 8)
@@ -578,13 +570,15 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             u32(serial);
             p.push_back(0);
             p.push_back(0);
-            u32(1); // revision
+            u32(item != nullptr ? item->revision : 1);
             if (mobile) {
-                record(1050045, name);
+                record(1050045, m_world.names.at(serial));
             } else {
-                record(1050039, std::to_string(amount) + "\t" + name);
-                record(1060639, "45\t50");
-                record(1061170, "120");
+                record(1050039, std::to_string(amount) + "\t" + DemoItemName(graphic, amount));
+                if (IsDemoWearable(graphic))
+                    record(1060639, "45\t50");
+                if (graphic == fixtures::kDemoWeaponItem)
+                    record(1061170, "120");
             }
             u32(0);
             Send(Side::Game, Sealed(p));

@@ -63,9 +63,11 @@ TEST_F(DemoShardAnswerTest, DropsLandInTheBagOrMergeIntoThePile)
 
     ASSERT_TRUE(peer::AnswerPickUp(PickUp(kHeld, 7)).empty());
     peer::Answers ontoPile = peer::AnswerDrop(Drop(kHeld, 50, 60, kPile));
-    ASSERT_EQ(ontoPile.size(), 2u);
+    ASSERT_EQ(ontoPile.size(), 3u);
     EXPECT_EQ(ontoPile[0], peer::DeleteObjectPacket(kHeld));
     EXPECT_EQ(ontoPile[1], peer::ContainerItemPacket({kPile, 0x0EED, 47, 50, 60, kBag, 0}));
+    // A pile of a new amount has a new property list.
+    EXPECT_EQ(ontoPile[2], peer::ItemRevisionPacket(kPile, 2));
 
     // The merged item is gone: lifting it again is refused.
     EXPECT_EQ(peer::AnswerPickUp(PickUp(kHeld, 7)), peer::Answers{peer::PickUpRejectedPacket(0)});
@@ -75,11 +77,15 @@ TEST_F(DemoShardAnswerTest, PartOfAPileLeavesTheRestInTheBag)
 {
     // The client lets go of the whole pile when it lifts part of it: the rest must come back.
     peer::Answers lift = peer::AnswerPickUp(PickUp(kPile, 15));
-    ASSERT_EQ(lift.size(), 1u);
+    ASSERT_EQ(lift.size(), 3u);
     ASSERT_GE(lift[0].size(), 20u);
     const uint32_t rest = uint32_t{lift[0][1]} << 24 | uint32_t{lift[0][2]} << 16 | uint32_t{lift[0][3]} << 8 | lift[0][4];
     EXPECT_NE(rest, kPile);
     EXPECT_EQ(lift[0], peer::ContainerItemPacket({rest, 0x0EED, 25, 50, 60, kBag, 0}));
+    // Both piles' property lists are new: the held one's at the next revision, or the client
+    // keeps showing the whole pile's amount for the part in hand.
+    EXPECT_EQ(lift[1], peer::ItemRevisionPacket(rest, 1));
+    EXPECT_EQ(lift[2], peer::ItemRevisionPacket(kPile, 2));
 
     // The hand holds the 15 asked for; dropped on the ground they leave the bag's list.
     EXPECT_EQ(peer::AnswerDrop(Drop(kPile, 100, 200, 0xFFFFFFFF)),

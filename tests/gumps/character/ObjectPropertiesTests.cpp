@@ -15,7 +15,10 @@
 #include "net/PacketIds.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
+#include "fixtures/SpellArt.h"
+#include "world/Items.h"
 #include "world/Mobile.h"
+#include "world/ObjectUse.h"
 #include "world/WorldLists.h"
 
 #include <filesystem>
@@ -90,6 +93,14 @@ protected:
     // The backpack's first item and the chest's coins: in containers, known to the world.
     uint32_t BagItem() const { return m_server.World().backpackContents.at(0).serial; }
     uint32_t Coins() const { return m_server.World().chestContents.at(0).serial; }
+    // The war axe the player wears.
+    uint32_t Axe() const
+    {
+        for (const peer::Equipment& e : m_server.World().playerEquipment)
+            if (e.graphic == fixtures::kDemoWeaponItem)
+                return e.serial;
+        return 0;
+    }
 };
 
 TEST_F(ObjectPropertiesTest, TheShardsRevisionsBringRepliesIntoTheCache)
@@ -102,14 +113,17 @@ TEST_F(ObjectPropertiesTest, TheShardsRevisionsBringRepliesIntoTheCache)
         EXPECT_LE((request.size() - 3) / 4, 15u);
     std::u16string title, body;
     FormatPropertyTitle(Coins(), title, false, true);
-    EXPECT_EQ(Narrow(title), "40 Gold Coin");
+    EXPECT_EQ(Narrow(title), "40 Gold Coins");
     FormatPropertyTitle(Coins(), title, false, false);
-    EXPECT_EQ(Narrow(title), "Gold Coin");
+    EXPECT_EQ(Narrow(title), "Gold Coins");
     BuildPropertyTooltip(Coins(), body, false, true);
+    EXPECT_EQ(body, u"") << "coins wear out nothing and ask no strength";
+    ASSERT_TRUE(RunUntil([this] { return FindPropertyList(Axe()) != nullptr; }));
+    BuildPropertyTooltip(Axe(), body, false, true);
     EXPECT_EQ(Narrow(body),
               "Durability 45 / 50<BR><BASEFONT COLOR=#FF0000>Strength Requirement 120<BASEFONT COLOR=#FFFFFF>");
     ThePlayer->m_strength = 150;
-    BuildPropertyTooltip(Coins(), body, false, true);
+    BuildPropertyTooltip(Axe(), body, false, true);
     EXPECT_EQ(Narrow(body), "Durability 45 / 50<BR>Strength Requirement 120");
 
     // Mobiles, the player too, have their names as titles: without a list a mobile's title would
@@ -184,14 +198,46 @@ TEST_F(ObjectPropertiesTest, AnItemInTheOpenedBackpackHasItsNameAndProperties)
     ASSERT_TRUE(RunUntil([this] { return PropertyCount(BagItem()) > 0; }));
     std::u16string title;
     FormatPropertyTitle(BagItem(), title, false, true);
-    EXPECT_EQ(Narrow(title), "1 Demo Item");
-    EXPECT_EQ(PropertyCount(BagItem()), 3);
+    EXPECT_EQ(Narrow(title), "1 Bag");
+    EXPECT_EQ(PropertyCount(BagItem()), 1);
+}
+
+// 20 coins split from the backpack's 120 once showed "120 Gold Coin" with a durability and a
+// strength requirement: the shard answered from the world as it began, at one revision for
+// ever, so the client had no reason to ask again.
+TEST_F(ObjectPropertiesTest, ASplitPileShowsItsOwnAmountAndTheRestTheirs)
+{
+    const uint32_t backpack = m_server.World().backpack, coins = m_server.World().backpackContents.at(1).serial;
+    SendPacket(BuildDoubleClick(backpack));
+    ASSERT_TRUE(RunUntil([&] { return PropertyCount(coins) > 0; }));
+    std::u16string title, body;
+    FormatPropertyTitle(coins, title, false, true);
+    EXPECT_EQ(Narrow(title), "120 Gold Coins");
+
+    PickUpObject(FindObjectBySerial(coins), 20);
+    SendPacket(BuildDropItem(coins, 20, 30, 0, backpack));
+    uint32_t rest = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        for (uint32_t serial = 0x40000C00; serial < 0x40000C10 && rest == 0; ++serial)
+            if (Item* item = FindObjectBySerial(serial); item != nullptr && item->m_amount == 100)
+                rest = serial;
+        return rest != 0 && FindPropertyList(coins) != nullptr && FindPropertyList(coins)->revision == 2 &&
+               PropertyCount(coins) > 0 && PropertyCount(rest) > 0;
+    }));
+    FormatPropertyTitle(coins, title, false, true);
+    EXPECT_EQ(Narrow(title), "20 Gold Coins");
+    FormatPropertyTitle(rest, title, false, true);
+    EXPECT_EQ(Narrow(title), "100 Gold Coins");
+    for (uint32_t pile : {coins, rest}) {
+        BuildPropertyTooltip(pile, body, false, true);
+        EXPECT_EQ(body, u"");
+    }
 }
 
 TEST_F(ObjectPropertiesTest, HoveringAnItemOpensTheWindowAfter400Ms)
 {
-    ASSERT_TRUE(RunUntil([this] { return FindPropertyList(Coins()) != nullptr; }));
-    ShowItemProps(Coins(), 0, 1);
+    ASSERT_TRUE(RunUntil([this] { return FindPropertyList(Axe()) != nullptr; }));
+    ShowItemProps(Axe(), 0, 1);
     EXPECT_FALSE(IsItemPropsOpen());
     m_client.now += 399;
     ItemPropsTick();
@@ -199,7 +245,7 @@ TEST_F(ObjectPropertiesTest, HoveringAnItemOpensTheWindowAfter400Ms)
     m_client.now += 1;
     ItemPropsTick();
     ASSERT_TRUE(IsItemPropsOpen());
-    EXPECT_EQ(GetShownPropsSerial(), Coins());
+    EXPECT_EQ(GetShownPropsSerial(), Axe());
     EXPECT_NE(Narrow(ItemPropsBody()).find("<BASEFONT COLOR=#FF0000>Strength Requirement 120"), std::string::npos);
     HideItemProps();
     EXPECT_FALSE(IsItemPropsOpen());

@@ -37,6 +37,8 @@ public:
         m_world.names[m_world.player.serial] = name;
         m_playerFemale = female;
     }
+    // The player plays a character of this name.
+    void NameCharacter(const std::string& name) { m_world.names[m_world.player.serial] = name; }
     // The player's gold: the coins in the backpack and what the bank keeps, which pays what the
     // backpack cannot.
     uint32_t PlayerGold() const;

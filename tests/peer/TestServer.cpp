@@ -100,6 +100,9 @@ TestServer::~TestServer()
         if (handle >= 0)
             ::close(handle);
     }
+    for (const auto& guest : m_guests)
+        if (guest->handle >= 0)
+            ::close(guest->handle);
 }
 
 int32_t TestServer::CountReceived(Side side, uint8_t id) const
@@ -117,6 +120,21 @@ void TestServer::AcceptOn(int listener, Side side)
         return;
     int on = 1;
     ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    // A world has room for every player: one who comes while another is connected gets a
+    // character of its own, at first the demo character beside the first player's place.
+    if (side == Side::Game && m_servingWorld && m_game.handle >= 0) {
+        auto guest = std::make_unique<ConnectionState>();
+        guest->handle = handle;
+        const MobileState start = MakeDemoWorld().player;
+        guest->player = start;
+        guest->player.serial = kFirstGuestSerial + m_nextGuestSerial++ % kGuestSerials;
+        const int32_t aside = 1 + static_cast<int32_t>(m_guests.size());
+        guest->player.x = static_cast<uint16_t>(start.x + aside);
+        guest->player.z = static_cast<int8_t>(fixtures::DemoWorldAltitude(guest->player.x, guest->player.y));
+        guest->equipment = MakeDemoWorld().playerEquipment;
+        m_guests.push_back(std::move(guest));
+        return;
+    }
     ConnectionState& c = Conn(side);
     if (c.handle >= 0)
         ::close(c.handle);
@@ -131,8 +149,103 @@ void TestServer::AcceptOn(int listener, Side side)
 
 void TestServer::LeaveWorld()
 {
-    m_game.inWorld = false;
-    m_status.EndFight();
+    ConnectionState& c = Conn(Side::Game);
+    if (c.inWorld && m_servingWorld)
+        ToOthers({DeleteObjectPacket(m_world.player.serial)});
+    c.inWorld = false;
+    if (&c == &m_game)
+        m_status.EndFight();
+}
+
+std::vector<uint8_t> TestServer::AsSeenByOthers(const MobileState& player, const std::vector<Equipment>& equipment) const
+{
+    // Every player wears the demo character's clothes under the same serials in its own world;
+    // the others see them under serials of that player's own, or one client would put its own
+    // clothes on the other's figure.
+    std::vector<Equipment> seen = equipment;
+    for (Equipment& e : seen)
+        e.serial = 0x7E000000u | (player.serial & 0xFFFFu) << 8 | (e.serial & 0xFFu);
+    return MobileIncomingPacket(player, seen);
+}
+
+void TestServer::ForEachPlayer(
+    const std::function<void(ConnectionState&, const MobileState&, const std::vector<Equipment>&)>& visit)
+{
+    // While a further player is answered its character stands in m_world and the first
+    // player's waits in that player's place.
+    if (m_answering != nullptr)
+        visit(m_game, m_answering->player, m_answering->equipment);
+    else
+        visit(m_game, m_world.player, m_world.playerEquipment);
+    for (const auto& guest : m_guests) {
+        if (guest.get() == m_answering)
+            visit(*guest, m_world.player, m_world.playerEquipment);
+        else
+            visit(*guest, guest->player, guest->equipment);
+    }
+}
+
+void TestServer::ToOthers(const std::vector<std::vector<uint8_t>>& packets)
+{
+    ConnectionState* const self = &Conn(Side::Game);
+    ConnectionState* const answering = m_answering;
+    std::vector<ConnectionState*> others;
+    ForEachPlayer([&](ConnectionState& other, const MobileState&, const std::vector<Equipment>&) {
+        if (&other != self && other.inWorld && other.handle >= 0)
+            others.push_back(&other);
+    });
+    for (ConnectionState* other : others) {
+        m_answering = other == &m_game ? nullptr : other;
+        Send(Side::Game, packets);
+    }
+    m_answering = answering;
+}
+
+void TestServer::MeetOthers()
+{
+    ConnectionState* const self = &Conn(Side::Game);
+    RegisterDemoMobile(m_world.player.serial, m_world.names[m_world.player.serial]);
+    ToOthers({AsSeenByOthers(m_world.player, m_world.playerEquipment)});
+    std::vector<std::vector<uint8_t>> others;
+    ForEachPlayer([&](ConnectionState& other, const MobileState& player, const std::vector<Equipment>& equipment) {
+        if (&other != self && other.inWorld && other.handle >= 0)
+            others.push_back(AsSeenByOthers(player, equipment));
+    });
+    Send(Side::Game, others);
+}
+
+void TestServer::AnswerGuest(ConnectionState& guest)
+{
+    std::swap(m_world.player, guest.player);
+    std::swap(m_world.playerEquipment, guest.equipment);
+    m_answering = &guest;
+    while (guest.handle >= 0 && ReadFrom(Side::Game)) {
+    }
+    m_answering = nullptr;
+    std::swap(m_world.player, guest.player);
+    std::swap(m_world.playerEquipment, guest.equipment);
+}
+
+void TestServer::PromoteGuest()
+{
+    if (m_game.handle >= 0 || m_guests.empty())
+        return;
+    std::unique_ptr<ConnectionState> guest = std::move(m_guests.front());
+    m_guests.erase(m_guests.begin());
+    // The record of what came on the game side goes on; the character in the world is the
+    // promoted player's when it is there (a client that came back keeps the first's).
+    m_game.handle = guest->handle;
+    m_game.seedRead = guest->seedRead;
+    m_game.seed = guest->seed;
+    m_game.closedByClient = false;
+    m_game.inWorld = guest->inWorld;
+    m_game.pending = std::move(guest->pending);
+    m_game.ciphers = guest->ciphers;
+    m_game.packets.insert(m_game.packets.end(), guest->packets.begin(), guest->packets.end());
+    if (guest->inWorld) {
+        m_world.player = guest->player;
+        m_world.playerEquipment = guest->equipment;
+    }
 }
 
 bool TestServer::ReadFrom(Side side)
@@ -200,21 +313,30 @@ void TestServer::Frame(Side side)
 
 bool TestServer::Poll(int timeoutMs)
 {
-    pollfd entries[4];
-    Side sides[4];
+    std::vector<pollfd> entries;
+    std::vector<Side> sides;
+    std::vector<ConnectionState*> guests; // per entry: the further player it reads, if any
     int listeners = 0;
-    nfds_t count = 0;
     for (auto [listener, side] : {std::pair{m_loginListener, Side::Login}, std::pair{m_gameListener, Side::Game}}) {
         if (listener >= 0) {
-            entries[count] = {listener, POLLIN, 0};
-            sides[count++] = side;
+            entries.push_back({listener, POLLIN, 0});
+            sides.push_back(side);
+            guests.push_back(nullptr);
             ++listeners;
         }
     }
     for (Side side : {Side::Login, Side::Game}) {
         if (Conn(side).handle >= 0) {
-            entries[count] = {Conn(side).handle, POLLIN, 0};
-            sides[count++] = side;
+            entries.push_back({Conn(side).handle, POLLIN, 0});
+            sides.push_back(side);
+            guests.push_back(nullptr);
+        }
+    }
+    for (const auto& guest : m_guests) {
+        if (guest->handle >= 0) {
+            entries.push_back({guest->handle, POLLIN, 0});
+            sides.push_back(Side::Game);
+            guests.push_back(guest.get());
         }
     }
     // The dummy under attack loses hits on the shard's own clock, told only to the character
@@ -223,19 +345,23 @@ bool TestServer::Poll(int timeoutMs)
         if (DemoStatus::Answers drained = m_status.Tick(m_clock ? m_clock() : DemoStatus::Clock::now());
             !drained.empty())
             Send(Side::Game, drained);
-    if (::poll(entries, count, timeoutMs) <= 0)
+    if (::poll(entries.data(), entries.size(), timeoutMs) <= 0)
         return false;
     bool any = false;
-    for (nfds_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].revents == 0)
             continue;
         any = true;
         if (static_cast<int>(i) < listeners)
             AcceptOn(entries[i].fd, sides[i]);
-        else if (Conn(sides[i]).handle == entries[i].fd)
+        else if (guests[i] != nullptr && guests[i]->handle == entries[i].fd)
+            AnswerGuest(*guests[i]);
+        else if (guests[i] == nullptr && Conn(sides[i]).handle == entries[i].fd)
             while (Conn(sides[i]).handle >= 0 && ReadFrom(sides[i])) {
             }
     }
+    std::erase_if(m_guests, [](const std::unique_ptr<ConnectionState>& guest) { return guest->handle < 0; });
+    PromoteGuest();
     return any;
 }
 
@@ -385,10 +511,21 @@ std::vector<uint8_t> TestServer::DeleteCharacterAnswer(const std::vector<uint8_t
 
 void TestServer::Answer(Side side, const ClientPacket& packet)
 {
-    // The character chosen or made enters the world, whoever answers the packet.
-    if (side == Side::Game &&
-        (packet.id == ToByte(PacketId::PlayCharacter) || packet.id == ToByte(PacketId::CreateCharacter)))
-        m_game.inWorld = true;
+    // The character chosen or made enters the world, whoever answers the packet, under the name
+    // the client chose; the other players see it come, and it sees them.
+    const bool entering = side == Side::Game && (packet.id == ToByte(PacketId::PlayCharacter) ||
+                                                 packet.id == ToByte(PacketId::CreateCharacter));
+    if (entering && packet.id == ToByte(PacketId::PlayCharacter))
+        PlayCharacter(packet.bytes);
+    if (entering)
+        Conn(Side::Game).inWorld = true;
+    AnswerPacket(side, packet);
+    if (entering && m_servingWorld && Conn(Side::Game).inWorld)
+        MeetOthers();
+}
+
+void TestServer::AnswerPacket(Side side, const ClientPacket& packet)
+{
     if (side == Side::Game) {
         auto own = m_gameAnswers.find(packet.id);
         if (own != m_gameAnswers.end()) {
@@ -593,9 +730,25 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         break;
     case ToByte(PacketId::WalkRequest):
         if (b.size() >= 3) {
-            const MobileState& p = m_world.player;
-            Send(Side::Game, m_refuseWalks ? MoveRejectPacket(b[2], p.x, p.y, p.direction, p.z)
-                                           : MoveAcceptPacket(b[2]));
+            MobileState& p = m_world.player;
+            if (m_refuseWalks) {
+                Send(Side::Game, MoveRejectPacket(b[2], p.x, p.y, p.direction, p.z));
+                break;
+            }
+            Send(Side::Game, MoveAcceptPacket(b[2]));
+            // A request in another direction than the one faced turns; in the same one it steps.
+            static constexpr int8_t kStep[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                                   {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+            const uint8_t direction = b[1] & 7;
+            if ((p.direction & 7) == direction) {
+                p.x = static_cast<uint16_t>(p.x + kStep[direction][0]);
+                p.y = static_cast<uint16_t>(p.y + kStep[direction][1]);
+                p.z = static_cast<int8_t>(fixtures::DemoWorldAltitude(p.x, p.y));
+            }
+            p.direction = direction;
+            MobileState seen = p;
+            seen.direction = static_cast<uint8_t>(direction | (b[1] & 0x80)); // running
+            ToOthers({MobileMovingPacket(seen)});
         }
         break;
     case ToByte(PacketId::KeepAlive):
@@ -801,9 +954,12 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         // Said by the player under its own name, a character made in this run's included.
         const auto named = m_world.names.find(m_world.player.serial);
         const std::string speaker = named != m_world.names.end() ? named->second : "Tester";
-        Send(Side::Game, UnicodeSpeechPacket(m_world.player.serial, type, hue, font, language, speaker, text));
-        if (!AnswerTeleport(text))
-            AnswerDemoWord(text);
+        if (AnswerTeleport(text))
+            break;
+        const Bytes said = UnicodeSpeechPacket(m_world.player.serial, type, hue, font, language, speaker, text);
+        Send(Side::Game, said);
+        ToOthers({said});
+        AnswerDemoWord(text);
         break;
     }
     default:
@@ -1085,6 +1241,7 @@ bool TestServer::AnswerTeleport(const std::u16string& text)
         if (!p.empty() && p[0] != ToByte(PacketId::LoginConfirm) && p[0] != ToByte(PacketId::LoginComplete))
             world.push_back(p);
     Send(Side::Game, world);
+    ToOthers({MobileMovingPacket(m_world.player)});
     return true;
 }
 
@@ -1183,6 +1340,7 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
         p.y = static_cast<uint16_t>(fixtures::kDemoFoundationY - 1);
         p.z = static_cast<int8_t>(fixtures::kDemoFoundationZ + 27);
         Send(Side::Game, PlayerUpdatePacket(p));
+        ToOthers({MobileMovingPacket(p)});
         m_design = {m_world.foundation, 2, true, DemoFoundationComponents()};
         Send(Side::Game, HouseCustomizationPacket(m_world.foundation, 4));
         Send(Side::Game, DemoFoundationDesignPacket(m_world.foundation, 2));
@@ -1335,6 +1493,16 @@ std::string TestServer::DemoTip(uint32_t number)
         "Right-click a window to close it. Drag a window by its background to move it.",
     };
     return kTips[number % std::size(kTips)];
+}
+
+void TestServer::PlayCharacter(const std::vector<uint8_t>& b)
+{
+    const std::string name = Field(b, 5, 30);
+    if (name.empty() || !m_servingWorld)
+        return;
+    m_world.names[m_world.player.serial] = name;
+    if (m_answering == nullptr)
+        m_status.NameCharacter(name);
 }
 
 } // namespace peer

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,13 +161,24 @@ private:
         std::vector<uint8_t> pending; // deciphered bytes not yet framed
         std::vector<ClientPacket> packets;
         ServerCiphers ciphers;
+        // A further player's character while its packets are not being answered (the first
+        // player's lives in m_world).
+        MobileState player;
+        std::vector<Equipment> equipment;
     };
-    ConnectionState& Conn(Side side) { return side == Side::Login ? m_login : m_game; }
-    const ConnectionState& Conn(Side side) const { return side == Side::Login ? m_login : m_game; }
+    // The game side is the first player's connection, or the further player's being answered.
+    ConnectionState& Conn(Side side) { return side == Side::Login ? m_login : m_answering ? *m_answering : m_game; }
+    const ConnectionState& Conn(Side side) const
+    {
+        return side == Side::Login ? m_login : m_answering ? *m_answering : m_game;
+    }
     void AcceptOn(int listener, Side side);
     bool ReadFrom(Side side);
     void Frame(Side side);
     void Answer(Side side, const ClientPacket& packet);
+    void AnswerPacket(Side side, const ClientPacket& packet);
+    // 0x5D: the character of the name chosen plays.
+    void PlayCharacter(const std::vector<uint8_t>& request);
     void WriteAll(int handle, const uint8_t* bytes, size_t count);
     // The game connection's character left the world: what went on there for it ends.
     void LeaveWorld();
@@ -178,6 +190,23 @@ private:
     uint16_t m_gamePort = 0;
     ConnectionState m_login;
     ConnectionState m_game;
+    // The players who came while the first was connected: each has a character of its own in
+    // the same world, and each sees the others come, walk, speak and go.
+    std::vector<std::unique_ptr<ConnectionState>> m_guests;
+    ConnectionState* m_answering = nullptr;
+    uint32_t m_nextGuestSerial = 0;
+    static constexpr uint32_t kFirstGuestSerial = 0x110, kGuestSerials = 0xE0;
+    // Reads a further player's packets with its character in the world's player's place.
+    void AnswerGuest(ConnectionState& guest);
+    // The first player is gone: the longest-connected further player takes its place.
+    void PromoteGuest();
+    void ForEachPlayer(
+        const std::function<void(ConnectionState&, const MobileState&, const std::vector<Equipment>&)>& visit);
+    // Every other player in the world, their characters as the others see them.
+    void ToOthers(const std::vector<std::vector<uint8_t>>& packets);
+    std::vector<uint8_t> AsSeenByOthers(const MobileState& player, const std::vector<Equipment>& equipment) const;
+    // The game side's character came into the world: the others see it, it sees them.
+    void MeetOthers();
     bool m_serving = false;
     LoginSequenceScript m_script;
     bool m_servingWorld = false;

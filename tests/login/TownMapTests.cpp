@@ -4,6 +4,7 @@
 // sends nothing, Back to the appearance screen, and the preset path that never shows the map.
 #include "core/DataFiles.h"
 #include "core/StringTable.h"
+#include "fixtures/CreationArt.h"
 #include "fixtures/FontWriters.h"
 #include "fixtures/SentPackets.h"
 #include "fixtures/TempDir.h"
@@ -288,6 +289,42 @@ TEST_F(TownMapTest, BackShowsTheAppearanceScreenAgainAndAPresetNeverShowsTheMap)
     EXPECT_LE(Creations()[0][91], 28);
     EXPECT_EQ(Creations()[0][91], 20 + map->describedTown);
     DeleteTownMap();
+}
+
+} // namespace
+
+namespace {
+
+// The demo data's town map once drew Harrowgate's marker (and three others) in the sea: every
+// town's marker lies on land or shore where the screen draws the map (at 57, 49).
+TEST(DemoTownMapTest, EveryTownsMarkerLiesOnLand)
+{
+    const fixtures::GumpArtSpec art = fixtures::DemoCreationGumpArt().at(5528);
+    const int32_t width = static_cast<int32_t>(static_cast<uint32_t>(art.extra) >> 16);
+    const int32_t height = art.extra & 0xFFFF;
+    auto u32 = [&art](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<uint8_t>(art.bytes[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    std::vector<uint16_t> pixels;
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t end = y + 1 < height ? u32(static_cast<size_t>(y + 1) * 4) : art.bytes.size() / 4;
+        for (size_t run = u32(static_cast<size_t>(y) * 4); run < end; ++run)
+            pixels.insert(pixels.end(), u32(run * 4) >> 16, static_cast<uint16_t>(u32(run * 4)));
+    }
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width * height));
+    for (const TownLabel& town : kTowns) {
+        int32_t water = 0;
+        for (int32_t dy = 0; dy < 8; ++dy)
+            for (int32_t dx = 0; dx < 8; ++dx) {
+                const uint16_t c = pixels[static_cast<size_t>((town.markerY - 49 + dy) * width + town.markerX - 57 + dx)];
+                const int32_t r = c >> 10 & 31, g = c >> 5 & 31, b = c & 31;
+                water += b > r && b > g ? 1 : 0;
+            }
+        EXPECT_EQ(water, 0) << town.name;
+    }
 }
 
 } // namespace

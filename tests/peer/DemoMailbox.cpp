@@ -59,7 +59,7 @@ DemoMailbox::DemoMailbox()
                         u"Tue Mar 5 10:00:00 2024 +0000", u"Supplies", u"The wagon leaves at dawn.\r\nBring rope.", 1,
                         false});
     messages.push_back({102, u"Aria", u"aria@velmora.example", u"Cato", u"cato@velmora.example",
-                        u"Wed Mar 6 09:30:00 2024 +0000", u"The <b>market</b>", u"Meet me at the <b>market</b>.", 0,
+                        u"Wed Mar 6 09:30:00 2024 +0000", u"The market", u"Meet me at the <b>market</b>.", 0,
                         false});
     messages.push_back({kCardId, u"", u"", u"Velmora Greetings", u"cards@velmora.example",
                         u"Thu Mar 7 12:00:00 2024 +0000", u"Happy founding day", u"<CENTER>Happy founding day!</CENTER>",

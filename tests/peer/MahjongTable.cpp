@@ -87,11 +87,11 @@ std::vector<uint8_t> DemoMahjongTable::StatePacket() const
     return Wire(w);
 }
 
-std::vector<std::vector<uint8_t>> DemoMahjongTable::Open(uint32_t table, uint32_t player)
+std::vector<std::vector<uint8_t>> DemoMahjongTable::Open(uint32_t table, uint32_t player, const std::string& name)
 {
     m_table = table;
     BuildWalls();
-    m_players = {{player, 1, 1, 500, 0, "Tester"},
+    m_players = {{player, 1, 1, 500, 0, name},
                  {0x00000901, 2, 0, 480, 0, "Aiko"},
                  {0x00000902, 2, 2, 510, 0, "Bram"},
                  {0x00000903, 2, 3, 505, 0, "Cato"}};

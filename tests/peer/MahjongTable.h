@@ -14,7 +14,7 @@ class DemoMahjongTable {
 public:
     // The packets that open the table for the player: 25, all players (2), the tiles (4), the
     // table state (5).
-    std::vector<std::vector<uint8_t>> Open(uint32_t table, uint32_t player);
+    std::vector<std::vector<uint8_t>> Open(uint32_t table, uint32_t player, const std::string& name);
     // The answer to a 0xDA the client sent (as received, length big-endian).
     std::vector<std::vector<uint8_t>> Answer(const std::vector<uint8_t>& packet);
 

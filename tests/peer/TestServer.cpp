@@ -39,6 +39,13 @@ uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
     return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
 }
 
+// "a bag", "an old book".
+std::string WithArticle(const std::string& name)
+{
+    const bool vowel = !name.empty() && std::string("aeiou").find(name[0]) != std::string::npos;
+    return (vowel ? "an " : "a ") + name;
+}
+
 int Listen(uint16_t port, uint16_t& bound)
 {
     int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -150,8 +157,10 @@ void TestServer::AcceptOn(int listener, Side side)
 void TestServer::LeaveWorld()
 {
     ConnectionState& c = Conn(Side::Game);
-    if (c.inWorld && m_servingWorld)
+    if (c.inWorld && m_servingWorld) {
         ToOthers({DeleteObjectPacket(m_world.player.serial)});
+        m_looks[PlayerName()] = {m_world.player.body, m_world.player.hue, m_world.playerEquipment};
+    }
     c.inWorld = false;
     if (&c == &m_game)
         m_status.EndFight();
@@ -442,6 +451,9 @@ void TestServer::CloseNow(Side side)
 void TestServer::ServeLoginSequence(const LoginSequenceScript& script)
 {
     m_script = script;
+    m_characters.clear();
+    if (!script.characterName.empty())
+        m_characters.push_back(script.characterName);
     m_serving = true;
 }
 
@@ -479,8 +491,8 @@ std::vector<uint8_t> TestServer::FeaturesPacket() const
 std::vector<uint8_t> TestServer::CharacterListPacket() const
 {
     std::vector<uint8_t> p = {ToByte(PacketId::CharacterList), 0, 0, 5};
-    for (int slot = 0; slot < 5; ++slot) {
-        PutField(p, slot == 0 ? m_script.characterName : std::string(), 30);
+    for (size_t slot = 0; slot < 5; ++slot) {
+        PutField(p, slot < m_characters.size() ? m_characters[slot] : std::string(), 30);
         PutField(p, std::string(), 30);
     }
     p.push_back(9);
@@ -498,14 +510,20 @@ std::vector<uint8_t> TestServer::DeleteCharacterAnswer(const std::vector<uint8_t
 {
     const uint32_t slot = b.size() >= 35 ? uint32_t{b[31]} << 24 | uint32_t{b[32]} << 16 | uint32_t{b[33]} << 8 | b[34]
                                          : UINT32_MAX;
-    if (slot != 0 || m_script.characterName.empty()) {
+    if (slot >= m_characters.size()) {
         std::fprintf(stderr, "demo shard: 0x83 slot %u: no such character\n", static_cast<unsigned>(slot));
         return {ToByte(PacketId::DeleteResult), 1};
     }
-    std::fprintf(stderr, "demo shard: 0x83 slot 0: \"%s\" deleted\n", m_script.characterName.c_str());
-    m_script.characterName.clear();
+    std::fprintf(stderr, "demo shard: 0x83 slot %u: \"%s\" deleted\n", static_cast<unsigned>(slot),
+                 m_characters[slot].c_str());
+    m_looks.erase(m_characters[slot]);
+    m_characters.erase(m_characters.begin() + slot);
+    m_script.characterName = m_characters.empty() ? std::string() : m_characters.front();
     std::vector<uint8_t> p = {ToByte(PacketId::CharacterListUpdate), 0, 0, 5};
-    p.resize(p.size() + 5 * 60, 0);
+    for (size_t i = 0; i < 5; ++i) {
+        PutField(p, i < m_characters.size() ? m_characters[i] : std::string(), 30);
+        PutField(p, std::string(), 30);
+    }
     return Sealed(p);
 }
 
@@ -563,14 +581,17 @@ void TestServer::ServeWorld(const DemoWorld& world)
     if (m_gameMasterBody)
         m_world.player.body = kGameMasterBody;
     m_servingWorld = true;
+    m_looks.clear();
+    if (auto named = m_world.names.find(m_world.player.serial); named != m_world.names.end())
+        m_looks[named->second] = {m_world.player.body, m_world.player.hue, m_world.playerEquipment};
     // The shard's items start as the world has them: nothing made or moved in an earlier world.
     ClearDemoItems();
     RegisterDemoWorldItems(m_world);
     m_status.Start(m_world);
 }
 
-// The new character replaces the demo player for the rest of the run: its name in the character
-// list, its body by gender in the skin hue, its hair and beard, and its shirt and pants (a skirt
+// The new character plays now and joins the account's list beside the others: its name, its body
+// by gender in the skin hue, its hair and beard, and its shirt and pants (a skirt
 // being the pants' place) in their hues; the robe goes so the pants show.
 void TestServer::TakeNewCharacter(const std::vector<uint8_t>& b)
 {
@@ -583,7 +604,12 @@ void TestServer::TakeNewCharacter(const std::vector<uint8_t>& b)
                  "location %d slot %u\n",
                  name.c_str(), female ? "female" : "male", b[71], b[72], b[73], u16(80), u16(82), u16(84), u16(86),
                  u16(88), u16(100), u16(102), b[91], static_cast<unsigned>(b[95]));
+    // A new character joins the account's list (the newest takes the last place of a full one).
     m_script.characterName = name;
+    m_characters.erase(std::remove(m_characters.begin(), m_characters.end(), name), m_characters.end());
+    if (m_characters.size() == 5)
+        m_characters.pop_back();
+    m_characters.push_back(name);
     m_world.names[m_world.player.serial] = name;
     // The status, the paperdoll and the name bar all say the name typed.
     m_status.NewCharacter(name, female);
@@ -618,6 +644,7 @@ void TestServer::TakeNewCharacter(const std::vector<uint8_t>& b)
     // What the shard gives back after a drag is what it knows: the new hues.
     for (const Equipment& e : kept)
         RegisterDemoItem({e.serial, e.graphic, 1, e.hue});
+    m_looks[name] = {m_world.player.body, m_world.player.hue, m_world.playerEquipment};
 }
 
 void TestServer::AnswerInWorld(const ClientPacket& packet)
@@ -791,7 +818,7 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             Send(Side::Game, SignPacket(m_world.signpost, static_cast<uint16_t>(fixtures::kDemoWoodSign),
                                         m_world.signText));
         else if (b.size() >= 5 && Be32(b, 1) == m_world.mahjongTable && m_world.mahjongTable != 0)
-            Send(Side::Game, m_mahjong.Open(m_world.mahjongTable, m_world.player.serial));
+            Send(Side::Game, m_mahjong.Open(m_world.mahjongTable, m_world.player.serial, PlayerName()));
         else if (b.size() >= 5 && Be32(b, 1) == m_world.chart && m_world.chart != 0)
             Send(Side::Game, {OpenCourseMapPacket(m_world.chart, 5021, m_world.chartArea, 300, 220),
                               CourseCommandPacket(m_world.chart, 1, 0, 60, 150),
@@ -840,8 +867,16 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
             Send(Side::Game, PopupEntriesPacket(serial, m_world.popupEntries));
         } else if (sub == static_cast<uint16_t>(GeneralInfoCommand::PopupMenuChoice) && b.size() >= 11) {
             const uint16_t tag = static_cast<uint16_t>(b[9] << 8 | b[10]);
-            Send(Side::Game, AsciiSpeechPacket(0xFFFFFFFF, 0, "System",
-                                               "You chose entry " + std::to_string(tag) + " of the menu."));
+            // "Talk": a mobile greets the player by name; a thing has nothing to say.
+            if (auto name = m_world.names.find(serial); tag == 1 && name != m_world.names.end() &&
+                                                         serial != m_world.player.serial) {
+                const std::string greeting = serial == m_world.vendor
+                                                 ? "Good day, " + PlayerName() + ". Cloth by the bolt, and a book or two."
+                                                 : "Well met, " + PlayerName() + ".";
+                Send(Side::Game, AsciiSpeechPacket(serial, 0, name->second, greeting));
+            } else if ((tag == 3 || tag == 4) && serial != m_world.vendor) {
+                Send(Side::Game, SystemLinePacket("Only a merchant trades."));
+            }
             // The weaver's "Buy" shows her goods, "Sell" what she buys of the player's things.
             if (serial == m_world.vendor && tag == 3)
                 Send(Side::Game, BuyListPackets());
@@ -883,20 +918,28 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
         break;
     }
     case ToByte(PacketId::MenuChoice):
-        // u32 serial, u16 menu, u16 entry, u16 graphic, u16 hue: told back on the system line.
-        if (b.size() >= 13)
-            Send(Side::Game, SystemLinePacket("Menu " + std::to_string(b[5] << 8 | b[6]) + ": entry " +
-                                              std::to_string(b[7] << 8 | b[8]) + ", graphic " +
-                                              std::to_string(b[9] << 8 | b[10]) + ", hue " +
-                                              std::to_string(b[11] << 8 | b[12])));
+        // u32 serial, u16 menu, u16 entry (from 1; 0 when closed), u16 graphic, u16 hue.
+        if (b.size() >= 13) {
+            const uint16_t menu = static_cast<uint16_t>(b[5] << 8 | b[6]), entry = static_cast<uint16_t>(b[7] << 8 | b[8]);
+            std::fprintf(stderr, "demo shard: 0x7D menu %u entry %u graphic %u hue %u\n", menu, entry,
+                         static_cast<unsigned>(b[9] << 8 | b[10]), static_cast<unsigned>(b[11] << 8 | b[12]));
+            if (const std::string line = MenuChoiceLine(menu, entry); !line.empty())
+                Send(Side::Game, SystemLinePacket(line));
+        }
         break;
     case ToByte(PacketId::TextEntryReply):
         // u16 length, u32 serial, u16 query, u8 button, u16 text length, text.
         if (b.size() >= 12) {
             std::string text(reinterpret_cast<const char*>(&b[12]), b.size() - 12);
             text = text.substr(0, text.find('\0'));
-            Send(Side::Game, SystemLinePacket("Query " + std::to_string(b[7] << 8 | b[8]) +
-                                              (b[9] == 1 ? ": OK \"" + text + "\"" : ": cancelled")));
+            const uint16_t query = static_cast<uint16_t>(b[7] << 8 | b[8]);
+            const bool ok = b[9] == 1;
+            std::fprintf(stderr, "demo shard: 0xAC query %u %s \"%s\"\n", query, ok ? "OK" : "cancelled", text.c_str());
+            if (query == 3)
+                Send(Side::Game, SystemLinePacket(ok && !text.empty() ? "Your horse is now called " + text + "."
+                                                                      : "Your horse keeps its name."));
+            else if (query == 4 && ok)
+                Send(Side::Game, SystemLinePacket("You count out " + text + (text == "1" ? " arrow." : " arrows.")));
         }
         break;
     case ToByte(PacketId::GumpMenuReply):
@@ -952,8 +995,7 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
                 text.push_back(static_cast<char16_t>(b[at] << 8 | b[at + 1]));
         }
         // Said by the player under its own name, a character made in this run's included.
-        const auto named = m_world.names.find(m_world.player.serial);
-        const std::string speaker = named != m_world.names.end() ? named->second : "Tester";
+        const std::string speaker = PlayerName();
         if (AnswerTeleport(text))
             break;
         const Bytes said = UnicodeSpeechPacket(m_world.player.serial, type, hue, font, language, speaker, text);
@@ -1083,7 +1125,7 @@ void TestServer::AnswerBoard(const std::vector<uint8_t>& b)
     for (const DemoWorld::BoardMessage& m : m_world.boardMessages)
         post.serial = std::max(post.serial, m.serial + 1);
     post.parent = Serial(b, 8);
-    post.poster = "Tester";
+    post.poster = PlayerName();
     post.time = "Today";
     size_t at = 12;
     auto counted = [&]() {
@@ -1135,13 +1177,16 @@ std::vector<std::vector<uint8_t>> TestServer::BuyListPackets() const
 
 std::vector<uint8_t> TestServer::SellListPacketOfPack()
 {
-    // What the backpack holds now: bought goods included, sold or dropped things gone.
+    // What the backpack holds now, bought goods included, sold or dropped things gone; each
+    // by its name. The coins pay, they are not for sale.
     std::vector<SellEntry> entries;
     for (const DemoItem& c : DemoItemsIn(m_world.backpack)) {
-        const uint32_t price = c.graphic == 0x0EED ? 1 : 8;
-        m_world.prices[c.serial] = {price, ""};
+        if (c.graphic == 0x0EED)
+            continue;
+        const uint32_t price = 8;
+        m_world.prices[c.serial] = {price, WithArticle(DemoItemName(c.graphic, 1))};
         entries.push_back({c.serial, c.graphic, c.hue, c.amount, static_cast<uint16_t>(price),
-                           c.graphic == 0x0EED ? "gold coins" : "goods"});
+                           DemoItemName(c.graphic, c.amount)});
     }
     return SellListPacket(m_world.vendor, entries);
 }
@@ -1158,6 +1203,7 @@ void TestServer::AnswerBill(const ClientPacket& packet)
     struct Line {
         uint32_t item;
         uint16_t amount;
+        std::string what = {}; // "a bag", "3 folded shirts"
     };
     std::vector<Line> lines;
     uint32_t total = 0;
@@ -1186,6 +1232,12 @@ void TestServer::AnswerBill(const ClientPacket& packet)
             line.amount = std::min(line.amount, item->amount);
         }
         total += price->second.first * line.amount;
+        if (const DemoItem* item = FindDemoItem(line.item); item != nullptr && line.amount != 1)
+            line.what = std::to_string(line.amount) + " " + DemoItemName(item->graphic, line.amount);
+        else if (item != nullptr && price->second.second.empty())
+            line.what = WithArticle(DemoItemName(item->graphic, 1));
+        else
+            line.what = price->second.second;
         lines.push_back(line);
     }
     std::vector<std::vector<uint8_t>> out;
@@ -1215,9 +1267,13 @@ void TestServer::AnswerBill(const ClientPacket& packet)
     }
     out.push_back(m_status.StatusOf(m_world.player.serial));
     out.push_back(ShopDonePacket(vendor, 0));
-    out.push_back(AsciiSpeechPacket(0xFFFFFFFF, 0, "System",
-                                    std::string(buying ? "You bought goods for " : "You sold goods for ") +
-                                        std::to_string(total) + " gold."));
+    // "You bought 2 folded shirts and a bag for 54 gold."
+    std::string bought;
+    for (size_t i = 0; i < lines.size(); ++i)
+        bought += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + lines[i].what;
+    if (!lines.empty())
+        out.push_back(SystemLinePacket((buying ? "You bought " : "You sold ") + bought + " for " +
+                                       std::to_string(total) + " gold."));
     Send(Side::Game, out);
 }
 
@@ -1254,8 +1310,9 @@ constexpr uint32_t kDemoGumpType = 7001, kSecondGumpType = 7002;
 
 Bytes DemoServerGumpPacket() { return fixtures::DemoServerGump().Packet(kDemoGumpSerial, kDemoGumpType, 60, 40); }
 
-// 0xB1: told back on the system line ("Gump 7001: button 2, switches 101 202, entry 401 "Bob"");
-// button 2 of the demo gump opens the second gump.
+// 0xB1: the demo gump's choices told back on the system line in words ("Noted, Bob: the second
+// of the left pair and a torch.") and written to the shard's log as they came; button 2 of the
+// demo gump opens the second gump.
 std::vector<Bytes> AnswerServerGumpReply(const Bytes& b)
 {
     auto u32 = [&b](size_t at) {
@@ -1266,13 +1323,17 @@ std::vector<Bytes> AnswerServerGumpReply(const Bytes& b)
         return {};
     const uint32_t type = u32(7), button = u32(11);
     std::string line = "Gump " + std::to_string(type) + ": button " + std::to_string(button);
+    std::vector<uint32_t> switches;
+    std::string name;
     size_t at = 15;
     if (at + 4 <= b.size()) {
-        const uint32_t switches = u32(at);
+        const uint32_t count = u32(at);
         at += 4;
         line += ", switches";
-        for (uint32_t i = 0; i < switches && at + 4 <= b.size(); ++i, at += 4)
+        for (uint32_t i = 0; i < count && at + 4 <= b.size(); ++i, at += 4) {
+            switches.push_back(u32(at));
             line += " " + std::to_string(u32(at));
+        }
     }
     if (at + 4 <= b.size()) {
         const uint32_t entries = u32(at);
@@ -1285,10 +1346,29 @@ std::vector<Bytes> AnswerServerGumpReply(const Bytes& b)
             for (size_t c = 0; c < length && at + 1 < b.size(); ++c, at += 2)
                 text.push_back(b[at] == 0 && b[at + 1] < 0x80 ? static_cast<char>(b[at + 1]) : '?');
             line += ", entry " + std::to_string(id) + " \"" + text + "\"";
+            if (id == 401)
+                name = text;
         }
     }
+    // The shard's log keeps the reply as it came; the player reads what the choices mean. A
+    // window closed without a button says nothing.
     std::fprintf(stderr, "demo shard: %s\n", line.c_str());
-    std::vector<Bytes> answers{SystemLinePacket(line)};
+    std::vector<Bytes> answers;
+    if (type == kDemoGumpType && button != 0) {
+        std::vector<std::string> chosen;
+        for (uint32_t id : switches) {
+            if (id == 101 || id == 102)
+                chosen.push_back(std::string(id == 101 ? "the first" : "the second") + " of the left pair");
+            else if (id == 201 || id == 202)
+                chosen.push_back(std::string(id == 201 ? "the first" : "the second") + " of the right pair");
+            else if (id == 301)
+                chosen.push_back("a torch");
+        }
+        std::string told = name.empty() ? "Noted" : "Noted, " + name;
+        for (size_t i = 0; i < chosen.size(); ++i)
+            told += (i == 0 ? ": " : i + 1 == chosen.size() ? " and " : ", ") + chosen[i];
+        answers.push_back(SystemLinePacket(told + "."));
+    }
     if (type == kDemoGumpType && button == 2)
         answers.push_back(fixtures::DemoSecondServerGump().Packet(kSecondGumpSerial, kSecondGumpType, 120, 120));
     return answers;
@@ -1503,6 +1583,34 @@ void TestServer::PlayCharacter(const std::vector<uint8_t>& b)
     m_world.names[m_world.player.serial] = name;
     if (m_answering == nullptr)
         m_status.NameCharacter(name);
+    // Each character of the account keeps its own looks.
+    if (auto look = m_looks.find(name); look != m_looks.end()) {
+        m_world.player.body = look->second.body;
+        m_world.player.hue = look->second.hue;
+        m_world.playerEquipment = look->second.equipment;
+        for (const Equipment& e : m_world.playerEquipment)
+            RegisterDemoItem({e.serial, e.graphic, 1, e.hue});
+    }
+}
+
+std::string TestServer::PlayerName() const
+{
+    const auto named = m_world.names.find(m_world.player.serial);
+    return named != m_world.names.end() ? named->second : m_script.characterName;
+}
+
+// What the player made or chose in the demo menus ("menu", "choose"), as the world tells it.
+std::string TestServer::MenuChoiceLine(uint16_t menu, uint16_t entry)
+{
+    // The fourth has a picture and no words.
+    static const char* const kMade[] = {"a bag", "a blue shirt", "a necklace", "it", "a column", "a ball"};
+    static const char* const kRoads[] = {"You take the coast road, long and safe.", "You take the mountain pass.",
+                                         "You stay in town."};
+    if (menu == 1 && entry >= 1 && entry <= std::size(kMade))
+        return std::string("You make ") + kMade[entry - 1] + ".";
+    if (menu == 2 && entry >= 1 && entry <= std::size(kRoads))
+        return kRoads[entry - 1];
+    return {};
 }
 
 } // namespace peer

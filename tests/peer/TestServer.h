@@ -147,8 +147,8 @@ public:
     std::vector<uint8_t> RelayPacket() const;
     std::vector<uint8_t> FeaturesPacket() const;
     std::vector<uint8_t> CharacterListPacket() const;
-    // The answer to a deletion (0x83): the account's one character goes and the list comes
-    // back empty (0x86); another slot is refused as not existing (0x85).
+    // The answer to a deletion (0x83): the character of that slot goes and the list comes back
+    // without it (0x86); an empty slot is refused as not existing (0x85).
     std::vector<uint8_t> DeleteCharacterAnswer(const std::vector<uint8_t>& request);
 
 private:
@@ -177,6 +177,16 @@ private:
     void Frame(Side side);
     void Answer(Side side, const ClientPacket& packet);
     void AnswerPacket(Side side, const ClientPacket& packet);
+    // The account's characters in their slots, and how each looks (body, hue, clothes).
+    std::vector<std::string> m_characters;
+    struct Look {
+        uint16_t body = 0, hue = 0;
+        std::vector<Equipment> equipment;
+    };
+    std::map<std::string, Look> m_looks;
+    // The name of the character the game side plays.
+    std::string PlayerName() const;
+    static std::string MenuChoiceLine(uint16_t menu, uint16_t entry);
     // 0x5D: the character of the name chosen plays.
     void PlayCharacter(const std::vector<uint8_t>& request);
     void WriteAll(int handle, const uint8_t* bytes, size_t count);

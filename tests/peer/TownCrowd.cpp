@@ -26,14 +26,22 @@ TownCrowd::TownCrowd(int32_t count, int32_t centerX, int32_t centerY)
     auto next = [&scatter](int32_t n) { return scatter.Next(n); };
     // A beat leaves its start by up to kBeatLength steps, so starts keep that far inside the reach.
     const int32_t span = kReach - kBeatLength;
+    static constexpr int8_t kSteps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    // No beat crosses the lake: people and animals walk on land.
+    auto wet = [](int32_t x, int32_t y, const int8_t* step) {
+        for (int32_t taken = 0; taken <= kBeatLength; ++taken)
+            if (fixtures::DemoWorldIsWater(x + step[0] * taken, y + step[1] * taken))
+                return true;
+        return false;
+    };
     for (int32_t i = 0; i < count; ++i) {
         int32_t x = 0, y = 0;
+        const int8_t* step = nullptr;
         do {
             x = centerX - span + next(2 * span + 1);
             y = centerY - span + next(2 * span + 1);
-        } while (x == centerX && y == centerY); // the player's own tile stays free
-        static constexpr int8_t kSteps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-        const auto& step = kSteps[next(4)];
+            step = kSteps[next(4)];
+        } while ((x == centerX && y == centerY) || wet(x, y, step)); // the player's own tile stays free
         Beat beat{step[0], step[1], 0};
         MobileState m;
         m.serial = 0x00020000u + static_cast<uint32_t>(i);

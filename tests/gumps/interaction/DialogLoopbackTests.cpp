@@ -63,7 +63,7 @@ TEST_F(DialogLoopbackTest, TheShardsQuestionsAreAnsweredAndToldBack)
         strip->OnLeftButtonUp(ObjectPickerGump::kStripLeft + 2, 70);
     }
     EXPECT_FALSE(IsValidObject(strip));
-    ASSERT_TRUE(JournalEndsWith("Menu 1: entry 1, graphic 3702, hue 0"));
+    ASSERT_TRUE(JournalEndsWith("You make a bag."));
 
     SendUnicodeSpeech(u"query", 0);
     StringQueryGump* query = WaitForTop<StringQueryGump>();
@@ -83,7 +83,7 @@ TEST_F(DialogLoopbackTest, TheShardsQuestionsAreAnsweredAndToldBack)
         EXPECT_GT(contrast, 100);
     }
     query->field->OnKeyDown(13);
-    ASSERT_TRUE(JournalEndsWith("Query 3: OK \"Bob\""));
+    ASSERT_TRUE(JournalEndsWith("Your horse is now called Bob."));
 
     SendUnicodeSpeech(u"tip", 0);
     TipsGump* tip = WaitForTop<TipsGump>();

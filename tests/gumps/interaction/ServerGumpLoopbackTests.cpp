@@ -68,11 +68,16 @@ TEST_F(ServerGumpLoopbackTest, TheDemoGumpIsAnsweredAndHelpOpens)
 
     Click(gump, 182, 264); // the second button
     EXPECT_FALSE(IsValidObject(gump));
-    ASSERT_TRUE(JournalEndsWith("Gump 7001: button 2, switches 102 202 301, entry 401 \"Bob\""));
+    // The shard reads the reply whole (radios, check box and entry) and tells it in words.
+    ASSERT_TRUE(JournalEndsWith("Noted, Bob: the second of the left pair, the second of the right pair and a torch."));
     GenericGump* second = WaitForGump(7002);
     ASSERT_NE(second, nullptr);
     second->OnRightButtonUp(5, 5);
-    ASSERT_TRUE(JournalEndsWith("Gump 7002: button 0, switches"));
+    ASSERT_TRUE(RunUntil([this] { return GameReceived(PacketId::GumpMenuReply).size() == 2; }));
+    const std::vector<uint8_t> closed = GameReceived(PacketId::GumpMenuReply).back();
+    ASSERT_GE(closed.size(), 15u);
+    EXPECT_EQ(closed[10], 0x5A) << "the second gump's type, 7002";
+    EXPECT_EQ(closed[14], 0) << "closed without a button";
 
     SendUnicodeSpeech(u"demo help 2", 0);
     ASSERT_TRUE(RunUntil([] { return GetContextHelpGump() != nullptr; }));

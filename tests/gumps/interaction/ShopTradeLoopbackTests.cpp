@@ -122,22 +122,32 @@ TEST_F(ShopTradeLoopbackTest, SellingToTheWeaverSendsTheSellReply)
     ASSERT_TRUE(RunUntil([vendor] { return FindShopOf(vendor) != nullptr; }));
     ShopGump* shop = FindShopOf(vendor);
     EXPECT_TRUE(shop->sellMode);
-    ASSERT_EQ(shop->entries.size(), m_server.World().backpackContents.size());
-    shop->AddSellAmount(1, 100); // the coins: 120 of them
-    shop->AddSellAmount(0, 5);   // the bag: only one
-    EXPECT_EQ(shop->BillAmount(0x40000111), 100);
+    // Each of the backpack's things by its name; the coins pay and are not offered for sale.
+    ASSERT_EQ(shop->entries.size(), m_server.World().backpackContents.size() - 1);
+    std::vector<std::string> names;
+    for (const ShopListEntry& entry : shop->entries) {
+        EXPECT_NE(entry.graphic, 0x0EED);
+        names.push_back(entry.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"bag", "folded shirt", "spellbook"}));
+    shop->AddSellAmount(1, 1); // the folded shirt
+    shop->AddSellAmount(0, 5); // the bag: only one
+    EXPECT_EQ(shop->BillAmount(0x40000112), 1);
     EXPECT_EQ(shop->BillAmount(0x40000110), 1);
     BillAccept(shop->Bill());
     ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::SellReply).empty(); }));
     EXPECT_EQ(GameReceived(PacketId::SellReply)[0], (std::vector<uint8_t>{0x9F, 0x00, 0x15, 0x00, 0x00, 0x03, 0x00, 0x00, 0x02,
-                                                           0x40, 0x00, 0x01, 0x11, 0x00, 0x64,
+                                                           0x40, 0x00, 0x01, 0x12, 0x00, 0x01,
                                                            0x40, 0x00, 0x01, 0x10, 0x00, 0x01}));
     ASSERT_TRUE(RunUntil([vendor] { return FindShopOf(vendor) == nullptr; }));
-    // The bag leaves the backpack and its price joins the coins (the coins sold come back as
-    // their own price).
+    // The shirt and the bag leave the backpack and their prices join the coins.
     const uint32_t pack = m_server.World().backpack;
-    ASSERT_TRUE(RunUntil([pack] { return CountOf(pack, 0x0EED) == 120 + 8; }));
+    ASSERT_TRUE(RunUntil([pack] { return CountOf(pack, 0x0EED) == 120 + 16; }));
     EXPECT_EQ(FindObjectBySerial(0x40000110), nullptr);
+    EXPECT_EQ(FindObjectBySerial(0x40000112), nullptr);
+    ASSERT_TRUE(RunUntil([] {
+        return !GetJournal().empty() && GetJournal().back().text.find("You sold a folded shirt and a bag for 16 gold.") != std::string::npos;
+    }));
 }
 
 TEST_F(ShopTradeLoopbackTest, ATradeFollowsTheShardsAcceptAndClosesOnCancel)

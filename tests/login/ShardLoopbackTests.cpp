@@ -4,6 +4,7 @@
 // shard's connection, and logging out sends 0x01 on every connection.
 #include "LoginFixture.h"
 
+#include "gumps/interaction/Journal.h"
 #include "login/LoginScreens.h"
 #include "ui/CommandMenu.h"
 #include "world/Mobile.h"
@@ -132,6 +133,11 @@ TEST_F(ShardLoopbackTest, SwitchingToTheSecondShardTeleportsThereAndLogoutLeaves
         return false;
     }));
     EXPECT_NE(first, GetMainConnection());
+    // The shard acts on the command; it is not said back as speech over the player.
+    int32_t passes = 0;
+    RunBoth([&] { return ++passes > 50; });
+    for (const JournalEntry& line : GetJournal())
+        EXPECT_EQ(line.text.find("=tp"), std::string::npos) << line.text;
 
     // ".dis" offers every shard, none greyed; dismissed it closes nothing.
     Type(".dis\r");

@@ -124,6 +124,13 @@ TEST_F(TwoPlayersLoopbackTest, EachPlayerSeesTheOtherComeWalkSpeakAndGo)
         text.push_back(static_cast<char16_t>(said[at] << 8 | said[at + 1]));
     EXPECT_EQ(text, u"hello Bob");
 
+    // The second's status is its own character's, under its name.
+    m_second.Send({ToByte(PacketId::StatusRequest), 0xED, 0xED, 0xED, 0xED, 4, static_cast<uint8_t>(m_secondSerial >> 24),
+                   static_cast<uint8_t>(m_secondSerial >> 16), static_cast<uint8_t>(m_secondSerial >> 8),
+                   static_cast<uint8_t>(m_secondSerial)});
+    ASSERT_TRUE(RunBoth([&] { return SecondGot(PacketId::Status, m_secondSerial).has_value(); }));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&SecondGot(PacketId::Status, m_secondSerial)->at(7))), "Bob");
+
     // The second leaves: it goes from the first's world, and the first plays on.
     m_second.Close();
     ASSERT_TRUE(RunUntil([&] { return FindObjectBySerial(m_secondSerial) == nullptr; }));

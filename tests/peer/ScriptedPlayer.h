@@ -30,6 +30,8 @@ public:
     // 0x01: the player logs out; Close: the connection just ends.
     void LogOut();
     void Close();
+    // Any other packet, whole (a variable length big-endian).
+    void Send(std::vector<uint8_t> packet);
 
     // Reads and decodes what arrived, waiting at most timeoutMs for it.
     void Poll(int timeoutMs = 0);
@@ -37,8 +39,6 @@ public:
     const std::vector<std::vector<uint8_t>>& Received() const { return m_received; }
 
 private:
-    void Send(std::vector<uint8_t> packet);
-
     int m_handle = -1;
     ServerCiphers m_ciphers; // the same streams as the shard's; each is its own inverse
     uint8_t m_sequence = 0;

@@ -39,6 +39,13 @@ public:
     }
     // The player plays a character of this name.
     void NameCharacter(const std::string& name) { m_world.names[m_world.player.serial] = name; }
+    // The player whose packets are answered now: on a shard of several players, each in turn
+    // (gold, bank, skills and locks are the shard's one set).
+    void SetPlayer(uint32_t serial, const std::string& name)
+    {
+        m_world.player.serial = serial;
+        m_world.names[serial] = name;
+    }
     // The player's gold: the coins in the backpack and what the bank keeps, which pays what the
     // backpack cannot.
     uint32_t PlayerGold() const;

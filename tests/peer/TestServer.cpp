@@ -228,11 +228,13 @@ void TestServer::AnswerGuest(ConnectionState& guest)
     std::swap(m_world.player, guest.player);
     std::swap(m_world.playerEquipment, guest.equipment);
     m_answering = &guest;
+    m_status.SetPlayer(m_world.player.serial, PlayerName());
     while (guest.handle >= 0 && ReadFrom(Side::Game)) {
     }
     m_answering = nullptr;
     std::swap(m_world.player, guest.player);
     std::swap(m_world.playerEquipment, guest.equipment);
+    m_status.SetPlayer(m_world.player.serial, PlayerName());
 }
 
 void TestServer::PromoteGuest()
@@ -254,6 +256,7 @@ void TestServer::PromoteGuest()
     if (guest->inWorld) {
         m_world.player = guest->player;
         m_world.playerEquipment = guest->equipment;
+        m_status.SetPlayer(m_world.player.serial, PlayerName());
     }
 }
 
@@ -1581,8 +1584,7 @@ void TestServer::PlayCharacter(const std::vector<uint8_t>& b)
     if (name.empty() || !m_servingWorld)
         return;
     m_world.names[m_world.player.serial] = name;
-    if (m_answering == nullptr)
-        m_status.NameCharacter(name);
+    m_status.NameCharacter(name);
     // Each character of the account keeps its own looks.
     if (auto look = m_looks.find(name); look != m_looks.end()) {
         m_world.player.body = look->second.body;

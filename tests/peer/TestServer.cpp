@@ -158,6 +158,8 @@ void TestServer::LeaveWorld()
 {
     ConnectionState& c = Conn(Side::Game);
     if (c.inWorld && m_servingWorld) {
+        std::fprintf(stderr, "demo shard: \"%s\" (0x%08X) left the world\n", PlayerName().c_str(),
+                     static_cast<unsigned>(m_world.player.serial));
         ToOthers({DeleteObjectPacket(m_world.player.serial)});
         m_looks[PlayerName()] = {m_world.player.body, m_world.player.hue, m_world.playerEquipment};
     }
@@ -214,6 +216,14 @@ void TestServer::MeetOthers()
 {
     ConnectionState* const self = &Conn(Side::Game);
     RegisterDemoMobile(m_world.player.serial, m_world.names[m_world.player.serial]);
+    std::fprintf(stderr, "demo shard: \"%s\" (0x%08X) entered the world, %zu other player(s) there\n",
+                 PlayerName().c_str(), static_cast<unsigned>(m_world.player.serial), [this, self] {
+                     size_t others = 0;
+                     ForEachPlayer([&](ConnectionState& other, const MobileState&, const std::vector<Equipment>&) {
+                         others += &other != self && other.inWorld && other.handle >= 0 ? 1 : 0;
+                     });
+                     return others;
+                 }());
     ToOthers({AsSeenByOthers(m_world.player, m_world.playerEquipment)});
     std::vector<std::vector<uint8_t>> others;
     ForEachPlayer([&](ConnectionState& other, const MobileState& player, const std::vector<Equipment>& equipment) {

@@ -171,10 +171,13 @@ Answers AnswerDrop(const ClientPacket& packet)
     uint16_t x = U16(b, 5), y = U16(b, 7);
     uint8_t z = b[9];
     uint32_t container = U32(b, 10);
+    // The placed item's property revision follows it: one that changed while the item was in
+    // hand (a split pile's) reached a client that does not ask about what it holds.
     if (container == 0xFFFFFFFF) {
         Items()[serial].container = 0; // a reopened container no longer lists it
         return {WorldItemPacket(serial, item.graphic, item.amount, x & 0x7FFF, y & 0x3FFF, static_cast<int8_t>(z),
-                                item.hue)};
+                                item.hue),
+                ItemRevisionPacket(serial, item.revision)};
     }
     // Onto a pile of the same kind: the piles merge where the pile lies.
     if (auto pile = Items().find(container); pile != Items().end() && Containers().count(container) == 0 &&
@@ -200,7 +203,7 @@ Answers AnswerDrop(const ClientPacket& packet)
     moved.container = container;
     moved.x = placed.x;
     moved.y = placed.y;
-    return {ContainerItemPacket(placed)};
+    return {ContainerItemPacket(placed), ItemRevisionPacket(serial, moved.revision)};
 }
 
 Answers AnswerWear(const ClientPacket& packet)

@@ -65,8 +65,9 @@ Answers TakeDemoItem(uint32_t serial, uint16_t amount);
 // hand without an answer, except that part of a pile in a container leaves the rest there as a
 // new item (0x25), and both piles' property lists are told of their new amounts (0xDC).
 Answers AnswerPickUp(const ClientPacket& packet);
-// 0x08: the held item is shown at its new place: on the ground (0x1A) when the container is
-// 0xFFFFFFFF, else inside that container (0x25, the x and y 0xFFFF becoming 0, 0). Dropped onto
+// 0x08: the held item is shown at its new place with its property revision: on the ground (0x1A,
+// 0xDC) when the container is 0xFFFFFFFF, else inside that container (0x25, 0xDC; the x and y
+// 0xFFFF becoming 0, 0). Dropped onto
 // a pile of the same graphic and hue, the piles merge: the held item goes (0x1D) and the pile
 // shows its new amount (0x25, 0xDC). An item not held is refused with 0x27.
 Answers AnswerDrop(const ClientPacket& packet);

@@ -463,7 +463,8 @@ TEST_F(DragDropTest, TheDropReachesTheShardWhichAnswersWithTheItemsNewPlace)
     ASSERT_NE(drop, nullptr);
     EXPECT_EQ(drop->bytes, DropBytes(kDragged, 0xFFFF, 0xFFFF, 0, 0x00000777));
     peer::Answers answers = peer::AnswerDrop(*drop);
-    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1][0], ToByte(PacketId::ItemRevision));
     EXPECT_EQ(answers[0], (Bytes{0x25, 0x40, 0x00, 0x01, 0x00, 0x10, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
                                  0x00, 0x00, 0x07, 0x77, 0x00, 0x00}));
     // The item left the hand: a second drop of it is refused.

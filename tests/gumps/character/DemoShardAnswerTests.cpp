@@ -58,8 +58,9 @@ TEST_F(DemoShardAnswerTest, DropsLandInTheBagOrMergeIntoThePile)
 {
     ASSERT_TRUE(peer::AnswerPickUp(PickUp(kHeld, 7)).empty());
     peer::Answers intoBag = peer::AnswerDrop(Drop(kHeld, 30, 40, kBag));
-    ASSERT_EQ(intoBag.size(), 1u);
+    ASSERT_EQ(intoBag.size(), 2u);
     EXPECT_EQ(intoBag[0], peer::ContainerItemPacket({kHeld, 0x0EED, 7, 30, 40, kBag, 0}));
+    EXPECT_EQ(intoBag[1], peer::ItemRevisionPacket(kHeld, 1));
 
     ASSERT_TRUE(peer::AnswerPickUp(PickUp(kHeld, 7)).empty());
     peer::Answers ontoPile = peer::AnswerDrop(Drop(kHeld, 50, 60, kPile));
@@ -89,7 +90,7 @@ TEST_F(DemoShardAnswerTest, PartOfAPileLeavesTheRestInTheBag)
 
     // The hand holds the 15 asked for; dropped on the ground they leave the bag's list.
     EXPECT_EQ(peer::AnswerDrop(Drop(kPile, 100, 200, 0xFFFFFFFF)),
-              peer::Answers{peer::WorldItemPacket(kPile, 0x0EED, 15, 100, 200, 0)});
+              (peer::Answers{peer::WorldItemPacket(kPile, 0x0EED, 15, 100, 200, 0), peer::ItemRevisionPacket(kPile, 2)}));
     EXPECT_EQ(peer::AnswerDoubleClick(Client(U32({0x06}, kBag)))[1],
               peer::ContainerContentsPacket({{rest, 0x0EED, 25, 50, 60, kBag, 0}}));
 

@@ -214,15 +214,19 @@ TEST_F(ObjectPropertiesTest, ASplitPileShowsItsOwnAmountAndTheRestTheirs)
     FormatPropertyTitle(coins, title, false, true);
     EXPECT_EQ(Narrow(title), "120 Gold Coins");
 
+    // The shard's answers to the lift come while the coins are in hand, as behind the amount box;
+    // the client asks nothing about what it holds.
     PickUpObject(FindObjectBySerial(coins), 20);
-    SendPacket(BuildDropItem(coins, 20, 30, 0, backpack));
     uint32_t rest = 0;
     ASSERT_TRUE(RunUntil([&] {
         for (uint32_t serial = 0x40000C00; serial < 0x40000C10 && rest == 0; ++serial)
             if (Item* item = FindObjectBySerial(serial); item != nullptr && item->m_amount == 100)
                 rest = serial;
-        return rest != 0 && FindPropertyList(coins) != nullptr && FindPropertyList(coins)->revision == 2 &&
-               PropertyCount(coins) > 0 && PropertyCount(rest) > 0;
+        return rest != 0 && PropertyCount(rest) > 0;
+    }));
+    SendPacket(BuildDropItem(coins, 20, 30, 0, backpack));
+    ASSERT_TRUE(RunUntil([&] {
+        return FindPropertyList(coins) != nullptr && FindPropertyList(coins)->revision == 2 && PropertyCount(coins) > 0;
     }));
     FormatPropertyTitle(coins, title, false, true);
     EXPECT_EQ(Narrow(title), "20 Gold Coins");

@@ -2,6 +2,7 @@
 // the cache, titles and tooltips, and the item-properties window on the demo shard.
 #include "fixtures/DemoShardTest.h"
 #include "fixtures/SentPackets.h"
+#include "peer/DragAnswers.h"
 
 #include "core/Clock.h"
 #include "core/LocalizedText.h"
@@ -209,7 +210,7 @@ TEST_F(ObjectPropertiesTest, ASplitPileShowsItsOwnAmountAndTheRestTheirs)
 {
     const uint32_t backpack = m_server.World().backpack, coins = m_server.World().backpackContents.at(1).serial;
     SendPacket(BuildDoubleClick(backpack));
-    ASSERT_TRUE(RunUntil([&] { return PropertyCount(coins) > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return FindObjectBySerial(coins) != nullptr && PropertyCount(coins) > 0; }));
     std::u16string title, body;
     FormatPropertyTitle(coins, title, false, true);
     EXPECT_EQ(Narrow(title), "120 Gold Coins");
@@ -219,9 +220,9 @@ TEST_F(ObjectPropertiesTest, ASplitPileShowsItsOwnAmountAndTheRestTheirs)
     PickUpObject(FindObjectBySerial(coins), 20);
     uint32_t rest = 0;
     ASSERT_TRUE(RunUntil([&] {
-        for (uint32_t serial = 0x40000C00; serial < 0x40000C10 && rest == 0; ++serial)
-            if (Item* item = FindObjectBySerial(serial); item != nullptr && item->m_amount == 100)
-                rest = serial;
+        for (const peer::DemoItem& item : peer::DemoItemsIn(backpack))
+            if (item.serial != coins && item.graphic == 0x0EED && FindObjectBySerial(item.serial) != nullptr)
+                rest = item.serial;
         return rest != 0 && PropertyCount(rest) > 0;
     }));
     SendPacket(BuildDropItem(coins, 20, 30, 0, backpack));

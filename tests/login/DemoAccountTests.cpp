@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -98,6 +99,26 @@ TEST_F(DemoAccountTest, ANewCharacterJoinsTheListAndEachKeepsItsLooks)
     EXPECT_EQ(Slots(list, 4), (std::vector<std::string>{"Iris Vale", "", "", "", ""}));
     deletion[34] = 3;
     EXPECT_EQ(m_server.DeleteCharacterAnswer(deletion), (Bytes{ToByte(PacketId::DeleteResult), 1}));
+}
+
+// The round table once seated every player as "Tester": it seats the character that plays.
+TEST_F(DemoAccountTest, TheRoundTableSeatsThePlayerUnderItsCharactersName)
+{
+    peer::ScriptedPlayer player;
+    ASSERT_TRUE(player.Connect(m_server.GamePort(), 0x01020304));
+    player.LogIn("account", "Bob");
+    ASSERT_TRUE(RunUntil(player, [&] { return BodyEntered(player) != 0; }));
+    const uint32_t table = m_server.World().mahjongTable;
+    player.Send({ToByte(PacketId::DoubleClick), static_cast<uint8_t>(table >> 24), static_cast<uint8_t>(table >> 16),
+                 static_cast<uint8_t>(table >> 8), static_cast<uint8_t>(table)});
+    auto seated = [&](const std::string& name) {
+        for (const Bytes& p : player.Received())
+            if (p[0] == ToByte(PacketId::Mahjong) && std::search(p.begin(), p.end(), name.begin(), name.end()) != p.end())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(RunUntil(player, [&] { return seated("Bob"); }));
+    EXPECT_FALSE(seated("Tester"));
 }
 
 } // namespace

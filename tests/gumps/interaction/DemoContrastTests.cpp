@@ -19,7 +19,11 @@
 #include "gumps/interaction/OverheadText.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "gumps/interaction/Journal.h"
+#include "platform/headless/FramePng.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "services/Chat.h"
 #include "services/Help.h"
+#include "services/ServiceSocket.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/GumpRegistry.h"
@@ -30,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -108,6 +113,22 @@ struct Picture {
     ScreenRect box{};
     std::vector<uint16_t> pixels;
 };
+
+// With VELMORA_DEMO_PNG naming a folder, each window checked is written there as a picture to
+// look at.
+void WritePicture(const std::string& what, size_t index, const Picture& picture)
+{
+    const char* folder = std::getenv("VELMORA_DEMO_PNG");
+    if (folder == nullptr)
+        return;
+    platform::PresentedFrame frame;
+    frame.width = picture.box.right - picture.box.left;
+    frame.height = picture.box.bottom - picture.box.top;
+    frame.pixels = picture.pixels;
+    std::string name = what + "-" + std::to_string(index);
+    std::replace(name.begin(), name.end(), ' ', '-');
+    EXPECT_TRUE(platform::WriteFramePng(frame, std::string(folder) + "/" + name + ".png"));
+}
 
 Picture DrawAlone(Gump* window, uint16_t ground = 0)
 {
@@ -256,6 +277,8 @@ protected:
         ASSERT_EQ(bare.size(), inked.size()) << what;
         bool anyText = false;
         for (size_t i = 0; i < inked.size(); ++i) {
+            WritePicture(what, i, inked[i]);
+            WritePicture(std::string(what) + "-bare", i, bare[i]);
             ASSERT_EQ(inked[i].pixels.size(), bare[i].pixels.size()) << what << ": the window moved between its openings";
             anyText = anyText || inked[i].pixels != bare[i].pixels;
             for (const std::string& text : PoorTexts(inked[i], bare[i]))
@@ -347,6 +370,18 @@ TEST_F(DemoContrastTest, TheSpeechOverTheWorldAndThePartyChatStandOut)
     });
 }
 
+// The chat's users stand on its black list in the colours of their kind: the moderator's name
+// was dark purple. The round table's question to leave was white on the parchment of its frame.
+TEST_F(DemoContrastTest, TheChatsUsersAndTheRoundTablesQuestionStandOut)
+{
+    EnterDemoWorld();
+    for (int32_t i = 0; i < 10; ++i)
+        Pass();
+    ExpectReadable("the chat", [] { SendChatOpen(u"Tom"); });
+    ExpectReadable("the question to leave the table",
+                   [] { OpenMessengerPrompt(nullptr, 215, 260, 240, 140, 3, 1062694, nullptr, nullptr); });
+}
+
 // The login screens' chosen ink (hue 35) shares its record with the murderer's bar slab above:
 // the chosen character's row and a chosen field of the profession screen stay readable on their
 // light fields, in the large font of the rows and the small one of the profession fields.
@@ -406,6 +441,138 @@ TEST_F(DemoArtTest, ControlsCarryTheirWords)
     int32_t w = 0, h = 0;
     GetGumpSize(2710, &w, &h);
     EXPECT_GE(std::min(w, h), 12);
+}
+
+} // namespace
+
+namespace {
+
+using DemoButtonArtTest = fixtures::DemoShardTest;
+
+std::vector<uint16_t> GumpPixels(int32_t art, int32_t* width = nullptr, int32_t* height = nullptr)
+{
+    int32_t w = 0, h = 0;
+    if (GetGumpSize(art, &w, &h) == 0)
+        return {};
+    std::vector<uint16_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    DrawGump(SpanCopy, art, 0, 0, pixels.data(), w, h);
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
+    return pixels;
+}
+
+// The pixels of a picture beyond its two commonest colours (a plate's face and rim): a word or a
+// mark drawn on it.
+int64_t DrawnPixels(const std::vector<uint16_t>& pixels)
+{
+    std::map<uint16_t, int64_t> counts;
+    for (uint16_t p : pixels)
+        ++counts[p];
+    std::vector<int64_t> sizes;
+    for (const auto& [colour, count] : counts)
+        sizes.push_back(count);
+    std::sort(sizes.rbegin(), sizes.rend());
+    return std::accumulate(sizes.begin() + std::min<ptrdiff_t>(2, std::ssize(sizes)), sizes.end(), int64_t{0});
+}
+
+// Plain plates read as broken buttons: every button the demo's windows show carries a word or a
+// picture, and no two buttons of one window look alike (the messenger's six bottom parts, the
+// house toolbar's view and floor buttons were copies of one plate).
+TEST_F(DemoButtonArtTest, EveryButtonOfAWindowShowsItsOwnPicture)
+{
+    const struct {
+        const char* window;
+        std::vector<int32_t> arts; // the normal forms
+    } windows[] = {
+        {"the message list", {4011, 4014, 4002, 4005, 4017, 4008}},
+        {"the address book", {4029, 4002, 4026}},
+        {"the prompts and notices", {4023, 4020}},
+        {"the other styles' prompts", {249, 243}},
+        {"the fighting style", {2111, 2114, 2119, 2122, 2125, 2128}},
+        {"the hue picker", {2311}},
+        {"the course map", {5016, 5017, 5018}},
+        {"the amount box", {2141}},
+        {"the appearance screen", {1808, 1805}},
+        {"the skills window", {2100}},
+        {"the house toolbar's views",
+         {22300, 22303, 22306, 22309, 22312, 22315, 22318, 22321, 22324, 22302, 22311, 22320}},
+        {"the house toolbar's floors", {22250, 22256, 22262, 22253, 22259, 22265, 22221, 22222, 22224}},
+        {"the house toolbar's tools", {22100, 22103, 22106, 22109, 22408, 22115, 22118, 22121, 22124}},
+    };
+    for (const auto& w : windows) {
+        std::vector<std::vector<uint16_t>> seen;
+        for (int32_t art : w.arts) {
+            const std::vector<uint16_t> pixels = GumpPixels(art);
+            ASSERT_FALSE(pixels.empty()) << w.window << ": art " << art << " is missing";
+            EXPECT_GE(DrawnPixels(pixels), 8) << w.window << ": art " << art << " is a blank plate";
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), pixels), 0)
+                << w.window << ": art " << art << " looks like another button of the window";
+            seen.push_back(pixels);
+        }
+    }
+    // The fighting style's window carries its title above the mode buttons (at y 64).
+    int32_t width = 0;
+    const std::vector<uint16_t> style = GumpPixels(2110, &width);
+    ASSERT_FALSE(style.empty());
+    EXPECT_GE(DrawnPixels(std::vector<uint16_t>(style.begin(), style.begin() + 60 * width)), 40)
+        << "the fighting style has no title";
+    // The bill's accept spot, (34, 196)-(54, 218), which is no button of its own, shows what it
+    // does in both bills.
+    for (int32_t art : {2161, 2163}) {
+        const std::vector<uint16_t> bill = GumpPixels(art, &width);
+        ASSERT_FALSE(bill.empty());
+        std::set<uint16_t> colours;
+        for (int32_t y = 196; y <= 218; ++y)
+            for (int32_t x = 34; x <= 54; ++x)
+                colours.insert(bill[static_cast<size_t>(y * width + x)]);
+        EXPECT_GE(colours.size(), 3u) << "bill " << art << " draws nothing at its accept spot";
+    }
+}
+
+} // namespace
+
+namespace {
+
+using DemoFontTest = fixtures::DemoShardTest;
+
+// The lowest row a text sets in a 40 x 40 picture, -1 for none.
+int32_t LowestInk(const std::function<void(uint16_t*, const ScreenRect&)>& draw)
+{
+    std::vector<uint16_t> pixels(40 * 40, 0);
+    draw(pixels.data(), ScreenRect{0, 0, 40, 40});
+    for (int32_t y = 39; y >= 0; --y)
+        for (int32_t x = 0; x < 40; ++x)
+            if (pixels[static_cast<size_t>(y * 40 + x)] != 0)
+                return y;
+    return -1;
+}
+
+// The shop's "12gp" read as "129p": a "g" standing on the line was a "9" with a flat top. In
+// every demo font the small letters with tails hang them below the line, which the digits and
+// the other small letters stand on.
+TEST_F(DemoFontTest, TheTailsOfGPQAndYHangBelowTheLine)
+{
+    LoadUnicodeFontsOnce();
+    for (int32_t font : {1, 6, 9}) {
+        auto ascii = [font](const char* text) {
+            return LowestInk([&](uint16_t* pixels, const ScreenRect& clip) {
+                DrawAsciiText(2, 2, font, 0, text, pixels, 40, clip);
+            });
+        };
+        for (const char* tailed : {"g", "p", "q", "y"}) {
+            EXPECT_GT(ascii(tailed), ascii("9")) << "ASCII font " << font << ": " << tailed;
+            EXPECT_GT(ascii(tailed), ascii("a")) << "ASCII font " << font << ": " << tailed;
+        }
+    }
+    auto unicode = [](const char16_t* text) {
+        return LowestInk([&](uint16_t* pixels, const ScreenRect& clip) { DrawUnicodeText(pixels, 40, text, 2, 2, 0x7FFF, clip); });
+    };
+    for (const char16_t* tailed : {u"g", u"p", u"q", u"y"}) {
+        EXPECT_GE(unicode(tailed), unicode(u"9") + 2) << "Unicode " << static_cast<int>(tailed[0]);
+        EXPECT_GE(unicode(tailed), unicode(u"a") + 2) << "Unicode " << static_cast<int>(tailed[0]);
+    }
 }
 
 } // namespace

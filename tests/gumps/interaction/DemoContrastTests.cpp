@@ -12,6 +12,7 @@
 #include "graphics/Spans.h"
 #include "graphics/UnicodeFonts.h"
 #include "core/Memory.h"
+#include "core/WString.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "gumps/character/CharacterGumps.h"
@@ -380,6 +381,44 @@ TEST_F(DemoContrastTest, TheChatsUsersAndTheRoundTablesQuestionStandOut)
     ExpectReadable("the chat", [] { SendChatOpen(u"Tom"); });
     ExpectReadable("the question to leave the table",
                    [] { OpenMessengerPrompt(nullptr, 215, 260, 240, 140, 3, 1062694, nullptr, nullptr); });
+}
+
+// A tooltip's words are outlined in black and stand on a see-through checker of its pattern,
+// which on the character list lets the pale row with the name show through every other pixel.
+// The words must stand out from the pattern itself, so that beside their outline they keep a
+// dark ground wherever the window under them shows through.
+TEST_F(DemoContrastTest, TheTooltipsWordsStandOutFromItsPattern)
+{
+    const std::vector<uint16_t> pattern = [] {
+        int32_t w = 0, h = 0;
+        EXPECT_NE(GetGumpSize(9274, &w, &h), 0);
+        std::vector<uint16_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        DrawGump(SpanCopy, 9274, 0, 0, pixels.data(), w, h);
+        return pixels;
+    }();
+    ASSERT_FALSE(pattern.empty());
+    const uint16_t ground = pattern[0];
+    auto draw = [this](bool inked, uint16_t under) {
+        UseFonts(inked);
+        // The tooltip keeps the picture of its last text: another text first makes it anew.
+        delete CreateTooltipGump(WString(u"-"));
+        Gump* tip = CreateTooltipGump(WString(u"Double click to play this character"));
+        EXPECT_NE(tip, nullptr);
+        Picture picture = tip != nullptr ? DrawAlone(tip, under) : Picture{};
+        delete tip;
+        return picture;
+    };
+    // As the player sees it over the character list's pale row.
+    WritePicture("the tooltip", 0, draw(true, 0x6F7B));
+    Picture inked = draw(true, ground);
+    const Picture bare = draw(false, ground);
+    ASSERT_EQ(inked.pixels.size(), bare.pixels.size());
+    EXPECT_NE(inked.pixels, bare.pixels) << "the tooltip shows no text";
+    for (uint16_t& p : inked.pixels)
+        if (p == 1) // the outline is part of what the words stand on
+            p = ground;
+    for (const std::string& text : PoorTexts(inked, bare))
+        ADD_FAILURE() << "the tooltip: " << text;
 }
 
 // The login screens' chosen ink (hue 35) shares its record with the murderer's bar slab above:

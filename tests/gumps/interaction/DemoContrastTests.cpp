@@ -279,7 +279,6 @@ protected:
         bool anyText = false;
         for (size_t i = 0; i < inked.size(); ++i) {
             WritePicture(what, i, inked[i]);
-            WritePicture(std::string(what) + "-bare", i, bare[i]);
             ASSERT_EQ(inked[i].pixels.size(), bare[i].pixels.size()) << what << ": the window moved between its openings";
             anyText = anyText || inked[i].pixels != bare[i].pixels;
             for (const std::string& text : PoorTexts(inked[i], bare[i]))
@@ -612,6 +611,51 @@ TEST_F(DemoFontTest, TheTailsOfGPQAndYHangBelowTheLine)
         EXPECT_GE(unicode(tailed), unicode(u"9") + 2) << "Unicode " << static_cast<int>(tailed[0]);
         EXPECT_GE(unicode(tailed), unicode(u"a") + 2) << "Unicode " << static_cast<int>(tailed[0]);
     }
+}
+
+} // namespace
+
+namespace {
+
+using DemoShopTest = fixtures::DemoShardTest;
+
+Gump* TopNamed(const char* name)
+{
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        if (std::strcmp(GetDebugName(g), name) == 0)
+            return g;
+    return nullptr;
+}
+
+// The bill stands 170 right of and 214 below its shop, where the shop's list still runs down to
+// 236: the bill's picture covered the right of the list's third row, and clicks there went to
+// the bill. The list is the shop's to the last pixel, and the bill's accept spot is the bill's.
+TEST_F(DemoShopTest, TheBillLeavesTheShopsListInSight)
+{
+    EnterDemoWorld();
+    for (int32_t i = 0; i < 10; ++i)
+        Pass();
+    SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuChoice).U32(m_server.World().vendor).U16(3).Finish());
+    ASSERT_TRUE(RunUntil([] { return TopNamed("shop gump") != nullptr && TopNamed("bill gump") != nullptr; }, 400));
+    Gump* shop = TopNamed("shop gump");
+    Gump* bill = TopNamed("bill gump");
+    auto ownerAt = [](int32_t x, int32_t y) {
+        Gump* g = FindGumpAt(x, y, nullptr, 0);
+        while (g != nullptr && g->m_parent != nullptr)
+            g = g->m_parent;
+        return g;
+    };
+    int32_t sx = 0, sy = 0, bx = 0, by = 0;
+    GumpToScreen(shop, sx, sy);
+    GumpToScreen(bill, bx, by);
+    ASSERT_EQ(std::make_pair(bx - sx, by - sy), std::make_pair(170, 214));
+    for (int32_t y = 190; y <= 236; ++y)
+        for (int32_t x = 30; x <= 228; ++x)
+            if (ownerAt(sx + x, sy + y) != shop) {
+                ADD_FAILURE() << "the shop's list at (" << x << ", " << y << ") is under another window";
+                return;
+            }
+    EXPECT_EQ(ownerAt(bx + 44, by + 207), bill) << "the accept spot";
 }
 
 } // namespace

@@ -588,12 +588,13 @@ int32_t LowestInk(const std::function<void(uint16_t*, const ScreenRect&)>& draw)
 }
 
 // The shop's "12gp" read as "129p": a "g" standing on the line was a "9" with a flat top. In
-// every demo font the small letters with tails hang them below the line, which the digits and
-// the other small letters stand on.
+// the Unicode fonts (the shop's lists) and the large 8-bit font, whose cells have room below
+// the line, the small letters with tails hang them below it, where the digits and the other
+// small letters stand.
 TEST_F(DemoFontTest, TheTailsOfGPQAndYHangBelowTheLine)
 {
     LoadUnicodeFontsOnce();
-    for (int32_t font : {1, 6, 9}) {
+    for (int32_t font : {5}) {
         auto ascii = [font](const char* text) {
             return LowestInk([&](uint16_t* pixels, const ScreenRect& clip) {
                 DrawAsciiText(2, 2, font, 0, text, pixels, 40, clip);

@@ -556,6 +556,23 @@ TEST_F(DemoButtonArtTest, EveryButtonOfAWindowShowsItsOwnPicture)
     ASSERT_FALSE(style.empty());
     EXPECT_GE(DrawnPixels(std::vector<uint16_t>(style.begin(), style.begin() + 60 * width)), 40)
         << "the fighting style has no title";
+    // 1417 stands around the server list's last-server button (5608, 10 pixels in) and the
+    // profession screen's emblem (5546, 9 in): its middle is clear. It was a dark plaque as wide
+    // as the server's name, an empty panel over the profession screen's frame.
+    int32_t ringWidth = 0, ringHeight = 0;
+    const std::vector<uint16_t> ring = GumpPixels(1417, &ringWidth, &ringHeight);
+    ASSERT_FALSE(ring.empty());
+    for (const auto& [inside, at] : {std::pair{5608, 10}, std::pair{5546, 9}}) {
+        int32_t w = 0, h = 0;
+        ASSERT_NE(GetGumpSize(inside, &w, &h), 0);
+        EXPECT_LE(at + w, ringWidth) << inside;
+        EXPECT_LE(at + h, ringHeight) << inside;
+        int32_t covered = 0;
+        for (int32_t y = at; y < std::min(at + h, ringHeight); ++y)
+            for (int32_t x = at; x < std::min(at + w, ringWidth); ++x)
+                covered += ring[static_cast<size_t>(y * ringWidth + x)] != 0;
+        EXPECT_LT(covered, w * h / 10) << "1417 covers art " << inside;
+    }
     // The bill's accept spot, (34, 196)-(54, 218), which is no button of its own, shows what it
     // does in both bills.
     for (int32_t art : {2161, 2163}) {

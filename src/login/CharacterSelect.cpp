@@ -30,8 +30,6 @@
 #include <algorithm>
 #include <cstdio>
 
-ToggleControlGump* ResendCheckBox = nullptr;
-
 namespace {
 
 int32_t FrameWidth()
@@ -124,7 +122,6 @@ LoginGump::LoginGump()
         resendCheckBox =
             new ToggleControlGump(200, 420, 210, 211, 1, 902, nullptr, ServerConfigFiles::ResendFlag() ? 1 : 0, 0, 0);
         AttachGump(resendCheckBox, this);
-        ResendCheckBox = resendCheckBox;
     }
     AddLoginScreenButtons(this);
     // A list made where a deleted one stood must not inherit its count.
@@ -135,8 +132,6 @@ LoginGump::~LoginGump()
 {
     if (Login().loginGump == this)
         Login().loginGump = nullptr;
-    if (ResendCheckBox == resendCheckBox)
-        ResendCheckBox = nullptr;
 }
 
 void LoginGump::OnMouseOver(int32_t, int32_t)
@@ -325,6 +320,12 @@ void LoginGump::AskDeleteCharacter(Gump* gump)
     AttachGump(question, nullptr);
     // The hidden list must not keep the keyboard: Enter there would play the character.
     SetFocusGump(question);
+}
+
+ToggleControlGump* ResendCheckBox()
+{
+    LoginGump* list = Login().loginGump;
+    return list != nullptr && IsValidObject(list) ? list->resendCheckBox : nullptr;
 }
 
 void DeleteLoginGump()

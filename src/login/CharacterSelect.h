@@ -74,7 +74,7 @@ private:
 };
 
 // The character list's resend check box, or null (no list, or settings kept here).
-extern ToggleControlGump* ResendCheckBox;
+ToggleControlGump* ResendCheckBox();
 
 // The character screen's small dialogs: dragged by any point, closed by the right button or Esc.
 class CharacterDialog : public Gump {

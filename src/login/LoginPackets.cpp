@@ -409,6 +409,7 @@ void CloseLoginFlowDialogs()
 // The connection the error ends: nothing more is expected of it, and the login starts over.
 void EndErroredConnection()
 {
+    SetLoginConfirmed(false);
     SetConnectionExpected(false);
     Login().onGameServer = false;
     Disconnect();

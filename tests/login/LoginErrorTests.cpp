@@ -121,7 +121,7 @@ TEST_F(LoginClientTest, ReasonOneTakesThePlayedCharacterOffTheListAndSelectsTheO
     ASSERT_EQ(Login().loginGump->selectedRow, 1);
     Type("\r");
     ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Game, 0x5D) == 1; }));
-    EXPECT_EQ(m_server.Received(Side::Game).back().bytes[72], 1); // slot 1
+    EXPECT_EQ(m_server.Received(Side::Game).back().bytes[68], 1); // slot 1 (the low byte of the u32 at 65)
 
     m_server.Send(Side::Game, LoginError(1));
     ASSERT_TRUE(RunUntil([] { return MessageSays(3000009); }));
@@ -136,7 +136,7 @@ TEST_F(LoginClientTest, ReasonOneTakesThePlayedCharacterOffTheListAndSelectsTheO
     ASSERT_TRUE(RunUntil([] { return Message() == nullptr && Login().loginGump->m_visible != 0; }));
     Type("\r");
     ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Game, 0x5D) == 2; }));
-    EXPECT_EQ(m_server.Received(Side::Game).back().bytes[72], 0);
+    EXPECT_EQ(m_server.Received(Side::Game).back().bytes[68], 0);
 }
 
 TEST_F(LoginClientTest, TheDemoShardRefusesThePlayOfTheAccountMoved)

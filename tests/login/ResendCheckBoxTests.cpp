@@ -71,7 +71,7 @@ protected:
 TEST_F(ResendCheckBoxTest, TheListHasTheBoxOnlyWhileTheShardKeepsTheSettings)
 {
     ReachTheListWithServerSettings();
-    ToggleControlGump* box = ResendCheckBox;
+    ToggleControlGump* box = ResendCheckBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->m_parent, Login().loginGump);
     EXPECT_EQ(box->m_x, 200);
@@ -91,14 +91,14 @@ TEST_F(ResendCheckBoxTest, TheListHasTheBoxOnlyWhileTheShardKeepsTheSettings)
     // A list of a shard that keeps nothing has none.
     Type("\x1b");
     ASSERT_TRUE(RunUntil([] { return Login().loginGump == nullptr; }));
-    EXPECT_EQ(ResendCheckBox, nullptr);
+    EXPECT_EQ(ResendCheckBox(), nullptr);
     ServerConfigFiles::SetEnabled(false);
     m_server.ServeLoginSequence(peer::LoginSequenceScript{});
     Type("user\r");
     ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
     Type("\r");
     ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
-    EXPECT_EQ(ResendCheckBox, nullptr);
+    EXPECT_EQ(ResendCheckBox(), nullptr);
 }
 
 TEST_F(ResendCheckBoxTest, ADoubleClickOnACharacterTakesTheBoxIntoTheFlagThePlayRequestCarries)
@@ -106,7 +106,7 @@ TEST_F(ResendCheckBoxTest, ADoubleClickOnACharacterTakesTheBoxIntoTheFlagThePlay
     platform::SetDoubleClickTimeForTesting(500);
     ReachTheListWithServerSettings();
     Click(205, 425);
-    ASSERT_EQ(ResendCheckBox->isOn, 1);
+    ASSERT_EQ(ResendCheckBox()->isOn, 1);
     EXPECT_FALSE(ServerConfigFiles::ResendFlag()); // the box alone changes nothing
 
     const auto [x, y] = FirstRow();
@@ -120,7 +120,7 @@ TEST_F(ResendCheckBoxTest, EnterPlaysWithTheFlagAsItWas)
 {
     ReachTheListWithServerSettings();
     Click(205, 425);
-    ASSERT_EQ(ResendCheckBox->isOn, 1);
+    ASSERT_EQ(ResendCheckBox()->isOn, 1);
     Type("\r");
     EXPECT_EQ(ResendByteOfPlay(), 0);
     EXPECT_FALSE(ServerConfigFiles::ResendFlag());

@@ -105,6 +105,7 @@ TEST_F(ResendCheckBoxTest, ADoubleClickOnACharacterTakesTheBoxIntoTheFlagThePlay
 {
     platform::SetDoubleClickTimeForTesting(500);
     ReachTheListWithServerSettings();
+    ASSERT_NE(ResendCheckBox(), nullptr);
     Click(205, 425);
     ASSERT_EQ(ResendCheckBox()->isOn, 1);
     EXPECT_FALSE(ServerConfigFiles::ResendFlag()); // the box alone changes nothing
@@ -119,6 +120,7 @@ TEST_F(ResendCheckBoxTest, ADoubleClickOnACharacterTakesTheBoxIntoTheFlagThePlay
 TEST_F(ResendCheckBoxTest, EnterPlaysWithTheFlagAsItWas)
 {
     ReachTheListWithServerSettings();
+    ASSERT_NE(ResendCheckBox(), nullptr);
     Click(205, 425);
     ASSERT_EQ(ResendCheckBox()->isOn, 1);
     Type("\r");

@@ -1,6 +1,6 @@
 // The login packets' handlers on arbitrary bytes: the server list (0xA8), the combined list
-// (0x81), the character list (0xA9), the denial (0x82), the relay (0x8C) and the deletion
-// answers (0x85, 0x86), with the screens they open. Byte 0 picks the packet; the rest is the
+// (0x81), the character list (0xA9), the denial (0x82), the relay (0x8C), the deletion
+// answers (0x85, 0x86) and the login error (0x53), with the screens they open. Byte 0 picks the packet; the rest is the
 // packet after its header. Between inputs the login state and every gump are dropped. The probe's
 // clock stands still, so no datagram ever leaves; the server list's probe is polled once by the
 // input instead of on a thread of its own.
@@ -116,10 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } kPackets[] = {{0xA8, true, HandleServerList},   {0x81, true, HandleCharacterServerList},
                     {0xA9, true, HandleCharacterList}, {0x82, false, HandleLoginDenied},
                     {0x8C, false, HandleRelay},        {0x85, false, HandleDeleteResult},
-                    {0x86, true, HandleCharacterListUpdate}};
+                    {0x86, true, HandleCharacterListUpdate}, {0x53, false, HandleLoginError}};
     const auto& packet = kPackets[data[0] % std::size(kPackets)];
-    // Deletion answers act on a character list: odd selectors of them come after one.
-    if ((packet.id == 0x85 || packet.id == 0x86) && (data[0] & 0x80) != 0) {
+    // Deletion answers and the login error act on a character list: their selectors with the
+    // high bit come after one.
+    if ((packet.id == 0x85 || packet.id == 0x86 || packet.id == 0x53) && (data[0] & 0x80) != 0) {
         const std::vector<uint8_t> list = {0xA9, 0, 0, 1, 'A', 'n', 'n'};
         HandleCharacterList(list);
     }

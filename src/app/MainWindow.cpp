@@ -96,6 +96,7 @@ public:
         SendToggleScreenMode();
         ViewOffsetX = ViewOffsetY = 0;
     }
+    void LeaveFullScreen() override { SetWindowedMode(); }
 };
 
 MainWindowModes g_modes;

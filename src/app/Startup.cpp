@@ -251,6 +251,7 @@ std::optional<int> RunStartup()
     RegisterHousePacketHandlers();
     RegisterTargetingHandlers();
     RegisterNameBarPackets();
+    RegisterPromptHandlers();
     // The command scrolls reach the target cursor, the war flag and a new target the windows.
     RegisterTargetingObservers();
     RegisterPlayerDisplayObservers();

@@ -15,6 +15,7 @@
 #include "core/StringTable.h"
 #include "core/WString.h"
 #include "core/NameValidation.h"
+#include "core/ServerConfigFiles.h"
 #include "core/Session.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
@@ -202,6 +203,10 @@ std::optional<std::u16string> ReadCityText(int32_t town)
 void SendCreateCharacter(const CharacterCreationValues& values, Gump* owner)
 {
     ShowLoginPopup("Creating character... ", owner, true, false, false, true);
-    const std::array<uint8_t, 30> block = ClientInfoBlock(0, static_cast<uint8_t>(CreationChoices().profession));
+    // A new character starts from the settings the server holds: each one it sends is sent back
+    // at once, so the server keeps it for this character too.
+    ServerConfigFiles::SetResendFlag(true);
+    const std::array<uint8_t, 30> block =
+        ClientInfoBlock(ServerConfigFiles::ResendFlag() ? 1 : 0, static_cast<uint8_t>(CreationChoices().profession));
     SendPacket(BuildCreateCharacter(GetCharacterName(), std::span<const uint8_t, 30>(block), values));
 }

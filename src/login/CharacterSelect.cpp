@@ -10,12 +10,14 @@
 #include "core/CharacterData.h"
 #include "core/Config.h"
 #include "core/ConfigKeys.h"
+#include "core/ServerConfigFiles.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
+#include "graphics/UnicodeFonts.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
@@ -89,6 +91,12 @@ LoginGump::LoginGump()
     static PixelBlock picture;
     ResetPixelBlock(picture, 640, 480);
     DrawGumpFrameOrnamented(160, 70, 2 * w + 320, 2 * h + 300, 2600, picture, false);
+    const bool serverSettings = ServerConfigFiles::IsEnabled();
+    if (serverSettings) {
+        const std::u16string label = LocalizedText(1043323);
+        DrawUnicodeText(picture.pixels.data(), picture.width, label.c_str(), 230, 420, 0x7BDE,
+                        ScreenRect{0, 0, picture.width, picture.height});
+    }
     StoreScreenImage(this, picture);
     AddScreenLabel(this, "Character Selection", w + 220, h + 60, 320, 30, 2, 847);
     for (int32_t i = 0; i < 6; ++i) {
@@ -110,6 +118,11 @@ LoginGump::LoginGump()
     AddScreenButton(this, w + 398, 395, AskDeleteCharacter, 5530, 5532, 5531, 100024);
     playButton = AddScreenButton(this, 610, 445, PlayCharacter, 5540, 5542, 5541, 100027);
     backButton = AddScreenButton(this, 586, 445, ConnectToLoginServer, 5537, 5539, 5538, 100026);
+    if (serverSettings) {
+        resendCheckBox =
+            new ToggleControlGump(200, 420, 210, 211, 1, 902, nullptr, ServerConfigFiles::ResendFlag() ? 1 : 0, 0, 0);
+        AttachGump(resendCheckBox, this);
+    }
     AddLoginScreenButtons(this);
     // A list made where a deleted one stood must not inherit its count.
     CountRows();
@@ -186,10 +199,14 @@ void LoginGump::OnChildSelected(Gump* child)
 void LoginGump::OnChildActivated(Gump* child)
 {
     OnChildSelected(child);
-    if (RowName(selectedRow).empty())
+    if (RowName(selectedRow).empty()) {
         NewCharacter(this);
-    else
-        PlayCharacter(this);
+        return;
+    }
+    // Only a double click takes the box into the flag; Play and Enter leave the flag as it is.
+    if (ServerConfigFiles::IsEnabled() && resendCheckBox != nullptr && IsValidObject(resendCheckBox))
+        ServerConfigFiles::SetResendFlag(resendCheckBox->isOn != 0);
+    PlayCharacter(this);
 }
 
 void LoginGump::AddCharacterName(const std::string& name, int32_t key)
@@ -303,6 +320,12 @@ void LoginGump::AskDeleteCharacter(Gump* gump)
     AttachGump(question, nullptr);
     // The hidden list must not keep the keyboard: Enter there would play the character.
     SetFocusGump(question);
+}
+
+ToggleControlGump* ResendCheckBox()
+{
+    LoginGump* list = Login().loginGump;
+    return list != nullptr && IsValidObject(list) ? list->resendCheckBox : nullptr;
 }
 
 void DeleteLoginGump()

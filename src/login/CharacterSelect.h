@@ -17,6 +17,7 @@
 class ButtonGump;
 class StyledInputControlGump;
 class InputControlGump;
+class ToggleControlGump;
 
 class LoginGump : public Gump {
 public:
@@ -43,6 +44,8 @@ public:
     void PlayDefaultCharacter();
     // Moves the selection to the first row when the selected one names no character.
     void SelectFirstUnlessNamed();
+    // Moves the selection up one row (not above the first).
+    void SelectPreviousRow() { SelectRow(selectedRow > 0 ? selectedRow - 1 : 0); }
 
     // Button callbacks (called with the LoginGump).
     static void PlayCharacter(Gump* gump);
@@ -56,6 +59,9 @@ public:
     ButtonGump* backButton = nullptr;
     ButtonGump* newButton = nullptr;
     int32_t rowCount = 0;
+    // While the settings are kept on the server: whether the server sends the downloaded settings
+    // back at once; a double click on a character takes its state into that flag.
+    ToggleControlGump* resendCheckBox = nullptr;
 
 private:
     void SelectRow(int32_t row);
@@ -66,6 +72,9 @@ private:
     friend void LoginWithSelectedCharacter(Gump* gump);
     friend void DeleteCharacter(Gump* gump);
 };
+
+// The character list's resend check box, or null (no list, or settings kept here).
+ToggleControlGump* ResendCheckBox();
 
 // The character screen's small dialogs: dragged by any point, closed by the right button or Esc.
 class CharacterDialog : public Gump {

@@ -22,8 +22,8 @@ class Gump;
 // character-creation values (start-up), and frees them (shutdown).
 void ResetLoginFlowLists();
 void FreeLoginFlowLists();
-// Installs the handlers of the login packets (0x55, 0x81, 0x82, 0x85, 0x86, 0x8C, 0xA8, 0xA9,
-// 0xB9) with the dispatcher.
+// Installs the handlers of the login packets (0x53, 0x55, 0x81, 0x82, 0x85, 0x86, 0x8C, 0xA8,
+// 0xA9, 0xB9) with the dispatcher.
 void RegisterLoginPacketHandlers();
 
 // The login packets' handlers (the dispatcher's; tests and fuzzing call them directly).
@@ -31,6 +31,9 @@ void HandleCharacterServerList(std::span<const uint8_t> packet); // 0x81
 void HandleServerList(std::span<const uint8_t> packet);          // 0xA8
 void HandleCharacterList(std::span<const uint8_t> packet);       // 0xA9
 void HandleLoginDenied(std::span<const uint8_t> packet);         // 0x82
+// The login error of either server: the creation screens and the server list close (every
+// reason but 7), the reason's message shows, and what the reason ends ends with it.
+void HandleLoginError(std::span<const uint8_t> packet);          // 0x53
 void HandleRelay(std::span<const uint8_t> packet);               // 0x8C
 void HandleLoginComplete(std::span<const uint8_t> packet);       // 0x55
 void HandleDeleteResult(std::span<const uint8_t> packet);        // 0x85

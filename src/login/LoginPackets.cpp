@@ -5,10 +5,13 @@
 // character slots are kept; a starting location whose index lies outside the list is dropped.
 #include "login/CharacterSelect.h"
 #include "core/Session.h"
+#include "login/CharCreationGump.h"
 #include "login/LoginFlow.h"
 #include "login/LoginScreens.h"
 #include "login/LoginState.h"
+#include "login/ProfessionGump.h"
 #include "login/ServerList.h"
+#include "login/TownMapGump.h"
 
 #include "core/Memory.h"
 #include "core/Config.h"
@@ -23,6 +26,7 @@
 #include "net/PacketBuilders.h"
 #include "services/ServiceSocket.h"
 #include "ui/ChoiceLists.h"
+#include "ui/Desktop.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/TextEntry.h"
@@ -382,6 +386,98 @@ void HandleLoginDenied(std::span<const uint8_t> packet)
     Disconnect();
 }
 
+namespace {
+
+// The screens a login error ends: character creation and the server list.
+void CloseLoginFlowDialogs()
+{
+    if (ProfessionGump* profession = GetProfessionGump(); profession != nullptr && IsValidObject(profession))
+        delete profession;
+    if (CharCreationGump* creation = GetCharCreationGump(); creation != nullptr && IsValidObject(creation))
+        delete creation;
+    DeleteTownMap();
+    LoginState& login = Login();
+    if (login.serverList != nullptr && IsValidObject(login.serverList))
+        delete login.serverList;
+    login.serverList = nullptr;
+    if (login.combinedChooser != nullptr && IsValidObject(login.combinedChooser))
+        delete login.combinedChooser;
+    login.combinedChooser = nullptr;
+    login.closeCombinedChooser = false;
+}
+
+// The connection the error ends: nothing more is expected of it, and the login starts over.
+void EndErroredConnection()
+{
+    SetLoginConfirmed(false);
+    SetConnectionExpected(false);
+    Login().onGameServer = false;
+    Disconnect();
+}
+
+} // namespace
+
+void HandleLoginError(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint8_t reason = r.U8();
+    if (!r.ok())
+        return;
+    if (reason != 7)
+        CloseLoginFlowDialogs();
+    LoginGump* list = Login().loginGump != nullptr && IsValidObject(Login().loginGump) ? Login().loginGump : nullptr;
+    // Where the box leads once dismissed. Without the character list the account screen comes
+    // back (the main menu holds it), so a refusal from the login server, which hid that screen
+    // while it verified, leaves the player where a new login starts.
+    Gump* owner = list != nullptr ? static_cast<Gump*>(list) : AcctLoginOwner();
+    bool logOut = false;
+    int32_t message = 3000014;
+    switch (reason) {
+    case 0:
+        message = list != nullptr ? 3000007 : 3000008;
+        logOut = list == nullptr;
+        if (list == nullptr)
+            owner = nullptr;
+        break;
+    case 1:
+        message = 3000009;
+        if (list != nullptr) {
+            list->RemoveCharacterName(Login().currentCharacterSlot);
+            Login().currentCharacterSlot = std::max(Login().currentCharacterSlot - 1, 0);
+            list->SelectPreviousRow();
+        }
+        break;
+    case 2: message = 3000006; break;
+    case 5:
+        message = 3000012;
+        // The game server is gone: its character list goes with it.
+        DeleteLoginGump();
+        EndErroredConnection();
+        owner = AcctLoginOwner();
+        // Without the account screen (from the world) only a new login leads on.
+        logOut = owner == nullptr;
+        break;
+    case 6: message = 3000013; break;
+    case 7: message = 3000005; break;
+    case 9:
+        message = 1062848;
+        SaveDesktop();
+        SetInWorld(false);
+        EndErroredConnection();
+        logOut = true;
+        break;
+    case 10:
+        message = 3000611;
+        SetInWorld(false);
+        EndErroredConnection();
+        logOut = true;
+        break;
+    default: break;
+    }
+    const std::u16string text = LocalizedText(message);
+    ShowLoginMessage(text.c_str(), owner, logOut, true);
+}
+
 void HandleRelay(std::span<const uint8_t> packet)
 {
     PacketReader r(packet);
@@ -410,6 +506,7 @@ void RegisterLoginPacketHandlers()
     SetPacketHandler(PacketId::LoginComplete, HandleLoginComplete);
     SetPacketHandler(PacketId::CharacterServerList, HandleCharacterServerList);
     SetPacketHandler(PacketId::LoginDenied, HandleLoginDenied);
+    SetPacketHandler(PacketId::LoginError, HandleLoginError);
     SetPacketHandler(PacketId::DeleteResult, HandleDeleteResult);
     SetPacketHandler(PacketId::CharacterListUpdate, HandleCharacterListUpdate);
     SetPacketHandler(PacketId::Relay, HandleRelay);

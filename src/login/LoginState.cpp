@@ -9,6 +9,7 @@
 #include "core/Memory.h"
 #include "core/MulFiles.h"
 #include "core/Report.h"
+#include "core/ServerConfigFiles.h"
 #include "core/Utf16.h"
 #include "core/WString.h"
 #include "login/CharacterSelect.h"
@@ -251,7 +252,7 @@ std::array<uint8_t, 30> ClientInfoBlock(uint8_t resend, uint8_t profession)
 void SendPlayCharacter(const std::string& name, const std::string&, int32_t slot)
 {
     ShowLoginPopup("Entering Aurelane...", static_cast<Gump*>(g_login.loginGump), true, false, false, false);
-    const std::array<uint8_t, 30> block = ClientInfoBlock(0, 0);
+    const std::array<uint8_t, 30> block = ClientInfoBlock(ServerConfigFiles::ResendFlag() ? 1 : 0, 0);
     SendPacket(BuildPlayCharacter(name, std::span<const uint8_t, 30>(block), static_cast<uint32_t>(slot)));
 }
 

@@ -24,7 +24,8 @@
 namespace {
 
 constexpr int32_t kIconUnread = 4000, kIconRead = 4001, kBarArt = 2700, kOkArt = 249;
-constexpr int32_t kBodyViewColour = 0x7FFF;
+// The frame's ink (colour 1), as for the body drawn into the frame.
+constexpr int32_t kBodyViewColour = 1;
 
 struct PartArt {
     int32_t normal, pressed, hover;
@@ -250,8 +251,8 @@ void MessengerWindow::RedrawFrame()
     // Body text: a view shows it in the framed styles, else it is drawn into the frame.
     if (!bodyText.empty()) {
         if (style != 0 && bodyView != nullptr) {
-            // The view has no frame and draws opaque: its ground is black, so the text is white
-            // (colour 1, the frame's ink, would not show on it).
+            // The view has no frame and a clear ground: the text stands on the frame's centre,
+            // in the frame's ink.
             SetHtmlText(bodyView, std::u16string_view(bodyText).substr(0, 32767), kBodyViewColour);
             SetHtmlBounds(bodyView, cw, ch, W - 2 * cw, H - 2 * ch - GumpArtHeight(kOkArt));
         } else {

@@ -3,6 +3,7 @@
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/GumpRegistry.h"
+#include "ui/WindowServices.h"
 
 #include "core/CharacterData.h"
 #include "core/Clock.h"
@@ -371,12 +372,19 @@ void RestoreDesktop()
         file = ReadWholeFile(DesktopFilePath(), kMaxDesktopFileSize);
     if (!file && !DesktopSlotFileName().empty())
         file = ReadWholeFile(DesktopSlotFileName(), kMaxDesktopFileSize);
-    if (file) {
+    // The shared desktop of settings kept on the server belongs to no one character: while the
+    // server is to get the downloads back (a character just made), it is laid out as the default
+    // desktop is, on this character's own pack.
+    const bool sharedForNewCharacter = ServerConfigFiles::IsEnabled() && ServerConfigFiles::ResendFlag();
+    if (file && !sharedForNewCharacter) {
         g_defaultDesktopInUse = false;
     } else {
         g_defaultDesktopInUse = true;
         SetOption(BoolOpt::NewbieDesktop, true);
-        file = ReadDataFile("desktop.nwb", kMaxDesktopFileSize);
+        if (GetOption(BoolOpt::FullScreen))
+            GetDisplayModes().LeaveFullScreen();
+        if (!file)
+            file = ReadDataFile("desktop.nwb", kMaxDesktopFileSize);
     }
     if (file)
         ApplyDesktopBytes(*file);

@@ -10,7 +10,9 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
+#include "net/Dispatcher.h"
 #include "net/GameConnection.h"
+#include "net/Packet.h"
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
 #include "ui/Gump.h"
@@ -343,6 +345,39 @@ void SpeechLine::AnswerPrompt(int32_t replyType, std::u16string_view text)
     PromptPending = 0;
     m_text.clear();
     SetMode(0);
+}
+
+namespace {
+
+// Serial and id come first in both prompts; the type and the text after them are the server's
+// own and not shown.
+bool TakePrompt(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint32_t id = r.U32();
+    if (!r.ok())
+        return false;
+    PromptSerial = serial;
+    PromptId = id;
+    PromptPending = 1;
+    return true;
+}
+
+} // namespace
+
+void HandleTextPrompt(std::span<const uint8_t> packet) { TakePrompt(packet); }
+
+void HandleUnicodePrompt(std::span<const uint8_t> packet)
+{
+    if (TakePrompt(packet))
+        PromptIsUnicode = 1;
+}
+
+void RegisterPromptHandlers()
+{
+    SetPacketHandler(PacketId::TextPrompt, HandleTextPrompt);
+    SetPacketHandler(PacketId::UnicodePrompt, HandleUnicodePrompt);
 }
 
 void SpeechLine::SendSpeechLine(int32_t replyKind, const char* text)

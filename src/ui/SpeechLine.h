@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,12 @@ extern uint8_t PromptPending;
 extern uint8_t PromptIsUnicode;
 extern uint32_t PromptSerial;
 extern uint32_t PromptId;
+// The server's text prompts, answered by the next line sent (Escape cancels): 0x9A sets the
+// pending prompt with its serial and id, 0xC2 also marks it Unicode. Their text is not shown.
+void HandleTextPrompt(std::span<const uint8_t> packet);    // 0x9A
+void HandleUnicodePrompt(std::span<const uint8_t> packet); // 0xC2
+// Installs both with the dispatcher.
+void RegisterPromptHandlers();
 // On while GM chat is open: set by received speech of type 15, cleared by type 16.
 extern uint8_t GmChatSwitch;
 

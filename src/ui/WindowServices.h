@@ -129,6 +129,8 @@ public:
     // Switches between the window and full screen at once, as the window's own command does,
     // and puts the view back at the screen's top left.
     virtual void ToggleScreenMode() {}
+    // Leaves full screen for the window at once (the option FullScreen goes off).
+    virtual void LeaveFullScreen() {}
 };
 void SetDisplayModes(DisplayModes* modes);
 DisplayModes& GetDisplayModes();

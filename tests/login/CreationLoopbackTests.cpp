@@ -5,6 +5,7 @@
 #include "fixtures/DemoShardTest.h"
 
 #include "core/Memory.h"
+#include "core/ServerConfigFiles.h"
 #include "gumps/character/HueGump.h"
 #include "login/CharCreationGump.h"
 #include "login/CharacterSelect.h"
@@ -153,6 +154,11 @@ TEST_F(CreationLoopbackTest, AnEmptyAccountGoesStraightToTheProfessionScreen)
     // A town drawn among the shard's nine locations; the shard places the character there.
     const uint8_t location = GameReceived(PacketId::CreateCharacter)[0][91];
     ASSERT_LT(location, 9);
+    // The client block (from byte 40) carries the resend flag, which creation sets: the new
+    // character's settings that the server sends come back to it at once.
+    EXPECT_EQ(GameReceived(PacketId::CreateCharacter)[0][40 + 9], 1);
+    EXPECT_TRUE(ServerConfigFiles::ResendFlag());
+    ServerConfigFiles::SetResendFlag(false);
     ASSERT_NE(ThePlayer, nullptr);
     EXPECT_EQ(ThePlayer->m_x, fixtures::kDemoWorldCenterX + peer::kDemoStartingLocations[location].dx);
     EXPECT_EQ(ThePlayer->m_y, fixtures::kDemoWorldCenterY + peer::kDemoStartingLocations[location].dy);

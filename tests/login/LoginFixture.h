@@ -9,6 +9,7 @@
 #include "app/Startup.h"
 #include "core/Config.h"
 #include "core/ProgramState.h"
+#include "graphics/UnicodeFonts.h"
 #include "login/CharacterSelect.h"
 #include "login/LoginFlow.h"
 #include "login/LoginState.h"
@@ -39,6 +40,9 @@ class LoginClientTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // As in a fresh program, the Unicode fonts load from this test's demo data when first
+        // drawn, not from an earlier test's folder.
+        UnloadUnicodeFonts();
         m_client.InstallDemoData();
         LatencyProbe::SetClock(&m_stillClock);
         platform::SetCalendarSourceForTesting([this] { return m_seconds; });

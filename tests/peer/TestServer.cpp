@@ -542,6 +542,14 @@ std::vector<uint8_t> TestServer::DeleteCharacterAnswer(const std::vector<uint8_t
 
 void TestServer::Answer(Side side, const ClientPacket& packet)
 {
+    if (side == Side::Game && packet.id == ToByte(PacketId::GameServerLogin))
+        m_gameAccount = AccountOfGameLogin(packet.bytes);
+    if (side == Side::Game && packet.id == ToByte(PacketId::PlayCharacter)) {
+        if (std::optional<Bytes> refusal = RefusalOfPlay(m_gameAccount)) {
+            Send(Side::Game, *refusal);
+            return;
+        }
+    }
     // The character chosen or made enters the world, whoever answers the packet, under the name
     // the client chose; the other players see it come, and it sees them.
     const bool entering = side == Side::Game && (packet.id == ToByte(PacketId::PlayCharacter) ||
@@ -566,7 +574,7 @@ void TestServer::AnswerPacket(Side side, const ClientPacket& packet)
     }
     if (m_serving) {
         if (side == Side::Login && packet.id == ToByte(PacketId::AccountLogin))
-            Send(Side::Login, ServerListPacket());
+            Send(Side::Login, RefusalOfAccountLogin(packet.bytes).value_or(ServerListPacket()));
         else if (side == Side::Login && packet.id == ToByte(PacketId::ServerSelect)) {
             std::vector<uint8_t> relay = RelayPacket();
             // Index 1 is the second shard, on its own game listener.
@@ -665,6 +673,11 @@ void TestServer::AnswerInWorld(const ClientPacket& packet)
     const std::vector<uint8_t>& b = packet.bytes;
     if (AnswerWindowRequest(packet))
         return;
+    if (packet.id == ToByte(PacketId::TextPrompt) || packet.id == ToByte(PacketId::UnicodePrompt)) {
+        if (std::optional<Bytes> line = m_prompts.Answer(b))
+            Send(Side::Game, *line);
+        return;
+    }
     switch (packet.id) {
     case ToByte(PacketId::PlayCharacter): {
         Send(Side::Game, DemoWorldPackets(m_world));
@@ -1528,6 +1541,8 @@ void TestServer::AnswerDemoWord(const std::u16string& text)
     } else if (word == "chat") {
         // As a 0xB5 without a name: the shard asks for the chat name.
         Send(Side::Game, DemoChat::MessagePacket(1003, u""));
+    } else if (std::optional<Bytes> prompt = m_prompts.Ask(word, m_world.player.serial)) {
+        Send(Side::Game, *prompt);
     } else if (word == "whisper") {
         Send(Side::Game, DemoChat::MessagePacket(39, u"0Mira", u"Psst! Meet me by the ferry."));
     }

@@ -5,7 +5,8 @@
 // calls Poll between passes of the client's network pump.
 //
 // With the login sequence switched on it answers by itself: 0x80 -> 0xA8 server list, 0xA0 ->
-// 0x8C relay to its game listener, 0x91 -> 0xB9 features and 0xA9 character list. Serving a
+// 0x8C relay to its game listener, 0x91 -> 0xB9 features and 0xA9 character list; the accounts
+// it refuses, and the words that make it ask for a text, are in DemoRefusals.h. Serving a
 // world, it answers on the game side: 0x5D -> the world (WorldScript.h) ending in 0x55, 0x02 ->
 // 0x22 (0x21 while walks are refused), 0x73 -> 0x73, 0xAD -> the same speech as 0xAE, a double
 // click on the demo spellbook -> 0x24 (0xFFFF) and 0xBF 0x1B, a cast (0xBF 0x1C) -> its spell's
@@ -26,6 +27,7 @@
 
 #include "peer/StatusAnswers.h"
 #include "peer/ChatAnswers.h"
+#include "peer/DemoRefusals.h"
 #include "peer/HouseAnswers.h"
 #include "peer/WireCodec.h"
 #include "peer/MahjongTable.h"
@@ -260,6 +262,8 @@ private:
     // "=tp (x y z)" said after a shard switch: the player there and the world around it again.
     bool AnswerTeleport(const std::u16string& text);
     DemoChat m_chat; // the conference chat: 0xB5 and 0xB3
+    DemoPrompts m_prompts; // "rename" and "title" ask for a text
+    std::string m_gameAccount; // of the game connection's 0x91, whose play may be refused
 };
 
 } // namespace peer

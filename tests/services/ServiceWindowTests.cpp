@@ -23,6 +23,7 @@
 #include "world/WorldLists.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -201,21 +202,22 @@ TEST_F(ServiceWindowTest, PopupsAnswerTheirWindowAndCannotBeDragged)
     delete owner;
 }
 
-TEST_F(ServiceWindowTest, AFramedPromptsTextStandsOutOfItsBlackView)
+TEST_F(ServiceWindowTest, AFramedPromptsTextTakesTheFramesInkOverItsClearView)
 {
-    // The framed styles show the text in a frameless view, drawn opaque over a black ground
-    // (the mahjong table's leave question is one).
+    // The framed styles show the text in a frameless view, whose ground is clear: the frame's
+    // centre shows through it, so the text takes the frame's ink as the unframed body does (it
+    // was white, and the mahjong table's leave question white on parchment).
     auto* prompt = new MessengerPromptWindow(nullptr, 70, 55, 240, 140, 0, u"Do you really want to leave?", 3);
     ASSERT_NE(prompt->bodyView, nullptr);
     const uint16_t* pixels = prompt->bodyView->GetPixels();
     ASSERT_NE(pixels, nullptr);
     const uint16_t* block = prompt->bodyView->ImageBlock(0);
-    int32_t light = 0;
-    for (int32_t i = 0; i < GumpBlockWidth(block) * GumpBlockHeight(block); ++i) {
-        const uint16_t p = pixels[i];
-        light += std::max({p >> 10 & 31, p >> 5 & 31, p & 31}) >= 16;
-    }
-    EXPECT_GT(light, 20) << "the text is drawn in a colour that shows on black";
+    std::map<uint16_t, int32_t> colours;
+    for (int32_t i = 0; i < GumpBlockWidth(block) * GumpBlockHeight(block); ++i)
+        ++colours[pixels[i]];
+    EXPECT_GT(colours[0], 0) << "the view's ground is clear";
+    EXPECT_GT(colours[1], 20) << "the text is in the frame's ink";
+    EXPECT_EQ(colours.size(), 2u) << "only the ground and the ink";
     delete prompt;
 }
 

@@ -12,6 +12,7 @@
 #include "graphics/Spans.h"
 #include "graphics/UnicodeFonts.h"
 #include "core/Memory.h"
+#include "core/WString.h"
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "gumps/character/CharacterGumps.h"
@@ -19,7 +20,11 @@
 #include "gumps/interaction/OverheadText.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "gumps/interaction/Journal.h"
+#include "platform/headless/FramePng.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "services/Chat.h"
 #include "services/Help.h"
+#include "services/ServiceSocket.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/GumpRegistry.h"
@@ -30,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -108,6 +114,22 @@ struct Picture {
     ScreenRect box{};
     std::vector<uint16_t> pixels;
 };
+
+// With VELMORA_DEMO_PNG naming a folder, each window checked is written there as a picture to
+// look at.
+void WritePicture(const std::string& what, size_t index, const Picture& picture)
+{
+    const char* folder = std::getenv("VELMORA_DEMO_PNG");
+    if (folder == nullptr)
+        return;
+    platform::PresentedFrame frame;
+    frame.width = picture.box.right - picture.box.left;
+    frame.height = picture.box.bottom - picture.box.top;
+    frame.pixels = picture.pixels;
+    std::string name = what + "-" + std::to_string(index);
+    std::replace(name.begin(), name.end(), ' ', '-');
+    EXPECT_TRUE(platform::WriteFramePng(frame, std::string(folder) + "/" + name + ".png"));
+}
 
 Picture DrawAlone(Gump* window, uint16_t ground = 0)
 {
@@ -256,6 +278,7 @@ protected:
         ASSERT_EQ(bare.size(), inked.size()) << what;
         bool anyText = false;
         for (size_t i = 0; i < inked.size(); ++i) {
+            WritePicture(what, i, inked[i]);
             ASSERT_EQ(inked[i].pixels.size(), bare[i].pixels.size()) << what << ": the window moved between its openings";
             anyText = anyText || inked[i].pixels != bare[i].pixels;
             for (const std::string& text : PoorTexts(inked[i], bare[i]))
@@ -347,6 +370,56 @@ TEST_F(DemoContrastTest, TheSpeechOverTheWorldAndThePartyChatStandOut)
     });
 }
 
+// The chat's users stand on its black list in the colours of their kind: the moderator's name
+// was dark purple. The round table's question to leave was white on the parchment of its frame.
+TEST_F(DemoContrastTest, TheChatsUsersAndTheRoundTablesQuestionStandOut)
+{
+    EnterDemoWorld();
+    for (int32_t i = 0; i < 10; ++i)
+        Pass();
+    ExpectReadable("the chat", [] { SendChatOpen(u"Tom"); });
+    ExpectReadable("the question to leave the table",
+                   [] { OpenMessengerPrompt(nullptr, 215, 260, 240, 140, 3, 1062694, nullptr, nullptr); });
+}
+
+// A tooltip's words are outlined in black and stand on a see-through checker of its pattern,
+// which on the character list lets the pale row with the name show through every other pixel.
+// The words must stand out from the pattern itself, so that beside their outline they keep a
+// dark ground wherever the window under them shows through.
+TEST_F(DemoContrastTest, TheTooltipsWordsStandOutFromItsPattern)
+{
+    const std::vector<uint16_t> pattern = [] {
+        int32_t w = 0, h = 0;
+        EXPECT_NE(GetGumpSize(9274, &w, &h), 0);
+        std::vector<uint16_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        DrawGump(SpanCopy, 9274, 0, 0, pixels.data(), w, h);
+        return pixels;
+    }();
+    ASSERT_FALSE(pattern.empty());
+    const uint16_t ground = pattern[0];
+    auto draw = [this](bool inked, uint16_t under) {
+        UseFonts(inked);
+        // The tooltip keeps the picture of its last text: another text first makes it anew.
+        delete CreateTooltipGump(WString(u"-"));
+        Gump* tip = CreateTooltipGump(WString(u"Double click to play this character"));
+        EXPECT_NE(tip, nullptr);
+        Picture picture = tip != nullptr ? DrawAlone(tip, under) : Picture{};
+        delete tip;
+        return picture;
+    };
+    // As the player sees it over the character list's pale row.
+    WritePicture("the tooltip", 0, draw(true, 0x6F7B));
+    Picture inked = draw(true, ground);
+    const Picture bare = draw(false, ground);
+    ASSERT_EQ(inked.pixels.size(), bare.pixels.size());
+    EXPECT_NE(inked.pixels, bare.pixels) << "the tooltip shows no text";
+    for (uint16_t& p : inked.pixels)
+        if (p == 1) // the outline is part of what the words stand on
+            p = ground;
+    for (const std::string& text : PoorTexts(inked, bare))
+        ADD_FAILURE() << "the tooltip: " << text;
+}
+
 // The login screens' chosen ink (hue 35) shares its record with the murderer's bar slab above:
 // the chosen character's row and a chosen field of the profession screen stay readable on their
 // light fields, in the large font of the rows and the small one of the profession fields.
@@ -406,6 +479,201 @@ TEST_F(DemoArtTest, ControlsCarryTheirWords)
     int32_t w = 0, h = 0;
     GetGumpSize(2710, &w, &h);
     EXPECT_GE(std::min(w, h), 12);
+}
+
+} // namespace
+
+namespace {
+
+using DemoButtonArtTest = fixtures::DemoShardTest;
+
+std::vector<uint16_t> GumpPixels(int32_t art, int32_t* width = nullptr, int32_t* height = nullptr)
+{
+    int32_t w = 0, h = 0;
+    if (GetGumpSize(art, &w, &h) == 0)
+        return {};
+    std::vector<uint16_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    DrawGump(SpanCopy, art, 0, 0, pixels.data(), w, h);
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
+    return pixels;
+}
+
+// The pixels of a picture beyond its two commonest colours (a plate's face and rim): a word or a
+// mark drawn on it.
+int64_t DrawnPixels(const std::vector<uint16_t>& pixels)
+{
+    std::map<uint16_t, int64_t> counts;
+    for (uint16_t p : pixels)
+        ++counts[p];
+    std::vector<int64_t> sizes;
+    for (const auto& [colour, count] : counts)
+        sizes.push_back(count);
+    std::sort(sizes.rbegin(), sizes.rend());
+    return std::accumulate(sizes.begin() + std::min<ptrdiff_t>(2, std::ssize(sizes)), sizes.end(), int64_t{0});
+}
+
+// Plain plates read as broken buttons: every button the demo's windows show carries a word or a
+// picture, and no two buttons of one window look alike (the messenger's six bottom parts, the
+// house toolbar's view and floor buttons were copies of one plate).
+TEST_F(DemoButtonArtTest, EveryButtonOfAWindowShowsItsOwnPicture)
+{
+    const struct {
+        const char* window;
+        std::vector<int32_t> arts; // the normal forms
+    } windows[] = {
+        {"the message list", {4011, 4014, 4002, 4005, 4017, 4008}},
+        {"the address book", {4029, 4002, 4026}},
+        {"the prompts and notices", {4023, 4020}},
+        {"the other styles' prompts", {249, 243}},
+        {"the fighting style", {2111, 2114, 2119, 2122, 2125, 2128}},
+        {"the hue picker", {2311}},
+        {"the course map", {5016, 5017, 5018}},
+        {"the amount box", {2141}},
+        {"the appearance screen", {1808, 1805}},
+        {"the skills window", {2100}},
+        {"the house toolbar's views",
+         {22300, 22303, 22306, 22309, 22312, 22315, 22318, 22321, 22324, 22302, 22311, 22320}},
+        {"the house toolbar's floors", {22250, 22256, 22262, 22253, 22259, 22265, 22221, 22222, 22224}},
+        {"the house toolbar's tools", {22100, 22103, 22106, 22109, 22408, 22115, 22118, 22121, 22124}},
+    };
+    for (const auto& w : windows) {
+        std::vector<std::vector<uint16_t>> seen;
+        for (int32_t art : w.arts) {
+            const std::vector<uint16_t> pixels = GumpPixels(art);
+            ASSERT_FALSE(pixels.empty()) << w.window << ": art " << art << " is missing";
+            EXPECT_GE(DrawnPixels(pixels), 8) << w.window << ": art " << art << " is a blank plate";
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), pixels), 0)
+                << w.window << ": art " << art << " looks like another button of the window";
+            seen.push_back(pixels);
+        }
+    }
+    // The fighting style's window carries its title above the mode buttons (at y 64).
+    int32_t width = 0;
+    const std::vector<uint16_t> style = GumpPixels(2110, &width);
+    ASSERT_FALSE(style.empty());
+    EXPECT_GE(DrawnPixels(std::vector<uint16_t>(style.begin(), style.begin() + 60 * width)), 40)
+        << "the fighting style has no title";
+    // 1417 stands around the server list's last-server button (5608, 10 pixels in) and the
+    // profession screen's emblem (5546, 9 in): its middle is clear. It was a dark plaque as wide
+    // as the server's name, an empty panel over the profession screen's frame.
+    int32_t ringWidth = 0, ringHeight = 0;
+    const std::vector<uint16_t> ring = GumpPixels(1417, &ringWidth, &ringHeight);
+    ASSERT_FALSE(ring.empty());
+    for (const auto& [inside, at] : {std::pair{5608, 10}, std::pair{5546, 9}}) {
+        int32_t w = 0, h = 0;
+        ASSERT_NE(GetGumpSize(inside, &w, &h), 0);
+        EXPECT_LE(at + w, ringWidth) << inside;
+        EXPECT_LE(at + h, ringHeight) << inside;
+        int32_t covered = 0;
+        for (int32_t y = at; y < std::min(at + h, ringHeight); ++y)
+            for (int32_t x = at; x < std::min(at + w, ringWidth); ++x)
+                covered += ring[static_cast<size_t>(y * ringWidth + x)] != 0;
+        EXPECT_LT(covered, w * h / 10) << "1417 covers art " << inside;
+    }
+    // The bill's accept spot, (34, 196)-(54, 218), which is no button of its own, shows what it
+    // does in both bills.
+    for (int32_t art : {2161, 2163}) {
+        const std::vector<uint16_t> bill = GumpPixels(art, &width);
+        ASSERT_FALSE(bill.empty());
+        std::set<uint16_t> colours;
+        for (int32_t y = 196; y <= 218; ++y)
+            for (int32_t x = 34; x <= 54; ++x)
+                colours.insert(bill[static_cast<size_t>(y * width + x)]);
+        EXPECT_GE(colours.size(), 3u) << "bill " << art << " draws nothing at its accept spot";
+    }
+}
+
+} // namespace
+
+namespace {
+
+using DemoFontTest = fixtures::DemoShardTest;
+
+// The lowest row a text sets in a 40 x 40 picture, -1 for none.
+int32_t LowestInk(const std::function<void(uint16_t*, const ScreenRect&)>& draw)
+{
+    std::vector<uint16_t> pixels(40 * 40, 0);
+    draw(pixels.data(), ScreenRect{0, 0, 40, 40});
+    for (int32_t y = 39; y >= 0; --y)
+        for (int32_t x = 0; x < 40; ++x)
+            if (pixels[static_cast<size_t>(y * 40 + x)] != 0)
+                return y;
+    return -1;
+}
+
+// The shop's "12gp" read as "129p": a "g" standing on the line was a "9" with a flat top. In
+// the Unicode fonts (the shop's lists) and the large 8-bit font, whose cells have room below
+// the line, the small letters with tails hang them below it, where the digits and the other
+// small letters stand.
+TEST_F(DemoFontTest, TheTailsOfGPQAndYHangBelowTheLine)
+{
+    LoadUnicodeFontsOnce();
+    for (int32_t font : {5}) {
+        auto ascii = [font](const char* text) {
+            return LowestInk([&](uint16_t* pixels, const ScreenRect& clip) {
+                DrawAsciiText(2, 2, font, 0, text, pixels, 40, clip);
+            });
+        };
+        for (const char* tailed : {"g", "p", "q", "y"}) {
+            EXPECT_GT(ascii(tailed), ascii("9")) << "ASCII font " << font << ": " << tailed;
+            EXPECT_GT(ascii(tailed), ascii("a")) << "ASCII font " << font << ": " << tailed;
+        }
+    }
+    auto unicode = [](const char16_t* text) {
+        return LowestInk([&](uint16_t* pixels, const ScreenRect& clip) { DrawUnicodeText(pixels, 40, text, 2, 2, 0x7FFF, clip); });
+    };
+    for (const char16_t* tailed : {u"g", u"p", u"q", u"y"}) {
+        EXPECT_GE(unicode(tailed), unicode(u"9") + 2) << "Unicode " << static_cast<int>(tailed[0]);
+        EXPECT_GE(unicode(tailed), unicode(u"a") + 2) << "Unicode " << static_cast<int>(tailed[0]);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using DemoShopTest = fixtures::DemoShardTest;
+
+Gump* TopNamed(const char* name)
+{
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        if (std::strcmp(GetDebugName(g), name) == 0)
+            return g;
+    return nullptr;
+}
+
+// The bill stands 170 right of and 214 below its shop, where the shop's list still runs down to
+// 236: the bill's picture covered the right of the list's third row, and clicks there went to
+// the bill. The list is the shop's to the last pixel, and the bill's accept spot is the bill's.
+TEST_F(DemoShopTest, TheBillLeavesTheShopsListInSight)
+{
+    EnterDemoWorld();
+    for (int32_t i = 0; i < 10; ++i)
+        Pass();
+    SendPacket(BeginGeneralInfo(GeneralInfoCommand::PopupMenuChoice).U32(m_server.World().vendor).U16(3).Finish());
+    ASSERT_TRUE(RunUntil([] { return TopNamed("shop gump") != nullptr && TopNamed("bill gump") != nullptr; }, 400));
+    Gump* shop = TopNamed("shop gump");
+    Gump* bill = TopNamed("bill gump");
+    auto ownerAt = [](int32_t x, int32_t y) {
+        Gump* g = FindGumpAt(x, y, nullptr, 0);
+        while (g != nullptr && g->m_parent != nullptr)
+            g = g->m_parent;
+        return g;
+    };
+    int32_t sx = 0, sy = 0, bx = 0, by = 0;
+    GumpToScreen(shop, sx, sy);
+    GumpToScreen(bill, bx, by);
+    ASSERT_EQ(std::make_pair(bx - sx, by - sy), std::make_pair(170, 214));
+    for (int32_t y = 190; y <= 236; ++y)
+        for (int32_t x = 30; x <= 228; ++x)
+            if (ownerAt(sx + x, sy + y) != shop) {
+                ADD_FAILURE() << "the shop's list at (" << x << ", " << y << ") is under another window";
+                return;
+            }
+    EXPECT_EQ(ownerAt(bx + 44, by + 207), bill) << "the accept spot";
 }
 
 } // namespace

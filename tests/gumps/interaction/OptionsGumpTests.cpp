@@ -364,14 +364,16 @@ TEST_F(OptionsDemoTest, AltOOpensTheOptionsWithTheDemoTabs)
     auto* options = static_cast<OptionsGump*>(FindTopGumpOfKind(GumpKind::Options));
     EXPECT_EQ(options->titles[0], u"Sound and Music");
     EXPECT_EQ(options->RowsOf(0).size(), 4u);
-    EXPECT_EQ(options->RowsOf(5).size(), 4u);
-    // Every tab's art, selected or not, is a whole tab: no other picture of the demo art shares
-    // its number (the properties window's collapsed forms use three of them). Each shown tab
-    // carries its name (dark ink in its middle) and opens a page with a title and rows: three
-    // right-hand tabs were blank and opened empty pages.
+    EXPECT_EQ(options->RowsOf(1).size(), 10u);
+    // Every tab shown, selected or not, is a whole tab. Each carries its name (dark ink in its
+    // middle) and opens a page with a title and rows: three right-hand tabs were blank and opened
+    // empty pages. Tab 5 is left out (its art 225 is the properties window's icon) and so shows
+    // no tab.
+    EXPECT_EQ(GetGumpSize(OptionTabArt(5, false), nullptr, nullptr), 0);
     for (int32_t tab = 0; tab < kOptionTabs; ++tab)
         for (bool selected : {false, true})
-            if (const int32_t art = OptionTabArt(tab, selected); art != 0) {
+            if (const int32_t art = OptionTabArt(tab, selected);
+                art != 0 && GetGumpSize(OptionTabArt(tab, false), nullptr, nullptr) != 0) {
                 int32_t w = 0, h = 0;
                 GetGumpSize(art, &w, &h);
                 EXPECT_EQ(std::make_pair(w, h), std::make_pair(40, 60)) << "tab art " << art;
@@ -403,7 +405,7 @@ TEST_F(OptionsDemoTest, AltOOpensTheOptionsWithTheDemoTabs)
     options->OnChildChanged(options->macroList);
     // Each page as a picture to look at, with VELMORA_OPTIONS_PNG naming a folder.
     if (const char* folder = std::getenv("VELMORA_OPTIONS_PNG")) {
-        for (int32_t tab : {0, 1, 3, 4, 5, 9}) {
+        for (int32_t tab : {0, 1, 3, 4, 6, 9}) {
             options->SelectTab(tab);
             RunUntil([] { return false; }, 2);
             EXPECT_TRUE(platform::WriteFramePng(m_client.Backend().Frames().back(),

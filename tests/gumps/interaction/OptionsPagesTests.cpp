@@ -372,14 +372,14 @@ TEST_F(OptionsPagesTest, GoldenPixelsOfTheTabs)
         {9, 128 + 5, 110 + 5, 0x6B5A, "the obscenity box, off"},
         {9, 300 + 10, 242 + 10, 0x5EF7, "the set-password button"},
     };
-    for (int32_t tab : {0, 1, 3, 4, 5, 9}) {
+    for (int32_t tab : {0, 1, 3, 4, 6, 9}) {
         gump->SelectTab(tab);
         Present();
         if (pngFolder != nullptr) {
             EXPECT_TRUE(platform::WriteFramePng(m_backend->Frames().back(),
                                                 std::string(pngFolder) + "/options-tab" + std::to_string(tab) + ".png"));
         }
-        for (int32_t other : {0, 1, 3, 4, 5, 9})
+        for (int32_t other : {0, 1, 3, 4, 6, 9})
             EXPECT_EQ(tabPixel(other), other == tab ? 0x6F7B : 0x4E73) << "tab " << other << " while " << tab;
         for (const Case& c : cases) {
             const uint16_t shown = Shown(ox + c.x, oy + c.y);

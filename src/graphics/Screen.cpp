@@ -25,6 +25,27 @@ struct DisplaySurfaces {
 DisplaySurfaces g_surfaces;
 std::vector<PresentObserver*> g_presentObservers;
 
+// The image size the window's client area was last given; 0 before the first windowed frame and
+// after full screen, so the next windowed frame sizes the window again.
+int32_t g_windowFrameWidth = 0, g_windowFrameHeight = 0;
+
+// A window shows the game 1:1: when the image takes a new size (the game area changed, the login
+// screens came back, full screen was left), the client area is given that size before the frame
+// goes out. A size the user gives the window afterwards shows the frame scaled, until the next
+// change of the image's size.
+void FitWindowToImage(platform::Backend& backend)
+{
+    if (BackBuffer.width == g_windowFrameWidth && BackBuffer.height == g_windowFrameHeight)
+        return;
+    g_windowFrameWidth = BackBuffer.width;
+    g_windowFrameHeight = BackBuffer.height;
+    if (!backend.HasMainWindow())
+        return;
+    int32_t x = 0, y = 0;
+    backend.GetWindowPosition(x, y);
+    backend.SetClientSize(x, y, BackBuffer.width, BackBuffer.height);
+}
+
 // Display modes beyond this are refused as unparsable: the back buffer is sized from them.
 constexpr int32_t kMaxModeSide = 8192;
 
@@ -141,6 +162,7 @@ uint16_t* PresentBackBuffer()
     platform::Backend& backend = platform::GetBackend();
     bool image565 = IsUse565();
     if (!g_surfaces.active) {
+        FitWindowToImage(backend);
         platform::CopyRect rects[4];
         int32_t count = ComputeRingCopyRects(RingStartOffset(), BackBuffer.width, BackBuffer.height, rects);
         backend.PresentToWindow(BackBuffer.pixels, BackBuffer.width, BackBuffer.height,
@@ -159,6 +181,7 @@ void CreatePrimarySurface()
     platform::CriticalSectionGuard guard(GetScreenLock());
     platform::Backend& backend = platform::GetBackend();
     g_surfaces.entered = true;
+    g_windowFrameWidth = g_windowFrameHeight = 0;
     int32_t width = 640, height = 480;
     if (IsInWorld()) {
         ParseResolution(GetOption(StringOpt::FullScreenRes), width, height);

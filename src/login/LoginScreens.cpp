@@ -152,6 +152,9 @@ MainMenuGump::MainMenuGump()
     SetInGame(false);
     GameAreaCorner.x = 0;
     GameAreaCorner.y = 0;
+    // The login screens are 640 x 480 whatever the game area was: the image shrinks with them
+    // (it only grows otherwise), and the window follows it.
+    SetBackBufferSize(640, 480);
     SetGameAreaSize(640, 480);
     InvalidateWholeView();
     ResetGdiDC();

@@ -40,6 +40,7 @@ protected:
     void SetUp() override
     {
         m_client.InstallDemoData();
+        BeforeStartup();
         LatencyProbe::SetClock(&m_stillClock);
         platform::SetCalendarSourceForTesting([this] { return m_seconds; });
         ASSERT_EQ(RunStartup(), std::nullopt);
@@ -58,6 +59,9 @@ protected:
         SetConnectionExpected(false);
         SetInWorld(false);
     }
+
+    // After the demo files are in the client's folder, before the client starts.
+    virtual void BeforeStartup() {}
 
     static void PointLoginServerAt(uint16_t port)
     {

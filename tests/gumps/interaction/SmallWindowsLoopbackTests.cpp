@@ -19,6 +19,7 @@
 #include "net/Socket.h"
 #include "peer/DragAnswers.h"
 #include "peer/TestServer.h"
+#include "peer/TownCrowd.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/GumpManager.h"
@@ -120,6 +121,43 @@ TEST_F(SmallWindowsLoopbackTest, NamedBarsUnderCtrlShiftAndAPopupMenuFromABar)
     const std::vector<uint8_t> choice = Received(PacketId::GeneralInfo, 0x15)[0];
     EXPECT_EQ(std::vector<uint8_t>(choice.begin() + 5, choice.end()), (std::vector<uint8_t>{0, 0, 3, 0, 0, 1}));
 
+    HoldCtrlShift(false);
+    ASSERT_TRUE(RunUntil([] { return NameBarCount() == 0; }));
+}
+
+// In a busy town (scripts/run with VELMORA_TOWN=200) Ctrl+Shift showed no name bars at all, while
+// the quiet world showed them.
+TEST_F(SmallWindowsLoopbackTest, NameBarsShowOverABusyTown)
+{
+    EnterWorld();
+    SetOption(BoolOpt::ObjectHandles, true);
+    const peer::MobileState& player = m_server.World().player;
+    peer::TownCrowd crowd(200, player.x, player.y);
+    m_server.Send(peer::Side::Game, crowd.Arrive());
+    const uint32_t last = crowd.Mobiles().back().serial;
+    ASSERT_TRUE(RunUntil([last] { return FindObjectBySerial(last) != nullptr; }));
+    int32_t pass = 0;
+    auto walk = [&] {
+        if (++pass % 8 == 0) // a step every 400 ms, as the town walks
+            m_server.Send(peer::Side::Game, crowd.Step());
+    };
+    for (int i = 0; i < 16; ++i) {
+        walk();
+        Pass();
+    }
+
+    HoldCtrlShift(true);
+    int32_t shown = 0;
+    for (int i = 0; i < 40; ++i) {
+        walk();
+        Pass();
+        shown = 0;
+        for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+            if (auto* bar = GumpCast<NameBarGump>(g); bar != nullptr && !bar->IsEnding() && bar->m_visible != 0)
+                ++shown;
+    }
+    EXPECT_TRUE(AreNameBarsShown());
+    EXPECT_EQ(shown, kMaxNameBars);
     HoldCtrlShift(false);
     ASSERT_TRUE(RunUntil([] { return NameBarCount() == 0; }));
 }

@@ -63,6 +63,7 @@ bool CreateMainWindow()
     int32_t height = std::min(480, desktop.height);
     if (!backend.CreateMainWindow(kWindowTitle, width, height))
         return false;
+    ForgetWindowFrameSize();
     WindowMarker().Create(WindowMarkerName());
     // The window carries the account's full name when both parts are known.
     const std::string& account = GetAccountName();

@@ -25,8 +25,7 @@ struct DisplaySurfaces {
 DisplaySurfaces g_surfaces;
 std::vector<PresentObserver*> g_presentObservers;
 
-// The image size the window's client area was last given; 0 before the first windowed frame and
-// after full screen, so the next windowed frame sizes the window again.
+// The image size of the last windowed frame; 0 before the first, which the window was made for.
 int32_t g_windowFrameWidth = 0, g_windowFrameHeight = 0;
 
 // A window shows the game 1:1: when the image takes a new size (the game area changed, the login
@@ -37,10 +36,15 @@ void FitWindowToImage(platform::Backend& backend)
 {
     if (BackBuffer.width == g_windowFrameWidth && BackBuffer.height == g_windowFrameHeight)
         return;
+    const bool first = g_windowFrameWidth == 0;
     g_windowFrameWidth = BackBuffer.width;
     g_windowFrameHeight = BackBuffer.height;
-    if (!backend.HasMainWindow())
+    if (first || !backend.HasMainWindow())
         return;
+    // The screen is the image's size from here, also when the window already had that size and
+    // reports no change.
+    ScreenWidth = BackBuffer.width;
+    ScreenHeight = BackBuffer.height;
     int32_t x = 0, y = 0;
     backend.GetWindowPosition(x, y);
     backend.SetClientSize(x, y, BackBuffer.width, BackBuffer.height);
@@ -150,6 +154,8 @@ void RemovePresentObserver(PresentObserver* observer)
                              g_presentObservers.end());
 }
 
+void ForgetWindowFrameSize() { g_windowFrameWidth = g_windowFrameHeight = 0; }
+
 uint16_t* PresentBackBuffer()
 {
     platform::CriticalSectionGuard guard(GetScreenLock());
@@ -181,7 +187,6 @@ void CreatePrimarySurface()
     platform::CriticalSectionGuard guard(GetScreenLock());
     platform::Backend& backend = platform::GetBackend();
     g_surfaces.entered = true;
-    g_windowFrameWidth = g_windowFrameHeight = 0;
     int32_t width = 640, height = 480;
     if (IsInWorld()) {
         ParseResolution(GetOption(StringOpt::FullScreenRes), width, height);

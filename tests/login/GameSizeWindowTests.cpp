@@ -21,6 +21,7 @@ protected:
     // The player chose 800x600 in an earlier session.
     void BeforeStartup() override
     {
+        m_client.Backend().SetDesktop({1280, 1024, 32});
         std::ofstream(m_client.Dir().Path() / "qv.cfg", std::ios::app) << "GamePlayWindowSize=800x600\r\n";
     }
 
@@ -88,6 +89,26 @@ TEST_F(GameSizeWindowTest, TheWindowFollowsTheGameSizeThroughASession)
     Type("\r");
     ASSERT_TRUE(RunUntil([] { return Login().mainMenu != nullptr; }));
     ExpectUnscaledAt(640, 480, "the main menu after a lost connection");
+}
+
+TEST_F(GameSizeWindowTest, AConnectionLostInFullScreenBringsTheLoginScreensAt640x480)
+{
+    EnterWorldThroughTheScreens();
+    SetOption(StringOpt::GamePlayWindowSize, u"800x600");
+    AltEnter();
+    ASSERT_TRUE(m_client.Backend().IsFullScreen());
+    EXPECT_EQ(m_client.Backend().DisplayWidth(), 800);
+    m_server.CloseNow(peer::Side::Game);
+    ASSERT_TRUE(RunUntil([] { return FindTop("waiting gump") != nullptr; }));
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().mainMenu != nullptr; }));
+    Pass();
+    EXPECT_TRUE(m_client.Backend().IsFullScreen());
+    EXPECT_EQ(m_client.Backend().DisplayWidth(), 640);
+    EXPECT_EQ(m_client.Backend().DisplayHeight(), 480);
+    EXPECT_EQ(GetBackBufferWidth(), 640);
+    AltEnter();
+    ExpectUnscaledAt(640, 480, "the main menu, full screen left");
 }
 
 TEST_F(GameSizeWindowTest, OnlyTheUsersOwnWindowSizeShowsTheFrameScaled)

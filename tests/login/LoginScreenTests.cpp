@@ -99,9 +99,7 @@ TEST_F(LoginClientTest, TheServerListQuitButtonEndsTheProgram)
 TEST_F(LoginClientTest, TheKeyThatEndsTheCreditsIsNotTyped)
 {
     AcctLoginGump* acct = Login().acctLogin;
-    Type("\t");
-    Pass();
-    ASSERT_EQ(GetKeyboardFocusGump(), acct->passwordField);
+    ASSERT_EQ(GetKeyboardFocusGump(), acct->passwordField); // the demo's account is filled in
     platform::HeadlessBackend& backend = m_client.Backend();
     // The credits button, then the key that ends them and what the key types; the credits run
     // inside the button's click and take their input from the same queue.

@@ -355,16 +355,17 @@ TEST_F(DesktopTest, QueuedContainersOpenOneRequestEveryThreeSeconds)
     EXPECT_TRUE(IsContainerRestoreDone());
 }
 
-// A window placed at a position past the 16-bit range used to overflow the move's offset.
-TEST_F(DesktopTest, AContainerSavedFarOffScreenComesBackWithinTheSixteenBitRange)
+// A window placed at a position past the 16-bit range used to overflow the move's offset; it
+// comes back on the screen.
+TEST_F(DesktopTest, AContainerSavedFarOffScreenComesBackOnTheScreen)
 {
     ApplyDesktopBytes(Cat(Player(), Le().u8(3).xy(INT32_MIN, INT32_MAX).u32(kBackpack).u8(0).b));
     auto* gump = new KindGump(GumpKind::Container, 480, 300);
     gump->m_owner = backpack;
     AttachGump(gump, nullptr);
     ApplySavedContainerLayout(kBackpack, gump, nullptr);
-    EXPECT_EQ(gump->m_x, -32768);
-    EXPECT_EQ(gump->m_y, 32767);
+    EXPECT_EQ(gump->m_x, 0);
+    EXPECT_EQ(gump->m_y, GetBackBufferHeight() - gump->m_height);
 }
 
 TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)

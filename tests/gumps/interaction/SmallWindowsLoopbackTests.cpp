@@ -147,17 +147,34 @@ TEST_F(SmallWindowsLoopbackTest, NameBarsShowOverABusyTown)
     }
 
     HoldCtrlShift(true);
-    int32_t shown = 0;
     for (int i = 0; i < 40; ++i) {
         walk();
         Pass();
-        shown = 0;
-        for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
-            if (auto* bar = GumpCast<NameBarGump>(g); bar != nullptr && !bar->IsEnding() && bar->m_visible != 0)
-                ++shown;
     }
     EXPECT_TRUE(AreNameBarsShown());
-    EXPECT_EQ(shown, kMaxNameBars);
+    EXPECT_GE(NameBarCount(), kMaxNameBars * 9 / 10); // a few walked out of view
+    // The bars are on the screen: the top row of each bar's frame shows where the bar stands.
+    // Before, a bar over a walking mobile was drawn only in a frame in which it stood still.
+    const platform::PresentedFrame& frame = m_client.Backend().Frames().back();
+    int32_t onScreen = 0, drawn = 0;
+    std::vector<Gump*> inFront; // the list runs front to back
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next) {
+        auto* bar = GumpCast<NameBarGump>(g);
+        if (bar == nullptr)
+            continue;
+        const int32_t x = bar->m_x + kNameBarWidth / 2, y = bar->m_y + 1;
+        const bool covered = std::any_of(inFront.begin(), inFront.end(), [x, y](const Gump* f) {
+            return x >= f->m_x && x < f->m_x + kNameBarWidth && y >= f->m_y && y < f->m_y + kNameBarHeight;
+        });
+        inFront.push_back(bar);
+        if (covered || x < 0 || y < 0 || x >= frame.width || y >= frame.height)
+            continue;
+        ++onScreen;
+        drawn += frame.pixels[static_cast<size_t>(y) * frame.width + x] ==
+                 bar->GetPixels()[1 * bar->m_stride + kNameBarWidth / 2];
+    }
+    EXPECT_GE(onScreen, 10);
+    EXPECT_GE(drawn, onScreen * 9 / 10) << onScreen << " bars on the screen";
     HoldCtrlShift(false);
     ASSERT_TRUE(RunUntil([] { return NameBarCount() == 0; }));
 }

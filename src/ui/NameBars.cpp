@@ -194,10 +194,10 @@ void NameBarGump::Update()
 
 void NameBarGump::Draw(const ScreenRect& clip)
 {
-    // Drawn where it stands, also when it moved this frame: a bar over a walking mobile moves in
+    // Drawn where it stands, also when it moved just now: a bar over a walking mobile moves in
     // nearly every frame, and waiting for a frame in which it stood still left a busy town with
-    // no name bars at all.
-    if (m_ending || Object() == nullptr)
+    // no name bars at all. (A move also marks its new place for the next frame.)
+    if (!TrackObject())
         return;
     Gump::Draw(clip);
 }

@@ -192,8 +192,13 @@ std::string g_readingFile;
 int32_t g_readingLine = 0;
 std::vector<std::string> g_configProblems;
 
+// A file of nothing but bad lines is told about its first few, not kept whole.
+constexpr size_t kMaxConfigProblems = 32;
+
 void AddConfigProblem(std::string text)
 {
+    if (g_configProblems.size() >= kMaxConfigProblems)
+        return;
     std::fprintf(stderr, "velmora: %s\n", text.c_str());
     g_configProblems.push_back(std::move(text));
 }

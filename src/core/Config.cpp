@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -306,7 +307,11 @@ void RefuseConfigLine(const char* key, const std::string& value, const std::stri
 void CheckLoginServerNamed(const std::string& fileName)
 {
     const ConfigSettings& s = GetConfigSettings();
-    if (s.loginServers.empty() && s.editServerAddress == 0)
+    // A refused line of the file says already why it names none.
+    const std::string ownLine = fileName + ", line ";
+    const bool refused = std::any_of(g_configProblems.begin(), g_configProblems.end(),
+                                     [&](const std::string& p) { return p.rfind(ownLine, 0) == 0; });
+    if (s.loginServers.empty() && s.editServerAddress == 0 && !refused)
         AddConfigProblem(fileName + " names no login server: a line LoginServer=address,port is needed");
 }
 
@@ -314,7 +319,7 @@ std::string NoLoginServerText()
 {
     std::string text;
     for (const std::string& problem : g_configProblems)
-        text += (text.empty() ? "" : "\n") + problem;
+        text += (text.empty() ? "" : " ") + problem;
     return text.empty() ? "No login server is named: a line LoginServer=address,port is needed in login.cfg" : text;
 }
 

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/CharacterData.h"
 #include "core/Config.h"
+#include "core/ConfigProblems.h"
 #include "core/FileManager.h"
 #include "core/SpeechKeywords.h"
 
@@ -122,8 +123,9 @@ void ClientStartup()
     GetConfigSettings().nextLoginKey = 0;
     GetConfigSettings().defaultChar = 0;
     ReadConfigFile("qv.cfg", true);
-    const std::string& loginFile = GetLoginServerFile();
-    ReadConfigFile(loginFile.empty() ? "login.cfg" : loginFile.c_str(), false);
+    const std::string loginFile = GetLoginServerFile().empty() ? std::string("login.cfg") : GetLoginServerFile();
+    ReadConfigFile(loginFile.c_str(), false);
+    CheckLoginServerNamed(loginFile);
 
     LoadCharacterData();
     LoadMacros();

@@ -63,6 +63,7 @@ bool CreateMainWindow()
     int32_t height = std::min(480, desktop.height);
     if (!backend.CreateMainWindow(kWindowTitle, width, height))
         return false;
+    ForgetWindowFrameSize();
     WindowMarker().Create(WindowMarkerName());
     // The window carries the account's full name when both parts are known.
     const std::string& account = GetAccountName();
@@ -133,6 +134,12 @@ void SetWindowedMode()
         // window, and the caption and frame would not come back.
         ReleaseDirectDraw();
         backend.SetPopupStyle(false);
+        // The image had the display mode's size; in the window it is the game's again, and the
+        // window takes that size, so the game shows 1:1 whatever the mode was.
+        SetBackBufferSize(GetGameAreaWidth(), GetGameAreaHeight());
+        ResetGdiDC();
+        WindowedWidth = BackBuffer.width;
+        WindowedHeight = BackBuffer.height;
         int32_t x = 0, y = 0;
         backend.GetWindowPosition(x, y);
         backend.SetClientSize(x, y, WindowedWidth, WindowedHeight);

@@ -129,7 +129,11 @@ void CreateStartGumps()
     // The main menu is created by the video sequence's last step (login/VideoGump.h).
     CreateMapGump();
     CreateGameAreaEdges();
-    ResetGdiDC();
+    // The screens before the world (the videos, the login screens) are 640 x 480 whatever game
+    // size the settings chose, which entering the world reads again: the window, made at that
+    // size, shows them pixel for pixel from the first frame.
+    SetBackBufferSize(640, 480);
+    SetGameAreaSize(640, 480);
 }
 
 void RegisterWindowFolders()

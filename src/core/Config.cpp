@@ -1,5 +1,6 @@
 #include "core/DataFiles.h"
 #include "core/Config.h"
+#include "core/ConfigProblems.h"
 
 #include "core/FilterPassword.h"
 
@@ -13,6 +14,7 @@
 
 #include <vector>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -184,10 +186,31 @@ void WriteKey(int32_t code, std::string value, bool global)
 
 ConfigSettings& GetConfigSettings() { return g_settings; }
 
+namespace {
+
+// The file and line being applied, for the problems a value has; empty outside a file's read.
+std::string g_readingFile;
+int32_t g_readingLine = 0;
+std::vector<std::string> g_configProblems;
+
+// A file of nothing but bad lines is told about its first few, not kept whole.
+constexpr size_t kMaxConfigProblems = 32;
+
+void AddConfigProblem(std::string text)
+{
+    if (g_configProblems.size() >= kMaxConfigProblems)
+        return;
+    std::fprintf(stderr, "velmora: %s\n", text.c_str());
+    g_configProblems.push_back(std::move(text));
+}
+
+} // namespace
+
 void ResetConfigSettings()
 {
     g_settings = ConfigSettings();
     g_obscenityCheckDone = false;
+    g_configProblems.clear();
     ResetConfigReadMarks();
 }
 
@@ -221,7 +244,10 @@ void ReadConfigFile(const char* name, bool mainFile)
     if (!bytes)
         return;
 
+    g_readingFile = mainFile ? std::string(perCharacter ? CharacterFilePath(kMainFile, true) : kMainFile)
+                             : std::string(name != nullptr ? name : "");
     ApplyConfigText(*bytes, mainFile, perCharacter);
+    g_readingFile.clear();
 
     if (!g_obscenityCheckDone) {
         g_obscenityCheckDone = true;
@@ -231,6 +257,70 @@ void ReadConfigFile(const char* name, bool mainFile)
             WriteConfigKey(ConfigKey::ObscenityFilter, "off");
         }
     }
+}
+
+
+std::string ServerAddressProblem(const std::string& text)
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return "no port is given (address,port)";
+    const std::string host = text.substr(0, comma), port = text.substr(comma + 1);
+    if (host.empty())
+        return "no address is given (address,port)";
+    // Digits and dots alone are an IPv4 address, whatever the port's length.
+    if (host.find_first_not_of("0123456789.") == std::string::npos) {
+        int32_t groups = 0;
+        bool fits = true;
+        for (size_t start = 0; fits && start <= host.size(); ++groups) {
+            size_t dot = host.find('.', start);
+            if (dot == std::string::npos)
+                dot = host.size();
+            const size_t digits = dot - start;
+            fits = digits >= 1 && digits <= 3 && std::strtol(host.c_str() + start, nullptr, 10) <= 255;
+            start = dot + 1;
+        }
+        if (!fits || groups != 4)
+            return "the address " + host + " is not an IPv4 address (four numbers 0-255)";
+    } else if (host.find_first_of(" \t") != std::string::npos) {
+        return "the address " + host + " is not a host name";
+    }
+    // Up to 5 digits, nothing else: "99999" is refused, not cut to 16 bits.
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+        return "the port " + port + " is not a number from 1 to 65535";
+    const long number = std::strtol(port.c_str(), nullptr, 10);
+    if (number < 1 || number > 65535)
+        return "the port " + port + " is not a number from 1 to 65535";
+    return {};
+}
+
+const std::vector<std::string>& GetConfigProblems() { return g_configProblems; }
+
+void RefuseConfigLine(const char* key, const std::string& value, const std::string& reason)
+{
+    std::string where = g_readingFile.empty() ? std::string("the configuration") : g_readingFile;
+    if (g_readingLine > 0)
+        where += ", line " + std::to_string(g_readingLine);
+    AddConfigProblem(where + ": " + key + "=" + value + " is not used: " + reason);
+}
+
+void CheckLoginServerNamed(const std::string& fileName)
+{
+    const ConfigSettings& s = GetConfigSettings();
+    // A refused line of the file says already why it names none.
+    const std::string ownLine = fileName + ", line ";
+    const bool refused = std::any_of(g_configProblems.begin(), g_configProblems.end(),
+                                     [&](const std::string& p) { return p.rfind(ownLine, 0) == 0; });
+    if (s.loginServers.empty() && s.editServerAddress == 0 && !refused)
+        AddConfigProblem(fileName + " names no login server: a line LoginServer=address,port is needed");
+}
+
+std::string NoLoginServerText()
+{
+    std::string text;
+    for (const std::string& problem : g_configProblems)
+        text += (text.empty() ? "" : " ") + problem;
+    return text.empty() ? "No login server is named: a line LoginServer=address,port is needed in login.cfg" : text;
 }
 
 void ApplyConfigText(std::string_view bytes, bool mainFile, bool perCharacter, bool refuseLocalOnly)
@@ -244,15 +334,18 @@ void ApplyConfigText(std::string_view bytes, bool mainFile, bool perCharacter, b
             !(refuseLocalOnly && IsConfigKeyLocalOnly(ConfigKey::RememberAcctPW)))
             ApplyConfigKey(ConfigKey::RememberAcctPW, std::string(kv.value), mainFile);
     }
-    for (const ConfigLine& line : SplitConfigLines(bytes)) {
-        ConfigKeyValue kv = SplitConfigLine(line.text, false);
+    const std::vector<ConfigLine> lines = SplitConfigLines(bytes);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ConfigKeyValue kv = SplitConfigLine(lines[i].text, false);
         int32_t code = FindConfigKey(kv.key);
         if (code == ConfigKey::None || kv.value.empty())
             continue;
         if ((perCharacter && IsRestrictedPerCharacter(code)) || (refuseLocalOnly && IsConfigKeyLocalOnly(code)))
             continue;
+        g_readingLine = static_cast<int32_t>(i + 1);
         ApplyConfigKey(code, std::string(kv.value), mainFile);
     }
+    g_readingLine = 0;
 }
 
 bool ReadConfigValue(int32_t code, std::string& destination)
@@ -326,6 +419,9 @@ void ResolveHostPort(const std::string& text, int32_t& a, int32_t& b, int32_t& c
     int32_t wantedPort = 0;
     if (comma != std::string::npos)
         std::sscanf(text.c_str() + comma + 1, "%d", &wantedPort);
+    // A port a connection cannot have is none (never its value cut to 16 bits).
+    if (wantedPort < 1 || wantedPort > 65535)
+        wantedPort = 0;
 
     std::vector<uint32_t> addresses;
     if (!LookUpHost(host, addresses) || addresses.empty())

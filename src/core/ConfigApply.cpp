@@ -3,6 +3,7 @@
 // option or setting holds its new value.
 #include "core/CharacterData.h"
 #include "core/Config.h"
+#include "core/ConfigProblems.h"
 #include "core/ConfigObserver.h"
 #include "core/TranslationServer.h"
 #include "core/Session.h"
@@ -72,6 +73,17 @@ bool ParseDotted(const std::string& value, uint32_t& address, uint16_t& port)
     return got == 5;
 }
 
+// A server address the client can connect to; one that names no such place is refused with its
+// line, never cut down to another address or port.
+bool IsUsableServerAddress(int32_t code, const std::string& value)
+{
+    const std::string problem = ServerAddressProblem(value);
+    if (problem.empty())
+        return true;
+    RefuseConfigLine(ConfigKeyName(code), value, problem);
+    return false;
+}
+
 void AddLoginServer(std::vector<LoginServerEntry>& list, const std::string& value)
 {
     if (list.size() >= kMaxLoginServers)
@@ -114,6 +126,10 @@ void ApplyConfigKey(int32_t code, const std::string& value, bool mainFile)
     if (mainFile && (code == LoginServer || code == BackupLoginServer))
         return; // login servers come only from the login-server file
     const char* name = ConfigKeyName(code);
+    if ((code == LoginServer || code == BackupLoginServer || code == EditServer || code == UserCentral ||
+         code == TranslationServerIPAddress) &&
+        !IsUsableServerAddress(code, value))
+        return;
 
     switch (code) {
     // On/yes keys that set the option of their own name.

@@ -25,6 +25,31 @@ struct DisplaySurfaces {
 DisplaySurfaces g_surfaces;
 std::vector<PresentObserver*> g_presentObservers;
 
+// The image size of the last windowed frame; 0 before the first, which the window was made for.
+int32_t g_windowFrameWidth = 0, g_windowFrameHeight = 0;
+
+// A window shows the game 1:1: when the image takes a new size (the game area changed, the login
+// screens came back, full screen was left), the client area is given that size before the frame
+// goes out. A size the user gives the window afterwards shows the frame scaled, until the next
+// change of the image's size.
+void FitWindowToImage(platform::Backend& backend)
+{
+    if (BackBuffer.width == g_windowFrameWidth && BackBuffer.height == g_windowFrameHeight)
+        return;
+    const bool first = g_windowFrameWidth == 0;
+    g_windowFrameWidth = BackBuffer.width;
+    g_windowFrameHeight = BackBuffer.height;
+    if (first || !backend.HasMainWindow())
+        return;
+    // The screen is the image's size from here, also when the window already had that size and
+    // reports no change.
+    ScreenWidth = BackBuffer.width;
+    ScreenHeight = BackBuffer.height;
+    int32_t x = 0, y = 0;
+    backend.GetWindowPosition(x, y);
+    backend.SetClientSize(x, y, BackBuffer.width, BackBuffer.height);
+}
+
 // Display modes beyond this are refused as unparsable: the back buffer is sized from them.
 constexpr int32_t kMaxModeSide = 8192;
 
@@ -129,6 +154,8 @@ void RemovePresentObserver(PresentObserver* observer)
                              g_presentObservers.end());
 }
 
+void ForgetWindowFrameSize() { g_windowFrameWidth = g_windowFrameHeight = 0; }
+
 uint16_t* PresentBackBuffer()
 {
     platform::CriticalSectionGuard guard(GetScreenLock());
@@ -141,6 +168,7 @@ uint16_t* PresentBackBuffer()
     platform::Backend& backend = platform::GetBackend();
     bool image565 = IsUse565();
     if (!g_surfaces.active) {
+        FitWindowToImage(backend);
         platform::CopyRect rects[4];
         int32_t count = ComputeRingCopyRects(RingStartOffset(), BackBuffer.width, BackBuffer.height, rects);
         backend.PresentToWindow(BackBuffer.pixels, BackBuffer.width, BackBuffer.height,

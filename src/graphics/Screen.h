@@ -33,7 +33,11 @@ void AddPresentObserver(PresentObserver* observer);
 void RemovePresentObserver(PresentObserver* observer);
 
 // Copies the back buffer to the screen; the pixel pointer, or nullptr when no back buffer exists.
+// In a window, an image of a new size first gives the window's client area that size, so the
+// game shows pixel for pixel (a size the user gives the window later shows it scaled).
 uint16_t* PresentBackBuffer();
+// The window was just made for the image it will show: its first frame sizes nothing.
+void ForgetWindowFrameSize();
 
 // Enters full screen: display mode ("FullScreenRes" while IsInWorld, else 640 x 480), back buffer
 // of that size, primary surface (with a back surface when "PageFlip"). Failures leave

@@ -14,6 +14,7 @@
 #include "login/LoginState.h"
 
 #include "core/Config.h"
+#include "core/ConfigProblems.h"
 #include "core/Random.h"
 #include "platform/Platform.h"
 #include "net/GameConnection.h"
@@ -293,6 +294,15 @@ bool StartLoginConnection(Gump* hidden, void (*then)())
         if (then != nullptr)
             then();
         return true;
+    }
+    // Without a usable login server there is nowhere to connect: the screen says which setting
+    // is missing or was refused, where a failed connect would only ask to try again later.
+    if (const ConfigSettings& s = GetConfigSettings(); s.loginServers.empty() && s.editServerAddress == 0) {
+        SetConnectionExpected(false);
+        DeleteLoginPopup();
+        const std::string text = NoLoginServerText();
+        ShowLoginMessage(text.c_str(), HiddenScreen(), false, false);
+        return false;
     }
     SetConnectionExpected(true);
     // Giving the wait up brings the hidden screen back.

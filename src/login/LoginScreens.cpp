@@ -31,6 +31,7 @@
 #include "net/PacketBuilders.h"
 #include "platform/Platform.h"
 #include "services/Browser.h"
+#include "ui/WindowServices.h"
 #include "ui/Cursor.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
@@ -152,8 +153,18 @@ MainMenuGump::MainMenuGump()
     SetInGame(false);
     GameAreaCorner.x = 0;
     GameAreaCorner.y = 0;
+    // The login screens are 640 x 480 whatever the game area was: the image shrinks with them
+    // (it only grows otherwise), and the window follows it.
+    SetBackBufferSize(640, 480);
+    ScreenWidth = 640;
+    ScreenHeight = 480;
     SetGameAreaSize(640, 480);
     InvalidateWholeView();
+    // Full screen is left and entered again, so that its mode becomes the screens' 640 x 480.
+    if (DisplayModes& modes = GetDisplayModes(); GetOption(BoolOpt::FullScreen) && modes.IsFullScreen()) {
+        modes.ToggleScreenMode();
+        modes.ToggleScreenMode();
+    }
     ResetGdiDC();
     if (!GetOption(BoolOpt::FullScreen))
         platform::GetBackend().SetClientSize(0, 0, 640, 480);

@@ -187,6 +187,10 @@ ChatWindowGump* OpenChatWindow(std::u16string_view ownName)
     const RememberedLayout& l = GetRememberedLayout(RememberedWindow::Chat);
     ChatWindowGump* window = l.x != -1 ? new ChatWindowGump(l.x, l.y, l.width, l.height, ownName)
                                        : new ChatWindowGump(0, 0, 640, 480, ownName);
+    // A place remembered at a larger screen size: the window comes up inside this one.
+    ClampGumpToScreen(window);
+    window->m_restoredX = window->m_x;
+    window->m_restoredY = window->m_y;
     if (l.x != -1 && l.minimised != 0)
         window->Minimize();
     return window;

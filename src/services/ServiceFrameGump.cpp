@@ -1,8 +1,11 @@
 #include "services/ServiceFrameGump.h"
 
+#include "graphics/BackBuffer.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
+
+#include <algorithm>
 
 void ServiceFrameGump::OnLeftButtonDown(int32_t x, int32_t y)
 {
@@ -36,5 +39,8 @@ RememberedLayout RememberedLayoutOr(RememberedWindow window, int32_t x, int32_t 
         l.height = height;
         l.minimised = 0;
     }
+    // A place remembered at a larger screen size keeps the window's corner on this screen.
+    l.x = std::clamp(l.x, 0, std::max(0, GetBackBufferWidth() - std::min(l.width, GetBackBufferWidth())));
+    l.y = std::clamp(l.y, 0, std::max(0, GetBackBufferHeight() - std::min(l.height, GetBackBufferHeight())));
     return l;
 }

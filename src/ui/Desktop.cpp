@@ -123,6 +123,10 @@ void ApplyWindowRecord(int32_t cornerX, int32_t cornerY, int32_t windowX, int32_
 {
     if (!IsKnownScreenSize(width, height))
         return;
+    // The window shows the game 1:1 at the game's size: a record written while the game had
+    // another size gives the window its place only.
+    width = GetBackBufferWidth();
+    height = GetBackBufferHeight();
     if (ScreenWidth != width || ScreenHeight != height) {
         ScreenWidth = width;
         ScreenHeight = height;
@@ -492,8 +496,18 @@ void MinimiseRestoredGump(Gump* gump, bool minimised)
 
 void PlaceRestoredGump(Gump* gump, int32_t x, int32_t y)
 {
-    if (gump != nullptr && IsValidObject(gump))
-        MoveGumpTo(gump, x, y, 1, nullptr, 0);
+    if (gump == nullptr || !IsValidObject(gump))
+        return;
+    MoveGumpTo(gump, x, y, 1, nullptr, 0);
+    // A place saved at a larger screen size may lie past this screen's edge: the window comes
+    // back inside the screen, by the size it shows (its minimised form's while minimised).
+    if (gump->m_minimised == 0) {
+        ClampGumpToScreen(gump);
+        return;
+    }
+    const int32_t sw = GetBackBufferWidth(), sh = GetBackBufferHeight();
+    gump->m_x = std::max(0, std::min(gump->m_x, sw - gump->m_minimisedWidth));
+    gump->m_y = std::max(0, std::min(gump->m_y, sh - gump->m_minimisedHeight));
 }
 
 const RememberedLayout& GetRememberedLayout(RememberedWindow window) { return Layout(window); }

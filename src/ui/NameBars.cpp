@@ -185,14 +185,21 @@ bool NameBarGump::TrackObject()
     return true;
 }
 
+void NameBarGump::Update()
+{
+    // The bar follows its object before the frame repaints, so the places it leaves and takes are
+    // in that frame's repaint.
+    TrackObject();
+}
+
 void NameBarGump::Draw(const ScreenRect& clip)
 {
-    int32_t x = m_x, y = m_y;
+    // Drawn where it stands, also when it moved just now: a bar over a walking mobile moves in
+    // nearly every frame, and waiting for a frame in which it stood still left a busy town with
+    // no name bars at all. (A move also marks its new place for the next frame.)
     if (!TrackObject())
         return;
-    // A bar that moved is drawn by the next frame, which its move invalidated.
-    if (x == m_x && y == m_y)
-        Gump::Draw(clip);
+    Gump::Draw(clip);
 }
 
 void NameBarGump::OnLeftButtonDown(int32_t x, int32_t y)

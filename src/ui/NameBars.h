@@ -34,6 +34,7 @@ public:
     ~NameBarGump() override;
 
     void Draw(const ScreenRect& clip) override;
+    void Update() override;
     bool HitTest(int32_t x, int32_t y) override { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;

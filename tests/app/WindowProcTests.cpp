@@ -261,8 +261,10 @@ TEST(WindowProc, TypedCharactersReachTheFocusGumpOrTheSpeechLine)
 TEST(WindowProc, WalkingCodesTurnIntoDirections)
 {
     ClientHarness client;
+    // As the window backend posts them for the keypad with NumLock off: characters -1 to -8.
     for (int32_t code = -1; code >= -8; --code)
-        DispatchCharInput(code);
+        client.Backend().PostMessage({MessageType::Char, static_cast<uint32_t>(code)});
+    Drain();
     EXPECT_EQ(client.trace, (std::vector<std::string>{"PlayerWalkCommand(7)", "PlayerWalkCommand(0)",
                                                       "PlayerWalkCommand(1)", "PlayerWalkCommand(6)",
                                                       "PlayerWalkCommand(2)", "PlayerWalkCommand(5)",

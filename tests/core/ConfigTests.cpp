@@ -1,4 +1,5 @@
 #include "core/Config.h"
+#include "core/ConfigProblems.h"
 #include "core/Session.h"
 #include "login/LoginFlow.h"
 #include "core/ConfigKeys.h"
@@ -353,11 +354,83 @@ TEST(ConfigAddress, DottedFormNeedsFourGroupsAndAFourOrFiveDigitPort)
         EXPECT_EQ(IsDottedAddressWithPort(c.text), c.dotted) << c.text;
 }
 
+// Before, port 99999 connected to 34463, port 68129 to 2593 and 383.0.0.1 to 127.0.0.1: the
+// values were cut down to 16 and 8 bits. Such a line is refused, naming the file and the line,
+// and the lines around it are read as before.
+TEST_F(ConfigTest, AServerOutOfRangeIsRefusedWithItsFileAndLine)
+{
+    struct Case {
+        const char* value;
+        const char* reason; // "" when the line is used
+    } cases[] = {{"127.0.0.1,2593", ""},
+                 {"login.example.net,2593", ""},
+                 {"10.0.0.1,80", ""},
+                 {"1.2.3.4,65535", ""},
+                 {"127.0.0.1,99999", "the port 99999 is not a number from 1 to 65535"},
+                 {"127.0.0.1,68129", "the port 68129 is not a number from 1 to 65535"},
+                 {"127.0.0.1,0", "the port 0 is not a number from 1 to 65535"},
+                 {"127.0.0.1,123456", "the port 123456 is not a number from 1 to 65535"},
+                 {"host.example.net,70000", "the port 70000 is not a number from 1 to 65535"},
+                 {"383.0.0.1,2593", "the address 383.0.0.1 is not an IPv4 address"},
+                 {"383.0.0.1,80", "the address 383.0.0.1 is not an IPv4 address"},
+                 {"1.2.3,2593", "the address 1.2.3 is not an IPv4 address"},
+                 {"127.0.0.1", "no port is given"},
+                 {",2593", "no address is given"}};
+    for (const Case& c : cases) {
+        ResetConfigSettings();
+        sandbox.Dir().WriteFile("login.cfg", std::string("; shard\r\nLoginServer=") + c.value +
+                                                 "\r\nLoginServer=10.9.8.7,7775\r\n");
+        ReadConfigFile("login.cfg", false);
+        const ConfigSettings& s = GetConfigSettings();
+        const bool used = c.reason[0] == '\0';
+        ASSERT_EQ(s.loginServers.size(), used ? 2u : 1u) << c.value;
+        EXPECT_EQ(s.loginServers.back().address, 0x0A090807u) << c.value;
+        EXPECT_EQ(s.loginServers.back().port, 7775) << c.value;
+        if (used) {
+            EXPECT_TRUE(GetConfigProblems().empty()) << c.value;
+            continue;
+        }
+        ASSERT_EQ(GetConfigProblems().size(), 1u) << c.value;
+        const std::string& problem = GetConfigProblems()[0];
+        EXPECT_EQ(problem.rfind(std::string("login.cfg, line 2: LoginServer=") + c.value + " is not used: ", 0), 0u)
+            << problem;
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+    }
+    // The same check holds for the other server settings.
+    ResetConfigSettings();
+    ReadMain({"EditServer=10.0.0.1,70000", "TranslationServerIPAddress=300.1.1.1,28888"});
+    ASSERT_EQ(GetConfigProblems().size(), 2u);
+    EXPECT_EQ(GetConfigSettings().editServerAddress, 0u);
+    EXPECT_EQ(GetConfigProblems()[0].rfind("qv.cfg, line 1: EditServer=", 0), 0u) << GetConfigProblems()[0];
+}
+
+// An empty login.cfg ended in "Couldn't connect... try again in a few moments"; the file is
+// named instead.
+TEST_F(ConfigTest, ALoginFileWithoutAServerIsNamed)
+{
+    sandbox.Dir().WriteFile("login.cfg", "");
+    ReadConfigFile("login.cfg", false);
+    CheckLoginServerNamed("login.cfg");
+    ASSERT_EQ(GetConfigProblems().size(), 1u);
+    EXPECT_EQ(GetConfigProblems()[0], "login.cfg names no login server: a line LoginServer=address,port is needed");
+    EXPECT_EQ(NoLoginServerText(), GetConfigProblems()[0]);
+
+    ResetConfigSettings();
+    sandbox.Dir().WriteFile("login.cfg", "LoginServer=127.0.0.1,2593\r\n");
+    ReadConfigFile("login.cfg", false);
+    CheckLoginServerNamed("login.cfg");
+    EXPECT_TRUE(GetConfigProblems().empty());
+}
+
 TEST(ConfigAddress, ResolveHostPortSplitsAtTheCommaAndLeavesOutputsOnFailure)
 {
     int32_t a = 9, b = 9, c = 9, d = 9, port = 9;
     ResolveHostPort("127.0.0.1,2593", a, b, c, d, port);
     EXPECT_EQ((std::array<int32_t, 5>{a, b, c, d, port}), (std::array<int32_t, 5>{127, 0, 0, 1, 2593}));
+
+    // A port no connection can have is none, never cut to 16 bits.
+    ResolveHostPort("127.0.0.1,99999", a, b, c, d, port);
+    EXPECT_EQ(port, 0);
 
     a = b = c = d = port = 9;
     ResolveHostPort("no-such-host.invalid,2593", a, b, c, d, port);

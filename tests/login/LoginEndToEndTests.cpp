@@ -12,6 +12,8 @@
 #include "ui/TextEntry.h"
 
 #include <arpa/inet.h>
+#include <fstream>
+#include <string>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -150,6 +152,49 @@ TEST_F(LoginClientTest, AnUnreachableLoginServerShowsTheConnectMessageOverTheHid
     OnWaitingBoxButton(box);
     EXPECT_EQ(Login().loginPopup, nullptr);
     EXPECT_EQ(Login().acctLogin->m_visible, 1);
+}
+
+// An empty login.cfg said "Couldn't connect... try again in a few moments", and a refused line
+// was not named at all: the box names the file and what it lacks, and nothing is connected.
+class BadLoginFileTest : public LoginClientTest {
+protected:
+    void BeforeStartup() override
+    {
+        std::ofstream(m_client.Dir().Path() / "login.cfg", std::ios::binary | std::ios::trunc) << m_loginFile;
+    }
+    std::string m_loginFile;
+};
+
+class EmptyLoginFileTest : public BadLoginFileTest {};
+class OutOfRangeLoginFileTest : public BadLoginFileTest {
+protected:
+    OutOfRangeLoginFileTest() { m_loginFile = "LoginServer=383.0.0.1,2593\r\n"; }
+};
+
+TEST_F(EmptyLoginFileTest, TheAccountLoginNamesTheFileThatNamesNoServer)
+{
+    // The harness points the client at its test server after start-up; this file named none.
+    GetConfigSettings().loginServers.clear();
+    GetConfigSettings().currentLoginServer = -1;
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginPopup != nullptr; }));
+    auto* box = static_cast<WaitingGump*>(Login().loginPopup);
+    EXPECT_STREQ(box->Text(), "login.cfg names no login server: a line LoginServer=address,port is needed");
+    EXPECT_FALSE(IsConnectionExpected());
+    EXPECT_EQ(m_server.CountReceived(peer::Side::Login, 0x80), 0u);
+    OnWaitingBoxButton(box);
+    EXPECT_EQ(Login().acctLogin->m_visible, 1);
+}
+
+TEST_F(OutOfRangeLoginFileTest, TheAccountLoginNamesTheRefusedLine)
+{
+    GetConfigSettings().loginServers.clear();
+    GetConfigSettings().currentLoginServer = -1;
+    Type("user\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginPopup != nullptr; }));
+    const std::string text = static_cast<WaitingGump*>(Login().loginPopup)->Text();
+    EXPECT_EQ(text.rfind("login.cfg, line 1: LoginServer=383.0.0.1,2593 is not used: the address 383.0.0.1", 0), 0u)
+        << text;
 }
 
 // A wait given up drops the connection when it comes, even when another box took the given-up

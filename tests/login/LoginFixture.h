@@ -44,6 +44,7 @@ protected:
         // drawn, not from an earlier test's folder.
         UnloadUnicodeFonts();
         m_client.InstallDemoData();
+        BeforeStartup();
         LatencyProbe::SetClock(&m_stillClock);
         platform::SetCalendarSourceForTesting([this] { return m_seconds; });
         ASSERT_EQ(RunStartup(), std::nullopt);
@@ -62,6 +63,9 @@ protected:
         SetConnectionExpected(false);
         SetInWorld(false);
     }
+
+    // After the demo files are in the client's folder, before the client starts.
+    virtual void BeforeStartup() {}
 
     static void PointLoginServerAt(uint16_t port)
     {

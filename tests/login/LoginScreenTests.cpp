@@ -94,6 +94,31 @@ TEST_F(LoginClientTest, TheServerListQuitButtonEndsTheProgram)
     EXPECT_EQ(code, std::optional<uint32_t>(0));
 }
 
+// The key that ends the credits went on to the account screen behind them: one more "*" in the
+// password field for every look at the credits.
+TEST_F(LoginClientTest, TheKeyThatEndsTheCreditsIsNotTyped)
+{
+    AcctLoginGump* acct = Login().acctLogin;
+    ASSERT_EQ(GetKeyboardFocusGump(), acct->passwordField); // the demo's account is filled in
+    platform::HeadlessBackend& backend = m_client.Backend();
+    // The credits button, then the key that ends them and what the key types; the credits run
+    // inside the button's click and take their input from the same queue.
+    for (platform::MessageType type : {platform::MessageType::LeftButtonDown, platform::MessageType::LeftButtonUp}) {
+        backend.SetCursorPosition(20, 336);
+        backend.PostMessage({type, 0, 0, 20, 336});
+    }
+    backend.PostMessage({platform::MessageType::KeyDown, 0xBB, 1});
+    backend.PostMessage({platform::MessageType::Char, '='});
+    backend.PostMessage({platform::MessageType::KeyUp, 0xBB, 0xC0000001u});
+    for (int pass = 0; pass < 5; ++pass)
+        Pass();
+    EXPECT_STREQ(acct->passwordField->text, "");
+    // Keys after the credits type as before.
+    Type("x");
+    Pass();
+    EXPECT_STREQ(acct->passwordField->text, "x");
+}
+
 // On the demo shard a confirmed deletion takes the character: the waiting box goes and the list
 // shows again, empty, so the next play leads to character creation.
 TEST_F(LoginClientTest, TheDemoShardDeletesTheCharacterAndSendsTheEmptyList)

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/DataFiles.h"
+#include "graphics/BackBuffer.h"
 #include "core/CharacterData.h"
 #include "core/SystemInfo.h"
 #include "fixtures/FileLayers.h"
@@ -275,12 +276,36 @@ TEST_F(DesktopTest, WindowRecordTakesOnlyTheClientsSizesAndKeepsTheGameAreaOnScr
     ApplyDesktopBytes(Cat(Player(), Le().u8(16).xy(5, 5).xy(0, 0).i32(1920).i32(1080).u8(0).b));
     EXPECT_EQ(ScreenWidth, width);
     EXPECT_EQ(ScreenHeight, height);
+    // A record written while the game was 800 x 600: the window keeps the game's own size (the
+    // record's would show the game scaled), the place and corner stay on the screen.
     ApplyDesktopBytes(Cat(Player(), Le().u8(11).xy(100000, -7).xy(-50, 99999).i32(800).i32(600).b));
-    EXPECT_EQ(ScreenWidth, 800);
-    EXPECT_EQ(ScreenHeight, 600);
+    EXPECT_EQ(ScreenWidth, GetBackBufferWidth());
+    EXPECT_EQ(ScreenHeight, GetBackBufferHeight());
     EXPECT_GE(GameAreaCorner.x, 0);
-    EXPECT_LE(GameAreaCorner.x + 640, 800);
+    EXPECT_LE(GameAreaCorner.x + GetGameAreaWidth(), ScreenWidth);
     EXPECT_EQ(GameAreaCorner.y, 0);
+}
+
+// After playing at 800 x 600, windows came back half off the right edge of a 640 x 480 screen.
+TEST_F(DesktopTest, AWindowRestoredFromALargerScreenComesBackInsideThisOne)
+{
+    ASSERT_EQ(GetBackBufferWidth(), 640);
+    ASSERT_EQ(GetBackBufferHeight(), 480);
+    struct Case {
+        int32_t x, y;
+        bool minimised;
+        int32_t wantX, wantY;
+    } cases[] = {{700, 500, false, 640 - 40, 480 - 30}, {-30, 20, false, 0, 20},   {100, 100, false, 100, 100},
+                 {700, 500, true, 640 - 12, 480 - 10},  {630, 10, true, 640 - 12, 10}};
+    for (const Case& c : cases) {
+        KindGump* g = Open(GumpKind::Options, 0, 0);
+        g->m_minimised = c.minimised ? 1 : 0;
+        g->m_minimisedWidth = 12;
+        g->m_minimisedHeight = 10;
+        PlaceRestoredGump(g, c.x, c.y);
+        EXPECT_EQ(std::make_pair(g->m_x, g->m_y), std::make_pair(c.wantX, c.wantY)) << c.x << "," << c.y;
+        delete g;
+    }
 }
 
 TEST_F(DesktopTest, QueuedContainersOpenOneRequestEveryThreeSeconds)
@@ -330,16 +355,17 @@ TEST_F(DesktopTest, QueuedContainersOpenOneRequestEveryThreeSeconds)
     EXPECT_TRUE(IsContainerRestoreDone());
 }
 
-// A window placed at a position past the 16-bit range used to overflow the move's offset.
-TEST_F(DesktopTest, AContainerSavedFarOffScreenComesBackWithinTheSixteenBitRange)
+// A window placed at a position past the 16-bit range used to overflow the move's offset; it
+// comes back on the screen.
+TEST_F(DesktopTest, AContainerSavedFarOffScreenComesBackOnTheScreen)
 {
     ApplyDesktopBytes(Cat(Player(), Le().u8(3).xy(INT32_MIN, INT32_MAX).u32(kBackpack).u8(0).b));
     auto* gump = new KindGump(GumpKind::Container, 480, 300);
     gump->m_owner = backpack;
     AttachGump(gump, nullptr);
     ApplySavedContainerLayout(kBackpack, gump, nullptr);
-    EXPECT_EQ(gump->m_x, -32768);
-    EXPECT_EQ(gump->m_y, 32767);
+    EXPECT_EQ(gump->m_x, 0);
+    EXPECT_EQ(gump->m_y, GetBackBufferHeight() - gump->m_height);
 }
 
 TEST_F(DesktopTest, SaveWritesTheCharactersFileAndRestoreReadsIt)

@@ -128,7 +128,8 @@ void RestoreStatus(uint8_t, DesktopReader& r)
     int32_t x = r.Position(), y = r.Position();
     bool minimised = r.U8() == 1;
     if (ThePlayer != nullptr) {
-        OpenStatusGump(ThePlayer, x, y, minimised);
+        if (Gump* status = OpenStatusGump(ThePlayer, x, y, minimised))
+            PlaceRestoredGump(status, status->m_x, status->m_y);
         SendPacket(BuildStatusRequest(4, PlayerSerial()));
     }
 }
@@ -200,14 +201,16 @@ void RestoreSpellIcon(uint8_t tag, DesktopReader& r)
 {
     int32_t x = r.Position(), y = r.Position();
     int32_t spell = tag == kTagOldSpellIcon ? static_cast<int32_t>(r.U8()) + 1 : static_cast<int32_t>(r.U32());
-    OpenIconGump(IconKind::Spell, spell, x, y);
+    if (Gump* icon = OpenIconGump(IconKind::Spell, spell, x, y))
+        PlaceRestoredGump(icon, x, y);
 }
 
 void RestoreSkillOrAbilityIcon(uint8_t tag, DesktopReader& r)
 {
     int32_t x = r.Position(), y = r.Position();
     auto id = static_cast<int32_t>(r.U8());
-    OpenIconGump(tag == kTagSkillIcon ? IconKind::Skill : IconKind::Ability, id, x, y);
+    if (Gump* icon = OpenIconGump(tag == kTagSkillIcon ? IconKind::Skill : IconKind::Ability, id, x, y))
+        PlaceRestoredGump(icon, x, y);
 }
 
 void SaveRadar(Gump* g, DesktopWriter& w)

@@ -250,6 +250,11 @@ PaperdollGump::PaperdollGump(int32_t x, int32_t y, Mobile* owner, const char* ti
                                         [](Gump* parent) { parent->Minimize(); }, 0);
         AttachGump(minimise, this);
     }
+    // A place remembered at a larger screen size (the desktop, an earlier window of this session)
+    // may lie past this screen's edge: the window comes up inside it.
+    ClampGumpToScreen(this);
+    m_restoredX = m_x;
+    m_restoredY = m_y;
     if (minimised)
         Minimize();
     ComposeLater();

@@ -323,6 +323,10 @@ SkillGump::SkillGump(int32_t x, int32_t y, bool other) : otherCharacter(other)
     // marks it at once, and drawing it here as well drew the whole list twice.
     ComposeLater();
     if (restored) {
+        // Saved at a larger screen size, the place may lie past this screen's edge.
+        ClampGumpToScreen(this);
+        m_restoredX = m_x;
+        m_restoredY = m_y;
         if (pending.minimised != 0)
             Minimize();
         if (pending.height != 0)

@@ -186,6 +186,24 @@ void CreditsScreen::Draw() const
     SetUnicodeFont(previous);
 }
 
+namespace {
+
+// Takes what is queued and hands it back without its characters: the key that ends the credits
+// has typed its character already (a window system delivers it with the key), and the screen
+// behind the credits would take it.
+void DropTypedCharacters()
+{
+    platform::Backend& backend = platform::GetBackend();
+    std::vector<platform::Message> kept;
+    for (platform::Message m; backend.PeekMessage(m);)
+        if (m.type != platform::MessageType::Char)
+            kept.push_back(m);
+    for (const platform::Message& m : kept)
+        backend.PostMessage(m);
+}
+
+} // namespace
+
 void CreditsScreen::TakeMessage()
 {
     platform::Message message;
@@ -195,6 +213,11 @@ void CreditsScreen::TakeMessage()
     switch (message.type) {
     case MessageType::KeyDown:
     case MessageType::SysKeyDown:
+        // The key that ends the credits goes no further: its character would be typed into the
+        // screen behind them.
+        done = true;
+        DropTypedCharacters();
+        break;
     case MessageType::LeftButtonDown:
     case MessageType::LeftButtonUp:
     case MessageType::RightButtonDown:

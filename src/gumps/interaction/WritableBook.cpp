@@ -747,7 +747,9 @@ void OpenOrRenew(uint32_t serial, bool whole, bool editable, int32_t pages, cons
         return;
     }
     auto* window = new WritableBookGump(book, title, author, pages, whole, editable, kind);
+    // Where the player left it, inside the screen even when that was larger then.
     RecallWindowPlace(serial, window->m_x, window->m_y);
+    ClampGumpToScreen(window);
     AttachGump(window, nullptr);
 }
 

@@ -151,6 +151,8 @@ void HeadlessBackend::PresentToWindow(const uint16_t* pixels, int32_t width, int
         m_window.height = windowHeight;
         m_window.pixels.assign(static_cast<size_t>(windowWidth) * windowHeight, 0);
     }
+    m_imageWidth = width;
+    m_imageHeight = height;
     m_window.format = format;
     m_window.fullScreen = false;
     m_lastRects.assign(rects, rects + count);

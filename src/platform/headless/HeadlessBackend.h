@@ -119,6 +119,10 @@ public:
     bool IsFullScreen() const { return m_fullScreen; }
     bool IsCursorShown() const { return m_cursorShown; }
     bool IsMouseCaptured() const { return m_captured; }
+    // The size of the image the last windowed frame was made from: the window shows it 1:1 when
+    // it equals the client area's.
+    int32_t ImageWidth() const { return m_imageWidth; }
+    int32_t ImageHeight() const { return m_imageHeight; }
     int32_t ClientWidth() const { return m_clientWidth; }
     int32_t ClientHeight() const { return m_clientHeight; }
     int32_t DisplayWidth() const { return m_surfaces.Width(); }
@@ -140,6 +144,7 @@ private:
     bool m_cursorShown = true;
     int32_t m_windowX = 0, m_windowY = 0;
     int32_t m_clientWidth = 0, m_clientHeight = 0;
+    int32_t m_imageWidth = 0, m_imageHeight = 0;
     std::vector<uint8_t> m_keys;
     std::atomic_int32_t m_cursorX{0}, m_cursorY{0};
     DesktopInfo m_desktop{1024, 768, 32};

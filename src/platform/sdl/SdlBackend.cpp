@@ -134,8 +134,8 @@ public:
         }
         Sdl().SDL_SetWindowMinimumSize(m_window, std::min(clientWidth, 640), std::min(clientHeight, 480));
         m_windowConnection = WindowSystemConnectionHandle(m_window);
-        m_clientWidth = clientWidth;
-        m_clientHeight = clientHeight;
+        m_clientWidth = m_askedWidth = clientWidth;
+        m_clientHeight = m_askedHeight = clientHeight;
         Sdl().SDL_StartTextInput();
         PostMessage({MessageType::Create});
         PostMessage({MessageType::Size, static_cast<uint32_t>(clientWidth), static_cast<uint32_t>(clientHeight)});
@@ -174,7 +174,16 @@ public:
         // places the client area, so the frame's size is added. The window manager may add or
         // change the frame a little later (a border just switched on): the place is kept and
         // applied again whenever the frame's size changes in the next seconds.
+        int currentWidth = 0, currentHeight = 0;
+        Sdl().SDL_GetWindowSize(m_window, &currentWidth, &currentHeight);
+        const bool askedChanged = width != m_askedWidth || height != m_askedHeight;
+        m_askedWidth = width;
+        m_askedHeight = height;
         Sdl().SDL_SetWindowSize(m_window, width, height);
+        // A window that already has the size reports no change: the game hears of its new size
+        // here instead (the user had given the window this size before the game asked for it).
+        if (askedChanged && currentWidth == width && currentHeight == height)
+            PostMessage({MessageType::Size, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
         m_placement = Placement{true, x, y, -1, -1, Sdl().SDL_GetTicks() + kPlacementFollowMs};
         FollowPlacement();
     }
@@ -202,8 +211,16 @@ public:
     void GetWindowPosition(int32_t& x, int32_t& y) const override
     {
         x = y = 0;
-        if (m_window != nullptr)
-            Sdl().SDL_GetWindowPosition(m_window, &x, &y);
+        if (m_window == nullptr)
+            return;
+        // SDL places the client area; the window's corner is the frame's, as SetClientSize takes it.
+        Sdl().SDL_GetWindowPosition(m_window, &x, &y);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if ((Sdl().SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) == 0 &&
+            Sdl().SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0) {
+            x -= left;
+            y -= top;
+        }
     }
 
     void SetPopupStyle(bool popup) override
@@ -525,6 +542,14 @@ private:
             data |= kKeyDataPreviousDown;
         bool system = alt || vk == 0x79; // F10 is a system key, as Alt combinations are
         PostMessage({system ? MessageType::SysKeyDown : MessageType::KeyDown, vk, data});
+        // With NumLock off the keypad's eight directions walk (their walking codes, as characters);
+        // whatever text the window system makes of the key is not typed.
+        if (const int32_t walk = KeypadWalkingCode(key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
+            walk != 0 && !alt) {
+            PostMessage({MessageType::Char, static_cast<uint32_t>(walk)});
+            m_dropKeypadText = true;
+            return;
+        }
         // The control characters that text input does not deliver.
         if (!alt && (vk == 0x08 || vk == 0x09 || vk == 0x0D || vk == 0x1B))
             PostMessage({MessageType::Char, vk});
@@ -541,6 +566,9 @@ private:
         FollowPlacement();
         SDL_Event event;
         while (Sdl().SDL_PollEvent(&event) != 0) {
+            // A walking key's text comes right after its key event, or not at all.
+            const bool dropText = m_dropKeypadText;
+            m_dropKeypadText = false;
             switch (event.type) {
             case SDL_QUIT:
                 PostMessage({MessageType::Close});
@@ -554,7 +582,7 @@ private:
                 break;
             case SDL_TEXTINPUT: {
                 // Alt combinations are system characters: the window never types them.
-                if (IsKeyDown(0xA4))
+                if (IsKeyDown(0xA4) || dropText)
                     break;
                 std::u16string units;
                 AppendUtf16(units, event.text.text);
@@ -635,14 +663,15 @@ private:
                 break; // the scaled full-screen window keeps the mode's size
             m_clientWidth = window.data1;
             m_clientHeight = window.data2;
-            // Once a frame is shown, the window shows it scaled: the client area the game works in
-            // stays the frame's, whatever the window's size (so a pointer in the black bars lies
-            // outside the game's screen, where the system pointer shows).
-            const int32_t width = m_frameWidth > 0 ? m_frameWidth : window.data1;
-            const int32_t height = m_frameHeight > 0 ? m_frameHeight : window.data2;
+            // The client area the game works in is the size the game last gave the window: a size
+            // the user gives it shows the frame scaled (so a pointer in the black bars lies
+            // outside the game's screen, where the system pointer shows). The frame's own size is
+            // no guide: it may be a frame of the size the game is just leaving.
+            const auto width = static_cast<uint32_t>(m_askedWidth), height = static_cast<uint32_t>(m_askedHeight);
             // The window procedure may size the window again (game-area minimum, steps of 4).
-            PostMessage({MessageType::PositionChanging, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
-            PostMessage({MessageType::Size, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+            if (window.data1 != m_askedWidth || window.data2 != m_askedHeight)
+                PostMessage({MessageType::PositionChanging, width, height});
+            PostMessage({MessageType::Size, width, height});
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -682,6 +711,8 @@ private:
     std::vector<uint8_t> m_keys;
     std::atomic_int32_t m_cursorX{0}, m_cursorY{0};
     int32_t m_clientWidth = 0, m_clientHeight = 0;
+    int32_t m_askedWidth = 0, m_askedHeight = 0; // the client size the game last gave the window
+    bool m_dropKeypadText = false; // a keypad key just walked
 
     Texture m_windowTexture;
     std::vector<uint16_t> m_windowImage;
@@ -759,6 +790,23 @@ uint32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode)
     case SDLK_BACKSLASH: return 0xDC;
     case SDLK_RIGHTBRACKET: return 0xDD;
     case SDLK_QUOTE: return 0xDE;
+    default: return 0;
+    }
+}
+
+int32_t KeypadWalkingCode(int32_t scancode, bool numLock)
+{
+    if (numLock)
+        return 0;
+    switch (scancode) {
+    case SDL_SCANCODE_KP_7: return -1;
+    case SDL_SCANCODE_KP_8: return -2;
+    case SDL_SCANCODE_KP_9: return -3;
+    case SDL_SCANCODE_KP_4: return -4;
+    case SDL_SCANCODE_KP_6: return -5;
+    case SDL_SCANCODE_KP_1: return -6;
+    case SDL_SCANCODE_KP_2: return -7;
+    case SDL_SCANCODE_KP_3: return -8;
     default: return 0;
     }
 }

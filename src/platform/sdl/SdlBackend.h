@@ -27,6 +27,11 @@ std::unique_ptr<Backend> CreateSdlBackend();
 // the platform tests; takes SDL_Keycode and SDL_Scancode values as plain integers.
 uint32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode);
 
+// The walking code (-1 to -8, the keypad's eight directions read row by row from its top left,
+// 5 left out) an SDL scan code gives with NumLock off; 0 for every other key, and for all of them
+// with NumLock on, where the keypad types its digits.
+int32_t KeypadWalkingCode(int32_t scancode, bool numLock);
+
 // The renderer's choice. Without a GPU (no device node in driFolder, normally "/dev/dri") the
 // window draws with SDL's software renderer; with one, the accelerated renderer, unless its GL
 // driver names a software rasteriser (IsSoftwareRasteriser), as it does under a virtual X server.

@@ -39,6 +39,7 @@ inline constexpr const char* kSdlLibraryName = "libSDL2-2.0.so.0";
     X(SDL_GetWindowBordersSize)                                                                      \
     X(SDL_GetWindowFlags)                                                                            \
     X(SDL_GetWindowPosition)                                                                         \
+    X(SDL_GetWindowSize)                                                                             \
     X(SDL_HasClipboardText)                                                                          \
     X(SDL_HasEvents)                                                                                 \
     X(SDL_InitSubSystem)                                                                             \
@@ -46,6 +47,7 @@ inline constexpr const char* kSdlLibraryName = "libSDL2-2.0.so.0";
     X(SDL_PauseAudioDevice)                                                                          \
     X(SDL_PollEvent)                                                                                 \
     X(SDL_PumpEvents)                                                                                \
+    X(SDL_PushEvent)                                                                                 \
     X(SDL_Quit)                                                                                      \
     X(SDL_QuitSubSystem)                                                                             \
     X(SDL_RenderClear)                                                                               \

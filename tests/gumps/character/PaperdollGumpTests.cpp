@@ -6,6 +6,8 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/PaperdollGump.h"
 #include "gumps/interaction/OverheadText.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
 #include "net/PacketIds.h"
 #include "services/MessageStore.h"
@@ -328,6 +330,14 @@ TEST_F(PaperdollTest, AMovedPaperdollOpensWhereItWasClosedUntilLogOut)
     doll = reopen();
     EXPECT_EQ(doll->m_x, 60);
     EXPECT_EQ(doll->m_y, 70);
+    // Left at the right of an 800 x 600 screen, it came back half off a 640 x 480 one.
+    MoveGumpTo(doll, 700, 450, 1, nullptr, 0);
+    delete doll;
+    doll = reopen();
+    int32_t w = 0, h = 0;
+    GetGumpSize(doll->m_artId, &w, &h);
+    EXPECT_EQ(doll->m_x, BackBuffer.width - w);
+    EXPECT_EQ(doll->m_y, BackBuffer.height - h);
     delete doll;
     ClearSavedGumpPositions();
     doll = reopen();

@@ -19,6 +19,7 @@
 #include "net/Socket.h"
 #include "peer/DragAnswers.h"
 #include "peer/TestServer.h"
+#include "peer/TownCrowd.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/GumpManager.h"
@@ -120,6 +121,60 @@ TEST_F(SmallWindowsLoopbackTest, NamedBarsUnderCtrlShiftAndAPopupMenuFromABar)
     const std::vector<uint8_t> choice = Received(PacketId::GeneralInfo, 0x15)[0];
     EXPECT_EQ(std::vector<uint8_t>(choice.begin() + 5, choice.end()), (std::vector<uint8_t>{0, 0, 3, 0, 0, 1}));
 
+    HoldCtrlShift(false);
+    ASSERT_TRUE(RunUntil([] { return NameBarCount() == 0; }));
+}
+
+// In a busy town (scripts/run with VELMORA_TOWN=200) Ctrl+Shift showed no name bars at all, while
+// the quiet world showed them.
+TEST_F(SmallWindowsLoopbackTest, NameBarsShowOverABusyTown)
+{
+    EnterWorld();
+    SetOption(BoolOpt::ObjectHandles, true);
+    const peer::MobileState& player = m_server.World().player;
+    peer::TownCrowd crowd(200, player.x, player.y);
+    m_server.Send(peer::Side::Game, crowd.Arrive());
+    const uint32_t last = crowd.Mobiles().back().serial;
+    ASSERT_TRUE(RunUntil([last] { return FindObjectBySerial(last) != nullptr; }));
+    int32_t pass = 0;
+    auto walk = [&] {
+        if (++pass % 8 == 0) // a step every 400 ms, as the town walks
+            m_server.Send(peer::Side::Game, crowd.Step());
+    };
+    for (int i = 0; i < 16; ++i) {
+        walk();
+        Pass();
+    }
+
+    HoldCtrlShift(true);
+    for (int i = 0; i < 40; ++i) {
+        walk();
+        Pass();
+    }
+    EXPECT_TRUE(AreNameBarsShown());
+    EXPECT_GE(NameBarCount(), kMaxNameBars * 9 / 10); // a few walked out of view
+    // The bars are on the screen: the top row of each bar's frame shows where the bar stands.
+    // Before, a bar over a walking mobile was drawn only in a frame in which it stood still.
+    const platform::PresentedFrame& frame = m_client.Backend().Frames().back();
+    int32_t onScreen = 0, drawn = 0;
+    std::vector<Gump*> inFront; // the list runs front to back
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next) {
+        auto* bar = GumpCast<NameBarGump>(g);
+        if (bar == nullptr)
+            continue;
+        const int32_t x = bar->m_x + kNameBarWidth / 2, y = bar->m_y + 1;
+        const bool covered = std::any_of(inFront.begin(), inFront.end(), [x, y](const Gump* f) {
+            return x >= f->m_x && x < f->m_x + kNameBarWidth && y >= f->m_y && y < f->m_y + kNameBarHeight;
+        });
+        inFront.push_back(bar);
+        if (covered || x < 0 || y < 0 || x >= frame.width || y >= frame.height)
+            continue;
+        ++onScreen;
+        drawn += frame.pixels[static_cast<size_t>(y) * frame.width + x] ==
+                 bar->GetPixels()[1 * bar->m_stride + kNameBarWidth / 2];
+    }
+    EXPECT_GE(onScreen, 10);
+    EXPECT_GE(drawn, onScreen * 9 / 10) << onScreen << " bars on the screen";
     HoldCtrlShift(false);
     ASSERT_TRUE(RunUntil([] { return NameBarCount() == 0; }));
 }

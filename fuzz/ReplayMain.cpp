@@ -1,6 +1,9 @@
 // Replays every file of the given folders (or files) once through one of the fuzz targets built
 // into this driver, so the seed corpora run as plain tests where libFuzzer is not available.
+// Prints how often each of the target's own rules was tested, and fails when the corpus left one
+// untested: such a rule would pass whatever the code did.
 // Usage: fuzz_replay <target> [folder or file]...
+#include "FuzzChecks.h"
 #include "fixtures/TempDir.h"
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #define VELMORA_FUZZ_TARGET(name) extern "C" int VelmoraFuzzEntry_##name(const uint8_t* data, size_t size);
@@ -77,5 +81,16 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%s: replayed %d inputs\n", argv[1], count);
-    return 0;
+    const std::string source = std::string(argv[1]) + ".cpp";
+    int untested = 0;
+    for (const fuzzchecks::Rule* rule = fuzzchecks::FirstRule(); rule != nullptr; rule = rule->Next()) {
+        if (rule->File() != source)
+            continue;
+        std::printf("  %10llu  %s\n", static_cast<unsigned long long>(rule->Runs()), rule->Name());
+        if (rule->Runs() == 0) {
+            std::fprintf(stderr, "%s: no input tested \"%s\"\n", argv[1], rule->Name());
+            ++untested;
+        }
+    }
+    return untested == 0 ? 0 : 1;
 }

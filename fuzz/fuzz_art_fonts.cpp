@@ -1,6 +1,7 @@
 // Gump art, art, "fonts.mul", the Unicode fonts and the raw-bitmap and rotated blitters on
 // arbitrary bytes, drawn into a small clipped surface. The first byte picks the branch; bytes
 // 1..4 place and turn the image. The index lookups of gump art and art run in fuzz_mul_files.
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 
 #include "graphics/AsciiFonts.h"
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_caretSearch("caret search agrees with each caret position");
 
 constexpr int32_t kWidth = 64, kHeight = 48;
 
@@ -143,8 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     break;
                 }
             }
-            if (index != expected)
-                std::abort();
+            g_caretSearch.Require(index == expected);
         }
         FindUnicodeLineBreak(text, width);
         RestoreTextStyle();

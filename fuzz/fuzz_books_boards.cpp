@@ -2,6 +2,7 @@
 // board and a message composer are open, then keys into the book and the composer. After every
 // key the caret lies inside its page or body, lines keep their length limits and a page holds at
 // most 20 lines; a broken rule aborts. The world and its windows are rebuilt for every input.
+#include "FuzzChecks.h"
 #include "FuzzPacketWorld.h"
 #include "core/Memory.h"
 #include "fixtures/BookArt.h"
@@ -56,11 +57,14 @@ fuzzworld::PacketWorld& TheBookWorld()
     return *world;
 }
 
-void Check(bool rule)
-{
-    if (!rule)
-        std::abort();
-}
+fuzzchecks::Rule g_bookPageLines("book page within its lines");
+fuzzchecks::Rule g_bookLineLength("book line within its length");
+fuzzchecks::Rule g_bookCaretLine("book caret on a line");
+fuzzchecks::Rule g_bookCaretColumn("book caret within its line");
+fuzzchecks::Rule g_postLines("post within its lines");
+fuzzchecks::Rule g_postLineLength("post line within its length");
+fuzzchecks::Rule g_postCaretLine("post caret on a line");
+fuzzchecks::Rule g_postCaretColumn("post caret within its line");
 
 void CheckBook(WritableBookGump* book)
 {
@@ -70,18 +74,18 @@ void CheckBook(WritableBookGump* book)
         const WritableBookGump::Page* p = book->PageAt(page);
         if (p == nullptr)
             continue;
-        Check(p->lines.size() <= static_cast<size_t>(WritableBookGump::kMaxLines));
+        g_bookPageLines.Require(p->lines.size() <= static_cast<size_t>(WritableBookGump::kMaxLines));
         for (const std::u16string& line : p->lines)
-            Check(line.size() <= static_cast<size_t>(WritableBookGump::kMaxLineLength));
+            g_bookLineLength.Require(line.size() <= static_cast<size_t>(WritableBookGump::kMaxLineLength));
     }
     if (book->m_hasCaret) {
         const WritableBookGump::Page* p = book->PageAt(book->CaretPage());
         const int32_t lines = p != nullptr ? static_cast<int32_t>(p->lines.size()) : 0;
-        Check(book->m_caretLine >= 0 && book->m_caretLine <= std::max(lines, 1));
+        g_bookCaretLine.Require(book->m_caretLine >= 0 && book->m_caretLine <= std::max(lines, 1));
         const int32_t length = p != nullptr && book->m_caretLine < lines
                                    ? static_cast<int32_t>(p->lines[static_cast<size_t>(book->m_caretLine)].size())
                                    : 0;
-        Check(book->m_caretColumn >= 0 && book->m_caretColumn <= length);
+        g_bookCaretColumn.Require(book->m_caretColumn >= 0 && book->m_caretColumn <= length);
     }
 }
 
@@ -89,13 +93,13 @@ void CheckComposer(BbMsgGump* msg)
 {
     if (msg == nullptr || !IsValidObject(msg))
         return;
-    Check(msg->m_lines.size() <= static_cast<size_t>(BbMsgGump::kMaxLines));
+    g_postLines.Require(msg->m_lines.size() <= static_cast<size_t>(BbMsgGump::kMaxLines));
     for (const std::u16string& line : msg->m_lines)
-        Check(line.size() <= static_cast<size_t>(BbMsgGump::kMaxLineLength));
+        g_postLineLength.Require(line.size() <= static_cast<size_t>(BbMsgGump::kMaxLineLength));
     if (!msg->m_lines.empty()) {
-        Check(msg->m_caretLine >= 0 && msg->m_caretLine < static_cast<int32_t>(msg->m_lines.size()));
-        Check(msg->m_caretColumn >= 0 &&
-              msg->m_caretColumn <= static_cast<int32_t>(msg->m_lines[static_cast<size_t>(msg->m_caretLine)].size()));
+        g_postCaretLine.Require(msg->m_caretLine >= 0 && msg->m_caretLine < static_cast<int32_t>(msg->m_lines.size()));
+        g_postCaretColumn.Require(msg->m_caretColumn >= 0 &&
+                                  msg->m_caretColumn <= static_cast<int32_t>(msg->m_lines[static_cast<size_t>(msg->m_caretLine)].size()));
     }
 }
 

@@ -3,6 +3,7 @@
 // sizes. Each input is a list of steps: an op byte picks the step, then its bytes. After every
 // step the window keeps its bounds: at most so many conferences, an edit line of at most 1,023
 // units, a split point right of x = 34 and below y = 90.
+#include "FuzzChecks.h"
 #include "FuzzPacketWorld.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ChatArt.h"
@@ -19,6 +20,11 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_conferencesBounded("conferences one to the limit");
+fuzzchecks::Rule g_editLineBounded("edit line within its length");
+fuzzchecks::Rule g_splitsKeptOpen("panes keep their least sizes");
+fuzzchecks::Rule g_commandArgumentBounded("command argument within its length");
 
 fuzzworld::PacketWorld& TheChatWorld()
 {
@@ -99,14 +105,12 @@ void Check(const ChatWindowGump* window)
 {
     if (window == nullptr)
         return;
-    if (static_cast<int32_t>(window->Conferences().size()) > kMaxChatConferences || window->Conferences().empty())
-        std::abort();
+    g_conferencesBounded.Require(static_cast<int32_t>(window->Conferences().size()) <= kMaxChatConferences &&
+                                 !window->Conferences().empty());
     // The edit line read in place: a copy of it after every step was an allocation per step.
-    if (window->input->lastLine != nullptr &&
-        window->input->lastLine->text.size() > static_cast<size_t>(TextAreaControl::kMaxEditLength))
-        std::abort();
-    if (window->SplitX() < 34 || window->SplitY() < 90)
-        std::abort();
+    g_editLineBounded.Require(window->input->lastLine == nullptr ||
+                              window->input->lastLine->text.size() <= static_cast<size_t>(TextAreaControl::kMaxEditLength));
+    g_splitsKeptOpen.Require(window->SplitX() >= 34 && window->SplitY() >= 90);
 }
 
 ChatDialogGump* AnyDialog(ChatWindowGump* window)
@@ -176,8 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 3: {
             const ChatCommand command = ParseChatCommand(in.Text());
-            if (command.argument.size() > 40)
-                std::abort();
+            g_commandArgumentBounded.Require(command.argument.size() <= 40);
             break;
         }
         case 4:

@@ -1,6 +1,7 @@
 // The colour inputs: "hues.mul", "palette.mul" and "animinfo.mul" from arbitrary bytes, and the
 // colour texts of the configuration and of HTML ("#rrggbb", "-hue", numbers, colour names).
 // The first byte picks the branch; the rest is the file or the text.
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 
 #include "core/Config.h"
@@ -15,6 +16,8 @@
 #include <string>
 
 namespace {
+
+fuzzchecks::Rule g_colorNameInRange("named colour is none or a colour");
 
 struct State {
     std::string folder;
@@ -72,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     default: { // an HTML colour name or value
         const char16_t* text = fuzzinput::Utf16Text(body, s.wide);
         const int32_t named = ParseHtmlColorName(text);
-        if (named < -1 || named > 0x7FFF)
-            std::abort();
+        g_colorNameInRange.Require(named >= -1 && named <= 0x7FFF);
         (void)ParseHtmlColorValue(text);
         break;
     }

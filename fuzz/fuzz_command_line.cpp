@@ -3,6 +3,7 @@
 // enters full screen in the world with it (headless display). Every such argument is parsed as
 // an option; a mode the input already entered full screen with is not entered again, as that
 // repeats the same surfaces and checks.
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 
 #include "app/Application.h"
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_refusalSaysWhy("a refused command line says why");
+fuzzchecks::Rule g_modeHasSize("a full-screen mode gives the back buffer a size");
 
 struct Buffers {
     Buffers()
@@ -59,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     std::optional<LaunchOptions> options =
         ParseLaunchOptions(static_cast<int>(b.arguments.size()), b.argv.data(), error);
-    if (!options && error.empty())
-        std::abort();
+    g_refusalSaysWhy.Require(options || !error.empty());
 
     for (const std::string& argument : b.arguments) {
         if (argument.compare(0, kModeKey.size(), kModeKey) != 0)
@@ -72,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         b.modesEntered.push_back(std::move(mode));
         SetInWorld(true);
         CreatePrimarySurface();
-        if (GetBackBufferWidth() <= 0 || GetBackBufferHeight() <= 0)
-            std::abort();
+        g_modeHasSize.Require(GetBackBufferWidth() > 0 && GetBackBufferHeight() > 0);
         ReleaseDirectDraw();
         SetInWorld(false);
     }

@@ -1,6 +1,7 @@
 // Three inputs in one, split at the part marker: bytes as "mzevozup.rle" through the overview of a
 // whole-world chart, as "credits.dat" through the credits' reading, and as 0x56 commands (11 bytes
 // each) with a chart open and editing granted; the chart is redrawn after each command.
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 #include "FuzzPacketWorld.h"
 
@@ -13,6 +14,9 @@
 #include <cstdlib>
 
 namespace {
+
+fuzzchecks::Rule g_overviewSize("overview is empty or the whole picture");
+fuzzchecks::Rule g_pinsBounded("pins within the limit");
 
 constexpr uint32_t kChart = 0x40000880;
 
@@ -35,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzinput::SplitParts(data, size, 3, parts);
 
     const std::vector<uint16_t> overview = DecodeCourseOverview(parts[0], 0, 0, 5120, 4096, 200, 150);
-    if (!overview.empty() && overview.size() != 200u * 150u)
-        std::abort();
+    g_overviewSize.Require(overview.empty() || overview.size() == 200u * 150u);
 
     CreditsScreen credits;
     if (credits.LoadText(fuzzinput::AsText(parts[1])))
@@ -55,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             packet.insert(packet.end(), parts[2].begin() + static_cast<std::ptrdiff_t>(at),
                           parts[2].begin() + static_cast<std::ptrdiff_t>(at + 6));
             HandleCourseMap(packet);
-            if (map->m_pinCount > kCourseMaxPins + 10)
-                std::abort();
+            g_pinsBounded.Require(map->m_pinCount <= kCourseMaxPins + 10);
         }
     }
     fuzzworld::ResetPacketWorld();

@@ -5,6 +5,7 @@
 //
 // Input: "<control>#--#<.def file>" (control: groups of four bytes, a body and its bodies in the
 // three alternate animation sets).
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 
 #include "core/DefTables.h"
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_translatesToListed("an id translates to itself or one its entry lists");
 
 struct State {
     std::string path;
@@ -70,8 +73,8 @@ void TranslateAll(const DefTable& table, std::span<const uint8_t> file)
         const uint16_t to = TranslateId(&table, id, static_cast<uint32_t>(at));
         const DefEntry* entry = table.Find(id);
         // The result is the id itself or one of the ids its entry lists.
-        if (to != id && (entry == nullptr || std::find(entry->ids.begin(), entry->ids.end(), to) == entry->ids.end()))
-            std::abort();
+        g_translatesToListed.Require(to == id ||
+                                     (entry != nullptr && std::find(entry->ids.begin(), entry->ids.end(), to) != entry->ids.end()));
         table.GetValue(id);
         if (end == std::string_view::npos)
             break;

@@ -4,6 +4,7 @@
 // one unit, "~" followed by four hex digits any unit). The document is parsed, drawn into a small
 // buffer under a clip, measured, and asked for links and character positions; every write must
 // stay inside the buffer.
+#include "FuzzChecks.h"
 #include "fixtures/FontWriters.h"
 #include "graphics/ScreenRect.h"
 #include "graphics/UnicodeFonts.h"
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_rendersInside("drawing stays inside the buffer");
 
 class QuietHelp final : public HtmlHelpLinks {
 public:
@@ -104,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint16_t> pixels(kW * kH + 1, 0x1234);
     ScreenRect clip{static_cast<int32_t>(data[9] % 20) - 5, 3, std::min(kW + 5, 10 + width), kH + 3};
     doc.Render(pixels.data(), kW, kH, &clip, scroll, caret, selection, (flags & 0x80) != 0);
-    if (pixels[kW * kH] != 0x1234)
-        std::abort(); // a write past the buffer
+    g_rendersInside.Require(pixels[kW * kH] == 0x1234);
     int32_t widest = 0, height = 0;
     doc.Measure(width, &widest, &height, data[9] & 7, caret < 0 ? 0 : caret, (data[9] & 8) != 0);
     std::u16string target;

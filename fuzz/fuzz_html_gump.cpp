@@ -3,6 +3,7 @@
 // events: keys, presses, drags, releases, scroll steps and bar positions, each from three bytes);
 // 6 the object text 0xB7, 7 a queued call 0xC3, 8 the queue count 0xCB (the rest is the packet).
 // After each event the caret and selection must lie within the text, and the limits hold.
+#include "FuzzChecks.h"
 #include "fixtures/FontWriters.h"
 #include "graphics/UnicodeFonts.h"
 #include "html/Html.h"
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_caretInText("caret and selection within the text");
+fuzzchecks::Rule g_scrollInRange("scroll within its range");
+fuzzchecks::Rule g_textWithinLimit("text grows only from under its limit");
 
 class QuietHelpLinks final : public HtmlHelpLinks {
 public:
@@ -65,13 +70,11 @@ Before Measure(const HtmlGump& view)
 void Check(const HtmlGump& view, Before before)
 {
     const int32_t length = TextLength(view);
-    if (view.caret < -1 || view.caret > length || view.selectionEnd < -1 || view.selectionEnd > length)
-        std::abort();
-    if (view.scrollPosition < 0 || view.scrollPosition > std::max(view.scrollRange, 0))
-        std::abort();
+    g_caretInText.Require(view.caret >= -1 && view.caret <= length && view.selectionEnd >= -1 &&
+                          view.selectionEnd <= length);
+    g_scrollInRange.Require(view.scrollPosition >= 0 && view.scrollPosition <= std::max(view.scrollRange, 0));
     const int32_t limit = (view.flags & kHtmlSingleLine) != 0 ? 100 : 30000;
-    if (length > before.length && length > limit + before.mostInserted)
-        std::abort();
+    g_textWithinLimit.Require(length <= before.length || length <= limit + before.mostInserted);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 // The receive side of a game connection on arbitrary bytes: unmask, then decode message after
 // message with the table decoder, checked against the plain tree walk.
+#include "FuzzChecks.h"
 #include "net/Ciphers.h"
 #include "net/Huffman.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace {
+fuzzchecks::Rule g_decodersAgree("table decoder agrees with the tree walk");
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t fastLen = 0, slowLen = 0;
         HuffmanStatus a = DecodeHuffmanMessage(input.data(), length, fastPos, fast, 64, fastLen);
         HuffmanStatus b = DecodeHuffmanMessageTreeWalk(input.data(), length, slowPos, slow, 64, slowLen);
-        if (a != b || fastPos != slowPos || fastLen != slowLen || std::memcmp(fast, slow, fastLen) != 0)
-            std::abort();
+        g_decodersAgree.Require(a == b && fastPos == slowPos && fastLen == slowLen &&
+                                std::memcmp(fast, slow, static_cast<size_t>(fastLen)) == 0);
         if (a != HuffmanStatus::MessageEnded)
             return 0;
     }

@@ -1,5 +1,6 @@
 // Land setup and the land rasteriser on arbitrary altitudes, vertices, clips and textures, and
 // arbitrary dirty rectangles, which must stay pairwise disjoint. Byte 0 picks the part.
+#include "FuzzChecks.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/LandRaster.h"
 #include "ui/GumpManager.h"
@@ -15,6 +16,10 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_cornerLight("corner light within 0-15");
+fuzzchecks::Rule g_highestCorner("highest corner names a corner");
+fuzzchecks::Rule g_dirtyDisjoint("dirty rectangles pairwise disjoint");
 
 int16_t Read16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
@@ -46,10 +51,8 @@ void Setup(const uint8_t* data, size_t size)
     tile.ComputeCornerDarkness(cells);
     tile.ComputeScreenRect();
     for (uint8_t light : tile.m_cornerLight)
-        if (light > 15)
-            std::abort();
-    if (tile.m_highestCorner[0] > 3 || tile.m_highestCorner[1] > 3)
-        std::abort();
+        g_cornerLight.Require(light <= 15);
+    g_highestCorner.Require(tile.m_highestCorner[0] <= 3 && tile.m_highestCorner[1] <= 3);
 }
 
 // The check of the list's invariant is the target's, not the client's: its comparisons, up to a
@@ -57,7 +60,7 @@ void Setup(const uint8_t* data, size_t size)
 #if defined(__clang__)
 __attribute__((no_sanitize("coverage")))
 #endif
-void CheckDisjoint(const std::vector<ScreenRect>& rects)
+bool Disjoint(const std::vector<ScreenRect>& rects)
 {
     for (size_t a = 0; a < rects.size(); ++a)
         for (size_t b = a + 1; b < rects.size(); ++b) {
@@ -65,8 +68,9 @@ void CheckDisjoint(const std::vector<ScreenRect>& rects)
             const ScreenRect& q = rects[b];
             bool empty = p.left >= p.right || p.top >= p.bottom || q.left >= q.right || q.top >= q.bottom;
             if (!empty && p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
-                std::abort();
+                return false;
         }
+    return true;
 }
 
 void DirtyRects(const uint8_t* data, size_t size)
@@ -95,7 +99,7 @@ void DirtyRects(const uint8_t* data, size_t size)
     rects.clear();
     for (int32_t a = 0, count = GetDirtyRectCount(); a < count; ++a)
         rects.push_back(GetDirtyRect(a));
-    CheckDisjoint(rects);
+    g_dirtyDisjoint.Require(Disjoint(rects));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The mahjong table: bytes into 0xDA with an open board (the player seated and controlling it),
 // then random drags, turns and flips of tiles and the indicators, and clock steps for the glides.
 // Every tile position the client sends for a move of its own lies on the table.
+#include "FuzzChecks.h"
 #include "FuzzPacketWorld.h"
 
 #include "core/Memory.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+fuzzchecks::Rule g_movesOnTable("a sent move lies on the table");
+
 constexpr uint32_t kPlayer = 1;
 
 // Checks the moves the client sends (sub-command 23): the new place lies on the table.
@@ -25,8 +28,7 @@ struct CheckMoves final : SentPacketSink {
         if (p.size() < 24 || p[0] != 0xDA || (p[7] << 8 | p[8]) != 23)
             return;
         const int32_t x = static_cast<int16_t>(p[19] << 8 | p[20]), y = static_cast<int16_t>(p[21] << 8 | p[22]);
-        if (x < 0 || y < 0 || x > kMahjongTableSize - 20 || y > kMahjongTableSize - 20)
-            std::abort();
+        g_movesOnTable.Require(x >= 0 && y >= 0 && x <= kMahjongTableSize - 20 && y <= kMahjongTableSize - 20);
     }
 };
 

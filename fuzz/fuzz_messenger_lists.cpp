@@ -3,6 +3,7 @@
 // text, or 3 the fields of 0xBF 0x03. Byte 1 sets which message a panel selects and how far it
 // scrolls. After each input both panels rebuild from the stores, and the stores' limits and the
 // panels' rows must hold.
+#include "FuzzChecks.h"
 #include "fixtures/FontWriters.h"
 #include "graphics/UnicodeFonts.h"
 #include "services/MessageStore.h"
@@ -15,6 +16,12 @@
 #include <string>
 
 namespace {
+
+fuzzchecks::Rule g_storesBounded("stores within the limit");
+fuzzchecks::Rule g_fieldsFit("fields within their length, on one line");
+fuzzchecks::Rule g_sortedByRecipient("messages sorted by recipient");
+fuzzchecks::Rule g_messageRowsBounded("message list rows bounded");
+fuzzchecks::Rule g_addressRowsBounded("address list rows bounded");
 
 void SetupOnce()
 {
@@ -37,16 +44,14 @@ std::u16string Units(const uint8_t* data, size_t size)
 
 void CheckStores()
 {
-    if (MessageCount() > kMessengerStoreLimit || AddressCount() > kMessengerStoreLimit)
-        std::abort();
+    g_storesBounded.Require(MessageCount() <= kMessengerStoreLimit && AddressCount() <= kMessengerStoreLimit);
     for (int32_t i = 0; i < MessageCount(); ++i) {
         const MessageRecord* m = MessageAt(i);
         for (const std::u16string* f : {&m->recipientName, &m->recipientAddress, &m->senderName, &m->senderAddress,
                                         &m->subject, &m->dateText})
-            if (f->size() > kMessengerFieldLimit || f->find_first_of(u"\r\n") != std::u16string::npos)
-                std::abort();
-        if (i > 0 && MessageAt(i - 1)->recipientName > m->recipientName)
-            std::abort();
+            g_fieldsFit.Require(f->size() <= kMessengerFieldLimit && f->find_first_of(u"\r\n") == std::u16string::npos);
+        if (i > 0)
+            g_sortedByRecipient.Require(MessageAt(i - 1)->recipientName <= m->recipientName);
     }
 }
 
@@ -81,13 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     messages->SetBounds(0, 0, 200 + pick, 100 + pick);
     messages->OnScrollStep(pick & 1, nullptr);
     messages->OnScrollTo(pick, 255, nullptr);
-    if (messages->rows.size() > 1500)
-        std::abort();
+    g_messageRowsBounded.Require(messages->rows.size() <= 1500);
     auto* addresses = new AddressListGump(nullptr, 0);
     addresses->PressAddress(pick % (AddressCount() + 1));
     addresses->SetBounds(0, 0, 150, 60 + pick);
-    if (addresses->rows.size() > 500)
-        std::abort();
+    g_addressRowsBounded.Require(addresses->rows.size() <= 500);
     delete messages;
     delete addresses;
     DeleteAllGumps();

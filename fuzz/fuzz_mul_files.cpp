@@ -6,6 +6,7 @@
 //
 // Input: "<control>#--#artidx#--#art#--#gumpidx#--#gumpart#--#mapdifl0#--#mapdif0#--#stadifl0
 // #--#stadifi0#--#stadif0" (control: terrain limit, statics limit, angle, turn, first id).
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 
 #include "core/FileManager.h"
@@ -30,6 +31,9 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_lookupIsRecordOrNone("a difference lookup gives a record or none");
+fuzzchecks::Rule g_mapHitHeld("a terrain difference hit is a record the file holds");
 
 constexpr const char* kFiles[] = {"artidx.mul",   "art.mul",     "gumpidx.mul",  "gumpart.mul", "mapdifl0.mul",
                                   "mapdif0.mul",  "stadifl0.mul", "stadifi0.mul", "stadif0.mul"};
@@ -133,18 +137,14 @@ void LookUpGumps(State& s, uint32_t first, int32_t turn)
 
 void LookUpDiffs(std::span<const uint8_t> terrainList, std::span<const uint8_t> staticsList, uint32_t first)
 {
-    auto check = [](int32_t ordinal) {
-        // A hit must name a record that the difference file holds.
-        if (ordinal < -1)
-            std::abort();
-    };
+    auto check = [](int32_t ordinal) { g_lookupIsRecordOrNone.Require(ordinal >= -1); };
     for (std::span<const uint8_t> list : {terrainList, staticsList}) {
         for (size_t at = 0; at + 4 <= list.size() && at < 4 * kMaxLookups; at += 4) {
             const uint32_t block = ReadLe32(list.data() + at);
             const int32_t map = FindMapDiff(block, 0);
             check(map);
-            if (map >= 0 && GetMulRecord(kMulMapDif0, map) == nullptr)
-                std::abort();
+            if (map >= 0)
+                g_mapHitHeld.Require(GetMulRecord(kMulMapDif0, map) != nullptr);
             check(FindStaticsDiff(block, 0));
             check(FindStaticsDiff(block + first, 0));
         }

@@ -4,6 +4,7 @@
 // the folder's files are laid out again before each input.
 //
 // Input: "<patpat.def>#--#<verinfo>".
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 
 #include "core/PendingPatch.h"
@@ -20,6 +21,10 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_pathsStayInside("a resolved patch path stays inside the folder");
+fuzzchecks::Rule g_verinfoReadsBack("written version list reads back");
+fuzzchecks::Rule g_commandFileGone("command file gone after a pass");
 
 class QuietEnvironment : public PatchEnvironment {
 public:
@@ -123,8 +128,8 @@ void CheckNames(const std::string& base, std::string_view commands)
             continue;
         word.assign(text);
         std::optional<std::string> path = ResolvePatchPathIn(base, word);
-        if (path && path->compare(0, inside.size(), inside) != 0)
-            std::abort();
+        if (path)
+            g_pathsStayInside.Require(path->compare(0, inside.size(), inside) == 0);
     }
 }
 
@@ -146,14 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string copy = s.folder + "/verinfo.copy";
         if (WriteVerInfoEntries(copy, *entries)) {
             std::optional<std::vector<VerInfoEntry>> again = ReadVerInfoEntries(copy);
-            if (!again || again->size() > entries->size())
-                std::abort();
+            g_verinfoReadsBack.Require(again && again->size() <= entries->size());
         }
     }
 
     ApplyPendingPatchIn(s.folder, s.environment);
     // Gone after every pass that opened it.
-    if (std::filesystem::exists(s.folder + "/patpat.def"))
-        std::abort();
+    g_commandFileGone.Require(!std::filesystem::exists(s.folder + "/patpat.def"));
     return 0;
 }

@@ -2,6 +2,7 @@
 // revision 0xDC, 2 the body of 0xBF 0x10, 3 the transfer log 0xDB written in a private folder);
 // the rest is the packet after its header. The cache holds lists from earlier inputs; after each
 // input the title and tooltip texts of a few serials are built.
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 
 #include "core/Session.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_cacheBounded("property cache within its limit");
 
 void EnterPrivateFolder()
 {
@@ -52,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FormatPropertyTitle(serial, text, true, (data[0] & 4) != 0);
         BuildPropertyTooltip(serial, text, true, (data[0] & 8) != 0);
     }
-    if (PropertyCacheSize() > 30000)
-        __builtin_trap();
+    g_cacheBounded.Require(PropertyCacheSize() <= 30000);
     return 0;
 }

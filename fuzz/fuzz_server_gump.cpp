@@ -3,6 +3,7 @@
 // press and release on every element, a hover, keys into the focused entry and the reply built;
 // 4 the bytes as the body of 0xB0 itself; 5 a "helpindx.dat" (up to the first 0 byte) read,
 // searched with the rest and every page built; 6 the bytes as the fields of 0xBF 0x17.
+#include "FuzzChecks.h"
 #include "app/Startup.h"
 #include "fixtures/ArtWriters.h"
 #include "fixtures/ClientFolder.h"
@@ -34,6 +35,10 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_sentPacketFits("a sent packet fits its length field");
+fuzzchecks::Rule g_gumpSizeBounded("gump picture within the limit");
+fuzzchecks::Rule g_helpListsBounded("help lists within their limits");
 
 struct GumpWorld {
     fixtures::ClientFolder folder;
@@ -76,8 +81,7 @@ GumpWorld& TheGumpWorld()
         static struct : SentPacketSink {
             void OnPacketSent(std::span<const uint8_t> packet)
             {
-                if (packet.size() > 0xFFFF)
-                    std::abort();
+                g_sentPacketFits.Require(packet.size() <= 0xFFFF);
             }
         } checkSent;
         SetSentPacketSink(&checkSent);
@@ -102,8 +106,7 @@ void WorkTheGump(GumpWorld& w, const uint8_t* keys, size_t keyCount)
     auto* gump = GumpCast<GenericGump>(GetTopGumpHead());
     if (gump == nullptr)
         return;
-    if (gump->m_width > kGenericImageLimit || gump->m_height > kGenericImageLimit)
-        std::abort();
+    g_gumpSizeBounded.Require(gump->m_width <= kGenericImageLimit && gump->m_height <= kGenericImageLimit);
     // A frame after the gump opens, after each press (the pressed look) and after each element's
     // release and keys: the picture is drawn when read, as the screen reads it.
     std::vector<HtmlGump*> views;
@@ -199,8 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BuildRecentTopicsPage(page);
         BuildSearchResultsPage(page);
         HelpBack(page);
-        if (RecentHelpTopics().size() > 16 || HelpHistory().size() > 31)
-            std::abort();
+        g_helpListsBounded.Require(RecentHelpTopics().size() <= 16 && HelpHistory().size() <= 31);
     } else {
         HandleHelpRequest(std::span<const uint8_t>(data + 1, size - 1));
         if (Gump* window = GetContextHelpGump()) {

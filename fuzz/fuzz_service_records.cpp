@@ -2,6 +2,7 @@
 // web page windows are open (bit 0 and bit 1) and bytes 1-2 seed the read sizes; the rest arrives
 // in reads of those sizes, is cut into records by SplitRecords and run by HandleServiceRecord.
 // The counts must stay within the buffers, and the windows may come and go as records say.
+#include "FuzzChecks.h"
 #include "FuzzPacketWorld.h"
 
 #include "services/GMChatGump.h"
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace {
+
+fuzzchecks::Rule g_buffersBounded("socket buffers within their sizes");
 
 // Made once and never destroyed: its data files must outlive everything the exit tears down.
 fuzzworld::PacketWorld& World()
@@ -50,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         at += take;
         socket->SplitRecords();
-        if (socket->ReceivedBytes() < 0 || socket->ReceivedBytes() > CGMSSock::kReceiveBufferSize ||
-            socket->QueuedBytes() < 0 || socket->QueuedBytes() > CGMSSock::kSendBufferSize)
-            std::abort();
+        g_buffersBounded.Require(socket->ReceivedBytes() >= 0 && socket->ReceivedBytes() <= CGMSSock::kReceiveBufferSize &&
+                                 socket->QueuedBytes() >= 0 && socket->QueuedBytes() <= CGMSSock::kSendBufferSize);
     }
     if (GMChatGump* chat = GetGMChatGump())
         delete chat;

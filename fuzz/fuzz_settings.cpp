@@ -3,6 +3,7 @@
 //
 // Input: "<settings.ini>#--#<a stored password value>". The settings file and the password
 // key live in a private folder.
+#include "FuzzChecks.h"
 #include "FuzzKey.h"
 
 #include "core/PasswordStore.h"
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_protects("any text can be protected");
+fuzzchecks::Rule g_protectedReadsBack("protected text reads back the same");
 
 struct State {
     std::string settings;
@@ -57,10 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IsProtectedSecret(stored);
     // Any clear text survives protection.
     std::optional<std::string> protectedValue = ProtectSecret(stored);
-    if (!protectedValue)
-        std::abort();
+    g_protects.Require(protectedValue.has_value());
     std::optional<std::string> clear = UnprotectSecret(*protectedValue);
-    if (!clear || *clear != stored)
-        std::abort();
+    g_protectedReadsBack.Require(clear && *clear == stored);
     return 0;
 }

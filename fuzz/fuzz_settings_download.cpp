@@ -1,5 +1,6 @@
 // Settings files the server sends (0xD0): the first byte is the kind, the rest the compressed
 // file. Each lands in a private working folder; a download is written whole or not at all.
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 #include "core/ServerConfigFiles.h"
 
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 namespace {
+
+fuzzchecks::Rule g_writtenFileAllowed("a written file is an exchanged kind within its size");
 
 struct NoTransport final : ServerConfigFiles::Transport {
     void SendConfigFile(uint8_t, std::span<const uint8_t>) override {}
@@ -45,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (path.empty() || !std::filesystem::exists(path))
         return 0;
     // What was written is what the data inflates to.
-    if (!ServerConfigFiles::IsExchangedKind(kind) ||
-        std::filesystem::file_size(path) > ServerConfigFiles::kMaxInflatedSize)
-        std::abort();
+    g_writtenFileAllowed.Require(ServerConfigFiles::IsExchangedKind(kind) &&
+                                 std::filesystem::file_size(path) <= ServerConfigFiles::kMaxInflatedSize);
     return 0;
 }

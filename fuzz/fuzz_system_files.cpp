@@ -2,6 +2,7 @@
 // cpufreq maximum, /proc/cpuinfo, the card's vendor, device, VRAM and uevent, the cdrom info and
 // "verinfo"; the collection runs over them (the machine's own answers for uname, sysinfo and
 // CPUID) and the report is built and formatted.
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 #include "FuzzPacketWorld.h"
 
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_reportSize("the report packet has its fixed size");
 
 fuzzworld::PacketWorld& TheWorld()
 {
@@ -97,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HarvestRecord record;
     HarvestSystemInfo(record, source);
     const Packet packet = BuildSystemInfoPacket(record);
-    if (packet.Bytes().size() != 268)
-        __builtin_trap();
+    g_reportSize.Require(packet.Bytes().size() == 268);
     (void)FormatMetrics(record);
     return 0;
 }

@@ -2,6 +2,7 @@
 // lists. After every event each live field's caret lies within its shown text and its text
 // within its limit and buffer; a breach aborts. Each input is a sequence of events of one byte
 // of kind and up to three bytes of arguments.
+#include "FuzzChecks.h"
 #include "FuzzInput.h"
 
 #include "fixtures/FontWriters.h"
@@ -25,6 +26,10 @@
 #include <vector>
 
 namespace {
+
+fuzzchecks::Rule g_lengthBounded("text within its field's length");
+fuzzchecks::Rule g_caretShown("caret and scroll within the shown text");
+fuzzchecks::Rule g_pictureReady("a field with a size has a picture");
 
 uint32_t g_now = 1000;
 
@@ -57,16 +62,15 @@ void CheckField(Gump* gump)
 {
     auto* field = static_cast<Field*>(gump);
     int32_t length = field->Length();
-    if (length > Field::kMaxText || (field->mode != 1 && length > field->maxLength))
-        std::abort();
+    g_lengthBounded.Require(length <= Field::kMaxText && (field->mode == 1 || length <= field->maxLength));
     int32_t shown = length;
     if (field->mode == 1)
         shown = static_cast<int32_t>(std::to_string(field->value).size());
-    if (field->caret < 0 || field->caret > shown || field->scrollOffset < 0 || field->scrollOffset > field->caret)
-        std::abort();
+    g_caretShown.Require(field->caret >= 0 && field->caret <= shown && field->scrollOffset >= 0 &&
+                         field->scrollOffset <= field->caret);
     // A frame reads each picture once after every event, however many keys the event typed.
-    if (field->m_width > 0 && field->m_height > 0 && field->GetPixels() == nullptr)
-        std::abort();
+    if (field->m_width > 0 && field->m_height > 0)
+        g_pictureReady.Require(field->GetPixels() != nullptr);
 }
 
 // Every field below the gump, checked.

@@ -1,5 +1,6 @@
 // The video codec's stream kernels on arbitrary bytes: the LZ decompressor into a small and a
 // large destination, and both coefficient decoders run block after block to the end of the data.
+#include "FuzzChecks.h"
 #include "media/codec/BlockDecoder.h"
 #include "media/codec/ByteKernels.h"
 
@@ -7,14 +8,17 @@
 #include <memory>
 #include <vector>
 
+namespace {
+fuzzchecks::Rule g_lzWithinDestination("decompressed size within the destination");
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> input(data, size);
     for (size_t capacity : {size_t{16}, size_t{1} << 16}) {
         std::vector<uint8_t> out(capacity);
         const codec::LzResult r = codec::LzDecompress(input, out, true);
-        if (r.written < 0 || static_cast<size_t>(r.written) > capacity)
-            std::abort();
+        g_lzWithinDestination.Require(r.written >= 0 && static_cast<size_t>(r.written) <= capacity);
     }
 
     static auto decoder = [] {

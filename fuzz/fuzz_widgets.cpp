@@ -1,8 +1,10 @@
 // Random operations and UTF-16 text into a chat text area, and random macro actions through an
 // editor row and back. After every text-area operation the scroll position lies within
 // [min(0, maximum), max(0, maximum)], the caret within the edit line and the lines within the
-// limit; a row reads back the type it was given (when it is one the editor shows) and never more
-// text than its field holds.
+// limit; a new line that moved the picture up leaves what a full redraw paints; a row reads back
+// the type it was given (when it is one the editor shows) and never more text than its field
+// holds.
+#include "FuzzChecks.h"
 #include "fixtures/FontWriters.h"
 #include "graphics/UnicodeFonts.h"
 #include "ui/MacroEditor.h"
@@ -48,6 +50,14 @@ private:
     size_t m_at = 0;
 };
 
+fuzzchecks::Rule g_scrollInRange("scroll within the content");
+fuzzchecks::Rule g_linesWithinLimit("lines within the limit");
+fuzzchecks::Rule g_caretInEditLine("caret within the edit line");
+fuzzchecks::Rule g_editLineBounded("edit line within its length");
+fuzzchecks::Rule g_movedEqualsRedraw("moved picture equals a full redraw");
+fuzzchecks::Rule g_rowKeepsType("row reads back its type");
+fuzzchecks::Rule g_rowTextFits("row text fits its field");
+
 class Window : public WidgetGump {
 public:
     bool OnTextSubmitted(const char16_t*, Gump*) override { return accept; }
@@ -56,15 +66,11 @@ public:
 
 void Check(const TextAreaControl* area)
 {
-    if (area->scroll < std::min(0, area->maxScroll) || area->scroll > std::max(0, area->maxScroll))
-        std::abort();
-    if (area->lineCount > area->maxLines || area->lineCount < 0)
-        std::abort();
+    g_scrollInRange.Require(area->scroll >= std::min(0, area->maxScroll) && area->scroll <= std::max(0, area->maxScroll));
+    g_linesWithinLimit.Require(area->lineCount <= area->maxLines && area->lineCount >= 0);
     int32_t length = area->lastLine != nullptr ? static_cast<int32_t>(area->lastLine->text.size()) : 0;
-    if (area->caret < -1 || area->caret > length)
-        std::abort();
-    if (length > TextAreaControl::kMaxEditLength + 48)
-        std::abort();
+    g_caretInEditLine.Require(area->caret >= -1 && area->caret <= length);
+    g_editLineBounded.Require(length <= TextAreaControl::kMaxEditLength + 48);
 }
 
 void SetUpFont()
@@ -91,22 +97,25 @@ void RunTextArea(Reader& in)
     const int32_t height = in.Byte();
     SetTextAreaRect(area, 0, 0, width, height);
     for (int32_t op = 0; op < 400 && in.More(); ++op) {
+        // Each operation comes between two frames, and a frame reads the picture: one whose
+        // compose was left for later is painted now, as the window would show it.
+        area->GetPixels();
         int32_t code = in.Byte() % 14;
         switch (code) {
         case 0: {
             std::u16string text = in.Text();
-            bool quick = area->ImageShowsBottom();
             const int32_t first = in.Short();
             const int32_t last = in.Short();
             AddTextLine(area, text.c_str(), 0x7FFF, 0x001F, first, last, "enu");
-            if (quick) {
-                // The moved picture must equal a full redraw.
+            // A picture that showed the bottom was moved up for the new line, with nothing left to
+            // compose: what the next frame shows must equal a full redraw.
+            if (area->ImageBlock(0) != nullptr && !area->ComposePending() && area->ImageShowsBottom()) {
                 const uint16_t* block = area->ImageBlock(0);
-                size_t count = static_cast<size_t>(GumpBlockHeight(block)) * area->m_stride;
-                std::vector<uint16_t> moved(GumpBlockPixels(block), GumpBlockPixels(block) + count);
+                const size_t count = static_cast<size_t>(GumpBlockHeight(block)) * area->m_stride;
+                const uint16_t* shown = area->GetPixels();
+                std::vector<uint16_t> moved(shown, shown + count);
                 area->Redraw();
-                if (!std::equal(moved.begin(), moved.end(), GumpBlockPixels(area->ImageBlock(0))))
-                    std::abort();
+                g_movedEqualsRedraw.Require(std::equal(moved.begin(), moved.end(), GumpBlockPixels(area->ImageBlock(0))));
             }
             break;
         }
@@ -177,12 +186,10 @@ void RunMacroRows(Reader& in)
         column.AddCommandRow(type, value, text.c_str());
         std::vector<MacroCmdGump*> rows = column.Rows();
         MacroCmdGump* row = rows.front();
-        if (row->Type() != type)
-            std::abort();
+        g_rowKeepsType.Require(row->Type() == type);
         std::vector<MacroAction> actions = ReadMacroRows(&column);
         for (const MacroAction& action : actions)
-            if (action.text.size() > 181)
-                std::abort();
+            g_rowTextFits.Require(action.text.size() <= 181);
         if (rows.size() > 10 || (in.Byte() & 1) != 0)
             column.RemoveRow(rows.back());
     }

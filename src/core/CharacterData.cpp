@@ -118,10 +118,12 @@ void SaveCharacterData()
         bytes += static_cast<char>(hue & 0xFF);
         bytes += static_cast<char>(hue >> 8);
     }
-    if (std::string path = CharacterDataPath(); !path.empty() && WriteFileAtomically(path, bytes))
+    const std::string path = CharacterDataPath();
+    if (!path.empty() && WriteFileAtomically(path, bytes))
         return;
+    // The character's own file is the one named, as for the other files kept per character.
     if (!WriteFileAtomically(kCharDataFile, bytes))
-        ReportSaveFailure(kCharDataFile, errno);
+        ReportSaveFailure(path.empty() ? std::string(kCharDataFile) : path, errno);
 }
 
 int32_t GumpArtForId(int32_t bodyId)

@@ -359,8 +359,12 @@ void ReportSaveFailure(std::string_view file, int cause)
         return;
     g_saveFailureReported = true;
     const char* reason = cause != 0 ? std::strerror(cause) : "the write failed";
+    // The callers name their files as they open them, most relative to the user folder.
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(std::filesystem::path(file), error);
+    const std::string named = error || whole.empty() ? std::string(file) : whole.lexically_normal().string();
     // Short lines: a message box does not wrap its text.
-    const std::string text = "Settings could not be saved.\n\n" + std::string(file) + ": " + reason +
+    const std::string text = "Settings could not be saved.\n\n" + named + ": " + reason +
                              ".\n\nThe files saved before are kept;\nchanges made now last until you quit.";
     // Both backends echo the box on stderr, where a maintainer finds the cause.
     platform::GetBackend().ShowMessageBox(text, "Settings not saved", platform::MessageBoxIcon::Warning);

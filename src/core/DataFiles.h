@@ -76,8 +76,10 @@ std::optional<bool> ParseWholeFile(const std::filesystem::path& path, size_t max
 
 // Tells the player, once per run, that a file the client keeps could not be saved and why
 // (`cause` is the errno of the failed write) in a message box, which the backends echo on
-// stderr. The failed write kept the old file; the values stay in memory for this run. A full
-// disk fails every save after the first: those are not told again.
+// stderr. The box names the file by its whole path, however the caller named it (a name in the
+// user folder, the working directory, is made whole there): the player learns where to look.
+// The failed write kept the old file; the values stay in memory for this run. A full disk fails
+// every save after the first: those are not told again.
 void ReportSaveFailure(std::string_view file, int cause);
 // Whether this run has told the player of a failed save (tests).
 bool SaveFailureReported();

@@ -437,8 +437,8 @@ TEST_F(DesktopTest, SavesThatFailAreToldOnceAndKeepTheOldFiles)
     auto reasonOf = [](Fault fault) {
         return fault == Fault::DiskFull ? ": No space left on device" : ": Read-only file system";
     };
-    // Each file alone, on a read-only folder and a full disk in turn: the one box names it and the
-    // cause.
+    // Each file alone, on a read-only folder and a full disk in turn: the one box names it by its
+    // whole path, which leads to the old file, and the cause.
     for (size_t i = 0; i < std::size(kept); ++i) {
         const Fault fault = i % 2 == 0 ? Fault::DiskFull : Fault::ReadOnlyFolder;
         SCOPED_TRACE(kept[i]);
@@ -449,8 +449,13 @@ TEST_F(DesktopTest, SavesThatFailAreToldOnceAndKeepTheOldFiles)
         saveAll();
         ASSERT_EQ(boxes.size(), shown + 1);
         EXPECT_EQ(boxes.back().caption, "Settings not saved");
-        EXPECT_NE(boxes.back().text.find(kept[i]), std::string::npos) << boxes.back().text;
-        EXPECT_NE(boxes.back().text.find(reasonOf(fault)), std::string::npos) << boxes.back().text;
+        const std::string& text = boxes.back().text;
+        const size_t from = text.find("\n\n") + 2;
+        const std::filesystem::path named = text.substr(from, text.find(reasonOf(fault)) - from);
+        EXPECT_TRUE(named.is_absolute()) << text;
+        EXPECT_EQ(named.filename(), kept[i]) << text;
+        EXPECT_TRUE(std::filesystem::is_regular_file(named)) << text;
+        EXPECT_NE(text.find(reasonOf(fault)), std::string::npos) << text;
     }
     // All of them, saved again and again: still one box in the run.
     for (Fault fault : {Fault::ReadOnlyFolder, Fault::DiskFull}) {

@@ -91,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzworld::PlacePlayer(kPlayer);
     HandleMahjongPacket(TablePacket(25, {}));
     std::vector<uint8_t> seat = {0, 0, 0, kPlayer, 1, 1, 0, 0, 0, 100, 0, 0, 0, 0, 'T', 'e', 's', 't'};
-    seat.resize(9 + 1 + 30, 0);
+    // Serial, state, seat, score, flags, a name of 30 bytes and its flags: a record cut short
+    // seats no one, and no move of the player's is ever sent.
+    seat.resize(4 + 1 + 1 + 4 + 4 + 30 + 1, 0);
     seat[4] = 1; // state
     seat[5] = 1; // seat
     HandleMahjongPacket(TablePacket(1, seat));

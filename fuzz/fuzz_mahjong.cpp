@@ -7,6 +7,7 @@
 #include "core/Memory.h"
 #include "fixtures/MahjongArt.h"
 #include "gumps/interaction/InteractionGumps.h"
+#include "gumps/interaction/InteractionPackets.h"
 #include "gumps/interaction/Journal.h"
 #include "gumps/interaction/Mahjong.h"
 #include "gumps/interaction/MahjongBoard.h"
@@ -60,6 +61,8 @@ fuzzworld::PacketWorld& TheMahjongWorld()
             fixtures::WriteGumpArt(folder, SmallMahjongArt());
         });
         JournalInit();
+        // The table's packets reach the board through the dispatcher, as from a server.
+        RegisterInteractionPacketHandlers();
         static CheckMoves check;
         SetSentPacketSink(&check);
         CreatePlayerObject(kPlayer);

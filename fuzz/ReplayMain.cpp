@@ -82,10 +82,13 @@ int main(int argc, char** argv)
     }
     std::printf("%s: replayed %d inputs\n", argv[1], count);
     const std::string source = std::string(argv[1]) + ".cpp";
+    // In the order the target declares them (the list holds the newest first).
+    std::vector<const fuzzchecks::Rule*> rules;
+    for (const fuzzchecks::Rule* rule = fuzzchecks::FirstRule(); rule != nullptr; rule = rule->Next())
+        if (rule->File() == source)
+            rules.insert(rules.begin(), rule);
     int untested = 0;
-    for (const fuzzchecks::Rule* rule = fuzzchecks::FirstRule(); rule != nullptr; rule = rule->Next()) {
-        if (rule->File() != source)
-            continue;
+    for (const fuzzchecks::Rule* rule : rules) {
         std::printf("  %10llu  %s\n", static_cast<unsigned long long>(rule->Runs()), rule->Name());
         if (rule->Runs() == 0) {
             std::fprintf(stderr, "%s: no input tested \"%s\"\n", argv[1], rule->Name());

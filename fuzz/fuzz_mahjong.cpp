@@ -13,20 +13,25 @@
 #include "gumps/interaction/MahjongBoard.h"
 #include "net/PacketIds.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
 namespace {
 
-fuzzchecks::Rule g_movesOnTable("a sent move lies on the table");
+fuzzchecks::Rule g_movesOnTable("a new place the player picks lies on the table");
 
 constexpr uint32_t kPlayer = 1;
 
-// Checks the moves the client sends (sub-command 23): the new place lies on the table.
+// Checks the moves the client sends (sub-command 23): a new place the client picked lies on the
+// table. A flip or a turn where the tile lies sends back the place the server gave, wherever that
+// was.
 struct CheckMoves final : SentPacketSink {
     void OnPacketSent(std::span<const uint8_t> p) override
     {
         if (p.size() < 24 || p[0] != 0xDA || (p[7] << 8 | p[8]) != 23)
+            return;
+        if (std::equal(p.begin() + 14, p.begin() + 18, p.begin() + 19))
             return;
         const int32_t x = static_cast<int16_t>(p[19] << 8 | p[20]), y = static_cast<int16_t>(p[21] << 8 | p[22]);
         g_movesOnTable.Require(x >= 0 && y >= 0 && x <= kMahjongTableSize - 20 && y <= kMahjongTableSize - 20);

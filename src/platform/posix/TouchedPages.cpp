@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -24,10 +26,11 @@ namespace {
 constexpr int kMostRegions = 256;
 constexpr int kMostPages = 1 << 16;
 
+// Plain data, so the tables need nothing built at start-up nor taken down at exit.
 struct WatchedRegion {
     std::atomic<uintptr_t> start{0}; // 0: a free slot
     uintptr_t end = 0;
-    std::string path;
+    const char* path = nullptr; // kept for the record, never freed
 };
 
 struct TouchedPage {
@@ -99,7 +102,8 @@ void StopRecordingTouchedPagesForTesting()
         if (start != 0)
             ::mprotect(reinterpret_cast<void*>(start), region.end - start, PROT_READ);
         region.end = 0;
-        region.path.clear();
+        std::free(const_cast<char*>(region.path));
+        region.path = nullptr;
     }
     g_pageCount = 0;
     ::sigaction(SIGSEGV, &g_previous, nullptr);
@@ -110,11 +114,11 @@ void WatchMappedPages(const void* view, size_t bytes, const std::string& path)
     if (!g_recording.load() || view == nullptr || bytes == 0)
         return;
     for (WatchedRegion& region : g_regions) {
-        if (region.start.load() != 0 || !region.path.empty())
+        if (region.start.load() != 0 || region.path != nullptr)
             continue;
         const auto start = reinterpret_cast<uintptr_t>(view);
         region.end = start + bytes;
-        region.path = path;
+        region.path = ::strdup(path.c_str());
         if (::mprotect(const_cast<void*>(view), bytes, PROT_NONE) != 0)
             return;
         region.start.store(start, std::memory_order_release);
@@ -141,7 +145,10 @@ bool WriteTouchedFilePages(const std::filesystem::path& folder, const std::files
         std::map<std::string, std::set<uint64_t>> recorded;
         const int count = std::min(g_pageCount.load(), kMostPages);
         for (int i = 0; i < count; ++i) {
-            const std::filesystem::path path = std::filesystem::weakly_canonical(g_regions[g_pages[i].region].path, error);
+            const char* watched = g_regions[g_pages[i].region].path;
+            if (watched == nullptr)
+                continue;
+            const std::filesystem::path path = std::filesystem::weakly_canonical(watched, error);
             if (!error && path.string().compare(0, prefix.size(), prefix) == 0)
                 recorded[path.string()].insert(g_pages[i].page);
         }

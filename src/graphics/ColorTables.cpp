@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+uint16_t GreyTable[32768];
+
 namespace {
 
 bool g_use565 = false;
@@ -21,7 +23,6 @@ uint8_t g_palette[768];
 // Constant data, computed by the compiler: nothing runs at start-up, and a page of a table is
 // read from the program file only when something first reads it.
 struct StaticTables {
-    uint16_t grey[32768] = {};
     uint8_t greyLevel[65536] = {};
     BlendTable blend[kBlendTableCount] = {};
     uint8_t shade[32][32] = {};
@@ -32,11 +33,6 @@ struct StaticTables {
 
     constexpr StaticTables()
     {
-        for (uint32_t c = 1; c < 32768; ++c) {
-            uint32_t r = c >> 10, g = (c >> 5) & 31, b = c & 31;
-            uint32_t level = ((536 * r + 104 * g + 160 * b) / 100) >> 3;
-            grey[c] = static_cast<uint16_t>(level | level << 5 | level << 10);
-        }
         for (uint32_t v = 0; v < 65536; ++v)
             greyLevel[v] = static_cast<uint8_t>((((v >> 5) & 31) + ((v >> 11) & 15) + (v & 31)) / 3);
 
@@ -98,9 +94,18 @@ uint16_t Pack(uint32_t red, uint32_t green, uint32_t blue)
     return static_cast<uint16_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
 }
 
+void FillGreyTable()
+{
+    GreyTable[0] = 0;
+    for (uint32_t c = 1; c < 32768; ++c) {
+        uint32_t r = c >> 10, g = (c >> 5) & 31, b = c & 31;
+        uint32_t grey = ((536 * r + 104 * g + 160 * b) / 100) >> 3;
+        GreyTable[c] = static_cast<uint16_t>(grey | grey << 5 | grey << 10);
+    }
+}
+
 } // namespace
 
-const uint16_t* const GreyTable = g_tablesAtStart.grey;
 const uint8_t* const GreyLevelTable = g_tablesAtStart.greyLevel;
 const BlendTable* const BlendTables = g_tablesAtStart.blend;
 const uint8_t (*const ShadeTable)[32] = g_tablesAtStart.shade;
@@ -126,6 +131,7 @@ void LoadPaletteFromBytes(std::span<const uint8_t> bytes)
     std::memset(g_palette, 0, sizeof g_palette);
     if (!bytes.empty())
         std::memcpy(g_palette, bytes.data(), std::min(bytes.size(), sizeof g_palette));
+    FillGreyTable();
 }
 
 bool LoadPaletteFromFile(const std::filesystem::path& path)
@@ -133,6 +139,7 @@ bool LoadPaletteFromFile(const std::filesystem::path& path)
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
     if (!bytes) {
         // The palette stays as it was (all zero at start); the grey table does not need it.
+        FillGreyTable();
         return false;
     }
     LoadPaletteFromBytes(*bytes);

@@ -5,8 +5,8 @@
 // screen image is 5-6-5 instead, but the arithmetic stays 5-5-5: blitters convert the pixels
 // they have just written (Convert555To565) and the presenter converts for a 5-6-5 display.
 //
-// The grey, grey-level, blend, shade, sine/cosine and land-row tables are constant data built by
-// the compiler; the palette is filled by LoadPalette. All
+// The blend, grey-level, shade, sine/cosine and land-row tables are built by static
+// initialisation and never change; the palette and GreyTable are filled by LoadPalette. All
 // per-pixel colour work is a table lookup or a shift, so span loops never multiply or divide.
 #pragma once
 
@@ -42,9 +42,9 @@ void RefreshDrawingOptions();
 
 uint16_t RgbTo16(uint8_t red, uint8_t green, uint8_t blue);
 
-// --- Palette ("palette.mul": 256 RGB triples)
+// --- Palette ("palette.mul": 256 RGB triples) and GreyTable
 
-// Start-up step: reads "palette.mul" (found as core/DataFiles.h looks up data files).
+// Start-up step: reads "palette.mul" (found as core/DataFiles.h looks up data files) and fills GreyTable.
 // A missing file leaves the palette all zero.
 void LoadPalette();
 // Same, from a path or from the file's bytes (at most the first 768 are used).
@@ -57,8 +57,8 @@ const uint8_t* GetPalette();
 // the configuration (core/ConfigObserver.h).
 void RegisterGraphicsConfigObserver();
 
-// Grey of a 15-bit colour, indexed by the colour (entry 0 stays 0).
-extern const uint16_t* const GreyTable;
+// Grey of a 15-bit colour, indexed by the colour (entry 0 stays 0). Filled by LoadPalette.
+extern uint16_t GreyTable[32768];
 // (green + top four bits of red + blue) / 3 of any 16-bit value: 0..25.
 extern const uint8_t* const GreyLevelTable;
 

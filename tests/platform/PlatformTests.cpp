@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemInventory.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/PresentedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -103,14 +104,14 @@ TEST(HeadlessBackend, WindowRowsAreWrittenOnlyWhereTheImageChanged)
         image[i] = static_cast<uint16_t>(i + 1);
     const platform::CopyRect whole{0, 0, 4, 3, 0, 0};
     backend.PresentToWindow(image.data(), 4, 3, platform::PixelFormat::Rgb555, &whole, 1);
-    EXPECT_EQ(backend.LastRowsWritten(), 3);
+    EXPECT_EQ(platform::LastPresentedRowsWritten(), 3);
     backend.PresentToWindow(image.data(), 4, 3, platform::PixelFormat::Rgb555, &whole, 1);
-    EXPECT_EQ(backend.LastRowsWritten(), 0);
+    EXPECT_EQ(platform::LastPresentedRowsWritten(), 0);
     EXPECT_EQ(backend.Frames().back().pixels, image);
 
     image[6] = 99;
     backend.PresentToWindow(image.data(), 4, 3, platform::PixelFormat::Rgb555, &whole, 1);
-    EXPECT_EQ(backend.LastRowsWritten(), 1);
+    EXPECT_EQ(platform::LastPresentedRowsWritten(), 1);
     EXPECT_EQ(backend.Frames().back().pixels, image);
 
     // A ring that starts at pixel 6 (row 1, column 2) goes out in four partial-row copies.
@@ -120,7 +121,7 @@ TEST(HeadlessBackend, WindowRowsAreWrittenOnlyWhereTheImageChanged)
     for (size_t i = 0; i < shown.size(); ++i)
         shown[i] = image[(i + 6) % 12];
     EXPECT_EQ(backend.Frames().back().pixels, shown);
-    EXPECT_GT(backend.LastRowsWritten(), 0);
+    EXPECT_GT(platform::LastPresentedRowsWritten(), 0);
 }
 
 TEST(Settings, OverridesWinOverTheFileAndNamesIgnoreCase)

@@ -1,10 +1,17 @@
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/PresentedRows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+int32_t g_rowsWritten = 0;
+} // namespace
+
+int32_t LastPresentedRowsWritten() { return g_rowsWritten; }
 
 HeadlessBackend::HeadlessBackend() : m_keys(256, 0) {}
 
@@ -158,12 +165,12 @@ void HeadlessBackend::PresentToWindow(const uint16_t* pixels, int32_t width, int
     m_lastRects.assign(rects, rects + count);
     // Most frames change few rows, or none (an idle screen): a row already showing the image is
     // left alone, so the window image is read but written only where it changed.
-    m_rowsWritten = 0;
-    auto copyRow = [this](uint16_t* to, const uint16_t* from, size_t pixels) {
+    g_rowsWritten = 0;
+    auto copyRow = [](uint16_t* to, const uint16_t* from, size_t pixels) {
         if (std::memcmp(to, from, pixels * sizeof(uint16_t)) == 0)
             return;
         std::memcpy(to, from, pixels * sizeof(uint16_t));
-        ++m_rowsWritten;
+        ++g_rowsWritten;
     };
     for (int32_t i = 0; i < count; ++i) {
         const CopyRect& r = rects[i];

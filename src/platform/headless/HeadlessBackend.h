@@ -114,9 +114,6 @@ public:
     uint64_t PresentCount() const { return m_presentCount; }
     uint64_t FlipCount() const { return m_flipCount; }
     const std::vector<CopyRect>& LastCopyRects() const { return m_lastRects; }
-    // The window rows the last windowed presentation wrote (rows already showing the image are
-    // not written again).
-    int32_t LastRowsWritten() const { return m_rowsWritten; }
     const std::string& Title() const { return m_title; }
     bool IsPopup() const { return m_popup; }
     bool IsFullScreen() const { return m_fullScreen; }
@@ -158,7 +155,6 @@ private:
 
     PresentedFrame m_window;        // the window image the copies land in
     std::vector<CopyRect> m_lastRects;
-    int32_t m_rowsWritten = 0;
     std::deque<PresentedFrame> m_frames;
     size_t m_frameHistory = 8;
     uint64_t m_presentCount = 0;

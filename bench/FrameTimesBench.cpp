@@ -91,14 +91,18 @@ void BM_TownFrames(benchmark::State& state)
         steps.push_back(benchworld::MakeWire(crowd.Step()));
     size_t nextStep = 0;
     uint64_t stepDue = 0;
+    // True when the frame read the town's steps.
     auto frame = [&] {
         g_clockMs += kFrameMs;
         stepDue += kFrameMs;
+        bool stepped = false;
         if (stepDue >= peer::TownCrowd::kStepMilliseconds && nextStep < steps.size()) {
             stepDue -= peer::TownCrowd::kStepMilliseconds;
             feed(steps[nextStep++]);
+            stepped = true;
         }
         GameTick(false);
+        return stepped;
     };
 
     feed(arrival);
@@ -106,16 +110,18 @@ void BM_TownFrames(benchmark::State& state)
     for (int32_t i = 0; i < 32; ++i)
         frame();
 
-    std::vector<double> frames, full;
+    // Apart as well: the frames that read a step of the whole town, and those between.
+    std::vector<double> frames, full, stepping, between;
     frames.reserve(kFrames);
     for (auto _ : state) {
         frames.clear();
         full.clear();
         for (int32_t i = 0; i < kFrames; ++i) {
             const double start = ThreadSeconds();
-            frame();
+            const bool stepped = frame();
             const double took = ThreadSeconds() - start;
             frames.push_back(took);
+            (stepped ? stepping : between).push_back(took);
             if (i % kFullRepaintEvery == kFullRepaintEvery - 1) {
                 InvalidateWholeView();
                 const double whole = ThreadSeconds();
@@ -132,6 +138,8 @@ void BM_TownFrames(benchmark::State& state)
     state.counters["p99Us"] = p99 * 1e6;
     state.counters["fullRepaintUs"] = fullMedian * 1e6;
     state.counters["p99PerFullRepaint"] = fullMedian > 0.0 ? p99 / fullMedian : 0.0;
+    state.counters["steppingP50Us"] = Percentile(stepping, 0.5) * 1e6;
+    state.counters["betweenP50Us"] = Percentile(between, 0.5) * 1e6;
     state.counters["frames"] = double(frames.size());
 
     SetMainConnection(nullptr);

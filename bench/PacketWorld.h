@@ -1,6 +1,6 @@
 // The world the receive and frame benchmarks share: the scene data set with the demo world and
 // its tiledata, fonts for the texts, a headless window and the gump framework, and the player.
-// Each benchmark puts the world back as it wants it (ResetPacketWorld), so its figure does not
+// Each benchmark sets the world up as it wants it (ResetPacketWorld), so its figure does not
 // depend on what ran before it. Packets reach the client as a server sends them: Huffman-coded
 // and masked (MakeWire), fed through a game connection's receive seam.
 #pragma once
@@ -63,42 +63,32 @@ inline Wire MakeWire(const std::vector<std::vector<uint8_t>>& packets)
 struct PacketWorld {
     fixtures::ClientFolder folder;
     std::unique_ptr<fixtures::OpenedDataFiles> files;
-    platform::HeadlessBackend* backend = nullptr;
 };
 
-// Made once per program: writing and opening the data set is not what is measured.
-inline PacketWorld& EnsurePacketWorld()
-{
-    static PacketWorld* world = [] {
-        auto* w = new PacketWorld;
-        auto backend = platform::CreateHeadlessBackend();
-        backend->CreateMainWindow("Velmora Online", 640, 480);
-        // As a headless run keeps them: no history of frames.
-        backend->SetFrameHistory(0);
-        w->backend = backend.get();
-        platform::SetBackend(std::move(backend));
-        w->files = fixtures::StartPacketWorld(w->folder.Path());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
-        CreatePlayerObject(1);
-        StoredPlayerSerial = 1;
-        return w;
-    }();
-    return *world;
-}
-
-// No object but the player, no gumps, no texts kept from departed objects, and the player and
-// the view's centre at (x, y).
+// Each benchmark puts the whole world up again: the benchmarks that ran since may have opened
+// their own data files, made their own window or gump framework, or placed their own player.
+// The data set is written into the same folder each time; that is not what is measured.
 inline void ResetPacketWorld(int32_t x, int32_t y, int32_t z = 0)
 {
-    EnsurePacketWorld();
+    static PacketWorld* world = new PacketWorld; // outlives every benchmark, also at exit
     DeleteAllGumps();
     ReleaseAllWorldObjects();
     ClearPendingOverheadTexts();
+    world->files.reset();
+    auto backend = platform::CreateHeadlessBackend();
+    backend->CreateMainWindow("Velmora Online", 640, 480);
+    // As a headless run keeps them: no history of frames.
+    backend->SetFrameHistory(0);
+    platform::SetBackend(std::move(backend));
+    world->files = fixtures::StartPacketWorld(world->folder.Path());
+    RegisterWorldHooks();
+    RegisterUiHooks();
+    SetBackBufferSize(640, 480);
+    SetGameAreaSize(640, 480);
+    InitGumpManager();
+    fixtures::RegisterWindowNotices();
+    CreatePlayerObject(1);
+    StoredPlayerSerial = 1;
     MapCenterX = x;
     MapCenterY = y;
     ThePlayer->PlaceAt(PackXY(x, y), z);

@@ -30,6 +30,9 @@
 #include "ui/UiHooks.h"
 #include "world/BodyTables.h"
 #include "world/Mobile.h"
+#include "world/ObjectUpdates.h"
+
+#include "PacketWorld.h"
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/WorldHooks.h"
@@ -46,36 +49,11 @@
 
 namespace {
 
-constexpr uint32_t kSeed = 0x0BADF00D;
+using benchworld::kSeed;
+using benchworld::MakeWire;
+using benchworld::PadAndMask;
+using benchworld::Wire;
 constexpr size_t kReadSize = 65536;
-
-struct Wire {
-    std::vector<uint8_t> bytes; // masked messages, a multiple of the 16-byte mask cycle
-    int64_t packets = 0;
-};
-
-// The mask cycles every 16 bytes: a whole number of cycles lets every pass reuse the bytes.
-// Empty messages (the end symbol alone, one byte) pad it.
-void PadAndMask(Wire& out)
-{
-    while (out.bytes.size() % 16 != 0)
-        peer::HuffmanEncodeMessage(nullptr, 0, out.bytes);
-    peer::ServerCiphers ciphers;
-    ciphers.Begin(kSeed, false);
-    ciphers.MaskOutgoing(out.bytes.data(), out.bytes.size());
-}
-
-// The packets as the client reads them: Huffman-coded, masked.
-Wire MakeWire(const std::vector<std::vector<uint8_t>>& packets)
-{
-    Wire out;
-    for (const std::vector<uint8_t>& packet : packets) {
-        peer::HuffmanEncodeMessage(packet.data(), packet.size(), out.bytes);
-        ++out.packets;
-    }
-    PadAndMask(out);
-    return out;
-}
 
 const Wire& WorldWire()
 {
@@ -133,46 +111,28 @@ void BM_ReceivePathGameMode(benchmark::State& state)
 }
 BENCHMARK(BM_ReceivePathGameMode)->Unit(benchmark::kMillisecond);
 
-// The world the mix lands in: the scene data set with the demo tiledata, fonts for the texts,
-// and the player in the middle of the mix's positions, so its items and mobiles stay in range.
-struct ReceiveWorld {
-    fixtures::ClientFolder folder;
-    std::unique_ptr<fixtures::OpenedDataFiles> files;
-};
+// Each benchmark through the handlers starts from the same world, whatever ran before it: the
+// player back in the middle of the mixes' positions (the world mix's player updates move it), so
+// its items and mobiles and the crowd are in range.
+void ResetReceiveWorld() { benchworld::ResetPacketWorld(1440, 1640); }
 
-void EnsureReceiveWorld()
+// After a pass: the texts of the pass expire as frames go by, and the texts kept from departed
+// objects age as the client ages them (a pass is less than a second of the client's time, so
+// this ages them faster than the client would, never slower).
+void AfterWorldPass()
 {
-    static ReceiveWorld* world = [] {
-        auto* w = new ReceiveWorld;
-        auto backend = platform::CreateHeadlessBackend();
-        backend->CreateMainWindow("Velmora Online", 640, 480);
-        platform::SetBackend(std::move(backend));
-        w->files = fixtures::StartPacketWorld(w->folder.Path());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
-        MapCenterX = 1440;
-        MapCenterY = 1640;
-        MoveCellWindow();
-        CreatePlayerObject(1)->PlaceAt(PackXY(1440, 1640), 0);
-        StoredPlayerSerial = 1;
-        return w;
-    }();
-    (void)world;
+    DeleteAllGumps();
+    AgePendingOverheadTexts();
 }
 
 void BM_ReceivePathWorldHandlers(benchmark::State& state)
 {
-    EnsureReceiveWorld();
+    ResetReceiveWorld();
     RegisterWorldPacketHandlers();
     RegisterInteractionPacketHandlers();
     RegisterCharacterPacketHandlers();
     RegisterSoundPacketHandlers();
-    // The texts of a pass expire as frames go by in the client.
-    FeedWorldWire(state, DeleteAllGumps);
+    FeedWorldWire(state, AfterWorldPass);
 }
 BENCHMARK(BM_ReceivePathWorldHandlers)->Unit(benchmark::kMillisecond);
 
@@ -180,12 +140,12 @@ BENCHMARK(BM_ReceivePathWorldHandlers)->Unit(benchmark::kMillisecond);
 // beside the mix above, in which a serial met once is mostly updated from then on.
 void BM_ReceivePathCrowdHandlers(benchmark::State& state)
 {
-    EnsureReceiveWorld();
+    ResetReceiveWorld();
     RegisterWorldPacketHandlers();
     RegisterInteractionPacketHandlers();
     RegisterCharacterPacketHandlers();
     RegisterSoundPacketHandlers();
-    FeedWorldWire(state, DeleteAllGumps, CrowdWire());
+    FeedWorldWire(state, AfterWorldPass, CrowdWire());
 }
 BENCHMARK(BM_ReceivePathCrowdHandlers)->Unit(benchmark::kMillisecond);
 

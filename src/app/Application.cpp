@@ -115,6 +115,11 @@ int RunClient(int argc, char** argv)
         if (!ec)
             InstallCrashHandler(here / "crash.txt");
     }
+    // For measuring: the data pages this run touches are recorded from its own faults (after the
+    // crash handler, which hears every other fault).
+    const char* touchedPages = std::getenv("VELMORA_TOUCHED_PAGES");
+    if (touchedPages != nullptr && !options->dataDirectory.empty())
+        platform::StartRecordingTouchedPages();
 
     if (std::optional<int> refused = RunStartup()) {
         RunExitHandlers();
@@ -132,8 +137,8 @@ int RunClient(int argc, char** argv)
         WriteSnapshot(options->snapshotPath);
     // For measuring: the data pages this run touched, which the start-up floor
     // (scripts/startup-bench) touches in turn, before shutdown unmaps them.
-    if (const char* pages = std::getenv("VELMORA_TOUCHED_PAGES"); pages != nullptr && !options->dataDirectory.empty())
-        platform::WriteTouchedFilePages(options->dataDirectory, pages);
+    if (touchedPages != nullptr && !options->dataDirectory.empty())
+        platform::WriteTouchedFilePages(options->dataDirectory, touchedPages);
     int exitCode = RunShutdown(quitCode);
     RunExitHandlers();
     return exitCode;

@@ -32,6 +32,9 @@ int main(int argc, char** argv)
     if (!backend) {
         auto headlessBackend = platform::CreateHeadlessBackend();
         headlessBackend->SetHasPointingDevice(false);
+        // Nobody looks at a headless run's frames but its snapshot, which needs only the last:
+        // keeping more would copy the whole window into the history every frame.
+        headlessBackend->SetFrameHistory(options && !options->snapshotPath.empty() ? 1 : 0);
         backend = std::move(headlessBackend);
     }
     platform::SetBackend(std::move(backend));

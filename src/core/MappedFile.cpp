@@ -4,6 +4,7 @@
 #include "core/Report.h"
 
 #include "platform/Platform.h"
+#include "platform/TouchedPages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -81,6 +82,7 @@ const uint8_t* MappedFile::MapOpenedFile(int fd, const std::string& path, bool s
         return nullptr;
     }
     madvise(view, bytes, MADV_RANDOM);
+    platform::WatchMappedPages(view, bytes, path);
     m_view = static_cast<const uint8_t*>(view);
     m_mappedBytes = bytes;
     m_size = static_cast<int64_t>(st.st_size);
@@ -122,8 +124,10 @@ const uint8_t* MappedFile::ReadOpenedFile(int fd, const std::string& path, size_
 
 void MappedFile::Close()
 {
-    if (m_view != nullptr && m_mappedBytes != 0)
+    if (m_view != nullptr && m_mappedBytes != 0) {
+        platform::UnwatchMappedPages(m_view);
         munmap(const_cast<uint8_t*>(m_view), m_mappedBytes);
+    }
     m_view = nullptr;
     m_mappedBytes = 0;
     m_size = 0;

@@ -20,16 +20,18 @@ namespace {
 bool g_use565 = false;
 uint8_t g_palette[768];
 
+// Constant data, computed by the compiler: nothing runs at start-up, and a page of a table is
+// read from the program file only when something first reads it.
 struct StaticTables {
-    uint8_t greyLevel[65536];
-    BlendTable blend[kBlendTableCount];
-    uint8_t shade[32][32];
-    ShadeChannelTableSet shadeChannels;
-    int32_t cosTable[256];
-    int32_t sinTable[256];
-    LandTileRowTables landRows;
+    uint8_t greyLevel[65536] = {};
+    BlendTable blend[kBlendTableCount] = {};
+    uint8_t shade[32][32] = {};
+    ShadeChannelTableSet shadeChannels = {};
+    int32_t cosTable[256] = {};
+    int32_t sinTable[256] = {};
+    LandTileRowTables landRows = {};
 
-    StaticTables()
+    constexpr StaticTables()
     {
         for (uint32_t v = 0; v < 65536; ++v)
             greyLevel[v] = static_cast<uint8_t>((((v >> 5) & 31) + ((v >> 11) & 15) + (v & 31)) / 3);
@@ -85,9 +87,7 @@ struct StaticTables {
     }
 };
 
-// Built before main; the exported pointers below are address constants, so they are valid
-// even for code that runs during other files' static initialisation (the contents are not).
-const StaticTables g_tablesAtStart;
+constexpr StaticTables g_tablesAtStart;
 
 uint16_t Pack(uint32_t red, uint32_t green, uint32_t blue)
 {

@@ -21,7 +21,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <list>
+#include <iterator>
+#include <unordered_map>
 #include <vector>
 
 uint32_t CurrentCombatantSerial = 0;
@@ -39,9 +40,16 @@ int32_t (*g_idleRandom)() = nullptr;
 
 int32_t IdleRandom() { return g_idleRandom ? g_idleRandom() : RandomNext(); }
 
-std::list<OverheadTextRecord>& Pending()
+// Found by serial: every object made asks for its texts, and a crowd that came and went may
+// have left thousands behind. Each serial's records stay oldest first.
+struct PendingTexts {
+    std::unordered_map<uint32_t, std::vector<OverheadTextRecord>> bySerial;
+    int32_t count = 0;
+};
+
+PendingTexts& Pending()
 {
-    static std::list<OverheadTextRecord> records;
+    static PendingTexts records;
     return records;
 }
 
@@ -434,29 +442,43 @@ void SetServerFlags(Item* object, uint8_t flags)
 
 std::vector<OverheadTextRecord> TakePendingOverheadTexts(uint32_t serial)
 {
-    std::vector<OverheadTextRecord> taken;
-    std::list<OverheadTextRecord>& pending = Pending();
-    for (auto it = pending.begin(); it != pending.end();) {
-        if (it->serial != serial) {
-            ++it;
-            continue;
-        }
-        taken.push_back(std::move(*it));
-        it = pending.erase(it);
-    }
+    PendingTexts& pending = Pending();
+    if (pending.count == 0)
+        return {};
+    auto found = pending.bySerial.find(serial);
+    if (found == pending.bySerial.end())
+        return {};
+    std::vector<OverheadTextRecord> taken = std::move(found->second);
+    pending.bySerial.erase(found);
+    pending.count -= static_cast<int32_t>(taken.size());
     return taken;
 }
 
 void AgePendingOverheadTexts()
 {
-    std::list<OverheadTextRecord>& pending = Pending();
-    for (auto it = pending.begin(); it != pending.end();)
-        it = ++it->age > 4 ? pending.erase(it) : std::next(it);
+    PendingTexts& pending = Pending();
+    for (auto it = pending.bySerial.begin(); it != pending.bySerial.end();) {
+        std::vector<OverheadTextRecord>& records = it->second;
+        const auto old = std::remove_if(records.begin(), records.end(),
+                                        [](OverheadTextRecord& record) { return ++record.age > 4; });
+        pending.count -= static_cast<int32_t>(records.end() - old);
+        records.erase(old, records.end());
+        it = records.empty() ? pending.bySerial.erase(it) : std::next(it);
+    }
 }
 
-void AddPendingOverheadText(const OverheadTextRecord& record) { Pending().push_back(record); }
-int32_t PendingOverheadTextCount() { return static_cast<int32_t>(Pending().size()); }
-void ClearPendingOverheadTexts() { Pending().clear(); }
+void AddPendingOverheadText(const OverheadTextRecord& record)
+{
+    PendingTexts& pending = Pending();
+    pending.bySerial[record.serial].push_back(record);
+    ++pending.count;
+}
+int32_t PendingOverheadTextCount() { return Pending().count; }
+void ClearPendingOverheadTexts()
+{
+    Pending().bySerial.clear();
+    Pending().count = 0;
+}
 
 void WorldObject::AddOverheadText(const char* text, int32_t hue, int32_t font, Gump* attached, int32_t keep)
 {

@@ -83,8 +83,7 @@ const WarpTables& Warp()
     return tables;
 }
 
-// Built with the program, as the pose's static initializer does.
-[[maybe_unused]] const WarpTables& g_warpAtStartup = Warp();
+// Built when a seated mobile is first drawn: 128 KB that a run without one never touches.
 
 const int32_t* WarpRow(int32_t seatDirection, int32_t row)
 {

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemInventory.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/PresentedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,37 @@ TEST(HeadlessBackend, WindowCopiesLandWhereTheRectanglesSay)
     backend.PresentToWindow(image, 2, 2, platform::PixelFormat::Rgb555, swap, 2);
     ASSERT_EQ(backend.Frames().size(), 1u);
     EXPECT_EQ(backend.Frames().back().pixels, (std::vector<uint16_t>{2, 1, 4, 3}));
+}
+
+// An unchanged image writes nothing to the window; a change writes only its rows, and the window
+// still shows the whole image (also through the ring's split copies).
+TEST(HeadlessBackend, WindowRowsAreWrittenOnlyWhereTheImageChanged)
+{
+    platform::HeadlessBackend backend;
+    backend.CreateMainWindow("t", 4, 3);
+    std::vector<uint16_t> image(12);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint16_t>(i + 1);
+    const platform::CopyRect whole{0, 0, 4, 3, 0, 0};
+    backend.PresentToWindow(image.data(), 4, 3, platform::PixelFormat::Rgb555, &whole, 1);
+    EXPECT_EQ(platform::LastPresentedRowsWritten(), 3);
+    backend.PresentToWindow(image.data(), 4, 3, platform::PixelFormat::Rgb555, &whole, 1);
+    EXPECT_EQ(platform::LastPresentedRowsWritten(), 0);
+    EXPECT_EQ(backend.Frames().back().pixels, image);
+
+    image[6] = 99;
+    backend.PresentToWindow(image.data(), 4, 3, platform::PixelFormat::Rgb555, &whole, 1);
+    EXPECT_EQ(platform::LastPresentedRowsWritten(), 1);
+    EXPECT_EQ(backend.Frames().back().pixels, image);
+
+    // A ring that starts at pixel 6 (row 1, column 2) goes out in four partial-row copies.
+    const platform::CopyRect ring[4] = {{2, 1, 2, 2, 0, 0}, {0, 2, 2, 1, 2, 0}, {2, 0, 2, 1, 0, 2}, {0, 0, 2, 2, 2, 1}};
+    backend.PresentToWindow(image.data(), 4, 3, platform::PixelFormat::Rgb555, ring, 4);
+    std::vector<uint16_t> shown(12);
+    for (size_t i = 0; i < shown.size(); ++i)
+        shown[i] = image[(i + 6) % 12];
+    EXPECT_EQ(backend.Frames().back().pixels, shown);
+    EXPECT_GT(platform::LastPresentedRowsWritten(), 0);
 }
 
 TEST(Settings, OverridesWinOverTheFileAndNamesIgnoreCase)

@@ -105,6 +105,23 @@ TEST_F(ObjectUpdateTest, KeptTextsComeBackWithTheirSerialAndAgeOut)
     EXPECT_EQ(PendingOverheadTextCount(), 1) << "four seconds: still kept";
     AgePendingOverheadTexts();
     EXPECT_EQ(PendingOverheadTextCount(), 0);
+
+    // Two departures of one serial, three seconds apart: the older text ages out alone.
+    OverheadTextRecord older, newer;
+    older.serial = newer.serial = 0x40000032;
+    older.text = "older";
+    newer.text = "newer";
+    AddPendingOverheadText(older);
+    for (int32_t second = 0; second < 3; ++second)
+        AgePendingOverheadTexts();
+    AddPendingOverheadText(newer);
+    AgePendingOverheadTexts();
+    AgePendingOverheadTexts();
+    EXPECT_EQ(PendingOverheadTextCount(), 1);
+    const std::vector<OverheadTextRecord> taken = TakePendingOverheadTexts(0x40000032);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].text, "newer");
+    EXPECT_EQ(PendingOverheadTextCount(), 0);
 }
 
 TEST_F(ObjectUpdateTest, HostileContainedRecordsAreRefused)

@@ -1,10 +1,17 @@
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/PresentedRows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+int32_t g_rowsWritten = 0;
+} // namespace
+
+int32_t LastPresentedRowsWritten() { return g_rowsWritten; }
 
 HeadlessBackend::HeadlessBackend() : m_keys(256, 0) {}
 
@@ -156,6 +163,15 @@ void HeadlessBackend::PresentToWindow(const uint16_t* pixels, int32_t width, int
     m_window.format = format;
     m_window.fullScreen = false;
     m_lastRects.assign(rects, rects + count);
+    // Most frames change few rows, or none (an idle screen): a row already showing the image is
+    // left alone, so the window image is read but written only where it changed.
+    g_rowsWritten = 0;
+    auto copyRow = [](uint16_t* to, const uint16_t* from, size_t pixels) {
+        if (std::memcmp(to, from, pixels * sizeof(uint16_t)) == 0)
+            return;
+        std::memcpy(to, from, pixels * sizeof(uint16_t));
+        ++g_rowsWritten;
+    };
     for (int32_t i = 0; i < count; ++i) {
         const CopyRect& r = rects[i];
         // The columns that lie inside both images, then one copy per row.
@@ -163,23 +179,12 @@ void HeadlessBackend::PresentToWindow(const uint16_t* pixels, int32_t width, int
         int32_t last = std::min({r.width, width - r.srcX, windowWidth - r.dstX});
         if (first >= last)
             continue;
-        if (r.srcX == 0 && r.dstX == 0 && first == 0 && last == width && width == windowWidth) {
-            // Whole rows of both images: the rows inside both are one run of memory in each.
-            const int32_t top = std::max({0, -r.srcY, -r.dstY});
-            const int32_t bottom = std::min({r.height, height - r.srcY, windowHeight - r.dstY});
-            if (top < bottom)
-                std::memcpy(&m_window.pixels[static_cast<size_t>(r.dstY + top) * windowWidth],
-                            &pixels[static_cast<size_t>(r.srcY + top) * width],
-                            static_cast<size_t>(bottom - top) * static_cast<size_t>(width) * sizeof(uint16_t));
-            continue;
-        }
         for (int32_t row = 0; row < r.height; ++row) {
             int32_t sy = r.srcY + row, dy = r.dstY + row;
             if (sy < 0 || sy >= height || dy < 0 || dy >= windowHeight)
                 continue;
-            std::memcpy(&m_window.pixels[static_cast<size_t>(dy) * windowWidth + r.dstX + first],
-                        &pixels[static_cast<size_t>(sy) * width + r.srcX + first],
-                        static_cast<size_t>(last - first) * sizeof(uint16_t));
+            copyRow(&m_window.pixels[static_cast<size_t>(dy) * windowWidth + r.dstX + first],
+                    &pixels[static_cast<size_t>(sy) * width + r.srcX + first], static_cast<size_t>(last - first));
         }
     }
     // Only a kept frame needs its own copy of the window image.

@@ -1,0 +1,12 @@
+// What the headless window's last presentation wrote: a row already showing the image is not
+// written again, so an unchanged frame writes nothing. For tests and measurements.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The window rows the process's last windowed headless presentation wrote.
+int32_t LastPresentedRowsWritten();
+
+} // namespace platform

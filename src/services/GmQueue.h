@@ -43,12 +43,10 @@ HtmlGump* GetCallWindow();
 void GmCallMenu(HtmlGump* view);
 // What a menu command does (the menu's callback; also for scripts and tests).
 void RunGmCallCommand(int32_t command);
-// The escalation note for the current call ("Escalate" in the call menu): OK sends it with the
-// call (0x12 type 239, or the queue command for a page) and closes the call.
+// The escalation note for the current call ("Escalate" in the call menu): its OK button sends it
+// with the call (0x12 type 239, or the queue command for a page) and closes the call.
 void OpenEscalation();
 HtmlGump* GetEscalationNote();
-// Its OK button.
-void SendEscalation();
 // 0x72 with the player's war byte and the three values.
 void SendFightingStyle(uint8_t a, uint8_t b, uint8_t c);
 

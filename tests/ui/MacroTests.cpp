@@ -289,6 +289,22 @@ TEST_F(MacroTest, SpeechWithoutTextSendsNothing)
     EXPECT_EQ(sent[0][0], ToByte(PacketId::UnicodeSpeechRequest));
 }
 
+TEST_F(MacroTest, WalkStopsFollowingAndAsksForOneStepThatWay)
+{
+    m_player->m_following = 1;
+    m_player->m_followSerial = 0x00000DEF;
+    LoadActions({"Walk SE"});
+    RunAndTime();
+    EXPECT_EQ(m_player->m_following, 0);
+    EXPECT_EQ(m_player->m_followSerial, 0u);
+    std::vector<Bytes> walks;
+    for (const Bytes& p : sent)
+        if (p[0] == ToByte(PacketId::WalkRequest))
+            walks.push_back(p);
+    ASSERT_EQ(walks.size(), 1u);
+    EXPECT_EQ(walks[0][1] & 7, 3) << "south-east";
+}
+
 TEST_F(MacroTest, ArmDisarmTakesTheWeaponToTheBackpackAndBack)
 {
     auto* backpack = new ContainerItem(0x40000010, 0x0E75, 0, true);

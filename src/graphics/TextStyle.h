@@ -53,6 +53,7 @@ int32_t GetTextStyle();
 bool IsTextStyleBold();
 bool IsTextStyleItalic();
 bool IsTextStyleUnderlined();
+// tests only: lets a test read what the program keeps.
 bool IsTextStyleRight();
 bool IsTextStyleCentered();
 inline bool IsTextStyleCentred() { return IsTextStyleCentered(); }

@@ -391,12 +391,6 @@ void HideAcctLogin()
         Login().acctLogin->m_visible = 0;
 }
 
-void ShowAcctLogin()
-{
-    if (Login().acctLogin != nullptr)
-        Login().acctLogin->m_visible = 1;
-}
-
 Gump* AcctLoginOwner() { return Login().acctLogin; }
 
 void ShowMainMenu()

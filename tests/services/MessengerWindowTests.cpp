@@ -11,6 +11,8 @@
 #include "services/MessengerWindows.h"
 #include "ui/Controls.h"
 
+#include <algorithm>
+
 namespace gumptest {
 namespace {
 
@@ -129,7 +131,11 @@ TEST_F(MessengerWindowTest, PressedListButtonsOpenTopLevelWindowsAtTheirPlaces)
     expectAt(GetMessageEditorWindow(), 5, 5, "compose");
     delete GetMessageEditorWindow();
     press(list, MessengerWindow::kPartAddressBook);
-    expectAt(GetAddressBookWindow(), list->m_width / 4, list->m_height / 4, "address book");
+    // At a quarter of the list's size; the book's least height (400) lifts it to stay on the screen.
+    AddressBookWindow* book = GetAddressBookWindow();
+    ASSERT_NE(book, nullptr);
+    expectAt(book, list->m_width / 4, std::min(list->m_height / 4, static_cast<int32_t>(BackBuffer.height) - book->m_height),
+             "address book");
     LoadBody(12, u"See you");
     list->panel->Select(12, 12);
     list->OnButton(49); // a second click on the selected row

@@ -203,14 +203,22 @@ TEST_F(RedCursorTest, InPeaceOnAFacetOtherThanTheFirstTheFacetSetShows)
     m_backend->SetCursorPosition(50, 60);
     Present();
     Present();
-    int32_t px = 0, py = 0;
-    GetCursorPoint(px, py);
-    const int32_t x = px - 3 + 5, y = py - 4 + 5;
-    EXPECT_EQ(Shown(x, y), 0x7C00) << "facet 0: the plain set";
+    // The cursor's pixels around its point: the plain red, or the facet set's (no channel at 0).
+    auto shownAround = [this](uint16_t colour) {
+        int32_t px = 0, py = 0, count = 0;
+        GetCursorPoint(px, py);
+        for (int32_t y = std::max(py - 24, 0); y < py + 24; ++y)
+            for (int32_t x = std::max(px - 24, 0); x < px + 24; ++x)
+                count += Shown(x, y) == colour ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(shownAround(0x7C00), 0) << "facet 0: the plain set";
+    EXPECT_EQ(shownAround(0x7C21), 0);
     CurrentFacet = 2;
     Present();
     Present();
-    EXPECT_EQ(Shown(x, y), 0x7C21) << "facet 2: every channel raised to at least 1";
+    EXPECT_EQ(shownAround(0x7C00), 0);
+    EXPECT_GT(shownAround(0x7C21), 0) << "facet 2: every channel raised to at least 1";
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "fixtures/DemoShardTest.h"
 
 #include "app/GameTick.h"
+#include "core/Memory.h"
 #include "net/Packet.h"
 #include "world/Mobile.h"
 #include "world/Terrain.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 
 #include <gtest/gtest.h>
@@ -85,9 +87,12 @@ TEST_F(ServerStatePacketTest, AfterTheMapBlockCheckAMismatchedBlockGoesBackToThe
 
     m_server.Send(peer::Side::Game, Bytes{0xC6});
     ASSERT_TRUE(RunUntil([] { return MapBlockCheckEnabled(); }));
-    // The land the client builds next reads its blocks through the check: a missed one goes
-    // back whole.
-    ASSERT_TRUE(RunUntil([this] { return !GameReceived(PacketId::MapBlock).empty(); }));
+    // The player steps east: the walk reads the land it enters through the check, and a missed
+    // block goes back whole.
+    ASSERT_TRUE(RunUntil([this] {
+        MouseWalkCommand(2, 0);
+        return !GameReceived(PacketId::MapBlock).empty();
+    }, 400));
     const Bytes sent = GameReceived(PacketId::MapBlock).front();
     ASSERT_EQ(sent.size(), 203u);
     const uint32_t block = uint32_t{sent[1]} << 24 | uint32_t{sent[2]} << 16 | uint32_t{sent[3]} << 8 | sent[4];

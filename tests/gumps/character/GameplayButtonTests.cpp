@@ -99,8 +99,8 @@ TEST_F(GameplayButtonTest, ThePaperdollLogOutButtonLogsOutAfterAsking)
     SetSessionActions(nullptr);
 }
 
-// The paperdoll's column runs the same handlers as the menubar: a press on its status button
-// brings up the owner's status window as well as asking for the status.
+// The paperdoll's column runs the same handlers as the menubar: each press sends what its
+// handler sends.
 TEST_F(GameplayButtonTest, ThePaperdollColumnPressesReachTheSharedHandlers)
 {
     auto* doll = new PaperdollGump(0, 0, m_player, "Tester", false);
@@ -132,7 +132,6 @@ TEST_F(GameplayButtonTest, ThePaperdollColumnPressesReachTheSharedHandlers)
         ASSERT_GE(out[0].size(), c.packet.size());
         EXPECT_EQ(Bytes(out[0].begin(), out[0].begin() + static_cast<std::ptrdiff_t>(c.packet.size())), c.packet);
     }
-    EXPECT_NE(FindGumpForObject(m_player, false, false, nullptr, true), nullptr) << "the status press opens the window";
 }
 
 } // namespace

@@ -55,6 +55,7 @@ extern int32_t FrameInterval;
 uint32_t GetMapFileMask();
 
 // The folder of the installed program (ending in a separator), empty when not installed.
+// tests only: lets a test read what the program keeps.
 const char* GetInstallFolder();
 
 // "4.0.11e", the same buffer on every call.
@@ -64,7 +65,9 @@ const char* ClientVersionString();
 void ClientStartup();
 // Its exit handler; does nothing unless ClientStartup completed.
 void ClientShutdown();
+// tests only: lets a test read what the program keeps.
 bool IsClientStarted();
 
 // Forgets every piece of process state so that tests can run start-up again.
+// tests only: a test puts the state in place that the program reaches on its own.
 void ResetApplicationForTesting();

@@ -24,6 +24,7 @@ struct GameClockTime {
     int32_t minute = 0; // 0..59
     int32_t hour = 0;   // 0..23
 };
+// tests only: lets a test read what the program keeps.
 GameClockTime GetGameClock();
 void SetGameClock(GameClockTime time);
 // Packet 0x5B: the server's hour, minute and tick of the game clock.

@@ -25,9 +25,11 @@ void PaceFrames();
 // How long an idle pass may wait: the milliseconds until the next frame is due (at most 1 while
 // a connection is open).
 uint32_t IdleWaitMs();
+// tests only: lets a test read what the program keeps.
 uint32_t GetPacingReference();
 void SetPacingReference(uint32_t reference);
 // Drawn frames (ticks with drawing) since the counter was last reset.
+// tests only: lets a test read what the program keeps.
 uint64_t DrawnFrameCount();
 
 // Async-signal-safe: the next pass posts the quit message.
@@ -40,5 +42,6 @@ struct GameTickRunner {
     virtual void RunTick(bool noDraw) = 0;
 };
 // Null returns to GameTick. The runner must outlive its setting.
+// tests only: a test sets up the state directly.
 void SetGameTickRunner(GameTickRunner* runner);
 void ResetMainLoopState();

@@ -163,16 +163,6 @@ void GetWindowPosition(int32_t& x, int32_t& y) { platform::GetBackend().GetWindo
 
 void ClearRegisteredWindows() { g_registered.fill(nullptr); }
 
-bool RegisterWindow(RegisteredWindowClose close)
-{
-    for (auto& slot : g_registered)
-        if (slot == nullptr) {
-            slot = close;
-            return true;
-        }
-    return false;
-}
-
 void CloseRegisteredWindows()
 {
     for (auto& slot : g_registered)

@@ -59,8 +59,6 @@ void GetWindowPosition(int32_t& x, int32_t& y);
 inline constexpr int32_t kRegisteredWindowCount = 256;
 using RegisteredWindowClose = void (*)();
 void ClearRegisteredWindows();
-// False when the list is full.
-bool RegisterWindow(RegisteredWindowClose close);
 void CloseRegisteredWindows();
 
 // --- Mouse timer
@@ -70,6 +68,7 @@ void DeleteMouseTimerLock();
 void StartMouseTimer();
 // Stops the timer (id taken under the screen lock, thread joined outside it).
 void StopMouseTimer();
+// tests only: lets a test read what the program keeps.
 uint32_t GetMouseTimerId();
 void MouseTimerCallback(uint32_t id, uintptr_t user);
 

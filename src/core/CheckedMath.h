@@ -26,6 +26,7 @@ template <typename T>
 }
 
 // a * b, or nothing when the product does not fit in T.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 template <typename T>
 [[nodiscard]] constexpr std::optional<T> CheckedMul(T a, T b)
 {

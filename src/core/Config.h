@@ -139,6 +139,7 @@ struct HostResolver {
     virtual bool Resolve(const std::string& host, std::vector<uint32_t>& addresses) = 0;
 };
 // Null returns to the system's look-up. The resolver must outlive its setting.
+// tests only: a test sets up the state directly.
 void SetHostResolver(HostResolver* resolver);
 
 // Every row of the on/off, colour, integer and font option tables back to its default.

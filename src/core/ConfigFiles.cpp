@@ -64,12 +64,6 @@ ConfigKeyValue SplitConfigLine(std::string_view line, bool stopAtBlank)
     return {line.substr(0, keyEnd), line.substr(valueStart, valueEnd - valueStart)};
 }
 
-bool FileExists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string SafePathComponent(std::string_view name)
 {
     // Escaping instead of replacing keeps two names apart ("a/b" and "a\\b" once shared "a_b");

@@ -33,8 +33,6 @@ struct ConfigKeyValue {
 };
 ConfigKeyValue SplitConfigLine(std::string_view line, bool stopAtBlank);
 
-bool FileExists(const std::string& path);
-
 // An outside name as one path component, distinct names giving distinct components: separators,
 // the characters a Windows folder refuses, control characters, '%', the dots of "." and ".." and a
 // trailing space or dot become "%XX" (upper-case hex); an empty name becomes "%".

@@ -34,4 +34,5 @@ public:
 // Registering an observer twice keeps one registration (start-up may run more than once in a
 // process). The observer must outlive its registration.
 void AddConfigObserver(ConfigObserver* observer);
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveConfigObserver(ConfigObserver* observer);

@@ -14,6 +14,7 @@
 // The settings refused while the configuration files were read, and a login-server file that
 // names no login server, each as one line naming the file and the line ("login.cfg, line 2:
 // ..."), in the order found; each was also said on stderr. Emptied by ResetConfigSettings.
+// tests only: the problems reach the player on stderr and in the login box; tests read the list itself.
 const std::vector<std::string>& GetConfigProblems();
 // While a file is read: its current line's setting is not used, for the reason given (one more
 // problem, above).

@@ -72,8 +72,6 @@ void SetDataDirectory(const std::filesystem::path& folder)
     DataDirectoryPrefix() = folder.empty() ? std::string() : (folder / "").string();
 }
 
-const std::filesystem::path& GetDataDirectory() { return DataDirectory(); }
-
 bool IsValidDataFileName(std::string_view name)
 {
     if (name.empty() || name.size() > kMaxNameLength || name.find('\0') != std::string_view::npos)
@@ -369,8 +367,6 @@ void ReportSaveFailure(std::string_view file, int cause)
     // Both backends echo the box on stderr, where a maintainer finds the cause.
     platform::GetBackend().ShowMessageBox(text, "Settings not saved", platform::MessageBoxIcon::Warning);
 }
-
-bool SaveFailureReported() { return g_saveFailureReported; }
 
 void ResetSaveFailureReportForTesting() { g_saveFailureReported = false; }
 

@@ -32,8 +32,8 @@ inline constexpr size_t kDefaultMaxDataFileSize = 256u << 20;
 
 // Points every lookup at one folder; an empty path returns to the file manager / working
 // directory.
+// tests only: a test sets up the state directly.
 void SetDataDirectory(const std::filesystem::path& folder);
-const std::filesystem::path& GetDataDirectory();
 
 // Whether name may be looked up: not empty, not absolute, no ".." part, no NUL, under 256 chars.
 bool IsValidDataFileName(std::string_view name);
@@ -81,9 +81,8 @@ std::optional<bool> ParseWholeFile(const std::filesystem::path& path, size_t max
 // The failed write kept the old file; the values stay in memory for this run. A full disk fails
 // every save after the first: those are not told again.
 void ReportSaveFailure(std::string_view file, int cause);
-// Whether this run has told the player of a failed save (tests).
-bool SaveFailureReported();
 // Forgets that a failed save was told (tests).
+// tests only: a test puts the state in place that the program reaches on its own.
 void ResetSaveFailureReportForTesting();
 
 // Whether a file name has the shape of the temporary files WriteFileAtomically makes
@@ -101,6 +100,7 @@ struct AtomicWriteObserver {
     virtual void BeforeRename() = 0;
 };
 // Null removes it. The observer must outlive its setting.
+// tests only: a test sets up the state directly.
 void SetAtomicWriteObserver(AtomicWriteObserver* observer);
 
 // The system calls atomic writes make, replaceable so that tests can play a full disk or a
@@ -111,4 +111,5 @@ struct FileWriteLayer {
     virtual ssize_t Write(int fd, const void* data, size_t size) = 0;
 };
 // Null returns to the system calls. The layer must outlive its setting.
+// tests only: a test sets up the state directly.
 void SetFileWriteLayer(FileWriteLayer* layer);

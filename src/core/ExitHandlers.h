@@ -16,7 +16,9 @@ void RegisterExitHandler(const char* name, std::function<void()> handler);
 void RunExitHandlers();
 
 // The names of the registered handlers, oldest first.
+// tests only: a test sets up the state directly.
 std::vector<std::string> RegisteredExitHandlerNames();
 
 // Names of the handlers run by the last RunExitHandlers, in the order they ran.
+// tests only: lets a test read what the program keeps.
 const std::vector<std::string>& LastExitHandlerRun();

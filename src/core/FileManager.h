@@ -63,8 +63,10 @@ FILE* FileOpen(const char* name, const char* mode);
 // The same, but a new name is opened as the exact path given, without a search.
 FILE* FileOpenPath(const char* path, const char* mode);
 size_t FileRead(void* buffer, size_t size, size_t count, FILE* stream);
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 size_t FileWrite(const void* buffer, size_t size, size_t count, FILE* stream);
 // Fatal unless the table holds this stream open.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int FileSeek(FILE* stream, long offset, int whence);
 // Null and streams the table does not hold are ignored.
 void FileClose(FILE* stream);
@@ -77,7 +79,9 @@ int32_t GetOpenFileSize(FILE* stream);
 int32_t FileReadAll(const char* name, void** buffer);
 
 // Number of rows in the open-file table and one row's open count (for diagnostics and tests).
+// tests only: lets a test read what the program keeps.
 int32_t GetOpenFileRowCount();
+// tests only: lets a test read what the program keeps.
 int32_t GetOpenFileOpenCount(const char* name);
 
 const char* GetExeDirectory();

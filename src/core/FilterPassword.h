@@ -24,6 +24,7 @@ bool SetFilterPassword(std::string_view clear);
 // unreadable value leaves the password as it was.
 void ApplyStoredFilterPassword(std::string_view value);
 // The hash kept now (empty when none).
+// tests only: lets a test read what the program keeps.
 const std::string& StoredFilterPasswordHash();
 // The stored form of a configuration line's value as the writers keep it: a hash unchanged, an
 // older form hashed; empty when the value cannot be read.

@@ -65,7 +65,9 @@ public:
     // past the NUL. False when no NUL is left in the file or the string was cut.
     bool ReadString(char* destination, size_t size);
 
+    // tests only: lets a test read what the program keeps.
     int32_t GetDepth() const { return static_cast<int32_t>(m_stack.size()); }
+    // tests only: lets a test read what the program keeps.
     int32_t GetLastFormLength() const { return m_lastFormLength; }
     int32_t GetLastChunkLength() const { return m_lastChunkLength; }
     const std::string& LastDiagnostic() const { return m_diagnostic; }

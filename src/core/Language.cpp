@@ -182,8 +182,6 @@ void ShutdownLanguage()
     state.initialized = false;
 }
 
-bool IsLanguageInitialized() { return State().initialized; }
-
 const char* GetLanguageCode() { return State().code[0] != 0 ? State().code : kDefaultCode; }
 const LanguageRecord* GetCurrentLanguage() { return State().current; }
 

@@ -24,9 +24,9 @@ struct LanguageRecord {
 void InitLanguage();
 // Frees the tables and the language list.
 void ShutdownLanguage();
-bool IsLanguageInitialized();
 
 const char* GetLanguageCode();
+// tests only: lets a test read what the program keeps.
 const LanguageRecord* GetCurrentLanguage();
 // The current language's name, or the default's when the current code is not in the list.
 const char* GetCurrentLanguageName();
@@ -35,10 +35,12 @@ const char* GetCurrentLanguageName();
 uint8_t GetLanguageMark(const char* code);
 const char* GetDefaultLanguageCode();
 // The known languages, newest first.
+// tests only: lets a test read what the program keeps.
 const std::list<LanguageRecord>& GetLanguageList();
 
 // InitLanguage reads the configuration value "UserLanguageCodeString"; when not empty, its first
 // 3 letters choose the language. A code set here (tests) takes its place; empty gives it back.
+// tests only: a test sets up the state directly.
 void SetUserLanguageCodeString(std::string_view code);
 // The three-letter code of a POSIX locale name ("de_DE.UTF-8" gives "deu"); empty when unknown.
 std::string LanguageCodeFromLocale(std::string_view locale);

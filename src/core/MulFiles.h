@@ -67,8 +67,8 @@ enum MulRow : int32_t {
 };
 
 inline constexpr int32_t kMulRowCount = 47;
-inline constexpr int32_t kMulRequiredRowCount = 17;
 inline constexpr int32_t kMulIndexEntrySize = 12;
+// tests only: lets a test read what the program keeps.
 inline constexpr int32_t kTerrainBlockSize = 196;
 inline constexpr int32_t kFacetCount = 5;
 
@@ -88,6 +88,7 @@ void PrepareDataFileTable();
 void OpenMulFiles();
 // The probe pass alone: sets the present flags; false with the first missing required file's
 // name when one is missing (OpenMulFiles turns that into the fatal report).
+// tests only: a test sets up the state directly.
 bool ProbeMulFiles(std::string* missingName);
 // Exit handler: unmaps every row and deletes "cache0.qv" from the client directory.
 void CloseDataFileTable();
@@ -96,6 +97,7 @@ void CloseDataFileTable();
 // file of up to a megabyte is read into memory the row keeps, a larger one mapped as the opening
 // maps. False when the table is not open, the row is not one, or the file cannot be
 // opened or mapped (the row then reads as missing).
+// tests only: a test sets up the state directly.
 bool ReopenMulFile(int32_t row);
 
 bool IsMulFilePresent(int32_t row);
@@ -115,6 +117,7 @@ bool PatchMulEntry(int32_t indexRow, int32_t dataRow, int32_t n, int32_t extra, 
 // The animation-set selection (0..3) that the next lookup of the "anim.idx" row consumes; the
 // graphics' SelectAnimSet stores it here.
 void SetAnimSetSelection(uint8_t set);
+// tests only: lets a test read what the program keeps.
 uint8_t GetAnimSetSelection();
 
 // Difference lists: limits announced by the server, then LoadDiffLists reads the ten files.

@@ -14,6 +14,7 @@ bool IsNameSeparator(char c);
 bool IsInvalidNameChar(char c);
 
 // Maps printable text (32-126) one-to-one onto 33-127, in place; UnrotateText13 undoes it.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void RotateText13(char* text);
 void UnrotateText13(char* text);
 

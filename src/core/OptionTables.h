@@ -61,7 +61,6 @@ FontOption& OptionRow(FontOpt option);
 StringOption& OptionRow(StringOpt option);
 
 // Exact-name access for the configuration reader (it knows the names it sets).
-BoolOption& BoolOptionRow(std::string_view name);
 AdvancedBoolOption& AdvancedBoolOptionRow(std::string_view name);
 ColorOption& ColorOptionRow(std::string_view name);
 IntOption& IntOptionRow(std::string_view name);

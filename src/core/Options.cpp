@@ -116,7 +116,6 @@ std::span<IntOption> IntOptions() { return g_intOptions; }
 std::span<FontOption> FontOptions() { return g_fontOptions; }
 std::span<StringOption> StringOptions() { return g_stringOptions; }
 
-BoolOption& BoolOptionRow(std::string_view name) { return ExactRow(g_boolOptions, name); }
 AdvancedBoolOption& AdvancedBoolOptionRow(std::string_view name) { return ExactRow(g_advancedOptions, name); }
 ColorOption& ColorOptionRow(std::string_view name) { return ExactRow(g_colorOptions, name); }
 IntOption& IntOptionRow(std::string_view name) { return ExactRow(g_intOptions, name); }

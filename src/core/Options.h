@@ -81,7 +81,9 @@ void ClearAdvancedOptionsChanged();
 // Makes a character name usable as a folder name: with none of \ / : * ? " < > | . in it only a
 // final blank becomes "_"; otherwise the pieces between those characters (empty ones dropped)
 // are joined, each followed by "_", and a final blank becomes "_".
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void SanitizeFileName(std::string& name);
 
 // Every table, the advanced overrides and the text options back to their start values (tests).
+// tests only: a test puts the state in place that the program reaches on its own.
 void ResetOptionTablesForTesting();

@@ -21,4 +21,5 @@ std::optional<std::string> UnprotectSecret(std::string_view stored);
 bool IsProtectedSecret(std::string_view stored);
 
 // Tests keep their key in a temporary folder; an empty path restores the default.
+// tests only: a test puts the state in place that the program reaches on its own.
 void SetSecretKeyFileForTesting(std::string path);

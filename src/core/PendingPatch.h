@@ -68,6 +68,7 @@ std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& p
 
 // The path of a name from the command file inside folder (matched without case), or nothing
 // when the name would leave the folder.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 std::optional<std::string> ResolvePatchPath(const std::string& folder, const std::string& name);
 // The folder's absolute path with its links followed, or nothing; a pass that resolves many names
 // follows them once and resolves each name against it with ResolvePatchPathIn (an empty base

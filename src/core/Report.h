@@ -20,9 +20,11 @@
                                          const char* function = __builtin_FUNCTION());
 void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ReportMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void ReportPlain(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The text of the last report (at most 2047 characters).
+// tests only: lets a test read what the program keeps.
 const char* LastReportText();
 
 // Start-up step 2; also run by the first report when start-up has not run it yet.
@@ -30,9 +32,11 @@ void StartReporting();
 // Exit handler of StartReporting.
 void StopReporting();
 // 1 when another running client already held the "report" name when reporting started, else 0.
+// tests only: lets a test read what the program keeps.
 int32_t GetReportInstanceCount();
 
 // The kind flags of the last report (63 fatal, 31 error, 21 message and plain).
+// tests only: lets a test read what the program keeps.
 uint8_t LastReportKind();
 
 // Forgets the reporting state and releases the "report" name (tests only).

@@ -206,11 +206,6 @@ void OnLogoutConfirmed()
     g_state.resend = false;
 }
 
-uint32_t Checksum(int32_t kind)
-{
-    return kind >= 0 && kind < kKindCount ? g_state.checksums[static_cast<size_t>(kind)] : 0;
-}
-
 void Reset()
 {
     g_state = State{};

@@ -46,7 +46,6 @@ void SetLogoutHandshake(bool on, bool quitPending);
 bool QuitPending();
 // The server's 0xD1: clears the due flag, the last check and the resend flag.
 void OnLogoutConfirmed();
-uint32_t Checksum(int32_t kind);
 // Back to the state at program load (tests).
 void Reset();
 } // namespace ServerConfigFiles

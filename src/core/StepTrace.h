@@ -12,4 +12,5 @@ struct StepTraceListener {
     virtual void OnStep(const std::string& step) = 0;
 };
 // Null stops the trace. The listener must outlive its setting.
+// tests only: a test sets up the state directly.
 void SetStepTraceListener(StepTraceListener* listener);

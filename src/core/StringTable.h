@@ -42,19 +42,15 @@ public:
     const std::string& GetName() const { return m_name; }
     const std::string& GetLanguage() const { return m_language; }
     const std::string& GetTableName() const { return m_tableName; }
-    int32_t GetCharacterSize() const { return m_charSize; }
-    const std::vector<int32_t>& GetPositionsX() const { return m_posX; }
+    // tests only: lets a test read what the program keeps.
     const std::vector<int32_t>& GetPositionsY() const { return m_posY; }
-    const std::vector<uint32_t>& GetColors() const { return m_colors; }
-    const std::vector<int32_t>& GetFonts() const { return m_fonts; }
-    const std::vector<int32_t>& GetTimeStarts() const { return m_timeStarts; }
-    const std::vector<int32_t>& GetTimeEnds() const { return m_timeEnds; }
     const std::string& LastDiagnostic() const { return m_diagnostic; }
 
 private:
     friend class StringTableLoader;
     // The string at the index, or null when it is outside the table or was not read.
     const WString* StringAt(int32_t index) const;
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     friend StringTable* AddStringTable(std::string_view, std::span<const uint8_t>, std::string_view);
 
     bool m_loaded = false;
@@ -78,6 +74,7 @@ private:
 StringTable* GetStringTable(std::string_view name, std::string_view language, std::string_view tableName,
                             bool reload, bool required, bool exact);
 // The loaded table GetStringTable would answer with, without reading any file; null when none.
+// tests only: lets a test read what the program keeps.
 StringTable* FindLoadedStringTable(std::string_view name, std::string_view language, std::string_view tableName,
                                    bool exact);
 // A table file's bytes already in memory (named fileName) loaded under name, as Load reads them from

@@ -13,10 +13,15 @@ void TextConsoleCreate();
 void TextConsoleSetMode(int32_t mode);
 void TextConsolePut(char character);
 // Frees the buffer (tests and the end of the program).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void TextConsoleDestroy();
 
 // Read access for tests: the cell bytes (character, attribute), or null before creation.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 const uint8_t* TextConsoleCells();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t TextConsoleCursorColumn();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t TextConsoleCursorRow();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t TextConsoleMode();

@@ -251,10 +251,8 @@ bool HandleReply(std::span<const uint8_t> bytes)
 bool IsEnabled() { return S().enabled; }
 bool IsAutomatic() { return S().automatic; }
 bool IsClickMode() { return !S().automatic; }
-bool IsStarted() { return S().started; }
 bool IsConnected() { return S().connected; }
 std::string UserLanguage() { return S().userLanguage; }
-std::string SourceLanguage() { return S().sourceLanguage; }
 std::string TranslatorName() { return S().translatorName; }
 std::string NfwMarker() { return S().nfwMarker; }
 uint32_t Address() { return S().address; }

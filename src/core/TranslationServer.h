@@ -76,19 +76,25 @@ bool IsEnabled();
 bool IsAutomatic();
 // The other of the two modes: a text is translated when it is clicked (a line of the chat log).
 bool IsClickMode();
-bool IsStarted();
 bool IsConnected();
+// tests only: a test sets up the state directly.
 std::string UserLanguage();
-std::string SourceLanguage();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 std::string TranslatorName();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 std::string NfwMarker();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 uint32_t Address();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 uint16_t Port();
+// tests only: lets a test read what the program keeps.
 size_t PendingCount();
 // Everything back to its state at program load (tests).
+// tests only: a test puts the state in place that the program reaches on its own.
 void ResetForTesting();
 // Tests: pretend the connection was made, so requests are taken and replies handled (nothing is
 // sent without a socket).
+// tests only: a test puts the state in place that the program reaches on its own.
 void SetConnectedForTesting(bool connected);
 
 } // namespace TranslationServer
@@ -108,7 +114,6 @@ public:
     // The bytes received into the buffer (at most 1024), 0 when none are waiting or on an error.
     size_t Receive();
     const uint8_t* Buffer() const { return m_buffer; }
-    int32_t LastError() const { return m_error; }
 
 private:
     int m_handle = -1;

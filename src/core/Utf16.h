@@ -22,30 +22,38 @@ void WideCopy(char16_t* destination, const char16_t* source);
 // Copies at most n units and always terminates: the destination needs n + 1 units.
 void WideCopyN(char16_t* destination, const char16_t* source, size_t n);
 // A MemAlloc block of length + 1 units holding a copy, or null for null text. Free with MemFree.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 char16_t* WideDuplicate(const char16_t* text);
 void WideConcat(char16_t* destination, const char16_t* source);
 // The result, terminator included, stays within n units.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void WideConcatN(char16_t* destination, const char16_t* source, size_t n);
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void WideConcatAscii(char16_t* destination, const char* source);
 
 // --- Widening and narrowing (bytes widen unsigned)
 void WideFromAscii(char16_t* destination, const char* source);
 // At most n bytes; the destination needs n + 1 units.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void WideFromAsciiN(char16_t* destination, const char* source, size_t n);
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void WideFromAsciiCopy(char16_t* destination, const char* source);
 char16_t WidenByte(uint8_t byte);
 // Every byte one unit (Latin-1), and back: the low byte of every unit.
 std::u16string WidenBytes(std::string_view text);
 std::string NarrowToBytes(std::u16string_view text);
 // The low byte of every unit.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void WideToAscii(char* destination, const char16_t* source);
 // Units below 128 only; the others are dropped.
 void WideToAsciiOnly(char* destination, const char16_t* source);
 
 // --- Comparison: -1, 0 or 1 by unsigned unit order at the first difference. Null reads as "".
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t WideCompare(const char16_t* a, const char16_t* b);
 // Only A-Z fold (to a-z).
 int32_t WideCompareNoCase(const char16_t* a, const char16_t* b);
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t WideCompareNoCaseN(const char16_t* a, const char16_t* b, size_t n);
 char16_t WideCharToUpperAscii(char16_t unit);
 // The search fold: a table of 20 DOS code-page pairs, then ASCII, Latin-1 and Latin Extended-A.
@@ -71,6 +79,7 @@ void WideFromInt(int32_t value, char16_t* destination, int32_t base);
 char16_t* Utf8ToWide(char16_t* destination, const char* source, size_t n);
 // n = 0 counts the bytes needed, terminator included. Otherwise writes at most n bytes and
 // returns the bytes written, terminator included.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 size_t WideToUtf8(char* destination, const char16_t* source, size_t n);
 // The text as UTF-8, at most maxBytes long, cut at a character boundary; a lone surrogate
 // becomes U+FFFD.

@@ -140,13 +140,6 @@ WString& WString::AssignAscii(const char* text)
     return *this;
 }
 
-WString& WString::AssignInt(int32_t value)
-{
-    char digits[256];
-    std::snprintf(digits, sizeof digits, "%d", value);
-    return AssignAscii(digits);
-}
-
 char16_t* WString::Append(const char16_t* text)
 {
     if (text == nullptr || text[0] == 0)

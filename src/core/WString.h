@@ -32,32 +32,40 @@ public:
     WString& AssignWide(const char16_t* text);
     WString& AssignString(const WString& other);
     WString& AssignAscii(const char* text);
-    WString& AssignInt(int32_t value);
 
     // Returns the buffer. Null or empty text changes nothing.
     char16_t* Append(const char16_t* text);
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     WString& AppendWide(const char16_t* text);
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     WString& AppendString(const WString& other);
     WString& AppendInt(int32_t value);
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     WString& AppendChar(char16_t unit);
     // Puts the other string's text in front of this one.
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     WString& Prepend(const WString& other);
     // This text followed by the given text, in one shared result that the next call overwrites.
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const WString& Concat(const char16_t* text) const;
 
     const char16_t* GetText() const { return m_buffer; }
     int32_t GetLength() const { return m_length; }
+    // tests only: lets a test read what the program keeps.
     int32_t GetCapacity() const { return m_capacity; }
     // The text as a view; empty for a null buffer.
     std::u16string_view View() const { return m_buffer ? std::u16string_view(m_buffer, m_length) : u""; }
     bool IsEmpty() const { return m_buffer == nullptr || m_buffer[0] == 0; }
     // The unit at the index, or a shared zero unit when the index is outside the text.
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const char16_t* CharAt(int32_t index) const;
     bool EqualsNoCase(const WString& other) const;
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     bool DiffersNoCase(const WString& other) const;
     // True when this text is a prefix of the 8-bit text (false for a null buffer).
     bool IsPrefixOfAscii(const char* text) const;
     // True when the 8-bit text is a prefix of this text (false for a null buffer).
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     bool StartsWithAscii(const char* text) const;
 
     void ToUpper();
@@ -65,10 +73,13 @@ public:
     // Upper-cases a-z at the start and after a newline, blank or hyphen.
     void CapitalizeWords();
     // The target receives the text after the first key, or the empty text.
+    // tests only: lets a test read what the program keeps.
     void GetTextAfter(WString& target, char16_t key) const;
     // Reads "[first-second]"; both 0 when there is no opening bracket.
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     void ParseRange(int32_t& first, int32_t& second) const;
     // Removes the last unit when it equals the given one: 1, otherwise 0.
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     int32_t RemoveTrailingChar(char16_t unit);
 
 private:
@@ -93,6 +104,7 @@ public:
 
     // Returns the buffer. Null or empty text changes nothing.
     char* Append(const char* text);
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     StringBuilder& AppendText(const char* text) { Append(text); return *this; }
     StringBuilder& AppendInt(int32_t value);
     // Null empties it (an existing buffer stays, holding the empty text).

@@ -34,6 +34,7 @@ public:
 };
 // Adding one that is already there changes nothing.
 void AddArtPatchObserver(ArtPatchObserver* observer);
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveArtPatchObserver(ArtPatchObserver* observer);
 
 // The two animation steps of a body (signed bytes); the walking code picks one.

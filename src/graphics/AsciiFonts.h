@@ -46,6 +46,7 @@ int32_t GetAsciiGlyphWidth(int32_t font, int32_t character);
 // Draws one glyph with its baseline at y. Returns the glyph width, 0 when the glyph is missing or
 // does not fit between clip.left and clip.right (glyphs are never cut sideways; rows outside the
 // clip are). The width is returned also when every row was clipped away.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t DrawAsciiGlyph(const AsciiFont* font, int32_t x, int32_t y, int32_t hue, int32_t character,
                        uint16_t* destination, int32_t pitch, const ScreenRect& clip);
 // Draws glyph after glyph, stopping at the first that draws nothing. 1, or 0 with the

@@ -38,12 +38,14 @@ public:
 };
 // Observers hear in the order they were added; adding one that is already there changes nothing.
 void AddBackBufferObserver(BackBufferObserver* observer);
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveBackBufferObserver(BackBufferObserver* observer);
 
 // (Re)creates the image at max(size, game-area size); clears it and the view-drawn flag, moves the
 // game area back inside the image (no negative corner; an area that would pass the right or
 // bottom edge touches it), then tells the observers. Called through ResetGdiDC.
 void CreateBackBuffer();
+// tests only: lets a test read what the program keeps.
 void DestroyBackBuffer();
 // Re-creates the image (as DestroyBackBuffer, then CreateBackBuffer would, but keeping the memory
 // when the new image fits in it): a new size or display mode takes effect.

@@ -52,6 +52,7 @@ void LoadPalette();
 void LoadPaletteFromBytes(std::span<const uint8_t> bytes);
 void FreePalette();
 // The 768 palette bytes (red, green, blue per entry).
+// tests only: lets a test read what the program keeps.
 const uint8_t* GetPalette();
 // Start-up, before the configuration is read: the pixel format and the game-area size follow
 // the configuration (core/ConfigObserver.h).
@@ -85,6 +86,7 @@ struct ShadeChannelTableSet {
     int32_t green[32][32];
     int32_t red[32][32];
 };
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 extern const ShadeChannelTableSet& ShadeChannelTables;
 
 // cos and sin of i/256 of a turn, 16.16 fixed point, truncated toward zero.

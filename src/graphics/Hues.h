@@ -35,8 +35,10 @@ const uint16_t* GetHueColors(int32_t hue);
 // Colour i (taken mod 32) of a hue, with the same check.
 uint16_t HueColor(int32_t hue, int32_t intensity);
 // The whole entry, or nullptr for a number outside the table.
+// tests only: lets a test read what the program keeps.
 const HueEntry* GetHueEntry(int32_t hue);
 
 // The hue 1..1000 whose table-end colour lies nearest to a 15-bit colour (the lower number on a
 // tie), skipping hues whose start and end are both 0; 0 when none qualifies.
+// tests only: lets a test read what the program keeps.
 int32_t FindNearestHue(uint16_t color);

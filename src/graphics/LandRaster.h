@@ -40,7 +40,6 @@ struct LandTexture {
     size_t length = 0;
     int32_t sizeSelector = 0;
 };
-inline constexpr int32_t LandTextureSide(int32_t sizeSelector) { return sizeSelector ? 128 : 64; }
 
 void RasterizeLandTriangle(const BlitTarget& target, const LandTexture& texture, LandVertex a, LandVertex b,
                            LandVertex c, int32_t darknessA, int32_t darknessB, int32_t darknessC,

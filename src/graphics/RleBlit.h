@@ -54,12 +54,16 @@ void DrawArtImageClipped(SpanCallback callback, const ArtRecord& art, const Scre
 
 // Rotated art into the back buffer: bounds comes from RotateRectBounds(angle, {0, 0, w, h}) and
 // its top-left lands at screen (x, y); angle is 1/256 of a turn per step.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void DrawArtRotated(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int32_t y, int32_t angle,
                     const ScreenRect& clip);
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void DrawArtRotatedBlend(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int32_t y, int32_t angle,
                          const ScreenRect& clip);
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void DrawArtRotatedHueGrey(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int32_t y, int32_t angle,
                            const ScreenRect& clip, int32_t hue);
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void DrawArtRotatedHueBlend(const ArtRecord& art, const ScreenRect& bounds, int32_t x, int32_t y, int32_t angle,
                             const ScreenRect& clip, int32_t hue);
 // Replaces rect by the bounding box of its corners rotated about its centre.

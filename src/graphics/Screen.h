@@ -30,6 +30,7 @@ public:
 // BeforePresent runs in the order observers were added, AfterPresent in the reverse order;
 // adding one that is already there changes nothing. Not while a presentation is under way.
 void AddPresentObserver(PresentObserver* observer);
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemovePresentObserver(PresentObserver* observer);
 
 // Copies the back buffer to the screen; the pixel pointer, or nullptr when no back buffer exists.

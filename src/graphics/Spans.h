@@ -66,9 +66,11 @@ void SpanRectHueGreyOnly(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdi
                          int32_t rows, int32_t hue);
 
 // The names the gump, login and window code use for the same callbacks.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 inline constexpr SpanCallback SpanCopyAll = SpanCopy;
 inline constexpr SpanCallback SpanHueFull = SpanHueByRed;
 inline constexpr SpanCallback SpanHuePartial = SpanHueGrey;
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 inline constexpr SpanCallback SpanHuePartialOpaque = SpanHueGreyOpaque;
 inline constexpr SpanCallback SpanBlendThreeQuarters = SpanBlend75Opaque;
 
@@ -79,6 +81,7 @@ int32_t SelectBlendTable(int32_t mode);
 
 // The colour SpanCensorBlood draws with (the configuration's "CensoredBloodColor").
 void SetCensoredBloodColor(uint16_t color);
+// tests only: a test sets up the state directly.
 void ResetStipplePhase();
 // The first column the last SpanStipple call wrote (0 or 1).
 int32_t LastStippleStart();

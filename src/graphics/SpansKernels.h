@@ -13,6 +13,7 @@ SpanLevel BestSpanLevel();
 SpanLevel CurrentSpanLevel();
 // Switches the loops to a level, lowered to what the processor runs; returns the level before.
 // Lets tests hold every level against the same reference.
+// tests only: a test sets up the state directly.
 SpanLevel SetSpanLevel(SpanLevel level);
 
 struct SpanArgs {

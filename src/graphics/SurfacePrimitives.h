@@ -70,4 +70,5 @@ int32_t DrawLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colo
 // The same walk, each pixel p becoming ((p >> 1) & 0x3DEF) + 0x3DEF.
 int32_t DrawTranslucentLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PixelBlock& block);
 // The same walk, copying the source block's pixel at each point (points outside either block skip).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t CopyLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PixelBlock& destination, const PixelBlock& source);

@@ -29,6 +29,7 @@ inline constexpr int32_t kStyleUnderlineMask = 0x10120; // U, H1, link
 // Drawer setting: "^" and a letter change the drawing colour. The localized overhead message
 // gump sets it around one drawing call. The space width and anti-aliasing are the text
 // routines' (GetSpaceWidth, GetTextAntiAlias in core/Utf16.h).
+// tests only: no drawing call of the program is given the escapes yet; the drawer is tested.
 extern bool UnicodeColorEscapes;
 
 int32_t GetUnicodeFont();
@@ -53,6 +54,7 @@ int32_t GetTextStyle();
 bool IsTextStyleBold();
 bool IsTextStyleItalic();
 bool IsTextStyleUnderlined();
+// tests only: lets a test read what the program keeps.
 bool IsTextStyleRight();
 bool IsTextStyleCentered();
 inline bool IsTextStyleCentred() { return IsTextStyleCentered(); }

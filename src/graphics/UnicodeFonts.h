@@ -32,6 +32,7 @@ bool AreUnicodeFontsLoaded();
 bool IsUnicodeFontPresent(int32_t font);
 // Uses caller-owned bytes as font n (the bytes must outlive their use) and sets the loaded
 // flag; null bytes make the font absent. For tools and tests.
+// tests only: a test sets up the state directly.
 void SetUnicodeFontData(int32_t font, const uint8_t* bytes, size_t size);
 // Changes whenever a font's data is set, loaded or unloaded: a picture of text kept from before
 // is drawn again when it differs.

@@ -83,6 +83,7 @@ public:
     void CycleFloorView(int32_t floor);
     void ResetFloorViews();
     int32_t GetFloorView(int32_t floor) const;
+    // tests only: a test sets up the state directly.
     void SetFloorView(int32_t floor, int32_t view);
     void HideHouseAbovePlayer();
 
@@ -111,6 +112,7 @@ public:
     void HitTest(bool force);
     void ClearHighlights();
     // Shows a component in a temporary hue (the hover passes, the tools).
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     void HighlightComponent(const StaticObject* object, uint16_t hue);
     void BuildFloorMarkers();
     // A design arrived for the designed house: views, counts, grid and markers again.
@@ -136,8 +138,10 @@ public:
     // --- What tests and the toolbar read
     const HouseCatalogs& Catalogs() const { return m_catalogs; }
     HouseCatalogs& Catalogs() { return m_catalogs; }
+    // tests only: lets a test read what the program keeps.
     int32_t MarkerCount() const { return static_cast<int32_t>(m_markers.size()); }
     HouseDesignMarker* MarkerAt(int32_t x, int32_t y, int32_t z) const;
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     template <typename Fn>
     void ForEachMarker(Fn fn) const
     {
@@ -146,7 +150,6 @@ public:
     }
     // The highlight hue of a component at a world position; -1 for none.
     int32_t HighlightHue(int32_t graphic, int32_t x, int32_t y, int32_t z) const;
-    int32_t HighlightCount() const { return static_cast<int32_t>(m_highlights.size()); }
     // Forgets everything (tests, and the program's exit).
     void Reset();
     // A floor marker is going (released by the designer or by the world emptying).

@@ -44,19 +44,30 @@ public:
     void ClickCell(int32_t x, int32_t y);
 
     int32_t Page() const { return m_pageShown; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     int32_t Category() const { return m_category; }
     int32_t Position() const;
+    // tests only: lets a test read what the program keeps.
     int32_t PageCount() const { return m_pageCount; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const int32_t* Cells() const { return m_cells; }
     bool EraseOn() const;
     bool RowAvailable() const;
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     ButtonGump* FloorButton(int32_t floor, bool large) const { return large ? m_large[floor - 1] : m_small[floor - 1]; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     ButtonGump* ViewButton(int32_t floor) const { return m_views[floor - 1]; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     TextButtonGump* RequestButton(int32_t index) const { return m_requests[index]; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     ButtonGump* RoofUp() const { return m_roofUp; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     HtmlGump* StairCaption(int32_t row) const { return m_stairCaptions[row]; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     ButtonGump* NextArrow() const { return m_nextArrow; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     ButtonGump* BackButton() const { return m_back; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     ToggleControlGump* EraseToggle() const { return m_erase; }
 
 private:

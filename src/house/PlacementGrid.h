@@ -57,6 +57,7 @@ using SuppRecord = std::array<uint8_t, 14>;
 
 // Replaces the table by a text's lines (two header lines, then a name and 15 integers a line),
 // and by the file "suppinfo.txt" (empty when missing).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void ParseSuppInfo(std::string_view text);
 void ReadSuppInfo();
 const SuppRecord* FindSuppRecord(int32_t graphic);

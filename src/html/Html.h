@@ -134,6 +134,7 @@ public:
     virtual void ContextLink(std::u16string_view target);
 };
 // Null restores the default.
+// tests only: a test sets up the state directly.
 void SetHtmlHelpLinks(HtmlHelpLinks* sink);
 
 class HtmlDocument {
@@ -214,15 +215,18 @@ private:
 
 // Parses text and draws it into clip of the buffer (no scroll, caret or selection); the content
 // height, as HtmlDocument::Render. For windows that show a text once (rows, tooltips).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t DrawHtmlDocument(std::u16string_view text, int32_t flags, int32_t textColour, uint16_t* pixels,
                          int32_t bufferWidth, int32_t bufferHeight, const ScreenRect* clip);
 
 // Tests only: false looks up, measures and places every character on its own, where runs of one
 // repeated character are taken at once (the default); both lay a text out the same.
+// tests only: a test puts the state in place that the program reaches on its own.
 void SetHtmlRunsAtOnceForTesting(bool atOnce);
 
 // The program-wide ring of external link targets already followed (coloured as visited).
 bool IsVisitedHtmlTarget(std::u16string_view target);
+// tests only: a test sets up the state directly.
 void ClearVisitedHtmlTargets();
 
 // Mail headers: "Www Mmm d hh:mm:ss yyyy zone" into the record (local time); 0, or -1 for an
@@ -337,6 +341,7 @@ void SetHtmlText(HtmlGump* view, std::u16string_view text, int32_t textColour, i
 void SetHtmlTextAndBounds(HtmlGump* view, std::u16string_view text, int32_t textColour, int32_t x, int32_t y,
                           int32_t width, int32_t height);
 // Gives the large pictures closed views left for the next views back to the system.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void ReleaseKeptHtmlViewPictures();
 
 // The program-wide text Shift+Delete cuts and Shift+Insert pastes.

@@ -74,6 +74,7 @@ private:
 };
 
 // The character list's resend check box, or null (no list, or settings kept here).
+// tests only: tests find the box to press it; the list uses its own member.
 ToggleControlGump* ResendCheckBox();
 
 // The character screen's small dialogs: dragged by any point, closed by the right button or Esc.

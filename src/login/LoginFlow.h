@@ -110,6 +110,7 @@ void SortServersByPing(Gump* list);
 void ServerListClosed(bool serverChosen);
 
 // Forgets the whole login state and its screens (tests).
+// tests only: a test puts the state in place that the program reaches on its own.
 void ResetLoginStateForTesting();
 
 // While settings are stored on the server and the player is in the world: saves the desktop,

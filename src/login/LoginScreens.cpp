@@ -391,12 +391,6 @@ void HideAcctLogin()
         Login().acctLogin->m_visible = 0;
 }
 
-void ShowAcctLogin()
-{
-    if (Login().acctLogin != nullptr)
-        Login().acctLogin->m_visible = 1;
-}
-
 Gump* AcctLoginOwner() { return Login().acctLogin; }
 
 void ShowMainMenu()
@@ -523,29 +517,17 @@ public:
     void ShowMainMenu() override { ::ShowMainMenu(); }
 };
 
-VideoSequenceHost* g_testHost = nullptr;
-
 } // namespace
 
 VideoSequenceHost& GetVideoHost()
 {
     static ClientVideoHost host;
-    return g_testHost != nullptr ? *g_testHost : host;
-}
-
-void SetVideoHostForTesting(VideoSequenceHost* host)
-{
-    g_testHost = host;
+    return host;
 }
 
 void StartVideoSequence(bool showIntroAnim, bool firstLaunch)
 {
     RunVideoGumpStep(GetVideoHost(), DescribeVideoStart(showIntroAnim, firstLaunch));
-}
-
-void OpenVideoGump(const char* fileName, int32_t nextStep, int32_t skippable)
-{
-    new VideoGump(GetVideoHost(), fileName ? fileName : "", nextStep, skippable != 0);
 }
 
 void OpenIntroSequenceGump(int32_t nextStep, int32_t skippable)

@@ -107,6 +107,7 @@ void PollLoginConnect();
 // very address and port, else made on the worker (three attempts) while the record holds no
 // connection; then game mode and 0x91, or the "could not attach" message that logs out.
 void StartGameServerConnect(uint32_t address, uint16_t port);
+// tests only: lets a test read what the program keeps.
 bool IsLoginConnectPending();
 // A login server that takes the connection and then never answers the account login gets the
 // connect's time limit (from when "Verifying Account... " shows, however slowly bytes trickle
@@ -134,7 +135,6 @@ void CreateMainMenu();
 // Deletes the screen singletons (logout, entering the world).
 void ForgetLoginScreens();
 void HideAcctLogin();
-void ShowAcctLogin();
 Gump* AcctLoginOwner();
 // The server list screen after 0xA8.
 void OpenServerListScreen();

@@ -43,6 +43,7 @@ void LinkProfessionParents();
 // The first record with the name, compared without regard to case, or null.
 const ProfessionEntry* FindProfession(std::string_view name);
 // Forgets the list (tests).
+// tests only: a test sets up the state directly.
 void ResetProfessions();
 
 // The skill index 0 to 53 of a name of "prof.txt" ("Alchemy" ... "Ninjitsu", any case), or -1.

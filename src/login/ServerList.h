@@ -71,13 +71,17 @@ public:
         virtual uint32_t NowMs() = 0;
     };
     // Null returns to the steady clock. The clock must outlive its setting.
+    // tests only: a test sets up the state directly.
     static void SetClock(Clock* clock);
     // Tests: the destination port.
+    // tests only: a test puts the state in place that the program reaches on its own.
     static void SetPortForTesting(uint16_t port);
     // Tests: the thread's wait between polls (0: the usual millisecond), read as a probe starts.
+    // tests only: a test puts the state in place that the program reaches on its own.
     static void SetPollPeriodForTesting(uint32_t milliseconds);
     // Tests: whether the probe each server list makes polls on a thread of its own (the default)
     // or only when the test calls Poll, read as the probe is made.
+    // tests only: a test puts the state in place that the program reaches on its own.
     static void SetThreadedForTesting(bool threaded);
 
 private:
@@ -100,6 +104,7 @@ private:
     uint32_t m_lastCallbackTick = 0;
 };
 
+// tests only: lets a test read what the program keeps.
 LatencyProbe* GetLatencyProbe();
 
 class ServerListGump : public Gump {

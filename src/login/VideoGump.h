@@ -65,15 +65,11 @@ void RunVideoGumpStep(VideoSequenceHost& host, int32_t step);
 // The program's side of the videos lives with the main menu the sequence ends in (LoginScreens.cpp),
 // so the video gumps call no login screen back.
 //
-// The host of the program's video gumps (the client's music, back buffer, fonts and main menu),
-// or the one a test installs (null restores the client's).
+// The host of the program's video gumps (the client's music, back buffer, fonts and main menu).
 VideoSequenceHost& GetVideoHost();
-void SetVideoHostForTesting(VideoSequenceHost* host);
 
 // The start-up: the maker's logo, then the intro when "ShowIntroAnim" is on or this is the first
 // launch, then the main menu.
 void StartVideoSequence(bool showIntroAnim, bool firstLaunch);
-// Creates the video gump of one video under "music" with the step that follows it.
-void OpenVideoGump(const char* fileName, int32_t nextStep, int32_t skippable);
 // The intro with subtitles (the main menu's intro button).
 void OpenIntroSequenceGump(int32_t nextStep, int32_t skippable);

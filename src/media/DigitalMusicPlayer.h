@@ -51,6 +51,7 @@ public:
     State GetState() const { return m_state; }
     int32_t Target() const { return m_target; }
     platform::AudioVoice* Voice() const { return m_voice.get(); }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const MappedFileReader* Reader() const { return m_reader.get(); }
 
 private:

@@ -48,6 +48,7 @@ struct SoundFontLoadObserver {
     virtual ~SoundFontLoadObserver() = default;
     virtual void BeforeLoad() = 0;
 };
+// tests only: a test puts the state in place that the program reaches on its own.
 void SetSoundFontLoadObserverForTesting(SoundFontLoadObserver* observer);
 // Makes the sequencers CreateMidiSequencer hands out in place of the product one (tests: a
 // sequencer that records what the music manager asks of it).
@@ -56,4 +57,5 @@ struct MidiSequencerFactory {
     virtual std::unique_ptr<MidiSequencer> Create(platform::AudioDevice* device) = 0;
 };
 // Null returns to the product sequencer. The factory must outlive its setting.
+// tests only: a test sets up the state directly.
 void SetMidiSequencerFactory(MidiSequencerFactory* factory);

@@ -50,7 +50,9 @@ public:
     int32_t ChannelCount() const { return m_decoder.ChannelCount(); }
     // Leading bytes before the first frame, and the bytes from there to the end of the file.
     uint32_t Skip() const { return m_skip; }
+    // tests only: lets a test read what the program keeps.
     uint32_t DataSize() const { return m_dataSize; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const MpegAudioDecoder& Decoder() const { return m_decoder; }
 
 private:

@@ -94,8 +94,6 @@ bool IsMusicPlaying()
     return g_music.midiOpen && g_music.sequencer && g_music.sequencer->IsPlaying();
 }
 
-bool IsMusicEnabled() { return g_music.enabled; }
-
 std::string BuildMidiPath(const char* name)
 {
     if (name == nullptr)

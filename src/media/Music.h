@@ -34,7 +34,6 @@ void StopMusic();
 // Off stops the music (the current number is kept); switching on again restarts the current
 // number (or the server's) so that music does not stay silent after the logo videos.
 void SetMusicEnabled(bool enabled);
-bool IsMusicEnabled();
 // Low 8 bits used.
 void SetMusicVolume(int32_t volume);
 // The end of a MIDI piece: the next number of the cycle.
@@ -65,4 +64,5 @@ struct MusicState {
     int32_t volume = 0;
     bool midiOpen = false;
 };
+// tests only: lets a test read what the program keeps.
 MusicState GetMusicState();

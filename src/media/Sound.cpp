@@ -386,8 +386,6 @@ void ReleaseSound() { ShutdownSound(); }
 
 platform::AudioDevice* GetSoundDevice() { return g_sound.device.get(); }
 
-bool IsSoundEnabled() { return g_sound.enabled; }
-
 int32_t PlaySoundEffect(int32_t id, int32_t pan, int32_t level, int32_t loop, int32_t pitchPercent, int32_t force)
 {
     if (id >= 0 && id <= 0xFFFF) {

@@ -60,7 +60,6 @@ void SetRepeatingSound(uint16_t id);
 // Services every channel (refills the rings, frees ended channels) and steps both fades by 20.
 void UpdateSoundFades();
 void SetSoundEnabled(bool enabled);
-bool IsSoundEnabled();
 // 0-255 (values outside are clamped).
 void SetSoundVolume(int32_t volume);
 
@@ -105,13 +104,17 @@ struct RepeatingSoundState {
     int32_t fadingChannel = -1;
     int32_t fadingLevel = -10000;
 };
+// tests only: lets a test read what the program keeps.
 RepeatingSoundState GetRepeatingSoundState();
 // The id a channel holds (0xFFFF when free), or -1 for a channel that does not exist.
+// tests only: lets a test read what the program keeps.
 int32_t GetSoundChannelId(int32_t channel);
 // The channel's voice, or null.
+// tests only: lets a test read what the program keeps.
 platform::AudioVoice* GetSoundChannelVoice(int32_t channel);
 
 // The level rule: the voice volume for a requested level and an effects volume of 0-255.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t SoundVolumeForLevel(int32_t level, int32_t effectsVolume);
 // Level and pan of a sound at (x, y) heard from the player at (px, py).
 struct SoundPlacement {

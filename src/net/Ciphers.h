@@ -37,6 +37,7 @@ inline constexpr CipherConstants kDefaultCipherConstants = {
 // unreadable values.
 const CipherConstants& GetCipherConstants();
 // Forgets the cached constants so the next use reads the settings again (tests, settings change).
+// tests only: a test sets up the state directly.
 void ReloadCipherConstants();
 
 // The seed of the next connection; 0 means "use the local IPv4 address" at connect time.
@@ -73,7 +74,6 @@ public:
     void Apply(uint8_t* bytes, int32_t count);
     void Reset() { m_index = 0; }
     const uint8_t* GetBlock() const { return m_block; }
-    int32_t BlockIndex() const { return m_index; }
 
 private:
     void EncipherBlock();

@@ -83,11 +83,6 @@ int ConnectWithin(uint32_t address, uint16_t port, int32_t timeoutMs)
 
 } // namespace
 
-void ClientSocket::SetConnectTimeoutMs(int32_t ms)
-{
-    g_connectTimeoutMs = ms > 0 ? ms : 1;
-}
-
 void ClientSocket::FreeBytes::operator()(uint8_t* bytes) const { std::free(bytes); }
 
 namespace {

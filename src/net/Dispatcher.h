@@ -48,6 +48,7 @@ void SetPacketHandler(PacketId id, PacketHandler handler);
 // The handler of a received id byte, or null.
 PacketHandler GetPacketHandler(uint8_t id);
 // Removes every handler (tests).
+// tests only: a test sets up the state directly.
 void ClearPacketHandlers();
 
 // Start-up: installs the handlers that belong to the dispatcher itself (0xBF).
@@ -61,10 +62,12 @@ void SetGeneralInfoHandler(GeneralInfoCommand subCommand, GeneralInfoHandler han
 // The handler of a received sub-command, or null.
 GeneralInfoHandler GetGeneralInfoHandler(uint16_t subCommand);
 // Removes every sub-command handler and forgets which unknown sub-commands were reported (tests).
+// tests only: a test sets up the state directly.
 void ClearGeneralInfoHandlers();
 // The packet handler of 0xBF: calls the sub-command's handler with its fields.
 void HandleGeneralInfo(std::span<const uint8_t> packet);
 // 0xBF packets skipped since start-up because their sub-command has no handler.
+// tests only: lets a test read what the program keeps.
 int32_t SkippedGeneralInfoCount();
 
 // True for the ids a background connection in game mode still handles.

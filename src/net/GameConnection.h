@@ -94,6 +94,7 @@ enum class GameServerConnectResult { Failed, Connected, Kept };
 // when it already talks to that very address and port; otherwise reconnects (up to 3 attempts)
 // marked as a game-server connection, keeping its shard and logged-in flags. On success the
 // main connection becomes the current record's connection. Game mode and 0x91 are the caller's.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 GameServerConnectResult ConnectMainToGameServer(uint32_t address, uint16_t port);
 
 // Stores a pending connect on the current record; dropped without one.
@@ -130,6 +131,7 @@ struct SentPacketSink {
     virtual void OnPacketSent(std::span<const uint8_t> packet) = 0;
 };
 // Null returns the packets to the main connection. The sink must outlive its setting.
+// tests only: a test sets up the state directly.
 void SetSentPacketSink(SentPacketSink* sink);
 
 // Called by the game tick: 0x73 once more than 60 seconds have passed, while in the world or
@@ -160,6 +162,7 @@ public:
 };
 // Registering an observer twice keeps one registration. The observer must outlive it.
 void AddConnectionObserver(ConnectionObserver* observer);
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveConnectionObserver(ConnectionObserver* observer);
 
 // A further socket the pump polls together with the connections (the service channel, which
@@ -179,6 +182,7 @@ void SetPumpedChannel(PumpedChannel* channel);
 
 // --- Flags of the login flow that the connection code reads
 void SetConnectionExpected(bool on);
+// tests only: lets a test read what the program keeps.
 bool IsConnectionExpected();
 void SetInGame(bool on);
 bool IsInGame();

@@ -46,6 +46,7 @@ HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, in
                                    uint8_t* output, int32_t capacity, int32_t& outputLength);
 
 // The same through the decoding tree, one bit at a time.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 HuffmanStatus DecodeHuffmanMessageTreeWalk(const uint8_t* input, int32_t inputLength,
                                            int32_t& bitPosition, uint8_t* output, int32_t capacity,
                                            int32_t& outputLength);

@@ -109,6 +109,7 @@ public:
     uint8_t Id() const { return m_bytes.empty() ? 0 : m_bytes[0]; }
     std::span<const uint8_t> Bytes() const { return m_bytes; }
     // The bytes as they go on the wire: the length field of a variable-length packet big-endian.
+    // tests only: lets a test read what the program keeps.
     std::vector<uint8_t> WireBytes() const;
 
 private:

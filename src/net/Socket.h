@@ -35,6 +35,7 @@
 // Process-wide switches set by other modules.
 // Edit-server mode: connections send no seed and use no ciphers. It is on while an
 // "EditServer" address is configured, or while switched on here.
+// tests only: a test sets up the state directly.
 void SetEditServerMode(bool on);
 bool IsEditServerMode();
 // The program is shutting down: a flush of a closed socket no longer reports the loss.
@@ -75,7 +76,9 @@ public:
     void CountSent(int32_t bytes);
     void CountReceived(int32_t bytes);
 
+    // tests only: lets a test read what the program keeps.
     DirectionStats& ReceiveStats() { return m_receive; }
+    // tests only: lets a test read what the program keeps.
     DirectionStats& SendStats() { return m_send; }
 
 protected:
@@ -124,6 +127,7 @@ public:
     // dropped; false then.
     bool QueuePacket(std::span<const uint8_t> packet);
     // Appends raw bytes the same way (no statistics, no length turn); false when they do not fit.
+    // tests only: a test queues raw bytes to make the send path's edge cases.
     bool QueueBytes(const uint8_t* bytes, int32_t count);
     // Sends once; true when bytes remain queued. Bytes the socket will not take now stay queued.
     bool Flush();
@@ -152,13 +156,17 @@ public:
     // of the active buffer.
     void ReleaseHeldPackets();
     void SetDispatchPaused(bool on) { m_dispatchPaused = on ? 1 : 0; }
+    // tests only: lets a test read what the program keeps.
     bool IsDispatchPaused() const { return m_dispatchPaused != 0; }
     // In login mode the held region also covers further pause packets, skipped on release.
+    // tests only: lets a test read what the program keeps.
     int32_t HeldBytes() const { return m_heldBytes; }
+    // tests only: lets a test read what the program keeps.
     int32_t HeldPacketCount() const { return static_cast<int32_t>(m_heldPackets.size()); }
 
     // Appends bytes as if read from the socket (unmasked in game mode); false when they do not
     // fit. With SplitPackets, this drives the receive path without a read (tests, benchmark, fuzzing).
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     bool AppendReceived(const uint8_t* bytes, int32_t count);
     // Takes an already connected descriptor as this socket's handle, in login mode; with
     // ciphers, keyed from seed as a connect would (nothing is sent). For tests, the benchmark
@@ -171,30 +179,36 @@ public:
     void SetLoggedIn(bool on) { m_loggedIn = on ? 1 : 0; }
     bool IsLoggedIn() const { return m_loggedIn != 0; }
     void SetGameServerKey(bool on) { m_gameServerKey = on ? 1 : 0; }
+    // tests only: lets a test read what the program keeps.
     bool HasGameServerKey() const { return m_gameServerKey != 0; }
     void SetGameMode(bool on) { m_gameMode = on ? 1 : 0; }
     bool IsGameMode() const { return m_gameMode != 0; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     bool CiphersOn() const { return m_ciphersOn != 0; }
 
     // --- Buffers, for the receive path and tests
+    // tests only: lets a test read what the program keeps.
     uint8_t* ReceiveBuffer() { return m_receiveBuffer; }
+    // tests only: lets a test read what the program keeps.
     int32_t ReceiveLength() const { return m_receiveLength; }
     // Bytes login-mode framing has moved down the receive buffer since the connection was made:
     // at most once each per call, whatever the number of packets.
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     uint64_t ReceiveBytesMoved() const { return m_receiveBytesMoved; }
+    // tests only: lets a test read what the program keeps.
     uint8_t* DecodedBuffer() { return m_decodedBuffer; }
+    // tests only: lets a test read what the program keeps.
     int32_t DecodedLength() const { return m_decodedLength; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     int32_t MessageEnd() const { return m_messageEnd; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     int32_t BitPosition() const { return m_bitPosition; }
+    // tests only: lets a test read what the program keeps.
     const uint8_t* SendBuffer() const { return m_sendBuffer; }
+    // tests only: lets a test read what the program keeps.
     int32_t SendLength() const { return m_sendLength; }
+    // tests only: lets a test read what the program keeps.
     int32_t EncipheredCount() const { return m_encipheredCount; }
-    const StreamCipher& GetStreamCipher() const { return m_streamCipher; }
-    const ReceiveXorKey& GetReceiveXorKey() const { return m_receiveXorKey; }
-    const LoginCipher& GetLoginCipher() const { return m_loginCipher; }
-
-    // Upper bound of a connect (default 10 s).
-    static void SetConnectTimeoutMs(int32_t ms);
 
 protected:
     // Copies bytes behind the queued ones (turning a packet's length field big-endian when asked)

@@ -21,8 +21,11 @@ public:
     // The same with an explicit tick count (tests, replays).
     void AddAt(uint32_t tickMs, int32_t bytes);
 
+    // tests only: lets a test read what the program keeps.
     int32_t OldestBucket() const { return m_oldest; }
+    // tests only: lets a test read what the program keeps.
     int32_t NewestBucketPlusOne() const { return m_newestPlusOne; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const std::deque<int32_t>& Buckets() const { return m_buckets; }
 
 private:
@@ -42,10 +45,11 @@ public:
     void CountPacket(uint8_t id, uint32_t length);
 
     // The ids seen so far; made from the per-id table when asked, which is seldom.
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const std::map<uint8_t, Counts>& PerId() const;
+    // tests only: lets a test read what the program keeps.
     const std::map<uint8_t, uint32_t>& FirstLengths() const;
     bool Changed() const { return m_changed != 0; }
-    void ClearChanged() { m_changed = 0; }
 
 private:
     // Every packet is counted here, by id: no search per packet.
@@ -66,8 +70,11 @@ public:
     void Add(uint32_t bytes);
     void AddAt(uint32_t tickMs, uint32_t bytes);
 
+    // tests only: lets a test read what the program keeps.
     uint32_t FirstTick() const { return m_firstTick; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     uint32_t Additions() const { return m_additions; }
+    // tests only: lets a test read what the program keeps.
     uint32_t TotalBytes() const { return m_totalBytes; }
 
 private:

@@ -177,10 +177,12 @@ std::unique_ptr<HeadlessAudioDevice> CreateHeadlessAudioDevice(uint32_t outputRa
 
 // Installs the headless backend so that each OpenAudioDevice returns a new headless device;
 // `opened`, when given, receives a pointer to each device it opens (valid while it lives).
+// tests only: a test sets up the state directly.
 void UseHeadlessAudio(std::function<void(HeadlessAudioDevice*)> opened = nullptr);
 
 // The mixer on its own, for benchmarks and the backends: mixes `frames` interleaved stereo frames
 // of the device into `out`. Every device made by this layer supports it.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void MixAudio(AudioDevice& device, int16_t* out, uint32_t frames);
 
 } // namespace platform

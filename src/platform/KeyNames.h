@@ -19,6 +19,7 @@ std::string_view GetKeyNameText(uint32_t keyData);
 // The virtual-key code of a scan code, 0 when the key has none.
 uint32_t MapScanCodeToVirtualKey(uint32_t scanCode);
 // The scan code of a virtual-key code, 0 when no key of scan code 1-88 gives it.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 uint32_t MapVirtualKeyToScanCode(uint32_t virtualKey);
 // The scan-code bits of key data (the scan code in bits 16-23, the extended-key flag in bit 24)
 // for a key given by its USB keyboard usage, the numbering SDL's scancodes follow; 0 for a key

@@ -37,8 +37,11 @@ int64_t GetCalendarSeconds();
 
 // Tests replace the clocks; passing nullptr restores the real one. Not thread-safe: set before
 // the code under test runs.
+// tests only: a test puts the state in place that the program reaches on its own.
 void SetTickSourceForTesting(std::function<uint32_t()> source);
+// tests only: a test puts the state in place that the program reaches on its own.
 void SetSystemTimeSourceForTesting(std::function<uint64_t()> source);
+// tests only: a test puts the state in place that the program reaches on its own.
 void SetCalendarSourceForTesting(std::function<int64_t()> source);
 
 // Blocks the calling thread for at least the given milliseconds; 0 only gives up the rest of the
@@ -49,6 +52,7 @@ void SleepMs(uint32_t milliseconds);
 // Tests replace the wait (typically with one that moves their tick source on by the time asked
 // for); passing nullptr restores the real one. Not thread-safe: set before the code under test
 // runs, and the replacement runs on whichever thread waits.
+// tests only: a test puts the state in place that the program reaches on its own.
 void SetSleepForTesting(std::function<void(uint32_t milliseconds)> sleeper);
 
 // ---------------------------------------------------------------------------------------------
@@ -133,6 +137,7 @@ private:
 };
 
 // Tests point the runtime folder (named locks) and the settings store at a temporary folder.
+// tests only: a test puts the state in place that the program reaches on its own.
 void SetRuntimeDirectoryForTesting(std::string path);
 
 // ---------------------------------------------------------------------------------------------
@@ -214,6 +219,7 @@ bool CarriesModifiers(MessageType type);
 
 // The system double-click time in milliseconds: 500 unless a test sets another (0 restores it).
 uint32_t GetDoubleClickTime();
+// tests only: a test puts the state in place that the program reaches on its own.
 void SetDoubleClickTimeForTesting(uint32_t milliseconds);
 
 // Windows virtual-key codes used by the client.

@@ -23,6 +23,7 @@ public:
     // The next image is shown even when it equals the last one.
     void Invalidate() { m_mustShow = true; }
     // Images skipped so far (for diagnostics and tests).
+    // tests only: lets a test read what the program keeps.
     uint64_t SkippedCount() const { return m_skipped; }
 
 private:

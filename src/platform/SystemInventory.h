@@ -53,6 +53,7 @@ public:
 
 // Every file and folder ReadSystemInventory may read, relative to the root ("*" stands for a
 // card number).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 const std::vector<std::string>& SystemInventoryPaths();
 
 SystemInventory ReadSystemInventory(SystemSource& source);

@@ -72,8 +72,10 @@ using VideoOpener = std::function<std::unique_ptr<VideoPlayer>(const std::string
 std::unique_ptr<VideoPlayer> OpenVideoFile(const std::string& path, int32_t width, int32_t height,
                                            AudioDevice* sound);
 // Replaces the backend's opener (tests); nullptr restores it.
+// tests only: a test sets up the state directly.
 void SetVideoOpener(VideoOpener opener);
 // True when the build has a video backend.
+// tests only: lets a test read what the program keeps.
 bool HasVideoBackend();
 
 // The backend's own opener (one file per backend).

@@ -21,6 +21,7 @@ bool IsOpenableAddress(std::string_view address);
 int64_t LaunchBrowser(int32_t unused, const char* address, const char* workingFolder);
 // Starts argv (argv[0] through PATH) in the folder; SpawnProcess's results. True in
 // LastLaunchWasRefused after a refused address, which is not a missing browser.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int64_t LaunchProcess(int32_t unused, const std::vector<std::string>& argv, const char* workingFolder);
 bool LastLaunchWasRefused();
 
@@ -37,4 +38,5 @@ void LeaveFullScreen();
 // 0xA5: asks "Open ... in the web browser?" and opens the address only on Yes.
 void HandleWebPage(std::span<const uint8_t> packet);
 // The open question's address (empty when none is open).
+// tests only: lets a test read what the program keeps.
 const std::string& PendingWebPageAddress();

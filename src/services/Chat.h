@@ -98,14 +98,9 @@ public:
     void OnChildNotify(const char16_t* text, Gump* child) override;
     void OnScrollInfo(int32_t position, int32_t total, int32_t areaId) override;
     bool OnTextSubmitted(const char16_t* text, Gump* area) override;
-    bool OnEnterLine(const char16_t* text, Gump* area) { return OnTextSubmitted(text, area); }
     void OnScrollTo(int32_t position, int32_t range, Gump* bar) override;
     void OnScrollStep(int32_t down, Gump* bar) override;
     void OnDialogDone(Gump* dialog, const char16_t* first, const char16_t* second) override;
-    void OnDialogConfirmed(Gump* dialog, const char16_t* first, const char16_t* second)
-    {
-        OnDialogDone(dialog, first, second);
-    }
     void OnFocusLost() override;
     void OnPopupClosed(Gump* popup) override;
 
@@ -127,7 +122,9 @@ public:
 
     const std::u16string& OwnName() const { return m_ownName; }
     void SetOwnName(std::u16string_view name) { m_ownName = name; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const std::vector<std::pair<std::u16string, std::u16string>>& Conferences() const { return m_conferences; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const std::vector<std::pair<std::u16string, std::u16string>>& Commands() const { return m_commands; }
 
     ButtonGump* minimiseButton = nullptr;
@@ -188,9 +185,7 @@ public:
     void OnKeyDown(int32_t key) override;
     void OnButton(int32_t id) override;
     bool OnTextSubmitted(const char16_t* text, Gump* area) override;
-    bool OnEnterLine(const char16_t* text, Gump* area) { return OnTextSubmitted(text, area); }
     void OnDialogCancelled(Gump*) override {}
-    void OnDialogCancel(Gump* dialog) { OnDialogCancelled(dialog); }
     void OnDialogDone(Gump*, const char16_t*, const char16_t*) override {}
     void OnFocusLost() override;
 

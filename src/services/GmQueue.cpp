@@ -199,13 +199,6 @@ HtmlGump* GetEscalationNote()
     return open != nullptr && IsValidObject(open) ? open->note : nullptr;
 }
 
-void SendEscalation()
-{
-    EscalateWindow* open = EscalateWindow::Open();
-    if (open != nullptr && IsValidObject(open))
-        open->Send();
-}
-
 void ShowGlobalQueueCount(std::span<const uint8_t> packet)
 {
     if (packet.size() < 7)

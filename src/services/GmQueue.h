@@ -36,19 +36,20 @@ void ShowQueuedCall(std::span<const uint8_t> packet);
 // The call window's HTML for a call; the texts a player wrote are escaped, so they can carry no
 // markup or links.
 std::u16string FormatQueuedCall(const QueuedCall& call);
+// tests only: lets a test read what the program keeps.
 const QueuedCall& CurrentQueuedCall();
+// tests only: lets a test read what the program keeps.
 HtmlGump* GetCallWindow();
 
 // The menu of a right press on a view whose GM-menu byte is set (the call window).
 void GmCallMenu(HtmlGump* view);
 // What a menu command does (the menu's callback; also for scripts and tests).
 void RunGmCallCommand(int32_t command);
-// The escalation note for the current call ("Escalate" in the call menu): OK sends it with the
-// call (0x12 type 239, or the queue command for a page) and closes the call.
+// The escalation note for the current call ("Escalate" in the call menu): its OK button sends it
+// with the call (0x12 type 239, or the queue command for a page) and closes the call.
 void OpenEscalation();
+// tests only: lets a test read what the program keeps.
 HtmlGump* GetEscalationNote();
-// Its OK button.
-void SendEscalation();
 // 0x72 with the player's war byte and the three values.
 void SendFightingStyle(uint8_t a, uint8_t b, uint8_t c);
 

@@ -370,7 +370,6 @@ Gump* OpenContextHelpGump(const std::u16string& text)
 // --- Waiting and the server's requests
 
 void ClearHelpWaiting() { SetWaiting(false); }
-bool IsHelpWaiting() { return State().waiting; }
 
 void SetHelpButton(TextButtonGump* button)
 {

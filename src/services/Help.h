@@ -16,6 +16,7 @@ class TextButtonGump;
 
 void LoadHelpIndex();
 // Reads an index file at a path (tests and fuzzing); false when it cannot be opened.
+// tests only: a test sets up the state directly.
 bool LoadHelpIndexFile(const char* path);
 // Opens a help topic in the context-help window; without force and without an open window the
 // menu bar's help button blinks instead. Topic 0 does nothing.
@@ -79,18 +80,21 @@ int32_t SearchHelp(std::u16string_view text);
 void HandleHelpRequest(std::span<const uint8_t> body);
 // Stops the blinking of the menu bar's help button.
 void ClearHelpWaiting();
-// True while a topic waits to be read (the help button blinks).
-bool IsHelpWaiting();
 // The menu bar's help button (null when the bar goes); it blinks while a topic waits.
 void SetHelpButton(TextButtonGump* button);
 // Start-up: the handler of 0xBF 0x17.
 void RegisterHelpHandlers();
 
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 const std::map<int32_t, HelpTopic>& HelpTopics();
+// tests only: lets a test read what the program keeps.
 const std::deque<int32_t>& RecentHelpTopics();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 const std::deque<HelpPageRecord>& HelpHistory();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 const std::vector<int32_t>& HelpSearchResults();
 // Forgets the index, the recent topics, the history and the results; deletes the window (tests).
+// tests only: a test puts the state in place that the program reaches on its own.
 void ResetHelpForTesting();
 
 // The one help window: a 400 x 300 frame with the page view and the Back, Index, Recent and

@@ -22,6 +22,7 @@ public:
     virtual ~MessengerCommandSink() = default;
     virtual void Queued(int32_t type, std::u16string_view text) = 0;
 };
+// tests only: a test sets up the state directly.
 void SetMessengerCommandSink(MessengerCommandSink* sink);
 
 // The panels redraw themselves from the stores (services/MessengerLists.cpp).

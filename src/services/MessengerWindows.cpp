@@ -157,20 +157,13 @@ void ActOnMessage(MessengerWindow* asker, int32_t action, int32_t id, bool fromL
                                  action == kForward ? index : -1);
 }
 
-// A window placed relative to its parent window (top level, at the parent's corner plus x, y).
-void PlaceBy(Gump* window, Gump* parent, int32_t x, int32_t y)
-{
-    int32_t px = 0, py = 0;
-    if (parent != nullptr && IsValidObject(parent))
-        GetGumpScreenPosition(parent, px, py);
-    window->m_x = px + x;
-    window->m_y = py + y;
-}
-
-void Setup(MessengerWindow* window, Gump* parent, int32_t x, int32_t y, int32_t minWidth, int32_t minHeight,
+void Setup(MessengerWindow* window, int32_t x, int32_t y, int32_t minWidth, int32_t minHeight,
            std::u16string_view title)
 {
-    PlaceBy(window, parent, x, y);
+    // Every messenger window but the popups stands at the top level, so x, y are screen places and
+    // the window that opened it only lends its size.
+    window->m_x = x;
+    window->m_y = y;
     window->minimumWidth = minWidth;
     window->minimumHeight = minHeight;
     window->SetTitle(title);
@@ -194,7 +187,7 @@ MessageListWindow::MessageListWindow(int32_t x, int32_t y, int32_t width, int32_
         delete old;
     Open().list = this;
     ClearPendingMessageRequest();
-    Setup(this, nullptr, x, y, 400, 300, u"Messages");
+    Setup(this, x, y, 400, 300, u"Messages");
     AddCornerParts(this, true);
     AddFramePart(kNew, 1);
     AddFramePart(kReply, 6);
@@ -297,7 +290,7 @@ AddressBookWindow::AddressBookWindow(Gump* parent, int32_t x, int32_t y, int32_t
     if (AddressBookWindow* old = GetAddressBookWindow())
         delete old;
     Open().book = this;
-    Setup(this, parent, x, y, 400, 400, u"Addresses");
+    Setup(this, x, y, 400, 400, u"Addresses");
     AddCornerParts(this, false);
     AddFramePart(kSend, 1);
     AddFramePart(kDeleteCard, 2);
@@ -382,7 +375,7 @@ AddressPickerWindow::AddressPickerWindow(Gump* callingEditor, int32_t x, int32_t
     if (AddressPickerWindow* old = GetAddressPickerWindow())
         delete old;
     Open().picker = this;
-    Setup(this, callingEditor, x, y, 400, 200, u"Addresses");
+    Setup(this, x, y, 400, 200, u"Addresses");
     AddCornerParts(this, false);
     AddFramePart(kOk, 1);
     AddFramePart(kCancel, 5);
@@ -530,7 +523,7 @@ ComposeMessageWindow::ComposeMessageWindow(Gump* parent, int32_t x, int32_t y, i
     }
     bool reply = replyIndex >= 0 && message.has_value();
     bool forward = !reply && forwardIndex >= 0 && message.has_value();
-    Setup(this, parent, x, y, 450, 300, reply ? u"Reply To Message" : forward ? u"Forward Message" : u"Send Message");
+    Setup(this, x, y, 450, 300, reply ? u"Reply To Message" : forward ? u"Forward Message" : u"Send Message");
     titleCentred = 1;
     AddCornerParts(this, true);
     if (reply) {
@@ -610,7 +603,7 @@ SendMessageWindow::SendMessageWindow(Gump* parent, int32_t x, int32_t y, int32_t
                                      bool editableSubject, std::u16string_view subject, bool editableBody,
                                      std::u16string_view body, std::u16string_view title)
 {
-    Setup(this, parent, x, y, 450, 300, title.empty() ? u"Send Message" : title);
+    Setup(this, x, y, 450, 300, title.empty() ? u"Send Message" : title);
     titleCentred = 1;
     AddCornerParts(this, true);
     AddFramePart(kSend, 1);
@@ -660,7 +653,7 @@ ReadMessageWindow::ReadMessageWindow(Gump* parent, int32_t x, int32_t y, int32_t
     if (ReadMessageWindow* old = GetReadMessageWindow())
         delete old;
     Open().read = this;
-    Setup(this, parent, x, y, 450, 300, u"Read Message");
+    Setup(this, x, y, 450, 300, u"Read Message");
     AddCornerParts(this, true);
     AddFramePart(kReply, 1);
     AddFramePart(kForward, 3);

@@ -44,4 +44,5 @@ void ShowObjectText(uint32_t serial, std::u16string_view text);
 void HandleObjectText(std::span<const uint8_t> packet);
 void RegisterPopupTextHandler();
 // Closes the popup and forgets the language test and the configured mark (tests).
+// tests only: a test puts the state in place that the program reaches on its own.
 void ResetPopupHelpForTesting();

@@ -403,7 +403,6 @@ void StartServiceConnection(uint32_t playerSerial)
 }
 
 int64_t GetServiceRetryTime() { return Channel().retryTime; }
-void SetServiceRetryTime(int64_t seconds) { Channel().retryTime = seconds; }
 int32_t GetMessengerUserNumber() { return Channel().userNumber; }
 void SetMessengerUserNumber(int32_t number) { Channel().userNumber = number; }
 

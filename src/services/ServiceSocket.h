@@ -59,8 +59,10 @@ public:
     // Connected (not merely connecting).
     bool IsConnected() const { return m_handle != -1 && !m_connecting; }
     bool IsConnecting() const { return m_handle != -1 && m_connecting; }
+    // tests only: lets a test read what the program keeps.
     int32_t ReceivedBytes() const { return m_received; }
     int32_t QueuedBytes() const { return m_queued; }
+    // tests only: lets a test read what the program keeps.
     const uint8_t* SendBytes() const { return m_send; }
 
     // Takes an already connected descriptor (tests and fuzzing).
@@ -90,6 +92,7 @@ struct ServiceRecordSink {
     virtual void OnServiceRecord(std::u16string_view record) = 0;
 };
 // Null returns the records to HandleServiceRecord. The sink must outlive its setting.
+// tests only: a test sets up the state directly.
 void SetServiceRecordSink(ServiceRecordSink* sink);
 
 // The one service socket, or null.
@@ -116,9 +119,10 @@ bool IsServiceSocketOpen();
 // service server is configured, a connect starts.
 void StartServiceConnection(uint32_t playerSerial);
 // The last retry time (seconds, platform::GetCalendarSeconds) and the messenger user number.
+// tests only: lets a test read what the program keeps.
 int64_t GetServiceRetryTime();
-void SetServiceRetryTime(int64_t seconds);
 int32_t GetMessengerUserNumber();
+// tests only: a test sets up the state directly.
 void SetMessengerUserNumber(int32_t number);
 
 // --- The record protocol.
@@ -191,9 +195,6 @@ Gump* OpenMessengerWindow();
 void OpenGMChatGump();
 void OpenWebPageWindow();
 void OpenMessageListWindow();
-// A restored desktop asked for the web page window while the channel was still connecting: it
-// opens once the connect completes.
-void OpenWebPageWindowWhenConnected();
 
 // Registers the service windows with ui at start-up: their desktop records and macro windows
 // (ui/GumpRegistry.h), and the link services of the HTML views (RegisterServiceLinks).

@@ -56,18 +56,6 @@ bool ChoiceRowsGump::AddChoice(int32_t value, const char* caption, uint16_t colo
     return true;
 }
 
-void ChoiceRowsGump::SetWideCaption(int32_t row, const char16_t* caption)
-{
-    if (row < 0 || row >= kMaxChoiceRows)
-        return;
-    int32_t n = 0;
-    while (caption != nullptr && n < kChoiceCaptionSize - 1 && caption[n] != 0) {
-        wideCaptions[row][n] = caption[n];
-        ++n;
-    }
-    wideCaptions[row][n] = 0;
-}
-
 void ChoiceRowsGump::Clear()
 {
     for (int32_t row = 0; row < kMaxChoiceRows; ++row) {

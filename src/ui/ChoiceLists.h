@@ -35,9 +35,9 @@ public:
 
     // Adds a row (null texts are empty; texts are cut to the caption size). False beyond 100.
     bool AddChoice(int32_t value, const char* caption, uint16_t colour, const char* second, const char* third);
-    void SetWideCaption(int32_t row, const char16_t* caption);
     // Empties every row's texts and the row count.
     void Clear();
+    // tests only: a test sets up the state directly.
     void ClearCount() { rowCount = 0; }
     // The height of a row: the row font's "Aq" height, 1 when the font is missing.
     int32_t RowHeight() const;

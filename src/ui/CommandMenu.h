@@ -59,4 +59,5 @@ CommandMenuGump* OpenCommandMenu(std::vector<CommandMenuItem> items, int32_t x, 
 CommandMenuGump* GetOpenCommandMenu();
 // Chooses the command with the id, opening the submenus on the way (a script's or a test's
 // choice); false when the open menu has none.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 bool ChooseCommandMenuItem(int32_t id);

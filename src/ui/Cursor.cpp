@@ -12,6 +12,7 @@
 #include "graphics/ScreenRect.h"
 #include "platform/Platform.h"
 #include "world/Mobile.h"
+#include "world/Terrain.h"
 #include "world/WorldLists.h"
 
 #include <algorithm>
@@ -310,7 +311,6 @@ void ShutdownCursors()
 }
 
 void SetSoftwareCursorEnabled(int32_t on) { g_softwareCursor = on; }
-bool IsSoftwareCursorEnabled() { return g_softwareCursor != 0; }
 
 void PublishCursorContext()
 {
@@ -319,9 +319,8 @@ void PublishCursorContext()
     g_areaWidth = GetGameAreaWidth();
     g_areaHeight = GetGameAreaHeight();
     g_peace = ThePlayer == nullptr || !GetPlayerWarFlag();
+    g_facet = CurrentFacet;
 }
-
-void SetCursorFacet(int32_t facet) { g_facet = facet; }
 
 int32_t GetDirectionFromCentre(int32_t dx, int32_t dy)
 {

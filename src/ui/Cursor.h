@@ -42,7 +42,6 @@ void ShutdownCursors();
 
 void SetSoftwareCursorEnabled(int32_t on);
 inline void EnableSoftwareCursor(int32_t on) { SetSoftwareCursorEnabled(on); }
-bool IsSoftwareCursorEnabled();
 
 // Frame path, called around each presentation with the screen lock (graphics/Screen.h) held,
 // through the present observer RegisterUiHooks installs: the cursor is drawn into the back buffer
@@ -72,6 +71,7 @@ void SetCursorKind(int32_t kind);
 int32_t GetCursorKind();
 void BeginBusyCursor();
 void EndBusyCursor();
+// tests only: lets a test read what the program keeps.
 int32_t GetBusyCount();
 // Cursor kind 0 for the arguments 1-8 and 31-38, otherwise kind 17.
 void SetStandardCursor(int32_t argument);
@@ -85,11 +85,12 @@ void GetCursorImageSize(int32_t& width, int32_t& height);
 
 // Main thread: publishes what the timer's shape choice reads (the game area, the peace state).
 void PublishCursorContext();
-// The current facet (the terrain tells it); the facet cursor set shows on facets other than 0.
-void SetCursorFacet(int32_t facet);
 
 // Inspection (tests, the presenter).
+// tests only: lets a test read what the program keeps.
 const CursorSlot& GetCursorSlot(int32_t slot);
+// tests only: lets a test read what the program keeps.
 int32_t GetCurrentCursorSlot();
 // The pixels of image index (0-38) of the plain or facet set; null when not loaded.
+// tests only: lets a test read what the program keeps.
 const uint16_t* GetCursorImagePixels(int32_t index, bool facetSet, int32_t& width, int32_t& height);

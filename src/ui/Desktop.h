@@ -49,6 +49,7 @@ void AddDesktopCompanionFile(DesktopCompanionFile* file);
 // The container-open queue: serials in order, and its done flag (set while nothing waits; the
 // game tick runs ProcessPendingContainerOpens while it is clear).
 bool IsContainerRestoreDone();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 const std::deque<uint32_t>& ContainerOpenQueue();
 // Once per game tick; acts when more than 2 seconds passed since its last action.
 void ProcessPendingContainerOpens();
@@ -145,7 +146,9 @@ private:
 
 // True while the default desktop ("desktop.nwb", or a server desktop to be resent) is applied;
 // its records name any player. The restore sets it; the fuzzer sets it for the bytes it applies.
+// tests only: lets a test read what the program keeps.
 bool IsDefaultDesktopInUse();
+// tests only: a test sets up the state directly.
 void SetDefaultDesktopInUse(bool inUse);
 
 // Layouts waiting for the gumps the server opens.
@@ -203,6 +206,7 @@ void SetPopupTextPosition(int32_t x, int32_t y);
 void GetItemPropsPosition(int32_t& x, int32_t& y);
 void SetItemPropsPosition(int32_t x, int32_t y);
 // Back to the start state (tests, logout).
+// tests only: a test sets up the state directly.
 void ResetDesktopState();
 
 // --- Minimise spots: columns 96 pixels apart from x 16, rows 64 apart from y 16.
@@ -211,5 +215,6 @@ bool FindMinimizeSpot(int32_t& x, int32_t& y);
 void ReleaseMinimizeSpot(int32_t x, int32_t y);
 // Frees the spot the gump holds.
 void ReleaseMinimizeSpot(Gump* gump);
+// tests only: lets a test read what the program keeps.
 int32_t MinimizeSpotCount();
 void ClearMinimizeSpots();

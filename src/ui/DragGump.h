@@ -82,4 +82,5 @@ Gump* CreateDragGump();
 // Start-up registers the observer through which a pick-up makes its drag gump
 // (ObjectUseObserver::OnDragStarted); registering twice keeps one registration.
 void RegisterDragGumps();
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void UnregisterDragGumps();

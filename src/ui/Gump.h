@@ -84,6 +84,7 @@ enum class BlockPixels : uint8_t { Cleared, DrawnOver };
 uint16_t* AllocGumpBlock(int32_t width, int32_t height, int32_t stride, BlockPixels pixels = BlockPixels::Cleared);
 void FreeGumpBlock(uint16_t* block);
 // Gives the few large freed pictures kept for the next screen or box back to the system.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void ReleaseKeptGumpBlocks();
 // Counts what happened to blocks too large for the size classes: each kept, each taken from the
 // kept ones and each allocated adds 1, each given back to the system adds 2. A window that read it
@@ -251,7 +252,6 @@ public:
     void DrawImageOnly(const ScreenRect& clip);
     // Inside image 0's block width and height.
     bool HitTestBounds(int32_t x, int32_t y) const;
-    bool HitAnywhere(int32_t, int32_t) const { return true; }
     // Brings to front, starts dragging (the drag flag the class passes) at the press point.
     void BeginDrag(int32_t& dragging, int32_t x, int32_t y);
     // While dragging, moves by the pointer's offset from the press point, kept on screen.
@@ -293,10 +293,6 @@ public:
     void Restore();
     // Moves the gump inside its parent's size (top-left wins).
     void KeepInsideParent();
-    // Composes a frame of nine gump-art pieces (0 = absent) into image 0's block.
-    void DrawFrameIntoImage(int32_t x, int32_t y, int32_t width, int32_t height, int32_t topLeft, int32_t top,
-                            int32_t topRight, int32_t left, int32_t centre, int32_t right, int32_t bottomLeft,
-                            int32_t bottom, int32_t bottomRight, bool skipZero, int32_t hue, int32_t partialHue);
     // Gives image index a new cleared block of the gump's size (replacing an old one); the table
     // grows to hold it. Returns the block.
     uint16_t* EnsureImageBlock(int32_t index, int32_t width, int32_t height,

@@ -106,6 +106,7 @@ extern Gump* HoverTooltipGump;
 // longer than delay milliseconds; another gump or text restarts the wait from now.
 bool TooltipDue(Gump* gump, const WString& text, uint32_t now, uint32_t delay);
 // The number of background areas waiting to be restored (tests).
+// tests only: lets a test read what the program keeps.
 int32_t PendingBackgroundSaves();
 // Records a saved background area; false (the area copied but not recorded) when the list is full.
 bool RecordBackgroundSave(const ScreenRect& area);

@@ -194,13 +194,6 @@ void LoadKeyNamesFromText(std::string_view bytes)
     }
 }
 
-const char* GetMacroKeyName(int32_t scanCode)
-{
-    if (scanCode < 0 || scanCode >= platform::kKeyNameScanCodes || !g_keyNames[scanCode])
-        return nullptr;
-    return g_keyNames[scanCode]->c_str();
-}
-
 bool ParseMacroAction(std::string_view line, MacroAction& out)
 {
     out = MacroAction{};

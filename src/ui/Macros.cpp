@@ -212,7 +212,7 @@ int32_t ExecuteMacroAction(MacroRecord& macro, int32_t index)
             ThePlayer->m_following = 0;
             ThePlayer->m_followSerial = 0;
         }
-        WalkRequest(((a.value - 1) & 7) + 1, -1, 1);
+        WalkTowards(a.value, -1, 1);
         break;
     case 6: ToggleWarMode(-1); break;
     case 7:

@@ -61,8 +61,6 @@ inline void FreeMacroLists() { FreeMacros(); }
 
 // The file forms, for the loaders, tests and the fuzzer.
 void LoadKeyNamesFromText(std::string_view bytes);
-// The name of a scan code as "keynames.txt" gave it; null for none.
-const char* GetMacroKeyName(int32_t scanCode);
 void LoadMacrosFromText(std::string_view bytes);
 std::string FormatMacrosText();
 // The client's line reader over a buffer: the next line from position at (advanced past its
@@ -105,15 +103,18 @@ struct MacroRunState {
     uint32_t weaponSerials[3] = {}; // by hand value 1 and 2
 };
 extern MacroRunState MacroRun;
+// tests only: a test sets up the state directly.
 void ResetMacroState();
 
 // The last skill and spell the macros replay (-1 none), which the skill and spell windows record,
 // and the mobile the "TargetNext" macro chose last (0 none). The last object used and the last
 // target are world/ObjectUse.h's, where the object use and the target replies record them.
+// tests only: lets a test read what the program keeps.
 int32_t GetLastSkill();
 void SetLastSkill(int32_t skill);
 int32_t GetLastSpell();
 void SetLastSpell(int32_t spell);
+// tests only: lets a test read what the program keeps.
 uint32_t GetNextTargetSerial();
 
 // The skill names of the skills index and data files (start-up, and again with each load).

@@ -268,8 +268,6 @@ void UpdateHoverRequest()
         DeletePopupText();
 }
 
-const void* GetHoverRequestObject() { return g_hover.serial != 0 ? FindObjectBySerial(g_hover.serial) : nullptr; }
-
 void UpdateMouseHover()
 {
     PublishCursorContext();

@@ -34,6 +34,5 @@ extern uint32_t PressedSerial;
 // 4 shown.
 extern int32_t HoverRequestState;
 void UpdateHoverRequest();
-// The world object the machine follows (an item or mobile), or null.
-const void* GetHoverRequestObject();
+// tests only: a test sets up the state directly.
 void ResetMouseState();

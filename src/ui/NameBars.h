@@ -58,6 +58,7 @@ public:
     bool TrackObject();
     // The text SetText drew last (tests).
     const std::u16string& Text() const { return m_text; }
+    // tests only: lets a test read what the program keeps.
     bool IsEnding() const { return m_ending; }
 
     uint32_t serial = 0;
@@ -93,6 +94,7 @@ bool AreNameBarsShown();
 NameBarGump* FindNameBar(uint32_t serial);
 // Erases the serial's entry only when it maps to that very bar.
 void RemoveNameBar(uint32_t serial, NameBarGump* bar);
+// tests only: lets a test read what the program keeps.
 int32_t NameBarCount();
 
 struct SavedGumpPosition {

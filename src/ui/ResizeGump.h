@@ -54,6 +54,7 @@ void ForgetResizeTarget(Gump* gump);
 // screen's height less the window's y less 20. Free: from 93 x 98 to the screen's right and
 // bottom edges. ChatPane: a pane outline (size flag 1) starting at the window's minimum size
 // plus 5 x 4, from 39 x 80 to the window's size less 60 x 8.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void ResizeGripTall(Gump* window);
 void ResizeGripTallBoard(Gump* window);
 void ResizeGripFree(Gump* window);

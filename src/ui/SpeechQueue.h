@@ -48,5 +48,7 @@ void QueueSpamSpeech(std::u16string_view text, int32_t type);
 void QueueSpeech(std::string_view text, int32_t type);
 // "[Spam detected, speech queued for N seconds]" for the lines held so far.
 void ReportSpeechQueued();
+// tests only: lets a test read what the program keeps.
 int32_t QueuedSpeechCount();
+// tests only: a test sets up the state directly.
 void ClearSpeechQueue();

@@ -42,6 +42,7 @@ struct TargetRequest {
     uint8_t type = 0;
     uint8_t flags = 0;
 };
+// tests only: lets a test read what the program keeps.
 const TargetRequest& GetTargetRequest();
 
 void HandleTargetRequest(std::span<const uint8_t> packet);        // 0x6C
@@ -68,6 +69,7 @@ int32_t GetTargetType();
 int32_t GetTargetKind();
 
 // Forgets the stored request and the last target (tests, logout).
+// tests only: a test sets up the state directly.
 void ResetTargetingState();
 
 // Packet 0x12 with the type and the text.
@@ -86,6 +88,7 @@ public:
 };
 // Registering an observer twice keeps one registration.
 void AddTargetObserver(TargetObserver* observer);
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveTargetObserver(TargetObserver* observer);
 
 // Start-up: the command scrolls of the world (world/ObjectUse.h) start their commands here.

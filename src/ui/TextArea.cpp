@@ -880,8 +880,6 @@ void TextAreaControl::AppendEditText(const char16_t* text, EditTextOrigin origin
 
 std::u16string TextAreaControl::GetEditText() const { return lastLine != nullptr ? lastLine->text : std::u16string(); }
 
-int32_t TextAreaControl::GetEditLineHeight() const { return lastLine != nullptr ? lastLine->height : kMinLineHeight; }
-
 int32_t TextAreaControl::MeasureEditText()
 {
     if (lastLine == nullptr)

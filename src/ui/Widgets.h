@@ -149,7 +149,7 @@ public:
     void SetEditText(const char16_t* text, EditTextOrigin origin = EditTextOrigin::Server);
     void AppendEditText(const char16_t* text, EditTextOrigin origin = EditTextOrigin::Server);
     std::u16string GetEditText() const;
-    int32_t GetEditLineHeight() const;
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     int32_t MeasureEditText();
     void CaretToEnd();
 
@@ -253,6 +253,7 @@ int32_t ChatTextWidth(const char16_t* text);
 // Its width, and its height as a line of a text area that does not wrap in the chat font.
 void ChatTextLineExtent(const char16_t* text, int32_t& width, int32_t& lineHeight);
 // "name: message" (or the message alone) in the chat text colour with the current language.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void AppendNamedChatLine(TextAreaControl* area, int32_t ignored, const char16_t* name, const char16_t* message);
 
 class PopupListControl : public WidgetGump {
@@ -315,5 +316,6 @@ public:
 };
 
 // The game-master twin of AppendNamedChatLine (its own text buffer).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void AppendNamedGMChatLine(GMChatTextAreaControl* area, int32_t ignored, const char16_t* name,
                            const char16_t* message);

@@ -78,7 +78,6 @@ ItemAnimEntry* GetItemAnimEntry(int32_t graphic)
     return &g_anim[graphic];
 }
 
-int32_t GetAnimationTickCounter() { return g_tickCounter; }
 void ResetAnimationTickCounter() { g_tickCounter = 0; }
 
 void AdvanceItemAnimations()

@@ -36,6 +36,5 @@ ItemAnimEntry* GetItemAnimEntry(int32_t graphic);
 
 // One step of the animated statics (once per game tick).
 void AdvanceItemAnimations();
-// The tick counter AdvanceItemAnimations counts with (starts at 0).
-int32_t GetAnimationTickCounter();
+// tests only: a test sets up the state directly.
 void ResetAnimationTickCounter();

@@ -23,6 +23,8 @@ bool StopMobileAnimation(Mobile* mobile, bool destroying);
 // One presented frame: counts each listed mobile's ticks and steps those past their delay.
 void TickAnimations();
 
+// tests only: lets a test read what the program keeps.
 int32_t AnimatingMobileCount();
 // Exit: forgets every listed mobile (without touching them).
+// tests only: a test sets up the state directly.
 void ClearAnimatingMobiles();

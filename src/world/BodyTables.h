@@ -33,9 +33,13 @@ public:
     static bool IsPresent(int32_t body);
     // Whether a listed body has all bits of the mask (false for an absent body).
     static bool HasFlag(int32_t body, uint32_t mask);
+    // tests only: lets a test read what the program keeps.
     static bool IsHuman(int32_t body);
+    // tests only: lets a test read what the program keeps.
     static bool IsAnimal(int32_t body);
+    // tests only: lets a test read what the program keeps.
     static bool IsHumanLike(int32_t body);
+    // tests only: lets a test read what the program keeps.
     static bool IsCreatureLike(int32_t body);
 };
 

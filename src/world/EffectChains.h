@@ -54,7 +54,10 @@ void CheckWaitingEffectChains();
 // Map change or logout: every chain ends without continuing; the recording is dropped.
 void EndAllEffectChains();
 
+// tests only: lets a test read what the program keeps.
 int32_t GetEffectChainCount();
 // The number of steps recorded so far, and of steps of a kind run since start-up (tests).
+// tests only: lets a test read what the program keeps.
 int32_t GetRecordedStepCount();
+// tests only: lets a test read what the program keeps.
 int32_t GetEffectChainStepsRun(int32_t kind);

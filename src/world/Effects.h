@@ -50,7 +50,6 @@ public:
 
     // One frame: re-aim, advance, animate; marks the effect ended when it is done.
     void Update();
-    bool IsMissileGump() const { return true; }
     bool Ended() const { return m_ended; }
     int32_t X() const { return static_cast<int32_t>(m_positionX); }
     int32_t Y() const { return static_cast<int32_t>(m_positionY); }
@@ -142,6 +141,7 @@ void ShiftMissileGumps(int32_t dx, int32_t dy);
 // A map change, logout or shutdown: every effect goes (their chains do not continue).
 void DeleteAllEffects();
 int32_t GetEffectCount();
+// tests only: lets a test read what the program keeps.
 MissileGump* GetEffect(int32_t index);
 // The effects fixed on a mobile, in the order they were attached (for the mobile's drawing).
 void ForEachAttachedEffect(uint32_t serial, void (*visit)(const MissileGump& effect, void* context), void* context);

@@ -41,19 +41,6 @@ uint16_t NormalizeHue(uint16_t hue)
     return hue;
 }
 
-WString GetLocalizedTileName(const Item* item)
-{
-    WString name;
-    if (item == nullptr)
-        return name;
-    GetLocalizedString(name, 1020000 + item->m_graphic, true);
-    if ((GetItemTiledata(item->m_graphic).flags & kTileStackable) && item->m_amount > 1) {
-        std::string suffix = " : " + std::to_string(item->m_amount);
-        name.Append(std::u16string(suffix.begin(), suffix.end()).c_str());
-    }
-    return name;
-}
-
 bool IsCensoredFleshGraphicId(int32_t graphic) { return Item::IsCensoredFleshGraphic(graphic); }
 
 bool IsBloodGraphicId(int32_t g)

@@ -18,8 +18,7 @@ class WorldObject;
 
 // Low 14 bits 0: only bit 0x8000 kept; 3000 or more: (bits 0xC000) | 1; else unchanged.
 uint16_t NormalizeHue(uint16_t hue);
-// The localized name (message 1020000 + graphic), with " : " and the amount for a stack.
-WString GetLocalizedTileName(const Item* item);
+// tests only: lets a test read what the program keeps.
 bool IsCensoredFleshGraphicId(int32_t graphic);
 bool IsBloodGraphicId(int32_t graphic);
 
@@ -47,6 +46,7 @@ struct DeathRecord {
 void CompleteDeath(uint32_t corpseSerial, uint32_t dyingSerial, bool destroying);
 Mobile* FindDyingMobileForCorpse(uint32_t corpseSerial);
 bool IsInDeathTable(uint32_t corpseSerial, uint32_t dyingSerial);
+// tests only: lets a test read what the program keeps.
 int32_t DeathRecordCount();
 void ClearDeathTable();
 

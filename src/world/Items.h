@@ -35,11 +35,11 @@ public:
     // still has none.
     bool EnsureMultiComponents(int32_t multiId);
     // Moves every multi component along with the item (nothing without components).
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     void MoveMultiComponents(uint32_t xy, int32_t z);
 
     uint32_t Serial() const { return m_serial; }
     void SetSerial(uint32_t serial);
-    bool InWorldList() const { return m_inWorldList; }
 
     // The tiledata name; the plural form for piles.
     std::string GetTileName() const;
@@ -163,5 +163,6 @@ public:
 };
 
 // The content mode of spellbooks (the character-list feature flag or an edit server).
+// tests only: a test sets up the state directly.
 void SetSpellbookArrayMode(bool arrayMode);
 bool GetSpellbookArrayMode();

@@ -25,7 +25,9 @@ void FreeLightData();
 void InvalidateLightRect(const WorldObject* object);
 // The light pass over one dirty rectangle of the view (view coordinates) once its world pass is
 // drawn into the current blit target: coloured ("ColoredLighting") or grey.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void LightPass(const ScreenRect& rect);
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void LightPassGrey(const ScreenRect& rect);
 // The light pass over the view's dirty rectangles (each in one block of the ring) once their
 // world pass is drawn, each lit where it lies in the back buffer; the sources and the ambient

@@ -158,26 +158,6 @@ terrain::LandRowReader::LandRowReader(int32_t mapY) : m_mapY(mapY)
     return cell ? static_cast<int8_t>(cell[2]) : 0;
 }
 
-int32_t terrain::LandRowReader::RawGraphic(int32_t mapX)
-{
-    if (!m_graphics.inMap || mapX < 0 || mapX >= MapWidth)
-        return kNoLandGraphic;
-    const uint8_t* cell = CellOf(m_graphics, mapX);
-    return cell ? ReadLe16(cell) : kNoLandGraphic;
-}
-
-void terrain::LandRowReader::Corners(int32_t mapX, int8_t corners[4])
-{
-    if (!InMap(mapX, m_mapY)) {
-        corners[0] = corners[1] = corners[2] = corners[3] = 0;
-        return;
-    }
-    corners[0] = AltitudeOf(m_top, mapX);
-    corners[1] = AltitudeOf(m_top, mapX + 1);
-    corners[2] = AltitudeOf(m_bottom, mapX + 1);
-    corners[3] = AltitudeOf(m_bottom, mapX);
-}
-
 void terrain::LandRowReader::Graphics(const int32_t* mapXs, int32_t count, int32_t* raws)
 {
     for (int32_t i = 0; i < count; ++i) {

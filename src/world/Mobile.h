@@ -185,6 +185,7 @@ public:
     // when all five are used), slot index 0..4 (others ignored), and TakeWalkKey.
     void AddTrackedSerial(uint32_t key);
     void SetTrackedSerial(uint32_t key, int32_t index);
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     uint32_t TakeTrackedSerial() { return TakeWalkKey(); }
     // The player is culled only when not placed: the roof cut is there to show it.
     bool IsCulled() const override { return m_placed == 0; }
@@ -222,6 +223,7 @@ int32_t GetItemAnimId(const StaticObject* object);
 // the mobile drawing keeps its own per-direction orders and asks only IsLayerHidden.
 inline constexpr int32_t kLayerOrderLength = 25;
 using LayerDrawOrder = std::array<uint8_t, kLayerOrderLength>;
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 const LayerDrawOrder& DefaultLayerOrder();
 // The order for the worn items of a mobile's 30 layer slots (null slots are empty).
 void BuildLayerOrder(LayerDrawOrder& order, Item* const* items);

@@ -42,8 +42,11 @@ public:
     static void Clear();
 
     // What the list holds (tests and the designer).
+    // tests only: lets a test read what the program keeps.
     static int32_t PieceCount();
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     static const std::string& SourceName();
+    // tests only: lets a test read what the program keeps.
     static int32_t GhostCount();
 };
 

@@ -172,14 +172,6 @@ void MultiComponentList::RemoveAt(uint32_t dxdy, int32_t dz)
     }
 }
 
-void MultiComponentList::CopyToDesignGrid(MultiDesignSink& grid) const
-{
-    grid.Clear();
-    for (const MultiComponentNode* node = first; node; node = node->next)
-        if (node->object)
-            grid.AddComponent(node->dx, node->dy, node->dz, node->object->m_graphic);
-}
-
 void ReleaseMultiComponents(MultiComponentList* list, bool keepComponents)
 {
     if (!list)

@@ -78,7 +78,6 @@ public:
     bool Remove(const MultiComponent& component);
     // Takes out every node at the offset.
     void RemoveAt(uint32_t dxdy, int32_t dz);
-    void CopyToDesignGrid(MultiDesignSink& grid) const;
     void SetKeepComponents(bool keep) { keepComponents = keep ? 1 : 0; }
     // Appends a node for an object at an offset.
     void Append(StaticObject* object, int32_t dx, int32_t dy, int32_t dz);
@@ -174,5 +173,6 @@ void Clear();
 int32_t Count();
 int32_t Limit();
 // The entries from the most recently used.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 std::vector<const MultiDesignEntry*> Entries();
 } // namespace MultiCache

@@ -23,6 +23,7 @@ struct PoolStats {
     int32_t blockSize = 0;
 };
 
+// tests only: lets a test read what the program keeps.
 PoolStats GetPoolStats(PoolKind kind);
 
 // Raw slot of the pool's class; the caller constructs an object in it.

@@ -58,6 +58,7 @@ void AddPendingOverheadText(const OverheadTextRecord& record);
 std::vector<OverheadTextRecord> TakePendingOverheadTexts(uint32_t serial);
 // Once a second: a record older than four seconds is dropped.
 void AgePendingOverheadTexts();
+// tests only: lets a test read what the program keeps.
 int32_t PendingOverheadTextCount();
 void ClearPendingOverheadTexts();
 
@@ -72,4 +73,5 @@ void FaceCombatant();
 // The defender of the last swing packet (0x2F); 0 for none.
 extern uint32_t CurrentCombatantSerial;
 // The random source of the idle actions (nonnegative values); null restores the process one.
+// tests only: a test sets up the state directly.
 void SetIdleRandomSource(int32_t (*source)());

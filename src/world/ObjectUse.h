@@ -49,6 +49,7 @@ void UseObject(WorldObject* object);
 // the server and objects that already show a text get nothing.
 void ShowStaticName(WorldObject* object);
 // A spellbook takes a dragged item of such a graphic (3827..3833, 7981..8044).
+// tests only: lets a test read what the program keeps.
 bool IsSpellbookDropGraphic(int32_t graphic);
 
 // The refused pick-up (0x27): the held item goes back where it came from (a container with its

@@ -41,10 +41,12 @@ void FreePathNodes();
 // Sets each node's next-on-path from the parent links ending at the found node.
 void LinkPathForward(PathNode* found);
 // The first node of the last search (the start), or null.
+// tests only: lets a test read what the program keeps.
 PathNode* GetPathStartNode();
 // Makes the found path the one followed: linked forward, current node the start with the
 // player's direction.
 void StartFollowingPath(PathNode* found);
+// tests only: lets a test read what the program keeps.
 bool IsPathActive();
 // Gives up the path being followed (freeing its nodes).
 void StopFollowingPath();
@@ -54,4 +56,5 @@ void StepAlongPath();
 // (tolerance 1) and starts following it. False when no path was found (following stops).
 bool FollowPathTo(int32_t x, int32_t y, int32_t z, int32_t limit);
 // The number of nodes the last search expanded (tests, benchmarks).
+// tests only: lets a test read what the program keeps.
 int32_t GetLastPathNodeCount();

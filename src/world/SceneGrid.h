@@ -86,6 +86,7 @@ extern bool ShowInvisibleGraphics;
 
 // The object drawn last in the cell of (x, y), or the one before it when that is a roof-flagged
 // multi component under a surface; null for an empty cell.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 WorldObject* TopObjectAtCell(int32_t x, int32_t y);
 
 // Adds the object's rectangle, in view coordinates, to the dirty list. Nothing for null, for a

@@ -64,6 +64,7 @@ bool DeferSquareLand(int32_t xFirst, int32_t yFirst, bool wrapped);
 // Makes all the land waiting.
 void MakePendingLand();
 // Whether builds may leave land waiting (on by default); turned off, the land waiting is made.
+// tests only: a test sets up the state directly.
 void LetLandWait(bool wait);
 // Links a slice into its cell with the slice rule, marks it placed and invalidates it.
 void PlaceSlice(SpriteSlice* slice);
@@ -85,6 +86,7 @@ inline ScreenRect ToScreenRect(const WorldRect& r) { return {r.left, r.top, r.ri
 // changes only when it is placed again); taking an object out leaves them as they are until a
 // walk of the whole cell sets them exact. The world pass skips the cells whose bounds miss every
 // rectangle it draws. Empty bounds have left > right.
+// tests only: lets a test read what the program keeps.
 WorldRect GetCellBounds(int32_t cell);
 void SetCellBounds(int32_t cell, const WorldRect& bounds);
 // The cells' heads and bounds by cell index, for the repaint's walks over every cell of the draw

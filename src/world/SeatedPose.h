@@ -49,6 +49,7 @@ extern SeatedPoseState SeatedPose;
 // The first of d, d+1, d-1, d+2, d-2, d+3, d-3 (mod 8) that the recorded seat allows, else d+4.
 int32_t ChooseSeatDirection(int32_t direction);
 // The composite index the warp table of a seat direction reads for destination (row, column).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t SeatWarpIndex(int32_t seatDirection, int32_t row, int32_t column);
 // Clears the composite.
 void ClearSeatedComposite();

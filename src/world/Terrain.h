@@ -70,6 +70,7 @@ void SetFacet(int32_t index);
 // Whether a warning comes before actions that could flag the player criminal: everywhere when
 // the server said so (its feature flag 0x4), else the current facet's column.
 bool IsCriminalWarningFacet();
+// tests only: a test sets up the state directly.
 void SetCriminalWarningEverywhere(bool everywhere);
 
 // --- The view centre ------------------------------------------------------------------------
@@ -102,6 +103,7 @@ void MakeWaitingLand();
 // While held (on), the land tiles a flush of the cell grid takes out stay made and live, unplaced,
 // for the next build to place again, instead of being released and made anew by it: for a caller
 // that empties the grid of land and builds it again over and over. Off releases those waiting.
+// tests only: a test sets up the state directly.
 void HoldFlushedLand(bool hold);
 // Loads the 6 x 6 statics blocks around the centre and releases the statics that left them.
 void LoadStaticsWindow();
@@ -126,6 +128,7 @@ std::span<const uint8_t> GetMapBlock(int32_t block);
 // The 7-byte statics records of a block (whole records only), or empty.
 std::span<const uint8_t> GetStaticsBlock(int32_t block);
 // The cell's land graphic through the season substitution; 0x8001 outside the map or without data.
+// tests only: lets a test read what the program keeps.
 int32_t GetLandGraphic(int32_t x, int32_t y);
 // The cell's altitude (x, y wrapped into the map first); 0 without data.
 int32_t GetMapAltitude(int32_t x, int32_t y);
@@ -150,6 +153,7 @@ void SetMapBlockCheckEnabled(bool enabled);
 // Whether the check is on: while it is off a cell's altitude may be read from its block without
 // going through GetMapAltitude, whose first read of each block is what the check sees.
 bool MapBlockCheckEnabled();
+// tests only: the expected values come from no source the program knows; an empty table checks nothing.
 void SetMapBlockCheckTable(std::span<const uint8_t> expected);
 // The 4-bit value compared for a block's bytes (the low nibble of the digest's first byte).
 uint8_t MapBlockDigestNibble(std::span<const uint8_t> block);

@@ -86,9 +86,7 @@ void CreateLandTileWithCorners(int32_t rawGraphic, int32_t mapX, int32_t mapY, i
 class LandRowReader {
 public:
     explicit LandRowReader(int32_t mapY);
-    int32_t RawGraphic(int32_t mapX);
-    void Corners(int32_t mapX, int8_t corners[4]);
-    // RawGraphic and Corners of the count cells mapXs[0..count) in one call: a cell's west corners
+    // The raw land graphics and corner altitudes of the count cells mapXs[0..count) in one call: a cell's west corners
     // are the east corners of the cell before it when that one lies just west of it.
     void Graphics(const int32_t* mapXs, int32_t count, int32_t* raws);
     void CornersOf(const int32_t* mapXs, int32_t count, int8_t (*corners)[4]);

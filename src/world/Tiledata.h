@@ -84,6 +84,7 @@ bool UpdateItemTiledata(int32_t groupIndex, const uint8_t* data, size_t size);
 bool IsContainerGraphic(int32_t graphic);
 bool IsMapGraphic(int32_t graphic);
 bool IsDrawnByAmountGraphic(int32_t graphic);
+// tests only: lets a test read what the program keeps.
 bool IsPileGraphic(int32_t graphic);
 // Graphics 1, 8600..8610, 8612 and 8636: never shown on the radar.
 bool IsInvisibleGraphic(int32_t graphic);

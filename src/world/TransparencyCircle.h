@@ -22,10 +22,14 @@ void SetCenter(int32_t x, int32_t y);
 // Radius squared, the blend's shift (log2 of it when a power of two, else 0) and the rectangle.
 void Recompute();
 
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t Radius();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t RadiusSquared();
 int32_t Shift();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t CenterX();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t CenterY();
 // The blend of a new colour over a background at squared distance d (0..r2), 5-5-5 colours.
 uint16_t Blend(uint16_t color, uint16_t background, int32_t d);

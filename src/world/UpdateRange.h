@@ -37,6 +37,7 @@ void EnableRangeColor();
 void DisableRangeColor();
 void ToggleRangeColor();
 
+// tests only: lets a test read what the program keeps.
 int32_t GetDesiredUpdateRange();
 // The pending range when a request is pending, else the player's, else the desired range.
 int32_t GetCurrentUpdateRange();

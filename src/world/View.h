@@ -63,6 +63,7 @@ int32_t AddDirtyRect(const ScreenRect* rect);
 // Resets the ring, clears the back buffer and lists the whole view as the one dirty rectangle.
 void InvalidateWholeView();
 // InvalidateWholeView even while a full redraw is pending (the gump framework closed its gumps).
+// tests only: a test sets up the state directly.
 void ClearViewBackdrop();
 // Moves the ring so that the content moves right by dx and down by dy; clears the strips that
 // wrapped in and moves the dirty rectangles along. Nothing while a full redraw is pending.
@@ -74,7 +75,9 @@ void RepaintDirtyRects();
 // The world pass for one rectangle: every object of the draw order that touches it.
 void DrawWorldRect(const ScreenRect& rect);
 
+// tests only: lets a test read what the program keeps.
 int32_t GetDirtyRectCount();
+// tests only: lets a test read what the program keeps.
 ScreenRect GetDirtyRect(int32_t index);
 // The 1024-entry capacity, while the placement preview removes its pieces.
 void SetDirtyListEnlarged(bool enlarged);

@@ -246,7 +246,6 @@ bool IsWalkQueueBusy() { return g.animated < g.count; }
 int32_t GetWalkQueueCount() { return g.count; }
 int32_t GetUnacknowledgedWalkRequests() { return g.awaiting; }
 int32_t GetLastWalkRequestSeconds() { return g.lastRequestSeconds; }
-int32_t GetWalkRoundTrip() { return g.roundTrip; }
 void SetServerFollowing(bool following) { g.serverFollow = following; }
 
 void GetWalkQueueEnd(int32_t& x, int32_t& y, int32_t& z)

@@ -74,8 +74,6 @@ int32_t GetWalkQueueCount();
 // The view centre advanced by every queued move the view has not taken yet, with the altitude
 // of the last of them: where the next step starts.
 void GetWalkQueueEnd(int32_t& x, int32_t& y, int32_t& z);
-// The running average of the acknowledgement time (milliseconds).
-int32_t GetWalkRoundTrip();
 
 // The pixel offsets of the view along the player's step (the player is drawn with them).
 extern int32_t WalkViewStepX;
@@ -100,12 +98,15 @@ struct SurfaceRecord {
 inline constexpr int32_t kMaxCellSurfaces = 255;
 
 // Movement modes: 0 normal, 1 ghost, 2 every thing a surface (the pathfinder's), 3 swimming.
+// tests only: lets a test read what the program keeps.
 int32_t GetPlayerMoveMode();
 // The surfaces of the things at (x, y) for the mode; out holds kMaxCellSurfaces + 1 records.
 // Returns the count (at most kMaxCellSurfaces).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t CollectSurfaces(int32_t x, int32_t y, int32_t mode, SurfaceRecord* out);
 // Where a mover at altitude z that steps in direction d into (x, y) stands in the cell it comes
 // from, and how high it reaches (already plus 2).
+// tests only: lets a test read what the program keeps.
 void GetStandingAltitude(int32_t x, int32_t y, int32_t z, int32_t d, int32_t mode, int32_t& standing,
                          int32_t& reach);
 // Whether the player at altitude z can step in direction d into (x, y), and at which altitude.
@@ -121,4 +122,5 @@ bool ResolveStep(int32_t& d, int32_t& newZ, int32_t resolve);
 
 // The player's fast-movement flag the server sets (0xBF 0x26); the login confirmation clears it.
 void SetFastMovement(bool fast);
+// tests only: lets a test read what the program keeps.
 bool IsFastMovement();

@@ -16,11 +16,13 @@ void ToggleWarMode(int32_t mode);
 void SetPlayerWarMode(int32_t state);
 
 // -1 while no war-mode request is outstanding, else the requested state.
+// tests only: lets a test read what the program keeps.
 int32_t GetPendingWarRequest();
 // Fighting-style values 1-3 (start 4, 0, 0); only their low bytes travel in 0x72.
 const std::array<int32_t, 3>& GetFightingStyleValues();
 void SetFightingStyleValues(const std::array<int32_t, 3>& values);
 // No request outstanding and the fighting style of a fresh client (start-up, tests).
+// tests only: a test sets up the state directly.
 void ResetWarModeState();
 
 class WarModeObserver {
@@ -31,4 +33,5 @@ public:
 };
 // Registering an observer twice keeps one registration.
 void AddWarModeObserver(WarModeObserver* observer);
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveWarModeObserver(WarModeObserver* observer);

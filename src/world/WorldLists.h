@@ -87,10 +87,13 @@ void ReleaseAllWorldObjects();
 void RebuildLightAndAnimatedLists();
 
 // Tracked list.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 TrackedEntry* AddTrackedEntry(Mobile* mobile);
+// tests only: lets a test read what the program keeps.
 TrackedEntry* FindTrackedEntry(const Mobile* mobile);
 void RemoveTrackedEntry(TrackedEntry* entry);
 void ClearTrackedList();
 void ResetTrackedList();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 TrackedEntry* TrackedListHead();
 

@@ -99,8 +99,11 @@ public:
 };
 
 void AddItemObserver(ItemObserver* observer);
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveItemObserver(ItemObserver* observer);
 void AddMobileObserver(MobileObserver* observer);
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveMobileObserver(MobileObserver* observer);
 void AddSceneObserver(SceneObserver* observer);
+// tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveSceneObserver(SceneObserver* observer);

@@ -73,7 +73,9 @@ void HandleAttackOk(std::span<const uint8_t> packet);          // 0x30
 
 // The mobile that attacks the player (0 for none); drawn in its notoriety hue. ClearAttacker
 // forgets it.
+// tests only: lets a test read what the program keeps.
 uint32_t GetAttackerSerial();
+// tests only: a test sets up the state directly.
 void ClearAttacker();
 
 // Installs every handler above with the dispatcher.

@@ -9,6 +9,7 @@
 #include "net/PacketIds.h"
 #include "services/GmQueue.h"
 #include "ui/CommandMenu.h"
+#include "ui/Controls.h"
 #include "ui/SpeechQueue.h"
 #include "ui/WindowServices.h"
 
@@ -229,7 +230,14 @@ TEST_F(GmQueueTest, EscalationSendsTheTypedNote)
     EXPECT_NE(GetCallWindow(), nullptr) << "the call stays open while the note is written";
     for (char16_t c : std::u16string(u"<b>stuck"))
         note->OnKeyDown(c);
-    SendEscalation();
+    // Its OK button, the left one of the two along the bottom.
+    ButtonGump* ok = nullptr;
+    for (Gump* g = note->m_parent->m_firstChild; g != nullptr; g = g->m_next)
+        if (auto* button = GumpCast<ButtonGump>(g); button != nullptr && (ok == nullptr || button->m_x < ok->m_x))
+            ok = button;
+    ASSERT_NE(ok, nullptr);
+    ok->OnLeftButtonDown(0, 0);
+    ok->OnLeftButtonUp(0, 0);
     SetSentPacketSink(nullptr);
     EXPECT_EQ(GetCallWindow(), nullptr);
     EXPECT_EQ(GetEscalationNote(), nullptr);

@@ -11,6 +11,8 @@
 #include "services/MessengerWindows.h"
 #include "ui/Controls.h"
 
+#include <algorithm>
+
 namespace gumptest {
 namespace {
 
@@ -103,6 +105,41 @@ TEST_F(MessengerWindowTest, TheButtonsAlongTheBottomAreOnTheScreenAndBelowTheCon
             }
         }
     }
+}
+
+// The windows a press on the list opens stand at the top level at their own screen places, not
+// offset by the list's place (the list itself sits at (120, 80) here).
+TEST_F(MessengerWindowTest, PressedListButtonsOpenTopLevelWindowsAtTheirPlaces)
+{
+    MessageListWindow* list = OpenList();
+    ASSERT_NE(list->m_x, 0);
+    auto press = [](MessengerWindow* window, int32_t kind) {
+        ButtonGump* part = window->parts[kind];
+        ASSERT_NE(part, nullptr) << "part " << kind;
+        part->OnLeftButtonDown(0, 0);
+        part->OnLeftButtonUp(0, 0);
+    };
+    auto expectAt = [](Gump* window, int32_t x, int32_t y, const char* name) {
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_EQ(window->m_parent, nullptr) << name;
+        int32_t sx = -1, sy = -1;
+        GetGumpScreenPosition(window, sx, sy);
+        EXPECT_EQ(sx, x) << name;
+        EXPECT_EQ(sy, y) << name;
+    };
+    press(list, MessengerWindow::kPartNew);
+    expectAt(GetMessageEditorWindow(), 5, 5, "compose");
+    delete GetMessageEditorWindow();
+    press(list, MessengerWindow::kPartAddressBook);
+    // At a quarter of the list's size; the book's least height (400) lifts it to stay on the screen.
+    AddressBookWindow* book = GetAddressBookWindow();
+    ASSERT_NE(book, nullptr);
+    expectAt(book, list->m_width / 4, std::min(list->m_height / 4, static_cast<int32_t>(BackBuffer.height) - book->m_height),
+             "address book");
+    LoadBody(12, u"See you");
+    list->panel->Select(12, 12);
+    list->OnButton(49); // a second click on the selected row
+    expectAt(GetReadMessageWindow(), 0, 0, "read");
 }
 
 TEST_F(MessengerWindowTest, ReadingWithTheBodyHereAndAfterItArrives)

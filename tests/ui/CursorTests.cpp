@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "fixtures/GraphicsWriters.h"
+#include "world/Terrain.h"
 
 namespace {
 
@@ -173,6 +174,51 @@ TEST_F(CursorTest, SoftwareCursorIsDrawnIntoTheFrameAndTakenOut)
     for (const uint16_t* p = BackBuffer.pixels; p != BackBuffer.end; ++p)
         ASSERT_EQ(*p, 0x0042);
     SetSoftwareCursorEnabled(0);
+}
+
+// Every cursor a pure red, so the facet set (no colour channel at 0) differs from the plain one.
+class RedCursorTest : public UiTest {
+protected:
+    std::map<int32_t, std::vector<uint8_t>> CursorArt() override
+    {
+        auto art = fixtures::MakeDemoCursorArt();
+        for (auto& [id, bytes] : art)
+            bytes = fixtures::MakeCursorArt(16, 20, 3, 4, [](int32_t, int32_t) -> uint16_t { return 0x7C00; });
+        return art;
+    }
+    void TearDown() override
+    {
+        CurrentFacet = 0;
+        SetSoftwareCursorEnabled(0);
+        UiTest::TearDown();
+    }
+};
+
+TEST_F(RedCursorTest, InPeaceOnAFacetOtherThanTheFirstTheFacetSetShows)
+{
+    LoadCursorImages();
+    SetSoftwareCursorEnabled(1);
+    SetCursorKind(17);
+    std::fill(BackBuffer.pixels, BackBuffer.end, uint16_t{0x0042});
+    m_backend->SetCursorPosition(50, 60);
+    Present();
+    Present();
+    // The cursor's pixels around its point: the plain red, or the facet set's (no channel at 0).
+    auto shownAround = [this](uint16_t colour) {
+        int32_t px = 0, py = 0, count = 0;
+        GetCursorPoint(px, py);
+        for (int32_t y = std::max(py - 24, 0); y < py + 24; ++y)
+            for (int32_t x = std::max(px - 24, 0); x < px + 24; ++x)
+                count += Shown(x, y) == colour ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(shownAround(0x7C00), 0) << "facet 0: the plain set";
+    EXPECT_EQ(shownAround(0x7C21), 0);
+    CurrentFacet = 2;
+    Present();
+    Present();
+    EXPECT_EQ(shownAround(0x7C00), 0);
+    EXPECT_GT(shownAround(0x7C21), 0) << "facet 2: every channel raised to at least 1";
 }
 
 } // namespace

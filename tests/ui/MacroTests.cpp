@@ -289,6 +289,18 @@ TEST_F(MacroTest, SpeechWithoutTextSendsNothing)
     EXPECT_EQ(sent[0][0], ToByte(PacketId::UnicodeSpeechRequest));
 }
 
+// The step itself needs a world to walk in (the walking tests have one); here the macro's own
+// part: following ends, with the word over the player.
+TEST_F(MacroTest, WalkStopsFollowingFirst)
+{
+    m_player->m_following = 1;
+    m_player->m_followSerial = 0x00000DEF;
+    LoadActions({"Walk SE"});
+    RunAndTime();
+    EXPECT_EQ(m_player->m_following, 0);
+    EXPECT_EQ(m_player->m_followSerial, 0u);
+}
+
 TEST_F(MacroTest, ArmDisarmTakesTheWeaponToTheBackpackAndBack)
 {
     auto* backpack = new ContainerItem(0x40000010, 0x0E75, 0, true);

@@ -57,7 +57,6 @@ protected:
         GetMegaCliloc().Clear();
         GetMegaCliloc().LoadBytes({reinterpret_cast<const uint8_t*>(messages.data()), messages.size()});
         DeathFadeCounter = 0;
-        DeathScreenActive = 0;
         MapCenterX = MapCenterY = 100;
         MoveCellWindow();
         ViewOffset = {(100 - 100 + GetSceneFacetWidth()) * 22 - 320, 200 * 22 - 240};

@@ -89,6 +89,7 @@ private:
 // The container window of the container, or null.
 ContainerGump* FindContainerGump(const ContainerItem* container);
 // The container window the player's bank box shows in, or null.
+// tests only: lets a test read what the program keeps.
 ContainerGump* GetBankContainerGump();
 // The sound a container window of the art makes on opening (or closing); 0 for none.
 int32_t GetContainerSound(int32_t gumpId, bool opening);

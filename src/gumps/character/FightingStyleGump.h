@@ -47,4 +47,5 @@ public:
     WindowPress m_press;
 };
 
+// tests only: lets a test read what the program keeps.
 FightingStyleGump* GetFightingStyleGump();

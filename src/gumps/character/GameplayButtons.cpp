@@ -106,7 +106,10 @@ void PaperdollWarModeButton(Gump* paperdoll)
 
 void PaperdollStatusButton(Gump* paperdoll)
 {
-    // The status window's part comes with that window; the request goes out now.
-    if (Mobile* owner = PaperdollOwner(paperdoll))
-        SendPacket(BuildStatusRequest(4, owner->Serial()));
+    // The owner's status window comes up at once (an open one comes forward); the server's answer fills it.
+    Mobile* owner = PaperdollOwner(paperdoll);
+    if (owner == nullptr)
+        return;
+    OpenGump(owner, kStatusGumpKind, nullptr, false, true);
+    SendPacket(BuildStatusRequest(4, owner->Serial()));
 }

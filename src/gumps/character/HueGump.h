@@ -21,8 +21,10 @@ class ButtonGump;
 class ThumbGump;
 
 // The last picker was closed by a right click (cleared by every picker's destructor).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 bool HuePickWasCancelled();
 // The last left press on a picker began inside the swatch area.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 bool HuePressWasInGrid();
 
 class HueGump : public Gump {

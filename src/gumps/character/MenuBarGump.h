@@ -23,4 +23,5 @@ public:
 };
 
 // The bar's "< ? >" button, which the help system makes blink; null without a bar.
+// tests only: lets a test read what the program keeps.
 TextButtonGump* GetMenuBarHelpButton();

@@ -40,8 +40,11 @@ void PropertyListComplete(uint32_t serial);
 void TrimPropertyCache(size_t count);
 int32_t PropertyCount(uint32_t serial);
 const PropertyList* FindPropertyList(uint32_t serial);
+// tests only: lets a test read what the program keeps.
 size_t PropertyCacheSize();
+// tests only: lets a test read what the program keeps.
 size_t PendingPropertyRequestCount();
+// tests only: lets a test read what the program keeps.
 bool IsBatchedPropertyRequests();
 // Empties the requests and the cache (the held item's list stays): login confirmation.
 void ResetPropertyCaches();
@@ -85,9 +88,11 @@ void SetItemPropsListener(ItemPropsListener* listener);
 int32_t GetItemPropsMode();
 // The serial the window shows (0 none); whether it is open (not collapsed).
 uint32_t GetShownPropsSerial();
+// tests only: lets a test read what the program keeps.
 bool IsItemPropsOpen();
 // The window's title and body as last shown.
 const std::u16string& ItemPropsTitle();
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 const std::u16string& ItemPropsBody();
 // Per frame: the pending hover opens the window after 400 ms; mode 3 closes it at its time.
 void ItemPropsTick();

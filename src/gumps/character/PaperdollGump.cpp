@@ -150,28 +150,7 @@ void SayOverPlayer(const char* text)
 
 // --- The button column's actions (each gets the paperdoll).
 
-PaperdollGump* AsPaperdoll(Gump* g) { return GumpCast<PaperdollGump>(g); }
 uint32_t PlayerSerial() { return IsValidObject(ThePlayer) ? ThePlayer->Serial() : 0; }
-
-void OnStatusButton(Gump* g)
-{
-    auto* doll = AsPaperdoll(g);
-    if (doll == nullptr || doll->m_owner == nullptr || !IsValidObject(doll->m_owner))
-        return;
-    WorldObject* owner = doll->m_owner;
-    OpenGump(owner, kStatusGumpKind, nullptr, false, true);
-    SendPacket(BuildStatusRequest(4, static_cast<Item*>(owner)->Serial()));
-}
-void OnWarButton(Gump*) { ToggleWarMode(-1); }
-void OnJournalButton(Gump*) { OpenGump(nullptr, kJournalGumpKind, nullptr, false, false); }
-void OnSkillsButton(Gump*)
-{
-    SendPacket(BuildStatusRequest(5, PlayerSerial()));
-    SetSkillsRequested(1);
-}
-void OnGuildButton(Gump*) { RequestGuildGump(); }
-void OnOptionsButton(Gump*) { OpenGump(nullptr, kOptionsGumpKind, nullptr, false, false); }
-void OnHelpButton(Gump*) { SendHelpRequest(); }
 
 ButtonGump* AddButton(Gump* parent, int32_t y, ButtonCallback callback, int32_t normal, int32_t pressed, int32_t over)
 {
@@ -235,15 +214,15 @@ PaperdollGump::PaperdollGump(int32_t x, int32_t y, Mobile* owner, const char* ti
         std::strncpy(m_title, title, sizeof m_title - 1);
     m_pressLayer = -1;
 
-    AddButton(this, 233, OnStatusButton, 2027, 2028, 2029);
+    AddButton(this, 233, PaperdollStatusButton, 2027, 2028, 2029);
     if (m_ownerIsPlayer != 0) {
-        m_warButton = war ? AddButton(this, 205, OnWarButton, 2024, 2025, 2026)
-                          : AddButton(this, 205, OnWarButton, 2021, 2022, 2023);
-        AddButton(this, 124, OnJournalButton, 2012, 2013, 2014);
-        AddButton(this, 151, OnSkillsButton, 2015, 2016, 2017);
-        AddButton(this, 179, OnGuildButton, 22450, 22452, 22451);
-        AddButton(this, 71, OnOptionsButton, 2006, 2007, 2008);
-        AddButton(this, 44, OnHelpButton, 2031, 2032, 2033);
+        m_warButton = war ? AddButton(this, 205, PaperdollWarModeButton, 2024, 2025, 2026)
+                          : AddButton(this, 205, PaperdollWarModeButton, 2021, 2022, 2023);
+        AddButton(this, 124, OpenJournalButton, 2012, 2013, 2014);
+        AddButton(this, 151, OpenSkillsButton, 2015, 2016, 2017);
+        AddButton(this, 179, OpenGuildButton, 22450, 22452, 22451);
+        AddButton(this, 71, OpenOptionsButton, 2006, 2007, 2008);
+        AddButton(this, 44, HelpRequestButton, 2031, 2032, 2033);
         // Its yes logs out to the main menu; quitting the program is the window's close.
         AddButton(this, 98, QuitPromptButton, 2009, 2010, 2011);
         auto* minimise = new ButtonGump(223, 258, 245, 280, ButtonGump::kClick, 0,

@@ -54,6 +54,7 @@ public:
     void OnRightButtonUp(int32_t x, int32_t y) override;
     void OnButton(int32_t id) override;
     // The part of image 0 anything was drawn on since it was made (it is clear outside).
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const ScreenRect& DrawnBounds() const { return m_drawnBounds; }
 
     ButtonGump* kickButtons[10] = {};
@@ -102,7 +103,9 @@ public:
 };
 
 // The open windows, or null.
+// tests only: lets a test read what the program keeps.
 PartyGump* GetPartyGump();
+// tests only: lets a test read what the program keeps.
 PartyChatGump* GetPartyChatGump();
 // The party packet (0xBF sub-command 6): its fields after the sub-command.
 void HandlePartyCommand(std::span<const uint8_t> body);

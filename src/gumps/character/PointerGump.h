@@ -38,6 +38,7 @@ public:
 };
 
 // The one arrow, or null.
+// tests only: lets a test read what the program keeps.
 PointerGump* GetPointerGump();
 // The direction art for an angle of 0-255 (eight sectors of 32) from a base art.
 int32_t PointerArtForAngle(int32_t base, int32_t angle256);

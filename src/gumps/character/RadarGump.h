@@ -22,6 +22,7 @@ struct GumpOpenRequest;
 
 // The darkest non-zero grey of the display's pixel format (5-5-5: 0x0421, 5-6-5: 0x0841), set by
 // every radar's construction; the colour of the frame's map area and of tiles without land.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 uint16_t RadarBlack();
 
 class RadarGump : public Gump {
@@ -66,22 +67,26 @@ public:
     void SettlePicture();
 
     int32_t Kind5010Flag() const { return m_artId == 5011 ? 0 : 1; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     uint16_t GridPixel(int32_t column, int32_t row)
     {
         SettlePicture();
         return m_grid[static_cast<size_t>(row) * m_gridWidth + column];
     }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     uint8_t Depth(int32_t column, int32_t row)
     {
         SettlePicture();
         return m_depth[static_cast<size_t>(row) * m_gridWidth + column];
     }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     uint16_t ComposedPixel(int32_t x, int32_t y)
     {
         SettlePicture();
         return m_composed[static_cast<size_t>(y) * m_width + x];
     }
     // Recomputes counted, a waiting one made first (tests see whether a call recomputed).
+    // tests only: lets a test read what the program keeps.
     int32_t RecomputeCount()
     {
         SettlePicture();
@@ -123,6 +128,7 @@ private:
 };
 
 // The one radar (the factory's radar role), or null.
+// tests only: lets a test read what the program keeps.
 RadarGump* GetRadarGump();
 
 // --- The colour arithmetic of the radar, shared by its passes.
@@ -130,6 +136,7 @@ RadarGump* GetRadarGump();
 uint16_t ScaleRadarColour(uint16_t colour, int32_t f);
 // The light step: darkens by the global light less the personal light (0 for a dead player),
 // and gives the display's pixel format.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 uint16_t LightRadarColour(uint16_t colour);
 // The hue rule: colour number (red channel) of hue number `hue`; unchanged for hue 0 and for a
 // hue past the hue table.

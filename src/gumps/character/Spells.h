@@ -65,6 +65,7 @@ int32_t GetPrimaryAbility();
 int32_t GetSecondaryAbility();
 int32_t GetPrimaryAbilityIcon();
 int32_t GetSecondaryAbilityIcon();
+// tests only: lets a test read what the program keeps.
 int32_t GetCurrentWeaponGraphic();
 int32_t GetSelectedAbility();
 // Selects an ability (a second selection of the same clears it), redraws the combat books and
@@ -94,8 +95,10 @@ const std::vector<SpellStateObserver*>& SpellStateObservers();
 // Start-up: the spellbook sub-commands of 0xBF (0x1B, 0x21, 0x25).
 void RegisterSpellPacketHandlers();
 // The spell toggles, the weapon in hand and the selected ability back to their start (tests).
+// tests only: a test sets up the state directly.
 void ResetSpellState();
 
 // The localized message texts of the spell and ability numbers, from the same table (the demo
 // data set's message table holds them).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 std::vector<std::pair<int32_t, std::string>> SpellAndAbilityMessages();

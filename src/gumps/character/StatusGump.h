@@ -86,7 +86,6 @@ public:
     void MinimizeStatus();
     // The mobile the gump shows, or null when it is gone.
     Mobile* Owner() const;
-    bool IsBar() const { return m_minimised != 0; }
     bool IsOwnPlayer() const;
     bool IsPartyBar() const;
 

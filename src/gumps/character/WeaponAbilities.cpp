@@ -126,8 +126,10 @@ void UseWeaponAbility(bool primary)
         SelectAbility(primary ? GetPrimaryAbility() : GetSecondaryAbility());
         return;
     }
-    SendPacket(BeginGeneralInfo(primary ? GeneralInfoCommand::LegacyPrimaryMove : GeneralInfoCommand::LegacySecondaryMove)
-                   .Finish());
+    if (primary)
+        SendLegacyPrimaryMove();
+    else
+        SendLegacySecondaryMove();
 }
 
 void SendEquipLastWeapon()

@@ -105,7 +105,9 @@ public:
     // The page's store (null when the book holds no slot for it); create makes a whole-book page.
     Page* PageAt(int32_t page, bool create = false);
     // The title and author as the entries hold them now.
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     std::u16string Title() const;
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     std::u16string Author() const;
     // The page the caret is on (0 without a caret) and its line and column.
     int32_t CaretPage() const;
@@ -149,7 +151,6 @@ private:
     // follows its characters.
     void Reflow(int32_t page, int32_t line);
     void PullUp(int32_t page);
-    void Touch(int32_t page);
 
     std::map<int32_t, Page> m_pages; // whole-book mode: by page number
     Page m_window[2];                // window mode: the left and the right page shown

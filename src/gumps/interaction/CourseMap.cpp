@@ -16,6 +16,7 @@
 #include "gumps/interaction/SystemMessages.h"
 #include "net/GameConnection.h"
 #include "net/Packet.h"
+#include "net/PacketBuilders.h"
 #include "platform/Platform.h"
 #include "ui/Controls.h"
 #include "ui/Cursor.h"
@@ -178,9 +179,7 @@ CourseGump::~CourseGump()
 
 void CourseGump::Send(uint8_t command, uint8_t index, int32_t x, int32_t y) const
 {
-    PacketWriter w(PacketId::CourseMap);
-    w.U32(serial).U8(command).U8(index).U16(static_cast<uint16_t>(x - 24)).U16(static_cast<uint16_t>(y - 31));
-    SendPacket(w.Finish());
+    SendPacket(BuildCoursePinCommand(serial, command, index, x, y));
 }
 
 bool CourseGump::InMapArea(int32_t x, int32_t y) const

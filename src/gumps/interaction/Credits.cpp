@@ -62,9 +62,6 @@ uint16_t ColourValue(const std::string& value)
 
 } // namespace
 
-uint16_t CreditsDefaultColour() { return g_defaultColour; }
-int32_t CreditsDefaultFont() { return g_defaultFont; }
-
 void ResetCreditsDefaults()
 {
     g_defaultColour = 0x7777;

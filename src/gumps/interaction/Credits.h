@@ -56,8 +56,6 @@ public:
     FrameTimer timer;
 };
 
-// The colour and font the credits start each line with, as the directives last set them.
-uint16_t CreditsDefaultColour();
-int32_t CreditsDefaultFont();
 // Back to 0x7777 and font 0 (a new run of the program; tests).
+// tests only: a test sets up the state directly.
 void ResetCreditsDefaults();

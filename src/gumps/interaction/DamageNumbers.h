@@ -58,4 +58,5 @@ void HandleDamageSubcommand(std::span<const uint8_t> body);
 // The numbers follow the view after the player stepped.
 void UpdateDamageNumbers();
 // The newest live number, or null (tests).
+// tests only: lets a test read what the program keeps.
 DamageNumbersGump* NewestDamageNumber();

@@ -45,4 +45,5 @@ private:
 // The four pieces, created once with the world view and attached at the front.
 void CreateGameAreaEdges();
 // The piece of a side, or null.
+// tests only: lets a test read what the program keeps.
 GameAreaEdgeGump* GetGameAreaEdge(int32_t side);

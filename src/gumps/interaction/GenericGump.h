@@ -297,4 +297,5 @@ void CloseGenericGumpsById(uint32_t typeId);
 // Start-up: the handlers of 0xB0 and 0xBF 0x04.
 void RegisterServerGumpHandlers();
 // Forgets the pointer point the hover walk compares with (tests).
+// tests only: a test sets up the state directly.
 void ResetGenericGumpHover();

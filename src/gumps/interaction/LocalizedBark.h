@@ -38,6 +38,7 @@ public:
     void SetExtraText(const char* bytes, int32_t length);
     // Lays out and draws the title and the second line, and journals both.
     void Build();
+    // tests only: lets a test read what the program keeps.
     bool IsBuilt() const { return m_built; }
     // The second line as Build makes it.
     std::u16string SecondLine() const;

@@ -170,5 +170,6 @@ struct MahjongDiceSource {
     virtual ~MahjongDiceSource() = default;
     virtual int32_t Next() = 0; // 0 and up
 };
+// tests only: a test sets up the state directly.
 void SetMahjongDiceSource(MahjongDiceSource* source);
 int32_t RollMahjongDie();

@@ -236,6 +236,7 @@ public:
 };
 
 // The open board, or null.
+// tests only: lets a test read what the program keeps.
 MahjongBoardGump* GetMahjongBoard();
 // Makes the board of a table and attaches it at the front.
 void OpenMahjongBoard(uint32_t serial);

@@ -546,8 +546,11 @@ void RestoreOverheadTexts(WorldObject* object)
 {
     if (object == nullptr || !object->IsServerObject())
         return;
+    // The journal has these lines from when they were first said.
+    JournalSuppressed = 1;
     for (const OverheadTextRecord& record : TakePendingOverheadTexts(static_cast<Item*>(object)->Serial()))
         ShowKeptOverheadText(object, record);
+    JournalSuppressed = 0;
 }
 
 void DeleteOwnerlessBarks()

@@ -120,8 +120,10 @@ bool IsBarkOverlapped(const Gump* text);
 // Every non-zero, non-key pixel off the border turns its zero neighbours into key.
 void OutlinePixels(uint16_t* pixels, int32_t width, int32_t height, uint16_t key);
 // Deletes the texts whose lifetime has run out (once per frame).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void ExpireOverheadTexts();
 // Moves every text of the object's chain after the object moved.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void RepositionOverheadTexts(WorldObject* owner);
 // Moves every text over a world object after the view scrolled (the player's step).
 void RepositionAllOverheadTexts();

@@ -35,6 +35,7 @@ struct PopupMenuState {
     PopupMenuGump* menu = nullptr;
     bool open = false;
 };
+// tests only: lets a test read what the program keeps.
 PopupMenuState& GetPopupMenuState();
 
 class PopupMenuGump : public Gump {
@@ -93,4 +94,5 @@ inline constexpr auto PopupMenuReopen = OnPopupMoreButton;
 // The body of 0xBF 0x14 (the bytes after the sub-command).
 void HandlePopupMenuEntries(std::span<const uint8_t> body);
 // Forgets the record (tests, logout).
+// tests only: a test sets up the state directly.
 void ResetPopupMenuState();

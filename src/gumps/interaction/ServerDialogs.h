@@ -138,6 +138,7 @@ public:
 };
 
 // The query gump the server's text query is answered through now, or null.
+// tests only: lets a test read what the program keeps.
 Gump* CurrentServerQueryGump();
 
 // Button handlers (called with the window).

@@ -104,11 +104,7 @@ public:
     const std::vector<BillLine>& Lines() const { return m_lines; }
     BillGump* Bill() const { return m_bill; }
     void ForgetBill() { m_bill = nullptr; }
-    // The selected good (buy: item serial and layer; sell: entry index).
-    uint32_t SelectedSerial() const { return m_selectedSerial; }
-    int32_t SelectedEntry() const { return m_selectedEntry; }
     void ClearReplySent() { m_replySent = false; }
-    bool ReplySent() const { return m_replySent; }
 
     bool sellMode = false;
     uint16_t playerGold = 0;

@@ -90,7 +90,7 @@ std::string LanguageCode() { return std::string(GetLanguageCode()).substr(0, 3);
 void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint16_t font, std::string_view name,
                      std::string_view text)
 {
-    if (name.empty() || text.empty() || DeathFadeCounter != 0 || DeathScreenActive != 0)
+    if (name.empty() || text.empty() || DeathFadeCounter != 0)
         return;
     // A kept buffer: one line per speech packet, shown before the next one arrives.
     static std::string shown;

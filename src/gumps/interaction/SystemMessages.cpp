@@ -7,6 +7,7 @@
 #include "core/Report.h"
 #include "core/WString.h"
 #include "graphics/AsciiFonts.h"
+#include "graphics/Screen.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/Journal.h"
 #include "gumps/interaction/OverheadText.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <map>
 
-uint8_t DeathScreenActive = 0;
 
 namespace {
 
@@ -57,7 +57,8 @@ void ShowSystemBark(int32_t hue, int32_t font, std::u16string_view text, const c
 void ShowIncomingSpeech(uint32_t serial, int32_t type, int32_t hue, int32_t font, const char* language,
                         std::string_view name, std::u16string text)
 {
-    if (DeathScreenActive != 0)
+    // The death packet starts the fade; speech is dropped until it ends.
+    if (DeathFadeCounter != 0)
         return;
     if (GetOption(BoolOpt::ObscenityFilter)) {
         text.push_back(u'\0');

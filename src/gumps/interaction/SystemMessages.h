@@ -13,9 +13,6 @@
 // UTF-16 system text at the bottom left of the game area.
 void ShowSystemBark(int32_t hue, int32_t font, std::u16string_view text, const char* language);
 
-// Set by the death packet until the death fade ends: incoming speech is dropped meanwhile.
-extern uint8_t DeathScreenActive;
-
 void ShowIncomingSpeech(uint32_t serial, int32_t type, int32_t hue, int32_t font, const char* language,
                         std::string_view name, std::u16string text);
 // 8-bit speech by its type: over the speaker, as a label, as a broadcast or as a system line.

@@ -420,12 +420,6 @@ void WritableBookGump::OnLeftButtonUp(int32_t x, int32_t y)
 
 // --- Editing ------------------------------------------------------------------------------
 
-void WritableBookGump::Touch(int32_t page)
-{
-    if (Page* p = PageAt(page))
-        p->changed = true;
-}
-
 void WritableBookGump::SetCaret(int32_t page, int32_t line, int32_t column)
 {
     if (page < 1 || page > m_pageCount)

@@ -105,6 +105,7 @@ void SetCoefficientReader(BlockDecoder& d, std::span<const uint8_t> bytes);
 bool DecodeBlockCoefficients(BlockDecoder& d);
 
 // Starts the word reader at the bytes.
+// tests only: a test sets up the state directly.
 void SetWordReader(BlockDecoder& d, std::span<const uint8_t> bytes);
 
 // Decodes the MPEG-1 luminance DC size code and its extra bits: the DC difference. False when
@@ -118,6 +119,7 @@ bool DecodeBlockCoefficientsVlc(BlockDecoder& d, int32_t dc);
 
 // Reads one bit; when it is 1, reads one more bit (not used) and two 4-bit values into a and b
 // and answers true. Uses the least-significant-bit-first reader.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 [[nodiscard]] bool ReadBlockFlags(BlockDecoder& d, int32_t& a, int32_t& b);
 
 // --- Inverse DCT (Arai-Agui-Nakajima)
@@ -129,6 +131,7 @@ bool DecodeBlockCoefficientsVlc(BlockDecoder& d, int32_t dc);
 // Dequantization multiplier that makes the two passes and the final shift of 17 bits produce
 // the orthonormal 2-D inverse DCT of quantized level x q at coefficient (row u, column v). The
 // final shift floors; adding 2^16 to the DC coefficient makes it round.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 double AanDequantScale(int32_t u, int32_t v);
 
 // First pass: writes its results to out[0], out[9], ..., out[63] (one column of the
@@ -137,6 +140,7 @@ void IdctRowPass(std::span<const int32_t, 8> in, std::span<int32_t> out);
 // Second pass: writes out[0..7] shifted right by 17 bits.
 void IdctColumnPass(std::span<const int32_t, 8> in, std::span<int32_t, 8> out);
 // The pass without a shift, results in order.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void IdctPassPlain(std::span<const int32_t, 8> in, std::span<int32_t, 8> out);
 
 // Both passes over d.block into an 8 x 8 area of `out` with the given row stride.
@@ -150,21 +154,26 @@ void ConvertRowFast32(const FastConversionTables& t, std::span<const int32_t, 16
 void ConvertRowFast16(const FastConversionTables& t, std::span<const int32_t, 16> luma,
                       std::span<const int32_t, 8> cb, std::span<const int32_t, 8> cr, std::span<uint16_t, 16> out);
 // Luma and chroma values outside 0..255 are clamped into it.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void ConvertRowFull32(const FullConversionTables& t, std::span<const int32_t, 16> luma,
                       std::span<const int32_t, 8> cb, std::span<const int32_t, 8> cr, std::span<uint32_t, 16> out);
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 void ConvertRowFull16(const FullConversionTables& t, std::span<const int32_t, 16> luma,
                       std::span<const int32_t, 8> cb, std::span<const int32_t, 8> cr, std::span<uint16_t, 16> out);
 
 // Decodes one 3-bit-flavour macroblock starting at the first byte of `source` and writes its
 // 16 rows through the fast tables, `pitch` pixels apart. False (nothing written) when the
 // destination cannot hold 16 rows or the source ran out.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 bool DecodeMacroblock32(BlockDecoder& d, std::span<const uint8_t> source, std::span<uint32_t> destination,
                         int32_t pitch);
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 bool DecodeMacroblock16(BlockDecoder& d, std::span<const uint8_t> source, std::span<uint16_t> destination,
                         int32_t pitch);
 
 // Decodes the six blocks of one run/level macroblock from the word reader into d.luma,
 // d.chromaB and d.chromaR; every block's DC level is dcPredictor plus its own difference.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 bool DecodeMacroblockVlc(BlockDecoder& d, int32_t dcPredictor);
 
 } // namespace codec

@@ -30,12 +30,14 @@ struct LzResult {
 
 // Reads the header and, when `decode` is set, decompresses into the destination. An empty
 // source gives size 0. The destination holds exactly `written` valid bytes afterwards.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 [[nodiscard]] LzResult LzDecompress(std::span<const uint8_t> source, std::span<uint8_t> destination,
                                     bool decode);
 
 // Value i is bits [i x bits, (i + 1) x bits) of the source read least significant bit first;
 // bits is 1 to 12. Unpacks at most `count` values, as many as source and destination hold;
 // returns the number unpacked (0 for a bad width).
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t UnpackBitFields(std::span<uint32_t> destination, std::span<const uint8_t> source,
                         int32_t count, int32_t bits);
 
@@ -52,12 +54,14 @@ struct BlockCopyLayout {
 // (index - codebook size), 16 bytes row by row. A block whose source lies outside the reference
 // image or the codebook, or whose place lies outside the destination, is left untouched.
 // Returns the number of blocks so refused.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t DecodeBlockCopy4x4(std::span<const uint32_t> blockIndices, std::span<const uint8_t> reference,
                            std::span<uint8_t> destination, std::span<const int32_t> displacements,
                            std::span<const uint8_t> codebook, const BlockCopyLayout& layout);
 
 // Writes every pixel twice (horizontal doubling). Doubles as many pixels of `count` as the
 // buffers hold; returns that number.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t DoublePixels8(std::span<const uint8_t> source, std::span<uint8_t> destination, int32_t count);
 
 // An 8-bit image with its palette: each palette entry holds the 6-bit red, green and blue
@@ -71,6 +75,7 @@ struct Surface8 {
 
 // Loads the surface's palette from 256 entries of red, green, blue and an unused fourth byte,
 // each component shifted right by 2.
+// tests only: a test sets up the state directly.
 void SetHardwarePalette(Surface8& surface, std::span<const uint8_t, 1024> entries);
 
 } // namespace codec

@@ -55,11 +55,6 @@ inline int16_t DecodeNibble(int32_t code, int32_t& predictor, int32_t& step)
 
 } // namespace
 
-int32_t ImaAdpcmDifference(int32_t stepIndex, int32_t code)
-{
-    return kDifferences[std::clamp(stepIndex, 0, 88) * 16 + (code & 15)];
-}
-
 int32_t DecodeImaAdpcmMono(int32_t firstNibble, std::span<const uint8_t> source,
                            std::span<int16_t> destination, int32_t count, int16_t& predictor,
                            int32_t& step)

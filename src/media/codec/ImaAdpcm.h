@@ -14,12 +14,10 @@ namespace codec {
 inline constexpr int32_t kAdpcmStepRow = 64;
 inline constexpr int32_t kAdpcmMaxStep = 88 * kAdpcmStepRow;
 
-// The difference the code (0..15) adds at step size index (0..88).
-int32_t ImaAdpcmDifference(int32_t stepIndex, int32_t code);
-
 // Decodes `count` nibbles, starting at nibble `firstNibble` of `source` (the high nibble of a
 // byte comes first). Stops early at the end of the source or of the destination; returns the
 // number of samples written.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t DecodeImaAdpcmMono(int32_t firstNibble, std::span<const uint8_t> source,
                            std::span<int16_t> destination, int32_t count, int16_t& predictor,
                            int32_t& step);
@@ -28,6 +26,7 @@ int32_t DecodeImaAdpcmMono(int32_t firstNibble, std::span<const uint8_t> source,
 // nibble), into interleaved left, right pairs. Predictors and steps are packed left in the low
 // 16 bits, right in the high 16 bits. Stops early at the end of either buffer; returns the
 // number of sample pairs written.
+// tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 int32_t DecodeImaAdpcmStereo(std::span<const uint8_t> source, std::span<int16_t> destination,
                              int32_t byteCount, uint32_t& predictors, uint32_t& steps);
 

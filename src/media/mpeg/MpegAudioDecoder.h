@@ -74,6 +74,7 @@ public:
 
     // One slot of synthesis: 32 subband samples per channel (channel c at samples + 32 c) in,
     // 32 samples per channel out, interleaved. Fixed point: samples with 14 fraction bits.
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     void SynthesizeFixed(int16_t* output, const int16_t* samples);
     // The fixed-point filter over `slots` (up to 18) slots at once, from the float subband samples
     // of a Layer III granule ([channel][subband][slot], channels `stride` floats apart, at least
@@ -88,22 +89,17 @@ public:
     void SynthesizeFloat(int16_t* output, const float* samples);
 
     bool IsOpen() const { return m_open; }
-    bool IsEnded() const { return m_ended; }
     int32_t SampleRate() const { return m_sampleRate; }
     // Channels of the PCM, as the first header gives them.
     int32_t ChannelCount() const { return m_outputChannels; }
     int32_t Layer() const { return m_layer; }
-    bool IsLowSamplingFrequency() const { return m_lsf; }
-    int32_t Bitrate() const { return m_bitrate; }
-    int32_t ChannelMode() const { return m_mode; }
-    int32_t ModeExtension() const { return m_modeExtension; }
-    bool HasCrc() const { return m_crc; }
     // Bytes of the frame after its four header bytes, as the last valid header gives it.
+    // tests only: lets a test read what the program keeps.
     int32_t FrameLength() const { return m_frameLength; }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     int32_t PcmBytesPerFrame() const { return m_pcmBytesPerFrame; }
-    // Bit position in the data just past the header read last.
-    uint64_t HeaderEndBit() const { return m_headerEndBit; }
     // Frames decoded since Open (the dropped ones included).
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     int64_t FramesDecoded() const { return m_framesDecoded; }
 
 private:

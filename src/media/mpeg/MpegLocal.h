@@ -65,7 +65,6 @@ struct MainDataReader {
         pos += static_cast<uint32_t>(count);
         return v;
     }
-    uint32_t ReadBit() { return Read(1); }
 };
 
 // The bits of a Layer I or II frame from where its allocation starts, copied once per frame with
@@ -160,8 +159,6 @@ void WindowFixedSse2(const int16_t (*rows)[32], int32_t counter, int16_t* out);
 void WindowFixedAvx2(const int16_t (*rows)[32], int32_t counter, int16_t* out);
 // The kernel chosen for this machine by InitSynthesisTables.
 FixedWindowKernel SelectedFixedWindowKernel();
-// Tests force a kernel; null restores the machine's choice.
-void ForceFixedWindowKernelForTesting(FixedWindowKernel kernel);
 bool MachineHasAvx2();
 
 // Tables computed at start-up.

@@ -181,11 +181,6 @@ FixedWindowKernel SelectedFixedWindowKernel()
     return forced ? forced : g_machineKernel;
 }
 
-void ForceFixedWindowKernelForTesting(FixedWindowKernel kernel)
-{
-    g_forcedKernel.store(kernel, std::memory_order_relaxed);
-}
-
 void WindowFixedPortable(const int16_t (*rows)[32], int32_t counter, int16_t* out)
 {
     for (int r = 0; r < 32; ++r) {

@@ -84,48 +84,73 @@ public:
 
     // Every message box is also printed on stderr (on by default: nobody sees a box without a
     // display); a test may turn the copy off.
+    // tests only: a test sets up the state directly.
     void SetEchoMessageBoxes(bool echo) { m_echoBoxes = echo; }
 
     // --- Test hooks
     // Replaces the idle wait: the hook gets the milliseconds the caller would wait (a test moves
     // its clock on by them). Without a hook the wait is real.
+    // tests only: a test sets up the state directly.
     void SetWaitHook(std::function<void(uint32_t timeoutMs)> hook) { m_waitHook = std::move(hook); }
+    // tests only: a test sets up the state directly.
     void SetDesktop(DesktopInfo info) { m_desktop = info; }
+    // tests only: a test sets up the state directly.
     void SetKeyDown(uint32_t virtualKey, bool down);
+    // tests only: a test sets up the state directly.
     void SetCursorPosition(int32_t x, int32_t y);
     // The user drags the window to a client area of width x height: the position-changing
     // message, then the size message, as the window system reports them.
+    // tests only: a test sets up the state directly.
     void UserResize(int32_t width, int32_t height);
+    // tests only: a test sets up the state directly.
     void SetClipboardText(std::optional<std::u16string> text) { m_clipboard = std::move(text); }
+    // tests only: a test sets up the state directly.
     void SetSurfaceFormat565(bool is565) { m_surface565 = is565; }
     // The next lock reports a lost surface until RestoreSurface is called.
+    // tests only: a test makes the failure a real system can give.
     void LoseSurface() { m_surfaces.MarkLost(); }
+    // tests only: a test makes the failure a real system can give.
     void FailDisplayModes(bool fail) { m_failModes = fail; }
+    // tests only: a test makes the failure a real system can give.
     void FailPrimarySurface(bool fail) { m_failPrimary = fail; }
     // Keep at most this many frames (oldest dropped); 0 keeps none. Default 8.
+    // tests only: a test sets up the state directly.
     void SetFrameHistory(size_t count) { m_frameHistory = count; }
 
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const std::vector<RecordedMessageBox>& MessageBoxes() const { return m_boxes; }
+    // tests only: a test sets up the state directly.
     void ClearMessageBoxes() { m_boxes.clear(); }
+    // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const std::vector<std::string>& OpenedAddresses() const { return m_openedAddresses; }
     void ClearOpenedAddresses() { m_openedAddresses.clear(); }
+    // tests only: a test sets up the state directly.
     void SetOpenAddressResult(int64_t result) { m_openAddressResult = result; }
     const std::deque<PresentedFrame>& Frames() const { return m_frames; }
+    // tests only: lets a test read what the program keeps.
     uint64_t PresentCount() const { return m_presentCount; }
+    // tests only: lets a test read what the program keeps.
     uint64_t FlipCount() const { return m_flipCount; }
     const std::vector<CopyRect>& LastCopyRects() const { return m_lastRects; }
     const std::string& Title() const { return m_title; }
+    // tests only: lets a test read what the program keeps.
     bool IsPopup() const { return m_popup; }
     bool IsFullScreen() const { return m_fullScreen; }
     bool IsCursorShown() const { return m_cursorShown; }
     bool IsMouseCaptured() const { return m_captured; }
     // The size of the image the last windowed frame was made from: the window shows it 1:1 when
     // it equals the client area's.
+    // tests only: lets a test read what the program keeps.
     int32_t ImageWidth() const { return m_imageWidth; }
+    // tests only: lets a test read what the program keeps.
     int32_t ImageHeight() const { return m_imageHeight; }
+    // tests only: lets a test read what the program keeps.
     int32_t ClientWidth() const { return m_clientWidth; }
+    // tests only: lets a test read what the program keeps.
     int32_t ClientHeight() const { return m_clientHeight; }
+    // tests only: lets a test read what the program keeps.
     int32_t DisplayWidth() const { return m_surfaces.Width(); }
+    // tests only: lets a test read what the program keeps.
     int32_t DisplayHeight() const { return m_surfaces.Height(); }
     bool IsPageFlipping() const { return m_surfaces.IsPageFlipping(); }
 

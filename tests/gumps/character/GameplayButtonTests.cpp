@@ -99,5 +99,40 @@ TEST_F(GameplayButtonTest, ThePaperdollLogOutButtonLogsOutAfterAsking)
     SetSessionActions(nullptr);
 }
 
+// The paperdoll's column runs the same handlers as the menubar: each press sends what its
+// handler sends.
+TEST_F(GameplayButtonTest, ThePaperdollColumnPressesReachTheSharedHandlers)
+{
+    auto* doll = new PaperdollGump(0, 0, m_player, "Tester", false);
+    AttachGump(doll, nullptr);
+    auto press = [doll](int32_t y) {
+        for (Gump* child = doll->m_firstChild; child != nullptr; child = child->m_next)
+            if (child->m_x == 185 && child->m_y == y) {
+                child->OnLeftButtonDown(0, 0);
+                child->OnLeftButtonUp(0, 0);
+                return true;
+            }
+        return false;
+    };
+    const struct {
+        const char* name;
+        int32_t y;
+        Bytes packet;
+    } cases[] = {
+        {"status", 233, U32(Bytes{0x34, 0xED, 0xED, 0xED, 0xED, 4}, kPlayerSerial)},
+        {"skills", 151, U32(Bytes{0x34, 0xED, 0xED, 0xED, 0xED, 5}, kPlayerSerial)},
+        {"war", 205, Bytes{0x72, 1}}, // the war byte set; the rest is the fighting style's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        ASSERT_TRUE(press(c.y));
+        std::vector<Bytes> out = SentWithId(static_cast<PacketId>(c.packet[0]));
+        ASSERT_EQ(out.size(), 1u);
+        ASSERT_GE(out[0].size(), c.packet.size());
+        EXPECT_EQ(Bytes(out[0].begin(), out[0].begin() + static_cast<std::ptrdiff_t>(c.packet.size())), c.packet);
+    }
+}
+
 } // namespace
 } // namespace gumptest

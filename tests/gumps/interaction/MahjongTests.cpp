@@ -515,5 +515,61 @@ TEST_F(MahjongTest, TheTableHidesWhatLiesUnderItWhereItsClothReaches)
     }
 }
 
+// The board's dice: a double click asks the table for a roll and the faces come from the
+// table's state; a right click leaves them in place, and a drag cannot take them off the board.
+TEST_F(MahjongTest, TheBoardsDiceRollThroughTheTableStayOnARightClickAndInsideTheBoard)
+{
+    OpenSeated();
+    MahjongBoardGump* board = GetMahjongBoard();
+    DiceGump* dice = board->dice;
+    ASSERT_NE(dice, nullptr);
+    EXPECT_EQ(dice->m_width, 36) << "two dice of 18";
+    EXPECT_EQ(dice->faces, (std::vector<int32_t>{1, 1}));
+
+    now += 2000;
+    for (int press = 0; press < 2; ++press) {
+        dice->OnLeftButtonDown(1, 1);
+        dice->OnLeftButtonUp(1, 1);
+    }
+    EXPECT_EQ(SentSubs(11).size(), 1u) << "the roll is the table's";
+    EXPECT_EQ(dice->faces, (std::vector<int32_t>{1, 1})) << "nothing rolls until the table answers";
+    const Bytes state = Be32({}, 0) + Bytes{4, 6, 0} + Be16(Be16({}, 100), 100) + Bytes{0} + Be16(Be16({}, 200), 200);
+    HandleMahjongPacket(Mj(5, state));
+    EXPECT_EQ(dice->faces, (std::vector<int32_t>{4, 6}));
+    // The second die's middle pip row: six shows pips at (4, 9) and (13, 9); four does not.
+    const uint16_t* pixels = GumpBlockPixels(dice->ImageBlock(0));
+    EXPECT_EQ(pixels[9 * dice->m_stride + 18 + 4], 0x0010);
+    EXPECT_EQ(pixels[9 * dice->m_stride + 4], 0x7FFF);
+
+    dice->OnRightButtonUp(1, 1);
+    ASSERT_TRUE(IsValidObject(dice));
+    EXPECT_EQ(dice->m_parent, board);
+
+    // Held past the double-click time, the press becomes a drag that follows the pointer.
+    now += 2000;
+    dice->OnLeftButtonDown(1, 1);
+    now += 2000;
+    dice->OnMouseTick();
+    for (const auto& [dx, dy] : {std::pair{5000, 5000}, std::pair{-5000, -5000}}) {
+        dice->OnMouseDrag(dx, dy);
+        EXPECT_GE(dice->m_x, 0);
+        EXPECT_GE(dice->m_y, 0);
+        EXPECT_LE(dice->m_x + dice->m_width, board->m_width);
+        EXPECT_LE(dice->m_y + dice->m_height, board->m_height);
+    }
+    dice->OnLeftButtonUp(1, 1);
+}
+
+TEST_F(MahjongTest, DiceWithACountOfZeroDrawNothingAndIgnoreFaces)
+{
+    DiceGump dice(10, 10, 0);
+    dice.SetDiceFace(0, 3, true);
+    EXPECT_TRUE(dice.faces.empty());
+    const uint16_t* pixels = GumpBlockPixels(dice.ImageBlock(0));
+    ASSERT_NE(pixels, nullptr);
+    for (int32_t i = 0; i < dice.m_stride * dice.m_height; ++i)
+        ASSERT_EQ(pixels[i], 0) << "pixel " << i;
+}
+
 } // namespace
 } // namespace gumptest

@@ -1,6 +1,7 @@
 // Overhead texts over objects whose screen rectangles the test sets, and incoming speech by type.
 #include "OverheadFixture.h"
 #include "graphics/AsciiFonts.h"
+#include "graphics/Screen.h"
 #include "gumps/interaction/OverheadText.h"
 #include "gumps/interaction/SystemMessages.h"
 #include "world/ObjectUpdates.h"
@@ -264,9 +265,9 @@ TEST_F(OverheadTextTest, IgnoredSpeakerIsSilentButGuildLinesStillShow)
     ShowIncomingSpeech(0x40000002, 13, 5, 0, "enu", "Bob", u"hi");
     EXPECT_EQ(GetJournal().size(), 1u);
     // While the death screen fades in, nothing is shown or journaled.
-    DeathScreenActive = 1;
+    DeathFadeCounter = 1;
     ShowIncomingSpeech(0x40000002, 14, 5, 0, "enu", "Bob", u"hi");
-    DeathScreenActive = 0;
+    DeathFadeCounter = 0;
     EXPECT_EQ(GetJournal().size(), 1u);
 }
 
@@ -291,9 +292,13 @@ TEST_F(OverheadTextTest, KeptTextsReturnOnTheNextObjectOfTheSerial)
     stone->Release();
     EXPECT_EQ(PendingOverheadTextCount(), 2);
 
+    const size_t journalled = GetJournal().size();
     Item* again = Object(0x40000002, {300, 300, 340, 360});
     RestoreOverheadTexts(again);
     EXPECT_EQ(PendingOverheadTextCount(), 0);
+    EXPECT_EQ(GetJournal().size(), journalled) << "the returning texts were journalled when first said";
+    AddJournalLine("after", 0);
+    EXPECT_EQ(GetJournal().back().text, "after") << "the journal records again afterwards";
     std::vector<BarkGump*> texts = Chain(again);
     ASSERT_EQ(texts.size(), 2u);
     // Restored oldest first, so the newest stays newest.

@@ -27,6 +27,7 @@
 #include "world/WorldLists.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -45,6 +46,8 @@ constexpr int32_t kQuietRepaintsBeforeBuild = 2;
 // leave one past the right and bottom edges).
 constexpr int32_t kMargin = 2;
 constexpr int32_t kBinShift = 6;
+// The box an object is drawn in once may be at most this many times its parts in the pieces.
+constexpr int64_t kOnceGrowth = 4;
 
 // Everything outside the land and statics themselves that decides their pixels.
 struct LayerState {
@@ -250,6 +253,9 @@ private:
                             static_cast<size_t>(r.right - r.left) * 2);
             m_pieces.push_back({r, base, false});
         }
+        m_mask.resize(static_cast<size_t>(w) * h, 0);
+        for (const Piece& piece : m_pieces)
+            SetMask(piece.rect, 1);
         BinPieces(w, h);
 
         const int32_t* cells = DrawOrderCells();
@@ -279,24 +285,35 @@ private:
                 ++object;
                 int32_t drawn = -1;
                 uint32_t flags = 0;
+                m_touched.clear();
                 ForEachBin(reach, [&](int32_t bin) {
                     for (int32_t k = m_binStart[bin]; k < m_binStart[bin + 1] && drawn != 0; ++k) {
                         const int32_t index = m_binPieces[k];
                         if (m_stamp[index] == object)
                             continue;
                         m_stamp[index] = object;
-                        Piece& piece = m_pieces[index];
-                        const ScreenRect part = Intersect(reach, piece.rect);
-                        if (piece.afresh || Empty(part))
+                        const Piece& piece = m_pieces[index];
+                        if (piece.afresh || Empty(Intersect(reach, piece.rect)))
                             continue;
                         if (drawn < 0)
                             drawn = Drawn(o, flags) ? 1 : 0;
                         if (drawn != 0)
-                            DrawObject(o, piece, part, flags, before);
+                            m_touched.push_back(index);
                     }
                 });
+                if (m_touched.empty())
+                    continue;
+                if (m_touched.size() > 1 && DrawOnce(o, reach, flags, before))
+                    continue;
+                for (const int32_t index : m_touched) {
+                    Piece& piece = m_pieces[index];
+                    if (DrawObject(o, piece.base, Intersect(reach, piece.rect), flags, before, false))
+                        piece.afresh = true;
+                }
             }
         }
+        for (const Piece& piece : m_pieces)
+            ClearMask(piece.rect);
         m_afresh.clear();
         for (const Piece& piece : m_pieces)
             if (piece.afresh)
@@ -305,30 +322,90 @@ private:
         counts.piecesRedrawn += static_cast<int64_t>(m_afresh.size());
     }
 
-    // Draws a moving object into the part of a piece and takes back each pixel it wrote where a
-    // land tile or static after it (more than before of them precede it) wrote last.
-    void DrawObject(WorldObject* o, Piece& piece, const ScreenRect& part, uint32_t flags, uint32_t before)
+    // An object reaching several pieces pays its set-up (frame look-ups, colour tables, the runs
+    // it skips to reach the clip) once per piece: it is drawn once instead, into the box around
+    // its parts in them, and what it wrote outside the pieces is taken back with the rest. Only
+    // where the box stays in one block of the ring and is not much larger than the parts.
+    bool DrawOnce(WorldObject* o, const ScreenRect& reach, uint32_t flags, uint32_t before)
     {
-        const int32_t s = BackBuffer.width, width = part.right - part.left;
-        m_saved.resize(static_cast<size_t>(width) * (part.bottom - part.top));
-        uint16_t* saved = m_saved.data();
-        for (int32_t y = part.top; y < part.bottom; ++y, saved += width)
-            std::memcpy(saved, piece.base + static_cast<int64_t>(y) * s + part.left, static_cast<size_t>(width) * 2);
-        SetBlitTarget(piece.base, s, GetGameAreaWidth(), GetGameAreaHeight());
-        o->Draw(DrawContext{part, flags});
-        saved = m_saved.data();
-        for (int32_t y = part.top; y < part.bottom; ++y, saved += width) {
-            uint16_t* row = piece.base + static_cast<int64_t>(y) * s + part.left;
-            const uint32_t* order = m_order.data() + static_cast<size_t>(y) * m_width + part.left;
-            for (int32_t x = 0; x < width; ++x) {
-                if (row[x] == saved[x] || (order[x] & kOrderMask) <= before)
-                    continue;
-                if (order[x] & kBlendedWrite)
+        ScreenRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        int64_t parts = 0;
+        for (const int32_t index : m_touched) {
+            const ScreenRect part = Intersect(reach, m_pieces[index].rect);
+            parts += int64_t{part.right - part.left} * (part.bottom - part.top);
+            box = {std::min(box.left, part.left), std::min(box.top, part.top), std::max(box.right, part.right),
+                   std::max(box.bottom, part.bottom)};
+        }
+        const int64_t area = int64_t{box.right - box.left} * (box.bottom - box.top);
+        if (area > parts * kOnceGrowth)
+            return false;
+        const int32_t s = BackBuffer.width;
+        const int64_t wrap = int64_t{view::RingSize()} - view::RingPosition();
+        const int64_t first = int64_t{box.top} * s + box.left, last = int64_t{box.bottom - 1} * s + box.right - 1;
+        if ((first < wrap) != (last < wrap))
+            return false;
+        if (DrawObject(o, view::RectBase(box), box, flags, before, area > parts)) {
+            // A piece holding a pixel blended after the object: found among those it reached.
+            for (const int32_t index : m_touched) {
+                Piece& piece = m_pieces[index];
+                const ScreenRect part = Intersect(reach, piece.rect);
+                if (DrawsUnderBlend(part, before))
                     piece.afresh = true;
-                row[x] = saved[x];
             }
         }
+        return true;
     }
+
+    // Whether a pixel of the part was last written by a blended land tile or static after the
+    // object (more than before of them precede it).
+    bool DrawsUnderBlend(const ScreenRect& part, uint32_t before) const
+    {
+        for (int32_t y = part.top; y < part.bottom; ++y) {
+            const uint32_t* order = m_order.data() + static_cast<size_t>(y) * m_width + part.left;
+            for (int32_t x = 0; x < part.right - part.left; ++x)
+                if ((order[x] & kBlendedWrite) && (order[x] & kOrderMask) > before)
+                    return true;
+        }
+        return false;
+    }
+
+    // Draws a moving object clipped to r (base addresses r's view pixels) and takes back each
+    // pixel it wrote where a land tile or static after it (more than before of them precede it)
+    // wrote last, or, with masked, outside the pieces. True when it wrote where such a land tile
+    // or static blended: what lay under that is not in the layer.
+    bool DrawObject(WorldObject* o, uint16_t* base, const ScreenRect& r, uint32_t flags, uint32_t before, bool masked)
+    {
+        const int32_t s = BackBuffer.width, width = r.right - r.left;
+        m_saved.resize(static_cast<size_t>(width) * (r.bottom - r.top));
+        uint16_t* saved = m_saved.data();
+        for (int32_t y = r.top; y < r.bottom; ++y, saved += width)
+            std::memcpy(saved, base + static_cast<int64_t>(y) * s + r.left, static_cast<size_t>(width) * 2);
+        SetBlitTarget(base, s, GetGameAreaWidth(), GetGameAreaHeight());
+        o->Draw(DrawContext{r, flags});
+        saved = m_saved.data();
+        uint32_t underBlend = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y, saved += width) {
+            uint16_t* row = base + static_cast<int64_t>(y) * s + r.left;
+            const size_t at = static_cast<size_t>(y) * m_width + r.left;
+            const uint32_t* order = m_order.data() + at;
+            const uint8_t* inPieces = m_mask.data() + at;
+            // Without branches, so that the loop runs several pixels a step.
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t hidden = (order[x] & kOrderMask) > before ? 1u : 0u;
+                const uint32_t outside = masked ? inPieces[x] ^ 1u : 0u;
+                underBlend |= hidden & (order[x] >> 31) & (row[x] != saved[x] ? 1u : 0u) & (outside ^ 1u);
+                row[x] = (hidden | outside) ? saved[x] : row[x];
+            }
+        }
+        return underBlend != 0;
+    }
+
+    void SetMask(const ScreenRect& r, uint8_t value)
+    {
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            std::memset(m_mask.data() + static_cast<size_t>(y) * m_width + r.left, value, static_cast<size_t>(r.right - r.left));
+    }
+    void ClearMask(const ScreenRect& r) { SetMask(r, 0); }
 
     // Bins of 64 pixels holding the pieces that reach into them, and the rows some piece
     // reaches, as running counts: most objects lie where no piece is and cost a test or two.
@@ -399,7 +476,9 @@ private:
 
     std::vector<Piece> m_pieces;
     std::vector<ScreenRect> m_afresh;
+    std::vector<int32_t> m_touched;
     std::vector<uint16_t> m_saved;
+    std::vector<uint8_t> m_mask; // 1 on the pixels of the repaint's pieces
     int32_t m_binsX = 0, m_binsY = 0;
     std::vector<int32_t> m_binStart, m_fill, m_binPieces, m_rows;
     std::vector<uint32_t> m_stamp;

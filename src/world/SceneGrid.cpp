@@ -268,6 +268,8 @@ void LinkAfter(WorldObject* object, WorldObject* predecessor, int32_t cell)
     e->m_inLayer = view::IsLayerKind(object);
     if (e->m_inLayer)
         view::NoteLayerChange();
+    else
+        view::NoteMovingLinked(cell);
     if (predecessor) {
         CellEntry* p = Entry(predecessor);
         e->m_cellPrev = predecessor;

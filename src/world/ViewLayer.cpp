@@ -46,6 +46,10 @@ constexpr int32_t kQuietRepaintsBeforeBuild = 2;
 // leave one past the right and bottom edges).
 constexpr int32_t kMargin = 2;
 constexpr int32_t kBinShift = 6;
+// Past this many times the pixels of the pieces in moving objects' boxes, a repaint goes
+// without the layer, for this many repaints.
+constexpr int64_t kCrowdOverdraw = 5;
+constexpr int32_t kCrowdPauseRepaints = 30;
 // The box an object is drawn in once may be at most this many times its parts in the pieces.
 constexpr int64_t kOnceGrowth = 4;
 
@@ -151,6 +155,10 @@ public:
         ++m_quiet;
         if (!enabled || plain || state.designing || DeathFadeCounter != 0 || state.width <= 0 || state.height <= 0)
             return false;
+        if (m_crowdPause > 0) {
+            --m_crowdPause;
+            return false;
+        }
         if (!m_valid) {
             if (m_quiet < kQuietRepaintsBeforeBuild)
                 return false;
@@ -162,8 +170,24 @@ public:
     // Copies the pieces from the layer, then walks the draw order for what moves over them.
     void Repaint(const std::vector<ScreenRect>& pieces)
     {
+        m_movingArea = 0;
         DrawOver(pieces);
         ++counts.repaints;
+        int64_t dirty = 0;
+        for (const ScreenRect& r : pieces)
+            dirty += int64_t{r.right - r.left} * (r.bottom - r.top);
+        // A crowd: the moving objects' boxes, taken and put back pixel by pixel, cost more than
+        // the walk of everything under the pieces. The next repaints go without the layer, and
+        // one of them now and then looks whether the crowd is still there.
+        if (m_movingArea > dirty * kCrowdOverdraw)
+            m_crowdPause = kCrowdPauseRepaints;
+    }
+
+    // A repaint of what moves alone; the layer is marked where such an object was linked.
+    void NoteMovingLinked(int32_t cell)
+    {
+        if (cell >= 0 && cell < kCellCount)
+            m_moving[cell] = 1;
     }
 
 private:
@@ -179,6 +203,7 @@ private:
         m_markA.resize(n);
         m_markB.resize(n);
         m_cellFirst.assign(kCellCount, 0);
+        std::fill(std::begin(m_moving), std::end(m_moving), uint8_t{0});
         const ScreenRect view{0, 0, w, h};
         const int32_t* cells = DrawOrderCells();
         WorldObject* const* heads = CellHeads();
@@ -187,8 +212,10 @@ private:
             const int32_t cell = cells[i];
             m_cellFirst[cell] = count;
             for (WorldObject* o = heads[cell]; o; o = o->m_cellNext) {
-                if (!o->m_inLayer)
+                if (!o->m_inLayer) {
+                    m_moving[cell] = 1;
                     continue;
+                }
                 ++count;
                 uint32_t flags = 0;
                 if (!Drawn(o, flags))
@@ -264,7 +291,7 @@ private:
         uint32_t object = 0;
         for (int32_t i = 0; i < kDrawOrderLength; ++i) {
             const int32_t cell = cells[i];
-            if (heads[cell] == nullptr)
+            if (heads[cell] == nullptr || !m_moving[cell])
                 continue;
             const WorldRect& b = cellBounds[cell];
             if (b.left > b.right)
@@ -274,11 +301,13 @@ private:
             if (!ReachesAny(bounds))
                 continue;
             uint32_t before = m_cellFirst[cell];
+            bool moving = false;
             for (WorldObject* o = heads[cell]; o; o = o->m_cellNext) {
                 if (o->m_inLayer) {
                     ++before;
                     continue;
                 }
+                moving = true;
                 const ScreenRect reach = Reach(o);
                 if (!ReachesAny(reach))
                     continue;
@@ -311,6 +340,7 @@ private:
                         piece.afresh = true;
                 }
             }
+            m_moving[cell] = moving ? 1 : 0;
         }
         for (const Piece& piece : m_pieces)
             ClearMask(piece.rect);
@@ -376,6 +406,7 @@ private:
     bool DrawObject(WorldObject* o, uint16_t* base, const ScreenRect& r, uint32_t flags, uint32_t before, bool masked)
     {
         const int32_t s = BackBuffer.width, width = r.right - r.left;
+        m_movingArea += int64_t{width} * (r.bottom - r.top);
         m_saved.resize(static_cast<size_t>(width) * (r.bottom - r.top));
         uint16_t* saved = m_saved.data();
         for (int32_t y = r.top; y < r.bottom; ++y, saved += width)
@@ -467,6 +498,11 @@ private:
 
     bool m_valid = false;
     int32_t m_quiet = 0;
+    int32_t m_crowdPause = 0;
+    int64_t m_movingArea = 0;
+    // Per cell: whether it may hold an object outside the layer (set on every link of one, made
+    // exact by each walk of the cell).
+    uint8_t m_moving[kCellCount] = {};
     LayerState m_state;
     int32_t m_width = 0;
     std::vector<uint16_t> m_pixels;
@@ -499,6 +535,8 @@ bool view::IsLayerKind(const WorldObject* object)
 }
 
 void view::NoteLayerChange() { g_layer.Drop(); }
+
+void view::NoteMovingLinked(int32_t cell) { g_layer.NoteMovingLinked(cell); }
 
 void view::RequestPlainRepaint() { g_layer.plainNext = true; }
 

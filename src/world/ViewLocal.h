@@ -34,6 +34,8 @@ bool IsLayerKind(const WorldObject* object);
 // Something the layer shows changed (linked, unlinked, redrawn or the whole view invalidated):
 // it is made again once the scene has stayed quiet.
 void NoteLayerChange();
+// An object outside the layer was linked into the cell: a repaint walks it for what moves.
+void NoteMovingLinked(int32_t cell);
 // The next repaint draws everything afresh rather than over the layer (a full repaint asked for
 // by hand, which the layer's comparisons are made against); the layer is kept.
 void RequestPlainRepaint();

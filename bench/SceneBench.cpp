@@ -3,8 +3,9 @@
 // memcpy of the bytes the repaint writes (the clear and every object's pixels, overdraw counted),
 // next to a copy of the same bytes in screen-sized pieces (the repaint's buffer stays in the
 // cache, one large memcpy does not) and next to the same bytes written from a hot source row; a one-tile scroll with the repaint of what scrolled in; and
-// frames in which 10 to 1,000 mobiles spread over the view each take a step, next to a full
-// repaint of the same scene measured in the same run.
+// frames in which 10 to 1,000 mobiles spread over the view each take a step, over the layer of
+// what does not move and without it, next to a full repaint of the same scene measured in the
+// same run.
 #include "core/DataFiles.h"
 #include "fixtures/AnimWriters.h"
 #include "fixtures/ArtWriters.h"
@@ -250,11 +251,13 @@ double CostShareOn(const std::vector<ObjectCost>& costs, const std::vector<Scree
 // pieces they leave and enter are what the frame repaints. The counter perFullRepaint is the
 // repaint's time over a full repaint of the same scene, timed after each frame (the steps
 // themselves, stepsUs, are apart); perDirtyPixel is that over the share of the view the dirty
-// list holds (viewShare).
-void BM_SceneMobilesStep(benchmark::State& state)
+// list holds (viewShare). The frames are drawn over the layer of what does not move, or without
+// it (every object under the pieces drawn again); the full repaint draws everything afresh.
+void RunMobilesStep(benchmark::State& state, bool overLayer)
 {
     DenseScene& s = Scene();
     (void)s;
+    SetViewLayerEnabled(overLayer);
     const auto count = static_cast<int32_t>(state.range(0));
     fixtures::SceneSpec spec;
     spec.radius = 31;
@@ -279,12 +282,7 @@ void BM_SceneMobilesStep(benchmark::State& state)
     RepaintDirtyRects();
 
     int32_t step = 1;
-    int64_t pieces = 0, area = 0;
-    double floorShare = 0.0;
-    std::vector<ScreenRect> dirty;
-    double repaint = 0.0, full = 0.0;
-    const double start = ThreadSeconds();
-    for (auto _ : state) {
+    auto stepAll = [&] {
         for (Mobile* mobile : mobiles) {
             InvalidateObjectRect(mobile);
             mobile->m_direction = step > 0 ? 2 : 6;
@@ -294,6 +292,21 @@ void BM_SceneMobilesStep(benchmark::State& state)
             mobile->PlaceAt(PackXY(x, y), mobile->m_drawZ);
             InvalidateObjectRect(mobile);
         }
+    };
+    // The layer is made once the scene has stayed as it is for a few repaints: the frames timed
+    // are those of a town in which only the mobiles move.
+    for (int32_t i = 0; i < 4; ++i) {
+        stepAll();
+        RepaintDirtyRects();
+        step = -step;
+    }
+    int64_t pieces = 0, area = 0;
+    double floorShare = 0.0;
+    std::vector<ScreenRect> dirty;
+    double repaint = 0.0, full = 0.0;
+    const double start = ThreadSeconds();
+    for (auto _ : state) {
+        stepAll();
         pieces += GetDirtyRectCount();
         dirty.clear();
         for (int32_t i = 0; i < GetDirtyRectCount(); ++i) {
@@ -335,8 +348,15 @@ void BM_SceneMobilesStep(benchmark::State& state)
         mobile->Release();
     ClearViewBackdrop();
     RepaintDirtyRects();
+    SetViewLayerEnabled(true);
 }
+
+void BM_SceneMobilesStep(benchmark::State& state) { RunMobilesStep(state, true); }
 BENCHMARK(BM_SceneMobilesStep)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same frames without the layer, side by side in the same run.
+void BM_SceneMobilesStepWithoutLayer(benchmark::State& state) { RunMobilesStep(state, false); }
+BENCHMARK(BM_SceneMobilesStepWithoutLayer)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneScrollOneTile(benchmark::State& state)
 {

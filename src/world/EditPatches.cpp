@@ -14,6 +14,7 @@
 #include "net/Socket.h"
 #include "world/Multis.h"
 #include "world/Tiledata.h"
+#include "world/ViewLocal.h"
 
 #include <cstring>
 #include <vector>
@@ -82,6 +83,8 @@ void HandleTiledataPatch(std::span<const uint8_t> packet)
         UpdateLandTiledata(static_cast<int32_t>(group), data.data(), data.size());
     else
         UpdateItemTiledata(static_cast<int32_t>(group), data.data(), data.size());
+    // The land and statics kept drawn below moving objects may now draw otherwise.
+    view::NoteLayerChange();
 }
 
 void HandleArtPatch(std::span<const uint8_t> packet)
@@ -91,6 +94,7 @@ void HandleArtPatch(std::span<const uint8_t> packet)
     const auto art = static_cast<int32_t>(Be32(packet.data() + 3));
     const auto extra = static_cast<int32_t>(Be32(packet.data() + 7));
     const auto third = static_cast<int32_t>(Be32(packet.data() + 11));
+    view::NoteLayerChange();
     if (third == -1) {
         PatchArtTile(nullptr, art, -1, extra);
         return;

@@ -12,6 +12,7 @@
 #include "world/TerrainLocal.h"
 #include "world/Tiledata.h"
 #include "world/View.h"
+#include "world/ViewLocal.h"
 #include "world/WorldLists.h"
 
 #include <algorithm>
@@ -264,6 +265,11 @@ CellEntry* Entry(WorldObject* object) { return object; }
 void LinkAfter(WorldObject* object, WorldObject* predecessor, int32_t cell)
 {
     CellEntry* e = Entry(object);
+    e->m_inLayer = view::IsLayerKind(object);
+    if (e->m_inLayer)
+        view::NoteLayerChange();
+    else
+        view::NoteMovingLinked(cell);
     if (predecessor) {
         CellEntry* p = Entry(predecessor);
         e->m_cellPrev = predecessor;
@@ -351,6 +357,8 @@ void Unlink(WorldObject* object, int32_t expectedCell)
     // Read as data: a tile taken out by its destructor no longer answers IsLand.
     if (e->m_land)
         ++g_landChanges;
+    if (e->m_inLayer)
+        view::NoteLayerChange();
     if (e->m_cellNext)
         Entry(e->m_cellNext)->m_cellPrev = e->m_cellPrev;
     if (e->m_cellPrev) {
@@ -981,6 +989,9 @@ void InvalidateObjectRect(const WorldObject* object)
     // object placed anew) the lookup of each object would be for nothing.
     if (object == nullptr || IsViewInvalidationRefused() || !IsValidObject(object) || !object->m_placed)
         return;
+    // Land and statics are redrawn only when they change: the layer kept of them is stale.
+    if (object->m_inLayer)
+        view::NoteLayerChange();
     const WorldRect& r = object->m_screenRect;
     InvalidateRect({r.left - ViewOffset.x, r.top - ViewOffset.y, r.right - ViewOffset.x, r.bottom - ViewOffset.y});
 }
@@ -1000,6 +1011,7 @@ void InvalidateEquipmentLights(const Mobile* mobile)
 
 int32_t InvalidateLandTilesOfGraphic(int32_t landGraphic)
 {
+    view::NoteLayerChange();
     MakeAllPendingLand();
     for (WorldObject* head : g_cells)
         for (WorldObject* o = head; o; o = o->m_cellNext)

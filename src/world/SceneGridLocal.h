@@ -109,6 +109,7 @@ struct DrawSettings {
     bool censorBlood = false;
     bool omitBlood = false;
     bool playerDeadBody = false;
+    bool operator==(const DrawSettings&) const = default;
 };
 extern DrawSettings Drawing;
 void RefreshDrawSettings();

@@ -278,15 +278,24 @@ int32_t AddDirtyRect(const ScreenRect* rect)
 
 void InvalidateWholeView()
 {
+    // Asked for when something the whole view shows changed: the layer below is made again too.
+    view::NoteLayerChange();
     if (Refused())
         return;
     FallBackToFullRedraw();
 }
 
+void view::InvalidateWholeViewKeepingLayer()
+{
+    if (!Refused())
+        FallBackToFullRedraw();
+}
+
 void ClearViewBackdrop()
 {
     BackBuffer.viewDrawn = false;
-    InvalidateWholeView();
+    view::RequestPlainRepaint();
+    view::InvalidateWholeViewKeepingLayer();
 }
 
 void ScrollView(int32_t dx, int32_t dy)

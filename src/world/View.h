@@ -62,7 +62,8 @@ bool IsViewInvalidationRefused();
 int32_t AddDirtyRect(const ScreenRect* rect);
 // Resets the ring, clears the back buffer and lists the whole view as the one dirty rectangle.
 void InvalidateWholeView();
-// InvalidateWholeView even while a full redraw is pending (the gump framework closed its gumps).
+// InvalidateWholeView even while a full redraw is pending (the gump framework closed its gumps);
+// the repaint draws everything afresh, not over the layer of what does not move, which it keeps.
 // tests only: a test sets up the state directly.
 void ClearViewBackdrop();
 // Moves the ring so that the content moves right by dx and down by dy; clears the strips that
@@ -70,6 +71,10 @@ void ClearViewBackdrop();
 void ScrollView(int32_t dx, int32_t dy);
 // ScrollView, then invalidates the strips that scrolled in.
 void ScrollViewAndInvalidate(int32_t dx, int32_t dy);
+// Whether repaints may draw over the layer of what does not move (on by default; benchmarks and
+// tests compare both ways). Turning it off keeps the layer for when it is turned on again.
+void SetViewLayerEnabled(bool enabled);
+bool IsViewLayerEnabled();
 // Draws every dirty rectangle (world pass, then light pass) and empties the list.
 void RepaintDirtyRects();
 // The world pass for one rectangle: every object of the draw order that touches it.

@@ -4,6 +4,7 @@
 #include "world/View.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace view {
 
@@ -19,5 +20,40 @@ void FillViewRect(const ScreenRect& rect, uint16_t colour);
 // The visitor may shrink a rectangle (clamp it to the view), never grow or move it.
 void ForEachDirtyRect(void (*visit)(ScreenRect& rect));
 void ClearDirtyList();
+// The whole view as the one dirty rectangle, for a repaint that finds it cheaper (the layer
+// below stays as it is).
+void InvalidateWholeViewKeepingLayer();
+
+// The layer of what does not move (world/ViewLayer.cpp): the land and statics of the view drawn
+// alone, and for every pixel which of them wrote it last, so that a repaint restores its
+// pieces by a copy and draws only what moves over them.
+//
+// Whether an object belongs to it: land, and statics that are neither server objects, previews
+// nor animated. Asked when the object is linked into the cell grid.
+bool IsLayerKind(const WorldObject* object);
+// Something the layer shows changed (linked, unlinked, redrawn or the whole view invalidated):
+// it is made again once the scene has stayed quiet.
+void NoteLayerChange();
+// An object outside the layer was linked into the cell: a repaint walks it for what moves.
+void NoteMovingLinked(int32_t cell);
+// The next repaint draws everything afresh rather than over the layer (a full repaint asked for
+// by hand, which the layer's comparisons are made against); the layer is kept.
+void RequestPlainRepaint();
+// Whether the layer serves the repaint of these pieces (made first when the scene has stayed
+// quiet long enough); when not, the caller draws them as before.
+bool LayerServesRepaint(const std::vector<ScreenRect>& pieces);
+// The world pass of the pieces (clamped, disjoint, none across the ring's wrap point) over the
+// layer, once LayerServesRepaint said yes.
+void RepaintOverLayer(const std::vector<ScreenRect>& pieces);
+// The world pass of the pieces without the layer, each cleared first as a full repaint clears
+// the view (world/ViewRepaint.cpp).
+void DrawPiecesAfresh(const std::vector<ScreenRect>& pieces);
+
+struct LayerCounts {
+    int64_t builds = 0;         // times the layer was made
+    int64_t repaints = 0;       // repaints drawn over it
+    int64_t piecesRedrawn = 0;  // pieces drawn afresh: a moving object under a blended static
+};
+LayerCounts GetLayerCounts();
 
 } // namespace view

@@ -644,6 +644,34 @@ void CollectPieces()
     });
 }
 
+// The world pass of the pieces without the layer: one walk of the draw order over the cover of
+// the pieces, or over the whole view when the cover comes near it.
+void DrawPieces()
+{
+    if (g_pieces.size() > 1) {
+        g_cover.Build(g_pieces);
+        // The cover costs a little more per pixel than the whole view does (objects cut at
+        // its edges, the copies that put back what was not dirty): past three quarters of
+        // the view the whole view is cheaper.
+        int64_t drawn = 0;
+        for (const ScreenRect& r : g_cover.Rects())
+            drawn += int64_t{r.right - r.left} * (r.bottom - r.top);
+        if (drawn * 4 > int64_t{GetGameAreaWidth()} * GetGameAreaHeight() * 3) {
+            view::InvalidateWholeViewKeepingLayer();
+            CollectPieces();
+            if (g_pieces.size() > 1)
+                g_cover.Build(g_pieces);
+        }
+    }
+    if (g_pieces.size() == 1) {
+        DrawWorldRect(g_pieces.front());
+    } else if (!g_pieces.empty()) {
+        SetBlitTarget(BackBuffer.pixels, BackBuffer.width, GetGameAreaWidth(), GetGameAreaHeight());
+        scene::RefreshDrawSettings();
+        g_coverDraw.Draw(g_pieces, g_cover.Rects(), g_pieceWalk);
+    }
+}
+
 } // namespace
 
 void DrawWorldRect(const ScreenRect& rect)
@@ -683,33 +711,37 @@ void DrawWorldRect(const ScreenRect& rect)
     }
 }
 
+void view::DrawPiecesAfresh(const std::vector<ScreenRect>& pieces)
+{
+    if (pieces.empty() || BackBuffer.pixels == nullptr)
+        return;
+    // As a full repaint starts: from a cleared view, whatever the pieces held.
+    for (const ScreenRect& r : pieces)
+        view::FillViewRect(r, 0);
+    SetBlitTarget(BackBuffer.pixels, BackBuffer.width, GetGameAreaWidth(), GetGameAreaHeight());
+    scene::RefreshDrawSettings();
+    g_pieceWalk.Draw(pieces);
+}
+
 void RepaintDirtyRects()
 {
     // The placement preview's ghosts stand at the tile under the cursor while the frame draws.
     PlaceMultiPreviewAtCursor();
     if (BackBuffer.pixels != nullptr) {
         CollectPieces();
-        if (g_pieces.size() > 1) {
-            g_cover.Build(g_pieces);
-            // The cover costs a little more per pixel than the whole view does (objects cut at
-            // its edges, the copies that put back what was not dirty): past three quarters of
-            // the view the whole view is cheaper.
-            int64_t drawn = 0;
-            for (const ScreenRect& r : g_cover.Rects())
-                drawn += int64_t{r.right - r.left} * (r.bottom - r.top);
-            if (drawn * 4 > int64_t{GetGameAreaWidth()} * GetGameAreaHeight() * 3) {
-                InvalidateWholeView();
+        if (view::LayerServesRepaint(g_pieces)) {
+            // Past three quarters of the view the whole view costs less than its pieces (an
+            // object pays its set-up in each piece it reaches).
+            int64_t dirty = 0;
+            for (const ScreenRect& r : g_pieces)
+                dirty += int64_t{r.right - r.left} * (r.bottom - r.top);
+            if (g_pieces.size() > 1 && dirty * 4 > int64_t{GetGameAreaWidth()} * GetGameAreaHeight() * 3) {
+                view::InvalidateWholeViewKeepingLayer();
                 CollectPieces();
-                if (g_pieces.size() > 1)
-                    g_cover.Build(g_pieces);
             }
-        }
-        if (g_pieces.size() == 1) {
-            DrawWorldRect(g_pieces.front());
-        } else if (!g_pieces.empty()) {
-            SetBlitTarget(BackBuffer.pixels, BackBuffer.width, GetGameAreaWidth(), GetGameAreaHeight());
-            scene::RefreshDrawSettings();
-            g_coverDraw.Draw(g_pieces, g_cover.Rects(), g_pieceWalk);
+            view::RepaintOverLayer(g_pieces);
+        } else {
+            DrawPieces();
         }
         LightViewRects(g_pieces, GetOption(BoolOpt::ColoredLighting));
     }

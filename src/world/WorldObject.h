@@ -42,7 +42,8 @@ inline constexpr uint32_t PackXY(int32_t x, int32_t y)
 // over 1,300 tiles, built, looked up and released whole) read them as plain data, without the
 // dynamic-type checks the sanitized builds put on every member read through a polymorphic
 // pointer. m_land is IsLand() kept as data, set by the land tile's constructor, and
-// m_stretchedLand IsStretchedLand(), set by the stretched tile's.
+// m_stretchedLand IsStretchedLand(), set by the stretched tile's. m_inLayer is set when the object
+// is linked: whether it belongs to the view's layer of what does not move (world/ViewLocal.h).
 struct CellEntry {
     WorldRect m_screenRect;
     WorldObject* m_cellNext = nullptr;
@@ -53,6 +54,7 @@ struct CellEntry {
     int16_t m_z = 0;
     bool m_land = false;
     bool m_stretchedLand = false;
+    bool m_inLayer = false;
     int32_t m_columnKey = 0;
     int32_t m_rowKey = 0;
     int32_t m_altitudeKey = 0;

@@ -7,6 +7,8 @@
 #include "world/ItemOperations.h"
 #include "world/ViewLocal.h"
 
+#include <functional>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -411,6 +413,117 @@ TEST_F(SceneDrawingTest, SteppingMobilesRepaintAsAFullRepaintWould)
         EXPECT_EQ(wrong, 0) << "dirty pixels differ from the full repaint";
         EXPECT_EQ(lost, 0) << "pixels outside the pieces were drawn";
     }
+    for (Mobile* mobile : mobiles)
+        mobile->Release();
+}
+
+// Frames in which mobiles step over the layer of what does not move: after every change of the
+// land and statics, of the view or of what the draws read, each frame equals a full repaint of
+// the same scene, and the frames after the first few are drawn over the layer again.
+TEST_F(SceneDrawingTest, FramesOverTheLayerOfWhatDoesNotMoveFollowEveryChange)
+{
+    const fixtures::SceneSpec spec = DenseSpec(7, 25);
+    fixtures::GeneratedScene scene(spec);
+    std::vector<Mobile*> mobiles;
+    uint32_t serial = 0x40300000, seed = 5;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int32_t i = 0; i < 12; ++i) {
+        const int32_t x = spec.centerX - 7 + next(14), y = spec.centerY - 7 + next(14);
+        auto* mobile = new Mobile(static_cast<uint32_t>(0x2100 + i), i % 3 ? fixtures::kDemoHumanBody : fixtures::kDemoMonsterBody, 0);
+        mobile->m_direction = static_cast<uint8_t>(i % 8);
+        if (i % 3)
+            EquipOnLayer(CreateItem(serial++, fixtures::kDemoTunicItem, 0), mobile, 5);
+        mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, y);
+        mobile->PlaceAt(PackXY(x, y), mobile->m_drawZ);
+        mobiles.push_back(mobile);
+    }
+    int32_t step = 1;
+    auto stepAll = [&] {
+        for (Mobile* mobile : mobiles) {
+            InvalidateObjectRect(mobile);
+            const int32_t x = mobile->m_x + step, y = mobile->m_y;
+            ++mobile->m_walkFrame;
+            mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, y);
+            mobile->PlaceAt(PackXY(x, y), mobile->m_drawZ);
+            InvalidateObjectRect(mobile);
+        }
+        step = -step;
+    };
+    // A few frames of steps, then the whole view against a full repaint; the last frames must
+    // have been drawn over the layer when over is set.
+    auto frames = [&](bool over) {
+        const int64_t before = view::GetLayerCounts().repaints;
+        for (int32_t i = 0; i < 3; ++i) {
+            stepAll();
+            RepaintDirtyRects();
+        }
+        const std::vector<uint16_t> stepped = frame();
+        const bool drawnOver = view::GetLayerCounts().repaints >= before + 2;
+        RepaintAll();
+        const std::vector<uint16_t> full = frame();
+        const auto wrong = std::inner_product(stepped.begin(), stepped.end(), full.begin(), 0, std::plus<>(),
+                                              std::not_equal_to<>());
+        if (wrong != 0)
+            return testing::AssertionFailure() << wrong << " pixels differ from a full repaint";
+        if (drawnOver != over)
+            return testing::AssertionFailure() << (over ? "not drawn over the layer" : "drawn over the layer");
+        return testing::AssertionSuccess();
+    };
+    RepaintAll();
+    EXPECT_TRUE(frames(true)) << "a still scene";
+    const int64_t builds = view::GetLayerCounts().builds;
+    EXPECT_TRUE(frames(true)) << "the layer stays while nothing under it changes";
+    EXPECT_EQ(view::GetLayerCounts().builds, builds);
+
+    const Mobile* first = mobiles.front();
+    StaticObject* wall = PlaceStatic(fixtures::kSceneWall, first->m_x + 1, first->m_y + 1, first->m_z);
+    EXPECT_TRUE(frames(true)) << "a wall placed in front of a mobile";
+    EXPECT_GT(view::GetLayerCounts().builds, builds) << "the layer was not made again";
+    wall->RemoveFromWorld();
+    wall->Release();
+    EXPECT_TRUE(frames(true)) << "the wall taken away";
+    PlaceLand(fixtures::kSceneRoad, mobiles[1]->m_x, mobiles[1]->m_y, mobiles[1]->m_z + 2);
+    EXPECT_TRUE(frames(true)) << "land placed under a mobile";
+
+    // Blended walls in front of mobiles: what lies under them is not in the layer, so the
+    // pieces they cover are drawn afresh.
+    const int64_t redrawn = view::GetLayerCounts().piecesRedrawn;
+    for (size_t i = 2; i < 6; ++i) {
+        StaticObject* glass = AllocStaticObject(fixtures::kSceneWall);
+        glass->m_drawStyle = 8;
+        glass->PlaceAt(PackXY(mobiles[i]->m_x + 1, mobiles[i]->m_y + 1), mobiles[i]->m_z);
+    }
+    EXPECT_TRUE(frames(true)) << "blended walls in front of mobiles";
+    EXPECT_GT(view::GetLayerCounts().piecesRedrawn, redrawn);
+
+    GlobalLightLevel = 18;
+    InvalidateWholeView();
+    EXPECT_TRUE(frames(true)) << "the light level changed";
+    GlobalLightLevel = 0;
+    // An option the draws read, set with nothing of the layer invalidated on the way: the
+    // view's rectangles alone are repainted.
+    SetBoolOption(u"ColorOutOfRange", true);
+    InvalidateRect({0, 0, 640, 480});
+    EXPECT_TRUE(frames(true)) << "an option the draws read changed";
+    SetBoolOption(u"ColorOutOfRange", false);
+    RepaintAll();
+
+    // The view scrolls and the ring wraps mid-row; the frames after it are drawn over a layer
+    // made for the new view.
+    ViewOffset.x -= 22 * 3;
+    ViewOffset.y -= 11 * 5;
+    ScrollViewAndInvalidate(22 * 3, 11 * 5);
+    RepaintDirtyRects();
+    ASSERT_NE(view::RingPosition() % 640, 0);
+    EXPECT_TRUE(frames(true)) << "the view scrolled";
+
+    SetViewLayerEnabled(false);
+    EXPECT_TRUE(frames(false)) << "the layer turned off";
+    SetViewLayerEnabled(true);
+    EXPECT_TRUE(frames(true)) << "the layer turned on again";
     for (Mobile* mobile : mobiles)
         mobile->Release();
 }

@@ -1,14 +1,19 @@
 #include "ui/UiHooks.h"
 
+#include "core/Memory.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Screen.h"
 #include "ui/Cursor.h"
+#include "ui/Gump.h"
 #include "ui/GumpDraw.h"
+#include "ui/GumpKind.h"
 #include "ui/GumpManager.h"
 #include "world/HouseDesignState.h"
 #include "world/MultiPreview.h"
 #include "world/Picking.h"
 #include "world/WorldObject.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -18,12 +23,52 @@ public:
     void AfterPresent() override { EraseSoftwareCursor(); }
 };
 
+// A window moved inside the screen by the box it shows (its minimised form's while minimised),
+// as a window restored from the desktop is; the texts anchored to it move along.
+void KeepInside(Gump* gump, int32_t screenWidth, int32_t screenHeight)
+{
+    const int32_t x = gump->m_x, y = gump->m_y;
+    int32_t toX = x, toY = y;
+    if (gump->m_minimised == 0) {
+        ClampGumpToScreen(gump);
+        toX = gump->m_x;
+        toY = gump->m_y;
+        gump->m_x = x;
+        gump->m_y = y;
+    } else {
+        toX = std::max(0, std::min(x, screenWidth - gump->m_minimisedWidth));
+        toY = std::max(0, std::min(y, screenHeight - gump->m_minimisedHeight));
+    }
+    if (toX != x || toY != y)
+        MoveGumpTo(gump, toX, toY, 1, nullptr, 0);
+}
+
+// When the screen shrinks (a smaller game size, full screen left), the open windows come inside
+// it. Texts over the world and the game area's own pieces follow the game area, a text anchored to
+// a window moves with it, and the item-properties window and its icon place themselves.
+void KeepWindowsOnScreen()
+{
+    static int32_t knownWidth = 0, knownHeight = 0;
+    const int32_t oldWidth = knownWidth, oldHeight = knownHeight;
+    knownWidth = BackBuffer.width;
+    knownHeight = BackBuffer.height;
+    if (oldWidth == 0 || (knownWidth >= oldWidth && knownHeight >= oldHeight))
+        return;
+    for (Gump* g = GetTopGumpHead(); g != nullptr && IsValidObject(g); g = g->m_next) {
+        if (g->IsInGameArea() || g->AnchorGump() != nullptr || g->IsKind(GumpKind::NewItemProp) ||
+            g->IsKind(GumpKind::ItemPropertiesIcon))
+            continue;
+        KeepInside(g, knownWidth, knownHeight);
+    }
+}
+
 class GumpTargetRefresh final : public BackBufferObserver {
 public:
     void OnBackBufferCreated() override
     {
         ClearDecodedGumpArt();
         ResetGumpTarget();
+        KeepWindowsOnScreen();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/Memory.h"
 #include "graphics/BackBuffer.h"
+#include "graphics/GumpArt.h"
 #include "graphics/Screen.h"
 #include "ui/Cursor.h"
 #include "ui/Gump.h"
@@ -23,24 +24,24 @@ public:
     void AfterPresent() override { EraseSoftwareCursor(); }
 };
 
-// A window moved inside the screen by the box it shows (its minimised form's while minimised),
-// as a window restored from the desktop is; the texts anchored to it move along.
+// A window moved inside the screen by the box it shows: its minimised form's while minimised,
+// else the larger of its own size and the size a restored window is kept on screen by (some
+// windows are drawn larger than that); the texts anchored to it move along.
 void KeepInside(Gump* gump, int32_t screenWidth, int32_t screenHeight)
 {
-    const int32_t x = gump->m_x, y = gump->m_y;
-    int32_t toX = x, toY = y;
-    if (gump->m_minimised == 0) {
-        ClampGumpToScreen(gump);
-        toX = gump->m_x;
-        toY = gump->m_y;
-        gump->m_x = x;
-        gump->m_y = y;
-    } else {
-        toX = std::max(0, std::min(x, screenWidth - gump->m_minimisedWidth));
-        toY = std::max(0, std::min(y, screenHeight - gump->m_minimisedHeight));
+    int32_t w = gump->m_width, h = gump->m_height;
+    if (gump->m_minimised != 0) {
+        w = gump->m_minimisedWidth;
+        h = gump->m_minimisedHeight;
+    } else if (int32_t cw = 0, ch = 0; gump->ScreenClampSize(cw, ch) ||
+                                       (gump->m_artId >= 0 && GetGumpSize(gump->m_artId, &cw, &ch) != 0)) {
+        w = std::max(w, cw);
+        h = std::max(h, ch);
     }
-    if (toX != x || toY != y)
-        MoveGumpTo(gump, toX, toY, 1, nullptr, 0);
+    const int32_t x = std::max(0, std::min(gump->m_x, screenWidth - w));
+    const int32_t y = std::max(0, std::min(gump->m_y, screenHeight - h));
+    if (x != gump->m_x || y != gump->m_y)
+        MoveGumpTo(gump, x, y, 1, nullptr, 0);
 }
 
 // When the screen shrinks (a smaller game size, full screen left), the open windows come inside

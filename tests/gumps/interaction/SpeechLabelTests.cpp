@@ -1,7 +1,9 @@
 // The speech line's label: the window closes keep it, and a label deleted all the same is never
 // found again through its old address.
 #include "core/Memory.h"
+#include "fixtures/FontWriters.h"
 #include "graphics/BackBuffer.h"
+#include "graphics/UnicodeFonts.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "gumps/interaction/SpeechLabel.h"
 #include "ui/GumpKind.h"
@@ -56,6 +58,10 @@ TEST_F(SpeechLabelTest, TheLabelStandsAtTheGameAreasBottom)
         int32_t gameWidth, gameHeight;
         int32_t lift; // pixels between the label's bottom and the game area's
     } cases[] = {{768, 640, 480, 0}, {768, 800, 600, 0}, {600, 800, 600, 25}, {1024, 800, 600, 0}};
+    // The UTF-16 label measures its text in the bark font.
+    static const std::string font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
+    for (int32_t i = 0; i < kUnicodeFontCount; ++i)
+        SetUnicodeFontData(i, reinterpret_cast<const uint8_t*>(font.data()), font.size());
     for (const Case& c : cases) {
         auto backend = platform::CreateHeadlessBackend();
         backend->SetDesktop({1280, c.desktopHeight, 32});
@@ -71,6 +77,7 @@ TEST_F(SpeechLabelTest, TheLabelStandsAtTheGameAreasBottom)
     }
     SetGameAreaSize(640, 480);
     platform::SetBackend(platform::CreateHeadlessBackend());
+    UnloadUnicodeFonts();
 }
 
 } // namespace

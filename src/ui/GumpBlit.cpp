@@ -11,6 +11,7 @@ void BlitGumpPixels(const uint16_t* pixels, int32_t stride, int32_t w, int32_t h
     case GumpBlit::ThreeQuarterBlend:
         BlitSpansToGumpTarget(pixels, stride, w, h, x, y, clip, SpanBlendThreeQuarters);
         break;
+    case GumpBlit::ThreeQuarterShade: BlitSpansToGumpTarget(pixels, stride, w, h, x, y, clip, SpanBlend75); break;
     default: BlitToGumpTarget(pixels, stride, w, h, x, y, clip, mode == GumpBlit::SkipZero); break;
     }
 }

@@ -5,8 +5,10 @@
 #include "login/LoginFixture.h"
 
 #include "core/Options.h"
+#include "core/Memory.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/ScreenRect.h"
+#include "gumps/interaction/SpeechLabel.h"
 #include "platform/WindowFit.h"
 
 #include <fstream>
@@ -109,6 +111,63 @@ TEST_F(GameSizeWindowTest, AConnectionLostInFullScreenBringsTheLoginScreensAt640
     EXPECT_EQ(GetBackBufferWidth(), 640);
     AltEnter();
     ExpectUnscaledAt(640, 480, "the main menu, full screen left");
+}
+
+// Windows open at the bottom right of an 800x600 game stayed there, off the screen, when the game
+// shrank to 640x480; the speech line and the item-properties window kept the places of the size
+// they were made at.
+TEST_F(GameSizeWindowTest, OpenWindowsAndTheGameAreasPiecesFollowANewGameSize)
+{
+    EnterWorldThroughTheScreens();
+    for (int pass = 0; pass < 4; ++pass)
+        Pass();
+    ASSERT_EQ(GetGameAreaHeight(), 600);
+    Gump* journal = OpenGump(nullptr, 7, nullptr, false, false);
+    Gump* options = OpenGump(nullptr, 5000, nullptr, false, false);
+    ASSERT_NE(journal, nullptr);
+    ASSERT_NE(options, nullptr);
+    MoveGumpTo(journal, 800 - journal->m_width / 2, 600 - journal->m_height / 2, 1, nullptr, 0);
+    options->Minimize();
+    MoveGumpTo(options, 800 - options->m_minimisedWidth, 600 - options->m_minimisedHeight, 1, nullptr, 0);
+    Type("hi");
+    Pass();
+    DebugTextGump* label = GetSpeechLabel();
+    Gump* props = FindTop("new item Prop gump");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(props, nullptr);
+    auto expectAtTheCorner = [&props](int32_t width, int32_t height, const char* when) {
+        EXPECT_EQ(props->m_x + props->m_width, width) << when;
+        EXPECT_EQ(props->m_y + props->m_height, height) << when;
+    };
+    expectAtTheCorner(800, 600, "entering the world at 800x600");
+    EXPECT_EQ(label->m_y + label->m_height, 600);
+
+    SetOption(StringOpt::GamePlayWindowSize, u"640x480");
+    for (int pass = 0; pass < 4; ++pass)
+        Pass();
+    const ScreenRect inside{0, 0, 640, 480};
+    for (Gump* window : {journal, options}) {
+        ASSERT_TRUE(IsValidObject(window));
+        const int32_t w = window->m_minimised != 0 ? window->m_minimisedWidth : window->m_width;
+        const int32_t h = window->m_minimised != 0 ? window->m_minimisedHeight : window->m_height;
+        EXPECT_GE(window->m_x, inside.left) << window->m_debugName;
+        EXPECT_GE(window->m_y, inside.top) << window->m_debugName;
+        EXPECT_LE(window->m_x + w, inside.right) << window->m_debugName;
+        EXPECT_LE(window->m_y + h, inside.bottom) << window->m_debugName;
+    }
+    EXPECT_EQ(options->m_minimised, 1);
+    expectAtTheCorner(640, 480, "640x480 chosen");
+    EXPECT_EQ(label->m_y + label->m_height, 480);
+
+    // Growing again moves no window the player placed, but the corner's and the label's go along.
+    const int32_t journalX = journal->m_x, journalY = journal->m_y;
+    SetOption(StringOpt::GamePlayWindowSize, u"800x600");
+    for (int pass = 0; pass < 4; ++pass)
+        Pass();
+    EXPECT_EQ(journal->m_x, journalX);
+    EXPECT_EQ(journal->m_y, journalY);
+    expectAtTheCorner(800, 600, "800x600 chosen again");
+    EXPECT_EQ(label->m_y + label->m_height, 600);
 }
 
 TEST_F(GameSizeWindowTest, OnlyTheUsersOwnWindowSizeShowsTheFrameScaled)

@@ -108,6 +108,13 @@ int32_t TitleColour(uint32_t serial)
 
 // Holds the collapsed window's place while the window is popped open elsewhere (the pop-up modes
 // with the icon option on). It moves like any icon; a double click steps the mode.
+// A place that reached the right or bottom edge of a screen of the old size keeps to that edge on
+// a larger screen (the remembered place defaults to the bottom right corner, past every screen).
+int32_t KeptByEdge(int32_t at, int32_t size, int32_t oldSide, int32_t newSide)
+{
+    return at + size >= oldSide ? std::max(at, newSide - size) : at;
+}
+
 class ItemPropertiesIcon final : public IconGump {
 public:
     ItemPropertiesIcon(int32_t x, int32_t y, ItemPropsWindow* window);
@@ -118,6 +125,13 @@ public:
     void Activate(int32_t, int32_t) override { SetItemPropsMode(State().mode + 1, 1); }
     // Unlike the other icons a right click does not close it: it stands for the window.
     void OnRightButtonUp(int32_t, int32_t) override { SetCaptureGump(nullptr); }
+    // It holds the window's place, which keeps to the edges it touched.
+    void FollowScreen(int32_t oldWidth, int32_t oldHeight)
+    {
+        m_x = KeptByEdge(m_x, m_width, oldWidth, BackBuffer.width);
+        m_y = KeptByEdge(m_y, m_height, oldHeight, BackBuffer.height);
+        ClampGumpToScreen(this);
+    }
 
     ItemPropsWindow* propsGump = nullptr;
 };
@@ -152,6 +166,23 @@ public:
         return true;
     }
     bool StaysOpenOnDeath() const override { return true; }
+    // Collapsed, or at the remembered place ("At Icon", "Always Up"), the window goes back to that
+    // place on the new screen; popped open beside the cursor it only stays inside it.
+    void FollowScreen(int32_t oldWidth, int32_t oldHeight)
+    {
+        if (icon != nullptr && IsValidObject(icon))
+            icon->FollowScreen(oldWidth, oldHeight);
+        ItemPropsState& s = State();
+        if (open && PopupMode(s.mode)) {
+            ClampGumpToScreen(this);
+            return;
+        }
+        s.savedX = KeptByEdge(s.savedX, m_width, oldWidth, BackBuffer.width);
+        s.savedY = KeptByEdge(s.savedY, m_height, oldHeight, BackBuffer.height);
+        m_x = s.savedX;
+        m_y = s.savedY;
+        ClampGumpToScreen(this);
+    }
     ~ItemPropsWindow() override
     {
         DeleteIcon();
@@ -403,6 +434,20 @@ ItemPropsWindow* Window()
     return w != nullptr && IsValidObject(w) ? w : nullptr;
 }
 
+// The screen may change size with the window up (the game size chosen, full screen left).
+class ScreenFollower final : public BackBufferObserver {
+public:
+    void OnBackBufferCreated() override
+    {
+        const int32_t oldWidth = width, oldHeight = height;
+        width = BackBuffer.width;
+        height = BackBuffer.height;
+        if (ItemPropsWindow* window = Window(); window != nullptr && (oldWidth != width || oldHeight != height))
+            window->FollowScreen(oldWidth, oldHeight);
+    }
+    int32_t width = 0, height = 0;
+};
+
 } // namespace
 
 int32_t GetItemPropsMode() { return State().mode; }
@@ -422,6 +467,10 @@ void CreateItemPropsGump()
         State().savedX = x;
         State().savedY = y;
     }
+    static ScreenFollower follower;
+    follower.width = BackBuffer.width;
+    follower.height = BackBuffer.height;
+    AddBackBufferObserver(&follower);
     auto* window = new ItemPropsWindow;
     State().window = window;
     AttachGump(window, nullptr);

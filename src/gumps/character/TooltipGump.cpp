@@ -1,5 +1,5 @@
 // The tooltip box: HTML text wrapped in centring and size markup, fitted to a wide, low box over a
-// see-through checkerboard of gump art 9274.
+// checkerboard of gump art 9274 through which what lies below shows, darkened.
 //
 // The hover logic makes a new tooltip every frame while one shows. The box of the last text
 // (with the font and colour it was made with) is kept, so a repeat is a copy of its picture, not
@@ -14,6 +14,7 @@
 #include "graphics/Spans.h"
 #include "html/Html.h"
 #include "ui/Gump.h"
+#include "ui/GumpBlit.h"
 #include "ui/GumpManager.h"
 
 #include <algorithm>
@@ -33,6 +34,18 @@ public:
         m_height = height;
         uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, width, height));
         std::copy(picture.begin(), picture.end(), pixels);
+    }
+    // What shows through the checker is darkened, three parts of the box to one of what lies
+    // below: over a light window (the character list's rows) the words kept a light, busy ground
+    // and the name under them showed through as brightly as they did.
+    void Draw(const ScreenRect& clip) override
+    {
+        if (m_visible == 0)
+            return;
+        int32_t x = 0, y = 0;
+        GumpToScreen(this, x, y);
+        BlitGumpPixels(GumpBlockPixels(ImageBlock(0)), m_stride, m_width, m_height, x, y, clip,
+                       GumpBlit::ThreeQuarterShade);
     }
     void OnLeftButtonDown(int32_t, int32_t) override { BringToFront(0); }
     void OnRightButtonUp(int32_t, int32_t) override { delete this; }

@@ -7,6 +7,7 @@
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/Hues.h"
+#include "graphics/Screen.h"
 #include "graphics/TextStyle.h"
 #include "graphics/UnicodeFonts.h"
 #include "gumps/interaction/InteractionGumps.h"
@@ -24,6 +25,25 @@ uint32_t g_previousUpdate = 0;
 std::u16string g_lastText;
 bool g_lastUnicode = false;
 
+// The height of the desktop the game is shown on: the display mode's in full screen, else the
+// desktop the window sits on.
+int32_t DesktopHeight()
+{
+    if (IsDirectDrawActive())
+        return BackBuffer.height;
+    return platform::GetBackend().GetDesktopInfo().height;
+}
+
+// The game area may change size with the label up: it goes to the new bottom.
+class LabelPlacement final : public BackBufferObserver {
+public:
+    void OnBackBufferCreated() override
+    {
+        if (g_label != nullptr)
+            g_label->Place();
+    }
+};
+
 std::string Latin1(std::u16string_view text)
 {
     std::string out;
@@ -38,7 +58,16 @@ DebugTextGump::DebugTextGump()
     m_debugName = "debug text gump";
     m_ignoreMouse = 1;
     m_x = 0;
-    m_y = GetGameAreaHeight();
+    const int32_t desktop = DesktopHeight();
+    m_y = GetGameAreaHeight() >= desktop - 20 ? desktop - 45 : GetGameAreaHeight();
+}
+
+void DebugTextGump::Place()
+{
+    m_x = 0;
+    m_y = GetGameAreaHeight() - m_height;
+    if (m_unicode && GetGameAreaHeight() >= DesktopHeight())
+        m_y = DesktopHeight() - m_height - 25;
 }
 
 // The label forgets itself as it goes. The validity registry knows addresses, not objects: once
@@ -67,8 +96,8 @@ void DebugTextGump::SetText(std::string_view text, int32_t hue, int32_t font)
         m_width = std::max(2, width);
         m_height = std::max(1, height);
         m_stride = m_width;
-        m_x = 0;
-        m_y = GetGameAreaHeight() - m_height;
+        m_unicode = false;
+        Place();
         uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
         ScreenRect clip{0, 0, m_width, m_height};
         DrawAsciiText(0, baseline, font, hue, line.c_str(), pixels, m_stride, clip);
@@ -84,9 +113,8 @@ void DebugTextGump::SetUnicodeText(std::u16string_view text, int32_t hue)
     m_width = std::max(0, width) + 2;
     m_height = std::max(0, height) + 2;
     m_stride = m_width;
-    m_x = 0;
-    m_y = GetGameAreaHeight() >= BackBuffer.height ? BackBuffer.height - m_height - 25
-                                                   : GetGameAreaHeight() - m_height;
+    m_unicode = true;
+    Place();
     uint16_t* pixels = GumpBlockPixels(EnsureImageBlock(0, m_width, m_height));
     uint16_t colour = hue > 0 && IsValidHueNumber(hue) ? HueColor(hue, 30) : 0x7FFF;
     ScreenRect clip{0, 0, m_width, m_height};
@@ -106,6 +134,8 @@ void ShowSpeechLabel(std::u16string_view text, bool unicode, uint16_t hue, uint1
         label = new DebugTextGump;
         AttachGump(label, nullptr);
         g_label = label;
+        static LabelPlacement placement;
+        AddBackBufferObserver(&placement);
     } else if (GetTopGumpHead() != label) {
         label->BringToFront(1);
     }

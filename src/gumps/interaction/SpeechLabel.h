@@ -26,6 +26,12 @@ public:
 
     void SetText(std::string_view text, int32_t hue, int32_t font);
     void SetUnicodeText(std::u16string_view text, int32_t hue);
+    // At the game area's bottom left, also after the game area changed size; lifted off the
+    // desktop's bottom edge when the game area reaches it (the UTF-16 form by 25 pixels).
+    void Place();
+
+private:
+    bool m_unicode = false;
 };
 
 // Sets the label's text (made when missing): UTF-16 in the bark font with an outline, or 8-bit

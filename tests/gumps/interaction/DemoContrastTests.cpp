@@ -382,21 +382,20 @@ TEST_F(DemoContrastTest, TheChatsUsersAndTheRoundTablesQuestionStandOut)
                    [] { OpenMessengerPrompt(nullptr, 215, 260, 240, 140, 3, 1062694, nullptr, nullptr); });
 }
 
-// A tooltip's words are outlined in black and stand on a see-through checker of its pattern,
-// which on the character list lets the pale row with the name show through every other pixel.
-// The words must stand out from the pattern itself, so that beside their outline they keep a
-// dark ground wherever the window under them shows through.
-TEST_F(DemoContrastTest, TheTooltipsWordsStandOutFromItsPattern)
+// A tooltip's words are outlined in black and stand on a checker of its pattern through which what
+// lies below shows. On the character list the pale row with the name showed through every other
+// pixel unchanged: half of the white words stood on light grey. Over a dark world, over the pale
+// row and over white, nine in ten of the words' pixels must stand out 4.5:1 from what is drawn
+// there without them (their dark outline counts as ground, not as words).
+TEST_F(DemoContrastTest, TheTooltipsWordsStandOutWhateverLiesBelow)
 {
-    const std::vector<uint16_t> pattern = [] {
+    const uint16_t pattern = [] {
         int32_t w = 0, h = 0;
         EXPECT_NE(GetGumpSize(9274, &w, &h), 0);
-        std::vector<uint16_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        std::vector<uint16_t> pixels(static_cast<size_t>(std::max(w, 1)) * static_cast<size_t>(std::max(h, 1)), 0);
         DrawGump(SpanCopy, 9274, 0, 0, pixels.data(), w, h);
-        return pixels;
+        return pixels[0];
     }();
-    ASSERT_FALSE(pattern.empty());
-    const uint16_t ground = pattern[0];
     auto draw = [this](bool inked, uint16_t under) {
         UseFonts(inked);
         // The tooltip keeps the picture of its last text: another text first makes it anew.
@@ -407,17 +406,26 @@ TEST_F(DemoContrastTest, TheTooltipsWordsStandOutFromItsPattern)
         delete tip;
         return picture;
     };
-    // As the player sees it over the character list's pale row.
-    WritePicture("the tooltip", 0, draw(true, 0x6F7B));
-    Picture inked = draw(true, ground);
-    const Picture bare = draw(false, ground);
-    ASSERT_EQ(inked.pixels.size(), bare.pixels.size());
-    EXPECT_NE(inked.pixels, bare.pixels) << "the tooltip shows no text";
-    for (uint16_t& p : inked.pixels)
-        if (p == 1) // the outline is part of what the words stand on
-            p = ground;
-    for (const std::string& text : PoorTexts(inked, bare))
-        ADD_FAILURE() << "the tooltip: " << text;
+    const struct {
+        const char* what;
+        uint16_t under;
+    } grounds[] = {{"its pattern's own colour", pattern}, {"the character list's pale row", 0x6F7B}, {"white", 0x7FFF}};
+    for (const auto& ground : grounds) {
+        const Picture inked = draw(true, ground.under);
+        const Picture bare = draw(false, ground.under);
+        WritePicture(std::string("the tooltip over ") + ground.what, 0, inked);
+        ASSERT_EQ(inked.pixels.size(), bare.pixels.size());
+        int32_t words = 0, poor = 0;
+        for (size_t i = 0; i < inked.pixels.size(); ++i) {
+            if (inked.pixels[i] == bare.pixels[i] || Luminance(inked.pixels[i]) < Luminance(bare.pixels[i]))
+                continue;
+            ++words;
+            poor += Contrast(inked.pixels[i], bare.pixels[i]) < 4.5 ? 1 : 0;
+        }
+        EXPECT_GT(words, 20) << "the tooltip over " << ground.what << " shows no words";
+        EXPECT_LE(poor * 10, words) << "the tooltip over " << ground.what << ": " << poor << " of " << words
+                                    << " pixels of its words stand out less than 4.5:1";
+    }
 }
 
 // The login screens' chosen ink (hue 35) shares its record with the murderer's bar slab above:

@@ -362,9 +362,11 @@ TEST_F(GenericFormTest, OpenServerGumpsKeepTheirPicturesWithinTheBound)
     for (int32_t i = 0; i < 3; ++i)
         views.Command("htmlgump", {0, 0, 4096, 4096, line, 0, 0});
     HandleServerGump(views.Packet(0x1234, 9, 0, 0));
-    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
-        if (auto* generic = GumpCast<GenericGump>(g))
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next) {
+        if (auto* generic = GumpCast<GenericGump>(g)) {
             EXPECT_NE(generic->typeId, 9u);
+        }
+    }
     EXPECT_EQ(sent, std::vector<Bytes>{Reply(Be32(Be32(ReplyHead(0x1234, 9, 0), 0), 0))});
     EXPECT_TRUE(IsValidObject(opened[3]));
     EXPECT_TRUE(IsValidObject(opened[4]));

@@ -2,6 +2,7 @@
 // packet carries, what the settings keep and the folder the account's files go to.
 #include "login/LoginFixture.h"
 
+#include "core/ConfigFiles.h"
 #include "core/ConfigKeys.h"
 #include "login/LoginScreens.h"
 #include "ui/Dialogs.h"
@@ -90,12 +91,12 @@ protected:
 
 TEST_F(AccountFolderTest, InvalidUtf8InTheAccountNameIsEscapedInItsFolder)
 {
-    EnterWorldThroughTheScreens();
-    LogOutToLoginScreen();
-    std::vector<std::string> folders;
-    for (const auto& entry : std::filesystem::directory_iterator(m_client.Dir().Path() / "Desktop"))
-        folders.push_back(entry.path().filename().string());
-    EXPECT_EQ(folders, std::vector<std::string>{"Zo%EB_\xC3\xA9t%C3_%C2%85_\xE2\x82\xAC%FF"});
+    m_server.ServeLoginSequence(peer::LoginSequenceScript{});
+    Type("secret\r");
+    ASSERT_TRUE(RunUntil([this] { return m_server.CountReceived(Side::Login, 0x80) == 1; }));
+    SetShardName("Shard");
+    SetCharacterName("Ann");
+    EXPECT_EQ(CharacterFilePath("qv.cfg", false), "Desktop/Zo%EB_\xC3\xA9t%C3_%C2%85_\xE2\x82\xAC%FF/Shard/Ann/qv.cfg");
 }
 
 } // namespace

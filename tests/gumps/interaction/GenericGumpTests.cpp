@@ -373,21 +373,22 @@ TEST_F(GenericFormTest, OpenServerGumpsKeepTheirPicturesWithinTheBound)
 }
 
 // The pictures closed windows leave for the next ones stay within their bound, however many
-// sizes a server's window frees at once: here views filling every kept size four times over.
+// sizes a server's window frees at once: here views filling the kept sizes up to a screen past
+// the bound (some 19 MB).
 TEST_F(GenericFormTest, ClosedGumpsLeaveNoMoreKeptPicturesThanTheBound)
 {
     ReleaseKeptGumpBlocks();
     fixtures::GumpLayout views;
     const int32_t line = views.Line(u"<p>view</p>");
-    for (int32_t side : {1200, 700, 500, 300, 120, 90, 60})
-        for (int32_t i = 0; i < 4; ++i)
+    for (auto [side, count] : {std::pair{880, 4}, {700, 4}, {500, 4}, {300, 4}, {250, 32}, {120, 64}})
+        for (int32_t i = 0; i < count; ++i)
             views.Command("htmlgump", {0, 0, side, side, line, 0, 0});
     for (uint32_t round = 0; round < 3; ++round) {
         HandleServerGump(views.Packet(0x1234, 40 + round, 0, 0));
         ASSERT_NE(GumpCast<GenericGump>(GetTopGumpHead()), nullptr);
         HandleGeneralInfo(Variable(0xBF, Be32(Be32(Be16({}, 0x04), 40 + round), 0)));
         EXPECT_EQ(GumpCast<GenericGump>(GetTopGumpHead()), nullptr);
-        EXPECT_GT(KeptGumpBlockBytes(), size_t{8} << 20);
+        EXPECT_GT(KeptGumpBlockBytes(), size_t{12} << 20);
         EXPECT_LE(KeptGumpBlockBytes(), kKeptGumpBlockBudget);
     }
     ReleaseKeptGumpBlocks();

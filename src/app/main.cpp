@@ -10,11 +10,18 @@
 #include "platform/sdl/SdlBackend.h"
 #endif
 
+#include <malloc.h>
+
 #include <optional>
 #include <string>
 
 int main(int argc, char** argv)
 {
+    // Large blocks (pictures, a server window's views and texts) come from mappings of their own
+    // and go back to the system when freed. The C library's sliding threshold rose to 32 MB with
+    // the first such block freed, and every later one up to that size came from the heap, where
+    // the pages a server's windows had touched stayed with the process long after they closed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // Printing the usage, the version or a refused command line needs no display either: the
     // client parses the command line again and says what it refused.
     std::string refused;

@@ -64,6 +64,44 @@ ConfigKeyValue SplitConfigLine(std::string_view line, bool stopAtBlank)
     return {line.substr(0, keyEnd), line.substr(valueStart, valueEnd - valueStart)};
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character that text starts with (no overlong form, no
+// surrogate, nothing past U+10FFFF), or 0 when its first byte starts none.
+size_t Utf8SequenceLength(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const auto u = static_cast<unsigned char>(text[k]);
+        if (u < (k == 1 ? low : 0x80) || u > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
 std::string SafePathComponent(std::string_view name)
 {
     // Escaping instead of replacing keeps two names apart ("a/b" and "a\\b" once shared "a_b");
@@ -82,6 +120,21 @@ std::string SafePathComponent(std::string_view name)
     for (size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
         auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            // A folder name is read as UTF-8 by every tool that shows it: a whole character is
+            // kept, a byte that starts none (Latin-1 text, a cut sequence) is escaped alone, and
+            // the second set of control characters (U+0080-U+009F) is escaped as the first is.
+            const size_t length = Utf8SequenceLength(name.substr(i));
+            if (length == 0 || (length == 2 && u == 0xC2 && static_cast<unsigned char>(name[i + 1]) < 0xA0)) {
+                for (size_t k = 0; k < std::max<size_t>(length, 1); ++k)
+                    escape(out, static_cast<unsigned char>(name[i + k]));
+                i += std::max<size_t>(length, 1) - 1;
+                continue;
+            }
+            out.append(name.substr(i, length));
+            i += length - 1;
+            continue;
+        }
         // A Windows folder drops a trailing space or dot, which would join two names again.
         const bool last = i + 1 == name.size();
         bool bad = u < 0x20 || u == 0x7F || (dotsOnly && c == '.') || (last && (c == ' ' || c == '.'));

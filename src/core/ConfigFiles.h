@@ -34,8 +34,9 @@ struct ConfigKeyValue {
 ConfigKeyValue SplitConfigLine(std::string_view line, bool stopAtBlank);
 
 // An outside name as one path component, distinct names giving distinct components: separators,
-// the characters a Windows folder refuses, control characters, '%', the dots of "." and ".." and a
-// trailing space or dot become "%XX" (upper-case hex); an empty name becomes "%".
+// the characters a Windows folder refuses, control characters, '%', each byte that is not part of
+// a well-formed UTF-8 character, the dots of "." and ".." and a trailing space or dot become "%XX"
+// (upper-case hex); an empty name becomes "%".
 std::string SafePathComponent(std::string_view name);
 std::string SafeCharacterFolderName(std::string_view name);
 

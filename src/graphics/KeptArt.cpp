@@ -1,4 +1,5 @@
 #include "graphics/KeptArt.h"
+#include "graphics/KeptArtBytes.h"
 
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
@@ -14,6 +15,12 @@ namespace {
 // layout names, as well as its views' frames: with a dozen kept, the pictures of one window pushed
 // out those of the next and every one was composed again for every window opened.
 constexpr size_t kKept = 32;
+// And the pixels they keep together: a server names the sizes of its windows' frames (up to 4096
+// x 4096, 32 MB a picture), and 32 of those were a gigabyte held for the rest of the run. Past the
+// bound the least recently asked go, but never the two asked last: a picture is used at once, and
+// one may be asked for while another is being composed.
+constexpr size_t kKeptPixelBytes = size_t{24} << 20;
+constexpr uint64_t kSparedAsks = 2;
 
 struct KeptSlot {
     KeptArt art;
@@ -54,11 +61,39 @@ std::span<const uint8_t> RecordOf(int32_t art)
 namespace {
 
 // The picture for key made from the records given (the art's bytes as they are now).
+KeptSlot* Slots()
+{
+    static auto* slots = new KeptSlot[kKept];
+    return slots;
+}
+uint64_t g_asked = 0;
+
+// Drops the pictures of the least recently asked until the rest fit the bound.
+void KeepWithinBound()
+{
+    KeptSlot* slots = Slots();
+    for (;;) {
+        size_t bytes = 0;
+        KeptSlot* oldest = nullptr;
+        for (size_t i = 0; i < kKept; ++i) {
+            bytes += slots[i].art.pixels.capacity() * sizeof(uint16_t);
+            if (slots[i].art.pixels.capacity() != 0 && slots[i].lastAsked + kSparedAsks <= g_asked &&
+                (oldest == nullptr || slots[i].lastAsked < oldest->lastAsked))
+                oldest = &slots[i];
+        }
+        if (bytes <= kKeptPixelBytes || oldest == nullptr)
+            return;
+        // Forgotten whole, key and all: asked again, it is made again.
+        oldest->art = {};
+        oldest->lastAsked = 0;
+    }
+}
+
 const KeptArt& KeptArtFrom(std::span<const int32_t> key, std::span<const std::span<const uint8_t>> records, int32_t width,
                            int32_t height, const std::function<void(uint16_t* pixels)>& compose)
 {
-    static auto* slots = new KeptSlot[kKept];
-    static uint64_t asked = 0;
+    KeptSlot* slots = Slots();
+    uint64_t& asked = g_asked;
     KeptSlot* slot = std::find_if(slots, slots + kKept, [key](const KeptSlot& s) {
         return std::equal(key.begin(), key.end(), s.art.key.begin(), s.art.key.end());
     });
@@ -109,10 +144,19 @@ const KeptArt& KeptArtFrom(std::span<const int32_t> key, std::span<const std::sp
     } else {
         kept.made = ++makings;
     }
+    KeepWithinBound();
     return kept;
 }
 
 } // namespace
+
+size_t KeptArtPixelBytes()
+{
+    size_t bytes = 0;
+    for (size_t i = 0; i < kKept; ++i)
+        bytes += Slots()[i].art.pixels.capacity() * sizeof(uint16_t);
+    return bytes;
+}
 
 const KeptArt& KeptComposedArt(std::span<const int32_t> key, std::span<const int32_t> arts, int32_t width,
                                int32_t height, const std::function<void(uint16_t* pixels)>& compose)

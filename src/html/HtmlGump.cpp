@@ -73,12 +73,12 @@ constexpr int32_t kKeptHtmlStripTag = INT32_MIN + 0x4853;
 // window. With it goes the frame it holds, so a view of its size lays that again where it was drawn
 // over alone; the windows' own kept pictures (ui/Gump.cpp, up to twice a screen) came cleared and
 // had the whole frame laid again. Up to kSpareViewSlots are kept, the largest when more close, and
-// no more than kSpareViewTotal entries together, so what stays kept is at most what one window's
-// views held at once; poisoned to the address sanitizer while kept, so a stale pointer into one is
+// no more than kSpareViewTotal entries together, two views at the size limit (64 MB): a dozen
+// were 400 MB a server could leave held for the rest of the run; poisoned to the address sanitizer while kept, so a stale pointer into one is
 // still caught. Main thread only.
 constexpr size_t kSpareViewFromCount = kKeptFramePixels + 3;
 constexpr size_t kSpareViewSlots = 16;
-constexpr size_t kSpareViewTotal = 12 * (4096 * 4096 + 2);
+constexpr size_t kSpareViewTotal = 2 * (4096 * 4096 + 2);
 
 struct SpareViewPicture {
     uint16_t* block = nullptr;

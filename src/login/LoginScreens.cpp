@@ -332,6 +332,10 @@ void AcctLoginGump::OnChildSelected(Gump* child)
 
 namespace {
 
+// The login packets (0x80, 0x91) carry the account name in a 30-byte field ending with 0: a
+// longer name would reach the server cut.
+constexpr size_t kMaxAccountNameLength = 29;
+
 // The account login is on its way: the account is remembered, the password is not.
 void AfterAccountLoginSent()
 {
@@ -348,6 +352,16 @@ void OnLoginButton(Gump* gump)
     auto* acct = static_cast<AcctLoginGump*>(gump);
     if (acct == nullptr || !IsValidObject(acct) || !acct->IsKind(GumpKind::AcctLogin))
         return;
+    // A name the login packet cannot carry whole is refused before it is used or stored: the
+    // server would see another account, and the settings would keep the cut name for good.
+    if (std::strlen(acct->accountField->text) > kMaxAccountNameLength) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "That account name is too long: an account name has at most %zu characters.",
+                      kMaxAccountNameLength);
+        ShowLoginMessage(text, acct, false, false);
+        return;
+    }
     ConfigSettings& s = GetConfigSettings();
     s.accountLastName.clear();
     SetAccountName(acct->accountField->text);

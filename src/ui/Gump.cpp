@@ -1,4 +1,5 @@
 #include "ui/Gump.h"
+#include "ui/KeptPictures.h"
 
 #include "ui/Cursor.h"
 #include "ui/Desktop.h"
@@ -101,6 +102,13 @@ struct ClassList {
     uint16_t* blocks[kMaxClassDepth] = {};
 };
 
+// The bytes kept in the class lists and the tiers together. The counts above bound each list;
+// this bounds them all, as a server's windows of every size would otherwise fill each list and
+// tier to its depth and keep that memory for the rest of the run.
+size_t g_keptBytes = 0;
+
+bool FitsKeptBudget(size_t bytes) { return g_keptBytes + bytes <= kKeptGumpBlockBudget; }
+
 // Never destroyed, as the large ones.
 ClassList* ClassLists()
 {
@@ -124,6 +132,7 @@ uint16_t* TakeClassBlock(size_t count, BlockPixels pixels)
     if (list.held != 0) {
         block = list.blocks[--list.held];
         list.blocks[list.held] = nullptr;
+        g_keptBytes -= kFirstClassBytes << c;
         ASAN_UNPOISON_MEMORY_REGION(block, bytes);
         if (pixels == BlockPixels::Cleared)
             std::memset(block, 0, bytes);
@@ -154,8 +163,9 @@ bool KeepClassBlock(uint16_t* block, size_t bytes)
     ClassList& list = ClassLists()[c];
     // Poisoned while kept: a picture drawn into after its gump freed it is still caught.
     ASAN_POISON_MEMORY_REGION(block, bytes);
-    if (list.held < kClassDepth[c]) {
+    if (list.held < kClassDepth[c] && FitsKeptBudget(bytes)) {
         list.blocks[list.held++] = block;
+        g_keptBytes += bytes;
         return true;
     }
     ASAN_UNPOISON_MEMORY_REGION(block, bytes);
@@ -200,6 +210,7 @@ uint16_t* TakeKeptBlock(size_t count, BlockPixels pixels)
     if (best == nullptr)
         return nullptr;
     uint16_t* block = best->block;
+    g_keptBytes -= best->count * sizeof(uint16_t);
     *best = {};
     ++g_largeBlockEvents;
     ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(uint16_t));
@@ -256,12 +267,16 @@ void FreeGumpBlock(uint16_t* block)
         for (size_t i = 0; i < kTiers[tier].slots && slot->block != nullptr; ++i)
             if (kept[i].block == nullptr || kept[i].count < slot->count)
                 slot = &kept[i];
-        if (slot->block == nullptr || slot->count < count) {
+        const size_t freed = slot->block != nullptr ? slot->count * sizeof(uint16_t) : 0;
+        const bool fits = g_keptBytes - freed + count * sizeof(uint16_t) <= kKeptGumpBlockBudget;
+        if ((slot->block == nullptr || slot->count < count) && fits) {
             if (slot->block != nullptr) {
                 ASAN_UNPOISON_MEMORY_REGION(slot->block, slot->count * sizeof(uint16_t));
                 std::free(slot->block);
+                g_keptBytes -= freed;
                 g_largeBlockEvents += 2;
             }
+            g_keptBytes += count * sizeof(uint16_t);
             ++g_largeBlockEvents;
             // Poisoned while kept: a picture drawn into after its gump freed it is still caught.
             ASAN_POISON_MEMORY_REGION(block, count * sizeof(uint16_t));
@@ -274,6 +289,8 @@ void FreeGumpBlock(uint16_t* block)
 }
 
 uint64_t LargeGumpBlockEvents() { return g_largeBlockEvents; }
+
+size_t KeptGumpBlockBytes() { return g_keptBytes; }
 
 void ReleaseKeptGumpBlocks()
 {
@@ -296,6 +313,7 @@ void ReleaseKeptGumpBlocks()
                 g_largeBlockEvents += 2;
             }
     }
+    g_keptBytes = 0;
 }
 
 namespace {

@@ -90,7 +90,8 @@ TEST(CharacterPaths, DistinctNamesGetDistinctFoldersApartFromTheServerStoredOne)
 {
     fixtures::ConfigSandbox sandbox;
     const std::vector<std::string> names = {"", ".", "..", "/", "\\", "_", "%", "%2F", "a/b", "a\\b", "a_b",
-                                            "a:b", "a.b", "Ann", "ann", "Ann ", "Ann_", "Ann.", "\x01", "common"};
+                                            "a:b", "a.b", "Ann", "ann", "Ann ", "Ann_", "Ann.", "\x01", "common",
+                                            "Zo\xEB", "Zo%EB", "\xC3\xA9", "\xC3", "%C3", "\xC2\x85"};
     for (int which = 0; which < 3; ++which) {
         std::set<std::string> seen;
         std::set<std::string> distinct(names.begin(), names.end());

@@ -6,6 +6,7 @@
 #include "core/DefTables.h"
 #include "core/LocalizedText.h"
 #include "core/Memory.h"
+#include "core/Report.h"
 #include "core/Utf16.h"
 #include "core/WString.h"
 #include "graphics/ArtImages.h"
@@ -1500,6 +1501,67 @@ WString* GenericGump::GetTooltipText(WString& out, int32_t x, int32_t y)
 
 // --- Packets
 
+namespace {
+
+size_t BlockBytes(const uint16_t* block) { return block != nullptr ? malloc_usable_size(const_cast<uint16_t*>(block)) : 0; }
+
+// The bytes of the pictures of a gump's views and their parts.
+size_t ChildPictureBytes(const Gump& gump)
+{
+    size_t bytes = 0;
+    for (const Gump* child = gump.m_firstChild; child != nullptr; child = child->m_next) {
+        for (int32_t i = 0; i < child->m_imageCount; ++i)
+            bytes += BlockBytes(child->ImageBlock(i));
+        bytes += ChildPictureBytes(*child);
+    }
+    return bytes;
+}
+
+// Makes room for the newest server gump within the bound: the others close, those open longest
+// first, as a right click closes them. The newest is refused when it alone passes the bound.
+void KeepServerGumpsWithinBudget(GenericGump* newest)
+{
+    std::vector<GenericGump*> open;
+    size_t total = 0;
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        if (auto* generic = GumpCast<GenericGump>(g)) {
+            open.push_back(generic);
+            total += generic->PictureBytes();
+        }
+    if (total <= kServerGumpPictureBudget)
+        return;
+    std::sort(open.begin(), open.end(), [](const GenericGump* a, const GenericGump* b) { return a->arrival < b->arrival; });
+    const size_t needed = newest->PictureBytes();
+    if (needed > kServerGumpPictureBudget) {
+        ReportMessage("server gump %u of type %u needs %zu bytes of pictures, more than the %zu allowed; not opened",
+                      newest->serial, newest->typeId, needed, kServerGumpPictureBudget);
+        newest->SendGumpReply(0);
+        delete newest;
+        return;
+    }
+    for (GenericGump* old : open) {
+        if (total <= kServerGumpPictureBudget)
+            break;
+        if (old == newest || !IsValidObject(old))
+            continue;
+        total -= old->PictureBytes();
+        old->SendGumpReply(0);
+        delete old;
+    }
+}
+
+} // namespace
+
+size_t GenericGump::PictureBytes() const
+{
+    const uint16_t* image = ImageBlock(0);
+    size_t bytes = image != nullptr ? BlockBytes(image)
+                                    : (2 + static_cast<size_t>(m_width) * static_cast<size_t>(m_height)) * sizeof(uint16_t);
+    for (int32_t i = 1; i < m_imageCount; ++i)
+        bytes += BlockBytes(ImageBlock(i));
+    return bytes + ChildPictureBytes(*this) + keptTextPixels * sizeof(uint16_t);
+}
+
 void HandleServerGump(std::span<const uint8_t> packet)
 {
     PacketReader r(packet);
@@ -1513,7 +1575,19 @@ void HandleServerGump(std::span<const uint8_t> packet)
     if (!r.ok())
         return;
     std::string layout(layoutBytes.begin(), layoutBytes.end());
-    new GenericGump(std::clamp(x, -kLimit, kLimit), std::clamp(y, -kLimit, kLimit), layout, lines, serial, type);
+    auto* gump = new GenericGump(std::clamp(x, -kLimit, kLimit), std::clamp(y, -kLimit, kLimit), layout, lines, serial, type);
+    static uint64_t arrivals = 0;
+    gump->arrival = ++arrivals;
+    KeepServerGumpsWithinBudget(gump);
+}
+
+size_t OpenServerGumpPictureBytes()
+{
+    size_t bytes = 0;
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next)
+        if (const auto* generic = GumpCast<GenericGump>(g))
+            bytes += generic->PictureBytes();
+    return bytes;
 }
 
 void CloseGenericGumpsById(uint32_t typeId)

@@ -29,6 +29,11 @@ inline constexpr size_t kGenericEntryLimit = 239;
 // The type id of the reply a virtue double press sends.
 inline constexpr uint32_t kVirtueGumpType = 461;
 inline constexpr int32_t kNoGumpTooltip = -123;
+// The bytes of pictures the open server gumps hold together: two gumps at the size limit (32 MB
+// each) with room for their views. A server may open gump after gump that nothing closes: past
+// the bound the gumps open longest close, as a right click closes them (the server is answered),
+// to make room for a new one, and a new gump that alone needs more is refused.
+inline constexpr size_t kServerGumpPictureBudget = size_t{80} << 20;
 
 enum class GumpItemKind : int32_t {
     Group = 0,
@@ -182,6 +187,11 @@ public:
     // The pixels of the texts' pictures the elements keep (GumpItem::drawnText): a gump of many
     // large texts keeps only as many as the bound allows and draws the rest each time.
     size_t keptTextPixels = 0;
+    // The bytes of the pictures the gump holds (its own, its views' and its texts'); before its
+    // first drawing, the picture its size asks for.
+    size_t PictureBytes() const;
+    // Which server gump this is in the order they came.
+    uint64_t arrival = 0;
     void Draw(const ScreenRect& clip) override;
     uint16_t* GetPixels() override;
     // Grows the image to at least width x height (at most 4096 each), keeping its pixels.
@@ -294,6 +304,8 @@ void HandleServerGump(std::span<const uint8_t> packet);
 void HandleCloseGenericGumps(std::span<const uint8_t> body);
 // Deletes every top-level generic gump of the type, without a reply.
 void CloseGenericGumpsById(uint32_t typeId);
+// The bytes of pictures the open server gumps hold together (kServerGumpPictureBudget).
+size_t OpenServerGumpPictureBytes();
 // Start-up: the handlers of 0xB0 and 0xBF 0x04.
 void RegisterServerGumpHandlers();
 // Forgets the pointer point the hover walk compares with (tests).

@@ -11,9 +11,11 @@
 #include "net/Dispatcher.h"
 #include "graphics/ColorTables.h"
 #include "graphics/GumpArt.h"
+#include "graphics/KeptArtBytes.h"
 #include "graphics/GumpComposition.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
+#include "ui/KeptPictures.h"
 #include "ui/NameBars.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +334,80 @@ TEST_F(GenericFormTest, ClosingByRightClickDeathAndTheServer)
     ClickAt(anonymous, 2, 2);
     EXPECT_FALSE(IsValidObject(anonymous));
     EXPECT_TRUE(sent.empty()) << "serial 0: closed without a reply";
+}
+
+// A server that opens gump after gump at the size limit and closes none: the open ones hold no
+// more than the bound of pictures, those open longest closing with the answer a right click
+// gives; a gump whose views alone pass the bound is refused and answered, the others left open.
+TEST_F(GenericFormTest, OpenServerGumpsKeepTheirPicturesWithinTheBound)
+{
+    std::vector<GenericGump*> opened;
+    for (uint32_t type = 1; type <= 5; ++type) {
+        HandleServerGump(fixtures::ServerGumpPacket(0x1234, type, 0, 0, "{ text 4000 4000 0 0 }", {u"x"}));
+        opened.push_back(GumpCast<GenericGump>(GetTopGumpHead()));
+        ASSERT_NE(opened.back(), nullptr);
+        EXPECT_GT(opened.back()->PictureBytes(), size_t{30} << 20);
+        EXPECT_LE(OpenServerGumpPictureBytes(), kServerGumpPictureBudget);
+    }
+    for (size_t i = 0; i < opened.size(); ++i)
+        EXPECT_EQ(IsValidObject(opened[i]), i >= 3) << "type " << i + 1;
+    std::vector<Bytes> expected;
+    for (uint32_t type = 1; type <= 3; ++type)
+        expected.push_back(Reply(Be32(Be32(ReplyHead(0x1234, type, 0), 0), 0)));
+    EXPECT_EQ(sent, expected);
+    sent.clear();
+
+    fixtures::GumpLayout views;
+    const int32_t line = views.Line(u"<p>page</p>");
+    for (int32_t i = 0; i < 3; ++i)
+        views.Command("htmlgump", {0, 0, 4096, 4096, line, 0, 0});
+    HandleServerGump(views.Packet(0x1234, 9, 0, 0));
+    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next) {
+        if (auto* generic = GumpCast<GenericGump>(g)) {
+            EXPECT_NE(generic->typeId, 9u);
+        }
+    }
+    EXPECT_EQ(sent, std::vector<Bytes>{Reply(Be32(Be32(ReplyHead(0x1234, 9, 0), 0), 0))});
+    EXPECT_TRUE(IsValidObject(opened[3]));
+    EXPECT_TRUE(IsValidObject(opened[4]));
+}
+
+// The pictures closed windows leave for the next ones stay within their bound, however many
+// sizes a server's window frees at once: here views filling the kept sizes up to a screen past
+// the bound (some 19 MB).
+TEST_F(GenericFormTest, ClosedGumpsLeaveNoMoreKeptPicturesThanTheBound)
+{
+    ReleaseKeptGumpBlocks();
+    fixtures::GumpLayout views;
+    const int32_t line = views.Line(u"<p>view</p>");
+    for (auto [side, count] : {std::pair{880, 4}, {700, 4}, {500, 4}, {300, 4}, {250, 32}, {120, 64}})
+        for (int32_t i = 0; i < count; ++i)
+            views.Command("htmlgump", {0, 0, side, side, line, 0, 0});
+    for (uint32_t round = 0; round < 3; ++round) {
+        HandleServerGump(views.Packet(0x1234, 40 + round, 0, 0));
+        ASSERT_NE(GumpCast<GenericGump>(GetTopGumpHead()), nullptr);
+        HandleGeneralInfo(Variable(0xBF, Be32(Be32(Be16({}, 0x04), 40 + round), 0)));
+        EXPECT_EQ(GumpCast<GenericGump>(GetTopGumpHead()), nullptr);
+        EXPECT_GT(KeptGumpBlockBytes(), size_t{12} << 20);
+        EXPECT_LE(KeptGumpBlockBytes(), kKeptGumpBlockBudget);
+    }
+    ReleaseKeptGumpBlocks();
+    EXPECT_EQ(KeptGumpBlockBytes(), 0u);
+}
+
+// A server window of many large frames, each of another size: the composed frames kept for the
+// next windows hold no more than their bound (beside the two asked for last).
+TEST_F(GenericFormTest, KeptFramesOfManySizesStayWithinTheirBound)
+{
+    fixtures::GumpLayout layout;
+    for (int32_t i = 0; i < 30; ++i)
+        layout.Command("resizepic", {0, 0, 7100, 1000 - i, 760});
+    GenericGump* g = Open(layout);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->GetPixels(), nullptr);
+    const size_t frame = size_t{1000} * 760 * sizeof(uint16_t);
+    EXPECT_GT(KeptArtPixelBytes(), size_t{16} << 20);
+    EXPECT_LE(KeptArtPixelBytes(), (size_t{24} << 20) + 2 * frame);
 }
 
 TEST_F(GenericFormTest, ADraggedTypeReopensWhereItWasLeft)

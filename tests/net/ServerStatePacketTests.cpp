@@ -6,6 +6,7 @@
 
 #include "app/GameTick.h"
 #include "core/Memory.h"
+#include "core/Memory.h"
 #include "net/Packet.h"
 #include "world/Mobile.h"
 #include "world/Terrain.h"

@@ -43,12 +43,7 @@ public:
         fixtures::WriteGumpArt(m_folder.Path(), fixtures::DemoDialogWindowGumpArt());
         fixtures::WriteFileBytes(m_folder.Path() / "mzevozup.rle", fixtures::MakeDemoWorldOverview());
         m_files = fixtures::StartPacketWorld(m_folder.Path());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(1024, 768);
-        SetGameAreaSize(1024, 768);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(1024, 768);
         static struct : SentPacketSink {
             void OnPacketSent(std::span<const uint8_t>) override {}
         } dropSent;

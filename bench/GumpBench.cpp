@@ -81,12 +81,7 @@ public:
         m_unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
         for (int32_t n = 0; n < kUnicodeFontCount; ++n)
             SetUnicodeFontData(n, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(kScreenW, kScreenH);
-        SetGameAreaSize(kScreenW, kScreenH);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(kScreenW, kScreenH);
         for (int32_t y = 0; y < kScreenH; y += 160) {
             for (int32_t x = 0; x < kScreenW; x += 160) {
                 auto* window = new FramedWindow(x, y, 160, 160);

@@ -57,12 +57,7 @@ public:
         fixtures::WriteArt(m_folder.Path(), art);
         m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
         SetDataDirectory(m_folder.Path());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(640, 480);
         WorldModelStartup();
 
         // Dressed mobiles: every one wears a mix of the worn items on their layers.

@@ -44,12 +44,7 @@ public:
         fixtures::WriteGumpArt(m_folder.Path(), fixtures::DemoDialogWindowGumpArt());
         m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
         SetDataDirectory(m_folder.Path());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(640, 480);
         std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, fixtures::PatternAsciiFont(0x7C00));
         m_fonts = fixtures::MakeFontsMul(fonts);
         (void)LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(m_fonts.data()), m_fonts.size());

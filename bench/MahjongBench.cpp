@@ -48,12 +48,7 @@ public:
         fixtures::WriteGumpArt(m_folder.Path(), art);
         m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
         SetDataDirectory(m_folder.Path());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(1024, 768);
-        SetGameAreaSize(1024, 768);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(1024, 768);
         std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, fixtures::PatternAsciiFont(0x7C00));
         m_fonts = fixtures::MakeFontsMul(fonts);
         (void)LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(m_fonts.data()), m_fonts.size());

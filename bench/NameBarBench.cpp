@@ -53,12 +53,7 @@ public:
         m_font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
         for (int32_t i = 0; i < kUnicodeFontCount; ++i)
             SetUnicodeFontData(i, reinterpret_cast<const uint8_t*>(m_font.data()), m_font.size());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(640, 480);
         WorldModelStartup();
         for (int32_t i = 0; i < kBars; ++i) {
             auto* mobile = new Mobile(0x100 + static_cast<uint32_t>(i), 400, 0);

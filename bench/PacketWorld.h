@@ -81,12 +81,7 @@ inline void ResetPacketWorld(int32_t x, int32_t y, int32_t z = 0)
     backend->SetFrameHistory(0);
     platform::SetBackend(std::move(backend));
     world->files = fixtures::StartPacketWorld(world->folder.Path());
-    RegisterWorldHooks();
-    RegisterUiHooks();
-    SetBackBufferSize(640, 480);
-    SetGameAreaSize(640, 480);
-    InitGumpManager();
-    fixtures::RegisterWindowNotices();
+    fixtures::StartWindowFramework(640, 480);
     CreatePlayerObject(1);
     StoredPlayerSerial = 1;
     MapCenterX = x;

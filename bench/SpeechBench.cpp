@@ -66,12 +66,7 @@ public:
         m_unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
         for (int32_t n = 0; n < kUnicodeFontCount; ++n)
             SetUnicodeFontData(n, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(kScreenW, kScreenH);
-        SetGameAreaSize(kScreenW, kScreenH);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(kScreenW, kScreenH);
         WorldModelStartup();
         JournalInit();
         ViewOffset = {0, 0};

@@ -144,12 +144,7 @@ inline void StartPacketWorld(PacketWorld& w, void (*writeExtraFiles)(const std::
     if (writeExtraFiles != nullptr)
         writeExtraFiles(w.folder.Path());
     w.files = fixtures::StartPacketWorld(w.folder.Path());
-    RegisterWorldHooks();
-    RegisterUiHooks();
-    SetBackBufferSize(640, 480);
-    SetGameAreaSize(640, 480);
-    InitGumpManager();
-    fixtures::RegisterWindowNotices();
+    fixtures::StartWindowFramework(640, 480);
     // The windows the client opens by kind (paperdoll, containers, radar, status...) as the
     // program registers them at start-up: without them every such kind opens as a plain picture
     // of its art and the window itself is never reached.

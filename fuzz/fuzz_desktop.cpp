@@ -27,12 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         backend->SetFrameHistory(0); // nobody looks at past frames
         platform::SetBackend(std::move(backend));
         platform::GetBackend().CreateMainWindow("fuzz", 640, 480);
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(640, 480);
         RegisterWindowFolders();
         WorldModelStartup();
         PlayerMobile* player = CreatePlayerObject(0x00000ABC);

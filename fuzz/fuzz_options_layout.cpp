@@ -74,12 +74,7 @@ OptionsWorld& TheOptionsWorld()
         w->font = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
         for (int32_t i = 0; i < kUnicodeFontCount; ++i)
             SetUnicodeFontData(i, reinterpret_cast<const uint8_t*>(w->font.data()), w->font.size());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(640, 480);
         RegisterWindowFolders();
         return w;
     }();

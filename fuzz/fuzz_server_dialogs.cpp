@@ -57,12 +57,7 @@ DialogWorld& TheDialogWorld()
         platform::SetBackend(std::move(backend));
         fixtures::WriteGumpArt(w->folder.Path(), fixtures::DemoDialogWindowGumpArt());
         w->files = std::make_unique<fixtures::OpenedDataFiles>(w->folder.Path());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(640, 480);
         RegisterWindowFolders();
         std::vector<std::optional<fixtures::AsciiFontSpec>> fonts(10, fixtures::PatternAsciiFont(0x7C00));
         w->fonts = fixtures::MakeFontsMul(fonts);

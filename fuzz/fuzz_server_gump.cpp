@@ -67,12 +67,7 @@ GumpWorld& TheGumpWorld()
                                    });
         fixtures::WriteGumpArt(w->folder.Path(), art);
         w->files = std::make_unique<fixtures::OpenedDataFiles>(w->folder.Path());
-        RegisterWorldHooks();
-        RegisterUiHooks();
-        SetBackBufferSize(640, 480);
-        SetGameAreaSize(640, 480);
-        InitGumpManager();
-        fixtures::RegisterWindowNotices();
+        fixtures::StartWindowFramework(640, 480);
         RegisterWindowFolders();
         w->unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
         for (int32_t font = 0; font < kUnicodeFontCount; ++font)

@@ -170,6 +170,14 @@ int32_t view::RingPosition()
     return static_cast<int32_t>(((int64_t{ViewWrapOffset} % n) + n) % n);
 }
 
+bool view::CrossesWrap(const ScreenRect& rect)
+{
+    const int32_t s = BackBuffer.width;
+    const int64_t wrap = int64_t{RingSize()} - RingPosition();
+    const int64_t first = int64_t{rect.top} * s + rect.left, last = int64_t{rect.bottom - 1} * s + rect.right - 1;
+    return (first < wrap) != (last < wrap);
+}
+
 uint16_t* view::RectBase(const ScreenRect& rect)
 {
     int32_t n = RingSize();

@@ -369,10 +369,7 @@ private:
         const int64_t area = int64_t{box.right - box.left} * (box.bottom - box.top);
         if (area > parts * kOnceGrowth)
             return false;
-        const int32_t s = BackBuffer.width;
-        const int64_t wrap = int64_t{view::RingSize()} - view::RingPosition();
-        const int64_t first = int64_t{box.top} * s + box.left, last = int64_t{box.bottom - 1} * s + box.right - 1;
-        if ((first < wrap) != (last < wrap))
+        if (view::CrossesWrap(box))
             return false;
         if (DrawObject(o, view::RectBase(box), box, flags, before, area > parts)) {
             // A piece holding a pixel blended after the object: found among those it reached.

@@ -14,6 +14,9 @@ int32_t RingPosition();
 // The base pointer from which the rectangle's view pixel (c, r) is at base + r x S + c. The
 // rectangle must not cross the wrap point (every dirty rectangle is split there).
 uint16_t* RectBase(const ScreenRect& rect);
+// Whether the rectangle's first and last pixels lie on either side of the wrap point, so that no
+// one base addresses it.
+bool CrossesWrap(const ScreenRect& rect);
 // Sets the view pixels of the rectangle (clipped to the view), ring-addressed.
 void FillViewRect(const ScreenRect& rect, uint16_t colour);
 

@@ -331,10 +331,7 @@ private:
         const int64_t area = int64_t{box.right - box.left} * (box.bottom - box.top);
         if (area > parts * kOnceGrowth)
             return false;
-        const int32_t s = BackBuffer.width;
-        const int64_t wrap = int64_t{view::RingSize()} - view::RingPosition();
-        const int64_t first = int64_t{box.top} * s + box.left, last = int64_t{box.bottom - 1} * s + box.right - 1;
-        if ((first < wrap) != (last < wrap))
+        if (view::CrossesWrap(box))
             return false;
         if (area > parts) // else the parts fill the box: it holds no pixel outside the pieces
             m_scratch.Save(box);

@@ -335,7 +335,7 @@ private:
             return false;
         if (area > parts) // else the parts fill the box: it holds no pixel outside the pieces
             m_scratch.Save(box);
-        SetBlitTarget(view::RectBase(box), s, GetGameAreaWidth(), GetGameAreaHeight());
+        SetBlitTarget(view::RectBase(box), BackBuffer.width, GetGameAreaWidth(), GetGameAreaHeight());
         o->Draw(DrawContext{box, flags});
         return true;
     }

@@ -8,7 +8,6 @@
 #include "graphics/Spans.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -22,6 +21,42 @@ uint8_t g_palette[768];
 
 // Constant data, computed by the compiler: nothing runs at start-up, and a page of a table is
 // read from the program file only when something first reads it.
+// std::cos and std::sin are not constant expressions for every compiler. Over [-pi, pi] these
+// series stay within a few units in the last place of the C library's values, and each of the
+// 256 table entries truncates to the same integer (checked against the library in the tests).
+constexpr double kTablePi = 3.141592653589793;
+
+constexpr double ReduceAngle(double x)
+{
+    while (x > kTablePi)
+        x -= 2 * kTablePi;
+    return x;
+}
+
+constexpr double ConstantCos(double x)
+{
+    x = ReduceAngle(x);
+    const double x2 = x * x;
+    double term = 1.0, sum = 1.0;
+    for (int k = 1; k < 30; ++k) {
+        term = -term * x2 / ((2 * k - 1) * (2 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+constexpr double ConstantSin(double x)
+{
+    x = ReduceAngle(x);
+    const double x2 = x * x;
+    double term = x, sum = x;
+    for (int k = 1; k < 30; ++k) {
+        term = -term * x2 / ((2 * k) * (2 * k + 1));
+        sum += term;
+    }
+    return sum;
+}
+
 struct StaticTables {
     uint8_t greyLevel[65536] = {};
     BlendTable blend[kBlendTableCount] = {};
@@ -63,8 +98,8 @@ struct StaticTables {
 
         for (int32_t i = 0; i < 256; ++i) {
             double angle = i * 0.024543692606171875;
-            cosTable[i] = static_cast<int32_t>(std::cos(angle) * 65536.0);
-            sinTable[i] = static_cast<int32_t>(std::sin(angle) * 65536.0);
+            cosTable[i] = static_cast<int32_t>(ConstantCos(angle) * 65536.0);
+            sinTable[i] = static_cast<int32_t>(ConstantSin(angle) * 65536.0);
         }
 
         int32_t rawOffset = 0;

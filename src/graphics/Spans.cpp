@@ -605,7 +605,6 @@ void SetCensoredBloodColor(uint16_t color)
     }
 }
 void ResetStipplePhase() { g_stipplePhase = false; }
-int32_t LastStippleStart() { return g_lastStippleStart; }
 void ConvertWrittenSpan(SpanCallback callback, uint16_t* d, const uint16_t* s, int32_t count)
 {
     static const SpanCallback kWritesEveryPixel[] = {

@@ -83,8 +83,6 @@ int32_t SelectBlendTable(int32_t mode);
 void SetCensoredBloodColor(uint16_t color);
 // tests only: a test sets up the state directly.
 void ResetStipplePhase();
-// The first column the last SpanStipple call wrote (0 or 1).
-int32_t LastStippleStart();
 
 // With "Use565" the blitters convert what a callback just wrote: every pixel for the callbacks
 // that write every pixel, the non-zero sources for the others, and exactly the stippled pixels.

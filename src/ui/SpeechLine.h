@@ -44,8 +44,6 @@ public:
 
     const std::u16string& Text() const { return m_text; }
     int32_t Mode() const { return m_mode; }
-    const std::u16string& History() const { return m_history; }
-    int32_t HistoryMode() const { return m_historyMode; }
     // The label text built by the last UpdateSpeechLabel (prefix, line, caret).
     // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const std::u16string& LabelText() const { return m_label; }

@@ -728,14 +728,6 @@ WorldRect* CellBoundsTable()
     return g_cellBounds.of;
 }
 
-void SetCellBounds(int32_t cell, const WorldRect& bounds)
-{
-    if (cell >= 0 && cell < kCellCount) {
-        EnsureLand(cell);
-        g_cellBounds.of[cell] = bounds;
-    }
-}
-
 bool scene::DeferSquareLand(int32_t xFirst, int32_t yFirst, bool wrapped)
 {
     if (!g_landMayWait || g_pending.count != 0 || !IsViewInvalidationRefused() || terrain::MapBlockCheckOn())

@@ -88,7 +88,6 @@ inline ScreenRect ToScreenRect(const WorldRect& r) { return {r.left, r.top, r.ri
 // rectangle it draws. Empty bounds have left > right.
 // tests only: lets a test read what the program keeps.
 WorldRect GetCellBounds(int32_t cell);
-void SetCellBounds(int32_t cell, const WorldRect& bounds);
 // The cells' heads and bounds by cell index, for the repaint's walks over every cell of the draw
 // order (most of them empty): a call for each cell's head and each bounds read and written cost
 // more than the cell's test.

@@ -92,7 +92,6 @@ void ClearWorldViewHighlight();
 // The caller the game master's call window names (0xFFFFFFFF: none); setting it redraws the
 // old and the new caller.
 void SetGmCallHighlight(uint32_t serial);
-uint32_t GetGmCallHighlight();
 // The forced hue the marks give a mobile of that serial, 0 for none: 8 when the current
 // connection marks it (0xC4; marked is then set), 53 for the game master's caller, 368 for a
 // marked caller.

@@ -43,7 +43,6 @@ void SetGmCallHighlight(uint32_t serial)
         InvalidateObjectRect(FindObjectBySerial(serial));
 }
 
-uint32_t GetGmCallHighlight() { return g_gmCallHighlight; }
 
 uint16_t MobileMarkHue(uint32_t serial, bool* marked)
 {

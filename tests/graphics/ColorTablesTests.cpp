@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(ColorTables, RgbTo16KeepsTheTopFiveBitsOfEachChannel)
@@ -41,6 +43,17 @@ TEST(ColorTables, BlendShadeAndTrigTablesHoldTheirEndValues)
     EXPECT_EQ(SinTable[64], 65536);
     EXPECT_EQ(CosTable[64], 0);
     EXPECT_EQ(CosTable[128], -65536);
+}
+
+// The tables are built at compile time by series of their own; every entry must be the one the C
+// library's cos and sin give, as the effects' rotations were drawn with.
+TEST(ColorTables, TheCosineAndSineTablesTruncateTheLibrarysValues)
+{
+    for (int32_t i = 0; i < 256; ++i) {
+        const double angle = i * 0.024543692606171875;
+        EXPECT_EQ(CosTable[i], static_cast<int32_t>(std::cos(angle) * 65536.0)) << i;
+        EXPECT_EQ(SinTable[i], static_cast<int32_t>(std::sin(angle) * 65536.0)) << i;
+    }
 }
 
 TEST(ColorTables, LandTileRowsCoverTheDiamond)

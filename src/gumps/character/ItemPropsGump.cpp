@@ -453,7 +453,6 @@ public:
 int32_t GetItemPropsMode() { return State().mode; }
 uint32_t GetShownPropsSerial() { return State().shown; }
 bool IsItemPropsOpen() { return Window() != nullptr && Window()->open && Window()->m_visible != 0; }
-const std::u16string& ItemPropsTitle() { return State().title; }
 const std::u16string& ItemPropsBody() { return State().body; }
 
 void CreateItemPropsGump()

@@ -90,8 +90,7 @@ int32_t GetItemPropsMode();
 uint32_t GetShownPropsSerial();
 // tests only: lets a test read what the program keeps.
 bool IsItemPropsOpen();
-// The window's title and body as last shown.
-const std::u16string& ItemPropsTitle();
+// The window's body as last shown.
 // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
 const std::u16string& ItemPropsBody();
 // Per frame: the pending hover opens the window after 400 ms; mode 3 closes it at its time.

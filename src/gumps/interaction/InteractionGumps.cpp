@@ -80,4 +80,3 @@ std::string g_barkNamePrefix;
 
 void SetBarkNamePrefix(const char* prefix) { g_barkNamePrefix = prefix != nullptr ? prefix : ""; }
 
-const std::string& GetBarkNamePrefix() { return g_barkNamePrefix; }

@@ -68,7 +68,6 @@ struct OverheadTextRecord;
 Gump* CreateBarkGump(WorldObject* owner, const char* text, int32_t hue, int32_t font, Gump* attached, int32_t keep);
 // The next older text of an object's list, or null.
 Gump* OlderOverheadText(Gump* text);
-bool IsOverheadTextKept(Gump* text);
 // Re-positions an object's texts after it moved, deleting the oldest that no longer fit.
 void TrimBarkStack(Gump* newest);
 // Reads one text gump into a record (serial and age left to the caller); false when it holds none.
@@ -78,7 +77,6 @@ void ShowKeptOverheadText(WorldObject* object, const OverheadTextRecord& record)
 
 // The name the bark windows put before a followed mobile's texts ("YOU", "???").
 void SetBarkNamePrefix(const char* prefix);
-const std::string& GetBarkNamePrefix();
 class MapItem;
 // The course map window of a map item with its gump art and the map's area and size.
 void OpenCourseGump(MapItem* map, int32_t gumpId, const int32_t values[6]);

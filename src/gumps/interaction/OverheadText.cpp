@@ -767,7 +767,6 @@ Gump* CreateBarkGump(WorldObject* owner, const char* text, int32_t hue, int32_t 
 
 Gump* OlderOverheadText(Gump* text) { return text != nullptr ? static_cast<BarkGump*>(text)->m_older : nullptr; }
 
-bool IsOverheadTextKept(Gump* text) { return text != nullptr && static_cast<BarkGump*>(text)->IsPinned(); }
 
 void TrimBarkStack(Gump* newest) { TrimBarkStack(static_cast<BarkGump*>(newest)); }
 

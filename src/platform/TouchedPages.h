@@ -14,8 +14,10 @@ namespace platform {
 // already in memory, which vary from run to run); the record holds only what the program read.
 // Other faults go on to the handler that was there before. For measuring only.
 void StartRecordingTouchedPages();
+// tests only: lets a test read what the program keeps.
 bool IsRecordingTouchedPages();
 // Opens every watched page, forgets the record and puts the previous fault handler back.
+// tests only: a test puts back what the program keeps until it ends.
 void StopRecordingTouchedPagesForTesting();
 // A read-only mapping of the file at path from its first byte; ignored when not recording.
 void WatchMappedPages(const void* view, size_t bytes, const std::string& path);

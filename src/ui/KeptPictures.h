@@ -7,4 +7,5 @@
 inline constexpr size_t kKeptGumpBlockBudget = size_t{16} << 20;
 
 // The bytes of the pictures kept now (at most kKeptGumpBlockBudget).
+// tests only: lets a test read what the program keeps.
 size_t KeptGumpBlockBytes();

@@ -73,8 +73,8 @@ void ScrollView(int32_t dx, int32_t dy);
 void ScrollViewAndInvalidate(int32_t dx, int32_t dy);
 // Whether repaints may draw over the layer of what does not move (on by default; benchmarks and
 // tests compare both ways). Turning it off keeps the layer for when it is turned on again.
+// tests only: tests and benchmarks compare both ways.
 void SetViewLayerEnabled(bool enabled);
-bool IsViewLayerEnabled();
 // Draws every dirty rectangle (world pass, then light pass) and empties the list.
 void RepaintDirtyRects();
 // The world pass for one rectangle: every object of the draw order that touches it.

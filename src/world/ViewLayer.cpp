@@ -545,4 +545,3 @@ view::LayerCounts view::GetLayerCounts() { return g_layer.counts; }
 
 void SetViewLayerEnabled(bool enabled) { g_layer.enabled = enabled; }
 
-bool IsViewLayerEnabled() { return g_layer.enabled; }

@@ -57,6 +57,7 @@ struct LayerCounts {
     int64_t repaints = 0;       // repaints drawn over it
     int64_t piecesRedrawn = 0;  // pieces drawn afresh: a moving object under a blended static
 };
+// tests only: lets a test read what the program keeps.
 LayerCounts GetLayerCounts();
 
 } // namespace view

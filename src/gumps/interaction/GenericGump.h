@@ -305,6 +305,7 @@ void HandleCloseGenericGumps(std::span<const uint8_t> body);
 // Deletes every top-level generic gump of the type, without a reply.
 void CloseGenericGumpsById(uint32_t typeId);
 // The bytes of pictures the open server gumps hold together (kServerGumpPictureBudget).
+// tests only: lets a test read what the program keeps.
 size_t OpenServerGumpPictureBytes();
 // Start-up: the handlers of 0xB0 and 0xBF 0x04.
 void RegisterServerGumpHandlers();

@@ -7,6 +7,7 @@
 namespace platform {
 
 // The window rows the process's last windowed headless presentation wrote.
+// tests only: lets a test read what the program keeps.
 int32_t LastPresentedRowsWritten();
 
 } // namespace platform

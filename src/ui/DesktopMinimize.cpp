@@ -2,6 +2,7 @@
 // a gump.
 #include "ui/Desktop.h"
 #include "ui/Gump.h"
+#include "ui/GumpManager.h"
 
 #include "core/Options.h"
 #include "graphics/ScreenRect.h"
@@ -101,4 +102,5 @@ void Gump::Restore()
     m_x = m_restoredX;
     m_y = m_restoredY;
     ReleaseMinimizeSpot(this);
+    KeepRestoredClearOfMenuBar(this);
 }

@@ -278,6 +278,21 @@ void LinkGump(Gump* gump, Gump* parent) { gump_links::LinkFirst(gump, parent, g_
 
 } // namespace
 
+namespace {
+
+// The next frame places the gump clear of the menu bar, as a window just opened.
+void NoteShownTopLevel(Gump* gump)
+{
+    // Gumps that live and die between frames (texts, tooltips) would pile up without a frame.
+    if (g_newTopLevel.size() >= g_newTopLevelPruneAt) {
+        std::erase_if(g_newTopLevel, [](Gump* g) { return !IsValidObject(g); });
+        g_newTopLevelPruneAt = std::max<size_t>(64, 2 * g_newTopLevel.size());
+    }
+    g_newTopLevel.push_back(gump);
+}
+
+} // namespace
+
 void AttachGump(Gump* gump, Gump* parent)
 {
     if (gump == nullptr)
@@ -285,14 +300,16 @@ void AttachGump(Gump* gump, Gump* parent)
     // A new gump may take the place in memory of one that stood in front of the bar.
     std::erase(g_inFrontOfBar, gump);
     LinkGump(gump, parent);
-    if (parent == nullptr && IsInWorld()) {
-        // Gumps that live and die between frames (texts, tooltips) would pile up without a frame.
-        if (g_newTopLevel.size() >= g_newTopLevelPruneAt) {
-            std::erase_if(g_newTopLevel, [](Gump* g) { return !IsValidObject(g); });
-            g_newTopLevelPruneAt = std::max<size_t>(64, 2 * g_newTopLevel.size());
-        }
-        g_newTopLevel.push_back(gump);
-    }
+    if (parent == nullptr && IsInWorld())
+        NoteShownTopLevel(gump);
+}
+
+void KeepRestoredClearOfMenuBar(Gump* gump)
+{
+    if (gump == nullptr || gump->m_parent != nullptr || !IsInWorld())
+        return;
+    if (std::find(g_newTopLevel.begin(), g_newTopLevel.end(), gump) == g_newTopLevel.end())
+        NoteShownTopLevel(gump);
 }
 
 void UnlinkGump(Gump* gump) { gump_links::Unlink(gump, g_head, g_tail); }

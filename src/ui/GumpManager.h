@@ -67,6 +67,10 @@ NameBarsDisplay* GetNameBarsDisplay();
 
 // Inserts the gump first under parent (null: the top-level list). A gump is attached once.
 void AttachGump(Gump* gump, Gump* parent);
+// A top-level window restored from its minimised form opens like a new one: one whose top
+// would come back under the menu bar (a window minimised before it was ever placed comes back at
+// the top left corner) goes just below the bar on the next frame.
+void KeepRestoredClearOfMenuBar(Gump* gump);
 void SetFocusGump(Gump* gump);
 // Makes the gump the modal gump, remembering the one it replaces; releasing it (its destructor
 // does) gives modality back to the newest earlier modal gump still alive.

@@ -8,8 +8,11 @@
 #include "gumps/character/CharacterGumps.h"
 #include "gumps/character/FightingStyleGump.h"
 #include "gumps/character/HueGump.h"
+#include "gumps/character/PaperdollGump.h"
 #include "gumps/character/PointerGump.h"
 #include "gumps/character/RadarGump.h"
+#include "gumps/interaction/SpeechLabel.h"
+#include "login/LoginFlow.h"
 #include "net/PacketIds.h"
 #include "peer/DragAnswers.h"
 #include "ui/Controls.h"
@@ -20,6 +23,8 @@
 #include "world/ObjectUse.h"
 #include "world/WarMode.h"
 #include "world/WorldLists.h"
+
+#include <string>
 
 namespace {
 
@@ -93,6 +98,67 @@ TEST_F(WindowLoopbackTest, ArrowRadarFightingStyleAndDyeTub)
         Item* item = FindObjectBySerial(shirt);
         return item != nullptr && item->m_hue == hue;
     }));
+}
+
+// The player's paperdoll shows the dye the shirt took: the robe worn over it leaves the shirt in
+// sight down its front.
+TEST_F(WindowLoopbackTest, ThePaperdollShowsTheShirtInTheDyeItTook)
+{
+    EnterDemoWorld();
+    UseObject(ThePlayer);
+    PaperdollGump* doll = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (doll = FindPaperdoll(ThePlayer)) != nullptr; }));
+    // The middle of the chest: the figure is drawn at (8, 19) in the window.
+    auto chest = [&doll] {
+        doll->ComposeIfPending();
+        return GumpBlockPixels(doll->ImageBlock(0))[static_cast<size_t>(19 + 80) * doll->m_stride + 8 + 75];
+    };
+    const uint16_t before = chest();
+    UseObject(FindObjectBySerial(m_server.World().dyeTub));
+    ASSERT_TRUE(RunUntil([] { return FindTopGumpOfKind(GumpKind::Hue) != nullptr; }));
+    auto* picker = GumpCast<HueGump>(FindTopGumpOfKind(GumpKind::Hue));
+    picker->OnLeftButtonDown(34 + 8 * 4, 34 + 8);
+    picker->OnLeftButtonUp(34 + 8 * 4, 34 + 8);
+    delete picker; // as its OK button does
+    const uint32_t shirt = m_server.World().playerEquipment[0].serial;
+    ASSERT_TRUE(RunUntil([shirt] {
+        Item* item = FindObjectBySerial(shirt);
+        return item != nullptr && item->m_hue == 100 + 20 + 1 + 2;
+    }));
+    EXPECT_NE(chest(), before) << "the paperdoll's shirt kept its old colour";
+}
+
+// The default desktop's fighting style, minimised at the bottom left, stands clear of the speech
+// line's label; a double click opens it below the menu bar (it was minimised before it was ever
+// placed, so its window's place is the top left corner, under the bar).
+TEST_F(WindowLoopbackTest, TheMinimisedFightingStyleClearsTheSpeechLabelAndOpensBelowTheMenuBar)
+{
+    SetPacketHandler(PacketId::LoginComplete, [](std::span<const uint8_t> packet) {
+        RecordPacket(packet);
+        HandleLoginComplete(packet);
+    });
+    EnterDemoWorld();
+    FightingStyleGump* style = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (style = GetFightingStyleGump()) != nullptr && GetMenuBar() != nullptr; }));
+    ASSERT_EQ(style->m_minimised, 1);
+    SetFocusGump(nullptr); // the world has the keyboard, as after a click on it
+    for (char16_t c : std::u16string(u"hello"))
+        m_client.Backend().PostMessage({platform::MessageType::Char, c, 0, 0, 0});
+    ASSERT_TRUE(RunUntil([] { return GetSpeechLabel() != nullptr && GetSpeechLabel()->m_width > 20; }));
+    EXPECT_LE(style->m_y + style->m_minimisedHeight, GetSpeechLabel()->m_y) << "the minimised window hides the label";
+
+    const int32_t x = style->m_x + 10, y = style->m_y + 10;
+    m_client.Backend().SetCursorPosition(x, y);
+    for (int click = 0; click < 2; ++click) {
+        m_client.Backend().PostMessage({platform::MessageType::LeftButtonDown, 0, 0, x, y});
+        m_client.Backend().PostMessage({platform::MessageType::LeftButtonUp, 0, 0, x, y});
+    }
+    ASSERT_TRUE(RunUntil([&] { return style->m_minimised == 0; }));
+    for (int i = 0; i < 3; ++i)
+        Pass();
+    Gump* bar = GetMenuBar();
+    EXPECT_GE(style->m_y, bar->m_y + GumpBlockHeight(bar->ImageBlock(bar->m_currentImage)))
+        << "the window's title is under the menu bar";
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "core/CharacterData.h"
 #include "core/Random.h"
+#include "fixtures/ServerGumpWriters.h"
+#include "graphics/ArtImages.h"
 #include "graphics/AsciiFonts.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
@@ -35,11 +37,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <numeric>
 #include <set>
 #include <sstream>
@@ -564,6 +568,43 @@ TEST_F(DemoButtonArtTest, EveryButtonOfAWindowShowsItsOwnPicture)
     ASSERT_FALSE(style.empty());
     EXPECT_GE(DrawnPixels(std::vector<uint16_t>(style.begin(), style.begin() + 60 * width)), 40)
         << "the fighting style has no title";
+    // Each slider's thumb (at y 107 and 150) travels along a track drawn from x 92 to 197.
+    for (const int32_t top : {107, 150}) {
+        const uint16_t ground = style[static_cast<size_t>((top + 7) * width + 60)];
+        int32_t track = 0;
+        for (int32_t x = 92; x <= 197; ++x)
+            track += style[static_cast<size_t>((top + 7) * width + x)] != ground ? 1 : 0;
+        EXPECT_GE(track, 100) << "the slider at y " << top << " has no track";
+    }
+    // The demo gump's tile button: its tile hides no word of its plate.
+    {
+        const std::string layout = fixtures::DemoServerGump().Layout();
+        const size_t at = layout.find("{ buttontileart ");
+        ASSERT_NE(at, std::string::npos);
+        int32_t v[11] = {};
+        ASSERT_EQ(std::sscanf(layout.c_str() + at, "{ buttontileart %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1],
+                              &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]),
+                  11);
+        int32_t plateWidth = 0, plateHeight = 0;
+        const std::vector<uint16_t> plate = GumpPixels(v[2], &plateWidth, &plateHeight);
+        ASSERT_FALSE(plate.empty());
+        std::map<uint16_t, int32_t> counts;
+        for (uint16_t p : plate)
+            ++counts[p];
+        const ArtRecord tile = GetArtImage(0x4000 + v[7]);
+        int32_t hidden = 0, shown = 0;
+        for (int32_t y = 0; y < plateHeight; ++y)
+            for (int32_t x = 0; x < plateWidth; ++x) {
+                if (GetArtPixel(tile, x - v[9], y - v[10]) == 0)
+                    continue;
+                ++shown;
+                // A word is ink beyond the plate's face and rim, its two commonest colours.
+                const uint16_t p = plate[static_cast<size_t>(y * plateWidth + x)];
+                hidden += counts[p] < plateWidth * plateHeight / 10 ? 1 : 0;
+            }
+        EXPECT_GT(shown, 0) << "the tile falls outside its button";
+        EXPECT_EQ(hidden, 0) << "the tile covers the word of its button";
+    }
     // 1417 stands around the server list's last-server button (5608, 10 pixels in) and the
     // profession screen's emblem (5546, 9 in): its middle is clear. It was a dark plaque as wide
     // as the server's name, an empty panel over the profession screen's frame.

@@ -14,7 +14,11 @@
 #include "gumps/interaction/ServerDialogs.h"
 #include "gumps/interaction/TextGumps.h"
 #include "net/PacketIds.h"
+#include "graphics/AsciiFonts.h"
+#include "graphics/GumpArt.h"
+#include "graphics/Spans.h"
 #include "ui/Controls.h"
+#include "ui/Dialogs.h"
 #include "ui/Gump.h"
 #include "ui/GumpManager.h"
 #include "ui/Macros.h"
@@ -29,6 +33,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +132,41 @@ TEST_F(DialogLoopbackTest, AltJOpensTheJournalWindowWhichFollowsWhatIsSaid)
         below += window->scroll.Height(i);
     EXPECT_LE(below - window->scroll.offset, window->scroll.bottom - window->scroll.top - 4)
         << "the newest line is inside the window";
+}
+
+// Alt+X asks "Quit" on one line and "Velmora Online?" on the next: the blanks after "Quit" fill
+// the first line, as the question is written for.
+TEST_F(DialogLoopbackTest, AltXAsksToQuitWithTheGamesNameOnTheSecondLine)
+{
+    EnterDemoWorld();
+    const int32_t macro = FindMacroForKey('X', false, true, false);
+    ASSERT_GE(macro, 0);
+    SetInWorld(true); // what the login-complete handler, played by the test, would set
+    StartMacro(macro);
+    YesNoGump* box = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (box = dynamic_cast<YesNoGump*>(ModalGump)) != nullptr; }));
+    // The ink is what differs from the box's art alone.
+    int32_t w = 0, h = 0;
+    ASSERT_NE(GetGumpSize(2070, &w, &h), 0);
+    std::vector<uint16_t> art(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    DrawGump(SpanCopyOpaque, 2070, 0, 0, art.data(), w, h);
+    const uint16_t* pixels = GumpBlockPixels(box->ImageBlock(0));
+    ASSERT_NE(pixels, nullptr);
+    int32_t lineHeight = 0, quitWidth = 0, nameWidth = 0;
+    ASSERT_NE(GetAsciiTextExtent(1, "Quit", &quitWidth, &lineHeight, nullptr), 0);
+    GetAsciiTextExtent(1, "Velmora Online?", &nameWidth, nullptr, nullptr);
+    auto inkRight = [&](int32_t top) {
+        int32_t right = -1;
+        for (int32_t y = top; y < std::min(top + lineHeight, h); ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (pixels[static_cast<size_t>(y) * box->m_stride + x] != art[static_cast<size_t>(y) * w + x])
+                    right = std::max(right, x);
+        return right;
+    };
+    EXPECT_GT(inkRight(30), 33);
+    EXPECT_LE(inkRight(30), 33 + quitWidth) << "the first line holds more than \"Quit\"";
+    EXPECT_GE(inkRight(30 + lineHeight), 33 + nameWidth - 8) << "the second line is not \"Velmora Online?\"";
+    delete box;
 }
 
 TEST_F(DialogLoopbackTest, TheDemoTableSeatsThePlayerAndKeepsTheMovesItConfirms)

@@ -24,6 +24,7 @@
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"
 #include "graphics/TextStyle.h"
+#include "world/SceneGrid.h"
 #include "world/TransparencyCircle.h"
 #include "gumps/character/ObjectProperties.h"
 #include "gumps/interaction/InteractionGumps.h"
@@ -195,6 +196,9 @@ void EnterWorld()
         ResetGdiDC();
         platform::GetBackend().SetClientSize(0, 0, GetGameAreaWidth(), GetGameAreaHeight());
     }
+    // The roof over the player is cut from the start: the houses and the other items around it
+    // came after the login confirmation placed the player, and standing still never re-tests it.
+    UpdateCeilingZ();
     InvalidateWholeView();
     // A client without its map files is told so once it is in the world.
     if (HasInstallFlag(1)) {

@@ -10,6 +10,7 @@
 #include "app/MainLoop.h"
 #include "app/Startup.h"
 #include "ui/Targeting.h"
+#include "world/SceneGrid.h"
 #include "world/View.h"
 #include "core/CharacterData.h"
 #include "core/Config.h"
@@ -40,6 +41,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -275,6 +278,37 @@ TEST_F(ClientWorldTest, ASpokenLineInOtherLanguagesGoesOutAndComesBackWhole)
             EXPECT_TRUE(HasUnicodeGlyph(c)) << "font " << font << " U+" << std::hex << static_cast<int>(c);
     }
     SetUnicodeFont(0);
+}
+
+// A character made new and placed inside a house enters with the roof over it cut: the house
+// comes after the login confirmation placed the player, and the roof must not wait for a step.
+TEST_F(ClientWorldTest, ANewCharacterPlacedInAHouseEntersWithTheRoofOverItCut)
+{
+    SetPacketHandler(PacketId::LoginComplete, [](std::span<const uint8_t> packet) {
+        RecordPacket(packet);
+        HandleLoginComplete(packet);
+    });
+    AddConnectionRecord("Velmora Test", GetMainConnection());
+    SetShardName("Velmora Test");
+    ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
+    SetConnectionExpected(true);
+    SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
+    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::ServerList); }));
+    SendPacket(BuildServerSelect(0));
+    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::CharacterList); }));
+    // The first starting location lies inside the first demo house.
+    CharacterCreationValues values;
+    values.strength = 60, values.dexterity = 10, values.intelligence = 10;
+    values.skill1 = 1, values.value1 = 50, values.skill2 = 2, values.value2 = 30, values.skill3 = 3, values.value3 = 20;
+    values.startingLocation = 0;
+    const std::array<uint8_t, 30> block{};
+    SendPacket(BuildCreateCharacter("Newcomer", block, values));
+    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::LoginComplete); }));
+    ASSERT_TRUE(IsValidObject(ThePlayer));
+    const fixtures::DemoHouse house = fixtures::DemoHouses()[0];
+    ASSERT_LE(std::abs(ThePlayer->m_x - house.x), 2);
+    ASSERT_LE(std::abs(ThePlayer->m_y - house.y), 2);
+    EXPECT_LT(CeilingZ, kNoCeiling) << "the roof over the new character stands until its first step";
 }
 
 // The demo shard's words show what a server can make happen: an action the ogre plays, a night

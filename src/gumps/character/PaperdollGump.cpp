@@ -189,6 +189,7 @@ PaperdollGump::PaperdollGump(int32_t x, int32_t y, Mobile* owner, const char* ti
         m_x = pending.x;
         m_y = pending.y;
         minimised = pending.minimised != 0;
+        m_placeChosen = 1;
     }
     m_restoredX = m_x;
     m_restoredY = m_y;
@@ -250,10 +251,8 @@ PaperdollGump::~PaperdollGump()
         g = SavedNextDeletingGump;
     }
     SavedNextDeletingGump = saved;
-    if (m_minimised != 0)
-        RememberWindowPlace(m_ownerSerial, m_restoredX, m_restoredY);
-    else
-        RememberWindowPlace(m_ownerSerial, m_x, m_y);
+    if (m_placeChosen != 0)
+        RememberWindowPlace(m_ownerSerial, m_minimised != 0 ? m_restoredX : m_x, m_minimised != 0 ? m_restoredY : m_y);
     ForgetDragPreviewTarget(this);
     if (Mobile* owner = Owner(); owner != nullptr && owner->m_paperdoll == this)
         owner->m_paperdoll = nullptr;
@@ -512,8 +511,10 @@ void PaperdollGump::OnMouseDrag(int32_t x, int32_t y)
         m_press.clickState = 0;
         StartItemDrag();
     }
-    if (m_press.held != 0 && m_pressLayer == -1)
+    if (m_press.held != 0 && m_pressLayer == -1 && (x != m_pressX || y != m_pressY)) {
         MoveGumpBy(this, x - m_pressX, y - m_pressY, 1, nullptr, 1);
+        m_placeChosen = 1;
+    }
 }
 
 void PaperdollGump::OnLeftButtonUp(int32_t x, int32_t y)
@@ -666,9 +667,10 @@ PaperdollGump* MakePaperdoll(Mobile* mobile, const char* title, bool war)
     int32_t w = 0;
     GetGumpSize(player ? 10 : 11, &w, nullptr);
     int32_t x = BackBuffer.width - w, y = 0;
-    if (mobile != nullptr)
-        RecallWindowPlace(mobile->Serial(), x, y);
+    const bool recalled = mobile != nullptr && RecallWindowPlace(mobile->Serial(), x, y);
     auto* doll = new PaperdollGump(x, y, mobile, title, war);
+    if (recalled)
+        doll->m_placeChosen = 1;
     AttachGump(doll, nullptr);
     return doll;
 }

@@ -56,6 +56,10 @@ public:
     char m_title[60] = {};
     WindowPress m_press;
     uint8_t m_canLift = 0;
+    // The window stands where the player put it (dragged there, or as the desktop kept it): only
+    // such a place is remembered for the next time it opens. One it merely opened at follows the
+    // screen, so a change of game size does not leave it at the old size's top right.
+    uint8_t m_placeChosen = 0;
 
 private:
     Mobile* Owner() const;

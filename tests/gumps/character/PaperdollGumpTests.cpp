@@ -314,17 +314,35 @@ TEST_F(PaperdollTest, AMovedPaperdollOpensWhereItWasClosedUntilLogOut)
         HandleOpenPaperdoll(OpenPaperdollPacket(kPlayerSerial, "Ann", 0));
         return FindPaperdoll(m_player);
     };
+    // The player drags it by its ground (below the figure) and lets go with it at (x, y).
+    auto drag = [this](PaperdollGump* doll, int32_t x, int32_t y) {
+        const int32_t gx = 150, gy = 280;
+        Mouse(platform::MessageType::LeftButtonDown, doll->m_x + gx, doll->m_y + gy);
+        MoveTo(doll->m_x + gx + 8, doll->m_y + gy);
+        UpdateMouseHover();
+        MoveTo(x + gx, y + gy);
+        UpdateMouseHover();
+        Mouse(platform::MessageType::LeftButtonUp, x + gx, y + gy);
+    };
     PaperdollGump* doll = reopen();
     ASSERT_NE(doll, nullptr);
     const int32_t defaultX = doll->m_x, defaultY = doll->m_y;
-    MoveGumpTo(doll, 100, 120, 1, nullptr, 0);
+    // Opened and closed where it opened, it leaves no place behind: after a change of game size
+    // it opens at the new size's top right.
+    delete doll;
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(RecallWindowPlace(kPlayerSerial, x, y));
+    doll = reopen();
+    drag(doll, 100, 120);
+    ASSERT_EQ(doll->m_x, 100);
+    ASSERT_EQ(doll->m_y, 120);
     delete doll;
     doll = reopen();
     ASSERT_NE(doll, nullptr);
     EXPECT_EQ(doll->m_x, 100);
     EXPECT_EQ(doll->m_y, 120);
     // Closed while minimised, it comes back where it stood before.
-    MoveGumpTo(doll, 60, 70, 1, nullptr, 0);
+    drag(doll, 60, 70);
     doll->Minimize();
     delete doll;
     doll = reopen();

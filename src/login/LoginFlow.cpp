@@ -23,6 +23,7 @@
 #include "core/Utf16.h"
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"
+#include "graphics/Screen.h"
 #include "graphics/TextStyle.h"
 #include "world/TransparencyCircle.h"
 #include "gumps/character/ObjectProperties.h"
@@ -193,7 +194,7 @@ void EnterWorld()
     if (!GetOption(BoolOpt::FullScreen)) {
         RefreshGameAreaEdges();
         ResetGdiDC();
-        platform::GetBackend().SetClientSize(0, 0, GetGameAreaWidth(), GetGameAreaHeight());
+        SetWindowClientSize(0, 0, GetGameAreaWidth(), GetGameAreaHeight());
     }
     InvalidateWholeView();
     // A client without its map files is told so once it is in the world.

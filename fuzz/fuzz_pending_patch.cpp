@@ -29,7 +29,7 @@ fuzzchecks::Rule g_commandFileGone("command file gone after a pass");
 class QuietEnvironment : public PatchEnvironment {
 public:
     std::optional<std::string> ReadStartExePath() override { return std::string("C:\\Starter\\Starter.exe"); }
-    void ListProcesses(const std::function<bool(int32_t, const std::string&)>&) override {}
+    void EnumerateProcesses(const std::function<bool(int32_t, const std::string&)>&) override {}
     bool HasProcessEnded(int32_t) override { return true; }
     void TerminateProcess(int32_t) override {}
     void Sleep(uint32_t) override {}

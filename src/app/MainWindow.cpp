@@ -142,7 +142,7 @@ void SetWindowedMode()
         WindowedHeight = BackBuffer.height;
         int32_t x = 0, y = 0;
         backend.GetWindowPosition(x, y);
-        backend.SetClientSize(x, y, WindowedWidth, WindowedHeight);
+        SetWindowClientSize(x, y, WindowedWidth, WindowedHeight);
         g_fullScreen = false;
     }
     SetOption(BoolOpt::FullScreen, false);
@@ -152,11 +152,6 @@ void SetWindowedMode()
         std::snprintf(line, sizeof line, "Switching to Windowed Mode %dx%d", ScreenWidth, ScreenHeight);
         ShowSystemMessage(33, 3, line);
     }
-}
-
-void SetWindowClientSize(int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    platform::GetBackend().SetClientSize(x, y, width, height);
 }
 
 void GetWindowPosition(int32_t& x, int32_t& y) { platform::GetBackend().GetWindowPosition(x, y); }

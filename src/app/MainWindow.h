@@ -51,8 +51,6 @@ void SendToggleScreenMode();
 void RegisterDisplayModes();
 void SetFullScreenMode();
 void SetWindowedMode();
-// Moves the window and sizes it so that the client area is width by height.
-void SetWindowClientSize(int32_t x, int32_t y, int32_t width, int32_t height);
 void GetWindowPosition(int32_t& x, int32_t& y);
 
 // The list of further windows that receive a close request at shutdown.

@@ -73,7 +73,6 @@
 #include "world/WorldLists.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -151,7 +150,7 @@ std::optional<int> RunStartup()
     platform::Backend& backend = platform::GetBackend();
 
     // 1. A patch left by the patcher is applied before anything else runs.
-    if (std::ifstream("patpat.def").good()) {
+    if (HasPendingPatch()) {
         TraceStep("ApplyPendingPatch");
         if (ApplyPendingPatch())
             return 0;

@@ -97,7 +97,7 @@ void AdjustPositionChanging(platform::Message& message)
     if ((width != proposedWidth || height != proposedHeight) && backend.HasMainWindow() && !IsFullScreen()) {
         int32_t x = 0, y = 0;
         backend.GetWindowPosition(x, y);
-        backend.SetClientSize(x, y, width, height);
+        SetWindowClientSize(x, y, width, height);
     }
 }
 

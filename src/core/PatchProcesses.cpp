@@ -54,7 +54,7 @@ std::optional<std::string> PatchEnvironment::ReadStartExePath()
     return value;
 }
 
-void PatchEnvironment::ListProcesses(const std::function<bool(int32_t, const std::string&)>& visit)
+void PatchEnvironment::EnumerateProcesses(const std::function<bool(int32_t, const std::string&)>& visit)
 {
     DIR* dir = opendir("/proc");
     if (dir == nullptr)
@@ -107,12 +107,4 @@ PatchEnvironment& DefaultPatchEnvironment()
 {
     static PatchEnvironment environment;
     return environment;
-}
-
-void EnumerateProcesses(bool (*callback)(int32_t pid, const char* exeName, void* user), void* user)
-{
-    if (callback == nullptr)
-        return;
-    DefaultPatchEnvironment().ListProcesses(
-        [&](int32_t pid, const std::string& name) { return callback(pid, name.c_str(), user); });
 }

@@ -137,7 +137,7 @@ void RunCommands(const std::string& folder, const std::string& text)
 std::optional<int32_t> FindProcessByName(PatchEnvironment& environment, const std::string& exeName)
 {
     std::optional<int32_t> found;
-    environment.ListProcesses([&](int32_t pid, const std::string& name) {
+    environment.EnumerateProcesses([&](int32_t pid, const std::string& name) {
         if (strcasecmp(BaseName(name).c_str(), exeName.c_str()) == 0) {
             found = pid;
             return false;

@@ -29,7 +29,7 @@ public:
     virtual std::optional<std::string> ReadStartExePath();
     // Calls visit(process id, executable file name) for each running process of this user,
     // stopping when visit returns false.
-    virtual void ListProcesses(const std::function<bool(int32_t pid, const std::string& exeName)>& visit);
+    virtual void EnumerateProcesses(const std::function<bool(int32_t pid, const std::string& exeName)>& visit);
     virtual bool HasProcessEnded(int32_t pid);
     virtual void TerminateProcess(int32_t pid);
     virtual void Sleep(uint32_t milliseconds);
@@ -57,9 +57,6 @@ bool ApplyPendingPatchIn(const std::string& folder, PatchEnvironment& environmen
 
 // True when no process of the starter's executable name runs any more.
 bool WaitForStarterExit(PatchEnvironment& environment);
-
-// The processes of this user from /proc: callback(pid, executable name, user) until it says false.
-void EnumerateProcesses(bool (*callback)(int32_t pid, const char* exeName, void* user), void* user);
 
 // Reads "verinfo"; nothing when the file cannot be read.
 std::optional<std::vector<VerInfoEntry>> ReadVerInfoEntries(const std::string& path);

@@ -47,7 +47,7 @@ void FitWindowToImage(platform::Backend& backend)
     ScreenHeight = BackBuffer.height;
     int32_t x = 0, y = 0;
     backend.GetWindowPosition(x, y);
-    backend.SetClientSize(x, y, BackBuffer.width, BackBuffer.height);
+    SetWindowClientSize(x, y, BackBuffer.width, BackBuffer.height);
 }
 
 // Display modes beyond this are refused as unparsable: the back buffer is sized from them.
@@ -134,6 +134,11 @@ void PresentToSurface(platform::Backend& backend, bool image565)
 }
 
 } // namespace
+
+void SetWindowClientSize(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    platform::GetBackend().SetClientSize(x, y, width, height);
+}
 
 platform::CriticalSection& GetScreenLock()
 {

@@ -39,6 +39,8 @@ void RemovePresentObserver(PresentObserver* observer);
 uint16_t* PresentBackBuffer();
 // The window was just made for the image it will show: its first frame sizes nothing.
 void ForgetWindowFrameSize();
+// Moves the window and sizes it so that the client area is width by height.
+void SetWindowClientSize(int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Enters full screen: display mode ("FullScreenRes" while IsInWorld, else 640 x 480), back buffer
 // of that size, primary surface (with a back surface when "PageFlip"). Failures leave

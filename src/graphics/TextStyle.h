@@ -56,8 +56,8 @@ bool IsTextStyleItalic();
 bool IsTextStyleUnderlined();
 // tests only: lets a test read what the program keeps.
 bool IsTextStyleRight();
+// tests only: lets a test read what the program keeps.
 bool IsTextStyleCentered();
-inline bool IsTextStyleCentred() { return IsTextStyleCentered(); }
 
 // A 15-bit colour for a text that begins (ignoring ASCII case) with an HTML colour name, else -1.
 [[nodiscard]] int32_t ParseHtmlColorName(const char16_t* text);

@@ -1,6 +1,5 @@
 #include "house/HouseCatalogs.h"
 
-#include "core/DataFiles.h"
 #include "core/TextLines.h"
 #include "house/PlacementGrid.h"
 
@@ -155,14 +154,6 @@ HouseCatalog ParseHouseCatalog(std::string_view text, CatalogType type)
             rows.push_back(row);
     });
     return rows;
-}
-
-HouseCatalog LoadHouseCatalog(std::string_view fileName, CatalogType type)
-{
-    std::optional<std::vector<uint8_t>> bytes = ReadDataFile(fileName, 16u << 20);
-    if (!bytes)
-        return {};
-    return ParseHouseCatalog({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, type);
 }
 
 void HouseCatalogs::LoadAll()

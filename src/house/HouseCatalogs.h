@@ -29,10 +29,8 @@ int32_t CatalogLeastColumns(CatalogType type);
 const char* CatalogFileName(CatalogType type);
 // One line into a row; false when it holds too few integers.
 bool ParseCatalogRow(CatalogType type, std::string_view line, HouseCatalogRow& row);
-// The rows of a catalogue's text (its first two lines skipped), and of its file (empty when
-// missing).
+// The rows of a catalogue's text (its first two lines skipped).
 HouseCatalog ParseHouseCatalog(std::string_view text, CatalogType type);
-HouseCatalog LoadHouseCatalog(std::string_view fileName, CatalogType type);
 
 // The seven lists, read in the order walls, floors, doors, misc, stairs, teleporters, roof.
 class HouseCatalogs {

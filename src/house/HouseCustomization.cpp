@@ -41,6 +41,10 @@ void SelectHouseTool(int32_t graphic, int32_t type, int32_t category, int32_t ro
 void OpenHouseToolbar(HouseDesigner& designer)
 {
     designer.m_toolbarOpen = true;
+    // The house the player stands in is the one designed, whatever serial the start named.
+    if (ThePlayer != nullptr)
+        if (Item* house = designer.FindHouseAt(ThePlayer->m_x, ThePlayer->m_y))
+            designer.m_houseSerial = house->Serial();
     // At (50, 50) the 640-pixel toolbar reaches past a 640-pixel screen and its floor buttons
     // at the right edge lie off it: it is moved back onto the screen.
     ClampGumpToScreen(new HouseCustomizationGump(50, 50));

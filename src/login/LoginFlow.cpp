@@ -23,6 +23,7 @@
 #include "core/Utf16.h"
 #include "core/WString.h"
 #include "graphics/BackBuffer.h"
+#include "graphics/Screen.h"
 #include "graphics/TextStyle.h"
 #include "world/SceneGrid.h"
 #include "world/TransparencyCircle.h"
@@ -194,7 +195,7 @@ void EnterWorld()
     if (!GetOption(BoolOpt::FullScreen)) {
         RefreshGameAreaEdges();
         ResetGdiDC();
-        platform::GetBackend().SetClientSize(0, 0, GetGameAreaWidth(), GetGameAreaHeight());
+        SetWindowClientSize(0, 0, GetGameAreaWidth(), GetGameAreaHeight());
     }
     // The roof over the player is cut from the start: the houses and the other items around it
     // came after the login confirmation placed the player, and standing still never re-tests it.

@@ -18,6 +18,7 @@
 #include "core/ConfigKeys.h"
 #include "core/NameValidation.h"
 #include "core/ProgramState.h"
+#include "core/SystemInfo.h"
 #include "core/Report.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "net/Dispatcher.h"
@@ -199,7 +200,7 @@ void HandleServerList(std::span<const uint8_t> packet)
     DeleteLoginPopup();
     DeleteLoginGump();
     HideAcctLogin();
-    const int32_t local = LocalTimeZoneHours();
+    const int32_t local = TimeZoneHours();
     for (ServerEntry& e : Login().servers)
         e.distance = TimeZoneDistance(e.timeZone, local);
     OpenServerListScreen();

@@ -21,6 +21,7 @@
 #include "graphics/BackBuffer.h"
 #include "graphics/GumpArt.h"
 #include "graphics/GumpComposition.h"
+#include "graphics/Screen.h"
 #include "graphics/Spans.h"
 #include "graphics/SurfacePrimitives.h"
 #include "graphics/TextStyle.h"
@@ -167,7 +168,7 @@ MainMenuGump::MainMenuGump()
     }
     ResetGdiDC();
     if (!GetOption(BoolOpt::FullScreen))
-        platform::GetBackend().SetClientSize(0, 0, 640, 480);
+        SetWindowClientSize(0, 0, 640, 480);
     InvalidateWholeView();
 
     ClearViewArea();

@@ -148,8 +148,6 @@ int32_t GetCharacterCount();
 std::vector<uint8_t> SortedServerOrder(const std::vector<int64_t>& keys);
 // The hours between the server's and the local time zone, the shorter way round the day.
 uint8_t TimeZoneDistance(int32_t server, int32_t local);
-// The local time zone in whole hours east of UTC.
-int32_t LocalTimeZoneHours();
 // The latency probe: created by the 0xA8 handler, destroyed with the server list.
 void CreateLatencyProbe();
 void DestroyLatencyProbe();

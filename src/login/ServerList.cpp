@@ -135,14 +135,6 @@ uint8_t TimeZoneDistance(int32_t server, int32_t local)
     return static_cast<uint8_t>(std::clamp(std::min(d, w), 0, 255));
 }
 
-int32_t LocalTimeZoneHours()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<int32_t>(local.tm_gmtoff / 3600);
-}
-
 std::vector<uint8_t> ServerOrderByDistance()
 {
     std::vector<int64_t> keys;

@@ -56,8 +56,6 @@ struct PacketInfo {
     bool background;
 };
 
-extern const std::array<PacketInfo, kMaxPacketId + 1> kPacketTable;
-
 // The length words of the packet table: bit 15 marks a variable length, else the total length.
 extern const std::array<uint16_t, kMaxPacketId + 1> PacketLengthTable;
 

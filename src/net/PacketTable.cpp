@@ -32,7 +32,6 @@ constexpr std::array<uint16_t, kMaxPacketId + 1> LengthWords()
 
 } // namespace
 
-const std::array<PacketInfo, kMaxPacketId + 1> kPacketTable = kPacketTableRows;
 const std::array<uint16_t, kMaxPacketId + 1> PacketLengthTable = LengthWords();
 
 const PacketInfo* FindPacketInfo(uint8_t id)

@@ -51,7 +51,6 @@ struct AudioFormat {
     uint32_t samplesPerSecond = 22050;
     uint16_t channels = 1; // 1 or 2
     uint32_t BlockAlign() const { return channels * 2u; }
-    uint32_t BytesPerSecond() const { return samplesPerSecond * BlockAlign(); }
 };
 
 // The one or two regions of a locked ring: the second is used when the region wraps past the end

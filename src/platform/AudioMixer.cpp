@@ -233,14 +233,6 @@ void MixerCore::DetachStream(AudioStream* stream)
     std::erase(m_streams, stream);
 }
 
-bool MixerCore::IsActive() const
-{
-    std::lock_guard guard(m_lock);
-    if (m_primary || !m_streams.empty())
-        return true;
-    return std::any_of(m_voices.begin(), m_voices.end(), [](const MixerVoice* v) { return v->m_playing; });
-}
-
 void MixerCore::LoseVoices()
 {
     std::lock_guard guard(m_lock);

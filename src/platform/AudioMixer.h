@@ -27,8 +27,6 @@ public:
 
     // Mixes frames of interleaved stereo into out, advancing every playing voice.
     void Mix(int16_t* out, uint32_t frames);
-    // True while some voice plays or some stream is attached.
-    bool IsActive() const;
 
     void LoseVoices();
     void FailVoiceCreation(bool fail);

@@ -67,7 +67,6 @@ public:
     CriticalSection& operator=(const CriticalSection&) = delete;
     void Enter();
     void Leave();
-    bool TryEnter();
 
 private:
     struct Impl;
@@ -125,7 +124,6 @@ public:
     NamedLock& operator=(const NamedLock&) = delete;
     NamedLockResult Create(std::string_view name);
     void Close();
-    bool IsHeld() const { return m_fd >= 0; }
     // True when some live process holds the name.
     static bool IsHeldElsewhere(std::string_view name);
     // After a Failed Create: what went wrong, naming the path ("" otherwise).

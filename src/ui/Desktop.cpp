@@ -144,7 +144,7 @@ void ApplyWindowRecord(int32_t cornerX, int32_t cornerY, int32_t windowX, int32_
         platform::DesktopInfo desktop = backend.GetDesktopInfo();
         windowX = std::clamp(windowX, 0, std::max(0, desktop.width - width));
         windowY = std::clamp(windowY, 0, std::max(0, desktop.height - height));
-        backend.SetClientSize(windowX, windowY, width, height);
+        SetWindowClientSize(windowX, windowY, width, height);
     }
 }
 

@@ -96,5 +96,3 @@ void CloseOwnerGump(Gump* gump);
 // Every top-level message box that would reveal the gump, or give it the focus back, forgets it
 // (the gump is dying).
 void ForgetWaitingGumpOwner(Gump* gump);
-// The gameplay buttons' name for it.
-inline void DeleteGumpCallback(Gump* gump) { CloseOwnerGump(gump); }

@@ -199,4 +199,3 @@ bool HasLineOfSight(uint32_t fromXY, int32_t fromZ, uint32_t toXY, int32_t toZ, 
 // one lies inside the wrap area and the other beyond it.
 inline constexpr int32_t kFarDistance = 9999;
 int32_t TileDistance(uint32_t a, uint32_t b);
-inline int32_t GetTileDistance(uint32_t a, uint32_t b) { return TileDistance(a, b); }

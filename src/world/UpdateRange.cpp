@@ -8,6 +8,7 @@
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
 #include "world/Mobile.h"
+#include "world/ObjectUpdates.h"
 #include "world/SceneGrid.h"
 #include "world/Terrain.h"
 #include "world/Tiledata.h"
@@ -76,19 +77,6 @@ void SetDesired(int32_t range)
     g_range.automatic = false;
 }
 
-// What the world model's range step does after a shrink: the server forgets the objects outside
-// the range, so the client lets them go too.
-void ReleaseObjectsOutOfRange()
-{
-    std::vector<Item*> outside;
-    for (Item* item = WorldObjectList.head; item; item = item->m_worldNext)
-        if (item != ThePlayer && item->m_parent == nullptr && !item->IsInUpdateRange())
-            outside.push_back(item);
-    for (Item* item : outside)
-        if (IsValidObject(item))
-            item->Release();
-}
-
 bool IsFoliage(const WorldObject* object)
 {
     return object->IsStaticBased() && (object->GetTileFlags() & kTileSeasonal) != 0;
@@ -122,7 +110,8 @@ void SetUpdateRangeFromServer(int32_t range, bool keepDesired)
         int32_t old = ThePlayer->GetUpdateRange();
         ThePlayer->SetUpdateRange(range);
         if (range < old)
-            ReleaseObjectsOutOfRange();
+            // The server forgets the objects outside the range, so the client lets them go too.
+            ApplyUpdateRange();
         if (IsColorOutOfRange()) {
             int32_t x, y;
             CenterOf(x, y);

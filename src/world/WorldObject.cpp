@@ -46,7 +46,7 @@ void WorldObject::GetScreenPoint(int32_t& x, int32_t& y) const
 
 // --- Land tiles ---------------------------------------------------------------------------
 
-bool SplitsAlongFirstDiagonal(const int8_t corners[4])
+bool UseDiagonalSplit(const int8_t corners[4])
 {
     return std::abs(corners[1] - corners[3]) >= std::abs(corners[0] - corners[2]);
 }
@@ -73,7 +73,7 @@ void StretchedLandTile::SetCorners(const int8_t corners[4])
 {
     std::copy(corners, corners + 4, m_corners);
     m_steep = m_corners[2] - m_corners[0] >= 11 ? 1 : 0;
-    m_splitAlong02 = SplitsAlongFirstDiagonal(m_corners);
+    m_splitAlong02 = UseDiagonalSplit(m_corners);
     int8_t cells[9][4];
     for (auto& cell : cells)
         std::copy(corners, corners + 4, cell);

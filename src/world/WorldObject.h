@@ -303,6 +303,4 @@ public:
 };
 
 // Land corner split of the land rasteriser: true when the cell is split along corners 0 and 2.
-bool SplitsAlongFirstDiagonal(const int8_t corners[4]);
-// The same test under the drawing's name: |c1 - c3| >= |c0 - c2|.
-inline bool UseDiagonalSplit(const int8_t corners[4]) { return SplitsAlongFirstDiagonal(corners); }
+bool UseDiagonalSplit(const int8_t corners[4]);

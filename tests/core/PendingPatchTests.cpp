@@ -38,7 +38,7 @@ public:
         return p.endsAtMs < 0 || nowMs < p.endsAtMs;
     }
     std::optional<std::string> ReadStartExePath() override { return starterPath; }
-    void ListProcesses(const std::function<bool(int32_t, const std::string&)>& visit) override
+    void EnumerateProcesses(const std::function<bool(int32_t, const std::string&)>& visit) override
     {
         for (const Process& p : processes)
             if (Running(p) && !visit(p.pid, p.name))

@@ -320,6 +320,16 @@ TEST_F(HouseDesignerTest, TheServerBeginsAndEndsDesignMode)
     EXPECT_FALSE(IsPlayerInDesignHouse());
 }
 
+TEST_F(HouseDesignerTest, TheHouseThePlayerStandsInIsTheOneDesigned)
+{
+    RegisterNetPacketHandlers();
+    RegisterHousePacketHandlers();
+    StandAt(kHouseX, kHouseY, 7);
+    Dispatch(peer::HouseCustomizationPacket(kHouseSerial + 1, 4));
+    EXPECT_EQ(D().HouseSerial(), kHouseSerial);
+    EXPECT_TRUE(IsPlayerInDesignHouse());
+}
+
 TEST_F(HouseDesignerTest, AHouseThatLeavesTheWorldEndsEverythingThatNeedsIt)
 {
     StandAt(kHouseX, kHouseY, 27);

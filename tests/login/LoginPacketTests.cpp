@@ -4,7 +4,9 @@
 
 #include "core/ConfigKeys.h"
 #include "core/Memory.h"
+#include "core/Options.h"
 #include "core/ProgramState.h"
+#include "core/SystemInfo.h"
 #include "fixtures/SentPackets.h"
 #include "login/CharacterSelect.h"
 #include "core/Session.h"
@@ -15,6 +17,8 @@
 #include "ui/TextEntry.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 
 namespace logintest {
 namespace {
@@ -125,6 +129,33 @@ TEST_F(LoginClientTest, AServerListReadsOnlyTheEntriesItHoldsAndCutsNames)
     ASSERT_NE(Login().serverList, nullptr);
     EXPECT_TRUE(IsTopLevel(Login().serverList));
     EXPECT_EQ(Login().serverList->list->rowCount, 2);
+}
+
+TEST_F(LoginClientTest, TheServersTimeZonesAreWeighedAgainstTheZoneTakenAtStartUp)
+{
+    // The local zone counts hours west of UTC, as servers state theirs for the client: on a
+    // machine ten hours east, a server in zone -10 is next door and one in zone +10 four hours
+    // away round the back of the day.
+    const char* old = std::getenv("TZ");
+    const std::string kept = old != nullptr ? old : "";
+    setenv("TZ", "<+10>-10", 1);
+    tzset();
+    SetOption(BoolOpt::CollectMetrics, false);
+    InitSystemInfo();
+    PacketBytes p(0xA8);
+    p.U8(0).U16(2);
+    p.U16(1).Text("East", 32).U8(0).U8(static_cast<uint8_t>(-10)).U32(0x0100007F);
+    p.U16(2).Text("West", 32).U8(0).U8(10).U32(0x0100007F);
+    HandleServerList(p.Span());
+    if (old != nullptr)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    InitSystemInfo();
+    ASSERT_EQ(Login().servers.size(), 2u);
+    EXPECT_EQ(Login().servers[0].distance, 0);
+    EXPECT_EQ(Login().servers[1].distance, 4);
 }
 
 TEST_F(LoginClientTest, RefreshesAndSortsKeepTheServerInTheFirstRow)

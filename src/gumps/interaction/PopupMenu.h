@@ -89,8 +89,6 @@ PopupMenuGump* ShowPopupMenu();
 PopupMenuGump* ShowPopupMenuFull();
 // The "more" button's callback: the full menu for the same entries and point.
 void OnPopupMoreButton(Gump* parent);
-// The same callback under the name the button tables give it.
-inline constexpr auto PopupMenuReopen = OnPopupMoreButton;
 // The body of 0xBF 0x14 (the bytes after the sub-command).
 void HandlePopupMenuEntries(std::span<const uint8_t> body);
 // Forgets the record (tests, logout).

@@ -148,13 +148,6 @@ void StringPickerCancel(Gump* picker);
 void StringPickerContinue(Gump* picker);
 void StringQueryOk(Gump* query);
 void StringQueryCancel(Gump* query);
-// The framework's names for the same handlers.
-inline void PickerCancel(Gump* g) { StringPickerCancel(g); }
-inline void PickerChoose(Gump* g) { StringPickerContinue(g); }
-inline void PickerScrollLeft(Gump* g) { ObjectPickerScrollLeft(g); }
-inline void PickerScrollRight(Gump* g) { ObjectPickerScrollRight(g); }
-inline void QueryOk(Gump* g) { StringQueryOk(g); }
-inline void QueryCancel(Gump* g) { StringQueryCancel(g); }
 
 // 0x7C: the picture strip when the first entry has a graphic, else the modal text list (also for
 // a menu without entries, so that cancel still answers). 0xAB: the query.

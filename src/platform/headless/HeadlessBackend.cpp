@@ -162,7 +162,6 @@ void HeadlessBackend::PresentToWindow(const uint16_t* pixels, int32_t width, int
     m_imageHeight = height;
     m_window.format = format;
     m_window.fullScreen = false;
-    m_lastRects.assign(rects, rects + count);
     // Most frames change few rows, or none (an idle screen): a row already showing the image is
     // left alone, so the window image is read but written only where it changed.
     g_rowsWritten = 0;

@@ -56,8 +56,8 @@ public:
 
     bool IsKeyDown(uint32_t virtualKey) const override;
     void GetCursorClientPosition(int32_t& x, int32_t& y) const override;
-    void SetMouseCapture(bool capture) override { m_captured = capture; }
-    void ShowSystemCursor(bool show) override { m_cursorShown = show; }
+    void SetMouseCapture(bool) override {}
+    void ShowSystemCursor(bool) override {}
 
     DesktopInfo GetDesktopInfo() const override { return m_desktop; }
     void ShowMessageBox(std::string_view text, std::string_view caption, MessageBoxIcon icon) override;
@@ -123,7 +123,6 @@ public:
     void ClearMessageBoxes() { m_boxes.clear(); }
     // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
     const std::vector<std::string>& OpenedAddresses() const { return m_openedAddresses; }
-    void ClearOpenedAddresses() { m_openedAddresses.clear(); }
     // tests only: a test sets up the state directly.
     void SetOpenAddressResult(int64_t result) { m_openAddressResult = result; }
     const std::deque<PresentedFrame>& Frames() const { return m_frames; }
@@ -131,13 +130,10 @@ public:
     uint64_t PresentCount() const { return m_presentCount; }
     // tests only: lets a test read what the program keeps.
     uint64_t FlipCount() const { return m_flipCount; }
-    const std::vector<CopyRect>& LastCopyRects() const { return m_lastRects; }
     const std::string& Title() const { return m_title; }
     // tests only: lets a test read what the program keeps.
     bool IsPopup() const { return m_popup; }
     bool IsFullScreen() const { return m_fullScreen; }
-    bool IsCursorShown() const { return m_cursorShown; }
-    bool IsMouseCaptured() const { return m_captured; }
     // The size of the image the last windowed frame was made from: the window shows it 1:1 when
     // it equals the client area's.
     // tests only: lets a test read what the program keeps.
@@ -165,8 +161,6 @@ private:
     bool m_hasPointer = true;
     std::string m_title;
     bool m_popup = false;
-    bool m_captured = false;
-    bool m_cursorShown = true;
     int32_t m_windowX = 0, m_windowY = 0;
     int32_t m_clientWidth = 0, m_clientHeight = 0;
     int32_t m_imageWidth = 0, m_imageHeight = 0;
@@ -179,7 +173,6 @@ private:
     std::function<void(uint32_t)> m_waitHook;
 
     PresentedFrame m_window;        // the window image the copies land in
-    std::vector<CopyRect> m_lastRects;
     std::deque<PresentedFrame> m_frames;
     size_t m_frameHistory = 8;
     uint64_t m_presentCount = 0;

@@ -17,7 +17,6 @@ CriticalSection::CriticalSection() : m_impl(std::make_unique<Impl>()) {}
 CriticalSection::~CriticalSection() = default;
 void CriticalSection::Enter() { m_impl->mutex.lock(); }
 void CriticalSection::Leave() { m_impl->mutex.unlock(); }
-bool CriticalSection::TryEnter() { return m_impl->mutex.try_lock(); }
 
 namespace {
 

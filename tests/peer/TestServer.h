@@ -167,6 +167,8 @@ private:
         // player's lives in m_world).
         MobileState player;
         std::vector<Equipment> equipment;
+        // Of the connection's 0x91: a refusal of play is that account's alone.
+        std::string account;
     };
     // The game side is the first player's connection, or the further player's being answered.
     ConnectionState& Conn(Side side) { return side == Side::Login ? m_login : m_answering ? *m_answering : m_game; }
@@ -263,7 +265,6 @@ private:
     bool AnswerTeleport(const std::u16string& text);
     DemoChat m_chat; // the conference chat: 0xB5 and 0xB3
     DemoPrompts m_prompts; // "rename" and "title" ask for a text
-    std::string m_gameAccount; // of the game connection's 0x91, whose play may be refused
 };
 
 } // namespace peer

@@ -155,6 +155,13 @@ void TestServer::AcceptOn(int listener, Side side)
     c.account.clear();
 }
 
+void TestServer::ArriveCrowd(const TownCrowd& crowd)
+{
+    for (size_t i = 0; i < crowd.Mobiles().size(); ++i)
+        m_world.names[crowd.Mobiles()[i].serial] = crowd.Names()[i];
+    Send(Side::Game, crowd.Arrive());
+}
+
 void TestServer::LeaveWorld()
 {
     ConnectionState& c = Conn(Side::Game);

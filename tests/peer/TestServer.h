@@ -28,6 +28,7 @@
 #include "peer/StatusAnswers.h"
 #include "peer/ChatAnswers.h"
 #include "peer/DemoRefusals.h"
+#include "peer/TownCrowd.h"
 #include "peer/HouseAnswers.h"
 #include "peer/WireCodec.h"
 #include "peer/MahjongTable.h"
@@ -126,6 +127,9 @@ public:
     // Serves the world after 0x5D and answers walks, keep-alives and speech.
     void ServeWorld(const DemoWorld& world = MakeDemoWorld());
     const DemoWorld& World() const { return m_world; }
+    // The crowd arrives in the game client's world; its mobiles answer name requests and clicks
+    // by their names.
+    void ArriveCrowd(const TownCrowd& crowd);
     // Walk requests are answered with 0x21 (the player stays where the world put it) while set.
     void RefuseWalks(bool refuse) { m_refuseWalks = refuse; }
     using GameAnswer = std::function<std::vector<std::vector<uint8_t>>(const ClientPacket&)>;

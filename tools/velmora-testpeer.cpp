@@ -290,7 +290,7 @@ int main(int argc, char** argv)
                 crowdEntered = entered;
                 const peer::MobileState& player = server.World().player;
                 crowd.emplace(static_cast<int32_t>(town), player.x, player.y);
-                server.Send(peer::Side::Game, crowd->Arrive());
+                server.ArriveCrowd(*crowd);
                 nextStep = Clock::now() + std::chrono::milliseconds(peer::TownCrowd::kStepMilliseconds);
             } else if (inWorld && crowd && Clock::now() >= nextStep) {
                 server.Send(peer::Side::Game, crowd->Step());

@@ -9,6 +9,7 @@
 #include "login/LoginScreens.h"
 #include "login/ProfessionGump.h"
 #include "net/PacketIds.h"
+#include "peer/ScriptedPlayer.h"
 #include "ui/Desktop.h"
 #include "ui/TextEntry.h"
 
@@ -28,6 +29,14 @@ WaitingGump* Message()
 bool MessageSays(int32_t number)
 {
     return Message() != nullptr && Message()->wide != 0 && std::u16string(Message()->WideText()) == LocalizedText(number);
+}
+
+std::string FieldText(const std::vector<uint8_t>& bytes, size_t offset, size_t width)
+{
+    std::string text;
+    for (size_t i = offset; i < offset + width && i < bytes.size() && bytes[i] != 0; ++i)
+        text.push_back(static_cast<char>(bytes[i]));
+    return text;
 }
 
 std::vector<uint8_t> LoginError(uint8_t reason) { return {ToByte(PacketId::LoginError), reason}; }
@@ -151,6 +160,43 @@ TEST_F(LoginClientTest, TheDemoShardRefusesThePlayOfTheAccountMoved)
     ASSERT_TRUE(RunUntil([] { return MessageSays(3000009); }));
     EXPECT_EQ(Login().loginGump->RowCount(), 0);
     EXPECT_FALSE(IsInWorld());
+
+    // The refusal is the account's own: back at the main menu, another account plays.
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Message() == nullptr && Login().loginGump != nullptr; }));
+    Type("\x1b");
+    ASSERT_TRUE(RunUntil([] { return Login().acctLogin != nullptr && Login().acctLogin->m_visible != 0; }));
+    Type("\t");
+    m_client.Backend().PostMessage({platform::MessageType::KeyDown, 0x23, 1, 0, 0}); // End
+    Type("\b\b\b\b\buser\t\r");
+    ASSERT_TRUE(RunUntil([] { return Login().serverList != nullptr; }));
+    EXPECT_EQ(FieldText(m_server.Received(Side::Login).back().bytes, 1, 30), "user");
+    Type("\r");
+    ASSERT_TRUE(RunUntil([] { return Login().loginGump != nullptr && Login().loginGump->RowCount() == 1; }));
+    Type("\r");
+    EXPECT_TRUE(RunUntil([] { return IsInWorld(); }));
+    EXPECT_EQ(Message(), nullptr);
+}
+
+// Another player's refused play leaves this one's account alone: the shard once kept the last
+// account that logged in on any connection and refused every play after a "moved" login.
+TEST_F(LoginClientTest, TheDemoShardRefusesOnlyTheMovedAccountsConnection)
+{
+    m_server.ServeWorld();
+    ReachTheCharacterList();
+    peer::ScriptedPlayer moved;
+    ASSERT_TRUE(moved.Connect(m_server.GamePort(), 0x01020304));
+    moved.LogIn("moved", "Tester");
+    ASSERT_TRUE(RunUntil([&] {
+        moved.Poll(0);
+        for (const std::vector<uint8_t>& p : moved.Received())
+            if (p == LoginError(1))
+                return true;
+        return false;
+    }));
+    Type("\r");
+    EXPECT_TRUE(RunUntil([] { return IsInWorld(); }));
+    EXPECT_EQ(Message(), nullptr);
 }
 
 // In the world, reasons 9 and 10 end the session; only 9 saves the desktop first.

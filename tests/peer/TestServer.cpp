@@ -152,6 +152,14 @@ void TestServer::AcceptOn(int listener, Side side)
     c.seedRead = false;
     c.closedByClient = false;
     c.pending.clear();
+    c.account.clear();
+}
+
+void TestServer::ArriveCrowd(const TownCrowd& crowd)
+{
+    for (size_t i = 0; i < crowd.Mobiles().size(); ++i)
+        m_world.names[crowd.Mobiles()[i].serial] = crowd.Names()[i];
+    Send(Side::Game, crowd.Arrive());
 }
 
 void TestServer::LeaveWorld()
@@ -261,6 +269,7 @@ void TestServer::PromoteGuest()
     m_game.closedByClient = false;
     m_game.inWorld = guest->inWorld;
     m_game.pending = std::move(guest->pending);
+    m_game.account = std::move(guest->account);
     m_game.ciphers = guest->ciphers;
     m_game.packets.insert(m_game.packets.end(), guest->packets.begin(), guest->packets.end());
     if (guest->inWorld) {
@@ -543,9 +552,9 @@ std::vector<uint8_t> TestServer::DeleteCharacterAnswer(const std::vector<uint8_t
 void TestServer::Answer(Side side, const ClientPacket& packet)
 {
     if (side == Side::Game && packet.id == ToByte(PacketId::GameServerLogin))
-        m_gameAccount = AccountOfGameLogin(packet.bytes);
+        Conn(Side::Game).account = AccountOfGameLogin(packet.bytes);
     if (side == Side::Game && packet.id == ToByte(PacketId::PlayCharacter)) {
-        if (std::optional<Bytes> refusal = RefusalOfPlay(m_gameAccount)) {
+        if (std::optional<Bytes> refusal = RefusalOfPlay(Conn(Side::Game).account)) {
             Send(Side::Game, *refusal);
             return;
         }

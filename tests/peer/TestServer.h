@@ -28,6 +28,7 @@
 #include "peer/StatusAnswers.h"
 #include "peer/ChatAnswers.h"
 #include "peer/DemoRefusals.h"
+#include "peer/TownCrowd.h"
 #include "peer/HouseAnswers.h"
 #include "peer/WireCodec.h"
 #include "peer/MahjongTable.h"
@@ -126,6 +127,9 @@ public:
     // Serves the world after 0x5D and answers walks, keep-alives and speech.
     void ServeWorld(const DemoWorld& world = MakeDemoWorld());
     const DemoWorld& World() const { return m_world; }
+    // The crowd arrives in the game client's world; its mobiles answer name requests and clicks
+    // by their names.
+    void ArriveCrowd(const TownCrowd& crowd);
     // Walk requests are answered with 0x21 (the player stays where the world put it) while set.
     void RefuseWalks(bool refuse) { m_refuseWalks = refuse; }
     using GameAnswer = std::function<std::vector<std::vector<uint8_t>>(const ClientPacket&)>;
@@ -167,6 +171,8 @@ private:
         // player's lives in m_world).
         MobileState player;
         std::vector<Equipment> equipment;
+        // Of the connection's 0x91: a refusal of play is that account's alone.
+        std::string account;
     };
     // The game side is the first player's connection, or the further player's being answered.
     ConnectionState& Conn(Side side) { return side == Side::Login ? m_login : m_answering ? *m_answering : m_game; }
@@ -263,7 +269,6 @@ private:
     bool AnswerTeleport(const std::u16string& text);
     DemoChat m_chat; // the conference chat: 0xB5 and 0xB3
     DemoPrompts m_prompts; // "rename" and "title" ask for a text
-    std::string m_gameAccount; // of the game connection's 0x91, whose play may be refused
 };
 
 } // namespace peer

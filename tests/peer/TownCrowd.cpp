@@ -4,6 +4,8 @@
 #include "fixtures/FixedScatter.h"
 #include "fixtures/TerrainWriters.h"
 
+#include <iterator>
+
 namespace peer {
 namespace {
 
@@ -15,6 +17,21 @@ uint8_t Facing(int32_t dx, int32_t dy)
 {
     static constexpr uint8_t kFacing[3][3] = {{7, 6, 5}, {0, 0, 4}, {1, 2, 3}};
     return kFacing[dx + 1][dy + 1];
+}
+
+// Townsfolk have names of their own, numbered past the first few; beasts are named by kind.
+std::string NameOf(uint16_t body, int32_t index)
+{
+    if (body == fixtures::kDemoAnimalBody)
+        return "a horse";
+    if (body == fixtures::kDemoMonsterBody)
+        return "an ogre";
+    static constexpr const char* kGiven[] = {"Brom", "Edda", "Halvar", "Ilse", "Joren", "Kesta", "Lorn", "Maud"};
+    constexpr int32_t kCount = static_cast<int32_t>(std::size(kGiven));
+    std::string name = kGiven[index % kCount];
+    if (index >= kCount)
+        name += " " + std::to_string(index / kCount + 1);
+    return name;
 }
 
 } // namespace
@@ -60,6 +77,7 @@ TownCrowd::TownCrowd(int32_t count, int32_t centerX, int32_t centerY)
                        {item + 1, static_cast<uint16_t>(fixtures::kDemoHatItem), 6, 0}};
         }
         m_mobiles.push_back(m);
+        m_names.push_back(NameOf(m.body, i));
         m_equipment.push_back(std::move(clothes));
         m_beats.push_back(beat);
     }

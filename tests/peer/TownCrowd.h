@@ -5,6 +5,7 @@
 #include "peer/WorldScript.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace peer {
@@ -24,6 +25,8 @@ public:
     std::vector<Bytes> Step();
 
     const std::vector<MobileState>& Mobiles() const { return m_mobiles; }
+    // Each mobile's name, in the order of Mobiles(), for the shard to answer name requests with.
+    const std::vector<std::string>& Names() const { return m_names; }
 
 private:
     struct Beat {
@@ -32,6 +35,7 @@ private:
     };
 
     std::vector<MobileState> m_mobiles;
+    std::vector<std::string> m_names;
     std::vector<std::vector<Equipment>> m_equipment;
     std::vector<Beat> m_beats;
 };

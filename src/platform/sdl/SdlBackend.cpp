@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -542,12 +543,9 @@ private:
             data |= kKeyDataPreviousDown;
         bool system = alt || vk == 0x79; // F10 is a system key, as Alt combinations are
         PostMessage({system ? MessageType::SysKeyDown : MessageType::KeyDown, vk, data});
-        // With NumLock off the keypad's eight directions walk (their walking codes, as characters);
-        // whatever text the window system makes of the key is not typed.
-        if (const int32_t walk = KeypadWalkingCode(key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
-            walk != 0 && !alt) {
-            PostMessage({MessageType::Char, static_cast<uint32_t>(walk)});
-            m_dropKeypadText = true;
+        // A keypad direction key walks or types by the text that follows it (see PumpEvents).
+        if (const int32_t walk = KeypadWalkingCode(key.keysym.scancode); walk != 0 && !alt) {
+            m_keypadWalk = walk;
             return;
         }
         // The control characters that text input does not deliver.
@@ -566,9 +564,21 @@ private:
         FollowPlacement();
         SDL_Event event;
         while (Sdl().SDL_PollEvent(&event) != 0) {
-            // A walking key's text comes right after its key event, or not at all.
-            const bool dropText = m_dropKeypadText;
-            m_dropKeypadText = false;
+            // A keypad direction key's text comes right after its key event, or not at all. The
+            // window system makes a digit of it with NumLock on, and nothing with it off, where the
+            // key walks (its walking code, as a character). SDL's own NumLock flag is not asked: it
+            // counts the NumLock presses it saw, and differs from the window system's lock after a
+            // press it missed or the window system's own handling of the lock, and then the digits
+            // went unwritten or walked.
+            bool dropText = false;
+            if (const int32_t walk = std::exchange(m_keypadWalk, 0); walk != 0) {
+                const bool digit = event.type == SDL_TEXTINPUT && event.text.text[0] >= '0' &&
+                                   event.text.text[0] <= '9' && event.text.text[1] == '\0';
+                if (!digit) {
+                    PostMessage({MessageType::Char, static_cast<uint32_t>(walk)});
+                    dropText = true;
+                }
+            }
             switch (event.type) {
             case SDL_QUIT:
                 PostMessage({MessageType::Close});
@@ -626,6 +636,9 @@ private:
                 break;
             }
         }
+        // A direction key last in the queue had no text: it walks.
+        if (const int32_t walk = std::exchange(m_keypadWalk, 0); walk != 0)
+            PostMessage({MessageType::Char, static_cast<uint32_t>(walk)});
     }
 
     // A window point in the coordinates of the frame shown in it. Full screen needs none: SDL's
@@ -712,7 +725,7 @@ private:
     std::atomic_int32_t m_cursorX{0}, m_cursorY{0};
     int32_t m_clientWidth = 0, m_clientHeight = 0;
     int32_t m_askedWidth = 0, m_askedHeight = 0; // the client size the game last gave the window
-    bool m_dropKeypadText = false; // a keypad key just walked
+    int32_t m_keypadWalk = 0; // the walking code of a keypad key whose text is awaited
 
     Texture m_windowTexture;
     std::vector<uint16_t> m_windowImage;
@@ -794,10 +807,8 @@ uint32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode)
     }
 }
 
-int32_t KeypadWalkingCode(int32_t scancode, bool numLock)
+int32_t KeypadWalkingCode(int32_t scancode)
 {
-    if (numLock)
-        return 0;
     switch (scancode) {
     case SDL_SCANCODE_KP_7: return -1;
     case SDL_SCANCODE_KP_8: return -2;

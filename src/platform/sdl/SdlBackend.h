@@ -28,9 +28,9 @@ std::unique_ptr<Backend> CreateSdlBackend();
 uint32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode);
 
 // The walking code (-1 to -8, the keypad's eight directions read row by row from its top left,
-// 5 left out) an SDL scan code gives with NumLock off; 0 for every other key, and for all of them
-// with NumLock on, where the keypad types its digits.
-int32_t KeypadWalkingCode(int32_t scancode, bool numLock);
+// 5 left out) of an SDL scan code, 0 for every other key. The key walks when the window system
+// makes no text of it (NumLock off); with NumLock on it types its digit.
+int32_t KeypadWalkingCode(int32_t scancode);
 
 // The renderer's choice. Without a GPU (no device node in driFolder, normally "/dev/dri") the
 // window draws with SDL's software renderer; with one, the accelerated renderer, unless its GL

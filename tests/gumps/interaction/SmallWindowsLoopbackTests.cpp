@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -126,14 +127,18 @@ TEST_F(SmallWindowsLoopbackTest, NamedBarsUnderCtrlShiftAndAPopupMenuFromABar)
 }
 
 // In a busy town (scripts/run with VELMORA_TOWN=200) Ctrl+Shift showed no name bars at all, while
-// the quiet world showed them.
+// the quiet world showed them; then it showed them as bare blue strips, the shard naming none of
+// the crowd. Each bar in view shows where its mobile stands, and one left uncovered reads its name.
 TEST_F(SmallWindowsLoopbackTest, NameBarsShowOverABusyTown)
 {
     EnterWorld();
     SetOption(BoolOpt::ObjectHandles, true);
     const peer::MobileState& player = m_server.World().player;
     peer::TownCrowd crowd(200, player.x, player.y);
-    m_server.Send(peer::Side::Game, crowd.Arrive());
+    std::map<uint32_t, std::string> names;
+    for (size_t i = 0; i < crowd.Mobiles().size(); ++i)
+        names[crowd.Mobiles()[i].serial] = crowd.Names()[i];
+    m_server.ArriveCrowd(crowd);
     const uint32_t last = crowd.Mobiles().back().serial;
     ASSERT_TRUE(RunUntil([last] { return FindObjectBySerial(last) != nullptr; }));
     int32_t pass = 0;
@@ -153,28 +158,48 @@ TEST_F(SmallWindowsLoopbackTest, NameBarsShowOverABusyTown)
     }
     EXPECT_TRUE(AreNameBarsShown());
     EXPECT_GE(NameBarCount(), kMaxNameBars * 9 / 10); // a few walked out of view
-    // The bars are on the screen: the top row of each bar's frame shows where the bar stands.
-    // Before, a bar over a walking mobile was drawn only in a frame in which it stood still.
+    // Before, a bar over a walking mobile was drawn only in a frame in which it stood still: the
+    // top row of each bar's frame shows where the bar stands. A bar that no gump in front of it
+    // touches is on the screen whole, its name in white.
     const platform::PresentedFrame& frame = m_client.Backend().Frames().back();
-    int32_t onScreen = 0, drawn = 0;
+    auto at = [&frame](int32_t x, int32_t y) { return frame.pixels[static_cast<size_t>(y) * frame.width + x]; };
+    int32_t onScreen = 0, drawn = 0, whole = 0, readable = 0, named = 0;
     std::vector<Gump*> inFront; // the list runs front to back
-    for (Gump* g = GetTopGumpHead(); g != nullptr; g = g->m_next) {
+    for (Gump* g = GetTopGumpHead(); g != nullptr; inFront.push_back(g), g = g->m_next) {
         auto* bar = GumpCast<NameBarGump>(g);
         if (bar == nullptr)
             continue;
-        const int32_t x = bar->m_x + kNameBarWidth / 2, y = bar->m_y + 1;
-        const bool covered = std::any_of(inFront.begin(), inFront.end(), [x, y](const Gump* f) {
-            return x >= f->m_x && x < f->m_x + kNameBarWidth && y >= f->m_y && y < f->m_y + kNameBarHeight;
-        });
-        inFront.push_back(bar);
-        if (covered || x < 0 || y < 0 || x >= frame.width || y >= frame.height)
+        const std::u16string& text = bar->Text();
+        named += std::string(text.begin(), text.end()) == names[bar->serial] ? 1 : 0;
+        if (bar->m_x < 0 || bar->m_y < 0 || bar->m_x + kNameBarWidth > frame.width ||
+            bar->m_y + kNameBarHeight > frame.height)
             continue;
-        ++onScreen;
-        drawn += frame.pixels[static_cast<size_t>(y) * frame.width + x] ==
-                 bar->GetPixels()[1 * bar->m_stride + kNameBarWidth / 2];
+        auto touches = [bar](const Gump* f, int32_t x, int32_t y, int32_t w, int32_t h) {
+            return x < f->m_x + f->m_width && f->m_x < x + w && y < f->m_y + f->m_height && f->m_y < y + h;
+        };
+        const int32_t midX = bar->m_x + kNameBarWidth / 2, topY = bar->m_y + 1;
+        if (std::none_of(inFront.begin(), inFront.end(), [&](const Gump* f) { return touches(f, midX, topY, 1, 1); })) {
+            ++onScreen;
+            drawn += at(midX, topY) == bar->GetPixels()[1 * bar->m_stride + kNameBarWidth / 2];
+        }
+        if (std::any_of(inFront.begin(), inFront.end(),
+                        [&](const Gump* f) { return touches(f, bar->m_x, bar->m_y, kNameBarWidth, kNameBarHeight); }))
+            continue;
+        ++whole;
+        int32_t same = 0, white = 0;
+        for (int32_t y = 0; y < kNameBarHeight; ++y)
+            for (int32_t x = 0; x < kNameBarWidth; ++x) {
+                const uint16_t pixel = at(bar->m_x + x, bar->m_y + y);
+                same += pixel == bar->GetPixels()[y * bar->m_stride + x] ? 1 : 0;
+                white += pixel == 0x7FFF ? 1 : 0;
+            }
+        readable += same == kNameBarWidth * kNameBarHeight && white >= 10 ? 1 : 0;
     }
+    EXPECT_GE(named, NameBarCount() * 9 / 10);
     EXPECT_GE(onScreen, 10);
     EXPECT_GE(drawn, onScreen * 9 / 10) << onScreen << " bars on the screen";
+    EXPECT_GE(whole, 2);
+    EXPECT_EQ(readable, whole);
     HoldCtrlShift(false);
     ASSERT_TRUE(RunUntil([] { return NameBarCount() == 0; }));
 }

@@ -77,33 +77,42 @@ protected:
     std::unique_ptr<platform::Backend> m_backend;
 };
 
-// Before, KP_2 and KP_Down both typed "2" into the speech line and never walked.
+// Before, KP_2 and KP_Down both typed "2" into the speech line and never walked; then, with
+// NumLock on, KP_8 and KP_2 typed nothing: SDL's NumLock flag, which counts the presses SDL saw,
+// had parted from the window system's lock. The window system's text decides: a digit types it,
+// no text walks, whatever SDL's flag says.
 TEST_F(SdlDummyWindow, TheKeypadWalksWithNumLockOffAndTypesDigitsWithItOn)
 {
     struct Case {
         SDL_Scancode scancode;
         SDL_Keycode keycode;
         const char* digit;
-        int32_t walkingCode;
+        int32_t walkingCode; // 0: the key has no direction
     } cases[] = {{SDL_SCANCODE_KP_7, SDLK_KP_7, "7", -1}, {SDL_SCANCODE_KP_8, SDLK_KP_8, "8", -2},
                  {SDL_SCANCODE_KP_9, SDLK_KP_9, "9", -3}, {SDL_SCANCODE_KP_4, SDLK_KP_4, "4", -4},
-                 {SDL_SCANCODE_KP_6, SDLK_KP_6, "6", -5}, {SDL_SCANCODE_KP_1, SDLK_KP_1, "1", -6},
-                 {SDL_SCANCODE_KP_2, SDLK_KP_2, "2", -7}, {SDL_SCANCODE_KP_3, SDLK_KP_3, "3", -8}};
+                 {SDL_SCANCODE_KP_5, SDLK_KP_5, "5", 0},  {SDL_SCANCODE_KP_6, SDLK_KP_6, "6", -5},
+                 {SDL_SCANCODE_KP_1, SDLK_KP_1, "1", -6}, {SDL_SCANCODE_KP_2, SDLK_KP_2, "2", -7},
+                 {SDL_SCANCODE_KP_3, SDLK_KP_3, "3", -8}, {SDL_SCANCODE_KP_0, SDLK_KP_0, "0", 0}};
     for (const Case& c : cases) {
-        // NumLock off; a window system that still makes text of the key does not type it.
-        PressKey(c.scancode, c.keycode, false, c.digit);
-        EXPECT_EQ(Chars(Drain()), std::vector<int32_t>{c.walkingCode}) << c.digit;
-        PressKey(c.scancode, c.keycode, false, nullptr);
-        EXPECT_EQ(Chars(Drain()), std::vector<int32_t>{c.walkingCode}) << c.digit;
-        PressKey(c.scancode, c.keycode, true, c.digit);
-        EXPECT_EQ(Chars(Drain()), std::vector<int32_t>{c.digit[0]}) << c.digit;
+        const std::vector<int32_t> walks = c.walkingCode != 0 ? std::vector<int32_t>{c.walkingCode} : std::vector<int32_t>{};
+        for (bool sdlNumLock : {true, false}) {
+            // NumLock on: the window system makes the digit.
+            PressKey(c.scancode, c.keycode, sdlNumLock, c.digit);
+            EXPECT_EQ(Chars(Drain()), std::vector<int32_t>{c.digit[0]}) << c.digit << " SDL flag " << sdlNumLock;
+            // NumLock off: no text.
+            PressKey(c.scancode, c.keycode, sdlNumLock, nullptr);
+            EXPECT_EQ(Chars(Drain()), walks) << c.digit << " SDL flag " << sdlNumLock;
+        }
     }
-    // The keypad's middle key has no direction; keys elsewhere type as before, also right after
-    // a walking key.
+    // Keys typed in a row: every digit, each walking key's code where it walks, and keys elsewhere
+    // type as before, also right after a walking key.
+    for (const Case& c : cases)
+        PressKey(c.scancode, c.keycode, true, c.digit);
     PressKey(SDL_SCANCODE_KP_5, SDLK_KP_5, false, nullptr);
     PressKey(SDL_SCANCODE_KP_2, SDLK_KP_2, false, nullptr);
     PressKey(SDL_SCANCODE_A, SDLK_a, false, "a");
-    EXPECT_EQ(Chars(Drain()), (std::vector<int32_t>{-7, 'a'}));
+    PressKey(SDL_SCANCODE_KP_8, SDLK_KP_8, false, nullptr);
+    EXPECT_EQ(Chars(Drain()), (std::vector<int32_t>{'7', '8', '9', '4', '5', '6', '1', '2', '3', '0', -7, 'a', -2}));
 }
 
 // Before, a size change reported the last frame's size: asked for 800 x 600 after a 640 x 480

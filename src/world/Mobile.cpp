@@ -55,7 +55,8 @@ Mobile::~Mobile()
     for (Item*& slot : m_layers) {
         Item* item = slot;
         slot = nullptr;
-        if (IsValidObject(item))
+        // Most slots are empty: the registry is asked only about those that hold something.
+        if (item != nullptr && IsValidObject(item))
             item->Release();
     }
     worldlists::MobileListUnlink(this);

@@ -1,6 +1,7 @@
 #include "core/Memory.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -13,9 +14,11 @@ namespace {
 // probe or two each. Slot value 0 is empty; null is never registered.
 class PointerSet {
 public:
+    // At most half full: every object made and released inserts and erases, and an erase walks
+    // the rest of its run, which past half full grows long.
     void Insert(uintptr_t key)
     {
-        if ((m_count + 1) * 4 > m_slots.size() * 3)
+        if ((m_count + 1) * 2 > m_slots.size())
             Grow();
         size_t i = Find(key);
         if (m_slots[i] == key)
@@ -49,13 +52,15 @@ public:
     bool Contains(uintptr_t key) const { return m_count != 0 && m_slots[Find(key)] == key; }
 
 private:
-    // Objects of one pool block lie side by side: within a 4 MB region neighbouring addresses
-    // get neighbouring slots (few cache lines touched), while the region number is scrambled
-    // so that distant regions do not pile onto the same slots.
-    static size_t Hash(uintptr_t key)
+    // Objects of one pool block lie side by side: within a region of sixteen bytes a slot,
+    // neighbouring addresses get neighbouring slots (few cache lines touched), while the region
+    // number is scrambled so that distant regions do not pile onto the same slots. The region
+    // spans the table once: a larger one wrapped onto itself, and a pool block's objects, a
+    // table's width apart, fell on the same slots and made long runs.
+    size_t Hash(uintptr_t key) const
     {
         uint64_t k = static_cast<uint64_t>(key);
-        return static_cast<size_t>((k >> 4) + (k >> 22) * 0x9E3779B97F4A7C15ull);
+        return static_cast<size_t>((k >> 4) + (k >> m_regionShift) * 0x9E3779B97F4A7C15ull);
     }
 
     // The slot holding key, or the empty slot where it would go.
@@ -72,6 +77,7 @@ private:
     {
         std::vector<uintptr_t> old = std::move(m_slots);
         m_slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+        m_regionShift = 4 + std::countr_zero(m_slots.size());
         for (uintptr_t key : old)
             if (key != 0)
                 m_slots[Find(key)] = key;
@@ -79,6 +85,7 @@ private:
 
     std::vector<uintptr_t> m_slots;
     size_t m_count = 0;
+    int m_regionShift = 14;
 };
 
 inline void CpuRelax()

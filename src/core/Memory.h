@@ -26,3 +26,14 @@ void UnregisterLiveObject(const void* object);
 
 // True when the pointer names a registered (live) object. Never dereferences the pointer.
 bool IsValidObject(const void* object);
+
+// Asks for every cache line of an object that is about to be worked through from end to end (a
+// release reads and clears fields all over it): a cold object's misses then overlap instead of
+// following one another as each field is reached.
+inline void PrefetchObject(const void* object, size_t size)
+{
+    const char* bytes = static_cast<const char*>(object);
+    for (size_t at = 0; at < size; at += 64)
+        __builtin_prefetch(bytes + at, 1);
+    __builtin_prefetch(bytes + size - 1, 1);
+}

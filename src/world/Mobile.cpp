@@ -42,6 +42,10 @@ Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorl
 
 Mobile::~Mobile()
 {
+    // The worn items are released below one after the other, each through most of its lines.
+    for (const Item* item : m_layers)
+        if (item != nullptr)
+            PrefetchObject(item, sizeof(Item));
     worldobservers::MobileGoing(*this);
     StopMobileAnimation(this, true);
     if (m_placed)
@@ -55,7 +59,8 @@ Mobile::~Mobile()
     for (Item*& slot : m_layers) {
         Item* item = slot;
         slot = nullptr;
-        if (IsValidObject(item))
+        // Most slots are empty: the registry is asked only about those that hold something.
+        if (item != nullptr && IsValidObject(item))
             item->Release();
     }
     worldlists::MobileListUnlink(this);

@@ -306,9 +306,16 @@ void HandleDeleteObject(std::span<const uint8_t> packet)
     if (!r.ok())
         return;
     Item* object = FindObjectBySerial(serial);
-    if (object == nullptr || object->IsPlayer())
+    if (object == nullptr)
         return;
-    if (object->IsMobile() && IsInDeathTable(0, serial | 0x80000000u))
+    // The object has mostly been out of the cache since it came; its release goes through all of it.
+    PrefetchObject(object, sizeof(Item));
+    if (object->IsPlayer())
+        return;
+    const bool mobile = object->IsMobile();
+    if (mobile)
+        PrefetchObject(object, sizeof(Mobile));
+    if (mobile && IsInDeathTable(0, serial | 0x80000000u))
         return;
     if (DraggedItem.serial == serial) {
         PickUpPending = false;

@@ -69,9 +69,10 @@ public:
 
     // Counts one more item of the serial, adding its slot when missing. The slot stays valid
     // until the next call that adds.
+    // At most half full: an erase walks the rest of its run, which past half full grows long.
     SerialSlot& Add(uint32_t serial)
     {
-        if ((m_used + 1) * 4 > m_entries.size() * 3)
+        if ((m_used + 1) * 2 > m_entries.size())
             Grow();
         size_t i = Home(serial);
         for (; m_entries[i].count != 0; i = (i + 1) & Mask())

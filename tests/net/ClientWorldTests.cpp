@@ -288,14 +288,7 @@ TEST_F(ClientWorldTest, ANewCharacterPlacedInAHouseEntersWithTheRoofOverItCut)
         RecordPacket(packet);
         HandleLoginComplete(packet);
     });
-    AddConnectionRecord("Velmora Test", GetMainConnection());
-    SetShardName("Velmora Test");
-    ASSERT_TRUE(ConnectMainConnection(kLoopback, m_server.LoginPort()));
-    SetConnectionExpected(true);
-    SendPacket(BuildAccountLogin(kAccount, kPassword, 0));
-    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::ServerList); }));
-    SendPacket(BuildServerSelect(0));
-    ASSERT_TRUE(RunUntil([] { return Dispatched(PacketId::CharacterList); }));
+    ASSERT_NO_FATAL_FAILURE(ReachCharacterList());
     // The first starting location lies inside the first demo house.
     CharacterCreationValues values;
     values.strength = 60, values.dexterity = 10, values.intelligence = 10;

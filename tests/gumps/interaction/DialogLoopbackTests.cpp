@@ -39,6 +39,14 @@ namespace {
 
 class DialogLoopbackTest : public fixtures::DemoShardTest {
 protected:
+    // Presses Alt+key as the macros have it, in the world.
+    void RunAltMacro(char key)
+    {
+        const int32_t macro = FindMacroForKey(key, false, true, false);
+        ASSERT_GE(macro, 0);
+        SetInWorld(true); // what the login-complete handler, played by the test, would set
+        StartMacro(macro);
+    }
     template <class T>
     T* WaitForTop()
     {
@@ -119,10 +127,7 @@ TEST_F(DialogLoopbackTest, TheShardsQuestionsAreAnsweredAndToldBack)
 TEST_F(DialogLoopbackTest, AltJOpensTheJournalWindowWhichFollowsWhatIsSaid)
 {
     EnterDemoWorld();
-    const int32_t macro = FindMacroForKey('J', false, true, false);
-    ASSERT_GE(macro, 0);
-    SetInWorld(true); // what the login-complete handler, played by the test, would set
-    StartMacro(macro);
+    ASSERT_NO_FATAL_FAILURE(RunAltMacro('J'));
     TextGump* window = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (window = GumpCast<TextGump>(FindTopGumpOfKind(GumpKind::Text))) != nullptr; }));
     SendUnicodeSpeech(u"hello there", 0);
@@ -139,10 +144,7 @@ TEST_F(DialogLoopbackTest, AltJOpensTheJournalWindowWhichFollowsWhatIsSaid)
 TEST_F(DialogLoopbackTest, AltXAsksToQuitWithTheGamesNameOnTheSecondLine)
 {
     EnterDemoWorld();
-    const int32_t macro = FindMacroForKey('X', false, true, false);
-    ASSERT_GE(macro, 0);
-    SetInWorld(true); // what the login-complete handler, played by the test, would set
-    StartMacro(macro);
+    ASSERT_NO_FATAL_FAILURE(RunAltMacro('X'));
     YesNoGump* box = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (box = dynamic_cast<YesNoGump*>(ModalGump)) != nullptr; }));
     // The ink is what differs from the box's art alone.

@@ -346,7 +346,27 @@ void ResizeMessengerWindow(MessengerWindow* window, int32_t width, int32_t heigh
     window->LayoutParts();
 }
 
-void AttachMessengerPopup(MessengerWindow* popup, Gump* parent) { AttachGump(popup, parent); }
+void AttachMessengerPopup(MessengerWindow* popup, Gump* parent)
+{
+    AttachGump(popup, parent);
+    // The popup lives inside the window that asked, so it is only seen when that window is: a
+    // window standing over the asker (the address book, the picker) would hide the question.
+    Gump* top = parent;
+    for (int32_t depth = 0; top != nullptr && top->m_parent != nullptr && depth < 32; ++depth)
+        top = top->m_parent;
+    if (top != nullptr && IsValidObject(top))
+        top->BringToFront(1);
+}
+
+bool HoldsMessengerPopup(const Gump* window)
+{
+    for (const Gump* g = window->m_firstChild; g != nullptr && IsValidObject(g); g = g->m_next)
+        if (dynamic_cast<const MessengerPromptWindow*>(g) != nullptr ||
+            dynamic_cast<const MessengerNoticeWindow*>(g) != nullptr ||
+            dynamic_cast<const EditDescriptionWindow*>(g) != nullptr)
+            return true;
+    return false;
+}
 
 void MessengerWindow::SetSize(int32_t width, int32_t height, int32_t)
 {

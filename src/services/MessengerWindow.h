@@ -102,6 +102,8 @@ public:
 void ResizeMessengerWindow(MessengerWindow* window, int32_t width, int32_t height);
 // Attaches a popup to its parent, or at the top level without one.
 void AttachMessengerPopup(MessengerWindow* popup, Gump* parent);
+// Whether one of the three popups stands open inside the window.
+bool HoldsMessengerPopup(const Gump* window);
 
 class MessengerPromptWindow : public MessengerWindow {
 public:

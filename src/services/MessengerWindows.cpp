@@ -422,6 +422,9 @@ MessageEditorWindow::~MessageEditorWindow()
 void MessageEditorWindow::OnLeftButtonDown(int32_t x, int32_t y)
 {
     MessengerWindow::OnLeftButtonDown(x, y);
+    // The picker comes forward with its editor, but not over the editor's open question.
+    if (HoldsMessengerPopup(this))
+        return;
     if (AddressPickerWindow* picker = GetAddressPickerWindow())
         picker->BringToFront(0);
 }

@@ -173,14 +173,17 @@ void ShowObjectText(uint32_t serial, std::u16string_view text)
     CheckEnglishClient();
     if (!GetBoolOption(u"PopupHelpEnabled"))
         return;
-    if (PopupTextGump != nullptr && IsValidObject(PopupTextGump)) {
-        if (State().persistent)
-            return;
-        delete PopupTextGump;
-    }
-    PopupTextGump = nullptr;
+    if (PopupTextGump != nullptr && IsValidObject(PopupTextGump) && State().persistent)
+        return;
     int32_t x = 0, y = 0;
     GetCursorPoint(x, y);
+    // The text was asked for the world under the pointer; a window opened there since (the menu
+    // or the amount box a click brought) must not be covered by it.
+    if (WindowStandsAt(x, y, PopupTextGump))
+        return;
+    if (PopupTextGump != nullptr && IsValidObject(PopupTextGump))
+        delete PopupTextGump;
+    PopupTextGump = nullptr;
     auto* popup = new PopupTextWindow(x, y, 160, 100, text);
     PopupTextGump = popup;
     if (!State().sticky) {

@@ -438,6 +438,20 @@ Gump* FindGumpAt(int32_t x, int32_t y, Gump* exclude, int32_t barkFilter)
     return nullptr;
 }
 
+bool WindowStandsAt(int32_t x, int32_t y, const Gump* exclude)
+{
+    const Gump* view = GetMapGump();
+    for (Gump* g = g_head; g != nullptr && IsValidObject(g); g = g->m_next) {
+        if (g == exclude || g == view || g->m_visible == 0 || !g->IsHighlightable())
+            continue;
+        int32_t lx = x, ly = y;
+        ScreenToGump(g, lx, ly);
+        if (g->HitTest(lx, ly))
+            return true;
+    }
+    return false;
+}
+
 Gump* FindGumpForObject(const WorldObject* object, bool wantPaperdoll, bool wantShop, Gump* list, bool wantStatus)
 {
     if (object == nullptr)

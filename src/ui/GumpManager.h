@@ -80,6 +80,9 @@ void ReleaseModalGump(Gump* gump);
 // The gump under a screen point (modal gump first); barkFilter skips barks that are not
 // highlightable.
 Gump* FindGumpAt(int32_t x, int32_t y, Gump* exclude, int32_t barkFilter);
+// True when a window other than the world view (and the excluded one) stands at the screen point;
+// texts over the world (speech, names) do not count.
+bool WindowStandsAt(int32_t x, int32_t y, const Gump* exclude);
 Gump* FindGumpForObject(const WorldObject* object, bool wantPaperdoll, bool wantShop, Gump* list, bool wantStatus);
 Gump* FindGumpHoldingObject(const WorldObject* object);
 // The frontmost top-level gump of the kind (or of a kind derived from it), or null.

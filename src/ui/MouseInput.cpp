@@ -215,7 +215,10 @@ void UpdateHoverRequest()
     GetCursorPoint(px, py);
     uint32_t now = platform::GetTickCount();
     WorldObject* candidate = nullptr;
-    if (Gump* view = GetMapGump(); view != nullptr && IsValidObject(view)) {
+    // A window at the point (a container, a popup menu, the amount box) is what the pointer
+    // rests on, not the object of the world under it.
+    Gump* view = GetMapGump();
+    if (view != nullptr && IsValidObject(view) && !WindowStandsAt(px, py, nullptr)) {
         int32_t lx = px, ly = py;
         ScreenToGump(view, lx, ly);
         WorldObject* picked = PickObjectAt(lx, ly, /*ignoreLand=*/true);

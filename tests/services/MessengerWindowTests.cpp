@@ -268,6 +268,57 @@ TEST_F(MessengerWindowTest, CancelAsksAndClosingTheListClosesTheEditorWithoutAsk
     EXPECT_EQ(TakeQueued(), std::vector<std::u16string>{u"/y "});
 }
 
+TEST_F(MessengerWindowTest, AQuestionComesInFrontOfTheWindowsOverItsAskingWindow)
+{
+    // Pressed on the screen: the editor's To field opens the picker over the editor, then the
+    // editor's Cancel (below the picker) asks; so does the list's delete with the book over the list.
+    MessageListWindow* list = OpenList();
+    list->OnButton(MessengerWindow::kPartNew);
+    MessageEditorWindow* editor = GetMessageEditorWindow();
+    ASSERT_NE(editor, nullptr);
+    auto click = [this](Gump* g, int32_t x, int32_t y) {
+        int32_t sx = 0, sy = 0;
+        GetGumpScreenPosition(g, sx, sy);
+        Mouse(platform::MessageType::LeftButtonDown, sx + x, sy + y);
+        Mouse(platform::MessageType::LeftButtonUp, sx + x, sy + y);
+    };
+    auto clickPart = [&](MessengerWindow* window, int32_t kind) {
+        ButtonGump* part = window->parts[kind];
+        ASSERT_NE(part, nullptr);
+        click(part, part->m_width / 2, part->m_height / 2);
+    };
+    // The question's own middle answers the pointer: nothing stands over it.
+    auto expectInFront = [](Gump* prompt) {
+        ASSERT_NE(prompt, nullptr);
+        int32_t sx = 0, sy = 0;
+        GetGumpScreenPosition(prompt, sx, sy);
+        Gump* hit = FindGumpAt(sx + prompt->m_width / 2, sy + prompt->m_height / 2, nullptr, 1);
+        while (hit != nullptr && hit != prompt)
+            hit = hit->m_parent;
+        EXPECT_EQ(hit, prompt);
+    };
+    ASSERT_NE(editor->toField, nullptr);
+    click(editor->toField, 4, 4);
+    AddressPickerWindow* picker = GetAddressPickerWindow();
+    ASSERT_NE(picker, nullptr);
+    clickPart(editor, MessengerWindow::kPartCancel);
+    auto* prompt = Child<MessengerPromptWindow>(editor);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->promptType, 4);
+    expectInFront(prompt);
+    // A press on the editor's frame keeps the question in front of the picker too.
+    click(editor, 40, 8);
+    expectInFront(prompt);
+    prompt->OnButton(MessengerWindow::kPartCancel);
+
+    delete editor;
+    list->OnButton(MessengerWindow::kPartAddressBook);
+    ASSERT_NE(GetAddressBookWindow(), nullptr);
+    list->panel->Select(12, 12);
+    list->OnButton(MessengerWindow::kPartDelete);
+    expectInFront(Child<MessengerPromptWindow>(list));
+}
+
 TEST_F(MessengerWindowTest, DeletingARangeReachesTheSelectedMessagesWhenANewListArrivesFirst)
 {
     MessageListWindow* list = OpenList();

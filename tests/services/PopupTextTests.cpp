@@ -4,11 +4,20 @@
 #include "fixtures/DemoShardTest.h"
 
 #include "core/Options.h"
+#include "login/LoginScreens.h"
 #include "services/Help.h"
 #include "services/PopupText.h"
 #include "ui/Desktop.h"
 #include "ui/GumpManager.h"
 #include "ui/MouseInput.h"
+#include "world/Items.h"
+#include "world/ObjectUse.h"
+#include "world/Picking.h"
+#include "world/View.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+
+#include <optional>
 
 namespace {
 
@@ -18,6 +27,13 @@ protected:
     {
         DemoShardTest::SetUp();
         EnterDemoWorld();
+        // The world here is entered without the login flow, which would close the main menu.
+        for (Gump* g = GetTopGumpHead(); g != nullptr;) {
+            Gump* next = g->m_next;
+            if (dynamic_cast<MainMenuGump*>(g) != nullptr)
+                delete g;
+            g = next;
+        }
         ogre = m_server.World().mobiles.size() > 2 ? m_server.World().mobiles[2].serial : 0;
         ASSERT_NE(ogre, 0u);
     }
@@ -27,6 +43,7 @@ protected:
         SetBoolOption(u"PopupHelpSticky", false);
         SetBoolOption(u"PopupHelpPersistant", true);
         SetBoolOption(u"PopupHelpEnabled", true);
+        SetIntOption(u"PopupHelpPreDelay", 1000);
         DemoShardTest::TearDown();
     }
     // As a configuration that names PopupHelpEnabled=on does: popups whatever the language.
@@ -53,18 +70,31 @@ protected:
         return p;
     }
 
+    // A point of the world view that no window covers (the demo desktop opens its web page window
+    // in the middle of the screen).
+    static std::pair<int32_t, int32_t> OpenWorldPoint()
+    {
+        for (int32_t y = 150; y < 400; y += 10)
+            for (int32_t x = 100; x < 540; x += 10)
+                if (!WindowStandsAt(x, y, nullptr))
+                    return {x, y};
+        return {-1, -1};
+    }
+
     uint32_t ogre = 0;
 };
 
 TEST_F(PopupTextTest, HoveringAnObjectShowsItsTextFromTheShard)
 {
     ConfigurePopupHelpOn();
-    MoveCursor(300, 200);
+    const auto [x, y] = OpenWorldPoint();
+    ASSERT_GE(x, 0);
+    MoveCursor(x, y);
     SendPacket(BuildObjectTextRequest(ogre, 0, "enu"));
     ASSERT_TRUE(RunUntil([] { return PopupTextGump != nullptr; }));
     EXPECT_FALSE(PopupText().empty());
     // Centred on the cursor.
-    EXPECT_EQ((std::vector<int32_t>{PopupTextGump->m_x, PopupTextGump->m_y}), (std::vector<int32_t>{220, 150}));
+    EXPECT_EQ((std::vector<int32_t>{PopupTextGump->m_x, PopupTextGump->m_y}), (std::vector<int32_t>{x - 80, y - 50}));
 
     // The cursor leaves it: the mouse dispatch closes it.
     MoveCursor(5, 5);
@@ -75,7 +105,9 @@ TEST_F(PopupTextTest, HoveringAnObjectShowsItsTextFromTheShard)
 TEST_F(PopupTextTest, PersistentStickyUnknownAndShortTexts)
 {
     ConfigurePopupHelpOn();
-    MoveCursor(300, 200);
+    const auto [x, y] = OpenWorldPoint();
+    ASSERT_GE(x, 0);
+    MoveCursor(x, y);
     HandleObjectText(ObjectText(0x7FFFFFF0, u"nobody"));
     EXPECT_EQ(PopupTextGump, nullptr) << "no world object has the serial";
     HandleObjectText(std::vector<uint8_t>{0xB7, 0, 6, 0, 0, 0});
@@ -94,11 +126,68 @@ TEST_F(PopupTextTest, PersistentStickyUnknownAndShortTexts)
     popup->OnLeftButtonDown(10, 10);
     popup->OnMouseDrag(40, 30);
     popup->OnLeftButtonUp(40, 30);
-    int32_t x = popup->m_x, y = popup->m_y;
+    const int32_t px = popup->m_x, py = popup->m_y;
     SetBoolOption(u"PopupHelpSticky", true);
     HandleObjectText(ObjectText(ogre, u"sticky"));
     ASSERT_NE(PopupTextGump, nullptr);
-    EXPECT_EQ((std::vector<int32_t>{PopupTextGump->m_x, PopupTextGump->m_y}), (std::vector<int32_t>{x, y}));
+    EXPECT_EQ((std::vector<int32_t>{PopupTextGump->m_x, PopupTextGump->m_y}), (std::vector<int32_t>{px, py}));
+}
+
+// The pointer resting on a window (the backpack opened over the ogre) rests on the window, not
+// on the ogre under it: no text is asked for; and a text the shard sends while a window stands
+// under the pointer (the popup menu or the amount box that a click opened meanwhile) is dropped.
+TEST_F(PopupTextTest, NoPopupOverAWindowThatStandsAtThePointer)
+{
+    ConfigurePopupHelpOn();
+    SetIntOption(u"PopupHelpPreDelay", 100);
+    m_client.Backend().SetHasPointingDevice(true);
+    // A point of the world view where the ogre is picked.
+    WorldObject* ogreObject = FindObjectBySerial(ogre);
+    ASSERT_NE(ogreObject, nullptr);
+    ASSERT_TRUE(RunUntil([ogreObject] { return ogreObject->m_screenRect.right > ogreObject->m_screenRect.left; }));
+    std::optional<std::pair<int32_t, int32_t>> point;
+    const WorldRect r = ogreObject->m_screenRect;
+    int32_t viewX = 0, viewY = 0;
+    GumpToScreen(GetMapGump(), viewX, viewY);
+    for (int32_t y = r.top; y < r.bottom && !point; ++y)
+        for (int32_t x = r.left; x < r.right && !point; ++x) {
+            const int32_t vx = x - ViewOffset.x, vy = y - ViewOffset.y;
+            if (vx >= 0 && vy >= 0 && PickObjectAt(vx, vy, true) == ogreObject &&
+                !WindowStandsAt(viewX + vx, viewY + vy, nullptr))
+                point = std::pair{viewX + vx, viewY + vy};
+        }
+    ASSERT_TRUE(point.has_value());
+    auto asked = [this] {
+        size_t n = 0;
+        for (const peer::ClientPacket& p : m_server.Received(peer::Side::Game))
+            n += p.id == 0xB6;
+        return n;
+    };
+    // Resting on the ogre itself asks, and its text shows.
+    MoveCursor(point->first, point->second);
+    ASSERT_TRUE(RunUntil([] { return PopupTextGump != nullptr; }, 100));
+    const size_t before = asked();
+    ResetPopupHelpForTesting();
+    ConfigurePopupHelpOn();
+    MoveCursor(2, 2);
+    ASSERT_TRUE(RunUntil([] { return HoverRequestState == 0; }, 100));
+
+    auto* backpack = static_cast<ContainerItem*>(ThePlayer->GetLayerItem(21));
+    ASSERT_NE(backpack, nullptr);
+    UseObject(backpack);
+    ASSERT_TRUE(RunUntil([backpack] { return backpack->m_containerGump != nullptr; }));
+    Gump* window = backpack->m_containerGump;
+    MoveGumpTo(window, point->first - 20, point->second - 20, 1, nullptr, 0);
+    ASSERT_TRUE(WindowStandsAt(point->first, point->second, nullptr));
+    MoveCursor(point->first, point->second);
+    for (int i = 0; i < 40; ++i)
+        Pass();
+    EXPECT_EQ(asked(), before) << "asked for the ogre's text through the backpack";
+    EXPECT_EQ(PopupTextGump, nullptr);
+
+    // An answer that comes while the window stands under the pointer shows nothing.
+    HandleObjectText(ObjectText(ogre, u"late"));
+    EXPECT_EQ(PopupTextGump, nullptr);
 }
 
 // The demo data set's configuration, as scripts/run's client reads it, leaves the option out: a

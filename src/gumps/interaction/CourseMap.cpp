@@ -337,8 +337,9 @@ void CourseGump::AddPin(int32_t x, int32_t y)
 
 void CourseGump::BeginPinDrag()
 {
-    const int32_t index = PinAtPoint(m_pressX, m_pressY);
-    if (!editable || index < 0 || map == nullptr)
+    const int32_t index = pressedPin;
+    pressedPin = -1;
+    if (!editable || index < 0 || map == nullptr || index >= map->m_pinCount)
         return;
     pinGrabbed = true;
     grabbedIndex = index;
@@ -355,11 +356,15 @@ void CourseGump::OnLeftButtonDown(int32_t x, int32_t y)
     m_pressY = y;
     press.held = 1;
     press.CountWithinTime();
+    // Taken at the press: until the drag begins the chart stays put under a pin, or a press
+    // beside a pin would pull the chart along instead of the pin.
+    pressedPin = editable ? PinAtPoint(x, y) : -1;
 }
 
 void CourseGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
     press.held = 0;
+    pressedPin = -1;
     SetCaptureGump(nullptr);
     if (pinGrabbed) {
         if (InMapArea(x, y)) {
@@ -417,7 +422,7 @@ void CourseGump::OnMouseDrag(int32_t x, int32_t y)
 {
     if (press.held == 0)
         return;
-    if (!pinGrabbed && press.clickState == 1 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
+    if (!pinGrabbed && pressedPin >= 0 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4)) {
         press.clickState = 0;
         BeginPinDrag();
     }
@@ -427,6 +432,10 @@ void CourseGump::OnMouseDrag(int32_t x, int32_t y)
         DrawCourseMap();
         return;
     }
+    if (pressedPin >= 0)
+        return; // a pin press short of the drag distance
+    if (press.clickState == 1 && (std::abs(x - m_pressX) > 4 || std::abs(y - m_pressY) > 4))
+        press.clickState = 0;
     SetStandardCursor(0);
     if (x != m_pressX || y != m_pressY) {
         press.dragging = 1;

@@ -60,6 +60,8 @@ public:
     // The pin being dragged (out of the list while dragged), its former index and neighbours.
     bool pinGrabbed = false;
     int32_t grabbedIndex = -1;
+    // The pin under the press while editing (-1: none): the press belongs to it, not the chart.
+    int32_t pressedPin = -1;
     int32_t dragX = 0, dragY = 0;
     std::vector<uint16_t> overview; // the map area's land colours (0: none), or empty
     PixelBlock background;          // the chart without its course

@@ -7,6 +7,7 @@
 #include "gumps/interaction/InteractionGumps.h"
 #include "net/PacketIds.h"
 #include "ui/Controls.h"
+#include "ui/MouseInput.h"
 #include "world/Items.h"
 #include "world/ObjectUpdates.h"
 
@@ -192,6 +193,47 @@ TEST_F(CourseMapTest, TheMouseAddsInsertsMovesAndRemovesPinsOnceEditingIsGranted
     sent.clear();
     DeleteAllGumps();
     EXPECT_TRUE(Sent56().empty());
+}
+
+TEST_F(CourseMapTest, WhileEditingAPressOnOrNextToAPinTakesThePinAndNeverTheChart)
+{
+    // Through the pointer: a press at a pin's place (or a few pixels beside it, within half the
+    // pin's size), small moves that stay under the drag threshold, then a real drag.
+    Grant();
+    HandleCourseMap(Course(1, 0, 60, 60));
+    HandleCourseMap(Course(1, 0, 140, 100));
+    const int32_t cx = chart->m_x, cy = chart->m_y;
+    auto dragTo = [this](int32_t x, int32_t y) {
+        MoveTo(x, y);
+        UpdateMouseHover();
+    };
+    const struct {
+        const char* name;
+        int32_t pressX, pressY;
+    } presses[] = {{"on the pin", 140, 100}, {"beside the pin", 136, 97}};
+    for (const auto& p : presses) {
+        HandleCourseMap(Course(3, 1, 140, 100));
+        sent.clear();
+        const int32_t x = cx + p.pressX, y = cy + p.pressY;
+        Mouse(platform::MessageType::LeftButtonDown, x, y);
+        for (int32_t step = 1; step <= 3; ++step)
+            dragTo(x + step, y + 1);
+        EXPECT_EQ(std::make_pair(chart->m_x, chart->m_y), std::make_pair(cx, cy)) << p.name << ": small moves";
+        dragTo(x + 30, y + 20);
+        Mouse(platform::MessageType::LeftButtonUp, x + 30, y + 20);
+        EXPECT_EQ(std::make_pair(chart->m_x, chart->m_y), std::make_pair(cx, cy)) << p.name;
+        EXPECT_EQ(Sent56(), std::vector<Bytes>{Course(3, 1, p.pressX + 30, p.pressY + 20)}) << p.name;
+        now += 600;
+        chart->OnMouseTick();
+    }
+    // Away from every pin the chart itself is dragged, and some of it stays on the screen.
+    const int32_t x = cx + 100, y = cy + 130;
+    Mouse(platform::MessageType::LeftButtonDown, x, y);
+    dragTo(x + 2000, y + 2000);
+    Mouse(platform::MessageType::LeftButtonUp, x + 2000, y + 2000);
+    EXPECT_LE(chart->m_x, 640 - 50);
+    EXPECT_LE(chart->m_y, 480 - 50);
+    EXPECT_EQ(map->m_pinCount, 2);
 }
 
 TEST_F(CourseMapTest, AChartLargerThanTheScreenOrOfNoSizeOpensNothing)

@@ -3,10 +3,12 @@
 // connection"); now both stay in the world and each sees the other come, walk, speak and go.
 #include "fixtures/DemoShardTest.h"
 
+#include "core/Memory.h"
 #include "gumps/interaction/Journal.h"
 #include "net/Packet.h"
 #include "net/PacketBuilders.h"
 #include "net/PacketIds.h"
+#include "ui/Gump.h"
 #include "ui/SpeechQueue.h"
 #include "peer/ScriptedPlayer.h"
 #include "world/Mobile.h"
@@ -114,6 +116,18 @@ TEST_F(TwoPlayersLoopbackTest, EachPlayerSeesTheOtherComeWalkSpeakAndGo)
         const auto& journal = GetJournal();
         return !journal.empty() && journal.back().wide == u"Bob: Well met";
     }));
+    // The words over the second follow it as it steps on.
+    const Gump* words = FindObjectBySerial(m_secondSerial)->m_overheadText;
+    ASSERT_NE(words, nullptr);
+    const int32_t wordsX = words->m_x, wordsY = words->m_y;
+    m_second.Walk(0);
+    ASSERT_TRUE(RunBoth([&] {
+        Item* moved = FindObjectBySerial(m_secondSerial);
+        return moved != nullptr && moved->m_y == otherY - 2;
+    }));
+    ASSERT_TRUE(RunBoth([&] {
+        return IsValidObject(words) && (words->m_x != wordsX || words->m_y != wordsY);
+    })) << "the words stayed where the second stood";
     SendUnicodeSpeech(u"hello Bob", 0);
     ASSERT_TRUE(RunBoth([&] { return SecondGot(PacketId::UnicodeSpeech, first).has_value(); }));
     const Bytes said = *SecondGot(PacketId::UnicodeSpeech, first);

@@ -192,12 +192,21 @@ void NameBarGump::Update()
     TrackObject();
 }
 
+void NameBarGump::SaveBackground(const ScreenRect& clip)
+{
+    // The bar follows its object before what lies under it is saved, never while it draws: a bar
+    // moved by its draw stood on pixels no save covered, and its picture stayed on the ground
+    // after the frame (streaks behind every walker, scrolling with the ground).
+    if (TrackObject())
+        Gump::SaveBackground(clip);
+}
+
 void NameBarGump::Draw(const ScreenRect& clip)
 {
-    // Drawn where it stands, also when it moved just now: a bar over a walking mobile moves in
-    // nearly every frame, and waiting for a frame in which it stood still left a busy town with
-    // no name bars at all. (A move also marks its new place for the next frame.)
-    if (!TrackObject())
+    // Drawn where the save above left it, also when it moved just now: a bar over a walking
+    // mobile moves in nearly every frame, and waiting for a frame in which it stood still left a
+    // busy town with no name bars at all.
+    if (m_ending || Object() == nullptr)
         return;
     Gump::Draw(clip);
 }

@@ -33,6 +33,7 @@ public:
     explicit NameBarGump(WorldObject* object);
     ~NameBarGump() override;
 
+    void SaveBackground(const ScreenRect& clip) override;
     void Draw(const ScreenRect& clip) override;
     void Update() override;
     bool HitTest(int32_t x, int32_t y) override { return x >= 0 && y >= 0 && x < m_width && y < m_height; }

@@ -9,6 +9,8 @@
 #include "core/Options.h"
 #include "core/ProgramState.h"
 #include "core/Session.h"
+#include "graphics/BackBuffer.h"
+#include "graphics/ScreenRect.h"
 #include "gumps/interaction/DamageNumbers.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/PopupMenu.h"
@@ -28,6 +30,7 @@
 #include "ui/Targeting.h"
 #include "world/Items.h"
 #include "world/ObjectUse.h"
+#include "world/View.h"
 #include "world/WorldLists.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +205,56 @@ TEST_F(SmallWindowsLoopbackTest, NameBarsShowOverABusyTown)
     EXPECT_EQ(readable, whole);
     HoldCtrlShift(false);
     ASSERT_TRUE(RunUntil([] { return NameBarCount() == 0; }));
+}
+
+// Name bars over walking mobiles left blue streaks on the ground that stayed after Ctrl+Shift was
+// let go and scrolled along with it. Once the bars are gone, the world on the screen is the one a
+// full repaint draws.
+TEST_F(SmallWindowsLoopbackTest, NameBarsOverWalkersLeaveNothingOnTheGround)
+{
+    EnterWorld();
+    const peer::MobileState& player = m_server.World().player;
+    peer::TownCrowd crowd(8, player.x, player.y);
+    m_server.ArriveCrowd(crowd);
+    const uint32_t last = crowd.Mobiles().back().serial;
+    ASSERT_TRUE(RunUntil([last] { return FindObjectBySerial(last) != nullptr; }));
+    int32_t pass = 0;
+    auto walk = [&] {
+        if (++pass % 8 == 0)
+            m_server.Send(peer::Side::Game, crowd.Step());
+        Pass();
+    };
+    for (int i = 0; i < 16; ++i)
+        walk();
+    HoldCtrlShift(true);
+    for (int i = 0; i < 60; ++i)
+        walk();
+    ASSERT_GT(NameBarCount(), 0);
+    HoldCtrlShift(false);
+    ASSERT_TRUE(RunUntil([] { return NameBarCount() == 0; }));
+    for (int i = 0; i < 4; ++i)
+        Pass();
+
+    // The world of the back buffer (the ring read from the view's corner), brought up to date,
+    // against a full repaint of the same scene.
+    auto view = [] {
+        std::vector<uint16_t> pixels;
+        const int64_t n = int64_t{BackBuffer.width} * BackBuffer.height;
+        for (int32_t y = 0; y < GetGameAreaHeight(); ++y)
+            for (int32_t x = 0; x < GetGameAreaWidth(); ++x)
+                pixels.push_back(BackBuffer.pixels[(int64_t{y} * BackBuffer.width + x + ViewWrapOffset) % n]);
+        return pixels;
+    };
+    RepaintDirtyRects();
+    const std::vector<uint16_t> kept = view();
+    ClearViewBackdrop();
+    RepaintDirtyRects();
+    const std::vector<uint16_t> full = view();
+    ASSERT_EQ(kept.size(), full.size());
+    int64_t wrong = 0;
+    for (size_t i = 0; i < kept.size(); ++i)
+        wrong += kept[i] != full[i] ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "pixels differ from a full repaint";
 }
 
 TEST_F(SmallWindowsLoopbackTest, WithoutThePopupFeatureNothingIsAsked)

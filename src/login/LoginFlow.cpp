@@ -33,7 +33,6 @@
 #include "media/Sound.h"
 #include "net/GameConnection.h"
 #include "net/PacketBuilders.h"
-#include "platform/Platform.h"
 #include "ui/Desktop.h"
 #include "ui/Dialogs.h"
 #include "ui/GumpManager.h"

@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include "fixtures/FixedScatter.h"
 #include "fixtures/GraphicsWriters.h"
 #include "graphics/ArtImages.h"
 #include "graphics/Hues.h"
@@ -425,13 +426,10 @@ TEST_F(SceneDrawingTest, FramesOverTheLayerOfWhatDoesNotMoveFollowEveryChange)
     const fixtures::SceneSpec spec = DenseSpec(7, 25);
     fixtures::GeneratedScene scene(spec);
     std::vector<Mobile*> mobiles;
-    uint32_t serial = 0x40300000, seed = 5;
-    auto next = [&seed](int32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
-    };
+    uint32_t serial = 0x40300000;
+    fixtures::FixedScatter scatter(5);
     for (int32_t i = 0; i < 12; ++i) {
-        const int32_t x = spec.centerX - 7 + next(14), y = spec.centerY - 7 + next(14);
+        const int32_t x = spec.centerX - 7 + scatter.Next(14), y = spec.centerY - 7 + scatter.Next(14);
         auto* mobile = new Mobile(static_cast<uint32_t>(0x2100 + i), i % 3 ? fixtures::kDemoHumanBody : fixtures::kDemoMonsterBody, 0);
         mobile->m_direction = static_cast<uint8_t>(i % 8);
         if (i % 3)

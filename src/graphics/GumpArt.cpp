@@ -239,6 +239,84 @@ bool HasWideRows()
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELMORA_GUMP_AVX2_ROWS 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// The eight runs of ExpandEightRunsWide with AVX2 only. Eight one-pixel runs (shading) are
+// their colours packed. Otherwise the end bits of the runs make the 16-bit mask as there, and
+// the popcount of each column's part of it, per 16-bit lane from two nibble lookups, becomes a
+// byte shuffle over the eight colours: one store for the group, where a store per run costs
+// more than this arithmetic.
+[[gnu::always_inline]] inline bool ExpandEightRunsAvx2(const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo)
+{
+    const __m256i runs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i counts = _mm256_srli_epi32(runs, 16);
+    const int32_t need = upTo - filled;
+    const __m256i low = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9, 12,
+                                         13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i colours = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(runs, low), _MM_SHUFFLE(2, 0, 2, 0));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(counts, _mm256_set1_epi32(1))) == -1 && need >= 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + filled), _mm256_castsi256_si128(colours));
+        filled += 8;
+        return true;
+    }
+    // Running sums of the lengths: inside each half, then the first half's sum carried into the
+    // second.
+    __m256i ends = _mm256_add_epi32(counts, _mm256_slli_si256(counts, 4));
+    ends = _mm256_add_epi32(ends, _mm256_slli_si256(ends, 8));
+    const __m256i last = _mm256_shuffle_epi32(ends, 0xFF);
+    ends = _mm256_add_epi32(ends, _mm256_permute2x128_si256(last, last, 0x08));
+    const int32_t total = _mm256_extract_epi32(ends, 7);
+    // A run of no pixels would share its end bit with the run before it.
+    const int32_t empty =
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(counts, _mm256_setzero_si256())));
+    const bool whole = empty == 0 && total <= 16 && total <= need;
+    if (!whole) {
+        if (need > 16)
+            return false;
+        const __m256i starts = _mm256_sub_epi32(ends, counts);
+        const int32_t before =
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(need), starts)));
+        if ((empty & before) != 0)
+            return false;
+    }
+    const __m256i bits = _mm256_sllv_epi32(_mm256_set1_epi32(1), ends);
+    __m128i mask = _mm_or_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+    mask = _mm_or_si128(mask, _mm_shuffle_epi32(mask, 0x4E));
+    mask = _mm_or_si128(mask, _mm_shuffle_epi32(mask, 0xB1));
+    const __m256i upToColumn = _mm256_set_epi16(-1, 0x7FFF, 0x3FFF, 0x1FFF, 0xFFF, 0x7FF, 0x3FF, 0x1FF, 0xFF, 0x7F, 0x3F,
+                                                0x1F, 0xF, 0x7, 0x3, 0x1);
+    const __m256i ofColumn = _mm256_and_si256(_mm256_broadcastw_epi16(mask), upToColumn);
+    // Twice the bits set in each nibble, so that the sums are byte offsets of 16-bit colours.
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i twiceBitsIn = _mm256_setr_epi8(0, 2, 2, 4, 2, 4, 4, 6, 2, 4, 4, 6, 4, 6, 6, 8, 0, 2, 2, 4, 2, 4, 4, 6,
+                                                 2, 4, 4, 6, 4, 6, 6, 8);
+    const __m256i byteCounts =
+        _mm256_add_epi8(_mm256_shuffle_epi8(twiceBitsIn, _mm256_and_si256(ofColumn, nibble)),
+                        _mm256_shuffle_epi8(twiceBitsIn, _mm256_and_si256(_mm256_srli_epi16(ofColumn, 4), nibble)));
+    // Each byte of a column's lane plus the other byte: twice the column's run in both. Run k's
+    // colour is bytes 2k and 2k + 1 of the colours, which both halves hold.
+    const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6, 9,
+                                          8, 11, 10, 13, 12, 15, 14);
+    const __m256i pick = _mm256_add_epi8(_mm256_add_epi8(byteCounts, _mm256_shuffle_epi8(byteCounts, swap)),
+                                         _mm256_set1_epi16(0x0100));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + filled), _mm256_shuffle_epi8(colours, pick));
+    filled = whole ? filled + total : upTo;
+    return true;
+}
+
+RunsRead ExpandRowAvx2(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+{
+    return ExpandRowWith(record, r, row, upTo, [](const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo) {
+        return ExpandEightRunsAvx2(p, row, filled, upTo);
+    });
+}
+
+#pragma GCC pop_options
+#endif
+
 // The expander of the span level in use, so tests that switch levels hold both against the
 // same reference.
 RowExpander CurrentRowExpander()
@@ -247,6 +325,10 @@ RowExpander CurrentRowExpander()
     static const bool wide = HasWideRows();
     if (wide && CurrentSpanLevel() == SpanLevel::Avx512)
         return ExpandRowWide;
+#endif
+#if defined(VELMORA_GUMP_AVX2_ROWS)
+    if (CurrentSpanLevel() != SpanLevel::Portable)
+        return ExpandRowAvx2;
 #endif
     return ExpandRowPortable;
 }

@@ -547,6 +547,170 @@ template <bool kOpaque>
 #pragma GCC pop_options
 #endif
 
+// The AVX2 pass: the AVX-512 pass's shape with 128- and 256-bit moves. A run of 4 to 8 pixels
+// is two 8-byte moves that may overlap (its first four pixels and its last four, the last ones
+// read right before the next header and written right before the run's end), which is the pass's
+// common case; 1 to 3 and 9 to 16 pixels take two moves of 2, 4 or 16 bytes out of line, longer
+// runs 16 pixels a step and their last 16. The opaque copy leaves the pass at a run holding a 0
+// pixel, for the checked step, which copies the run pixel by pixel; what the pass stored of such
+// a run is stored again the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELMORA_RLE_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+template <bool kOpaque>
+struct Avx2Step {
+    [[gnu::always_inline]] static bool Run(uintptr_t recordLast, uintptr_t dEnd, uintptr_t& p, uintptr_t& d)
+    {
+        return PortableStep<kOpaque>::Run(recordLast, dEnd, p, d);
+    }
+
+#define VELMORA_RLE_LANE(k, test, wordTest)                                                                            \
+    "movzwl 2(%[p" #k "]), %k[len]\n\t"                                                                                \
+    "movzwl (%[p" #k "]), %k[start]\n\t"                                                                               \
+    "lea (%[d" #k "],%[start],2), %[start]\n\t"                                                                        \
+    "mov %[p" #k "], %[src]\n\t"                                                                                       \
+    "lea 4(%[p" #k "],%[len],2), %[p" #k "]\n\t"                                                                       \
+    "lea (%[start],%[len],2), %[d" #k "]\n\t"                                                                          \
+    "cmp %[last], %[p" #k "]\n\t"                                                                                      \
+    "ja 9" #k "f\n\t"                                                                                                  \
+    "cmp %[e" #k "], %[d" #k "]\n\t"                                                                                   \
+    "ja 9" #k "f\n\t"                                                                                                  \
+    "lea -4(%[len]), %k[mask]\n\t"                                                                                     \
+    "cmp $4, %k[mask]\n\t"                                                                                             \
+    "ja 7" #k "f\n\t"                                                                                                  \
+    "vmovq 4(%[src]), %%xmm0\n\t"                                                                                      \
+    "vmovhps -8(%[p" #k "]), %%xmm0, %%xmm0\n\t" test("xmm0", "xmm2", "xmm15", k)                                      \
+    "vmovq %%xmm0, (%[start])\n\t"                                                                                     \
+    "vmovhps %%xmm0, -8(%[d" #k "])\n"                                                                                 \
+    "6" #k ":\n\t"
+#define VELMORA_RLE_LANE_EXITS(k, test, wordTest, longDest, longMix, longMixLast)                                      \
+    "7" #k ":\n\t"                                                                                                     \
+    "test %k[len], %k[len]\n\t"                                                                                        \
+    "jz 9" #k "f\n\t"                                                                                                  \
+    "cmp $16, %k[len]\n\t"                                                                                             \
+    "ja 8" #k "f\n\t"                                                                                                  \
+    "cmp $4, %k[len]\n\t"                                                                                              \
+    "jb 5" #k "f\n\t"                                                                                                  \
+    "vmovdqu 4(%[src]), %%xmm0\n\t"                                                                                    \
+    "vmovdqu -16(%[p" #k "]), %%xmm1\n\t" test("xmm0", "xmm2", "xmm15", k) test("xmm1", "xmm2", "xmm15", k)            \
+    "vmovdqu %%xmm0, (%[start])\n\t"                                                                                   \
+    "vmovdqu %%xmm1, -16(%[d" #k "])\n\t"                                                                              \
+    "jmp 6" #k "b\n"                                                                                                   \
+    "5" #k ":\n\t"                                                                                                     \
+    "cmp $1, %k[len]\n\t"                                                                                              \
+    "je 4" #k "f\n\t"                                                                                                  \
+    "vmovd 4(%[src]), %%xmm0\n\t"                                                                                      \
+    "vpinsrd $1, -4(%[p" #k "]), %%xmm0, %%xmm0\n\t"                                                                   \
+    "vpunpcklqdq %%xmm0, %%xmm0, %%xmm0\n\t" test("xmm0", "xmm2", "xmm15", k)                                          \
+    "vmovd %%xmm0, (%[start])\n\t"                                                                                     \
+    "vpextrd $1, %%xmm0, -4(%[d" #k "])\n\t"                                                                           \
+    "jmp 6" #k "b\n"                                                                                                   \
+    "4" #k ":\n\t"                                                                                                     \
+    "movzwl 4(%[src]), %k[mask]\n\t" wordTest(k)                                                                       \
+    "mov %w[mask], (%[start])\n\t"                                                                                     \
+    "jmp 6" #k "b\n"                                                                                                   \
+    "8" #k ":\n\t"                                                                                                     \
+    "add %[len], %[len]\n\t"                                                                                           \
+    "sub $32, %[len]\n\t"                                                                                              \
+    "xor %k[mask], %k[mask]\n\t" longDest                                                                             \
+    "3" #k ":\n\t"                                                                                                     \
+    "vmovdqu 4(%[src],%[mask]), %%ymm0\n\t" longMix                                                                   \
+    "vmovdqu %%ymm0, (%[start],%[mask])\n\t"                                                                           \
+    "add $32, %[mask]\n\t"                                                                                             \
+    "cmp %[len], %[mask]\n\t"                                                                                          \
+    "jb 3" #k "b\n\t"                                                                                                  \
+    "vmovdqu 4(%[src],%[len]), %%ymm0\n\t" longMixLast                                                                \
+    "vmovdqu %%ymm0, (%[start],%[len])\n\t"                                                                            \
+    "jmp 6" #k "b\n"                                                                                                   \
+    "9" #k ":\n\t"                                                                                                     \
+    "mov %[src], %[p" #k "]\n\t"                                                                                       \
+    "movzwl (%[src]), %k[mask]\n\t"                                                                                    \
+    "add %[mask], %[mask]\n\t"                                                                                         \
+    "sub %[mask], %[start]\n\t"                                                                                        \
+    "mov %[start], %[d" #k "]\n\t"                                                                                     \
+    "mov $" #k ", %k[len]\n\t"                                                                                         \
+    "jmp 2f\n"
+#define VELMORA_RLE_PASS(test, wordTest, longDest, longMix, longMixLast)                                               \
+    "vpxor %%xmm15, %%xmm15, %%xmm15\n"                                                                                \
+    "1:\n\t" VELMORA_RLE_LANE(0, test, wordTest) VELMORA_RLE_LANE(1, test, wordTest)                                   \
+        VELMORA_RLE_LANE(2, test, wordTest) VELMORA_RLE_LANE(3, test, wordTest) "jmp 1b\n"                             \
+            VELMORA_RLE_LANE_EXITS(0, test, wordTest, longDest, longMix, longMixLast)                                  \
+                VELMORA_RLE_LANE_EXITS(1, test, wordTest, longDest, longMix, longMixLast)                              \
+                    VELMORA_RLE_LANE_EXITS(2, test, wordTest, longDest, longMix, longMixLast)                          \
+                        VELMORA_RLE_LANE_EXITS(3, test, wordTest, longDest, longMix, longMixLast) "2:\n\t"     \
+                            "vzeroupper"
+// The opaque copy's tests: pixels in register v (scratch t, zero z) or the one pixel in mask
+// holding a 0 leave the pass.
+#define VELMORA_RLE_ZERO_TEST(v, t, z, k)                                                                              \
+    "vpcmpeqw %%" z ", %%" v ", %%" t "\n\t"                                                                           \
+    "vptest %%" t ", %%" t "\n\t"                                                                                      \
+    "jnz 9" #k "f\n\t"
+#define VELMORA_RLE_ZERO_WORD_TEST(k)                                                                                  \
+    "test %k[mask], %k[mask]\n\t"                                                                                      \
+    "jz 9" #k "f\n\t"
+#define VELMORA_RLE_NO_TEST(v, t, z, k) ""
+#define VELMORA_RLE_NO_WORD_TEST(k) ""
+// A long run of the opaque copy keeps the target's pixels where its own are 0, as the checked
+// step does: the target's last 16 pixels are read before any step writes (the last step may
+// overlap the one before, and a read of pixels just written in part would wait for the write),
+// and each other step reads its own.
+#define VELMORA_RLE_LONG_DEST "vmovdqu (%[start],%[len]), %%ymm1\n"
+#define VELMORA_RLE_LONG_MIX                                                                                           \
+    "vmovdqu (%[start],%[mask]), %%ymm2\n\t"                                                                           \
+    "vpcmpeqw %%ymm15, %%ymm0, %%ymm3\n\t"                                                                             \
+    "vpblendvb %%ymm3, %%ymm2, %%ymm0, %%ymm0\n\t"
+#define VELMORA_RLE_LONG_MIX_LAST                                                                                      \
+    "vpcmpeqw %%ymm15, %%ymm0, %%ymm3\n\t"                                                                             \
+    "vpblendvb %%ymm3, %%ymm1, %%ymm0, %%ymm0\n\t"
+
+    [[gnu::always_inline]] static int32_t Pass(uintptr_t recordLast, const uintptr_t (&E)[4], uintptr_t (&P)[4],
+                                               uintptr_t (&D)[4])
+    {
+        uintptr_t len, start, src, mask;
+#define VELMORA_RLE_OPERANDS                                                                                           \
+    : [p0] "+r"(P[0]), [p1] "+r"(P[1]), [p2] "+r"(P[2]), [p3] "+r"(P[3]), [d0] "+r"(D[0]), [d1] "+r"(D[1]),            \
+      [d2] "+r"(D[2]), [d3] "+r"(D[3]), [len] "=&r"(len), [start] "=&r"(start), [src] "=&r"(src),                   \
+      [mask] "=&r"(mask)                                                                                               \
+    : [last] "m"(recordLast), [e0] "m"(E[0]), [e1] "m"(E[1]), [e2] "m"(E[2]), [e3] "m"(E[3])                           \
+    : "xmm0", "xmm1", "xmm2", "xmm3", "xmm15", "cc", "memory"
+        if constexpr (kOpaque)
+            asm volatile(VELMORA_RLE_PASS(VELMORA_RLE_ZERO_TEST, VELMORA_RLE_ZERO_WORD_TEST, VELMORA_RLE_LONG_DEST,
+                                          VELMORA_RLE_LONG_MIX, VELMORA_RLE_LONG_MIX_LAST) VELMORA_RLE_OPERANDS);
+        else
+            asm volatile(VELMORA_RLE_PASS(VELMORA_RLE_NO_TEST, VELMORA_RLE_NO_WORD_TEST, "\n", "", "")
+                             VELMORA_RLE_OPERANDS);
+#undef VELMORA_RLE_OPERANDS
+#undef VELMORA_RLE_PASS
+#undef VELMORA_RLE_LANE_EXITS
+#undef VELMORA_RLE_LANE
+#undef VELMORA_RLE_ZERO_TEST
+#undef VELMORA_RLE_ZERO_WORD_TEST
+#undef VELMORA_RLE_NO_TEST
+#undef VELMORA_RLE_NO_WORD_TEST
+#undef VELMORA_RLE_LONG_DEST
+#undef VELMORA_RLE_LONG_MIX
+#undef VELMORA_RLE_LONG_MIX_LAST
+        return static_cast<int32_t>(len);
+    }
+};
+
+namespace rle_avx2 {
+#include "graphics/RleLockstep.h"
+} // namespace rle_avx2
+
+template <bool kOpaque>
+[[gnu::noinline]] void DrawCopiesAvx2(LockstepWalk& w)
+{
+    rle_avx2::DrawLockstep<kOpaque, Avx2Step<kOpaque>>(w);
+    // The pass's 256-bit moves leave upper halves the compiler does not know of.
+    _mm256_zeroupper();
+}
+
+#pragma GCC pop_options
+#endif
+
 // The lockstep walk pays where rows hold many runs: rows of one or two long runs (most item,
 // static and land art) cost less walked one at a time than the pass's row starts and exits. The
 // middle visible row stands for the others; counting its first runs costs a few loads.
@@ -567,6 +731,12 @@ void DrawCopies(LockstepWalk& w)
 #ifdef VELMORA_RLE_AVX512
     if (CurrentSpanLevel() == SpanLevel::Avx512) {
         DrawCopiesAvx512<kOpaque>(w);
+        return;
+    }
+#endif
+#ifdef VELMORA_RLE_AVX2
+    if (CurrentSpanLevel() == SpanLevel::Avx2) {
+        DrawCopiesAvx2<kOpaque>(w);
         return;
     }
 #endif

@@ -167,12 +167,39 @@ using RowExpander = RunsRead (*)(const GumpArtRecord& record, int32_t r, uint16_
 
 // Row r expanded with its ranges checked once (core/RangeChecks.h): the row's stores and the row's
 // offset before, the runs read after (the expander finds where they end).
-inline void ExpandCheckedRow(RowExpander expand, const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+template <typename Expand>
+[[gnu::always_inline]] inline void ExpandCheckedRow(Expand&& expand, const GumpArtRecord& record, int32_t r,
+                                                    uint16_t* row, int32_t upTo)
 {
     CheckPixels(row, upTo + kRowSlack, true);
     CheckRange(record.bytes + 4 * static_cast<size_t>(r), 4, false);
     const RunsRead read = expand(record, r, row, upTo);
     CheckRange(read.begin, static_cast<size_t>(read.end - read.begin), false);
+}
+
+// The visible rows [y0, y1) and columns [x0, x1) of a record drawn at (x, y).
+struct GumpRows {
+    int32_t x, y, x0, x1, y0, y1;
+    uint16_t* destination;
+    int32_t pitch;
+};
+
+// Each row is expanded before the span of the row above is drawn: a span reading the row right
+// after its many small stores would wait for them to land.
+template <typename Expand, typename Span>
+[[gnu::always_inline]] inline void DrawRowsWith(Expand&& expand, Span&& span, const GumpArtRecord& record,
+                                                const GumpRows& at)
+{
+    uint16_t* row = RowBuffer(record.width);
+    uint16_t* next = RowBuffer(record.width, g_nextRowBuffer);
+    const int32_t count = at.x1 - at.x0;
+    ExpandCheckedRow(expand, record, at.y0 - at.y, row, at.x1 - at.x);
+    for (int32_t sy = at.y0; sy < at.y1; ++sy) {
+        if (sy + 1 < at.y1)
+            ExpandCheckedRow(expand, record, sy + 1 - at.y, next, at.x1 - at.x);
+        span(at.destination + static_cast<size_t>(sy) * at.pitch + at.x0, row + (at.x0 - at.x), count);
+        std::swap(row, next);
+    }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -307,11 +334,60 @@ bool HasWideRows()
     return true;
 }
 
-RunsRead ExpandRowAvx2(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+[[gnu::always_inline]] inline RunsRead ExpandRowAvx2Inline(const GumpArtRecord& record, int32_t r, uint16_t* row,
+                                                           int32_t upTo)
 {
     return ExpandRowWith(record, r, row, upTo, [](const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo) {
         return ExpandEightRunsAvx2(p, row, filled, upTo);
     });
+}
+
+RunsRead ExpandRowAvx2(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)
+{
+    return ExpandRowAvx2Inline(record, r, row, upTo);
+}
+
+// SpanCopyOpaque's pixels (each non-zero source pixel, the target's elsewhere) 16 at a time.
+// The last 16 are read first: that step may overlap the one before, and a read of pixels just
+// written in part would wait for the write; where the two overlap both write the same pixels.
+[[gnu::always_inline]] inline void CopyOpaqueRow(uint16_t* d, const uint16_t* s, int32_t count)
+{
+    CheckPixels(d, count, true);
+    CheckPixels(s, count, false);
+    if (count < 16) {
+        for (int32_t i = 0; i < count; ++i)
+            if (s[i] != 0)
+                d[i] = s[i];
+        return;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lastKept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + count - 16));
+    for (int32_t i = 0; i + 16 < count; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_blendv_epi8(v, kept, _mm256_cmpeq_epi16(v, zero)));
+    }
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + count - 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + count - 16),
+                        _mm256_blendv_epi8(v, lastKept, _mm256_cmpeq_epi16(v, zero)));
+}
+
+// The rows of a record with the AVX2 expansion inlined into the walk, and the opaque copy (most
+// gumps) drawn here rather than through the dispatcher, without a call per row for either.
+void DrawRowsAvx2(SpanCallback callback, bool convert, const GumpArtRecord& record, const GumpRows& at)
+{
+    DrawRowsWith(ExpandRowAvx2Inline,
+                 [callback, convert](uint16_t* d, const uint16_t* s, int32_t count) {
+                     if (callback == SpanCopyOpaque && !convert) {
+                         CopyOpaqueRow(d, s, count);
+                         return;
+                     }
+                     callback(d, s, count);
+                     if (convert)
+                         ConvertWrittenSpan(callback, d, s, count);
+                 },
+                 record, at);
 }
 
 #pragma GCC pop_options
@@ -492,24 +568,22 @@ void DrawGumpRecord(SpanCallback callback, const GumpArtRecord& record, const Sc
     }
     if (x0 >= x1 || y0 >= y1)
         return;
-    // Each row is expanded before the callback of the row above runs: a callback reading the
-    // row right after its many small stores would wait for them to land.
-    uint16_t* row = RowBuffer(record.width);
-    uint16_t* next = RowBuffer(record.width, g_nextRowBuffer);
-    bool convert = IsUse565();
-    int32_t count = x1 - x0;
+    const bool convert = IsUse565();
+    const GumpRows at{x, y, x0, x1, y0, y1, destination, pitch};
     const RowExpander expandRow = CurrentRowExpander();
-    ExpandCheckedRow(expandRow, record, y0 - y, row, x1 - x);
-    for (int32_t sy = y0; sy < y1; ++sy) {
-        if (sy + 1 < y1)
-            ExpandCheckedRow(expandRow, record, sy + 1 - y, next, x1 - x);
-        uint16_t* d = destination + static_cast<size_t>(sy) * pitch + x0;
-        const uint16_t* s = row + (x0 - x);
-        callback(d, s, count);
-        if (convert)
-            ConvertWrittenSpan(callback, d, s, count);
-        std::swap(row, next);
+#if defined(VELMORA_GUMP_AVX2_ROWS)
+    if (expandRow == ExpandRowAvx2) {
+        DrawRowsAvx2(callback, convert, record, at);
+        return;
     }
+#endif
+    DrawRowsWith(expandRow,
+                 [callback, convert](uint16_t* d, const uint16_t* s, int32_t count) {
+                     callback(d, s, count);
+                     if (convert)
+                         ConvertWrittenSpan(callback, d, s, count);
+                 },
+                 record, at);
 }
 
 void DrawGump(SpanCallback callback, int32_t id, int32_t x, int32_t y, uint16_t* destination, int32_t pitch,

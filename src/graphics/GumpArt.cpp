@@ -272,10 +272,12 @@ bool HasWideRows()
 #pragma GCC target("avx2")
 
 // The eight runs of ExpandEightRunsWide with AVX2 only. Eight one-pixel runs (shading) are
-// their colours packed. Otherwise the end bits of the runs make the 16-bit mask as there, and
-// the popcount of each column's part of it, per 16-bit lane from two nibble lookups, becomes a
-// byte shuffle over the eight colours: one store for the group, where a store per run costs
-// more than this arithmetic.
+// their colours packed. Otherwise, when each half of four runs holds eight pixels or fewer, the
+// end bits of each half's runs make an 8-bit mask, and the popcount of each column's part of it,
+// per 16-bit lane from two nibble lookups, becomes a byte shuffle over the half's four colours;
+// the halves are stored one after the other. Anything else up to 16 pixels takes the same steps
+// over all eight runs. One or two stores a group, where a store per run costs more than this
+// arithmetic.
 [[gnu::always_inline]] inline bool ExpandEightRunsAvx2(const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo)
 {
     const __m256i runs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -289,10 +291,40 @@ bool HasWideRows()
         filled += 8;
         return true;
     }
-    // Running sums of the lengths: inside each half, then the first half's sum carried into the
-    // second.
+    // Running sums of the lengths inside each half (four runs).
     __m256i ends = _mm256_add_epi32(counts, _mm256_slli_si256(counts, 4));
     ends = _mm256_add_epi32(ends, _mm256_slli_si256(ends, 8));
+    // Each half of eight pixels or fewer, no run empty, the two inside the row: each half picks
+    // its own eight columns, with no step across the halves, and is stored where the first ends.
+    const __m256i unfit = _mm256_or_si256(_mm256_cmpeq_epi32(counts, _mm256_setzero_si256()),
+                                          _mm256_cmpgt_epi32(ends, _mm256_set1_epi32(8)));
+    if (_mm256_testz_si256(unfit, unfit)) {
+        const int32_t first = _mm256_extract_epi32(ends, 3), second = _mm256_extract_epi32(ends, 7);
+        if (first + second <= need) {
+            __m256i bits = _mm256_sllv_epi32(_mm256_set1_epi32(1), ends);
+            bits = _mm256_or_si256(bits, _mm256_shuffle_epi32(bits, 0x4E));
+            bits = _mm256_or_si256(bits, _mm256_shuffle_epi32(bits, 0xB1));
+            const __m256i firstWord = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0,
+                                                       1, 0, 1, 0, 1, 0, 1, 0, 1);
+            const __m256i upToColumn = _mm256_setr_epi16(0x1, 0x3, 0x7, 0xF, 0x1F, 0x3F, 0x7F, 0xFF, 0x1, 0x3, 0x7, 0xF,
+                                                         0x1F, 0x3F, 0x7F, 0xFF);
+            // At most eight bits, so the high byte of each lane is 0 and looks up 0.
+            const __m256i ofColumn = _mm256_and_si256(_mm256_shuffle_epi8(bits, firstWord), upToColumn);
+            const __m256i twiceBitsIn = _mm256_setr_epi8(0, 2, 2, 4, 2, 4, 4, 6, 2, 4, 4, 6, 4, 6, 6, 8, 0, 2, 2, 4, 2, 4,
+                                                         4, 6, 2, 4, 4, 6, 4, 6, 6, 8);
+            const __m256i twiceRun = _mm256_add_epi8(
+                _mm256_shuffle_epi8(twiceBitsIn, _mm256_and_si256(ofColumn, _mm256_set1_epi8(0x0F))),
+                _mm256_shuffle_epi8(twiceBitsIn, _mm256_srli_epi16(ofColumn, 4)));
+            const __m256i pick = _mm256_add_epi8(_mm256_add_epi8(twiceRun, _mm256_slli_epi16(twiceRun, 8)),
+                                                 _mm256_set1_epi16(0x0100));
+            const __m256i out = _mm256_shuffle_epi8(_mm256_shuffle_epi8(runs, low), pick);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + filled), _mm256_castsi256_si128(out));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + filled + first), _mm256_extracti128_si256(out, 1));
+            filled += first + second;
+            return true;
+        }
+    }
+    // Otherwise over all eight: the first half's sum carried into the second.
     const __m256i last = _mm256_shuffle_epi32(ends, 0xFF);
     ends = _mm256_add_epi32(ends, _mm256_permute2x128_si256(last, last, 0x08));
     const int32_t total = _mm256_extract_epi32(ends, 7);

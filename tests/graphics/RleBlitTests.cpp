@@ -46,6 +46,17 @@ Surface Reference(const ArtRecord& art, int32_t w, int32_t h, const ScreenRect& 
 }
 
 // A whole-record read must give what the pixel lookup gives at every pixel.
+// Every instruction level this processor runs, each walking the copies its own way (the AVX2
+// pass is held to the others on AVX-512 processors too).
+std::vector<SpanLevel> LevelsHere()
+{
+    std::vector<SpanLevel> levels;
+    for (SpanLevel level : {SpanLevel::Portable, SpanLevel::Avx2, SpanLevel::Avx512})
+        if (static_cast<int32_t>(level) <= static_cast<int32_t>(BestSpanLevel()))
+            levels.push_back(level);
+    return levels;
+}
+
 void ExpectWholeReadMatchesLookups(const ArtRecord& art, const std::string& name)
 {
     int32_t width = 0, height = 0;
@@ -351,8 +362,7 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
     };
     for (const Record& record : records)
         ExpectWholeReadMatchesLookups({record.bytes.data(), record.bytes.size()}, record.name);
-    const SpanLevel levels[] = {SpanLevel::Portable, BestSpanLevel()};
-    for (SpanLevel level : levels) {
+    for (SpanLevel level : LevelsHere()) {
         SpanLevel before = SetSpanLevel(level);
         for (const Record& record : records) {
             ArtRecord art{record.bytes.data(), record.bytes.size()};
@@ -424,7 +434,7 @@ TEST(RleBlit, DamagedRecordsDrawTheSameAtEveryLevel)
                               static_cast<int32_t>(20 + rng() % 70), static_cast<int32_t>(8 + rng() % 12)};
         const SpanCallback copy = rng() % 2 == 0 ? SpanCopyOpaque : SpanCopy;
         std::optional<Surface> first;
-        for (SpanLevel level : {SpanLevel::Portable, BestSpanLevel()}) {
+        for (SpanLevel level : LevelsHere()) {
             const SpanLevel before = SetSpanLevel(level);
             Surface drawn(64, 16);
             drawn.Target();

@@ -130,31 +130,37 @@ struct RunsRead {
     const uint8_t* end = nullptr;
 };
 
+// Runs from p on into columns [filled, upTo), then the columns they leave transparent; returns
+// where the runs read ended.
+template <typename WideStep>
+[[gnu::always_inline]] inline const uint8_t* ExpandRunsWith(const uint8_t* p, const uint8_t* end, uint16_t* row,
+                                                            int32_t filled, int32_t upTo, WideStep&& wideStep)
+{
+    bool more = filled < upTo;
+    while (more && end - p >= 4) {
+        if (end - p >= 32 && (wideStep(p, row, filled, upTo) || ExpandEightShortRuns(p, row, filled, upTo))) {
+            p += 32;
+            more = filled < upTo;
+            continue;
+        }
+        more = ExpandOneRun(p, row, filled, upTo);
+        p += 4;
+    }
+    std::fill(row + filled, row + upTo, uint16_t{0});
+    return p;
+}
+
 template <typename WideStep>
 [[gnu::always_inline]] inline RunsRead ExpandRowWith(const GumpArtRecord& record, int32_t r, uint16_t* row,
                                                      int32_t upTo, WideStep&& wideStep)
 {
     uint64_t pos = static_cast<uint64_t>(ReadLe32(record.bytes + 4 * static_cast<size_t>(r))) * 4;
-    int32_t filled = 0;
-    RunsRead read;
-    if (pos < record.size && upTo > 0) {
-        const uint8_t* p = record.bytes + pos;
-        read.begin = p;
-        const uint8_t* end = record.bytes + record.size;
-        bool more = true;
-        while (more && end - p >= 4) {
-            if (end - p >= 32 && (wideStep(p, row, filled, upTo) || ExpandEightShortRuns(p, row, filled, upTo))) {
-                p += 32;
-                more = filled < upTo;
-                continue;
-            }
-            more = ExpandOneRun(p, row, filled, upTo);
-            p += 4;
-        }
-        read.end = p;
+    if (pos >= record.size || upTo <= 0) {
+        std::fill(row, row + std::max(upTo, 0), uint16_t{0});
+        return {};
     }
-    std::fill(row + filled, row + upTo, uint16_t{0});
-    return read;
+    const uint8_t* p = record.bytes + pos;
+    return {p, ExpandRunsWith(p, record.bytes + record.size, row, 0, upTo, wideStep)};
 }
 
 VELMORA_RANGE_CHECKED_KERNEL RunsRead ExpandRowPortable(const GumpArtRecord& record, int32_t r, uint16_t* row,
@@ -366,12 +372,30 @@ bool HasWideRows()
     return true;
 }
 
+// Groups of eight runs while the record holds them and they qualify, with one test of the room
+// left per group; from the first group that does not (a run longer than 16 pixels, the row's
+// end), the rest of the row as the portable expander takes it. A loop that went back to the
+// groups after each such step measured slower on shaded art.
 [[gnu::always_inline]] inline RunsRead ExpandRowAvx2Inline(const GumpArtRecord& record, int32_t r, uint16_t* row,
                                                            int32_t upTo)
 {
-    return ExpandRowWith(record, r, row, upTo, [](const uint8_t* p, uint16_t* row, int32_t& filled, int32_t upTo) {
-        return ExpandEightRunsAvx2(p, row, filled, upTo);
-    });
+    uint64_t pos = static_cast<uint64_t>(ReadLe32(record.bytes + 4 * static_cast<size_t>(r))) * 4;
+    if (pos >= record.size || upTo <= 0) {
+        std::fill(row, row + std::max(upTo, 0), uint16_t{0});
+        return {};
+    }
+    const uint8_t* p = record.bytes + pos;
+    const uint8_t* end = record.bytes + record.size;
+    int32_t filled = 0;
+    for (ptrdiff_t groups = (end - p) / 32; groups > 0; --groups) {
+        if (!ExpandEightRunsAvx2(p, row, filled, upTo))
+            break;
+        p += 32;
+        if (filled >= upTo)
+            return {record.bytes + pos, p};
+    }
+    return {record.bytes + pos, ExpandRunsWith(p, end, row, filled, upTo, [](const uint8_t*, uint16_t*, int32_t&,
+                                                                            int32_t) { return false; })};
 }
 
 RunsRead ExpandRowAvx2(const GumpArtRecord& record, int32_t r, uint16_t* row, int32_t upTo)

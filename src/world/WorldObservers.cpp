@@ -73,10 +73,6 @@ void ItemReleased(Item& item)
 {
     Tell(ItemObservers(), [&](ItemObserver& o) { o.OnItemReleased(item); });
 }
-void ItemLeftWorld(Item& item)
-{
-    Tell(ItemObservers(), [&](ItemObserver& o) { o.OnItemLeftWorld(item); });
-}
 void ContainerChanged(ContainerItem& container, Item& item, bool added)
 {
     Tell(ItemObservers(), [&](ItemObserver& o) { o.OnContainerChanged(container, item, added); });

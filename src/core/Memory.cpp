@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <bit>
-#include <memory>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -13,27 +12,18 @@ namespace {
 // An open-addressing set of addresses (linear probing, deletion by backward shift): no node is
 // allocated per object, so registering the thousands of objects a view move creates costs a
 // probe or two each. Slot value 0 is empty; null is never registered.
-//
-// The validity test is asked far more often than objects come and go (several times a packet),
-// so it takes no lock: writers (under the registry's lock) make the sequence odd while they
-// change the slots and even again after, and a reader that saw it odd, or changed across its
-// probe, probes again. A table outgrown stays allocated, as a reader on another thread may still
-// be probing it.
 class PointerSet {
 public:
     // At most half full: every object made and released inserts and erases, and an erase walks
-    // the rest of its run, which past half full grows long. Writers hold the registry's lock.
+    // the rest of its run, which past half full grows long.
     void Insert(uintptr_t key)
     {
-        if ((m_count + 1) * 2 > Size(m_table))
+        if ((m_count + 1) * 2 > m_slots.size())
             Grow();
-        Table* t = m_table.load(std::memory_order_relaxed);
-        const size_t i = Find(*t, key);
-        if (Load(t->slots[i]) == key)
+        size_t i = Find(key);
+        if (m_slots[i] == key)
             return;
-        const uint32_t sequence = BeginWrite();
-        Store(t->slots[i], key);
-        EndWrite(sequence);
+        m_slots[i] = key;
         ++m_count;
     }
 
@@ -41,125 +31,61 @@ public:
     {
         if (m_count == 0)
             return;
-        Table* t = m_table.load(std::memory_order_relaxed);
-        size_t hole = Find(*t, key);
-        if (Load(t->slots[hole]) != key)
+        size_t hole = Find(key);
+        if (m_slots[hole] != key)
             return;
-        const uint32_t sequence = BeginWrite();
         // Pull later members of the probe run back over the hole, so no run is broken.
-        const size_t mask = t->size - 1;
-        for (size_t j = (hole + 1) & mask; Load(t->slots[j]) != 0; j = (j + 1) & mask) {
-            const uintptr_t moved = Load(t->slots[j]);
-            const size_t home = Hash(*t, moved) & mask;
+        size_t mask = m_slots.size() - 1;
+        for (size_t j = (hole + 1) & mask; m_slots[j] != 0; j = (j + 1) & mask) {
+            size_t home = Hash(m_slots[j]) & mask;
             // Movable when its home does not lie cyclically in (hole, j].
-            const bool homeBetween = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+            bool homeBetween = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
             if (!homeBetween) {
-                Store(t->slots[hole], moved);
+                m_slots[hole] = m_slots[j];
                 hole = j;
             }
         }
-        Store(t->slots[hole], 0);
-        EndWrite(sequence);
+        m_slots[hole] = 0;
         --m_count;
     }
 
-    // Safe without the lock, from any thread.
-    bool Contains(uintptr_t key) const
-    {
-        for (;;) {
-            const uint32_t before = m_sequence.load(std::memory_order_acquire);
-            if ((before & 1) != 0) {
-                CpuRelax();
-                continue;
-            }
-            const Table* t = m_table.load(std::memory_order_acquire);
-            const bool found = t != nullptr && Load(t->slots[Find(*t, key)]) == key;
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (m_sequence.load(std::memory_order_relaxed) == before)
-                return found;
-        }
-    }
+    bool Contains(uintptr_t key) const { return m_count != 0 && m_slots[Find(key)] == key; }
 
 private:
-    struct Table {
-        explicit Table(size_t n) : slots(new uintptr_t[n]()), size(n), regionShift(4 + std::countr_zero(n)) {}
-        std::unique_ptr<uintptr_t[]> slots;
-        size_t size;
-        int regionShift;
-    };
-
-    static void CpuRelax()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-
-    // The slots are read while a writer on another thread may change them: every access is atomic
-    // (relaxed; the sequence orders them), which costs a plain load or store.
-    static uintptr_t Load(const uintptr_t& slot)
-    {
-        return std::atomic_ref<uintptr_t>(const_cast<uintptr_t&>(slot)).load(std::memory_order_relaxed);
-    }
-    static void Store(uintptr_t& slot, uintptr_t value)
-    {
-        std::atomic_ref<uintptr_t>(slot).store(value, std::memory_order_relaxed);
-    }
-
-    uint32_t BeginWrite()
-    {
-        const uint32_t sequence = m_sequence.load(std::memory_order_relaxed);
-        m_sequence.store(sequence + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        return sequence;
-    }
-    void EndWrite(uint32_t sequence) { m_sequence.store(sequence + 2, std::memory_order_release); }
-
-    static size_t Size(const std::atomic<Table*>& table)
-    {
-        const Table* t = table.load(std::memory_order_relaxed);
-        return t == nullptr ? 0 : t->size;
-    }
-
     // Objects of one pool block lie side by side: within a region of sixteen bytes a slot,
     // neighbouring addresses get neighbouring slots (few cache lines touched), while the region
     // number is scrambled so that distant regions do not pile onto the same slots. The region
     // spans the table once: a larger one wrapped onto itself, and a pool block's objects, a
     // table's width apart, fell on the same slots and made long runs.
-    static size_t Hash(const Table& t, uintptr_t key)
+    size_t Hash(uintptr_t key) const
     {
         uint64_t k = static_cast<uint64_t>(key);
-        return static_cast<size_t>((k >> 4) + (k >> t.regionShift) * 0x9E3779B97F4A7C15ull);
+        return static_cast<size_t>((k >> 4) + (k >> m_regionShift) * 0x9E3779B97F4A7C15ull);
     }
 
     // The slot holding key, or the empty slot where it would go.
-    static size_t Find(const Table& t, uintptr_t key)
+    size_t Find(uintptr_t key) const
     {
-        const size_t mask = t.size - 1;
-        size_t i = Hash(t, key) & mask;
-        for (uintptr_t slot = Load(t.slots[i]); slot != 0 && slot != key; slot = Load(t.slots[i]))
+        size_t mask = m_slots.size() - 1;
+        size_t i = Hash(key) & mask;
+        while (m_slots[i] != 0 && m_slots[i] != key)
             i = (i + 1) & mask;
         return i;
     }
 
     void Grow()
     {
-        const Table* old = m_table.load(std::memory_order_relaxed);
-        auto grown = std::make_unique<Table>(old == nullptr ? 1024 : old->size * 2);
-        if (old != nullptr)
-            for (size_t i = 0; i < old->size; ++i)
-                if (const uintptr_t key = old->slots[i]; key != 0)
-                    grown->slots[Find(*grown, key)] = key;
-        const uint32_t sequence = BeginWrite();
-        m_table.store(grown.get(), std::memory_order_release);
-        EndWrite(sequence);
-        m_tables.push_back(std::move(grown));
+        std::vector<uintptr_t> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+        m_regionShift = 4 + std::countr_zero(m_slots.size());
+        for (uintptr_t key : old)
+            if (key != 0)
+                m_slots[Find(key)] = key;
     }
 
-    std::atomic<Table*> m_table{nullptr};
-    std::atomic<uint32_t> m_sequence{0};
-    std::vector<std::unique_ptr<Table>> m_tables; // every table made, the current one last
+    std::vector<uintptr_t> m_slots;
     size_t m_count = 0;
+    int m_regionShift = 14;
 };
 
 inline void CpuRelax()
@@ -169,9 +95,9 @@ inline void CpuRelax()
 #endif
 }
 
-// Registering and unregistering (the writers) almost never happen on two threads at once: a word
-// taken with one exchange costs a fraction of a mutex's lock and unlock calls. A thread that
-// finds it taken spins briefly, then gives way.
+// The registry is asked about on nearly every packet and almost never from two threads at once:
+// a word taken with one exchange costs a fraction of a mutex's lock and unlock calls. A thread
+// that finds it taken spins briefly, then gives way.
 class RegistryLock {
 public:
     void lock()
@@ -231,6 +157,8 @@ void UnregisterLiveObject(const void* object)
 
 bool IsValidObject(const void* object)
 {
-    // No lock: the registry's readers check their probe against its writers instead.
-    return IsLivePointer(object) && Registry().Contains(reinterpret_cast<uintptr_t>(object));
+    if (!IsLivePointer(object))
+        return false;
+    std::lock_guard lock(g_registryLock);
+    return Registry().Contains(reinterpret_cast<uintptr_t>(object));
 }

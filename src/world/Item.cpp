@@ -138,7 +138,9 @@ void Item::RemoveFromWorld()
         return;
     ContainerItem* parent = m_parent;
     const bool onMobile = parent != nullptr && parent->IsMobile();
-    if (onMobile)
+    // Only a placed holder has a rectangle to redraw: a mobile that leaves, taken out of the grid
+    // first, is not looked up in the registry once for each item it wore.
+    if (onMobile && parent->m_placed)
         InvalidateObjectRect(parent);
     if (!parent && m_placed)
         RemoveFromCellGrid();

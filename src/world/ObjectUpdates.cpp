@@ -586,7 +586,7 @@ void SetServerFlags(Item* object, uint8_t flags)
         auto* m = static_cast<Mobile*>(object);
         // A mobile that turns hidden takes its windows along (status bars and the like), so
         // they do not tell where it stands.
-        const bool player = IsValidObject(ThePlayer) && m == ThePlayer;
+        const bool player = m == ThePlayer && IsValidObject(ThePlayer);
         if (!player && (flags & kHiddenFlag) != 0 && (object->m_serverFlags & kHiddenFlag) == 0)
             worldobservers::MobileHidden(*m);
         m->m_war = (!m->IsDeadBody() && (flags & 0x40)) ? 1 : 0;

@@ -453,12 +453,12 @@ namespace {
 // Whether a mobile made by a record that dresses it may wait outside the cell grid until it is
 // dressed: not when texts kept for its serial come back over it (they hang from the rectangle its
 // first placement gives), nor when the player follows it (the path there is found at once).
-bool MayWaitOutsideGrid(uint32_t serial)
+bool IsFollowed(uint32_t serial)
 {
-    if (HasPendingOverheadTexts(serial))
-        return false;
-    return !(IsValidObject(ThePlayer) && ThePlayer->m_following && ThePlayer->m_followSerial == serial);
+    return IsValidObject(ThePlayer) && ThePlayer->m_following && ThePlayer->m_followSerial == serial;
 }
+
+bool MayWaitOutsideGrid(uint32_t serial) { return !HasPendingOverheadTexts(serial) && !IsFollowed(serial); }
 
 Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x,
                        int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags, bool dressedLater)
@@ -525,7 +525,11 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
     }
     if (created)
         worldobservers::ObjectCreated(*object);
-    if (!object->IsInUpdateRange() && !object->IsMultiComponent()) {
+    // A new object other than a multi was made only because the same test passed for the same
+    // place (InUpdateRangeAt): a known object or a new multi is the one that may lie outside,
+    // and a new mobile the player follows, whose record may have started the player walking.
+    const bool checkedInRange = created && multiId < 0 && !(object->IsMobile() && IsFollowed(serial));
+    if (!checkedInRange && !object->IsInUpdateRange() && !object->IsMultiComponent()) {
         object->Release();
         return nullptr;
     }

@@ -137,7 +137,10 @@ void Item::RemoveFromWorld()
     if (!m_placeable)
         return;
     ContainerItem* parent = m_parent;
-    if (parent && parent->IsMobile())
+    const bool onMobile = parent != nullptr && parent->IsMobile();
+    // Only a placed holder has a rectangle to redraw: a mobile that leaves, taken out of the grid
+    // first, is not looked up in the registry once for each item it wore.
+    if (onMobile && parent->m_placed)
         InvalidateObjectRect(parent);
     if (!parent && m_placed)
         RemoveFromCellGrid();
@@ -146,13 +149,19 @@ void Item::RemoveFromWorld()
     if (parent) {
         if (parent->IsCorpse())
             InvalidateObjectRect(parent);
-        if (IsEquipped()) {
-            auto* mobile = static_cast<Mobile*>(parent);
-            if (m_layer < kMobileLayers && mobile->m_layers[m_layer] == this)
-                mobile->m_layers[m_layer] = nullptr;
-            for (Item*& slot : mobile->m_layers) // a slot other than the item's own layer
-                if (slot == this)
+        // Worn when a slot of its mobile holds it: every such slot is emptied in the one pass
+        // that finds out (the item's own layer and any other).
+        bool worn = false;
+        if (onMobile) {
+            for (Item*& slot : static_cast<Mobile*>(parent)->m_layers) {
+                if (slot == this) {
                     slot = nullptr;
+                    worn = true;
+                }
+            }
+        }
+        if (worn) {
+            auto* mobile = static_cast<Mobile*>(parent);
             if (m_layer == 1 || m_layer == 2)
                 mobile->m_handsFull = 0;
             if (m_layer == 25)
@@ -170,7 +179,6 @@ void Item::RemoveFromWorld()
         worldobservers::VendorStockChanged(parent->m_parent, m_serial);
     if (parent)
         worldobservers::ContainerChanged(*parent, *this, false);
-    worldobservers::ItemLeftWorld(*this);
     for (int32_t i : {1, 3})
         worldobservers::DropWindow(m_gumps[i]);
 }

@@ -154,7 +154,9 @@ void MobileIncoming(PacketReader& r, bool extended)
     if (aboutPlayer) {
         ApplyPlayerFlags(m.flags);
     } else {
-        object = UpdateHeldWorldObject(object, m.serial, m.body, 0, 0, m.x, m.y, m.z, m.direction, m.hue, m.flags);
+        // A mobile made here enters the cell grid once, dressed, below.
+        object = UpdateHeldWorldObjectDressedLater(object, m.serial, m.body, 0, m.x, m.y, m.z, m.direction, m.hue,
+                                                   m.flags);
         // A released object may leave an older one of the same serial behind.
         if (object == nullptr && known)
             object = FindObjectBySerial(m.serial);

@@ -20,9 +20,9 @@
 #include "world/WorldObserversLocal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <iterator>
-#include <unordered_map>
 #include <vector>
 
 uint32_t CurrentCombatantSerial = 0;
@@ -41,10 +41,137 @@ int32_t (*g_idleRandom)() = nullptr;
 int32_t IdleRandom() { return g_idleRandom ? g_idleRandom() : RandomNext(); }
 
 // Found by serial: every object made asks for its texts, and a crowd that came and went may
-// have left thousands behind. Each serial's records stay oldest first.
-struct PendingTexts {
-    std::unordered_map<uint32_t, std::vector<OverheadTextRecord>> bySerial;
+// have left thousands behind. Each serial's records stay oldest first. The serials sit in a table
+// of their own (open addressing, at most half full), so the question most objects made ask, whose
+// answer is no, reads one or two words of it; the records lie beside them in a second table.
+class PendingTexts {
+public:
+    bool Contains(uint32_t serial) const { return count != 0 && m_keys[Find(serial)].used; }
+
+    // The serial's records, null when it has none.
+    std::vector<OverheadTextRecord>* Records(uint32_t serial)
+    {
+        if (count == 0)
+            return nullptr;
+        const size_t i = Find(serial);
+        return m_keys[i].used ? &m_records[i] : nullptr;
+    }
+
+    std::vector<OverheadTextRecord>& Add(uint32_t serial)
+    {
+        if ((m_used + 1) * 2 > m_keys.size())
+            Grow();
+        const size_t i = Find(serial);
+        if (!m_keys[i].used) {
+            m_keys[i] = {serial, true};
+            ++m_used;
+        }
+        return m_records[i];
+    }
+
+    // Takes the serial's records out (their buffer goes with them).
+    std::vector<OverheadTextRecord> Take(uint32_t serial)
+    {
+        if (count == 0)
+            return {};
+        size_t hole = Find(serial);
+        if (!m_keys[hole].used)
+            return {};
+        std::vector<OverheadTextRecord> taken = std::move(m_records[hole]);
+        Erase(hole);
+        count -= static_cast<int32_t>(taken.size());
+        return taken;
+    }
+
+    // Calls drop(record) on every record, removing those it answers true for, in order.
+    template <typename Drop>
+    void RemoveIf(Drop drop)
+    {
+        // Serials left without records leave the table after the walk: an erase moves later
+        // entries back, and one from across the table's end would be seen twice.
+        std::vector<uint32_t> emptied;
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            if (!m_keys[i].used)
+                continue;
+            std::vector<OverheadTextRecord>& records = m_records[i];
+            const auto old = std::remove_if(records.begin(), records.end(), drop);
+            count -= static_cast<int32_t>(records.end() - old);
+            records.erase(old, records.end());
+            if (records.empty())
+                emptied.push_back(m_keys[i].serial);
+        }
+        for (uint32_t serial : emptied)
+            Erase(Find(serial));
+    }
+
+    void Clear()
+    {
+        m_keys.assign(m_keys.size(), Key{});
+        for (auto& records : m_records)
+            records.clear();
+        m_used = 0;
+        count = 0;
+    }
+
     int32_t count = 0;
+
+private:
+    struct Key {
+        uint32_t serial = 0;
+        bool used = false;
+    };
+
+    size_t Mask() const { return m_keys.size() - 1; }
+    size_t Home(uint32_t serial) const { return static_cast<uint64_t>(serial * 0x9E3779B1u) >> m_shift; }
+
+    // The slot holding the serial, or the free slot where it would go.
+    size_t Find(uint32_t serial) const
+    {
+        size_t i = Home(serial);
+        while (m_keys[i].used && m_keys[i].serial != serial)
+            i = (i + 1) & Mask();
+        return i;
+    }
+
+    // Later entries of the run move back into the hole unless their home lies after it, so every
+    // entry stays reachable from its home without markers for removed ones.
+    void Erase(size_t hole)
+    {
+        for (size_t next = (hole + 1) & Mask(); m_keys[next].used; next = (next + 1) & Mask()) {
+            const size_t home = Home(m_keys[next].serial);
+            if (((next - home) & Mask()) >= ((next - hole) & Mask())) {
+                m_keys[hole] = m_keys[next];
+                m_records[hole] = std::move(m_records[next]);
+                hole = next;
+            }
+        }
+        m_keys[hole] = {};
+        m_records[hole].clear();
+        --m_used;
+    }
+
+    void Grow()
+    {
+        std::vector<Key> oldKeys = std::move(m_keys);
+        std::vector<std::vector<OverheadTextRecord>> oldRecords = std::move(m_records);
+        const size_t size = std::max<size_t>(256, oldKeys.size() * 2);
+        m_keys.assign(size, Key{});
+        m_records.clear();
+        m_records.resize(size);
+        m_shift = 32 - std::countr_zero(size);
+        for (size_t j = 0; j < oldKeys.size(); ++j) {
+            if (!oldKeys[j].used)
+                continue;
+            const size_t i = Find(oldKeys[j].serial);
+            m_keys[i] = oldKeys[j];
+            m_records[i] = std::move(oldRecords[j]);
+        }
+    }
+
+    std::vector<Key> m_keys{1, Key{}}; // a power of two in size; one free slot before the first add
+    std::vector<std::vector<OverheadTextRecord>> m_records{1};
+    size_t m_used = 0;
+    int32_t m_shift = 32;
 };
 
 PendingTexts& Pending()
@@ -321,8 +448,20 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
                                  hue, flags) != nullptr;
 }
 
-Item* UpdateHeldWorldObject(Item* held, uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount,
-                            int32_t x, int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags)
+namespace {
+
+// Whether a mobile made by a record that dresses it may wait outside the cell grid until it is
+// dressed: not when texts kept for its serial come back over it (they hang from the rectangle its
+// first placement gives), nor when the player follows it (the path there is found at once).
+bool IsFollowed(uint32_t serial)
+{
+    return IsValidObject(ThePlayer) && ThePlayer->m_following && ThePlayer->m_followSerial == serial;
+}
+
+bool MayWaitOutsideGrid(uint32_t serial) { return !HasPendingOverheadTexts(serial) && !IsFollowed(serial); }
+
+Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x,
+                       int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags, bool dressedLater)
 {
     const scene::FacetSize& facet = scene::Facet;
     if (MapCenterX < facet.wrapWidth) {
@@ -356,6 +495,9 @@ Item* UpdateHeldWorldObject(Item* held, uint32_t serial, uint16_t graphic, int8_
             m->m_hue = hue;
             m->SetGraphic(graphic & 0x3FFF);
             m->m_drawZ = z;
+            // Not placeable while it waits: PlaceAt leaves it out of the cell grid.
+            if (dressedLater && MayWaitOutsideGrid(serial))
+                m->m_placeable = 0;
             m->PlaceAt(PackXY(x, y), z);
             SetServerFlags(m, flags);
             m->m_standing = 0;
@@ -383,11 +525,29 @@ Item* UpdateHeldWorldObject(Item* held, uint32_t serial, uint16_t graphic, int8_
     }
     if (created)
         worldobservers::ObjectCreated(*object);
-    if (!object->IsInUpdateRange() && !object->IsMultiComponent()) {
+    // A new object other than a multi was made only because the same test passed for the same
+    // place (InUpdateRangeAt): a known object or a new multi is the one that may lie outside,
+    // and a new mobile the player follows, whose record may have started the player walking.
+    const bool checkedInRange = created && multiId < 0 && !(object->IsMobile() && IsFollowed(serial));
+    if (!checkedInRange && !object->IsInUpdateRange() && !object->IsMultiComponent()) {
         object->Release();
         return nullptr;
     }
     return object;
+}
+
+} // namespace
+
+Item* UpdateHeldWorldObject(Item* held, uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount,
+                            int32_t x, int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags)
+{
+    return ApplyWorldRecord(held, serial, graphic, graphicOffset, amount, x, y, z, direction, hue, flags, false);
+}
+
+Item* UpdateHeldWorldObjectDressedLater(Item* held, uint32_t serial, uint16_t graphic, uint16_t amount, int32_t x,
+                                        int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags)
+{
+    return ApplyWorldRecord(held, serial, graphic, 0, amount, x, y, z, direction, hue, flags, true);
 }
 
 int32_t UpdateContainedObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int16_t x,
@@ -430,7 +590,7 @@ void SetServerFlags(Item* object, uint8_t flags)
         auto* m = static_cast<Mobile*>(object);
         // A mobile that turns hidden takes its windows along (status bars and the like), so
         // they do not tell where it stands.
-        const bool player = IsValidObject(ThePlayer) && m == ThePlayer;
+        const bool player = m == ThePlayer && IsValidObject(ThePlayer);
         if (!player && (flags & kHiddenFlag) != 0 && (object->m_serverFlags & kHiddenFlag) == 0)
             worldobservers::MobileHidden(*m);
         m->m_war = (!m->IsDeadBody() && (flags & 0x40)) ? 1 : 0;
@@ -440,45 +600,31 @@ void SetServerFlags(Item* object, uint8_t flags)
 
 // --- Kept overhead texts --------------------------------------------------------------------
 
-std::vector<OverheadTextRecord> TakePendingOverheadTexts(uint32_t serial)
-{
-    PendingTexts& pending = Pending();
-    if (pending.count == 0)
-        return {};
-    auto found = pending.bySerial.find(serial);
-    if (found == pending.bySerial.end())
-        return {};
-    std::vector<OverheadTextRecord> taken = std::move(found->second);
-    pending.bySerial.erase(found);
-    pending.count -= static_cast<int32_t>(taken.size());
-    return taken;
-}
+bool HasPendingOverheadTexts(uint32_t serial) { return Pending().Contains(serial); }
+
+std::vector<OverheadTextRecord> TakePendingOverheadTexts(uint32_t serial) { return Pending().Take(serial); }
 
 void AgePendingOverheadTexts()
 {
-    PendingTexts& pending = Pending();
-    for (auto it = pending.bySerial.begin(); it != pending.bySerial.end();) {
-        std::vector<OverheadTextRecord>& records = it->second;
-        const auto old = std::remove_if(records.begin(), records.end(),
-                                        [](OverheadTextRecord& record) { return ++record.age > 4; });
-        pending.count -= static_cast<int32_t>(records.end() - old);
-        records.erase(old, records.end());
-        it = records.empty() ? pending.bySerial.erase(it) : std::next(it);
-    }
+    Pending().RemoveIf([](OverheadTextRecord& record) { return ++record.age > 4; });
 }
 
 void AddPendingOverheadText(const OverheadTextRecord& record)
 {
     PendingTexts& pending = Pending();
-    pending.bySerial[record.serial].push_back(record);
+    pending.Add(record.serial).push_back(record);
     ++pending.count;
 }
-int32_t PendingOverheadTextCount() { return Pending().count; }
-void ClearPendingOverheadTexts()
+
+void AddPendingOverheadText(OverheadTextRecord&& record)
 {
-    Pending().bySerial.clear();
-    Pending().count = 0;
+    PendingTexts& pending = Pending();
+    pending.Add(record.serial).push_back(std::move(record));
+    ++pending.count;
 }
+
+int32_t PendingOverheadTextCount() { return Pending().count; }
+void ClearPendingOverheadTexts() { Pending().Clear(); }
 
 void WorldObject::AddOverheadText(const char* text, int32_t hue, int32_t font, Gump* attached, int32_t keep)
 {

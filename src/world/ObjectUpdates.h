@@ -26,6 +26,13 @@ int32_t UpdateWorldObject(uint32_t serial, uint16_t graphic, int8_t graphicOffse
 // The object that stays, or null.
 Item* UpdateHeldWorldObject(Item* held, uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount,
                             int32_t x, int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags);
+// The same for a mobile record that dresses the mobile (0x78): a mobile it makes enters the world
+// without entering the cell grid, and its caller places it once, dressed. The grid's first
+// placement would be taken back before anything looked at it: the record takes its mobile out of
+// the grid to dress it anyway. Kept texts coming back over a mobile made here still find the
+// rectangle the first placement gives.
+Item* UpdateHeldWorldObjectDressedLater(Item* held, uint32_t serial, uint16_t graphic, uint16_t amount, int32_t x,
+                                        int32_t y, int32_t z, uint8_t direction, uint16_t hue, uint8_t flags);
 // A record inside a container (packets 0x25, 0x3C). Non-zero when added; 0 for an unknown
 // container, one that is no container, and a record that would make containment loop (it names
 // its own container, the player or a holder of its container).
@@ -55,7 +62,9 @@ struct OverheadTextRecord {
 // The texts of objects the server deleted (packet 0x1D), kept by the text windows until the
 // object comes back: added oldest first, taken (in that order) by serial.
 void AddPendingOverheadText(const OverheadTextRecord& record);
+void AddPendingOverheadText(OverheadTextRecord&& record);
 std::vector<OverheadTextRecord> TakePendingOverheadTexts(uint32_t serial);
+bool HasPendingOverheadTexts(uint32_t serial);
 // Once a second: a record older than four seconds is dropped.
 void AgePendingOverheadTexts();
 // tests only: lets a test read what the program keeps.

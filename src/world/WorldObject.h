@@ -127,6 +127,10 @@ public:
     // only such an object's release walks the windows to take the pointer back.
     bool m_heldByWindow = false;
 
+    // True from the start of the object's release: what it takes along with it (its texts, its
+    // worn items) need not be kept in order for it.
+    bool IsReleasing() const { return m_releasing; }
+
 protected:
     // Marks the start of a release; false when one is already under way.
     bool BeginRelease();

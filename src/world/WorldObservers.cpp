@@ -3,59 +3,90 @@
 #include "world/WorldObserversLocal.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace {
 
-std::vector<ItemObserver*>& ItemObservers()
-{
-    static std::vector<ItemObserver*> observers;
-    return observers;
-}
-
-std::vector<MobileObserver*>& MobileObservers()
-{
-    static std::vector<MobileObserver*> observers;
-    return observers;
-}
-
-std::vector<SceneObserver*>& SceneObservers()
-{
-    static std::vector<SceneObserver*> observers;
-    return observers;
-}
-
+// An observer may unregister itself (or register another) while it is told, and the walk must
+// then go on over the list as it was. The world tells its observers several times a packet: rather
+// than copying the list for every walk, a change makes a new list and the old one is kept until
+// no walk is reading it.
 template <typename T>
-void Add(std::vector<T*>& list, T* observer)
-{
-    if (observer != nullptr && std::find(list.begin(), list.end(), observer) == list.end())
-        list.push_back(observer);
-}
+struct ObserverList {
+    std::vector<T*>* current = new std::vector<T*>;
+    std::vector<std::vector<T*>*> retired; // replaced while a walk was reading them
+    int32_t walks = 0;                     // walks under way (one inside another's observer)
 
-template <typename T>
-void Remove(std::vector<T*>& list, T* observer)
-{
-    list.erase(std::remove(list.begin(), list.end(), observer), list.end());
-}
-
-// A copy, so that an observer may unregister itself while it is told. The world tells its
-// observers several times a packet and they are a handful, so the copy stays on the stack.
-template <typename T, typename Fn>
-void Tell(const std::vector<T*>& list, Fn&& fn)
-{
-    constexpr size_t kOnStack = 16;
-    if (list.size() > kOnStack) {
-        const std::vector<T*> copy = list;
-        for (T* observer : copy)
-            fn(*observer);
-        return;
+    void Replace(std::vector<T*>* next)
+    {
+        if (walks == 0)
+            delete current;
+        else
+            retired.push_back(current);
+        current = next;
     }
-    std::array<T*, kOnStack> copy;
-    const size_t count = list.size();
-    std::copy(list.begin(), list.end(), copy.begin());
-    for (size_t i = 0; i < count; ++i)
-        fn(*copy[i]);
+};
+
+// Built once and never torn down: observers may unregister during exit.
+ObserverList<ItemObserver>& ItemObservers()
+{
+    static auto* observers = new ObserverList<ItemObserver>;
+    return *observers;
+}
+
+ObserverList<MobileObserver>& MobileObservers()
+{
+    static auto* observers = new ObserverList<MobileObserver>;
+    return *observers;
+}
+
+ObserverList<SceneObserver>& SceneObservers()
+{
+    static auto* observers = new ObserverList<SceneObserver>;
+    return *observers;
+}
+
+template <typename T>
+void Add(ObserverList<T>& list, T* observer)
+{
+    const std::vector<T*>& now = *list.current;
+    if (observer == nullptr || std::find(now.begin(), now.end(), observer) != now.end())
+        return;
+    auto* next = new std::vector<T*>(now);
+    next->push_back(observer);
+    list.Replace(next);
+}
+
+template <typename T>
+void Remove(ObserverList<T>& list, T* observer)
+{
+    const std::vector<T*>& now = *list.current;
+    if (std::find(now.begin(), now.end(), observer) == now.end())
+        return;
+    auto* next = new std::vector<T*>(now);
+    next->erase(std::remove(next->begin(), next->end(), observer), next->end());
+    list.Replace(next);
+}
+
+// Every observer registered when the walk begins is told, over the list as it was then.
+template <typename T, typename Fn>
+void Tell(ObserverList<T>& list, Fn&& fn)
+{
+    struct Walk {
+        ObserverList<T>& list;
+        explicit Walk(ObserverList<T>& l) : list(l) { ++list.walks; }
+        ~Walk()
+        {
+            if (--list.walks != 0)
+                return;
+            for (std::vector<T*>* old : list.retired)
+                delete old;
+            list.retired.clear();
+        }
+    } walk(list);
+    const std::vector<T*>& observers = *list.current;
+    for (T* observer : observers)
+        fn(*observer);
 }
 
 } // namespace
@@ -72,10 +103,6 @@ namespace worldobservers {
 void ItemReleased(Item& item)
 {
     Tell(ItemObservers(), [&](ItemObserver& o) { o.OnItemReleased(item); });
-}
-void ItemLeftWorld(Item& item)
-{
-    Tell(ItemObservers(), [&](ItemObserver& o) { o.OnItemLeftWorld(item); });
 }
 void ContainerChanged(ContainerItem& container, Item& item, bool added)
 {

@@ -25,8 +25,6 @@ public:
     virtual ~ItemObserver() = default;
     // The item leaves life: gumps naming it drop their owner pointer, globals forget it.
     virtual void OnItemReleased(Item& item) {}
-    // The item leaves the world (its status or message gump and any mini-game bound to it).
-    virtual void OnItemLeftWorld(Item& item) {}
     // An item entered (added) or left a container: the container's gumps redraw.
     virtual void OnContainerChanged(ContainerItem& container, Item& item, bool added) {}
     // An item left a vendor's stock container held by vendor.

@@ -7,7 +7,6 @@ struct OverheadTextRecord;
 
 namespace worldobservers {
 void ItemReleased(Item& item);
-void ItemLeftWorld(Item& item);
 void ContainerChanged(ContainerItem& container, Item& item, bool added);
 void VendorStockChanged(WorldObject* vendor, uint32_t itemSerial);
 void ContainerRefilling(ContainerItem& container);

@@ -6,6 +6,7 @@
 #include "fixtures/TerrainWriters.h"
 #include "peer/WorldPackets.h"
 #include "gumps/character/StatusGump.h"
+#include "gumps/interaction/OverheadText.h"
 #include "world/AnimationTicker.h"
 #include "world/EffectChains.h"
 #include "net/PacketBuilders.h"
@@ -147,6 +148,57 @@ TEST_F(WorldPacketTest, MobileIncomingDressesOnlyMobilesAndKeepsToItsLayers)
     player->m_mounted = 1;
     AddMobile(0x54);
     EXPECT_EQ(player->m_mounted, 0);
+}
+
+// A new mobile's record is applied whole: the mobile enters the cell grid once, dressed, with the
+// rectangle of its worn layers; one whose serial left texts behind gets them back over it.
+TEST_F(WorldPacketTest, ANewMobileEntersTheGridOnceDressedAndGetsItsKeptTextsBack)
+{
+    auto linkedTimes = [](const WorldObject* object) {
+        int32_t times = 0;
+        for (int32_t cell = 0; cell < kCellCount; ++cell)
+            for (WorldObject* o = GetCellHead(cell); o != nullptr; o = o->m_cellNext)
+                times += o == object;
+        return times;
+    };
+    ClearPendingOverheadTexts();
+    OverheadTextRecord kept;
+    kept.serial = 0x56;
+    kept.text = "Back again";
+    kept.timing[1] = 4000;
+    AddPendingOverheadText(kept);
+    for (uint32_t serial : {0x55u, 0x56u}) {
+        peer::MobileState m;
+        m.serial = serial;
+        m.body = 400;
+        m.x = 101;
+        m.y = 101;
+        Dispatch(peer::MobileIncomingPacket(m, {{serial << 8 | 0x40000001, kTunic, 5, 0},
+                                                {serial << 8 | 0x40000002, kHat, 6, 0}}));
+        Mobile* mobile = MobileAt(serial);
+        ASSERT_NE(mobile, nullptr) << serial;
+        EXPECT_NE(mobile->GetLayerItem(6), nullptr) << serial;
+        EXPECT_NE(mobile->m_placed, 0) << serial;
+        EXPECT_EQ(mobile->m_placeable, 1) << serial << ": drawn and picked like any mobile";
+        EXPECT_EQ(linkedTimes(mobile), 1) << serial;
+        const WorldRect placed = mobile->m_screenRect;
+        mobile->ComputeScreenRect();
+        EXPECT_EQ(placed.left, mobile->m_screenRect.left) << serial << ": the rectangle of the dressed mobile";
+        EXPECT_EQ(placed.top, mobile->m_screenRect.top) << serial;
+        EXPECT_EQ(placed.right, mobile->m_screenRect.right) << serial;
+        EXPECT_EQ(placed.bottom, mobile->m_screenRect.bottom) << serial;
+        EXPECT_EQ(mobile->m_overheadText != nullptr, serial == 0x56) << serial;
+    }
+    EXPECT_EQ(PendingOverheadTextCount(), 0);
+    // The kept text hangs where it hung before the record was applied whole: over the rectangle of
+    // the body alone, which an undressed mobile there has.
+    Mobile* bare = AddMobile(0x57, 101, 101);
+    ASSERT_NE(bare, nullptr);
+    const WorldRect& body = bare->m_screenRect;
+    auto* text = GumpCast<BarkGump>(MobileAt(0x56)->m_overheadText);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->m_anchorX, (body.left + body.right) / 2 - ViewOffset.x);
+    EXPECT_EQ(text->m_anchorY, body.top - ViewOffset.y + 4 + bare->m_frameOffset);
 }
 
 TEST_F(WorldPacketTest, DeleteObjectReleasesWhatItNamesButNotThePlayerOrTheDying)

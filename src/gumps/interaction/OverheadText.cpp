@@ -406,7 +406,10 @@ BarkGump::~BarkGump()
         m_older->m_newer = m_newer;
     if (m_newer != nullptr)
         m_newer->m_older = m_older;
-    if (!g_trimming && BulkDeletionFlag == 0 && head != nullptr && head != this && m_owner != nullptr) {
+    // An owner on its way out deletes every text of its chain one after the other: the ones left
+    // are not moved up and trimmed on the way.
+    const bool ownerLeaving = chainOwner != nullptr && chainOwner->IsReleasing();
+    if (!g_trimming && BulkDeletionFlag == 0 && head != nullptr && head != this && m_owner != nullptr && !ownerLeaving) {
         for (BarkGump* t = head; t != nullptr; t = t->m_older)
             t->Reposition();
         TrimBarkStack(head);
@@ -539,7 +542,7 @@ void KeepOverheadTexts(WorldObject* object)
         kept.push_back(std::move(record));
     }
     for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-        AddPendingOverheadText(*it);
+        AddPendingOverheadText(std::move(*it));
 }
 
 void RestoreOverheadTexts(WorldObject* object)
@@ -775,8 +778,7 @@ bool ReadOverheadText(Gump* text, OverheadTextRecord* out)
     auto* t = static_cast<BarkGump*>(text);
     if (t == nullptr || out == nullptr)
         return false;
-    bool unicode = dynamic_cast<UnicodeBarkGump*>(t) != nullptr;
-    out->kind = unicode ? 0 : 1;
+    out->kind = t->IsUnicode() ? 0 : 1;
     out->text = t->m_text;
     out->unicodeText = t->m_wide;
     out->language.assign(t->m_language.begin(), t->m_language.end());

@@ -46,6 +46,9 @@ public:
     uint16_t* GetPixels() override;
 
     bool IsPinned() const { return m_pinned; }
+    // UTF-16 text in the bark font (UnicodeBarkGump), asked without a dynamic cast: every text of
+    // a mobile that leaves is read into the kept records.
+    virtual bool IsUnicode() const { return false; }
     bool IsHighlightable() const override;
     // Expiry applies only while this holds.
     virtual bool IsTimed() const { return true; }
@@ -84,6 +87,7 @@ protected:
 
 class UnicodeBarkGump : public BarkGump {
 public:
+    bool IsUnicode() const override { return true; }
     void Render(int32_t hue) override;
     void Measure(int32_t maxWidth, int32_t& width, int32_t& height) override;
 };

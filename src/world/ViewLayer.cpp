@@ -183,6 +183,56 @@ public:
             m_crowdPause = kCrowdPauseRepaints;
     }
 
+    // Whether drawing what moves over these pieces would take and put back far more pixels than
+    // the pieces hold: a crowd whose every member reaches into several of the pieces. Worked out
+    // from the rectangles alone, before anything is drawn.
+    bool Crowded(const std::vector<ScreenRect>& pieces)
+    {
+        int64_t dirty = 0;
+        m_pieces.clear();
+        for (const ScreenRect& r : pieces) {
+            dirty += int64_t{r.right - r.left} * (r.bottom - r.top);
+            m_pieces.push_back({r, nullptr, false});
+        }
+        BinPieces(m_state.width, m_state.height);
+        const int64_t limit = dirty * kCrowdOverdraw;
+        int64_t moving = 0;
+        const int32_t* cells = DrawOrderCells();
+        WorldObject* const* heads = CellHeads();
+        const WorldRect* cellBounds = CellBoundsTable();
+        uint32_t object = 0;
+        for (int32_t i = 0; i < kDrawOrderLength && moving <= limit; ++i) {
+            const int32_t cell = cells[i];
+            if (heads[cell] == nullptr || !m_moving[cell])
+                continue;
+            const WorldRect& b = cellBounds[cell];
+            if (b.left > b.right)
+                continue;
+            const ScreenRect bounds{b.left - ViewOffset.x - kMargin, b.top - ViewOffset.y - kMargin,
+                                    b.right - ViewOffset.x + 1 + kMargin, b.bottom - ViewOffset.y + 1 + kMargin};
+            if (!ReachesAny(bounds))
+                continue;
+            for (WorldObject* o = heads[cell]; o; o = o->m_cellNext) {
+                if (o->m_inLayer)
+                    continue;
+                const ScreenRect reach = Reach(o);
+                ++object;
+                ForEachBin(reach, [&](int32_t bin) {
+                    for (int32_t k = m_binStart[bin]; k < m_binStart[bin + 1]; ++k) {
+                        const int32_t index = m_binPieces[k];
+                        if (m_stamp[index] == object)
+                            continue;
+                        m_stamp[index] = object;
+                        const ScreenRect part = Intersect(reach, m_pieces[index].rect);
+                        if (!Empty(part))
+                            moving += int64_t{part.right - part.left} * (part.bottom - part.top);
+                    }
+                });
+            }
+        }
+        return moving > limit;
+    }
+
     // A repaint of what moves alone; the layer is marked where such an object was linked.
     void NoteMovingLinked(int32_t cell)
     {
@@ -590,6 +640,8 @@ void view::RequestPlainRepaint() { g_layer.plainNext = true; }
 bool view::LayerServesRepaint(const std::vector<ScreenRect>& pieces) { return g_layer.Serves(pieces); }
 
 void view::RepaintOverLayer(const std::vector<ScreenRect>& pieces) { g_layer.Repaint(pieces); }
+
+bool view::CrowdedOverLayer(const std::vector<ScreenRect>& pieces) { return g_layer.Crowded(pieces); }
 
 view::LayerCounts view::GetLayerCounts() { return g_layer.counts; }
 

@@ -48,6 +48,10 @@ bool LayerServesRepaint(const std::vector<ScreenRect>& pieces);
 // The world pass of the pieces (clamped, disjoint, none across the ring's wrap point) over the
 // layer, once LayerServesRepaint said yes.
 void RepaintOverLayer(const std::vector<ScreenRect>& pieces);
+// Whether the moving objects over these pieces would cost far more than the pieces' pixels (each
+// drawn into every piece it reaches): the whole view over the layer is then the cheaper repaint.
+// Only once LayerServesRepaint said yes.
+bool CrowdedOverLayer(const std::vector<ScreenRect>& pieces);
 // The world pass of the pieces without the layer, each cleared first as a full repaint clears
 // the view (world/ViewRepaint.cpp).
 void DrawPiecesAfresh(const std::vector<ScreenRect>& pieces);

@@ -22,7 +22,10 @@ void FillViewRect(const ScreenRect& rect, uint16_t colour);
 
 // The visitor may shrink a rectangle (clamp it to the view), never grow or move it.
 void ForEachDirtyRect(void (*visit)(ScreenRect& rect));
+// The repaint is done with the list: it is emptied, and what the repaint saw of a crowd kept.
 void ClearDirtyList();
+// The scene was emptied: no crowd is remembered.
+void ForgetCrowd();
 // The whole view as the one dirty rectangle, for a repaint that finds it cheaper (the layer
 // below stays as it is).
 void InvalidateWholeViewKeepingLayer();

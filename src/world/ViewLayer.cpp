@@ -159,6 +159,16 @@ public:
             --m_crowdPause;
             return false;
         }
+        if (m_crowdSeen) {
+            // The look whether the crowd is still there, from the rectangles alone: a repaint
+            // over the layer that finds it costs more than a pause of plain ones.
+            m_whole.assign(1, ScreenRect{0, 0, state.width, state.height});
+            if (Crowded(m_whole)) {
+                m_crowdPause = kCrowdPauseRepaints;
+                return false;
+            }
+            m_crowdSeen = false;
+        }
         if (!m_valid) {
             if (m_quiet < kQuietRepaintsBeforeBuild)
                 return false;
@@ -179,8 +189,10 @@ public:
         // A crowd: the moving objects' boxes, taken and put back pixel by pixel, cost more than
         // the walk of everything under the pieces. The next repaints go without the layer, and
         // one of them now and then looks whether the crowd is still there.
-        if (m_movingArea > dirty * kCrowdOverdraw)
+        if (m_movingArea > dirty * kCrowdOverdraw) {
             m_crowdPause = kCrowdPauseRepaints;
+            m_crowdSeen = true;
+        }
     }
 
     // Whether drawing what moves over these pieces would take and put back far more pixels than
@@ -587,6 +599,8 @@ private:
     bool m_valid = false;
     int32_t m_quiet = 0;
     int32_t m_crowdPause = 0;
+    bool m_crowdSeen = false; // the pause was for a crowd over the whole view
+    std::vector<ScreenRect> m_whole;
     int64_t m_movingArea = 0;
     // Per cell: whether it may hold an object outside the layer (set on every link of one, made
     // exact by each walk of the cell).

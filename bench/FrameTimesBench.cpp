@@ -123,7 +123,10 @@ void BM_TownFrames(benchmark::State& state)
             frames.push_back(took);
             (stepped ? stepping : between).push_back(took);
             if (i % kFullRepaintEvery == kFullRepaintEvery - 1) {
-                InvalidateWholeView();
+                // The whole view drawn afresh. Not InvalidateWholeView: that also tells the view
+                // that everything it shows changed, so the frames after it would remake the layer
+                // of what does not move, which nothing in a town of walkers asks for.
+                ClearViewBackdrop();
                 const double whole = ThreadSeconds();
                 frame();
                 full.push_back(ThreadSeconds() - whole);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -41,8 +42,21 @@ uint16_t Darken555(uint16_t d, int32_t level)
 // the row `line` from column `start` on (mirrored: the run read from its end). Pixel work: which colours darken the
 // destination steers nothing, and the fuzz build leaves it without coverage tracing.
 void DrawAnimRunPixels(uint16_t* line, int32_t start, const uint8_t* indices, int32_t n, int32_t first, int32_t last,
-                       const uint16_t* table, bool mirrored, bool use565)
+                       const uint16_t* table, bool mirrored, bool darkens, bool use565)
 {
+    if (!darkens) {
+        // Most frames darken nothing: one look-up a pixel, the direction chosen once per run.
+        uint16_t* out = line + start;
+        if (mirrored) {
+            const uint8_t* from = indices + n - 1;
+            for (int32_t i = first; i < last; ++i)
+                out[i] = table[from[-i]];
+        } else {
+            for (int32_t i = first; i < last; ++i)
+                out[i] = table[indices[i]];
+        }
+        return;
+    }
     for (int32_t i = first; i < last; ++i) {
         uint16_t v = table[indices[mirrored ? n - 1 - i : i]];
         uint16_t& d = line[start + i];
@@ -187,7 +201,8 @@ void BuildColorTable(const AnimEntry& entry, uint16_t hue, bool use565, uint16_t
 // both still match, compared whole, so a reloaded file or hue table makes it again.
 class ColourTables {
 public:
-    const uint16_t* Get(const AnimEntry& entry, uint16_t hue, bool use565)
+    // darkens: whether some colour of the table darkens the destination instead.
+    const uint16_t* Get(const AnimEntry& entry, uint16_t hue, bool use565, bool& darkens)
     {
         const uint16_t* row = HueRow(hue);
         const uintptr_t key = (reinterpret_cast<uintptr_t>(entry.bytes) >> 4) ^ (uintptr_t{hue} * 0x9E3779B1u);
@@ -204,14 +219,16 @@ public:
             s.hued = row != nullptr;
             s.made = true;
             BuildColorTable(entry, hue, use565, s.table);
+            s.darkens = std::any_of(std::begin(s.table), std::end(s.table), [](uint16_t v) { return (v & kDarkenMark) != 0; });
         }
+        darkens = s.darkens;
         return s.table;
     }
 
 private:
     static constexpr size_t kSlots = 64;
     struct Slot {
-        bool made = false, use565 = false, hued = false;
+        bool made = false, use565 = false, hued = false, darkens = false;
         uint16_t hue = 0;
         uint8_t palette[kAnimPaletteBytes];
         uint16_t hueColours[32];
@@ -302,6 +319,7 @@ void DrawAnimFrame(bool mirrored, uint16_t hue, int32_t x, int32_t y, const Scre
     // The colours are made when the first run inside the clip comes: a draw clipped to a sliver
     // that only touches the frame's rectangle makes none.
     const uint16_t* table = nullptr;
+    bool darkens = false;
     AnimRunReader runs(frame, SkipAbove(frame, b.top, [y](int32_t dy) { return y + dy; }));
     int32_t dx, dy, n;
     const uint8_t* indices;
@@ -312,11 +330,11 @@ void DrawAnimFrame(bool mirrored, uint16_t hue, int32_t x, int32_t y, const Scre
         if (row < b.top)
             continue;
         if (table == nullptr)
-            table = RecentColourTables().Get(entry, hue, use565);
+            table = RecentColourTables().Get(entry, hue, use565, darkens);
         uint16_t* line = CurrentBlitTarget.pixels + int64_t{row} * CurrentBlitTarget.pitch;
         int32_t start = mirrored ? x - dx - n : x + dx;
         int32_t first = std::max(0, b.left - start), last = std::min(n, b.right - start);
-        DrawAnimRunPixels(line, start, indices, n, first, last, table, mirrored, use565);
+        DrawAnimRunPixels(line, start, indices, n, first, last, table, mirrored, darkens, use565);
     }
 }
 

@@ -664,6 +664,7 @@ void ClearCellGrid()
     std::fill_n(g_cellBounds.of, kCellCount, kNoBounds);
     g_offsetX = g_offsetY = 0;
     g_cornerX = g_cornerY = -128;
+    view::ForgetCrowd();
 }
 
 void ResetSceneFlags()

@@ -20,6 +20,18 @@ ScreenRect g_dirty[kDirtyListEnlargedCapacity];
 int32_t g_dirtyCount = 0;
 bool g_enlarged = false;
 
+// A crowd: many objects moving at once ask for their old and new rectangles, each overlapping
+// several listed ones; the list splits into hundreds of slivers, each add costing more than the
+// last, until it overflows into a full redraw anyway. A list that overflowed marks a crowd: the
+// frames after it become the whole view as soon as they have asked for half a view's pixels
+// (overlaps counted every time), until a frame that changed something asked for less.
+constexpr int64_t kInCrowdViewsQuarters = 2;
+int64_t g_askedArea = 0;
+bool g_crowd = false;
+// Why the list became the whole view since the last repaint, if it did.
+enum class FullBy { None, Crowd, Other };
+FullBy g_fullBy = FullBy::None;
+
 bool Refused() { return BackBuffer.viewDrawn || DeathFadeCounter != 0 || BackBuffer.pixels == nullptr; }
 
 bool OutsideView(const ScreenRect& r)
@@ -149,8 +161,10 @@ void EmptyDirtyList()
 }
 
 // Overflow: the whole view becomes the one dirty rectangle.
-void FallBackToFullRedraw()
+void FallBackToFullRedraw(FullBy reason = FullBy::Other)
 {
+    if (g_fullBy == FullBy::None)
+        g_fullBy = reason;
     ViewWrapOffset = 0;
     EmptyDirtyList();
     InvalidateRect({0, 0, GetGameAreaWidth(), GetGameAreaHeight()});
@@ -219,6 +233,11 @@ void InvalidateRect(const ScreenRect& rect)
     int32_t t = std::max(rect.top, 0), b = std::min(rect.bottom, h);
     if (l >= r || t >= b)
         return;
+    g_askedArea += int64_t{r - l} * (b - t);
+    if (g_crowd && g_fullBy == FullBy::None && g_askedArea * 4 > int64_t{w} * h * kInCrowdViewsQuarters) {
+        FallBackToFullRedraw(FullBy::Crowd);
+        return;
+    }
     int64_t q = int64_t{view::RingSize()} - view::RingPosition();
     int64_t first = int64_t{t} * s + l, last = int64_t{b - 1} * s + r - 1;
     if ((first < q) == (last < q)) {
@@ -253,7 +272,7 @@ int32_t AddDirtyRect(const ScreenRect* rect)
     if (OutsideView(r) || r.left >= r.right || r.top >= r.bottom)
         return g_dirtyCount;
     if (g_dirtyCount >= (g_enlarged ? kDirtyListEnlargedCapacity : kDirtyListCapacity)) {
-        FallBackToFullRedraw();
+        FallBackToFullRedraw(FullBy::Crowd);
         return g_dirtyCount;
     }
     g_dirtyGrid.CheckSize();
@@ -368,4 +387,22 @@ void view::ForEachDirtyRect(void (*visit)(ScreenRect& rect))
     // A visitor clamps the rectangles at most: the counts, kept, still cover them.
 }
 
-void view::ClearDirtyList() { EmptyDirtyList(); }
+void view::ClearDirtyList()
+{
+    // A repaint that changed something without a crowd ends one; a whole view asked for by
+    // other means says nothing about it.
+    if (g_fullBy == FullBy::Crowd)
+        g_crowd = true;
+    else if (g_fullBy == FullBy::None && g_askedArea > 0)
+        g_crowd = false;
+    g_fullBy = FullBy::None;
+    g_askedArea = 0;
+    EmptyDirtyList();
+}
+
+void view::ForgetCrowd()
+{
+    g_crowd = false;
+    g_fullBy = FullBy::None;
+    g_askedArea = 0;
+}

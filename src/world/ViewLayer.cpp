@@ -159,6 +159,16 @@ public:
             --m_crowdPause;
             return false;
         }
+        if (m_crowdSeen) {
+            // The look whether the crowd is still there, from the rectangles alone: a repaint
+            // over the layer that finds it costs more than a pause of plain ones.
+            m_whole.assign(1, ScreenRect{0, 0, state.width, state.height});
+            if (Crowded(m_whole)) {
+                m_crowdPause = kCrowdPauseRepaints;
+                return false;
+            }
+            m_crowdSeen = false;
+        }
         if (!m_valid) {
             if (m_quiet < kQuietRepaintsBeforeBuild)
                 return false;
@@ -179,8 +189,60 @@ public:
         // A crowd: the moving objects' boxes, taken and put back pixel by pixel, cost more than
         // the walk of everything under the pieces. The next repaints go without the layer, and
         // one of them now and then looks whether the crowd is still there.
-        if (m_movingArea > dirty * kCrowdOverdraw)
+        if (m_movingArea > dirty * kCrowdOverdraw) {
             m_crowdPause = kCrowdPauseRepaints;
+            m_crowdSeen = true;
+        }
+    }
+
+    // Whether drawing what moves over these pieces would take and put back far more pixels than
+    // the pieces hold: a crowd whose every member reaches into several of the pieces. Worked out
+    // from the rectangles alone, before anything is drawn.
+    bool Crowded(const std::vector<ScreenRect>& pieces)
+    {
+        int64_t dirty = 0;
+        m_pieces.clear();
+        for (const ScreenRect& r : pieces) {
+            dirty += int64_t{r.right - r.left} * (r.bottom - r.top);
+            m_pieces.push_back({r, nullptr, false});
+        }
+        BinPieces(m_state.width, m_state.height);
+        const int64_t limit = dirty * kCrowdOverdraw;
+        int64_t moving = 0;
+        const int32_t* cells = DrawOrderCells();
+        WorldObject* const* heads = CellHeads();
+        const WorldRect* cellBounds = CellBoundsTable();
+        uint32_t object = 0;
+        for (int32_t i = 0; i < kDrawOrderLength && moving <= limit; ++i) {
+            const int32_t cell = cells[i];
+            if (heads[cell] == nullptr || !m_moving[cell])
+                continue;
+            const WorldRect& b = cellBounds[cell];
+            if (b.left > b.right)
+                continue;
+            const ScreenRect bounds{b.left - ViewOffset.x - kMargin, b.top - ViewOffset.y - kMargin,
+                                    b.right - ViewOffset.x + 1 + kMargin, b.bottom - ViewOffset.y + 1 + kMargin};
+            if (!ReachesAny(bounds))
+                continue;
+            for (WorldObject* o = heads[cell]; o; o = o->m_cellNext) {
+                if (o->m_inLayer)
+                    continue;
+                const ScreenRect reach = Reach(o);
+                ++object;
+                ForEachBin(reach, [&](int32_t bin) {
+                    for (int32_t k = m_binStart[bin]; k < m_binStart[bin + 1]; ++k) {
+                        const int32_t index = m_binPieces[k];
+                        if (m_stamp[index] == object)
+                            continue;
+                        m_stamp[index] = object;
+                        const ScreenRect part = Intersect(reach, m_pieces[index].rect);
+                        if (!Empty(part))
+                            moving += int64_t{part.right - part.left} * (part.bottom - part.top);
+                    }
+                });
+            }
+        }
+        return moving > limit;
     }
 
     // A repaint of what moves alone; the layer is marked where such an object was linked.
@@ -252,6 +314,17 @@ private:
                 }
             }
         }
+        // The latest writer of each tile: a moving object's rows in tiles where nothing after it
+        // wrote need no copy to take pixels back from.
+        m_tilesX = (w + kTile - 1) >> kTileShift;
+        const int32_t tilesY = (h + kTile - 1) >> kTileShift;
+        m_tileLatest.assign(static_cast<size_t>(m_tilesX) * tilesY, 0);
+        for (int32_t y = 0; y < h; ++y) {
+            const uint32_t* order = m_order.data() + static_cast<size_t>(y) * w;
+            uint32_t* latest = m_tileLatest.data() + static_cast<size_t>(y >> kTileShift) * m_tilesX;
+            for (int32_t x = 0; x < w; ++x)
+                latest[x >> kTileShift] = std::max(latest[x >> kTileShift], order[x] & kOrderMask);
+        }
         m_valid = true;
         ++counts.builds;
     }
@@ -280,9 +353,12 @@ private:
                             static_cast<size_t>(r.right - r.left) * 2);
             m_pieces.push_back({r, base, false});
         }
+        // The mask serves an object drawn once over several pieces: one piece needs none.
+        const bool masks = m_pieces.size() > 1;
         m_mask.resize(static_cast<size_t>(w) * h, 0);
-        for (const Piece& piece : m_pieces)
-            SetMask(piece.rect, 1);
+        if (masks)
+            for (const Piece& piece : m_pieces)
+                SetMask(piece.rect, 1);
         BinPieces(w, h);
 
         const int32_t* cells = DrawOrderCells();
@@ -342,8 +418,9 @@ private:
             }
             m_moving[cell] = moving ? 1 : 0;
         }
-        for (const Piece& piece : m_pieces)
-            ClearMask(piece.rect);
+        if (masks)
+            for (const Piece& piece : m_pieces)
+                ClearMask(piece.rect);
         m_afresh.clear();
         for (const Piece& piece : m_pieces)
             if (piece.afresh)
@@ -404,27 +481,53 @@ private:
     {
         const int32_t s = BackBuffer.width, width = r.right - r.left;
         m_movingArea += int64_t{width} * (r.bottom - r.top);
-        m_saved.resize(static_cast<size_t>(width) * (r.bottom - r.top));
+        // Only the rows of tiles in which a land tile or static after the object wrote (all of
+        // them, masked) can have pixels to take back: the others keep what the object drew.
+        m_bands.clear();
+        if (masked) {
+            m_bands.push_back({r.top, r.bottom});
+        } else {
+            const int32_t first = r.left >> kTileShift, last = (r.right - 1) >> kTileShift;
+            for (int32_t ty = r.top >> kTileShift; ty <= (r.bottom - 1) >> kTileShift; ++ty) {
+                const uint32_t* latest = m_tileLatest.data() + static_cast<size_t>(ty) * m_tilesX;
+                uint32_t after = 0;
+                for (int32_t tx = first; tx <= last; ++tx)
+                    after = std::max(after, latest[tx]);
+                if (after <= before)
+                    continue;
+                const int32_t top = std::max(r.top, ty << kTileShift), bottom = std::min(r.bottom, (ty + 1) << kTileShift);
+                if (!m_bands.empty() && m_bands.back().bottom == top)
+                    m_bands.back().bottom = bottom;
+                else
+                    m_bands.push_back({top, bottom});
+            }
+        }
+        size_t rows = 0;
+        for (const Band& band : m_bands)
+            rows += static_cast<size_t>(band.bottom - band.top);
+        m_saved.resize(static_cast<size_t>(width) * rows);
         uint16_t* saved = m_saved.data();
-        for (int32_t y = r.top; y < r.bottom; ++y, saved += width)
-            std::memcpy(saved, base + static_cast<int64_t>(y) * s + r.left, static_cast<size_t>(width) * 2);
+        for (const Band& band : m_bands)
+            for (int32_t y = band.top; y < band.bottom; ++y, saved += width)
+                std::memcpy(saved, base + static_cast<int64_t>(y) * s + r.left, static_cast<size_t>(width) * 2);
         SetBlitTarget(base, s, GetGameAreaWidth(), GetGameAreaHeight());
         o->Draw(DrawContext{r, flags});
         saved = m_saved.data();
         uint32_t underBlend = 0;
-        for (int32_t y = r.top; y < r.bottom; ++y, saved += width) {
-            uint16_t* row = base + static_cast<int64_t>(y) * s + r.left;
-            const size_t at = static_cast<size_t>(y) * m_width + r.left;
-            const uint32_t* order = m_order.data() + at;
-            const uint8_t* inPieces = m_mask.data() + at;
-            // Without branches, so that the loop runs several pixels a step.
-            for (int32_t x = 0; x < width; ++x) {
-                const uint32_t hidden = (order[x] & kOrderMask) > before ? 1u : 0u;
-                const uint32_t outside = masked ? inPieces[x] ^ 1u : 0u;
-                underBlend |= hidden & (order[x] >> 31) & (row[x] != saved[x] ? 1u : 0u) & (outside ^ 1u);
-                row[x] = (hidden | outside) ? saved[x] : row[x];
+        for (const Band& band : m_bands)
+            for (int32_t y = band.top; y < band.bottom; ++y, saved += width) {
+                uint16_t* row = base + static_cast<int64_t>(y) * s + r.left;
+                const size_t at = static_cast<size_t>(y) * m_width + r.left;
+                const uint32_t* order = m_order.data() + at;
+                const uint8_t* inPieces = m_mask.data() + at;
+                // Without branches, so that the loop runs several pixels a step.
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint32_t hidden = (order[x] & kOrderMask) > before ? 1u : 0u;
+                    const uint32_t outside = masked ? inPieces[x] ^ 1u : 0u;
+                    underBlend |= hidden & (order[x] >> 31) & (row[x] != saved[x] ? 1u : 0u) & (outside ^ 1u);
+                    row[x] = (hidden | outside) ? saved[x] : row[x];
+                }
             }
-        }
         return underBlend != 0;
     }
 
@@ -496,6 +599,8 @@ private:
     bool m_valid = false;
     int32_t m_quiet = 0;
     int32_t m_crowdPause = 0;
+    bool m_crowdSeen = false; // the pause was for a crowd over the whole view
+    std::vector<ScreenRect> m_whole;
     int64_t m_movingArea = 0;
     // Per cell: whether it may hold an object outside the layer (set on every link of one, made
     // exact by each walk of the cell).
@@ -506,6 +611,15 @@ private:
     std::vector<uint32_t> m_order;
     std::vector<uint16_t> m_markA, m_markB;
     std::vector<uint32_t> m_cellFirst;
+
+    static constexpr int32_t kTileShift = 4;
+    static constexpr int32_t kTile = 1 << kTileShift;
+    struct Band {
+        int32_t top, bottom;
+    };
+    int32_t m_tilesX = 0;
+    std::vector<uint32_t> m_tileLatest; // per 16 x 16 tile: the latest order written in it
+    std::vector<Band> m_bands;
 
     std::vector<Piece> m_pieces;
     std::vector<ScreenRect> m_afresh;
@@ -540,6 +654,8 @@ void view::RequestPlainRepaint() { g_layer.plainNext = true; }
 bool view::LayerServesRepaint(const std::vector<ScreenRect>& pieces) { return g_layer.Serves(pieces); }
 
 void view::RepaintOverLayer(const std::vector<ScreenRect>& pieces) { g_layer.Repaint(pieces); }
+
+bool view::CrowdedOverLayer(const std::vector<ScreenRect>& pieces) { return g_layer.Crowded(pieces); }
 
 view::LayerCounts view::GetLayerCounts() { return g_layer.counts; }
 

@@ -22,7 +22,10 @@ void FillViewRect(const ScreenRect& rect, uint16_t colour);
 
 // The visitor may shrink a rectangle (clamp it to the view), never grow or move it.
 void ForEachDirtyRect(void (*visit)(ScreenRect& rect));
+// The repaint is done with the list: it is emptied, and what the repaint saw of a crowd kept.
 void ClearDirtyList();
+// The scene was emptied: no crowd is remembered.
+void ForgetCrowd();
 // The whole view as the one dirty rectangle, for a repaint that finds it cheaper (the layer
 // below stays as it is).
 void InvalidateWholeViewKeepingLayer();
@@ -48,6 +51,10 @@ bool LayerServesRepaint(const std::vector<ScreenRect>& pieces);
 // The world pass of the pieces (clamped, disjoint, none across the ring's wrap point) over the
 // layer, once LayerServesRepaint said yes.
 void RepaintOverLayer(const std::vector<ScreenRect>& pieces);
+// Whether the moving objects over these pieces would cost far more than the pieces' pixels (each
+// drawn into every piece it reaches): the whole view over the layer is then the cheaper repaint.
+// Only once LayerServesRepaint said yes.
+bool CrowdedOverLayer(const std::vector<ScreenRect>& pieces);
 // The world pass of the pieces without the layer, each cleared first as a full repaint clears
 // the view (world/ViewRepaint.cpp).
 void DrawPiecesAfresh(const std::vector<ScreenRect>& pieces);

@@ -728,11 +728,13 @@ void RepaintDirtyRects()
         CollectPieces();
         if (view::LayerServesRepaint(g_pieces)) {
             // Past three quarters of the view the whole view costs less than its pieces (an
-            // object pays its set-up in each piece it reaches).
+            // object pays its set-up in each piece it reaches), and so it does when a crowd
+            // reaches into many pieces each.
             int64_t dirty = 0;
             for (const ScreenRect& r : g_pieces)
                 dirty += int64_t{r.right - r.left} * (r.bottom - r.top);
-            if (g_pieces.size() > 1 && dirty * 4 > int64_t{GetGameAreaWidth()} * GetGameAreaHeight() * 3) {
+            if (g_pieces.size() > 1 && (dirty * 4 > int64_t{GetGameAreaWidth()} * GetGameAreaHeight() * 3 ||
+                                        view::CrowdedOverLayer(g_pieces))) {
                 view::InvalidateWholeViewKeepingLayer();
                 CollectPieces();
             }

@@ -158,6 +158,50 @@ TEST_F(DirtyRectsTest, The257thRectangleTurnsIntoAFullRedraw)
     EXPECT_EQ(ViewWrapOffset, 0);
 }
 
+// A list that overflowed marks a crowd: the frames after it become the whole view once they have
+// asked for more than half a view's pixels (the same rectangle counted each time), until a frame
+// that changed something asked for less.
+TEST_F(DirtyRectsTest, AfterAnOverflowFramesAskingForHalfTheViewBecomeTheWholeView)
+{
+    const ScreenRect sixteenth{100, 100, 260, 220}; // 160 x 120: a sixteenth of the view
+    auto ask = [&](int32_t times) {
+        for (int32_t i = 0; i < times; ++i)
+            InvalidateRect(sixteenth);
+    };
+    auto overflow = [] {
+        for (int32_t i = 0; i <= kDirtyListCapacity; ++i)
+            InvalidateRect({(i % 32) * 20, (i / 32) * 20, (i % 32) * 20 + 5, (i / 32) * 20 + 5});
+        ASSERT_TRUE(BackBuffer.viewDrawn);
+        RepaintDirtyRects();
+    };
+
+    ask(9);
+    EXPECT_FALSE(BackBuffer.viewDrawn) << "no crowd yet: the rectangle is listed once";
+    EXPECT_EQ(GetDirtyRectCount(), 1);
+    RepaintDirtyRects();
+
+    overflow();
+    ask(8);
+    EXPECT_FALSE(BackBuffer.viewDrawn) << "half the view is not past it";
+    EXPECT_EQ(GetDirtyRectCount(), 1);
+    ask(1);
+    EXPECT_TRUE(BackBuffer.viewDrawn);
+    ASSERT_EQ(GetDirtyRectCount(), 1);
+    EXPECT_EQ(GetDirtyRect(0).right, kW);
+    RepaintDirtyRects();
+    // Frames with nothing to repaint keep the crowd; one asking for less ends it.
+    RepaintDirtyRects();
+    ask(9);
+    EXPECT_TRUE(BackBuffer.viewDrawn);
+    RepaintDirtyRects();
+    ask(2);
+    EXPECT_FALSE(BackBuffer.viewDrawn);
+    RepaintDirtyRects();
+    ask(9);
+    EXPECT_FALSE(BackBuffer.viewDrawn) << "the crowd was over";
+    EXPECT_EQ(GetDirtyRectCount(), 1);
+}
+
 TEST_F(DirtyRectsTest, ScrollMovesTheListAndInvalidatesTheStripsThatScrolledIn)
 {
     std::fill(BackBuffer.pixels, BackBuffer.end, uint16_t{0x1234});

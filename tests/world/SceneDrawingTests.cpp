@@ -526,4 +526,59 @@ TEST_F(SceneDrawingTest, FramesOverTheLayerOfWhatDoesNotMoveFollowEveryChange)
         mobile->Release();
 }
 
+// A crowd that covers the whole view many times over costs more over the layer than drawn
+// plainly: once a repaint over the layer has found it, the frames go without the layer, and the
+// looks whether it is still there are made from the rectangles, not by drawing over the layer.
+// Once it thins, the frames are drawn over the layer again.
+TEST_F(SceneDrawingTest, ACrowdOverTheWholeViewIsDrawnPlainlyUntilItThins)
+{
+    const fixtures::SceneSpec spec = DenseSpec(9, 10);
+    fixtures::GeneratedScene scene(spec);
+    std::vector<Mobile*> mobiles;
+    fixtures::FixedScatter scatter(3);
+    for (int32_t i = 0; i < 300; ++i) {
+        const int32_t x = spec.centerX - 8 + scatter.Next(16), y = spec.centerY - 8 + scatter.Next(16);
+        auto* mobile = new Mobile(static_cast<uint32_t>(0x2400 + i), i % 2 ? fixtures::kDemoHumanBody : fixtures::kDemoMonsterBody, 0);
+        mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, y);
+        mobile->PlaceAt(PackXY(x, y), mobile->m_drawZ);
+        mobiles.push_back(mobile);
+    }
+    int32_t step = 1;
+    auto frameOfSteps = [&] {
+        for (Mobile* mobile : mobiles) {
+            InvalidateObjectRect(mobile);
+            const int32_t x = mobile->m_x + step;
+            ++mobile->m_walkFrame;
+            mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, mobile->m_y);
+            mobile->PlaceAt(PackXY(x, mobile->m_y), mobile->m_drawZ);
+            InvalidateObjectRect(mobile);
+        }
+        step = -step;
+        RepaintDirtyRects();
+    };
+    auto drawnOver = [] { return view::GetLayerCounts().repaints; };
+    RepaintAll();
+    const int64_t start = drawnOver();
+    for (int32_t i = 0; i < 6 && drawnOver() == start; ++i)
+        frameOfSteps();
+    ASSERT_GT(drawnOver(), start) << "the crowd was never drawn over the layer";
+
+    const int64_t found = drawnOver();
+    for (int32_t i = 0; i < 40; ++i)
+        frameOfSteps();
+    EXPECT_EQ(drawnOver(), found) << "a look for the crowd drew over the layer";
+    const std::vector<uint16_t> crowded = frame();
+    RepaintAll();
+    EXPECT_TRUE(crowded == frame()) << "the crowd's frame differs from a full repaint";
+
+    for (size_t i = 10; i < mobiles.size(); ++i)
+        mobiles[i]->Release();
+    mobiles.resize(10);
+    for (int32_t i = 0; i < 40 && drawnOver() == found; ++i)
+        frameOfSteps();
+    EXPECT_GT(drawnOver(), found) << "the thinned crowd is not drawn over the layer again";
+    for (Mobile* mobile : mobiles)
+        mobile->Release();
+}
+
 } // namespace

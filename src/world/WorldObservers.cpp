@@ -31,21 +31,25 @@ struct Registrations {
 // An observer may unregister itself (or register another) while it is told, and the walk must
 // then go on over the list as it was. The world tells its observers several times a packet: rather
 // than copying the list for every walk, a change makes a new list and the old one is kept until
-// no walk is reading it.
+// no walk is reading it. Plain pointers, set up at compile time and never torn down: observers may
+// register before any other static is built and unregister during exit.
 template <typename T, int32_t Events>
 struct ObserverList {
     using Lists = Registrations<T, Events>;
-    Lists* current = new Lists;
-    std::vector<Lists*> retired; // replaced while a walk was reading them
-    int32_t walks = 0;           // walks under way (one inside another's observer)
+    Lists* current = nullptr;                 // none until the first registration
+    std::vector<Lists*>* retired = nullptr;   // replaced while a walk was reading them
+    int32_t walks = 0;                        // walks under way (one inside another's observer)
 
     void Replace(Lists* next)
     {
         next->Sort();
-        if (walks == 0)
+        if (walks == 0) {
             delete current;
-        else
-            retired.push_back(current);
+        } else {
+            if (retired == nullptr)
+                retired = new std::vector<Lists*>;
+            retired->push_back(current);
+        }
         current = next;
     }
 };
@@ -54,31 +58,20 @@ using ItemList = ObserverList<ItemObserver, itemnotice::kCount>;
 using MobileList = ObserverList<MobileObserver, mobilenotice::kCount>;
 using SceneList = ObserverList<SceneObserver, scenenotice::kCount>;
 
-// Built once and never torn down: observers may unregister during exit.
-ItemList& ItemObservers()
-{
-    static auto* observers = new ItemList;
-    return *observers;
-}
+constinit ItemList g_itemObservers;
+constinit MobileList g_mobileObservers;
+constinit SceneList g_sceneObservers;
 
-MobileList& MobileObservers()
-{
-    static auto* observers = new MobileList;
-    return *observers;
-}
-
-SceneList& SceneObservers()
-{
-    static auto* observers = new SceneList;
-    return *observers;
-}
+ItemList& ItemObservers() { return g_itemObservers; }
+MobileList& MobileObservers() { return g_mobileObservers; }
+SceneList& SceneObservers() { return g_sceneObservers; }
 
 template <typename T, int32_t Events>
 void Add(ObserverList<T, Events>& list, T* observer, uint32_t notices)
 {
     if (observer == nullptr)
         return;
-    auto* next = new Registrations<T, Events>(*list.current);
+    auto* next = list.current != nullptr ? new Registrations<T, Events>(*list.current) : new Registrations<T, Events>;
     auto at = std::find_if(next->observers.begin(), next->observers.end(),
                            [&](const auto& entry) { return entry.first == observer; });
     if (at == next->observers.end())
@@ -94,6 +87,8 @@ void Add(ObserverList<T, Events>& list, T* observer, uint32_t notices)
 template <typename T, int32_t Events>
 void Remove(ObserverList<T, Events>& list, T* observer)
 {
+    if (list.current == nullptr)
+        return;
     const auto& now = list.current->observers;
     auto match = [&](const auto& entry) { return entry.first == observer; };
     if (std::find_if(now.begin(), now.end(), match) == now.end())
@@ -108,6 +103,8 @@ template <uint32_t Notice, typename T, int32_t Events, typename Fn>
 void Tell(ObserverList<T, Events>& list, Fn&& fn)
 {
     static_assert(std::has_single_bit(Notice) && Notice < (1u << Events));
+    if (list.current == nullptr)
+        return;
     const std::vector<T*>& observers = list.current->byNotice[std::countr_zero(Notice)];
     if (observers.empty())
         return;
@@ -116,11 +113,11 @@ void Tell(ObserverList<T, Events>& list, Fn&& fn)
         explicit Walk(ObserverList<T, Events>& l) : list(l) { ++list.walks; }
         ~Walk()
         {
-            if (--list.walks != 0)
+            if (--list.walks != 0 || list.retired == nullptr)
                 return;
-            for (auto* old : list.retired)
+            for (auto* old : *list.retired)
                 delete old;
-            list.retired.clear();
+            list.retired->clear();
         }
     } walk(list);
     for (T* observer : observers)
@@ -245,12 +242,9 @@ void MapLookChanged(bool force)
 {
     Tell<scenenotice::MapLookChanged>(SceneObservers(), [&](SceneObserver& o) { o.OnMapLookChanged(force); });
 }
-void DropWindow(Gump*& window)
+void DropWindowNow(Gump* window)
 {
-    Gump* dropped = window;
-    window = nullptr;
-    if (dropped != nullptr)
-        Tell<scenenotice::WindowDropped>(SceneObservers(), [&](SceneObserver& o) { o.OnWindowDropped(dropped); });
+    Tell<scenenotice::WindowDropped>(SceneObservers(), [&](SceneObserver& o) { o.OnWindowDropped(window); });
 }
 
 } // namespace worldobservers

@@ -220,7 +220,8 @@ void FilterObscenityWideText(char16_t* text)
 
 void FilterObscenity(char* text)
 {
-    if (text == nullptr)
+    // Every speech line passes here: without words to look for there is nothing to widen.
+    if (text == nullptr || Lists().wordCount == 0)
         return;
     size_t length = std::strlen(text);
     std::vector<char16_t> wide(length + 1);

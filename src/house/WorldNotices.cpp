@@ -25,7 +25,7 @@ public:
 void RegisterHouseWorldNotices()
 {
     static HouseWorldNotices notices;
-    AddMobileObserver(&notices);
-    AddItemObserver(&notices);
+    AddMobileObserverOf(&notices);
+    AddItemObserverOf(&notices);
     TheHouseDesigner();
 }

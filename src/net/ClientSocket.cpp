@@ -311,9 +311,8 @@ void ClientSocket::FlushAll()
     }
 }
 
-void ClientSocket::CountReceivedPacket(const uint8_t* packet)
+void ClientSocket::CountReceivedPacket(const uint8_t* packet, uint16_t length)
 {
-    uint16_t length = PacketLength(packet);
     m_receive.packets.CountPacket(packet[0], length);
     m_receive.traffic.Add(length);
 }

@@ -99,13 +99,13 @@ void GameConnection::DispatchPacket(uint8_t* packet)
     const uint8_t id = packet[0];
     if (this != GetMainConnection() && IsGameMode() && !PassesBackgroundFilter(id))
         return;
-    CountReceivedPacket(packet);
+    const uint16_t length = PacketLength(packet);
+    CountReceivedPacket(packet, length);
     if (id == ToByte(PacketId::Pause)) {
         if (packet[1] != 0)
             SetDispatchPaused(true);
         return;
     }
-    const uint16_t length = PacketLength(packet);
     NoteHandledPacket(id, length);
     PacketHandler handler = GetPacketHandler(id);
     if (handler != nullptr)

@@ -135,7 +135,7 @@ public:
     void FlushAll();
 
     // Counts a received packet in the receive statistics (first step of dispatching).
-    void CountReceivedPacket(const uint8_t* packet);
+    void CountReceivedPacket(const uint8_t* packet, uint16_t length);
 
     // Decodes the receive buffer into the decoded-packet buffer; true when a message ended.
     // A message longer than the buffer ends the connection (report, Close, OnConnectionLost).

@@ -39,17 +39,10 @@ void BandwidthMeter::AddAt(uint32_t tickMs, int32_t bytes)
     }
 }
 
-void PacketStats::CountPacket(uint8_t id, uint32_t length)
+void PacketStats::NoteFirst(uint8_t id, uint32_t length)
 {
-    Counts& counts = m_counts[id];
-    counts.packets += 1;
-    counts.bytes += length;
-    if (!m_seen.test(id)) {
-        m_seen.set(id);
-        m_first[id] = length;
-    }
-    m_changed = 1;
-    m_mapsStale = true;
+    m_seen.set(id);
+    m_first[id] = length;
 }
 
 void PacketStats::MakeMaps() const
@@ -79,11 +72,7 @@ const std::map<uint8_t, uint32_t>& PacketStats::FirstLengths() const
     return m_firstLength;
 }
 
-void TrafficCounter::Add(uint32_t bytes)
-{
-    // Only the first addition's time is kept: the clock is not read for every packet.
-    AddAt(m_firstTick == 0 ? platform::GetTickCount() : m_firstTick, bytes);
-}
+void TrafficCounter::AddFirst(uint32_t bytes) { AddAt(platform::GetTickCount(), bytes); }
 
 void TrafficCounter::AddAt(uint32_t tickMs, uint32_t bytes)
 {

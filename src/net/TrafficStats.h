@@ -42,7 +42,17 @@ public:
         uint32_t bytes = 0;
     };
 
-    void CountPacket(uint8_t id, uint32_t length);
+    // Every received packet comes here: kept inline, the first packet of an id aside.
+    void CountPacket(uint8_t id, uint32_t length)
+    {
+        Counts& counts = m_counts[id];
+        counts.packets += 1;
+        counts.bytes += length;
+        if (!m_seen[id])
+            NoteFirst(id, length);
+        m_changed = 1;
+        m_mapsStale = true;
+    }
 
     // The ids seen so far; made from the per-id table when asked, which is seldom.
     // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.
@@ -62,12 +72,22 @@ private:
     mutable std::map<uint8_t, uint32_t> m_firstLength;
 
     void MakeMaps() const;
+    void NoteFirst(uint8_t id, uint32_t length);
 };
 
 // Running totals since the first addition.
 class TrafficCounter {
 public:
-    void Add(uint32_t bytes);
+    // Only the first addition's time is kept: the clock is not read for every packet.
+    void Add(uint32_t bytes)
+    {
+        if (m_firstTick == 0) {
+            AddFirst(bytes);
+            return;
+        }
+        m_totalBytes += bytes;
+        m_additions += 1;
+    }
     void AddAt(uint32_t tickMs, uint32_t bytes);
 
     // tests only: lets a test read what the program keeps.
@@ -81,6 +101,8 @@ private:
     uint32_t m_firstTick = 0;
     uint32_t m_additions = 0;
     uint32_t m_totalBytes = 0;
+
+    void AddFirst(uint32_t bytes);
 };
 
 // The three records of one direction of a socket.

@@ -89,8 +89,8 @@ public:
 void RegisterUiWorldNotices()
 {
     static UiWorldNotices notices;
-    AddItemObserver(&notices);
-    AddMobileObserver(&notices);
-    AddSceneObserver(&notices);
+    AddItemObserverOf(&notices);
+    AddMobileObserverOf(&notices);
+    AddSceneObserverOf(&notices);
     SetWalkPointer(&notices);
 }

@@ -152,7 +152,7 @@ void Item::RemoveFromWorld()
         // Worn when a slot of its mobile holds it: every such slot is emptied in the one pass
         // that finds out (the item's own layer and any other).
         bool worn = false;
-        if (onMobile) {
+        if (onMobile && !static_cast<Mobile*>(parent)->m_undressed) {
             for (Item*& slot : static_cast<Mobile*>(parent)->m_layers) {
                 if (slot == this) {
                     slot = nullptr;

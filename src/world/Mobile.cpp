@@ -13,6 +13,8 @@
 #include "world/WorldLists.h"
 #include "world/WorldListsLocal.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -56,9 +58,13 @@ Mobile::~Mobile()
         ThePlayer->m_following = 0;
     if (!m_removed || m_linkedIn)
         Item::RemoveFromWorld();
-    for (Item*& slot : m_layers) {
-        Item* item = slot;
-        slot = nullptr;
+    // Undressed as a unit: the slots are emptied at once, so a leaving item finds none of them
+    // holding it. An item on two layers goes once; the second time it is no live object.
+    Item* worn[kMobileLayers];
+    std::copy(std::begin(m_layers), std::end(m_layers), worn);
+    std::fill(std::begin(m_layers), std::end(m_layers), nullptr);
+    m_undressed = true;
+    for (Item* item : worn) {
         // Most slots are empty: the registry is asked only about those that hold something.
         if (item != nullptr && IsValidObject(item))
             item->Release();

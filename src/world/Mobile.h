@@ -92,6 +92,9 @@ public:
     Mobile* m_mobileNext = nullptr;
     Mobile* m_mobilePrev = nullptr;
     Item* m_layers[kMobileLayers] = {};
+    // Set as the mobile goes: every slot is empty and stays so, and its worn items leave without
+    // looking through the slots for themselves.
+    bool m_undressed = false;
     int32_t m_stepFramesLeft = 0;
     int32_t m_walkFrame = 0;
     int32_t m_running = 0;

@@ -4,7 +4,8 @@
 // observers at start-up and hears when an object changes or goes, when the player's state changes
 // and when a text is to be shown. Observers run on the main thread, in registration order, while
 // the object is still whole; they must not release the object they are told about. Registering
-// the same observer twice keeps one registration.
+// the same observer twice keeps one registration. An observer names the notices it takes when it
+// registers and hears only those.
 //
 // The gumps a world object points at (overhead texts, name bar, its windows) belong to the window
 // layer: the world holds them as opaque handles, never calls into them, and lets them go through
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 class Gump;
 class Item;
@@ -96,12 +98,140 @@ public:
     virtual void OnWindowDropped(Gump* window) {}
 };
 
-void AddItemObserver(ItemObserver* observer);
+// The notices an observer takes, one bit each; an observer is told only of those it registered
+// for, so a notice walks only the observers that handle it (a crowd arriving tells several a
+// packet). Registering without a set takes every notice.
+namespace itemnotice {
+inline constexpr uint32_t Released = 1u << 0;
+inline constexpr uint32_t ContainerChanged = 1u << 1;
+inline constexpr uint32_t VendorStockChanged = 1u << 2;
+inline constexpr uint32_t ContainerRefilling = 1u << 3;
+inline constexpr uint32_t ContainerRefilled = 1u << 4;
+inline constexpr uint32_t ObjectCreated = 1u << 5;
+inline constexpr uint32_t ObjectDeleting = 1u << 6;
+inline constexpr uint32_t AmountAsked = 1u << 7;
+inline constexpr uint32_t ItemPickedUp = 1u << 8;
+inline constexpr int32_t kCount = 9;
+inline constexpr uint32_t All = (1u << kCount) - 1;
+} // namespace itemnotice
+
+namespace mobilenotice {
+inline constexpr uint32_t EquipmentChanged = 1u << 0;
+inline constexpr uint32_t MobileGoing = 1u << 1;
+inline constexpr uint32_t MobileHidden = 1u << 2;
+inline constexpr uint32_t MobileIncoming = 1u << 3;
+inline constexpr uint32_t VitalsChanged = 1u << 4;
+inline constexpr uint32_t Attacking = 1u << 5;
+inline constexpr uint32_t PlayerStatusChanged = 1u << 6;
+inline constexpr uint32_t PlayerDied = 1u << 7;
+inline constexpr uint32_t FollowingChanged = 1u << 8;
+inline constexpr uint32_t LoginConfirmed = 1u << 9;
+inline constexpr uint32_t PlayerStepped = 1u << 10;
+inline constexpr int32_t kCount = 11;
+inline constexpr uint32_t All = (1u << kCount) - 1;
+} // namespace mobilenotice
+
+namespace scenenotice {
+inline constexpr uint32_t SystemText = 1u << 0;
+inline constexpr uint32_t TextOverObject = 1u << 1;
+inline constexpr uint32_t NameOverObject = 1u << 2;
+inline constexpr uint32_t TextsMoved = 1u << 3;
+inline constexpr uint32_t ViewScrolled = 1u << 4;
+inline constexpr uint32_t MapLookChanged = 1u << 5;
+inline constexpr uint32_t WindowDropped = 1u << 6;
+inline constexpr int32_t kCount = 7;
+inline constexpr uint32_t All = (1u << kCount) - 1;
+} // namespace scenenotice
+
+// The notices an observer class handles: those whose handler it declares itself, so a handler
+// added later is heard without a list to keep beside it.
+namespace worldnotices_detail {
+template <typename Own, typename Base>
+constexpr uint32_t If(Own, Base, uint32_t bit)
+{
+    return std::is_same_v<Own, Base> ? 0u : bit;
+}
+} // namespace worldnotices_detail
+
+template <typename D>
+constexpr uint32_t ItemNoticesOf()
+{
+    using worldnotices_detail::If;
+    using B = ItemObserver;
+    return If(&D::OnItemReleased, &B::OnItemReleased, itemnotice::Released) |
+           If(&D::OnContainerChanged, &B::OnContainerChanged, itemnotice::ContainerChanged) |
+           If(&D::OnVendorStockChanged, &B::OnVendorStockChanged, itemnotice::VendorStockChanged) |
+           If(&D::OnContainerRefilling, &B::OnContainerRefilling, itemnotice::ContainerRefilling) |
+           If(&D::OnContainerRefilled, &B::OnContainerRefilled, itemnotice::ContainerRefilled) |
+           If(&D::OnObjectCreated, &B::OnObjectCreated, itemnotice::ObjectCreated) |
+           If(&D::OnObjectDeleting, &B::OnObjectDeleting, itemnotice::ObjectDeleting) |
+           If(&D::OnAmountAsked, &B::OnAmountAsked, itemnotice::AmountAsked) |
+           If(&D::OnItemPickedUp, &B::OnItemPickedUp, itemnotice::ItemPickedUp);
+}
+
+template <typename D>
+constexpr uint32_t MobileNoticesOf()
+{
+    using worldnotices_detail::If;
+    using B = MobileObserver;
+    return If(&D::OnEquipmentChanged, &B::OnEquipmentChanged, mobilenotice::EquipmentChanged) |
+           If(&D::OnMobileGoing, &B::OnMobileGoing, mobilenotice::MobileGoing) |
+           If(&D::OnMobileHidden, &B::OnMobileHidden, mobilenotice::MobileHidden) |
+           If(&D::OnMobileIncoming, &B::OnMobileIncoming, mobilenotice::MobileIncoming) |
+           If(&D::OnVitalsChanged, &B::OnVitalsChanged, mobilenotice::VitalsChanged) |
+           If(&D::OnAttacking, &B::OnAttacking, mobilenotice::Attacking) |
+           If(&D::OnPlayerStatusChanged, &B::OnPlayerStatusChanged, mobilenotice::PlayerStatusChanged) |
+           If(&D::OnPlayerDied, &B::OnPlayerDied, mobilenotice::PlayerDied) |
+           If(&D::OnFollowingChanged, &B::OnFollowingChanged, mobilenotice::FollowingChanged) |
+           If(&D::OnLoginConfirmed, &B::OnLoginConfirmed, mobilenotice::LoginConfirmed) |
+           If(&D::OnPlayerStepped, &B::OnPlayerStepped, mobilenotice::PlayerStepped);
+}
+
+template <typename D>
+constexpr uint32_t SceneNoticesOf()
+{
+    using worldnotices_detail::If;
+    using B = SceneObserver;
+    return If(&D::OnSystemText, &B::OnSystemText, scenenotice::SystemText) |
+           If(&D::OnTextOverObject, &B::OnTextOverObject, scenenotice::TextOverObject) |
+           If(&D::OnNameOverObject, &B::OnNameOverObject, scenenotice::NameOverObject) |
+           If(&D::OnTextsMoved, &B::OnTextsMoved, scenenotice::TextsMoved) |
+           If(&D::OnViewScrolled, &B::OnViewScrolled, scenenotice::ViewScrolled) |
+           If(&D::OnMapLookChanged, &B::OnMapLookChanged, scenenotice::MapLookChanged) |
+           If(&D::OnWindowDropped, &B::OnWindowDropped, scenenotice::WindowDropped);
+}
+
+// Registers an observer for the notices its class handles.
+template <typename D>
+void AddItemObserverOf(D* observer);
+template <typename D>
+void AddMobileObserverOf(D* observer);
+template <typename D>
+void AddSceneObserverOf(D* observer);
+
+// Registering an observer again adds the notices named to those it takes, keeping its place.
+void AddItemObserver(ItemObserver* observer, uint32_t notices = itemnotice::All);
 // tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveItemObserver(ItemObserver* observer);
-void AddMobileObserver(MobileObserver* observer);
+void AddMobileObserver(MobileObserver* observer, uint32_t notices = mobilenotice::All);
 // tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveMobileObserver(MobileObserver* observer);
-void AddSceneObserver(SceneObserver* observer);
+void AddSceneObserver(SceneObserver* observer, uint32_t notices = scenenotice::All);
 // tests only: a test takes its observer out again; the program keeps its observers for the run.
 void RemoveSceneObserver(SceneObserver* observer);
+
+template <typename D>
+void AddItemObserverOf(D* observer)
+{
+    AddItemObserver(observer, ItemNoticesOf<D>());
+}
+template <typename D>
+void AddMobileObserverOf(D* observer)
+{
+    AddMobileObserver(observer, MobileNoticesOf<D>());
+}
+template <typename D>
+void AddSceneObserverOf(D* observer)
+{
+    AddSceneObserver(observer, SceneNoticesOf<D>());
+}

@@ -35,6 +35,14 @@ void NameOverObject(WorldObject& object, std::u16string_view name, int32_t hue, 
 void TextsMoved(WorldObject& object);
 void ViewScrolled();
 void MapLookChanged(bool force = false);
-// Tells the observers to close the gump and forgets it: the handle is null afterwards.
-void DropWindow(Gump*& window);
+void DropWindowNow(Gump* window);
+// Tells the observers to close the gump and forgets it: the handle is null afterwards. Most
+// handles an object lets go of are already null, so that test stays with the caller.
+inline void DropWindow(Gump*& window)
+{
+    Gump* dropped = window;
+    window = nullptr;
+    if (dropped != nullptr)
+        DropWindowNow(dropped);
+}
 } // namespace worldobservers

@@ -110,6 +110,42 @@ TEST_F(WorldPacketTest, ANewObjectIsToldOnce)
     EXPECT_EQ(observer.Take(), std::vector<std::string>{"created 40000010"});
 }
 
+// The notices an observer class takes are the handlers it declares; registered for some, an
+// observer hears those alone, in its place among the others, and registering it again for more
+// keeps its place.
+struct DeletionsAndMap final : ItemObserver, SceneObserver {
+    void OnObjectDeleting(Item&) override {}
+    void OnMapLookChanged(bool) override {}
+};
+static_assert(ItemNoticesOf<DeletionsAndMap>() == itemnotice::ObjectDeleting);
+static_assert(SceneNoticesOf<DeletionsAndMap>() == scenenotice::MapLookChanged);
+static_assert(MobileNoticesOf<MobileObserver>() == 0);
+
+TEST_F(WorldPacketTest, AnObserverHearsOnlyTheNoticesItTakesInItsPlace)
+{
+    std::vector<std::string> told;
+    struct Noting final : ItemObserver {
+        Noting(std::vector<std::string>& to, const char* n) : told(to), name(n) {}
+        void OnObjectCreated(Item&) override { told.push_back(name + ": created"); }
+        void OnObjectDeleting(Item&) override { told.push_back(name + ": deleting"); }
+        std::vector<std::string>& told;
+        std::string name;
+    } first(told, "first"), second(told, "second");
+
+    AddItemObserver(&first, itemnotice::ObjectDeleting);
+    AddItemObserverOf(&second);
+    Dispatch(peer::WorldItemPacket(0x40000010, kCoins, 5, 101, 101, 0, 0, 0, 0));
+    Dispatch(peer::DeleteObjectPacket(0x40000010));
+    EXPECT_EQ(told, (std::vector<std::string>{"second: created", "first: deleting", "second: deleting"}));
+
+    told.clear();
+    AddItemObserver(&first, itemnotice::ObjectCreated);
+    Dispatch(peer::WorldItemPacket(0x40000011, kCoins, 5, 101, 101, 0, 0, 0, 0));
+    EXPECT_EQ(told, (std::vector<std::string>{"first: created", "second: created"}));
+    RemoveItemObserver(&first);
+    RemoveItemObserver(&second);
+}
+
 TEST_F(WorldPacketTest, GumpsAnObjectHoldsCloseWhenItGoes)
 {
     Item* backpack = AddItem(0x40000100, kBackpack);

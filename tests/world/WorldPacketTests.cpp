@@ -213,6 +213,38 @@ TEST_F(WorldPacketTest, DeleteObjectReleasesWhatItNamesButNotThePlayerOrTheDying
     EXPECT_EQ(FindObjectBySerial(kPlayer), player);
 }
 
+// A mobile that goes takes every item it wears with it, each released once: an item on two
+// layers as well, and no slot is left pointing at a released item while the rest go.
+TEST_F(WorldPacketTest, ADeletedMobileReleasesEachWornItemOnce)
+{
+    peer::MobileState m;
+    m.serial = 0x52;
+    m.body = 400;
+    m.x = 101;
+    m.y = 101;
+    Dispatch(peer::MobileIncomingPacket(m, {{0x40000070, kTunic, 5, 0}, {0x40000071, kHat, 6, 0}}));
+    Mobile* mobile = MobileAt(0x52);
+    ASSERT_NE(mobile, nullptr);
+    Item* tunic = mobile->GetLayerItem(5);
+    Item* hat = mobile->GetLayerItem(6);
+    ASSERT_NE(tunic, nullptr);
+    ASSERT_NE(hat, nullptr);
+    mobile->m_layers[20] = tunic; // worn twice
+
+    Dispatch(peer::DeleteObjectPacket(0x52));
+    EXPECT_FALSE(IsValidObject(mobile));
+    EXPECT_FALSE(IsValidObject(tunic));
+    EXPECT_FALSE(IsValidObject(hat));
+    for (uint32_t serial : {0x52u, 0x40000070u, 0x40000071u})
+        EXPECT_EQ(FindObjectBySerial(serial), nullptr) << std::hex << serial;
+
+    // The pool hands the slots out again whole.
+    Dispatch(peer::MobileIncomingPacket(m, {{0x40000070, kTunic, 5, 0}}));
+    ASSERT_NE(MobileAt(0x52), nullptr);
+    EXPECT_NE(MobileAt(0x52)->GetLayerItem(5), nullptr);
+    EXPECT_EQ(MobileAt(0x52)->GetLayerItem(20), nullptr);
+}
+
 // The receive benchmark's crowd: what arrives is made (clothes included) and what leaves is gone,
 // so a second pass of the same packets makes every object again.
 TEST_F(WorldPacketTest, ACrowdThatArrivesAndLeavesIsMadeAndReleasedWhole)

@@ -191,7 +191,7 @@ void RegisterCharacterPacketHandlers()
 void RegisterCharacterWorldNotices()
 {
     static CharacterWorldNotices notices;
-    AddItemObserver(&notices);
-    AddMobileObserver(&notices);
-    AddSceneObserver(&notices);
+    AddItemObserverOf(&notices);
+    AddMobileObserverOf(&notices);
+    AddSceneObserverOf(&notices);
 }

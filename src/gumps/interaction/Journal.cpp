@@ -59,15 +59,25 @@ void WriteBytes(std::FILE* file, std::string_view text)
     std::fflush(file);
 }
 
-void Append(JournalEntry entry)
+// The entry a new line goes into, its fields as a new entry's. A full journal hands its oldest
+// entry over, so a line rewrites the strings it already holds instead of allocating new ones.
+JournalEntry& NextEntry()
 {
     JournalState& state = State();
-    if (static_cast<int32_t>(state.entries.size()) >= kJournalMaxEntries) {
-        if (state.view != nullptr)
-            state.view->OnDroppingOldest();
-        state.entries.pop_front();
-    }
-    state.entries.push_back(std::move(entry));
+    if (static_cast<int32_t>(state.entries.size()) < kJournalMaxEntries)
+        return state.entries.emplace_back();
+    if (state.view != nullptr)
+        state.view->OnDroppingOldest();
+    JournalEntry reused = std::move(state.entries.front());
+    state.entries.pop_front();
+    reused.text.clear();
+    reused.wide.clear();
+    reused.hue = 0;
+    reused.unicode = false;
+    reused.measuredWidth = -1;
+    reused.measuredFont = -1;
+    reused.measuredHeight = 0;
+    return state.entries.emplace_back(std::move(reused));
 }
 
 void Refresh()
@@ -80,7 +90,7 @@ void Refresh()
 
 void SetJournalSpeaker(std::string_view name, uint8_t mode)
 {
-    JournalName = std::string(name.substr(0, std::min<size_t>(name.size(), 30)));
+    JournalName.assign(name.substr(0, std::min<size_t>(name.size(), 30)));
     JournalMode = mode;
 }
 
@@ -95,10 +105,9 @@ void AddJournalLine(std::string_view text, int32_t hue)
     if (JournalSuppressed != 0)
         return;
     text = text.substr(0, text.find('\0'));
-    JournalEntry entry;
-    entry.text = std::string(text);
+    JournalEntry& entry = NextEntry();
+    entry.text.assign(text);
     entry.hue = hue;
-    Append(std::move(entry));
     if (std::FILE* file = OpenFile()) {
         if (GetOption(BoolOpt::JournalSaveUnicode)) {
             std::u16string wide;
@@ -117,11 +126,10 @@ void AddJournalLineW(std::u16string_view text, int32_t hue)
     if (JournalSuppressed != 0)
         return;
     text = text.substr(0, text.find(u'\0'));
-    JournalEntry entry;
-    entry.wide = std::u16string(text);
+    JournalEntry& entry = NextEntry();
+    entry.wide.assign(text);
     entry.hue = hue;
     entry.unicode = true;
-    Append(std::move(entry));
     if (std::FILE* file = OpenFile()) {
         if (GetOption(BoolOpt::JournalSaveUnicode)) {
             WriteUnits(file, text);

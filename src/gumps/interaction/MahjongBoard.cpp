@@ -843,4 +843,4 @@ TableNotices g_tableNotices;
 
 } // namespace
 
-void RegisterMahjongNotices() { AddItemObserver(&g_tableNotices); }
+void RegisterMahjongNotices() { AddItemObserverOf(&g_tableNotices); }

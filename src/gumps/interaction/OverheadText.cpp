@@ -531,18 +531,20 @@ void KeepOverheadTexts(WorldObject* object)
         return;
     const uint32_t serial = static_cast<Item*>(object)->Serial();
     // The chain runs newest first; the records go oldest first so that restoring them in order
-    // leaves the newest text newest again.
-    std::vector<OverheadTextRecord> kept;
-    for (Gump* text = object->m_overheadText; text; text = OlderOverheadText(text)) {
+    // leaves the newest text newest again. The chain is gathered in a kept buffer: every deleted
+    // object with texts comes here.
+    static std::vector<Gump*> chain;
+    chain.clear();
+    for (Gump* text = object->m_overheadText; text; text = OlderOverheadText(text))
+        chain.push_back(text);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         OverheadTextRecord record;
-        if (!ReadOverheadText(text, &record))
+        if (!ReadOverheadText(*it, &record))
             continue;
         record.serial = serial;
         record.age = 0;
-        kept.push_back(std::move(record));
+        AddPendingOverheadText(std::move(record));
     }
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-        AddPendingOverheadText(std::move(*it));
 }
 
 void RestoreOverheadTexts(WorldObject* object)

@@ -72,8 +72,8 @@ public:
 void RegisterInteractionWorldNotices()
 {
     static InteractionWorldNotices notices;
-    AddItemObserver(&notices);
-    AddMobileObserver(&notices);
-    AddSceneObserver(&notices);
+    AddItemObserverOf(&notices);
+    AddMobileObserverOf(&notices);
+    AddSceneObserverOf(&notices);
     RegisterMahjongNotices();
 }

@@ -6,6 +6,8 @@
 #include "gumps/interaction/SystemMessages.h"
 #include "world/ObjectUpdates.h"
 
+#include <tuple>
+
 namespace {
 
 using gumptest::kLineImage;
@@ -378,3 +380,21 @@ TEST_F(OverheadTextTest, TextsAnchoredToAWindowComeToTheFrontAndMoveWithIt)
 }
 
 } // namespace
+
+// A full journal gives its oldest line up for the newest: nothing of the old line (its kind, its
+// text, the height a view measured for it) shows through the new one.
+TEST_F(OverheadTextTest, AFullJournalsNewestLineCarriesNothingOfTheOldest)
+{
+    AddJournalLineW(u"wide and old", 7);
+    GetJournal().back().measuredWidth = 100;
+    GetJournal().back().measuredHeight = 30;
+    while (static_cast<int32_t>(GetJournal().size()) < kJournalMaxEntries)
+        AddJournalLine("filler", 1);
+    AddJournalLine(std::string_view("narrow\0tail", 11), 3);
+    ASSERT_EQ(static_cast<int32_t>(GetJournal().size()), kJournalMaxEntries);
+    const JournalEntry& newest = GetJournal().back();
+    EXPECT_EQ(std::make_tuple(newest.text, newest.wide, newest.hue, newest.unicode, newest.measuredWidth,
+                              newest.measuredHeight),
+              std::make_tuple(std::string("narrow"), std::u16string(), 3, false, -1, 0));
+    EXPECT_EQ(GetJournal().front().text, "filler");
+}

@@ -32,6 +32,11 @@ constexpr int32_t kFrames = 400;
 constexpr uint32_t kFrameMs = 76;
 // Every this many walking frames, one frame repaints the whole view.
 constexpr int32_t kFullRepaintEvery = 8;
+// Frames the town walks before any is timed: a whole beat of every walker, out, turned and back
+// (ten steps of 400 ms, 53 frames), and some more. The first sight of each walk's way back reads
+// its animation frames from cold files and fills the drawing's caches, a cost of the town's first
+// seconds that a shorter settling left in the first timed frames.
+constexpr int32_t kSettleFrames = 64;
 
 double ThreadSeconds()
 {
@@ -86,7 +91,7 @@ void BM_TownFrames(benchmark::State& state)
     peer::TownCrowd crowd(count, cx, cy);
     const benchworld::Wire arrival = benchworld::MakeWire(crowd.Arrive());
     std::vector<benchworld::Wire> steps;
-    const int32_t walking = kFrames + kFrames / kFullRepaintEvery + 32;
+    const int32_t walking = kFrames + kFrames / kFullRepaintEvery + kSettleFrames;
     for (uint64_t ms = 0; ms <= uint64_t{kFrameMs} * walking; ms += peer::TownCrowd::kStepMilliseconds)
         steps.push_back(benchworld::MakeWire(crowd.Step()));
     size_t nextStep = 0;
@@ -106,8 +111,8 @@ void BM_TownFrames(benchmark::State& state)
     };
 
     feed(arrival);
-    // The town settles: everyone drawn, the first steps taken.
-    for (int32_t i = 0; i < 32; ++i)
+    // The town settles: everyone drawn, every walk seen both ways.
+    for (int32_t i = 0; i < kSettleFrames; ++i)
         frame();
 
     // Apart as well: the frames that read a step of the whole town, and those between.

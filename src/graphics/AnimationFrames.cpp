@@ -198,7 +198,10 @@ void BuildColorTable(const AnimEntry& entry, uint16_t hue, bool use565, uint16_t
 // The colour tables of recently drawn frames. A table is a pass over the entry's 256 palette
 // colours, and a mobile drawn into several dirty pieces or cell slices made every layer's table
 // each time. A slot keeps the palette and the hue's colours it was made from and serves only while
-// both still match, compared whole, so a reloaded file or hue table makes it again.
+// both still match, compared whole, so a reloaded file or hue table makes it again. A town's crowd
+// wears hundreds of entry and hue pairs in one repaint: the slots are grouped in sets of four
+// ways, so pairs whose keys fall together take turns in a set instead of remaking each other's
+// table on every draw.
 class ColourTables {
 public:
     // darkens: whether some colour of the table darkens the destination instead.
@@ -206,17 +209,33 @@ public:
     {
         const uint16_t* row = HueRow(hue);
         const uintptr_t key = (reinterpret_cast<uintptr_t>(entry.bytes) >> 4) ^ (uintptr_t{hue} * 0x9E3779B1u);
-        Slot& s = m_slots[(key ^ (key >> 11)) % kSlots];
-        const bool same = s.made && s.hue == hue && s.use565 == use565 && s.hued == (row != nullptr) &&
-                          std::memcmp(s.palette, entry.bytes, kAnimPaletteBytes) == 0 &&
+        Set& set = m_sets[(key ^ (key >> 11)) % kSets];
+        const bool hued = row != nullptr;
+        auto matches = [&](const Slot& s) {
+            return s.made && s.bytes == entry.bytes && s.hue == hue && s.use565 == use565 && s.hued == hued;
+        };
+        // The way last made for this entry and hue, else the set's oldest.
+        Slot* slot = nullptr;
+        for (Slot& way : set.ways)
+            if (matches(way)) {
+                slot = &way;
+                break;
+            }
+        if (slot == nullptr) {
+            slot = &set.ways[set.next];
+            set.next = static_cast<uint8_t>((set.next + 1) % kWays);
+        }
+        Slot& s = *slot;
+        const bool same = matches(s) && std::memcmp(s.palette, entry.bytes, kAnimPaletteBytes) == 0 &&
                           (row == nullptr || std::memcmp(s.hueColours, row, sizeof s.hueColours) == 0);
         if (!same) {
             std::memcpy(s.palette, entry.bytes, kAnimPaletteBytes);
             if (row != nullptr)
                 std::memcpy(s.hueColours, row, sizeof s.hueColours);
+            s.bytes = entry.bytes;
             s.hue = hue;
             s.use565 = use565;
-            s.hued = row != nullptr;
+            s.hued = hued;
             s.made = true;
             BuildColorTable(entry, hue, use565, s.table);
             s.darkens = std::any_of(std::begin(s.table), std::end(s.table), [](uint16_t v) { return (v & kDarkenMark) != 0; });
@@ -226,20 +245,26 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 64;
+    static constexpr size_t kSets = 256, kWays = 4;
     struct Slot {
         bool made = false, use565 = false, hued = false, darkens = false;
         uint16_t hue = 0;
-        uint8_t palette[kAnimPaletteBytes];
-        uint16_t hueColours[32];
-        uint16_t table[256];
+        const uint8_t* bytes = nullptr;
+        uint8_t palette[kAnimPaletteBytes]{};
+        uint16_t hueColours[32]{};
+        uint16_t table[256]{};
     };
-    Slot m_slots[kSlots];
+    struct Set {
+        Slot ways[kWays];
+        uint8_t next = 0;
+    };
+    Set m_sets[kSets];
 };
 
 ColourTables& RecentColourTables()
 {
-    static ColourTables tables;
+    // Zeros made by the compiler: a set's pages are touched only once a draw comes to it.
+    static constinit ColourTables tables;
     return tables;
 }
 

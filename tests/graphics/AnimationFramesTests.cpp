@@ -92,6 +92,38 @@ TEST_F(AnimFrameTest, HueModesColourThePixelsTheyName)
     }
 }
 
+// A crowd draws far more entry and hue pairs than the recent colour tables hold: each draw still
+// takes its own entry's colours through its own hue, however the pairs fall together or take turns.
+TEST_F(AnimFrameTest, ManyEntriesAndHuesInTurnEachDrawTheirOwnColours)
+{
+    const uint16_t* red = GetHueColors(1);
+    std::vector<std::string> bytes(600);
+    std::vector<AnimEntry> entries(bytes.size());
+    std::vector<AnimFrame> frames(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        AnimEntryDef e;
+        e.palette[1] = static_cast<uint16_t>((i % 31 + 1) << 10 | (i / 31) << 5 | 7);
+        e.frames.emplace_back(SmallFrame());
+        bytes[i] = fixtures::EncodeAnimEntry(e);
+        ASSERT_TRUE(ParseAnimEntry(reinterpret_cast<const uint8_t*>(bytes[i].data()), bytes[i].size(), entries[i]));
+        ASSERT_TRUE(GetAnimFrame(entries[i], 0, frames[i]));
+    }
+    // Forwards, backwards and forwards again, each entry plain, through the red hue and through
+    // it partially (grey pixels only) in turn.
+    constexpr uint16_t kHues[] = {0, 2, 0x8002};
+    for (int32_t pass = 0; pass < 3; ++pass)
+        for (size_t k = 0; k < 3 * bytes.size(); ++k) {
+            const size_t i = (pass == 1 ? 3 * bytes.size() - 1 - k : k) / 3;
+            const uint16_t hue = kHues[(k + pass) % 3];
+            const uint16_t colour = static_cast<uint16_t>((i % 31 + 1) << 10 | (i / 31) << 5 | 7);
+            const bool grey = (i % 31 + 1) == 7 && i / 31 == 7;
+            const uint16_t want = hue == 0 || (hue == 0x8002 && !grey) ? colour : red[colour >> 10];
+            pixels.assign(kWidth * kHeight, kWhite);
+            DrawAnimFrame(false, hue, 2, 1, all, entries[i], frames[i]);
+            ASSERT_EQ(At(2, 1), want) << "entry " << i << " hue " << hue << " pass " << pass;
+        }
+}
+
 TEST_F(AnimFrameTest, MirroredFramesRunRightToLeftAroundTheAnchorAndClip)
 {
     Drawn drawn(SmallFrame());

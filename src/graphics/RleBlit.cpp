@@ -699,12 +699,15 @@ struct Avx2Step {
     [[gnu::always_inline]] static int32_t Pass(uintptr_t recordLast, LaneRows& rows, uintptr_t (&P)[4],
                                                uintptr_t (&D)[4])
     {
+        // The record's last header is compared from a register: read from memory, as the rows'
+        // ends still are (there are no registers left for them), it cost every run a load, and
+        // runs of 6 pixels took a fifth longer.
         uintptr_t len, start, src, mask;
 #define VELMORA_RLE_OPERANDS                                                                                           \
     : [p0] "+r"(P[0]), [p1] "+r"(P[1]), [p2] "+r"(P[2]), [p3] "+r"(P[3]), [d0] "+r"(D[0]), [d1] "+r"(D[1]),            \
       [d2] "+r"(D[2]), [d3] "+r"(D[3]), [len] "=&r"(len), [start] "=&r"(start), [src] "=&r"(src),                   \
       [mask] "=&r"(mask)                                                                                               \
-    : [last] "m"(recordLast), [rows] "r"(&rows)                                                                        \
+    : [last] "r"(recordLast), [rows] "r"(&rows)                                                                        \
     : "xmm0", "xmm1", "xmm2", "xmm3", "xmm15", "cc", "memory"
         if constexpr (kOpaque)
             asm volatile(VELMORA_RLE_PASS(VELMORA_RLE_ZERO_TEST, VELMORA_RLE_ZERO_WORD_TEST, VELMORA_RLE_LONG_DEST,

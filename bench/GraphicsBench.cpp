@@ -99,11 +99,12 @@ void DrawBands(const std::vector<uint8_t>& art)
 void BM_FullScreenRleBlit(benchmark::State& state)
 {
     static const std::vector<uint8_t> art = fixtures::MakeArtRecordFrom(640, kBandRows, RunPattern);
-    std::vector<uint16_t> screen(640 * 480, 0);
-    SetBlitTarget(screen.data(), 640, 640, 480);
+    // Placed as the floor's screen is, so both write the same screen the same way.
+    PlacedPixels placed(640 * 480, 0);
+    SetBlitTarget(placed.Screen(), 640, 640, 480);
     for (auto _ : state) {
         DrawBands(art);
-        benchmark::DoNotOptimize(screen.data());
+        benchmark::DoNotOptimize(placed.Screen());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * 640 * 480 * 2);
@@ -136,11 +137,12 @@ void BM_FullScreenRleBlitRuns(benchmark::State& state)
                                                  fixtures::MakeArtRecordFrom(640, kBandRows, ShortRunPattern<60>)};
     const int32_t run = static_cast<int32_t>(state.range(0));
     const std::vector<uint8_t>& art = arts[run == 1 ? 0 : run == 6 ? 1 : run == 20 ? 2 : 3];
-    std::vector<uint16_t> screen(640 * 480, 0);
-    SetBlitTarget(screen.data(), 640, 640, 480);
+    // Placed as the floor's screen is, so both write the same screen the same way.
+    PlacedPixels placed(640 * 480, 0);
+    SetBlitTarget(placed.Screen(), 640, 640, 480);
     for (auto _ : state) {
         DrawBands(art);
-        benchmark::DoNotOptimize(screen.data());
+        benchmark::DoNotOptimize(placed.Screen());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * 640 * 480 * 2);

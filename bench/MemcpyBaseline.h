@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 inline void RunMemcpyBaseline(benchmark::State& state, size_t bytes)
@@ -20,26 +22,57 @@ inline void RunMemcpyBaseline(benchmark::State& state, size_t bytes)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+// Pixels at a fixed place in memory: the screen starts on a page and its source on the page after
+// its end, whatever the heap held before. glibc's copy of a row runs at two speeds by the
+// screen's alignment (16 bytes past a 32-byte line, as a large block from malloc lands, costs
+// half again: 25 us where a 32-byte aligned screen takes 16) and by where the source lies against
+// it, so a floor from plain vectors took one speed or the other by what ran before it.
+class PlacedPixels {
+public:
+    PlacedPixels(size_t screenPixels, size_t sourcePixels)
+        : m_screenBytes((screenPixels * 2 + kPage - 1) / kPage * kPage),
+          m_block(static_cast<uint16_t*>(std::aligned_alloc(kPage, m_screenBytes + (sourcePixels * 2 + kPage - 1) /
+                                                                                      kPage * kPage)))
+    {
+        if (m_block == nullptr)
+            throw std::bad_alloc();
+        std::memset(m_block, 0, m_screenBytes);
+    }
+    PlacedPixels(const PlacedPixels&) = delete;
+    PlacedPixels& operator=(const PlacedPixels&) = delete;
+    ~PlacedPixels() { std::free(m_block); }
+
+    uint16_t* Screen() const { return m_block; }
+    uint16_t* Source() const { return m_block + m_screenBytes / 2; }
+
+private:
+    static constexpr size_t kPage = 4096;
+    size_t m_screenBytes;
+    uint16_t* m_block;
+};
+
 // The floor of drawing from a source that stays in the cache: `bytes` written row by row into a
 // width x height screen of 16-bit pixels (again from its top when the bytes pass its end), each
 // row copied from a source of sourceRows rows of the same width, as art drawn from a source of
 // that size writes it. A copy from a second screen-sized buffer would count the source's misses,
-// which art small enough to stay in the cache never pays.
+// which art small enough to stay in the cache never pays. Both lie where PlacedPixels puts them.
 inline void RunHotSourceScreenCopy(benchmark::State& state, int32_t width, int32_t height, int64_t bytes,
                                    int32_t sourceRows = 1)
 {
     const auto rowBytes = static_cast<size_t>(width) * 2;
-    std::vector<uint16_t> source(static_cast<size_t>(width) * sourceRows, 0x1234);
-    std::vector<uint16_t> screen(static_cast<size_t>(width) * height);
+    PlacedPixels placed(static_cast<size_t>(width) * height, static_cast<size_t>(width) * sourceRows);
+    uint16_t* const screen = placed.Screen();
+    uint16_t* const source = placed.Source();
+    std::fill_n(source, static_cast<size_t>(width) * sourceRows, uint16_t{0x1234});
     for (auto _ : state) {
         int32_t row = 0;
         for (int64_t done = 0; done < bytes; done += static_cast<int64_t>(rowBytes)) {
             const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(rowBytes), bytes - done));
-            std::memcpy(screen.data() + static_cast<size_t>(row) * width,
-                        source.data() + static_cast<size_t>(row % sourceRows) * width, n);
+            std::memcpy(screen + static_cast<size_t>(row) * width, source + static_cast<size_t>(row % sourceRows) * width,
+                        n);
             row = row + 1 == height ? 0 : row + 1;
         }
-        benchmark::DoNotOptimize(screen.data());
+        benchmark::DoNotOptimize(screen);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);

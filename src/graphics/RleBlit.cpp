@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -231,6 +232,22 @@ struct LaneCursor {
     uintptr_t p = 0, d = 0;
 };
 
+// Rows started ahead of the pass, each as three cursors (its next header, its target pixel and
+// its row's end), so a pass that can take a lane's next row itself need not leave for it.
+struct RowQueue {
+    uintptr_t* next = nullptr;
+    uintptr_t* end = nullptr;
+};
+
+// The lanes' row ends and the queue, together so that a written-out pass reaches them all
+// through one register.
+struct LaneRows {
+    uintptr_t E[4];
+    RowQueue queue;
+};
+static_assert(offsetof(LaneRows, E) == 0 && offsetof(LaneRows, queue) == 32 && offsetof(RowQueue, end) == 8,
+              "the AVX2 pass reads these at fixed offsets");
+
 template <typename T>
 [[gnu::always_inline]] inline T* At(uintptr_t address)
 {
@@ -400,10 +417,10 @@ struct PortableStep {
         d = run.end;
         return true;
     }
-    [[gnu::always_inline]] static int32_t Pass(uintptr_t recordLast, const uintptr_t (&E)[4], uintptr_t (&P)[4],
+    [[gnu::always_inline]] static int32_t Pass(uintptr_t recordLast, LaneRows& rows, uintptr_t (&P)[4],
                                                uintptr_t (&D)[4])
     {
-        return StepLanes<PortableStep>(recordLast, E, P, D);
+        return StepLanes<PortableStep>(recordLast, rows.E, P, D);
     }
 };
 
@@ -508,9 +525,12 @@ struct Avx512Step {
         "jmp 1b\n" VELMORA_RLE_LANE_EXITS(0, wideTest) VELMORA_RLE_LANE_EXITS(1, wideTest)                             \
             VELMORA_RLE_LANE_EXITS(2, wideTest) VELMORA_RLE_LANE_EXITS(3, wideTest) "2:"
 
-    [[gnu::always_inline]] static int32_t Pass(uintptr_t recordLast, const uintptr_t (&E)[4], uintptr_t (&P)[4],
+    [[gnu::always_inline]] static int32_t Pass(uintptr_t recordLast, LaneRows& rows, uintptr_t (&P)[4],
                                                uintptr_t (&D)[4])
     {
+        // The ends as a local copy: a debug build would hold a pointer to them in a register,
+        // which this pass has none left for.
+        const uintptr_t E[4] = {rows.E[0], rows.E[1], rows.E[2], rows.E[3]};
         uintptr_t len, start, src, mask;
 #define VELMORA_RLE_OPERANDS                                                                                           \
     : [p0] "+r"(P[0]), [p1] "+r"(P[1]), [p2] "+r"(P[2]), [p3] "+r"(P[3]), [d0] "+r"(D[0]), [d1] "+r"(D[1]),            \
@@ -575,7 +595,7 @@ struct Avx2Step {
     "lea (%[start],%[len],2), %[d" #k "]\n\t"                                                                          \
     "cmp %[last], %[p" #k "]\n\t"                                                                                      \
     "ja 9" #k "f\n\t"                                                                                                  \
-    "cmp %[e" #k "], %[d" #k "]\n\t"                                                                                   \
+    "cmp " #k "*8(%[rows]), %[d" #k "]\n\t"                                                                                   \
     "ja 9" #k "f\n\t"                                                                                                  \
     "lea -4(%[len]), %k[mask]\n\t"                                                                                     \
     "cmp $4, %k[mask]\n\t"                                                                                             \
@@ -588,7 +608,7 @@ struct Avx2Step {
 #define VELMORA_RLE_LANE_EXITS(k, test, wordTest, longDest, longMix, longMixLast)                                      \
     "7" #k ":\n\t"                                                                                                     \
     "test %k[len], %k[len]\n\t"                                                                                        \
-    "jz 9" #k "f\n\t"                                                                                                  \
+    "jz 2" #k "f\n\t"                                                                                                  \
     "cmp $16, %k[len]\n\t"                                                                                             \
     "ja 8" #k "f\n\t"                                                                                                  \
     "cmp $4, %k[len]\n\t"                                                                                              \
@@ -624,6 +644,17 @@ struct Avx2Step {
     "vmovdqu 4(%[src],%[len]), %%ymm0\n\t" longMixLast                                                                \
     "vmovdqu %%ymm0, (%[start],%[len])\n\t"                                                                            \
     "jmp 6" #k "b\n"                                                                                                   \
+    "2" #k ":\n\t"                                                                                                     \
+    "mov 32(%[rows]), %[len]\n\t"                                                                                         \
+    "cmp 40(%[rows]), %[len]\n\t"                                                                                          \
+    "jae 9" #k "f\n\t"                                                                                                 \
+    "mov (%[len]), %[p" #k "]\n\t"                                                                                     \
+    "mov 8(%[len]), %[d" #k "]\n\t"                                                                                    \
+    "mov 16(%[len]), %[mask]\n\t"                                                                                      \
+    "mov %[mask], " #k "*8(%[rows])\n\t"                                                                                      \
+    "add $24, %[len]\n\t"                                                                                              \
+    "mov %[len], 32(%[rows])\n\t"                                                                                         \
+    "jmp 6" #k "b\n"                                                                                                  \
     "9" #k ":\n\t"                                                                                                     \
     "mov %[src], %[p" #k "]\n\t"                                                                                       \
     "movzwl (%[src]), %k[mask]\n\t"                                                                                    \
@@ -665,15 +696,18 @@ struct Avx2Step {
     "vpcmpeqw %%ymm15, %%ymm0, %%ymm3\n\t"                                                                             \
     "vpblendvb %%ymm3, %%ymm1, %%ymm0, %%ymm0\n\t"
 
-    [[gnu::always_inline]] static int32_t Pass(uintptr_t recordLast, const uintptr_t (&E)[4], uintptr_t (&P)[4],
+    [[gnu::always_inline]] static int32_t Pass(uintptr_t recordLast, LaneRows& rows, uintptr_t (&P)[4],
                                                uintptr_t (&D)[4])
     {
+        // The record's last header is compared from a register: read from memory, as the rows'
+        // ends still are (there are no registers left for them), it cost every run a load, and
+        // runs of 6 pixels took a fifth longer.
         uintptr_t len, start, src, mask;
 #define VELMORA_RLE_OPERANDS                                                                                           \
     : [p0] "+r"(P[0]), [p1] "+r"(P[1]), [p2] "+r"(P[2]), [p3] "+r"(P[3]), [d0] "+r"(D[0]), [d1] "+r"(D[1]),            \
       [d2] "+r"(D[2]), [d3] "+r"(D[3]), [len] "=&r"(len), [start] "=&r"(start), [src] "=&r"(src),                   \
       [mask] "=&r"(mask)                                                                                               \
-    : [last] "m"(recordLast), [e0] "m"(E[0]), [e1] "m"(E[1]), [e2] "m"(E[2]), [e3] "m"(E[3])                           \
+    : [last] "r"(recordLast), [rows] "r"(&rows)                                                                        \
     : "xmm0", "xmm1", "xmm2", "xmm3", "xmm15", "cc", "memory"
         if constexpr (kOpaque)
             asm volatile(VELMORA_RLE_PASS(VELMORA_RLE_ZERO_TEST, VELMORA_RLE_ZERO_WORD_TEST, VELMORA_RLE_LONG_DEST,

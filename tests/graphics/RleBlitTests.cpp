@@ -280,7 +280,8 @@ TEST(RleBlit, DrawsMatchTheRunsPixelByPixel)
 // row's end, a run the clip cuts or a damaged run. Every drawing must equal the record read pixel
 // by pixel, at each instruction level: rows of different lengths and run counts (so rows end at
 // different times), runs of every length class, runs ending on the clip's edges, huge offsets,
-// empty rows, zero pixels inside runs, and the record cut at every length.
+// empty rows, zero pixels inside runs, the record cut at every length, and records of more rows
+// than the walk starts at a time.
 TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
 {
     std::mt19937 rng(61);
@@ -294,9 +295,10 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
             r.pixels.push_back(pixel(zeros));
         return r;
     };
-    // 13 rows of 1 to 40 pixel runs (lengths around 8, 16 and 32 included), some rows empty.
-    auto mixed = [&](bool zeros) {
-        std::vector<std::vector<fixtures::ArtRun>> rows(13);
+    // Rows (13 unless asked) of 1 to 40 pixel runs (lengths around 8, 16 and 32 included), some
+    // rows empty.
+    auto mixed = [&](bool zeros, size_t height = 13) {
+        std::vector<std::vector<fixtures::ArtRun>> rows(height);
         const size_t lengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40};
         for (size_t r = 0; r < rows.size(); ++r) {
             if (r % 5 == 3)
@@ -309,7 +311,7 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
                 column += offset + length;
             }
         }
-        return fixtures::MakeArtRecord(70, 13, rows);
+        return fixtures::MakeArtRecord(70, static_cast<uint16_t>(height), rows);
     };
     std::vector<std::vector<fixtures::ArtRun>> far(6);
     for (size_t r = 0; r < far.size(); ++r)
@@ -331,6 +333,8 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
         {"huge offsets", fixtures::MakeArtRecord(70, 6, far), false},
         {"long runs", fixtures::MakeArtRecord(76, 6, longRuns), true},
         {"empty rows", fixtures::MakeArtRecord(70, 9, {}), false},
+        {"many rows", mixed(false, 57), false},
+        {"many rows holding 0 pixels", mixed(true, 57), true},
     };
     {
         // Every row starting at one place, and one starting past the end of the record.
@@ -346,6 +350,7 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
     for (size_t size = 0; size <= whole.size(); size += size < 40 ? 1 : 7)
         records.push_back({"cut record", std::vector<uint8_t>(whole.begin(), whole.begin() + size), false});
 
+    constexpr int32_t kSurfaceRows = 64;
     struct Placement {
         ScreenRect clip;
         int32_t x, y;
@@ -359,6 +364,8 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
         {{0, 4, 80, 5}, 1, 0},      // one row
         {{7, 0, 80, 16}, 7, 0},     // the clip's left edge on the image's
         {{-30, -30, 500, 500}, 10, 3},
+        {{0, 0, 80, kSurfaceRows}, 3, 2},   // every row of the tall records
+        {{6, 0, 41, kSurfaceRows}, -2, 1},  // the same cut at both sides
     };
     for (const Record& record : records)
         ExpectWholeReadMatchesLookups({record.bytes.data(), record.bytes.size()}, record.name);
@@ -369,7 +376,7 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
             int32_t width = 0, height = 0;
             GetArtRecordSize(art, width, height);
             for (const Placement& at : placements) {
-                Surface expected(80, 16);
+                Surface expected(80, kSurfaceRows);
                 for (auto& p : expected.pixels)
                     p = static_cast<uint16_t>(rng());
                 const Surface background = expected;
@@ -378,7 +385,7 @@ TEST(RleBlit, CopiesEqualTheRecordReadPixelByPixel)
                         int64_t sx = int64_t{at.x} + px, sy = int64_t{at.y} + py;
                         uint16_t c = ArtRecordPixel(art, px, py);
                         if (c != 0 && sx >= std::max(at.clip.left, 0) && sy >= std::max(at.clip.top, 0) &&
-                            sx < std::min(at.clip.right, 80) && sy < std::min(at.clip.bottom, 16))
+                            sx < std::min(at.clip.right, 80) && sy < std::min(at.clip.bottom, kSurfaceRows))
                             expected.pixels[static_cast<size_t>(sy * 80 + sx)] = c;
                     }
                 for (SpanCallback callback : {SpanCopyOpaque, SpanCopy}) {

@@ -215,14 +215,7 @@ public:
         uint32_t object = 0;
         for (int32_t i = 0; i < kDrawOrderLength && moving <= limit; ++i) {
             const int32_t cell = cells[i];
-            if (heads[cell] == nullptr || !m_moving[cell])
-                continue;
-            const WorldRect& b = cellBounds[cell];
-            if (b.left > b.right)
-                continue;
-            const ScreenRect bounds{b.left - ViewOffset.x - kMargin, b.top - ViewOffset.y - kMargin,
-                                    b.right - ViewOffset.x + 1 + kMargin, b.bottom - ViewOffset.y + 1 + kMargin};
-            if (!ReachesAny(bounds))
+            if (!MovingCellReachesPieces(cell, heads, cellBounds))
                 continue;
             for (WorldObject* o = heads[cell]; o; o = o->m_cellNext) {
                 if (o->m_inLayer)
@@ -367,14 +360,7 @@ private:
         uint32_t object = 0;
         for (int32_t i = 0; i < kDrawOrderLength; ++i) {
             const int32_t cell = cells[i];
-            if (heads[cell] == nullptr || !m_moving[cell])
-                continue;
-            const WorldRect& b = cellBounds[cell];
-            if (b.left > b.right)
-                continue;
-            const ScreenRect bounds{b.left - ViewOffset.x - kMargin, b.top - ViewOffset.y - kMargin,
-                                    b.right - ViewOffset.x + 1 + kMargin, b.bottom - ViewOffset.y + 1 + kMargin};
-            if (!ReachesAny(bounds))
+            if (!MovingCellReachesPieces(cell, heads, cellBounds))
                 continue;
             uint32_t before = m_cellFirst[cell];
             bool moving = false;
@@ -567,6 +553,20 @@ private:
             covering += change;
             reached += covering > 0 ? 1 : 0;
         }
+    }
+
+    // Whether a cell holds objects drawn over the layer and its box, with the margin, reaches one
+    // of the pieces.
+    bool MovingCellReachesPieces(int32_t cell, WorldObject* const* heads, const WorldRect* cellBounds) const
+    {
+        if (heads[cell] == nullptr || !m_moving[cell])
+            return false;
+        const WorldRect& b = cellBounds[cell];
+        if (b.left > b.right)
+            return false;
+        const ScreenRect bounds{b.left - ViewOffset.x - kMargin, b.top - ViewOffset.y - kMargin,
+                                b.right - ViewOffset.x + 1 + kMargin, b.bottom - ViewOffset.y + 1 + kMargin};
+        return ReachesAny(bounds);
     }
 
     bool ReachesAny(const ScreenRect& r) const

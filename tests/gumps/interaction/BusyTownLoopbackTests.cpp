@@ -49,26 +49,7 @@ TEST_F(BusyTownLoopbackTest, ACrowdsFramesAreDrawnWholeAndMatchAFullRepaint)
     SetStepTraceListener(nullptr);
     EXPECT_GE(frames.whole, 8) << frames.frames << " frames drawn";
 
-    // The world of the back buffer (the ring read from the view's corner), brought up to date,
-    // against a full repaint of the same scene.
-    auto view = [] {
-        std::vector<uint16_t> pixels;
-        const int64_t n = int64_t{BackBuffer.width} * BackBuffer.height;
-        for (int32_t y = 0; y < GetGameAreaHeight(); ++y)
-            for (int32_t x = 0; x < GetGameAreaWidth(); ++x)
-                pixels.push_back(BackBuffer.pixels[(int64_t{y} * BackBuffer.width + x + ViewWrapOffset) % n]);
-        return pixels;
-    };
-    RepaintDirtyRects();
-    const std::vector<uint16_t> kept = view();
-    ClearViewBackdrop();
-    RepaintDirtyRects();
-    const std::vector<uint16_t> full = view();
-    ASSERT_EQ(kept.size(), full.size());
-    int64_t wrong = 0;
-    for (size_t i = 0; i < kept.size(); ++i)
-        wrong += kept[i] != full[i] ? 1 : 0;
-    EXPECT_EQ(wrong, 0) << "pixels differ from a full repaint";
+    EXPECT_EQ(PixelsDifferingFromFullRepaint(), 0) << "pixels differ from a full repaint";
 }
 
 } // namespace

@@ -34,11 +34,8 @@ struct WholeFrames : StepTraceListener {
 TEST_F(BusyTownLoopbackTest, ACrowdsFramesAreDrawnWholeAndMatchAFullRepaint)
 {
     EnterDemoWorld();
-    const peer::MobileState& player = m_server.World().player;
-    peer::TownCrowd crowd(200, player.x, player.y);
-    m_server.ArriveCrowd(crowd);
-    const uint32_t last = crowd.Mobiles().back().serial;
-    ASSERT_TRUE(RunUntil([last] { return FindObjectBySerial(last) != nullptr; }));
+    peer::TownCrowd crowd = CrowdAroundPlayer(200);
+    ASSERT_NO_FATAL_FAILURE(ArriveCrowd(crowd));
     WholeFrames frames;
     SetStepTraceListener(&frames);
     for (int32_t pass = 1; pass <= 64; ++pass) {

@@ -136,14 +136,11 @@ TEST_F(SmallWindowsLoopbackTest, NameBarsShowOverABusyTown)
 {
     EnterWorld();
     SetOption(BoolOpt::ObjectHandles, true);
-    const peer::MobileState& player = m_server.World().player;
-    peer::TownCrowd crowd(200, player.x, player.y);
+    peer::TownCrowd crowd = CrowdAroundPlayer(200);
     std::map<uint32_t, std::string> names;
     for (size_t i = 0; i < crowd.Mobiles().size(); ++i)
         names[crowd.Mobiles()[i].serial] = crowd.Names()[i];
-    m_server.ArriveCrowd(crowd);
-    const uint32_t last = crowd.Mobiles().back().serial;
-    ASSERT_TRUE(RunUntil([last] { return FindObjectBySerial(last) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(ArriveCrowd(crowd));
     int32_t pass = 0;
     auto walk = [&] {
         if (++pass % 8 == 0) // a step every 400 ms, as the town walks
@@ -213,11 +210,8 @@ TEST_F(SmallWindowsLoopbackTest, NameBarsShowOverABusyTown)
 TEST_F(SmallWindowsLoopbackTest, NameBarsOverWalkersLeaveNothingOnTheGround)
 {
     EnterWorld();
-    const peer::MobileState& player = m_server.World().player;
-    peer::TownCrowd crowd(8, player.x, player.y);
-    m_server.ArriveCrowd(crowd);
-    const uint32_t last = crowd.Mobiles().back().serial;
-    ASSERT_TRUE(RunUntil([last] { return FindObjectBySerial(last) != nullptr; }));
+    peer::TownCrowd crowd = CrowdAroundPlayer(8);
+    ASSERT_NO_FATAL_FAILURE(ArriveCrowd(crowd));
     int32_t pass = 0;
     auto walk = [&] {
         if (++pass % 8 == 0)

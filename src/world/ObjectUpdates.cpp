@@ -17,10 +17,10 @@
 #include "world/Tiledata.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "world/SerialHashTable.h"
 #include "world/WorldObserversLocal.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <iterator>
 #include <vector>
@@ -41,44 +41,25 @@ int32_t (*g_idleRandom)() = nullptr;
 int32_t IdleRandom() { return g_idleRandom ? g_idleRandom() : RandomNext(); }
 
 // Found by serial: every object made asks for its texts, and a crowd that came and went may
-// have left thousands behind. Each serial's records stay oldest first. The serials sit in a table
-// of their own (open addressing, at most half full), so the question most objects made ask, whose
-// answer is no, reads one or two words of it; the records lie beside them in a second table.
+// have left thousands behind. Each serial's records stay oldest first.
 class PendingTexts {
 public:
-    bool Contains(uint32_t serial) const { return count != 0 && m_keys[Find(serial)].used; }
-
-    // The serial's records, null when it has none.
-    std::vector<OverheadTextRecord>* Records(uint32_t serial)
-    {
-        if (count == 0)
-            return nullptr;
-        const size_t i = Find(serial);
-        return m_keys[i].used ? &m_records[i] : nullptr;
-    }
+    bool Contains(uint32_t serial) { return count != 0 && m_table.Find(serial) != nullptr; }
 
     std::vector<OverheadTextRecord>& Add(uint32_t serial)
     {
-        if ((m_used + 1) * 2 > m_keys.size())
-            Grow();
-        const size_t i = Find(serial);
-        if (!m_keys[i].used) {
-            m_keys[i] = {serial, true};
-            ++m_used;
-        }
-        return m_records[i];
+        bool made = false;
+        return m_table.Add(serial, made).records;
     }
 
     // Takes the serial's records out (their buffer goes with them).
     std::vector<OverheadTextRecord> Take(uint32_t serial)
     {
-        if (count == 0)
+        Slot* slot = count == 0 ? nullptr : m_table.Find(serial);
+        if (slot == nullptr)
             return {};
-        size_t hole = Find(serial);
-        if (!m_keys[hole].used)
-            return {};
-        std::vector<OverheadTextRecord> taken = std::move(m_records[hole]);
-        Erase(hole);
+        std::vector<OverheadTextRecord> taken = std::move(slot->records);
+        m_table.Erase(*slot);
         count -= static_cast<int32_t>(taken.size());
         return taken;
     }
@@ -90,88 +71,43 @@ public:
         // Serials left without records leave the table after the walk: an erase moves later
         // entries back, and one from across the table's end would be seen twice.
         std::vector<uint32_t> emptied;
-        for (size_t i = 0; i < m_keys.size(); ++i) {
-            if (!m_keys[i].used)
-                continue;
-            std::vector<OverheadTextRecord>& records = m_records[i];
+        m_table.ForEach([&](Slot& slot) {
+            std::vector<OverheadTextRecord>& records = slot.records;
             const auto old = std::remove_if(records.begin(), records.end(), drop);
             count -= static_cast<int32_t>(records.end() - old);
             records.erase(old, records.end());
             if (records.empty())
-                emptied.push_back(m_keys[i].serial);
-        }
+                emptied.push_back(slot.serial);
+        });
         for (uint32_t serial : emptied)
-            Erase(Find(serial));
+            m_table.Erase(serial);
     }
 
     void Clear()
     {
-        m_keys.assign(m_keys.size(), Key{});
-        for (auto& records : m_records)
-            records.clear();
-        m_used = 0;
+        m_table.Clear();
         count = 0;
     }
 
     int32_t count = 0;
 
 private:
-    struct Key {
+    struct Slot {
         uint32_t serial = 0;
         bool used = false;
+        std::vector<OverheadTextRecord> records;
+    };
+    struct SlotTraits {
+        static bool Used(const Slot& slot) { return slot.used; }
+        static uint32_t Serial(const Slot& slot) { return slot.serial; }
+        static void Take(Slot& slot, uint32_t serial)
+        {
+            slot.serial = serial;
+            slot.used = true;
+        }
     };
 
-    size_t Mask() const { return m_keys.size() - 1; }
-    size_t Home(uint32_t serial) const { return static_cast<uint64_t>(serial * 0x9E3779B1u) >> m_shift; }
-
-    // The slot holding the serial, or the free slot where it would go.
-    size_t Find(uint32_t serial) const
-    {
-        size_t i = Home(serial);
-        while (m_keys[i].used && m_keys[i].serial != serial)
-            i = (i + 1) & Mask();
-        return i;
-    }
-
-    // Later entries of the run move back into the hole unless their home lies after it, so every
-    // entry stays reachable from its home without markers for removed ones.
-    void Erase(size_t hole)
-    {
-        for (size_t next = (hole + 1) & Mask(); m_keys[next].used; next = (next + 1) & Mask()) {
-            const size_t home = Home(m_keys[next].serial);
-            if (((next - home) & Mask()) >= ((next - hole) & Mask())) {
-                m_keys[hole] = m_keys[next];
-                m_records[hole] = std::move(m_records[next]);
-                hole = next;
-            }
-        }
-        m_keys[hole] = {};
-        m_records[hole].clear();
-        --m_used;
-    }
-
-    void Grow()
-    {
-        std::vector<Key> oldKeys = std::move(m_keys);
-        std::vector<std::vector<OverheadTextRecord>> oldRecords = std::move(m_records);
-        const size_t size = std::max<size_t>(256, oldKeys.size() * 2);
-        m_keys.assign(size, Key{});
-        m_records.clear();
-        m_records.resize(size);
-        m_shift = 32 - std::countr_zero(size);
-        for (size_t j = 0; j < oldKeys.size(); ++j) {
-            if (!oldKeys[j].used)
-                continue;
-            const size_t i = Find(oldKeys[j].serial);
-            m_keys[i] = oldKeys[j];
-            m_records[i] = std::move(oldRecords[j]);
-        }
-    }
-
-    std::vector<Key> m_keys{1, Key{}}; // a power of two in size; one free slot before the first add
-    std::vector<std::vector<OverheadTextRecord>> m_records{1};
-    size_t m_used = 0;
-    int32_t m_shift = 32;
+    SerialHashTable<Slot, SlotTraits, 256> m_table;
 };
 
 PendingTexts& Pending()

@@ -10,6 +10,7 @@
 #include "world/ObjectUpdates.h"
 #include "world/Light.h"
 #include "world/SceneGrid.h"
+#include "world/SerialHashTable.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/Tiledata.h"
@@ -17,7 +18,6 @@
 #include "world/WorldObserversLocal.h"
 
 #include <algorithm>
-#include <bit>
 #include <new>
 #include <vector>
 
@@ -50,97 +50,14 @@ struct SerialSlot {
     uint32_t serial = 0;
 };
 
-// Serial to slot, open addressing with linear probing: objects come and go with nearly every
-// packet, and once the table has grown to the world's size adding and removing allocate nothing.
-class SerialTable {
-public:
-    SerialSlot* Find(uint32_t serial)
-    {
-        if (m_used == 0)
-            return nullptr;
-        for (size_t i = Home(serial);; i = (i + 1) & Mask()) {
-            SerialSlot& e = m_entries[i];
-            if (e.count == 0)
-                return nullptr;
-            if (e.serial == serial)
-                return &e;
-        }
-    }
-
-    // Counts one more item of the serial, adding its slot when missing. The slot stays valid
-    // until the next call that adds.
-    // At most half full: an erase walks the rest of its run, which past half full grows long.
-    SerialSlot& Add(uint32_t serial)
-    {
-        if ((m_used + 1) * 2 > m_entries.size())
-            Grow();
-        size_t i = Home(serial);
-        for (; m_entries[i].count != 0; i = (i + 1) & Mask())
-            if (m_entries[i].serial == serial) {
-                ++m_entries[i].count;
-                return m_entries[i];
-            }
-        m_entries[i] = {nullptr, 1, serial};
-        ++m_used;
-        return m_entries[i];
-    }
-
-    void Erase(uint32_t serial)
-    {
-        if (m_used == 0)
-            return;
-        size_t hole = Home(serial);
-        for (; m_entries[hole].count != 0; hole = (hole + 1) & Mask())
-            if (m_entries[hole].serial == serial)
-                break;
-        if (m_entries[hole].count == 0)
-            return;
-        // Later entries of the run move back into the hole unless their home lies after it, so
-        // every entry stays reachable from its home without markers for removed ones.
-        for (size_t next = (hole + 1) & Mask(); m_entries[next].count != 0; next = (next + 1) & Mask()) {
-            const size_t home = Home(m_entries[next].serial);
-            if (((next - home) & Mask()) >= ((next - hole) & Mask())) {
-                m_entries[hole] = m_entries[next];
-                hole = next;
-            }
-        }
-        m_entries[hole] = {};
-        --m_used;
-    }
-
-    void Clear()
-    {
-        std::fill(m_entries.begin(), m_entries.end(), SerialSlot{});
-        m_used = 0;
-    }
-
-private:
-    size_t Mask() const { return m_entries.size() - 1; }
-    // The product's high bits: its low ones repeat the serial's low ones, and item and mobile
-    // serials differ in their high bits only.
-    size_t Home(uint32_t serial) const { return static_cast<uint64_t>(serial * 0x9E3779B1u) >> m_shift; }
-
-    void Grow()
-    {
-        std::vector<SerialSlot> old = std::move(m_entries);
-        m_entries.assign(old.empty() ? 1024 : old.size() * 2, SerialSlot{});
-        m_shift = 32 - std::countr_zero(m_entries.size());
-        m_used = 0;
-        for (const SerialSlot& e : old) {
-            if (e.count == 0)
-                continue;
-            size_t i = Home(e.serial);
-            while (m_entries[i].count != 0)
-                i = (i + 1) & Mask();
-            m_entries[i] = e;
-            ++m_used;
-        }
-    }
-
-    std::vector<SerialSlot> m_entries; // a power of two in size
-    size_t m_used = 0;
-    int32_t m_shift = 32;
+struct SerialSlotTraits {
+    static bool Used(const SerialSlot& slot) { return slot.count != 0; }
+    static uint32_t Serial(const SerialSlot& slot) { return slot.serial; }
+    static void Take(SerialSlot& slot, uint32_t serial) { slot = {nullptr, 1, serial}; }
 };
+
+// Serial to slot.
+using SerialTable = SerialHashTable<SerialSlot, SerialSlotTraits, 1024>;
 
 SerialTable& SerialIndex()
 {
@@ -158,7 +75,10 @@ Item* ScanWorldList(uint32_t serial)
 
 void IndexAdd(Item* item, uint32_t serial, bool atHead)
 {
-    SerialSlot& slot = SerialIndex().Add(serial);
+    bool made = false;
+    SerialSlot& slot = SerialIndex().Add(serial, made);
+    if (!made)
+        ++slot.count;
     if (atHead || !slot.newest)
         slot.newest = item;
     else if (slot.count > 1)
@@ -171,7 +91,7 @@ void IndexRemove(Item* item, uint32_t serial)
     if (slot == nullptr)
         return;
     if (slot->count == 1) {
-        SerialIndex().Erase(serial);
+        SerialIndex().Erase(*slot);
         return;
     }
     --slot->count;

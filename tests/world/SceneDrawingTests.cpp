@@ -17,6 +17,18 @@ namespace {
 
 using fixtures::SceneTest;
 
+// A walker's step along x as the scene sees one: its old and new rectangles invalidated, the next
+// frame of its walk, the ground's altitude where it lands.
+void StepAlongX(Mobile* mobile, uint32_t seed, int32_t dx)
+{
+    InvalidateObjectRect(mobile);
+    const int32_t x = mobile->m_x + dx;
+    ++mobile->m_walkFrame;
+    mobile->m_drawZ = fixtures::SceneAltitude(seed, x, mobile->m_y);
+    mobile->PlaceAt(PackXY(x, mobile->m_y), mobile->m_drawZ);
+    InvalidateObjectRect(mobile);
+}
+
 class SceneDrawingTest : public SceneTest {
 protected:
     void SetUp() override
@@ -440,14 +452,8 @@ TEST_F(SceneDrawingTest, FramesOverTheLayerOfWhatDoesNotMoveFollowEveryChange)
     }
     int32_t step = 1;
     auto stepAll = [&] {
-        for (Mobile* mobile : mobiles) {
-            InvalidateObjectRect(mobile);
-            const int32_t x = mobile->m_x + step, y = mobile->m_y;
-            ++mobile->m_walkFrame;
-            mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, y);
-            mobile->PlaceAt(PackXY(x, y), mobile->m_drawZ);
-            InvalidateObjectRect(mobile);
-        }
+        for (Mobile* mobile : mobiles)
+            StepAlongX(mobile, spec.seed, step);
         step = -step;
     };
     // A few frames of steps, then the whole view against a full repaint; the last frames must
@@ -545,14 +551,8 @@ TEST_F(SceneDrawingTest, ACrowdOverTheWholeViewIsDrawnPlainlyUntilItThins)
     }
     int32_t step = 1;
     auto frameOfSteps = [&] {
-        for (Mobile* mobile : mobiles) {
-            InvalidateObjectRect(mobile);
-            const int32_t x = mobile->m_x + step;
-            ++mobile->m_walkFrame;
-            mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, mobile->m_y);
-            mobile->PlaceAt(PackXY(x, mobile->m_y), mobile->m_drawZ);
-            InvalidateObjectRect(mobile);
-        }
+        for (Mobile* mobile : mobiles)
+            StepAlongX(mobile, spec.seed, step);
         step = -step;
         RepaintDirtyRects();
     };

@@ -62,39 +62,53 @@ constexpr std::array<uint16_t, 1u << kHuffmanMaxCodeBits> BuildLookup()
 
 constexpr std::array<uint16_t, 1u << kHuffmanMaxCodeBits> g_lookup = BuildLookup();
 
-// Entry for every kMultiBits-bit window, decoding up to three symbols at once: the bits consumed
-// in bits 0-5, the number of bytes in bits 6-7 and the bytes in bits 8-15, 16-23 and 24-31. A
-// window that begins with the end symbol has no bytes (a count of 0) and consumes the end code.
-// The end symbol is never packed behind a byte, so a message always ends on an entry of its own.
-// The length sits in the low bits: one mask gives it, where a field higher up took a shift and a
-// mask on the path from one table load to the next, the path every step waits on.
-constexpr uint32_t kMultiBits = 14;
-constexpr uint32_t kMultiCountMask = 3u << 6;
+// The wire decoder's table: for every kWideBits-bit window, the whole codes at its front. An
+// entry gives up to kWideMaxBytes bytes, their count, the bits they take and whether the end
+// symbol follows them (its code then counts in the bits). Every window holds at least one whole
+// code, as no code is longer than kWideBits. The fields are single bytes, so each is read
+// straight from the table: no shifts and masks on the path from one look-up to the next, the
+// path every step waits on. Entries are stored to the output whole, eight bytes at a time: the
+// byte slots past count are zero, the last three hold the other fields and are overwritten by
+// the next store or cleared when decoding stops.
+constexpr uint32_t kWideBits = 14;
+constexpr uint32_t kWideMaxBytes = 5;
 
-constexpr std::array<uint32_t, 1u << kMultiBits> g_multi = [] {
-    std::array<uint32_t, 1u << kMultiBits> multi{};
-    const uint32_t mask = (1u << kMultiBits) - 1;
-    for (uint32_t window = 0; window < (1u << kMultiBits); ++window) {
-        uint32_t first = g_lookup[window >> (kMultiBits - kHuffmanMaxCodeBits)];
-        if ((first & 0x1FF) == kHuffmanEndSymbol) {
-            multi[window] = first >> 9;
-            continue;
-        }
-        uint32_t bytes = 0, used = 0, count = 0;
-        while (count < 3) {
-            uint32_t rest = (window << used) & mask;
-            uint32_t entry = g_lookup[rest >> (kMultiBits - kHuffmanMaxCodeBits)];
-            uint32_t length = entry >> 9, symbol = entry & 0x1FF;
-            if (symbol == kHuffmanEndSymbol || used + length > kMultiBits)
+struct WideEntry {
+    uint8_t bytes[kWideMaxBytes];
+    uint8_t count;
+    uint8_t used;
+    uint8_t ends;
+};
+static_assert(sizeof(WideEntry) == 8);
+
+constexpr std::array<WideEntry, 1u << kWideBits> g_wide = [] {
+    std::array<WideEntry, 1u << kWideBits> wide{};
+    const uint32_t mask = (1u << kWideBits) - 1;
+    for (uint32_t window = 0; window <= mask; ++window) {
+        WideEntry e{};
+        uint32_t used = 0;
+        while (e.count < kWideMaxBytes) {
+            // The bits past the window read as zeros: a code reaching into them is left out.
+            const uint32_t rest = (window << used) & mask;
+            const uint32_t entry = g_lookup[rest >> (kWideBits - kHuffmanMaxCodeBits)];
+            const uint32_t length = entry >> 9, symbol = entry & 0x1FF;
+            if (used + length > kWideBits)
                 break;
-            bytes |= symbol << (8 * count);
             used += length;
-            ++count;
+            if (symbol == kHuffmanEndSymbol) {
+                e.ends = 1;
+                break;
+            }
+            e.bytes[e.count++] = static_cast<uint8_t>(symbol);
         }
-        multi[window] = used | (count << 6) | (bytes << 8);
+        e.used = static_cast<uint8_t>(used);
+        wide[window] = e;
     }
-    return multi;
+    return wide;
 }();
+
+// Output room the wide steps of one load need: four entries' bytes and the last store's tail.
+constexpr int64_t kWideRoom = 4 * kWideMaxBytes + sizeof(WideEntry);
 
 // A complete code of 257 symbols has 256 inner nodes.
 HuffmanNode g_nodes[2 * 257];
@@ -145,48 +159,79 @@ const HuffmanNode* HuffmanTreeRoot()
     return &g_nodes[0];
 }
 
-HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, int32_t& bitPosition,
-                                   uint8_t* output, int32_t capacity, int32_t& outputLength)
+int32_t DecodeHuffmanMessages(const uint8_t* input, int32_t inputLength, int32_t& bitPosition, uint8_t* output,
+                              int32_t capacity, int32_t& outputLength, HuffmanMessageEnd* ends, int32_t maxMessages,
+                              HuffmanStatus& status)
 {
     const uint16_t* lookup = g_lookup.data();
     const int64_t totalBits = int64_t{inputLength} * 8;
     int64_t pos = bitPosition;
     uint8_t* out = output + outputLength;
     uint8_t* const outEnd = output + capacity;
-    HuffmanStatus status;
+    int32_t ended = 0;
 
+    // Whole 8-byte loads inside the input, room for four wide steps: the bulk of every read.
+    if (maxMessages > 0 && inputLength >= 8 && outEnd - out >= kWideRoom) {
+        const WideEntry* wide = g_wide.data();
+        const uint8_t* const inLast = input + inputLength - 8;
+        const uint8_t* const outLast = outEnd - kWideRoom;
+        const uint8_t* in = input + (pos >> 3);
+        uint32_t bit = static_cast<uint32_t>(pos & 7);
+        while (in <= inLast && out <= outLast) {
+            // At least 57 valid bits after the shift: room for four windows of 14 bits, which
+            // never reach the lowest bit. A 1 put there moves up with every shift, so its place
+            // tells how far the window has moved: no count is kept step by step.
+            uint64_t window = (LoadBigEndian64(in) << bit) | 1;
+            for (int k = 0; k < 4; ++k) {
+                const WideEntry& e = wide[window >> (64 - kWideBits)];
+                std::memcpy(out, &e, sizeof e);
+                out += e.count;
+                window <<= e.used;
+                if (e.ends != 0)
+                    goto messageEnded;
+            }
+            bit += static_cast<uint32_t>(__builtin_ctzll(window));
+            in += bit >> 3;
+            bit &= 7;
+            continue;
+        messageEnded: {
+            const uint32_t used = bit + static_cast<uint32_t>(__builtin_ctzll(window));
+            const int64_t end = RoundUpToByte((in - input) * int64_t{8} + used);
+            ends[ended].bitPosition = static_cast<int32_t>(end);
+            ends[ended].outputLength = static_cast<int32_t>(out - output);
+            in = input + (end >> 3);
+            bit = 0;
+            if (++ended == maxMessages)
+                break;
+        }
+        }
+        pos = (in - input) * int64_t{8} + bit;
+        std::memset(out, 0, sizeof(WideEntry)); // the tail of the last store
+        if (ended == maxMessages) {
+            status = HuffmanStatus::MessageEnded;
+            goto done;
+        }
+    }
+
+    // Near the end of the input or of the output: one symbol at a time.
     for (;;) {
+        if (ended == maxMessages) {
+            status = HuffmanStatus::MessageEnded;
+            goto done;
+        }
         const int64_t byteIndex = pos >> 3;
         if (byteIndex + 8 <= inputLength) {
-            // At least 57 valid bits after the shift: room for four 14-bit windows, or five
-            // single codes of up to 11 bits.
+            // At least 57 valid bits after the shift: five codes of up to 11 bits.
             uint64_t window = LoadBigEndian64(input + byteIndex) << (pos & 7);
-            if (outEnd - out >= 16) {
-                const uint32_t* multi = g_multi.data();
-                uint32_t used = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const uint32_t entry = multi[window >> (64 - kMultiBits)];
-                    if ((entry & kMultiCountMask) == 0) {
-                        pos = RoundUpToByte(pos + used + (entry & 63));
-                        status = HuffmanStatus::MessageEnded;
-                        goto done;
-                    }
-                    const uint32_t bytes = entry >> 8;
-                    std::memcpy(out, &bytes, 4); // little-endian: the bytes in order
-                    out += (entry >> 6) & 3;
-                    used += entry & 63;
-                    window <<= entry & 63;
-                }
-                pos += used;
-                continue;
-            }
             for (int k = 0; k < 5; ++k) {
                 uint32_t entry = lookup[window >> (64 - kHuffmanMaxCodeBits)];
                 uint32_t length = entry >> 9, symbol = entry & 0x1FF;
                 if (symbol == kHuffmanEndSymbol) {
                     pos = RoundUpToByte(pos + length);
-                    status = HuffmanStatus::MessageEnded;
-                    goto done;
+                    ends[ended].bitPosition = static_cast<int32_t>(pos);
+                    ends[ended].outputLength = static_cast<int32_t>(out - output);
+                    ++ended;
+                    break;
                 }
                 if (out == outEnd) {
                     status = HuffmanStatus::OutputFull;
@@ -198,7 +243,7 @@ HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, in
             }
             continue;
         }
-        // Near the end of the input: one symbol at a time, the missing bits read as zeros.
+        // The missing bits past the input read as zeros.
         if (pos >= totalBits) {
             status = HuffmanStatus::NeedInput;
             goto done;
@@ -217,8 +262,10 @@ HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, in
         }
         if (symbol == kHuffmanEndSymbol) {
             pos = RoundUpToByte(pos + length);
-            status = HuffmanStatus::MessageEnded;
-            goto done;
+            ends[ended].bitPosition = static_cast<int32_t>(pos);
+            ends[ended].outputLength = static_cast<int32_t>(out - output);
+            ++ended;
+            continue;
         }
         if (out == outEnd) {
             status = HuffmanStatus::OutputFull;
@@ -230,6 +277,15 @@ HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, in
 done:
     bitPosition = static_cast<int32_t>(pos);
     outputLength = static_cast<int32_t>(out - output);
+    return ended;
+}
+
+HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, int32_t& bitPosition,
+                                   uint8_t* output, int32_t capacity, int32_t& outputLength)
+{
+    HuffmanMessageEnd end;
+    HuffmanStatus status;
+    DecodeHuffmanMessages(input, inputLength, bitPosition, output, capacity, outputLength, &end, 1, status);
     return status;
 }
 

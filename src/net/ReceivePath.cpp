@@ -160,31 +160,26 @@ bool ClientSocket::DecodeAndDeliverRun()
     // one message at a time, every handler in between pushed it out. Where each message began
     // is kept: what was decoded ahead of a handler that paused dispatching is decoded again.
     constexpr int32_t kRunLength = 128;
-    int32_t startBits[kRunLength];
-    int32_t ends[kRunLength];
-    int32_t count = 0;
-    while (count < kRunLength) {
-        const int32_t startBit = m_bitPosition;
-        const HuffmanStatus status = DecodeHuffmanMessage(m_receiveBuffer, m_receiveLength, m_bitPosition,
-                                                          m_decodedBuffer, kDecodedBufferSize, m_decodedLength);
-        if (status == HuffmanStatus::MessageEnded) {
-            startBits[count] = startBit;
-            ends[count++] = m_decodedLength;
-            continue;
+    HuffmanMessageEnd ends[kRunLength];
+    const int32_t firstBit = m_bitPosition;
+    HuffmanStatus status;
+    const int32_t count = DecodeHuffmanMessages(m_receiveBuffer, m_receiveLength, m_bitPosition, m_decodedBuffer,
+                                                kDecodedBufferSize, m_decodedLength, ends, kRunLength, status);
+    if (count == 0) {
+        if (status == HuffmanStatus::OutputFull) {
+            ReportError("game server message longer than %d bytes; connection closed", kDecodedBufferSize);
+            LoseConnection("game server message longer than its buffer");
         }
-        if (count == 0) {
-            if (status == HuffmanStatus::OutputFull) {
-                ReportError("game server message longer than %d bytes; connection closed", kDecodedBufferSize);
-                LoseConnection("game server message longer than its buffer");
-            }
-            // An unfinished message stays half decoded, to go on with when more arrives.
-            return false;
-        }
+        // An unfinished message stays half decoded, to go on with when more arrives.
+        return false;
+    }
+    if (status != HuffmanStatus::MessageEnded) {
         // The unfinished message is decoded again from its start once the run is delivered.
-        m_bitPosition = startBit;
-        std::memset(m_decodedBuffer + ends[count - 1], 0, static_cast<size_t>(m_decodedLength - ends[count - 1]));
-        m_decodedLength = ends[count - 1];
-        break;
+        const HuffmanMessageEnd& last = ends[count - 1];
+        m_bitPosition = last.bitPosition;
+        std::memset(m_decodedBuffer + last.outputLength, 0,
+                    static_cast<size_t>(m_decodedLength - last.outputLength));
+        m_decodedLength = last.outputLength;
     }
     const int32_t runBits = m_bitPosition;
     const int32_t runLength = m_decodedLength;
@@ -192,12 +187,12 @@ bool ClientSocket::DecodeAndDeliverRun()
     for (int32_t i = 0; i < count; ++i) {
         if (m_dispatchPaused != 0) {
             // Held packets go through the one-message path, which keeps them at the front.
-            m_bitPosition = startBits[i];
+            m_bitPosition = i == 0 ? firstBit : ends[i - 1].bitPosition;
             break;
         }
         uint8_t* packet = m_decodedBuffer + at;
-        const int32_t size = ends[i] - at;
-        at = ends[i];
+        const int32_t size = ends[i].outputLength - at;
+        at = ends[i].outputLength;
         m_messageEnd = at;
         if (size == 0)
             continue; // an empty message carries no packet

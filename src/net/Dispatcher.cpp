@@ -3,6 +3,7 @@
 #include "core/CrashReport.h"
 #include "core/Report.h"
 #include "net/GameConnection.h"
+#include "net/GameConnectionLocal.h"
 #include "net/Packet.h"
 
 #include <array>
@@ -95,9 +96,9 @@ bool PassesBackgroundFilter(uint8_t id)
 
 void GameConnection::DispatchPacket(uint8_t* packet)
 {
-    SetCurrentConnectionRecord(FindConnectionRecord(this));
+    const bool main = MakeDispatchingConnectionCurrent(this);
     const uint8_t id = packet[0];
-    if (this != GetMainConnection() && IsGameMode() && !PassesBackgroundFilter(id))
+    if (!main && IsGameMode() && !PassesBackgroundFilter(id))
         return;
     const uint16_t length = PacketLength(packet);
     CountReceivedPacket(packet, length);

@@ -1,5 +1,6 @@
 #include "net/Huffman.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -76,17 +77,26 @@ constexpr uint32_t kWideMaxBytes = 5;
 struct WideEntry {
     uint8_t bytes[kWideMaxBytes];
     uint8_t count;
-    uint8_t used;
-    uint8_t ends;
+    uint8_t spare[2];
 };
 static_assert(sizeof(WideEntry) == 8);
 
-constexpr std::array<WideEntry, 1u << kWideBits> g_wide = [] {
-    std::array<WideEntry, 1u << kWideBits> wide{};
+// Bit 7 of a step's bits marks the end symbol; a 64-bit shift reads only the low six bits.
+constexpr uint8_t kWideEnds = 0x80;
+
+struct WideTables {
+    std::array<WideEntry, 1u << kWideBits> entries{};
+    // The bits each window's entry takes, kept apart: each step waits on this load alone, and
+    // 16 KB of it stay in the first-level cache.
+    std::array<uint8_t, 1u << kWideBits> steps{};
+};
+
+constexpr WideTables g_wide = [] {
+    WideTables wide;
     const uint32_t mask = (1u << kWideBits) - 1;
     for (uint32_t window = 0; window <= mask; ++window) {
         WideEntry e{};
-        uint32_t used = 0;
+        uint32_t used = 0, ends = 0;
         while (e.count < kWideMaxBytes) {
             // The bits past the window read as zeros: a code reaching into them is left out.
             const uint32_t rest = (window << used) & mask;
@@ -96,19 +106,21 @@ constexpr std::array<WideEntry, 1u << kWideBits> g_wide = [] {
                 break;
             used += length;
             if (symbol == kHuffmanEndSymbol) {
-                e.ends = 1;
+                ends = kWideEnds;
                 break;
             }
             e.bytes[e.count++] = static_cast<uint8_t>(symbol);
         }
-        e.used = static_cast<uint8_t>(used);
-        wide[window] = e;
+        wide.entries[window] = e;
+        wide.steps[window] = static_cast<uint8_t>(used | ends);
     }
     return wide;
 }();
 
-// Output room the wide steps of one load need: four entries' bytes and the last store's tail.
-constexpr int64_t kWideRoom = 4 * kWideMaxBytes + sizeof(WideEntry);
+// The most one load of the wire decoder writes (four entries' bytes), and the output room it
+// needs, with the tail of its last store.
+constexpr int64_t kWideLoadBytes = 4 * kWideMaxBytes;
+constexpr int64_t kWideRoom = kWideLoadBytes + sizeof(WideEntry);
 
 // A complete code of 257 symbols has 256 inner nodes.
 HuffmanNode g_nodes[2 * 257];
@@ -171,46 +183,56 @@ int32_t DecodeHuffmanMessages(const uint8_t* input, int32_t inputLength, int32_t
     int32_t ended = 0;
 
     // Whole 8-byte loads inside the input, room for four wide steps: the bulk of every read.
-    if (maxMessages > 0 && inputLength >= 8 && outEnd - out >= kWideRoom) {
-        const WideEntry* wide = g_wide.data();
-        const uint8_t* const inLast = input + inputLength - 8;
-        const uint8_t* const outLast = outEnd - kWideRoom;
-        const uint8_t* in = input + (pos >> 3);
-        uint32_t bit = static_cast<uint32_t>(pos & 7);
-        while (in <= inLast && out <= outLast) {
-            // At least 57 valid bits after the shift: room for four windows of 14 bits, which
-            // never reach the lowest bit. A 1 put there moves up with every shift, so its place
-            // tells how far the window has moved: no count is kept step by step.
-            uint64_t window = (LoadBigEndian64(in) << bit) | 1;
-            for (int k = 0; k < 4; ++k) {
-                const WideEntry& e = wide[window >> (64 - kWideBits)];
-                std::memcpy(out, &e, sizeof e);
-                out += e.count;
-                window <<= e.used;
-                if (e.ends != 0)
-                    goto messageEnded;
-            }
-            bit += static_cast<uint32_t>(__builtin_ctzll(window));
-            in += bit >> 3;
-            bit &= 7;
-            continue;
-        messageEnded: {
-            const uint32_t used = bit + static_cast<uint32_t>(__builtin_ctzll(window));
-            const int64_t end = RoundUpToByte((in - input) * int64_t{8} + used);
-            ends[ended].bitPosition = static_cast<int32_t>(end);
-            ends[ended].outputLength = static_cast<int32_t>(out - output);
-            in = input + (end >> 3);
-            bit = 0;
-            if (++ended == maxMessages)
+    // One test per load covers both ends: a load moves on at least a byte (four codes of two bits
+    // or more, or a message's end) and writes at most kWideLoadBytes, so the loads left before
+    // the output could fill are a number of input bytes too.
+    if (maxMessages > 0) {
+        const WideEntry* entries = g_wide.entries.data();
+        const uint8_t* steps = g_wide.steps.data();
+        HuffmanMessageEnd* end = ends;
+        HuffmanMessageEnd* const endsEnd = ends + maxMessages;
+        for (;;) {
+            if (outEnd - out < kWideRoom)
                 break;
+            const int64_t loadsLeft = (outEnd - out - kWideRoom) / kWideLoadBytes;
+            const int64_t lastByte = std::min<int64_t>(inputLength - 8, (pos >> 3) + loadsLeft);
+            if ((pos >> 3) > lastByte)
+                break;
+            // Unsigned within the loop: the bit counts added to it need no widening.
+            const uint64_t lastPos = static_cast<uint64_t>(lastByte) * 8 + 7;
+            uint64_t at = static_cast<uint64_t>(pos);
+            do {
+                // At least 57 valid bits after the shift: room for four windows of 14 bits,
+                // which never reach the lowest bit. A 1 put there moves up with every shift, so
+                // its place tells how far the window has moved: no count is kept step by step.
+                uint64_t window = (LoadBigEndian64(input + (at >> 3)) << (at & 7)) | 1;
+                for (int k = 0; k < 4; ++k) {
+                    const uint64_t index = window >> (64 - kWideBits);
+                    const uint32_t step = steps[index];
+                    std::memcpy(out, &entries[index], sizeof(WideEntry));
+                    out += entries[index].count;
+                    window <<= step & 63;
+                    if ((step & kWideEnds) != 0)
+                        goto messageEnded;
+                }
+                at += static_cast<uint32_t>(__builtin_ctzll(window));
+                continue;
+            messageEnded:
+                at = (at + static_cast<uint32_t>(__builtin_ctzll(window)) + 7) & ~uint64_t{7};
+                end->bitPosition = static_cast<int32_t>(at);
+                end->outputLength = static_cast<int32_t>(out - output);
+                if (++end == endsEnd) {
+                    pos = static_cast<int64_t>(at);
+                    std::memset(out, 0, sizeof(WideEntry)); // the tail of the last store
+                    ended = maxMessages;
+                    status = HuffmanStatus::MessageEnded;
+                    goto done;
+                }
+            } while (at <= lastPos);
+            pos = static_cast<int64_t>(at);
+            std::memset(out, 0, sizeof(WideEntry));
         }
-        }
-        pos = (in - input) * int64_t{8} + bit;
-        std::memset(out, 0, sizeof(WideEntry)); // the tail of the last store
-        if (ended == maxMessages) {
-            status = HuffmanStatus::MessageEnded;
-            goto done;
-        }
+        ended = static_cast<int32_t>(end - ends);
     }
 
     // Near the end of the input or of the output: one symbol at a time.

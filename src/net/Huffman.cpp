@@ -63,14 +63,13 @@ constexpr std::array<uint16_t, 1u << kHuffmanMaxCodeBits> BuildLookup()
 
 constexpr std::array<uint16_t, 1u << kHuffmanMaxCodeBits> g_lookup = BuildLookup();
 
-// The wire decoder's table: for every kWideBits-bit window, the whole codes at its front. An
-// entry gives up to kWideMaxBytes bytes, their count, the bits they take and whether the end
-// symbol follows them (its code then counts in the bits). Every window holds at least one whole
-// code, as no code is longer than kWideBits. The fields are single bytes, so each is read
-// straight from the table: no shifts and masks on the path from one look-up to the next, the
-// path every step waits on. Entries are stored to the output whole, eight bytes at a time: the
-// byte slots past count are zero, the last three hold the other fields and are overwritten by
-// the next store or cleared when decoding stops.
+// The wire decoder's tables: for every kWideBits-bit window, the whole codes at its front. Its
+// entry gives up to kWideMaxBytes bytes and their count; its step, the bits they take, marked
+// when the end symbol follows them (its code then counts in the bits). Every window holds at
+// least one whole code, as no code is longer than kWideBits. Entries are stored to the output
+// whole, eight bytes at a time: the byte slots past count are zero, and the last three, which
+// hold the count and spare bytes, are overwritten by the next store or cleared when decoding
+// stops.
 constexpr uint32_t kWideBits = 14;
 constexpr uint32_t kWideMaxBytes = 5;
 

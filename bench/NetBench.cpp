@@ -1,6 +1,7 @@
-// Huffman decoding of the game server's stream, next to memcpy and zlib's uncompress of the same
-// decoded bytes. The stream is a mix of world packets (items, mobiles, movement, speech, sounds),
-// one Huffman message per packet, as a game server sends them.
+// Huffman decoding of the game server's stream, a message per call and a run of messages per
+// call, next to memcpy and zlib's uncompress of the same decoded bytes. The stream is a mix of
+// world packets (items, mobiles, movement, speech, sounds), one Huffman message per packet, as a
+// game server sends them.
 #include "net/Ciphers.h"
 #include "net/Huffman.h"
 #include "net/Packet.h"
@@ -65,6 +66,31 @@ void DecodeStream(benchmark::State& state)
     state.counters["ratio"] = static_cast<double>(s.coded.size()) / static_cast<double>(s.plain.size());
 }
 
+// The stream in runs of up to 128 messages, one call each, as the game connection decodes it.
+void BM_HuffmanDecodeRuns(benchmark::State& state)
+{
+    const Stream& s = WorldStream();
+    std::vector<uint8_t> out(65536);
+    HuffmanMessageEnd ends[128];
+    for (auto _ : state) {
+        int32_t position = 0, messages = 0;
+        const int32_t inputLength = static_cast<int32_t>(s.coded.size());
+        for (;;) {
+            int32_t length = 0;
+            HuffmanStatus status;
+            const int32_t count = DecodeHuffmanMessages(s.coded.data(), inputLength, position, out.data(), 65536,
+                                                        length, ends, 128, status);
+            messages += count;
+            if (status != HuffmanStatus::MessageEnded)
+                break;
+        }
+        if (messages != s.packets)
+            state.SkipWithError("stream did not decode");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.plain.size()));
+}
+
 void BM_HuffmanDecodeTable(benchmark::State& state) { DecodeStream<DecodeHuffmanMessage>(state); }
 void BM_HuffmanDecodeTreeWalk(benchmark::State& state) { DecodeStream<DecodeHuffmanMessageTreeWalk>(state); }
 
@@ -102,6 +128,7 @@ void BM_ZlibUncompress(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_HuffmanDecodeTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HuffmanDecodeRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HuffmanDecodeTreeWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiveMask)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);

@@ -311,12 +311,6 @@ void ClientSocket::FlushAll()
     }
 }
 
-void ClientSocket::CountReceivedPacket(const uint8_t* packet, uint16_t length)
-{
-    m_receive.packets.CountPacket(packet[0], length);
-    m_receive.traffic.Add(length);
-}
-
 bool ClientSocket::DecodeHuffman()
 {
     HuffmanStatus status = DecodeHuffmanMessage(m_receiveBuffer, m_receiveLength, m_bitPosition,

@@ -3,6 +3,7 @@
 #include "core/CrashReport.h"
 #include "core/Report.h"
 #include "net/GameConnection.h"
+#include "net/GameConnectionLocal.h"
 #include "net/Packet.h"
 
 #include <array>
@@ -16,7 +17,9 @@ constexpr uint8_t kFirstHandledId = 0x0B;
 // Id, length and sub-command come before a sub-command's fields.
 constexpr size_t kGeneralInfoHeader = 5;
 
-std::array<PacketHandler, kMaxPacketId + 1> g_handlers{};
+// A row for every id byte, so a received id needs no range test: the rows outside
+// kFirstHandledId-kMaxPacketId are never set and stay null.
+std::array<PacketHandler, 256> g_handlers{};
 std::unordered_map<uint16_t, GeneralInfoHandler> g_generalInfoHandlers;
 // The sub-commands already reported as having no handler: a server that sends one often fills
 // no log with it.
@@ -34,7 +37,7 @@ void SetPacketHandler(PacketId packetId, PacketHandler handler)
 
 PacketHandler GetPacketHandler(uint8_t id)
 {
-    return id >= kFirstHandledId && id <= kMaxPacketId ? g_handlers[id] : nullptr;
+    return g_handlers[id];
 }
 
 void ClearPacketHandlers()
@@ -95,9 +98,9 @@ bool PassesBackgroundFilter(uint8_t id)
 
 void GameConnection::DispatchPacket(uint8_t* packet)
 {
-    SetCurrentConnectionRecord(FindConnectionRecord(this));
+    const bool main = MakeDispatchingConnectionCurrent(this);
     const uint8_t id = packet[0];
-    if (this != GetMainConnection() && IsGameMode() && !PassesBackgroundFilter(id))
+    if (!main && IsGameMode() && !PassesBackgroundFilter(id))
         return;
     const uint16_t length = PacketLength(packet);
     CountReceivedPacket(packet, length);

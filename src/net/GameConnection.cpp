@@ -108,6 +108,12 @@ void SetCurrentConnectionRecord(ConnectionRecord* record)
     g_current = record;
 }
 
+bool MakeDispatchingConnectionCurrent(const GameConnection* connection)
+{
+    g_current = FindConnectionRecord(connection);
+    return connection == g_main;
+}
+
 GameConnection* GetMainConnection()
 {
     return g_main;

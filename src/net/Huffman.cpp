@@ -1,5 +1,6 @@
 #include "net/Huffman.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -62,39 +63,63 @@ constexpr std::array<uint16_t, 1u << kHuffmanMaxCodeBits> BuildLookup()
 
 constexpr std::array<uint16_t, 1u << kHuffmanMaxCodeBits> g_lookup = BuildLookup();
 
-// Entry for every kMultiBits-bit window, decoding up to three symbols at once: the bits consumed
-// in bits 0-5, the number of bytes in bits 6-7 and the bytes in bits 8-15, 16-23 and 24-31. A
-// window that begins with the end symbol has no bytes (a count of 0) and consumes the end code.
-// The end symbol is never packed behind a byte, so a message always ends on an entry of its own.
-// The length sits in the low bits: one mask gives it, where a field higher up took a shift and a
-// mask on the path from one table load to the next, the path every step waits on.
-constexpr uint32_t kMultiBits = 14;
-constexpr uint32_t kMultiCountMask = 3u << 6;
+// The wire decoder's tables: for every kWideBits-bit window, the whole codes at its front. Its
+// entry gives up to kWideMaxBytes bytes and their count; its step, the bits they take, marked
+// when the end symbol follows them (its code then counts in the bits). Every window holds at
+// least one whole code, as no code is longer than kWideBits. Entries are stored to the output
+// whole, eight bytes at a time: the byte slots past count are zero, and the last three, which
+// hold the count and spare bytes, are overwritten by the next store or cleared when decoding
+// stops.
+constexpr uint32_t kWideBits = 14;
+constexpr uint32_t kWideMaxBytes = 5;
 
-constexpr std::array<uint32_t, 1u << kMultiBits> g_multi = [] {
-    std::array<uint32_t, 1u << kMultiBits> multi{};
-    const uint32_t mask = (1u << kMultiBits) - 1;
-    for (uint32_t window = 0; window < (1u << kMultiBits); ++window) {
-        uint32_t first = g_lookup[window >> (kMultiBits - kHuffmanMaxCodeBits)];
-        if ((first & 0x1FF) == kHuffmanEndSymbol) {
-            multi[window] = first >> 9;
-            continue;
-        }
-        uint32_t bytes = 0, used = 0, count = 0;
-        while (count < 3) {
-            uint32_t rest = (window << used) & mask;
-            uint32_t entry = g_lookup[rest >> (kMultiBits - kHuffmanMaxCodeBits)];
-            uint32_t length = entry >> 9, symbol = entry & 0x1FF;
-            if (symbol == kHuffmanEndSymbol || used + length > kMultiBits)
+struct WideEntry {
+    uint8_t bytes[kWideMaxBytes];
+    uint8_t count;
+    uint8_t spare[2];
+};
+static_assert(sizeof(WideEntry) == 8);
+
+// Bit 7 of a step's bits marks the end symbol; a 64-bit shift reads only the low six bits.
+constexpr uint8_t kWideEnds = 0x80;
+
+struct WideTables {
+    std::array<WideEntry, 1u << kWideBits> entries{};
+    // The bits each window's entry takes, kept apart: each step waits on this load alone, and
+    // 16 KB of it stay in the first-level cache.
+    std::array<uint8_t, 1u << kWideBits> steps{};
+};
+
+constexpr WideTables g_wide = [] {
+    WideTables wide;
+    const uint32_t mask = (1u << kWideBits) - 1;
+    for (uint32_t window = 0; window <= mask; ++window) {
+        WideEntry e{};
+        uint32_t used = 0, ends = 0;
+        while (e.count < kWideMaxBytes) {
+            // The bits past the window read as zeros: a code reaching into them is left out.
+            const uint32_t rest = (window << used) & mask;
+            const uint32_t entry = g_lookup[rest >> (kWideBits - kHuffmanMaxCodeBits)];
+            const uint32_t length = entry >> 9, symbol = entry & 0x1FF;
+            if (used + length > kWideBits)
                 break;
-            bytes |= symbol << (8 * count);
             used += length;
-            ++count;
+            if (symbol == kHuffmanEndSymbol) {
+                ends = kWideEnds;
+                break;
+            }
+            e.bytes[e.count++] = static_cast<uint8_t>(symbol);
         }
-        multi[window] = used | (count << 6) | (bytes << 8);
+        wide.entries[window] = e;
+        wide.steps[window] = static_cast<uint8_t>(used | ends);
     }
-    return multi;
+    return wide;
 }();
+
+// The most one load of the wire decoder writes (four entries' bytes), and the output room it
+// needs, with the tail of its last store.
+constexpr int64_t kWideLoadBytes = 4 * kWideMaxBytes;
+constexpr int64_t kWideRoom = kWideLoadBytes + sizeof(WideEntry);
 
 // A complete code of 257 symbols has 256 inner nodes.
 HuffmanNode g_nodes[2 * 257];
@@ -145,48 +170,89 @@ const HuffmanNode* HuffmanTreeRoot()
     return &g_nodes[0];
 }
 
-HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, int32_t& bitPosition,
-                                   uint8_t* output, int32_t capacity, int32_t& outputLength)
+int32_t DecodeHuffmanMessages(const uint8_t* input, int32_t inputLength, int32_t& bitPosition, uint8_t* output,
+                              int32_t capacity, int32_t& outputLength, HuffmanMessageEnd* ends, int32_t maxMessages,
+                              HuffmanStatus& status)
 {
     const uint16_t* lookup = g_lookup.data();
     const int64_t totalBits = int64_t{inputLength} * 8;
     int64_t pos = bitPosition;
     uint8_t* out = output + outputLength;
     uint8_t* const outEnd = output + capacity;
-    HuffmanStatus status;
+    int32_t ended = 0;
 
+    // Whole 8-byte loads inside the input, room for four wide steps: the bulk of every read.
+    // One test per load covers both ends: a load moves on at least a byte (four codes of two bits
+    // or more, or a message's end) and writes at most kWideLoadBytes, so the loads left before
+    // the output could fill are a number of input bytes too.
+    if (maxMessages > 0) {
+        const WideEntry* entries = g_wide.entries.data();
+        const uint8_t* steps = g_wide.steps.data();
+        HuffmanMessageEnd* end = ends;
+        HuffmanMessageEnd* const endsEnd = ends + maxMessages;
+        for (;;) {
+            if (outEnd - out < kWideRoom)
+                break;
+            const int64_t loadsLeft = (outEnd - out - kWideRoom) / kWideLoadBytes;
+            const int64_t lastByte = std::min<int64_t>(inputLength - 8, (pos >> 3) + loadsLeft);
+            if ((pos >> 3) > lastByte)
+                break;
+            // Unsigned within the loop: the bit counts added to it need no widening.
+            const uint64_t lastPos = static_cast<uint64_t>(lastByte) * 8 + 7;
+            uint64_t at = static_cast<uint64_t>(pos);
+            do {
+                // At least 57 valid bits after the shift: room for four windows of 14 bits,
+                // which never reach the lowest bit. A 1 put there moves up with every shift, so
+                // its place tells how far the window has moved: no count is kept step by step.
+                uint64_t window = (LoadBigEndian64(input + (at >> 3)) << (at & 7)) | 1;
+                for (int k = 0; k < 4; ++k) {
+                    const uint64_t index = window >> (64 - kWideBits);
+                    const uint32_t step = steps[index];
+                    std::memcpy(out, &entries[index], sizeof(WideEntry));
+                    out += entries[index].count;
+                    window <<= step & 63;
+                    if ((step & kWideEnds) != 0)
+                        goto messageEnded;
+                }
+                at += static_cast<uint32_t>(__builtin_ctzll(window));
+                continue;
+            messageEnded:
+                at = (at + static_cast<uint32_t>(__builtin_ctzll(window)) + 7) & ~uint64_t{7};
+                end->bitPosition = static_cast<int32_t>(at);
+                end->outputLength = static_cast<int32_t>(out - output);
+                if (++end == endsEnd) {
+                    pos = static_cast<int64_t>(at);
+                    std::memset(out, 0, sizeof(WideEntry)); // the tail of the last store
+                    ended = maxMessages;
+                    status = HuffmanStatus::MessageEnded;
+                    goto done;
+                }
+            } while (at <= lastPos);
+            pos = static_cast<int64_t>(at);
+            std::memset(out, 0, sizeof(WideEntry));
+        }
+        ended = static_cast<int32_t>(end - ends);
+    }
+
+    // Near the end of the input or of the output: one symbol at a time.
     for (;;) {
+        if (ended == maxMessages) {
+            status = HuffmanStatus::MessageEnded;
+            goto done;
+        }
         const int64_t byteIndex = pos >> 3;
         if (byteIndex + 8 <= inputLength) {
-            // At least 57 valid bits after the shift: room for four 14-bit windows, or five
-            // single codes of up to 11 bits.
+            // At least 57 valid bits after the shift: five codes of up to 11 bits.
             uint64_t window = LoadBigEndian64(input + byteIndex) << (pos & 7);
-            if (outEnd - out >= 16) {
-                const uint32_t* multi = g_multi.data();
-                uint32_t used = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const uint32_t entry = multi[window >> (64 - kMultiBits)];
-                    if ((entry & kMultiCountMask) == 0) {
-                        pos = RoundUpToByte(pos + used + (entry & 63));
-                        status = HuffmanStatus::MessageEnded;
-                        goto done;
-                    }
-                    const uint32_t bytes = entry >> 8;
-                    std::memcpy(out, &bytes, 4); // little-endian: the bytes in order
-                    out += (entry >> 6) & 3;
-                    used += entry & 63;
-                    window <<= entry & 63;
-                }
-                pos += used;
-                continue;
-            }
             for (int k = 0; k < 5; ++k) {
                 uint32_t entry = lookup[window >> (64 - kHuffmanMaxCodeBits)];
                 uint32_t length = entry >> 9, symbol = entry & 0x1FF;
                 if (symbol == kHuffmanEndSymbol) {
                     pos = RoundUpToByte(pos + length);
-                    status = HuffmanStatus::MessageEnded;
-                    goto done;
+                    ends[ended].bitPosition = static_cast<int32_t>(pos);
+                    ends[ended].outputLength = static_cast<int32_t>(out - output);
+                    ++ended;
+                    break;
                 }
                 if (out == outEnd) {
                     status = HuffmanStatus::OutputFull;
@@ -198,7 +264,7 @@ HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, in
             }
             continue;
         }
-        // Near the end of the input: one symbol at a time, the missing bits read as zeros.
+        // The missing bits past the input read as zeros.
         if (pos >= totalBits) {
             status = HuffmanStatus::NeedInput;
             goto done;
@@ -217,8 +283,10 @@ HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, in
         }
         if (symbol == kHuffmanEndSymbol) {
             pos = RoundUpToByte(pos + length);
-            status = HuffmanStatus::MessageEnded;
-            goto done;
+            ends[ended].bitPosition = static_cast<int32_t>(pos);
+            ends[ended].outputLength = static_cast<int32_t>(out - output);
+            ++ended;
+            continue;
         }
         if (out == outEnd) {
             status = HuffmanStatus::OutputFull;
@@ -230,6 +298,15 @@ HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, in
 done:
     bitPosition = static_cast<int32_t>(pos);
     outputLength = static_cast<int32_t>(out - output);
+    return ended;
+}
+
+HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, int32_t& bitPosition,
+                                   uint8_t* output, int32_t capacity, int32_t& outputLength)
+{
+    HuffmanMessageEnd end;
+    HuffmanStatus status;
+    DecodeHuffmanMessages(input, inputLength, bitPosition, output, capacity, outputLength, &end, 1, status);
     return status;
 }
 

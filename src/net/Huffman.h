@@ -7,7 +7,7 @@
 //
 // Two decoders give the same output: the plain walk of the decoding tree (`BuildHuffmanTree`,
 // one bit per step; kept as the reference) and the table decoder used on the wire, which looks up
-// 11 bits at a time and decodes up to five symbols per 64-bit load.
+// 14 bits at a time, each look-up giving up to five bytes and the end of the message.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,20 @@ enum class HuffmanStatus {
 // the output is full; bitPosition and outputLength are updated in every case.
 HuffmanStatus DecodeHuffmanMessage(const uint8_t* input, int32_t inputLength, int32_t& bitPosition,
                                    uint8_t* output, int32_t capacity, int32_t& outputLength);
+
+struct HuffmanMessageEnd {
+    int32_t bitPosition;  // the byte boundary after the message's end symbol
+    int32_t outputLength; // the output length once the message is decoded
+};
+
+// Decodes message after message as repeated DecodeHuffmanMessage calls would, until maxMessages
+// have ended or one cannot end; returns how many ended, with their ends in ends[0..count).
+// status is that of the last message tried: MessageEnded when maxMessages ended, else why the
+// message after them is unfinished, its partial decoding left in bitPosition and outputLength
+// exactly as DecodeHuffmanMessage leaves it.
+int32_t DecodeHuffmanMessages(const uint8_t* input, int32_t inputLength, int32_t& bitPosition, uint8_t* output,
+                              int32_t capacity, int32_t& outputLength, HuffmanMessageEnd* ends, int32_t maxMessages,
+                              HuffmanStatus& status);
 
 // The same through the decoding tree, one bit at a time.
 // tests only: tests reach this step alone; the program reaches it inside a larger one or through a sibling.

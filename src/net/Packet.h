@@ -160,7 +160,13 @@ private:
 class PacketReader {
 public:
     // packet: the whole received packet, first byte the id; its size is where reading ends.
-    explicit PacketReader(std::span<const uint8_t> packet);
+    // Inline: every handler makes one for each packet.
+    explicit PacketReader(std::span<const uint8_t> packet) : m_packet(packet), m_end(packet.size())
+    {
+        const size_t header = packet.empty() ? 0 : static_cast<size_t>(PacketHeaderSize(packet[0]));
+        m_header = header < m_end ? header : m_end;
+        m_position = m_header;
+    }
 
     // Inline: the handlers read every field through these, several per packet.
     uint8_t U8()

@@ -163,14 +163,6 @@ Packet PacketWriter::Finish()
 
 // --- PacketReader
 
-PacketReader::PacketReader(std::span<const uint8_t> packet) : m_packet(packet)
-{
-    const size_t header = packet.empty() ? 0 : static_cast<size_t>(PacketHeaderSize(packet[0]));
-    m_header = std::min(header, packet.size());
-    m_position = m_header;
-    m_end = packet.size();
-}
-
 std::span<const uint8_t> PacketReader::Bytes(size_t count)
 {
     const uint8_t* p = Take(count);

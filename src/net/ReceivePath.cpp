@@ -11,6 +11,23 @@
 
 namespace {
 
+// Why a decoded game message is not exactly one packet, or null when it is; a variable-length
+// packet's length field is turned to host order on the way.
+const char* MessageFault(uint8_t* packet, int32_t size)
+{
+    const uint8_t id = packet[0];
+    if (id > kMaxPacketId)
+        return "game server message with an unknown packet id";
+    if (IsVariableLengthId(id)) {
+        if (size < 3)
+            return "game server message shorter than its packet header";
+        SwapPacketLengthField(packet);
+    }
+    // Every message holds exactly one packet; anything else would stall the connection.
+    if (PacketLength(packet) != size)
+        return "game server message size differs from its packet length";
+    return nullptr;
+}
 
 } // namespace
 
@@ -133,21 +150,8 @@ bool ClientSocket::DecodeNextMessage()
 
 bool ClientSocket::DeliverMessage(uint8_t* packet, int32_t size)
 {
-    const uint8_t id = packet[0];
-    if (id > kMaxPacketId) {
-        DropMalformed("game server message with an unknown packet id", id, size);
-        return false;
-    }
-    if (IsVariableLengthId(id)) {
-        if (size < 3) {
-            DropMalformed("game server message shorter than its packet header", id, size);
-            return false;
-        }
-        SwapPacketLengthField(packet);
-    }
-    // Every message holds exactly one packet; anything else would stall the connection.
-    if (PacketLength(packet) != size) {
-        DropMalformed("game server message size differs from its packet length", id, size);
+    if (const char* fault = MessageFault(packet, size)) {
+        DropMalformed(fault, packet[0], size);
         return false;
     }
     DeliverPacket(packet);
@@ -160,31 +164,24 @@ bool ClientSocket::DecodeAndDeliverRun()
     // one message at a time, every handler in between pushed it out. Where each message began
     // is kept: what was decoded ahead of a handler that paused dispatching is decoded again.
     constexpr int32_t kRunLength = 128;
-    int32_t startBits[kRunLength];
-    int32_t ends[kRunLength];
-    int32_t count = 0;
-    while (count < kRunLength) {
-        const int32_t startBit = m_bitPosition;
-        const HuffmanStatus status = DecodeHuffmanMessage(m_receiveBuffer, m_receiveLength, m_bitPosition,
-                                                          m_decodedBuffer, kDecodedBufferSize, m_decodedLength);
-        if (status == HuffmanStatus::MessageEnded) {
-            startBits[count] = startBit;
-            ends[count++] = m_decodedLength;
-            continue;
+    HuffmanMessageEnd ends[kRunLength];
+    const int32_t firstBit = m_bitPosition;
+    HuffmanStatus status;
+    const int32_t count = DecodeHuffmanMessages(m_receiveBuffer, m_receiveLength, m_bitPosition, m_decodedBuffer,
+                                                kDecodedBufferSize, m_decodedLength, ends, kRunLength, status);
+    if (count == 0) {
+        if (status == HuffmanStatus::OutputFull) {
+            ReportError("game server message longer than %d bytes; connection closed", kDecodedBufferSize);
+            LoseConnection("game server message longer than its buffer");
         }
-        if (count == 0) {
-            if (status == HuffmanStatus::OutputFull) {
-                ReportError("game server message longer than %d bytes; connection closed", kDecodedBufferSize);
-                LoseConnection("game server message longer than its buffer");
-            }
-            // An unfinished message stays half decoded, to go on with when more arrives.
-            return false;
-        }
+        // An unfinished message stays half decoded, to go on with when more arrives.
+        return false;
+    }
+    // Decoded bytes past m_decodedLength are never read: they are left as they are, not cleared.
+    if (status != HuffmanStatus::MessageEnded) {
         // The unfinished message is decoded again from its start once the run is delivered.
-        m_bitPosition = startBit;
-        std::memset(m_decodedBuffer + ends[count - 1], 0, static_cast<size_t>(m_decodedLength - ends[count - 1]));
-        m_decodedLength = ends[count - 1];
-        break;
+        m_bitPosition = ends[count - 1].bitPosition;
+        m_decodedLength = ends[count - 1].outputLength;
     }
     const int32_t runBits = m_bitPosition;
     const int32_t runLength = m_decodedLength;
@@ -192,22 +189,27 @@ bool ClientSocket::DecodeAndDeliverRun()
     for (int32_t i = 0; i < count; ++i) {
         if (m_dispatchPaused != 0) {
             // Held packets go through the one-message path, which keeps them at the front.
-            m_bitPosition = startBits[i];
+            m_bitPosition = i == 0 ? firstBit : ends[i - 1].bitPosition;
             break;
         }
         uint8_t* packet = m_decodedBuffer + at;
-        const int32_t size = ends[i] - at;
-        at = ends[i];
+        const int32_t size = ends[i].outputLength - at;
+        at = ends[i].outputLength;
         m_messageEnd = at;
         if (size == 0)
             continue; // an empty message carries no packet
-        if (!DeliverMessage(packet, size) || !IsOpen())
+        if (const char* fault = MessageFault(packet, size)) {
+            DropMalformed(fault, packet[0], size);
+            return false;
+        }
+        // Not paused (checked above): straight to the dispatcher, as DeliverPacket would.
+        DispatchPacket(packet);
+        if (!IsOpen())
             return false;
         // A handler that closed and reopened the connection left none of the run behind.
         if (m_bitPosition != runBits || m_decodedLength != runLength)
             return true;
     }
-    std::memset(m_decodedBuffer, 0, static_cast<size_t>(runLength));
     m_decodedLength = 0;
     m_messageEnd = 0;
     return true;

@@ -134,8 +134,13 @@ public:
     // Flushes until nothing remains or the connection is gone (for a socket set blocking).
     void FlushAll();
 
-    // Counts a received packet in the receive statistics (first step of dispatching).
-    void CountReceivedPacket(const uint8_t* packet, uint16_t length);
+    // Counts a received packet in the receive statistics (first step of dispatching). Inline:
+    // every packet comes here.
+    void CountReceivedPacket(const uint8_t* packet, uint16_t length)
+    {
+        m_receive.packets.CountPacket(packet[0], length);
+        m_receive.traffic.Add(length);
+    }
 
     // Decodes the receive buffer into the decoded-packet buffer; true when a message ended.
     // A message longer than the buffer ends the connection (report, Close, OnConnectionLost).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -34,6 +35,49 @@ std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
     std::vector<uint8_t> bytes(count);
     for (uint8_t& b : bytes)
         b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+// The plainest decoder there is, independent of the client's tables and tree: bits gathered one
+// at a time until they spell one of the code table's codes.
+Decoded ReferenceDecode(const std::vector<uint8_t>& input, int32_t bitPosition, int32_t capacity = 65536)
+{
+    Decoded result{HuffmanStatus::NeedInput, bitPosition, {}};
+    uint32_t code = 0, length = 0;
+    const int32_t totalBits = static_cast<int32_t>(input.size() * 8);
+    for (int32_t bit = bitPosition; bit < totalBits; ++bit) {
+        code = (code << 1) | ((input[static_cast<size_t>(bit) / 8] >> (7 - bit % 8)) & 1u);
+        ++length;
+        int symbol = 0;
+        while (symbol < 257 && (HuffmanCodeTable[symbol].bitCount != length || HuffmanCodeTable[symbol].code != code))
+            ++symbol;
+        if (symbol == 257)
+            continue;
+        if (symbol == kHuffmanEndSymbol) {
+            result.status = HuffmanStatus::MessageEnded;
+            result.bitPosition = (bit + 1 + 7) / 8 * 8;
+            return result;
+        }
+        if (static_cast<int32_t>(result.bytes.size()) == capacity) {
+            result.status = HuffmanStatus::OutputFull;
+            return result;
+        }
+        result.bytes.push_back(static_cast<uint8_t>(symbol));
+        result.bitPosition = bit + 1;
+        code = length = 0;
+    }
+    return result;
+}
+
+// Packet-like bytes: runs of zeros and small values (short codes, several to a table entry)
+// between arbitrary bytes (long codes).
+std::vector<uint8_t> PacketLikeBytes(size_t count, std::mt19937& random)
+{
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes) {
+        const uint32_t r = random();
+        b = static_cast<uint8_t>((r & 3) == 0 ? r >> 8 : (r & 3) == 1 ? (r >> 8) & 7 : 0);
+    }
     return bytes;
 }
 
@@ -94,6 +138,97 @@ TEST(HuffmanDecode, TableDecoderMatchesTheTreeWalkOnArbitraryBits)
                 position = fast.bitPosition;
                 if (fast.status == HuffmanStatus::OutputFull)
                     break;
+            }
+        }
+    }
+}
+
+TEST(HuffmanDecode, MessagesOfEveryLengthDecodeAsTheReferenceDoes)
+{
+    // Messages of 0 to 300 bytes back to back, as a server sends them; the last ones lie in the
+    // final bytes of the input, where the decoders cannot load whole words.
+    std::mt19937 random(11);
+    std::vector<std::vector<uint8_t>> messages;
+    std::vector<uint8_t> wire;
+    for (size_t length = 0; length <= 300; ++length) {
+        messages.push_back(length % 2 == 0 ? PacketLikeBytes(length, random) : RandomBytes(length, random()));
+        peer::HuffmanEncodeMessage(messages.back().data(), length, wire);
+    }
+    const int32_t wireLength = static_cast<int32_t>(wire.size());
+
+    std::vector<HuffmanMessageEnd> ends(messages.size() + 1);
+    std::vector<uint8_t> all(65536);
+    int32_t runPosition = 0, runLength = 0;
+    HuffmanStatus runStatus;
+    const int32_t count = DecodeHuffmanMessages(wire.data(), wireLength, runPosition, all.data(), 65536, runLength,
+                                                ends.data(), static_cast<int32_t>(ends.size()), runStatus);
+    ASSERT_EQ(count, static_cast<int32_t>(messages.size()));
+    EXPECT_EQ(runStatus, HuffmanStatus::NeedInput);
+    EXPECT_EQ(runPosition, wireLength * 8);
+
+    int32_t position = 0, outputStart = 0;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        Decoded reference = ReferenceDecode(wire, position);
+        ASSERT_EQ(reference.status, HuffmanStatus::MessageEnded);
+        ASSERT_EQ(reference.bytes, messages[i]) << "length " << i;
+        Decoded single = Decode(DecodeHuffmanMessage, wire, position);
+        EXPECT_EQ(single.status, HuffmanStatus::MessageEnded) << "length " << i;
+        EXPECT_EQ(single.bitPosition, reference.bitPosition) << "length " << i;
+        EXPECT_EQ(single.bytes, reference.bytes) << "length " << i;
+        EXPECT_EQ(ends[i].bitPosition, reference.bitPosition) << "length " << i;
+        EXPECT_EQ(std::vector<uint8_t>(all.begin() + outputStart, all.begin() + ends[i].outputLength),
+                  reference.bytes)
+            << "length " << i;
+        position = reference.bitPosition;
+        outputStart = ends[i].outputLength;
+    }
+    // Nothing is left behind the decoded bytes.
+    EXPECT_TRUE(std::all_of(all.begin() + runLength, all.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST(HuffmanDecode, ARunStopsWhereSingleMessageCallsWould)
+{
+    // Arbitrary bits (messages of any length, most cut off by the end of the input), every cut
+    // of the input, a small output and a small run: the run decoder's count, ends, status and
+    // unfinished message must be what one call per message leaves.
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        const std::vector<uint8_t> bits = seed % 2 == 0 ? PacketLikeBytes(120, random) : RandomBytes(120, seed);
+        for (size_t cut = 0; cut <= bits.size(); ++cut) {
+            const std::vector<uint8_t> input(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(cut));
+            for (int32_t capacity : {8, 40, 65536}) {
+                for (int32_t maxMessages : {1, 3, 1000}) {
+                    std::vector<uint8_t> out(static_cast<size_t>(capacity));
+                    std::vector<HuffmanMessageEnd> ends(static_cast<size_t>(maxMessages));
+                    int32_t position = static_cast<int32_t>(seed % 8), length = 0;
+                    HuffmanStatus status;
+                    const int32_t count =
+                        DecodeHuffmanMessages(input.data(), static_cast<int32_t>(cut), position, out.data(), capacity,
+                                              length, ends.data(), maxMessages, status);
+
+                    int32_t expectPosition = static_cast<int32_t>(seed % 8), expectLength = 0, expectCount = 0;
+                    Decoded last{HuffmanStatus::MessageEnded, expectPosition, {}};
+                    while (expectCount < maxMessages) {
+                        last = ReferenceDecode(input, expectPosition, capacity - expectLength);
+                        const auto at = static_cast<size_t>(expectLength);
+                        ASSERT_EQ(std::vector<uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(at),
+                                                       out.begin() + static_cast<std::ptrdiff_t>(at + last.bytes.size())),
+                                  last.bytes)
+                            << "seed " << seed << " cut " << cut;
+                        expectPosition = last.bitPosition;
+                        expectLength += static_cast<int32_t>(last.bytes.size());
+                        if (last.status != HuffmanStatus::MessageEnded)
+                            break;
+                        ASSERT_LT(expectCount, count) << "seed " << seed << " cut " << cut;
+                        EXPECT_EQ(ends[static_cast<size_t>(expectCount)].bitPosition, expectPosition);
+                        EXPECT_EQ(ends[static_cast<size_t>(expectCount)].outputLength, expectLength);
+                        ++expectCount;
+                    }
+                    ASSERT_EQ(count, expectCount) << "seed " << seed << " cut " << cut;
+                    EXPECT_EQ(status, last.status) << "seed " << seed << " cut " << cut;
+                    EXPECT_EQ(position, expectPosition) << "seed " << seed << " cut " << cut;
+                    EXPECT_EQ(length, expectLength) << "seed " << seed << " cut " << cut;
+                }
             }
         }
     }

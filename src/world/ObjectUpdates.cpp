@@ -40,6 +40,10 @@ int32_t (*g_idleRandom)() = nullptr;
 
 int32_t IdleRandom() { return g_idleRandom ? g_idleRandom() : RandomNext(); }
 
+// The player's destructor clears ThePlayer before the object leaves the live-object registry, so
+// a set pointer is the live player: the records of a crowd ask after it without a registry lookup.
+PlayerMobile* LivePlayer() { return ThePlayer; }
+
 // Found by serial: every object made asks for its texts, and a crowd that came and went may
 // have left thousands behind. Each serial's records stay oldest first.
 class PendingTexts {
@@ -173,7 +177,7 @@ void ApplyMobileRecord(Mobile* m, int32_t x, int32_t y, int32_t z, uint16_t grap
             entry = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z), graphic, direction, flags};
         }
     }
-    if (IsValidObject(ThePlayer) && ThePlayer->m_following && ThePlayer->m_followSerial == m->Serial() &&
+    if (const PlayerMobile* player = LivePlayer(); player && player->m_following && player->m_followSerial == m->Serial() &&
         !m->IsInRangeOfCenter(3)) {
         int32_t tx = m->m_x, ty = m->m_y, tz = m->m_z;
         if (m->m_moveQueueCount > 0) {
@@ -391,7 +395,8 @@ namespace {
 // first placement gives), nor when the player follows it (the path there is found at once).
 bool IsFollowed(uint32_t serial)
 {
-    return IsValidObject(ThePlayer) && ThePlayer->m_following && ThePlayer->m_followSerial == serial;
+    const PlayerMobile* player = LivePlayer();
+    return player && player->m_following && player->m_followSerial == serial;
 }
 
 bool MayWaitOutsideGrid(uint32_t serial) { return !HasPendingOverheadTexts(serial) && !IsFollowed(serial); }

@@ -64,6 +64,28 @@ void Unite(WorldRect& r, const ScreenRect& add)
 
 WorldRect ToWorldRect(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// A worn mount's part of the rectangle: a special mount's fixed box, or its frame widened by half.
+void UniteMountRect(const Mobile& mobile, WorldRect& out, int32_t graphic, int32_t x, int32_t y)
+{
+    if (FindSpecialMount(graphic)) {
+        WorldRect mount;
+        GetMountRect(graphic, x, y, &mount.right, &mount.left, &mount.top, &mount.bottom);
+        Unite(out, {mount.left, mount.top, mount.right, mount.bottom});
+        return;
+    }
+    const int32_t id = MountAnimId(graphic);
+    if (id < 400 || id > 999)
+        return;
+    AnimFrameChoice choice;
+    AnimEntry entry;
+    AnimFrame frame;
+    if (!LoadLayerFrame(mobile, id, choice, entry, frame))
+        return;
+    ScreenRect r = AnimFrameRect(frame, choice.mirrored, x, y);
+    r.right += frame.width / 2;
+    Unite(out, r);
+}
+
 Item* ChildWithSerial(const ContainerItem* container, uint32_t serial)
 {
     if (container == nullptr || serial == 0)
@@ -158,32 +180,28 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
         WidenForAttachedEffects(out);
         return true;
     }
-    for (int32_t layer = 1; layer <= 25; ++layer) {
-        const Item* item = layer == 21 ? nullptr : m_layers[layer];
-        if (item == nullptr || IsLayerHidden(layer, m_layers))
+    // Most slots are empty, and an item without an equipment animation adds nothing: whether its
+    // layer is hidden is asked only of an item that would add its frame. The layers go in their
+    // order (a frame's choice may draw from the random sequence), the mount last.
+    for (int32_t layer = 1; layer <= 24; ++layer) {
+        const Item* item = m_layers[layer];
+        if (item == nullptr || layer == 21)
             continue;
-        if (layer == 25 && FindSpecialMount(item->m_graphic)) {
-            WorldRect mount;
-            GetMountRect(item->m_graphic, x, y, &mount.right, &mount.left, &mount.top, &mount.bottom);
-            Unite(out, {mount.left, mount.top, mount.right, mount.bottom});
-            continue;
-        }
-        int32_t id = layer == 25 ? MountAnimId(item->m_graphic) : GetItemTiledata(item->m_graphic).animId;
-        if (id < 400 || id > 999)
+        const int32_t id = GetItemTiledata(item->m_graphic).animId;
+        if (id < 400 || id > 999 || IsLayerHidden(layer, m_layers))
             continue;
         AnimFrameChoice layerChoice;
         AnimEntry layerEntry;
         AnimFrame layerFrame;
-        if (!LoadLayerFrame(*this, id, layerChoice, layerEntry, layerFrame))
-            continue;
-        ScreenRect r = AnimFrameRect(layerFrame, layerChoice.mirrored, x, y);
-        if (layer == 25)
-            r.right += layerFrame.width / 2;
-        Unite(out, r);
+        if (LoadLayerFrame(*this, id, layerChoice, layerEntry, layerFrame))
+            Unite(out, AnimFrameRect(layerFrame, layerChoice.mirrored, x, y));
     }
+    if (const Item* mount = m_layers[25]; mount != nullptr && !IsLayerHidden(25, m_layers))
+        UniteMountRect(*this, out, mount->m_graphic, x, y);
     WidenForAttachedEffects(out);
     return true;
 }
+
 
 void Mobile::WidenForAttachedEffects(WorldRect& rect)
 {

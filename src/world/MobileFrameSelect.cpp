@@ -196,7 +196,8 @@ IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobi
     IdleGroup g;
     bool standing = mobile == nullptr || mobile->m_standing != 0;
     bool war = mobile != nullptr && mobile->m_war != 0;
-    bool dead = mobile != nullptr && mobile->IsDeadBody();
+    // Only a mobile at war asks whether it is dead: the peaceful and the dead look alike.
+    auto peaceful = [&] { return !war || mobile->IsDeadBody(); };
     if (type == kMobMonster || (type == kMobAnimal && (flags & 0x20))) {
         if (flags & 0x400) {
             g.group = 0;
@@ -238,10 +239,11 @@ IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobi
         return g;
     }
     // Humans and equipment.
-    bool riding = type == kMobHuman && mobile != nullptr && mobile->GetLayerItem(25) != nullptr;
-    const Item* held = mobile ? mobile->GetLayerItem(2) : nullptr;
-    int32_t heldAnim = held ? GetItemTiledata(held->m_graphic).animId : -1;
-    bool torch = held != nullptr && heldAnim == body && (GetItemTiledata(held->m_graphic).flags & 0x800000);
+    bool riding = type == kMobHuman && mobile != nullptr && mobile->m_layers[25] != nullptr;
+    const Item* held = mobile ? mobile->m_layers[2] : nullptr;
+    const TiledataItemRecord* heldTile = held ? &GetItemTiledata(held->m_graphic) : nullptr;
+    int32_t heldAnim = heldTile ? heldTile->animId : -1;
+    bool torch = heldTile != nullptr && heldAnim == body && (heldTile->flags & 0x800000);
     bool carriesOther = held != nullptr && !IsCarried(heldAnim);
     if (standing) {
         if (riding) {
@@ -249,7 +251,7 @@ IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobi
                 g.group = 28, g.length = 7;
             else
                 g.group = 25, g.length = 1;
-        } else if (!war || dead) {
+        } else if (peaceful()) {
             if (torch)
                 g.group = 0;
             else
@@ -263,7 +265,7 @@ IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobi
         g.group = running ? 24 : 23;
     } else if (running) {
         g.group = carriesOther ? 3 : 2;
-    } else if (!war || dead) {
+    } else if (peaceful()) {
         g.group = carriesOther ? 1 : 0;
     } else {
         g.group = 15;

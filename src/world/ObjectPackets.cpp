@@ -196,7 +196,9 @@ void MobileIncoming(PacketReader& r, bool extended)
         bool created = false;
         Item* item = EquipmentItem(existing, itemSerial, graphic, created);
         item->m_hue = NormalizeHue(hue);
-        item->SetGraphic(item->m_graphic);
+        // A new item's constructor set its graphic with no hue: only a hue changes what it draws.
+        if (!created || item->m_hue != 0)
+            item->SetGraphic(item->m_graphic);
         if (!EquipOnLayer(item, mobile, layer) && created)
             item->Release();
     }

@@ -361,6 +361,24 @@ bool InUpdateRangeAt(int32_t x, int32_t y)
 
 bool OutOfRangeOnTheGround(const Item* item) { return item->m_parent == nullptr && !item->IsInUpdateRange(); }
 
+// WorldObject::IsInUpdateRange of a known object a record moved. An object on the ground that is
+// no multi is where its last queued step (a mobile's) or its place says, as the test finds it
+// through its holder and class; every record of a moving crowd asks.
+bool StaysInUpdateRange(const Item* object, bool mobile)
+{
+    if (object->m_parent != nullptr || object->m_multiComponents != nullptr || object->IsPlayer())
+        return object->IsInUpdateRange();
+    int32_t x = object->m_x, y = object->m_y;
+    if (mobile) {
+        const auto* m = static_cast<const Mobile*>(object);
+        if (m->m_moveQueueCount > 0 && m->m_moveQueueCount <= 4) {
+            x = m->m_moveQueue[m->m_moveQueueCount - 1].x;
+            y = m->m_moveQueue[m->m_moveQueueCount - 1].y;
+        }
+    }
+    return InUpdateRangeAt(x, y);
+}
+
 } // namespace
 
 Item* CreateObjectOfClass(uint32_t serial, int32_t graphic, int32_t graphicOffset)
@@ -422,13 +440,16 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
     if (object == nullptr && multiId < 0 && !InUpdateRangeAt(x, y))
         return nullptr;
     bool created = false;
+    bool mobile = false;
     if (object != nullptr) {
-        if (!object->IsMobile() && object->m_multiComponents == nullptr)
+        mobile = object->IsMobile();
+        if (!mobile && object->m_multiComponents == nullptr)
             object->RemoveFromWorld();
     } else {
         object = CreateObjectOfClass(serial, graphic, graphicOffset);
         created = true;
-        if (object->IsMobile()) {
+        mobile = object->IsMobile();
+        if (mobile) {
             auto* m = static_cast<Mobile*>(object);
             m->m_direction = direction & 0x7F;
             m->m_running = (direction & 0x80) ? 1 : 0;
@@ -449,7 +470,7 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
             SetServerFlags(object, flags);
         }
     }
-    if (object->IsMobile()) {
+    if (mobile) {
         ApplyMobileRecord(static_cast<Mobile*>(object), x, y, z, graphic, direction, hue, flags);
     } else {
         object->m_graphicOffset = graphicOffset;
@@ -457,7 +478,9 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
         object->m_amount = amount;
         SetServerFlags(object, flags);
         object->m_hue = hue;
-        object->SetGraphic(graphic & 0x3FFF);
+        // A new object's constructor set this graphic with no hue: only a hue changes what it drew.
+        if (!created || hue != 0)
+            object->SetGraphic(graphic & 0x3FFF);
         // A multi stands with all its components; a plain item alone.
         if (multiId >= 0)
             PlaceMulti(object, PackXY(x, y), z, multiId);
@@ -469,8 +492,8 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
     // A new object other than a multi was made only because the same test passed for the same
     // place (InUpdateRangeAt): a known object or a new multi is the one that may lie outside,
     // and a new mobile the player follows, whose record may have started the player walking.
-    const bool checkedInRange = created && multiId < 0 && !(object->IsMobile() && IsFollowed(serial));
-    if (!checkedInRange && !object->IsInUpdateRange() && !object->IsMultiComponent()) {
+    const bool checkedInRange = created && multiId < 0 && !(mobile && IsFollowed(serial));
+    if (!checkedInRange && !StaysInUpdateRange(object, mobile) && !object->IsMultiComponent()) {
         object->Release();
         return nullptr;
     }

@@ -455,7 +455,9 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
             m->m_running = (direction & 0x80) ? 1 : 0;
             m->m_stepOffsetX = m->m_stepOffsetY = 0;
             m->m_hue = hue;
-            m->SetGraphic(graphic & 0x3FFF);
+            // The constructor set this graphic with no hue: only a hue changes what it draws.
+            if (hue != 0)
+                m->SetGraphic(graphic & 0x3FFF);
             m->m_drawZ = z;
             // Not placeable while it waits: PlaceAt leaves it out of the cell grid.
             if (dressedLater && MayWaitOutsideGrid(serial))
@@ -463,12 +465,8 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
             m->PlaceAt(PackXY(x, y), z);
             SetServerFlags(m, flags);
             m->m_standing = 0;
-        } else {
-            object->m_direction = direction;
-            object->m_hue = hue;
-            object->m_amount = amount;
-            SetServerFlags(object, flags);
         }
+        // Any other new object takes its fields from the record below, as a known one does.
     }
     if (mobile) {
         ApplyMobileRecord(static_cast<Mobile*>(object), x, y, z, graphic, direction, hue, flags);

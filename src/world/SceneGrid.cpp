@@ -214,8 +214,11 @@ int32_t StandingAltitudeKey(const WorldObject* object, const Kind& kind)
     if (kind.mobile)
         return object->m_z + (static_cast<const Mobile*>(object)->GetHeight() > 0 ? 1 : 0);
     if (kind.staticBased) {
+        // Its flags and height, as GetTileFlags and GetHeight give them for what is neither
+        // mobile nor corpse, from one look at its tile record.
         auto* s = static_cast<const StaticObject*>(object);
-        return s->m_z - ((s->GetTileFlags() & 0x1) ? 1 : 0) + (s->GetHeight() > 0 ? 1 : 0);
+        const TiledataItemRecord& tile = GetItemTiledata(s->TileIndex());
+        return s->m_z - ((tile.flags & 0x1) ? 1 : 0) + (tile.height > 0 ? 1 : 0);
     }
     return object->m_z;
 }

@@ -54,6 +54,18 @@ bool LoadLayerFrame(const Mobile& mobile, int32_t id, AnimFrameChoice& choice, A
     return LoadFrame(choice, entry, frame);
 }
 
+// LoadLayerFrame for the frame's centre and size alone, what a rectangle needs.
+bool LoadLayerFrameSize(const Mobile& mobile, int32_t id, AnimFrameChoice& choice, AnimFrameSize& size)
+{
+    int32_t unusedAction = mobile.m_action;
+    SelectMobileFrame(id, mobile.m_direction, mobile.m_walkFrame, mobile.GetServerActionFrame(), &unusedAction,
+                      mobile.m_actionRepeatIndex, mobile.m_running != 0, choice, &mobile);
+    if (choice.index < 0)
+        return false;
+    LookUpAnimFrameSize(choice.set, choice.index, choice.frame, size);
+    return size.frameFound;
+}
+
 void Unite(WorldRect& r, const ScreenRect& add)
 {
     r.left = std::min(r.left, add.left);
@@ -77,12 +89,11 @@ void UniteMountRect(const Mobile& mobile, WorldRect& out, int32_t graphic, int32
     if (id < 400 || id > 999)
         return;
     AnimFrameChoice choice;
-    AnimEntry entry;
-    AnimFrame frame;
-    if (!LoadLayerFrame(mobile, id, choice, entry, frame))
+    AnimFrameSize size;
+    if (!LoadLayerFrameSize(mobile, id, choice, size))
         return;
-    ScreenRect r = AnimFrameRect(frame, choice.mirrored, x, y);
-    r.right += frame.width / 2;
+    ScreenRect r = AnimFrameRect(size.frame, choice.mirrored, x, y);
+    r.right += size.frame.width / 2;
     Unite(out, r);
 }
 
@@ -159,13 +170,15 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
     AnimFrameChoice choice;
     int32_t body = SelectMobileFrame(FrameBody(m_graphic), m_direction, m_walkFrame, GetServerActionFrame(), &m_action,
                                      m_actionRepeatIndex, m_running != 0, choice, this);
-    AnimEntry entry;
-    if (choice.index < 0 || !ReadAnimEntry(choice.set, choice.index, entry))
+    AnimFrameSize size;
+    if (choice.index >= 0)
+        LookUpAnimFrameSize(choice.set, choice.index, choice.frame, size);
+    if (!size.entryFound)
         return false;
-    m_actionFrameCount = static_cast<int32_t>(entry.storedFrameCount & 0xFFFF);
-    AnimFrame frame;
-    if (!GetAnimFrame(entry, choice.frame, frame))
+    m_actionFrameCount = static_cast<int32_t>(size.storedFrameCount & 0xFFFF);
+    if (!size.frameFound)
         return false;
+    const AnimFrame& frame = size.frame;
     out = ToWorldRect(AnimFrameRect(frame, choice.mirrored, x, y));
     m_overhangCells = out.right - x + 22 > 44 ? (out.right - x + 22) / 44 : 0;
     int32_t offset = choice.mirrored ? frame.width - frame.centerX : frame.centerX;
@@ -191,10 +204,9 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
         if (id < 400 || id > 999 || IsLayerHidden(layer, m_layers))
             continue;
         AnimFrameChoice layerChoice;
-        AnimEntry layerEntry;
-        AnimFrame layerFrame;
-        if (LoadLayerFrame(*this, id, layerChoice, layerEntry, layerFrame))
-            Unite(out, AnimFrameRect(layerFrame, layerChoice.mirrored, x, y));
+        AnimFrameSize layerSize;
+        if (LoadLayerFrameSize(*this, id, layerChoice, layerSize))
+            Unite(out, AnimFrameRect(layerSize.frame, layerChoice.mirrored, x, y));
     }
     if (const Item* mount = m_layers[25]; mount != nullptr && !IsLayerHidden(25, m_layers))
         UniteMountRect(*this, out, mount->m_graphic, x, y);

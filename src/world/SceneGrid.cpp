@@ -224,8 +224,9 @@ int32_t StandingAltitudeKey(const WorldObject* object, const Kind& kind)
 }
 
 // The cell the object is (or would be) linked into: step adjustment of walking mobiles, then
-// the container shift that moves wide images later within their draw row.
-void PlacementCellOf(const WorldObject* object, bool mobile, int32_t& x, int32_t& y)
+// the container shift that moves wide images later within their draw row. Inlined into the
+// placement and the removal of every object.
+[[gnu::always_inline]] inline void PlacementCellOf(const WorldObject* object, bool mobile, int32_t& x, int32_t& y)
 {
     x = object->m_x;
     y = object->m_y;
@@ -250,7 +251,8 @@ void PlacementCellOf(const WorldObject* object, bool mobile, int32_t& x, int32_t
                 x += 1, y += 1;
         }
     }
-    if (object->IsContainer()) {
+    // A mobile is a container.
+    if (mobile || object->IsContainer()) {
         int32_t shift = static_cast<const ContainerItem*>(object)->m_overhangCells;
         x += shift;
         y -= shift;

@@ -374,6 +374,9 @@ void HandlePlayerUpdate(std::span<const uint8_t> packet)
 {
     PacketReader r(packet);
     const uint32_t serial = r.U32();
+    // Only the player's own record changes anything: the others are not read on.
+    if (const PlayerMobile* player = LivePlayer(); player == nullptr || serial != player->Serial())
+        return;
     const uint16_t body = r.U16();
     const uint8_t unused = r.U8();
     const uint16_t hue = r.U16();

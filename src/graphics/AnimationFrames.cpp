@@ -373,19 +373,20 @@ void ReadAnimFrameSize(int32_t set, int32_t index, int32_t frame, AnimFrameSize&
 
 } // namespace
 
-void LookUpAnimFrameSize(int32_t set, int32_t index, int32_t frame, AnimFrameSize& out)
+const AnimFrameSize& LookUpAnimFrameSize(int32_t set, int32_t index, int32_t frame)
 {
     // As ReadAnimEntry: no entry below 0, the set clamped, nothing read once the program ends.
     if (index < 0 || IsProgramEnding()) {
-        ReadAnimFrameSize(set, index, frame, out);
-        return;
+        static AnimFrameSize unkept;
+        ReadAnimFrameSize(set, index, frame, unkept);
+        return unkept;
     }
     set = std::clamp(set, 0, 3);
     bool found = false;
     AnimFrameSize& kept = SizesOfFrames().Find(set, index, frame, found);
     if (!found)
         ReadAnimFrameSize(set, index, frame, kept);
-    out = kept;
+    return kept;
 }
 
 uint16_t AnimPaletteColor(const AnimEntry& entry, uint8_t index)

@@ -61,7 +61,8 @@ struct AnimFrameSize {
     uint32_t storedFrameCount = 0;
     AnimFrame frame; // centre and size; runs null
 };
-void LookUpAnimFrameSize(int32_t set, int32_t index, int32_t frame, AnimFrameSize& out);
+// The answer stays good until the next call.
+const AnimFrameSize& LookUpAnimFrameSize(int32_t set, int32_t index, int32_t frame);
 
 // The frame's rectangle at anchor (x, y): left = x - (mirrored ? w - cx : cx) - 1, right = left + w,
 // top = y - cy - h - 1, bottom = y - cy - 1; with cy >= 0 the bottom is y and the height h + cy.

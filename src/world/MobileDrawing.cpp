@@ -54,16 +54,17 @@ bool LoadLayerFrame(const Mobile& mobile, int32_t id, AnimFrameChoice& choice, A
     return LoadFrame(choice, entry, frame);
 }
 
-// LoadLayerFrame for the frame's centre and size alone, what a rectangle needs.
-bool LoadLayerFrameSize(const Mobile& mobile, int32_t id, AnimFrameChoice& choice, AnimFrameSize& size)
+// LoadLayerFrame for the frame's centre and size alone, what a rectangle needs; null when there
+// is no such frame.
+const AnimFrame* LoadLayerFrameSize(const Mobile& mobile, int32_t id, AnimFrameChoice& choice)
 {
     int32_t unusedAction = mobile.m_action;
     SelectMobileFrame(id, mobile.m_direction, mobile.m_walkFrame, mobile.GetServerActionFrame(), &unusedAction,
                       mobile.m_actionRepeatIndex, mobile.m_running != 0, choice, &mobile);
     if (choice.index < 0)
-        return false;
-    LookUpAnimFrameSize(choice.set, choice.index, choice.frame, size);
-    return size.frameFound;
+        return nullptr;
+    const AnimFrameSize& size = LookUpAnimFrameSize(choice.set, choice.index, choice.frame);
+    return size.frameFound ? &size.frame : nullptr;
 }
 
 void Unite(WorldRect& r, const ScreenRect& add)
@@ -89,11 +90,11 @@ void UniteMountRect(const Mobile& mobile, WorldRect& out, int32_t graphic, int32
     if (id < 400 || id > 999)
         return;
     AnimFrameChoice choice;
-    AnimFrameSize size;
-    if (!LoadLayerFrameSize(mobile, id, choice, size))
+    const AnimFrame* frame = LoadLayerFrameSize(mobile, id, choice);
+    if (frame == nullptr)
         return;
-    ScreenRect r = AnimFrameRect(size.frame, choice.mirrored, x, y);
-    r.right += size.frame.width / 2;
+    ScreenRect r = AnimFrameRect(*frame, choice.mirrored, x, y);
+    r.right += frame->width / 2;
     Unite(out, r);
 }
 
@@ -170,15 +171,16 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
     AnimFrameChoice choice;
     int32_t body = SelectMobileFrame(FrameBody(m_graphic), m_direction, m_walkFrame, GetServerActionFrame(), &m_action,
                                      m_actionRepeatIndex, m_running != 0, choice, this);
-    AnimFrameSize size;
-    if (choice.index >= 0)
-        LookUpAnimFrameSize(choice.set, choice.index, choice.frame, size);
+    if (choice.index < 0)
+        return false;
+    const AnimFrameSize& size = LookUpAnimFrameSize(choice.set, choice.index, choice.frame);
     if (!size.entryFound)
         return false;
     m_actionFrameCount = static_cast<int32_t>(size.storedFrameCount & 0xFFFF);
     if (!size.frameFound)
         return false;
-    const AnimFrame& frame = size.frame;
+    // A copy: the layers' look-ups below may reuse the kept answer.
+    const AnimFrame frame = size.frame;
     out = ToWorldRect(AnimFrameRect(frame, choice.mirrored, x, y));
     m_overhangCells = out.right - x + 22 > 44 ? (out.right - x + 22) / 44 : 0;
     int32_t offset = choice.mirrored ? frame.width - frame.centerX : frame.centerX;
@@ -204,9 +206,8 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
         if (id < 400 || id > 999 || IsLayerHidden(layer, m_layers))
             continue;
         AnimFrameChoice layerChoice;
-        AnimFrameSize layerSize;
-        if (LoadLayerFrameSize(*this, id, layerChoice, layerSize))
-            Unite(out, AnimFrameRect(layerSize.frame, layerChoice.mirrored, x, y));
+        if (const AnimFrame* layerFrame = LoadLayerFrameSize(*this, id, layerChoice))
+            Unite(out, AnimFrameRect(*layerFrame, layerChoice.mirrored, x, y));
     }
     if (const Item* mount = m_layers[25]; mount != nullptr && !IsLayerHidden(25, m_layers))
         UniteMountRect(*this, out, mount->m_graphic, x, y);

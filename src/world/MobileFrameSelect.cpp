@@ -151,8 +151,12 @@ int32_t ChooseAnimSet(int32_t body, int32_t& converted)
     converted = body;
     if (body < 0 || body >= 2048)
         return 0;
+    // The body's three replacements read at once: every frame chosen asks.
+    const int32_t* conversions = GetBodyConversions(body);
+    if (conversions == nullptr)
+        return 0;
     for (int32_t set = 1; set <= 3; ++set) {
-        int32_t to = GetBodyConversion(body, set - 1);
+        int32_t to = conversions[set - 1];
         if (to != -1 && IsAnimSetEnabled(set)) {
             converted = to;
             return set;

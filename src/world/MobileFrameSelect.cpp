@@ -325,8 +325,9 @@ int32_t SelectMobileFrame(int32_t body, int32_t direction, int32_t walkFrame, in
         t0 = MobTypesTable::GetType(body);
     int32_t converted = typeBody;
     out.set = ChooseAnimSet(typeBody, converted);
-    int32_t type = MobTypesTable::GetType(typeBody);
-    uint32_t flags = MobTypesTable::GetFlags(typeBody);
+    int32_t type = kMobEquipment;
+    uint32_t flags = 0;
+    MobTypesTable::GetTypeAndFlags(typeBody, type, flags);
     IdleGroup idle = ChooseIdleGroup(typeBody, type, flags, mobile, running);
     int32_t base = LayoutBase(idle.layout, converted);
     int32_t action = actionField ? *actionField : 0;

@@ -56,6 +56,13 @@ bool LoadBodyConversion() { return LoadBodyConversionFromFile(FindDataFile("body
 
 void FreeBodyConversion() { g_bodyConversion.reset(); }
 
+const int32_t* GetBodyConversions(int32_t body)
+{
+    if (!g_bodyConversion || body < 0 || body >= kBodyConversionBodies)
+        return nullptr;
+    return g_bodyConversion[body].data();
+}
+
 int32_t GetBodyConversion(int32_t body, int32_t which)
 {
     if (!g_bodyConversion || body < 0 || body >= kBodyConversionBodies || which < 0 || which > 2)

@@ -18,3 +18,6 @@ void LoadBodyConversionFromText(std::string_view text);
 void FreeBodyConversion();
 // Replacement body `which` (0..2) of a body, or -1 when none (also for bad arguments).
 int32_t GetBodyConversion(int32_t body, int32_t which);
+// The three replacement bodies of a body (GetBodyConversion of 0, 1 and 2) at once; null when no
+// body has one (no file read) or the body lies outside the table.
+const int32_t* GetBodyConversions(int32_t body);

@@ -53,6 +53,9 @@ TableState& Table()
     return state;
 }
 
+// Moves on with every row mapped, unmapped or probed (GetMulTableGeneration).
+uint32_t g_generation = 1;
+
 bool ValidRow(int32_t row) { return row >= 0 && row < kMulRowCount; }
 
 int32_t ReadInt32(const uint8_t* p)
@@ -71,6 +74,7 @@ void WriteInt32(uint8_t* p, int32_t value)
 
 void MapRow(int32_t row, bool showErrors)
 {
+    ++g_generation;
     TableState& t = Table();
     if (!t.files[static_cast<size_t>(row)])
         t.files[static_cast<size_t>(row)] = std::make_unique<MappedFile>(MakeExePath(kRows[static_cast<size_t>(row)].name));
@@ -79,6 +83,7 @@ void MapRow(int32_t row, bool showErrors)
 
 void UnmapRow(int32_t row)
 {
+    ++g_generation;
     TableState& t = Table();
     if (t.files[static_cast<size_t>(row)])
         t.files[static_cast<size_t>(row)]->Close();
@@ -107,6 +112,7 @@ bool TakeAnimSetPair(int32_t& indexRow, int32_t& dataRow)
 
 void UnmapAllRows(TableState& t)
 {
+    ++g_generation;
     for (int32_t row = 0; row < kMulRowCount; ++row) {
         t.files[static_cast<size_t>(row)].reset();
         t.views[static_cast<size_t>(row)] = nullptr;
@@ -139,6 +145,7 @@ namespace {
 bool ProbeRows(std::string* missingName, std::array<int, kMulRowCount>* opened,
                std::array<std::string, kMulRowCount>* paths)
 {
+    ++g_generation;
     TableState& t = Table();
     // The rows' names are looked up in the folder's listing at once; a file the folder does not
     // hold is not asked for.
@@ -200,6 +207,7 @@ void OpenMulFiles()
         t.views[index] = t.files[index]->MapOpenedFile(opened[index], paths[index], kRows[index].required);
     }
     t.opened = true;
+    ++g_generation;
 }
 
 void CloseDataFileTable()
@@ -236,6 +244,7 @@ bool ReopenMulFile(int32_t row)
     // next reopening cost more than the reading (see MappedFile::ReadOpenedFile).
     constexpr size_t kCopiedUpTo = size_t{1} << 20;
     t.views[index] = t.files[index]->ReadOpenedFile(fd, path, kCopiedUpTo);
+    ++g_generation;
     return t.views[index] != nullptr;
 }
 
@@ -361,6 +370,8 @@ bool PatchMulEntry(int32_t indexRow, int32_t dataRow, int32_t n, int32_t extra, 
     MapRow(dataRow, true);
     return ok;
 }
+
+uint32_t GetMulTableGeneration() { return g_generation; }
 
 void SetAnimSetSelection(uint8_t set) { Table().animSetSelection = set; }
 

@@ -114,6 +114,10 @@ const uint8_t* GetMulEntry(int32_t indexRow, int32_t dataRow, int32_t n, int32_t
 // cannot be opened for update or n is outside the index.
 bool PatchMulEntry(int32_t indexRow, int32_t dataRow, int32_t n, int32_t extra, const void* data, int32_t length);
 
+// A number that moves on whenever a row is mapped, unmapped, reopened, patched or probed: what was
+// read from the table under another number may have changed since.
+uint32_t GetMulTableGeneration();
+
 // The animation-set selection (0..3) that the next lookup of the "anim.idx" row consumes; the
 // graphics' SelectAnimSet stores it here.
 void SetAnimSetSelection(uint8_t set);

@@ -2,6 +2,7 @@
 
 #include "core/LittleEndian.h"
 #include "core/MulFiles.h"
+#include "core/ProgramState.h"
 #include "graphics/ArtImages.h"
 #include "graphics/ColorTables.h"
 #include "graphics/Hues.h"
@@ -313,6 +314,79 @@ bool GetAnimFrame(const AnimEntry& entry, int32_t frame, AnimFrame& out)
     out.runs = p + kFrameHeaderSize;
     out.runsSize = entry.size - at - kFrameHeaderSize;
     return true;
+}
+
+namespace {
+
+// Frame sizes by set, entry and frame, a slot each, known by their full key and the table's
+// generation when they were read.
+class FrameSizes {
+public:
+    AnimFrameSize& Find(int32_t set, int32_t index, int32_t frame, bool& found)
+    {
+        const uint32_t generation = GetMulTableGeneration();
+        const uint32_t hash = (static_cast<uint32_t>(index) * 0x9E3779B1u) ^ (static_cast<uint32_t>(frame) * 0x85EBCA77u) ^
+                              static_cast<uint32_t>(set);
+        Slot& slot = m_slots[(hash >> 16) % kSlots];
+        found = slot.generation == generation && slot.index == index && slot.frame == frame && slot.set == set;
+        if (!found) {
+            slot.generation = generation;
+            slot.set = set;
+            slot.index = index;
+            slot.frame = frame;
+        }
+        return slot.size;
+    }
+
+private:
+    static constexpr size_t kSlots = 1024;
+    struct Slot {
+        uint32_t generation = 0;
+        int32_t set = -1;
+        int32_t index = -1;
+        int32_t frame = -1;
+        AnimFrameSize size;
+    };
+    Slot m_slots[kSlots];
+};
+
+FrameSizes& SizesOfFrames()
+{
+    static FrameSizes sizes;
+    return sizes;
+}
+
+void ReadAnimFrameSize(int32_t set, int32_t index, int32_t frame, AnimFrameSize& out)
+{
+    out = AnimFrameSize{};
+    AnimEntry entry;
+    if (!ReadAnimEntry(set, index, entry))
+        return;
+    out.entryFound = true;
+    out.storedFrameCount = entry.storedFrameCount;
+    if (GetAnimFrame(entry, frame, out.frame)) {
+        out.frameFound = true;
+        out.frame.runs = nullptr;
+        out.frame.runsSize = 0;
+    }
+}
+
+} // namespace
+
+const AnimFrameSize& LookUpAnimFrameSize(int32_t set, int32_t index, int32_t frame)
+{
+    // As ReadAnimEntry: no entry below 0, the set clamped, nothing read once the program ends.
+    if (index < 0 || IsProgramEnding()) {
+        static AnimFrameSize unkept;
+        ReadAnimFrameSize(set, index, frame, unkept);
+        return unkept;
+    }
+    set = std::clamp(set, 0, 3);
+    bool found = false;
+    AnimFrameSize& kept = SizesOfFrames().Find(set, index, frame, found);
+    if (!found)
+        ReadAnimFrameSize(set, index, frame, kept);
+    return kept;
 }
 
 uint16_t AnimPaletteColor(const AnimEntry& entry, uint8_t index)

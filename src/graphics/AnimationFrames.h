@@ -6,7 +6,8 @@
 // u16 height} and runs: a u32 header (bits 0-11 length n, bits 12-21 signed y offset, bits 22-31
 // signed x offset) followed by n palette indices; the header 0x7FFF7FFF ends the frame. The data
 // comes from files, so the frame table is clamped to the entry and every run is checked against
-// it: a damaged entry draws less, never reads outside the mapping. Nothing is cached.
+// it: a damaged entry draws less, never reads outside the mapping. Only frame sizes are kept
+// (LookUpAnimFrameSize), and only while the data-file table stays as it was.
 //
 // Drawing goes into CurrentBlitTarget (graphics/RleBlit.h) at view coordinates (the anchor minus
 // the view's world position); the mode of a hue word is chosen once per frame, so the inner loops
@@ -49,6 +50,19 @@ struct AnimFrame {
 [[nodiscard]] bool GetAnimFrame(const AnimEntry& entry, int32_t frame, AnimFrame& out);
 // Palette colour of an index (5-5-5).
 uint16_t AnimPaletteColor(const AnimEntry& entry, uint8_t index);
+
+// What a rectangle needs of ReadAnimEntry(set, index) and GetAnimFrame(entry, frame): whether
+// each succeeded, the entry's stated frame count and the frame's centre and size (its runs left
+// null). Answers are kept by set, entry and frame until the data-file table changes
+// (GetMulTableGeneration): every mobile placed asks for its body's frame and each worn layer's.
+struct AnimFrameSize {
+    bool entryFound = false;
+    bool frameFound = false;
+    uint32_t storedFrameCount = 0;
+    AnimFrame frame; // centre and size; runs null
+};
+// The answer stays good until the next call.
+const AnimFrameSize& LookUpAnimFrameSize(int32_t set, int32_t index, int32_t frame);
 
 // The frame's rectangle at anchor (x, y): left = x - (mirrored ? w - cx : cx) - 1, right = left + w,
 // top = y - cy - h - 1, bottom = y - cy - 1; with cy >= 0 the bottom is y and the height h + cy.

@@ -443,6 +443,10 @@ int32_t PlaySoundEffect(int32_t id, int32_t pan, int32_t level, int32_t loop, in
 int32_t PlaySoundAt(int32_t id, int16_t x, int16_t y, float distanceFactor, int32_t loop, int32_t pitchPercent,
                     int32_t force)
 {
+    // Without a device or with sounds off no effect plays (PlaySoundEffect's answer): every sound
+    // packet of a muted client would place its sound for nothing.
+    if (!g_sound.enabled || !HasDevice())
+        return -1;
     const AudioWorldState world = GetAudioWorldState();
     if (!world.hasPlayer)
         return PlaySoundEffect(id, 0, 0, loop, pitchPercent, force);

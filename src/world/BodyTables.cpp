@@ -54,6 +54,13 @@ uint32_t MobTypesTable::GetFlags(int32_t body)
     return entry.present ? entry.flags : 0;
 }
 
+void MobTypesTable::GetTypeAndFlags(int32_t body, int32_t& type, uint32_t& flags)
+{
+    const MobTypeEntry& entry = MobEntry(body);
+    type = entry.present ? entry.type : kMobEquipment;
+    flags = entry.present ? entry.flags : 0;
+}
+
 bool MobTypesTable::HasFlag(int32_t body, uint32_t mask) { return mask && (GetFlags(body) & mask) == mask; }
 
 bool MobTypesTable::IsHuman(int32_t body) { return IsPresent(body) && GetType(body) == kMobHuman; }

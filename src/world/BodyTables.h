@@ -30,6 +30,8 @@ public:
     // The type of a body: 0..4, 4 for a body the table does not list.
     static int32_t GetType(int32_t body);
     static uint32_t GetFlags(int32_t body);
+    // GetType and GetFlags in one look: every frame chosen asks for both.
+    static void GetTypeAndFlags(int32_t body, int32_t& type, uint32_t& flags);
     static bool IsPresent(int32_t body);
     // Whether a listed body has all bits of the mask (false for an absent body).
     static bool HasFlag(int32_t body, uint32_t mask);

@@ -90,7 +90,8 @@ bool Mobile::SetLayerItem(int32_t layer, Item* item)
 {
     if (layer < 0 || layer >= kMobileLayers)
         return false;
-    if (item && (item == this || IsInsideContainer(this, item)))
+    // Only a held mobile can be inside the item.
+    if (item && (item == this || (m_parent != nullptr && IsInsideContainer(this, item))))
         return false;
     if (Item* old = m_layers[layer]; old && old != item) {
         old->RemoveFromWorld();

@@ -54,6 +54,19 @@ bool LoadLayerFrame(const Mobile& mobile, int32_t id, AnimFrameChoice& choice, A
     return LoadFrame(choice, entry, frame);
 }
 
+// LoadLayerFrame for the frame's centre and size alone, what a rectangle needs; null when there
+// is no such frame.
+const AnimFrame* LoadLayerFrameSize(const Mobile& mobile, int32_t id, AnimFrameChoice& choice)
+{
+    int32_t unusedAction = mobile.m_action;
+    SelectMobileFrame(id, mobile.m_direction, mobile.m_walkFrame, mobile.GetServerActionFrame(), &unusedAction,
+                      mobile.m_actionRepeatIndex, mobile.m_running != 0, choice, &mobile);
+    if (choice.index < 0)
+        return nullptr;
+    const AnimFrameSize& size = LookUpAnimFrameSize(choice.set, choice.index, choice.frame);
+    return size.frameFound ? &size.frame : nullptr;
+}
+
 void Unite(WorldRect& r, const ScreenRect& add)
 {
     r.left = std::min(r.left, add.left);
@@ -63,6 +76,27 @@ void Unite(WorldRect& r, const ScreenRect& add)
 }
 
 WorldRect ToWorldRect(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// A worn mount's part of the rectangle: a special mount's fixed box, or its frame widened by half.
+void UniteMountRect(const Mobile& mobile, WorldRect& out, int32_t graphic, int32_t x, int32_t y)
+{
+    if (FindSpecialMount(graphic)) {
+        WorldRect mount;
+        GetMountRect(graphic, x, y, &mount.right, &mount.left, &mount.top, &mount.bottom);
+        Unite(out, {mount.left, mount.top, mount.right, mount.bottom});
+        return;
+    }
+    const int32_t id = MountAnimId(graphic);
+    if (id < 400 || id > 999)
+        return;
+    AnimFrameChoice choice;
+    const AnimFrame* frame = LoadLayerFrameSize(mobile, id, choice);
+    if (frame == nullptr)
+        return;
+    ScreenRect r = AnimFrameRect(*frame, choice.mirrored, x, y);
+    r.right += frame->width / 2;
+    Unite(out, r);
+}
 
 Item* ChildWithSerial(const ContainerItem* container, uint32_t serial)
 {
@@ -137,13 +171,16 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
     AnimFrameChoice choice;
     int32_t body = SelectMobileFrame(FrameBody(m_graphic), m_direction, m_walkFrame, GetServerActionFrame(), &m_action,
                                      m_actionRepeatIndex, m_running != 0, choice, this);
-    AnimEntry entry;
-    if (choice.index < 0 || !ReadAnimEntry(choice.set, choice.index, entry))
+    if (choice.index < 0)
         return false;
-    m_actionFrameCount = static_cast<int32_t>(entry.storedFrameCount & 0xFFFF);
-    AnimFrame frame;
-    if (!GetAnimFrame(entry, choice.frame, frame))
+    const AnimFrameSize& size = LookUpAnimFrameSize(choice.set, choice.index, choice.frame);
+    if (!size.entryFound)
         return false;
+    m_actionFrameCount = static_cast<int32_t>(size.storedFrameCount & 0xFFFF);
+    if (!size.frameFound)
+        return false;
+    // A copy: the layers' look-ups below may reuse the kept answer.
+    const AnimFrame frame = size.frame;
     out = ToWorldRect(AnimFrameRect(frame, choice.mirrored, x, y));
     m_overhangCells = out.right - x + 22 > 44 ? (out.right - x + 22) / 44 : 0;
     int32_t offset = choice.mirrored ? frame.width - frame.centerX : frame.centerX;
@@ -158,32 +195,26 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
         WidenForAttachedEffects(out);
         return true;
     }
-    for (int32_t layer = 1; layer <= 25; ++layer) {
-        const Item* item = layer == 21 ? nullptr : m_layers[layer];
-        if (item == nullptr || IsLayerHidden(layer, m_layers))
+    // Most slots are empty, and an item without an equipment animation adds nothing: whether its
+    // layer is hidden is asked only of an item that would add its frame. The layers go in their
+    // order (a frame's choice may draw from the random sequence), the mount last.
+    for (int32_t layer = 1; layer <= 24; ++layer) {
+        const Item* item = m_layers[layer];
+        if (item == nullptr || layer == 21)
             continue;
-        if (layer == 25 && FindSpecialMount(item->m_graphic)) {
-            WorldRect mount;
-            GetMountRect(item->m_graphic, x, y, &mount.right, &mount.left, &mount.top, &mount.bottom);
-            Unite(out, {mount.left, mount.top, mount.right, mount.bottom});
-            continue;
-        }
-        int32_t id = layer == 25 ? MountAnimId(item->m_graphic) : GetItemTiledata(item->m_graphic).animId;
-        if (id < 400 || id > 999)
+        const int32_t id = GetItemTiledata(item->m_graphic).animId;
+        if (id < 400 || id > 999 || IsLayerHidden(layer, m_layers))
             continue;
         AnimFrameChoice layerChoice;
-        AnimEntry layerEntry;
-        AnimFrame layerFrame;
-        if (!LoadLayerFrame(*this, id, layerChoice, layerEntry, layerFrame))
-            continue;
-        ScreenRect r = AnimFrameRect(layerFrame, layerChoice.mirrored, x, y);
-        if (layer == 25)
-            r.right += layerFrame.width / 2;
-        Unite(out, r);
+        if (const AnimFrame* layerFrame = LoadLayerFrameSize(*this, id, layerChoice))
+            Unite(out, AnimFrameRect(*layerFrame, layerChoice.mirrored, x, y));
     }
+    if (const Item* mount = m_layers[25]; mount != nullptr && !IsLayerHidden(25, m_layers))
+        UniteMountRect(*this, out, mount->m_graphic, x, y);
     WidenForAttachedEffects(out);
     return true;
 }
+
 
 void Mobile::WidenForAttachedEffects(WorldRect& rect)
 {

@@ -151,8 +151,12 @@ int32_t ChooseAnimSet(int32_t body, int32_t& converted)
     converted = body;
     if (body < 0 || body >= 2048)
         return 0;
+    // The body's three replacements read at once: every frame chosen asks.
+    const int32_t* conversions = GetBodyConversions(body);
+    if (conversions == nullptr)
+        return 0;
     for (int32_t set = 1; set <= 3; ++set) {
-        int32_t to = GetBodyConversion(body, set - 1);
+        int32_t to = conversions[set - 1];
         if (to != -1 && IsAnimSetEnabled(set)) {
             converted = to;
             return set;
@@ -196,7 +200,8 @@ IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobi
     IdleGroup g;
     bool standing = mobile == nullptr || mobile->m_standing != 0;
     bool war = mobile != nullptr && mobile->m_war != 0;
-    bool dead = mobile != nullptr && mobile->IsDeadBody();
+    // Only a mobile at war asks whether it is dead: the peaceful and the dead look alike.
+    auto peaceful = [&] { return !war || mobile->IsDeadBody(); };
     if (type == kMobMonster || (type == kMobAnimal && (flags & 0x20))) {
         if (flags & 0x400) {
             g.group = 0;
@@ -238,10 +243,11 @@ IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobi
         return g;
     }
     // Humans and equipment.
-    bool riding = type == kMobHuman && mobile != nullptr && mobile->GetLayerItem(25) != nullptr;
-    const Item* held = mobile ? mobile->GetLayerItem(2) : nullptr;
-    int32_t heldAnim = held ? GetItemTiledata(held->m_graphic).animId : -1;
-    bool torch = held != nullptr && heldAnim == body && (GetItemTiledata(held->m_graphic).flags & 0x800000);
+    bool riding = type == kMobHuman && mobile != nullptr && mobile->m_layers[25] != nullptr;
+    const Item* held = mobile ? mobile->m_layers[2] : nullptr;
+    const TiledataItemRecord* heldTile = held ? &GetItemTiledata(held->m_graphic) : nullptr;
+    int32_t heldAnim = heldTile ? heldTile->animId : -1;
+    bool torch = heldTile != nullptr && heldAnim == body && (heldTile->flags & 0x800000);
     bool carriesOther = held != nullptr && !IsCarried(heldAnim);
     if (standing) {
         if (riding) {
@@ -249,7 +255,7 @@ IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobi
                 g.group = 28, g.length = 7;
             else
                 g.group = 25, g.length = 1;
-        } else if (!war || dead) {
+        } else if (peaceful()) {
             if (torch)
                 g.group = 0;
             else
@@ -263,7 +269,7 @@ IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobi
         g.group = running ? 24 : 23;
     } else if (running) {
         g.group = carriesOther ? 3 : 2;
-    } else if (!war || dead) {
+    } else if (peaceful()) {
         g.group = carriesOther ? 1 : 0;
     } else {
         g.group = 15;
@@ -319,8 +325,9 @@ int32_t SelectMobileFrame(int32_t body, int32_t direction, int32_t walkFrame, in
         t0 = MobTypesTable::GetType(body);
     int32_t converted = typeBody;
     out.set = ChooseAnimSet(typeBody, converted);
-    int32_t type = MobTypesTable::GetType(typeBody);
-    uint32_t flags = MobTypesTable::GetFlags(typeBody);
+    int32_t type = kMobEquipment;
+    uint32_t flags = 0;
+    MobTypesTable::GetTypeAndFlags(typeBody, type, flags);
     IdleGroup idle = ChooseIdleGroup(typeBody, type, flags, mobile, running);
     int32_t base = LayoutBase(idle.layout, converted);
     int32_t action = actionField ? *actionField : 0;

@@ -163,9 +163,13 @@ bool IsMobileSeated(const Mobile* mobile)
 {
     if (mobile == nullptr || !mobile->m_placed || mobile->m_graphic < 400 || mobile->m_graphic > 999)
         return false;
+    // A rider or a mobile along its step sits nowhere, whatever its body: asked before the body's
+    // type is looked up.
+    if (mobile->m_mounted || mobile->m_stepFramesLeft != 0)
+        return false;
     if (MobTypesTable::GetType(RemapBody(mobile->m_graphic)) != kMobHuman)
         return false;
-    if (mobile->IsDeadBody() || mobile->m_mounted || mobile->m_stepFramesLeft != 0)
+    if (mobile->IsDeadBody())
         return false;
     if (mobile->IsPlayer() && GetUnacknowledgedWalkRequests() > 0)
         return false;

@@ -41,7 +41,15 @@ constexpr uint32_t kAllSerials = 0xFFFFFFFFu;
 constexpr int32_t kMountLayer = 25;
 constexpr int32_t kHighestLayer = 29;
 
-bool IsPlayerSerial(uint32_t serial) { return IsValidObject(ThePlayer) && serial == ThePlayer->Serial(); }
+// The player's destructor clears ThePlayer before the object leaves the live-object registry, so
+// a set pointer is the live player: the records of a crowd ask after it without a registry lookup.
+PlayerMobile* LivePlayer() { return ThePlayer; }
+
+bool IsPlayerSerial(uint32_t serial)
+{
+    const PlayerMobile* player = LivePlayer();
+    return player && serial == player->Serial();
+}
 
 void SayOver(WorldObject* object, const char* text) { object->AddOverheadText(text, 0, 3, nullptr, 0); }
 
@@ -66,8 +74,8 @@ void ConfiguredScreenSize(uint32_t& width, uint32_t& height)
 // The flags of a mobile record applied to the player (0x77 and 0x78 about the player's serial).
 void ApplyPlayerFlags(uint8_t flags)
 {
-    PlayerMobile* player = ThePlayer;
-    if (!IsValidObject(player))
+    PlayerMobile* player = LivePlayer();
+    if (player == nullptr)
         return;
     const uint8_t old = player->m_serverFlags;
     const bool placed = player->m_placed != 0;
@@ -188,7 +196,9 @@ void MobileIncoming(PacketReader& r, bool extended)
         bool created = false;
         Item* item = EquipmentItem(existing, itemSerial, graphic, created);
         item->m_hue = NormalizeHue(hue);
-        item->SetGraphic(item->m_graphic);
+        // A new item's constructor set its graphic with no hue: only a hue changes what it draws.
+        if (!created || item->m_hue != 0)
+            item->SetGraphic(item->m_graphic);
         if (!EquipOnLayer(item, mobile, layer) && created)
             item->Release();
     }
@@ -205,8 +215,8 @@ void MobileIncoming(PacketReader& r, bool extended)
         }
         worldobservers::MobileIncoming(*mobile);
     }
-    if (IsValidObject(ThePlayer) && ThePlayer->GetLayerItem(kMountLayer) == nullptr)
-        ThePlayer->m_mounted = 0;
+    if (PlayerMobile* player = LivePlayer(); player && player->GetLayerItem(kMountLayer) == nullptr)
+        player->m_mounted = 0;
     if (!known && (m.flags & 0x80) == 0 && m.body != 0 && !aboutPlayer &&
         GetOption(BoolOpt::ShowIncomingNames))
         SendPacket(BuildSingleClick(m.serial));
@@ -332,8 +342,8 @@ void HandleDeleteObject(std::span<const uint8_t> packet)
 void UpdatePlayer(uint32_t serial, uint16_t body, uint8_t, uint16_t hue, uint8_t flags, uint16_t x, uint16_t y,
                   uint16_t mapValue, uint8_t direction, int8_t z)
 {
-    PlayerMobile* player = ThePlayer;
-    if (!IsValidObject(player) || serial != player->Serial())
+    PlayerMobile* player = LivePlayer();
+    if (player == nullptr || serial != player->Serial())
         return;
     // The server moved the player as a walk would: the bank box is out of reach the same way.
     CloseBankWindow();
@@ -364,6 +374,9 @@ void HandlePlayerUpdate(std::span<const uint8_t> packet)
 {
     PacketReader r(packet);
     const uint32_t serial = r.U32();
+    // Only the player's own record changes anything: the others are not read on.
+    if (const PlayerMobile* player = LivePlayer(); player == nullptr || serial != player->Serial())
+        return;
     const uint16_t body = r.U16();
     const uint8_t unused = r.U8();
     const uint16_t hue = r.U16();

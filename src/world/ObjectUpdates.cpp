@@ -40,6 +40,10 @@ int32_t (*g_idleRandom)() = nullptr;
 
 int32_t IdleRandom() { return g_idleRandom ? g_idleRandom() : RandomNext(); }
 
+// The player's destructor clears ThePlayer before the object leaves the live-object registry, so
+// a set pointer is the live player: the records of a crowd ask after it without a registry lookup.
+PlayerMobile* LivePlayer() { return ThePlayer; }
+
 // Found by serial: every object made asks for its texts, and a crowd that came and went may
 // have left thousands behind. Each serial's records stay oldest first.
 class PendingTexts {
@@ -173,7 +177,7 @@ void ApplyMobileRecord(Mobile* m, int32_t x, int32_t y, int32_t z, uint16_t grap
             entry = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z), graphic, direction, flags};
         }
     }
-    if (IsValidObject(ThePlayer) && ThePlayer->m_following && ThePlayer->m_followSerial == m->Serial() &&
+    if (const PlayerMobile* player = LivePlayer(); player && player->m_following && player->m_followSerial == m->Serial() &&
         !m->IsInRangeOfCenter(3)) {
         int32_t tx = m->m_x, ty = m->m_y, tz = m->m_z;
         if (m->m_moveQueueCount > 0) {
@@ -357,6 +361,24 @@ bool InUpdateRangeAt(int32_t x, int32_t y)
 
 bool OutOfRangeOnTheGround(const Item* item) { return item->m_parent == nullptr && !item->IsInUpdateRange(); }
 
+// WorldObject::IsInUpdateRange of a known object a record moved. An object on the ground that is
+// no multi is where its last queued step (a mobile's) or its place says, as the test finds it
+// through its holder and class; every record of a moving crowd asks.
+bool StaysInUpdateRange(const Item* object, bool mobile)
+{
+    if (object->m_parent != nullptr || object->m_multiComponents != nullptr || object->IsPlayer())
+        return object->IsInUpdateRange();
+    int32_t x = object->m_x, y = object->m_y;
+    if (mobile) {
+        const auto* m = static_cast<const Mobile*>(object);
+        if (m->m_moveQueueCount > 0 && m->m_moveQueueCount <= 4) {
+            x = m->m_moveQueue[m->m_moveQueueCount - 1].x;
+            y = m->m_moveQueue[m->m_moveQueueCount - 1].y;
+        }
+    }
+    return InUpdateRangeAt(x, y);
+}
+
 } // namespace
 
 Item* CreateObjectOfClass(uint32_t serial, int32_t graphic, int32_t graphicOffset)
@@ -391,7 +413,8 @@ namespace {
 // first placement gives), nor when the player follows it (the path there is found at once).
 bool IsFollowed(uint32_t serial)
 {
-    return IsValidObject(ThePlayer) && ThePlayer->m_following && ThePlayer->m_followSerial == serial;
+    const PlayerMobile* player = LivePlayer();
+    return player && player->m_following && player->m_followSerial == serial;
 }
 
 bool MayWaitOutsideGrid(uint32_t serial) { return !HasPendingOverheadTexts(serial) && !IsFollowed(serial); }
@@ -417,19 +440,24 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
     if (object == nullptr && multiId < 0 && !InUpdateRangeAt(x, y))
         return nullptr;
     bool created = false;
+    bool mobile = false;
     if (object != nullptr) {
-        if (!object->IsMobile() && object->m_multiComponents == nullptr)
+        mobile = object->IsMobile();
+        if (!mobile && object->m_multiComponents == nullptr)
             object->RemoveFromWorld();
     } else {
         object = CreateObjectOfClass(serial, graphic, graphicOffset);
         created = true;
-        if (object->IsMobile()) {
+        mobile = object->IsMobile();
+        if (mobile) {
             auto* m = static_cast<Mobile*>(object);
             m->m_direction = direction & 0x7F;
             m->m_running = (direction & 0x80) ? 1 : 0;
             m->m_stepOffsetX = m->m_stepOffsetY = 0;
             m->m_hue = hue;
-            m->SetGraphic(graphic & 0x3FFF);
+            // The constructor set this graphic with no hue: only a hue changes what it draws.
+            if (hue != 0)
+                m->SetGraphic(graphic & 0x3FFF);
             m->m_drawZ = z;
             // Not placeable while it waits: PlaceAt leaves it out of the cell grid.
             if (dressedLater && MayWaitOutsideGrid(serial))
@@ -437,14 +465,10 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
             m->PlaceAt(PackXY(x, y), z);
             SetServerFlags(m, flags);
             m->m_standing = 0;
-        } else {
-            object->m_direction = direction;
-            object->m_hue = hue;
-            object->m_amount = amount;
-            SetServerFlags(object, flags);
         }
+        // Any other new object takes its fields from the record below, as a known one does.
     }
-    if (object->IsMobile()) {
+    if (mobile) {
         ApplyMobileRecord(static_cast<Mobile*>(object), x, y, z, graphic, direction, hue, flags);
     } else {
         object->m_graphicOffset = graphicOffset;
@@ -452,7 +476,9 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
         object->m_amount = amount;
         SetServerFlags(object, flags);
         object->m_hue = hue;
-        object->SetGraphic(graphic & 0x3FFF);
+        // A new object's constructor set this graphic with no hue: only a hue changes what it drew.
+        if (!created || hue != 0)
+            object->SetGraphic(graphic & 0x3FFF);
         // A multi stands with all its components; a plain item alone.
         if (multiId >= 0)
             PlaceMulti(object, PackXY(x, y), z, multiId);
@@ -464,8 +490,8 @@ Item* ApplyWorldRecord(Item* held, uint32_t serial, uint16_t graphic, int8_t gra
     // A new object other than a multi was made only because the same test passed for the same
     // place (InUpdateRangeAt): a known object or a new multi is the one that may lie outside,
     // and a new mobile the player follows, whose record may have started the player walking.
-    const bool checkedInRange = created && multiId < 0 && !(object->IsMobile() && IsFollowed(serial));
-    if (!checkedInRange && !object->IsInUpdateRange() && !object->IsMultiComponent()) {
+    const bool checkedInRange = created && multiId < 0 && !(mobile && IsFollowed(serial));
+    if (!checkedInRange && !StaysInUpdateRange(object, mobile) && !object->IsMultiComponent()) {
         object->Release();
         return nullptr;
     }

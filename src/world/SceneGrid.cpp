@@ -196,7 +196,7 @@ bool IsMountSliceItem(int32_t graphic)
 bool BodyDrawnInSlices(int32_t body)
 {
     int32_t type = MobTypesTable::GetType(body);
-    return body < 400 || type == kMobAnimal || type == kMobMonster || MobTypesTable::HasFlag(body, 0x2000);
+    return body < 400 || type == kMobAnimal || type == kMobMonster || (MobTypesTable::GetFlags(body) & 0x2000) != 0;
 }
 
 // The kinds PlaceObject tells apart, asked once for each placement.
@@ -214,15 +214,19 @@ int32_t StandingAltitudeKey(const WorldObject* object, const Kind& kind)
     if (kind.mobile)
         return object->m_z + (static_cast<const Mobile*>(object)->GetHeight() > 0 ? 1 : 0);
     if (kind.staticBased) {
+        // Its flags and height, as GetTileFlags and GetHeight give them for what is neither
+        // mobile nor corpse, from one look at its tile record.
         auto* s = static_cast<const StaticObject*>(object);
-        return s->m_z - ((s->GetTileFlags() & 0x1) ? 1 : 0) + (s->GetHeight() > 0 ? 1 : 0);
+        const TiledataItemRecord& tile = GetItemTiledata(s->TileIndex());
+        return s->m_z - ((tile.flags & 0x1) ? 1 : 0) + (tile.height > 0 ? 1 : 0);
     }
     return object->m_z;
 }
 
 // The cell the object is (or would be) linked into: step adjustment of walking mobiles, then
-// the container shift that moves wide images later within their draw row.
-void PlacementCellOf(const WorldObject* object, bool mobile, int32_t& x, int32_t& y)
+// the container shift that moves wide images later within their draw row. Inlined into the
+// placement and the removal of every object.
+[[gnu::always_inline]] inline void PlacementCellOf(const WorldObject* object, bool mobile, int32_t& x, int32_t& y)
 {
     x = object->m_x;
     y = object->m_y;
@@ -247,16 +251,12 @@ void PlacementCellOf(const WorldObject* object, bool mobile, int32_t& x, int32_t
                 x += 1, y += 1;
         }
     }
-    if (object->IsContainer()) {
+    // A mobile is a container.
+    if (mobile || object->IsContainer()) {
         int32_t shift = static_cast<const ContainerItem*>(object)->m_overhangCells;
         x += shift;
         y -= shift;
     }
-}
-
-void PlacementCell(const WorldObject* object, int32_t& x, int32_t& y)
-{
-    PlacementCellOf(object, object->IsMobile(), x, y);
 }
 
 // The grid's links, place and keys of an object, read as plain data.
@@ -389,12 +389,13 @@ void CreateSlice(ContainerItem* owner, int32_t cellX, int32_t cellY, int32_t top
     scene::PlaceSlice(slice);
 }
 
-void CreateSlices(ContainerItem* owner, int32_t cellX, int32_t cellY)
+// The owner is a corpse or (mobile) a mobile, as its placement found.
+void CreateSlices(ContainerItem* owner, bool mobile, int32_t cellX, int32_t cellY)
 {
     int32_t ground = (owner->m_x + owner->m_y) * 22 - owner->m_z * 4 + 20;
     int32_t bottom = owner->m_screenRect.bottom;
-    bool sliced = owner->IsCorpse();
-    if (owner->IsMobile()) {
+    bool sliced = !mobile;
+    if (mobile) {
         auto* mobile = static_cast<Mobile*>(owner);
         sliced = BodyDrawnInSlices(mobile->m_graphic);
         if (Item* mount = mobile->GetLayerItem(25)) {
@@ -470,7 +471,7 @@ void scene::PlaceObject(WorldObject* object)
     GrowCellBounds(cell, object->m_screenRect);
     InvalidateUnlessCulled(object);
     if (tall)
-        CreateSlices(static_cast<ContainerItem*>(object), x, y);
+        CreateSlices(static_cast<ContainerItem*>(object), kind.mobile, x, y);
 }
 
 namespace {
@@ -614,8 +615,9 @@ void scene::RemoveObject(WorldObject* object)
         object->m_placed = 0;
         return;
     }
-    if (object->IsMobile() || object->IsCorpse()) {
-        if (object->IsMobile() && !object->m_placed)
+    const bool mobile = object->IsMobile();
+    if (mobile || object->IsCorpse()) {
+        if (mobile && !object->m_placed)
             return;
         ReleaseSpriteSlices(static_cast<ContainerItem*>(object));
     }
@@ -623,7 +625,7 @@ void scene::RemoveObject(WorldObject* object)
         return;
     InvalidateUnlessCulled(object);
     int32_t x, y;
-    PlacementCell(object, x, y);
+    PlacementCellOf(object, mobile, x, y);
     Unlink(object, CellIndexOf(x, y));
     object->m_placed = 0;
 }

@@ -6,6 +6,7 @@
 #include "graphics/RleBlit.h"
 
 #include <algorithm>
+#include <bitset>
 #include <vector>
 
 const SeatRow SeatTable[kSeatRowCount + 1] = {
@@ -95,6 +96,17 @@ const int32_t* WarpRow(int32_t seatDirection, int32_t row)
 
 int32_t FindSeatRow(int32_t graphic)
 {
+    // Every mobile placed asks about what lies in its cell, and nearly nothing there seats anyone:
+    // a bit per graphic that has a seating row settles those without a walk of the table.
+    static const std::bitset<0x10000> seats = [] {
+        std::bitset<0x10000> bits;
+        for (int32_t i = 0; SeatTable[i].graphic != 0; ++i)
+            if (SeatTable[i].mask != 0 && SeatTable[i].graphic >= 0 && SeatTable[i].graphic < 0x10000)
+                bits.set(static_cast<size_t>(SeatTable[i].graphic));
+        return bits;
+    }();
+    if (graphic < 0 || graphic >= 0x10000 || !seats[static_cast<size_t>(graphic)])
+        return -1;
     for (int32_t i = 0; SeatTable[i].graphic != 0; ++i)
         if (SeatTable[i].graphic == graphic && SeatTable[i].mask != 0)
             return i;

@@ -4,6 +4,7 @@
 #include "fixtures/GraphicsWriters.h"
 #include "world/Tiledata.h"
 #include "core/Memory.h"
+#include "core/MulFiles.h"
 #include "graphics/AnimationFrames.h"
 #include "world/Effects.h"
 #include "graphics/Hues.h"
@@ -241,6 +242,54 @@ TEST_F(MobileFramesTest, AnEffectFixedOnAMobileWidensItsRectangleAndIsDrawnOverI
     DeleteAllEffects();
     EXPECT_EQ(m->m_screenRect.top, plain.top);
     EXPECT_EQ(m->m_effectMarginY, 0);
+}
+
+// The frame sizes a rectangle is made of are kept from one placement to the next: animation files
+// written anew and opened again, or an entry patched, give the rectangle of the frames now there.
+TEST_F(MobileFramesTest, RectanglesFollowTheAnimationDataWhenItChanges)
+{
+    LookAt(50, 50, 0, 320, 300);
+    Mobile* m = Human(0x70, 50, 50, 3);
+    Hold(m, 5, fixtures::kDemoTunicItem, 0x40000170);
+    auto place = [m] {
+        m->RemoveFromCellGrid();
+        m->PlaceInCellGrid();
+        const WorldRect& r = m->m_screenRect;
+        return std::vector<int32_t>{r.left, r.top, r.right, r.bottom};
+    };
+    const std::vector<int32_t> demo = place();
+
+    // The body's and the tunic's entries as the human shows them now, their frames made larger.
+    std::map<int32_t, std::string> entries = fixtures::DemoAnimationEntries();
+    std::map<int32_t, std::string> larger = entries;
+    std::map<int32_t, std::string> changed;
+    for (int32_t id : {static_cast<int32_t>(m->m_graphic), fixtures::kDemoTunicAnim}) {
+        AnimFrameChoice choice;
+        int32_t action = m->m_action;
+        SelectMobileFrame(id, m->m_direction, m->m_walkFrame, -1, &action, 0, false, choice, m);
+        ASSERT_TRUE(entries.count(choice.index)) << id;
+        const uint16_t width = id == fixtures::kDemoTunicAnim ? 200 : 40, height = 150;
+        fixtures::AnimEntryDef entry;
+        entry.palette[1] = 0x7FFF;
+        for (int32_t f = 0; f <= choice.frame; ++f)
+            entry.frames.emplace_back(fixtures::AnimFrameDef{10, 5, width, height, std::vector<uint8_t>(width * height, 1)});
+        larger[choice.index] = changed[choice.index] = fixtures::EncodeAnimEntry(entry);
+    }
+    auto reopen = [this](const std::map<int32_t, std::string>& written) {
+        fixtures::WriteAnimFiles(m_folder.Path(), written);
+        ASSERT_TRUE(ReopenMulFile(kMulAnimIdx));
+        ASSERT_TRUE(ReopenMulFile(kMulAnim));
+    };
+    reopen(larger);
+    const std::vector<int32_t> grown = place();
+    EXPECT_NE(grown, demo);
+    EXPECT_GT(grown[2] - grown[0], demo[2] - demo[0]) << "the tunic's frame is the widest";
+    reopen(entries);
+    EXPECT_EQ(place(), demo);
+    for (const auto& [index, bytes] : changed)
+        ASSERT_TRUE(PatchMulEntry(kMulAnimIdx, kMulAnim, index, 0, bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(place(), grown);
+    m->Release();
 }
 
 TEST_F(MobileFramesTest, PickingHitsFramesNotRectangles)

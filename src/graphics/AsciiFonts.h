@@ -21,11 +21,21 @@ struct ScreenRect;
 inline constexpr int32_t kAsciiFontCount = 25;
 inline constexpr int32_t kAsciiGlyphCount = 224; // characters 32..255
 
+// What measuring reads of a glyph, side by side and indexed by the character itself (all zero
+// below 32), so a text's extent is a few loads per character with no test for control codes.
+struct AsciiGlyphMetrics {
+    uint8_t width = 0;
+    uint8_t ascent = 0; // height - descent, 0 when the glyph lies wholly below the baseline
+    uint8_t descent = 0;
+    uint8_t unused = 0;
+};
+
 struct AsciiFont {
     // 1: a hued draw recolours only the grey pixels; 0: every pixel.
     int32_t hueMode = 0;
     PixelBlock glyphs[kAsciiGlyphCount];   // width 0: no glyph
     int32_t descent[kAsciiGlyphCount] = {}; // glyph rows below the baseline
+    AsciiGlyphMetrics metrics[256] = {};    // kept with glyphs and descent
 };
 
 // Start-up: clears the slots, loads "fonts.mul" (missing: the fatal "Cannot open" report) and

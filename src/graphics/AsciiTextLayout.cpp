@@ -27,15 +27,14 @@ struct Extent {
 Extent MeasureLine(const AsciiFont& font, std::string_view text)
 {
     Extent e;
+    // Control codes measure as zero in every field, which the running maxima (never below 0)
+    // and the sum pass over.
     int32_t ascent = 0, descent = 0;
     for (char ch : text) {
-        int32_t c = static_cast<uint8_t>(ch);
-        if (c < 32)
-            continue;
-        const PixelBlock& glyph = font.glyphs[c - 32];
-        e.width += glyph.width;
-        ascent = std::max(ascent, glyph.height - font.descent[c - 32]);
-        descent = std::max(descent, font.descent[c - 32]);
+        const AsciiGlyphMetrics& m = font.metrics[static_cast<uint8_t>(ch)];
+        e.width += m.width;
+        ascent = std::max<int32_t>(ascent, m.ascent);
+        descent = std::max<int32_t>(descent, m.descent);
     }
     e.height = ascent + descent;
     e.baseline = ascent - 1;

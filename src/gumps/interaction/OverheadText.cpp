@@ -410,10 +410,18 @@ BarkGump::~BarkGump()
     // are not moved up and trimmed on the way.
     const bool ownerLeaving = chainOwner != nullptr && chainOwner->IsReleasing();
     if (!g_trimming && BulkDeletionFlag == 0 && head != nullptr && head != this && m_owner != nullptr && !ownerLeaving) {
-        for (BarkGump* t = head; t != nullptr; t = t->m_older)
-            t->Reposition();
+        // The texts left are the owner's: the one check of it above holds for them all.
+        for (BarkGump* t = head; t != nullptr; t = t->m_older) {
+            if (chainOwner != nullptr && t->m_owner == chainOwner)
+                t->RepositionOverLiveOwner();
+            else
+                t->Reposition();
+        }
         TrimBarkStack(head);
     }
+    // No object keeps a text as its item gump, container gump or name bar, so the base has
+    // nothing of the owner's to clear: it is spared a second look-up of the owner.
+    m_owner = nullptr;
 }
 
 void TrimBarkStack(BarkGump* newest)
@@ -580,7 +588,13 @@ void RepositionAllOverheadTexts()
 
 void BarkGump::Reposition()
 {
-    if (m_owner == nullptr || !IsValidObject(m_owner) || m_owner->IsPlayer() || HasItemHolder())
+    if (m_owner != nullptr && IsValidObject(m_owner))
+        RepositionOverLiveOwner();
+}
+
+void BarkGump::RepositionOverLiveOwner()
+{
+    if (m_owner->IsPlayer() || HasItemHolder())
         return;
     const WorldRect& r = m_owner->m_screenRect;
     int32_t x = (r.left + r.right) / 2 - ViewOffset.x;

@@ -545,14 +545,9 @@ void KeepOverheadTexts(WorldObject* object)
     chain.clear();
     for (Gump* text = object->m_overheadText; text; text = OlderOverheadText(text))
         chain.push_back(text);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        OverheadTextRecord record;
-        if (!ReadOverheadText(*it, &record))
-            continue;
-        record.serial = serial;
-        record.age = 0;
-        AddPendingOverheadText(std::move(record));
-    }
+    // The records are filled where they are kept, not built and moved in.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        ReadOverheadText(*it, &AddPendingOverheadText(serial));
 }
 
 void RestoreOverheadTexts(WorldObject* object)

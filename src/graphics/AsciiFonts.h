@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct ScreenRect;
 
@@ -78,6 +79,8 @@ int32_t DrawAsciiTextWide(int32_t x, int32_t y, int32_t font, int32_t hue, const
 // width = sum of glyph widths; height = largest ascent + largest descent; baseline = largest
 // ascent - 1 (-1 for a text without characters of 32 or more). 0 when the font is missing.
 int32_t GetAsciiTextExtent(int32_t font, const char* text, int32_t* width, int32_t* height, int32_t* baseline);
+// The same for a text whose length is known (it holds no 0).
+int32_t GetAsciiTextExtent(int32_t font, std::string_view text, int32_t* width, int32_t* height, int32_t* baseline);
 // The wrapped walk without drawing. 0 when the font or text is missing.
 int32_t GetAsciiWrappedExtent(int32_t font, const char* text, int32_t width, int32_t* widest, int32_t* totalHeight,
                               int32_t* firstBaseline, int32_t indent);

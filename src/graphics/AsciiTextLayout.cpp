@@ -95,10 +95,16 @@ std::vector<WrappedLine> Wrap(const AsciiFont& font, const char* text, int32_t w
 
 int32_t GetAsciiTextExtent(int32_t font, const char* text, int32_t* width, int32_t* height, int32_t* baseline)
 {
+    return GetAsciiTextExtent(font, text != nullptr ? std::string_view(text) : std::string_view(), width, height,
+                              baseline);
+}
+
+int32_t GetAsciiTextExtent(int32_t font, std::string_view text, int32_t* width, int32_t* height, int32_t* baseline)
+{
     const AsciiFont* f = GetAsciiFont(font);
     if (f == nullptr)
         return 0;
-    Extent e = MeasureLine(*f, text != nullptr ? std::string_view(text) : std::string_view());
+    Extent e = MeasureLine(*f, text);
     if (width != nullptr)
         *width = e.width;
     if (height != nullptr)

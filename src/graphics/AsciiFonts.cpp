@@ -103,9 +103,9 @@ int32_t DrawCutText(int32_t x, int32_t y, int32_t font, int32_t hue, const Char*
 
 int32_t AsciiCharWidth(const AsciiFont& font, int32_t character)
 {
-    if (character < 32 || character > 255)
+    if (character < 0 || character > 255)
         return 0;
-    return font.glyphs[character - 32].width;
+    return font.metrics[character].width;
 }
 
 int32_t LoadAsciiFontsFromBytes(const uint8_t* bytes, size_t size)
@@ -136,6 +136,7 @@ int32_t LoadAsciiFontsFromBytes(const uint8_t* bytes, size_t size)
             pos += pixelBytes;
             font->glyphs[k] = std::move(glyph);
             font->descent[k] = descent;
+            font->metrics[k + 32] = {width, static_cast<uint8_t>(std::max(0, height - descent)), descent, 0};
         }
         g_fonts[static_cast<size_t>(slot)] = std::move(font);
         ++loaded;

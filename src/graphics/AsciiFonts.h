@@ -15,17 +15,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct ScreenRect;
 
 inline constexpr int32_t kAsciiFontCount = 25;
 inline constexpr int32_t kAsciiGlyphCount = 224; // characters 32..255
 
+// What measuring reads of a glyph, side by side and indexed by the character itself (all zero
+// below 32), so a text's extent is a few loads per character with no test for control codes.
+struct AsciiGlyphMetrics {
+    uint8_t width = 0;
+    uint8_t ascent = 0; // height - descent, 0 when the glyph lies wholly below the baseline
+    uint8_t descent = 0;
+    uint8_t unused = 0;
+};
+
 struct AsciiFont {
     // 1: a hued draw recolours only the grey pixels; 0: every pixel.
     int32_t hueMode = 0;
     PixelBlock glyphs[kAsciiGlyphCount];   // width 0: no glyph
     int32_t descent[kAsciiGlyphCount] = {}; // glyph rows below the baseline
+    AsciiGlyphMetrics metrics[256] = {};    // kept with glyphs and descent
 };
 
 // Start-up: clears the slots, loads "fonts.mul" (missing: the fatal "Cannot open" report) and
@@ -68,6 +79,8 @@ int32_t DrawAsciiTextWide(int32_t x, int32_t y, int32_t font, int32_t hue, const
 // width = sum of glyph widths; height = largest ascent + largest descent; baseline = largest
 // ascent - 1 (-1 for a text without characters of 32 or more). 0 when the font is missing.
 int32_t GetAsciiTextExtent(int32_t font, const char* text, int32_t* width, int32_t* height, int32_t* baseline);
+// The same for a text whose length is known (it holds no 0).
+int32_t GetAsciiTextExtent(int32_t font, std::string_view text, int32_t* width, int32_t* height, int32_t* baseline);
 // The wrapped walk without drawing. 0 when the font or text is missing.
 int32_t GetAsciiWrappedExtent(int32_t font, const char* text, int32_t width, int32_t* widest, int32_t* totalHeight,
                               int32_t* firstBaseline, int32_t indent);

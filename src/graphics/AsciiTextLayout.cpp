@@ -27,15 +27,14 @@ struct Extent {
 Extent MeasureLine(const AsciiFont& font, std::string_view text)
 {
     Extent e;
+    // Control codes measure as zero in every field, which the running maxima (never below 0)
+    // and the sum pass over.
     int32_t ascent = 0, descent = 0;
     for (char ch : text) {
-        int32_t c = static_cast<uint8_t>(ch);
-        if (c < 32)
-            continue;
-        const PixelBlock& glyph = font.glyphs[c - 32];
-        e.width += glyph.width;
-        ascent = std::max(ascent, glyph.height - font.descent[c - 32]);
-        descent = std::max(descent, font.descent[c - 32]);
+        const AsciiGlyphMetrics& m = font.metrics[static_cast<uint8_t>(ch)];
+        e.width += m.width;
+        ascent = std::max<int32_t>(ascent, m.ascent);
+        descent = std::max<int32_t>(descent, m.descent);
     }
     e.height = ascent + descent;
     e.baseline = ascent - 1;
@@ -96,10 +95,16 @@ std::vector<WrappedLine> Wrap(const AsciiFont& font, const char* text, int32_t w
 
 int32_t GetAsciiTextExtent(int32_t font, const char* text, int32_t* width, int32_t* height, int32_t* baseline)
 {
+    return GetAsciiTextExtent(font, text != nullptr ? std::string_view(text) : std::string_view(), width, height,
+                              baseline);
+}
+
+int32_t GetAsciiTextExtent(int32_t font, std::string_view text, int32_t* width, int32_t* height, int32_t* baseline)
+{
     const AsciiFont* f = GetAsciiFont(font);
     if (f == nullptr)
         return 0;
-    Extent e = MeasureLine(*f, text != nullptr ? std::string_view(text) : std::string_view());
+    Extent e = MeasureLine(*f, text);
     if (width != nullptr)
         *width = e.width;
     if (height != nullptr)

@@ -53,7 +53,11 @@ public:
     std::vector<OverheadTextRecord>& Add(uint32_t serial)
     {
         bool made = false;
-        return m_table.Add(serial, made).records;
+        std::vector<OverheadTextRecord>& records = m_table.Add(serial, made).records;
+        // A departing mobile has up to two texts of its own: one allocation holds both.
+        if (records.capacity() == 0)
+            records.reserve(2);
+        return records;
     }
 
     // Takes the serial's records out (their buffer goes with them).
@@ -583,6 +587,15 @@ void AddPendingOverheadText(OverheadTextRecord&& record)
     PendingTexts& pending = Pending();
     pending.Add(record.serial).push_back(std::move(record));
     ++pending.count;
+}
+
+OverheadTextRecord& AddPendingOverheadText(uint32_t serial)
+{
+    PendingTexts& pending = Pending();
+    OverheadTextRecord& record = pending.Add(serial).emplace_back();
+    record.serial = serial;
+    ++pending.count;
+    return record;
 }
 
 int32_t PendingOverheadTextCount() { return Pending().count; }

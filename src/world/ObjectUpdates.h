@@ -63,6 +63,9 @@ struct OverheadTextRecord {
 // object comes back: added oldest first, taken (in that order) by serial.
 void AddPendingOverheadText(const OverheadTextRecord& record);
 void AddPendingOverheadText(OverheadTextRecord&& record);
+// The same made in place: a new record at the end of the serial's list, its serial set and its
+// other fields as a new record's, for the caller to fill before the next pending-text call.
+OverheadTextRecord& AddPendingOverheadText(uint32_t serial);
 std::vector<OverheadTextRecord> TakePendingOverheadTexts(uint32_t serial);
 bool HasPendingOverheadTexts(uint32_t serial);
 // Once a second: a record older than four seconds is dropped.

@@ -14,16 +14,15 @@ uint8_t JournalSuppressed = 0;
 namespace {
 
 struct JournalState {
-    std::deque<JournalEntry> entries;
+    JournalLines entries;
     std::FILE* file = nullptr;
     JournalView* view = nullptr;
 };
 
-JournalState& State()
-{
-    static JournalState state;
-    return state;
-}
+// Constant-initialised: asked for on every line said, so it takes no first-use check.
+constinit JournalState g_state;
+
+JournalState& State() { return g_state; }
 
 std::FILE* OpenFile()
 {
@@ -64,20 +63,17 @@ void WriteBytes(std::FILE* file, std::string_view text)
 JournalEntry& NextEntry()
 {
     JournalState& state = State();
-    if (static_cast<int32_t>(state.entries.size()) < kJournalMaxEntries)
-        return state.entries.emplace_back();
-    if (state.view != nullptr)
+    if (state.entries.size() == static_cast<size_t>(kJournalMaxEntries) && state.view != nullptr)
         state.view->OnDroppingOldest();
-    JournalEntry reused = std::move(state.entries.front());
-    state.entries.pop_front();
-    reused.text.clear();
-    reused.wide.clear();
-    reused.hue = 0;
-    reused.unicode = false;
-    reused.measuredWidth = -1;
-    reused.measuredFont = -1;
-    reused.measuredHeight = 0;
-    return state.entries.emplace_back(std::move(reused));
+    JournalEntry& entry = state.entries.PushNewest();
+    entry.text.clear();
+    entry.wide.clear();
+    entry.hue = 0;
+    entry.unicode = false;
+    entry.measuredWidth = -1;
+    entry.measuredFont = -1;
+    entry.measuredHeight = 0;
+    return entry;
 }
 
 void Refresh()
@@ -145,17 +141,17 @@ void AddJournalLineW(std::u16string_view text, int32_t hue)
     Refresh();
 }
 
-const std::deque<JournalEntry>& GetJournal() { return State().entries; }
+const JournalLines& GetJournal() { return State().entries; }
 
 void SetJournalView(JournalView* view) { State().view = view; }
 
 void JournalInit()
 {
     ResetJournalPrefix();
-    State().entries.clear();
+    State().entries.Clear();
 }
 
-void JournalShutdown() { State().entries.clear(); }
+void JournalShutdown() { State().entries.Clear(); }
 
 void CloseJournalSaveFile()
 {

@@ -8,8 +8,10 @@
 // "You see: ". Main thread only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,77 @@ struct JournalEntry {
     mutable int32_t measuredHeight = 0;
 };
 
+// The journal's lines oldest first, in a ring of kJournalMaxEntries entries: a full journal
+// writes its next line over the oldest entry, reusing that entry's strings, so a busy place
+// (a line for every text said) moves no entries and allocates nothing once the strings are grown.
+class JournalLines {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = JournalEntry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const JournalEntry*;
+        using reference = const JournalEntry&;
+
+        const_iterator() = default;
+        const_iterator(const JournalLines* lines, size_t index) : m_lines(lines), m_index(index) {}
+        reference operator*() const { return (*m_lines)[m_index]; }
+        pointer operator->() const { return &(*m_lines)[m_index]; }
+        reference operator[](difference_type n) const { return (*m_lines)[m_index + n]; }
+        const_iterator& operator++() { ++m_index; return *this; }
+        const_iterator operator++(int) { const_iterator old = *this; ++m_index; return old; }
+        const_iterator& operator--() { --m_index; return *this; }
+        const_iterator operator--(int) { const_iterator old = *this; --m_index; return old; }
+        const_iterator& operator+=(difference_type n) { m_index += n; return *this; }
+        const_iterator& operator-=(difference_type n) { m_index -= n; return *this; }
+        friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+        friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+        friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return static_cast<difference_type>(a.m_index) - static_cast<difference_type>(b.m_index);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_index == b.m_index; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_index <=> b.m_index; }
+
+    private:
+        const JournalLines* m_lines = nullptr;
+        size_t m_index = 0;
+    };
+
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    // i counts from the oldest line; i < size().
+    const JournalEntry& operator[](size_t i) const { return m_slots[(m_first + i) % kJournalMaxEntries]; }
+    const JournalEntry& front() const { return (*this)[0]; }
+    const JournalEntry& back() const { return (*this)[m_count - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_count}; }
+
+    // The entry after the newest, its old strings kept for their room; the oldest entry when full
+    // (it leaves the front). The caller resets its fields.
+    JournalEntry& PushNewest()
+    {
+        if (m_count < m_slots.size())
+            return m_slots[(m_first + m_count++) % kJournalMaxEntries];
+        JournalEntry& reused = m_slots[m_first];
+        m_first = (m_first + 1) % kJournalMaxEntries;
+        return reused;
+    }
+    // Empties the journal and lets go of the strings' memory.
+    void Clear()
+    {
+        m_slots.fill(JournalEntry{});
+        m_first = m_count = 0;
+    }
+
+private:
+    std::array<JournalEntry, kJournalMaxEntries> m_slots;
+    size_t m_first = 0;
+    size_t m_count = 0;
+};
+
 // Prefix state.
 extern uint8_t JournalMode;
 extern std::string JournalName; // at most 30 characters
@@ -38,7 +111,7 @@ extern uint8_t JournalSuppressed;
 void AddJournalLine(std::string_view text, int32_t hue);
 void AddJournalLineW(std::u16string_view text, int32_t hue);
 // Oldest first.
-const std::deque<JournalEntry>& GetJournal();
+const JournalLines& GetJournal();
 // What shows the journal (the journal window) follows it through this: told after every line,
 // and before the oldest entry drops off the front.
 struct JournalView {

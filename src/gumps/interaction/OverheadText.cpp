@@ -107,6 +107,18 @@ SystemTexts& SystemStack()
 }
 // Set while a trim deletes texts, so the dying texts do not re-run it.
 bool g_trimming = false;
+// An owner whose chain was just read, so it lives, while one of its texts is deleted: the
+// destructor need not look it up again.
+const WorldObject* g_liveOwner = nullptr;
+
+// Deletes a text of an owner whose chain the caller just walked.
+void DeleteOwnedText(WorldObject* owner, BarkGump* text)
+{
+    const WorldObject* saved = g_liveOwner;
+    g_liveOwner = owner;
+    delete text;
+    g_liveOwner = saved;
+}
 
 // The newest text of the owner's chain (ownerless: the system chain). The world keeps it as a
 // plain gump pointer; only bark gumps are ever stored there.
@@ -173,9 +185,9 @@ BarkGump* Oldest(BarkGump* newest)
     return t;
 }
 
-void Clamp(BarkGump* t)
+// game: the text shows in the game area (IsInGameArea), which a caller that knows it passes.
+void Clamp(BarkGump* t, bool game)
 {
-    bool game = t->IsInGameArea();
     int32_t right = AreaRight(game), bottom = AreaBottom(game);
     int32_t left = t->m_unclampedLeft;
     if (left + t->m_width > right)
@@ -187,9 +199,11 @@ void Clamp(BarkGump* t)
     t->m_y = std::max(0, top);
 }
 
+void Clamp(BarkGump* t) { Clamp(t, t->IsInGameArea()); }
+
 // Keeps the chain from newest to oldest (sum its total height) inside its area; lift is the
 // height of a text just put at its newest end, which every older text rises by.
-void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift);
+void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift, bool game);
 
 uint16_t RampColour(int32_t hue)
 {
@@ -227,7 +241,8 @@ void BarkGump::Measure(int32_t maxWidth, int32_t& width, int32_t& height)
     // characters) would give that line alone, so it is measured as it stands.
     constexpr size_t kWrapLimit = 255;
     if (m_text.size() <= kWrapLimit) {
-        GetAsciiTextExtent(m_font, text, &width, &height, &baseline);
+        GetAsciiTextExtent(m_font, m_text.empty() ? std::string_view(" ") : std::string_view(m_text), &width, &height,
+                           &baseline);
         if (width <= maxWidth)
             return;
     }
@@ -320,9 +335,11 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     t->m_attached = attached;
 
     int32_t anchorX = 0, anchorY = 0, maxWidth = 320;
+    // Asked once here for the placing below (IsInGameArea).
+    const bool inGameArea = !OwnerHasHolder(owner);
     if (owner != nullptr) {
         maxWidth = 200;
-        if (OwnerHasHolder(owner)) {
+        if (!inGameArea) {
             Gump* holder = FindGumpHoldingObject(owner);
             if (holder == nullptr) {
                 delete t;
@@ -350,13 +367,13 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     t->m_anchorY = anchorY;
     t->m_unclampedLeft = owner != nullptr ? anchorX - t->m_width / 2 : 0;
     t->m_unclampedTop = anchorY - t->m_height;
-    Clamp(t);
+    Clamp(t, inGameArea);
     t->ComposeLater();
     LinkAtHead(t);
     int32_t sum = 0;
     BarkGump* oldest = nullptr;
     ChainExtent(t, sum, oldest);
-    SettleChain(t, sum, oldest, t->m_height);
+    SettleChain(t, sum, oldest, t->m_height, inGameArea);
 
     // A text of one line lives at least one line's time.
     int32_t lines = std::max(1, t->m_height / 15);
@@ -393,7 +410,8 @@ BarkGump* CreateUnicodeBark(WorldObject* owner, std::u16string_view text, int32_
 
 BarkGump::~BarkGump()
 {
-    WorldObject* chainOwner = m_owner != nullptr && IsValidObject(m_owner) ? m_owner : nullptr;
+    WorldObject* chainOwner =
+        m_owner != nullptr && (m_owner == g_liveOwner || IsValidObject(m_owner)) ? m_owner : nullptr;
     BarkGump* head = ChainHead(chainOwner);
     // With the owner gone only the neighbours are joined.
     if (head == this) {
@@ -410,10 +428,18 @@ BarkGump::~BarkGump()
     // are not moved up and trimmed on the way.
     const bool ownerLeaving = chainOwner != nullptr && chainOwner->IsReleasing();
     if (!g_trimming && BulkDeletionFlag == 0 && head != nullptr && head != this && m_owner != nullptr && !ownerLeaving) {
-        for (BarkGump* t = head; t != nullptr; t = t->m_older)
-            t->Reposition();
+        // The texts left are the owner's: the one check of it above holds for them all.
+        for (BarkGump* t = head; t != nullptr; t = t->m_older) {
+            if (chainOwner != nullptr && t->m_owner == chainOwner)
+                t->RepositionOverLiveOwner();
+            else
+                t->Reposition();
+        }
         TrimBarkStack(head);
     }
+    // No object keeps a text as its item gump, container gump or name bar, so the base has
+    // nothing of the owner's to clear: it is spared a second look-up of the owner.
+    m_owner = nullptr;
 }
 
 void TrimBarkStack(BarkGump* newest)
@@ -423,14 +449,14 @@ void TrimBarkStack(BarkGump* newest)
     int32_t sum = 0;
     BarkGump* oldest = nullptr;
     ChainExtent(newest, sum, oldest);
-    SettleChain(newest, sum, oldest, 0);
+    SettleChain(newest, sum, oldest, 0, newest->IsInGameArea());
 }
 
 namespace {
 
-void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift)
+void SettleChain(BarkGump* newest, int32_t sum, BarkGump* oldest, int32_t lift, bool game)
 {
-    const int32_t b = AreaBottom(newest->IsInGameArea());
+    const int32_t b = AreaBottom(game);
     bool saved = g_trimming;
     g_trimming = true;
     // Deleting the oldest makes the one after it the oldest: one walk, not one per deletion.
@@ -521,7 +547,7 @@ void MakeRoomForOverheadText(WorldObject* owner)
         }
         if (count < 2 || oldest == nullptr)
             return;
-        delete oldest;
+        DeleteOwnedText(owner, oldest);
     }
 }
 
@@ -537,14 +563,9 @@ void KeepOverheadTexts(WorldObject* object)
     chain.clear();
     for (Gump* text = object->m_overheadText; text; text = OlderOverheadText(text))
         chain.push_back(text);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        OverheadTextRecord record;
-        if (!ReadOverheadText(*it, &record))
-            continue;
-        record.serial = serial;
-        record.age = 0;
-        AddPendingOverheadText(std::move(record));
-    }
+    // The records are filled where they are kept, not built and moved in.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        ReadOverheadText(*it, &AddPendingOverheadText(serial));
 }
 
 void RestoreOverheadTexts(WorldObject* object)
@@ -580,7 +601,13 @@ void RepositionAllOverheadTexts()
 
 void BarkGump::Reposition()
 {
-    if (m_owner == nullptr || !IsValidObject(m_owner) || m_owner->IsPlayer() || HasItemHolder())
+    if (m_owner != nullptr && IsValidObject(m_owner))
+        RepositionOverLiveOwner();
+}
+
+void BarkGump::RepositionOverLiveOwner()
+{
+    if (m_owner->IsPlayer() || HasItemHolder())
         return;
     const WorldRect& r = m_owner->m_screenRect;
     int32_t x = (r.left + r.right) / 2 - ViewOffset.x;

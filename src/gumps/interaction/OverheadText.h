@@ -37,6 +37,8 @@ public:
     Gump* AnchorGump() override;
     void MoveWithAnchor(int32_t dx, int32_t dy) override;
     void Reposition();
+    // The same for a text whose owner is known to live.
+    void RepositionOverLiveOwner();
     virtual void RedrawText(int32_t hue);
 
     // Texts are drawn into their image when first shown, hit or asked for, not when made: most

@@ -34,8 +34,9 @@ constexpr int32_t kBroadcastMessage = 3000265;
 std::string_view RestAsText(PacketReader& r)
 {
     std::span<const uint8_t> rest = r.Bytes(r.Remaining());
-    const auto* text = reinterpret_cast<const char*>(rest.data());
-    return {text, static_cast<size_t>(std::find(rest.begin(), rest.end(), 0) - rest.begin())};
+    // A string view's find looks for the NUL with memchr, not a byte at a time.
+    const std::string_view all(reinterpret_cast<const char*>(rest.data()), rest.size());
+    return all.substr(0, all.find('\0'));
 }
 
 // Low-byte-first UTF-16 units up to a zero unit or the packet's end (a lone last byte is left).

@@ -77,7 +77,8 @@ void Item::ReleaseItemParts()
     // into a list once it is gone.
     if (m_linkedIn || m_parent)
         DetachFromHolder();
-    RemoveFromRangeCheckedList(this);
+    if (m_inRangeList)
+        RemoveFromRangeCheckedList(this);
     UnlinkWorldList();
     DeleteOverheadTexts();
     m_auxRecords.clear();

@@ -80,7 +80,8 @@ void Item::ReleaseItemParts()
     if (m_inRangeList)
         RemoveFromRangeCheckedList(this);
     UnlinkWorldList();
-    DeleteOverheadTexts();
+    if (m_overheadText != nullptr)
+        DeleteOverheadTexts();
     m_auxRecords.clear();
 }
 

@@ -38,7 +38,9 @@ StaticObject::~StaticObject()
 {
     if (!m_removed || m_linkedIn)
         StaticObject::RemoveFromWorld();
-    DeleteOverheadTexts();
+    // An item's release has already let its texts go; most objects never had one.
+    if (m_overheadText != nullptr)
+        DeleteOverheadTexts();
     if (m_inRangeList)
         RemoveFromRangeCheckedList(this);
     m_placedNext = m_placedPrev = nullptr;

@@ -10,7 +10,9 @@ namespace {
 
 class HouseWorldNotices final : public MobileObserver, public ItemObserver {
 public:
-    void OnItemReleased(Item& item) override { TheHouseDesigner().OnItemReleased(item); }
+    // Every item released is told here: the designer is looked up once, not on each.
+    explicit HouseWorldNotices(HouseDesigner& designer) : m_designer(designer) {}
+    void OnItemReleased(Item& item) override { m_designer.OnItemReleased(item); }
     void OnPlayerStepped() override
     {
         if (!IsPlayerInDesignHouse())
@@ -18,14 +20,16 @@ public:
         HideHouseAbovePlayer();
         RefreshHouseGump();
     }
+
+private:
+    HouseDesigner& m_designer;
 };
 
 } // namespace
 
 void RegisterHouseWorldNotices()
 {
-    static HouseWorldNotices notices;
+    static HouseWorldNotices notices(TheHouseDesigner());
     AddMobileObserverOf(&notices);
     AddItemObserverOf(&notices);
-    TheHouseDesigner();
 }

@@ -77,9 +77,11 @@ void Item::ReleaseItemParts()
     // into a list once it is gone.
     if (m_linkedIn || m_parent)
         DetachFromHolder();
-    RemoveFromRangeCheckedList(this);
+    if (m_inRangeList)
+        RemoveFromRangeCheckedList(this);
     UnlinkWorldList();
-    DeleteOverheadTexts();
+    if (m_overheadText != nullptr)
+        DeleteOverheadTexts();
     m_auxRecords.clear();
 }
 
@@ -177,7 +179,10 @@ void Item::RemoveFromWorld()
 
     if (parent && parent->m_graphic == kVendorStockGraphic)
         worldobservers::VendorStockChanged(parent->m_parent, m_serial);
-    if (parent)
+    // A mobile going takes its worn items along. No window shows a mobile's contents unless one
+    // holds the mobile, so while none does, its items leave without a notice each.
+    const bool unseenUndress = onMobile && static_cast<Mobile*>(parent)->m_undressed && !parent->m_heldByWindow;
+    if (parent && !unseenUndress)
         worldobservers::ContainerChanged(*parent, *this, false);
     for (int32_t i : {1, 3})
         worldobservers::DropWindow(m_gumps[i]);

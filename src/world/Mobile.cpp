@@ -60,15 +60,20 @@ Mobile::~Mobile()
         Item::RemoveFromWorld();
     // Undressed as a unit: the slots are emptied at once, so a leaving item finds none of them
     // holding it. An item on two layers goes once; the second time it is no live object.
+    // Most slots are empty: only those that hold something are kept, and the registry is asked
+    // only about them.
     Item* worn[kMobileLayers];
-    std::copy(std::begin(m_layers), std::end(m_layers), worn);
-    std::fill(std::begin(m_layers), std::end(m_layers), nullptr);
-    m_undressed = true;
-    for (Item* item : worn) {
-        // Most slots are empty: the registry is asked only about those that hold something.
-        if (item != nullptr && IsValidObject(item))
-            item->Release();
+    int32_t wornCount = 0;
+    for (Item*& slot : m_layers) {
+        if (slot != nullptr) {
+            worn[wornCount++] = slot;
+            slot = nullptr;
+        }
     }
+    m_undressed = true;
+    for (int32_t i = 0; i < wornCount; ++i)
+        if (IsValidObject(worn[i]))
+            worn[i]->Release();
     worldlists::MobileListUnlink(this);
     --MobileCount;
 }

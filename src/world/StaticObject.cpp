@@ -38,8 +38,11 @@ StaticObject::~StaticObject()
 {
     if (!m_removed || m_linkedIn)
         StaticObject::RemoveFromWorld();
-    DeleteOverheadTexts();
-    RemoveFromRangeCheckedList(this);
+    // An item's release has already let its texts go; most objects never had one.
+    if (m_overheadText != nullptr)
+        DeleteOverheadTexts();
+    if (m_inRangeList)
+        RemoveFromRangeCheckedList(this);
     m_placedNext = m_placedPrev = nullptr;
 }
 
@@ -161,18 +164,14 @@ void StaticObject::MoveTo(uint32_t xy, int32_t z)
     PlaceAt(xy, z);
 }
 
-void StaticObject::LeaveSideLists()
+void StaticObject::LeaveListedSideLists()
 {
     worldlists::AnimatedListRemove(this);
     worldlists::LightListRemove(this);
     worldlists::SeasonalListRemove(this);
 }
 
-void StaticObject::UnlinkPlacement()
-{
-    worldlists::PlacedUnlink(this);
-    m_removed = 1;
-}
+void StaticObject::UnlinkLinkedPlacement() { worldlists::PlacedUnlink(this); }
 
 void StaticObject::RemoveFromWorld()
 {

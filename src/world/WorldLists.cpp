@@ -59,11 +59,17 @@ struct SerialSlotTraits {
 // Serial to slot.
 using SerialTable = SerialHashTable<SerialSlot, SerialSlotTraits, 1024>;
 
-SerialTable& SerialIndex()
-{
-    static auto* index = new SerialTable;
-    return *index;
-}
+// Set up at compile time and never torn down: every item made and released and every lookup by
+// serial comes here, so there is no first-use guard to test, and items released during exit
+// still find it.
+union LastingSerialTable {
+    constexpr LastingSerialTable() : table() {}
+    ~LastingSerialTable() {}
+    SerialTable table;
+};
+constinit LastingSerialTable g_serialIndex;
+
+SerialTable& SerialIndex() { return g_serialIndex.table; }
 
 Item* ScanWorldList(uint32_t serial)
 {

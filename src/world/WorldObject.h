@@ -263,10 +263,24 @@ public:
     mutable uint8_t m_foliageCulled = 0;
 
 protected:
-    // The list bookkeeping of RemoveFromWorld shared by statics and items.
-    void LeaveSideLists();
+    // The list bookkeeping of RemoveFromWorld shared by statics and items. Every object released
+    // passes here and most are in none of the lists, so the flags are tested in line.
+    void LeaveSideLists()
+    {
+        if ((m_inLightList | m_inAnimatedList | m_inSeasonalList) != 0)
+            LeaveListedSideLists();
+    }
     // Unlinks from the placed list or the holder's child list and sets the removed flag.
-    void UnlinkPlacement();
+    void UnlinkPlacement()
+    {
+        if (m_linkedIn != 0)
+            UnlinkLinkedPlacement();
+        m_removed = 1;
+    }
+
+private:
+    void LeaveListedSideLists();
+    void UnlinkLinkedPlacement();
 };
 
 class MultiPreviewStatic : public StaticObject {

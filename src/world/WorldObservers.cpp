@@ -31,8 +31,10 @@ struct Registrations {
 // An observer may unregister itself (or register another) while it is told, and the walk must
 // then go on over the list as it was. The world tells its observers several times a packet: rather
 // than copying the list for every walk, a change makes a new list and the old one is kept until
-// no walk is reading it. Plain pointers, set up at compile time and never torn down: observers may
-// register before any other static is built and unregister during exit.
+// no walk is reading it. Lists replaced during a walk are freed by the next change made outside
+// one (registrations are few), so a walk only counts itself in and out. Plain pointers, set up at
+// compile time and never torn down: observers may register before any other static is built and
+// unregister during exit.
 template <typename T, int32_t Events>
 struct ObserverList {
     using Lists = Registrations<T, Events>;
@@ -45,6 +47,11 @@ struct ObserverList {
         next->Sort();
         if (walks == 0) {
             delete current;
+            if (retired != nullptr) {
+                for (Lists* old : *retired)
+                    delete old;
+                retired->clear();
+            }
         } else {
             if (retired == nullptr)
                 retired = new std::vector<Lists*>;
@@ -109,17 +116,10 @@ void Tell(ObserverList<T, Events>& list, Fn&& fn)
     if (observers.empty())
         return;
     struct Walk {
-        ObserverList<T, Events>& list;
-        explicit Walk(ObserverList<T, Events>& l) : list(l) { ++list.walks; }
-        ~Walk()
-        {
-            if (--list.walks != 0 || list.retired == nullptr)
-                return;
-            for (auto* old : *list.retired)
-                delete old;
-            list.retired->clear();
-        }
-    } walk(list);
+        int32_t& walks;
+        explicit Walk(int32_t& w) : walks(w) { ++walks; }
+        ~Walk() { --walks; }
+    } walk(list.walks);
     for (T* observer : observers)
         fn(*observer);
 }

@@ -27,7 +27,8 @@ public:
     virtual ~ItemObserver() = default;
     // The item leaves life: gumps naming it drop their owner pointer, globals forget it.
     virtual void OnItemReleased(Item& item) {}
-    // An item entered (added) or left a container: the container's gumps redraw.
+    // An item entered (added) or left a container: the container's gumps redraw. The worn items
+    // of a mobile that goes leave without it unless a window holds the mobile (m_heldByWindow).
     virtual void OnContainerChanged(ContainerItem& container, Item& item, bool added) {}
     // An item left a vendor's stock container held by vendor.
     virtual void OnVendorStockChanged(WorldObject* vendor, uint32_t itemSerial) {}

@@ -170,6 +170,42 @@ TEST_F(WorldPacketTest, GumpsAnObjectHoldsCloseWhenItGoes)
     chest->Release();
 }
 
+// A mobile's worn items leave with it. A window holding the mobile may show them, so it hears
+// each one go; with no such window the items go without a notice each, and go all the same.
+TEST_F(WorldPacketTest, AGoingMobilesWornItemsAreToldGoneOnlyWhileAWindowHoldsIt)
+{
+    struct Removals final : ItemObserver {
+        void OnContainerChanged(ContainerItem& container, Item& item, bool added) override
+        {
+            if (!added && container.IsMobile())
+                gone.push_back(item.Serial());
+        }
+        std::vector<uint32_t> gone;
+    } removals;
+    AddItemObserverOf(&removals);
+    for (const bool held : {false, true}) {
+        peer::MobileState m;
+        m.serial = 0x51;
+        m.body = 400;
+        m.x = 101;
+        m.y = 101;
+        Dispatch(peer::MobileIncomingPacket(m, {{0x40000061, kTunic, 5, 0}, {0x40000062, kHat, 6, 0}}));
+        Mobile* mobile = MobileAt(0x51);
+        ASSERT_NE(mobile, nullptr);
+        auto* window = new TestGump(0, 0, 10, 10, 0);
+        if (held)
+            window->SetOwner(mobile);
+        removals.gone.clear();
+        Dispatch(peer::DeleteObjectPacket(0x51));
+        const std::vector<uint32_t> told = held ? std::vector<uint32_t>{0x40000061, 0x40000062} : std::vector<uint32_t>{};
+        EXPECT_EQ(removals.gone, told) << held;
+        EXPECT_EQ(FindObjectBySerial(0x40000061), nullptr) << held;
+        EXPECT_EQ(FindObjectBySerial(0x40000062), nullptr) << held;
+        delete window;
+    }
+    RemoveItemObserver(&removals);
+}
+
 TEST_F(WorldPacketTest, ThePickUpRefusalClosesTheDragGump)
 {
     auto* drag = new TestGump(0, 0, 10, 10, 0);

@@ -17,7 +17,12 @@ namespace {
 class InteractionWorldNotices final : public ItemObserver, public MobileObserver, public SceneObserver {
 public:
     void OnObjectCreated(Item& item) override { RestoreOverheadTexts(&item); }
-    void OnObjectDeleting(Item& item) override { KeepOverheadTexts(&item); }
+    // Most objects go without a text over them, and those leave nothing to keep.
+    void OnObjectDeleting(Item& item) override
+    {
+        if (item.m_overheadText != nullptr)
+            KeepOverheadTexts(&item);
+    }
     // A message item leaving its board takes its summary line with it. A board is an item, so
     // the equipment a mobile takes off (every mobile packet) skips the walk over the windows.
     void OnContainerChanged(ContainerItem& container, Item& item, bool added) override

@@ -184,13 +184,7 @@ TEST_F(WorldPacketTest, AGoingMobilesWornItemsAreToldGoneOnlyWhileAWindowHoldsIt
     } removals;
     AddItemObserverOf(&removals);
     for (const bool held : {false, true}) {
-        peer::MobileState m;
-        m.serial = 0x51;
-        m.body = 400;
-        m.x = 101;
-        m.y = 101;
-        Dispatch(peer::MobileIncomingPacket(m, {{0x40000061, kTunic, 5, 0}, {0x40000062, kHat, 6, 0}}));
-        Mobile* mobile = MobileAt(0x51);
+        Mobile* mobile = AddMobile(0x51, 101, 101, {{0x40000061, kTunic, 5, 0}, {0x40000062, kHat, 6, 0}});
         ASSERT_NE(mobile, nullptr);
         auto* window = new TestGump(0, 0, 10, 10, 0);
         if (held)

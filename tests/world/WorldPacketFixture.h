@@ -117,14 +117,15 @@ protected:
         return object != nullptr && object->IsMobile() ? static_cast<Mobile*>(object) : nullptr;
     }
 
-    static Mobile* AddMobile(uint32_t serial, int32_t x = 101, int32_t y = 100)
+    static Mobile* AddMobile(uint32_t serial, int32_t x = 101, int32_t y = 100,
+                             const std::vector<peer::Equipment>& worn = {})
     {
         peer::MobileState m;
         m.serial = serial;
         m.body = 400;
         m.x = static_cast<uint16_t>(x);
         m.y = static_cast<uint16_t>(y);
-        Dispatch(peer::MobileIncomingPacket(m, {}));
+        Dispatch(peer::MobileIncomingPacket(m, worn));
         return MobileAt(serial);
     }
 

@@ -168,14 +168,8 @@ TEST_F(WorldPacketTest, ANewMobileEntersTheGridOnceDressedAndGetsItsKeptTextsBac
     kept.timing[1] = 4000;
     AddPendingOverheadText(kept);
     for (uint32_t serial : {0x55u, 0x56u}) {
-        peer::MobileState m;
-        m.serial = serial;
-        m.body = 400;
-        m.x = 101;
-        m.y = 101;
-        Dispatch(peer::MobileIncomingPacket(m, {{serial << 8 | 0x40000001, kTunic, 5, 0},
-                                                {serial << 8 | 0x40000002, kHat, 6, 0}}));
-        Mobile* mobile = MobileAt(serial);
+        Mobile* mobile = AddMobile(serial, 101, 101,
+                                   {{serial << 8 | 0x40000001, kTunic, 5, 0}, {serial << 8 | 0x40000002, kHat, 6, 0}});
         ASSERT_NE(mobile, nullptr) << serial;
         EXPECT_NE(mobile->GetLayerItem(6), nullptr) << serial;
         EXPECT_NE(mobile->m_placed, 0) << serial;
@@ -217,13 +211,7 @@ TEST_F(WorldPacketTest, DeleteObjectReleasesWhatItNamesButNotThePlayerOrTheDying
 // layers as well, and no slot is left pointing at a released item while the rest go.
 TEST_F(WorldPacketTest, ADeletedMobileReleasesEachWornItemOnce)
 {
-    peer::MobileState m;
-    m.serial = 0x52;
-    m.body = 400;
-    m.x = 101;
-    m.y = 101;
-    Dispatch(peer::MobileIncomingPacket(m, {{0x40000070, kTunic, 5, 0}, {0x40000071, kHat, 6, 0}}));
-    Mobile* mobile = MobileAt(0x52);
+    Mobile* mobile = AddMobile(0x52, 101, 101, {{0x40000070, kTunic, 5, 0}, {0x40000071, kHat, 6, 0}});
     ASSERT_NE(mobile, nullptr);
     Item* tunic = mobile->GetLayerItem(5);
     Item* hat = mobile->GetLayerItem(6);
@@ -239,10 +227,10 @@ TEST_F(WorldPacketTest, ADeletedMobileReleasesEachWornItemOnce)
         EXPECT_EQ(FindObjectBySerial(serial), nullptr) << std::hex << serial;
 
     // The pool hands the slots out again whole.
-    Dispatch(peer::MobileIncomingPacket(m, {{0x40000070, kTunic, 5, 0}}));
-    ASSERT_NE(MobileAt(0x52), nullptr);
-    EXPECT_NE(MobileAt(0x52)->GetLayerItem(5), nullptr);
-    EXPECT_EQ(MobileAt(0x52)->GetLayerItem(20), nullptr);
+    Mobile* again = AddMobile(0x52, 101, 101, {{0x40000070, kTunic, 5, 0}});
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetLayerItem(5), nullptr);
+    EXPECT_EQ(again->GetLayerItem(20), nullptr);
 }
 
 // The receive benchmark's crowd: what arrives is made (clothes included) and what leaves is gone,

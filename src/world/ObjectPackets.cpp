@@ -175,6 +175,9 @@ void MobileIncoming(PacketReader& r, bool extended)
         mobile->RemoveFromCellGrid();
         mobile->SetNotoriety(static_cast<int8_t>(m.notoriety));
     }
+    // The observers hear once of the whole outfit, after it is on: they only mark what shows
+    // the mobile's equipment for redrawing.
+    bool dressed = false;
     // The records end at a serial of 0, or where the packet ends.
     while (r.Remaining() >= 4) {
         uint32_t itemSerial = r.U32();
@@ -199,9 +202,13 @@ void MobileIncoming(PacketReader& r, bool extended)
         // A new item's constructor set its graphic with no hue: only a hue changes what it draws.
         if (!created || item->m_hue != 0)
             item->SetGraphic(item->m_graphic);
-        if (!EquipOnLayer(item, mobile, layer) && created)
+        if (EquipOnLayer(item, mobile, layer, false))
+            dressed = true;
+        else if (created)
             item->Release();
     }
+    if (dressed)
+        worldobservers::EquipmentChanged(*mobile);
     if (mobile != nullptr) {
         mobile->m_placeable = 1;
         if (mobile->m_removed == 0)

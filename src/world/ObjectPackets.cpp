@@ -99,18 +99,28 @@ struct MobileRecord {
     uint8_t notoriety = 0;
 };
 
+constexpr size_t kMobileRecordSize = 16;
+
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+// Every mobile that moves or comes sends one: its fields are read from one bounds check. A
+// record cut short leaves the reader failed (and the record empty).
 MobileRecord ReadMobileRecord(PacketReader& r)
 {
     MobileRecord m;
-    m.serial = r.U32();
-    m.body = r.U16();
-    m.x = r.U16();
-    m.y = r.U16();
-    m.z = static_cast<int8_t>(r.U8());
-    m.direction = r.U8();
-    m.hue = r.U16();
-    m.flags = r.U8();
-    m.notoriety = r.U8();
+    const std::span<const uint8_t> bytes = r.Bytes(kMobileRecordSize);
+    if (bytes.size() != kMobileRecordSize)
+        return m;
+    const uint8_t* p = bytes.data();
+    m.serial = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+    m.body = Be16(p + 4);
+    m.x = Be16(p + 6);
+    m.y = Be16(p + 8);
+    m.z = static_cast<int8_t>(p[10]);
+    m.direction = p[11];
+    m.hue = Be16(p + 12);
+    m.flags = p[14];
+    m.notoriety = p[15];
     return m;
 }
 

@@ -15,6 +15,7 @@
 #include "world/Tiledata.h"
 #include "world/WorldLists.h"
 #include "world/WorldListsLocal.h"
+#include "world/WorldObserversLocal.h"
 
 #include <cstdlib>
 #include <string>
@@ -65,13 +66,15 @@ bool AddToContainer(Item* item, ContainerItem* container, uint32_t xy, int32_t z
     return true;
 }
 
-bool EquipOnLayer(Item* item, Mobile* mobile, int32_t layer)
+bool EquipOnLayer(Item* item, Mobile* mobile, int32_t layer, bool tellObservers)
 {
     // Layers come from the server; the slot array has 30 entries.
     if (item == nullptr || mobile == nullptr || layer < 0 || layer >= kMobileLayers)
         return false;
     if (!mobile->SetLayerItem(layer, item))
         return false;
+    if (tellObservers)
+        worldobservers::EquipmentChanged(*mobile);
     if (layer == 25 && item->IsMobile()) {
         auto* mount = static_cast<Mobile*>(item);
         if (mount->m_actionPlaying)

@@ -27,8 +27,9 @@ bool IsBloodGraphicId(int32_t graphic);
 // tells the windows; a corpse on the ground is re-placed. False when containment would loop.
 bool AddToContainer(Item* item, ContainerItem* container, uint32_t xy, int32_t z);
 // Wears the item on layer 0..29 (anything else is ignored): hands and mount flags, a mount stops
-// a mobile's action, light sources join the light list. False when ignored.
-bool EquipOnLayer(Item* item, Mobile* mobile, int32_t layer);
+// a mobile's action, light sources join the light list. False when ignored. Without
+// tellObservers the caller tells them of the new equipment.
+bool EquipOnLayer(Item* item, Mobile* mobile, int32_t layer, bool tellObservers = true);
 // Within 3 cells of the view centre and in the player's line of sight.
 bool CanReachObject(const StaticObject* object);
 // |dx| and |dy| from the player (a mobile at the end of its queue, an item at its outermost holder).

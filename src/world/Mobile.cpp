@@ -91,6 +91,8 @@ int32_t Mobile::GetArtImageId() const
 // a facet's width left of the mobile.
 void Mobile::GetScreenPoint(int32_t& x, int32_t& y) const { GetAnchor(x, y); }
 
+// The observers hear of the new item from EquipOnLayer, which may tell them once for a whole
+// outfit.
 bool Mobile::SetLayerItem(int32_t layer, Item* item)
 {
     if (layer < 0 || layer >= kMobileLayers)
@@ -117,7 +119,6 @@ bool Mobile::SetLayerItem(int32_t layer, Item* item)
         m_handsFull = 1;
     if (layer == 25)
         m_mounted = 1;
-    worldobservers::EquipmentChanged(*this);
     return true;
 }
 

@@ -99,18 +99,28 @@ struct MobileRecord {
     uint8_t notoriety = 0;
 };
 
+constexpr size_t kMobileRecordSize = 16;
+
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+// Every mobile that moves or comes sends one: its fields are read from one bounds check. A
+// record cut short leaves the reader failed (and the record empty).
 MobileRecord ReadMobileRecord(PacketReader& r)
 {
     MobileRecord m;
-    m.serial = r.U32();
-    m.body = r.U16();
-    m.x = r.U16();
-    m.y = r.U16();
-    m.z = static_cast<int8_t>(r.U8());
-    m.direction = r.U8();
-    m.hue = r.U16();
-    m.flags = r.U8();
-    m.notoriety = r.U8();
+    const std::span<const uint8_t> bytes = r.Bytes(kMobileRecordSize);
+    if (bytes.size() != kMobileRecordSize)
+        return m;
+    const uint8_t* p = bytes.data();
+    m.serial = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+    m.body = Be16(p + 4);
+    m.x = Be16(p + 6);
+    m.y = Be16(p + 8);
+    m.z = static_cast<int8_t>(p[10]);
+    m.direction = p[11];
+    m.hue = Be16(p + 12);
+    m.flags = p[14];
+    m.notoriety = p[15];
     return m;
 }
 
@@ -175,6 +185,9 @@ void MobileIncoming(PacketReader& r, bool extended)
         mobile->RemoveFromCellGrid();
         mobile->SetNotoriety(static_cast<int8_t>(m.notoriety));
     }
+    // The observers hear once of the whole outfit, after it is on: they only mark what shows
+    // the mobile's equipment for redrawing.
+    bool dressed = false;
     // The records end at a serial of 0, or where the packet ends.
     while (r.Remaining() >= 4) {
         uint32_t itemSerial = r.U32();
@@ -199,9 +212,13 @@ void MobileIncoming(PacketReader& r, bool extended)
         // A new item's constructor set its graphic with no hue: only a hue changes what it draws.
         if (!created || item->m_hue != 0)
             item->SetGraphic(item->m_graphic);
-        if (!EquipOnLayer(item, mobile, layer) && created)
+        if (EquipOnLayer(item, mobile, layer, false))
+            dressed = true;
+        else if (created)
             item->Release();
     }
+    if (dressed)
+        worldobservers::EquipmentChanged(*mobile);
     if (mobile != nullptr) {
         mobile->m_placeable = 1;
         if (mobile->m_removed == 0)

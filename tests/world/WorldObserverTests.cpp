@@ -241,3 +241,41 @@ TEST(HouseDesignState, TheSceneAsksTheDesignerAndHearsNotDesigningWithoutOne)
     for (int32_t graphic : {0, 1435, 1437, 10448})
         EXPECT_FALSE(IsLowRoofTile(graphic)) << graphic;
 }
+
+// A mobile record's outfit is put on whole before the observers hear of it, once a record:
+// a window showing the equipment redraws it with every item there.
+TEST_F(WorldPacketTest, AMobileRecordsOutfitIsToldOnceWhenItIsOn)
+{
+    struct Outfits final : MobileObserver {
+        void OnEquipmentChanged(Mobile& m) override
+        {
+            int32_t worn = 0;
+            for (const Item* item : m.m_layers)
+                worn += item != nullptr;
+            told.push_back(worn);
+        }
+        std::vector<int32_t> told;
+    } outfits;
+    AddMobileObserverOf(&outfits);
+    peer::MobileState m;
+    m.serial = 0x51;
+    m.body = 400;
+    m.x = 101;
+    m.y = 101;
+    const struct {
+        const char* name;
+        std::vector<peer::Equipment> outfit;
+        std::vector<int32_t> told;
+    } cases[] = {
+        {"new mobile, dressed", {{0x40000061, kTunic, 5, 0}, {0x40000062, kHat, 6, 0}}, {2}},
+        {"known mobile, a new hat: the old one goes first", {{0x40000063, kHat, 6, 0}}, {1, 2}},
+        {"nothing worn anew", {}, {}},
+        {"a layer out of range", {{0x40000064, kHat, 40, 0}}, {}},
+    };
+    for (const auto& c : cases) {
+        outfits.told.clear();
+        Dispatch(peer::MobileIncomingPacket(m, c.outfit));
+        EXPECT_EQ(outfits.told, c.told) << c.name;
+    }
+    RemoveMobileObserver(&outfits);
+}

@@ -793,3 +793,29 @@ TEST_F(WorldPacketTest, EveryHandledIdSurvivesBeingCutShortAtEveryLength)
 }
 
 } // namespace
+
+// A mobile's record is read in one piece: each field lands where it belongs, and a record cut
+// short anywhere changes nothing.
+TEST_F(WorldPacketTest, AMovingMobilesRecordIsReadWholeOrNotAtAll)
+{
+    Mobile* mobile = AddMobile(0x50);
+    ASSERT_NE(mobile, nullptr);
+    const int32_t notoriety = mobile->GetNotoriety();
+    const Bytes whole = peer::MobileMovingPacket({0x50, 401, 103, 99, -3, 0x84, 0x0021, 0x40, 5});
+    for (size_t length = 1; length < whole.size(); ++length) {
+        Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        Dispatch(cut);
+        EXPECT_EQ(mobile->m_moveQueueCount, 0) << "cut to " << length;
+        EXPECT_EQ(mobile->GetNotoriety(), notoriety) << "cut to " << length;
+    }
+    Dispatch(whole);
+    ASSERT_EQ(mobile->m_moveQueueCount, 1);
+    const MovementQueueEntry& step = mobile->m_moveQueue[0];
+    EXPECT_EQ(step.x, 103);
+    EXPECT_EQ(step.y, 99);
+    EXPECT_EQ(step.z, -3);
+    EXPECT_EQ(step.body, 401);
+    EXPECT_EQ(step.direction, 0x84);
+    EXPECT_EQ(step.serverFlags, 0x40);
+    EXPECT_EQ(mobile->GetNotoriety(), 5);
+}

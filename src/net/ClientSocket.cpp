@@ -5,6 +5,7 @@
 #include "net/Packet.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -330,6 +331,10 @@ void ClientSocket::DropDecodedInput()
 {
     if (m_bitPosition < 8)
         return;
-    RemoveFront(m_receiveBuffer, m_receiveLength, m_bitPosition / 8);
+    // The decoder reads no byte at or past m_receiveLength (bits past it read as zeros), so the
+    // freed tail is left as it is: clearing it wrote every byte of each read a second time.
+    const int32_t count = std::min(m_bitPosition / 8, m_receiveLength);
+    std::memmove(m_receiveBuffer, m_receiveBuffer + count, static_cast<size_t>(m_receiveLength - count));
+    m_receiveLength -= count;
     m_bitPosition %= 8;
 }

@@ -145,7 +145,8 @@ public:
     // Decodes the receive buffer into the decoded-packet buffer; true when a message ended.
     // A message longer than the buffer ends the connection (report, Close, OnConnectionLost).
     bool DecodeHuffman();
-    // Removes the wholly decoded bytes from the front of the receive buffer.
+    // Removes the wholly decoded bytes from the front of the receive buffer. The bytes this frees
+    // at its end keep what they held: the decoder reads nothing at or past the received length.
     void DropDecodedInput();
 
     // --- Receive path (ReceivePath.cpp)

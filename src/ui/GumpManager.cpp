@@ -398,6 +398,9 @@ void SetModalGump(Gump* gump)
 
 void ReleaseModalGump(Gump* gump)
 {
+    // Every gump's destructor comes here, and hardly any gump was ever modal.
+    if (ModalGump != gump && g_modalHistory.empty())
+        return;
     std::erase(g_modalHistory, gump);
     if (ModalGump != gump)
         return;

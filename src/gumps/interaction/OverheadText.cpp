@@ -386,15 +386,24 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     return t;
 }
 
-BarkGump* CreateBark(WorldObject* owner, std::string_view text, int32_t hue, int32_t font, Gump* attached,
-                     bool pinned)
+namespace {
+// A text already cut at its first NUL.
+BarkGump* CreateBarkOfText(WorldObject* owner, std::string_view text, int32_t hue, int32_t font, Gump* attached,
+                           bool pinned)
 {
     auto* t = new BarkGump;
-    t->m_text.assign(text.substr(0, text.find('\0')));
+    t->m_text.assign(text);
     t->m_hue = static_cast<uint16_t>(hue);
     t->m_font = static_cast<uint16_t>(font);
     t->m_pinned = pinned;
     return MakeBark(t, owner, attached, false);
+}
+} // namespace
+
+BarkGump* CreateBark(WorldObject* owner, std::string_view text, int32_t hue, int32_t font, Gump* attached,
+                     bool pinned)
+{
+    return CreateBarkOfText(owner, text.substr(0, text.find('\0')), hue, font, attached, pinned);
 }
 
 BarkGump* CreateUnicodeBark(WorldObject* owner, std::u16string_view text, int32_t hue, int32_t font,
@@ -794,7 +803,9 @@ void BarkGump::OnRightButtonUp(int32_t x, int32_t y)
 
 Gump* CreateBarkGump(WorldObject* owner, const char* text, int32_t hue, int32_t font, Gump* attached, int32_t keep)
 {
-    return CreateBark(owner, text != nullptr ? text : "", hue, font, attached, keep != 0);
+    // A C string ends at its first NUL: the view of it needs no second search.
+    return CreateBarkOfText(owner, text != nullptr ? std::string_view(text) : std::string_view(), hue, font, attached,
+                            keep != 0);
 }
 
 Gump* OlderOverheadText(Gump* text) { return text != nullptr ? static_cast<BarkGump*>(text)->m_older : nullptr; }

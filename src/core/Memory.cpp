@@ -17,11 +17,13 @@ namespace {
 // mask is kept rather than worked out from a size.
 class PointerSet {
 public:
-    // At most half full: every object made and released inserts and erases, and an erase walks
-    // the rest of its run, which past half full grows long.
+    // At most a quarter full: every object made and released inserts and erases, a lookup or an
+    // erase walks the rest of its run, and the addresses of one pool block, hashed to nearby
+    // slots, make runs that at half full cost a probe or two more on each of those calls. A slot
+    // is a word, so the table stays small beside the objects it counts.
     void Insert(uintptr_t key)
     {
-        if ((m_count + 1) * 2 > m_mask + 1)
+        if ((m_count + 1) * 4 > m_mask + 1)
             Grow();
         const size_t i = Find(key);
         if (m_slots[i] == key)

@@ -28,12 +28,6 @@ bool KeepsFoliage(int32_t graphic) { return graphic == 1 || (graphic >= 15935 &&
 
 } // namespace
 
-StaticObject::StaticObject()
-{
-    m_x = -1;
-    m_y = -1;
-}
-
 StaticObject::~StaticObject()
 {
     if (!m_removed || m_linkedIn)

@@ -133,7 +133,15 @@ public:
 
 protected:
     // Marks the start of a release; false when one is already under way.
-    bool BeginRelease();
+    // Every release passes here first, so it is made inline: an object whose release is already
+    // under way higher up stops at the flag.
+    bool BeginRelease()
+    {
+        if (m_releasing)
+            return false;
+        m_releasing = true;
+        return true;
+    }
 
 private:
     bool m_releasing = false;
@@ -193,7 +201,12 @@ private:
 
 class StaticObject : public WorldObject {
 public:
-    StaticObject();
+    // Inline, so that each class built on it sets these along with its own members in one place.
+    StaticObject()
+    {
+        m_x = -1;
+        m_y = -1;
+    }
     ~StaticObject() override;
     void Release() override;
 

@@ -24,14 +24,6 @@ WorldObject::~WorldObject()
     m_cellNext = m_cellPrev = nullptr;
 }
 
-bool WorldObject::BeginRelease()
-{
-    if (m_releasing)
-        return false;
-    m_releasing = true;
-    return true;
-}
-
 void WorldObject::Release()
 {
     if (BeginRelease())

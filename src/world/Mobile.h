@@ -38,6 +38,16 @@ public:
     bool IsMobile() const override { return true; }
     bool IsContainer() const override { return true; }
     bool IsMovable() const override { return false; }
+    // Where range tests count the mobile: the last step it has queued, else where it stands.
+    void GetRangePosition(int32_t& x, int32_t& y) const
+    {
+        x = m_x;
+        y = m_y;
+        if (m_moveQueueCount > 0 && m_moveQueueCount <= 4) {
+            x = m_moveQueue[m_moveQueueCount - 1].x;
+            y = m_moveQueue[m_moveQueueCount - 1].y;
+        }
+    }
     bool IsDeadBody() const override;
     uint32_t GetTileFlags() const override { return 0; }
     int32_t GetHeight() const override { return 15; }

@@ -215,7 +215,6 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
     return true;
 }
 
-
 void Mobile::WidenForAttachedEffects(WorldRect& rect)
 {
     struct Widening {

@@ -41,13 +41,9 @@ constexpr uint32_t kAllSerials = 0xFFFFFFFFu;
 constexpr int32_t kMountLayer = 25;
 constexpr int32_t kHighestLayer = 29;
 
-// The player's destructor clears ThePlayer before the object leaves the live-object registry, so
-// a set pointer is the live player: the records of a crowd ask after it without a registry lookup.
-PlayerMobile* LivePlayer() { return ThePlayer; }
-
 bool IsPlayerSerial(uint32_t serial)
 {
-    const PlayerMobile* player = LivePlayer();
+    const PlayerMobile* player = ThePlayer;
     return player && serial == player->Serial();
 }
 
@@ -74,7 +70,7 @@ void ConfiguredScreenSize(uint32_t& width, uint32_t& height)
 // The flags of a mobile record applied to the player (0x77 and 0x78 about the player's serial).
 void ApplyPlayerFlags(uint8_t flags)
 {
-    PlayerMobile* player = LivePlayer();
+    PlayerMobile* player = ThePlayer;
     if (player == nullptr)
         return;
     const uint8_t old = player->m_serverFlags;
@@ -232,7 +228,7 @@ void MobileIncoming(PacketReader& r, bool extended)
         }
         worldobservers::MobileIncoming(*mobile);
     }
-    if (PlayerMobile* player = LivePlayer(); player && player->GetLayerItem(kMountLayer) == nullptr)
+    if (PlayerMobile* player = ThePlayer; player && player->GetLayerItem(kMountLayer) == nullptr)
         player->m_mounted = 0;
     if (!known && (m.flags & 0x80) == 0 && m.body != 0 && !aboutPlayer &&
         GetOption(BoolOpt::ShowIncomingNames))
@@ -359,7 +355,7 @@ void HandleDeleteObject(std::span<const uint8_t> packet)
 void UpdatePlayer(uint32_t serial, uint16_t body, uint8_t, uint16_t hue, uint8_t flags, uint16_t x, uint16_t y,
                   uint16_t mapValue, uint8_t direction, int8_t z)
 {
-    PlayerMobile* player = LivePlayer();
+    PlayerMobile* player = ThePlayer;
     if (player == nullptr || serial != player->Serial())
         return;
     // The server moved the player as a walk would: the bank box is out of reach the same way.
@@ -392,7 +388,7 @@ void HandlePlayerUpdate(std::span<const uint8_t> packet)
     PacketReader r(packet);
     const uint32_t serial = r.U32();
     // Only the player's own record changes anything: the others are not read on.
-    if (const PlayerMobile* player = LivePlayer(); player == nullptr || serial != player->Serial())
+    if (const PlayerMobile* player = ThePlayer; player == nullptr || serial != player->Serial())
         return;
     const uint16_t body = r.U16();
     const uint8_t unused = r.U8();

@@ -40,10 +40,6 @@ int32_t (*g_idleRandom)() = nullptr;
 
 int32_t IdleRandom() { return g_idleRandom ? g_idleRandom() : RandomNext(); }
 
-// The player's destructor clears ThePlayer before the object leaves the live-object registry, so
-// a set pointer is the live player: the records of a crowd ask after it without a registry lookup.
-PlayerMobile* LivePlayer() { return ThePlayer; }
-
 // Found by serial: every object made asks for its texts, and a crowd that came and went may
 // have left thousands behind. Each serial's records stay oldest first.
 class PendingTexts {
@@ -181,7 +177,7 @@ void ApplyMobileRecord(Mobile* m, int32_t x, int32_t y, int32_t z, uint16_t grap
             entry = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z), graphic, direction, flags};
         }
     }
-    if (const PlayerMobile* player = LivePlayer(); player && player->m_following && player->m_followSerial == m->Serial() &&
+    if (const PlayerMobile* player = ThePlayer; player && player->m_following && player->m_followSerial == m->Serial() &&
         !m->IsInRangeOfCenter(3)) {
         int32_t tx = m->m_x, ty = m->m_y, tz = m->m_z;
         if (m->m_moveQueueCount > 0) {
@@ -373,13 +369,8 @@ bool StaysInUpdateRange(const Item* object, bool mobile)
     if (object->m_parent != nullptr || object->m_multiComponents != nullptr || object->IsPlayer())
         return object->IsInUpdateRange();
     int32_t x = object->m_x, y = object->m_y;
-    if (mobile) {
-        const auto* m = static_cast<const Mobile*>(object);
-        if (m->m_moveQueueCount > 0 && m->m_moveQueueCount <= 4) {
-            x = m->m_moveQueue[m->m_moveQueueCount - 1].x;
-            y = m->m_moveQueue[m->m_moveQueueCount - 1].y;
-        }
-    }
+    if (mobile)
+        static_cast<const Mobile*>(object)->GetRangePosition(x, y);
     return InUpdateRangeAt(x, y);
 }
 
@@ -417,7 +408,7 @@ namespace {
 // first placement gives), nor when the player follows it (the path there is found at once).
 bool IsFollowed(uint32_t serial)
 {
-    const PlayerMobile* player = LivePlayer();
+    const PlayerMobile* player = ThePlayer;
     return player && player->m_following && player->m_followSerial == serial;
 }
 

@@ -109,13 +109,8 @@ bool StaticObject::IsInRange(int32_t range, int32_t centerX, int32_t centerY) co
     const StaticObject* holder = GetOutermostHolder(this);
     int32_t x = holder->m_x;
     int32_t y = holder->m_y;
-    if (holder->IsMobile()) {
-        auto* mobile = static_cast<const Mobile*>(holder);
-        if (mobile->m_moveQueueCount > 0 && mobile->m_moveQueueCount <= 4) {
-            x = mobile->m_moveQueue[mobile->m_moveQueueCount - 1].x;
-            y = mobile->m_moveQueue[mobile->m_moveQueueCount - 1].y;
-        }
-    }
+    if (holder->IsMobile())
+        static_cast<const Mobile*>(holder)->GetRangePosition(x, y);
     return std::abs(x - centerX) <= range && std::abs(y - centerY) <= range;
 }
 

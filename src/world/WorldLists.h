@@ -38,6 +38,8 @@ struct TrackedEntry {
     Mobile* mobile = nullptr;
 };
 
+// The player's destructor clears it before the object leaves the live-object registry, so a set
+// pointer is the live player: the records of a crowd ask after it without a registry look-up.
 extern PlayerMobile* ThePlayer;
 extern uint32_t StoredPlayerSerial;
 extern PlacedList PlacedObjectList;

@@ -41,6 +41,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sys/socket.h>
@@ -148,6 +149,260 @@ void BM_ReceivePathCrowdHandlers(benchmark::State& state)
     FeedWorldWire(state, AfterWorldPass, CrowdWire());
 }
 BENCHMARK(BM_ReceivePathCrowdHandlers)->Unit(benchmark::kMillisecond);
+
+// The crowd's wire with nothing behind the handlers: the receive path's own share of the crowd.
+void BM_ReceivePathCrowdEmptyHandlers(benchmark::State& state)
+{
+    for (PacketId id : {PacketId::WorldItem, PacketId::AsciiSpeech, PacketId::PlayerUpdate, PacketId::Sound,
+                        PacketId::MobileMoving, PacketId::MobileIncoming, PacketId::DeleteObject})
+        SetPacketHandler(id, EmptyHandler);
+    FeedWorldWire(state, nullptr, CrowdWire());
+}
+BENCHMARK(BM_ReceivePathCrowdEmptyHandlers)->Unit(benchmark::kMillisecond);
+
+// The least world any client keeps for the crowd's packets, as a floor for the real handlers:
+// every object a flat record in one open-addressed table by serial, worn items chained to their
+// mobile, a move or an update written over the record, a line of speech copied into a journal of
+// 100 lines. No drawing state, no windows, no notices: what the real handlers cost over this is
+// what the client's object model and its screen cost.
+namespace leastworld {
+
+struct Record {
+    uint32_t serial = 0; // 0: a free slot
+    uint32_t nextWorn = 0;
+    uint32_t firstWorn = 0;
+    uint16_t graphic = 0;
+    uint16_t hue = 0;
+    uint16_t x = 0;
+    uint16_t y = 0;
+    int8_t z = 0;
+    uint8_t direction = 0;
+    uint8_t flags = 0;
+    uint8_t layer = 0;
+};
+
+constexpr uint32_t kSlots = 1u << 14;
+Record table[kSlots];
+char journal[100][128];
+uint32_t journalNext = 0;
+
+uint32_t Home(uint32_t serial) { return (serial * 0x9E3779B1u) >> 18; }
+
+Record* Find(uint32_t serial)
+{
+    for (uint32_t i = Home(serial);; i = (i + 1) & (kSlots - 1)) {
+        if (table[i].serial == serial)
+            return &table[i];
+        if (table[i].serial == 0)
+            return nullptr;
+    }
+}
+
+// Adding never moves another record, so pointers into the table hold until an erase.
+Record& FindOrAdd(uint32_t serial, bool& added)
+{
+    uint32_t i = Home(serial);
+    while (table[i].serial != 0 && table[i].serial != serial)
+        i = (i + 1) & (kSlots - 1);
+    added = table[i].serial == 0;
+    if (added)
+        table[i] = Record{serial};
+    return table[i];
+}
+
+// Backward-shift deletion keeps every probe run unbroken without tombstones.
+void Erase(Record* r)
+{
+    uint32_t hole = static_cast<uint32_t>(r - table);
+    for (uint32_t i = (hole + 1) & (kSlots - 1); table[i].serial != 0; i = (i + 1) & (kSlots - 1)) {
+        const uint32_t home = Home(table[i].serial);
+        if (((i - home) & (kSlots - 1)) >= ((i - hole) & (kSlots - 1))) {
+            table[hole] = table[i];
+            hole = i;
+        }
+    }
+    table[hole].serial = 0;
+}
+
+void Clear()
+{
+    for (Record& r : table)
+        r.serial = 0;
+    journalNext = 0;
+}
+
+void MobileIncoming(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    Record m{serial};
+    m.graphic = r.U16();
+    m.x = r.U16();
+    m.y = r.U16();
+    m.z = static_cast<int8_t>(r.U8());
+    m.direction = r.U8();
+    m.hue = r.U16();
+    m.flags = r.U8();
+    r.U8();
+    if (!r.ok())
+        return;
+    bool added = false;
+    Record& mobile = FindOrAdd(serial, added);
+    m.firstWorn = mobile.firstWorn;
+    mobile = m;
+    while (r.Remaining() >= 4) {
+        const uint32_t itemSerial = r.U32() & 0x7FFFFFFF;
+        if (itemSerial == 0)
+            break;
+        const uint16_t graphic = r.U16();
+        const uint8_t layer = r.U8();
+        const uint16_t hue = (graphic & 0x8000) ? r.U16() : 0;
+        if (!r.ok())
+            break;
+        Record& item = FindOrAdd(itemSerial, added);
+        item.graphic = graphic & 0x7FFF;
+        item.hue = hue;
+        item.layer = layer;
+        if (added) {
+            item.nextWorn = mobile.firstWorn;
+            mobile.firstWorn = itemSerial;
+        }
+    }
+}
+
+void MobileMoving(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint16_t body = r.U16();
+    const uint16_t x = r.U16(), y = r.U16();
+    const auto z = static_cast<int8_t>(r.U8());
+    const uint8_t direction = r.U8();
+    const uint16_t hue = r.U16();
+    if (Record* m = r.ok() ? Find(serial) : nullptr) {
+        m->graphic = body;
+        m->x = x;
+        m->y = y;
+        m->z = z;
+        m->direction = direction;
+        m->hue = hue;
+    }
+}
+
+void PlayerUpdate(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint16_t body = r.U16();
+    r.U8();
+    const uint16_t hue = r.U16();
+    const uint8_t flags = r.U8();
+    const uint16_t x = r.U16(), y = r.U16();
+    r.U16();
+    const uint8_t direction = r.U8();
+    const auto z = static_cast<int8_t>(r.U8());
+    if (Record* m = r.ok() ? Find(serial) : nullptr) {
+        m->graphic = body;
+        m->hue = hue;
+        m->flags = flags;
+        m->x = x;
+        m->y = y;
+        m->direction = direction;
+        m->z = z;
+    }
+}
+
+void WorldItem(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const uint16_t graphic = r.U16();
+    if (graphic & 0x8000)
+        r.U8();
+    if (serial & 0x80000000u)
+        r.U16();
+    const uint16_t x = r.U16(), y = r.U16();
+    if (x & 0x8000)
+        r.U8();
+    const auto z = static_cast<int8_t>(r.U8());
+    const uint16_t hue = (y & 0x8000) ? r.U16() : 0;
+    const uint8_t flags = (y & 0x4000) ? r.U8() : 0;
+    if (!r.ok())
+        return;
+    bool added = false;
+    Record& item = FindOrAdd(serial & 0x7FFFFFFF, added);
+    item.graphic = graphic & 0x7FFF;
+    item.x = x & 0x7FFF;
+    item.y = y & 0x3FFF;
+    item.z = z;
+    item.hue = hue;
+    item.flags = flags;
+}
+
+void DeleteObject(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    const Record* object = r.ok() ? Find(serial) : nullptr;
+    if (object == nullptr)
+        return;
+    for (uint32_t worn = object->firstWorn; worn != 0;) {
+        Record* item = Find(worn);
+        if (item == nullptr)
+            break;
+        worn = item->nextWorn;
+        Erase(item);
+    }
+    // Erasing moves records back along their runs: the object's own may have moved.
+    Erase(Find(serial));
+}
+
+void AsciiSpeech(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    const uint32_t serial = r.U32();
+    r.Skip(7);
+    const std::span<const uint8_t> name = r.Bytes(30);
+    if (!r.ok() || Find(serial) == nullptr)
+        return;
+    const std::span<const uint8_t> text = packet.subspan(std::min<size_t>(packet.size(), 44));
+    char* line = journal[journalNext++ % 100];
+    const size_t nameLength = strnlen(reinterpret_cast<const char*>(name.data()), name.size());
+    const size_t textLength =
+        strnlen(reinterpret_cast<const char*>(text.data()), std::min(text.size(), sizeof journal[0] - nameLength - 3));
+    std::memcpy(line, name.data(), nameLength);
+    std::memcpy(line + nameLength, ": ", 2);
+    std::memcpy(line + nameLength + 2, text.data(), textLength);
+    line[nameLength + 2 + textLength] = 0;
+}
+
+void Sound(std::span<const uint8_t> packet)
+{
+    PacketReader r(packet);
+    r.Skip(11);
+}
+
+} // namespace leastworld
+
+void BM_ReceivePathCrowdLeastWorld(benchmark::State& state)
+{
+    leastworld::Clear();
+    SetPacketHandler(PacketId::MobileIncoming, leastworld::MobileIncoming);
+    SetPacketHandler(PacketId::MobileMoving, leastworld::MobileMoving);
+    SetPacketHandler(PacketId::PlayerUpdate, leastworld::PlayerUpdate);
+    SetPacketHandler(PacketId::WorldItem, leastworld::WorldItem);
+    SetPacketHandler(PacketId::DeleteObject, leastworld::DeleteObject);
+    SetPacketHandler(PacketId::AsciiSpeech, leastworld::AsciiSpeech);
+    SetPacketHandler(PacketId::Sound, leastworld::Sound);
+    FeedWorldWire(state, nullptr, CrowdWire());
+    // Every object of a pass is gone at its end: a record left behind is a fault of the floor.
+    for (const leastworld::Record& r : leastworld::table)
+        if (r.serial != 0) {
+            state.SkipWithError("a record outlived its delete");
+            break;
+        }
+}
+BENCHMARK(BM_ReceivePathCrowdLeastWorld)->Unit(benchmark::kMillisecond);
 
 // A server flooding small valid packets (2-byte keep-alives), one read holding state.range(0)
 // bytes of them: login-mode framing next to game mode with the same packets. Time per packet

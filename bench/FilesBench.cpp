@@ -25,8 +25,11 @@ public:
     {
         fixtures::WriteDemoDataFiles(m_folder.Path());
         std::vector<fixtures::MulRecordData> art(kArtEntries);
-        for (int32_t n = 0; n < kArtEntries; n += 2)
-            art[static_cast<size_t>(n)] = {std::string(64, static_cast<char>(n)), n};
+        for (int32_t n = 0; n < kArtEntries; n += 2) {
+            fixtures::MulRecordData& entry = art[static_cast<size_t>(n)];
+            entry.data.emplace(64, static_cast<char>(n));
+            entry.extra = n;
+        }
         fixtures::WriteIndexedPair(m_folder / "artidx.mul", m_folder / "art.mul", art);
         Sparse("anim.mul", 200ll << 20);
         Sparse("gumpart.mul", 60ll << 20);

@@ -337,6 +337,12 @@ void DispatchCharInput(int32_t code)
         return;
     }
     if (code == 27) {
+        // An open popup menu is the nearest thing to the pointer: Escape dismisses it and nothing
+        // else, as a click beside it would.
+        if (IsPopupMenuOpen()) {
+            ClosePopupMenu();
+            return;
+        }
         if (PromptPending != 0) {
             if (SpeechLine* line = GetSpeechLine())
                 line->SendSpeechLine(0, "");

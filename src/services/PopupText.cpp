@@ -112,6 +112,14 @@ bool PopupTextWindow::HitTest(int32_t x, int32_t y)
     return false;
 }
 
+bool PopupTextWindow::PassesPressesAt(int32_t x, int32_t y)
+{
+    // Opened centred on the pointer, the text covers the object the pointer rested on; a sticky
+    // popup stands where the player put it, and a press there is meant for it. The frame and the
+    // scroll bar stay the popup's either way, to drag and scroll it.
+    return !State().sticky && area != nullptr && IsValidObject(area) && area->HitTest(x - area->m_x, y - area->m_y);
+}
+
 void PopupTextWindow::OnLeftButtonDown(int32_t x, int32_t y)
 {
     dragging = 1;

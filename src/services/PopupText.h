@@ -1,6 +1,8 @@
 // Popup help: the object text the server sends for a hovered world object (0xB7) in a small
 // framed, scrollable window at the cursor. At most one exists (ui's PopupTextGump points at it);
-// the mouse dispatch closes it when the cursor leaves it. Main thread only.
+// the mouse dispatch closes it when the cursor leaves it, and, while it opens on the pointer
+// (not sticky), when a press lands on its text: that press is meant for the object under it.
+// Main thread only.
 #pragma once
 
 #include "ui/Widgets.h"
@@ -16,6 +18,7 @@ public:
 
     void Draw(const ScreenRect& clip) override;
     bool HitTest(int32_t x, int32_t y) override;
+    bool PassesPressesAt(int32_t x, int32_t y) override;
     void OnLeftButtonDown(int32_t x, int32_t y) override;
     void OnLeftButtonUp(int32_t x, int32_t y) override;
     void OnMouseDrag(int32_t x, int32_t y) override;

@@ -215,6 +215,9 @@ public:
     virtual bool IsHighlightable() const { return true; }
     // A right click goes through it to what lies beneath.
     virtual bool PassesRightClicks() const { return false; }
+    // A press at the point (its own coordinates) is meant for what lies beneath, and the window
+    // closes to let it through (the object text opened over the object the pointer rests on).
+    virtual bool PassesPressesAt(int32_t x, int32_t y) { return false; }
     // Told OnMouseOver(-1, -1) when the pointer moves from it onto another gump.
     virtual bool HearsPointerLeaving() const { return false; }
     // A WidgetGump of a kind of its own (the service channel's windows), which AsWidget takes.

@@ -167,9 +167,12 @@ void ListBoxControlGump::ChooseAndClose(int32_t row, bool onlyWhenDifferent)
         field->m_parent->OnChildChanged(field);
 }
 
-void ListBoxControlGump::OnLeftButtonUp(int32_t, int32_t)
+void ListBoxControlGump::OnLeftButtonUp(int32_t x, int32_t y)
 {
     SetCaptureGump(nullptr);
+    // The hovered row follows the pointer only once a tick: a pointer that jumps onto a row and
+    // lets go at once would choose the row it left. The row under the release is the choice.
+    OnMouseDrag(x, y);
     ChooseAndClose(hoveredRow, false);
 }
 
@@ -222,8 +225,10 @@ void FramedListBoxControlGump::OnMouseDrag(int32_t x, int32_t y)
     }
 }
 
-void FramedListBoxControlGump::OnLeftButtonDown(int32_t, int32_t)
+void FramedListBoxControlGump::OnLeftButtonDown(int32_t x, int32_t y)
 {
     SetCaptureGump(nullptr);
+    // The row under the press, not the one the last tick's hover marked.
+    OnMouseDrag(x, y);
     ChooseAndClose(hoveredRow, true);
 }

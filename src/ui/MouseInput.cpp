@@ -61,6 +61,27 @@ void DeletePopupText()
         delete popup;
 }
 
+// The gump a press at the screen point reaches. The object text opens centred on the pointer
+// that rested on an object: a press on its text is the player's click on that object, so the text
+// closes and the press goes to what lies under it.
+Gump* GumpForPress(int32_t x, int32_t y, bool right)
+{
+    auto find = [&] { return right ? FindGumpAtForRightClick(x, y) : FindGumpAt(x, y, nullptr, 1); };
+    Gump* found = find();
+    Gump* popup = PopupTextGump;
+    if (found == nullptr || popup == nullptr || !IsValidObject(popup))
+        return found;
+    const Gump* top = found;
+    while (top->m_parent != nullptr && IsValidObject(top->m_parent))
+        top = top->m_parent;
+    int32_t lx = x, ly = y;
+    ScreenToGump(popup, lx, ly);
+    if (top != popup || !popup->PassesPressesAt(lx, ly))
+        return found;
+    DeletePopupText();
+    return find();
+}
+
 uint32_t SerialOf(const WorldObject* object)
 {
     return object != nullptr && object->IsServerObject() ? static_cast<const Item*>(object)->Serial() : 0;
@@ -102,7 +123,7 @@ void HandleLeftButtonDown(int32_t x, int32_t y)
     StorePoint(x, y, px, py);
     GetContextMenus().CloseUnlessAt(px, py);
     if (CaptureGump == nullptr)
-        CaptureGump = FindGumpAt(px, py, nullptr, 1);
+        CaptureGump = GumpForPress(px, py, false);
     int32_t lx = px, ly = py;
     if (CaptureGump != nullptr) {
         if (!IsValidObject(CaptureGump)) {
@@ -176,7 +197,7 @@ void HandleRightButtonDown(int32_t x, int32_t y)
     StorePoint(x, y, px, py);
     GetContextMenus().CloseUnlessAt(px, py);
     if (CaptureGump == nullptr)
-        CaptureGump = FindGumpAtForRightClick(px, py);
+        CaptureGump = GumpForPress(px, py, true);
     if (CaptureGump == nullptr)
         return;
     if (!IsValidObject(CaptureGump)) {

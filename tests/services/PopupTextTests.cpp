@@ -81,6 +81,26 @@ protected:
         return {-1, -1};
     }
 
+    // A screen point where the world view picks the ogre and no window stands.
+    std::optional<std::pair<int32_t, int32_t>> OgrePoint()
+    {
+        WorldObject* ogreObject = FindObjectBySerial(ogre);
+        if (ogreObject == nullptr ||
+            !RunUntil([ogreObject] { return ogreObject->m_screenRect.right > ogreObject->m_screenRect.left; }))
+            return std::nullopt;
+        const WorldRect r = ogreObject->m_screenRect;
+        int32_t viewX = 0, viewY = 0;
+        GumpToScreen(GetMapGump(), viewX, viewY);
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x) {
+                const int32_t vx = x - ViewOffset.x, vy = y - ViewOffset.y;
+                if (vx >= 0 && vy >= 0 && PickObjectAt(vx, vy, true) == ogreObject &&
+                    !WindowStandsAt(viewX + vx, viewY + vy, nullptr))
+                    return std::pair{viewX + vx, viewY + vy};
+            }
+        return std::nullopt;
+    }
+
     uint32_t ogre = 0;
 };
 
@@ -141,21 +161,7 @@ TEST_F(PopupTextTest, NoPopupOverAWindowThatStandsAtThePointer)
     ConfigurePopupHelpOn();
     SetIntOption(u"PopupHelpPreDelay", 100);
     m_client.Backend().SetHasPointingDevice(true);
-    // A point of the world view where the ogre is picked.
-    WorldObject* ogreObject = FindObjectBySerial(ogre);
-    ASSERT_NE(ogreObject, nullptr);
-    ASSERT_TRUE(RunUntil([ogreObject] { return ogreObject->m_screenRect.right > ogreObject->m_screenRect.left; }));
-    std::optional<std::pair<int32_t, int32_t>> point;
-    const WorldRect r = ogreObject->m_screenRect;
-    int32_t viewX = 0, viewY = 0;
-    GumpToScreen(GetMapGump(), viewX, viewY);
-    for (int32_t y = r.top; y < r.bottom && !point; ++y)
-        for (int32_t x = r.left; x < r.right && !point; ++x) {
-            const int32_t vx = x - ViewOffset.x, vy = y - ViewOffset.y;
-            if (vx >= 0 && vy >= 0 && PickObjectAt(vx, vy, true) == ogreObject &&
-                !WindowStandsAt(viewX + vx, viewY + vy, nullptr))
-                point = std::pair{viewX + vx, viewY + vy};
-        }
+    const std::optional<std::pair<int32_t, int32_t>> point = OgrePoint();
     ASSERT_TRUE(point.has_value());
     auto asked = [this] {
         size_t n = 0;
@@ -188,6 +194,59 @@ TEST_F(PopupTextTest, NoPopupOverAWindowThatStandsAtThePointer)
     // An answer that comes while the window stands under the pointer shows nothing.
     HandleObjectText(ObjectText(ogre, u"late"));
     EXPECT_EQ(PopupTextGump, nullptr);
+}
+
+// The text opens centred on the pointer that rested on the ogre, over the ogre: a double click
+// there went to the text and the ogre was never used until the pointer left it. A press on the
+// text closes it and reaches the ogre; the scroll bar, and a sticky popup (put where the player
+// wanted it), keep their presses.
+TEST_F(PopupTextTest, APressOnTheTextReachesTheObjectUnderIt)
+{
+    ConfigurePopupHelpOn();
+    SetIntOption(u"PopupHelpPreDelay", 100);
+    m_client.Backend().SetHasPointingDevice(true);
+    // The world view takes presses once the world is entered, as the login's entry shows it.
+    GetMapGump()->m_visible = 1;
+    const std::optional<std::pair<int32_t, int32_t>> point = OgrePoint();
+    ASSERT_TRUE(point.has_value());
+    const auto [x, y] = *point;
+    MoveCursor(x, y);
+    ASSERT_TRUE(RunUntil([] { return PopupTextGump != nullptr; }, 100));
+    ASSERT_TRUE(WindowStandsAt(x, y, nullptr)) << "the text covers the ogre";
+    auto press = [this](int32_t px, int32_t py) {
+        m_client.Backend().PostMessage({platform::MessageType::LeftButtonDown, 0, 0, px, py});
+        m_client.Backend().PostMessage({platform::MessageType::LeftButtonUp, 0, 0, px, py});
+    };
+    press(x, y);
+    press(x, y);
+    auto used = [this] {
+        for (const peer::ClientPacket& p : m_server.Received(peer::Side::Game))
+            if (p.id == 0x06 && p.bytes.size() >= 5 &&
+                (uint32_t(p.bytes[1]) << 24 | p.bytes[2] << 16 | p.bytes[3] << 8 | p.bytes[4]) == ogre)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(RunUntil(used, 50)) << "the double click did not reach the ogre";
+    EXPECT_EQ(PopupTextGump, nullptr);
+
+    for (const bool sticky : {false, true}) {
+        delete PopupTextGump;
+        SetBoolOption(u"PopupHelpSticky", sticky);
+        const auto [openX, openY] = OpenWorldPoint();
+        MoveCursor(openX, openY);
+        Pass();
+        HandleObjectText(ObjectText(ogre, u"kept"));
+        auto* popup = static_cast<PopupTextWindow*>(PopupTextGump);
+        ASSERT_NE(popup, nullptr);
+        int32_t barX = popup->scrollBar->m_width / 2, barY = popup->scrollBar->m_height / 2;
+        GumpToScreen(popup->scrollBar, barX, barY);
+        int32_t textX = popup->area->m_width / 2, textY = popup->area->m_height / 2;
+        GumpToScreen(popup->area, textX, textY);
+        MoveCursor(sticky ? textX : barX, sticky ? textY : barY);
+        press(sticky ? textX : barX, sticky ? textY : barY);
+        Pass();
+        EXPECT_EQ(PopupTextGump, popup) << (sticky ? "a sticky popup's text" : "the scroll bar");
+    }
 }
 
 // The demo data set's configuration, as scripts/run's client reads it, leaves the option out: a

@@ -194,6 +194,34 @@ TEST_F(ListBoxTest, DragToTheThirdRowAndRelease)
     EXPECT_EQ(opener->notes.back(), "changed");
 }
 
+// The hovered row follows the pointer once a tick; a pointer that jumped from the first row to
+// the fourth and let go before the next tick chose the first row. The release's row is chosen.
+TEST_F(ListBoxTest, AReleaseRightAfterAJumpChoosesTheRowUnderThePointer)
+{
+    Mouse(MessageType::LeftButtonDown, 115, 115);
+    ListBoxControlGump* list = opener->list;
+    ASSERT_NE(list, nullptr);
+    DragTo(120, 130 + 6 + 3);
+    EXPECT_EQ(list->hoveredRow, 0);
+    Mouse(MessageType::LeftButtonUp, 120, 130 + 6 + 3 * 14 + 3);
+    EXPECT_FALSE(IsValidObject(list));
+    EXPECT_STREQ(field->text, "name3");
+
+    // The framed list chooses on the press: the row pressed, not the one last marked.
+    auto* framed = new FramedListBoxControlGump(100, 130, 3000, 80, 42, 1, kFieldTextHue, 0);
+    for (const char* name : {"ten", "eleven", "twelve"})
+        AddListBoxItem(framed, 10 + static_cast<int32_t>(std::strlen(name)), name);
+    framed->target = field;
+    framed->m_visible = 1;
+    AttachGump(framed, nullptr);
+    DragTo(105, 133);
+    framed->OnMouseDrag(5, 3);
+    EXPECT_EQ(framed->hoveredRow, 0);
+    Mouse(MessageType::LeftButtonDown, 105, 130 + 2 * 14 + 3);
+    EXPECT_FALSE(IsValidObject(framed));
+    EXPECT_STREQ(field->text, "twelve");
+}
+
 TEST_F(ListBoxTest, ReleaseOutsideOnlyCloses)
 {
     Mouse(MessageType::LeftButtonDown, 115, 115);

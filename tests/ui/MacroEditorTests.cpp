@@ -63,15 +63,22 @@ protected:
         row->OnChildClicked(field);
         return GumpCast<ListBoxControlGump>(FindTopGumpOfKind(GumpKind::ListBoxControl));
     }
-    // Chooses the list row with that value, as a release over it does.
+    // Chooses the list row with that value, as a release over it does (scrolled into view first).
     static void Choose(ListBoxControlGump* list, int32_t value)
     {
         ASSERT_NE(list, nullptr);
         for (int32_t i = 0; i < list->rowCount; ++i)
             if (list->values[i] == value) {
-                list->hoveredRow = i;
-                list->OnLeftButtonUp(0, 0);
-                return;
+                if (list->scrolls != 0 && (i < list->firstRow || i >= list->firstRow + list->visibleRows))
+                    list->firstRow = i;
+                for (int32_t y = 0; y < list->m_height; ++y) {
+                    list->OnMouseDrag(list->m_width / 2, y);
+                    if (list->hoveredRow == i) {
+                        list->OnLeftButtonUp(list->m_width / 2, y);
+                        return;
+                    }
+                }
+                FAIL() << "row " << i << " is not under any point of the list";
             }
         FAIL() << "no row with value " << value;
     }
@@ -240,7 +247,7 @@ TEST_F(MacroEditorTest, AListTooLongForTheScreenScrollsAboveItsFootAndReachesIts
         list->OnMouseTick();
     EXPECT_EQ(list->firstRow + list->visibleRows, 18);
     list->OnMouseDrag(20, list->m_height - 6 - kListBoxRowHeight / 2);
-    list->OnLeftButtonUp(0, 0);
+    list->OnLeftButtonUp(20, list->m_height - 6 - kListBoxRowHeight / 2);
     EXPECT_EQ(row->choiceField->value, 17);
     EXPECT_EQ(std::string(row->choiceField->text), "Guild");
 }

@@ -924,6 +924,14 @@ void StatusGump::OnEnterKey()
     ReleaseFocus();
 }
 
+// Escape leaves the rename field as it leaves every other text field: the caret goes and the
+// keys go back to the speech line. The name typed so far stays in the field, unsent.
+void StatusGump::OnEscapeKey()
+{
+    if (nameEntry != nullptr && IsValidObject(nameEntry) && GetKeyboardFocusGump() == nameEntry)
+        ReleaseFocus();
+}
+
 void StatusGump::Update()
 {
     if (pendingRefresh == 0)

@@ -98,6 +98,7 @@ public:
     void OnMouseDrag(int32_t x, int32_t y) override;
     void OnMouseTick() override;
     void OnEnterKey() override;
+    void OnEscapeKey() override;
     WString* GetTooltipText(WString& out, int32_t x, int32_t y) override;
     void OnButton(int32_t id) override;
     // A refresh asked for while the owner was going runs at the next tick.

@@ -11,6 +11,7 @@
 #include "ui/MapGump.h"
 #include "world/ObjectUpdates.h"
 #include "ui/TextEntry.h"
+#include "app/WindowProc.h"
 
 namespace gumptest {
 namespace {
@@ -409,6 +410,19 @@ TEST_F(StatusGumpTest, GroupsLeaveWithAltAndCloseTogether)
     m_backend->SetKeyDown(platform::vk::Menu, false);
     EXPECT_EQ(b->groupHead, nullptr);
     EXPECT_EQ(a->groupHead, nullptr);
+    // Alt pressed only once the drag has stopped, just before the release, is enough.
+    b->snapTarget = a;
+    MoveGumpTo(b, a->m_x + w - 5, a->m_y, 1, nullptr, 0);
+    b->snapSide = b->SnapSide(a);
+    b->Dock();
+    ASSERT_EQ(b->groupHead, a);
+    Mouse(platform::MessageType::LeftButtonDown, b->m_x + 10, b->m_y + 10);
+    MoveTo(b->m_x + 10, b->m_y + 60);
+    UpdateMouseHover();
+    m_backend->SetKeyDown(platform::vk::Menu, true);
+    Mouse(platform::MessageType::LeftButtonUp, b->m_x + 10, b->m_y + 10);
+    m_backend->SetKeyDown(platform::vk::Menu, false);
+    EXPECT_EQ(b->groupHead, nullptr);
     // Docked again, a right click on one closes the group; c stays.
     b->snapTarget = a;
     MoveGumpTo(b, a->m_x + w - 5, a->m_y, 1, nullptr, 0);
@@ -506,6 +520,29 @@ TEST_F(DemoArtStatusTest, AClickAnywhereInTheNameFieldFocusesIt)
             Mouse(platform::MessageType::LeftButtonUp, fx + dx, fy + dy);
             EXPECT_EQ(FocusGump, field) << "click at (" << dx << ", " << dy << ") in the field";
         }
+}
+
+// Escape in the rename field kept its caret and every key after it; it leaves the field as Enter
+// does, without sending the name, and what is typed next goes to the speech line.
+TEST_F(DemoArtStatusTest, EscapeLeavesTheNameFieldWithoutRenaming)
+{
+    Mobile* pet = AddMobile(0x300, 3);
+    StatusGump* bar = CreateStatusGump(pet, true);
+    HandleStatus(StatusPacket(0x300, "Zu", 10, 10, 1, 1));
+    ASSERT_NE(bar->nameEntry, nullptr);
+    InputControlGump* field = bar->nameEntry;
+    int32_t fx = field->m_width / 2, fy = field->m_height / 2;
+    GumpToScreen(field, fx, fy);
+    Mouse(platform::MessageType::LeftButtonDown, fx, fy);
+    Mouse(platform::MessageType::LeftButtonUp, fx, fy);
+    ASSERT_EQ(FocusGump, field);
+    sent.clear();
+    DispatchCharInput('x');
+    DispatchCharInput(27);
+    EXPECT_EQ(FocusGump, nullptr);
+    DispatchCharInput('y');
+    EXPECT_STREQ(field->text, "Zux");
+    EXPECT_TRUE(SentWithId(PacketId::RenameRequest).empty());
 }
 
 } // namespace

@@ -65,6 +65,24 @@ TEST_F(ServerGumpLoopbackTest, TheDemoGumpIsAnsweredAndHelpOpens)
     for (Gump* child = gump->m_firstChild; child != nullptr; child = child->m_next)
         shownViews += child->m_visible;
     EXPECT_EQ(shownViews, 3) << "page two's HTML views show";
+    // Page two's arrow back stood over the right end of OK: no two buttons shown on a page meet.
+    for (const int32_t page : {2, 1}) {
+        std::vector<const GumpItem*> buttons;
+        gump->ForEachElement([&](GumpItem& e) {
+            if ((e.kind == GumpItemKind::Button || e.kind == GumpItemKind::TileButton) &&
+                (e.page == 0 || e.page == gump->currentPage))
+                buttons.push_back(&e);
+        });
+        for (size_t i = 0; i < buttons.size(); ++i)
+            for (size_t j = i + 1; j < buttons.size(); ++j) {
+                const GumpItem& a = *buttons[i];
+                const GumpItem& b = *buttons[j];
+                EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
+                    << "page " << page << ": buttons " << a.art << " and " << b.art << " overlap";
+            }
+        Click(gump, 322, 264); // back to page one, then on to page two again
+        EXPECT_EQ(gump->currentPage, page == 2 ? 1 : 2);
+    }
 
     Click(gump, 182, 264); // the second button
     EXPECT_FALSE(IsValidObject(gump));

@@ -232,6 +232,32 @@ TEST_F(SmallWindowsLoopbackTest, NameBarsOverWalkersLeaveNothingOnTheGround)
     EXPECT_EQ(PixelsDifferingFromFullRepaint(), 0) << "pixels differ from a full repaint";
 }
 
+// Escape left an open popup menu standing; it closes the menu, sends no choice and goes no
+// further: a target cursor the shard raised stays up until the next Escape.
+TEST_F(SmallWindowsLoopbackTest, EscapeClosesAnOpenPopupMenuFirst)
+{
+    EnterWorld();
+    const std::vector<uint8_t> target = {0x6C, 1, 0, 0, 0x12, 0x34, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    HandleTargetRequest(target);
+    RequestPopupMenu(m_server.World().mobiles[0].serial);
+    ASSERT_TRUE(RunUntil([] { return IsPopupMenuOpen(); }));
+    auto escape = [this] {
+        m_client.Backend().PostMessage({platform::MessageType::KeyDown, platform::vk::Escape, 0, 0, 0});
+        m_client.Backend().PostMessage({platform::MessageType::Char, 27, 0, 0, 0});
+        m_client.Backend().PostMessage({platform::MessageType::KeyUp, platform::vk::Escape, 0, 0, 0});
+        Pass();
+    };
+    escape();
+    EXPECT_FALSE(IsPopupMenuOpen());
+    EXPECT_TRUE(IsTargetCursorUp());
+    escape();
+    EXPECT_FALSE(IsTargetCursorUp());
+    for (int i = 0; i < 3; ++i)
+        Pass();
+    EXPECT_TRUE(Received(PacketId::GeneralInfo, 0x15).empty());
+    ResetTargetingState();
+}
+
 TEST_F(SmallWindowsLoopbackTest, WithoutThePopupFeatureNothingIsAsked)
 {
     peer::LoginSequenceScript script;

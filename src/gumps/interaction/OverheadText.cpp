@@ -24,7 +24,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <vector>
+
+void BarkText::assign(std::string_view text)
+{
+    if (text.size() > m_room) {
+        auto* grown = new char[text.size() + 1];
+        if (m_data != m_inline)
+            delete[] m_data;
+        m_data = grown;
+        m_room = text.size();
+    }
+    // The text may be a view of these characters themselves.
+    if (!text.empty())
+        std::memmove(m_data, text.data(), text.size());
+    m_data[text.size()] = '\0';
+    m_size = text.size();
+}
+
+std::ostream& operator<<(std::ostream& out, const BarkText& text) { return out << text.view(); }
 
 namespace {
 
@@ -819,7 +838,7 @@ bool ReadOverheadText(Gump* text, OverheadTextRecord* out)
     if (t == nullptr || out == nullptr)
         return false;
     out->kind = t->IsUnicode() ? 0 : 1;
-    out->text = t->m_text;
+    out->text.assign(t->m_text.view());
     out->unicodeText = t->m_wide;
     out->language.assign(t->m_language.begin(), t->m_language.end());
     out->hue = t->m_hue;

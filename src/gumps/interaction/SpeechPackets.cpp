@@ -13,6 +13,7 @@
 #include "graphics/Screen.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/Journal.h"
+#include "gumps/interaction/OverheadText.h"
 #include "net/Dispatcher.h"
 #include "net/Packet.h"
 #include "ui/GumpManager.h"
@@ -86,6 +87,19 @@ SpeechHeader ReadSpeechHeader(PacketReader& r)
 
 std::string LanguageCode() { return std::string(GetLanguageCode()).substr(0, 3); }
 
+// A line over its speaker, as the world shows a text over an object (the object's texts make room
+// for it, or all go for a replacing one). The texts are this folder's own, so a line said goes to
+// them directly, not round through the world's notices, which would only hand it back here.
+void ShowOverSpeaker(WorldObject* speaker, std::string_view text, uint16_t hue, uint16_t font, Gump* attached,
+                     bool pinned, bool replace)
+{
+    if (replace)
+        ClearOverheadTexts(speaker);
+    else
+        MakeRoomForOverheadText(speaker);
+    CreateBark(speaker, text, hue, font, attached, pinned);
+}
+
 } // namespace
 
 void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint16_t font, std::string_view name,
@@ -109,10 +123,7 @@ void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint
         if (IsOnIgnoreList(serial))
             return;
         SetJournalSpeaker(name.substr(0, 29), 2);
-        if (type == 7)
-            speaker->ReplaceOverheadText(shown.c_str(), hue, font, nullptr);
-        else
-            speaker->AddOverheadText(shown.c_str(), hue, font, nullptr, type == 10 ? 1 : 0);
+        ShowOverSpeaker(speaker, shown, hue, font, nullptr, type == 10, type == 7);
         return;
     }
     case 6: {
@@ -122,7 +133,7 @@ void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint
             return;
         }
         SetJournalSpeaker(name.substr(0, 29), 3);
-        object->AddOverheadText(shown.c_str(), hue, font, FindGumpHoldingObject(object), 0);
+        ShowOverSpeaker(object, shown, hue, font, FindGumpHoldingObject(object), false, false);
         return;
     }
     case 1:

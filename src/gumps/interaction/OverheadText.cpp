@@ -838,7 +838,7 @@ bool ReadOverheadText(Gump* text, OverheadTextRecord* out)
     if (t == nullptr || out == nullptr)
         return false;
     out->kind = t->IsUnicode() ? 0 : 1;
-    out->text.assign(t->m_text.view());
+    out->text = std::string(t->m_text.view());
     out->unicodeText = t->m_wide;
     out->language.assign(t->m_language.begin(), t->m_language.end());
     out->hue = t->m_hue;

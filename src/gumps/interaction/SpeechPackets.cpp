@@ -100,6 +100,37 @@ void ShowOverSpeaker(WorldObject* speaker, std::string_view text, uint16_t hue, 
     CreateBark(speaker, text, hue, font, attached, pinned);
 }
 
+// The rarer kinds of 8-bit speech live apart from the line said over a speaker, which a crowd
+// sends every few packets: its code then stays together, a few cache lines long.
+
+// A label (type 6): over the object, else a system line.
+[[gnu::noinline]] void ShowLabelSpeech(uint32_t serial, uint16_t hue, uint16_t font, std::string_view name,
+                                       const std::string& shown)
+{
+    Item* object = serial == kNoSpeaker ? nullptr : FindObjectBySerial(serial);
+    if (object == nullptr || IsOnIgnoreList(serial)) {
+        ShowSystemMessage(hue, font, shown.c_str());
+        return;
+    }
+    SetJournalSpeaker(name.substr(0, 29), 3);
+    ShowOverSpeaker(object, shown, hue, font, FindGumpHoldingObject(object), false, false);
+}
+
+// A broadcast (type 1): the localized broadcast line without a speaker, else "name: text".
+[[gnu::noinline]] void ShowBroadcastSpeech(uint32_t serial, uint16_t hue, uint16_t font, std::string_view name,
+                                           const std::string& shown)
+{
+    if (serial == kNoSpeaker) {
+        std::u16string argument(shown.begin(), shown.end());
+        for (char16_t& c : argument)
+            c = static_cast<char16_t>(static_cast<uint8_t>(c));
+        ShowSystemBark(hue, font, FormatMessage(kBroadcastMessage, argument), LanguageCode().c_str());
+    } else {
+        const std::string line = std::string(name) + ": " + shown;
+        ShowSystemMessage(hue, font, line.c_str());
+    }
+}
+
 } // namespace
 
 void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint16_t font, std::string_view name,
@@ -126,26 +157,11 @@ void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint
         ShowOverSpeaker(speaker, shown, hue, font, nullptr, type == 10, type == 7);
         return;
     }
-    case 6: {
-        Item* object = serial == kNoSpeaker ? nullptr : FindObjectBySerial(serial);
-        if (object == nullptr || IsOnIgnoreList(serial)) {
-            ShowSystemMessage(hue, font, shown.c_str());
-            return;
-        }
-        SetJournalSpeaker(name.substr(0, 29), 3);
-        ShowOverSpeaker(object, shown, hue, font, FindGumpHoldingObject(object), false, false);
+    case 6:
+        ShowLabelSpeech(serial, hue, font, name, shown);
         return;
-    }
     case 1:
-        if (serial == kNoSpeaker) {
-            std::u16string argument(shown.begin(), shown.end());
-            for (char16_t& c : argument)
-                c = static_cast<char16_t>(static_cast<uint8_t>(c));
-            ShowSystemBark(hue, font, FormatMessage(kBroadcastMessage, argument), LanguageCode().c_str());
-        } else {
-            const std::string line = std::string(name) + ": " + shown;
-            ShowSystemMessage(hue, font, line.c_str());
-        }
+        ShowBroadcastSpeech(serial, hue, font, name, shown);
         return;
     default:
         return;

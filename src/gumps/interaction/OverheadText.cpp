@@ -61,13 +61,8 @@ public:
 
     void PushNewest(BarkGump* text)
     {
-        if (m_count == m_slots.size()) {
-            std::vector<BarkGump*> grown(std::max<size_t>(64, m_slots.size() * 2));
-            for (size_t i = 0; i < m_count; ++i)
-                grown[i] = At(i);
-            m_slots = std::move(grown);
-            m_first = 0;
-        }
+        if (m_count == m_slots.size())
+            Grow();
         m_slots[(m_first + m_count++) & (m_slots.size() - 1)] = text;
         height += text->m_height;
     }
@@ -114,6 +109,16 @@ public:
     int32_t height = 0;
 
 private:
+    // Apart from the push, which every text made runs: the ring grows only while a place fills up.
+    [[gnu::noinline]] void Grow()
+    {
+        std::vector<BarkGump*> grown(std::max<size_t>(64, m_slots.size() * 2));
+        for (size_t i = 0; i < m_count; ++i)
+            grown[i] = At(i);
+        m_slots = std::move(grown);
+        m_first = 0;
+    }
+
     std::vector<BarkGump*> m_slots; // a power of two in size
     size_t m_first = 0;
     size_t m_count = 0;
@@ -318,6 +323,23 @@ bool BarkGump::HitTest(int32_t x, int32_t y)
     return Gump::HitTest(x, y);
 }
 
+namespace {
+// A UTF-16 text's journal line with its speaker or prefix, put together in a kept buffer. Apart
+// from MakeBark, whose 8-bit texts (every line a crowd says) then run through fewer cache lines.
+[[gnu::noinline]] void JournalWideLine(std::u16string_view text, std::string_view prefix, int32_t hue)
+{
+    static std::u16string line;
+    line.clear();
+    if (JournalMode == 2) {
+        line.append(JournalName.begin(), JournalName.end());
+        line += u": ";
+    }
+    line.append(prefix.begin(), prefix.end());
+    line += text;
+    AddJournalLineW(line, hue);
+}
+} // namespace
+
 BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode)
 {
     // The journal line comes first: it is written even when the text is not shown. The line is
@@ -325,15 +347,7 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     if (JournalMode == 2 || JournalMode == 3) {
         const std::string_view prefix = JournalMode == 3 ? std::string_view("You see: ") : std::string_view();
         if (unicode) {
-            static std::u16string line;
-            line.clear();
-            if (JournalMode == 2) {
-                line.append(JournalName.begin(), JournalName.end());
-                line += u": ";
-            }
-            line.append(prefix.begin(), prefix.end());
-            line += t->m_wide;
-            AddJournalLineW(line, t->m_hue);
+            JournalWideLine(t->m_wide, prefix, t->m_hue);
         } else {
             static std::string line;
             line.clear();

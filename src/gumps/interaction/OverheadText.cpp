@@ -852,9 +852,20 @@ bool ReadOverheadText(Gump* text, OverheadTextRecord* out)
     if (t == nullptr || out == nullptr)
         return false;
     out->kind = t->IsUnicode() ? 0 : 1;
-    out->text = std::string(t->m_text.view());
-    out->unicodeText = t->m_wide;
-    out->language.assign(t->m_language.begin(), t->m_language.end());
+    // A text holds either 8-bit or UTF-16 characters and the language of UTF-16 ones only: every
+    // text of a mobile that leaves comes here, and an empty field is cleared, not copied.
+    if (t->m_text.empty())
+        out->text.clear();
+    else
+        out->text = std::string(t->m_text.view());
+    if (t->m_wide.empty())
+        out->unicodeText.clear();
+    else
+        out->unicodeText = t->m_wide;
+    if (t->m_language.empty())
+        out->language.clear();
+    else
+        out->language.assign(t->m_language.begin(), t->m_language.end());
     out->hue = t->m_hue;
     out->font = t->m_font;
     out->timing[0] = t->m_startTime;

@@ -89,7 +89,8 @@ public:
         }
     }
 
-    void Remove(BarkGump* text)
+    // Apart from the texts' destructor, which every text runs and few of them for this chain.
+    [[gnu::noinline]] void Remove(BarkGump* text)
     {
         size_t i = 0;
         while (i < m_count && At(i) != text)

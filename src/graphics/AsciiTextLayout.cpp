@@ -4,9 +4,14 @@
 #include "graphics/ScreenRect.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -30,12 +35,33 @@ Extent MeasureLine(const AsciiFont& font, std::string_view text)
     // Control codes measure as zero in every field, which the running maxima (never below 0)
     // and the sum pass over.
     int32_t ascent = 0, descent = 0;
+#if defined(__SSE2__)
+    // A glyph's metrics are four bytes: one byte-wise maximum per character keeps the tallest
+    // ascent and the deepest descent at once (the widths' maximum beside them goes unused). Every
+    // text over a head is measured as it is said, a crowd's worth of them each second.
+    static_assert(sizeof(AsciiGlyphMetrics) == sizeof(int32_t));
+    const auto* metrics = reinterpret_cast<const uint8_t*>(font.metrics);
+    __m128i peak = _mm_setzero_si128();
+    for (const unsigned char ch : text) {
+        const uint8_t* m = metrics + size_t{ch} * sizeof(AsciiGlyphMetrics);
+        int32_t bytes = 0;
+        std::memcpy(&bytes, m, sizeof bytes);
+        peak = _mm_max_epu8(peak, _mm_cvtsi32_si128(bytes));
+        e.width += m[offsetof(AsciiGlyphMetrics, width)];
+    }
+    uint8_t peaks[sizeof(AsciiGlyphMetrics)];
+    const int32_t packed = _mm_cvtsi128_si32(peak);
+    std::memcpy(peaks, &packed, sizeof peaks);
+    ascent = peaks[offsetof(AsciiGlyphMetrics, ascent)];
+    descent = peaks[offsetof(AsciiGlyphMetrics, descent)];
+#else
     for (char ch : text) {
         const AsciiGlyphMetrics& m = font.metrics[static_cast<uint8_t>(ch)];
         e.width += m.width;
         ascent = std::max<int32_t>(ascent, m.ascent);
         descent = std::max<int32_t>(descent, m.descent);
     }
+#endif
     e.height = ascent + descent;
     e.baseline = ascent - 1;
     return e;

@@ -24,7 +24,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <vector>
+
+void BarkText::assign(std::string_view text)
+{
+    if (text.size() > m_room) {
+        auto* grown = new char[text.size() + 1];
+        if (m_data != m_inline)
+            delete[] m_data;
+        m_data = grown;
+        m_room = text.size();
+    }
+    // The text may be a view of these characters themselves.
+    if (!text.empty())
+        std::memmove(m_data, text.data(), text.size());
+    m_data[text.size()] = '\0';
+    m_size = text.size();
+}
+
+std::ostream& operator<<(std::ostream& out, const BarkText& text) { return out << text.view(); }
 
 namespace {
 
@@ -42,13 +61,8 @@ public:
 
     void PushNewest(BarkGump* text)
     {
-        if (m_count == m_slots.size()) {
-            std::vector<BarkGump*> grown(std::max<size_t>(64, m_slots.size() * 2));
-            for (size_t i = 0; i < m_count; ++i)
-                grown[i] = At(i);
-            m_slots = std::move(grown);
-            m_first = 0;
-        }
+        if (m_count == m_slots.size())
+            Grow();
         m_slots[(m_first + m_count++) & (m_slots.size() - 1)] = text;
         height += text->m_height;
     }
@@ -75,7 +89,8 @@ public:
         }
     }
 
-    void Remove(BarkGump* text)
+    // Apart from the texts' destructor, which every text runs and few of them for this chain.
+    [[gnu::noinline]] void Remove(BarkGump* text)
     {
         size_t i = 0;
         while (i < m_count && At(i) != text)
@@ -95,6 +110,16 @@ public:
     int32_t height = 0;
 
 private:
+    // Apart from the push, which every text made runs: the ring grows only while a place fills up.
+    [[gnu::noinline]] void Grow()
+    {
+        std::vector<BarkGump*> grown(std::max<size_t>(64, m_slots.size() * 2));
+        for (size_t i = 0; i < m_count; ++i)
+            grown[i] = At(i);
+        m_slots = std::move(grown);
+        m_first = 0;
+    }
+
     std::vector<BarkGump*> m_slots; // a power of two in size
     size_t m_first = 0;
     size_t m_count = 0;
@@ -299,6 +324,23 @@ bool BarkGump::HitTest(int32_t x, int32_t y)
     return Gump::HitTest(x, y);
 }
 
+namespace {
+// A UTF-16 text's journal line with its speaker or prefix, put together in a kept buffer. Apart
+// from MakeBark, whose 8-bit texts (every line a crowd says) then run through fewer cache lines.
+[[gnu::noinline]] void JournalWideLine(std::u16string_view text, std::string_view prefix, int32_t hue)
+{
+    static std::u16string line;
+    line.clear();
+    if (JournalMode == 2) {
+        line.append(JournalName.begin(), JournalName.end());
+        line += u": ";
+    }
+    line.append(prefix.begin(), prefix.end());
+    line += text;
+    AddJournalLineW(line, hue);
+}
+} // namespace
+
 BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode)
 {
     // The journal line comes first: it is written even when the text is not shown. The line is
@@ -306,15 +348,7 @@ BarkGump* MakeBark(BarkGump* t, WorldObject* owner, Gump* attached, bool unicode
     if (JournalMode == 2 || JournalMode == 3) {
         const std::string_view prefix = JournalMode == 3 ? std::string_view("You see: ") : std::string_view();
         if (unicode) {
-            static std::u16string line;
-            line.clear();
-            if (JournalMode == 2) {
-                line.append(JournalName.begin(), JournalName.end());
-                line += u": ";
-            }
-            line.append(prefix.begin(), prefix.end());
-            line += t->m_wide;
-            AddJournalLineW(line, t->m_hue);
+            JournalWideLine(t->m_wide, prefix, t->m_hue);
         } else {
             static std::string line;
             line.clear();
@@ -819,9 +853,20 @@ bool ReadOverheadText(Gump* text, OverheadTextRecord* out)
     if (t == nullptr || out == nullptr)
         return false;
     out->kind = t->IsUnicode() ? 0 : 1;
-    out->text = t->m_text;
-    out->unicodeText = t->m_wide;
-    out->language.assign(t->m_language.begin(), t->m_language.end());
+    // A text holds either 8-bit or UTF-16 characters and the language of UTF-16 ones only: every
+    // text of a mobile that leaves comes here, and an empty field is cleared, not copied.
+    if (t->m_text.empty())
+        out->text.clear();
+    else
+        out->text = std::string(t->m_text.view());
+    if (t->m_wide.empty())
+        out->unicodeText.clear();
+    else
+        out->unicodeText = t->m_wide;
+    if (t->m_language.empty())
+        out->language.clear();
+    else
+        out->language.assign(t->m_language.begin(), t->m_language.end());
     out->hue = t->m_hue;
     out->font = t->m_font;
     out->timing[0] = t->m_startTime;

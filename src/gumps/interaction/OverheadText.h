@@ -13,8 +13,41 @@
 #include "ui/Gump.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+
+// An 8-bit text's characters, NUL-terminated. A crowd says a line every few packets and each line
+// is a text made and unmade: the lines people say fit in the text itself, so a text takes nothing
+// from the heap; only a longer one keeps its characters there.
+class BarkText {
+public:
+    BarkText() { m_inline[0] = '\0'; }
+    BarkText(const BarkText&) = delete;
+    BarkText& operator=(const BarkText&) = delete;
+    ~BarkText()
+    {
+        if (m_data != m_inline)
+            delete[] m_data;
+    }
+
+    void assign(std::string_view text);
+    const char* c_str() const { return m_data; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::string_view view() const { return {m_data, m_size}; }
+    operator std::string_view() const { return view(); }
+    friend bool operator==(const BarkText& a, std::string_view b) { return a.view() == b; }
+
+private:
+    static constexpr size_t kInline = 96;
+    char* m_data = m_inline;
+    size_t m_size = 0;
+    // Characters the buffer holds before its NUL.
+    size_t m_room = kInline - 1;
+    char m_inline[kInline];
+};
+std::ostream& operator<<(std::ostream& out, const BarkText& text);
 
 class BarkGump : public Gump {
 public:
@@ -70,7 +103,7 @@ public:
     Gump* m_attached = nullptr;
     int32_t m_clickHold = 0, m_buttonDown = 0, m_clickState = 0;
     uint32_t m_firstPress = 0;
-    std::string m_text;
+    BarkText m_text;
     std::u16string m_wide;
     uint16_t m_hue = 0, m_font = 0;
     std::string m_language;

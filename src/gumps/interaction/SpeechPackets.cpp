@@ -13,6 +13,7 @@
 #include "graphics/Screen.h"
 #include "gumps/interaction/InteractionGumps.h"
 #include "gumps/interaction/Journal.h"
+#include "gumps/interaction/OverheadText.h"
 #include "net/Dispatcher.h"
 #include "net/Packet.h"
 #include "ui/GumpManager.h"
@@ -86,6 +87,47 @@ SpeechHeader ReadSpeechHeader(PacketReader& r)
 
 std::string LanguageCode() { return std::string(GetLanguageCode()).substr(0, 3); }
 
+// A line over its speaker, as the world shows a text over an object: the object's texts make room
+// for it. The texts are this folder's own, so a line said goes to them directly, not round through
+// the world's notices, which would only hand it back here.
+void ShowOverSpeaker(WorldObject* speaker, std::string_view text, uint16_t hue, uint16_t font, Gump* attached,
+                     bool pinned)
+{
+    MakeRoomForOverheadText(speaker);
+    CreateBark(speaker, text, hue, font, attached, pinned);
+}
+
+// The rarer kinds of 8-bit speech live apart from the line said over a speaker, which a crowd
+// sends every few packets: its code then stays together, a few cache lines long.
+
+// A label (type 6): over the object, else a system line.
+[[gnu::noinline]] void ShowLabelSpeech(uint32_t serial, uint16_t hue, uint16_t font, std::string_view name,
+                                       const std::string& shown)
+{
+    Item* object = serial == kNoSpeaker ? nullptr : FindObjectBySerial(serial);
+    if (object == nullptr || IsOnIgnoreList(serial)) {
+        ShowSystemMessage(hue, font, shown.c_str());
+        return;
+    }
+    SetJournalSpeaker(name.substr(0, 29), 3);
+    ShowOverSpeaker(object, shown, hue, font, FindGumpHoldingObject(object), false);
+}
+
+// A broadcast (type 1): the localized broadcast line without a speaker, else "name: text".
+[[gnu::noinline]] void ShowBroadcastSpeech(uint32_t serial, uint16_t hue, uint16_t font, std::string_view name,
+                                           const std::string& shown)
+{
+    if (serial == kNoSpeaker) {
+        std::u16string argument(shown.begin(), shown.end());
+        for (char16_t& c : argument)
+            c = static_cast<char16_t>(static_cast<uint8_t>(c));
+        ShowSystemBark(hue, font, FormatMessage(kBroadcastMessage, argument), LanguageCode().c_str());
+    } else {
+        const std::string line = std::string(name) + ": " + shown;
+        ShowSystemMessage(hue, font, line.c_str());
+    }
+}
+
 } // namespace
 
 void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint16_t font, std::string_view name,
@@ -112,29 +154,14 @@ void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint
         if (type == 7)
             speaker->ReplaceOverheadText(shown.c_str(), hue, font, nullptr);
         else
-            speaker->AddOverheadText(shown.c_str(), hue, font, nullptr, type == 10 ? 1 : 0);
+            ShowOverSpeaker(speaker, shown, hue, font, nullptr, type == 10);
         return;
     }
-    case 6: {
-        Item* object = serial == kNoSpeaker ? nullptr : FindObjectBySerial(serial);
-        if (object == nullptr || IsOnIgnoreList(serial)) {
-            ShowSystemMessage(hue, font, shown.c_str());
-            return;
-        }
-        SetJournalSpeaker(name.substr(0, 29), 3);
-        object->AddOverheadText(shown.c_str(), hue, font, FindGumpHoldingObject(object), 0);
+    case 6:
+        ShowLabelSpeech(serial, hue, font, name, shown);
         return;
-    }
     case 1:
-        if (serial == kNoSpeaker) {
-            std::u16string argument(shown.begin(), shown.end());
-            for (char16_t& c : argument)
-                c = static_cast<char16_t>(static_cast<uint8_t>(c));
-            ShowSystemBark(hue, font, FormatMessage(kBroadcastMessage, argument), LanguageCode().c_str());
-        } else {
-            const std::string line = std::string(name) + ": " + shown;
-            ShowSystemMessage(hue, font, line.c_str());
-        }
+        ShowBroadcastSpeech(serial, hue, font, name, shown);
         return;
     default:
         return;

@@ -314,6 +314,37 @@ TEST_F(OverheadTextTest, KeptTextsReturnOnTheNextObjectOfTheSerial)
     EXPECT_EQ(texts[0]->m_x, 320 - texts[0]->m_width / 2);
 }
 
+// A text keeps short lines in itself and longer ones elsewhere: whatever the length, the text, its
+// journal line and the record kept when its speaker leaves hold every character, and a text made
+// after a long one holds only its own.
+TEST_F(OverheadTextTest, SpokenLinesOfEveryLengthKeepAllTheirCharacters)
+{
+    Item* stone = Object(0x40000006, {100, 200, 140, 260});
+    std::vector<std::string> said;
+    for (size_t length : {1u, 95u, 96u, 97u, 300u, 2u}) {
+        std::string line;
+        for (size_t i = 0; i < length; ++i)
+            line.push_back(static_cast<char>('a' + i % 26));
+        ShowAsciiSpeech(0x40000006, 0x80, 0, 0, 3, "Stone", line);
+        BarkGump* text = NewestBark(stone);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->m_text, line) << length;
+        EXPECT_EQ(text->m_text.size(), length);
+        EXPECT_EQ(std::string_view(text->m_text.c_str()), line) << "ends at its own length";
+        EXPECT_EQ(LastJournal(), "Stone: " + line);
+        said.push_back(line);
+    }
+    ClearPendingOverheadTexts();
+    KeepOverheadTexts(stone);
+    stone->Release();
+    Item* again = Object(0x40000006, {100, 200, 140, 260});
+    RestoreOverheadTexts(again);
+    std::vector<BarkGump*> texts = Chain(again);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->m_text, said[5]);
+    EXPECT_EQ(texts[1]->m_text, said[4]);
+}
+
 } // namespace
 
 namespace {

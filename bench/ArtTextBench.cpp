@@ -16,11 +16,12 @@
 #include "ui/GumpManager.h"
 
 #include "MemcpyBaseline.h"
+#include "ProcessState.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,28 +39,40 @@ public:
     ArtTextData()
     {
         fixtures::WriteGumpArt(m_folder.Path(), {{kTileGump, fixtures::MakeGumpFrom(64, 64, Texture)}});
-        m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
-        std::string fonts = fixtures::MakeFontsMul({fixtures::PatternAsciiFont(0x7BDE)});
-        if (LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fonts.data()), fonts.size()) == 0)
-            std::abort();
+        m_fonts = fixtures::MakeFontsMul({fixtures::PatternAsciiFont(0x7BDE)});
         m_unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
-        for (int32_t n = 0; n < kUnicodeFontCount; ++n)
-            SetUnicodeFontData(n, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
-        std::string hues = fixtures::MakeHuesMul({fixtures::GradientHue(kHue, 0x7C1F, "Bench")});
-        LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(hues.data()), hues.size()});
     }
 
-    static constexpr int32_t kHue = 5;
+    // The art, fonts and hues are installed again at each benchmark's start: another benchmark may
+    // have opened its own data files or loaded its own fonts or hues since.
+    void Install()
+    {
+        m_files.reset();
+        benchstate::UseClientFolder(m_folder);
+        m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+        if (LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(m_fonts.data()), m_fonts.size()) == 0)
+            std::abort();
+        for (int32_t n = 0; n < kUnicodeFontCount; ++n)
+            SetUnicodeFontData(n, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
+        SetUnicodeFont(0);
+        benchstate::LoadBenchHues();
+        CurrentHue = 0;
+    }
+
+    static constexpr int32_t kHue = benchstate::kHue;
 
 private:
     fixtures::ClientFolder m_folder;
     std::unique_ptr<fixtures::OpenedDataFiles> m_files;
+    std::string m_fonts;
     std::string m_unifont;
 };
 
+// The data, installed.
 ArtTextData& Data()
 {
     static ArtTextData data;
+    data.Install();
     return data;
 }
 
@@ -88,9 +101,12 @@ void BM_ScreenFromHotRow(benchmark::State& state)
 }
 BENCHMARK(BM_ScreenFromHotRow);
 
-void DrawGumpScreen(benchmark::State& state, SpanCallback callback)
+void DrawGumpScreen(benchmark::State& state, SpanCallback callback, int32_t hue = 0)
 {
     Data();
+    CurrentHue = hue;
+    // What shows through the art's transparent pixels: the same whatever drew here before.
+    std::fill(Screen().begin(), Screen().end(), uint16_t{0});
     for (auto _ : state) {
         for (int32_t y = 0; y < kScreenH; y += 64)
             for (int32_t x = 0; x < kScreenW; x += 64)
@@ -106,9 +122,7 @@ BENCHMARK(BM_GumpArtScreen);
 // As a hued gump draws: every pixel through the hue's colour table.
 void BM_GumpArtScreenHued(benchmark::State& state)
 {
-    Data();
-    CurrentHue = ArtTextData::kHue;
-    DrawGumpScreen(state, SpanHueOpaque);
+    DrawGumpScreen(state, SpanHueOpaque, ArtTextData::kHue);
     CurrentHue = 0;
 }
 BENCHMARK(BM_GumpArtScreenHued);

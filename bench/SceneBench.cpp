@@ -26,6 +26,7 @@
 #include "world/WorldObject.h"
 
 #include "MemcpyBaseline.h"
+#include "ProcessState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,23 +41,33 @@ namespace {
 
 constexpr int32_t kW = 800, kH = 600;
 
-// The scene lives for the whole program run: building it once keeps the benchmarks about drawing.
+// The scene's data set is written once; the scene itself is built again at each benchmark's start
+// (Install), outside the timing: any benchmark that ran since may have released or replaced the
+// world, the data files, the hues or the view it stands on.
 struct DenseScene {
     fixtures::ClientFolder folder;
     std::unique_ptr<fixtures::OpenedDataFiles> files;
     std::unique_ptr<fixtures::GeneratedScene> scene;
     int64_t pixelsWritten = 0;
 
-    DenseScene()
+    DenseScene() { fixtures::WriteSceneData(folder.Path()); }
+
+    void Install()
     {
-        fixtures::WriteSceneData(folder.Path());
+        benchstate::ReleaseWorld();
+        scene.reset();
+        files.reset();
+        benchstate::UseClientFolder(folder);
         SetDataDirectory(folder.Path());
         files = std::make_unique<fixtures::OpenedDataFiles>(folder.Path());
+        benchstate::LoadBenchHues();
         WorldModelStartup();
         LoadMobTypesFromText(fixtures::MakeMobTypes(fixtures::DemoMobTypes()));
         BuildDrawOrder();
         ClearCellGrid();
         ResetSceneFlags();
+        SetSceneFacetSize(6144, 4096, 5120, 4096);
+        SetViewLayerEnabled(true);
         RegisterWorldHooks();
         RegisterUiHooks();
         SetBackBufferSize(kW, kH);
@@ -137,10 +148,20 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The scene, built again.
 DenseScene& Scene()
 {
     static DenseScene scene;
+    scene.Install();
     return scene;
+}
+
+// The bytes a full repaint of the scene writes: the same in every build of it, so the baselines
+// that copy as many bytes need not build it again.
+int64_t SceneBytes()
+{
+    static const int64_t bytes = Scene().pixelsWritten * 2;
+    return bytes;
 }
 
 void BM_SceneFullRepaint(benchmark::State& state)
@@ -158,7 +179,7 @@ BENCHMARK(BM_SceneFullRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneRepaintBytesMemcpy(benchmark::State& state)
 {
-    RunMemcpyBaseline(state, static_cast<size_t>(Scene().pixelsWritten) * 2);
+    RunMemcpyBaseline(state, static_cast<size_t>(SceneBytes()));
 }
 BENCHMARK(BM_SceneRepaintBytesMemcpy)->Unit(benchmark::kMicrosecond);
 
@@ -166,7 +187,7 @@ BENCHMARK(BM_SceneRepaintBytesMemcpy)->Unit(benchmark::kMicrosecond);
 // them: the fair baseline of the repaint, whose target stays in the cache.
 void BM_SceneRepaintBytesScreenCopies(benchmark::State& state)
 {
-    const auto bytes = static_cast<size_t>(Scene().pixelsWritten) * 2;
+    const auto bytes = static_cast<size_t>(SceneBytes());
     const size_t screen = size_t{kW} * kH * 2;
     std::vector<uint8_t> from(screen, 0x34), to(screen);
     for (auto _ : state) {
@@ -185,7 +206,7 @@ BENCHMARK(BM_SceneRepaintBytesScreenCopies)->Unit(benchmark::kMicrosecond);
 // copies above also read a screen-sized source).
 void BM_SceneRepaintBytesHotSource(benchmark::State& state)
 {
-    RunHotSourceScreenCopy(state, kW, kH, Scene().pixelsWritten * 2);
+    RunHotSourceScreenCopy(state, kW, kH, SceneBytes());
 }
 BENCHMARK(BM_SceneRepaintBytesHotSource)->Unit(benchmark::kMicrosecond);
 

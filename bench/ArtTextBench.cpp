@@ -76,19 +76,20 @@ ArtTextData& Data()
     return data;
 }
 
-std::vector<uint16_t>& Screen()
+// The screen everything here draws into, placed the same whichever benchmark made it first.
+uint16_t* Screen()
 {
-    static std::vector<uint16_t> screen(kScreenW * kScreenH);
-    return screen;
+    static FreshHeapBlock screen(size_t{kScreenW} * kScreenH * 2, 0);
+    return reinterpret_cast<uint16_t*>(screen.Bytes());
 }
 
 const char kLine[] = "The quick brown fox jumps over the lazy dog; SPHINX OF BLACK QUARTZ, judge my vow 0123456789!";
 
 void BM_MemcpyScreen(benchmark::State& state)
 {
-    std::vector<uint16_t> source(kScreenW * kScreenH, 0x1234);
+    FreshHeapBlock source(size_t{kScreenW} * kScreenH * 2, 0x12);
     for (auto _ : state) {
-        std::memcpy(Screen().data(), source.data(), source.size() * 2);
+        std::memcpy(Screen(), source.Bytes(), size_t{kScreenW} * kScreenH * 2);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
@@ -106,11 +107,11 @@ void DrawGumpScreen(benchmark::State& state, SpanCallback callback, int32_t hue 
     Data();
     CurrentHue = hue;
     // What shows through the art's transparent pixels: the same whatever drew here before.
-    std::fill(Screen().begin(), Screen().end(), uint16_t{0});
+    std::fill_n(Screen(), kScreenW * kScreenH, uint16_t{0});
     for (auto _ : state) {
         for (int32_t y = 0; y < kScreenH; y += 64)
             for (int32_t x = 0; x < kScreenW; x += 64)
-                DrawGump(callback, kTileGump, x, y, Screen().data(), kScreenW, kScreenH);
+                DrawGump(callback, kTileGump, x, y, Screen(), kScreenW, kScreenH);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
@@ -134,7 +135,7 @@ void BM_AsciiTextPage(benchmark::State& state)
     int64_t glyphs = 0;
     for (auto _ : state) {
         for (int32_t y = 8; y < kScreenH; y += 9) {
-            DrawAsciiText(0, y, 0, 0, kLine, Screen().data(), kScreenW, clip);
+            DrawAsciiText(0, y, 0, 0, kLine, Screen(), kScreenW, clip);
             glyphs += sizeof kLine - 1;
         }
         benchmark::ClobberMemory();
@@ -153,7 +154,7 @@ void BM_UnicodeTextPage(benchmark::State& state)
     const ScreenRect clip{0, 0, kScreenW, kScreenH};
     SetUnicodeFont(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        DrawUnicodeTextWrapped(Screen().data(), kScreenW, kScreenW, text.c_str(), 0, 0, 0x7FFF, clip, false);
+        DrawUnicodeTextWrapped(Screen(), kScreenW, kScreenW, text.c_str(), 0, 0, 0x7FFF, clip, false);
         benchmark::ClobberMemory();
     }
     SetUnicodeFont(0);

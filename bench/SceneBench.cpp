@@ -189,13 +189,13 @@ void BM_SceneRepaintBytesScreenCopies(benchmark::State& state)
 {
     const auto bytes = static_cast<size_t>(SceneBytes());
     const size_t screen = size_t{kW} * kH * 2;
-    std::vector<uint8_t> from(screen, 0x34), to(screen);
+    FreshHeapBlock from(screen, 0x34), to(screen, 0);
     for (auto _ : state) {
         for (size_t done = 0; done < bytes; done += screen) {
-            std::memcpy(to.data(), from.data(), std::min(screen, bytes - done));
+            std::memcpy(to.Bytes(), from.Bytes(), std::min(screen, bytes - done));
             benchmark::ClobberMemory();
         }
-        benchmark::DoNotOptimize(to.data());
+        benchmark::DoNotOptimize(to.Bytes());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }

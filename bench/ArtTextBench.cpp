@@ -42,6 +42,9 @@ public:
         m_fonts = fixtures::MakeFontsMul({fixtures::PatternAsciiFont(0x7BDE)});
         m_unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
     }
+    // At exit the data file table may already be gone (it can be first made after this object):
+    // the opened files are left to the end of the process; the folder goes.
+    ~ArtTextData() { (void)m_files.release(); }
 
     // The art, fonts and hues are installed again at each benchmark's start: another benchmark may
     // have opened its own data files or loaded its own fonts or hues since.

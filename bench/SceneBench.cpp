@@ -51,6 +51,13 @@ struct DenseScene {
     int64_t pixelsWritten = 0;
 
     DenseScene() { fixtures::WriteSceneData(folder.Path()); }
+    // At exit the world and the data file table may already be gone (they can be first made
+    // after this object): what is built on them is left to the end of the process; the folder goes.
+    ~DenseScene()
+    {
+        (void)scene.release();
+        (void)files.release();
+    }
 
     void Install()
     {

@@ -20,6 +20,7 @@
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
+#include "world/SpriteSlice.h"
 #include "world/View.h"
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
@@ -223,9 +224,24 @@ BENCHMARK(BM_SceneRepaintBytesHotSource)->Unit(benchmark::kMicrosecond);
 // rectangle. Mobiles and their clothes cost more per pixel than land, and the pieces of a frame
 // in which mobiles walk are where they stand.
 struct ObjectCost {
-    const WorldObject* object;
+    const WorldObject* object; // as drawn by the walk that measured it
+    // Where its rectangle is read from then on: the object itself, or a slice's owner with the
+    // slice's rows below the owner's top. An owner makes its slices anew as it moves, so a slice
+    // measured here is gone once its mobile has taken a step.
+    const WorldObject* placed;
+    bool slice;
+    int32_t bandTop, bandBottom;
     double cycles;
 };
+
+ObjectCost CostOf(const WorldObject* o, double cycles)
+{
+    if (!o->IsSpriteSlice())
+        return {o, o, false, 0, 0, cycles};
+    const auto* slice = static_cast<const SpriteSlice*>(o);
+    const int32_t top = slice->m_owner->m_screenRect.top;
+    return {o, slice->m_owner, true, slice->m_bandTop - top, slice->m_bandBottom - top, cycles};
+}
 
 std::vector<ObjectCost> MeasureObjectCosts()
 {
@@ -243,7 +259,7 @@ std::vector<ObjectCost> MeasureObjectCosts()
                 o->Draw(context);
                 const auto cycles = static_cast<double>(__rdtsc() - start);
                 if (pass == 0)
-                    costs.push_back({o, cycles});
+                    costs.push_back(CostOf(o, cycles));
                 else if (n < costs.size() && costs[n].object == o)
                     costs[n].cycles = std::min(costs[n].cycles, cycles);
                 ++n;
@@ -258,7 +274,12 @@ double CostShareOn(const std::vector<ObjectCost>& costs, const std::vector<Scree
 {
     double on = 0.0, all = 0.0;
     for (const ObjectCost& c : costs) {
-        const WorldRect& r = c.object->m_screenRect;
+        WorldRect r = c.placed->m_screenRect;
+        if (c.slice) {
+            const int32_t ownerTop = r.top;
+            r.top = ownerTop + c.bandTop;
+            r.bottom = ownerTop + c.bandBottom;
+        }
         const int32_t left = std::min(r.left, r.right) - ViewOffset.x, right = std::max(r.left, r.right) - ViewOffset.x + 1;
         const int32_t top = std::min(r.top, r.bottom) - ViewOffset.y, bottom = std::max(r.top, r.bottom) - ViewOffset.y + 1;
         const double area = double(right - left) * double(bottom - top);

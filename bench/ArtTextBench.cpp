@@ -16,11 +16,12 @@
 #include "ui/GumpManager.h"
 
 #include "MemcpyBaseline.h"
+#include "ProcessState.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,44 +39,60 @@ public:
     ArtTextData()
     {
         fixtures::WriteGumpArt(m_folder.Path(), {{kTileGump, fixtures::MakeGumpFrom(64, 64, Texture)}});
-        m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
-        std::string fonts = fixtures::MakeFontsMul({fixtures::PatternAsciiFont(0x7BDE)});
-        if (LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(fonts.data()), fonts.size()) == 0)
-            std::abort();
+        m_fonts = fixtures::MakeFontsMul({fixtures::PatternAsciiFont(0x7BDE)});
         m_unifont = fixtures::MakeUnicodeFont(fixtures::PatternUnicodeGlyphs());
+    }
+    // At exit the data file table may already be gone (it can be first made after this object):
+    // the opened files are left to the end of the process; the folder goes.
+    ~ArtTextData() { (void)m_files.release(); }
+
+    // The art, fonts and hues are installed again at each benchmark's start: another benchmark may
+    // have opened its own data files or loaded its own fonts or hues since.
+    void Install()
+    {
+        m_files.reset();
+        benchstate::UseClientFolder(m_folder);
+        m_files = std::make_unique<fixtures::OpenedDataFiles>(m_folder.Path());
+        if (LoadAsciiFontsFromBytes(reinterpret_cast<const uint8_t*>(m_fonts.data()), m_fonts.size()) == 0)
+            std::abort();
         for (int32_t n = 0; n < kUnicodeFontCount; ++n)
             SetUnicodeFontData(n, reinterpret_cast<const uint8_t*>(m_unifont.data()), m_unifont.size());
-        std::string hues = fixtures::MakeHuesMul({fixtures::GradientHue(kHue, 0x7C1F, "Bench")});
-        LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(hues.data()), hues.size()});
+        SetUnicodeFont(0);
+        benchstate::LoadBenchHues();
+        CurrentHue = 0;
     }
 
-    static constexpr int32_t kHue = 5;
+    static constexpr int32_t kHue = benchstate::kHue;
 
 private:
     fixtures::ClientFolder m_folder;
     std::unique_ptr<fixtures::OpenedDataFiles> m_files;
+    std::string m_fonts;
     std::string m_unifont;
 };
 
+// The data, installed.
 ArtTextData& Data()
 {
     static ArtTextData data;
+    data.Install();
     return data;
 }
 
-std::vector<uint16_t>& Screen()
+// The screen everything here draws into, placed the same whichever benchmark made it first.
+uint16_t* Screen()
 {
-    static std::vector<uint16_t> screen(kScreenW * kScreenH);
-    return screen;
+    static FreshHeapBlock screen(size_t{kScreenW} * kScreenH * 2, 0);
+    return reinterpret_cast<uint16_t*>(screen.Bytes());
 }
 
 const char kLine[] = "The quick brown fox jumps over the lazy dog; SPHINX OF BLACK QUARTZ, judge my vow 0123456789!";
 
 void BM_MemcpyScreen(benchmark::State& state)
 {
-    std::vector<uint16_t> source(kScreenW * kScreenH, 0x1234);
+    FreshHeapBlock source(size_t{kScreenW} * kScreenH * 2, 0x12);
     for (auto _ : state) {
-        std::memcpy(Screen().data(), source.data(), source.size() * 2);
+        std::memcpy(Screen(), source.Bytes(), size_t{kScreenW} * kScreenH * 2);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
@@ -88,13 +105,16 @@ void BM_ScreenFromHotRow(benchmark::State& state)
 }
 BENCHMARK(BM_ScreenFromHotRow);
 
-void DrawGumpScreen(benchmark::State& state, SpanCallback callback)
+void DrawGumpScreen(benchmark::State& state, SpanCallback callback, int32_t hue = 0)
 {
     Data();
+    CurrentHue = hue;
+    // What shows through the art's transparent pixels: the same whatever drew here before.
+    std::fill_n(Screen(), kScreenW * kScreenH, uint16_t{0});
     for (auto _ : state) {
         for (int32_t y = 0; y < kScreenH; y += 64)
             for (int32_t x = 0; x < kScreenW; x += 64)
-                DrawGump(callback, kTileGump, x, y, Screen().data(), kScreenW, kScreenH);
+                DrawGump(callback, kTileGump, x, y, Screen(), kScreenW, kScreenH);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 2);
@@ -106,9 +126,7 @@ BENCHMARK(BM_GumpArtScreen);
 // As a hued gump draws: every pixel through the hue's colour table.
 void BM_GumpArtScreenHued(benchmark::State& state)
 {
-    Data();
-    CurrentHue = ArtTextData::kHue;
-    DrawGumpScreen(state, SpanHueOpaque);
+    DrawGumpScreen(state, SpanHueOpaque, ArtTextData::kHue);
     CurrentHue = 0;
 }
 BENCHMARK(BM_GumpArtScreenHued);
@@ -120,7 +138,7 @@ void BM_AsciiTextPage(benchmark::State& state)
     int64_t glyphs = 0;
     for (auto _ : state) {
         for (int32_t y = 8; y < kScreenH; y += 9) {
-            DrawAsciiText(0, y, 0, 0, kLine, Screen().data(), kScreenW, clip);
+            DrawAsciiText(0, y, 0, 0, kLine, Screen(), kScreenW, clip);
             glyphs += sizeof kLine - 1;
         }
         benchmark::ClobberMemory();
@@ -139,7 +157,7 @@ void BM_UnicodeTextPage(benchmark::State& state)
     const ScreenRect clip{0, 0, kScreenW, kScreenH};
     SetUnicodeFont(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        DrawUnicodeTextWrapped(Screen().data(), kScreenW, kScreenW, text.c_str(), 0, 0, 0x7FFF, clip, false);
+        DrawUnicodeTextWrapped(Screen(), kScreenW, kScreenW, text.c_str(), 0, 0, 0x7FFF, clip, false);
         benchmark::ClobberMemory();
     }
     SetUnicodeFont(0);

@@ -7,6 +7,7 @@
 #include "graphics/Spans.h"
 
 #include "MemcpyBaseline.h"
+#include "ProcessState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,16 +31,8 @@ std::vector<uint16_t> MakeSource(int32_t count)
     return s;
 }
 
-void PrepareHues()
-{
-    static bool done = false;
-    if (done)
-        return;
-    std::vector<fixtures::HueFixture> hues = {fixtures::GradientHue(5, 0x7C1F, "Bench")};
-    std::string bytes = fixtures::MakeHuesMul(hues);
-    LoadHuesFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    done = true;
-}
+// Loaded at each benchmark's start: another benchmark may have loaded hues of its own since.
+void PrepareHues() { benchstate::LoadBenchHues(); }
 
 void BM_Memcpy(benchmark::State& state) { RunMemcpyBaseline(state, static_cast<size_t>(state.range(0)) * 2); }
 BENCHMARK(BM_Memcpy)->Arg(kSpan)->Arg(640 * 480);
@@ -50,7 +43,7 @@ BENCHMARK(BM_Memcpy)->Arg(kSpan)->Arg(640 * 480);
 void BM_Span(benchmark::State& state, SpanCallback callback)
 {
     PrepareHues();
-    CurrentHue = 5;
+    CurrentHue = benchstate::kHue;
     SelectBlendTable(3);
     auto count = static_cast<int32_t>(state.range(0));
     int32_t rows = count / kSpan;

@@ -11,12 +11,46 @@
 #include <new>
 #include <vector>
 
+// A block of bytes placed where malloc puts one in a fresh process: a large block (from 128 KiB)
+// mapped on its own, its bytes 16 bytes past the start of a page; a smaller one from the heap.
+// Once large blocks have been freed, glibc serves the next ones from its heap at any 16-byte
+// place, and a screen copied from one such block to another ran up to a tenth faster or slower
+// by where they fell: a baseline took the speed of wherever the benchmarks before it had left
+// the heap.
+class FreshHeapBlock {
+public:
+    FreshHeapBlock(size_t bytes, uint8_t fill)
+    {
+        if (bytes >= kMapThreshold) {
+            m_mapped = static_cast<uint8_t*>(std::aligned_alloc(kPage, (bytes + kMapOffset + kPage - 1) / kPage * kPage));
+            if (m_mapped == nullptr)
+                throw std::bad_alloc();
+            m_bytes = m_mapped + kMapOffset;
+        } else {
+            m_small.resize(bytes);
+            m_bytes = m_small.data();
+        }
+        std::memset(m_bytes, fill, bytes);
+    }
+    FreshHeapBlock(const FreshHeapBlock&) = delete;
+    FreshHeapBlock& operator=(const FreshHeapBlock&) = delete;
+    ~FreshHeapBlock() { std::free(m_mapped); }
+
+    uint8_t* Bytes() const { return m_bytes; }
+
+private:
+    static constexpr size_t kPage = 4096, kMapThreshold = 128 * 1024, kMapOffset = 16;
+    std::vector<uint8_t> m_small;
+    uint8_t* m_mapped = nullptr;
+    uint8_t* m_bytes = nullptr;
+};
+
 inline void RunMemcpyBaseline(benchmark::State& state, size_t bytes)
 {
-    std::vector<uint8_t> from(bytes, 0x34), to(bytes);
+    FreshHeapBlock from(bytes, 0x34), to(bytes, 0);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
+        std::memcpy(to.Bytes(), from.Bytes(), bytes);
+        benchmark::DoNotOptimize(to.Bytes());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));

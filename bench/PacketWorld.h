@@ -23,6 +23,8 @@
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
+#include "ProcessState.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -65,16 +67,17 @@ struct PacketWorld {
     std::unique_ptr<fixtures::OpenedDataFiles> files;
 };
 
-// Each benchmark puts the whole world up again: the benchmarks that ran since may have opened
-// their own data files, made their own window or gump framework, or placed their own player.
-// The data set is written into the same folder each time; that is not what is measured.
+// Each benchmark puts the whole world up again: the benchmarks that ran since may have made
+// their own client folder, opened their own data files or hues, made their own window or gump
+// framework, or placed their own player. The data set is written into the same folder each time;
+// that is not what is measured.
 inline void ResetPacketWorld(int32_t x, int32_t y, int32_t z = 0)
 {
     static PacketWorld* world = new PacketWorld; // outlives every benchmark, also at exit
-    DeleteAllGumps();
-    ReleaseAllWorldObjects();
-    ClearPendingOverheadTexts();
+    benchstate::ReleaseWorld();
     world->files.reset();
+    benchstate::UseClientFolder(world->folder);
+    benchstate::LoadBenchHues();
     auto backend = platform::CreateHeadlessBackend();
     backend->CreateMainWindow("Velmora Online", 640, 480);
     // As a headless run keeps them: no history of frames.

@@ -21,6 +21,8 @@
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 
+#include "ProcessState.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -87,6 +89,8 @@ class MazeWorld {
 public:
     MazeWorld()
     {
+        // The maze alone in the world, whatever world the benchmark before left.
+        benchstate::ReleaseWorld();
         m_dir.WriteFile("tiledata.mul",
                         fixtures::MakeTiledata({{kGrass, 0, 0, "grass"}},
                                                {{kWall, 0x40, 255, 0, 0, 0, 0, 0, 20, "wall"},

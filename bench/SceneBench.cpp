@@ -20,12 +20,14 @@
 #include "world/Items.h"
 #include "world/Mobile.h"
 #include "world/SceneGrid.h"
+#include "world/SpriteSlice.h"
 #include "world/View.h"
 #include "world/WorldHooks.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
 #include "MemcpyBaseline.h"
+#include "ProcessState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,23 +42,40 @@ namespace {
 
 constexpr int32_t kW = 800, kH = 600;
 
-// The scene lives for the whole program run: building it once keeps the benchmarks about drawing.
+// The scene's data set is written once; the scene itself is built again at each benchmark's start
+// (Install), outside the timing: any benchmark that ran since may have released or replaced the
+// world, the data files, the hues or the view it stands on.
 struct DenseScene {
     fixtures::ClientFolder folder;
     std::unique_ptr<fixtures::OpenedDataFiles> files;
     std::unique_ptr<fixtures::GeneratedScene> scene;
     int64_t pixelsWritten = 0;
 
-    DenseScene()
+    DenseScene() { fixtures::WriteSceneData(folder.Path()); }
+    // At exit the world and the data file table may already be gone (they can be first made
+    // after this object): what is built on them is left to the end of the process; the folder goes.
+    ~DenseScene()
     {
-        fixtures::WriteSceneData(folder.Path());
+        (void)scene.release();
+        (void)files.release();
+    }
+
+    void Install()
+    {
+        benchstate::ReleaseWorld();
+        scene.reset();
+        files.reset();
+        benchstate::UseClientFolder(folder);
         SetDataDirectory(folder.Path());
         files = std::make_unique<fixtures::OpenedDataFiles>(folder.Path());
+        benchstate::LoadBenchHues();
         WorldModelStartup();
         LoadMobTypesFromText(fixtures::MakeMobTypes(fixtures::DemoMobTypes()));
         BuildDrawOrder();
         ClearCellGrid();
         ResetSceneFlags();
+        SetSceneFacetSize(6144, 4096, 5120, 4096);
+        SetViewLayerEnabled(true);
         RegisterWorldHooks();
         RegisterUiHooks();
         SetBackBufferSize(kW, kH);
@@ -137,10 +156,20 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The scene, built again.
 DenseScene& Scene()
 {
     static DenseScene scene;
+    scene.Install();
     return scene;
+}
+
+// The bytes a full repaint of the scene writes: the same in every build of it, so the baselines
+// that copy as many bytes need not build it again.
+int64_t SceneBytes()
+{
+    static const int64_t bytes = Scene().pixelsWritten * 2;
+    return bytes;
 }
 
 void BM_SceneFullRepaint(benchmark::State& state)
@@ -158,7 +187,7 @@ BENCHMARK(BM_SceneFullRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneRepaintBytesMemcpy(benchmark::State& state)
 {
-    RunMemcpyBaseline(state, static_cast<size_t>(Scene().pixelsWritten) * 2);
+    RunMemcpyBaseline(state, static_cast<size_t>(SceneBytes()));
 }
 BENCHMARK(BM_SceneRepaintBytesMemcpy)->Unit(benchmark::kMicrosecond);
 
@@ -166,15 +195,15 @@ BENCHMARK(BM_SceneRepaintBytesMemcpy)->Unit(benchmark::kMicrosecond);
 // them: the fair baseline of the repaint, whose target stays in the cache.
 void BM_SceneRepaintBytesScreenCopies(benchmark::State& state)
 {
-    const auto bytes = static_cast<size_t>(Scene().pixelsWritten) * 2;
+    const auto bytes = static_cast<size_t>(SceneBytes());
     const size_t screen = size_t{kW} * kH * 2;
-    std::vector<uint8_t> from(screen, 0x34), to(screen);
+    FreshHeapBlock from(screen, 0x34), to(screen, 0);
     for (auto _ : state) {
         for (size_t done = 0; done < bytes; done += screen) {
-            std::memcpy(to.data(), from.data(), std::min(screen, bytes - done));
+            std::memcpy(to.Bytes(), from.Bytes(), std::min(screen, bytes - done));
             benchmark::ClobberMemory();
         }
-        benchmark::DoNotOptimize(to.data());
+        benchmark::DoNotOptimize(to.Bytes());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
@@ -185,7 +214,7 @@ BENCHMARK(BM_SceneRepaintBytesScreenCopies)->Unit(benchmark::kMicrosecond);
 // copies above also read a screen-sized source).
 void BM_SceneRepaintBytesHotSource(benchmark::State& state)
 {
-    RunHotSourceScreenCopy(state, kW, kH, Scene().pixelsWritten * 2);
+    RunHotSourceScreenCopy(state, kW, kH, SceneBytes());
 }
 BENCHMARK(BM_SceneRepaintBytesHotSource)->Unit(benchmark::kMicrosecond);
 
@@ -195,9 +224,24 @@ BENCHMARK(BM_SceneRepaintBytesHotSource)->Unit(benchmark::kMicrosecond);
 // rectangle. Mobiles and their clothes cost more per pixel than land, and the pieces of a frame
 // in which mobiles walk are where they stand.
 struct ObjectCost {
-    const WorldObject* object;
+    const WorldObject* object; // as drawn by the walk that measured it
+    // Where its rectangle is read from then on: the object itself, or a slice's owner with the
+    // slice's rows below the owner's top. An owner makes its slices anew as it moves, so a slice
+    // measured here is gone once its mobile has taken a step.
+    const WorldObject* placed;
+    bool slice;
+    int32_t bandTop, bandBottom;
     double cycles;
 };
+
+ObjectCost CostOf(const WorldObject* o, double cycles)
+{
+    if (!o->IsSpriteSlice())
+        return {o, o, false, 0, 0, cycles};
+    const auto* slice = static_cast<const SpriteSlice*>(o);
+    const int32_t top = slice->m_owner->m_screenRect.top;
+    return {o, slice->m_owner, true, slice->m_bandTop - top, slice->m_bandBottom - top, cycles};
+}
 
 std::vector<ObjectCost> MeasureObjectCosts()
 {
@@ -215,7 +259,7 @@ std::vector<ObjectCost> MeasureObjectCosts()
                 o->Draw(context);
                 const auto cycles = static_cast<double>(__rdtsc() - start);
                 if (pass == 0)
-                    costs.push_back({o, cycles});
+                    costs.push_back(CostOf(o, cycles));
                 else if (n < costs.size() && costs[n].object == o)
                     costs[n].cycles = std::min(costs[n].cycles, cycles);
                 ++n;
@@ -230,7 +274,12 @@ double CostShareOn(const std::vector<ObjectCost>& costs, const std::vector<Scree
 {
     double on = 0.0, all = 0.0;
     for (const ObjectCost& c : costs) {
-        const WorldRect& r = c.object->m_screenRect;
+        WorldRect r = c.placed->m_screenRect;
+        if (c.slice) {
+            const int32_t ownerTop = r.top;
+            r.top = ownerTop + c.bandTop;
+            r.bottom = ownerTop + c.bandBottom;
+        }
         const int32_t left = std::min(r.left, r.right) - ViewOffset.x, right = std::max(r.left, r.right) - ViewOffset.x + 1;
         const int32_t top = std::min(r.top, r.bottom) - ViewOffset.y, bottom = std::max(r.top, r.bottom) - ViewOffset.y + 1;
         const double area = double(right - left) * double(bottom - top);

@@ -270,6 +270,21 @@ void MobileIncoming(std::span<const uint8_t> packet)
     }
 }
 
+// A known mobile's record written over by a move or an update; null for a serial not known.
+Record* Move(uint32_t serial, uint16_t body, uint16_t hue, uint16_t x, uint16_t y, int8_t z, uint8_t direction)
+{
+    Record* m = Find(serial);
+    if (m != nullptr) {
+        m->graphic = body;
+        m->hue = hue;
+        m->x = x;
+        m->y = y;
+        m->z = z;
+        m->direction = direction;
+    }
+    return m;
+}
+
 void MobileMoving(std::span<const uint8_t> packet)
 {
     PacketReader r(packet);
@@ -279,14 +294,8 @@ void MobileMoving(std::span<const uint8_t> packet)
     const auto z = static_cast<int8_t>(r.U8());
     const uint8_t direction = r.U8();
     const uint16_t hue = r.U16();
-    if (Record* m = r.ok() ? Find(serial) : nullptr) {
-        m->graphic = body;
-        m->x = x;
-        m->y = y;
-        m->z = z;
-        m->direction = direction;
-        m->hue = hue;
-    }
+    if (r.ok())
+        Move(serial, body, hue, x, y, z, direction);
 }
 
 void PlayerUpdate(std::span<const uint8_t> packet)
@@ -301,15 +310,8 @@ void PlayerUpdate(std::span<const uint8_t> packet)
     r.U16();
     const uint8_t direction = r.U8();
     const auto z = static_cast<int8_t>(r.U8());
-    if (Record* m = r.ok() ? Find(serial) : nullptr) {
-        m->graphic = body;
-        m->hue = hue;
+    if (Record* m = r.ok() ? Move(serial, body, hue, x, y, z, direction) : nullptr)
         m->flags = flags;
-        m->x = x;
-        m->y = y;
-        m->direction = direction;
-        m->z = z;
-    }
 }
 
 void WorldItem(std::span<const uint8_t> packet)

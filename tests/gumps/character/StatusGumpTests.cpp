@@ -502,15 +502,21 @@ protected:
             art[id] = spec;
         return art;
     }
+
+    // A pet's bar named "Zu", whose name field the player may edit.
+    InputControlGump* PetNameField()
+    {
+        Mobile* pet = AddMobile(0x300, 3);
+        StatusGump* bar = CreateStatusGump(pet, true);
+        HandleStatus(StatusPacket(0x300, "Zu", 10, 10, 1, 1));
+        return bar->nameEntry;
+    }
 };
 
 TEST_F(DemoArtStatusTest, AClickAnywhereInTheNameFieldFocusesIt)
 {
-    Mobile* pet = AddMobile(0x300, 3);
-    StatusGump* bar = CreateStatusGump(pet, true);
-    HandleStatus(StatusPacket(0x300, "Zu", 10, 10, 1, 1));
-    ASSERT_NE(bar->nameEntry, nullptr);
-    InputControlGump* field = bar->nameEntry;
+    InputControlGump* field = PetNameField();
+    ASSERT_NE(field, nullptr);
     int32_t fx = 0, fy = 0;
     GumpToScreen(field, fx, fy);
     for (int32_t dy : {1, field->m_height / 2, field->m_height - 2})
@@ -526,11 +532,8 @@ TEST_F(DemoArtStatusTest, AClickAnywhereInTheNameFieldFocusesIt)
 // does, without sending the name, and what is typed next goes to the speech line.
 TEST_F(DemoArtStatusTest, EscapeLeavesTheNameFieldWithoutRenaming)
 {
-    Mobile* pet = AddMobile(0x300, 3);
-    StatusGump* bar = CreateStatusGump(pet, true);
-    HandleStatus(StatusPacket(0x300, "Zu", 10, 10, 1, 1));
-    ASSERT_NE(bar->nameEntry, nullptr);
-    InputControlGump* field = bar->nameEntry;
+    InputControlGump* field = PetNameField();
+    ASSERT_NE(field, nullptr);
     int32_t fx = field->m_width / 2, fy = field->m_height / 2;
     GumpToScreen(field, fx, fy);
     Mouse(platform::MessageType::LeftButtonDown, fx, fy);

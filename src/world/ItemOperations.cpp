@@ -22,13 +22,14 @@
 
 uint8_t CriminalWarningStyle = 1;
 
-namespace {
-
-bool IsLightSourceItem(const Item* item)
+bool IsLightSourceGraphic(int32_t g)
 {
-    int32_t g = item->m_graphic;
     return (GetItemTiledata(g).flags & kTileLightSource) || (g >= 15874 && g <= 15883) || (g >= 14612 && g <= 14633);
 }
+
+namespace {
+
+bool IsLightSourceItem(const Item* item) { return IsLightSourceGraphic(item->m_graphic); }
 
 } // namespace
 

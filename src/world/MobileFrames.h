@@ -49,6 +49,7 @@ bool UsesAlternateLayerOrder(const Mobile* mobile);
 bool RemapEquipAnimForBody(int32_t body, int32_t* animId);
 // Tiledata layer 11 or 16; false for null.
 bool IsHairOrBeard(const StaticObject* object);
+bool IsHairOrBeardGraphic(int32_t graphic);
 
 struct SpecialMount {
     int32_t graphic;

@@ -29,8 +29,10 @@
 #include "world/View.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "world/WorldListsLocal.h"
 #include "world/WorldObserversLocal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -155,6 +157,51 @@ Item* EquipmentItem(Item* existing, uint32_t serial, uint16_t graphic, bool& cre
     return CreateItem(serial, graphic, 0);
 }
 
+// Whether every item the record's equipment would make can wait as a compact record on the
+// mobile (world/Mobile.h) until something asks for it. Only a mobile this record made qualifies,
+// so the items, when made, go where the record would have put them in the world list; and only
+// plain items that need nothing but their slot: a serial the world does not know, named once,
+// on a layer of its own that is no mount, backpack or bank, not a container, spellbook or light.
+// Anything else takes the usual path, the whole outfit with it. r is read from a copy.
+bool OutfitWaitsAsRecords(PacketReader r, const Mobile* mobile)
+{
+    constexpr int32_t kBackpackLayer = 21;
+    constexpr int32_t kBankLayer = 29;
+    constexpr int32_t kVendorStockGraphic = 11000;
+    if (mobile->IsPlayer() || mobile->m_heldByWindow || mobile->HasWornRecords() || mobile->m_parent != nullptr ||
+        mobile->m_graphic == kVendorStockGraphic)
+        return false;
+    uint32_t serials[kMaxWornRecords];
+    uint32_t layers = 0;
+    int32_t count = 0;
+    while (r.Remaining() >= 4) {
+        uint32_t itemSerial = r.U32();
+        if (itemSerial == 0)
+            break;
+        uint16_t graphic = r.U16();
+        const uint8_t layer = r.U8();
+        if ((graphic & 0x8000) != 0)
+            r.U16();
+        if (!r.ok())
+            break;
+        itemSerial &= 0x7FFFFFFF;
+        graphic &= 0x7FFF;
+        if (layer > kHighestLayer)
+            continue;
+        if (count == kMaxWornRecords || layer == 0 || layer == kBackpackLayer || layer == kMountLayer ||
+            layer == kBankLayer || (layers >> layer & 1u) != 0)
+            return false;
+        if ((itemSerial & kItemSerialBit) == 0 || worldlists::SerialKnown(itemSerial) ||
+            std::find(serials, serials + count, itemSerial) != serials + count)
+            return false;
+        if (IsSpellbookGraphic(graphic) || IsContainerGraphic(graphic) || IsLightSourceGraphic(graphic & 0x3FFF))
+            return false;
+        serials[count++] = itemSerial;
+        layers |= 1u << layer;
+    }
+    return true;
+}
+
 void MobileIncoming(PacketReader& r, bool extended)
 {
     const MobileRecord m = ReadMobileRecord(r);
@@ -184,6 +231,7 @@ void MobileIncoming(PacketReader& r, bool extended)
     // The observers hear once of the whole outfit, after it is on: they only mark what shows
     // the mobile's equipment for redrawing.
     bool dressed = false;
+    const bool compact = mobile != nullptr && !known && OutfitWaitsAsRecords(r, mobile);
     // The records end at a serial of 0, or where the packet ends.
     while (r.Remaining() >= 4) {
         uint32_t itemSerial = r.U32();
@@ -198,6 +246,10 @@ void MobileIncoming(PacketReader& r, bool extended)
         graphic &= 0x7FFF;
         if (mobile == nullptr || layer > kHighestLayer)
             continue;
+        if (compact && mobile->KeepWornRecord(itemSerial, graphic, NormalizeHue(hue), layer)) {
+            dressed = true;
+            continue;
+        }
         // A record naming the mobile, the player or a holder of the mobile would make it wear itself.
         Item* existing = FindObjectBySerial(itemSerial);
         if (existing != nullptr && (existing == mobile || existing->IsPlayer() || IsInsideContainer(mobile, existing)))

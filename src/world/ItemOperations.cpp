@@ -22,9 +22,11 @@
 
 uint8_t CriminalWarningStyle = 1;
 
-bool IsLightSourceGraphic(int32_t g)
+bool IsLightSourceGraphic(int32_t g) { return IsLightSourceTile(g, GetItemTiledata(g).flags); }
+
+bool IsLightSourceTile(int32_t g, uint32_t flags)
 {
-    return (GetItemTiledata(g).flags & kTileLightSource) || (g >= 15874 && g <= 15883) || (g >= 14612 && g <= 14633);
+    return (flags & kTileLightSource) || (g >= 15874 && g <= 15883) || (g >= 14612 && g <= 14633);
 }
 
 namespace {

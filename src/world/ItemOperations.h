@@ -20,6 +20,8 @@ class WorldObject;
 uint16_t NormalizeHue(uint16_t hue);
 // Whether an item of the graphic gives light when worn (it joins the light list).
 bool IsLightSourceGraphic(int32_t graphic);
+// The same from the graphic's tiledata flags, already read.
+bool IsLightSourceTile(int32_t graphic, uint32_t flags);
 // tests only: lets a test read what the program keeps.
 bool IsCensoredFleshGraphicId(int32_t graphic);
 bool IsBloodGraphicId(int32_t graphic);

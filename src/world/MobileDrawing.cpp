@@ -205,11 +205,14 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
     // Most slots are empty, and an item without an equipment animation adds nothing: whether its
     // layer is hidden is asked only of an item that would add its frame. The layers go in their
     // order (a frame's choice may draw from the random sequence), the mount last.
+    // Every placement of every mobile passes here: an empty slot costs a test of its pointer and
+    // of the records' layer bits.
+    const uint32_t recordLayers = m_wornRecordLayers;
     for (int32_t layer = 1; layer <= 24; ++layer) {
-        const WornLook item = LookAt(layer);
-        if (!item.worn || layer == 21)
+        const Item* worn = m_layers[layer];
+        if ((worn == nullptr && (recordLayers >> layer & 1u) == 0) || layer == 21)
             continue;
-        const int32_t id = GetItemTiledata(item.graphic).animId;
+        const int32_t id = GetItemTiledata(worn != nullptr ? worn->m_graphic : LookAt(layer).graphic).animId;
         if (id < 400 || id > 999 || IsLayerHidden(layer, *this))
             continue;
         AnimFrameChoice layerChoice;

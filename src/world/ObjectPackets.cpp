@@ -157,31 +157,38 @@ Item* EquipmentItem(Item* existing, uint32_t serial, uint16_t graphic, bool& cre
     return CreateItem(serial, graphic, 0);
 }
 
+struct OutfitRecord {
+    uint32_t serial;
+    uint16_t graphic;
+    uint16_t hue;
+    uint8_t layer;
+};
+
 // Whether every item the record's equipment would make can wait as a compact record on the
-// mobile (world/Mobile.h) until something asks for it. Only a mobile this record made qualifies,
-// so the items, when made, go where the record would have put them in the world list; and only
-// plain items that need nothing but their slot: a serial the world does not know, named once,
-// on a layer of its own that is no mount, backpack or bank, not a container, spellbook or light.
-// Anything else takes the usual path, the whole outfit with it. r is read from a copy.
-bool OutfitWaitsAsRecords(PacketReader r, const Mobile* mobile)
+// mobile (world/Mobile.h) until something asks for it; the records read go to outfit. Only a
+// mobile this record made qualifies, so the items, when made, go where the record would have put
+// them in the world list; and only plain items that need nothing but their slot: a serial the
+// world does not know, named once, on a layer of its own that is no mount, backpack or bank, not
+// a container, spellbook or light. Anything else takes the usual path, the whole outfit with it.
+// r is read from a copy.
+bool OutfitWaitsAsRecords(PacketReader r, const Mobile* mobile, OutfitRecord (&outfit)[kMaxWornRecords],
+                          int32_t& count)
 {
     constexpr int32_t kBackpackLayer = 21;
     constexpr int32_t kBankLayer = 29;
     constexpr int32_t kVendorStockGraphic = 11000;
+    count = 0;
     if (mobile->IsPlayer() || mobile->m_heldByWindow || mobile->HasWornRecords() || mobile->m_parent != nullptr ||
         mobile->m_graphic == kVendorStockGraphic)
         return false;
-    uint32_t serials[kMaxWornRecords];
     uint32_t layers = 0;
-    int32_t count = 0;
     while (r.Remaining() >= 4) {
         uint32_t itemSerial = r.U32();
         if (itemSerial == 0)
             break;
         uint16_t graphic = r.U16();
         const uint8_t layer = r.U8();
-        if ((graphic & 0x8000) != 0)
-            r.U16();
+        const uint16_t hue = (graphic & 0x8000) ? r.U16() : 0;
         if (!r.ok())
             break;
         itemSerial &= 0x7FFFFFFF;
@@ -189,14 +196,18 @@ bool OutfitWaitsAsRecords(PacketReader r, const Mobile* mobile)
         if (layer > kHighestLayer)
             continue;
         if (count == kMaxWornRecords || layer == 0 || layer == kBackpackLayer || layer == kMountLayer ||
-            layer == kBankLayer || (layers >> layer & 1u) != 0)
+            layer == kBankLayer || (layers >> layer & 1u) != 0 || (itemSerial & kItemSerialBit) == 0)
             return false;
-        if ((itemSerial & kItemSerialBit) == 0 || worldlists::SerialKnown(itemSerial) ||
-            std::find(serials, serials + count, itemSerial) != serials + count)
+        for (int32_t i = 0; i < count; ++i)
+            if (outfit[i].serial == itemSerial)
+                return false;
+        // The item's class is chosen by the graphic as sent, its light by the graphic it keeps.
+        const uint32_t flags = GetItemTiledata(graphic).flags;
+        const int32_t kept = graphic & 0x3FFF;
+        const bool light = kept == graphic ? IsLightSourceTile(kept, flags) : IsLightSourceGraphic(kept);
+        if ((flags & kTileContainer) != 0 || IsSpellbookGraphic(graphic) || light || worldlists::SerialKnown(itemSerial))
             return false;
-        if (IsSpellbookGraphic(graphic) || IsContainerGraphic(graphic) || IsLightSourceGraphic(graphic & 0x3FFF))
-            return false;
-        serials[count++] = itemSerial;
+        outfit[count++] = {itemSerial, graphic, NormalizeHue(hue), layer};
         layers |= 1u << layer;
     }
     return true;
@@ -231,9 +242,16 @@ void MobileIncoming(PacketReader& r, bool extended)
     // The observers hear once of the whole outfit, after it is on: they only mark what shows
     // the mobile's equipment for redrawing.
     bool dressed = false;
-    const bool compact = mobile != nullptr && !known && OutfitWaitsAsRecords(r, mobile);
-    // The records end at a serial of 0, or where the packet ends.
-    while (r.Remaining() >= 4) {
+    OutfitRecord outfit[kMaxWornRecords];
+    int32_t kept = 0;
+    const bool waits = mobile != nullptr && !known && OutfitWaitsAsRecords(r, mobile, outfit, kept);
+    if (waits) {
+        for (int32_t i = 0; i < kept; ++i)
+            mobile->KeepWornRecord(outfit[i].serial, outfit[i].graphic, outfit[i].hue, outfit[i].layer);
+        dressed = kept != 0;
+    }
+    // The records end at a serial of 0, or where the packet ends (read above when they wait).
+    while (!waits && r.Remaining() >= 4) {
         uint32_t itemSerial = r.U32();
         if (itemSerial == 0)
             break;
@@ -246,10 +264,6 @@ void MobileIncoming(PacketReader& r, bool extended)
         graphic &= 0x7FFF;
         if (mobile == nullptr || layer > kHighestLayer)
             continue;
-        if (compact && mobile->KeepWornRecord(itemSerial, graphic, NormalizeHue(hue), layer)) {
-            dressed = true;
-            continue;
-        }
         // A record naming the mobile, the player or a holder of the mobile would make it wear itself.
         Item* existing = FindObjectBySerial(itemSerial);
         if (existing != nullptr && (existing == mobile || existing->IsPlayer() || IsInsideContainer(mobile, existing)))

@@ -157,7 +157,7 @@ Item* Mobile::GetLayerItem(int32_t layer) const
     return m_layers[layer];
 }
 
-bool Mobile::KeepWornRecord(uint32_t serial, uint16_t graphic, uint16_t hue, uint8_t layer)
+bool Mobile::KeepWornRecord(uint32_t serial, uint16_t graphic, uint16_t hue, uint8_t layer, WornItemKind kind)
 {
     if (m_wornRecordCount >= kMaxWornRecords || layer >= kMobileLayers || m_layers[layer] != nullptr ||
         (m_wornRecordLayers >> layer & 1u) != 0)
@@ -168,6 +168,7 @@ bool Mobile::KeepWornRecord(uint32_t serial, uint16_t graphic, uint16_t hue, uin
     record.hue = hue;
     record.drawnGraphic = DrawnArtGraphic(static_cast<uint16_t>(graphic & 0x3FFF));
     record.layer = layer;
+    record.kind = kind;
     m_wornRecordOf[layer] = m_wornRecordCount++;
     m_wornRecordLayers |= 1u << layer;
     worldlists::IndexWornRecord(serial, this);
@@ -191,7 +192,7 @@ void Mobile::MakeWornItems()
     Item* next = this;
     for (int32_t i = 0; i < count; ++i) {
         const WornRecord& record = records[i];
-        Item* item = worldlists::CreateWornItem(record.serial, record.graphic, next);
+        Item* item = worldlists::CreateWornItem(record.serial, record.graphic, record.kind, next);
         item->m_hue = record.hue;
         if (item->m_hue != 0)
             item->SetGraphic(item->m_graphic);

@@ -34,7 +34,9 @@ struct WornRecord {
     uint16_t hue;     // normalized
     uint16_t drawnGraphic;
     uint8_t layer;
+    uint8_t kind; // the class the record's graphic asked for when it came (WornItemKind)
 };
+enum WornItemKind : uint8_t { kWornPlain = 0, kWornContainer = 1, kWornSpellbook = 2 };
 inline constexpr int32_t kMaxWornRecords = 12;
 
 struct MovementQueueEntry {
@@ -135,7 +137,7 @@ public:
     }
     // Keeps a worn item of the record as its fields (see WornRecord); false when there is no
     // room, and the caller makes the item. The caller has checked that it qualifies.
-    bool KeepWornRecord(uint32_t serial, uint16_t graphic, uint16_t hue, uint8_t layer);
+    bool KeepWornRecord(uint32_t serial, uint16_t graphic, uint16_t hue, uint8_t layer, WornItemKind kind = kWornPlain);
     // Makes every compact worn item, in record order, each as the record would have made it;
     // afterwards the mobile holds only items.
     void MakeWornItems();

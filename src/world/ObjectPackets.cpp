@@ -162,19 +162,20 @@ struct OutfitRecord {
     uint16_t graphic;
     uint16_t hue;
     uint8_t layer;
+    WornItemKind kind;
 };
 
 // Whether every item the record's equipment would make can wait as a compact record on the
 // mobile (world/Mobile.h) until something asks for it; the records read go to outfit. Only a
 // mobile this record made qualifies, so the items, when made, go where the record would have put
-// them in the world list; and only plain items that need nothing but their slot: a serial the
-// world does not know, named once, on a layer of its own that is no mount, backpack or bank, not
-// a container, spellbook or light. Anything else takes the usual path, the whole outfit with it.
+// them in the world list; and only items that need nothing but their slot: a serial the world
+// does not know, named once, on a layer of its own that is no mount or bank, and no light (a worn
+// light joins the light list). A container or spellbook waits as well: it holds nothing until a
+// record names it, which makes it. Anything else takes the usual path, the whole outfit with it.
 // r is read from a copy.
 bool OutfitWaitsAsRecords(PacketReader r, const Mobile* mobile, OutfitRecord (&outfit)[kMaxWornRecords],
                           int32_t& count)
 {
-    constexpr int32_t kBackpackLayer = 21;
     constexpr int32_t kBankLayer = 29;
     constexpr int32_t kVendorStockGraphic = 11000;
     count = 0;
@@ -195,8 +196,8 @@ bool OutfitWaitsAsRecords(PacketReader r, const Mobile* mobile, OutfitRecord (&o
         graphic &= 0x7FFF;
         if (layer > kHighestLayer)
             continue;
-        if (count == kMaxWornRecords || layer == 0 || layer == kBackpackLayer || layer == kMountLayer ||
-            layer == kBankLayer || (layers >> layer & 1u) != 0 || (itemSerial & kItemSerialBit) == 0)
+        if (count == kMaxWornRecords || layer == 0 || layer == kMountLayer || layer == kBankLayer ||
+            (layers >> layer & 1u) != 0 || (itemSerial & kItemSerialBit) == 0)
             return false;
         for (int32_t i = 0; i < count; ++i)
             if (outfit[i].serial == itemSerial)
@@ -205,9 +206,13 @@ bool OutfitWaitsAsRecords(PacketReader r, const Mobile* mobile, OutfitRecord (&o
         const uint32_t flags = GetItemTiledata(graphic).flags;
         const int32_t kept = graphic & 0x3FFF;
         const bool light = kept == graphic ? IsLightSourceTile(kept, flags) : IsLightSourceGraphic(kept);
-        if ((flags & kTileContainer) != 0 || IsSpellbookGraphic(graphic) || light || worldlists::SerialKnown(itemSerial))
+        if (light || worldlists::SerialKnown(itemSerial))
             return false;
-        outfit[count++] = {itemSerial, graphic, NormalizeHue(hue), layer};
+        // The class EquipmentItem would make.
+        const WornItemKind kind = IsSpellbookGraphic(graphic)       ? kWornSpellbook
+                                  : (flags & kTileContainer) != 0 ? kWornContainer
+                                                                  : kWornPlain;
+        outfit[count++] = {itemSerial, graphic, NormalizeHue(hue), layer, kind};
         layers |= 1u << layer;
     }
     return true;
@@ -247,7 +252,7 @@ void MobileIncoming(PacketReader& r, bool extended)
     const bool waits = mobile != nullptr && !known && OutfitWaitsAsRecords(r, mobile, outfit, kept);
     if (waits) {
         for (int32_t i = 0; i < kept; ++i)
-            mobile->KeepWornRecord(outfit[i].serial, outfit[i].graphic, outfit[i].hue, outfit[i].layer);
+            mobile->KeepWornRecord(outfit[i].serial, outfit[i].graphic, outfit[i].hue, outfit[i].layer, outfit[i].kind);
         dressed = kept != 0;
     }
     // The records end at a serial of 0, or where the packet ends (read above when they wait).

@@ -228,9 +228,15 @@ void UnindexWornRecord(uint32_t serial, const Mobile* wearer)
         SerialIndex().Erase(*slot);
 }
 
-Item* CreateWornItem(uint32_t serial, int32_t graphic, Item* next)
+Item* CreateWornItem(uint32_t serial, int32_t graphic, uint8_t kind, Item* next)
 {
-    Item* item = new (TakeFromPool(PoolKind::Item)) Item(serial, graphic, 0, false);
+    Item* item = nullptr;
+    if (kind == kWornSpellbook)
+        item = new SpellbookItem(serial, graphic, 0, false);
+    else if (kind == kWornContainer)
+        item = new ContainerItem(serial, graphic, 0, false);
+    else
+        item = new (TakeFromPool(PoolKind::Item)) Item(serial, graphic, 0, false);
     item->LinkWorldListBefore(next);
     return item;
 }

@@ -29,12 +29,13 @@ protected:
 };
 
 // The outfit waits unmade, drawn from its records; a lookup of any of its serials makes all of
-// them, each equal to the item the usual path makes (the same outfit with a backpack, which takes
-// that path), in the slot and at the place of the world list the record would have given it.
+// them, each equal to the item the usual path makes (the same outfit with a mount, which takes
+// that path), of its class, in the slot and at the place of the world list the record would have
+// given it.
 TEST_F(WornRecordTest, AnOutfitWaitsAsRecordsAndALookupMakesTheItemsTheRecordWouldHave)
 {
     const int32_t before = LiveItems();
-    Mobile* crowd = Dressed(0x70, 0x40000080);
+    Mobile* crowd = Dressed(0x70, 0x40000080, {{0x40000083, kBackpack, 21, 0}});
     ASSERT_NE(crowd, nullptr);
     EXPECT_EQ(LiveItems(), before);
     EXPECT_EQ(crowd->m_layers[5], nullptr);
@@ -45,19 +46,19 @@ TEST_F(WornRecordTest, AnOutfitWaitsAsRecordsAndALookupMakesTheItemsTheRecordWou
     EXPECT_FALSE(crowd->LookAt(7).worn);
     EXPECT_EQ(crowd->m_handsFull, 1);
 
-    Mobile* full = Dressed(0x71, 0x40000090, {{0x40000093, kBackpack, 21, 0}});
+    Mobile* full = Dressed(0x71, 0x40000090, {{0x40000093, kBackpack, 21, 0}, {0x40000094, kHat, 25, 0}});
     ASSERT_NE(full, nullptr);
     ASSERT_NE(full->m_layers[5], nullptr);
-    EXPECT_EQ(LiveItems(), before + 3); // the backpack is no pooled item
+    EXPECT_EQ(LiveItems(), before + 4); // the backpack is no pooled item
 
     Item* hat = FindObjectBySerial(0x40000081);
     ASSERT_NE(hat, nullptr);
-    EXPECT_EQ(LiveItems(), before + 6);
+    EXPECT_EQ(LiveItems(), before + 7);
     EXPECT_FALSE(crowd->HasWornRecords());
     // Record order, each made before the next: the first one next to its mobile.
     const Item* place = crowd;
     const Item* fullPlace = full;
-    for (uint32_t i = 0; i < 3; ++i) {
+    for (uint32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         Item* made = FindObjectBySerial(0x40000080 + i);
         const Item* usual = FindObjectBySerial(0x40000090 + i);
@@ -83,7 +84,9 @@ TEST_F(WornRecordTest, AnOutfitWaitsAsRecordsAndALookupMakesTheItemsTheRecordWou
         EXPECT_EQ(made->m_placed, usual->m_placed);
         EXPECT_EQ(made->m_amount, usual->m_amount);
         EXPECT_EQ(made->m_inLightList, usual->m_inLightList);
+        EXPECT_EQ(made->IsContainer(), usual->IsContainer());
     }
+    EXPECT_TRUE(crowd->GetLayerItem(21)->IsContainer());
     EXPECT_EQ(crowd->m_handsFull, 1);
 }
 
@@ -140,6 +143,16 @@ TEST_F(WornRecordTest, PacketsNamingAWornSerialFindItsItem)
         EXPECT_EQ(mobile->GetLayerItem(5)->Serial(), item);
         item += 0x10;
     }
+
+    // A record naming a waiting backpack as its container finds the backpack made.
+    Mobile* vendor = Dressed(0x7D, 0x40000200, {{0x40000203, kBackpack, 21, 0}});
+    ASSERT_NE(vendor, nullptr);
+    ASSERT_TRUE(vendor->HasWornRecords());
+    Dispatch(peer::ContainerItemPacket({0x40000210, kCoins, 5, 10, 20, 0x40000203, 0}));
+    Item* coins = FindObjectBySerial(0x40000210);
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->m_parent, vendor->GetLayerItem(21));
+    EXPECT_FALSE(vendor->HasWornRecords());
 }
 
 // A mobile that goes drops its records: nothing is made or released for them, no notice is given
@@ -181,8 +194,9 @@ TEST_F(WornRecordTest, AMobileThatGoesTakesItsRecordsWithoutMakingThem)
 }
 
 // Outfits that do not wait: a known mobile's, and any with an item that needs more than its slot
-// or whose serial the world knows, named twice or on a layer taken twice. Each is made at once.
-TEST_F(WornRecordTest, OnlyAPlainOutfitOfANewMobileWaits)
+// (a mount) or whose serial the world knows, named twice or on a layer taken twice. Each is made
+// at once. Containers wait: they hold nothing until a record names them.
+TEST_F(WornRecordTest, OnlyTheOutfitOfANewMobileWaitsWhoseItemsNeedOnlyTheirSlots)
 {
     ASSERT_NE(AddItem(0x400000E0, kCoins), nullptr);
     ASSERT_NE(AddMobile(0x75, 101, 101), nullptr);
@@ -194,8 +208,8 @@ TEST_F(WornRecordTest, OnlyAPlainOutfitOfANewMobileWaits)
     } cases[] = {
         {"plain", 0x70, {{0x40000100, kTunic, 5, 0}, {0x40000101, kHat, 6, 0}}, true},
         {"a known mobile", 0x75, {{0x40000110, kTunic, 5, 0}}, false},
-        {"a backpack", 0x71, {{0x40000120, kTunic, 5, 0}, {0x40000121, kBackpack, 21, 0}}, false},
-        {"a container on another layer", 0x72, {{0x40000130, kTunic, 5, 0}, {0x40000131, kBackpack, 7, 0}}, false},
+        {"a backpack", 0x71, {{0x40000120, kTunic, 5, 0}, {0x40000121, kBackpack, 21, 0}}, true},
+        {"a container on another layer", 0x72, {{0x40000130, kTunic, 5, 0}, {0x40000131, kBackpack, 7, 0}}, true},
         {"a known serial", 0x73, {{0x40000140, kTunic, 5, 0}, {0x400000E0, kHat, 6, 0}}, false},
         {"a serial twice", 0x74, {{0x40000150, kTunic, 5, 0}, {0x40000150, kHat, 6, 0}}, false},
         {"a layer twice", 0x76, {{0x40000160, kTunic, 5, 0}, {0x40000161, kHat, 5, 0}}, false},

@@ -469,8 +469,6 @@ bool RemapEquipAnimForBody(int32_t body, int32_t* animId)
     return false;
 }
 
-bool IsHairOrBeard(const StaticObject* object) { return object != nullptr && IsHairOrBeardGraphic(object->m_graphic); }
-
 bool IsHairOrBeardGraphic(int32_t graphic)
 {
     int32_t layer = GetItemTiledata(graphic).layer;

@@ -995,13 +995,6 @@ void InvalidateEquipmentLights(const Mobile* mobile)
 {
     if (mobile == nullptr || !IsValidObject(mobile) || !mobile->m_placed)
         return;
-    // A compact worn item gave no light when it came; should its graphic give light now (changed
-    // tiledata), the item is made, as it always was there to be asked.
-    if (mobile->HasWornRecords())
-        for (int32_t layer = 0; layer < 26; ++layer)
-            if (const WornLook look = mobile->LookAt(layer);
-                look.worn && mobile->m_layers[layer] == nullptr && (GetItemTiledata(look.graphic).flags & kTileLightSource))
-                mobile->GetLayerItem(layer);
     for (int32_t layer = 0; layer < 26; ++layer) {
         const Item* item = mobile->m_layers[layer];
         if (item && (item->GetTileFlags() & kTileLightSource))

@@ -44,6 +44,14 @@ void Item::LinkWorldList()
     m_inWorldList = true;
 }
 
+void Item::LinkWorldListBefore(Item* next)
+{
+    if (m_inWorldList)
+        return;
+    worldlists::WorldListInsertBefore(this, next);
+    m_inWorldList = true;
+}
+
 void Item::UnlinkWorldList()
 {
     if (!m_inWorldList)

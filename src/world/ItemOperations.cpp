@@ -22,13 +22,16 @@
 
 uint8_t CriminalWarningStyle = 1;
 
+bool IsLightSourceGraphic(int32_t g) { return IsLightSourceTile(g, GetItemTiledata(g).flags); }
+
+bool IsLightSourceTile(int32_t g, uint32_t flags)
+{
+    return (flags & kTileLightSource) || (g >= 15874 && g <= 15883) || (g >= 14612 && g <= 14633);
+}
+
 namespace {
 
-bool IsLightSourceItem(const Item* item)
-{
-    int32_t g = item->m_graphic;
-    return (GetItemTiledata(g).flags & kTileLightSource) || (g >= 15874 && g <= 15883) || (g >= 14612 && g <= 14633);
-}
+bool IsLightSourceItem(const Item* item) { return IsLightSourceGraphic(item->m_graphic); }
 
 } // namespace
 

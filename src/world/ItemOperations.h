@@ -18,6 +18,10 @@ class WorldObject;
 
 // Low 14 bits 0: only bit 0x8000 kept; 3000 or more: (bits 0xC000) | 1; else unchanged.
 uint16_t NormalizeHue(uint16_t hue);
+// Whether an item of the graphic gives light when worn (it joins the light list).
+bool IsLightSourceGraphic(int32_t graphic);
+// The same from the graphic's tiledata flags, already read.
+bool IsLightSourceTile(int32_t graphic, uint32_t flags);
 // tests only: lets a test read what the program keeps.
 bool IsCensoredFleshGraphicId(int32_t graphic);
 bool IsBloodGraphicId(int32_t graphic);

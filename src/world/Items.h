@@ -40,6 +40,9 @@ public:
 
     uint32_t Serial() const { return m_serial; }
     void SetSerial(uint32_t serial);
+    // Links an item built outside the world list just before next (toward the head): a worn item
+    // made from its mobile's compact record goes where the record would have put it.
+    void LinkWorldListBefore(Item* next);
 
     // The tiledata name; the plural form for piles.
     std::string GetTileName() const;

@@ -5,6 +5,7 @@
 
 #include "core/Config.h"
 #include "core/Session.h"
+#include "world/Tiledata.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,11 +19,29 @@ constexpr LayerDrawOrder kArmsOrder = {20, 5, 4, 3, 24, 13, 17, 8, 9, 14, 15, 19
 constexpr LayerDrawOrder kTorsoFirstOrder = {20, 13, 5, 4, 3, 24, 17, 8, 9, 14, 15, 19, 7,
                                              23, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 25};
 
-const Item* At(Item* const* items, int32_t layer)
+// The rules read only what each layer shows: from an array of items (the paperdoll's, with a
+// dragged item on its layer) or from a mobile, whose layers may still be compact records.
+struct ItemLooks {
+    Item* const* items;
+    WornLook operator()(int32_t layer) const
+    {
+        const Item* item = layer >= 0 && layer < kMobileLayers ? items[layer] : nullptr;
+        if (item == nullptr)
+            return {};
+        return {true, item->m_graphic, item->m_hue, item->m_drawnGraphic};
+    }
+};
+struct MobileLooks {
+    const Mobile& mobile;
+    WornLook operator()(int32_t layer) const { return mobile.LookAt(layer); }
+};
+
+int32_t AnimOfLook(const WornLook& look) { return look.worn ? GetItemTiledata(look.graphic).animId : -1; }
+template <typename Looks>
+int32_t AnimOf(const Looks& looks, int32_t layer)
 {
-    return layer >= 0 && layer < kMobileLayers ? items[layer] : nullptr;
+    return AnimOfLook(looks(layer));
 }
-int32_t AnimOf(Item* const* items, int32_t layer) { return GetItemAnimId(At(items, layer)); }
 
 // Pants of these animations are drawn after the shoes and may be covered by skirts and robes.
 bool IsLongPants(int32_t anim) { return anim == 491 || anim == 506 || anim == 512; }
@@ -60,57 +79,60 @@ void MoveLayerAfter(LayerDrawOrder& order, int32_t a, int32_t b)
     }
 }
 
-void BuildLayerOrder(LayerDrawOrder& order, Item* const* items)
+namespace {
+
+template <typename Looks>
+void BuildOrder(LayerDrawOrder& order, const Looks& items)
 {
     order = kDefaultOrder;
-    if (At(items, 19) != nullptr && AnimOf(items, 19) == 528)
+    if (items(19).worn && AnimOf(items, 19) == 528)
         order = kArmsOrder;
-    if (At(items, 13) != nullptr) {
+    if (items(13).worn) {
         int32_t anim = AnimOf(items, 13);
         if (anim == 538)
             order = kArmsOrder;
         else if (anim >= 921 && anim <= 925 && NewerItemForms())
             order = kTorsoFirstOrder;
     }
-    if (At(items, 4) != nullptr && IsLongPants(AnimOf(items, 4))) {
+    if (items(4).worn && IsLongPants(AnimOf(items, 4))) {
         int32_t shoes = PositionOf(order, 3), pants = PositionOf(order, 4);
         if (shoes >= 0 && pants >= 0 && pants < shoes)
             std::swap(order[shoes], order[pants]);
     }
-    if (At(items, 17) != nullptr && AnimOf(items, 17) == 568)
+    if (items(17).worn && AnimOf(items, 17) == 568)
         MoveLayerAfter(order, 17, 12);
     int32_t helm = AnimOf(items, 6), necklace = AnimOf(items, 10);
     if ((helm == 425 || helm == 513) && (necklace == 456 || necklace == 471 || necklace == 472))
         MoveLayerAfter(order, 10, 6);
 }
 
-bool IsLayerHidden(int32_t layer, Item* const* items)
+template <typename Looks>
+bool LayerHidden(int32_t layer, const Looks& items)
 {
-    const Item* robe = At(items, 22);
+    const WornLook robe = items(22);
     switch (layer) {
     case 3: {
-        const Item* pants = At(items, 4);
-        return (pants != nullptr && pants->m_graphic == 5137) || At(items, 24) != nullptr;
+        const WornLook pants = items(4);
+        return (pants.worn && pants.graphic == 5137) || items(24).worn;
     }
     case 4: {
-        if (At(items, 24) != nullptr)
+        if (items(24).worn)
             return true;
         if (!IsLongPants(AnimOf(items, 4)))
             return false;
-        const Item* skirt = At(items, 23);
-        if (skirt != nullptr) {
-            int32_t anim = GetItemAnimId(skirt);
+        const WornLook skirt = items(23);
+        if (skirt.worn) {
+            int32_t anim = AnimOfLook(skirt);
             if (anim != 455 && anim != 484)
                 return true;
         }
-        return robe != nullptr && GetItemAnimId(robe) != 553;
+        return robe.worn && AnimOfLook(robe) != 553;
     }
     case 11:
-        return robe != nullptr && (robe->m_graphic == 8270 || robe->m_graphic == 8271 ||
-                                   (robe->m_graphic >= 9859 && robe->m_graphic <= 9862));
+        return robe.worn && (robe.graphic == 8270 || robe.graphic == 8271 || (robe.graphic >= 9859 && robe.graphic <= 9862));
     case 13:
-    case 19: return robe != nullptr;
-    case 17: return robe != nullptr && AnimOf(items, 17) == 568;
+    case 19: return robe.worn;
+    case 17: return robe.worn && AnimOf(items, 17) == 568;
     case 23: {
         int32_t anim = AnimOf(items, 23);
         return (anim == 455 || anim == 484) && IsLongPants(AnimOf(items, 4));
@@ -118,3 +140,10 @@ bool IsLayerHidden(int32_t layer, Item* const* items)
     default: return false;
     }
 }
+
+} // namespace
+
+void BuildLayerOrder(LayerDrawOrder& order, Item* const* items) { BuildOrder(order, ItemLooks{items}); }
+void BuildLayerOrder(LayerDrawOrder& order, const Mobile& mobile) { BuildOrder(order, MobileLooks{mobile}); }
+bool IsLayerHidden(int32_t layer, Item* const* items) { return LayerHidden(layer, ItemLooks{items}); }
+bool IsLayerHidden(int32_t layer, const Mobile& mobile) { return LayerHidden(layer, MobileLooks{mobile}); }

@@ -1,6 +1,7 @@
 #include "world/Mobile.h"
 
 #include "core/CharacterData.h"
+#include "core/DefTables.h"
 #include "core/Clock.h"
 #include "core/FreedSlots.h"
 #include "core/Memory.h"
@@ -26,6 +27,18 @@ FreedSlots g_freeMobiles(sizeof(Mobile), 0);
 #else
 FreedSlots g_freeMobiles(sizeof(Mobile), 4096);
 #endif
+
+// The graphic an item of this graphic draws (StaticObject::SetGraphic): its "art.def"
+// replacement when it has one. The tables are read once at start-up, so a compact record's value
+// is the one its item would have.
+uint16_t DrawnArtGraphic(uint16_t graphic)
+{
+    const DefTable* art = GetDefTable(kDefArt);
+    const auto artId = static_cast<uint16_t>(graphic + 0x4000);
+    if (art != nullptr && art->IsRemapped(artId))
+        return static_cast<uint16_t>(TranslateId(art, artId, 0) & 0x3FFF);
+    return graphic;
+}
 
 } // namespace
 
@@ -58,6 +71,15 @@ Mobile::~Mobile()
         ThePlayer->m_following = 0;
     if (!m_removed || m_linkedIn)
         Item::RemoveFromWorld();
+    // Compact worn items were never made, so nothing holds them and nothing hears of them: they
+    // leave the serial index and that is all. A window holding the mobile hears of each worn
+    // item leaving, so it sees them made and released as always.
+    if (m_wornRecordCount != 0) {
+        if (m_heldByWindow)
+            MakeWornItems();
+        else
+            DropWornRecords();
+    }
     // Undressed as a unit: the slots are emptied at once, so a leaving item finds none of them
     // holding it. An item on two layers goes once; the second time it is no live object.
     // Most slots are empty: only those that hold something are kept, and the registry is asked
@@ -97,6 +119,9 @@ bool Mobile::SetLayerItem(int32_t layer, Item* item)
 {
     if (layer < 0 || layer >= kMobileLayers)
         return false;
+    // A changed outfit holds only items: whatever happens to a slot happens as it always did.
+    if (m_wornRecordCount != 0)
+        MakeWornItems();
     // Only a held mobile can be inside the item.
     if (item && (item == this || (m_parent != nullptr && IsInsideContainer(this, item))))
         return false;
@@ -124,7 +149,64 @@ bool Mobile::SetLayerItem(int32_t layer, Item* item)
 
 Item* Mobile::GetLayerItem(int32_t layer) const
 {
-    return layer >= 0 && layer < kMobileLayers ? m_layers[layer] : nullptr;
+    if (layer < 0 || layer >= kMobileLayers)
+        return nullptr;
+    // Whoever asks for the item gets the one the record would have made.
+    if ((m_wornRecordLayers >> layer & 1u) != 0)
+        const_cast<Mobile*>(this)->MakeWornItems();
+    return m_layers[layer];
+}
+
+bool Mobile::KeepWornRecord(uint32_t serial, uint16_t graphic, uint16_t hue, uint8_t layer, WornItemKind kind)
+{
+    if (m_wornRecordCount >= kMaxWornRecords || layer >= kMobileLayers || m_layers[layer] != nullptr ||
+        (m_wornRecordLayers >> layer & 1u) != 0)
+        return false;
+    WornRecord& record = m_wornRecords[m_wornRecordCount];
+    record.serial = serial;
+    record.graphic = graphic;
+    record.hue = hue;
+    record.drawnGraphic = DrawnArtGraphic(static_cast<uint16_t>(graphic & 0x3FFF));
+    record.layer = layer;
+    record.kind = kind;
+    m_wornRecordOf[layer] = m_wornRecordCount++;
+    m_wornRecordLayers |= 1u << layer;
+    worldlists::IndexWornRecord(serial, this);
+    // What putting the item on its layer sets on the mobile.
+    if (layer == 1 || layer == 2)
+        m_handsFull = 1;
+    return true;
+}
+
+void Mobile::MakeWornItems()
+{
+    const int32_t count = m_wornRecordCount;
+    if (count == 0)
+        return;
+    WornRecord records[kMaxWornRecords];
+    std::copy_n(m_wornRecords, count, records);
+    m_wornRecordCount = 0;
+    m_wornRecordLayers = 0;
+    // The record made its items one after the other, each at the head of the world list, right
+    // after the mobile: each goes just before the one made before it.
+    Item* next = this;
+    for (int32_t i = 0; i < count; ++i) {
+        const WornRecord& record = records[i];
+        Item* item = worldlists::CreateWornItem(record.serial, record.graphic, record.kind, next);
+        item->m_hue = record.hue;
+        if (item->m_hue != 0)
+            item->SetGraphic(item->m_graphic);
+        SetLayerItem(record.layer, item);
+        next = item;
+    }
+}
+
+void Mobile::DropWornRecords()
+{
+    for (int32_t i = 0; i < m_wornRecordCount; ++i)
+        worldlists::UnindexWornRecord(m_wornRecords[i].serial, this);
+    m_wornRecordCount = 0;
+    m_wornRecordLayers = 0;
 }
 
 PlayerMobile::PlayerMobile(uint32_t serial, int32_t body, int32_t graphicOffset)

@@ -16,6 +16,29 @@ struct TrackedEntry;
 inline constexpr int32_t kMobileLayers = 30;
 inline constexpr int32_t kDefaultUpdateRange = 18;
 
+// What a worn layer shows: read from its item, or from the compact record a crowd mobile keeps
+// in its place until something asks for the item itself.
+struct WornLook {
+    bool worn = false;
+    uint16_t graphic = 0;
+    uint16_t hue = 0;
+    uint16_t drawnGraphic = 0;
+};
+
+// A worn item a mobile's record brought, kept as its fields until the item is needed: the
+// serial index finds it, and the lookup makes it as the record would have.
+// Only the first m_wornRecordCount of a mobile's records are set: the rest are left unwritten.
+struct WornRecord {
+    uint32_t serial;
+    uint16_t graphic; // as the record gave it (15 bits)
+    uint16_t hue;     // normalized
+    uint16_t drawnGraphic;
+    uint8_t layer;
+    uint8_t kind; // the class the record's graphic asked for when it came (WornItemKind)
+};
+enum WornItemKind : uint8_t { kWornPlain = 0, kWornContainer = 1, kWornSpellbook = 2 };
+inline constexpr int32_t kMaxWornRecords = 12;
+
 struct MovementQueueEntry {
     int16_t x = 0;
     int16_t y = 0;
@@ -97,11 +120,38 @@ public:
     // Puts an item on a layer slot (0..29) and makes the mobile its holder; null clears the
     // slot. False for a bad layer.
     bool SetLayerItem(int32_t layer, Item* item);
+    // Makes the layer's item first when it is still a compact record.
     Item* GetLayerItem(int32_t layer) const;
+    // What the layer shows, without making its item: drawing, rectangles, frame choice and hit
+    // tests read this, so a crowd is drawn without its worn items made.
+    WornLook LookAt(int32_t layer) const
+    {
+        if (layer < 0 || layer >= kMobileLayers)
+            return {};
+        if (const Item* item = m_layers[layer])
+            return {true, item->m_graphic, item->m_hue, item->m_drawnGraphic};
+        if ((m_wornRecordLayers >> layer & 1u) == 0)
+            return {};
+        const WornRecord& record = m_wornRecords[m_wornRecordOf[layer]];
+        return {true, static_cast<uint16_t>(record.graphic & 0x3FFF), record.hue, record.drawnGraphic};
+    }
+    // Keeps a worn item of the record as its fields (see WornRecord); false when there is no
+    // room, and the caller makes the item. The caller has checked that it qualifies.
+    bool KeepWornRecord(uint32_t serial, uint16_t graphic, uint16_t hue, uint8_t layer, WornItemKind kind = kWornPlain);
+    // Makes every compact worn item, in record order, each as the record would have made it;
+    // afterwards the mobile holds only items.
+    void MakeWornItems();
+    bool HasWornRecords() const { return m_wornRecordCount != 0; }
 
     Mobile* m_mobileNext = nullptr;
     Mobile* m_mobilePrev = nullptr;
     Item* m_layers[kMobileLayers] = {};
+    // The worn items kept as records (their layers hold no item), in record order, a bit per
+    // layer they take and, for each such layer, its record's index.
+    uint32_t m_wornRecordLayers = 0;
+    uint8_t m_wornRecordCount = 0;
+    uint8_t m_wornRecordOf[kMobileLayers];
+    WornRecord m_wornRecords[kMaxWornRecords];
     // Set as the mobile goes: every slot is empty and stays so, and its worn items leave without
     // looking through the slots for themselves.
     bool m_undressed = false;
@@ -169,6 +219,9 @@ public:
     virtual uint16_t ForcedHue(bool* marked) const;
 
 protected:
+    // Takes the compact records out of the serial index, with no other work: no item was made.
+    void DropWornRecords();
+
     // The rectangle of the frames at the draw anchor; false when the body frame is missing.
     bool ComputeFrameRect(WorldRect& out);
     void DrawFrames(const DrawContext& context, int32_t x, int32_t y);
@@ -240,12 +293,14 @@ using LayerDrawOrder = std::array<uint8_t, kLayerOrderLength>;
 const LayerDrawOrder& DefaultLayerOrder();
 // The order for the worn items of a mobile's 30 layer slots (null slots are empty).
 void BuildLayerOrder(LayerDrawOrder& order, Item* const* items);
+void BuildLayerOrder(LayerDrawOrder& order, const Mobile& mobile);
 // Moves layer a to directly after layer b, the others keeping their relative order; nothing
 // when either is missing.
 void MoveLayerAfter(LayerDrawOrder& order, int32_t a, int32_t b);
 // True when another worn item covers the layer (a robe on 22 covers 13 and 19, some hoods the
 // hair, leg armour the shoes, and so on): the mobile drawing and the paperdoll skip such layers.
 bool IsLayerHidden(int32_t layer, Item* const* items);
+bool IsLayerHidden(int32_t layer, const Mobile& mobile);
 
 // The player's war flag and death, for war mode (a remembered flag while there is no player).
 bool IsPlayerDeadBody();

@@ -108,12 +108,19 @@ Item* ChildWithSerial(const ContainerItem* container, uint32_t serial)
     return nullptr;
 }
 
+WornLook LookOf(const Item* item)
+{
+    if (item == nullptr)
+        return {};
+    return {true, item->m_graphic, item->m_hue, item->m_drawnGraphic};
+}
+
 // The animation id a worn item is drawn with, remapped through "body.def" (whose hue serves when
 // the item has none); -1 outside the equipment range.
-int32_t WornAnimId(const Item* item, uint16_t* hue)
+int32_t WornAnimId(const WornLook& item, uint16_t* hue)
 {
-    int32_t id = GetItemTiledata(item->m_graphic).animId;
-    *hue = item->m_hue;
+    int32_t id = GetItemTiledata(item.graphic).animId;
+    *hue = item.hue;
     int32_t remapped = RemapBody(id);
     if (remapped != id && *hue == 0)
         *hue = static_cast<uint16_t>(BodyDefHue(id));
@@ -198,18 +205,21 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
     // Most slots are empty, and an item without an equipment animation adds nothing: whether its
     // layer is hidden is asked only of an item that would add its frame. The layers go in their
     // order (a frame's choice may draw from the random sequence), the mount last.
+    // Every placement of every mobile passes here: an empty slot costs a test of its pointer and
+    // of the records' layer bits.
+    const uint32_t recordLayers = m_wornRecordLayers;
     for (int32_t layer = 1; layer <= 24; ++layer) {
-        const Item* item = m_layers[layer];
-        if (item == nullptr || layer == 21)
+        const Item* worn = m_layers[layer];
+        if ((worn == nullptr && (recordLayers >> layer & 1u) == 0) || layer == 21)
             continue;
-        const int32_t id = GetItemTiledata(item->m_graphic).animId;
-        if (id < 400 || id > 999 || IsLayerHidden(layer, m_layers))
+        const int32_t id = GetItemTiledata(worn != nullptr ? worn->m_graphic : LookAt(layer).graphic).animId;
+        if (id < 400 || id > 999 || IsLayerHidden(layer, *this))
             continue;
         AnimFrameChoice layerChoice;
         if (const AnimFrame* layerFrame = LoadLayerFrameSize(*this, id, layerChoice))
             Unite(out, AnimFrameRect(*layerFrame, layerChoice.mirrored, x, y));
     }
-    if (const Item* mount = m_layers[25]; mount != nullptr && !IsLayerHidden(25, m_layers))
+    if (const Item* mount = m_layers[25]; mount != nullptr && !IsLayerHidden(25, *this))
         UniteMountRect(*this, out, mount->m_graphic, x, y);
     WidenForAttachedEffects(out);
     return true;
@@ -401,7 +411,8 @@ void Mobile::DrawFrames(const DrawContext& context, int32_t x, int32_t y)
         return;
     }
     const uint8_t* order = GetLayerOrder(m_direction, UsesAlternateLayerOrder(this));
-    bool robeHidesHair = m_layers[22] != nullptr && m_layers[22]->m_graphic == 8270;
+    const WornLook robe = LookAt(22);
+    bool robeHidesHair = robe.worn && robe.graphic == 8270;
     const ContainerItem* corpse = nullptr;
     if (Serial() & 0x80000000u)
         for (const Item* o = WorldObjectList.head; o && !corpse; o = o->m_worldNext)
@@ -411,16 +422,17 @@ void Mobile::DrawFrames(const DrawContext& context, int32_t x, int32_t y)
         int32_t layer = order[i];
         if (layer == 21)
             continue;
-        const Item* item = m_layers[layer];
-        if (item == nullptr && corpse != nullptr)
-            item = ChildWithSerial(corpse, static_cast<const Corpse*>(corpse)->m_equipmentSerials[layer]);
-        if (item == nullptr || IsLayerHidden(layer, m_layers) || (robeHidesHair && IsHairOrBeard(item)))
+        WornLook item = LookAt(layer);
+        if (!item.worn && corpse != nullptr)
+            item = LookOf(ChildWithSerial(corpse, static_cast<const Corpse*>(corpse)->m_equipmentSerials[layer]));
+        if (!item.worn || IsLayerHidden(layer, *this) || (robeHidesHair && IsHairOrBeardGraphic(item.graphic)))
             continue;
         uint16_t itemHue = 0;
         int32_t id = WornAnimId(item, &itemHue);
         if (id < 0)
             continue;
-        if (layer == 4 && id >= 487 && id <= 489 && m_layers[3] && GetItemTiledata(m_layers[3]->m_graphic).animId == 476) {
+        if (const WornLook shoes = LookAt(3);
+            layer == 4 && id >= 487 && id <= 489 && shoes.worn && GetItemTiledata(shoes.graphic).animId == 476) {
             id = 431;
             if (itemHue == 0)
                 itemHue = 1175;
@@ -434,7 +446,7 @@ void Mobile::DrawFrames(const DrawContext& context, int32_t x, int32_t y)
         uint16_t drawnHue = forced != 0 ? forced : itemHue;
         if (ghost)
             drawnHue = kGhostHue;
-        else if (forced == 0 && (GetItemTiledata(item->m_drawnGraphic).flags & kTileFlagPartialHue))
+        else if (forced == 0 && (GetItemTiledata(item.drawnGraphic).flags & kTileFlagPartialHue))
             drawnHue |= 0x8000;
         DrawAnimFrame(layerChoice.mirrored, drawnHue, x, y - riderOffset, clip, layerEntry, layerFrame);
     }
@@ -464,10 +476,10 @@ bool Mobile::HitTestFrames(int32_t px, int32_t py)
     const uint8_t* order = GetLayerOrder(m_direction, false);
     for (int32_t i = 0; i < 25; ++i) {
         int32_t layer = order[i];
-        const Item* item = layer == 21 ? nullptr : m_layers[layer];
-        if (item == nullptr || IsLayerHidden(layer, m_layers))
+        const WornLook item = layer == 21 ? WornLook{} : LookAt(layer);
+        if (!item.worn || IsLayerHidden(layer, *this))
             continue;
-        int32_t id = layer == 25 ? MountAnimId(item->m_graphic) : GetItemTiledata(item->m_graphic).animId;
+        int32_t id = layer == 25 ? MountAnimId(item.graphic) : GetItemTiledata(item.graphic).animId;
         if (id < 400 || id > 999)
             continue;
         AnimFrameChoice layerChoice;
@@ -557,7 +569,7 @@ void Corpse::Draw(const DrawContext& context)
         if (item == nullptr)
             continue;
         uint16_t itemHue = 0;
-        int32_t id = WornAnimId(item, &itemHue);
+        int32_t id = WornAnimId(LookOf(item), &itemHue);
         if (id < 0)
             continue;
         AnimFrameChoice layerChoice;

@@ -185,8 +185,8 @@ void SetIndex(AnimFrameChoice& out, int32_t base, int32_t group, int32_t directi
 
 int32_t LayerAnimId(const Mobile* mobile, int32_t layer)
 {
-    const Item* item = mobile ? mobile->GetLayerItem(layer) : nullptr;
-    return item ? GetItemTiledata(item->m_graphic).animId : -1;
+    const WornLook item = mobile ? mobile->LookAt(layer) : WornLook{};
+    return item.worn ? GetItemTiledata(item.graphic).animId : -1;
 }
 
 struct IdleGroup {
@@ -244,11 +244,11 @@ IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobi
     }
     // Humans and equipment.
     bool riding = type == kMobHuman && mobile != nullptr && mobile->m_layers[25] != nullptr;
-    const Item* held = mobile ? mobile->m_layers[2] : nullptr;
-    const TiledataItemRecord* heldTile = held ? &GetItemTiledata(held->m_graphic) : nullptr;
+    const WornLook held = mobile ? mobile->LookAt(2) : WornLook{};
+    const TiledataItemRecord* heldTile = held.worn ? &GetItemTiledata(held.graphic) : nullptr;
     int32_t heldAnim = heldTile ? heldTile->animId : -1;
     bool torch = heldTile != nullptr && heldAnim == body && (heldTile->flags & 0x800000);
-    bool carriesOther = held != nullptr && !IsCarried(heldAnim);
+    bool carriesOther = held.worn && !IsCarried(heldAnim);
     if (standing) {
         if (riding) {
             if (torch)
@@ -469,11 +469,9 @@ bool RemapEquipAnimForBody(int32_t body, int32_t* animId)
     return false;
 }
 
-bool IsHairOrBeard(const StaticObject* object)
+bool IsHairOrBeardGraphic(int32_t graphic)
 {
-    if (object == nullptr)
-        return false;
-    int32_t layer = GetItemTiledata(object->m_graphic).layer;
+    int32_t layer = GetItemTiledata(graphic).layer;
     return layer == 11 || layer == 16;
 }
 

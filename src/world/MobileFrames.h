@@ -47,8 +47,8 @@ bool UsesAlternateLayerOrder(const Mobile* mobile);
 
 // The equipment animation substitution of bodies 401 and 745; true when it replaced *animId.
 bool RemapEquipAnimForBody(int32_t body, int32_t* animId);
-// Tiledata layer 11 or 16; false for null.
-bool IsHairOrBeard(const StaticObject* object);
+// Tiledata layer 11 or 16.
+bool IsHairOrBeardGraphic(int32_t graphic);
 
 struct SpecialMount {
     int32_t graphic;

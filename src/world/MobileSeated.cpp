@@ -36,7 +36,7 @@ constexpr uint8_t kSeatedOrder[4][25] = {
 // Row of the seated order by direction: 0, 6, 7 / 1, 2 / 3 / 4, 5.
 constexpr int32_t kSeatedOrderRow[8] = {0, 1, 1, 2, 3, 3, 0, 0};
 
-int32_t AnimIdOf(const Item* item) { return item ? GetItemTiledata(item->m_graphic).animId : -1; }
+int32_t AnimIdOf(const WornLook& item) { return item.worn ? GetItemTiledata(item.graphic).animId : -1; }
 
 // The seat object of the mobile's cell: same x and y, z within 1, static-based, not a mobile,
 // with a seat row (and one that seats a walking mobile unless the mobile stands).
@@ -63,9 +63,9 @@ bool LoadSeatedFrame(int32_t body, int32_t seatDirection, AnimEntry& entry, Anim
     return index >= 0 && ReadAnimEntry(set, index, entry) && GetAnimFrame(entry, number, frame);
 }
 
-uint16_t WithPartialFlag(const Item* item, uint16_t hue)
+uint16_t WithPartialFlag(const WornLook& item, uint16_t hue)
 {
-    return (GetItemTiledata(item->m_drawnGraphic).flags & kTileFlagPartialHue) ? static_cast<uint16_t>(hue | 0x8000) : hue;
+    return (GetItemTiledata(item.drawnGraphic).flags & kTileFlagPartialHue) ? static_cast<uint16_t>(hue | 0x8000) : hue;
 }
 
 // Steps 1 to 6 of the seated draw: seat direction, hues, the body and the worn layers composed.
@@ -109,19 +109,19 @@ bool ComposeSeated(const Mobile* mobile)
         return false;
     ComposeSeatedFrame(hue, entry, frame);
 
-    Item* const* layers = mobile->m_layers;
     const uint8_t* order = nullptr;
-    int32_t cloak = AnimIdOf(layers[13]);
+    int32_t cloak = AnimIdOf(mobile->LookAt(13));
     bool alternate = cloak >= 921 && cloak <= 925 && GetSpellbookArrayMode();
-    if (player || cloak == 538 || alternate || AnimIdOf(layers[19]) == 528)
+    if (player || cloak == 538 || alternate || AnimIdOf(mobile->LookAt(19)) == 528)
         order = GetLayerOrder(direction, alternate && cloak != 538);
     else
         order = kSeatedOrder[kSeatedOrderRow[direction]];
-    bool robeHidesHair = layers[22] != nullptr && layers[22]->m_graphic == 8270;
+    const WornLook robe = mobile->LookAt(22);
+    bool robeHidesHair = robe.worn && robe.graphic == 8270;
     for (int32_t i = 1; i <= 24; ++i) {
         int32_t layer = order[i];
-        const Item* item = layer == 21 ? nullptr : layers[layer];
-        if (item == nullptr || IsLayerHidden(layer, layers) || (robeHidesHair && IsHairOrBeard(item)))
+        const WornLook item = layer == 21 ? WornLook{} : mobile->LookAt(layer);
+        if (!item.worn || IsLayerHidden(layer, *mobile) || (robeHidesHair && IsHairOrBeardGraphic(item.graphic)))
             continue;
         int32_t id = AnimIdOf(item);
         if (id < 400 || id > 999)
@@ -133,7 +133,7 @@ bool ComposeSeated(const Mobile* mobile)
             continue;
         uint16_t layerHue = forced;
         if (layerHue == 0) {
-            layerHue = item->m_hue != 0 ? item->m_hue : static_cast<uint16_t>(BodyDefHue(id));
+            layerHue = item.hue != 0 ? item.hue : static_cast<uint16_t>(BodyDefHue(id));
             layerHue = deadMismatch ? kGhostHue : WithPartialFlag(item, layerHue);
         }
         ComposeSeatedFrame(layerHue, layerEntry, layerFrame);
@@ -219,7 +219,7 @@ void Mobile::ComputeSeatedRect()
     bool any = false;
     UniteSeatedFrameRect(r, any, frame, mirrored, x, y);
     for (int32_t layer = 1; layer <= 25; ++layer) {
-        int32_t id = layer == 21 ? -1 : AnimIdOf(m_layers[layer]);
+        int32_t id = layer == 21 ? -1 : AnimIdOf(LookAt(layer));
         if (id < 400 || id > 999)
             continue;
         AnimEntry layerEntry;

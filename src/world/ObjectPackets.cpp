@@ -29,8 +29,10 @@
 #include "world/View.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "world/WorldListsLocal.h"
 #include "world/WorldObserversLocal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -155,6 +157,67 @@ Item* EquipmentItem(Item* existing, uint32_t serial, uint16_t graphic, bool& cre
     return CreateItem(serial, graphic, 0);
 }
 
+struct OutfitRecord {
+    uint32_t serial;
+    uint16_t graphic;
+    uint16_t hue;
+    uint8_t layer;
+    WornItemKind kind;
+};
+
+// Whether every item the record's equipment would make can wait as a compact record on the
+// mobile (world/Mobile.h) until something asks for it; the records read go to outfit. Only a
+// mobile this record made qualifies, so the items, when made, go where the record would have put
+// them in the world list; and only items that need nothing but their slot: a serial the world
+// does not know, named once, on a layer of its own that is no mount or bank, and no light (a worn
+// light joins the light list). A container or spellbook waits as well: it holds nothing until a
+// record names it, which makes it. Anything else takes the usual path, the whole outfit with it.
+// r is read from a copy.
+bool OutfitWaitsAsRecords(PacketReader r, const Mobile* mobile, OutfitRecord (&outfit)[kMaxWornRecords],
+                          int32_t& count)
+{
+    constexpr int32_t kBankLayer = 29;
+    constexpr int32_t kVendorStockGraphic = 11000;
+    count = 0;
+    if (mobile->IsPlayer() || mobile->m_heldByWindow || mobile->HasWornRecords() || mobile->m_parent != nullptr ||
+        mobile->m_graphic == kVendorStockGraphic)
+        return false;
+    uint32_t layers = 0;
+    while (r.Remaining() >= 4) {
+        uint32_t itemSerial = r.U32();
+        if (itemSerial == 0)
+            break;
+        uint16_t graphic = r.U16();
+        const uint8_t layer = r.U8();
+        const uint16_t hue = (graphic & 0x8000) ? r.U16() : 0;
+        if (!r.ok())
+            break;
+        itemSerial &= 0x7FFFFFFF;
+        graphic &= 0x7FFF;
+        if (layer > kHighestLayer)
+            continue;
+        if (count == kMaxWornRecords || layer == 0 || layer == kMountLayer || layer == kBankLayer ||
+            (layers >> layer & 1u) != 0 || (itemSerial & kItemSerialBit) == 0)
+            return false;
+        for (int32_t i = 0; i < count; ++i)
+            if (outfit[i].serial == itemSerial)
+                return false;
+        // The item's class is chosen by the graphic as sent, its light by the graphic it keeps.
+        const uint32_t flags = GetItemTiledata(graphic).flags;
+        const int32_t kept = graphic & 0x3FFF;
+        const bool light = kept == graphic ? IsLightSourceTile(kept, flags) : IsLightSourceGraphic(kept);
+        if (light || worldlists::SerialKnown(itemSerial))
+            return false;
+        // The class EquipmentItem would make.
+        const WornItemKind kind = IsSpellbookGraphic(graphic)       ? kWornSpellbook
+                                  : (flags & kTileContainer) != 0 ? kWornContainer
+                                                                  : kWornPlain;
+        outfit[count++] = {itemSerial, graphic, NormalizeHue(hue), layer, kind};
+        layers |= 1u << layer;
+    }
+    return true;
+}
+
 void MobileIncoming(PacketReader& r, bool extended)
 {
     const MobileRecord m = ReadMobileRecord(r);
@@ -184,8 +247,16 @@ void MobileIncoming(PacketReader& r, bool extended)
     // The observers hear once of the whole outfit, after it is on: they only mark what shows
     // the mobile's equipment for redrawing.
     bool dressed = false;
-    // The records end at a serial of 0, or where the packet ends.
-    while (r.Remaining() >= 4) {
+    OutfitRecord outfit[kMaxWornRecords];
+    int32_t kept = 0;
+    const bool waits = mobile != nullptr && !known && OutfitWaitsAsRecords(r, mobile, outfit, kept);
+    if (waits) {
+        for (int32_t i = 0; i < kept; ++i)
+            mobile->KeepWornRecord(outfit[i].serial, outfit[i].graphic, outfit[i].hue, outfit[i].layer, outfit[i].kind);
+        dressed = kept != 0;
+    }
+    // The records end at a serial of 0, or where the packet ends (read above when they wait).
+    while (!waits && r.Remaining() >= 4) {
         uint32_t itemSerial = r.U32();
         if (itemSerial == 0)
             break;

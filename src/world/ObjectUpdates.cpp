@@ -205,8 +205,8 @@ bool AnimatesStanding(const Mobile* m)
         return true;
     if (body <= 399)
         return false;
-    const Item* held = m->GetLayerItem(2);
-    return held != nullptr && (GetItemTiledata(held->m_graphic).flags & kTileLightSource);
+    const WornLook held = m->LookAt(2);
+    return held.worn && (GetItemTiledata(held.graphic).flags & kTileLightSource);
 }
 
 void StandingFrameStep(Mobile* m)

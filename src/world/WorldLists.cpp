@@ -44,11 +44,15 @@ TrackedEntry* g_trackedTail = nullptr;
 // The newest world-list item of each serial and how many items carry it (0: a free entry of the
 // table below). The newest is the one nearest the head, which is what a walk of the list from
 // its head would answer. Sixteen bytes: four to a cache line.
+// A worn item a mobile keeps as a compact record has a slot of its own kind: count is
+// kWornRecordSlot and newest the mobile wearing it. Such a serial is on no item: a lookup makes
+// the item (with the mobile's others) and the slot becomes an ordinary one.
 struct SerialSlot {
     Item* newest = nullptr;
     uint32_t count = 0;
     uint32_t serial = 0;
 };
+constexpr uint32_t kWornRecordSlot = 0x80000000u;
 
 struct SerialSlotTraits {
     static bool Used(const SerialSlot& slot) { return slot.count != 0; }
@@ -79,10 +83,19 @@ Item* ScanWorldList(uint32_t serial)
     return nullptr;
 }
 
+Mobile* WearerOf(const SerialSlot& slot) { return static_cast<Mobile*>(slot.newest); }
+
 void IndexAdd(Item* item, uint32_t serial, bool atHead)
 {
     bool made = false;
-    SerialSlot& slot = SerialIndex().Add(serial, made);
+    SerialSlot* found = &SerialIndex().Add(serial, made);
+    // Every way in looks the serial up first, which makes a compact item; should an item of the
+    // serial come without, the compact one is made first, where the record put it.
+    if (!made && found->count == kWornRecordSlot) {
+        WearerOf(*found)->MakeWornItems();
+        found = &SerialIndex().Add(serial, made);
+    }
+    SerialSlot& slot = *found;
     if (!made)
         ++slot.count;
     if (atHead || !slot.newest)
@@ -94,7 +107,7 @@ void IndexAdd(Item* item, uint32_t serial, bool atHead)
 void IndexRemove(Item* item, uint32_t serial)
 {
     SerialSlot* slot = SerialIndex().Find(serial);
-    if (slot == nullptr)
+    if (slot == nullptr || slot->count == kWornRecordSlot)
         return;
     if (slot->count == 1) {
         SerialIndex().Erase(*slot);
@@ -191,6 +204,64 @@ void IndexSerialChange(Item* item, uint32_t oldSerial, uint32_t newSerial)
 {
     IndexRemove(item, oldSerial);
     IndexAdd(item, newSerial, false);
+}
+
+bool SerialKnown(uint32_t serial)
+{
+    if (ThePlayer && ThePlayer->Serial() == serial)
+        return true;
+    return SerialIndex().Find(serial) != nullptr;
+}
+
+void IndexWornRecord(uint32_t serial, Mobile* wearer)
+{
+    bool made = false;
+    SerialSlot& slot = SerialIndex().Add(serial, made);
+    slot.newest = wearer;
+    slot.count = kWornRecordSlot;
+}
+
+void UnindexWornRecord(uint32_t serial, const Mobile* wearer)
+{
+    SerialSlot* slot = SerialIndex().Find(serial);
+    if (slot != nullptr && slot->count == kWornRecordSlot && slot->newest == wearer)
+        SerialIndex().Erase(*slot);
+}
+
+Item* CreateWornItem(uint32_t serial, int32_t graphic, uint8_t kind, Item* next)
+{
+    Item* item = nullptr;
+    if (kind == kWornSpellbook)
+        item = new SpellbookItem(serial, graphic, 0, false);
+    else if (kind == kWornContainer)
+        item = new ContainerItem(serial, graphic, 0, false);
+    else
+        item = new (TakeFromPool(PoolKind::Item)) Item(serial, graphic, 0, false);
+    item->LinkWorldListBefore(next);
+    return item;
+}
+
+void WorldListInsertBefore(Item* item, Item* next)
+{
+    item->m_worldNext = next;
+    item->m_worldPrev = next->m_worldPrev;
+    if (next->m_worldPrev != nullptr)
+        next->m_worldPrev->m_worldNext = item;
+    else
+        WorldObjectList.head = item;
+    next->m_worldPrev = item;
+    // The serial's slot was the compact record's: the item takes it over.
+    bool made = false;
+    SerialSlot& slot = SerialIndex().Add(item->Serial(), made);
+    if (made || slot.count == kWornRecordSlot) {
+        slot.newest = item;
+        slot.count = 1;
+        return;
+    }
+    // Not reached: a compact serial is on no item. Should one be, the newest is the one a walk
+    // from the head meets first.
+    ++slot.count;
+    slot.newest = ScanWorldList(item->Serial());
 }
 
 void MobileListPushFront(Mobile* mobile)
@@ -355,6 +426,12 @@ Item* FindObjectBySerial(uint32_t serial)
     if (ThePlayer && ThePlayer->Serial() == serial)
         return ThePlayer;
     const SerialSlot* slot = SerialIndex().Find(serial);
+    if (slot == nullptr)
+        return nullptr;
+    if (slot->count != kWornRecordSlot)
+        return slot->newest;
+    WearerOf(*slot)->MakeWornItems();
+    slot = SerialIndex().Find(serial);
     return slot == nullptr ? nullptr : slot->newest;
 }
 

@@ -582,3 +582,52 @@ TEST_F(SceneDrawingTest, ACrowdOverTheWholeViewIsDrawnPlainlyUntilItThins)
 }
 
 } // namespace
+
+// A crowd mobile's outfit kept as compact records draws and takes the rectangle it does once its
+// items are made, hued or not, in every direction, and it does draw: the bare mobiles differ.
+TEST_F(SceneDrawingTest, AnOutfitDrawsTheSameFromItsRecordsAsFromItsItems)
+{
+    const fixtures::SceneSpec spec = DenseSpec(5, 25);
+    fixtures::GeneratedScene scene(spec);
+    std::vector<Mobile*> mobiles;
+    fixtures::FixedScatter scatter(7);
+    for (int32_t i = 0; i < 16; ++i) {
+        const int32_t x = spec.centerX - 6 + scatter.Next(12), y = spec.centerY - 6 + scatter.Next(12);
+        auto* mobile = new Mobile(static_cast<uint32_t>(0x3000 + i), fixtures::kDemoHumanBody, 0);
+        mobile->m_direction = static_cast<uint8_t>(i % 8);
+        mobile->m_walkFrame = i;
+        mobile->m_drawZ = fixtures::SceneAltitude(spec.seed, x, y);
+        mobile->PlaceAt(PackXY(x, y), mobile->m_drawZ);
+        mobiles.push_back(mobile);
+    }
+    RepaintAll();
+    const std::vector<uint16_t> bare = frame();
+    for (uint32_t i = 0; i < mobiles.size(); ++i) {
+        Mobile* mobile = mobiles[i];
+        mobile->RemoveFromCellGrid();
+        ASSERT_TRUE(mobile->KeepWornRecord(0x40300000 + 2 * i, fixtures::kDemoTunicItem, i % 3 ? 995 : 0, 5));
+        ASSERT_TRUE(mobile->KeepWornRecord(0x40300001 + 2 * i, fixtures::kDemoHatItem, 0, 6));
+        mobile->PlaceInCellGrid();
+    }
+    RepaintAll();
+    const std::vector<uint16_t> fromRecords = frame();
+    EXPECT_NE(fromRecords, bare);
+    std::vector<WorldRect> rects;
+    for (Mobile* mobile : mobiles) {
+        rects.push_back(mobile->m_screenRect);
+        mobile->RemoveFromCellGrid();
+        mobile->MakeWornItems();
+        ASSERT_NE(mobile->m_layers[6], nullptr);
+        mobile->PlaceInCellGrid();
+    }
+    RepaintAll();
+    EXPECT_EQ(frame(), fromRecords);
+    for (size_t i = 0; i < mobiles.size(); ++i) {
+        const WorldRect& r = mobiles[i]->m_screenRect;
+        EXPECT_TRUE(r.left == rects[i].left && r.top == rects[i].top && r.right == rects[i].right &&
+                    r.bottom == rects[i].bottom)
+            << i;
+    }
+    for (Mobile* mobile : mobiles)
+        mobile->Release();
+}

@@ -250,8 +250,8 @@ TEST_F(WorldPacketTest, AMobileRecordsOutfitIsToldOnceWhenItIsOn)
         void OnEquipmentChanged(Mobile& m) override
         {
             int32_t worn = 0;
-            for (const Item* item : m.m_layers)
-                worn += item != nullptr;
+            for (int32_t layer = 0; layer < kMobileLayers; ++layer)
+                worn += m.LookAt(layer).worn;
             told.push_back(worn);
         }
         std::vector<int32_t> told;

@@ -372,6 +372,8 @@ void PaperdollGump::Compose()
 
     // What a drop would wear shows on its empty layer while a drag is under way.
     Item* layers[kMobileLayers];
+    // The paperdoll shows items: a crowd mobile's compact ones are made first.
+    owner->MakeWornItems();
     std::copy(std::begin(owner->m_layers), std::end(owner->m_layers), layers);
     std::unique_ptr<Item> temporary;
     const bool dragging = DraggedItem.serial != 0 && DraggedItem.dragGump != nullptr &&
@@ -459,6 +461,7 @@ int32_t PaperdollGump::LayerAt(int32_t x, int32_t y, bool includeBackpack)
                     return box.layer;
     }
     LayerDrawOrder order{};
+    owner->MakeWornItems();
     BuildLayerOrder(order, owner->m_layers);
     for (int32_t i = kLayerOrderLength - 1; i >= 0; --i) {
         const int32_t layer = order[static_cast<size_t>(i)];

@@ -10,6 +10,7 @@
 #include "graphics/GumpArt.h"
 #include "graphics/Spans.h"
 #include "net/PacketIds.h"
+#include "peer/WorldScript.h"
 #include "services/MessageStore.h"
 #include "ui/NameBars.h"
 #include "ui/Controls.h"
@@ -111,6 +112,34 @@ TEST_F(PaperdollTest, TheFigureWearsItsItemsAndARobeHidesTheShirt)
     EXPECT_TRUE(doll->ComposePending()) << "an equipment change marks the image";
     EXPECT_EQ(At(doll, kRobeX, kRobeY), kRobeColour);
     EXPECT_EQ(At(doll, kShirtX, kShirtY), kBody) << "the robe hides the shirt";
+}
+
+// A crowd mobile's outfit waits unmade until its paperdoll shows it: the same items, the robe over
+// the shirt, as the player's.
+TEST_F(PaperdollTest, ACrowdMobilesPaperdollWearsTheItemsItsRecordBrought)
+{
+    peer::MobileState m;
+    m.serial = 0x300;
+    m.body = 400;
+    m.x = 101;
+    m.y = 100;
+    m.notoriety = 1;
+    Receive(HandleMobileIncoming,
+            peer::MobileIncomingPacket(m, {{kShirt, kShirtGraphic, 13, 0}, {kRobe, kRobeGraphic, 22, 0}}));
+    Item* found = FindObjectBySerial(0x300);
+    ASSERT_NE(found, nullptr);
+    auto* mobile = static_cast<Mobile*>(found);
+    ASSERT_TRUE(mobile->HasWornRecords());
+    HandleOpenPaperdoll(OpenPaperdollPacket(0x300, "A crowd", 0));
+    PaperdollGump* doll = FindPaperdoll(mobile);
+    ASSERT_NE(doll, nullptr);
+    MoveGumpTo(doll, 0, 0, 1, nullptr, 0);
+    EXPECT_EQ(At(doll, 100, 200), kBody);
+    EXPECT_EQ(At(doll, kRobeX, kRobeY), kRobeColour);
+    EXPECT_EQ(At(doll, kShirtX, kShirtY), kBody) << "the robe hides the shirt";
+    EXPECT_FALSE(mobile->HasWornRecords());
+    ASSERT_NE(mobile->GetLayerItem(22), nullptr);
+    EXPECT_EQ(mobile->GetLayerItem(22)->Serial(), kRobe);
 }
 
 // The character windows' registration has open paperdolls hear the messenger's stores change.

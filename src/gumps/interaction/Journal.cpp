@@ -19,8 +19,10 @@ struct JournalState {
     JournalView* view = nullptr;
 };
 
-// Constant-initialised: asked for on every line said, so it takes no first-use check.
-constinit JournalState g_state;
+// A namespace-scope object, not a function's static: asked for on every line said, it takes no
+// first-use check. Not constinit: clang with this standard library cannot build its strings at
+// compile time (the fuzz build), and GCC initialises it as constant data anyway.
+JournalState g_state;
 
 JournalState& State() { return g_state; }
 

@@ -22,6 +22,8 @@
 #include "world/WorldLists.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 namespace {
 
@@ -96,6 +98,15 @@ void UniteMountRect(const Mobile& mobile, WorldRect& out, int32_t graphic, int32
     ScreenRect r = AnimFrameRect(*frame, choice.mirrored, x, y);
     r.right += frame->width / 2;
     Unite(out, r);
+}
+
+// A bit for each of layers 1..24 that holds an item, written out slot by slot (no loop counter).
+template <size_t... L>
+uint32_t ItemLayerBits(Item* const* layers, std::index_sequence<L...>)
+{
+    uint32_t bits = 0;
+    ((bits |= layers[L + 1] != nullptr ? 1u << (L + 1) : 0u), ...);
+    return bits;
 }
 
 Item* ChildWithSerial(const ContainerItem* container, uint32_t serial)
@@ -205,14 +216,19 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
     // Most slots are empty, and an item without an equipment animation adds nothing: whether its
     // layer is hidden is asked only of an item that would add its frame. The layers go in their
     // order (a frame's choice may draw from the random sequence), the mount last.
-    // Every placement of every mobile passes here: an empty slot costs a test of its pointer and
-    // of the records' layer bits.
-    const uint32_t recordLayers = m_wornRecordLayers;
-    for (int32_t layer = 1; layer <= 24; ++layer) {
+    // Every placement of every mobile passes here, and a mobile wears a few of the 24 slots: the
+    // worn ones (an item, or a record still waiting) are gathered into a mask first, without a
+    // branch per slot, and only those are visited, still in layer order.
+    constexpr uint32_t kBodyLayers = ((1u << 25) - 2u) & ~(1u << 21); // layers 1..24 but 21
+    uint32_t wornLayers = (m_wornRecordLayers | ItemLayerBits(m_layers, std::make_index_sequence<24>{})) & kBodyLayers;
+    while (wornLayers != 0) {
+        const int32_t layer = std::countr_zero(wornLayers);
+        wornLayers &= wornLayers - 1;
         const Item* worn = m_layers[layer];
-        if ((worn == nullptr && (recordLayers >> layer & 1u) == 0) || layer == 21)
-            continue;
-        const int32_t id = GetItemTiledata(worn != nullptr ? worn->m_graphic : LookAt(layer).graphic).animId;
+        // LookAt's answer, read here: a slot without an item has its record's bit set.
+        const uint16_t graphic = worn != nullptr ? worn->m_graphic
+                                                 : static_cast<uint16_t>(m_wornRecords[m_wornRecordOf[layer]].graphic & 0x3FFF);
+        const int32_t id = GetItemTiledata(graphic).animId;
         if (id < 400 || id > 999 || IsLayerHidden(layer, *this))
             continue;
         AnimFrameChoice layerChoice;

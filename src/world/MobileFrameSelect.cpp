@@ -183,7 +183,9 @@ void SetIndex(AnimFrameChoice& out, int32_t base, int32_t group, int32_t directi
     out.index = base < 0 ? -1 : base + group * 5 + StoredAnimDirection(direction);
 }
 
-int32_t LayerAnimId(const Mobile* mobile, int32_t layer)
+// Every frame chosen for a mobile or one of its worn layers asks for the held items: the worn
+// look and the tiledata row are read in place rather than called for.
+[[gnu::flatten]] int32_t LayerAnimId(const Mobile* mobile, int32_t layer)
 {
     const WornLook item = mobile ? mobile->LookAt(layer) : WornLook{};
     return item.worn ? GetItemTiledata(item.graphic).animId : -1;
@@ -195,7 +197,8 @@ struct IdleGroup {
     int32_t length = 10;
 };
 
-IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobile* mobile, bool running)
+[[gnu::flatten]] IdleGroup ChooseIdleGroup(int32_t body, int32_t type, uint32_t flags, const Mobile* mobile,
+                                           bool running)
 {
     IdleGroup g;
     bool standing = mobile == nullptr || mobile->m_standing != 0;

@@ -100,10 +100,6 @@ void UniteMountRect(const Mobile& mobile, WorldRect& out, int32_t graphic, int32
     Unite(out, r);
 }
 
-// The tiledata animation id of a worn graphic, read in place: a rectangle asks it of every worn
-// layer.
-[[gnu::flatten]] int32_t AnimIdOfGraphic(uint16_t graphic) { return GetItemTiledata(graphic).animId; }
-
 // A bit for each of layers 1..24 that holds an item, written out slot by slot (no loop counter).
 template <size_t... L>
 uint32_t ItemLayerBits(Item* const* layers, std::index_sequence<L...>)
@@ -232,7 +228,7 @@ bool Mobile::ComputeFrameRect(WorldRect& out)
         // LookAt's answer, read here: a slot without an item has its record's bit set.
         const uint16_t graphic = worn != nullptr ? worn->m_graphic
                                                  : static_cast<uint16_t>(m_wornRecords[m_wornRecordOf[layer]].graphic & 0x3FFF);
-        const int32_t id = AnimIdOfGraphic(graphic);
+        const int32_t id = GetItemTiledata(graphic).animId;
         if (id < 400 || id > 999 || IsLayerHidden(layer, *this))
             continue;
         AnimFrameChoice layerChoice;

@@ -292,6 +292,66 @@ TEST_F(MobileFramesTest, RectanglesFollowTheAnimationDataWhenItChanges)
     m->Release();
 }
 
+// Only layers 1 to 24, bar 21, add their frames to the rectangle, whether the layer holds an item
+// or a record still waiting, and a mobile holding both kinds takes the rectangle it has once all
+// are items. The tunic's frame is made wider than the body's so that its part shows.
+TEST_F(MobileFramesTest, EachWornLayerWidensTheRectangleAsAnItemOrARecord)
+{
+    LookAt(50, 50, 0, 320, 300);
+    Mobile* probe = Human(0x80, 50, 50, 3);
+    std::map<int32_t, std::string> entries = fixtures::DemoAnimationEntries();
+    AnimFrameChoice choice;
+    int32_t action = probe->m_action;
+    SelectMobileFrame(fixtures::kDemoTunicAnim, probe->m_direction, probe->m_walkFrame, -1, &action, 0, false, choice,
+                      probe);
+    probe->Release();
+    fixtures::AnimEntryDef wide;
+    wide.palette[1] = 0x7FFF;
+    for (int32_t f = 0; f <= choice.frame; ++f)
+        wide.frames.emplace_back(fixtures::AnimFrameDef{10, 5, 200, 40, std::vector<uint8_t>(200 * 40, 1)});
+    entries[choice.index] = fixtures::EncodeAnimEntry(wide);
+    fixtures::WriteAnimFiles(m_folder.Path(), entries);
+    ASSERT_TRUE(ReopenMulFile(kMulAnimIdx));
+    ASSERT_TRUE(ReopenMulFile(kMulAnim));
+
+    auto width = [](const Mobile* m) { return m->m_screenRect.right - m->m_screenRect.left; };
+    uint32_t serial = 0x40000800;
+    Mobile* bare = Human(0x81, 50, 50, 3);
+    const int32_t bareWidth = width(bare);
+    bare->Release();
+    struct Case {
+        int32_t layer;
+        bool widens;
+    };
+    for (const Case c : {Case{3, true}, Case{5, true}, Case{24, true}, Case{0, false}, Case{21, false}, Case{26, false}})
+        for (const bool asRecord : {false, true}) {
+            Mobile* m = Human(0x82, 50, 50, 3);
+            m->RemoveFromCellGrid();
+            if (asRecord)
+                ASSERT_TRUE(m->KeepWornRecord(serial++, fixtures::kDemoTunicItem, 0, static_cast<uint8_t>(c.layer)));
+            else
+                Hold(m, c.layer, fixtures::kDemoTunicItem, serial++);
+            m->PlaceInCellGrid();
+            EXPECT_EQ(width(m) > bareWidth, c.widens) << "layer " << c.layer << (asRecord ? " as a record" : " as an item");
+            m->Release();
+        }
+
+    // A record on one layer next to an item on another, the record's layer the later.
+    Mobile* mixed = Human(0x83, 50, 50, 3);
+    mixed->RemoveFromCellGrid();
+    Hold(mixed, 6, fixtures::kDemoHatItem, serial++);
+    ASSERT_TRUE(mixed->KeepWornRecord(serial++, fixtures::kDemoTunicItem, 0, 23));
+    mixed->PlaceInCellGrid();
+    const WorldRect fromRecord = mixed->m_screenRect;
+    EXPECT_GT(width(mixed), bareWidth);
+    mixed->RemoveFromCellGrid();
+    mixed->MakeWornItems();
+    mixed->PlaceInCellGrid();
+    EXPECT_TRUE(mixed->m_screenRect.left == fromRecord.left && mixed->m_screenRect.right == fromRecord.right &&
+                mixed->m_screenRect.top == fromRecord.top && mixed->m_screenRect.bottom == fromRecord.bottom);
+    mixed->Release();
+}
+
 TEST_F(MobileFramesTest, PickingHitsFramesNotRectangles)
 {
     LookAt(50, 50, 0, 320, 300);

@@ -40,6 +40,16 @@ uint16_t DrawnArtGraphic(uint16_t graphic)
     return graphic;
 }
 
+// Whether any layer holds a made item. A crowd mobile's outfit mostly waits as records, leaving
+// every slot empty: one OR over all the slots says so without a branch for each of them.
+bool AnySlotHolds(Item* const (&layers)[kMobileLayers])
+{
+    uintptr_t any = 0;
+    for (const Item* item : layers)
+        any |= reinterpret_cast<uintptr_t>(item);
+    return any != 0;
+}
+
 } // namespace
 
 void* Mobile::operator new(size_t size) { return g_freeMobiles.Take(size); }
@@ -58,9 +68,10 @@ Mobile::Mobile(uint32_t serial, int32_t body, int32_t graphicOffset, bool inWorl
 Mobile::~Mobile()
 {
     // The worn items are released below one after the other, each through most of its lines.
-    for (const Item* item : m_layers)
-        if (item != nullptr)
-            PrefetchObject(item, sizeof(Item));
+    if (AnySlotHolds(m_layers))
+        for (const Item* item : m_layers)
+            if (item != nullptr)
+                PrefetchObject(item, sizeof(Item));
     worldobservers::MobileGoing(*this);
     StopMobileAnimation(this, true);
     if (m_placed)
@@ -86,10 +97,12 @@ Mobile::~Mobile()
     // only about them.
     Item* worn[kMobileLayers];
     int32_t wornCount = 0;
-    for (Item*& slot : m_layers) {
-        if (slot != nullptr) {
-            worn[wornCount++] = slot;
-            slot = nullptr;
+    if (AnySlotHolds(m_layers)) {
+        for (Item*& slot : m_layers) {
+            if (slot != nullptr) {
+                worn[wornCount++] = slot;
+                slot = nullptr;
+            }
         }
     }
     m_undressed = true;

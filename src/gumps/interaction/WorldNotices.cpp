@@ -10,13 +10,20 @@
 #include "gumps/interaction/OverheadText.h"
 #include "gumps/interaction/ShopGump.h"
 #include "world/Items.h"
+#include "world/ObjectUpdates.h"
 #include "world/WorldObservers.h"
 
 namespace {
 
 class InteractionWorldNotices final : public ItemObserver, public MobileObserver, public SceneObserver {
 public:
-    void OnObjectCreated(Item& item) override { RestoreOverheadTexts(&item); }
+    // Most objects made were never deleted with a text over them: one look in the kept texts
+    // tells, before the restore takes its records out.
+    void OnObjectCreated(Item& item) override
+    {
+        if (HasPendingOverheadTexts(item.Serial()))
+            RestoreOverheadTexts(&item);
+    }
     // Most objects go without a text over them, and those leave nothing to keep.
     void OnObjectDeleting(Item& item) override
     {

@@ -157,6 +157,32 @@ Item* EquipmentItem(Item* existing, uint32_t serial, uint16_t graphic, bool& cre
     return CreateItem(serial, graphic, 0);
 }
 
+// One item of a mobile record's equipment list, its presence bits taken off.
+struct EquipmentRecord {
+    uint32_t serial = 0;
+    uint16_t graphic = 0;
+    uint8_t layer = 0;
+    uint16_t hue = 0;
+};
+
+// The next item of the equipment list; false at its end: a serial of 0, or where the packet ends.
+bool ReadEquipmentRecord(PacketReader& r, EquipmentRecord& e)
+{
+    if (r.Remaining() < 4)
+        return false;
+    const uint32_t serial = r.U32();
+    if (serial == 0)
+        return false;
+    const uint16_t graphic = r.U16();
+    e.layer = r.U8();
+    e.hue = (graphic & 0x8000) ? r.U16() : 0;
+    if (!r.ok())
+        return false;
+    e.serial = serial & 0x7FFFFFFF;
+    e.graphic = graphic & 0x7FFF;
+    return true;
+}
+
 struct OutfitRecord {
     uint32_t serial;
     uint16_t graphic;
@@ -183,17 +209,8 @@ bool OutfitWaitsAsRecords(PacketReader r, const Mobile* mobile, OutfitRecord (&o
         mobile->m_graphic == kVendorStockGraphic)
         return false;
     uint32_t layers = 0;
-    while (r.Remaining() >= 4) {
-        uint32_t itemSerial = r.U32();
-        if (itemSerial == 0)
-            break;
-        uint16_t graphic = r.U16();
-        const uint8_t layer = r.U8();
-        const uint16_t hue = (graphic & 0x8000) ? r.U16() : 0;
-        if (!r.ok())
-            break;
-        itemSerial &= 0x7FFFFFFF;
-        graphic &= 0x7FFF;
+    for (EquipmentRecord e; ReadEquipmentRecord(r, e);) {
+        const auto [itemSerial, graphic, layer, hue] = e;
         if (layer > kHighestLayer)
             continue;
         if (count == kMaxWornRecords || layer == 0 || layer == kMountLayer || layer == kBankLayer ||
@@ -255,18 +272,9 @@ void MobileIncoming(PacketReader& r, bool extended)
             mobile->KeepWornRecord(outfit[i].serial, outfit[i].graphic, outfit[i].hue, outfit[i].layer, outfit[i].kind);
         dressed = kept != 0;
     }
-    // The records end at a serial of 0, or where the packet ends (read above when they wait).
-    while (!waits && r.Remaining() >= 4) {
-        uint32_t itemSerial = r.U32();
-        if (itemSerial == 0)
-            break;
-        uint16_t graphic = r.U16();
-        const uint8_t layer = r.U8();
-        const uint16_t hue = (graphic & 0x8000) ? r.U16() : 0;
-        if (!r.ok())
-            break;
-        itemSerial &= 0x7FFFFFFF;
-        graphic &= 0x7FFF;
+    // Read above when they wait.
+    for (EquipmentRecord e; !waits && ReadEquipmentRecord(r, e);) {
+        const auto [itemSerial, graphic, layer, hue] = e;
         if (mobile == nullptr || layer > kHighestLayer)
             continue;
         // A record naming the mobile, the player or a holder of the mobile would make it wear itself.

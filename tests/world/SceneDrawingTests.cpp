@@ -581,8 +581,6 @@ TEST_F(SceneDrawingTest, ACrowdOverTheWholeViewIsDrawnPlainlyUntilItThins)
         mobile->Release();
 }
 
-} // namespace
-
 // A crowd mobile's outfit kept as compact records draws and takes the rectangle it does once its
 // items are made, hued or not, in every direction, and it does draw: the bare mobiles differ.
 TEST_F(SceneDrawingTest, AnOutfitDrawsTheSameFromItsRecordsAsFromItsItems)
@@ -631,3 +629,5 @@ TEST_F(SceneDrawingTest, AnOutfitDrawsTheSameFromItsRecordsAsFromItsItems)
     for (Mobile* mobile : mobiles)
         mobile->Release();
 }
+
+} // namespace

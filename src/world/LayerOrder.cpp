@@ -25,10 +25,7 @@ struct ItemLooks {
     Item* const* items;
     WornLook operator()(int32_t layer) const
     {
-        const Item* item = layer >= 0 && layer < kMobileLayers ? items[layer] : nullptr;
-        if (item == nullptr)
-            return {};
-        return {true, item->m_graphic, item->m_hue, item->m_drawnGraphic};
+        return LookOfItem(layer >= 0 && layer < kMobileLayers ? items[layer] : nullptr);
     }
 };
 struct MobileLooks {

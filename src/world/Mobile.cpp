@@ -1,7 +1,6 @@
 #include "world/Mobile.h"
 
 #include "core/CharacterData.h"
-#include "core/DefTables.h"
 #include "core/Clock.h"
 #include "core/FreedSlots.h"
 #include "core/Memory.h"
@@ -27,18 +26,6 @@ FreedSlots g_freeMobiles(sizeof(Mobile), 0);
 #else
 FreedSlots g_freeMobiles(sizeof(Mobile), 4096);
 #endif
-
-// The graphic an item of this graphic draws (StaticObject::SetGraphic): its "art.def"
-// replacement when it has one. The tables are read once at start-up, so a compact record's value
-// is the one its item would have.
-uint16_t DrawnArtGraphic(uint16_t graphic)
-{
-    const DefTable* art = GetDefTable(kDefArt);
-    const auto artId = static_cast<uint16_t>(graphic + 0x4000);
-    if (art != nullptr && art->IsRemapped(artId))
-        return static_cast<uint16_t>(TranslateId(art, artId, 0) & 0x3FFF);
-    return graphic;
-}
 
 // Whether any layer holds a made item. A crowd mobile's outfit mostly waits as records, leaving
 // every slot empty: one OR over all the slots says so without a branch for each of them.
@@ -179,6 +166,7 @@ bool Mobile::KeepWornRecord(uint32_t serial, uint16_t graphic, uint16_t hue, uin
     record.serial = serial;
     record.graphic = graphic;
     record.hue = hue;
+    // The tables are read once at start-up, so this is the value its item would have.
     record.drawnGraphic = DrawnArtGraphic(static_cast<uint16_t>(graphic & 0x3FFF));
     record.layer = layer;
     record.kind = kind;

@@ -39,6 +39,14 @@ struct WornRecord {
 enum WornItemKind : uint8_t { kWornPlain = 0, kWornContainer = 1, kWornSpellbook = 2 };
 inline constexpr int32_t kMaxWornRecords = 12;
 
+// What a made item shows on its layer; nothing for null.
+inline WornLook LookOfItem(const Item* item)
+{
+    if (item == nullptr)
+        return {};
+    return {true, item->m_graphic, item->m_hue, item->m_drawnGraphic};
+}
+
 struct MovementQueueEntry {
     int16_t x = 0;
     int16_t y = 0;
@@ -129,7 +137,7 @@ public:
         if (layer < 0 || layer >= kMobileLayers)
             return {};
         if (const Item* item = m_layers[layer])
-            return {true, item->m_graphic, item->m_hue, item->m_drawnGraphic};
+            return LookOfItem(item);
         if ((m_wornRecordLayers >> layer & 1u) == 0)
             return {};
         const WornRecord& record = m_wornRecords[m_wornRecordOf[layer]];

@@ -119,13 +119,6 @@ Item* ChildWithSerial(const ContainerItem* container, uint32_t serial)
     return nullptr;
 }
 
-WornLook LookOf(const Item* item)
-{
-    if (item == nullptr)
-        return {};
-    return {true, item->m_graphic, item->m_hue, item->m_drawnGraphic};
-}
-
 // The animation id a worn item is drawn with, remapped through "body.def" (whose hue serves when
 // the item has none); -1 outside the equipment range.
 int32_t WornAnimId(const WornLook& item, uint16_t* hue)
@@ -440,7 +433,7 @@ void Mobile::DrawFrames(const DrawContext& context, int32_t x, int32_t y)
             continue;
         WornLook item = LookAt(layer);
         if (!item.worn && corpse != nullptr)
-            item = LookOf(ChildWithSerial(corpse, static_cast<const Corpse*>(corpse)->m_equipmentSerials[layer]));
+            item = LookOfItem(ChildWithSerial(corpse, static_cast<const Corpse*>(corpse)->m_equipmentSerials[layer]));
         if (!item.worn || IsLayerHidden(layer, *this) || (robeHidesHair && IsHairOrBeardGraphic(item.graphic)))
             continue;
         uint16_t itemHue = 0;
@@ -585,7 +578,7 @@ void Corpse::Draw(const DrawContext& context)
         if (item == nullptr)
             continue;
         uint16_t itemHue = 0;
-        int32_t id = WornAnimId(LookOf(item), &itemHue);
+        int32_t id = WornAnimId(LookOfItem(item), &itemHue);
         if (id < 0)
             continue;
         AnimFrameChoice layerChoice;

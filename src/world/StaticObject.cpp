@@ -48,18 +48,23 @@ void StaticObject::Release()
     ReturnToPool(PoolKind::Static, this);
 }
 
+uint16_t DrawnArtGraphic(uint16_t graphic, uint16_t* replacementHue)
+{
+    const DefTable* art = GetDefTable(kDefArt);
+    const auto artId = static_cast<uint16_t>(graphic + 0x4000);
+    if (art == nullptr || !art->IsRemapped(artId))
+        return graphic;
+    if (replacementHue != nullptr)
+        *replacementHue = static_cast<uint16_t>(art->GetValue(artId));
+    return static_cast<uint16_t>(TranslateId(art, artId, 0) & 0x3FFF);
+}
+
 void StaticObject::SetGraphic(int32_t graphic)
 {
     m_graphic = static_cast<uint16_t>(graphic & 0x3FFF);
-    m_drawnGraphic = m_graphic;
-    m_drawnHue = m_hue;
-    const DefTable* art = GetDefTable(kDefArt);
-    uint16_t artId = static_cast<uint16_t>(m_graphic + 0x4000);
-    if (art && art->IsRemapped(artId)) {
-        m_drawnGraphic = static_cast<uint16_t>(TranslateId(art, artId, 0) & 0x3FFF);
-        if (m_hue == 0)
-            m_drawnHue = static_cast<uint16_t>(art->GetValue(artId));
-    }
+    uint16_t replacementHue = 0;
+    m_drawnGraphic = DrawnArtGraphic(m_graphic, &replacementHue);
+    m_drawnHue = m_hue != 0 ? m_hue : replacementHue;
 }
 
 int32_t StaticObject::TileIndex() const

@@ -199,6 +199,10 @@ private:
     void SetCorners(const int8_t corners[4]);
 };
 
+// The graphic an object of this art graphic draws: its "art.def" replacement when it has one,
+// whose hue goes to *replacementHue when asked (left as it is without a replacement).
+uint16_t DrawnArtGraphic(uint16_t graphic, uint16_t* replacementHue = nullptr);
+
 class StaticObject : public WorldObject {
 public:
     // Inline, so that each class built on it sets these along with its own members in one place.

@@ -232,7 +232,7 @@ TEST_F(ClientWorldTest, ASingleClickOnAMobileShowsTheNameTheServerGives)
     ASSERT_NE(object, nullptr);
     SendPacket(BuildSingleClick(mobile.serial));
     ASSERT_TRUE(RunUntil([&] { return NewestBark(object) != nullptr; }));
-    EXPECT_EQ(NewestBark(object)->m_text, m_server.World().names.at(mobile.serial));
+    EXPECT_EQ(NewestBark(object)->m_text.view(), m_server.World().names.at(mobile.serial));
 }
 
 TEST_F(ClientWorldTest, ASpokenLineComesBackOverThePlayerAndIntoTheJournal)

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ostream>
 #include <vector>
 
 void BarkText::assign(std::string_view text)
@@ -42,8 +41,6 @@ void BarkText::assign(std::string_view text)
     m_data[text.size()] = '\0';
     m_size = text.size();
 }
-
-std::ostream& operator<<(std::ostream& out, const BarkText& text) { return out << text.view(); }
 
 namespace {
 
@@ -594,6 +591,12 @@ void MakeRoomForOverheadText(WorldObject* owner)
     }
 }
 
+BarkGump* AddBarkOver(WorldObject* owner, std::string_view text, int32_t hue, int32_t font, Gump* attached, bool pinned)
+{
+    MakeRoomForOverheadText(owner);
+    return CreateBark(owner, text, hue, font, attached, pinned);
+}
+
 void KeepOverheadTexts(WorldObject* object)
 {
     if (object == nullptr || !object->IsServerObject())
@@ -884,8 +887,7 @@ void ShowKeptOverheadText(WorldObject* object, const OverheadTextRecord& record)
         MakeRoomForOverheadText(object);
         t = CreateUnicodeBark(object, record.unicodeText, record.hue, record.font, language.c_str(), nullptr);
     } else {
-        MakeRoomForOverheadText(object);
-        t = CreateBark(object, record.text, record.hue, record.font, nullptr, false);
+        t = AddBarkOver(object, record.text, record.hue, record.font, nullptr, false);
     }
     // The text goes on with the time it had left, not a fresh lifetime.
     if (t != nullptr) {

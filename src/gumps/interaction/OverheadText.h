@@ -13,7 +13,6 @@
 #include "ui/Gump.h"
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -37,7 +36,6 @@ public:
     bool empty() const { return m_size == 0; }
     std::string_view view() const { return {m_data, m_size}; }
     operator std::string_view() const { return view(); }
-    friend bool operator==(const BarkText& a, std::string_view b) { return a.view() == b; }
 
 private:
     static constexpr size_t kInline = 96;
@@ -47,7 +45,6 @@ private:
     size_t m_room = kInline - 1;
     char m_inline[kInline];
 };
-std::ostream& operator<<(std::ostream& out, const BarkText& text);
 
 class BarkGump : public Gump {
 public:
@@ -146,6 +143,9 @@ void ClearOverheadTexts(WorldObject* owner);
 // Makes room for one more text the world puts over an object: while it has two or more, the
 // oldest unpinned text goes.
 void MakeRoomForOverheadText(WorldObject* owner);
+// A text the world puts over an object, after making room for it among the object's texts.
+BarkGump* AddBarkOver(WorldObject* owner, std::string_view text, int32_t hue, int32_t font, Gump* attached,
+                      bool pinned);
 // Keeps the texts of an object the server deletes (0x1D) in the world's pending records, and
 // shows them again over the object of that serial when it comes back.
 void KeepOverheadTexts(WorldObject* object);

@@ -87,16 +87,6 @@ SpeechHeader ReadSpeechHeader(PacketReader& r)
 
 std::string LanguageCode() { return std::string(GetLanguageCode()).substr(0, 3); }
 
-// A line over its speaker, as the world shows a text over an object: the object's texts make room
-// for it. The texts are this folder's own, so a line said goes to them directly, not round through
-// the world's notices, which would only hand it back here.
-void ShowOverSpeaker(WorldObject* speaker, std::string_view text, uint16_t hue, uint16_t font, Gump* attached,
-                     bool pinned)
-{
-    MakeRoomForOverheadText(speaker);
-    CreateBark(speaker, text, hue, font, attached, pinned);
-}
-
 // The rarer kinds of 8-bit speech live apart from the line said over a speaker, which a crowd
 // sends every few packets: its code then stays together, a few cache lines long.
 
@@ -110,7 +100,7 @@ void ShowOverSpeaker(WorldObject* speaker, std::string_view text, uint16_t hue, 
         return;
     }
     SetJournalSpeaker(name.substr(0, 29), 3);
-    ShowOverSpeaker(object, shown, hue, font, FindGumpHoldingObject(object), false);
+    AddBarkOver(object, shown, hue, font, FindGumpHoldingObject(object), false);
 }
 
 // A broadcast (type 1): the localized broadcast line without a speaker, else "name: text".
@@ -154,7 +144,9 @@ void ShowAsciiSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint
         if (type == 7)
             speaker->ReplaceOverheadText(shown.c_str(), hue, font, nullptr);
         else
-            ShowOverSpeaker(speaker, shown, hue, font, nullptr, type == 10);
+            // The texts over heads are this folder's own: a line said goes to them directly, not
+            // round through the world's notices, which would only hand it back here.
+            AddBarkOver(speaker, shown, hue, font, nullptr, type == 10);
         return;
     }
     case 6:

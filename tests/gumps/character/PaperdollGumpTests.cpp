@@ -310,7 +310,7 @@ TEST_F(PaperdollTest, ADoubleClickUsesAWornItemUnlessThePlayerIsDead)
     EXPECT_TRUE(SentWithId(PacketId::DoubleClick).empty());
     BarkGump* said = NewestBark(m_player);
     ASSERT_NE(said, nullptr);
-    EXPECT_EQ(said->m_text, "I am dead and cannot do that.");
+    EXPECT_EQ(said->m_text.view(), "I am dead and cannot do that.");
 }
 
 TEST_F(PaperdollTest, TheOpenPaperdollPacketOpensOrRestores)

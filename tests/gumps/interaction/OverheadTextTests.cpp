@@ -309,7 +309,7 @@ TEST_F(OverheadTextTest, KeptTextsReturnOnTheNextObjectOfTheSerial)
     EXPECT_EQ(texts[0]->m_hue, 44);
     EXPECT_EQ(texts[0]->m_startTime, start);
     EXPECT_EQ(texts[0]->m_lifetime, lifetime);
-    EXPECT_EQ(texts[1]->m_text, "plain");
+    EXPECT_EQ(texts[1]->m_text.view(), "plain");
     EXPECT_EQ(texts[1]->m_font, 3);
     EXPECT_EQ(texts[0]->m_x, 320 - texts[0]->m_width / 2);
 }
@@ -328,7 +328,7 @@ TEST_F(OverheadTextTest, SpokenLinesOfEveryLengthKeepAllTheirCharacters)
         ShowAsciiSpeech(0x40000006, 0x80, 0, 0, 3, "Stone", line);
         BarkGump* text = NewestBark(stone);
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->m_text, line) << length;
+        EXPECT_EQ(text->m_text.view(), line) << length;
         EXPECT_EQ(text->m_text.size(), length);
         EXPECT_EQ(std::string_view(text->m_text.c_str()), line) << "ends at its own length";
         EXPECT_EQ(LastJournal(), "Stone: " + line);
@@ -341,8 +341,8 @@ TEST_F(OverheadTextTest, SpokenLinesOfEveryLengthKeepAllTheirCharacters)
     RestoreOverheadTexts(again);
     std::vector<BarkGump*> texts = Chain(again);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0]->m_text, said[5]);
-    EXPECT_EQ(texts[1]->m_text, said[4]);
+    EXPECT_EQ(texts[0]->m_text.view(), said[5]);
+    EXPECT_EQ(texts[1]->m_text.view(), said[4]);
 }
 
 } // namespace
